@@ -1,0 +1,37 @@
+#include <QV/Base/Common/Log.h>
+
+#include <mutex>
+
+namespace QV {
+namespace Base {
+namespace Common {
+
+namespace {
+std::recursive_mutex& libMutex()
+{
+    static std::recursive_mutex* m = new std::recursive_mutex;
+    return *m;
+}
+int g_refCount = 0;
+} // namespace
+
+void commonLibInit(const char* logConfigPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(libMutex());
+    if (++g_refCount == 1) {
+        Log::init(logConfigPath);
+    }
+}
+
+void commonLibUninit()
+{
+    std::lock_guard<std::recursive_mutex> lock(libMutex());
+    if (g_refCount <= 0) return;
+    if (--g_refCount == 0) {
+        Log::uninit();
+    }
+}
+
+} // namespace Common
+} // namespace Base
+} // namespace QV

@@ -1,0 +1,237 @@
+#include <QV/Base/Common/Log.h>
+
+#include <log4cxx/logger.h>
+#include <log4cxx/logmanager.h>
+#include <log4cxx/spi/location/locationinfo.h>
+#include <log4cxx/xml/domconfigurator.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unordered_map>
+
+namespace QV {
+namespace Base {
+namespace Common {
+
+namespace {
+
+using log4cxx::LoggerPtr;
+
+std::atomic<bool> g_initialised{false};
+// Bumped whenever the configuration is applied or torn down, so the per-thread logger
+// caches never keep a logger across a change of the hierarchy.
+std::atomic<unsigned> g_generation{1};
+std::atomic<int> g_watchPeriodMs{8000};
+
+// Looking a logger up in log4cxx takes a lock and a map search; the disabled-level check
+// at every call site must stay cheap, so each thread remembers the loggers it has used.
+struct LoggerCache {
+    unsigned generation = 0;
+    std::unordered_map<std::string, LoggerPtr> byName;
+    LoggerPtr root;
+};
+
+LoggerPtr loggerFor(const std::string& name)
+{
+    thread_local LoggerCache cache;
+    const unsigned gen = g_generation.load(std::memory_order_acquire);
+    if (cache.generation != gen) {
+        cache.byName.clear();
+        cache.root.reset();
+        cache.generation = gen;
+    }
+    if (name.empty()) {
+        if (!cache.root) cache.root = log4cxx::Logger::getRootLogger();
+        return cache.root;
+    }
+    auto it = cache.byName.find(name);
+    if (it != cache.byName.end()) return it->second;
+    LoggerPtr logger = log4cxx::Logger::getLogger(name);
+    if (cache.byName.size() > 4096) cache.byName.clear(); // callers choose names; stay bounded
+    cache.byName.emplace(name, logger);
+    return logger;
+}
+
+// Watches the configuration file and applies it again when it changes, as log4cxx's own
+// watchdog would, but with an end: uninit stops and joins it.
+class ConfigWatcher {
+public:
+    void start(const std::string& path)
+    {
+        stop();
+        std::lock_guard<std::mutex> lock(mutex_);
+        path_ = path;
+        stopping_ = false;
+        lastStamp_ = stamp(path_);
+        thread_ = std::thread([this] { run(); });
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    ~ConfigWatcher() { stop(); }
+
+private:
+    static std::string stamp(const std::string& path)
+    {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return std::string();
+        return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "/" +
+               std::to_string(st.st_size);
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stopping_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(g_watchPeriodMs.load()));
+            if (stopping_) break;
+            const std::string now = stamp(path_);
+            if (now.empty() || now == lastStamp_) continue;
+            lastStamp_ = now;
+            try {
+                log4cxx::xml::DOMConfigurator::configure(path_);
+                g_generation.fetch_add(1, std::memory_order_acq_rel);
+            } catch (const std::exception& e) {
+                std::cerr << e.what() << std::endl;
+            } catch (...) {
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    std::string path_;
+    std::string lastStamp_;
+    bool stopping_ = false;
+};
+
+ConfigWatcher& watcher()
+{
+    static ConfigWatcher* w = new ConfigWatcher; // outlives every static user at exit
+    return *w;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void write(const log4cxx::LevelPtr& level, const std::string& logger, const char* file, const char* function,
+           int line, const std::string& message)
+{
+    try {
+        const char* f = file ? file : "";
+        log4cxx::spi::LocationInfo where(f, f, function ? function : "", line);
+        loggerFor(logger)->forcedLog(level, message, where);
+    } catch (...) {
+        // A failing appender must not take its caller down.
+    }
+}
+
+} // namespace
+
+int Log::init(const char* path)
+{
+    if (g_initialised.exchange(true)) return 0;
+    const std::string file = path ? std::string(path) : std::string("./config.xml");
+    if (file.empty()) return 0; // an empty name configures nothing
+    try {
+        if (!fileExists(file)) {
+            // Not an error: the watch below applies the file once it appears.
+            std::cerr << "log configuration \"" << file << "\" not found; watching for it" << std::endl;
+        } else {
+            const auto status = log4cxx::xml::DOMConfigurator::configure(file);
+            g_generation.fetch_add(1, std::memory_order_acq_rel);
+            if (status != log4cxx::spi::ConfigurationStatus::Configured) {
+                std::cerr << "log configuration \"" << file << "\" could not be loaded" << std::endl;
+                watcher().start(file);
+                return -1;
+            }
+        }
+        watcher().start(file);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return -1;
+    }
+    return 0;
+}
+
+int Log::uninit()
+{
+    if (!g_initialised.exchange(false)) return 0;
+    watcher().stop();
+    try {
+        log4cxx::LogManager::shutdown();
+    } catch (...) {
+    }
+    g_generation.fetch_add(1, std::memory_order_acq_rel);
+    return 0;
+}
+
+std::string Log::format(const char* fmt, ...)
+{
+    char buffer[8192];
+    buffer[0] = 0;
+    if (!fmt) return std::string();
+    va_list args;
+    va_start(args, fmt);
+    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    if (n < 0) return std::string();
+    return std::string(buffer);
+}
+
+bool Log::isDebugEnabled(const std::string& logger) { return loggerFor(logger)->isDebugEnabled(); }
+bool Log::isInfoEnabled(const std::string& logger) { return loggerFor(logger)->isInfoEnabled(); }
+bool Log::isWarnEnabled(const std::string& logger) { return loggerFor(logger)->isWarnEnabled(); }
+bool Log::isErrorEnabled(const std::string& logger) { return loggerFor(logger)->isErrorEnabled(); }
+bool Log::isFatalEnabled(const std::string& logger) { return loggerFor(logger)->isFatalEnabled(); }
+
+void Log::debug(const std::string& logger, const char* file, const char* function, int line, const std::string& message)
+{
+    write(log4cxx::Level::getDebug(), logger, file, function, line, message);
+}
+void Log::info(const std::string& logger, const char* file, const char* function, int line, const std::string& message)
+{
+    write(log4cxx::Level::getInfo(), logger, file, function, line, message);
+}
+void Log::warn(const std::string& logger, const char* file, const char* function, int line, const std::string& message)
+{
+    write(log4cxx::Level::getWarn(), logger, file, function, line, message);
+}
+void Log::error(const std::string& logger, const char* file, const char* function, int line, const std::string& message)
+{
+    write(log4cxx::Level::getError(), logger, file, function, line, message);
+}
+void Log::fatal(const std::string& logger, const char* file, const char* function, int line, const std::string& message)
+{
+    write(log4cxx::Level::getFatal(), logger, file, function, line, message);
+}
+
+void Log::setWatchPeriod(int milliseconds)
+{
+    g_watchPeriodMs.store(milliseconds > 0 ? milliseconds : 8000);
+}
+
+} // namespace Common
+} // namespace Base
+} // namespace QV

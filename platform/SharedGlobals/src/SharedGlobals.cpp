@@ -1,0 +1,1 @@
+// The library's classes each live in their own source file beside this one.

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The one list of Debian packages the build, the tests and the programs need.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # framework common library
+  liblog4cxx-dev libpugixml-dev zlib1g-dev liblzma-dev liblzo2-dev
+  libboost-dev libboost-system-dev libboost-thread-dev libboost-filesystem-dev
+  libboost-date-time-dev
+  # RPC payloads
+  libbson-dev
+  # terminal core: HTTP(S) and TLS
+  libcurl4-openssl-dev libssl-dev
+  # terminal widgets
+  qtbase5-dev qtbase5-dev-tools
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
