@@ -1,0 +1,29 @@
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+// Scale steps offered by the terminal's display settings.
+constexpr double kRates[] = {1.0, 1.25, 1.5, 1.75, 2.0};
+constexpr int kFontSizes[] = {12, 14, 16, 18, 20};
+constexpr int kCount = static_cast<int>(std::size(kRates));
+
+int clampIndex(int index)
+{
+    return std::clamp(index, 0, kCount - 1);
+}
+} // namespace
+
+ScreensDpi& ScreensDpi::getInstance()
+{
+    static ScreensDpi instance;
+    return instance;
+}
+
+int ScreensDpi::getCurrentIndex() const { return index_; }
+void ScreensDpi::setCurrentIndex(int index) { index_ = clampIndex(index); }
+int ScreensDpi::getFontsize() const { return getFontsize(index_); }
+int ScreensDpi::getFontsize(int index) const { return kFontSizes[clampIndex(index)]; }
+double ScreensDpi::getRealRate() const { return getRealRate(index_); }
+double ScreensDpi::getRealRate(int index) const { return kRates[clampIndex(index)]; }

@@ -1,0 +1,43 @@
+#include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QFile>
+
+TEST(LTranslaterTest, LoadsNumberedTextsAndErrorsOfOneFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("English.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Text]\n0=Line busy\n62=hundred million\n334=\"Sell, ask\"\n[Error]\n-3=Not connected\n");
+    f.close();
+
+    ASSERT_TRUE(LTranslater::loadFile(path));
+    EXPECT_EQ(LTranslater::getTranstext(0), "Line busy");
+    EXPECT_EQ(LTranslater::getTranstext(334), "Sell, ask");
+    EXPECT_EQ(LTranslater::getTranstext(9999), "");
+    EXPECT_EQ(LTranslater::errorMsg(-3), "Not connected");
+    EXPECT_FALSE(LTranslater::loadFile(dir.filePath("missing.ini")));
+    EXPECT_EQ(LTranslater::getTranstext(62), "hundred million"); // a failed load keeps the texts
+}
+
+TEST(OmsErrorMessageTest, StoresTextsByKey)
+{
+    OmsErrorMessage::loadData("3006a", "Price out of range");
+    EXPECT_EQ(OmsErrorMessage::errorMsg("3006a"), "Price out of range");
+    EXPECT_EQ(OmsErrorMessage::errorMsg("nope"), "");
+}
+
+TEST(ScreensDpiTest, RatesAndSizesStayPositive)
+{
+    auto& dpi = ScreensDpi::getInstance();
+    EXPECT_DOUBLE_EQ(dpi.getRealRate(0), 1.0);
+    for (int i = -2; i < 10; ++i) {
+        EXPECT_GT(dpi.getRealRate(i), 0.0);
+        EXPECT_GT(dpi.getFontsize(i), 0);
+    }
+}
