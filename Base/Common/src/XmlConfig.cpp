@@ -1,0 +1,131 @@
+#include <QV/Base/Common/XmlConfig.h>
+
+#include <QV/Base/Common/Utils.h>
+
+#include <pugixml.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace QV {
+namespace Base {
+namespace Common {
+
+struct XmlConfig::Document {
+    pugi::xml_document xml;
+};
+
+namespace {
+
+std::vector<std::string> splitPath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (start < path.size()) {
+        auto end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string piece = path.substr(start, end - start);
+        Utils::trim(piece);
+        if (!piece.empty()) parts.push_back(std::move(piece));
+        start = end + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
+XmlConfig::XmlConfig() : doc_(new Document) {}
+
+XmlConfig::XmlConfig(const std::string& path) : doc_(new Document)
+{
+    loadFile(path);
+}
+
+XmlConfig::~XmlConfig() = default;
+
+int XmlConfig::loadFile(const std::string& path)
+{
+    doc_->xml.reset();
+    text_.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return -1;
+    std::ostringstream content;
+    content << in.rdbuf();
+    text_ = content.str();
+    return parse();
+}
+
+int XmlConfig::loadText(const std::string& text)
+{
+    doc_->xml.reset();
+    text_ = text;
+    return parse();
+}
+
+int XmlConfig::parse()
+{
+    const pugi::xml_parse_result result =
+        doc_->xml.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8);
+    // An empty file is a document without nodes, not an error.
+    if (result || result.status == pugi::status_no_document_element) return 0;
+    doc_->xml.reset();
+    return -2;
+}
+
+const char* XmlConfig::findValue(const std::string& path) const
+{
+    std::vector<std::string> parts = splitPath(path);
+    if (parts.size() < 2) return nullptr;
+    const std::string key = parts.back();
+    parts.pop_back();
+
+    pugi::xml_node node = doc_->xml.first_child();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        while (node && (node.type() != pugi::node_element || parts[i] != node.name())) node = node.next_sibling();
+        if (!node) return nullptr;
+        if (i + 1 < parts.size()) {
+            node = node.first_child();
+            if (!node) return nullptr;
+        }
+    }
+    // The first item with this key that carries a value wins.
+    for (pugi::xml_node item = node.child("item"); item; item = item.next_sibling("item")) {
+        const pugi::xml_attribute k = item.attribute("key");
+        if (!k || key != k.value()) continue;
+        const char* value = item.attribute("value").value();
+        if (value && *value) return value;
+    }
+    return nullptr;
+}
+
+std::string XmlConfig::getString(const std::string& path, const std::string& defaultValue) const
+{
+    const char* v = findValue(path);
+    return v ? std::string(v) : defaultValue;
+}
+
+int XmlConfig::getInt(const std::string& path, int defaultValue) const
+{
+    const char* v = findValue(path);
+    return v ? std::atoi(v) : defaultValue;
+}
+
+double XmlConfig::getDouble(const std::string& path, double defaultValue) const
+{
+    const char* v = findValue(path);
+    return v ? std::atof(v) : defaultValue;
+}
+
+bool XmlConfig::getBool(const std::string& path, bool defaultValue) const
+{
+    const char* v = findValue(path);
+    if (!v) return defaultValue;
+    return std::strcmp(v, "true") == 0 || std::strcmp(v, "Y") == 0 || std::strcmp(v, "yes") == 0;
+}
+
+} // namespace Common
+} // namespace Base
+} // namespace QV
