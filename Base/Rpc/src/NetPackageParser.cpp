@@ -1,0 +1,77 @@
+#include <QV/Base/Rpc/NetPackageParser.h>
+
+#include <cstring>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+NetPackageParser::NetPackageParser()
+    : m_buffer(65536, 0)
+    , m_dataLen(0)
+    , m_readPos(0)
+    , m_lengthError(false)
+    , m_badLength(0)
+{
+}
+
+void NetPackageParser::feedData(const void* data, unsigned len)
+{
+    if (!data || len == 0) return;
+    const std::size_t need = std::size_t(m_dataLen) + len;
+    if (m_buffer.size() < need) m_buffer.resize(m_buffer.size() + len, 0);
+    std::memcpy(m_buffer.data() + m_dataLen, data, len);
+    m_dataLen = static_cast<std::uint32_t>(need);
+}
+
+bool NetPackageParser::nextPackage(NetPackageHeader& header, unsigned char*& body, unsigned& bodyLen)
+{
+    if (m_lengthError) return false;
+    const std::uint32_t avail = m_dataLen - m_readPos;
+    if (avail >= NetPackageHeader::kSize) {
+        const unsigned char* p = m_buffer.data() + m_readPos;
+        const std::uint32_t length =
+            (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+        if (length < kMinLength || length > kMaxLength) {
+            m_dataLen = 0;
+            m_readPos = 0;
+            m_lengthError = true;
+            m_badLength = length;
+            return false;
+        }
+        if (avail >= length) {
+            header.decode(m_buffer.data(), m_readPos);
+            bodyLen = length - NetPackageHeader::kSize;
+            body = bodyLen ? m_buffer.data() + m_readPos + NetPackageHeader::kSize : nullptr;
+            m_readPos += length;
+            return true;
+        }
+    }
+    if (m_readPos == 0) return false;
+    if (avail) std::memmove(m_buffer.data(), m_buffer.data() + m_readPos, avail);
+    m_dataLen = avail;
+    m_readPos = 0;
+    return false;
+}
+
+void NetPackageParser::ajust()
+{
+    const std::uint32_t avail = m_dataLen - m_readPos;
+    if (m_readPos != 0) {
+        if (avail) std::memmove(m_buffer.data(), m_buffer.data() + m_readPos, avail);
+        m_readPos = 0;
+    }
+    m_dataLen = avail;
+}
+
+void NetPackageParser::reset()
+{
+    m_dataLen = 0;
+    m_readPos = 0;
+    m_lengthError = false;
+    m_badLength = 0;
+}
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV
