@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <chrono>
+#include <thread>
 
 using QV::Base::Common::Log;
 
@@ -89,4 +91,32 @@ TEST_F(LogTest, LibraryInitIsReferenceCounted)
     commonLibUninit();
     commonLibUninit(); // one too many changes nothing
     EXPECT_NE(readAll(logFile_).find("still configured"), std::string::npos);
+}
+
+TEST_F(LogTest, ChangedConfigurationTakesEffectWhileRunning)
+{
+    const std::string path = ::testing::TempDir() + "qv-log-reload-config.xml";
+    auto writeConfig = [&](const char* level) {
+        std::ofstream(path) << "<?xml version=\"1.0\"?>\n"
+                               "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n"
+                               "  <appender name=\"null\" class=\"org.apache.log4j.varia.NullAppender\"/>\n"
+                               "  <logger name=\"QV.reload\"><level value=\""
+                            << level << "\"/></logger>\n"
+                               "  <root><priority value=\"info\"/><appender-ref ref=\"null\"/></root>\n"
+                               "</log4j:configuration>\n";
+    };
+    writeConfig("error");
+    Log::setWatchPeriod(20);
+    ASSERT_EQ(Log::init(path.c_str()), 0);
+    EXPECT_FALSE(Log::isInfoEnabled("QV.reload")); // also fills this thread's logger cache
+
+    // Different size as well as time, so the change is seen even within one clock tick.
+    writeConfig("debug");
+    bool changed = false;
+    for (int i = 0; i < 200 && !changed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        changed = Log::isDebugEnabled("QV.reload");
+    }
+    Log::setWatchPeriod(8000);
+    EXPECT_TRUE(changed);
 }
