@@ -19,7 +19,7 @@ void configureOnce()
     const std::string path = "/tmp/qv-log-bench-config.xml";
     std::ofstream(path) << R"(<?xml version="1.0"?>
 <log4j:configuration xmlns:log4j="http://jakarta.apache.org/log4j/">
-  <appender name="null" class="org.apache.log4j.varia.NullAppender"/>
+  <appender name="null" class="org.apache.log4j.FileAppender"><param name="File" value="/dev/null"/><layout class="org.apache.log4j.SimpleLayout"/></appender>
   <logger name="QV"><level value="warn"/></logger>
   <root><priority value="info"/><appender-ref ref="null"/></root>
 </log4j:configuration>)";

@@ -40,7 +40,9 @@ struct LoggerCache {
     LoggerPtr root;
 };
 
-LoggerPtr loggerFor(const std::string& name)
+// Returned by reference: copying the shared pointer would make every thread bump one
+// reference count, and the check would stop scaling across threads.
+const LoggerPtr& loggerFor(const std::string& name)
 {
     thread_local LoggerCache cache;
     const unsigned gen = g_generation.load(std::memory_order_acquire);
@@ -55,10 +57,8 @@ LoggerPtr loggerFor(const std::string& name)
     }
     auto it = cache.byName.find(name);
     if (it != cache.byName.end()) return it->second;
-    LoggerPtr logger = log4cxx::Logger::getLogger(name);
     if (cache.byName.size() > 4096) cache.byName.clear(); // callers choose names; stay bounded
-    cache.byName.emplace(name, logger);
-    return logger;
+    return cache.byName.emplace(name, log4cxx::Logger::getLogger(name)).first->second;
 }
 
 // Watches the configuration file and applies it again when it changes, as log4cxx's own

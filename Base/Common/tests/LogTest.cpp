@@ -99,7 +99,7 @@ TEST_F(LogTest, ChangedConfigurationTakesEffectWhileRunning)
     auto writeConfig = [&](const char* level) {
         std::ofstream(path) << "<?xml version=\"1.0\"?>\n"
                                "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n"
-                               "  <appender name=\"null\" class=\"org.apache.log4j.varia.NullAppender\"/>\n"
+                               "  <appender name=\"null\" class=\"org.apache.log4j.FileAppender\"><param name=\"File\" value=\"/dev/null\"/><layout class=\"org.apache.log4j.SimpleLayout\"/></appender>\n"
                                "  <logger name=\"QV.reload\"><level value=\""
                             << level << "\"/></logger>\n"
                                "  <root><priority value=\"info\"/><appender-ref ref=\"null\"/></root>\n"
