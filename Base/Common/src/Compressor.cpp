@@ -1,0 +1,334 @@
+#include <QV/Base/Common/Compressor.h>
+
+#include <quicklz/QuickLZ.h>
+
+#include <lzma.h>
+#include <lzo/lzo1x.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <new>
+
+namespace QV {
+namespace Base {
+namespace Common {
+
+namespace {
+
+constexpr int kLengthField = 4;
+constexpr int kLzmaProps = 5;
+constexpr int kLzmaHeader = kLengthField + kLzmaProps;
+constexpr unsigned char kLzmaPropBytes[kLzmaProps] = {0x5D, 0x00, 0x00, 0x00, 0x01};
+constexpr std::uint32_t kLzmaDictSize = 1u << 24;
+// Stream output space of method 1 and of the one-shot methods beyond the source length.
+constexpr int kZlibStreamSlack = 100;
+constexpr int kOneShotSlack = 1000;
+constexpr int kZlibLevel = 6;
+constexpr int kZlibWindowBits = 15;
+constexpr int kZlibMemLevel = 8;
+
+void writeLength(unsigned char* p, int n)
+{
+    const auto v = static_cast<std::uint32_t>(n);
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+int lzoWorstCase(int n) { return n + n / 16 + 64 + 3; }
+
+int minInt(int a, int b) { return a < b ? a : b; }
+
+} // namespace
+
+struct Compressor::WorkArea {
+    quicklz::CompressState qlzCompress;
+    quicklz::DecompressState qlzDecompress;
+    alignas(16) unsigned char lzoWork[LZO1X_1_MEM_COMPRESS];
+    // LZO output for sources whose worst case exceeds the caller's destination.
+    std::vector<unsigned char> lzoSpill;
+    z_stream deflater;
+    z_stream inflater;
+    bool deflaterReady = false;
+    bool inflaterReady = false;
+};
+
+Compressor::Compressor()
+    : m_work(new (std::nothrow) WorkArea())
+{
+    if (!m_work) return;
+    static const bool lzoReady = lzo_init() == LZO_E_OK;
+    (void)lzoReady;
+    m_work->deflaterReady = deflateInit2(&m_work->deflater, kZlibLevel, Z_DEFLATED, kZlibWindowBits,
+                                         kZlibMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+    m_work->inflaterReady = inflateInit2(&m_work->inflater, kZlibWindowBits) == Z_OK;
+}
+
+Compressor::~Compressor()
+{
+    if (!m_work) return;
+    if (m_work->deflaterReady) deflateEnd(&m_work->deflater);
+    if (m_work->inflaterReady) inflateEnd(&m_work->inflater);
+}
+
+int Compressor::maxCompressedLength(COMPRESS_TYPE type, int srcLen)
+{
+    if (srcLen < 0 || srcLen > kMaxSourceLength) return -1;
+    switch (type) {
+    case COMPRESS_NONE: return srcLen;
+    case COMPRESS_ZLIB_STREAM: return srcLen + kLengthField + kZlibStreamSlack;
+    case COMPRESS_LZMA: return srcLen + kLzmaHeader + kOneShotSlack;
+    case COMPRESS_LZO: return kLengthField + lzoWorstCase(srcLen);
+    case COMPRESS_QUICKLZ: return kLengthField + static_cast<int>(quicklz::compressBound(srcLen));
+    case COMPRESS_ZLIB:
+    case COMPRESS_ZLIB_ALT: return srcLen + kLengthField + kOneShotSlack;
+    }
+    return -1;
+}
+
+int Compressor::storedLength(const void* src, int srcLen)
+{
+    if (src == nullptr || srcLen < kLengthField) return -1;
+    const auto* p = static_cast<const unsigned char*>(src);
+    const std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                            std::uint32_t(p[3]) << 24;
+    if (v > static_cast<std::uint32_t>(kMaxSourceLength)) return -1;
+    return static_cast<int>(v);
+}
+
+int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* dst)
+{
+    if (srcLen < 0 || srcLen > kMaxSourceLength) return -1;
+    return compress(type, src, srcLen, dst, srcLen + kCompressReserve);
+}
+
+int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* dstPtr, int dstCapacity)
+{
+    if (srcLen < 0 || srcLen > kMaxSourceLength || dstCapacity < 0 || dstPtr == nullptr ||
+        (src == nullptr && srcLen > 0)) {
+        return -1;
+    }
+    auto* dst = static_cast<unsigned char*>(dstPtr);
+    const auto* in = static_cast<const unsigned char*>(src);
+
+    if (type == COMPRESS_NONE) {
+        if (srcLen > dstCapacity) return -1;
+        if (srcLen > 0) std::memcpy(dst, in, static_cast<std::size_t>(srcLen));
+        return srcLen;
+    }
+    if (type < COMPRESS_ZLIB_STREAM || type > COMPRESS_ZLIB_ALT) return -1;
+    if (!m_work || dstCapacity < kLengthField) return -1;
+    const int room = dstCapacity - kLengthField;
+
+    switch (type) {
+    case COMPRESS_ZLIB_STREAM: {
+        if (!m_work->deflaterReady) return -1;
+        z_stream& z = m_work->deflater;
+        z.next_in = const_cast<Bytef*>(in);
+        z.avail_in = static_cast<uInt>(srcLen);
+        z.next_out = dst + kLengthField;
+        z.avail_out = static_cast<uInt>(minInt(srcLen + kZlibStreamSlack, room));
+        const int rc = deflate(&z, Z_FINISH);
+        const int produced = static_cast<int>(z.total_out);
+        deflateReset(&z);
+        // A stream that did not finish in its space would be cut off: report it.
+        if (rc != Z_STREAM_END) return -1;
+        writeLength(dst, srcLen);
+        return produced + kLengthField;
+    }
+    case COMPRESS_LZMA: {
+        if (room < kLzmaProps) return -1;
+        lzma_options_lzma opt;
+        if (lzma_lzma_preset(&opt, 2)) return -1;
+        opt.dict_size = kLzmaDictSize;
+        opt.lc = 3;
+        opt.lp = 0;
+        opt.pb = 2;
+        opt.nice_len = 32;
+        opt.ext_flags = 0; // no end marker: the length field says where the data ends
+        opt.ext_size_low = 0;
+        opt.ext_size_high = 0;
+        lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
+        std::size_t outPos = 0;
+        const std::size_t outSize =
+            static_cast<std::size_t>(minInt(srcLen + kOneShotSlack, room - kLzmaProps));
+        const lzma_ret rc = lzma_raw_buffer_encode(filters, nullptr, in, static_cast<std::size_t>(srcLen),
+                                                   dst + kLzmaHeader, &outPos, outSize);
+        if (rc != LZMA_OK) return -1;
+        std::memcpy(dst + kLengthField, kLzmaPropBytes, kLzmaProps);
+        writeLength(dst, srcLen);
+        return static_cast<int>(outPos) + kLzmaHeader;
+    }
+    case COMPRESS_LZO: {
+        lzo_uint outLen = 0;
+        int rc;
+        if (lzoWorstCase(srcLen) <= room) {
+            rc = lzo1x_1_compress(in, static_cast<lzo_uint>(srcLen), dst + kLengthField, &outLen,
+                                  m_work->lzoWork);
+        } else {
+            // LZO takes no output limit: compress aside when the worst case might not fit.
+            try {
+                m_work->lzoSpill.resize(static_cast<std::size_t>(lzoWorstCase(srcLen)));
+            } catch (...) {
+                return -1;
+            }
+            rc = lzo1x_1_compress(in, static_cast<lzo_uint>(srcLen), m_work->lzoSpill.data(), &outLen,
+                                  m_work->lzoWork);
+            if (rc == LZO_E_OK) {
+                if (outLen > static_cast<lzo_uint>(room)) return -1;
+                std::memcpy(dst + kLengthField, m_work->lzoSpill.data(), outLen);
+            }
+        }
+        if (rc != LZO_E_OK) return -1;
+        writeLength(dst, srcLen);
+        return static_cast<int>(outLen) + kLengthField;
+    }
+    case COMPRESS_QUICKLZ: {
+        writeLength(dst, srcLen);
+        if (srcLen == 0) return kLengthField;
+        const std::size_t n = quicklz::compress(in, static_cast<std::size_t>(srcLen), dst + kLengthField,
+                                                static_cast<std::size_t>(room), m_work->qlzCompress);
+        if (n == 0) return -1;
+        return static_cast<int>(n) + kLengthField;
+    }
+    case COMPRESS_ZLIB:
+    case COMPRESS_ZLIB_ALT: {
+        writeLength(dst, srcLen);
+        uLongf outLen = static_cast<uLongf>(minInt(srcLen + kOneShotSlack, room));
+        const int rc = compress2(dst + kLengthField, &outLen, in, static_cast<uLong>(srcLen), kZlibLevel);
+        if (rc != Z_OK) return -1;
+        return static_cast<int>(outLen) + kLengthField;
+    }
+    default:
+        return -1;
+    }
+}
+
+int Compressor::decompress(COMPRESS_TYPE type, const void* src, int srcLen, void* dst)
+{
+    if (type == COMPRESS_NONE) return decompress(type, src, srcLen, dst, srcLen);
+    const int stored = storedLength(src, srcLen);
+    if (stored < 0) return -1;
+    return decompress(type, src, srcLen, dst, stored);
+}
+
+int Compressor::decompress(COMPRESS_TYPE type, const void* srcPtr, int srcLen, void* dstPtr, int dstCapacity)
+{
+    if (srcLen < 0 || dstCapacity < 0 || (srcPtr == nullptr && srcLen > 0)) return -1;
+    const auto* src = static_cast<const unsigned char*>(srcPtr);
+    auto* dst = static_cast<unsigned char*>(dstPtr);
+
+    if (type == COMPRESS_NONE) {
+        if (srcLen > dstCapacity || (dst == nullptr && srcLen > 0)) return -1;
+        if (srcLen > 0) std::memcpy(dst, src, static_cast<std::size_t>(srcLen));
+        return srcLen;
+    }
+    if (type < COMPRESS_ZLIB_STREAM || type > COMPRESS_ZLIB_ALT) return -1;
+    if (!m_work) return -1;
+    const int stored = storedLength(src, srcLen);
+    if (stored < 0) return -1;
+    // Output never exceeds what the block says it holds, nor the destination.
+    const int limit = minInt(stored, dstCapacity);
+    if (dst == nullptr && limit > 0) return -1;
+    const unsigned char* body = src + kLengthField;
+    const int bodyLen = srcLen - kLengthField;
+
+    switch (type) {
+    case COMPRESS_ZLIB_STREAM: {
+        if (!m_work->inflaterReady) return -1;
+        z_stream& z = m_work->inflater;
+        unsigned char none = 0;
+        z.next_in = const_cast<Bytef*>(body);
+        z.avail_in = static_cast<uInt>(bodyLen);
+        z.next_out = limit > 0 ? dst : &none;
+        z.avail_out = static_cast<uInt>(limit);
+        const int rc = inflate(&z, Z_FINISH);
+        const int produced = static_cast<int>(z.total_out);
+        inflateReset(&z);
+        // Cut-off or damaged streams, or more data than the block declares, are failures.
+        if (rc != Z_STREAM_END) return -1;
+        return produced;
+    }
+    case COMPRESS_LZMA: {
+        if (bodyLen < kLzmaProps) return -1;
+        if (stored > dstCapacity) return -1;
+        lzma_options_lzma opt;
+        std::memset(&opt, 0, sizeof opt);
+        unsigned props = body[0];
+        if (props >= 9 * 5 * 5) return -1;
+        opt.lc = props % 9;
+        props /= 9;
+        opt.lp = props % 5;
+        opt.pb = props / 5;
+        std::uint32_t dict = std::uint32_t(body[1]) | std::uint32_t(body[2]) << 8 |
+                             std::uint32_t(body[3]) << 16 | std::uint32_t(body[4]) << 24;
+        // No reference reaches further back than the data itself, so a dictionary larger than
+        // the data is never needed; this keeps a lying header from costing memory.
+        const std::uint32_t enough = stored < 4096 ? 4096u : static_cast<std::uint32_t>(stored);
+        if (dict > enough) dict = enough;
+        if (dict < 4096) dict = 4096;
+        opt.dict_size = dict;
+        opt.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
+        lzma_set_ext_size(opt, static_cast<std::uint64_t>(stored));
+        lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
+        std::size_t inPos = 0;
+        std::size_t outPos = 0;
+        unsigned char none = 0;
+        const lzma_ret rc = lzma_raw_buffer_decode(filters, nullptr, body + kLzmaProps, &inPos,
+                                                   static_cast<std::size_t>(bodyLen - kLzmaProps),
+                                                   stored > 0 ? dst : &none, &outPos,
+                                                   static_cast<std::size_t>(stored));
+        if (rc != LZMA_OK) return -1;
+        return static_cast<int>(outPos);
+    }
+    case COMPRESS_LZO: {
+        unsigned char none = 0;
+        lzo_uint outLen = static_cast<lzo_uint>(limit);
+        const int rc = lzo1x_decompress_safe(body, static_cast<lzo_uint>(bodyLen), limit > 0 ? dst : &none,
+                                             &outLen, nullptr);
+        if (rc != LZO_E_OK) return -1;
+        return static_cast<int>(outLen);
+    }
+    case COMPRESS_QUICKLZ: {
+        if (bodyLen == 0) return stored == 0 ? 0 : -1; // an empty source gives no block
+        const std::ptrdiff_t n = quicklz::decompress(body, static_cast<std::size_t>(bodyLen), dst,
+                                                     static_cast<std::size_t>(limit), m_work->qlzDecompress);
+        return n < 0 ? -1 : static_cast<int>(n);
+    }
+    case COMPRESS_ZLIB:
+    case COMPRESS_ZLIB_ALT: {
+        unsigned char none = 0;
+        uLongf outLen = static_cast<uLongf>(limit);
+        uLong inLen = static_cast<uLong>(bodyLen);
+        const int rc = uncompress2(limit > 0 ? dst : &none, &outLen, body, &inLen);
+        if (rc != Z_OK) return -1;
+        return static_cast<int>(outLen);
+    }
+    default:
+        return -1;
+    }
+}
+
+int Compressor::decompress(COMPRESS_TYPE type, const void* src, int srcLen, std::vector<unsigned char>& dst)
+{
+    if (srcLen < 0 || (src == nullptr && srcLen > 0)) return -1;
+    int size;
+    if (type == COMPRESS_NONE) {
+        size = srcLen;
+    } else {
+        if (type < COMPRESS_ZLIB_STREAM || type > COMPRESS_ZLIB_ALT) return -1;
+        size = storedLength(src, srcLen);
+        if (size < 0) return -1;
+    }
+    try {
+        dst.resize(static_cast<std::size_t>(size));
+    } catch (...) {
+        return -1;
+    }
+    return decompress(type, src, srcLen, dst.data(), size);
+}
+
+} // namespace Common
+} // namespace Base
+} // namespace QV

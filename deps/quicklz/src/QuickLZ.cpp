@@ -1,0 +1,359 @@
+#include <quicklz/QuickLZ.h>
+
+#include <cstring>
+
+namespace quicklz {
+
+namespace {
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+
+#if defined(__GNUC__)
+#  define QLZ_LIKELY(x) __builtin_expect(!!(x), 1)
+#  define QLZ_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#else
+#  define QLZ_LIKELY(x) (x)
+#  define QLZ_UNLIKELY(x) (x)
+#endif
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+inline u32 toLe32(u32 v) { return __builtin_bswap32(v); }
+inline u64 toLe64(u64 v) { return __builtin_bswap64(v); }
+inline u16 toLe16(u16 v) { return __builtin_bswap16(v); }
+#else
+inline u32 toLe32(u32 v) { return v; }
+inline u64 toLe64(u64 v) { return v; }
+inline u16 toLe16(u16 v) { return v; }
+#endif
+
+inline u32 load32(const u8* p)
+{
+    u32 v;
+    std::memcpy(&v, p, 4);
+    return toLe32(v);
+}
+inline u64 load64(const u8* p)
+{
+    u64 v;
+    std::memcpy(&v, p, 8);
+    return toLe64(v);
+}
+inline u32 load16(const u8* p)
+{
+    u16 v;
+    std::memcpy(&v, p, 2);
+    return toLe16(v);
+}
+inline void store32(u8* p, u32 v)
+{
+    v = toLe32(v);
+    std::memcpy(p, &v, 4);
+}
+inline void store16(u8* p, u32 v)
+{
+    u16 w = toLe16(static_cast<u16>(v));
+    std::memcpy(p, &w, 2);
+}
+
+// Only the low 24 bits take part, so a 4-byte load hashes the same as three bytes.
+inline u32 hash3(u32 v) { return ((v >> 12) ^ v) & (kHashSlots - 1); }
+
+inline u32 read3(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16; }
+
+// Data before the last 10 bytes may start a reference; references end 4 bytes before the end.
+constexpr std::size_t kTailLiterals = 10;
+constexpr std::size_t kMatchEndGuard = 4;
+constexpr std::size_t kMaxMatch = 255;
+constexpr u32 kCwordFull = 31;
+constexpr u32 kCwordMark = 1u << 31;
+
+inline unsigned ctz64(u64 x) { return static_cast<unsigned>(__builtin_ctzll(x)); }
+
+// Length of the common prefix of a and b, at least `from` (already known equal), at most `limit`.
+inline std::size_t commonLength(const u8* a, const u8* b, std::size_t from, std::size_t limit)
+{
+    std::size_t len = from;
+    while (len + 8 <= limit) {
+        const u64 x = load64(a + len) ^ load64(b + len);
+        if (x != 0) return len + (ctz64(x) >> 3);
+        len += 8;
+    }
+    while (len < limit && a[len] == b[len]) ++len;
+    return len;
+}
+
+// Seven equal bytes from p on: the only case in which a reference one byte back is used,
+// since the decompressor then finds the same bytes three back.
+inline bool sameSeven(const u8* p)
+{
+    const u32 run = u32(p[0]) * 0x01010101u;
+    return load32(p) == run && load32(p + 3) == run;
+}
+
+// Items of the block body; returns the body length, or 0 when the data compresses too
+// poorly and is to be stored instead.
+std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& state)
+{
+    CompressState::Slot* const table = state.slot;
+    std::memset(table, 0, sizeof(state.slot));
+
+    u8* cwordAt = out;
+    u8* d = out + 4;
+    u32 cword = 0;
+    u32 items = 0;
+    std::size_t i = 0;
+    u32 literalRun = 0;
+
+    if (n > kTailLiterals) {
+        const std::size_t lastStart = n - kTailLiterals - 1;
+        const std::size_t half = n >> 1;
+        while (i <= lastStart) {
+            if (QLZ_UNLIKELY(items == kCwordFull)) {
+                const std::size_t produced = static_cast<std::size_t>(d - out);
+                if (i > half && produced > i - (i >> 5)) return 0;
+                store32(cwordAt, cword | kCwordMark);
+                cwordAt = d;
+                d += 4;
+                cword = 0;
+                items = 0;
+            }
+            const u32 fetch = load32(src + i);
+            const u32 h = hash3(fetch);
+            CompressState::Slot& slot = table[h];
+            const u32 diff = fetch ^ slot.cache;
+            const u32 o = slot.offset;
+            slot.cache = fetch;
+            slot.offset = static_cast<u32>(i);
+
+            if ((diff & 0xffffff) == 0 && o != 0 &&
+                (i - o > 2 || (i == o + 1 && literalRun >= 3 && i > 3 && sameSeven(src + i - 3)))) {
+                cword |= 1u << items;
+                ++items;
+                literalRun = 0;
+                const u32 code = h << 4;
+                if (diff != 0) {
+                    store16(d, code | 1);
+                    d += 2;
+                    i += 3;
+                } else {
+                    std::size_t limit = n - kMatchEndGuard - i;
+                    if (limit > kMaxMatch) limit = kMaxMatch;
+                    const std::size_t len = commonLength(src + o, src + i, 4, limit);
+                    if (len < 18) {
+                        store16(d, code | static_cast<u32>(len - 2));
+                        d += 2;
+                    } else {
+                        store16(d, code);
+                        d[2] = static_cast<u8>(len);
+                        d += 3;
+                    }
+                    i += len;
+                }
+            } else {
+                *d++ = src[i++];
+                ++items;
+                ++literalRun;
+            }
+        }
+    }
+
+    while (i < n) {
+        if (items == kCwordFull) {
+            store32(cwordAt, cword | kCwordMark);
+            cwordAt = d;
+            d += 4;
+            cword = 0;
+            items = 0;
+        }
+        *d++ = src[i++];
+        ++items;
+    }
+    store32(cwordAt, cword | kCwordMark);
+
+    std::size_t len = static_cast<std::size_t>(d - out);
+    // A block is never shorter than the long header, so its size can always be read.
+    if (len < 9) {
+        std::memset(d, 0, 9 - len);
+        len = 9;
+    }
+    return len;
+}
+
+// Puts position p .. last (inclusive) into the table. Positions are read four bytes at a
+// time while that stays within `size`; the fourth byte does not affect the hash.
+inline void hashRange(u32* table, const u8* out, std::size_t p, std::size_t last, std::size_t size)
+{
+    const std::size_t fastLast = size >= 4 ? size - 4 : 0;
+    for (; p <= last && p <= fastLast; ++p) table[hash3(load32(out + p))] = static_cast<u32>(p);
+    for (; p <= last; ++p) table[hash3(read3(out + p))] = static_cast<u32>(p);
+}
+
+inline void copyMatch(u8* out, std::size_t op, std::size_t from, std::size_t len, std::size_t cap)
+{
+    u8* d = out + op;
+    const u8* s = out + from;
+    const std::size_t dist = op - from;
+    if (dist >= 8 && op + len + 8 <= cap) {
+        u8* const end = d + len;
+        do {
+            std::memcpy(d, s, 8);
+            d += 8;
+            s += 8;
+        } while (d < end);
+        return;
+    }
+    for (std::size_t k = 0; k < len; ++k) d[k] = s[k];
+}
+
+std::ptrdiff_t decompressBody(const u8* block, std::size_t end, std::size_t ip, u8* out,
+                              std::size_t size, std::size_t cap, DecompressState& state)
+{
+    u32* const table = state.offset;
+    std::memset(table, 0, sizeof(state.offset));
+
+    // Below this output position literals come in runs; from it on every item is a literal.
+    const std::size_t literalTail = size > kTailLiterals + 1 ? size - kTailLiterals - 1 : 0;
+    std::size_t op = 0;
+    std::size_t hashed = 0; // positions below this are in the table (or inside a reference)
+    u32 cword = 1;
+
+    for (;;) {
+        if (cword == 1) {
+            if (QLZ_UNLIKELY(ip + 4 > end)) return -1;
+            cword = load32(block + ip);
+            ip += 4;
+        }
+        if (cword & 1) {
+            cword >>= 1;
+            if (QLZ_UNLIKELY(ip + 2 > end)) return -1;
+            const u32 code = load16(block + ip);
+            std::size_t len;
+            if (code & 0xf) {
+                len = (code & 0xf) + 2;
+                ip += 2;
+            } else {
+                if (QLZ_UNLIKELY(ip + 3 > end)) return -1;
+                len = block[ip + 2];
+                ip += 3;
+            }
+            if (QLZ_UNLIKELY(len > size - op)) return -1;
+            if (op >= 3 && hashed + 3 <= op) {
+                hashRange(table, out, hashed, op - 3, size);
+                hashed = op - 2;
+            }
+            const std::size_t from = table[(code >> 4) & 0xfff];
+            if (QLZ_UNLIKELY(from >= op)) return -1;
+            copyMatch(out, op, from, len, cap);
+            // The reference start joins the table, positions inside it do not. (A reference
+            // shorter than 3 only occurs in damaged blocks; hash only bytes already written.)
+            const std::size_t next = op + len;
+            if (next >= 3) {
+                const std::size_t last = op + 3 <= next ? op : next - 3;
+                if (hashed <= last) hashRange(table, out, hashed, last, size);
+            }
+            hashed = next;
+            op = next;
+        } else if (op < literalTail) {
+            std::size_t run = static_cast<std::size_t>(__builtin_ctz(cword | kCwordMark));
+            if (run > size - op) run = size - op;
+            if (QLZ_UNLIKELY(ip + run > end)) return -1;
+            if (QLZ_LIKELY(ip + 32 <= end && op + 32 <= cap)) {
+                std::memcpy(out + op, block + ip, 16);
+                std::memcpy(out + op + 16, block + ip + 16, 16);
+            } else {
+                std::memcpy(out + op, block + ip, run);
+            }
+            op += run;
+            ip += run;
+            cword >>= run;
+        } else {
+            while (op < size) {
+                if (cword == 1) {
+                    ip += 4;
+                    cword = kCwordMark;
+                }
+                if (QLZ_UNLIKELY(ip >= end)) return -1;
+                out[op++] = block[ip++];
+                cword >>= 1;
+            }
+            return static_cast<std::ptrdiff_t>(size);
+        }
+    }
+}
+
+} // namespace
+
+std::size_t compress(const void* srcPtr, std::size_t n, void* dstPtr, std::size_t dstCapacity,
+                     CompressState& state)
+{
+    if (n == 0 || n > kMaxInput || dstCapacity < compressBound(n) || srcPtr == nullptr ||
+        dstPtr == nullptr) {
+        return 0;
+    }
+    const u8* src = static_cast<const u8*>(srcPtr);
+    u8* dst = static_cast<u8*>(dstPtr);
+    const std::size_t headerLength = n < 216 ? 3 : 9;
+
+    std::size_t body = compressBody(src, n, dst + headerLength, state);
+    const bool compressed = body != 0;
+    if (!compressed) {
+        std::memcpy(dst + headerLength, src, n);
+        body = n;
+    }
+    const std::size_t total = headerLength + body;
+
+    // Flags: bit 0 compressed, bit 1 long header, bits 2-3 level 1, bit 6 format 1.4 and later.
+    u8 flags = static_cast<u8>((compressed ? 1 : 0) | (1 << 2) | (1 << 6));
+    if (headerLength == 3) {
+        dst[1] = static_cast<u8>(total);
+        dst[2] = static_cast<u8>(n);
+    } else {
+        flags |= 2;
+        store32(dst + 1, static_cast<u32>(total));
+        store32(dst + 5, static_cast<u32>(n));
+    }
+    dst[0] = flags;
+    return total;
+}
+
+bool readHeader(const void* blockPtr, std::size_t avail, BlockHeader& header)
+{
+    if (blockPtr == nullptr || avail < 1) return false;
+    const u8* b = static_cast<const u8*>(blockPtr);
+    const bool longHeader = (b[0] & 2) != 0;
+    const std::size_t headerLength = longHeader ? 9 : 3;
+    if (avail < headerLength) return false;
+    header.compressed = (b[0] & 1) != 0;
+    header.level = (b[0] >> 2) & 3;
+    header.headerLength = headerLength;
+    header.blockLength = longHeader ? load32(b + 1) : b[1];
+    header.decompressedLength = longHeader ? load32(b + 5) : b[2];
+    return true;
+}
+
+std::ptrdiff_t decompress(const void* blockPtr, std::size_t blockLen, void* dstPtr,
+                          std::size_t dstCapacity, DecompressState& state)
+{
+    BlockHeader h;
+    if (!readHeader(blockPtr, blockLen, h)) return -1;
+    if (h.blockLength < h.headerLength || h.blockLength > blockLen) return -1;
+    if (h.decompressedLength > dstCapacity) return -1;
+    const u8* block = static_cast<const u8*>(blockPtr);
+    u8* dst = static_cast<u8*>(dstPtr);
+    if (h.decompressedLength > 0 && dst == nullptr) return -1;
+
+    if (!h.compressed) {
+        if (h.blockLength - h.headerLength < h.decompressedLength) return -1;
+        if (h.decompressedLength > 0) std::memcpy(dst, block + h.headerLength, h.decompressedLength);
+        return static_cast<std::ptrdiff_t>(h.decompressedLength);
+    }
+    // Other levels lay out references differently; an empty compressed block is never made.
+    if (h.level != 1 || h.decompressedLength == 0) return -1;
+    return decompressBody(block, h.blockLength, h.headerLength, dst, h.decompressedLength,
+                          dstCapacity, state);
+}
+
+} // namespace quicklz

@@ -1,0 +1,195 @@
+#include <quicklz/QuickLZ.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes readFile(const std::string& name)
+{
+    std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct States {
+    std::unique_ptr<quicklz::CompressState> c = std::make_unique<quicklz::CompressState>();
+    std::unique_ptr<quicklz::DecompressState> d = std::make_unique<quicklz::DecompressState>();
+};
+
+Bytes compress(const Bytes& in, quicklz::CompressState& st)
+{
+    Bytes out(quicklz::compressBound(in.size()), 0xCC);
+    const std::size_t n = quicklz::compress(in.data(), in.size(), out.data(), out.size(), st);
+    out.resize(n);
+    return out;
+}
+
+std::uint32_t lcg(std::uint32_t& x)
+{
+    x = 1664525u * x + 1013904223u;
+    return x;
+}
+
+Bytes randomBytes(std::size_t n, std::uint32_t seed)
+{
+    Bytes b(n);
+    for (auto& c : b) c = static_cast<std::uint8_t>(lcg(seed) >> 24);
+    return b;
+}
+
+// Blocks made by the reference library: ours must match them byte for byte both ways.
+class ReferenceBlocks : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReferenceBlocks, CompressesToTheReferenceBlockAndBack)
+{
+    const std::string name = GetParam();
+    const Bytes plain = readFile(name + ".bin");
+    const Bytes block = readFile(name + ".qlz");
+    States st;
+
+    // The state is used twice on purpose: nothing may carry over between calls.
+    for (int round = 0; round < 2; ++round) {
+        const Bytes made = compress(plain, *st.c);
+        ASSERT_EQ(made.size(), block.size()) << name;
+        EXPECT_TRUE(made == block) << name << ": first difference at "
+                                   << (std::mismatch(made.begin(), made.end(), block.begin()).first - made.begin());
+    }
+    if (block.empty()) return;
+
+    quicklz::BlockHeader h;
+    ASSERT_TRUE(quicklz::readHeader(block.data(), block.size(), h));
+    EXPECT_EQ(h.blockLength, block.size());
+    EXPECT_EQ(h.decompressedLength, plain.size());
+
+    Bytes out(plain.size());
+    ASSERT_EQ(quicklz::decompress(block.data(), block.size(), out.data(), out.size(), *st.d),
+              static_cast<std::ptrdiff_t>(plain.size()));
+    EXPECT_TRUE(out == plain) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(QuickLZ, ReferenceBlocks,
+                         ::testing::Values("p01_empty", "p02_one_byte", "p03_nine_bytes", "p04_text_215",
+                                           "p05_text_216", "p06_text_1000", "p07_random_4096",
+                                           "p08_records32_65536", "p09_mixed_300000",
+                                           "p10_repeat_1048576", "p11_random_200"));
+
+TEST(QuickLZ, RoundTripsEdgeShapes)
+{
+    States st;
+    std::vector<Bytes> inputs;
+    for (std::size_t n : {1u, 4u, 5u, 10u, 11u, 12u, 30u, 215u, 216u, 5000u}) {
+        inputs.push_back(Bytes(n, 'z'));              // one long run
+        inputs.push_back(randomBytes(n, static_cast<std::uint32_t>(n)));
+        Bytes pattern(n);
+        for (std::size_t i = 0; i < n; ++i) pattern[i] = static_cast<std::uint8_t>("abcab"[i % 5]);
+        inputs.push_back(pattern);
+    }
+    // Random and compressible halves: the stored-block decision is taken mid-way.
+    Bytes mixed = randomBytes(40000, 9);
+    std::fill(mixed.begin() + 20000, mixed.end(), 0);
+    inputs.push_back(mixed);
+
+    for (const Bytes& in : inputs) {
+        const Bytes block = compress(in, *st.c);
+        ASSERT_FALSE(block.empty());
+        ASSERT_LE(block.size(), quicklz::compressBound(in.size()));
+        Bytes out(in.size());
+        ASSERT_EQ(quicklz::decompress(block.data(), block.size(), out.data(), out.size(), *st.d),
+                  static_cast<std::ptrdiff_t>(in.size()))
+            << "size " << in.size();
+        EXPECT_TRUE(out == in) << "size " << in.size();
+    }
+}
+
+TEST(QuickLZ, ShortBlockPaddingIsZero)
+{
+    States st;
+    const Bytes in = {'A', 'B'};
+    Bytes out(quicklz::compressBound(in.size()), 0xEE);
+    ASSERT_EQ(quicklz::compress(in.data(), in.size(), out.data(), out.size(), *st.c), 12u);
+    EXPECT_EQ(out[9], 0);
+    EXPECT_EQ(out[10], 0);
+    EXPECT_EQ(out[11], 0);
+}
+
+TEST(QuickLZ, CompressRefusesSmallDestinationAndEmptyInput)
+{
+    States st;
+    const Bytes in(100, 'q');
+    Bytes out(quicklz::compressBound(in.size()) - 1);
+    EXPECT_EQ(quicklz::compress(in.data(), in.size(), out.data(), out.size(), *st.c), 0u);
+    EXPECT_EQ(quicklz::compress(in.data(), 0, out.data(), out.size(), *st.c), 0u);
+}
+
+// Every way a block can lie: each must give -1 without touching memory outside the buffers
+// (the sanitizer build checks the latter).
+TEST(QuickLZ, RejectsDamagedBlocks)
+{
+    States st;
+    const Bytes text = readFile("p06_text_1000.bin");
+    const Bytes block = readFile("p06_text_1000.qlz");
+    const Bytes stored = readFile("p11_random_200.qlz");
+    Bytes out(text.size());
+    auto decode = [&](const Bytes& b, std::size_t cap) {
+        auto dst = std::make_unique<std::uint8_t[]>(cap + 1);
+        return quicklz::decompress(b.data(), b.size(), dst.get(), cap, *st.d);
+    };
+
+    // Cut anywhere: header, control words, items.
+    for (std::size_t cut = 0; cut < block.size(); ++cut) {
+        Bytes part(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_EQ(decode(part, text.size()), -1) << "cut at " << cut;
+    }
+    for (std::size_t cut = 0; cut < stored.size(); ++cut) {
+        Bytes part(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_EQ(decode(part, 200), -1) << "cut at " << cut;
+    }
+
+    // Stated size above the capacity.
+    EXPECT_EQ(decode(block, text.size() - 1), -1);
+
+    // Stored block claiming more data than it carries.
+    Bytes lying = stored;
+    lying[2] = 201;
+    EXPECT_EQ(decode(lying, 255), -1);
+
+    // Block length field beyond what is given, and below the header.
+    lying = block;
+    lying[1] = static_cast<std::uint8_t>(block.size() + 1);
+    EXPECT_EQ(decode(lying, text.size()), -1);
+    lying[1] = 2;
+    lying[2] = lying[3] = lying[4] = 0;
+    EXPECT_EQ(decode(lying, text.size()), -1);
+
+    // Another compression level.
+    lying = block;
+    lying[0] = static_cast<std::uint8_t>((lying[0] & ~0x0c) | (3 << 2));
+    EXPECT_EQ(decode(lying, text.size()), -1);
+
+    // A reference as the very first item has nothing to refer to.
+    const Bytes firstRef = {0x45, 12, 20, 0x01, 0, 0, 0x80, 0x35, 0x00, 0, 0, 0};
+    EXPECT_EQ(decode(firstRef, 20), -1);
+
+    // A reference running past the stated size.
+    const Bytes longRef = {0x45, 13, 20, 0x02, 0, 0, 0x80, 'a', 0x00, 0x00, 200, 0, 0};
+    EXPECT_EQ(decode(longRef, 300), -1);
+
+    // Every single flipped byte decodes or fails, never strays.
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        Bytes flipped = block;
+        flipped[i] ^= 0x5a;
+        decode(flipped, text.size());
+    }
+}
+
+} // namespace
