@@ -1,0 +1,21 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCommon/AppCancelOrderRequestData_Node.h>
+#include <SarvikCommon/AppTradingLogingData.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QList>
+
+// Request body of the order cancellation.
+class SARVIKCOMMON_API AppCancelOrderRequestData : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    int order_type = 0;
+    QList<AppCancelOrderRequestData_Node> seqs;
+    AppTradingLogingData login;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCommon/AppEntrustResponseData_Node.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+// Response body of the order query: the orders and two totals.
+class SARVIKCOMMON_API AppEntrustResponseData : public IJsonSerialize {
+public:
+    // Takes other's totals and its own copies of other's orders, in place of its own.
+    void copyData(const AppEntrustResponseData& other);
+
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    ResponseListDataTemplate<AppEntrustResponseData_Node> details;
+    double total_buy_amt = 0.0;
+    double total_sale_amt = 0.0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCommon/AppHistoryOverResponseData_Node.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+// Response body of the deal query.
+class SARVIKCOMMON_API AppHistoryOverResponseData : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    ResponseListDataTemplate<AppHistoryOverResponseData_Node> details;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+// Response body of the user-rights call; the rights arrive as numbers.
+class SARVIKCOMMON_API AppUserOptionPowerResponse : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    int is_buylv2 = 0;
+    int is_buylv2_hk = 0;
+    int is_buylv2_us = 0;
+};

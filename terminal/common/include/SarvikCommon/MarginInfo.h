@@ -1,0 +1,20 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QString>
+
+// Margin and securities-lending terms. The fee texts start as "--".
+class SARVIKCOMMON_API MarginInfo : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    QString lombard_rate;
+    double impawn_rate = 0.0;
+    QString min_locate_fee = QStringLiteral("--");
+    QString locate_fee = QStringLiteral("--");
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCommon/OptionMarket.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+// One strike row of the option chain.
+class SARVIKCOMMON_API RecBeans : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    ResponseListDataTemplate<OptionMarket> market;
+};

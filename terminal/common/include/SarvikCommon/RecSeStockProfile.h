@@ -1,0 +1,16 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCommon/StockProfile.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+// Response body of the profile: the answer's own keys fill profile's fields.
+class SARVIKCOMMON_API RecSeStockProfile : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    StockProfile profile;
+};

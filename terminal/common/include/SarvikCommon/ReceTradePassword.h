@@ -1,0 +1,23 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QString>
+
+// Response body of the trade-password query; status "5" means none is set yet.
+class SARVIKCOMMON_API ReceTradePassword : public IJsonSerialize {
+public:
+    enum PasswordState { PasswordUnknown = -1, PasswordNotSet = 0, PasswordSet = 1 };
+
+    // The answer of the query given the call's response code: a failed call is
+    // PasswordUnknown, never taken for a set password.
+    PasswordState passwordState(int responseCode) const;
+
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    QString status;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QString>
+
+// One country or region with its names and telephone code.
+class SARVIKCOMMON_API ReceiveAreaInfoData : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    QString area_id;
+    QString area_name;
+    QString area_name_us;
+    QString tax_name;
+    QString tax_name_us;
+    QString area_country_code;
+    int seq = 0;
+    int mobile_length = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCommon/ReceiveConditionData_data.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+// Response body of the list of condition-order kinds.
+class SARVIKCOMMON_API ReceiveConditionData : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    ResponseListDataTemplate<ReceiveConditionData_data> trade_types;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QDateTime>
+#include <QString>
+
+// One K-line bar. dateTime is rebuilt from the date and time texts after every read.
+class SARVIKCOMMON_API ReceiveKLineData : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    QString date_week;
+    QString date;
+    QString rise_and_fall_rate;
+    QString time;
+    double pre_close_px = 0.0;
+    double open_px = 0.0;
+    double high_px = 0.0;
+    double low_px = 0.0;
+    double close_px = 0.0;
+    double total_volume_trade = 0.0;
+    double total_value_trade = 0.0;
+    double rise_and_fall_value = 0.0;
+    QDateTime dateTime;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QString>
+#include <QtGlobal>
+
+// One news item; news_time is in milliseconds since 1970-01-01 UTC.
+class SARVIKCOMMON_API ReceiveNewsData : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    QString title;
+    QString details_url;
+    quint64 news_time = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// Response body of the option expiry dates ("yyyy/MM/dd" texts).
+class SARVIKCOMMON_API ReceiveSoptionDate : public IJsonSerialize {
+public:
+    // The first expiry more than minDays calendar days after today, or an empty text.
+    // Dates are compared as days, so month and year ends count right.
+    QString firstMaturityAfter(const QDate& today, int minDays = 6) const;
+
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    QList<QString> maturity_dates;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCommon/ReceiveTransactionData.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+// Response body of the deal call.
+class SARVIKCOMMON_API ReceiveTransactionDataList : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    ResponseListDataTemplate<ReceiveTransactionData> list;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCommon/RespExchangeStateNode.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+// Response body of the market-state call: mainland, Hong Kong and US.
+class SARVIKCOMMON_API RespExchangeState : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    RespExchangeStateNode A;
+    RespExchangeStateNode HK;
+    RespExchangeStateNode US;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QString>
+
+// Part of the user-code answer, read from "id_info".
+class SARVIKCOMMON_API RespUserInfo : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    QString id;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCommon/ResponseBottomIndexInfo.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QString>
+
+// One index of the bottom bar.
+class SARVIKCOMMON_API ResponseBottomIndexItem : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    double last_px = 0.0;
+    QString rise_and_fall_rate;
+    double rise_and_fall_value = 0.0;
+    bool is_delay = false;
+    ResponseBottomIndexInfo stock_info;
+};

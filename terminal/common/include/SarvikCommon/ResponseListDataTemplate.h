@@ -1,0 +1,33 @@
+#pragma once
+
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+
+// List record of the web answers: the list is the object itself. Only reading an array
+// does anything; a list body that arrives as an object reads nothing.
+template <typename T>
+class ResponseListDataTemplate : public IJsonSerialize, public QList<T> {
+public:
+    void objectToJson(QJsonObject&) const override {}
+    void arrayToJson(QJsonArray&) const override {}
+    void jsonToObject(const QJsonObject&) override {}
+
+    // Appends behind what the list holds: an object entry is read into a new element, an
+    // array entry adds a default element, any other entry is skipped.
+    void jsonToArray(const QJsonArray& json) override
+    {
+        QList<T>::reserve(QList<T>::size() + json.size());
+        for (const QJsonValue& entry : json) {
+            if (entry.isObject()) {
+                QList<T>::append(T());
+                QList<T>::last().jsonToObject(entry.toObject());
+            } else if (entry.isArray()) {
+                QList<T>::append(T());
+            }
+        }
+    }
+};

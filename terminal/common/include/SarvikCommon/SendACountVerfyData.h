@@ -1,0 +1,18 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QString>
+
+// Request body of the SMS verification code for a funds account.
+class SARVIKCOMMON_API SendACountVerfyData : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    QString phone_number;
+    QString phone_area;
+};

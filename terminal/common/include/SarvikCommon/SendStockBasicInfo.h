@@ -1,0 +1,19 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QString>
+
+// Request body of the basic information of one instrument.
+class SARVIKCOMMON_API SendStockBasicInfo : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    QString exchange;
+    int force = 0;
+    QString code;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <SarvikCommon/Export.h>
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QString>
+
+// Trading kind and flags of the instrument, read from "stock_info".
+class SARVIKCOMMON_API StockInfo : public IJsonSerialize {
+public:
+    void objectToJson(QJsonObject& json) const override;
+    void arrayToJson(QJsonArray& json) const override;
+    void jsonToObject(const QJsonObject& json) override;
+    void jsonToArray(const QJsonArray& json) override;
+
+    QString sub_type;
+    QString warrant_count;
+    QString cbbc_count;
+    QString tick_type;
+    int time_status = 0;
+    int is_support_option = 0;
+    int is_option = 0;
+    int margin = 0;
+};

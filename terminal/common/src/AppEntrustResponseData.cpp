@@ -1,0 +1,28 @@
+#include <SarvikCommon/AppEntrustResponseData.h>
+
+#include "JsonField.h"
+
+using namespace JsonField;
+
+void AppEntrustResponseData::copyData(const AppEntrustResponseData& other)
+{
+    total_buy_amt = other.total_buy_amt;
+    total_sale_amt = other.total_sale_amt;
+    details.clear();
+    details.reserve(other.details.size());
+    for (const AppEntrustResponseData_Node& node : other.details)
+        details.append(node);
+    details.detach();
+}
+
+void AppEntrustResponseData::objectToJson(QJsonObject&) const {}
+void AppEntrustResponseData::arrayToJson(QJsonArray&) const {}
+
+void AppEntrustResponseData::jsonToObject(const QJsonObject& json)
+{
+    readList(json, "details", details);
+    readDbl(json, "total_buy_amt", total_buy_amt);
+    readDbl(json, "total_sale_amt", total_sale_amt);
+}
+
+void AppEntrustResponseData::jsonToArray(const QJsonArray&) {}

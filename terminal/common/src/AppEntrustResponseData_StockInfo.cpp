@@ -1,0 +1,25 @@
+#include <SarvikCommon/AppEntrustResponseData_StockInfo.h>
+
+#include "JsonField.h"
+
+using namespace JsonField;
+
+void AppEntrustResponseData_StockInfo::objectToJson(QJsonObject&) const {}
+void AppEntrustResponseData_StockInfo::arrayToJson(QJsonArray&) const {}
+
+void AppEntrustResponseData_StockInfo::jsonToObject(const QJsonObject& json)
+{
+    readInt(json, "stock_id", stock_id);
+    readStr(json, "exchange", exchange);
+    readStr(json, "code", code);
+    readStr(json, "name", name);
+    readStr(json, "is_suspend", is_suspend);
+    readStr(json, "type", type);
+    readStr(json, "is_warning", is_warning);
+    readNzint(json, "financ", financ);
+    readNzint(json, "last_time", last_time);
+    readNzint(json, "is_new_stock", is_new_stock);
+    readNzdbl(json, "issue_price", issue_price);
+}
+
+void AppEntrustResponseData_StockInfo::jsonToArray(const QJsonArray&) {}

@@ -1,0 +1,24 @@
+#include <SarvikCommon/AppHistoryOverStockInfo.h>
+
+#include "JsonField.h"
+
+using namespace JsonField;
+
+void AppHistoryOverStockInfo::objectToJson(QJsonObject&) const {}
+void AppHistoryOverStockInfo::arrayToJson(QJsonArray&) const {}
+
+void AppHistoryOverStockInfo::jsonToObject(const QJsonObject& json)
+{
+    readInt(json, "stock_id", stock_id);
+    readStr(json, "exchange", exchange);
+    readStr(json, "code", code);
+    readStr(json, "name", name);
+    readStr(json, "is_suspend", is_suspend);
+    readStr(json, "type", type);
+    readStr(json, "is_warning", is_warning);
+    readNzint(json, "last_time", last_time);
+    readNzint(json, "is_new_stock", is_new_stock);
+    readNzdbl(json, "issue_price", issue_price);
+}
+
+void AppHistoryOverStockInfo::jsonToArray(const QJsonArray&) {}

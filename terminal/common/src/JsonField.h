@@ -1,0 +1,282 @@
+#pragma once
+
+#include <SarvikCore/IJsonSerialize.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1String>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+
+// The conversions by which every record writes and reads its keys, in one place.
+//
+// Reading follows one rule everywhere: a member is assigned only when its key is present
+// and the value has the JSON type that the conversion tests; a missing key, a null or a
+// value of another type leaves the member as it was. Numbers outside the range of the
+// member give 0 rather than a wrapped or undefined value.
+namespace JsonField {
+
+// ---- writing -------------------------------------------------------------------------
+
+inline void writeStr(QJsonObject& json, const char* key, const QString& value)
+{
+    json.insert(QLatin1String(key), QJsonValue(value));
+}
+
+inline void writeInt(QJsonObject& json, const char* key, int value)
+{
+    json.insert(QLatin1String(key), QJsonValue(value));
+}
+
+inline void writeInt64(QJsonObject& json, const char* key, qint64 value)
+{
+    json.insert(QLatin1String(key), QJsonValue(value));
+}
+
+inline void writeLit(QJsonObject& json, const char* key, const char* text)
+{
+    json.insert(QLatin1String(key), QJsonValue(QLatin1String(text)));
+}
+
+inline void writeObj(QJsonObject& json, const char* key, const IJsonSerialize& record)
+{
+    QJsonObject nested;
+    record.objectToJson(nested);
+    json.insert(QLatin1String(key), nested);
+}
+
+// One object per element, in list order; the array is written also when it is empty.
+template <typename T>
+inline void writeArr(QJsonObject& json, const char* key, const QList<T>& list)
+{
+    QJsonArray array;
+    for (const T& element : list) {
+        QJsonObject item;
+        element.objectToJson(item);
+        array.append(item);
+    }
+    json.insert(QLatin1String(key), array);
+}
+
+// ---- reading: number helpers ---------------------------------------------------------
+
+// Whole number within [lo, hi] from a JSON number, exactly also beyond 2^53 when the
+// parser kept it as an integer; anything else fails.
+inline bool wholeNumber(const QJsonValue& value, qint64 lo, qint64 hi, qint64& out)
+{
+    const QVariant v = value.toVariant();
+    if (v.userType() == QMetaType::LongLong) {
+        const qint64 n = v.toLongLong();
+        if (n < lo || n > hi)
+            return false;
+        out = n;
+        return true;
+    }
+    const double d = value.toDouble();
+    // 2^63 is exactly representable; the half-open range keeps the cast defined.
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+        return false;
+    const qint64 n = static_cast<qint64>(d);
+    if (static_cast<double>(n) != d || n < lo || n > hi)
+        return false;
+    out = n;
+    return true;
+}
+
+inline bool find(const QJsonObject& json, const char* key, QJsonValue& out)
+{
+    const auto it = json.constFind(QLatin1String(key));
+    if (it == json.constEnd())
+        return false;
+    out = it.value();
+    return true;
+}
+
+// ---- reading: the conversion codes ---------------------------------------------------
+
+// str: a JSON string.
+inline void readStr(const QJsonObject& json, const char* key, QString& member)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.isString())
+        member = v.toString();
+}
+
+// int: a whole number within 32 bits, any other number gives 0.
+inline void readInt(const QJsonObject& json, const char* key, int& member)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.isDouble())
+        member = v.toInt(0);
+}
+
+// wint: a whole number within 64 bits, any other number gives 0. Quantities and volumes
+// use it, since they exceed the 32-bit range.
+inline void readWint(const QJsonObject& json, const char* key, qint64& member)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.isDouble()) {
+        qint64 n = 0;
+        member = wholeNumber(v, std::numeric_limits<qint64>::min(),
+                             std::numeric_limits<qint64>::max(), n) ? n : 0;
+    }
+}
+
+// dbl: any number.
+inline void readDbl(const QJsonObject& json, const char* key, double& member)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.isDouble())
+        member = v.toDouble();
+}
+
+// dbl0: as dbl, and 0 when the key is missing.
+inline void readDbl0(const QJsonObject& json, const char* key, double& member)
+{
+    QJsonValue v;
+    if (!find(json, key, v))
+        member = 0.0;
+    else if (v.isDouble())
+        member = v.toDouble();
+}
+
+// int64: a number rounded to 64 bits; one beyond that range gives 0.
+inline void readInt64(const QJsonObject& json, const char* key, qint64& member)
+{
+    QJsonValue v;
+    if (!find(json, key, v) || !v.isDouble())
+        return;
+    const QVariant var = v.toVariant();
+    if (var.userType() == QMetaType::LongLong) {
+        member = var.toLongLong();
+        return;
+    }
+    const double d = v.toDouble();
+    member = (d > -9223372036854775808.0 && d < 9223372036854775808.0 - 1024.0)
+        ? qRound64(d) : 0;
+}
+
+// uint64: a non-negative number rounded to 64 bits; a negative one or one beyond the range
+// gives 0.
+inline void readUint64(const QJsonObject& json, const char* key, quint64& member)
+{
+    QJsonValue v;
+    if (!find(json, key, v) || !v.isDouble())
+        return;
+    const QVariant var = v.toVariant();
+    if (var.userType() == QMetaType::LongLong) {
+        const qint64 n = var.toLongLong();
+        member = n < 0 ? 0 : static_cast<quint64>(n);
+        return;
+    }
+    const double d = v.toDouble();
+    if (d >= 0.0 && d < 9223372036854775808.0 - 1024.0)
+        member = static_cast<quint64>(qRound64(d));
+    else if (d >= 0.0 && d < 18446744073709551616.0)
+        member = static_cast<quint64>(d); // whole at this magnitude
+    else
+        member = 0;
+}
+
+// vint: a number rounded to the nearest 32-bit integer; one beyond that range gives 0.
+inline void readVint(const QJsonObject& json, const char* key, int& member)
+{
+    QJsonValue v;
+    if (!find(json, key, v) || !v.isDouble())
+        return;
+    const double d = v.toDouble();
+    member = (d > -2147483648.5 && d < 2147483647.5) ? qRound(d) : 0;
+}
+
+// dtr: a number truncated toward zero to 32 bits; one beyond that range gives 0.
+inline void readDtr(const QJsonObject& json, const char* key, int& member)
+{
+    QJsonValue v;
+    if (!find(json, key, v) || !v.isDouble())
+        return;
+    const double d = v.toDouble();
+    member = (d > -2147483649.0 && d < 2147483648.0) ? static_cast<int>(d) : 0;
+}
+
+// bool: a JSON boolean.
+inline void readBool(const QJsonObject& json, const char* key, bool& member)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.isBool())
+        member = v.toBool();
+}
+
+// ibool: a number, true unless its 32-bit whole value is 0.
+inline void readIbool(const QJsonObject& json, const char* key, bool& member)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.isDouble())
+        member = v.toInt(0) != 0;
+}
+
+// sdbl: a string holding a number, 0 for a text that is none.
+inline void readSdbl(const QJsonObject& json, const char* key, double& member)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.isString())
+        member = v.toString().toDouble();
+}
+
+// sint: a string holding a decimal integer, 0 for a text that is none.
+inline void readSint(const QJsonObject& json, const char* key, int& member)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.isString())
+        member = v.toString().toInt();
+}
+
+// nzint: any present value whose number is not 0, read as by int.
+inline void readNzint(const QJsonObject& json, const char* key, int& member)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.toDouble(0) != 0)
+        member = v.toInt(0);
+}
+
+// nzdbl: any present value whose number is not 0.
+inline void readNzdbl(const QJsonObject& json, const char* key, double& member)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.toDouble(0) != 0)
+        member = v.toDouble();
+}
+
+// obj: a JSON object, read by the nested record.
+inline void readObj(const QJsonObject& json, const char* key, IJsonSerialize& record)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.isObject())
+        record.jsonToObject(v.toObject());
+}
+
+// list: a JSON array, appended by the list record.
+inline void readList(const QJsonObject& json, const char* key, IJsonSerialize& list)
+{
+    QJsonValue v;
+    if (find(json, key, v) && v.isArray())
+        list.jsonToArray(v.toArray());
+}
+
+// strlist: a JSON array, each element appended as its text (empty for a non-string).
+inline void readStrList(const QJsonObject& json, const char* key, QList<QString>& member)
+{
+    QJsonValue v;
+    if (!find(json, key, v) || !v.isArray())
+        return;
+    const QJsonArray array = v.toArray();
+    member.reserve(member.size() + array.size());
+    for (const QJsonValue& element : array)
+        member.append(element.toString());
+}
+
+} // namespace JsonField

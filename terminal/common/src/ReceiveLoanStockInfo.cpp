@@ -1,0 +1,20 @@
+#include <SarvikCommon/ReceiveLoanStockInfo.h>
+
+#include "JsonField.h"
+
+using namespace JsonField;
+
+void ReceiveLoanStockInfo::objectToJson(QJsonObject&) const {}
+void ReceiveLoanStockInfo::arrayToJson(QJsonArray&) const {}
+
+void ReceiveLoanStockInfo::jsonToObject(const QJsonObject& json)
+{
+    readObj(json, "stock_info", stock_info);
+    readObj(json, "margin_info", margin_info);
+    readStr(json, "rise_and_fall_rate", rise_and_fall_rate);
+    readDbl(json, "rise_and_fall_value", rise_and_fall_value);
+    readDbl(json, "pre_close_px", pre_close_px);
+    readDbl(json, "last_px", last_px);
+}
+
+void ReceiveLoanStockInfo::jsonToArray(const QJsonArray&) {}

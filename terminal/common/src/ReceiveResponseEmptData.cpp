@@ -1,0 +1,6 @@
+#include <SarvikCommon/ReceiveResponseEmptData.h>
+
+void ReceiveResponseEmptData::objectToJson(QJsonObject&) const {}
+void ReceiveResponseEmptData::arrayToJson(QJsonArray&) const {}
+void ReceiveResponseEmptData::jsonToObject(const QJsonObject&) {}
+void ReceiveResponseEmptData::jsonToArray(const QJsonArray&) {}

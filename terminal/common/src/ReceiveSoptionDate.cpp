@@ -1,0 +1,25 @@
+#include <SarvikCommon/ReceiveSoptionDate.h>
+
+#include "JsonField.h"
+
+using namespace JsonField;
+
+QString ReceiveSoptionDate::firstMaturityAfter(const QDate& today, int minDays) const
+{
+    for (const QString& text : maturity_dates) {
+        const QDate date = QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
+        if (date.isValid() && today.isValid() && today.daysTo(date) > minDays)
+            return text;
+    }
+    return QString();
+}
+
+void ReceiveSoptionDate::objectToJson(QJsonObject&) const {}
+void ReceiveSoptionDate::arrayToJson(QJsonArray&) const {}
+
+void ReceiveSoptionDate::jsonToObject(const QJsonObject& json)
+{
+    readStrList(json, "maturity_dates", maturity_dates);
+}
+
+void ReceiveSoptionDate::jsonToArray(const QJsonArray&) {}

@@ -1,0 +1,3 @@
+#include <SarvikCommon/SarvikCommon.h>
+
+SarvikCommon::SarvikCommon() = default;
