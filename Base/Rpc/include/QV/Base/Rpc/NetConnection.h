@@ -1,0 +1,181 @@
+#pragma once
+
+#include <QV/Base/Common/Compressor.h>
+#include <QV/Base/Rpc/Export.h>
+#include <QV/Base/Rpc/NetConnectionSettings.h>
+#include <QV/Base/Rpc/NetPackageHeader.h>
+#include <QV/Base/Rpc/NetPackageParser.h>
+#include <QV/Base/Rpc/NetSocket.h>
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+class NetManager;
+
+// Counters of compressed traffic per message id (first four body bytes, little-endian).
+struct QV_RPC_API FlowStat {
+    std::int32_t msgID = 0;
+    std::int32_t cnt = 0;
+    double preLen = 0.0;
+    double len = 0.0;
+};
+
+// One TCP connection carrying framework packages both ways: reads and reassembles packages
+// and hands them to its owner, queues packages with at most one write in flight, sends
+// heartbeats, drops a silent peer and reports its own loss to its manager.
+// Always owned by a boost::shared_ptr; every queued handler holds one. Completions, timers
+// and posted calls run on the connection's strand.
+class QV_RPC_API NetConnection : public boost::enable_shared_from_this<NetConnection> {
+public:
+    using Strand = boost::asio::io_context::strand;
+    using StrandPtr = boost::shared_ptr<Strand>;
+    using ConnectHandler = boost::function<void(const boost::system::error_code&)>;
+
+    enum State { IDLE = 0, STARTING = 1, RUNNING = 2, STOPPING = 3, RESTARTING = 4 };
+
+    NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> socket,
+                  const NetConnectionSettings& settings = NetConnectionSettings());
+    NetConnection(const NetConnection&) = delete;
+    NetConnection& operator=(const NetConnection&) = delete;
+    virtual ~NetConnection();
+
+    // The thread that completed the connect or accept. Runs onConnected, arms the checks and
+    // starts reading; 0 always (nothing happens unless idle).
+    int start();
+    // Any thread. Close without (stop) or with (restart, connection_aborted) a report to the
+    // owner; -1 unless starting or running.
+    int stop();
+    int restart();
+
+    // Any thread. True once queued; false while not connected or when the queue is full.
+    bool sendPackage(const void* body, int len, Common::COMPRESS_TYPE compress);
+    bool sendPackage(const void* body, int len, unsigned int id, unsigned char type, Common::COMPRESS_TYPE compress);
+    // The header's length is written anew.
+    bool sendPackage(const NetPackageHeader& header, const void* body, int len);
+
+    // Any thread. A positive value starts the cycle anew at once; 0 or less ends it.
+    void setHeartbeatInterval(int seconds);
+    void setTimeoutInterval(int seconds);
+    void setHeartbeatInterval(std::chrono::milliseconds interval);
+    void setTimeoutInterval(std::chrono::milliseconds interval);
+    // Any thread. Only stores the two intervals; each cycle uses its new one at its next check.
+    void setIntervals(std::chrono::milliseconds heartbeat, std::chrono::milliseconds timeout);
+
+    bool isConnected() const { return m_connected.load(); }
+    int getState() const { return m_state.load(); }
+    // Set by onConnected; read them from the owner's callbacks or after start.
+    const std::string& localAddress() const { return m_localAddress; }
+    const std::string& peerAddress() const { return m_peerAddress; }
+    const NetConnectionSettings& settings() const { return m_settings; }
+    // The compression a peer's type-6 package switched this connection to (0: none).
+    int forcedCompress() const { return m_forcedCompress.load(); }
+
+    void setNetManager(boost::shared_ptr<NetManager> manager);
+    boost::asio::ip::tcp::socket& getSocket();
+    boost::shared_ptr<NetSocket> getSocketPtr();
+    StrandPtr getStrand() const { return m_strand; }
+
+    // Without a socket: onDisconnected(operation_aborted) instead, the handler is not called.
+    void async_connect(const std::string& host, int port, const ConnectHandler& handler);
+    void connect(const std::string& host, int port, boost::system::error_code& ec);
+
+    // Snapshots for diagnostics.
+    std::map<std::int32_t, FlowStat> recvStats();
+    std::map<std::int32_t, FlowStat> sendStats();
+    int waitingCapacity();
+
+protected:
+    void init();
+    bool sendData(void* data, int len, bool async);
+    // Blocking write under the send mutex; false when not connected or the write failed
+    // (the connection then closes on its strand with network_down).
+    bool sendDataSync(void* data, int len);
+    void onDataReceived(void* data, unsigned int len);
+
+    virtual void onConnected();
+    virtual void onDisconnected(const boost::system::error_code& ec);
+    virtual void onRealPackageReceived(const NetPackageHeader& header, const void* body, unsigned int len);
+    // requested: asked for by stop/restart/the manager, rather than after an error.
+    virtual void doClose(bool requested);
+
+    boost::weak_ptr<NetManager> m_manager;
+    boost::shared_ptr<NetSocket> m_socket;
+    StrandPtr m_strand;
+    // Send queue, compression and statistics of sending; also taken by subclasses.
+    std::recursive_mutex m_mutex;
+
+private:
+    friend class NetManager;
+
+    void close();
+    void recvData();
+    void handleRecvData(const boost::system::error_code& ec, std::size_t bytes);
+    void onPackageReceived(const NetPackageHeader& header, const void* body, unsigned int len);
+    void handleConnectionError(const boost::system::error_code& ec);
+    void postConnectionError(const boost::system::error_code& ec);
+    bool sendDataAsync(const void* data, int len);
+    bool appendLocked(const void* head, int headLen, const void* body, int bodyLen);
+    void startWrite();
+    void doSendData();
+    void handleSendData(const boost::system::error_code& ec, std::size_t bytes);
+    void maybeShrinkWaiting();
+    void heartbeatCheck();
+    void doHeartbeatCheck(const boost::system::error_code& ec);
+    void timeoutCheck();
+    void doTimeoutCheck(const boost::system::error_code& ec);
+    void flowStatsPass();
+    void reportConnected();
+    void reportDisconnected(const boost::system::error_code& ec);
+    bool markStopping();
+    bool isTradeLog() const { return m_settings.logTexts == NetConnectionSettings::LogTexts::TradeGate; }
+
+    const NetConnectionSettings m_settings;
+    std::vector<unsigned char> m_recvBuffer;
+    Common::Compressor m_compressor;
+    NetPackageParser m_parser;
+    std::atomic<int> m_state;
+    std::atomic<bool> m_connected;
+    bool m_isSending;
+    int m_sendingSize;
+    unsigned char* m_waitingBuf;
+    int m_waitingCapacity;
+    int m_waitingLen;
+    unsigned char* m_sendingBuf;
+    int m_sendingCapacity;
+    std::vector<unsigned char> m_compressBuf;
+    std::int64_t m_avgSendSize;
+    boost::asio::steady_timer m_heartbeatTimer;
+    boost::asio::steady_timer m_timeoutTimer;
+    // Steady-clock stamps in milliseconds.
+    std::atomic<std::int64_t> m_lastSendTime;
+    std::atomic<std::int64_t> m_lastRecvTime;
+    std::atomic<std::int64_t> m_timeoutInterval;
+    std::atomic<std::int64_t> m_heartbeatInterval;
+    std::map<std::int32_t, FlowStat> m_recvStats;
+    std::map<std::int32_t, FlowStat> m_sendStats;
+    double m_lastRecvTotal;
+    double m_lastSendTotal;
+    std::int64_t m_sendStartTime;
+    std::atomic<int> m_forcedCompress;
+    std::string m_localAddress;
+    std::string m_peerAddress;
+};
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV

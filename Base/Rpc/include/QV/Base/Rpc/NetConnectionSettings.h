@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QV/Base/Rpc/Export.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+// How one framed connection behaves. The framework's connections and TradeGate's run the
+// same code with different settings; the intervals are also how tests avoid waiting for
+// protocol constants. Fixed before the connection starts.
+struct QV_RPC_API NetConnectionSettings {
+    enum class LogTexts { Framework, TradeGate };
+
+    // Heartbeat period and receive time-out; 0 switches the cycle off.
+    std::chrono::milliseconds heartbeatInterval{15000};
+    std::chrono::milliseconds timeoutInterval{30000};
+    // Framework: start() applies the two intervals anew (a setter only counts after start).
+    // TradeGate: they are those of construction and start() leaves them.
+    bool intervalsAtStart = true;
+    // Framework: a heartbeat leaves at every check, the first right at start.
+    // TradeGate: only when nothing was written for a whole interval.
+    bool heartbeatOnlyWhenIdle = false;
+    // The peer is lost after more than timeoutFactor intervals of silence.
+    int timeoutFactor = 2;
+    // Flow statistics of compressed traffic to the debug log at every time-out check.
+    bool flowStats = true;
+    // Halve an oversized waiting buffer when the average write is far smaller.
+    bool shrinkWaitingBuffer = false;
+    // Once the peer sent a body compressed with type 6, every package goes out with type 6.
+    bool followPeerCompression = false;
+    // Bytes queued and not yet written; more closes the connection with no_buffer_space.
+    std::int64_t queueLimit = 64ll * 1024 * 1024;
+    // Largest decompressed body accepted from the peer.
+    std::uint32_t maxDecompressedLength = 64u * 1024 * 1024;
+    // A write that takes this long is logged.
+    std::chrono::milliseconds slowWrite{5000};
+    LogTexts logTexts = LogTexts::Framework;
+
+    static NetConnectionSettings framework();
+    // 10 s heartbeat when idle, 60 s time-out from construction, 256 MiB queue, buffer
+    // shrinking, type 6 once the server uses it, no statistics, TradeGate's log texts.
+    static NetConnectionSettings tradeGate();
+};
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QV/Base/Rpc/NetSocket.h>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/make_shared.hpp>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+// NetSocket over one asio stream socket type; connecting and the socket itself are left to
+// the concrete class. Same thread rules as NetSocket.
+template <class Socket>
+class TSocket : public NetSocket {
+public:
+    boost::system::error_code cancel(boost::system::error_code& ec) override
+    {
+        m_socket->cancel(ec);
+        return ec;
+    }
+
+    boost::system::error_code close(boost::system::error_code& ec) override
+    {
+        m_socket->close(ec);
+        return ec;
+    }
+
+    boost::system::error_code shutdown(boost::asio::socket_base::shutdown_type what,
+                                       boost::system::error_code& ec) override
+    {
+        m_socket->shutdown(what, ec);
+        return ec;
+    }
+
+    void async_read_some(void* buffer, std::size_t n, IoHandler handler) override
+    {
+        m_socket->async_read_some(boost::asio::buffer(buffer, n), handler);
+    }
+
+    void async_write(const void* data, std::size_t n, IoHandler handler) override
+    {
+        boost::asio::async_write(*m_socket, boost::asio::buffer(data, n), handler);
+    }
+
+    std::size_t write(const void* data, std::size_t n) override
+    {
+        boost::system::error_code ec;
+        const std::size_t done = boost::asio::write(*m_socket, boost::asio::buffer(data, n), ec);
+        if (ec) throw boost::system::system_error(ec, "write");
+        return done;
+    }
+
+    boost::asio::ip::tcp::endpoint local_endpoint() override
+    {
+        boost::system::error_code ec;
+        auto ep = m_socket->local_endpoint(ec);
+        if (ec) throw boost::system::system_error(ec, "local_endpoint");
+        return ep;
+    }
+
+    boost::asio::ip::tcp::endpoint remote_endpoint() override
+    {
+        boost::system::error_code ec;
+        auto ep = m_socket->remote_endpoint(ec);
+        if (ec) throw boost::system::system_error(ec, "remote_endpoint");
+        return ep;
+    }
+
+    int intValue() override { return m_intValue; }
+    void setIntValue(int value) override { m_intValue = value; }
+
+protected:
+    explicit TSocket(boost::shared_ptr<Socket> socket)
+        : m_socket(std::move(socket))
+    {
+    }
+
+    boost::shared_ptr<Socket> m_socket;
+    int m_intValue = 0;
+};
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV

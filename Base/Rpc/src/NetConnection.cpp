@@ -1,0 +1,899 @@
+#include <QV/Base/Rpc/NetConnection.h>
+
+#include "NetClock.h"
+
+#include <QV/Base/Common/LogMacros.h>
+#include <QV/Base/Rpc/NetManager.h>
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/bind/bind.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+using boost::asio::ip::tcp;
+using namespace boost::placeholders;
+
+namespace {
+const char* const kLogger = "QV";
+constexpr int kRecvBufferSize = 102400;
+constexpr std::int64_t kGrowthUnit = 65536;
+
+std::string endpointText(const tcp::endpoint& ep)
+{
+    return ep.address().to_string() + ":" + std::to_string(ep.port());
+}
+
+std::int64_t grownCapacity(std::int64_t need)
+{
+    std::int64_t cap = kGrowthUnit;
+    while (cap < need) cap *= 2;
+    return cap;
+}
+
+std::int32_t statKey(const void* body, unsigned len)
+{
+    unsigned char b[4] = {0, 0, 0, 0};
+    std::memcpy(b, body, len < 4 ? len : 4);
+    return static_cast<std::int32_t>(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+                                     (std::uint32_t(b[3]) << 24));
+}
+
+const boost::system::error_code& badLengthError()
+{
+    static const boost::system::error_code ec(EBADMSG, boost::system::system_category());
+    return ec;
+}
+} // namespace
+
+NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> socket, const NetConnectionSettings& settings)
+    : m_socket(std::move(socket))
+    , m_strand(std::move(strand))
+    , m_settings(settings)
+    , m_heartbeatTimer(m_strand->context())
+    , m_timeoutTimer(m_strand->context())
+{
+    m_waitingBuf = nullptr;
+    m_sendingBuf = nullptr;
+    init();
+    if (isTradeLog()) QV_LOG_DEBUG(kLogger, "Connection construct, ptr: %lld", (long long)(std::intptr_t)this);
+}
+
+NetConnection::~NetConnection()
+{
+    if (isTradeLog())
+        QV_LOG_DEBUG(kLogger, "Connection deconstruct, ptr: %lld, peer: %s", (long long)(std::intptr_t)this,
+                     m_peerAddress.c_str());
+    if (m_socket) {
+        boost::system::error_code ec;
+        m_socket->cancel(ec);
+        m_socket->close(ec);
+    }
+    std::free(m_waitingBuf);
+    std::free(m_sendingBuf);
+}
+
+void NetConnection::init()
+{
+    m_state = IDLE;
+    m_connected = false;
+    m_recvBuffer.assign(kRecvBufferSize, 0);
+    std::free(m_waitingBuf);
+    std::free(m_sendingBuf);
+    m_waitingBuf = nullptr;
+    m_sendingBuf = nullptr;
+    m_waitingCapacity = 0;
+    m_waitingLen = 0;
+    m_sendingCapacity = 0;
+    m_isSending = false;
+    m_sendingSize = 0;
+    m_avgSendSize = 0;
+    m_lastSendTime = 0;
+    m_lastRecvTime = 0;
+    m_heartbeatInterval = m_settings.heartbeatInterval.count();
+    m_timeoutInterval = m_settings.timeoutInterval.count();
+    m_sendStartTime = 0;
+    m_lastRecvTotal = 0.0;
+    m_lastSendTotal = 0.0;
+    m_forcedCompress = 0;
+}
+
+// ---- lifecycle -------------------------------------------------------------------------
+
+int NetConnection::start()
+{
+    int expected = IDLE;
+    if (!m_state.compare_exchange_strong(expected, STARTING)) return 0;
+    m_connected = true;
+    const std::int64_t now = NetClock::steadyMs();
+    m_lastSendTime = now;
+    m_lastRecvTime = now;
+    if (m_settings.intervalsAtStart) {
+        m_heartbeatInterval = m_settings.heartbeatInterval.count();
+        m_timeoutInterval = m_settings.timeoutInterval.count();
+    }
+    reportConnected();
+    heartbeatCheck();
+    timeoutCheck();
+    // Reads and writes are started on the strand only, so they never race on the socket.
+    boost::asio::post(*m_strand, boost::bind(&NetConnection::recvData, shared_from_this()));
+    expected = STARTING;
+    m_state.compare_exchange_strong(expected, RUNNING);
+    return 0;
+}
+
+bool NetConnection::markStopping()
+{
+    int s = m_state.load();
+    while (s == STARTING || s == RUNNING) {
+        if (m_state.compare_exchange_weak(s, STOPPING)) return true;
+    }
+    return false;
+}
+
+int NetConnection::stop()
+{
+    if (!markStopping()) return -1;
+    close();
+    return 0;
+}
+
+int NetConnection::restart()
+{
+    int s = m_state.load();
+    while (s == STARTING || s == RUNNING) {
+        if (m_state.compare_exchange_weak(s, RESTARTING)) {
+            close();
+            return 0;
+        }
+    }
+    return -1;
+}
+
+void NetConnection::close()
+{
+    boost::asio::post(*m_strand, boost::bind(&NetConnection::doClose, shared_from_this(), true));
+}
+
+void NetConnection::doClose(bool requested)
+{
+    boost::system::error_code ec;
+    m_heartbeatTimer.cancel(ec);
+    m_timeoutTimer.cancel(ec);
+    m_connected = false;
+    if (m_socket) {
+        m_socket->shutdown(boost::asio::socket_base::shutdown_both, ec);
+        m_socket->cancel(ec);
+        m_socket->close(ec);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_waitingLen = 0;
+        m_isSending = false;
+    }
+    if (m_state.exchange(IDLE) == RESTARTING && requested) reportDisconnected(boost::asio::error::connection_aborted);
+}
+
+void NetConnection::handleConnectionError(const boost::system::error_code& ec)
+{
+    const bool connected = m_connected.load();
+    if (isTradeLog()) {
+        QV_LOG_WARN(kLogger, "Handle connection error, peer: %s, local: %s, is_connected:%d, err_id:%d, err_msg:%s",
+                    m_peerAddress.c_str(), m_localAddress.c_str(), connected ? 1 : 0, ec.value(), ec.message().c_str());
+    } else {
+        QV_LOG_WARN(kLogger, "call handleConnectionError (from %s to %s), Connected:%d, error:%d, msg:%s",
+                    m_localAddress.c_str(), m_peerAddress.c_str(), connected ? 1 : 0, ec.value(), ec.message().c_str());
+    }
+    if (!connected) return;
+    doClose(false);
+    reportDisconnected(ec);
+}
+
+void NetConnection::postConnectionError(const boost::system::error_code& ec)
+{
+    boost::asio::post(*m_strand, boost::bind(&NetConnection::handleConnectionError, shared_from_this(), ec));
+}
+
+void NetConnection::reportConnected()
+{
+    try {
+        onConnected();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "onConnected(from %s to %s) raised: %s", m_localAddress.c_str(), m_peerAddress.c_str(),
+                     e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "onConnected(from %s to %s) raised an unknown exception", m_localAddress.c_str(),
+                     m_peerAddress.c_str());
+    }
+}
+
+void NetConnection::reportDisconnected(const boost::system::error_code& ec)
+{
+    try {
+        onDisconnected(ec);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "onDisconnected(from %s to %s) raised: %s", m_localAddress.c_str(),
+                     m_peerAddress.c_str(), e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "onDisconnected(from %s to %s) raised an unknown exception", m_localAddress.c_str(),
+                     m_peerAddress.c_str());
+    }
+}
+
+void NetConnection::onConnected()
+{
+    if (m_socket) {
+        boost::system::error_code ec;
+        if (m_socket->socket().is_open()) m_socket->socket().set_option(tcp::no_delay(true), ec);
+    }
+    try {
+        if (!m_socket) throw boost::system::system_error(boost::asio::error::bad_descriptor, "remote_endpoint");
+        m_peerAddress = endpointText(m_socket->remote_endpoint());
+    } catch (const boost::system::system_error& e) {
+        m_peerAddress = "0.0.0.0:0";
+        if (isTradeLog())
+            QV_LOG_ERROR(kLogger, "Failed to get remote_endpoint in onConnected, error: %d, msg: %s", e.code().value(),
+                         e.code().message().c_str());
+        else
+            QV_LOG_ERROR(kLogger, "call onConnected, get remote_endpoint failed, error:%d, msg:%s", e.code().value(),
+                         e.code().message().c_str());
+    }
+    try {
+        if (!m_socket) throw boost::system::system_error(boost::asio::error::bad_descriptor, "local_endpoint");
+        m_localAddress = endpointText(m_socket->local_endpoint());
+    } catch (const boost::system::system_error& e) {
+        m_localAddress = "0.0.0.0:0";
+        if (isTradeLog())
+            QV_LOG_ERROR(kLogger, "Failed to get local_endpoint in onConnected, error: %d, msg: %s", e.code().value(),
+                         e.code().message().c_str());
+        else
+            QV_LOG_ERROR(kLogger, "call onConnected, get local_endpoint failed, error:%d, msg:%s", e.code().value(),
+                         e.code().message().c_str());
+    }
+    if (isTradeLog())
+        QV_LOG_DEBUG(kLogger, "On connected, peer: %s, local: %s", m_peerAddress.c_str(), m_localAddress.c_str());
+    else
+        QV_LOG_INFO(kLogger, "onConnected(from %s to %s), %p", m_peerAddress.c_str(), m_localAddress.c_str(),
+                    static_cast<void*>(this));
+    if (auto manager = m_manager.lock()) manager->onConnected(shared_from_this());
+}
+
+void NetConnection::onDisconnected(const boost::system::error_code& ec)
+{
+    if (isTradeLog())
+        QV_LOG_DEBUG(kLogger, "On disconnected, peer: %s, local: %s, err_id:%d, err_msg:%s", m_peerAddress.c_str(),
+                     m_localAddress.c_str(), ec.value(), ec.message().c_str());
+    if (auto manager = m_manager.lock()) {
+        auto self = shared_from_this();
+        manager->removeConnection(self);
+        manager->onDisconnected(ec, self);
+    }
+}
+
+void NetConnection::onRealPackageReceived(const NetPackageHeader&, const void*, unsigned int)
+{
+}
+
+// ---- accessors --------------------------------------------------------------------------
+
+void NetConnection::setNetManager(boost::shared_ptr<NetManager> manager)
+{
+    m_manager = manager;
+}
+
+tcp::socket& NetConnection::getSocket()
+{
+    return m_socket->socket();
+}
+
+boost::shared_ptr<NetSocket> NetConnection::getSocketPtr()
+{
+    return m_socket;
+}
+
+void NetConnection::async_connect(const std::string& host, int port, const ConnectHandler& handler)
+{
+    if (!m_socket) {
+        reportDisconnected(boost::asio::error::operation_aborted);
+        return;
+    }
+    m_socket->async_connect(host, port, handler);
+}
+
+void NetConnection::connect(const std::string& host, int port, boost::system::error_code& ec)
+{
+    if (!m_socket) {
+        ec = boost::asio::error::operation_aborted;
+        return;
+    }
+    m_socket->connect(host, port, ec);
+}
+
+std::map<std::int32_t, FlowStat> NetConnection::recvStats()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_recvStats;
+}
+
+std::map<std::int32_t, FlowStat> NetConnection::sendStats()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_sendStats;
+}
+
+int NetConnection::waitingCapacity()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_waitingCapacity;
+}
+
+// ---- receiving ---------------------------------------------------------------------------
+
+void NetConnection::recvData()
+{
+    if (!m_connected) return;
+    try {
+        if (!m_socket) throw std::runtime_error("no socket");
+        m_socket->async_read_some(
+            m_recvBuffer.data(), m_recvBuffer.size(),
+            m_strand->wrap(boost::bind(&NetConnection::handleRecvData, shared_from_this(), _1, _2)));
+    } catch (...) {
+        if (isTradeLog())
+            QV_LOG_WARN(kLogger, "Exception occurred in calling async_read_some, peer: %s", m_peerAddress.c_str());
+        else
+            QV_LOG_WARN(kLogger, "call async_read_some failed (from %s to %s)", m_localAddress.c_str(),
+                        m_peerAddress.c_str());
+        postConnectionError(boost::asio::error::network_down);
+    }
+}
+
+void NetConnection::handleRecvData(const boost::system::error_code& ec, std::size_t bytes)
+{
+    if (ec) {
+        if (isTradeLog())
+            QV_LOG_WARN(kLogger, "Handle recv data error, peer: %s, local: %s, err_id: %d, err_msg: %s",
+                        m_peerAddress.c_str(), m_localAddress.c_str(), ec.value(), ec.message().c_str());
+        else
+            QV_LOG_WARN(kLogger, "call handleRecvData failed (from %s to %s)", m_localAddress.c_str(),
+                        m_peerAddress.c_str());
+        handleConnectionError(ec);
+        return;
+    }
+    if (!m_connected) return;
+    if (bytes > 0) {
+        try {
+            onDataReceived(m_recvBuffer.data(), static_cast<unsigned int>(bytes));
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR(kLogger, "Handle recv data error: %s", e.what());
+        } catch (...) {
+            QV_LOG_ERROR(kLogger, "Handle recv data error: unknown error");
+        }
+    }
+    m_lastRecvTime = NetClock::steadyMs();
+    recvData();
+}
+
+void NetConnection::onDataReceived(void* data, unsigned int len)
+{
+    m_parser.feedData(data, len);
+    NetPackageHeader header;
+    unsigned char* body = nullptr;
+    unsigned bodyLen = 0;
+    while (m_connected && m_parser.nextPackage(header, body, bodyLen)) {
+        // One bad package (or a consumer that throws) costs that package only.
+        try {
+            onPackageReceived(header, body, bodyLen);
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s", header.type,
+                         header.id, m_peerAddress.c_str(), e.what());
+        } catch (...) {
+            QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
+                         header.type, header.id, m_peerAddress.c_str());
+        }
+    }
+    if (m_parser.lengthError()) {
+        // The stream is out of step: whatever follows cannot be framed reliably.
+        if (isTradeLog()) {
+            QV_LOG_WARN(kLogger, "Package length is not normal %d", static_cast<int>(m_parser.badLength()));
+            QV_LOG_WARN(kLogger, "Connection (%s, %s) package len error", m_localAddress.c_str(),
+                        m_peerAddress.c_str());
+        } else {
+            QV_LOG_WARN(kLogger, "package length %u out of range (from %s to %s), closing", m_parser.badLength(),
+                        m_localAddress.c_str(), m_peerAddress.c_str());
+        }
+        m_parser.reset();
+        handleConnectionError(badLengthError());
+    }
+}
+
+void NetConnection::onPackageReceived(const NetPackageHeader& header, const void* body, unsigned int len)
+{
+    if (header.type == NetPackageHeader::HEARTBEAT) {
+        if (isTradeLog()) {
+            QV_LOG_DEBUG(kLogger, "Recv a heartbeat from [%s], time: %d, delay: %d (sec)", m_peerAddress.c_str(),
+                         static_cast<int>(header.id), NetClock::wallSeconds() - static_cast<std::int32_t>(header.id));
+        } else {
+            QV_LOG_INFO(kLogger, "recv a heartbeat(from %s to %s), peer timestamp:%s", m_peerAddress.c_str(),
+                        m_localAddress.c_str(), NetClock::beiJingText(header.id).c_str());
+        }
+        return;
+    }
+    if (len == 0 || !body) return;
+
+    const int c = header.compressType();
+    if (m_settings.followPeerCompression && c == 6 && m_forcedCompress.load() != 6) m_forcedCompress = 6;
+
+    const void* payload = body;
+    unsigned int payloadLen = len;
+    std::vector<unsigned char> plain;
+    if (c != 0) {
+        // The declared length leads the body; check it before anything is sized by it.
+        bool ok = false;
+        if (c <= 6 && len >= 4) {
+            const unsigned char* b = static_cast<const unsigned char*>(body);
+            const std::uint32_t declared =
+                std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+            if (declared > 0 && declared <= m_settings.maxDecompressedLength) {
+                const int n = m_compressor.decompress(static_cast<Common::COMPRESS_TYPE>(c), body,
+                                                      static_cast<int>(len), plain);
+                ok = n > 0 && std::uint32_t(n) == declared && std::size_t(n) <= plain.size();
+                if (ok) payloadLen = static_cast<unsigned int>(n);
+            }
+        }
+        if (!ok) {
+            if (isTradeLog())
+                QV_LOG_ERROR(kLogger, "Decompress failed, comp_type: %d, org_len: %d, peer: %s", c,
+                             static_cast<int>(len), m_peerAddress.c_str());
+            else
+                QV_LOG_FATAL(kLogger, "m_compressor.Decompress failed, compress=%d, contentLen=%d", c,
+                             static_cast<int>(len));
+            return;
+        }
+        payload = plain.data();
+        if (m_settings.flowStats) {
+            const std::int32_t key = statKey(payload, payloadLen);
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            FlowStat& s = m_recvStats[key];
+            s.msgID = key;
+            s.cnt += 1;
+            s.preLen += payloadLen;
+            s.len += double(len) + NetPackageHeader::kSize;
+        }
+    }
+    onRealPackageReceived(header, payload, payloadLen);
+    if (auto manager = m_manager.lock()) manager->onPackage(payload, payloadLen, shared_from_this());
+}
+
+// ---- sending -----------------------------------------------------------------------------
+
+bool NetConnection::sendPackage(const void* body, int len, Common::COMPRESS_TYPE compress)
+{
+    return sendPackage(NetPackageHeader(0, 0, static_cast<std::uint8_t>(compress)), body, len);
+}
+
+bool NetConnection::sendPackage(const void* body, int len, unsigned int id, unsigned char type,
+                                Common::COMPRESS_TYPE compress)
+{
+    return sendPackage(NetPackageHeader(type, id, static_cast<std::uint8_t>(compress)), body, len);
+}
+
+bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body, int len)
+{
+    if (!m_connected) return false;
+    NetPackageHeader h = header;
+    if (m_settings.followPeerCompression && m_forcedCompress.load() == 6)
+        h.flags = static_cast<std::uint8_t>((h.flags & ~0x1C) | 0x18);
+    unsigned char head[NetPackageHeader::kSize];
+    if (!body || len <= 0) {
+        h.length = NetPackageHeader::kSize;
+        h.encode(head, 0);
+        return sendDataAsync(head, NetPackageHeader::kSize);
+    }
+    try {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const int c = h.compressType();
+        const void* out = body;
+        int n = len;
+        if (c != 0) {
+            const auto type = static_cast<Common::COMPRESS_TYPE>(c);
+            const int worst = Common::Compressor::maxCompressedLength(type, len);
+            const int room = worst > len + Common::Compressor::kCompressReserve ? worst
+                                                                                : len + Common::Compressor::kCompressReserve;
+            int packed = -1;
+            if (worst > 0) {
+                if (m_compressBuf.size() < std::size_t(room)) m_compressBuf.resize(std::size_t(room));
+                packed = m_compressor.compress(type, body, len, m_compressBuf.data(), room);
+            }
+            if (packed >= 1 && packed <= room) {
+                out = m_compressBuf.data();
+                n = packed;
+            } else {
+                h.flags &= 0xE3;
+            }
+            if (m_settings.flowStats) {
+                const std::int32_t key = statKey(body, static_cast<unsigned>(len));
+                FlowStat& s = m_sendStats[key];
+                s.msgID = key;
+                s.cnt += 1;
+                s.preLen += len;
+                s.len += double(n) + NetPackageHeader::kSize;
+            }
+        }
+        if (std::int64_t(n) + NetPackageHeader::kSize > INT32_MAX) return false;
+        h.length = static_cast<std::uint32_t>(n + NetPackageHeader::kSize);
+        h.encode(head, 0);
+        return appendLocked(head, NetPackageHeader::kSize, out, n);
+    } catch (...) {
+        postConnectionError(boost::asio::error::network_down);
+        return false;
+    }
+}
+
+bool NetConnection::sendData(void* data, int len, bool async)
+{
+    return async ? sendDataAsync(data, len) : sendDataSync(data, len);
+}
+
+bool NetConnection::sendDataSync(void* data, int len)
+{
+    if (!m_connected) return false;
+    if (!data || len <= 0) return true;
+    try {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_socket) throw std::runtime_error("no socket");
+        m_socket->write(data, static_cast<std::size_t>(len));
+        m_lastSendTime = NetClock::steadyMs();
+        return true;
+    } catch (...) {
+        postConnectionError(boost::asio::error::network_down);
+        return false;
+    }
+}
+
+bool NetConnection::sendDataAsync(const void* data, int len)
+{
+    if (!m_connected) return false;
+    if (!data || len <= 0) return true;
+    try {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return appendLocked(data, len, nullptr, 0);
+    } catch (...) {
+        postConnectionError(boost::asio::error::network_down);
+        return false;
+    }
+}
+
+bool NetConnection::appendLocked(const void* head, int headLen, const void* body, int bodyLen)
+{
+    // Checked again under the mutex: a close empties the queue under it.
+    if (!m_connected) return false;
+    const std::int64_t add = std::int64_t(headLen) + bodyLen;
+    const std::int64_t need = std::int64_t(m_waitingLen) + add;
+    if (need > m_settings.queueLimit) {
+        if (isTradeLog())
+            QV_LOG_ERROR(kLogger,
+                         "Required buffer size exceeds the limit (max) value, peer: %s, cur: %d/%d, need_size: %d, "
+                         "max_size: %d, is_sending: %d",
+                         m_peerAddress.c_str(), m_waitingLen, m_waitingCapacity, (int)need, (int)m_settings.queueLimit,
+                         m_isSending ? 1 : 0);
+        else
+            QV_LOG_ERROR(kLogger,
+                         "WaitingBuf(from %s to %s) will expand, current(%d,%d), isSending(%d)--->hope(%d), but "
+                         "exceeds the limit(%d)",
+                         m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
+                         m_isSending ? 1 : 0, (int)need, (int)m_settings.queueLimit);
+        m_waitingLen = 0;
+        postConnectionError(boost::asio::error::no_buffer_space);
+        return false;
+    }
+    if (need > m_waitingCapacity) {
+        const std::int64_t cap = grownCapacity(need);
+        if (isTradeLog())
+            QV_LOG_DEBUG(kLogger, "Expand waiting buf, peer: %s, cur: %d/%d, need_size: %d, dest_size: %d, is_sending: %d",
+                         m_peerAddress.c_str(), m_waitingLen, m_waitingCapacity, (int)need, (int)cap,
+                         m_isSending ? 1 : 0);
+        else
+            QV_LOG_WARN(kLogger,
+                        "WaitingBuf(from %s to %s) will expand, current(%d,%d), isSending(%d)--->hope(%d), realSize(%d)",
+                        m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
+                        m_isSending ? 1 : 0, (int)need, (int)cap);
+        void* grown = cap <= INT32_MAX ? std::realloc(m_waitingBuf, static_cast<std::size_t>(cap)) : nullptr;
+        if (!grown) {
+            // The old buffer and what it holds stay; the connection cannot go on in order.
+            if (isTradeLog())
+                QV_LOG_FATAL(kLogger,
+                             "Failed to expand waiting buf, peer: %s, cur: %d/%d, need_size: %d, dest_size: %d, "
+                             "is_sending: %d",
+                             m_peerAddress.c_str(), m_waitingLen, m_waitingCapacity, (int)need, (int)cap,
+                             m_isSending ? 1 : 0);
+            else
+                QV_LOG_FATAL(kLogger,
+                             "WaitingBuf(from %s to %s) expand failed, current(%d, %d), isSending(%d)--->hope(%d), "
+                             "realSize(%d)",
+                             m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
+                             m_isSending ? 1 : 0, (int)need, (int)cap);
+            postConnectionError(boost::asio::error::no_buffer_space);
+            return false;
+        }
+        m_waitingBuf = static_cast<unsigned char*>(grown);
+        m_waitingCapacity = static_cast<int>(cap);
+    }
+    std::memcpy(m_waitingBuf + m_waitingLen, head, static_cast<std::size_t>(headLen));
+    if (bodyLen > 0) std::memcpy(m_waitingBuf + m_waitingLen + headLen, body, static_cast<std::size_t>(bodyLen));
+    m_waitingLen = static_cast<int>(need);
+    if (!m_isSending) {
+        // The write starts on the strand, never beside a read started there.
+        m_isSending = true;
+        boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, shared_from_this()));
+    }
+    return true;
+}
+
+void NetConnection::startWrite()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_connected) {
+        m_isSending = false;
+        return;
+    }
+    doSendData();
+}
+
+void NetConnection::doSendData()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_waitingLen == 0) {
+        m_isSending = false;
+        m_sendingSize = 0;
+        return;
+    }
+    m_sendingSize = m_waitingLen;
+    std::swap(m_waitingBuf, m_sendingBuf);
+    std::swap(m_waitingCapacity, m_sendingCapacity);
+    m_waitingLen = 0;
+    m_isSending = true;
+    m_sendStartTime = NetClock::steadyMs();
+    if (m_settings.shrinkWaitingBuffer) maybeShrinkWaiting();
+    try {
+        m_socket->async_write(m_sendingBuf, static_cast<std::size_t>(m_sendingSize),
+                              m_strand->wrap(boost::bind(&NetConnection::handleSendData, shared_from_this(), _1, _2)));
+    } catch (...) {
+        postConnectionError(boost::asio::error::network_down);
+    }
+}
+
+void NetConnection::maybeShrinkWaiting()
+{
+    const std::int64_t n = m_sendingSize;
+    m_avgSendSize = m_avgSendSize <= 0 ? n : static_cast<std::int64_t>(0.02 * double(n) + 0.98 * double(m_avgSendSize));
+    if (m_avgSendSize > 65536 && m_waitingCapacity > 131072 && m_avgSendSize < m_waitingCapacity / 4) {
+        const int cap = m_waitingCapacity / 2;
+        void* smaller = std::realloc(m_waitingBuf, static_cast<std::size_t>(cap));
+        if (smaller) {
+            m_waitingBuf = static_cast<unsigned char*>(smaller);
+            m_waitingCapacity = cap;
+            QV_LOG_DEBUG(kLogger, "Reduce waiting buf by half, peer: %s, dest_size: %d", m_peerAddress.c_str(), cap);
+        }
+    }
+}
+
+void NetConnection::handleSendData(const boost::system::error_code& ec, std::size_t bytes)
+{
+    try {
+        const std::int64_t now = NetClock::steadyMs();
+        const std::int64_t took = now - m_sendStartTime;
+        const bool slow = took >= m_settings.slowWrite.count();
+        if (isTradeLog()) {
+            if (ec) {
+                QV_LOG_WARN(kLogger, "Handle send data error, peer: %s, local: %s, err_id: %d, err_msg: %s",
+                            m_peerAddress.c_str(), m_localAddress.c_str(), ec.value(), ec.message().c_str());
+                handleConnectionError(ec);
+                return;
+            }
+            if (slow)
+                QV_LOG_WARN(kLogger, "Socket async_write delay up to %d sec, peer: %s, local: %s, sent_size: %d",
+                            (int)(took / 1000), m_peerAddress.c_str(), m_localAddress.c_str(), (int)bytes);
+        } else {
+            if (slow)
+                QV_LOG_ERROR(kLogger, "socket aysnc_write delay(from %s to %s) %d sec, sendingSize(%d)",
+                             m_localAddress.c_str(), m_peerAddress.c_str(), (int)(took / 1000), m_sendingSize);
+            if (ec) {
+                QV_LOG_ERROR(kLogger, "call handleSendData(from %s to %s), error:%d, msg:%s", m_localAddress.c_str(),
+                             m_peerAddress.c_str(), ec.value(), ec.message().c_str());
+                handleConnectionError(ec);
+                return;
+            }
+        }
+        m_lastSendTime = now;
+        doSendData();
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "handleSendData(from %s to %s) raised", m_localAddress.c_str(), m_peerAddress.c_str());
+    }
+}
+
+// ---- heartbeat, time-out, statistics ----------------------------------------------------
+
+void NetConnection::setHeartbeatInterval(int seconds)
+{
+    setHeartbeatInterval(std::chrono::milliseconds(std::int64_t(seconds) * 1000));
+}
+
+void NetConnection::setTimeoutInterval(int seconds)
+{
+    setTimeoutInterval(std::chrono::milliseconds(std::int64_t(seconds) * 1000));
+}
+
+void NetConnection::setHeartbeatInterval(std::chrono::milliseconds interval)
+{
+    if (interval.count() > 0) {
+        m_heartbeatInterval = interval.count();
+        heartbeatCheck();
+    } else {
+        m_heartbeatInterval = 0;
+        auto self = shared_from_this();
+        boost::asio::post(*m_strand, [self] {
+            boost::system::error_code ec;
+            self->m_heartbeatTimer.cancel(ec);
+        });
+    }
+}
+
+void NetConnection::setTimeoutInterval(std::chrono::milliseconds interval)
+{
+    if (interval.count() > 0) {
+        m_timeoutInterval = interval.count();
+        timeoutCheck();
+    } else {
+        m_timeoutInterval = 0;
+        auto self = shared_from_this();
+        boost::asio::post(*m_strand, [self] {
+            boost::system::error_code ec;
+            self->m_timeoutTimer.cancel(ec);
+        });
+    }
+}
+
+void NetConnection::setIntervals(std::chrono::milliseconds heartbeat, std::chrono::milliseconds timeout)
+{
+    m_heartbeatInterval = heartbeat.count() > 0 ? heartbeat.count() : 0;
+    m_timeoutInterval = timeout.count() > 0 ? timeout.count() : 0;
+}
+
+void NetConnection::heartbeatCheck()
+{
+    boost::asio::post(*m_strand,
+                      boost::bind(&NetConnection::doHeartbeatCheck, shared_from_this(), boost::system::error_code()));
+}
+
+void NetConnection::timeoutCheck()
+{
+    boost::asio::post(*m_strand,
+                      boost::bind(&NetConnection::doTimeoutCheck, shared_from_this(), boost::system::error_code()));
+}
+
+void NetConnection::doHeartbeatCheck(const boost::system::error_code& ec)
+{
+    const std::int64_t interval = m_heartbeatInterval.load();
+    // A closed connection's cycle ends here too, whatever was already due.
+    if (ec || interval <= 0 || !m_connected) return;
+    const std::int64_t now = NetClock::steadyMs();
+    if (!m_settings.heartbeatOnlyWhenIdle || now - m_lastSendTime.load() >= interval) {
+        if (isTradeLog()) {
+            QV_LOG_DEBUG(kLogger, "Send a heartbeat to [%s], last_send_time: %d, last_recv_time: %d, is_connected: %d",
+                         m_peerAddress.c_str(), NetClock::wallSecondsAt(m_lastSendTime),
+                         NetClock::wallSecondsAt(m_lastRecvTime), m_connected ? 1 : 0);
+        } else if (Common::Log::isInfoEnabled(kLogger)) {
+            int waitingCapacity, waitingLen, sendingSize;
+            bool isSending;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_mutex);
+                waitingCapacity = m_waitingCapacity;
+                waitingLen = m_waitingLen;
+                sendingSize = m_sendingSize;
+                isSending = m_isSending;
+            }
+            QV_LOG_INFO(kLogger,
+                        "send a heartbeat(from %s to %s), waitingBuf(%d,%d), isSending(%d), sendingSize(%d), "
+                        "isConnected(%d), lastSendTime(%s), lastRecvTime(%s)",
+                        m_localAddress.c_str(), m_peerAddress.c_str(), waitingCapacity, waitingLen, isSending ? 1 : 0,
+                        sendingSize, m_connected ? 1 : 0,
+                        NetClock::beiJingText(static_cast<std::uint32_t>(NetClock::wallSecondsAt(m_lastSendTime))).c_str(),
+                        NetClock::beiJingText(static_cast<std::uint32_t>(NetClock::wallSecondsAt(m_lastRecvTime))).c_str());
+        }
+        NetPackageHeader h(NetPackageHeader::HEARTBEAT, static_cast<std::uint32_t>(NetClock::wallSeconds()));
+        unsigned char head[NetPackageHeader::kSize];
+        h.encode(head, 0);
+        sendDataAsync(head, NetPackageHeader::kSize);
+    }
+    m_heartbeatTimer.expires_after(std::chrono::milliseconds(interval));
+    m_heartbeatTimer.async_wait(m_strand->wrap(boost::bind(&NetConnection::doHeartbeatCheck, shared_from_this(), _1)));
+}
+
+void NetConnection::doTimeoutCheck(const boost::system::error_code& ec)
+{
+    const std::int64_t interval = m_timeoutInterval.load();
+    if (ec || interval <= 0 || !m_connected) return;
+    const std::int64_t now = NetClock::steadyMs();
+    const std::int64_t silence = now - m_lastRecvTime.load();
+    const std::int64_t limit = interval * (m_settings.timeoutFactor > 0 ? m_settings.timeoutFactor : 1);
+    const bool late = m_settings.timeoutFactor > 1 ? silence > limit : silence >= limit;
+    if (late) {
+        const std::int32_t nowWall = NetClock::wallSeconds();
+        const std::int32_t lastWall = NetClock::wallSecondsAt(m_lastRecvTime);
+        if (isTradeLog())
+            QV_LOG_WARN(kLogger, "Recv data timeout, peer: %s, interval: %d (seconds), now: %d, last: %d",
+                        m_peerAddress.c_str(), (int)(interval / 1000), nowWall, lastWall);
+        else
+            QV_LOG_WARN(kLogger, "recv data timeout(from %s to %s), current setting:%d sec, now:%s, last:%s",
+                        m_localAddress.c_str(), m_peerAddress.c_str(), (int)(limit / 1000),
+                        NetClock::beiJingText(static_cast<std::uint32_t>(nowWall)).c_str(),
+                        NetClock::beiJingText(static_cast<std::uint32_t>(lastWall)).c_str());
+        handleConnectionError(boost::asio::error::timed_out);
+        return;
+    }
+    if (m_settings.flowStats) flowStatsPass();
+    m_timeoutTimer.expires_after(std::chrono::milliseconds(interval));
+    m_timeoutTimer.async_wait(m_strand->wrap(boost::bind(&NetConnection::doTimeoutCheck, shared_from_this(), _1)));
+}
+
+void NetConnection::flowStatsPass()
+{
+    const bool debug = Common::Log::isDebugEnabled(kLogger);
+    const double seconds = double(m_timeoutInterval.load()) / 1000.0;
+    auto pass = [&](const std::map<std::int32_t, FlowStat>& stats, double& lastTotal, bool recv) {
+        std::int32_t cnt = 0;
+        double preLen = 0.0, len = 0.0;
+        for (const auto& entry : stats) {
+            const FlowStat& s = entry.second;
+            const double ratio = s.preLen > 1.0 ? (s.preLen - s.len) / s.preLen * 100.0 : 0.0;
+            if (debug) {
+                if (recv)
+                    QV_LOG_DEBUG(kLogger,
+                                 "+++   FLOWSTATS_RECV(%p,from %s to %s), msgID:%d, cnt:%d, preLen:%.1f, len:%.1f, "
+                                 "compressedRatio:%.2f%%",
+                                 static_cast<void*>(this), m_peerAddress.c_str(), m_localAddress.c_str(), s.msgID, s.cnt,
+                                 s.preLen, s.len, ratio);
+                else
+                    QV_LOG_DEBUG(kLogger,
+                                 "---   FLOWSTATS_SEND(%p,from %s to %s), msgID:%d, cnt:%d, preLen:%.1f, len:%.1f, "
+                                 "compressedRatio:%.2f%%",
+                                 static_cast<void*>(this), m_localAddress.c_str(), m_peerAddress.c_str(), s.msgID, s.cnt,
+                                 s.preLen, s.len, ratio);
+            }
+            cnt += s.cnt;
+            preLen += s.preLen;
+            len += s.len;
+        }
+        const double ratio = preLen > 1.0 ? (preLen - len) / preLen * 100.0 : 0.0;
+        const double speed = seconds > 0.0 ? (len - lastTotal) / (seconds * 1024.0) : 0.0;
+        if (debug) {
+            if (recv)
+                QV_LOG_DEBUG(kLogger,
+                             "++++++FLOWSTATS_RECV(%p,from %s to %s), Speed:%.2f KB/s, Totalcnt:%d, TotalpreLen:%.1f, "
+                             "Totallen:%.1f, compressedRatio:%.2f%%",
+                             static_cast<void*>(this), m_peerAddress.c_str(), m_localAddress.c_str(), speed, cnt, preLen,
+                             len, ratio);
+            else
+                QV_LOG_DEBUG(kLogger,
+                             "------FLOWSTATS_SEND(%p,from %s to %s), Speed:%.2f KB/s, Totalcnt:%d, TotalpreLen:%.1f, "
+                             "Totallen:%.1f, compressedRatio:%.2f%%",
+                             static_cast<void*>(this), m_localAddress.c_str(), m_peerAddress.c_str(), speed, cnt, preLen,
+                             len, ratio);
+        }
+        lastTotal = len;
+    };
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    pass(m_recvStats, m_lastRecvTotal, true);
+    pass(m_sendStats, m_lastSendTotal, false);
+}
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV

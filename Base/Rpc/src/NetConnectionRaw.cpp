@@ -1,0 +1,498 @@
+#include <QV/Base/Rpc/NetConnectionRaw.h>
+
+#include "NetClock.h"
+
+#include <QV/Base/Common/LogMacros.h>
+#include <QV/Base/Rpc/NetManager.h>
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/bind/bind.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+using boost::asio::ip::tcp;
+using namespace boost::placeholders;
+
+namespace {
+const char* const kLogger = "QV";
+constexpr int kRecvBufferSize = 102400;
+
+std::string endpointText(const tcp::endpoint& ep)
+{
+    return ep.address().to_string() + ":" + std::to_string(ep.port());
+}
+
+void addTotal(std::atomic<double>& total, double n)
+{
+    double seen = total.load();
+    while (!total.compare_exchange_weak(seen, seen + n)) {
+    }
+}
+} // namespace
+
+NetConnectionRaw::NetConnectionRaw(StrandPtr strand, boost::shared_ptr<NetSocket> socket)
+    : m_socket(std::move(socket))
+    , m_strand(std::move(strand))
+    , m_generation(0)
+    , m_waitingBuf(nullptr)
+    , m_sendingBuf(nullptr)
+    , m_heartbeatTimer(m_strand->context())
+    , m_timeoutTimer(m_strand->context())
+    , m_lastRecvTotal(0.0)
+    , m_lastSendTotal(0.0)
+    , m_recvTotal(0.0)
+    , m_sendTotal(0.0)
+    , m_queueLimit(64ll * 1024 * 1024)
+    , m_slowWrite(5000)
+{
+    init();
+}
+
+NetConnectionRaw::~NetConnectionRaw()
+{
+    if (m_socket) {
+        boost::system::error_code ec;
+        m_socket->cancel(ec);
+        m_socket->close(ec);
+    }
+    std::free(m_waitingBuf);
+    std::free(m_sendingBuf);
+}
+
+void NetConnectionRaw::init()
+{
+    m_connected = false;
+    m_isSending = false;
+    m_sendingSize = 0;
+    m_recvBuffer.assign(kRecvBufferSize, 0);
+    m_waitingCapacity = 0;
+    m_waitingLen = 0;
+    m_sendingCapacity = 0;
+    m_lastRecvTime = 0;
+    m_timeoutInterval = 0;
+    m_heartbeatInterval = 0;
+    m_sendStartTime = 0;
+}
+
+int NetConnectionRaw::start()
+{
+    const unsigned generation = ++m_generation;
+    m_connected = true;
+    m_lastRecvTime = NetClock::steadyMs();
+    try {
+        NetConnectionRaw::onConnected();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onConnected raised: %s", e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onConnected raised an unknown exception");
+    }
+    boost::asio::post(*m_strand, boost::bind(&NetConnectionRaw::recvData, shared_from_this(), generation));
+    return 0;
+}
+
+int NetConnectionRaw::stop()
+{
+    close();
+    return 0;
+}
+
+void NetConnectionRaw::close()
+{
+    auto self = shared_from_this();
+    boost::asio::post(*m_strand, [self] { self->doClose(); });
+}
+
+void NetConnectionRaw::doClose()
+{
+    m_connected = false;
+    boost::system::error_code ec;
+    m_heartbeatTimer.cancel(ec);
+    m_timeoutTimer.cancel(ec);
+    if (m_socket) {
+        m_socket->shutdown(boost::asio::socket_base::shutdown_both, ec);
+        m_socket->cancel(ec);
+        m_socket->close(ec);
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_waitingLen = 0;
+    m_isSending = false;
+}
+
+void NetConnectionRaw::reportDisconnected(const boost::system::error_code& ec)
+{
+    try {
+        onDisconnected(ec);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onDisconnected(from %s to %s) raised: %s", m_localAddress.c_str(),
+                     m_peerAddress.c_str(), e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onDisconnected(from %s to %s) raised an unknown exception",
+                     m_localAddress.c_str(), m_peerAddress.c_str());
+    }
+}
+
+void NetConnectionRaw::handleConnectionError(unsigned generation, const boost::system::error_code& ec)
+{
+    if (generation != m_generation.load() || !m_connected) return;
+    doClose();
+    reportDisconnected(ec);
+}
+
+void NetConnectionRaw::postConnectionError(const boost::system::error_code& ec)
+{
+    boost::asio::post(*m_strand, boost::bind(&NetConnectionRaw::handleConnectionError, shared_from_this(),
+                                             m_generation.load(), ec));
+}
+
+void NetConnectionRaw::onConnected()
+{
+    if (m_socket) {
+        boost::system::error_code ec;
+        if (m_socket->socket().is_open()) m_socket->socket().set_option(tcp::no_delay(true), ec);
+    }
+    try {
+        if (!m_socket) throw boost::system::system_error(boost::asio::error::bad_descriptor, "remote_endpoint");
+        m_peerAddress = endpointText(m_socket->remote_endpoint());
+    } catch (const boost::system::system_error& e) {
+        m_peerAddress = "0.0.0.0:0";
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onConnected, get remote_endpoint failed, error:%d, msg:%s",
+                     e.code().value(), e.code().message().c_str());
+    }
+    try {
+        if (!m_socket) throw boost::system::system_error(boost::asio::error::bad_descriptor, "local_endpoint");
+        m_localAddress = endpointText(m_socket->local_endpoint());
+    } catch (const boost::system::system_error& e) {
+        m_localAddress = "0.0.0.0:0";
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onConnected, get local_endpoint failed, error:%d, msg:%s",
+                     e.code().value(), e.code().message().c_str());
+    }
+    QV_LOG_INFO(kLogger, "NetConnectionRaw::onConnected(from %s to %s), %p", m_peerAddress.c_str(),
+                m_localAddress.c_str(), static_cast<void*>(this));
+    if (auto manager = m_manager.lock()) manager->onConnected(shared_from_this());
+}
+
+void NetConnectionRaw::onDisconnected(const boost::system::error_code& ec)
+{
+    if (auto manager = m_manager.lock()) {
+        auto self = shared_from_this();
+        manager->removeConnectionRaw(self);
+        manager->onDisconnected(ec, self);
+    }
+}
+
+void NetConnectionRaw::onDataReceived(void* data, unsigned int length)
+{
+    if (auto manager = m_manager.lock()) manager->onDataReceived(data, length, shared_from_this());
+}
+
+void NetConnectionRaw::onSendingHeartbeat()
+{
+}
+
+void NetConnectionRaw::setNetManager(boost::shared_ptr<NetManager> manager)
+{
+    m_manager = manager;
+}
+
+void NetConnectionRaw::async_connect(const std::string& host, int port, const ConnectHandler& handler)
+{
+    if (!m_socket) {
+        reportDisconnected(boost::asio::error::operation_aborted);
+        return;
+    }
+    m_socket->async_connect(host, port, handler);
+}
+
+void NetConnectionRaw::connect(const std::string& host, int port, boost::system::error_code& ec)
+{
+    if (!m_socket) {
+        ec = boost::asio::error::operation_aborted;
+        return;
+    }
+    m_socket->connect(host, port, ec);
+}
+
+tcp::socket& NetConnectionRaw::getSocket()
+{
+    return m_socket->socket();
+}
+
+boost::shared_ptr<NetSocket> NetConnectionRaw::getSocketPtr()
+{
+    return m_socket;
+}
+
+int NetConnectionRaw::waitingCapacity()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_waitingCapacity;
+}
+
+// ---- receiving ---------------------------------------------------------------------------
+
+void NetConnectionRaw::recvData(unsigned generation)
+{
+    if (generation != m_generation.load() || !m_connected) return;
+    try {
+        if (!m_socket) throw std::runtime_error("no socket");
+        m_socket->async_read_some(m_recvBuffer.data(), m_recvBuffer.size(),
+                                  m_strand->wrap(boost::bind(&NetConnectionRaw::handleRecvData, shared_from_this(),
+                                                             generation, _1, _2)));
+    } catch (...) {
+        postConnectionError(boost::asio::error::network_down);
+    }
+}
+
+void NetConnectionRaw::handleRecvData(unsigned generation, const boost::system::error_code& ec, std::size_t bytes)
+{
+    if (generation != m_generation.load()) return;
+    if (ec) {
+        handleConnectionError(generation, ec);
+        return;
+    }
+    if (!m_connected) return;
+    if (bytes > 0) {
+        addTotal(m_recvTotal, double(bytes));
+        try {
+            onDataReceived(m_recvBuffer.data(), static_cast<unsigned int>(bytes));
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR(kLogger, "NetConnectionRaw::onDataReceived(from %s) raised: %s", m_peerAddress.c_str(), e.what());
+        } catch (...) {
+            QV_LOG_ERROR(kLogger, "NetConnectionRaw::onDataReceived(from %s) raised an unknown exception",
+                         m_peerAddress.c_str());
+        }
+    }
+    m_lastRecvTime = NetClock::steadyMs();
+    recvData(generation);
+}
+
+// ---- sending -----------------------------------------------------------------------------
+
+bool NetConnectionRaw::async_sendData(void* data, int length)
+{
+    return sendDataAsync(data, length);
+}
+
+bool NetConnectionRaw::sendDataAsync(const void* data, int length)
+{
+    if (!m_connected) return false;
+    if (!data || length <= 0) return true;
+    try {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_connected) return false;
+        const std::int64_t need = std::int64_t(m_waitingLen) + length;
+        if (need > m_queueLimit) {
+            QV_LOG_ERROR(kLogger,
+                         "WaitingBuf(from %s to %s) will expand, current(%d,%d), isSending(%d)--->hope(%d), but exceeds "
+                         "the limit(%d)",
+                         m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
+                         m_isSending ? 1 : 0, (int)need, (int)m_queueLimit);
+            m_waitingLen = 0;
+            postConnectionError(boost::asio::error::no_buffer_space);
+            return false;
+        }
+        if (need > m_waitingCapacity) {
+            std::int64_t cap = 65536;
+            while (cap < need) cap *= 2;
+            QV_LOG_WARN(kLogger,
+                        "WaitingBuf(from %s to %s) will expand, current(%d,%d), isSending(%d)--->hope(%d), realSize(%d)",
+                        m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
+                        m_isSending ? 1 : 0, (int)need, (int)cap);
+            void* grown = cap <= INT32_MAX ? std::realloc(m_waitingBuf, static_cast<std::size_t>(cap)) : nullptr;
+            if (!grown) {
+                // The old buffer stays; the bytes cannot be queued in order, so the connection ends.
+                QV_LOG_FATAL(kLogger,
+                             "WaitingBuf(from %s to %s) expand failed, current(%d, %d), isSending(%d)--->hope(%d), "
+                             "realSize(%d)",
+                             m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
+                             m_isSending ? 1 : 0, (int)need, (int)cap);
+                postConnectionError(boost::asio::error::no_buffer_space);
+                return false;
+            }
+            m_waitingBuf = static_cast<unsigned char*>(grown);
+            m_waitingCapacity = static_cast<int>(cap);
+        }
+        std::memcpy(m_waitingBuf + m_waitingLen, data, static_cast<std::size_t>(length));
+        m_waitingLen = static_cast<int>(need);
+        addTotal(m_sendTotal, double(length));
+        if (!m_isSending) {
+            m_isSending = true;
+            boost::asio::post(*m_strand,
+                              boost::bind(&NetConnectionRaw::startWrite, shared_from_this(), m_generation.load()));
+        }
+        return true;
+    } catch (...) {
+        postConnectionError(boost::asio::error::network_down);
+        return false;
+    }
+}
+
+void NetConnectionRaw::startWrite(unsigned generation)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (generation != m_generation.load() || !m_connected) {
+        m_isSending = false;
+        return;
+    }
+    doSendData(generation);
+}
+
+void NetConnectionRaw::doSendData(unsigned generation)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_waitingLen == 0) {
+        m_isSending = false;
+        m_sendingSize = 0;
+        return;
+    }
+    m_sendingSize = m_waitingLen;
+    std::swap(m_waitingBuf, m_sendingBuf);
+    std::swap(m_waitingCapacity, m_sendingCapacity);
+    m_waitingLen = 0;
+    m_isSending = true;
+    m_sendStartTime = NetClock::steadyMs();
+    try {
+        m_socket->async_write(m_sendingBuf, static_cast<std::size_t>(m_sendingSize),
+                              m_strand->wrap(boost::bind(&NetConnectionRaw::handleSendData, shared_from_this(),
+                                                         generation, _1, _2)));
+    } catch (...) {
+        postConnectionError(boost::asio::error::network_down);
+    }
+}
+
+void NetConnectionRaw::handleSendData(unsigned generation, const boost::system::error_code& ec, std::size_t)
+{
+    try {
+        if (generation != m_generation.load()) return;
+        const std::int64_t took = NetClock::steadyMs() - m_sendStartTime;
+        if (took >= m_slowWrite.count())
+            QV_LOG_ERROR(kLogger, "Socket write delay(from %s to %s) %d sec, sendingSize(%d)", m_localAddress.c_str(),
+                         m_peerAddress.c_str(), (int)(took / 1000), m_sendingSize);
+        if (ec) {
+            handleConnectionError(generation, ec);
+            return;
+        }
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_connected) {
+            m_isSending = false;
+            return;
+        }
+        doSendData(generation);
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::handleSendData(from %s to %s) raised", m_localAddress.c_str(),
+                     m_peerAddress.c_str());
+    }
+}
+
+bool NetConnectionRaw::sendData(void* data, int length)
+{
+    if (!m_connected) return false;
+    if (!data || length <= 0) return true;
+    try {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        addTotal(m_sendTotal, double(length));
+        if (!m_socket) throw std::runtime_error("no socket");
+        m_socket->write(data, static_cast<std::size_t>(length));
+        return true;
+    } catch (...) {
+        postConnectionError(boost::asio::error::network_down);
+        return false;
+    }
+}
+
+// ---- heartbeat and time-out -------------------------------------------------------------
+
+void NetConnectionRaw::setHeartbeatInterval(int seconds)
+{
+    setHeartbeatInterval(std::chrono::milliseconds(std::int64_t(seconds) * 1000));
+}
+
+void NetConnectionRaw::setTimeoutInterval(int seconds)
+{
+    setTimeoutInterval(std::chrono::milliseconds(std::int64_t(seconds) * 1000));
+}
+
+void NetConnectionRaw::setHeartbeatInterval(std::chrono::milliseconds interval)
+{
+    auto self = shared_from_this();
+    if (interval.count() > 0) {
+        m_heartbeatInterval = interval.count();
+        boost::asio::post(*m_strand, boost::bind(&NetConnectionRaw::doHeartbeatCheck, self, m_generation.load(),
+                                                 boost::system::error_code()));
+    } else {
+        m_heartbeatInterval = 0;
+        boost::asio::post(*m_strand, [self] {
+            boost::system::error_code ec;
+            self->m_heartbeatTimer.cancel(ec);
+        });
+    }
+}
+
+void NetConnectionRaw::setTimeoutInterval(std::chrono::milliseconds interval)
+{
+    auto self = shared_from_this();
+    if (interval.count() > 0) {
+        m_timeoutInterval = interval.count();
+        boost::asio::post(*m_strand, boost::bind(&NetConnectionRaw::doTimeoutCheck, self, m_generation.load(),
+                                                 boost::system::error_code()));
+    } else {
+        m_timeoutInterval = 0;
+        boost::asio::post(*m_strand, [self] {
+            boost::system::error_code ec;
+            self->m_timeoutTimer.cancel(ec);
+        });
+    }
+}
+
+void NetConnectionRaw::doHeartbeatCheck(unsigned generation, const boost::system::error_code& ec)
+{
+    const std::int64_t interval = m_heartbeatInterval.load();
+    if (ec || interval <= 0 || generation != m_generation.load() || !m_connected) return;
+    try {
+        onSendingHeartbeat();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onSendingHeartbeat(to %s) raised: %s", m_peerAddress.c_str(), e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onSendingHeartbeat(to %s) raised an unknown exception",
+                     m_peerAddress.c_str());
+    }
+    m_heartbeatTimer.expires_after(std::chrono::milliseconds(interval));
+    m_heartbeatTimer.async_wait(
+        m_strand->wrap(boost::bind(&NetConnectionRaw::doHeartbeatCheck, shared_from_this(), generation, _1)));
+}
+
+void NetConnectionRaw::doTimeoutCheck(unsigned generation, const boost::system::error_code& ec)
+{
+    const std::int64_t interval = m_timeoutInterval.load();
+    if (ec || interval <= 0 || generation != m_generation.load() || !m_connected) return;
+    if (NetClock::steadyMs() - m_lastRecvTime.load() > interval) {
+        doClose();
+        reportDisconnected(boost::asio::error::timed_out);
+        return;
+    }
+    const double seconds = double(interval) / 1000.0;
+    const double recvTotal = m_recvTotal.load();
+    const double sendTotal = m_sendTotal.load();
+    QV_LOG_DEBUG(kLogger, "++++++FLOWSTATS_RECV(%p,from %s to %s), Speed:%.2f KB/s, Totallen:%.1f",
+                 static_cast<void*>(this), m_peerAddress.c_str(), m_localAddress.c_str(),
+                 (recvTotal - m_lastRecvTotal) / (seconds * 1024.0), recvTotal);
+    m_lastRecvTotal = recvTotal;
+    QV_LOG_DEBUG(kLogger, "------FLOWSTATS_SEND(%p,from %s to %s), Speed:%.2f KB/s, Totallen:%.1f",
+                 static_cast<void*>(this), m_localAddress.c_str(), m_peerAddress.c_str(),
+                 (sendTotal - m_lastSendTotal) / (seconds * 1024.0), sendTotal);
+    m_lastSendTotal = sendTotal;
+    m_timeoutTimer.expires_after(std::chrono::milliseconds(interval));
+    m_timeoutTimer.async_wait(
+        m_strand->wrap(boost::bind(&NetConnectionRaw::doTimeoutCheck, shared_from_this(), generation, _1)));
+}
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV

@@ -1,0 +1,86 @@
+#include <QV/Base/Rpc/NormalSocket.h>
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+using boost::asio::ip::tcp;
+
+namespace {
+// A numeric address only: names are never resolved here.
+bool makeEndpoint(const std::string& host, int port, tcp::endpoint& ep, boost::system::error_code& ec)
+{
+    if (port < 0 || port > 65535) {
+        ec = boost::asio::error::invalid_argument;
+        return false;
+    }
+    std::string text = host;
+    if (text.size() > 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+    const auto address = boost::asio::ip::make_address(text, ec);
+    if (ec) return false;
+    ep = tcp::endpoint(address, static_cast<unsigned short>(port));
+    return true;
+}
+} // namespace
+
+NormalSocket::NormalSocket(const boost::shared_ptr<Strand>& strand)
+    : TSocket<tcp::socket>(boost::make_shared<tcp::socket>(strand->context()))
+{
+}
+
+NormalSocket::~NormalSocket()
+{
+    boost::system::error_code ec;
+    m_socket->close(ec);
+}
+
+void NormalSocket::async_connect(const std::string& host, int port, ConnectHandler handler)
+{
+    tcp::endpoint ep;
+    boost::system::error_code ec;
+    if (!makeEndpoint(host, port, ep, ec)) {
+        if (handler) handler(boost::asio::error::operation_aborted);
+        return;
+    }
+    if (!m_socket->is_open()) {
+        m_socket->open(ep.protocol(), ec);
+        if (ec) {
+            // Delivered through the I/O context like any connect result.
+            boost::asio::post(m_socket->get_executor(), [handler, ec] {
+                if (handler) handler(ec);
+            });
+            return;
+        }
+    }
+    m_socket->async_connect(ep, [handler](const boost::system::error_code& result) {
+        if (handler) handler(result);
+    });
+}
+
+void NormalSocket::connect(const std::string& host, int port, boost::system::error_code& ec)
+{
+    ec.clear();
+    tcp::endpoint ep;
+    if (!makeEndpoint(host, port, ep, ec)) {
+        ec = boost::asio::error::operation_aborted;
+        return;
+    }
+    if (!m_socket->is_open()) {
+        m_socket->open(ep.protocol(), ec);
+        if (ec) return;
+    }
+    m_socket->connect(ep, ec);
+}
+
+tcp::socket& NormalSocket::socket()
+{
+    return *m_socket;
+}
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV
