@@ -54,7 +54,7 @@ public:
     // Never throws: PARSE_OK and the value in `microseconds`, or an error and 0.
     static ParseResult parseText(const std::string& text, int64_t& microseconds);
 
-    static const int64_t BEIJING_SHIFT = 28800000000LL;
+    static constexpr int64_t BEIJING_SHIFT = 28800000000LL;
 
     friend bool operator==(const UTC& a, const UTC& b) { return a.m_time == b.m_time; }
     friend bool operator!=(const UTC& a, const UTC& b) { return a.m_time != b.m_time; }
