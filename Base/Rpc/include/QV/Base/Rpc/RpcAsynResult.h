@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QV/Base/Rpc/Export.h>
+#include <QV/Base/Rpc/RpcResult.h>
+#include <QV/Base/Rpc/RpcTypes.h>
+
+#include <boost/asio/deadline_timer.hpp>
+#include <boost/asio/io_context_strand.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+// The pending answer the RPC layer creates for every request: a Result with a callback and
+// a time-out timer on the connection's network strand. Always owned by a boost::shared_ptr.
+// The timer is armed and cancelled on the strand only; its expiry gives the answer
+// {"errno": 1, "errmsg": "RPC_ERROE_TIMEOUT"} at most once, and never after another answer.
+class QV_RPC_API AsynResult : public Result, public boost::enable_shared_from_this<AsynResult> {
+public:
+    using Strand = boost::asio::io_context::strand;
+
+    AsynResult(boost::shared_ptr<Strand> strand, bool isSub, int timeoutSeconds, bool sync,
+               const AsynCallback& callback);
+    ~AsynResult() override;
+
+    // Arms the time-out (from any thread: the arming runs on the strand). Nothing when the
+    // request is already answered, has no strand or no positive time-out.
+    void startTimer() override;
+    void killTimer() override;
+    void notify(BSONObj result, BSONObj error, bool first) override;
+    void giveAnswer(AnswerStatus status, const BSONObj& doc) override;
+
+    // Called on the strand after the time-out answer was given; the connection uses it to
+    // drop the request from its pending table. Set before the request leaves.
+    void setExpiryHook(const boost::function<void()>& hook) { m_expiryHook = hook; }
+
+private:
+    void armOnStrand();
+    void onTimer(const boost::system::error_code& ec);
+
+    boost::shared_ptr<Strand> m_strand;
+    AsynCallback m_callback;
+    boost::shared_ptr<boost::asio::deadline_timer> m_timer; // used on the strand only
+    bool m_expired = false;                                 // strand only
+    boost::function<void()> m_expiryHook;
+};
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV

@@ -1,0 +1,127 @@
+#include <QV/Base/Rpc/RpcClient.h>
+
+#include <QV/Base/Rpc/NetSocket.h>
+#include <QV/Base/Rpc/RpcAsynResult.h>
+#include <QV/Base/Rpc/RpcConnection.h>
+#include <QV/Base/Rpc/RpcEngine.h>
+
+#include <QV/Base/Common/LogMacros.h>
+
+#include <boost/asio/post.hpp>
+#include <boost/make_shared.hpp>
+
+#include <exception>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+RpcClient::RpcClient(boost::shared_ptr<RpcEngine> engine, const std::string& host, unsigned int port)
+    : RpcProcessor(), TcpClient(engine->netIO(), host, static_cast<int>(port)), m_engine(engine),
+      m_strand(engine->createNetStrand())
+{
+}
+
+RpcClient::RpcClient(boost::shared_ptr<RpcEngine> engine, const std::string& addressText)
+    : RpcProcessor(), TcpClient(engine->netIO(), addressText), m_engine(engine), m_strand(engine->createNetStrand())
+{
+}
+
+RpcClient::~RpcClient() = default;
+
+boost::shared_ptr<RpcClient> RpcClient::self()
+{
+    return boost::static_pointer_cast<RpcClient>(shared_from_this());
+}
+
+void RpcClient::setPushFunc(const PushFunc& push)
+{
+    std::lock_guard<std::mutex> lock(m_pushMutex);
+    m_push = push;
+}
+
+boost::shared_ptr<RpcConnection> RpcClient::getConnection()
+{
+    return boost::dynamic_pointer_cast<RpcConnection>(currentConnection());
+}
+
+boost::shared_ptr<NetConnection> RpcClient::createConnection()
+{
+    boost::shared_ptr<NetSocket> socket = NetSocket::createNormalSocket(m_strand);
+    boost::shared_ptr<RpcEngine::Strand> appStrand;
+    if (boost::shared_ptr<RpcEngine> engine = m_engine.lock()) appStrand = engine->createAppStrand();
+    boost::shared_ptr<RpcConnection> conn =
+        boost::make_shared<RpcConnection>(m_strand, socket, appStrand, connectionSettings());
+    conn->setProcessor(self());
+    {
+        std::lock_guard<std::mutex> lock(m_pushMutex);
+        conn->setPushFunc(m_push);
+    }
+    conn->setAnswerTimeout(std::chrono::milliseconds(m_answerTimeoutMs.load()));
+    return conn;
+}
+
+void RpcClient::onCMD(const std::string& cmd, const BSONObj& params, std::int64_t seq,
+                      boost::shared_ptr<NetConnection> conn)
+{
+    if (!conn || conn != currentConnection()) return;
+    RpcProcessor::onCMD(cmd, params, seq, conn);
+}
+
+void RpcClient::request(const std::string& cmd, const BSONObj& params, boost::shared_ptr<Result> answer,
+                        std::int64_t* seqOut, Common::COMPRESS_TYPE compress)
+{
+    boost::shared_ptr<RpcConnection> conn = getConnection();
+    if (conn) {
+        std::int64_t seq = conn->request(cmd, params, answer, compress);
+        if (seqOut) *seqOut = seq;
+        return;
+    }
+    if (!answer) return;
+    boost::asio::post(*m_strand, [answer] {
+        try {
+            answer->giveAnswer(ANSWER_ERROR, rpcErrorDocument(RPC_ERROR_DISCONNECTED));
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR("QV", "RpcClient: callback of an unsent request raised: %s", e.what());
+        } catch (...) {
+            QV_LOG_ERROR("QV", "RpcClient: callback of an unsent request raised");
+        }
+    });
+}
+
+BSONObj RpcClient::call(const std::string& cmd, const BSONObj& params, Common::COMPRESS_TYPE compress)
+{
+    boost::shared_ptr<AsynResult> answer = boost::make_shared<AsynResult>(m_strand, false, 60, true, AsynCallback());
+    answer->setTimeoutMs(m_answerTimeoutMs.load());
+    request(cmd, params, answer, nullptr, compress);
+    answer->waitForComplete();
+    BSONObj error;
+    BSONObj result = answer->takeAnswer(&error);
+    if (!error.isEmpty()) throw error;
+    return result;
+}
+
+std::int64_t RpcClient::post(const std::string& cmd, const BSONObj& params, const AsynCallback& callback,
+                             Common::COMPRESS_TYPE compress)
+{
+    boost::shared_ptr<AsynResult> answer = boost::make_shared<AsynResult>(m_strand, false, 60, false, callback);
+    answer->setTimeoutMs(m_answerTimeoutMs.load());
+    std::int64_t seq = 0;
+    request(cmd, params, answer, &seq, compress);
+    // An unanswered request must still call back: its time-out does.
+    answer->startTimer();
+    return seq;
+}
+
+void RpcClient::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pushMutex);
+        m_push.clear();
+    }
+    TcpClient::stop();
+}
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV
