@@ -1,0 +1,88 @@
+#pragma once
+
+#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/KLineViewKitExport.h>
+
+#include <QBrush>
+#include <QFont>
+#include <QPen>
+#include <QWidget>
+
+// The price pane of the time-share chart: watermark, price grid with price and percentage
+// labels, one line per series (the main one shaded), last-price mark, cross-hair, tooltip and
+// the user's cost line with position figures. Point x positions come from the time axis.
+// GUI thread.
+class KLINEVIEWKIT_API TimerPannal : public QWidget {
+    Q_OBJECT
+public:
+    using SeriesMap = QMap<TimerDataKey, QMap<QDateTime, TimerData>>;
+
+    explicit TimerPannal(QWidget* parent = nullptr);
+    ~TimerPannal() override;
+
+    void setData(const TimerThumbArg& arg, const SeriesMap& series);
+    void setTarget(const SeriesMap& series);
+    void setTimerThumbArg(const TimerThumbArg& arg);
+    void setSelfPrice(double price, int quantity);
+    void setCenterPrice(double price) { centerPrice = price; }
+    void SetPText(const QString& text) { watermarkText = text; }
+    void setRedIsUp(bool redIsUp);
+    void setPaintCross(bool paint);
+    void setMarkEnable(bool enable) { markEnable = enable; }
+    bool getIspaintCross() const { return paintCross; }
+    void getMaxMin(double& max, double& min) const;
+
+    // value is a ratio; written as a percentage with the given precision ("0.00%" when base
+    // or precision is 0; a negative value that rounds to zero carries no sign).
+    static QString doubleToPercentage(double value, double& base, int precision);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void loadPen();
+    void findMaxOrMin();
+    bool hasPoints() const;
+    void drawGrid(QPainter& p);
+    void drawTimer(QPainter& p);
+    void drawCross(QPainter& p);
+    void drawTooltip(QPainter& p);
+    void drawSelfPrice(QPainter& p);
+    void drawPriceBoxes(QPainter& p, double y, double price);
+    double yOf(double price) const;
+    double percentOf(double price) const;
+
+    TimerThumbArg arg;
+    SeriesMap seriesMap;
+    double topPrice = 1.1;
+    double pricePerPixel = 0;
+    double midPrice = 1.0;
+    int decimals = 2;
+    double costPrice = 0;
+    int quantity = 0;
+    QPen watermarkPen;
+    QFont watermarkFont;
+    QPen costPen;
+    QPen downPen;
+    QPen upPen;
+    QPen gridPen;
+    QPen borderPen;
+    QPen crossPen;
+    QPen markPen;
+    QPen boxPen;
+    QBrush boxBrush;
+    QBrush tooltipBrush;
+    QBrush positionBrush;
+    QBrush fillBrush;
+    QFont smallFont;
+    QPen textPen;
+    int smallFontHeight = 0;
+    QString watermarkText;
+    double centerPrice = 0;
+    bool paintCross = false;
+    bool redIsUp = true;
+    bool markEnable = true;
+    double maxPrice = 0;
+    double minPrice = 0;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/KLineViewKitExport.h>
+
+#include <QBrush>
+#include <QFont>
+#include <QPen>
+#include <QWidget>
+
+// The indicator pane under the time-share chart: volume sticks, lines and histograms on a
+// sub axis (labels left) and a main axis (labels right) for series marked isMain.
+// GUI thread.
+class KLINEVIEWKIT_API TimerTargetPannal : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimerTargetPannal(QWidget* parent = nullptr);
+    ~TimerTargetPannal() override;
+
+    void getThreadDrawCompalteArge(const TimerThumbArg& arg);
+    void setTargetData(const QList<MapTargetData>& list);
+    void setData(const TimerThumbArg& arg, const QList<MapTargetData>& list);
+    void clearUI();
+    void setPaintCross(bool paint);
+    bool getIspaintCross() const { return ispaintCross; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void loadPen();
+    void findMaxOrMin();
+    void findMaxOrMin_main();
+    bool hasMain() const;
+    void drawGrid(QPainter& p);
+    void drawTarget(QPainter& p);
+    void drawRect(QPainter& p, const MapTargetData& series);
+    void drawPath(QPainter& p, const MapTargetData& series);
+    void drawPathMain(QPainter& p, const MapTargetData& series);
+    void drawLine(QPainter& p, const MapTargetData& series);
+    void drawCross(QPainter& p);
+    double subY(double v) const;
+    double mainY(double v) const;
+
+    TimerThumbArg arg;
+    QList<MapTargetData> targetList;
+    double subTop = 0;
+    double subUnit = 0;
+    double subMax = 0;
+    double subMin = 0;
+    double mainTop = 0;
+    double mainUnit = 0;
+    double mainMax = 0;
+    double mainMin = 0;
+    int mainGrade = 0;
+    int mainTopMargin = 5;
+    int mainBottomMargin = 5;
+    int decimals = 2;
+    int subGrade = 0;
+    int subTopMargin = 5;
+    int subBottomMargin = 5;
+    QPen neutralPen;
+    QPen zeroPen;
+    QPen greenPen;
+    QPen redPen;
+    QPen gridPen;
+    QPen crossPen;
+    QPen labelPen;
+    QBrush labelBrush;
+    QFont font;
+    QPen textPen;
+    bool ispaintCross = false;
+};

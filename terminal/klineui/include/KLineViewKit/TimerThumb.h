@@ -1,0 +1,75 @@
+#pragma once
+
+#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/KLineViewKitExport.h>
+
+#include <QBrush>
+#include <QDateTime>
+#include <QFont>
+#include <QPen>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+// The time axis strip (14 px high) under the time-share chart: places every time point,
+// chooses grid lines and labels, keeps the cursor point and publishes its state as a
+// TimerThumbArg whenever it changes. GUI thread.
+class KLINEVIEWKIT_API TimerThumb : public QWidget {
+    Q_OBJECT
+public:
+    TimerThumb(QWidget* parent, bool compact);
+    ~TimerThumb() override;
+
+    void setAllTime(std::vector<QDateTime>& times);
+    void setDayCount(int count);
+    void setIsCross(bool cross);
+    void setKeyLeftOrRight(int step);
+    void mouseMove();
+    void setThree() { three = true; }
+
+signals:
+    void sendTimerArg(const TimerThumbArg& arg);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void loadPen();
+    void calculateTimePoint();
+    void calculateMouse();
+    void mouseLeft();
+    void mouseRight();
+    void drawTime(QPainter& p);
+    void drawBottom(QPainter& p);
+    void drawCommplate();
+    void setCursorAt(const QDateTime& t);
+    QRect timeRect(int x) const;
+
+    bool mouseOutside = true;
+    bool isCross = false;
+    std::vector<QDateTime> allTime;
+    std::map<QDateTime, int> timeX;
+    std::map<QDateTime, int> labelX;
+    QDateTime curTime;
+    int curX = -1;
+    std::vector<int> gridX;
+    int dayCount = 1;
+    int keyStep = 0;
+    QFont font;
+    QPen textPen;
+    QPen whitePen;
+    QBrush boxBrush;
+    int dateWidth = 0;
+    int timeWidth = 0;
+    QString dateFormat = QStringLiteral("MM/dd");
+    QString timeFormat = QStringLiteral("HH:mm");
+    bool compact = false;
+    bool three = false;
+    // Key steps not yet applied: each setKeyLeftOrRight moves the cursor once.
+    int pendingSteps = 0;
+};

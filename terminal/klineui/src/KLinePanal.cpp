@@ -1,0 +1,449 @@
+#include <KLineViewKit/KLinePanal.h>
+
+#include <KLineViewKit/KLineGrade.h>
+
+#include "ChartMath.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <cmath>
+
+using ChartMath::isValid;
+using ChartMath::px;
+
+KLinePanal::KLinePanal(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    loadPen();
+}
+
+KLinePanal::~KLinePanal() = default;
+
+void KLinePanal::loadPen()
+{
+    pTextPen = QPen(QColor(160, 160, 160, 100), 1);
+    pTextFont.setFixedPitch(true);
+    pTextFont.setPixelSize(12);
+    fallPen = QPen(QColor(15, 195, 81), 1);
+    risePen = QPen(QColor(255, 61, 61), 1);
+    gridPen = QPen(QColor(38, 43, 46), 1);
+    tooltipBorderPen = QPen(QColor(19, 22, 24), 1);
+    crossPen = QPen(QColor(87, 107, 131), 1);
+    crossPen.setDashPattern({10, 7, 4, 7});
+    labelPen = QPen(QColor(87, 107, 131), 1);
+    labelBrush = QBrush(QColor(41, 46, 51), Qt::SolidPattern);
+    fallBrush = QBrush(QColor(15, 195, 81), Qt::SolidPattern);
+    tooltipBrush = QBrush(QColor(54, 62, 68, 200), Qt::SolidPattern);
+    font.setFixedPitch(true);
+    font.setPixelSize(12);
+    textPen = QPen(QColor(201, 208, 214), 1);
+}
+
+void KLinePanal::getThreadDrawCompalteArge(const ThreadDrawCompalteArge& arg)
+{
+    arge = arg;
+    klineData.clear();
+    targetList.clear();
+    emit sendDynamicTime(arge.startTime, arge.count);
+}
+
+void KLinePanal::setKLineData(const QMap<QDateTime, KLineData>& data)
+{
+    klineData = data;
+    update();
+}
+
+void KLinePanal::setTargetData(const QList<MapTargetData>& list)
+{
+    targetList = list;
+    update();
+}
+
+void KLinePanal::setCross(bool cross)
+{
+    iscross = cross;
+    update();
+}
+
+void KLinePanal::setRedisUp(bool up)
+{
+    redIsUp = up;
+    const QColor red(255, 55, 55);
+    const QColor green(QStringLiteral("#0fc351"));
+    risePen = QPen(up ? red : green, 1);
+    fallPen = QPen(up ? green : red, 1);
+    fallBrush = QBrush(QColor(up ? QStringLiteral("#10863d") : QStringLiteral("#bc3434")), Qt::SolidPattern);
+}
+
+void KLinePanal::clearUI()
+{
+    klineData.clear();
+    targetList.clear();
+    update();
+}
+
+double KLinePanal::yOf(double price) const
+{
+    return ChartMath::clampCoord((topPrice - price) / unitPrice);
+}
+
+void KLinePanal::findMaxOrMin()
+{
+    maxPrice = 0;
+    minPrice = 10000000;
+    decimals = 2;
+    hasScale = false;
+
+    QDateTime maxTime;
+    QDateTime minTime;
+    for (auto it = klineData.begin(); it != klineData.end(); ++it) {
+        KLineData& bar = it.value();
+        bar.isMax = false;
+        bar.isMin = false;
+        if (!isValid(bar.high) || !isValid(bar.low)) continue; // no value: not part of the range
+        if (!hasScale) {
+            hasScale = true;
+            maxPrice = bar.high;
+            minPrice = bar.low;
+            decimals = qBound(0, bar.decimals, 10);
+            maxTime = minTime = it.key();
+            continue;
+        }
+        if (bar.high > maxPrice) {
+            maxPrice = bar.high;
+            maxTime = it.key();
+        }
+        if (bar.low < minPrice) {
+            minPrice = bar.low;
+            minTime = it.key();
+        }
+    }
+    if (hasScale) {
+        klineData[maxTime].isMax = true;
+        klineData[minTime].isMin = true;
+    }
+
+    for (const MapTargetData& series : qAsConst(targetList)) {
+        const auto& values = series.getlistData();
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            const double v = it.value().value;
+            if (!isValid(v)) continue;
+            if (!hasScale) {
+                hasScale = true;
+                maxPrice = minPrice = v;
+                continue;
+            }
+            if (v > maxPrice) maxPrice = v;
+            if (v < minPrice) minPrice = v;
+        }
+    }
+
+    if (maxPrice == minPrice) {
+        maxPrice += 1;
+        minPrice -= 1;
+    }
+    unitPrice = (maxPrice - minPrice) / ChartMath::safeDivisor(height() - 30);
+    if (!(unitPrice > 0)) unitPrice = 1; // an empty panel keeps a usable scale
+    topPrice = height() * unitPrice + minPrice - 20 * unitPrice;
+}
+
+void KLinePanal::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    {
+        p.save();
+        QStyleOption opt;
+        opt.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+        p.restore();
+    }
+    findMaxOrMin();
+
+    p.save();
+    pTextFont.setPixelSize(qMax(1, width() * 50 / 1362));
+    p.setFont(pTextFont);
+    p.setPen(pTextPen);
+    const int h2 = height() / 2;
+    p.drawText(QRect(QPoint(0, h2), QPoint(width() - 1, h2 + h2 - 1)), Qt::AlignCenter, pText);
+    p.restore();
+
+    p.save();
+    drawGrid(p);
+    p.restore();
+    p.save();
+    drawKLine(p);
+    p.restore();
+    p.save();
+    drawTarget(p);
+    p.restore();
+
+    if (arge.curX != -1) {
+        p.save();
+        drawCross(p);
+        p.restore();
+        p.save();
+        drawTooltip(p);
+        p.restore();
+    }
+}
+
+void KLinePanal::drawGrid(QPainter& p)
+{
+    p.setFont(font);
+    const int fh = QFontMetrics(font).height();
+    const int W = width();
+    double y = height() - 20;
+    double price = minPrice;
+    while (y - fh / 2 >= 0) {
+        p.setPen(gridPen);
+        p.drawLine(0, px(y), W - 60, px(y));
+        if (hasScale) {
+            p.setPen(textPen);
+            const int top = px(y - 9);
+            p.drawText(QRect(QPoint(W - 60, top), QPoint(W - 1, top + 17)), Qt::AlignCenter,
+                       QString::number(price, 'f', decimals));
+        }
+        y -= 27;
+        if (y < 0) break;
+        price += 27 * unitPrice;
+    }
+    if (!arge.gridX.empty()) {
+        p.setPen(gridPen);
+        for (int x : arge.gridX) p.drawLine(x, 0, x, height());
+    }
+}
+
+void KLinePanal::drawKLine(QPainter& p)
+{
+    if (arge.count <= 0 || klineData.isEmpty() || arge.timeX.empty()) return;
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const int w = KLineGrade::attr(arge.grade).barWidth;
+    const int right = width() - 60;
+
+    struct Marker {
+        bool set = false;
+        QPoint from;
+        QPoint to;
+        QRect textRect;
+        QString text;
+    };
+    Marker maxMarker;
+    Marker minMarker;
+
+    auto makeMarker = [&](int x, double price, bool rising) {
+        Marker m;
+        m.set = true;
+        m.text = QString::number(price, 'f', decimals);
+        const int tw = fm.horizontalAdvance(m.text);
+        const int th = fm.height();
+        const double ym = yOf(price);
+        const double ye = rising ? ym - labelDY : ym + labelDY;
+        int ex;
+        int textLeft;
+        if (x + tw + labelDX > right) {
+            ex = x - tw - labelDX;
+            textLeft = ex - tw;
+        } else {
+            ex = x + labelDX;
+            textLeft = ex;
+        }
+        m.from = QPoint(x, px(ym));
+        m.to = QPoint(ex, px(ye));
+        m.textRect = QRect(textLeft, px(ye - th / 2), tw, th);
+        return m;
+    };
+
+    for (auto it = klineData.cbegin(); it != klineData.cend(); ++it) {
+        const KLineData& bar = it.value();
+        const auto xi = arge.timeX.find(it.key());
+        if (xi == arge.timeX.end()) continue;
+        if (!isValid(bar.open) || !isValid(bar.close) || !isValid(bar.high) || !isValid(bar.low)) continue;
+        if (!(bar.open > 0) || !(bar.close > 0)) continue;
+        const int x = xi->second;
+
+        bool rising;
+        if (bar.open < bar.close) rising = true;
+        else if (bar.open > bar.close) rising = false;
+        else rising = !(bar.rate < 0);
+        p.setPen(rising ? risePen : fallPen);
+
+        if (w == 1) {
+            p.drawLine(x, px(yOf(bar.high)), x, px(yOf(bar.low)));
+        } else if (bar.open != bar.close) {
+            const int left = x - w / 2;
+            const double yo = yOf(bar.open);
+            const double yc = yOf(bar.close);
+            const int top = px(qMin(yo, yc));
+            const int h = qMax(1, px(std::fabs(yo - yc)));
+            const double topPriceOfBody = qMax(bar.open, bar.close);
+            const double bottomPriceOfBody = qMin(bar.open, bar.close);
+            if (bar.high > topPriceOfBody) p.drawLine(x, px(yOf(bar.high)), x, top);
+            if (rising)
+                p.drawRect(QRect(QPoint(left, top), QPoint(left + w - 2, top + h - 1)));
+            else
+                p.fillRect(QRect(QPoint(left, top), QPoint(left + w - 1, top + h - 1)), fallBrush);
+            if (bar.low < bottomPriceOfBody) p.drawLine(x, top + h - 1 + 1, x, px(yOf(bar.low) - 1));
+        } else {
+            const double yo = yOf(bar.open);
+            if (bar.high > bar.open) p.drawLine(x, px(yOf(bar.high)), x, px(yo));
+            if (bar.open > bar.low) p.drawLine(x, px(yOf(bar.low)), x, px(yo));
+            p.drawLine(x - w / 2, px(yo), x + w / 2, px(yo));
+        }
+
+        if (bar.isMax) maxMarker = makeMarker(x, bar.high, false);
+        if (bar.isMin) minMarker = makeMarker(x, bar.low, true);
+    }
+
+    p.setPen(textPen);
+    for (const Marker* m : {&minMarker, &maxMarker}) {
+        if (!m->set) continue;
+        p.drawLine(m->from, m->to);
+        p.drawText(m->textRect, Qt::AlignCenter, m->text);
+    }
+}
+
+void KLinePanal::drawTarget(QPainter& p)
+{
+    for (const MapTargetData& series : qAsConst(targetList)) {
+        const auto& values = series.getlistData();
+        if (values.isEmpty()) continue;
+        QPainterPath path;
+        bool started = false;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const auto xi = arge.timeX.find(it.key());
+            if (xi == arge.timeX.end() || !isValid(it.value().value)) continue;
+            const QPointF pt(xi->second, yOf(it.value().value));
+            if (!started) {
+                path.moveTo(pt);
+                started = true;
+            } else {
+                path.lineTo(pt);
+            }
+        }
+        if (!started) continue;
+        p.setPen(QPen(series.getColor(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+    }
+}
+
+void KLinePanal::drawCross(QPainter& p)
+{
+    if (klineData.isEmpty()) return;
+    p.setFont(font);
+    p.setPen(crossPen);
+    p.setBrush(labelBrush);
+    const int W = width();
+    const int H = height();
+    if (iscross) p.drawLine(arge.curX, 0, arge.curX, H);
+
+    bool label = false;
+    QRect labelRect;
+    double y = 0;
+    if (arge.keyStep) {
+        const auto bar = klineData.constFind(arge.curTime);
+        if (bar != klineData.cend() && isValid(bar->close)) {
+            y = yOf(bar->close);
+            if (iscross) p.drawLine(0, px(y), W - 60, px(y));
+            const int top = px(y - 9);
+            labelRect = QRect(QPoint(W - 60, top), QPoint(W - 2, top + 17));
+            label = true;
+        }
+    } else {
+        const int my = mapFromGlobal(QCursor::pos()).y();
+        if (my > 0 && my < H) {
+            y = my;
+            if (iscross) p.drawLine(0, my, W - 60, my);
+            labelRect = QRect(QPoint(W - 60, my - 9), QPoint(W - 2, my + 8));
+            label = true;
+        }
+    }
+    if (label) {
+        p.setPen(labelPen);
+        p.setBrush(labelBrush);
+        p.drawRect(labelRect);
+        p.setPen(textPen);
+        p.drawText(labelRect, Qt::AlignCenter, QString::number(topPrice - y * unitPrice, 'f', decimals));
+    }
+
+    TargetDataTooltipArg tip;
+    if (!targetList.isEmpty()) tip.title = targetList.last().getDisplyName();
+    for (const MapTargetData& series : qAsConst(targetList)) {
+        const auto v = series.getlistData().constFind(arge.curTime);
+        if (v == series.getlistData().cend()) continue;
+        TargetDataTooltip item;
+        item.text = QStringLiteral("%1:%2").arg(series.getTargetDataName(), QString::number(v->value, 'f', decimals));
+        item.color = series.getColor();
+        tip.items.append(item);
+    }
+    emit sendTargetTooltip(tip);
+}
+
+void KLinePanal::drawTooltip(QPainter& p)
+{
+    if (!iscross) return;
+    const auto bar = klineData.constFind(arge.curTime);
+    if (bar == klineData.cend()) return;
+    p.setFont(font);
+    const KLineTooltip& tip = bar->tooltip;
+    const int n = tip.values.size();
+    const int bx = arge.curX < 116 ? width() - 176 : 0;
+    p.setPen(tooltipBorderPen);
+    p.setBrush(tooltipBrush);
+    p.drawRect(QRect(QPoint(bx, 0), QPoint(bx + 115, n * 18 + 17)));
+    p.setPen(textPen);
+    p.drawText(QRect(QPoint(bx + 2, 0), QPoint(bx + 115, 17)), Qt::AlignLeft | Qt::AlignVCenter, tip.title);
+    // Codes are red (1) and green (2) whatever the colour convention.
+    const QPen& redPen = redIsUp ? risePen : fallPen;
+    const QPen& greenPen = redIsUp ? fallPen : risePen;
+    for (int i = 0; i < n; ++i) {
+        const KLineTooltipValue& v = tip.values.at(i);
+        const QRect row(QPoint(bx + 2, 18 + 18 * i), QPoint(bx + 115, 35 + 18 * i));
+        p.setPen(textPen);
+        p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, v.name);
+        p.setPen(v.color == 1 ? redPen : v.color == 2 ? greenPen : textPen);
+        p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, v.value);
+    }
+}
+
+void KLinePanal::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    if (klineData.isEmpty()) return;
+    const KLineAttr a = KLineGrade::attr(arge.grade);
+    if (a.gap < 1) return;
+    const auto bar = klineData.constFind(arge.curTime);
+    if (bar == klineData.cend()) return;
+    const auto xi = arge.timeX.find(arge.curTime);
+    if (xi == arge.timeX.end()) return;
+    const int x = xi->second;
+    const int w = a.barWidth;
+    const double yh = yOf(bar->high);
+    const double yl = yOf(bar->low);
+    const QPoint m = mapFromGlobal(QCursor::pos());
+    bool hit;
+    const bool flat = bar->open == bar->close && bar->close == bar->high && bar->high == bar->low;
+    if (!flat) {
+        if (w == 1) {
+            hit = x - a.gap / 2 <= m.x() && m.x() <= x + a.gap / 2 && yh <= m.y() && m.y() <= yl;
+        } else {
+            const int top = px(yh);
+            const QRect r(QPoint(x - w / 2, top), QPoint(x - w / 2 + w - 1, top + px(std::fabs(yh - yl)) - 1));
+            hit = r.contains(m);
+        }
+    } else {
+        const int top = px(yh - 5);
+        hit = QRect(QPoint(x - w / 2, top), QPoint(x - w / 2 + w - 1, top + 9)).contains(m);
+    }
+    if (hit) {
+        event->accept();
+        emit sendDoubleClickTime(bar.key());
+    }
+}

@@ -1,0 +1,15 @@
+#include <KLineViewKit/ChartData.h>
+
+namespace {
+
+// Registered at library load so that queued connections can carry the signal arguments.
+const int registered = [] {
+    qRegisterMetaType<ThreadDrawCompalteArge>("ThreadDrawCompalteArge");
+    qRegisterMetaType<TimerThumbArg>("TimerThumbArg");
+    qRegisterMetaType<TargetDataTooltipArg>("TargetDataTooltipArg");
+    qRegisterMetaType<InformationNewsData>("InformationNewsData");
+    qRegisterMetaType<QList<InformationNewsData>>("QList<InformationNewsData>");
+    return 1;
+}();
+
+} // namespace

@@ -1,0 +1,251 @@
+#include <KLineViewKit/StockKLineTargetPannal.h>
+
+#include <KLineViewKit/KLineGrade.h>
+#include <KLineViewKit/Utility.h>
+
+#include "ChartMath.h"
+#include "IndicatorScale.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <cmath>
+
+using ChartMath::isValid;
+using ChartMath::px;
+
+StockKLineTargetPannal::StockKLineTargetPannal(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    loadPen();
+}
+
+StockKLineTargetPannal::~StockKLineTargetPannal() = default;
+
+void StockKLineTargetPannal::loadPen()
+{
+    zeroPen = QPen(QColor(192, 192, 192), 1);
+    zeroPen.setDashPattern({2, 1});
+    fallPen = QPen(QColor(15, 195, 81), 1);
+    risePen = QPen(QColor(255, 61, 61), 1);
+    gridPen = QPen(QColor(38, 43, 46), 1);
+    crossPen = QPen(QColor(87, 107, 131), 1);
+    crossPen.setDashPattern({10, 7, 4, 7});
+    labelPen = QPen(QColor(87, 107, 131), 1);
+    labelBrush = QBrush(QColor(41, 46, 51), Qt::SolidPattern);
+    fallBrush = QBrush(QColor(15, 195, 81), Qt::SolidPattern);
+    riseBrush = QBrush(QColor(255, 61, 61), Qt::SolidPattern);
+    font.setFixedPitch(true);
+    font.setPixelSize(12);
+    textPen = QPen(QColor(201, 208, 214), 1);
+}
+
+void StockKLineTargetPannal::getThreadDrawCompalteArge(const ThreadDrawCompalteArge& arg)
+{
+    arge = arg;
+    update();
+}
+
+void StockKLineTargetPannal::setTargetData(const QList<MapTargetData>& list)
+{
+    targetList = list;
+    update();
+}
+
+void StockKLineTargetPannal::setCross(bool cross)
+{
+    iscross = cross;
+    update();
+}
+
+void StockKLineTargetPannal::setRedIsUp(bool up)
+{
+    const QColor red(255, 55, 55);
+    const QColor green(QStringLiteral("#0fc351"));
+    risePen = QPen(up ? red : green, 1);
+    fallPen = QPen(up ? green : red, 1);
+    fallBrush = QBrush(QColor(up ? QStringLiteral("#10863d") : QStringLiteral("#bc3434")), Qt::SolidPattern);
+    riseBrush = QBrush(QColor(up ? QStringLiteral("#bc3434") : QStringLiteral("#10863d")), Qt::SolidPattern);
+}
+
+void StockKLineTargetPannal::clearUI()
+{
+    targetList.clear();
+    update();
+}
+
+double StockKLineTargetPannal::yOf(double v) const
+{
+    if (unitValue == 0) return height() - bottomMargin; // a 0-to-0 range: everything on the base line
+    return ChartMath::clampCoord((topValue - v) / unitValue);
+}
+
+void StockKLineTargetPannal::findMaxOrMin()
+{
+    IndicatorScale s;
+    s.compute(targetList, [](const MapTargetData&) { return true; }, height(), topMargin, bottomMargin);
+    maxValue = s.maxValue;
+    minValue = s.minValue;
+    unitValue = s.unitValue;
+    topValue = s.topValue;
+    unitGrade = s.unitGrade;
+    decimals = 2;
+}
+
+void StockKLineTargetPannal::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.save();
+    QStyleOption opt;
+    opt.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+    p.restore();
+    findMaxOrMin();
+    p.save();
+    drawGrid(p);
+    p.restore();
+    p.save();
+    drawTarget(p);
+    p.restore();
+    if (arge.curX != -1) {
+        p.save();
+        drawCross(p);
+        p.restore();
+    }
+}
+
+void StockKLineTargetPannal::drawGrid(QPainter& p)
+{
+    p.setFont(font);
+    const int fh = QFontMetrics(font).height();
+    const int W = width();
+    const int H = height();
+    double v = minValue;
+    double y = H - bottomMargin;
+    bool lowest = true;
+    while (y - fh / 2 >= 0) {
+        QString t = Utility::getRMBDispaly(v, unitGrade, decimals);
+        int top = px(y - 9);
+        if (y - 9 + 18 > H) top = H - 18;
+        p.setPen(textPen);
+        p.drawText(QRect(QPoint(W - 60, top), QPoint(W - 1, top + 17)), Qt::AlignCenter, t);
+        if (lowest && unitGrade != 0) t = Utility::unitName(unitGrade);
+        lowest = false;
+        int lineLeft = 0;
+        if (leftMarginEnable) {
+            p.drawText(QRect(0, top, 60, 18), Qt::AlignCenter, t);
+            lineLeft = 60;
+        }
+        p.setPen(gridPen);
+        p.drawLine(lineLeft, px(y), W - 60, px(y));
+        y -= 27;
+        if (y < 0) break;
+        v += 27 * unitValue;
+    }
+    if (!arge.gridX.empty()) {
+        p.setPen(gridPen);
+        for (int x : arge.gridX) p.drawLine(x, 0, x, H);
+    }
+}
+
+void StockKLineTargetPannal::drawTarget(QPainter& p)
+{
+    for (const MapTargetData& series : qAsConst(targetList)) {
+        switch (series.getType()) {
+        case TargetDataRect: drawRect(p, series); break;
+        case TargetDataPath: drawPath(p, series); break;
+        case TargetDataLine: drawLine(p, series); break;
+        default: break;
+        }
+    }
+}
+
+void StockKLineTargetPannal::drawRect(QPainter& p, const MapTargetData& series)
+{
+    const int w = KLineGrade::attr(arge.grade).barWidth;
+    const int H = height();
+    const auto& values = series.getlistData();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const auto xi = arge.timeX.find(it.key());
+        if (xi == arge.timeX.end() || !isValid(it.value().value)) continue;
+        const int x = xi->second;
+        const double y = yOf(it.value().value);
+        const int top = px(std::fabs(y));
+        const QRect r(QPoint(x - w / 2, top), QPoint(x - w / 2 + w - 1, top + px(std::fabs(H - y)) - 1));
+        p.fillRect(r, it.value().colorType != 0 ? fallBrush : riseBrush);
+    }
+}
+
+void StockKLineTargetPannal::drawPath(QPainter& p, const MapTargetData& series)
+{
+    QPainterPath path;
+    bool started = false;
+    const auto& values = series.getlistData();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const auto xi = arge.timeX.find(it.key());
+        if (xi == arge.timeX.end() || !isValid(it.value().value)) continue;
+        const QPointF pt(xi->second, yOf(it.value().value));
+        if (started) {
+            path.lineTo(pt);
+        } else {
+            path.moveTo(pt);
+            started = true;
+        }
+    }
+    if (!started) return;
+    p.setPen(QPen(series.getColor(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+void StockKLineTargetPannal::drawLine(QPainter& p, const MapTargetData& series)
+{
+    const double y0 = yOf(0);
+    const auto& values = series.getlistData();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const auto xi = arge.timeX.find(it.key());
+        if (xi == arge.timeX.end() || !isValid(it.value().value)) continue;
+        p.setPen(it.value().value > 0 ? risePen : fallPen);
+        p.drawLine(xi->second, px(yOf(it.value().value)), xi->second, px(y0));
+    }
+    p.setPen(zeroPen);
+    p.drawLine(0, px(y0), width() - 60, px(y0));
+}
+
+void StockKLineTargetPannal::drawCross(QPainter& p)
+{
+    if (targetList.isEmpty()) return;
+    p.setFont(font);
+    p.setPen(crossPen);
+    p.setBrush(labelBrush);
+    const int W = width();
+    const int H = height();
+    if (iscross) p.drawLine(arge.curX, 0, arge.curX, H);
+    if (!arge.keyStep) {
+        const int y = mapFromGlobal(QCursor::pos()).y();
+        if (y > 0 && y < H) {
+            if (iscross) p.drawLine(0, y, W - 60, y);
+            const QRect label(QPoint(W - 60, y - 9), QPoint(W - 2, y + 8));
+            p.setPen(labelPen);
+            p.drawRect(label);
+            p.setPen(textPen);
+            p.drawText(label, Qt::AlignCenter, Utility::getRMBDispaly(topValue - y * unitValue, unitGrade, decimals));
+        }
+    }
+    TargetDataTooltipArg tip;
+    tip.title = targetList.last().getDisplyName();
+    for (const MapTargetData& series : qAsConst(targetList)) {
+        const auto v = series.getlistData().constFind(arge.curTime);
+        if (v == series.getlistData().cend()) continue;
+        TargetDataTooltip item;
+        item.text = QStringLiteral("%1:%2").arg(series.getTargetDataName(),
+                                                Utility::getRMBDispaly(v->value, unitGrade, decimals));
+        item.color = series.getColor();
+        tip.items.append(item);
+    }
+    emit sendTargetTooltip(tip);
+}

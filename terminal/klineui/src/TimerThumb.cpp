@@ -1,0 +1,302 @@
+#include <KLineViewKit/TimerThumb.h>
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+bool timeSort(const QDateTime& a, const QDateTime& b)
+{
+    return a < b;
+}
+
+} // namespace
+
+TimerThumb::TimerThumb(QWidget* parent, bool compactView) : QWidget(parent), compact(compactView)
+{
+    setFixedHeight(14);
+    setMouseTracking(true);
+    loadPen();
+}
+
+TimerThumb::~TimerThumb() = default;
+
+void TimerThumb::loadPen()
+{
+    font.setFixedPitch(true);
+    font.setPixelSize(compact ? 11 : 12);
+    textPen = QPen(QColor(201, 208, 214), 1);
+    whitePen = QPen(Qt::white, 1);
+    boxBrush = QBrush(QColor(84, 96, 107), Qt::SolidPattern);
+    const QFontMetrics fm(font);
+    dateWidth = fm.horizontalAdvance(QStringLiteral("77/777")) + 1;
+    timeWidth = fm.horizontalAdvance(QStringLiteral("77:777")) + 1;
+}
+
+void TimerThumb::setAllTime(std::vector<QDateTime>& times)
+{
+    allTime = times;
+    std::stable_sort(allTime.begin(), allTime.end(), timeSort);
+    calculateTimePoint();
+    update();
+    drawCommplate();
+}
+
+void TimerThumb::setDayCount(int count)
+{
+    dayCount = count;
+    calculateTimePoint();
+    update();
+    drawCommplate();
+}
+
+void TimerThumb::setIsCross(bool cross)
+{
+    if (cross == isCross) return;
+    isCross = cross;
+    update();
+    drawCommplate();
+}
+
+void TimerThumb::setKeyLeftOrRight(int step)
+{
+    keyStep = step;
+    if (step > 0) ++pendingSteps;
+    else if (step < 0) --pendingSteps;
+    update();
+    drawCommplate();
+}
+
+void TimerThumb::mouseMove()
+{
+    keyStep = 0;
+    pendingSteps = 0;
+    update();
+    drawCommplate();
+}
+
+void TimerThumb::drawCommplate()
+{
+    TimerThumbArg arg;
+    arg.keyStep = keyStep;
+    arg.isCross = isCross;
+    arg.timeX = timeX;
+    arg.curTime = curTime;
+    arg.curX = curX;
+    arg.gridX = gridX;
+    emit sendTimerArg(arg);
+}
+
+void TimerThumb::calculateTimePoint()
+{
+    timeX.clear();
+    gridX.clear();
+    labelX.clear();
+    curX = -1;
+    pendingSteps = 0;
+    const int n = static_cast<int>(allTime.size());
+    if (n == 0) return;
+    if (n == 1) {
+        timeX[allTime.front()] = 60;
+        return;
+    }
+    const double step = (width() - 120) / static_cast<double>(n - 1);
+    bool skipNext = true;
+    for (int i = 0; i < n; ++i) {
+        const QDateTime& t = allTime[i];
+        const int x = static_cast<int>(i * step + 60.0);
+        timeX[t] = x;
+        if (i == 0) {
+            gridX.push_back(static_cast<int>(x - step));
+            labelX[t] = x;
+            continue;
+        }
+        if (dayCount == 1) {
+            const QString mm = t.toString(QStringLiteral("mm"));
+            if (mm == QLatin1String("30") || mm == QLatin1String("00")) {
+                gridX.push_back(x);
+                if (skipNext) {
+                    skipNext = false;
+                } else {
+                    labelX[t] = x;
+                    skipNext = true;
+                }
+            }
+        } else if (dayCount > 1) {
+            if (t.date() != allTime[i - 1].date()) {
+                gridX.push_back(x);
+                labelX[t] = x;
+            }
+        }
+    }
+}
+
+void TimerThumb::setCursorAt(const QDateTime& t)
+{
+    const auto it = timeX.find(t);
+    if (it == timeX.end()) return;
+    curTime = t;
+    curX = it->second;
+}
+
+void TimerThumb::mouseLeft()
+{
+    if (curX == -1) {
+        setCursorAt(allTime.back());
+        return;
+    }
+    auto it = std::lower_bound(allTime.begin(), allTime.end(), curTime, timeSort);
+    if (it == allTime.begin() || it == allTime.end()) return;
+    setCursorAt(*std::prev(it));
+}
+
+void TimerThumb::mouseRight()
+{
+    if (curX == -1) {
+        setCursorAt(allTime.front());
+        return;
+    }
+    auto it = std::lower_bound(allTime.begin(), allTime.end(), curTime, timeSort);
+    if (it == allTime.end() || std::next(it) == allTime.end()) return;
+    setCursorAt(*std::next(it));
+}
+
+void TimerThumb::calculateMouse()
+{
+    if (allTime.empty()) return;
+    if (keyStep == 0) {
+        const int mx = mapFromGlobal(QCursor::pos()).x();
+        if (mx < 60 || mx > width() - 60) {
+            curX = -1;
+            return;
+        }
+        int best = width();
+        for (const auto& [t, x] : timeX) {
+            const int d = std::abs(x - mx);
+            if (d < best) {
+                best = d;
+                curTime = t;
+                curX = x;
+            }
+        }
+        return;
+    }
+    // Key steps are applied once each, not again on every later repaint.
+    while (pendingSteps < 0) {
+        mouseLeft();
+        ++pendingSteps;
+    }
+    while (pendingSteps > 0) {
+        mouseRight();
+        --pendingSteps;
+    }
+}
+
+void TimerThumb::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QStyleOption opt;
+    opt.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+    calculateMouse();
+    p.save();
+    drawTime(p);
+    p.restore();
+    p.save();
+    drawBottom(p);
+    p.restore();
+}
+
+QRect TimerThumb::timeRect(int x) const
+{
+    const int left = x - timeWidth / 2 + 5;
+    return QRect(QPoint(left, 0), QPoint(left + timeWidth - 1, height() - 1));
+}
+
+void TimerThumb::drawTime(QPainter& p)
+{
+    if (allTime.empty()) return;
+    p.setFont(font);
+    p.setPen(textPen);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    const int bottom = height() - 1;
+    if (dayCount == 1) {
+        bool first = true;
+        for (const auto& [t, x] : labelX) {
+            if (first) {
+                p.drawText(QRect(QPoint(x, 0), QPoint(x + dateWidth - 1, bottom)), flags, t.toString(dateFormat));
+                first = false;
+                continue;
+            }
+            const QString s = t.toString(timeFormat);
+            if (three && (s == QLatin1String("11:30") || s == QLatin1String("14:00") || s == QLatin1String("14:30") ||
+                          s == QLatin1String("15:30")))
+                continue;
+            p.drawText(timeRect(x), flags, s);
+        }
+        const QDateTime& last = allTime.back();
+        p.drawText(timeRect(timeX[last]), flags, last.toString(timeFormat));
+    } else if (dayCount > 1) {
+        QDate shown;
+        for (const QDateTime& t : allTime) {
+            if (shown.isValid() && t.date() == shown) continue;
+            shown = t.date();
+            const int x = timeX[t];
+            p.drawText(QRect(QPoint(x, 0), QPoint(x + dateWidth - 1, bottom)), flags, t.toString(dateFormat));
+        }
+    }
+}
+
+void TimerThumb::drawBottom(QPainter& p)
+{
+    if (allTime.empty() || curX == -1 || (keyStep == 0 && !mouseOutside)) return;
+    p.setFont(font);
+    const QString text = curTime.toString(dayCount < 2 ? timeFormat : QStringLiteral("MM/dd HH:mm"));
+    const int boxWidth = QFontMetrics(font).horizontalAdvance(text) + 8;
+    const int left = curX + boxWidth > width() - 60 ? curX - boxWidth : curX;
+    const QRect box(QPoint(left, 0), QPoint(left + boxWidth - 1, height() - 1));
+    p.fillRect(box, boxBrush);
+    p.setPen(whitePen);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+void TimerThumb::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    keyStep = 0;
+    pendingSteps = 0;
+    mouseOutside = false;
+    update();
+    drawCommplate();
+}
+
+void TimerThumb::enterEvent(QEvent* event)
+{
+    QWidget::enterEvent(event);
+    mouseOutside = false;
+    update();
+    drawCommplate();
+}
+
+void TimerThumb::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    mouseOutside = true;
+    update();
+    drawCommplate();
+}
+
+void TimerThumb::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    calculateTimePoint();
+    update();
+    drawCommplate();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <KLineViewKit/ChartData.h>
+
+#include <QCursor>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+namespace ChartTest {
+
+// Paints the widget into an image of its size (the widget need not be shown).
+inline QImage render(QWidget& w)
+{
+    QImage img(w.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::black);
+    w.render(&img);
+    return img;
+}
+
+// Leaves a picture of a panel in the build folder for a person to look at.
+inline void savePng(const QImage& img, const QString& name)
+{
+    img.save(QDir::current().filePath(QStringLiteral("KLineViewKit_%1.png").arg(name)));
+}
+
+inline QRgb rgb(const QImage& img, int x, int y)
+{
+    return img.pixel(x, y) & 0xFFFFFFu;
+}
+
+inline bool isColor(const QImage& img, int x, int y, const QColor& c)
+{
+    return rgb(img, x, y) == (c.rgb() & 0xFFFFFFu);
+}
+
+// Counts the pixels of a colour in a rectangle.
+inline int countColor(const QImage& img, const QRect& r, const QColor& c)
+{
+    int n = 0;
+    const QRect box = r.intersected(img.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (isColor(img, x, y, c)) ++n;
+    return n;
+}
+
+// Puts the global cursor on a point of the widget.
+inline void pointAt(QWidget& w, const QPoint& p)
+{
+    QCursor::setPos(w.mapToGlobal(p));
+}
+
+inline QDateTime day(int i)
+{
+    return QDateTime(QDate(2024, 1, 1).addDays(i), QTime(0, 0));
+}
+
+inline QDateTime minute(int i)
+{
+    return QDateTime(QDate(2024, 3, 4), QTime(9, 30)).addSecs(60 * i);
+}
+
+} // namespace ChartTest
