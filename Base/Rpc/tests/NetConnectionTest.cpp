@@ -1,0 +1,410 @@
+#include <QV/Base/Common/Compressor.h>
+#include <QV/Base/Rpc/NetConnection.h>
+#include <QV/Base/Rpc/NetManager.h>
+
+#include "NetTestSupport.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <stdexcept>
+
+using namespace QV::Base::Rpc;
+using namespace QV::Base::Rpc::test;
+using QV::Base::Common::COMPRESS_TYPE;
+using QV::Base::Common::Compressor;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Recorder : public NetManager, public boost::enable_shared_from_this<Recorder> {
+public:
+    void add(const boost::shared_ptr<NetConnection>& c) { addConnection(c); }
+
+    void onConnected(boost::shared_ptr<NetConnection> c) override
+    {
+        ++connects;
+        if (onConnectedHook) onConnectedHook(c);
+    }
+    void onPackage(const void* body, unsigned int len, boost::shared_ptr<NetConnection>) override
+    {
+        std::string text(static_cast<const char*>(body), len);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            packages.push_back(text);
+        }
+        if (text == throwOn) throw std::runtime_error("consumer failed");
+    }
+    void onDisconnected(const boost::system::error_code& ec, boost::shared_ptr<NetConnection>) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        errors.push_back(ec);
+    }
+    std::vector<std::string> received()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return packages;
+    }
+    std::vector<boost::system::error_code> disconnects()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return errors;
+    }
+
+    std::atomic<int> connects{0};
+    std::function<void(boost::shared_ptr<NetConnection>)> onConnectedHook;
+    std::string throwOn;
+
+private:
+    std::mutex m;
+    std::vector<std::string> packages;
+    std::vector<boost::system::error_code> errors;
+};
+
+NetConnectionSettings quiet()
+{
+    NetConnectionSettings s;
+    s.heartbeatInterval = 0ms;
+    s.timeoutInterval = 0ms;
+    return s;
+}
+
+// A started framed connection to a scripted peer, owned by a recording manager.
+class FramedLink : public ::testing::Test {
+protected:
+    void open(const NetConnectionSettings& settings = quiet())
+    {
+        owner = boost::make_shared<Recorder>();
+        auto strand = boost::make_shared<NetConnection::Strand>(io.io());
+        conn = boost::make_shared<NetConnection>(strand, NetSocket::createNormalSocket(strand), settings);
+        conn->setNetManager(owner);
+        std::thread accepting([this] { peer.accept(); });
+        boost::system::error_code ec;
+        conn->connect("127.0.0.1", peer.port(), ec);
+        accepting.join();
+        ASSERT_FALSE(ec) << ec.message();
+        owner->add(conn);
+        conn->start();
+    }
+
+    // Next package from the connection that is not a heartbeat.
+    bool readData(NetPackageHeader& h, std::vector<unsigned char>& body)
+    {
+        while (peer.readPackage(h, body)) {
+            if (h.type != NetPackageHeader::HEARTBEAT) return true;
+        }
+        return false;
+    }
+
+    IoThreads io;
+    ScriptedPeer peer;
+    boost::shared_ptr<Recorder> owner;
+    boost::shared_ptr<NetConnection> conn;
+};
+
+} // namespace
+
+TEST_F(FramedLink, DeliversWholePackagesInWireOrderAndSkipsHeartbeatsAndEmptyOnes)
+{
+    open();
+    EXPECT_EQ(owner->connects, 1);
+    EXPECT_EQ(conn->peerAddress(), "127.0.0.1:" + std::to_string(peer.port()));
+    const auto bytes = concat({package(0, 0, "one"), package(1, 12345, ""), package(0, 0, ""), package(7, 9, "two"),
+                               package(0, 0, "three")});
+    // Split mid-header so reassembly across reads is exercised.
+    peer.send(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 16));
+    peer.send(std::vector<unsigned char>(bytes.begin() + 16, bytes.end()));
+    ASSERT_TRUE(waitFor([&] { return owner->received().size() == 3; }));
+    EXPECT_EQ(owner->received(), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_TRUE(conn->isConnected());
+}
+
+TEST_F(FramedLink, BadLengthClosesAndReportsBadMessage)
+{
+    open();
+    auto bad = package(0, 0, "x");
+    bad[3] = 9; // length 9
+    peer.send(concat({package(0, 0, "before"), bad, package(0, 0, "after")}));
+    ASSERT_TRUE(waitFor([&] { return owner->disconnects().size() == 1; }));
+    EXPECT_EQ(owner->disconnects()[0], boost::system::errc::bad_message);
+    EXPECT_EQ(owner->received(), std::vector<std::string>{"before"});
+    EXPECT_FALSE(conn->isConnected());
+    EXPECT_TRUE(owner->getAllConnections().empty());
+    EXPECT_TRUE(peer.readSome(16).empty()) << "peer sees the close";
+}
+
+TEST_F(FramedLink, PeerDyingMidPackageReportsTheLossOnce)
+{
+    open();
+    auto p = package(0, 0, "a body that never completes");
+    peer.send(std::vector<unsigned char>(p.begin(), p.begin() + 15));
+    peer.close();
+    ASSERT_TRUE(waitFor([&] { return !owner->disconnects().empty(); }));
+    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(owner->disconnects().size(), 1u);
+    EXPECT_EQ(owner->disconnects()[0], boost::asio::error::eof);
+    EXPECT_TRUE(owner->received().empty());
+    EXPECT_FALSE(conn->sendPackage("x", 1, QV::Base::Common::COMPRESS_NONE));
+}
+
+TEST_F(FramedLink, ThrowingConsumerCostsOnlyItsPackage)
+{
+    open();
+    owner->throwOn = "two";
+    peer.send(concat({package(0, 0, "one"), package(0, 0, "two"), package(0, 0, "three")}));
+    ASSERT_TRUE(waitFor([&] { return owner->received().size() == 3; }));
+    EXPECT_TRUE(conn->isConnected());
+    EXPECT_TRUE(owner->disconnects().empty());
+}
+
+TEST_F(FramedLink, SendsPlainAndCompressedPackagesThePeerCanRead)
+{
+    open();
+    const std::string text(4000, 'q');
+    ASSERT_TRUE(conn->sendPackage("abc", 3, 77, 2, QV::Base::Common::COMPRESS_NONE));
+    ASSERT_TRUE(conn->sendPackage(text.data(), static_cast<int>(text.size()), QV::Base::Common::COMPRESS_QUICKLZ));
+    ASSERT_TRUE(conn->sendPackage(nullptr, 0, 5, 3, QV::Base::Common::COMPRESS_QUICKLZ));
+
+    NetPackageHeader h;
+    std::vector<unsigned char> body;
+    ASSERT_TRUE(readData(h, body));
+    EXPECT_EQ(h.length, 13u);
+    EXPECT_EQ(h.id, 77u);
+    EXPECT_EQ(h.type, 2);
+    EXPECT_EQ(h.flags, 0);
+
+    ASSERT_TRUE(readData(h, body));
+    EXPECT_EQ(h.flags, 0x10);
+    EXPECT_LT(body.size(), text.size());
+    Compressor c;
+    std::vector<unsigned char> plain;
+    ASSERT_EQ(c.decompress(QV::Base::Common::COMPRESS_QUICKLZ, body.data(), static_cast<int>(body.size()), plain),
+              static_cast<int>(text.size()));
+    EXPECT_EQ(std::string(plain.begin(), plain.end()), text);
+
+    ASSERT_TRUE(readData(h, body));
+    EXPECT_EQ(h.length, 10u);
+    EXPECT_EQ(h.flags, 0x10) << "a header alone keeps its flags";
+
+    const auto stats = conn->sendStats();
+    ASSERT_EQ(stats.size(), 1u);
+    EXPECT_EQ(stats.begin()->second.msgID, 0x71717171);
+    EXPECT_EQ(stats.begin()->second.cnt, 1);
+}
+
+TEST_F(FramedLink, DecompressesIncomingAndDropsBodiesThatDoNotDecompress)
+{
+    open();
+    const std::string text = std::string("\x01\x00\x00\x00", 4) + std::string(3000, 'z');
+    Compressor c;
+    std::vector<unsigned char> packed(text.size() + 1000);
+    const int n = c.compress(QV::Base::Common::COMPRESS_ZLIB, text.data(), static_cast<int>(text.size()), packed.data());
+    ASSERT_GT(n, 0);
+    const std::string good(reinterpret_cast<char*>(packed.data()), static_cast<std::size_t>(n));
+
+    // Declared length far above the cap, a truncated block, type 7 and an unpacked length
+    // that disagrees with the declared one: each is dropped, the next one still arrives.
+    std::string huge = good;
+    huge[3] = '\x7f';
+    std::string lying = good;
+    lying[0] = static_cast<char>(lying[0] + 1);
+    peer.send(concat({package(0, 0, huge, 0x14), package(0, 0, good.substr(0, n / 2), 0x14),
+                      package(0, 0, good, 0x1C), package(0, 0, lying, 0x14), package(0, 0, good, 0x14),
+                      package(0, 0, good, 0x18)}));
+    ASSERT_TRUE(waitFor([&] { return owner->received().size() == 2; }));
+    EXPECT_EQ(owner->received()[0], text);
+    EXPECT_EQ(owner->received()[1], text);
+    EXPECT_TRUE(conn->isConnected());
+    const auto stats = conn->recvStats();
+    ASSERT_EQ(stats.size(), 1u);
+    EXPECT_EQ(stats.at(1).cnt, 2);
+    EXPECT_EQ(conn->forcedCompress(), 0) << "the framework does not follow the peer's compression";
+}
+
+TEST_F(FramedLink, HeartbeatsFollowThePackageSentFromOnConnected)
+{
+    NetConnectionSettings s = quiet();
+    s.heartbeatInterval = 30ms;
+    owner = boost::make_shared<Recorder>();
+    auto strand = boost::make_shared<NetConnection::Strand>(io.io());
+    conn = boost::make_shared<NetConnection>(strand, NetSocket::createNormalSocket(strand), s);
+    owner->onConnectedHook = [](boost::shared_ptr<NetConnection> c) {
+        c->sendPackage("hello", 5, QV::Base::Common::COMPRESS_NONE);
+    };
+    conn->setNetManager(owner);
+    std::thread accepting([this] { peer.accept(); });
+    boost::system::error_code ec;
+    conn->connect("127.0.0.1", peer.port(), ec);
+    accepting.join();
+    ASSERT_FALSE(ec);
+    owner->add(conn);
+    conn->start();
+
+    NetPackageHeader h;
+    std::vector<unsigned char> body;
+    ASSERT_TRUE(peer.readPackage(h, body));
+    EXPECT_EQ(h.type, 0);
+    EXPECT_EQ(std::string(body.begin(), body.end()), "hello");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(peer.readPackage(h, body));
+        EXPECT_EQ(h.type, NetPackageHeader::HEARTBEAT);
+        EXPECT_EQ(h.length, 10u);
+        EXPECT_EQ(h.flags, 0);
+        EXPECT_NEAR(double(h.id), double(std::time(nullptr)), 5.0);
+    }
+    conn->setHeartbeatInterval(0);
+    std::this_thread::sleep_for(20ms);
+    // Whatever was in flight arrives; then nothing more.
+    peer.socket().non_blocking(true);
+    std::vector<unsigned char> drain(1024);
+    boost::system::error_code rec;
+    peer.socket().read_some(boost::asio::buffer(drain), rec);
+    std::this_thread::sleep_for(100ms);
+    const std::size_t more = peer.socket().read_some(boost::asio::buffer(drain), rec);
+    EXPECT_TRUE(rec == boost::asio::error::would_block) << more;
+}
+
+TEST_F(FramedLink, SilentPeerIsDroppedWithTimedOut)
+{
+    NetConnectionSettings s = quiet();
+    s.timeoutInterval = 40ms;
+    open(s);
+    ASSERT_TRUE(waitFor([&] { return owner->disconnects().size() == 1; }));
+    EXPECT_EQ(owner->disconnects()[0], boost::asio::error::timed_out);
+    EXPECT_FALSE(conn->isConnected());
+}
+
+TEST_F(FramedLink, PeerTrafficKeepsTheTimeoutAway)
+{
+    NetConnectionSettings s = quiet();
+    s.timeoutInterval = 40ms;
+    open(s);
+    for (int i = 0; i < 10; ++i) {
+        peer.send(package(1, 0, ""));
+        std::this_thread::sleep_for(15ms);
+    }
+    EXPECT_TRUE(owner->disconnects().empty());
+    EXPECT_TRUE(conn->isConnected());
+}
+
+TEST_F(FramedLink, StopIsSilentAndRestartReportsConnectionAborted)
+{
+    open();
+    EXPECT_EQ(conn->start(), 0);
+    EXPECT_EQ(conn->getState(), NetConnection::RUNNING);
+    EXPECT_EQ(conn->stop(), 0);
+    ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
+    EXPECT_FALSE(conn->isConnected());
+    EXPECT_EQ(conn->stop(), -1);
+    EXPECT_TRUE(peer.readSome(16).empty());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(owner->disconnects().empty());
+
+    ScriptedPeer second;
+    auto strand = boost::make_shared<NetConnection::Strand>(io.io());
+    auto other = boost::make_shared<NetConnection>(strand, NetSocket::createNormalSocket(strand), quiet());
+    other->setNetManager(owner);
+    std::thread accepting([&] { second.accept(); });
+    boost::system::error_code ec;
+    other->connect("127.0.0.1", second.port(), ec);
+    accepting.join();
+    owner->add(other);
+    other->start();
+    EXPECT_EQ(other->restart(), 0);
+    ASSERT_TRUE(waitFor([&] { return owner->disconnects().size() == 1; }));
+    EXPECT_EQ(owner->disconnects()[0], boost::asio::error::connection_aborted);
+    EXPECT_EQ(other->getState(), NetConnection::IDLE);
+}
+
+TEST_F(FramedLink, QueueOverItsLimitFailsTheSendAndClosesWithNoBufferSpace)
+{
+    NetConnectionSettings s = quiet();
+    s.queueLimit = 4096;
+    open(s);
+    const std::string big(5000, 'b');
+    EXPECT_FALSE(conn->sendPackage(big.data(), static_cast<int>(big.size()), QV::Base::Common::COMPRESS_NONE));
+    ASSERT_TRUE(waitFor([&] { return owner->disconnects().size() == 1; }));
+    EXPECT_EQ(owner->disconnects()[0], boost::asio::error::no_buffer_space);
+}
+
+TEST_F(FramedLink, ManagerRemovalStopsWithoutReport)
+{
+    open();
+    owner->removeAllConnections();
+    EXPECT_TRUE(owner->getAllConnections().empty());
+    ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(owner->disconnects().empty());
+}
+
+namespace {
+class SyncSender : public NetConnection {
+public:
+    using NetConnection::NetConnection;
+    bool sendNow(const std::string& bytes)
+    {
+        std::string copy = bytes;
+        return sendDataSync(&copy[0], static_cast<int>(copy.size()));
+    }
+};
+} // namespace
+
+TEST_F(FramedLink, BlockingSendReportsAFailedWrite)
+{
+    owner = boost::make_shared<Recorder>();
+    auto strand = boost::make_shared<NetConnection::Strand>(io.io());
+    auto sync = boost::make_shared<SyncSender>(strand, NetSocket::createNormalSocket(strand), quiet());
+    sync->setNetManager(owner);
+    std::thread accepting([this] { peer.accept(); });
+    boost::system::error_code ec;
+    sync->connect("127.0.0.1", peer.port(), ec);
+    accepting.join();
+    owner->add(sync);
+    sync->start();
+    EXPECT_TRUE(sync->sendNow(std::string("\0\0\0\x0b\0\0\0\0\0\0x", 11)));
+    ASSERT_FALSE(peer.readSome(11).empty());
+    peer.reset();
+    const std::string chunk(1 << 16, 'x');
+    bool failed = false;
+    for (int i = 0; i < 200 && !failed; ++i) failed = !sync->sendNow(chunk);
+    EXPECT_TRUE(failed);
+    ASSERT_TRUE(waitFor([&] { return !owner->disconnects().empty(); }));
+    EXPECT_FALSE(sync->isConnected());
+}
+
+TEST_F(FramedLink, TradeGateSettingsFollowTypeSixAndStayQuietWhileBusy)
+{
+    NetConnectionSettings s = NetConnectionSettings::tradeGate();
+    s.heartbeatInterval = 40ms;
+    s.timeoutInterval = 0ms;
+    open(s);
+    EXPECT_EQ(conn->forcedCompress(), 0);
+    // Busy: a package every 10 ms keeps heartbeats away.
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(conn->sendPackage(NetPackageHeader(0, 0, 4), "ping", 4));
+        std::this_thread::sleep_for(10ms);
+    }
+    NetPackageHeader h;
+    std::vector<unsigned char> body;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(peer.readPackage(h, body));
+        EXPECT_EQ(h.type, 0) << "no heartbeat while writes keep coming";
+    }
+    // Idle: heartbeats appear.
+    ASSERT_TRUE(peer.readPackage(h, body));
+    EXPECT_EQ(h.type, NetPackageHeader::HEARTBEAT);
+
+    Compressor c;
+    const std::string text(500, 'k');
+    std::vector<unsigned char> packed(text.size() + 1000);
+    const int n = c.compress(QV::Base::Common::COMPRESS_ZLIB_ALT, text.data(), 500, packed.data());
+    peer.send(package(0, 0, std::string(reinterpret_cast<char*>(packed.data()), n), 0x18));
+    ASSERT_TRUE(waitFor([&] { return conn->forcedCompress() == 6; }));
+    ASSERT_TRUE(conn->sendPackage(NetPackageHeader(0, 0, 4), text.data(), 500));
+    ASSERT_TRUE(readData(h, body));
+    EXPECT_EQ(h.flags, 0x18);
+}

@@ -1,0 +1,108 @@
+#include <QV/Base/Rpc/AddressList.h>
+#include <QV/Base/Rpc/NetSocket.h>
+
+#include "NetTestSupport.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace QV::Base::Rpc;
+using namespace QV::Base::Rpc::test;
+
+namespace {
+boost::shared_ptr<NetSocket> makeSocket(boost::asio::io_context& io)
+{
+    return NetSocket::createNormalSocket(boost::make_shared<NetSocket::Strand>(io));
+}
+
+boost::system::error_code asyncConnect(IoThreads& io, const std::string& host, int port)
+{
+    auto socket = makeSocket(io.io());
+    std::promise<boost::system::error_code> done;
+    socket->async_connect(host, port, [&](const boost::system::error_code& ec) { done.set_value(ec); });
+    return done.get_future().get();
+}
+} // namespace
+
+TEST(NormalSocket, HostNameFailsAtOnceWithOperationAborted)
+{
+    boost::asio::io_context io; // not run: the handler must come in the calling thread
+    auto socket = makeSocket(io);
+    bool called = false;
+    boost::system::error_code got;
+    socket->async_connect("localhost", 80, [&](const boost::system::error_code& ec) {
+        called = true;
+        got = ec;
+    });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(got, boost::asio::error::operation_aborted);
+}
+
+TEST(NormalSocket, RefusedConnectReportsItsRealCause)
+{
+    IoThreads io(1);
+    const int port = refusedPort();
+    EXPECT_EQ(asyncConnect(io, "127.0.0.1", port), boost::asio::error::connection_refused);
+    auto socket = makeSocket(io.io());
+    boost::system::error_code ec;
+    socket->connect("127.0.0.1", port, ec);
+    EXPECT_EQ(ec, boost::asio::error::connection_refused);
+    socket->connect("not-an-address", port, ec);
+    EXPECT_EQ(ec, boost::asio::error::operation_aborted);
+}
+
+TEST(NormalSocket, ConnectsOverIpv4AndIpv6Loopback)
+{
+    IoThreads io(1);
+    ScriptedPeer peer;
+    std::thread accepting([&] { peer.accept(); });
+    EXPECT_FALSE(asyncConnect(io, "127.0.0.1", peer.port()));
+    accepting.join();
+
+    boost::asio::io_context io6;
+    boost::system::error_code ec;
+    boost::asio::ip::tcp::acceptor a(io6);
+    a.open(boost::asio::ip::tcp::v6(), ec);
+    if (!ec) a.bind(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("::1"), 0), ec);
+    if (ec) GTEST_SKIP() << "no IPv6 loopback here";
+    a.listen();
+    auto socket = makeSocket(io.io());
+    socket->connect("::1", a.local_endpoint().port(), ec);
+    EXPECT_FALSE(ec) << ec.message();
+    EXPECT_TRUE(socket->local_endpoint().address().is_v6());
+}
+
+TEST(NormalSocket, UnopenedSocketReportsBadDescriptorWithoutThrowing)
+{
+    boost::asio::io_context io;
+    auto socket = makeSocket(io);
+    boost::system::error_code ec;
+    EXPECT_EQ(socket->cancel(ec), boost::asio::error::bad_descriptor);
+    EXPECT_THROW(socket->remote_endpoint(), boost::system::system_error);
+    EXPECT_THROW(socket->write("x", 1), boost::system::system_error);
+}
+
+TEST(AddressList, ParsesEntriesAndDropsBadOnes)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> hosts;
+        std::vector<int> ports;
+    } cases[] = {
+        {"tcp://10.0.0.1:9000;;tcp://10.0.0.2:9001", {"10.0.0.1", "10.0.0.2"}, {9000, 9001}},
+        {"  tcp://1.2.3.4:5  ; tcp://[::1]:7/path?x=1&y=2 ", {"1.2.3.4", "::1"}, {5, 7}},
+        {"1.2.3.4:5;tcp://1.2.3.4;tcp:/1.2.3.4:5;://1.2.3.4:5;tcp://:5;tcp://1.2.3.4:99999;tcp://1.2.3.4:x", {}, {}},
+        {"", {}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> hosts;
+        std::vector<int> ports;
+        AddressList::parse(c.text, hosts, ports);
+        EXPECT_EQ(hosts, c.hosts) << c.text;
+        EXPECT_EQ(ports, c.ports) << c.text;
+    }
+}

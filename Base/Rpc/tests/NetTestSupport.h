@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QV/Base/Rpc/NetPackageHeader.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+namespace test {
+
+// An I/O context run by a few threads for the length of a test.
+class IoThreads {
+public:
+    explicit IoThreads(int threads = 2)
+        : m_work(boost::asio::make_work_guard(m_io))
+    {
+        for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { m_io.run(); });
+    }
+    ~IoThreads()
+    {
+        m_work.reset();
+        m_io.stop();
+        for (auto& t : m_threads) t.join();
+    }
+    boost::asio::io_context& io() { return m_io; }
+
+private:
+    boost::asio::io_context m_io;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_work;
+    std::vector<std::thread> m_threads;
+};
+
+// Polls until the condition holds or the time is up.
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(3))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+}
+
+inline std::vector<unsigned char> package(std::uint8_t type, std::uint32_t id, const std::string& body,
+                                          std::uint8_t flags = 0)
+{
+    std::vector<unsigned char> out(NetPackageHeader::kSize + body.size());
+    NetPackageHeader h(type, id);
+    h.length = static_cast<std::uint32_t>(out.size());
+    h.flags = flags;
+    h.encode(out.data(), 0);
+    std::memcpy(out.data() + NetPackageHeader::kSize, body.data(), body.size());
+    return out;
+}
+
+inline std::vector<unsigned char> concat(std::initializer_list<std::vector<unsigned char>> parts)
+{
+    std::vector<unsigned char> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A byte-level peer on loopback, driven synchronously by the test thread.
+class ScriptedPeer {
+public:
+    ScriptedPeer()
+        : m_acceptor(m_io, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0))
+        , m_socket(m_io)
+    {
+    }
+    int port() const { return m_acceptor.local_endpoint().port(); }
+    void accept() { m_acceptor.accept(m_socket); }
+    void send(const std::vector<unsigned char>& bytes) { boost::asio::write(m_socket, boost::asio::buffer(bytes)); }
+    // Reads one whole framework package (header + body); false on a read error.
+    bool readPackage(NetPackageHeader& header, std::vector<unsigned char>& body)
+    {
+        unsigned char head[NetPackageHeader::kSize];
+        boost::system::error_code ec;
+        boost::asio::read(m_socket, boost::asio::buffer(head), ec);
+        if (ec) return false;
+        header.decode(head, 0);
+        body.resize(header.length - NetPackageHeader::kSize);
+        if (!body.empty()) boost::asio::read(m_socket, boost::asio::buffer(body), ec);
+        return !ec;
+    }
+    // Reads up to n bytes, giving up after the time.
+    std::vector<unsigned char> readSome(std::size_t n)
+    {
+        std::vector<unsigned char> out(n);
+        boost::system::error_code ec;
+        const std::size_t got = m_socket.read_some(boost::asio::buffer(out), ec);
+        out.resize(ec ? 0 : got);
+        return out;
+    }
+    void close()
+    {
+        boost::system::error_code ec;
+        m_socket.close(ec);
+    }
+    // Closes with a reset rather than an orderly shutdown.
+    void reset()
+    {
+        boost::system::error_code ec;
+        m_socket.set_option(boost::asio::socket_base::linger(true, 0), ec);
+        m_socket.close(ec);
+    }
+    boost::asio::ip::tcp::socket& socket() { return m_socket; }
+
+private:
+    boost::asio::io_context m_io;
+    boost::asio::ip::tcp::acceptor m_acceptor;
+    boost::asio::ip::tcp::socket m_socket;
+};
+
+// A port where nothing listens: bound, then released.
+inline int refusedPort()
+{
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor a(io, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+    const int port = a.local_endpoint().port();
+    a.close();
+    return port;
+}
+
+} // namespace test
+} // namespace Rpc
+} // namespace Base
+} // namespace QV
