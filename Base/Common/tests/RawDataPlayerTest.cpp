@@ -6,6 +6,7 @@
 #include "RawDataTestSupport.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
@@ -168,7 +169,8 @@ TEST_F(RawDataPlayerTest, StopCutsAWaitShortAndEmitsOnlyTheRecordInProgress)
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [this] { return !seen.empty(); }));
     }
-    player->stop();
+    // Queued behind the handler that emitted r1, so r2's wait has begun when stop comes.
+    boost::asio::post(*strand, [&player] { player->stop(); });
     runner.join(); // nothing is left to run: the 60-second wait is gone
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
     EXPECT_EQ((std::vector<std::string>{"r1", "r2"}), messages());
