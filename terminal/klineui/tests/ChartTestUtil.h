@@ -39,6 +39,14 @@ inline bool isColor(const QImage& img, int x, int y, const QColor& c)
     return rgb(img, x, y) == (c.rgb() & 0xFFFFFFu);
 }
 
+// The colour within one pixel above or below (scale arithmetic may round either way).
+inline bool isColorNear(const QImage& img, int x, int y, const QColor& c)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        if (img.rect().contains(x, y + dy) && isColor(img, x, y + dy, c)) return true;
+    return false;
+}
+
 // Counts the pixels of a colour in a rectangle.
 inline int countColor(const QImage& img, const QRect& r, const QColor& c)
 {
