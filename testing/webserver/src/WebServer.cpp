@@ -1,0 +1,432 @@
+#include <testing/WebServer.h>
+
+#include <testing/TestCertificates.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace qvtesting {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kMaxRequestBody = 64u << 20;
+
+std::string deflateText(const std::string& in)
+{
+    uLongf size = compressBound(static_cast<uLong>(in.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.data()),
+                  static_cast<uLong>(in.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
+        return std::string();
+    }
+    out.resize(size);
+    return out;
+}
+
+// True and the inflated bytes when the input is one complete zlib stream and nothing else.
+bool inflateText(const std::string& in, std::string& out)
+{
+    if (in.size() < 6) return false;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return false;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    std::string result;
+    char chunk[16384];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk);
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        result.append(chunk, sizeof chunk - zs.avail_out);
+        if (result.size() > kMaxRequestBody) rc = Z_MEM_ERROR;
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0) break;
+    }
+    const bool ok = rc == Z_STREAM_END && zs.avail_in == 0;
+    inflateEnd(&zs);
+    if (ok) out.swap(result);
+    return ok;
+}
+
+} // namespace
+
+std::string WebRequest::header(const std::string& lowerName) const
+{
+    auto it = headers.find(lowerName);
+    return it == headers.end() ? std::string() : it->second;
+}
+
+WebResponse WebResponse::json(std::string text)
+{
+    WebResponse r;
+    r.body = std::move(text);
+    return r;
+}
+
+WebResponse WebResponse::raw(std::string bytes, int status)
+{
+    WebResponse r;
+    r.status = status;
+    r.body = std::move(bytes);
+    r.compress = false;
+    return r;
+}
+
+WebResponse WebResponse::html404()
+{
+    WebResponse r = raw("<html><head><title>404 Not Found</title></head><body>Not Found</body></html>", 404);
+    r.contentType = "text/html";
+    return r;
+}
+
+WebResponse WebResponse::empty()
+{
+    return raw(std::string());
+}
+
+WebResponse WebResponse::truncatedZlib(std::string text)
+{
+    WebResponse r = json(std::move(text));
+    r.truncateTo = deflateText(r.body).size() / 2;
+    return r;
+}
+
+WebResponse WebResponse::stall()
+{
+    WebResponse r;
+    r.kind = Kind::Stall;
+    return r;
+}
+
+WebResponse WebResponse::trickle(std::string bytes)
+{
+    WebResponse r = raw(std::move(bytes));
+    r.kind = Kind::Trickle;
+    return r;
+}
+
+WebResponse WebResponse::drop()
+{
+    WebResponse r;
+    r.kind = Kind::Drop;
+    return r;
+}
+
+WebResponse WebResponse::redirect(std::string location, int status)
+{
+    WebResponse r = raw(std::string(), status);
+    r.headers.emplace_back("Location", std::move(location));
+    return r;
+}
+
+struct WebServer::State {
+    Options options;
+    net::io_context ioc;
+    net::ssl::context tls{net::ssl::context::tls_server};
+    tcp::acceptor acceptor{ioc};
+    std::thread thread;
+    std::atomic<int> accepted{0};
+    std::atomic<std::uint16_t> port{0};
+
+    mutable std::mutex mutex;
+    std::map<std::string, WebHandler> handlers;
+    std::vector<WebRequest> received;
+
+    WebResponse dispatch(const WebRequest& request)
+    {
+        WebHandler handler;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (options.keepRequests) received.push_back(request);
+            std::string path = request.target.substr(0, request.target.find('?'));
+            auto it = handlers.find(path);
+            if (it != handlers.end()) handler = it->second;
+        }
+        if (!handler) return WebResponse::raw("no handler for " + request.target, 404);
+        try {
+            return handler(request);
+        } catch (const std::exception& e) {
+            return WebResponse::raw(std::string("handler failed: ") + e.what(), 500);
+        }
+    }
+};
+
+namespace {
+
+template <class Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
+public:
+    template <class... Args>
+    Session(WebServer::State* state, int number, Args&&... args)
+        : state_(state), number_(number), stream_(std::forward<Args>(args)...), timer_(state_->ioc)
+    {
+    }
+
+    void start()
+    {
+        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+            read();
+        } else {
+            auto self = this->shared_from_this();
+            stream_.async_handshake(net::ssl::stream_base::server, [self](beast::error_code ec) {
+                if (ec) return self->close();
+                self->read();
+            });
+        }
+    }
+
+private:
+    void read()
+    {
+        parser_.emplace();
+        parser_->body_limit(kMaxRequestBody);
+        auto self = this->shared_from_this();
+        http::async_read(stream_, buffer_, *parser_, [self](beast::error_code ec, std::size_t) {
+            if (ec) return self->close();
+            self->answer(self->parser_->release());
+        });
+    }
+
+    void answer(http::request<http::string_body> req)
+    {
+        WebRequest in;
+        in.method = std::string(req.method_string());
+        in.target = std::string(req.target());
+        for (const auto& field : req) {
+            std::string name(field.name_string());
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            in.headers[name] = std::string(field.value());
+        }
+        in.rawBody = req.body();
+        in.inflated = inflateText(in.rawBody, in.body);
+        if (!in.inflated) in.body = in.rawBody;
+        in.connection = number_;
+        keepAlive_ = req.keep_alive();
+
+        WebResponse out = state_->dispatch(in);
+        std::string body = out.compress ? deflateText(out.body) : out.body;
+        if (out.truncateTo < body.size()) body.resize(out.truncateTo);
+
+        switch (out.kind) {
+        case WebResponse::Kind::Stall: {
+            auto self = this->shared_from_this();
+            timer_.expires_after(std::chrono::minutes(5));
+            timer_.async_wait([self](beast::error_code) { self->close(); });
+            return;
+        }
+        case WebResponse::Kind::Drop:
+            return close();
+        case WebResponse::Kind::Trickle:
+            trickle_ = std::move(body);
+            sent_ = 0;
+            header_ = "HTTP/1.1 200 OK\r\nContent-Type: " + out.contentType +
+                      "\r\nContent-Length: " + std::to_string(trickle_.size()) + "\r\n\r\n";
+            return writeRaw(header_);
+        case WebResponse::Kind::Normal:
+            break;
+        }
+
+        auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(out.status),
+                                                                        req.version());
+        res->set(http::field::content_type, out.contentType);
+        for (const auto& h : out.headers) res->set(h.first, h.second);
+        res->body() = std::move(body);
+        res->keep_alive(keepAlive_);
+        res->prepare_payload();
+        auto self = this->shared_from_this();
+        http::async_write(stream_, *res, [self, res](beast::error_code ec, std::size_t) {
+            if (ec || !self->keepAlive_) return self->close();
+            self->read();
+        });
+    }
+
+    void writeRaw(const std::string& bytes)
+    {
+        auto self = this->shared_from_this();
+        net::async_write(stream_, net::buffer(bytes), [self](beast::error_code ec, std::size_t) {
+            if (ec) return self->close();
+            self->trickleNext();
+        });
+    }
+
+    void trickleNext()
+    {
+        if (sent_ >= trickle_.size()) {
+            if (!keepAlive_) return close();
+            return read();
+        }
+        auto self = this->shared_from_this();
+        timer_.expires_after(state_->options.trickleInterval);
+        timer_.async_wait([self](beast::error_code ec) {
+            if (ec) return self->close();
+            self->header_.assign(1, self->trickle_[self->sent_++]);
+            self->writeRaw(self->header_);
+        });
+    }
+
+    void close()
+    {
+        beast::error_code ec;
+        auto& socket = beast::get_lowest_layer(stream_).socket();
+        socket.shutdown(tcp::socket::shutdown_both, ec);
+        socket.close(ec);
+    }
+
+    WebServer::State* state_; // outlives every session: the sessions die with its io_context
+    int number_;
+    Stream stream_;
+    net::steady_timer timer_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    bool keepAlive_ = true;
+    std::string header_;
+    std::string trickle_;
+    std::size_t sent_ = 0;
+};
+
+void accept(WebServer::State* state)
+{
+    state->acceptor.async_accept([state](beast::error_code ec, tcp::socket socket) {
+        if (ec) {
+            if (ec == net::error::operation_aborted || !state->acceptor.is_open()) return;
+            return accept(state);
+        }
+        const int number = ++state->accepted;
+        socket.set_option(tcp::no_delay(true), ec);
+        if (state->options.tls) {
+            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(state, number, std::move(socket),
+                                                                            state->tls)
+                ->start();
+        } else {
+            std::make_shared<Session<beast::tcp_stream>>(state, number, std::move(socket))->start();
+        }
+        accept(state);
+    });
+}
+
+} // namespace
+
+WebServer::WebServer() : WebServer(Options()) {}
+
+WebServer::WebServer(Options options) : options_(options) {}
+
+WebServer::~WebServer()
+{
+    stop();
+}
+
+bool WebServer::start()
+{
+    if (state_) return true;
+    auto state = std::make_unique<State>();
+    state->options = options_;
+    try {
+        if (options_.tls) {
+            const TestCertificates& certs = testCertificates();
+            const bool wrong = options_.wrongHostCertificate;
+            state->tls.use_certificate_chain_file(wrong ? certs.wrongHostCertFile : certs.serverCertFile);
+            state->tls.use_private_key_file(wrong ? certs.wrongHostKeyFile : certs.serverKeyFile,
+                                            net::ssl::context::pem);
+        }
+        tcp::endpoint where(net::ip::make_address("127.0.0.1"), 0);
+        state->acceptor.open(where.protocol());
+        state->acceptor.set_option(net::socket_base::reuse_address(true));
+        state->acceptor.bind(where);
+        state->acceptor.listen();
+        state->port = state->acceptor.local_endpoint().port();
+    } catch (const std::exception& e) {
+        std::cerr << "WebServer: " << e.what() << std::endl;
+        return false;
+    }
+    State* raw = state.get();
+    accept(raw);
+    state->thread = std::thread([raw] {
+        for (;;) {
+            try {
+                raw->ioc.run();
+                return;
+            } catch (const std::exception& e) {
+                std::cerr << "WebServer: " << e.what() << std::endl;
+            }
+        }
+    });
+    state_ = std::move(state);
+    return true;
+}
+
+void WebServer::stop()
+{
+    if (!state_) return;
+    state_->ioc.stop();
+    if (state_->thread.joinable()) state_->thread.join();
+    // The pending handlers own the sessions: destroying the io_context with the state closes
+    // every socket.
+    state_.reset();
+}
+
+std::uint16_t WebServer::port() const
+{
+    return state_ ? state_->port.load() : 0;
+}
+
+std::string WebServer::hostPort() const
+{
+    return "localhost:" + std::to_string(port());
+}
+
+std::string WebServer::url(const std::string& target) const
+{
+    return (options_.tls ? "https://" : "http://") + hostPort() + target;
+}
+
+std::string WebServer::caFile() const
+{
+    return options_.tls ? testCertificates().caFile : std::string();
+}
+
+void WebServer::handle(const std::string& path, WebHandler handler)
+{
+    if (!state_) start();
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->handlers[path] = std::move(handler);
+}
+
+void WebServer::serve(const std::string& path, std::string bytes)
+{
+    handle(path, [bytes = std::move(bytes)](const WebRequest&) { return WebResponse::raw(bytes); });
+}
+
+std::vector<WebRequest> WebServer::received() const
+{
+    if (!state_) return {};
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->received;
+}
+
+int WebServer::acceptedConnections() const
+{
+    return state_ ? state_->accepted.load() : 0;
+}
+
+} // namespace qvtesting
