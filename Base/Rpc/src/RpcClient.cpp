@@ -10,7 +10,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
+#include <boost/asio/error.hpp>
+
 #include <exception>
+#include <future>
+#include <memory>
 
 namespace QV {
 namespace Base {
@@ -119,7 +123,23 @@ void RpcClient::stop()
         std::lock_guard<std::mutex> lock(m_pushMutex);
         m_push.clear();
     }
+    boost::shared_ptr<RpcConnection> conn = getConnection();
     TcpClient::stop();
+    if (!conn) return;
+    // Every waiting request hears of the stop before stop returns, so an owner may release
+    // what its callbacks use right after. On the strand itself (a callback stopping its own
+    // client) the answers follow as soon as that callback returns.
+    BSONObj error = rpcNetErrorDocument(
+        boost::system::error_code(boost::asio::error::operation_aborted, boost::system::system_category()).message());
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    boost::asio::post(*m_strand, [conn, error, done] {
+        conn->abandonPending(error);
+        done->set_value();
+    });
+    if (m_strand->running_in_this_thread() || m_ioService.stopped()) return;
+    if (finished.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        QV_LOG_WARN("QV", "RpcClient::stop: waiting requests not answered within 5 s (network threads busy?)");
 }
 
 } // namespace Rpc

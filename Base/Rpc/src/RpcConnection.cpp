@@ -217,6 +217,11 @@ void RpcConnection::answerAll(const BSONObj& error)
         guarded("answer of a request on a closed connection", [&] { entry.second->giveAnswer(ANSWER_ERROR, error); });
 }
 
+void RpcConnection::abandonPending(const BSONObj& error)
+{
+    answerAll(error);
+}
+
 void RpcConnection::onDisconnected(const boost::system::error_code& ec)
 {
     answerAll(rpcNetErrorDocument(ec.message()));

@@ -60,6 +60,8 @@ public:
 
     // Requests still waiting for a response.
     std::size_t pendingCount() const;
+    // Gives every waiting request the error now (on the network strand, as all answers).
+    void abandonPending(const BSONObj& error);
 
 protected:
     void onRealPackageReceived(const NetPackageHeader& header, const void* body, unsigned int len) override;
