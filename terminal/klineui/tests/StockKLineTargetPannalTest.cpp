@@ -1,0 +1,187 @@
+#include <KLineViewKit/StockKLineTargetPannal.h>
+
+#include "ChartTestUtil.h"
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <limits>
+
+using namespace ChartTest;
+
+namespace {
+
+const QColor kRise(255, 61, 61);
+const QColor kFall(15, 195, 81);
+const QColor kZero(192, 192, 192);
+const QColor kCross(87, 107, 131);
+
+// Ten bars at x = 20 + 40 i, grade 7 (bars 7 px wide), on an 800 x 200 panel.
+ThreadDrawCompalteArge window(int marked = -1, bool keyStep = false)
+{
+    ThreadDrawCompalteArge w;
+    w.grade = 7;
+    w.count = 10;
+    w.startTime = day(0);
+    for (int i = 0; i < 10; ++i) {
+        w.barX.push_back(20 + 40 * i);
+        w.timeX[day(i)] = 20 + 40 * i;
+    }
+    w.gridX = {20 + 40 * 5};
+    if (marked >= 0) {
+        w.curX = 20 + 40 * marked;
+        w.curTime = day(marked);
+        w.keyStep = keyStep;
+    }
+    return w;
+}
+
+MapTargetData series(TargetDataTypeEnum type, const QString& name, const std::vector<double>& values,
+                     const QColor& color = Qt::yellow)
+{
+    MapTargetData m;
+    QMap<QDateTime, TargetData> d;
+    for (size_t i = 0; i < values.size(); ++i) {
+        d[day(static_cast<int>(i))].value = values[i];
+        d[day(static_cast<int>(i))].colorType = static_cast<int>(i % 2);
+    }
+    m.setListData(d);
+    m.setType(type);
+    m.setColor(color);
+    m.setTargetDataName(name);
+    return m;
+}
+
+class StockKLineTargetPannalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        panel.resize(800, 200);
+        panel.show();
+    }
+    StockKLineTargetPannal panel;
+};
+
+} // namespace
+
+TEST_F(StockKLineTargetPannalTest, VolumeBarsStandOnTheBottomInTheirColours)
+{
+    QList<MapTargetData> list;
+    list << series(TargetDataRect, "VOL", {1e8, 2e8, 3e8, 1.5e8, 3e8, 1e8, 2e8, 2.5e8, 1e8, 3e8});
+    list.last().setDispplayName("VOL");
+    list << series(TargetDataLine, "MACD", {-3e8, 3e8}); // after the bars: the range stays 0 .. max
+    panel.getThreadDrawCompalteArge(window(2));
+    panel.setTargetData(list);
+    QSignalSpy tips(&panel, &StockKLineTargetPannal::sendTargetTooltip);
+    const QImage img = render(panel);
+    savePng(img, "indicator_volume");
+
+    // 3e8 fills from y = 5 to the bottom; 1.5e8 (bar 3, colour type 1) half of it.
+    EXPECT_TRUE(isColorNear(img, 20 + 40 * 2, 6, kRise));
+    EXPECT_TRUE(isColor(img, 20 + 40 * 2, 199, kRise));
+    EXPECT_TRUE(isColor(img, 20 + 40 * 2 - 3, 150, kRise));
+    EXPECT_TRUE(isColor(img, 20 + 40 * 2 + 3, 150, kRise));
+    EXPECT_TRUE(isColor(img, 20 + 40 * 3, 197, kFall));
+    EXPECT_TRUE(isColorNear(img, 20 + 40 * 3, 103, kFall));
+    EXPECT_FALSE(isColor(img, 20 + 40 * 3, 95, kFall));
+
+    ASSERT_EQ(tips.count(), 1);
+    const auto tip = tips.at(0).at(0).value<TargetDataTooltipArg>();
+    ASSERT_EQ(tip.items.size(), 1); // MACD has no value on bar 2
+    EXPECT_EQ(tip.items.at(0).text, "VOL:3.00"); // hundreds of millions
+    EXPECT_EQ(tip.title, "");                    // the last series' title
+}
+
+TEST_F(StockKLineTargetPannalTest, HistogramIsSymmetricAroundTheZeroLine)
+{
+    QList<MapTargetData> list;
+    list << series(TargetDataLine, "MACD", {-3, 5, 1, -1});
+    list << series(TargetDataPath, "DIF", {0, 1, 2, 3}, Qt::cyan);
+    panel.getThreadDrawCompalteArge(window());
+    panel.setTargetData(list);
+    const QImage img = render(panel);
+    savePng(img, "indicator_macd");
+    // Range -5 .. 5 over 190 px: zero at y = 100.
+    EXPECT_TRUE(isColorNear(img, 20 + 40, 6, kRise));      // 5 reaches the top margin
+    EXPECT_TRUE(isColor(img, 20 + 40, 97, kRise));
+    EXPECT_TRUE(isColorNear(img, 20, 156, kFall));         // -3
+    EXPECT_FALSE(isColor(img, 20, 160, kFall));
+    EXPECT_GT(countColor(img, QRect(0, 99, 740, 3), kZero), 200);
+    EXPECT_EQ(countColor(img, QRect(741, 99, 59, 3), kZero), 0);
+    EXPECT_TRUE(isColorNear(img, 20 + 40 * 3, 100 - 57, Qt::cyan)); // line value 3
+
+    // setRedIsUp(false) swaps the histogram colours.
+    panel.setRedIsUp(false);
+    const QImage swapped = render(panel);
+    EXPECT_TRUE(isColor(swapped, 20 + 40, 50, QColor("#0fc351")));
+}
+
+TEST_F(StockKLineTargetPannalTest, KeyboardMarkerDrawsOnlyTheVerticalLineButStillReports)
+{
+    QList<MapTargetData> list;
+    list << series(TargetDataPath, "K", {10, 20, 30}) << series(TargetDataPath, "D", {15, 25});
+    list.last().setDispplayName("KDJ");
+    panel.setCross(true);
+    panel.getThreadDrawCompalteArge(window(1, true));
+    panel.setTargetData(list);
+    QSignalSpy tips(&panel, &StockKLineTargetPannal::sendTargetTooltip);
+    pointAt(panel, QPoint(300, 120));
+    QImage img = render(panel);
+    EXPECT_GT(countColor(img, QRect(60, 0, 1, 200), kCross), 50);
+    EXPECT_EQ(countColor(img, QRect(70, 120, 670, 1), kCross), 0);
+    ASSERT_EQ(tips.count(), 1);
+    const auto tip = tips.at(0).at(0).value<TargetDataTooltipArg>();
+    EXPECT_EQ(tip.title, "KDJ");
+    ASSERT_EQ(tip.items.size(), 2);
+    EXPECT_EQ(tip.items.at(1).text, "D:25.00");
+
+    panel.getThreadDrawCompalteArge(window(1, false)); // mouse mode: the line follows the mouse
+    img = render(panel);
+    EXPECT_GT(countColor(img, QRect(0, 120, 740, 1), kCross), 300);
+}
+
+TEST_F(StockKLineTargetPannalTest, LeftColumnShowsTheUnitAndMovesTheGrid)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("t.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Text]\n63=HM\n");
+    f.close();
+    LTranslater::loadFile(f.fileName());
+    panel.setLeftMarginEnable(true);
+    panel.getThreadDrawCompalteArge(window());
+    panel.setTargetData({series(TargetDataRect, "VOL", {1e8, 5e8})});
+    const QImage img = render(panel);
+    savePng(img, "indicator_leftcolumn");
+    const QColor grid(38, 43, 46);
+    EXPECT_EQ(countColor(img, QRect(0, 0, 60, 200), grid), 0);
+    EXPECT_GT(countColor(img, QRect(61, 0, 679, 200), grid), 500);
+    EXPECT_GT(countColor(img, QRect(0, 182, 60, 18), QColor(201, 208, 214)), 5); // the unit name
+}
+
+TEST_F(StockKLineTargetPannalTest, EmptyFlatTinyAndInvalidSeriesPaint)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QSignalSpy tips(&panel, &StockKLineTargetPannal::sendTargetTooltip);
+    panel.getThreadDrawCompalteArge(window(1));
+    panel.setTargetData({});
+    render(panel);
+    EXPECT_EQ(tips.count(), 0); // no series: no cross, no signal
+
+    for (int h : {200, 10, 3, 0}) {
+        panel.resize(800, h);
+        for (auto type : {TargetDataRect, TargetDataPath, TargetDataLine}) {
+            panel.setTargetData({series(type, "X", {7, 7, 7}), series(type, "Y", {nan, 1e308, -1e308})});
+            render(panel);
+        }
+    }
+    panel.resize(800, 200);
+    panel.setTargetData({series(TargetDataPath, "X", {7, 7, 7})}); // flat: 6 .. 8
+    const QImage img = render(panel);
+    EXPECT_TRUE(isColorNear(img, 60, 100, Qt::yellow));
+}
