@@ -52,4 +52,9 @@ void Encoder::setLast(bool last)
     header()->last = last ? proto::LAST_PACKAGE : '\0';
 }
 
+void Encoder::setChain(uint8_t chain)
+{
+    header()->chain = chain;
+}
+
 } // namespace QV

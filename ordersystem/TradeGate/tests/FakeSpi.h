@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -174,14 +175,18 @@ public:
         add<QV::StockLoanOrderInsertError>("onRtnStockLoanOrderInsertError", 0, false, r, nullptr);
     }
 
+    // Runs on the dispatch thread after each event is recorded; set before start.
+    std::function<void(const Event&)> hook;
+
 protected:
     virtual void push(Event e)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_events.push_back(std::move(e));
+            m_events.push_back(e);
         }
         m_cv.notify_all();
+        if (hook) hook(e);
     }
 
 private:

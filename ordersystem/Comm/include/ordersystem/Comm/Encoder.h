@@ -31,6 +31,9 @@ public:
 
     // More packages of the same answer follow ('L' cleared); used by peers that answer in parts.
     void setLast(bool last);
+    // Chain type of the header; 1 and 2 announce the request id after the header, so a package
+    // without one (a push) is built with the constructor and chain 0.
+    void setChain(uint8_t chain);
 
     const unsigned char* data() const { return m_buffer.data(); }
     size_t size() const { return m_buffer.size(); }

@@ -1,0 +1,431 @@
+#include "FakeSpi.h"
+#include "LogCapture.h"
+#include "TradeGateImpl.h"
+
+#include <omsserver/OmsServer.h>
+#include <ordersystem/Comm/Protocol.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using QV::Testing::OmsServer;
+using QV::Testing::ReceivedPackage;
+
+QV::TradeGateTimings fastTimings()
+{
+    QV::TradeGateTimings t;
+    t.heartbeatInterval = 50ms;
+    t.timeoutInterval = 400ms;
+    t.reconnectDelay = 50ms;
+    return t;
+}
+
+template <size_t N>
+void setText(char (&f)[N], const char* s)
+{
+    std::strncpy(f, s, N - 1);
+}
+
+template <class T>
+T recordOf(const FakeSpi::Event& e)
+{
+    T r;
+    std::memcpy(&r, e.record.data(), sizeof r);
+    return r;
+}
+
+class TradeGateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.addUser("alice", "pw-alice-123");
+        api = static_cast<QV::TradeGateImpl*>(QV::TradeGate::createApi());
+        api->setTimings(fastTimings());
+        QV::TradeGateParam param;
+        param.spi = &spi;
+        ASSERT_EQ(api->init(param), 0);
+        ASSERT_EQ(api->initAddress("127.0.0.1", server.port()), 0);
+    }
+    void TearDown() override
+    {
+        if (api) api->stop();
+    }
+    void startAndConnect()
+    {
+        ASSERT_EQ(api->start(), 0);
+        ASSERT_TRUE(spi.waitFor("onConnected"));
+    }
+    QV::ReqUserLoginField login(const char* password)
+    {
+        QV::ReqUserLoginField l{};
+        setText(l.User, "alice");
+        setText(l.Password, password);
+        return l;
+    }
+    void logIn()
+    {
+        auto l = login("pw-alice-123");
+        const size_t before = spi.count("onRspUserLogin");
+        ASSERT_EQ(api->reqUserLogin(1, &l), 0);
+        ASSERT_TRUE(spi.waitFor("onRspUserLogin", before + 1));
+        ASSERT_EQ(spi.events().back().errorId, 0);
+    }
+    std::vector<FakeSpi::Event> named(const std::string& name)
+    {
+        std::vector<FakeSpi::Event> out;
+        for (const auto& e : spi.events()) {
+            if (e.name == name) out.push_back(e);
+        }
+        return out;
+    }
+    const ReceivedPackage* lastReceived(int32_t msgId, std::vector<ReceivedPackage>& keep)
+    {
+        keep = server.received();
+        for (auto it = keep.rbegin(); it != keep.rend(); ++it) {
+            if (it->decoded && it->msgId == msgId) return &*it;
+        }
+        return nullptr;
+    }
+
+    LogCapture log;
+    OmsServer server;
+    FakeSpi spi;
+    QV::TradeGateImpl* api = nullptr;
+};
+
+TEST(TradeGateLifecycleTest, ResultCodesOfInitAndStart)
+{
+    LogCapture log;
+    auto* api = QV::TradeGate::createApi();
+    FakeSpi spi;
+    QV::TradeGateParam none;
+    EXPECT_EQ(api->init(none), -1);
+    EXPECT_EQ(api->start(), -1); // no callback object yet
+    struct Case {
+        int port;
+        int result;
+    } ports[] = {{1023, -1}, {1024, 0}, {65535, 0}, {65536, -1}, {70000, -1}, {-5, -1}};
+    for (const auto& c : ports) EXPECT_EQ(api->initAddress("127.0.0.1", c.port), c.result) << c.port;
+    EXPECT_EQ(api->initAddress(nullptr, 2000), -1);
+
+    QV::QryIPOInstrumentQtyField q{};
+    EXPECT_EQ(api->reqQryIPOInstrumentQty(42, &q), -3);
+    EXPECT_EQ(log.find("[TRADE-GATE] [REQ ] [QryIPOInstrumentQty] [Seq|42] - { [Exch|UNKNOWN(0)] [Code|] }").size(), 1u);
+    QV::OrderInsertField o{};
+    EXPECT_EQ(api->reqOrderInsert(1, &o), -3);
+
+    QV::TradeGateParam param;
+    param.spi = &spi;
+    EXPECT_EQ(api->init(param), 0);
+    api->stop(); // never started: no callback
+    EXPECT_TRUE(spi.events().empty());
+}
+
+TEST_F(TradeGateTest, UnreachableServerIsRetriedAndReported)
+{
+    // A port nobody listens on: start still succeeds; every failed attempt is a -2 notice.
+    uint16_t deadPort;
+    {
+        OmsServer other;
+        deadPort = other.port();
+    }
+    ASSERT_EQ(api->initAddress("127.0.0.1", deadPort), 0);
+    ASSERT_EQ(api->start(), 0);
+    EXPECT_EQ(api->start(), -3);
+    EXPECT_EQ(api->initAddress("127.0.0.1", server.port()), -3);
+    ASSERT_TRUE(spi.waitFor("onDisconnected", 2));
+    EXPECT_EQ(spi.count("onConnected"), 0u);
+    for (const auto& e : named("onDisconnected")) EXPECT_EQ(e.requestId, -2);
+    QV::QryOrderField q{};
+    EXPECT_EQ(api->reqQryOrder(3, &q), -2);
+}
+
+TEST_F(TradeGateTest, LoginGoesOutTerminatedWithVersionAndAccessWay)
+{
+    startAndConnect();
+    QV::ReqUserLoginField l = login("pw-alice-123");
+    std::memset(l.UserProductInfo, 'P', sizeof l.UserProductInfo); // no terminator
+    std::memset(l.ApiVer, 'V', sizeof l.ApiVer);
+    std::memset(l.ClientIP, 'I', sizeof l.ClientIP);
+    const QV::ReqUserLoginField before = l;
+    ASSERT_EQ(api->reqUserLogin(7, &l), 0);
+    ASSERT_TRUE(spi.waitFor("onRspUserLogin"));
+    EXPECT_EQ(0, std::memcmp(&before, &l, sizeof l)); // the caller's record is untouched
+
+    std::vector<ReceivedPackage> keep;
+    const ReceivedPackage* p = lastReceived(QV::MSG_REQ_USER_LOGIN, keep);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->type, 0);
+    EXPECT_EQ(p->id, 0u);
+    EXPECT_EQ(p->flags, 0x10); // QuickLZ
+    EXPECT_EQ(p->requestId, 7);
+    EXPECT_EQ(p->seq, 7);
+    ASSERT_EQ(p->items.size(), 1u);
+    EXPECT_EQ(p->items[0].first, 2);
+    const auto& b = p->items[0].second;
+    ASSERT_EQ(b.size(), 204u);
+    for (size_t at : {10, 42, 83, 98, 109, 120, 141, 182, 198}) EXPECT_EQ(b[at], 0) << at;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[99]), 11), std::string("0.0.3\0\0\0\0\0\0", 11));
+    EXPECT_EQ(b[88], 'P');
+    int32_t accWay;
+    std::memcpy(&accWay, &b[200], 4);
+    EXPECT_EQ(accWay, 2);
+    EXPECT_EQ(spi.events().back().errorId, 0);
+}
+
+TEST_F(TradeGateTest, WrongPasswordIsRefusedAndRequestsStayLockedOut)
+{
+    startAndConnect();
+    auto l = login("wrong");
+    ASSERT_EQ(api->reqUserLogin(5, &l), 0);
+    ASSERT_TRUE(spi.waitFor("onRspUserLogin"));
+    auto rsp = named("onRspUserLogin").front();
+    EXPECT_EQ(rsp.requestId, 5);
+    EXPECT_EQ(rsp.errorId, OmsServer::kBadLogin);
+    EXPECT_FALSE(rsp.hasRecord);
+
+    QV::OrderInsertField o{};
+    o.Volume = 100;
+    ASSERT_EQ(api->reqOrderInsert(6, &o), 0);
+    ASSERT_TRUE(spi.waitFor("onRspError"));
+    EXPECT_EQ(named("onRspError").front().errorId, OmsServer::kNotLoggedIn);
+    EXPECT_EQ(named("onRspError").front().requestId, 6);
+    EXPECT_EQ(server.loginsAccepted(), 0);
+}
+
+TEST_F(TradeGateTest, OrderIsPlacedPartlyFilledFilledAndQueried)
+{
+    startAndConnect();
+    logIn();
+    QV::OrderInsertField o{};
+    setText(o.Acct, "ACC1");
+    setText(o.Code, "00700");
+    o.Exch = QV::EXCHANGE_HKEX;
+    o.Side = QV::DIRECTION_BUY;
+    o.Volume = 300;
+    o.Price = 350.2;
+    setText(o.TerminalInfo, "terminal");
+    ASSERT_EQ(api->reqOrderInsert(-5, &o), 0);
+    ASSERT_TRUE(spi.waitFor("onRtnOrder"));
+    auto reply = named("onRspOrderInsert").at(0);
+    EXPECT_EQ(reply.requestId, -5);
+    EXPECT_TRUE(reply.isLast);
+    EXPECT_EQ(0, std::memcmp(reply.record.data(), &o, sizeof o)); // echoed byte for byte
+    auto placed = recordOf<QV::OrderField>(named("onRtnOrder").at(0));
+    EXPECT_EQ(placed.Status, QV::ORDER_STATUS_NEW);
+    const std::string ordId(placed.OrdID);
+
+    ASSERT_TRUE(server.fill(ordId, 100, 350.0));
+    ASSERT_TRUE(spi.waitFor("onRtnOrder", 2));
+    ASSERT_TRUE(server.fill(ordId, 200, 350.2));
+    ASSERT_TRUE(spi.waitFor("onRtnOrder", 3));
+    auto orders = named("onRtnOrder");
+    EXPECT_EQ(recordOf<QV::OrderField>(orders[1]).Status, QV::ORDER_STATUS_PARTIALLY_FILLED);
+    EXPECT_EQ(recordOf<QV::OrderField>(orders[1]).TradeVolume, 100);
+    EXPECT_EQ(recordOf<QV::OrderField>(orders[2]).Status, QV::ORDER_STATUS_FILLED);
+    auto trades = named("onRtnTrade");
+    ASSERT_EQ(trades.size(), 2u);
+    EXPECT_EQ(recordOf<QV::TradeField>(trades[1]).TradeVolume, 200);
+    EXPECT_FALSE(server.fill(ordId, 1, 1.0)); // nothing left open
+
+    QV::QryTradeField qt{};
+    ASSERT_EQ(api->reqQryTrade(20, &qt), 0);
+    ASSERT_TRUE(spi.waitFor("onRspQryTrade", 2));
+    auto rows = named("onRspQryTrade");
+    EXPECT_FALSE(rows[0].isLast);
+    EXPECT_TRUE(rows[1].isLast);
+    EXPECT_EQ(rows[1].requestId, 20);
+
+    QV::QryPositionField qp{};
+    ASSERT_EQ(api->reqQryPosition(21, &qp), 0);
+    ASSERT_TRUE(spi.waitFor("onRspQryPosition"));
+    EXPECT_EQ(recordOf<QV::PositionField>(named("onRspQryPosition")[0]).Position, 300);
+    EXPECT_EQ(log.find("[TRADE-GATE] [PUSH] [Order] - { [User|alice]").size(), 3u);
+    EXPECT_EQ(log.find("[TRADE-GATE] [PUSH] [Trade] - { [User|alice]").size(), 2u);
+}
+
+TEST_F(TradeGateTest, OrderIsCancelledAndAnEmptyQueryEndsWithALastNullRow)
+{
+    startAndConnect();
+    logIn();
+    QV::QryOrderField q{};
+    ASSERT_EQ(api->reqQryOrder(30, &q), 0);
+    ASSERT_TRUE(spi.waitFor("onRspQryOrder"));
+    auto empty = named("onRspQryOrder").at(0);
+    EXPECT_TRUE(empty.isLast);
+    EXPECT_FALSE(empty.hasRecord);
+
+    QV::OrderInsertField o{};
+    o.Volume = 10;
+    ASSERT_EQ(api->reqOrderInsert(31, &o), 0);
+    ASSERT_TRUE(spi.waitFor("onRtnOrder"));
+    QV::OrderCancelField c{};
+    std::strcpy(c.OrdID, recordOf<QV::OrderField>(named("onRtnOrder")[0]).OrdID);
+    ASSERT_EQ(api->reqOrderCancel(32, &c), 0);
+    ASSERT_TRUE(spi.waitFor("onRtnOrder", 2));
+    EXPECT_EQ(named("onRspOrderCancel").at(0).errorId, 0);
+    EXPECT_EQ(recordOf<QV::OrderField>(named("onRtnOrder")[1]).Status, QV::ORDER_STATUS_CANCELED);
+    ASSERT_EQ(api->reqOrderCancel(33, &c), 0); // no longer open
+    ASSERT_TRUE(spi.waitFor("onRspOrderCancel", 2));
+    EXPECT_EQ(named("onRspOrderCancel").at(1).errorId, OmsServer::kOrderNotFound);
+}
+
+TEST_F(TradeGateTest, ConditionOrdersSecuritiesLendingAndPasswordChange)
+{
+    startAndConnect();
+    logIn();
+    QV::ReqCondOrderInsert c{};
+    setText(c.Acct, "ACC1");
+    c.PriceType = QV::COND_PRICE_LAST;
+    c.CompareOp = QV::COMPARE_GE;
+    c.Vol = 100;
+    ASSERT_EQ(api->reqCondOrderInsert(40, &c), 0);
+    ASSERT_TRUE(spi.waitFor("onRtnConditionOrderDetail"));
+    auto ins = named("onRspCondOrderInsert").at(0);
+    ASSERT_TRUE(ins.hasRecord);
+    auto id = recordOf<QV::RespCondOrderInsert>(ins);
+    std::memcpy(c.OrdID, id.OrdID, sizeof c.OrdID);
+    ASSERT_EQ(api->reqCondOrderUpdate(41, &c), 0);
+    ASSERT_TRUE(spi.waitFor("onRspCondOrderUpdate"));
+    EXPECT_EQ(named("onRspCondOrderUpdate")[0].errorId, 0);
+    ASSERT_EQ(api->reqCondOrderCancel(42, &id), 0);
+    ASSERT_TRUE(spi.waitFor("onRspCondOrderCancel"));
+    EXPECT_TRUE(named("onRspCondOrderCancel")[0].hasRecord);
+    QV::ReqQueryCondOrderDetail qd{};
+    ASSERT_EQ(api->reqQueryCondOrderDetail(43, &qd), 0);
+    ASSERT_TRUE(spi.waitFor("onRspQueryCondOrderDetail"));
+    EXPECT_EQ(named("onRspQueryCondOrderDetail")[0].count, 1u);
+    std::vector<ReceivedPackage> keep;
+    auto* upd = lastReceived(QV::MSG_REQ_COND_ORDER_UPDATE, keep);
+    ASSERT_NE(upd, nullptr);
+    EXPECT_EQ(upd->items.at(0).first, 100);
+    auto* cancel = lastReceived(QV::MSG_REQ_COND_ORDER_CANCEL, keep);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->items.at(0).first, 98);
+    EXPECT_EQ(cancel->items.at(0).second.size(), 112u);
+
+    QV::ReqStockLoanOrderInsert loan{};
+    loan.Vol = 0; // refused: the rejection push carries the request back
+    setText(loan.Code, "AAPL");
+    ASSERT_EQ(api->reqStockLoanOrderInsert(50, &loan), 0);
+    ASSERT_TRUE(spi.waitFor("onRtnStockLoanOrderInsertError"));
+    auto err = named("onRtnStockLoanOrderInsertError")[0];
+    EXPECT_EQ(0, std::memcmp(err.record.data(), &loan, sizeof loan));
+    EXPECT_EQ(log.find("[TRADE-GATE] [REQ ] [StockLoanOrderInsert] [Seq|50] - { [User|] [Acct|] [Exch|UNKNOWN(0)] [Code|AAPL]").size(), 1u);
+    EXPECT_EQ(log.find("[TRADE-GATE] [RESP] [StockLoanOrderInsert] [Seq|50] [Last|Y] FAILED - { [ErrorID|1004]").size(), 1u);
+
+    QV::ReqModifyPassword pw{};
+    setText(pw.User, "alice");
+    setText(pw.Pwd, "pw-alice-123");
+    setText(pw.NewPwd, "pw-alice-456");
+    ASSERT_EQ(api->reqModifyPassword(60, &pw), 0);
+    ASSERT_TRUE(spi.waitFor("onRspModifyPassword"));
+    EXPECT_EQ(named("onRspModifyPassword")[0].errorId, 0);
+    EXPECT_EQ(log.find("[TRADE-GATE] [REQ ] [ModifyPassword] [Seq|60] - { [User|alice] [BrokerID|] }").size(), 1u);
+    EXPECT_TRUE(log.find("pw-alice").empty()); // no password in any line, transport lines included
+}
+
+TEST_F(TradeGateTest, LostLinkIsReportedReconnectedAndLoggedInAgain)
+{
+    std::atomic<int> loginResult{1};
+    spi.hook = [&](const FakeSpi::Event& e) {
+        if (e.name == "onConnected") {
+            auto l = login("pw-alice-123"); // a caller logs in after every connect
+            loginResult = api->reqUserLogin(100, &l);
+        }
+    };
+    ASSERT_EQ(api->start(), 0);
+    ASSERT_TRUE(spi.waitFor("onRspUserLogin"));
+    EXPECT_EQ(loginResult.load(), 0);
+
+    server.dropClients();
+    ASSERT_TRUE(spi.waitFor("onDisconnected"));
+    ASSERT_TRUE(spi.waitFor("onRspUserLogin", 2));
+    EXPECT_EQ(server.loginsAccepted(), 2);
+    auto ev = spi.events();
+    std::vector<std::string> names;
+    for (const auto& e : ev) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"onConnected", "onRspUserLogin", "onDisconnected", "onConnected",
+                         "onRspUserLogin"}));
+    EXPECT_EQ(ev[2].requestId, -2);
+}
+
+TEST_F(TradeGateTest, SilentServerTimesOutAndHeartbeatsFlowWhenIdle)
+{
+    startAndConnect();
+    ASSERT_TRUE(server.waitForHeartbeats(2));
+    server.setSilent(true);
+    ASSERT_TRUE(spi.waitFor("onDisconnected", 1, 3000));
+    EXPECT_EQ(named("onDisconnected")[0].requestId, -2);
+    server.setSilent(false);
+    ASSERT_TRUE(spi.waitFor("onConnected", 2));
+}
+
+TEST_F(TradeGateTest, FramingErrorsCloseTheConnectionInsteadOfReadingOutOfStep)
+{
+    startAndConnect();
+    server.sendBadLength();
+    ASSERT_TRUE(spi.waitFor("onDisconnected"));
+    ASSERT_TRUE(spi.waitFor("onConnected", 2));
+    logIn(); // the new connection works
+    server.sendCutPackage();
+    ASSERT_TRUE(spi.waitFor("onDisconnected", 2));
+    ASSERT_TRUE(spi.waitFor("onConnected", 3));
+}
+
+TEST_F(TradeGateTest, RequestsFollowTheServerToZlibUntilReconnect)
+{
+    startAndConnect();
+    server.setReplyCompression(6);
+    logIn(); // the reply arrives compressed with type 6
+    QV::QryParamField p{};
+    ASSERT_EQ(api->reqQryParam(8, &p), 0);
+    ASSERT_TRUE(server.waitForMessage(QV::MSG_REQ_QRY_PARAM));
+    std::vector<ReceivedPackage> keep;
+    EXPECT_EQ(lastReceived(QV::MSG_REQ_USER_LOGIN, keep)->flags, 0x10);
+    EXPECT_EQ(lastReceived(QV::MSG_REQ_QRY_PARAM, keep)->flags, 0x18);
+    EXPECT_EQ(lastReceived(QV::MSG_REQ_QRY_PARAM, keep)->items.at(0).second.size(), 1u);
+
+    server.setReplyCompression(0);
+    server.dropClients();
+    ASSERT_TRUE(spi.waitFor("onConnected", 2));
+    ASSERT_EQ(api->reqQryParam(9, &p), 0);
+    ASSERT_TRUE(server.waitForMessage(QV::MSG_REQ_QRY_PARAM, 2));
+    EXPECT_EQ(lastReceived(QV::MSG_REQ_QRY_PARAM, keep)->flags, 0x10);
+}
+
+TEST_F(TradeGateTest, StopDeliversQueuedEventsThenMinusFourLast)
+{
+    // A callback that sends while stop runs gets -3 and does not block.
+    std::promise<void> inCallback;
+    std::promise<void> stopBegun;
+    std::atomic<int> lateResult{0};
+    spi.hook = [&](const FakeSpi::Event& e) {
+        if (e.name == "onConnected") {
+            inCallback.set_value();
+            stopBegun.get_future().wait_for(200ms);
+            std::this_thread::sleep_for(50ms); // let stop() clear the run state
+            QV::QryParamField p{};
+            lateResult = api->reqQryParam(1, &p);
+        }
+    };
+    ASSERT_EQ(api->start(), 0);
+    inCallback.get_future().wait();
+    stopBegun.set_value();
+    api->stop();
+    api = nullptr;
+    EXPECT_EQ(lateResult.load(), -3);
+    auto ev = spi.events();
+    ASSERT_GE(ev.size(), 2u);
+    EXPECT_EQ(ev.back().name, "onDisconnected");
+    EXPECT_EQ(ev.back().requestId, -4);
+    for (size_t i = 0; i + 1 < ev.size(); ++i) EXPECT_NE(ev[i].name, "onDisconnected"); // no -2 from the close
+}
+
+} // namespace
