@@ -269,6 +269,8 @@ std::ptrdiff_t decompressBody(const u8* block, std::size_t end, std::size_t ip, 
             op += run;
             ip += run;
             cword >>= run;
+            // The run may have ended the data without passing through the tail.
+            if (op == size) return static_cast<std::ptrdiff_t>(size);
         } else {
             while (op < size) {
                 if (cword == 1) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -108,6 +109,27 @@ TEST(QuickLZ, RoundTripsEdgeShapes)
                   static_cast<std::ptrdiff_t>(in.size()))
             << "size " << in.size();
         EXPECT_TRUE(out == in) << "size " << in.size();
+    }
+}
+
+// Every size up to a few control words, so that the data ends at each position within a
+// control word (31 literals ending exactly at the end once failed to round-trip).
+TEST(QuickLZ, RoundTripsEverySmallSize)
+{
+    States st;
+    const Bytes noise = randomBytes(700, 77);
+    Bytes text(700);
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<std::uint8_t>("order price data "[i % 17]);
+    for (const Bytes* source : std::initializer_list<const Bytes*>{&noise, &text}) {
+        for (std::size_t n = 1; n <= source->size(); ++n) {
+            const Bytes in(source->begin(), source->begin() + static_cast<std::ptrdiff_t>(n));
+            const Bytes block = compress(in, *st.c);
+            Bytes out(n);
+            ASSERT_EQ(quicklz::decompress(block.data(), block.size(), out.data(), out.size(), *st.d),
+                      static_cast<std::ptrdiff_t>(n))
+                << "size " << n;
+            ASSERT_TRUE(out == in) << "size " << n;
+        }
     }
 }
 
