@@ -58,6 +58,18 @@ inline int countColor(const QImage& img, const QRect& r, const QColor& c)
     return n;
 }
 
+// Counts the pixels that differ from the background colour (antialiased text has few pixels
+// of its exact colour).
+inline int countInk(const QImage& img, const QRect& r, QRgb background)
+{
+    int n = 0;
+    const QRect box = r.intersected(img.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFFu) != (background & 0xFFFFFFu)) ++n;
+    return n;
+}
+
 // Puts the global cursor on a point of the widget.
 inline void pointAt(QWidget& w, const QPoint& p)
 {

@@ -1,0 +1,153 @@
+#include <KLineViewKit/TimerThumb.h>
+
+#include "ChartTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+using namespace ChartTest;
+
+namespace {
+
+const QColor kText(201, 208, 214);
+const QColor kBox(84, 96, 107);
+
+// A 600-pixel axis with points every minute from 9:30 to 11:30: x = 60 + 4 i.
+class TimerThumbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        axis.resize(600, 14);
+        axis.show();
+        QObject::connect(&axis, &TimerThumb::sendTimerArg, [this](const TimerThumbArg& a) {
+            last = a;
+            ++records;
+        });
+        render(axis);
+    }
+
+    void load(int points, int minutesApart = 1)
+    {
+        std::vector<QDateTime> times;
+        for (int i = points - 1; i >= 0; --i) times.push_back(minute(i * minutesApart)); // any order
+        axis.setAllTime(times);
+    }
+
+    TimerThumb axis{nullptr, false};
+    TimerThumbArg last;
+    int records = 0;
+};
+
+} // namespace
+
+TEST_F(TimerThumbTest, PointsSpreadBetweenTheLabelColumnsWithHalfHourGrid)
+{
+    load(121);
+    ASSERT_EQ(last.timeX.size(), 121u);
+    EXPECT_EQ(last.timeX.at(minute(0)), 60);
+    EXPECT_EQ(last.timeX.at(minute(120)), 540);
+    EXPECT_EQ(last.gridX, (std::vector<int>{56, 180, 300, 420, 540}));
+    EXPECT_EQ(last.curX, -1);
+
+    pointAt(axis, QPoint(-100, 100)); // keep the cursor off the axis
+    const QImage img = render(axis);
+    savePng(img, "timeaxis");
+    const QRgb bg = img.pixel(599, 13);
+    EXPECT_GT(countInk(img, QRect(60, 0, 40, 14), bg), 20);   // date at the first point
+    EXPECT_EQ(countInk(img, QRect(170, 0, 25, 14), bg), 0);   // 10:00 skipped
+    EXPECT_GT(countInk(img, QRect(285, 0, 40, 14), bg), 20);  // 10:30 labelled
+    EXPECT_EQ(countInk(img, QRect(410, 0, 25, 14), bg), 0);   // 11:00 skipped
+    EXPECT_GT(countInk(img, QRect(525, 0, 40, 14), bg), 20);  // the last point
+
+    load(1);
+    EXPECT_EQ(last.timeX.at(minute(0)), 60);
+    EXPECT_TRUE(last.gridX.empty());
+    load(2);
+    EXPECT_EQ(last.timeX.at(minute(1)), 540);
+    EXPECT_EQ(last.gridX, std::vector<int>{60 - 480});
+    load(0);
+    EXPECT_TRUE(last.timeX.empty());
+    render(axis);
+
+    // Two days: a grid line at the first point of each date.
+    std::vector<QDateTime> days;
+    for (int d = 0; d < 2; ++d)
+        for (int i = 0; i < 5; ++i) days.push_back(QDateTime(QDate(2024, 3, 4 + d), QTime(10, i)));
+    axis.setDayCount(2);
+    axis.setAllTime(days);
+    EXPECT_EQ(last.gridX.size(), 2u);
+    EXPECT_EQ(last.gridX.back(), last.timeX.at(days[5]));
+}
+
+// Each key press moves the cursor one point, however often the axis repaints in between.
+TEST_F(TimerThumbTest, KeyStepsApplyOncePerPressNotOnEveryRepaint)
+{
+    load(121);
+    axis.setKeyLeftOrRight(1);
+    render(axis);
+    render(axis);
+    axis.setKeyLeftOrRight(1); // the record carries the cursor of the previous paint
+    EXPECT_EQ(last.keyStep, 1);
+    EXPECT_EQ(last.curX, 60);
+    EXPECT_EQ(last.curTime, minute(0));
+    render(axis);
+    render(axis);
+    render(axis);
+    axis.setKeyLeftOrRight(-1);
+    EXPECT_EQ(last.curX, 64);
+    const QImage img = render(axis);
+    EXPECT_TRUE(isColor(img, 61, 2, kBox)); // the cursor box shows while stepping
+    axis.setIsCross(true);
+    EXPECT_EQ(last.curX, 60);
+    EXPECT_TRUE(last.isCross);
+
+    axis.setKeyLeftOrRight(-1); // at the first point: stays
+    render(axis);
+    axis.mouseMove();
+    EXPECT_EQ(last.curX, 60);
+    EXPECT_EQ(last.keyStep, 0);
+
+    load(121); // a new layout clears the cursor; a left step from none goes to the last point
+    axis.setKeyLeftOrRight(-1);
+    render(axis);
+    axis.setKeyLeftOrRight(1);
+    EXPECT_EQ(last.curX, 540);
+    const QImage end = render(axis);
+    EXPECT_TRUE(isColor(end, 538, 2, kBox)); // near the right end the box lies left of the cursor
+    EXPECT_FALSE(isColor(end, 542, 2, kBox));
+    savePng(end, "timeaxis_cursor");
+}
+
+TEST_F(TimerThumbTest, MouseCursorTakesTheNearestPointBetweenTheColumns)
+{
+    load(121);
+    QSignalSpy published(&axis, &TimerThumb::sendTimerArg);
+    pointAt(axis, QPoint(62, 5)); // 60 and 64 are equally near: the earlier wins
+    axis.mouseMove();
+    render(axis);
+    axis.setIsCross(true);
+    EXPECT_EQ(last.curX, 60);
+    axis.setIsCross(true); // unchanged: nothing published
+    EXPECT_EQ(published.count(), 2);
+
+    pointAt(axis, QPoint(301, 5));
+    render(axis);
+    axis.mouseMove();
+    EXPECT_EQ(last.curTime, minute(60));
+
+    pointAt(axis, QPoint(30, 5)); // over the label column: no cursor
+    render(axis);
+    axis.mouseMove();
+    EXPECT_EQ(last.curX, -1);
+
+    // The box is hidden while the mouse is over the axis itself.
+    pointAt(axis, QPoint(301, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(301, 5), axis.mapToGlobal(QPoint(301, 5)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&axis, &move);
+    const QImage img = render(axis);
+    EXPECT_EQ(countColor(img, img.rect(), kBox), 0);
+}
