@@ -83,6 +83,13 @@ public:
     }
     int port() const { return m_acceptor.local_endpoint().port(); }
     void accept() { m_acceptor.accept(m_socket); }
+    // Drops the current client and waits for the next one.
+    void reaccept()
+    {
+        close();
+        m_socket = boost::asio::ip::tcp::socket(m_io);
+        accept();
+    }
     void send(const std::vector<unsigned char>& bytes) { boost::asio::write(m_socket, boost::asio::buffer(bytes)); }
     // Reads one whole framework package (header + body); false on a read error.
     bool readPackage(NetPackageHeader& header, std::vector<unsigned char>& body)

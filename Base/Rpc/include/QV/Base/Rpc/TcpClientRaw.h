@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QV/Base/Rpc/Export.h>
+#include <QV/Base/Rpc/NetConnectionRaw.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/io_context_strand.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+// The reconnecting client of an unframed TCP stream: it is itself the raw connection and
+// connects its one socket again after every loss, moving to the next address after the
+// reconnect delay (5 s). Subclasses override onConnected, onDataReceived and
+// onDisconnected (calling TcpClientRaw::onDisconnected at its end) and send with
+// async_sendData. Always owned by a boost::shared_ptr. The cycle runs on its own strand.
+class QV_RPC_API TcpClientRaw : public NetConnectionRaw {
+public:
+    TcpClientRaw(boost::asio::io_context& ioService, const std::string& host, int port);
+    TcpClientRaw(boost::asio::io_context& ioService, const std::string& addressText);
+    ~TcpClientRaw() override;
+
+    // Any thread. Posts the first attempt; 0.
+    int start();
+    // Any thread. Ends the cycle and an attempt in flight, closes without a report; 0.
+    int stop();
+
+    // Set before start.
+    void setReconnectDelay(std::chrono::milliseconds delay) { m_reconnectDelay = delay; }
+
+    const std::vector<std::string>& hosts() const { return m_hosts; }
+    int currentIndex() const { return m_currentIndex.load(); }
+
+protected:
+    // Called after the connection is up and its address texts are set; does nothing.
+    void onConnected() override;
+    // A failed attempt or a lost connection: next address after the delay.
+    void onDisconnected(const boost::system::error_code& ec) override;
+    void onDataReceived(void* data, unsigned int length) override;
+
+    boost::asio::io_context& m_ioService;
+    std::vector<std::string> m_hosts;
+    std::vector<int> m_ports;
+    std::atomic<int> m_currentIndex;
+    boost::asio::steady_timer m_reconnectTimer;
+
+private:
+    boost::shared_ptr<TcpClientRaw> self();
+    void startConnectAsync();
+    void handleConnect(unsigned run, const boost::system::error_code& ec);
+    void onReconnectTimer(const boost::system::error_code& ec);
+    void scheduleReconnect(const boost::system::error_code& ec);
+    void reportLater(const boost::system::error_code& ec);
+
+    boost::asio::io_context::strand m_cycle;
+    std::atomic<bool> m_running;
+    std::atomic<unsigned> m_run;
+    std::chrono::milliseconds m_reconnectDelay;
+};
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV

@@ -1,0 +1,343 @@
+#include <QV/Base/Rpc/UdpClient.h>
+
+#include "NetClock.h"
+
+#include <QV/Base/Common/LogMacros.h>
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/ip/multicast.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/bind/bind.hpp>
+
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+using boost::asio::ip::udp;
+using namespace boost::placeholders;
+
+namespace {
+const char* const kLogger = "QV";
+constexpr std::size_t kRecvBufferSize = 65536;
+
+void addTotal(std::atomic<double>& total, double n)
+{
+    double seen = total.load();
+    while (!total.compare_exchange_weak(seen, seen + n)) {
+    }
+}
+} // namespace
+
+UdpClient::UdpClient(boost::asio::io_context& ioService)
+    : UdpClient(ioService, std::string(), 0)
+{
+}
+
+UdpClient::UdpClient(boost::asio::io_context& ioService, const std::string& host, int port)
+    : m_targetEndpoint(boost::asio::ip::address_v4::any(), 0)
+    , m_ioService(ioService)
+    , m_socket(ioService)
+    , m_listenHost(host)
+    , m_listenPort(port)
+    , m_targetPort(0)
+    , m_started(false)
+    , m_run(0)
+    , m_heartbeatTimer(ioService)
+    , m_timeoutTimer(ioService)
+    , m_errorTimer(ioService)
+    , m_defaultHeartbeat(15000)
+    , m_defaultTimeout(30000)
+    , m_errorPause(100)
+{
+    init();
+}
+
+UdpClient::~UdpClient()
+{
+    boost::system::error_code ec;
+    m_heartbeatTimer.cancel(ec);
+    m_timeoutTimer.cancel(ec);
+    m_errorTimer.cancel(ec);
+    m_socket.close(ec);
+}
+
+void UdpClient::init()
+{
+    m_recvBuffer.assign(kRecvBufferSize, 0);
+    m_lastRecvTime = 0;
+    m_timeoutInterval = 0;
+    m_heartbeatInterval = 0;
+    m_lastRecvTotal = 0.0;
+    m_lastSendTotal = 0.0;
+    m_recvTotal = 0.0;
+    m_sendTotal = 0.0;
+    m_recvCount = 0.0;
+}
+
+void UdpClient::setDefaultIntervals(std::chrono::milliseconds heartbeat, std::chrono::milliseconds timeout)
+{
+    m_defaultHeartbeat = heartbeat;
+    m_defaultTimeout = timeout;
+}
+
+int UdpClient::start()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_started) return 0;
+    const unsigned run = ++m_run;
+    m_lastRecvTime = NetClock::steadyMs();
+    m_heartbeatInterval = m_defaultHeartbeat.count();
+    m_timeoutInterval = m_defaultTimeout.count();
+    boost::system::error_code ec;
+    try {
+        heartbeatCheck();
+        timeoutCheck();
+        m_socket.open(udp::v4(), ec);
+        if (!ec) m_socket.set_option(boost::asio::socket_base::reuse_address(true), ec);
+        if (!ec && !m_listenHost.empty()) {
+            const auto address = boost::asio::ip::make_address(m_listenHost, ec);
+            if (!ec) m_socket.bind(udp::endpoint(address, static_cast<unsigned short>(m_listenPort)), ec);
+        }
+    } catch (...) {
+        ec = boost::asio::error::invalid_argument;
+    }
+    if (ec) {
+        boost::system::error_code ignored;
+        m_socket.close(ignored);
+        return -1;
+    }
+    m_started = true;
+    recv(run);
+    return 0;
+}
+
+int UdpClient::stop()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_started = false;
+    ++m_run;
+    boost::system::error_code ec;
+    m_socket.close(ec);
+    m_heartbeatTimer.cancel(ec);
+    m_timeoutTimer.cancel(ec);
+    m_errorTimer.cancel(ec);
+    return 1;
+}
+
+int UdpClient::localPort()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    boost::system::error_code ec;
+    const auto ep = m_socket.local_endpoint(ec);
+    return ec ? 0 : ep.port();
+}
+
+bool UdpClient::broadcastEnabled()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    boost::asio::socket_base::broadcast option;
+    boost::system::error_code ec;
+    m_socket.get_option(option, ec);
+    return !ec && option.value();
+}
+
+bool UdpClient::isBroadcastAddress(const boost::asio::ip::address& address)
+{
+    if (!address.is_v4()) return false;
+    if (address.to_v4() == boost::asio::ip::address_v4::broadcast()) return true;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return false;
+    bool found = false;
+    const auto wanted = address.to_v4().to_uint();
+    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+        if (!a->ifa_broadaddr || !a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        if (!(a->ifa_flags & IFF_BROADCAST)) continue;
+        const auto* b = reinterpret_cast<const sockaddr_in*>(a->ifa_broadaddr);
+        found = ntohl(b->sin_addr.s_addr) == wanted;
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+int UdpClient::setTargetAddr(const std::string& host, int port)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_started) return -1;
+    boost::system::error_code ec;
+    const auto address = boost::asio::ip::make_address(host, ec);
+    if (ec || port < 0 || port > 65535) return -1;
+    m_targetHost = host;
+    m_targetPort = port;
+    m_socket.set_option(boost::asio::socket_base::broadcast(isBroadcastAddress(address)), ec);
+    m_targetEndpoint = udp::endpoint(address, static_cast<unsigned short>(port));
+    return 0;
+}
+
+int UdpClient::joinMulticast(const std::string& group)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_started) return -1;
+    boost::system::error_code ec;
+    const auto address = boost::asio::ip::make_address(group, ec);
+    if (ec || !address.is_v4()) return -1;
+    m_socket.set_option(boost::asio::ip::multicast::join_group(address), ec);
+    return ec ? -1 : 0;
+}
+
+int UdpClient::sendPackage(const void* data, int length)
+{
+    if (!data || length < 0) return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    boost::system::error_code ec;
+    m_socket.send_to(boost::asio::buffer(data, static_cast<std::size_t>(length)), m_targetEndpoint, 0, ec);
+    if (ec) return 0;
+    addTotal(m_sendTotal, double(length));
+    return length;
+}
+
+void UdpClient::recv(unsigned run)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (run != m_run.load() || !m_started) return;
+    m_socket.async_receive_from(boost::asio::buffer(m_recvBuffer), m_senderEndpoint,
+                                boost::bind(&UdpClient::handleRecv, shared_from_this(), run, _1, _2));
+}
+
+void UdpClient::handleRecv(unsigned run, const boost::system::error_code& ec, std::size_t bytes)
+{
+    if (run != m_run.load() || !m_started) return;
+    if (!ec && bytes != 0) {
+        try {
+            onPackage(m_recvBuffer.data(), static_cast<unsigned int>(bytes));
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR(kLogger, "UdpClient::onPackage raised: %s", e.what());
+        } catch (...) {
+            QV_LOG_ERROR(kLogger, "UdpClient::onPackage raised an unknown exception");
+        }
+        addTotal(m_recvTotal, double(bytes));
+        addTotal(m_recvCount, 1.0);
+        m_lastRecvTime = NetClock::steadyMs();
+    }
+    if (ec) {
+        // An error that repeats at once would make the chain spin: pause before the next.
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (run != m_run.load()) return;
+        m_errorTimer.expires_after(m_errorPause);
+        auto self = shared_from_this();
+        m_errorTimer.async_wait([self, run](const boost::system::error_code& waited) {
+            if (!waited) self->recv(run);
+        });
+        return;
+    }
+    recv(run);
+}
+
+void UdpClient::setHeartbeatInterval(int seconds)
+{
+    setHeartbeatInterval(std::chrono::milliseconds(std::int64_t(seconds) * 1000));
+}
+
+void UdpClient::setTimeoutInterval(int seconds)
+{
+    setTimeoutInterval(std::chrono::milliseconds(std::int64_t(seconds) * 1000));
+}
+
+void UdpClient::setHeartbeatInterval(std::chrono::milliseconds interval)
+{
+    if (interval.count() > 0) {
+        m_heartbeatInterval = interval.count();
+        heartbeatCheck();
+    } else {
+        m_heartbeatInterval = 0;
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        boost::system::error_code ec;
+        m_heartbeatTimer.cancel(ec);
+    }
+}
+
+void UdpClient::setTimeoutInterval(std::chrono::milliseconds interval)
+{
+    if (interval.count() > 0) {
+        m_timeoutInterval = interval.count();
+        timeoutCheck();
+    } else {
+        m_timeoutInterval = 0;
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        boost::system::error_code ec;
+        m_timeoutTimer.cancel(ec);
+    }
+}
+
+void UdpClient::heartbeatCheck()
+{
+    boost::asio::post(m_ioService, boost::bind(&UdpClient::doHeartbeatCheck, shared_from_this(), m_run.load(),
+                                               boost::system::error_code()));
+}
+
+void UdpClient::timeoutCheck()
+{
+    boost::asio::post(m_ioService, boost::bind(&UdpClient::doTimeoutCheck, shared_from_this(), m_run.load(),
+                                               boost::system::error_code()));
+}
+
+void UdpClient::doHeartbeatCheck(unsigned run, const boost::system::error_code& ec)
+{
+    const std::int64_t interval = m_heartbeatInterval.load();
+    if (ec || interval < 1 || run != m_run.load() || !m_started) return;
+    try {
+        onSendingHeartbeat();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "UdpClient::onSendingHeartbeat raised: %s", e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "UdpClient::onSendingHeartbeat raised an unknown exception");
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (run != m_run.load()) return;
+    m_heartbeatTimer.expires_after(std::chrono::milliseconds(interval));
+    m_heartbeatTimer.async_wait(boost::bind(&UdpClient::doHeartbeatCheck, shared_from_this(), run, _1));
+}
+
+void UdpClient::doTimeoutCheck(unsigned run, const boost::system::error_code& ec)
+{
+    const std::int64_t interval = m_timeoutInterval.load();
+    if (ec || interval < 1 || run != m_run.load() || !m_started) return;
+    const std::int64_t silence = NetClock::steadyMs() - m_lastRecvTime.load();
+    if (silence > 2 * interval) {
+        const std::int32_t now = NetClock::wallSeconds();
+        QV_LOG_WARN(kLogger, "udp recv data timeout(listen %s:%d), current setting:%d sec, now:%s, last:%s",
+                    m_listenHost.c_str(), m_listenPort, (int)(2 * interval / 1000),
+                    NetClock::beiJingText(static_cast<std::uint32_t>(now)).c_str(),
+                    NetClock::beiJingText(static_cast<std::uint32_t>(NetClock::wallSecondsAt(m_lastRecvTime))).c_str());
+        return;
+    }
+    const double seconds = double(interval) / 1000.0;
+    const double recvTotal = m_recvTotal.load();
+    const double sendTotal = m_sendTotal.load();
+    QV_LOG_DEBUG(kLogger, "++++++FLOWSTATS_RECV(%p,udp listen %s:%d), Speed:%.2f KB/s, Totallen:%.1f, udpCnt:%.1f",
+                 static_cast<void*>(this), m_listenHost.c_str(), m_listenPort,
+                 (recvTotal - m_lastRecvTotal) / (seconds * 1024.0), recvTotal, m_recvCount.load());
+    m_lastRecvTotal = recvTotal;
+    QV_LOG_DEBUG(kLogger, "------FLOWSTATS_SEND(%p,udp listen:%s:%d), Speed:%.2f KB/s, Totallen:%.1f",
+                 static_cast<void*>(this), m_listenHost.c_str(), m_listenPort,
+                 (sendTotal - m_lastSendTotal) / (seconds * 1024.0), sendTotal);
+    m_lastSendTotal = sendTotal;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (run != m_run.load()) return;
+    m_timeoutTimer.expires_after(std::chrono::milliseconds(interval));
+    m_timeoutTimer.async_wait(boost::bind(&UdpClient::doTimeoutCheck, shared_from_this(), run, _1));
+}
+
+void UdpClient::onPackage(const void*, unsigned int)
+{
+}
+
+void UdpClient::onSendingHeartbeat()
+{
+}
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV

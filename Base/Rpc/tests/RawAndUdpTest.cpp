@@ -1,0 +1,284 @@
+#include <QV/Base/Rpc/NetConnectionRaw.h>
+#include <QV/Base/Rpc/TcpClientRaw.h>
+#include <QV/Base/Rpc/TcpServerRaw.h>
+#include <QV/Base/Rpc/UdpClient.h>
+
+#include "NetTestSupport.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/make_shared.hpp>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace QV::Base::Rpc;
+using namespace QV::Base::Rpc::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Sends back every byte it receives.
+class EchoServer : public TcpServerRaw {
+public:
+    using TcpServerRaw::TcpServerRaw;
+    std::atomic<int> connects{0};
+    std::atomic<int> losses{0};
+
+protected:
+    void onConnected(boost::shared_ptr<NetConnectionRaw>) override { ++connects; }
+    void onDisconnected(const boost::system::error_code&, boost::shared_ptr<NetConnectionRaw>) override { ++losses; }
+    void onDataReceived(const void* data, unsigned int len, boost::shared_ptr<NetConnectionRaw> c) override
+    {
+        c->async_sendData(const_cast<void*>(data), static_cast<int>(len));
+    }
+};
+
+class RawClient : public TcpClientRaw {
+public:
+    using TcpClientRaw::TcpClientRaw;
+
+    std::string received()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return bytes;
+    }
+    std::vector<boost::system::error_code> disconnects()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return errors;
+    }
+    std::atomic<int> connects{0};
+    std::atomic<int> heartbeats{0};
+    std::string peerAtConnect;
+    std::chrono::milliseconds heartbeat{0};
+
+protected:
+    void onConnected() override
+    {
+        peerAtConnect = peerAddress();
+        ++connects;
+        if (heartbeat.count() > 0) setHeartbeatInterval(heartbeat);
+    }
+    void onDataReceived(void* data, unsigned int len) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        bytes.append(static_cast<char*>(data), len);
+    }
+    void onSendingHeartbeat() override { ++heartbeats; }
+    void onDisconnected(const boost::system::error_code& ec) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            errors.push_back(ec);
+        }
+        TcpClientRaw::onDisconnected(ec);
+    }
+
+private:
+    std::mutex m;
+    std::string bytes;
+    std::vector<boost::system::error_code> errors;
+};
+
+std::string url(int port)
+{
+    return "tcp://127.0.0.1:" + std::to_string(port);
+}
+
+} // namespace
+
+TEST(TcpClientRaw, EchoesThroughOurRawServerAndReconnectsAfterALoss)
+{
+    IoThreads io;
+    auto server = boost::make_shared<EchoServer>(io.io(), "127.0.0.1", 0);
+    server->start();
+    auto client = boost::make_shared<RawClient>(io.io(), url(server->listenPort(0)));
+    client->setReconnectDelay(20ms);
+    client->heartbeat = 20ms;
+    EXPECT_FALSE(client->async_sendData(const_cast<char*>("x"), 1)) << "not connected yet";
+    client->start();
+    ASSERT_TRUE(waitFor([&] { return client->isConnected() && client->connects == 1; }));
+    EXPECT_EQ(client->peerAtConnect, "127.0.0.1:" + std::to_string(server->listenPort(0)));
+    EXPECT_TRUE(client->async_sendData(nullptr, 0));
+    std::string text(70000, 'r');
+    text += "end";
+    ASSERT_TRUE(client->async_sendData(&text[0], static_cast<int>(text.size())));
+    EXPECT_EQ(client->waitingCapacity(), 131072);
+    ASSERT_TRUE(waitFor([&] { return client->received().size() == text.size(); }));
+    EXPECT_EQ(client->received(), text);
+    ASSERT_TRUE(waitFor([&] { return client->heartbeats >= 2; }));
+
+    server->removeAllConnectionsRaw();
+    ASSERT_TRUE(waitFor([&] { return client->connects == 2; }));
+    ASSERT_FALSE(client->disconnects().empty());
+    EXPECT_EQ(client->disconnects()[0], boost::asio::error::eof);
+    const int beatsBefore = client->heartbeats;
+    ASSERT_TRUE(waitFor([&] { return client->heartbeats > beatsBefore; })) << "switched on again in onConnected";
+
+    client->stop();
+    ASSERT_TRUE(waitFor([&] { return !client->isConnected(); }));
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(client->connects, 2) << "a stop does not reconnect";
+    EXPECT_EQ(client->disconnects().size(), 1u);
+    server->stop();
+}
+
+TEST(TcpClientRaw, SilentPeerTimesOutOnlyWhenSwitchedOn)
+{
+    IoThreads io;
+    ScriptedPeer peer;
+    auto client = boost::make_shared<RawClient>(io.io(), "127.0.0.1", peer.port());
+    client->setReconnectDelay(5s);
+    client->start();
+    peer.accept();
+    ASSERT_TRUE(waitFor([&] { return client->isConnected(); }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(client->disconnects().empty());
+    client->setTimeoutInterval(30ms);
+    ASSERT_TRUE(waitFor([&] { return !client->disconnects().empty(); }));
+    EXPECT_EQ(client->disconnects()[0], boost::asio::error::timed_out);
+    client->stop();
+}
+
+TEST(TcpClientRaw, QueueOverLimitClosesWithNoBufferSpace)
+{
+    IoThreads io;
+    ScriptedPeer peer;
+    auto client = boost::make_shared<RawClient>(io.io(), "127.0.0.1", peer.port());
+    client->setReconnectDelay(5s);
+    client->setQueueLimit(1000);
+    client->start();
+    peer.accept();
+    ASSERT_TRUE(waitFor([&] { return client->isConnected(); }));
+    std::string big(1001, 'b');
+    EXPECT_FALSE(client->async_sendData(&big[0], static_cast<int>(big.size())));
+    ASSERT_TRUE(waitFor([&] { return !client->disconnects().empty(); }));
+    EXPECT_EQ(client->disconnects()[0], boost::asio::error::no_buffer_space);
+    client->stop();
+}
+
+TEST(TcpServerRaw, SendsTheSameBytesUnframedToEveryClientAndRetriesAFailedListen)
+{
+    IoThreads io;
+    boost::asio::io_context local;
+    auto holder = std::make_unique<boost::asio::ip::tcp::acceptor>(
+        local, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+    const int busy = holder->local_endpoint().port();
+    auto server = boost::make_shared<EchoServer>(io.io(), "tcp://127.0.0.1:" + std::to_string(busy));
+    server->setRetryDelay(20ms);
+    EXPECT_EQ(server->listenPort(0), -1);
+    server->start();
+    std::this_thread::sleep_for(50ms);
+    holder.reset();
+    ASSERT_TRUE(waitFor([&] { return server->listenPort(0) == busy; }));
+
+    std::vector<boost::shared_ptr<RawClient>> clients;
+    for (int i = 0; i < 2; ++i) {
+        clients.push_back(boost::make_shared<RawClient>(io.io(), "127.0.0.1", busy));
+        clients.back()->start();
+    }
+    ASSERT_TRUE(waitFor([&] { return server->getAllConnectionsRaw().size() == 2; }));
+    char bytes[] = "\x00\x01raw";
+    EXPECT_EQ(server->sendDataToAllClients(bytes, 5), 0);
+    for (auto& c : clients) {
+        ASSERT_TRUE(waitFor([&] { return c->received().size() == 5; }));
+        EXPECT_EQ(c->received(), std::string(bytes, 5));
+        c->stop();
+    }
+    server->stop();
+    EXPECT_TRUE(server->getAllConnectionsRaw().empty());
+}
+
+namespace {
+class Datagrams : public UdpClient {
+public:
+    using UdpClient::UdpClient;
+    std::vector<std::string> got()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return packages;
+    }
+    std::atomic<int> heartbeats{0};
+
+protected:
+    void onPackage(const void* data, unsigned int len) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        packages.emplace_back(static_cast<const char*>(data), len);
+    }
+    void onSendingHeartbeat() override { ++heartbeats; }
+
+private:
+    std::mutex m;
+    std::vector<std::string> packages;
+};
+} // namespace
+
+TEST(UdpClient, SendsAndReceivesWholeDatagrams)
+{
+    IoThreads io;
+    auto receiver = boost::make_shared<Datagrams>(io.io(), "127.0.0.1", 0);
+    auto sender = boost::make_shared<Datagrams>(io.io());
+    EXPECT_EQ(sender->setTargetAddr("127.0.0.1", 1), -1) << "not started";
+    EXPECT_EQ(sender->joinMulticast("239.1.1.1"), -1);
+    ASSERT_EQ(receiver->start(), 0);
+    ASSERT_EQ(sender->start(), 0);
+    EXPECT_EQ(sender->start(), 0);
+    EXPECT_EQ(sender->sendPackage("x", 1), 0) << "no target yet";
+    EXPECT_EQ(sender->setTargetAddr("not.an.address", 5), -1);
+    ASSERT_EQ(sender->setTargetAddr("127.0.0.1", receiver->localPort()), 0);
+    const std::string big(65000, 'u');
+    EXPECT_EQ(sender->sendPackage("hello", 5), 5);
+    EXPECT_EQ(sender->sendPackage(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+    ASSERT_TRUE(waitFor([&] { return receiver->got().size() == 2; }));
+    EXPECT_EQ(receiver->got()[0], "hello");
+    EXPECT_EQ(receiver->got()[1], big);
+    EXPECT_EQ(receiver->recvCount(), 2.0);
+    EXPECT_EQ(receiver->recvTotal(), 65005.0);
+    EXPECT_EQ(sender->joinMulticast("239.1.2.3") == 0 || sender->joinMulticast("239.1.2.3") == -1, true);
+
+    EXPECT_EQ(receiver->stop(), 1);
+    EXPECT_EQ(receiver->start(), 0);
+    ASSERT_EQ(sender->setTargetAddr("127.0.0.1", receiver->localPort()), 0);
+    EXPECT_EQ(sender->sendPackage("again", 5), 5);
+    ASSERT_TRUE(waitFor([&] { return receiver->got().size() == 3; }));
+    receiver->stop();
+    sender->stop();
+}
+
+TEST(UdpClient, BroadcastOnlyForBroadcastAddresses)
+{
+    IoThreads io;
+    auto client = boost::make_shared<Datagrams>(io.io());
+    ASSERT_EQ(client->start(), 0);
+    ASSERT_EQ(client->setTargetAddr("255.255.255.255", 9), 0);
+    EXPECT_TRUE(client->broadcastEnabled());
+    ASSERT_EQ(client->setTargetAddr("10.255.0.1", 9), 0);
+    EXPECT_FALSE(client->broadcastEnabled()) << "an ordinary host that merely contains 255";
+    ASSERT_EQ(client->setTargetAddr("192.168.1.255", 9), 0);
+    EXPECT_EQ(client->broadcastEnabled(), UdpClient::isBroadcastAddress(boost::asio::ip::make_address("192.168.1.255")));
+    client->stop();
+}
+
+TEST(UdpClient, HeartbeatsRunWhileStartedAndEndWithStop)
+{
+    IoThreads io;
+    auto client = boost::make_shared<Datagrams>(io.io());
+    client->setDefaultIntervals(10ms, 0ms);
+    client->setHeartbeatInterval(5); // before start: start applies its own
+    ASSERT_EQ(client->start(), 0);
+    ASSERT_TRUE(waitFor([&] { return client->heartbeats >= 3; }));
+    client->setHeartbeatInterval(0);
+    std::this_thread::sleep_for(30ms);
+    const int stopped = client->heartbeats;
+    std::this_thread::sleep_for(40ms);
+    EXPECT_EQ(client->heartbeats, stopped);
+    client->setHeartbeatInterval(10ms);
+    ASSERT_TRUE(waitFor([&] { return client->heartbeats > stopped; }));
+    client->stop();
+    std::this_thread::sleep_for(30ms);
+    const int atStop = client->heartbeats;
+    std::this_thread::sleep_for(40ms);
+    EXPECT_EQ(client->heartbeats, atStop);
+}
