@@ -70,6 +70,19 @@ inline int countInk(const QImage& img, const QRect& r, QRgb background)
     return n;
 }
 
+// Counts clearly red pixels (antialiased red text has few pixels of its exact colour).
+inline int countReddish(const QImage& img, const QRect& r)
+{
+    int n = 0;
+    const QRect box = r.intersected(img.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c(img.pixel(x, y));
+            if (c.red() > 150 && c.green() < c.red() / 2 && c.blue() < c.red() / 2) ++n;
+        }
+    return n;
+}
+
 // Puts the global cursor on a point of the widget.
 inline void pointAt(QWidget& w, const QPoint& p)
 {

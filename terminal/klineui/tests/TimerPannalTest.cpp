@@ -1,0 +1,250 @@
+#include <KLineViewKit/TimerPannal.h>
+#include <KLineViewKit/TimerThumb.h>
+
+#include "ChartTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace ChartTest;
+
+namespace {
+
+const QColor kCross(87, 107, 131);
+const QColor kBoxFill(41, 46, 51);
+const QColor kMain(255, 255, 255);
+const QColor kAvg(255, 255, 0);
+
+double priceAt(int i)
+{
+    return 10 + 0.5 * std::sin(i / 20.0);
+}
+
+// An 800 x 400 time-share panel fed from an axis of the same width with a day of minute
+// points. The price series spans about 9.5 .. 10.5 around the previous close 10.
+class TimerPannalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        axis.resize(800, 14);
+        axis.show();
+        QObject::connect(&axis, &TimerThumb::sendTimerArg, [this](const TimerThumbArg& a) { arg = a; });
+        render(axis);
+        std::vector<QDateTime> times;
+        for (int i = 0; i < 241; ++i) times.push_back(minute(i));
+        axis.setAllTime(times);
+        panel.resize(800, 400);
+        panel.show();
+        panel.setCenterPrice(10);
+        render(panel);
+    }
+
+    TimerPannal::SeriesMap series(int points, double (*price)(int) = priceAt)
+    {
+        TimerDataKey main;
+        main.name = "price";
+        main.color = kMain;
+        main.isMain = true;
+        main.decimals = 2;
+        TimerDataKey avg;
+        avg.name = "avg";
+        avg.color = kAvg;
+        QMap<QDateTime, TimerData> m;
+        QMap<QDateTime, TimerData> a;
+        for (int i = 0; i < points; ++i) {
+            TimerData d;
+            d.time = minute(i);
+            d.price = price(i);
+            d.rate = (d.price - 10) / 10;
+            d.tooltip.title = d.time.toString("HH:mm");
+            d.tooltip.values = {{1, "Price", QString::number(d.price, 'f', 2)}, {0, "Vol", "100"}};
+            m[d.time] = d;
+            d.price = 10;
+            a[d.time] = d;
+            for (TimerDataKey* k : {&main, &avg}) {
+                const double v = k == &main ? price(i) : 10.0;
+                if (i == 0) {
+                    k->max = k->min = v;
+                } else if (v > k->max) {
+                    k->max = v;
+                } else if (v < k->min) {
+                    k->min = v;
+                }
+            }
+        }
+        TimerPannal::SeriesMap s;
+        s.insert(main, m);
+        s.insert(avg, a);
+        return s;
+    }
+
+    // y of a price with the panel's current range.
+    double yOf(double p) const
+    {
+        double max = 0;
+        double min = 0;
+        panel.getMaxMin(max, min);
+        const double ppp = (max - min) / (400 - 28);
+        return 200 - (p - (max + min) / 2) / ppp;
+    }
+
+    TimerThumb axis{nullptr, false};
+    TimerPannal panel;
+    TimerThumbArg arg;
+};
+
+} // namespace
+
+TEST_F(TimerPannalTest, SeriesAreDrawnAtTheAxisXAndThePriceScale)
+{
+    panel.setData(arg, series(241));
+    const QImage img = render(panel);
+    savePng(img, "timeshare");
+    double max = 0;
+    double min = 0;
+    panel.getMaxMin(max, min);
+    EXPECT_NEAR(max, 10.5, 0.01);
+    EXPECT_NEAR(min, 9.5, 0.01);
+
+    for (int i : {10, 31, 63, 94, 150, 200}) {
+        const int x = arg.timeX.at(minute(i));
+        EXPECT_TRUE(isColorNear(img, x, static_cast<int>(yOf(priceAt(i))), kMain)) << i;
+    }
+    EXPECT_TRUE(isColorNear(img, arg.timeX.at(minute(120)), 200, kAvg)); // the average line at the close
+    // Shaded area under the main line, none above it.
+    const int x = arg.timeX.at(minute(63)) + 1;
+    const QRgb bg = img.pixel(430, 5);
+    EXPECT_NE(rgb(img, x, static_cast<int>(yOf(priceAt(63))) + 30), bg & 0xFFFFFFu);
+    EXPECT_EQ(rgb(img, x, static_cast<int>(yOf(priceAt(63))) - 30), bg & 0xFFFFFFu);
+    // The last-price mark runs across at the last price.
+    EXPECT_GT(countColor(img, QRect(60, static_cast<int>(yOf(priceAt(240))) - 1, 680, 3), kMain), 200);
+}
+
+TEST_F(TimerPannalTest, CrossHairAndTooltipShowTheMarkedPoint)
+{
+    TimerThumbArg a = arg;
+    a.curTime = minute(100);
+    a.curX = arg.timeX.at(minute(100));
+    a.keyStep = 1;
+    panel.setData(a, series(241));
+    panel.setPaintCross(true);
+    QImage img = render(panel);
+    savePng(img, "timeshare_cross");
+    const int y = static_cast<int>(yOf(priceAt(100)));
+    EXPECT_GT(countColor(img, QRect(60, y - 1, 680, 3), kCross), 200);     // keyboard: line at the price
+    EXPECT_GT(countColor(img, QRect(a.curX, 0, 1, 400), kCross), 100);     // vertical line
+    EXPECT_GT(countColor(img, QRect(1, y - 8, 57, 16), kBoxFill), 100);    // left price box
+    EXPECT_GT(countReddish(img, QRect(60, 18, 116, 18)), 5); // red tooltip value
+
+    a.keyStep = 0; // mouse: the line follows the cursor; above the panel there are no boxes
+    panel.setTimerThumbArg(a);
+    pointAt(panel, QPoint(400, 100));
+    img = render(panel);
+    EXPECT_GT(countColor(img, QRect(60, 100, 680, 1), kCross), 200);
+    EXPECT_GT(countColor(img, QRect(1, 92, 57, 16), kBoxFill), 100);
+    pointAt(panel, QPoint(400, -5));
+    img = render(panel);
+    EXPECT_EQ(countColor(img, QRect(0, 0, 59, 250), kBoxFill), 0); // the last-price box lies lower
+
+    a.curX = 100; // a cursor in the left 176 px moves the tooltip right
+    panel.setTimerThumbArg(a);
+    img = render(panel);
+    EXPECT_GT(countReddish(img, QRect(800 - 176, 18, 116, 18)), 5);
+}
+
+TEST_F(TimerPannalTest, FlatSeriesStillSpreadsOneUnitPerGridStep)
+{
+    panel.setData(arg, series(241, [](int i) { return i == 240 ? 10.01 : 10.0; }));
+    double max = 0;
+    double min = 0;
+    panel.getMaxMin(max, min);
+    EXPECT_DOUBLE_EQ(max, 10.01);
+    panel.setData(arg, series(240, [](int) { return 10.0; }));
+    panel.getMaxMin(max, min);
+    EXPECT_DOUBLE_EQ(max, min);
+    auto s = series(240, [](int) { return 10.0; });
+    // The keys still say flat; an average point of 10.01 lies one grid step (27 px) up.
+    TimerDataKey key = s.firstKey();
+    ASSERT_EQ(key.name, "avg");
+    QMap<QDateTime, TimerData> pts = s.first();
+    pts[minute(120)].price = 10.01;
+    s.insert(key, pts);
+    panel.setData(arg, s);
+    const QImage img = render(panel);
+    savePng(img, "timeshare_flat");
+    EXPECT_TRUE(isColorNear(img, arg.timeX.at(minute(120)), 200 - 27, kAvg));
+    EXPECT_TRUE(isColorNear(img, arg.timeX.at(minute(100)), 200, kMain));
+}
+
+TEST_F(TimerPannalTest, PercentagesDropTheSignOfAZeroChange)
+{
+    struct Case {
+        double value;
+        double base;
+        int precision;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0123, 10, 2, "1.23%"}, {-0.0123, 10, 2, "-1.23%"}, {-0.00001, 10, 2, "0.00%"},
+        {-0.0001, 10, 2, "-0.01%"}, {0.5, 0, 2, "0.00%"},      {0.5, 10, 0, "0%"},
+        {0.5, 10, 1, "50.0%"},     {std::numeric_limits<double>::infinity(), 10, 2, "0.00%"},
+    };
+    for (const Case& c : cases) {
+        double base = c.base;
+        EXPECT_EQ(TimerPannal::doubleToPercentage(c.value, base, c.precision), c.text) << c.value;
+    }
+}
+
+TEST_F(TimerPannalTest, CostLineAndPositionBoxFollowTheCostAndQuantity)
+{
+    panel.setData(arg, series(241));
+    const QImage none = render(panel);
+    panel.setSelfPrice(9.8, 1000);
+    const QImage img = render(panel);
+    savePng(img, "timeshare_position");
+    const int y = static_cast<int>(yOf(9.8));
+    EXPECT_GT(countInk(img, QRect(800 - 176, 400 - 130, 116, 128), none.pixel(800 - 100, 400 - 60)), 500);
+    int changed = 0;
+    for (int x = 60; x < 740; ++x)
+        if (img.pixel(x, y) != none.pixel(x, y)) ++changed;
+    EXPECT_GT(changed, 200); // the dashed cost line
+
+    panel.setSelfPrice(20, 0); // outside the range, no position: nothing drawn
+    EXPECT_EQ(render(panel), none);
+}
+
+// Degenerate inputs must paint without dividing by zero or overflowing a coordinate.
+TEST_F(TimerPannalTest, EmptyTinyAndInvalidDataPaint)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QImage start = render(panel); // before any data: prices around 1.0
+    savePng(start, "timeshare_empty");
+    panel.setTarget({});
+    double max = 1;
+    double min = 1;
+    panel.getMaxMin(max, min);
+    EXPECT_EQ(max, 0);
+    EXPECT_EQ(min, 0);
+    render(panel);
+
+    auto s = series(241, [](int i) { return i % 3 ? 10.0 : std::numeric_limits<double>::quiet_NaN(); });
+    TimerDataKey key = s.firstKey();
+    key.max = std::numeric_limits<double>::infinity();
+    key.decimals = 400;
+    s.insert(key, s.first());
+    panel.setSelfPrice(nan, 5);
+    for (int h : {400, 28, 10, 0}) {
+        panel.resize(800, h);
+        panel.setData(arg, s);
+        panel.setPaintCross(true);
+        render(panel);
+    }
+    TimerThumbArg outside = arg; // no point's time on the axis: no line, the mark still drawn
+    outside.timeX = {{QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 100}};
+    panel.resize(800, 400);
+    panel.setData(outside, series(241));
+    const QImage img = render(panel);
+    EXPECT_EQ(countColor(img, QRect(60, 0, 680, 400), kAvg), 0);
+}
