@@ -2,7 +2,7 @@
 
 #include <SarvikCore/WebBasisSettings.h>
 
-#include <QV/Base/Common/LogMacros.h>
+#include <QV/Base/Common/Log.h>
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -125,7 +125,12 @@ int HttpConnection::httpPost(const std::string& scheme, const std::string& hostN
 
     if (rc != CURLE_OK) {
         usable_ = false;
-        QV_LOG_ERROR("", "HttpConnection::httpPost error! code=%d", static_cast<int>(rc));
+        // Recorded under the transport's name, like every other record of a post.
+        if (QV::Base::Common::Log::isErrorEnabled("")) {
+            QV::Base::Common::Log::error("", "WebBasisAPI.cpp", __PRETTY_FUNCTION__, __LINE__,
+                                         QV::Base::Common::Log::format("HttpConnection::httpPost error! code=%d",
+                                                                       static_cast<int>(rc)));
+        }
     }
     return static_cast<int>(rc);
 }

@@ -117,7 +117,7 @@ TEST_F(DownloadTest, DatDownloadIntoAMissingFolderTransfersNothing)
     WebBasisAPI::downFiledat(url("/f"), path("no/such/folder/f.dat"), ok, QString());
     EXPECT_FALSE(ok);
     EXPECT_TRUE(server_->received().empty());
-    EXPECT_TRUE(log_.contains("INFO root [WebBasisAPIDownloads.cpp") || log_.contains("INFO  [WebBasisAPIDownloads.cpp"));
+    EXPECT_TRUE(log_.contains("INFO root [WebBasisAPI.cpp") || log_.contains("INFO  [WebBasisAPI.cpp"));
     EXPECT_TRUE(log_.contains("openfile error: " + temp_.file("no/such/folder/f.dat") + " "));
 }
 
