@@ -138,7 +138,7 @@ public:
     void writeRaw(std::shared_ptr<std::vector<unsigned char>> bytes)
     {
         m_out.push_back(std::move(bytes));
-        if (m_out.size() == 1) writeNext();
+        if (m_inFlight.empty()) writeNext();
     }
 
     void close()
@@ -152,15 +152,21 @@ public:
     bool loggedIn = false;
 
 private:
+    // Everything queued while a write was in flight leaves in the next single write.
     void writeNext()
     {
+        m_inFlight.swap(m_out);
+        m_out.clear();
+        std::vector<asio::const_buffer> buffers;
+        buffers.reserve(m_inFlight.size());
+        for (const auto& b : m_inFlight) buffers.emplace_back(asio::buffer(*b));
         auto self = shared_from_this();
-        asio::async_write(m_socket, asio::buffer(*m_out.front()), [self](boost::system::error_code ec, size_t) {
+        asio::async_write(m_socket, buffers, [self](boost::system::error_code ec, size_t) {
+            self->m_inFlight.clear();
             if (ec) {
                 self->m_out.clear();
                 return;
             }
-            self->m_out.pop_front();
             if (!self->m_out.empty()) self->writeNext();
         });
     }
@@ -259,7 +265,8 @@ private:
     tcp::socket m_socket;
     unsigned char m_chunk[65536];
     std::vector<unsigned char> m_in;
-    std::deque<std::shared_ptr<std::vector<unsigned char>>> m_out;
+    std::vector<std::shared_ptr<std::vector<unsigned char>>> m_out;
+    std::vector<std::shared_ptr<std::vector<unsigned char>>> m_inFlight;
     Compressor m_compressor;
 };
 

@@ -1,0 +1,159 @@
+// Package codec throughput with QuickLZ and pipelined order round trips against the loopback
+// order-management server.
+#include "TradeGateImpl.h"
+
+#include <omsserver/OmsServer.h>
+#include <ordersystem/Comm/Protocol.h>
+
+#include <QV/Base/Common/Compressor.h>
+
+#include <benchmark/benchmark.h>
+#include <log4cxx/logger.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using QV::Base::Common::COMPRESS_QUICKLZ;
+using QV::Base::Common::Compressor;
+
+QV::OrderInsertField sampleInsert()
+{
+    QV::OrderInsertField o;
+    std::memset(&o, 0, sizeof o);
+    std::strcpy(o.Acct, "8801234567");
+    std::strcpy(o.Code, "00700");
+    o.Exch = QV::EXCHANGE_HKEX;
+    o.Side = QV::DIRECTION_BUY;
+    o.Volume = 300;
+    o.Price = 350.2;
+    o.OrdType = QV::ORDER_TYPE_LIMIT;
+    o.TIF = QV::TIF_DAY;
+    std::strcpy(o.TerminalInfo, "PC;IIP=127.0.0.1;IPORT=50000;LIP=192.168.1.20;MAC=0A1B2C3D4E5F;HD=WD-1234;PI=C^NTFS^99G");
+    return o;
+}
+
+QV::OrderField sampleReport()
+{
+    QV::OrderField o;
+    std::memset(&o, 0, sizeof o);
+    std::strcpy(o.Acct, "8801234567");
+    std::strcpy(o.Code, "00700");
+    std::strcpy(o.User, "alice");
+    std::strcpy(o.OrdID, "O1234567");
+    std::strcpy(o.UserClOrdID, "C-20240101-000001");
+    std::strcpy(o.OrdStatusInfo, "partially filled");
+    o.Exch = QV::EXCHANGE_HKEX;
+    o.Status = QV::ORDER_STATUS_PARTIALLY_FILLED;
+    o.ExecType = QV::EXEC_TRADE;
+    o.Volume = 300;
+    o.Vol = 300;
+    o.TradeVolume = 100;
+    o.TrdVol = 100;
+    o.Price = 350.2;
+    return o;
+}
+
+// One package per iteration: build, compress (QuickLZ), decompress, decode, take the record.
+template <class R>
+void encodeDecode(benchmark::State& state, int32_t msgId, const R& record)
+{
+    Compressor compressor;
+    std::vector<unsigned char> wire(sizeof(R) + 64 + Compressor::kCompressReserve);
+    std::vector<unsigned char> plain;
+    int32_t requestId = 0;
+    for (auto _ : state) {
+        auto enc = QV::Encoder::create(msgId, ++requestId);
+        enc->add(record);
+        const int n = compressor.compress(COMPRESS_QUICKLZ, enc->data(), static_cast<int>(enc->size()), wire.data());
+        const int m = compressor.decompress(COMPRESS_QUICKLZ, wire.data(), n, plain);
+        auto pkg = proto::decodePackage(plain.data(), static_cast<uint32_t>(m));
+        proto::RawRecords holder;
+        const R* back = proto::findRawStructData<R>(pkg->items, R::StructId, holder);
+        benchmark::DoNotOptimize(back);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_EncodeDecodeOrderInsert(benchmark::State& state)
+{
+    encodeDecode(state, QV::MSG_REQ_ORDER_INSERT, sampleInsert());
+}
+BENCHMARK(BM_EncodeDecodeOrderInsert);
+
+void BM_EncodeDecodeOrderReport(benchmark::State& state)
+{
+    encodeDecode(state, QV::MSG_RTN_ORDER, sampleReport());
+}
+BENCHMARK(BM_EncodeDecodeOrderReport);
+
+class CountingSpi : public QV::TradeSpi {
+public:
+    std::atomic<int64_t> accepted{0};
+    std::atomic<bool> connected{false};
+    std::atomic<bool> loggedIn{false};
+    void onConnected() override { connected = true; }
+    void onRspUserLogin(int, bool, QV::RspUserLoginField*, QV::RspInfoField* s) override
+    {
+        loggedIn = !s || s->ErrorID == 0;
+    }
+    void onRtnOrder(QV::OrderField* o) override
+    {
+        if (o && o->Status == QV::ORDER_STATUS_NEW) accepted.fetch_add(1, std::memory_order_release);
+    }
+};
+
+bool waitFor(const std::atomic<bool>& flag)
+{
+    for (int i = 0; i < 5000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag;
+}
+
+// Orders sent back to back with at most `window` outstanding; one round trip is an order
+// sent and its accepted order report received.
+void BM_OrderRoundTrip(benchmark::State& state)
+{
+    // The hosting process decides about logging; a production set-up keeps INFO lines off the
+    // hot path, so the figure is taken without them.
+    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
+    const int64_t window = state.range(0);
+    QV::Testing::OmsServer server;
+    server.setRecording(false);
+    server.addUser("bench", "bench-pw");
+    CountingSpi spi;
+    auto* api = static_cast<QV::TradeGateImpl*>(QV::TradeGate::createApi());
+    QV::TradeGateParam param;
+    param.spi = &spi;
+    api->init(param);
+    api->initAddress("127.0.0.1", server.port());
+    api->start();
+    QV::ReqUserLoginField login{};
+    std::strcpy(login.User, "bench");
+    std::strcpy(login.Password, "bench-pw");
+    if (!waitFor(spi.connected) || api->reqUserLogin(1, &login) != 0 || !waitFor(spi.loggedIn)) {
+        state.SkipWithError("no connection to the loopback server");
+        api->stop();
+        return;
+    }
+    QV::OrderInsertField order = sampleInsert();
+    int64_t sent = 0;
+    int requestId = 10;
+    for (auto _ : state) {
+        while (sent - spi.accepted.load(std::memory_order_acquire) >= window) std::this_thread::yield();
+        if (api->reqOrderInsert(++requestId, &order) != 0) {
+            state.SkipWithError("send refused");
+            break;
+        }
+        ++sent;
+    }
+    while (spi.accepted.load(std::memory_order_acquire) < sent) std::this_thread::yield();
+    state.SetItemsProcessed(sent);
+    api->stop();
+}
+BENCHMARK(BM_OrderRoundTrip)->Arg(1)->Arg(256)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
