@@ -1,0 +1,128 @@
+#include <KLineViewKit/TimerTargetPannal.h>
+
+#include "ChartTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace ChartTest;
+
+namespace {
+
+const QColor kRed(255, 61, 61);
+const QColor kGreen(15, 195, 81);
+const QColor kNeutral(0x49, 0x53, 0x63);
+const QColor kCross(87, 107, 131);
+const QColor kGrid(38, 43, 46);
+
+// Ten points at x = 60 + 60 i on an 800 x 200 panel.
+TimerThumbArg axis(int marked = -1, int keyStep = 0)
+{
+    TimerThumbArg a;
+    for (int i = 0; i < 10; ++i) a.timeX[minute(i)] = 60 + 60 * i;
+    a.gridX = {60 + 60 * 5};
+    if (marked >= 0) {
+        a.curX = 60 + 60 * marked;
+        a.curTime = minute(marked);
+        a.keyStep = keyStep;
+    }
+    return a;
+}
+
+MapTargetData series(TargetDataTypeEnum type, bool isMain, const std::vector<double>& values,
+                     const QColor& color = Qt::white)
+{
+    MapTargetData m;
+    QMap<QDateTime, TargetData> d;
+    for (size_t i = 0; i < values.size(); ++i) {
+        d[minute(static_cast<int>(i))].value = values[i];
+        d[minute(static_cast<int>(i))].colorType = static_cast<int>(i % 3);
+    }
+    m.setListData(d);
+    m.setType(type);
+    m.setColor(color);
+    m.isMain = isMain;
+    return m;
+}
+
+class TimerTargetPannalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        panel.resize(800, 200);
+        panel.show();
+    }
+    TimerTargetPannal panel;
+};
+
+} // namespace
+
+TEST_F(TimerTargetPannalTest, SticksAndMainLineUseTheirOwnScales)
+{
+    // Volumes 0 .. 900 on the sub axis (bottom margin 0), a line 10 .. 11 on the main axis.
+    QList<MapTargetData> list;
+    list << series(TargetDataRect, false, {0, 300, 900, 450, 900, 100, 200, 300, 400, 500});
+    list << series(TargetDataPath, true, {10, 10.5, 11, 10.5, 10, 10.2, 10.4, 10.6, 10.8, 10.9});
+    panel.setData(axis(), list);
+    const QImage img = render(panel);
+    savePng(img, "timeshare_indicator");
+
+    // Sticks from the value down to the bottom, coloured by their type code (i % 3).
+    EXPECT_TRUE(isColor(img, 60 + 60 * 2, 150, kGreen));  // code 2, 900: from y = 5
+    EXPECT_TRUE(isColorNear(img, 60 + 60 * 2, 6, kGreen));
+    EXPECT_TRUE(isColor(img, 60 + 60 * 1, 150, kRed));    // code 1, 300: from y = 135
+    EXPECT_FALSE(isColor(img, 60 + 60 * 1, 130, kRed));
+    EXPECT_TRUE(isColor(img, 60 + 60 * 3, 150, kNeutral)); // code 0
+    EXPECT_EQ(countColor(img, QRect(58, 0, 5, 200), kNeutral), 0); // 0 rounds to the bottom: nothing
+
+    // The main line has its own range with margins of 5: 11 at y = 5, 10 at y = 195.
+    EXPECT_TRUE(isColorNear(img, 60 + 60 * 2, 5, Qt::white));
+    EXPECT_TRUE(isColorNear(img, 60 + 60 * 4, 195, Qt::white));
+    EXPECT_GT(countColor(img, QRect(60, 0, 680, 200), kGrid), 500);
+}
+
+TEST_F(TimerTargetPannalTest, CrossFollowsTheMouseOrOnlyMarksTheKeyPoint)
+{
+    panel.setData(axis(4, 0), {series(TargetDataLine, false, {-3, 5, 1, -1})});
+    panel.setPaintCross(true);
+    pointAt(panel, QPoint(400, 120));
+    QImage img = render(panel);
+    EXPECT_GT(countColor(img, QRect(60 + 60 * 4, 0, 1, 200), kCross), 50);
+    EXPECT_GT(countColor(img, QRect(70, 120, 600, 1), kCross), 200);
+    EXPECT_GT(countColor(img, QRect(1, 111, 59, 1), kCross), 40); // left label outline
+
+    panel.getThreadDrawCompalteArge(axis(4, 1));
+    img = render(panel);
+    savePng(img, "timeshare_indicator_cross");
+    EXPECT_GT(countColor(img, QRect(60 + 60 * 4, 0, 1, 200), kCross), 50);
+    EXPECT_EQ(countColor(img, QRect(70, 120, 220, 1), kCross), 0);
+    // Histogram -5 .. 5: positive values red above the zero line, negative green below.
+    EXPECT_TRUE(isColor(img, 60 + 60, 60, kRed));
+    EXPECT_TRUE(isColor(img, 60, 130, kGreen));
+
+    panel.setPaintCross(false);
+    img = render(panel);
+    EXPECT_EQ(countColor(img, QRect(60 + 60 * 4, 0, 1, 200), kCross), 0);
+}
+
+TEST_F(TimerTargetPannalTest, EmptyTinyAndInvalidDataPaint)
+{
+    TimerTargetPannal fresh;
+    fresh.resize(800, 200);
+    panel.setData(axis(3), {});
+    panel.setPaintCross(true);
+    EXPECT_EQ(render(panel), render(fresh)); // neither grid nor cross
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int h : {200, 10, 5, 0}) {
+        panel.resize(800, h);
+        for (auto type : {TargetDataRect, TargetDataPath, TargetDataLine}) {
+            panel.setTargetData({series(type, false, {7, 7}), series(type, true, {nan, 1e308, -1e308})});
+            render(panel);
+        }
+    }
+    panel.clearUI();
+    panel.resize(800, 200);
+    EXPECT_EQ(render(panel), render(fresh));
+}
