@@ -93,15 +93,26 @@ int TradeGateImpl::start()
     if (started) return -3;
     // Every event is delivered to the callback object without a check, so it must exist.
     if (!spi) return -1;
-    dispatchService.restart();
-    networkService.restart();
-    if (!dispatchWork) dispatchWork = std::make_unique<WorkGuard>(dispatchService.get_executor());
-    if (!networkWork) networkWork = std::make_unique<WorkGuard>(networkService.get_executor());
-    dispatchThread = std::make_unique<std::thread>([this] { runLoop(dispatchService, "dispatch"); });
-    networkThread = std::make_unique<std::thread>([this] { runLoop(networkService, "network"); });
-    const std::string address = "tcp://" + host + ":" + std::to_string(port);
-    communicator = boost::make_shared<Communicator>(networkService, address, spi, dispatchService, timings);
-    communicator->start();
+    try {
+        dispatchThread = std::make_unique<std::thread>([this] { runLoop(dispatchService, "dispatch"); });
+        networkThread = std::make_unique<std::thread>([this] { runLoop(networkService, "network"); });
+        const std::string address = "tcp://" + host + ":" + std::to_string(port);
+        communicator = boost::make_shared<Communicator>(networkService, address, spi, dispatchService, timings);
+        communicator->start();
+    } catch (const std::exception& e) {
+        // Nothing may leave the library: undo what was started and report a failure.
+        QV_LOG_ERROR("QV", "TradeGate start failed: %s", e.what());
+        if (communicator) communicator->stop();
+        communicator.reset();
+        for (auto* t : {&networkThread, &dispatchThread}) {
+            if (*t) {
+                (t == &networkThread ? networkService : dispatchService).stop();
+                (*t)->join();
+                t->reset();
+            }
+        }
+        return -1;
+    }
     started = 1;
     return 0;
 }
@@ -177,9 +188,14 @@ int TradeGateImpl::sendRequest(int32_t msgId, const T* record, int32_t requestId
     std::lock_guard<std::mutex> lock(apiMutex);
     if (!started) return -3;
     if (!record) return -2;
-    auto encoder = Encoder::create(msgId, requestId);
-    encoder->add(*record);
-    return sendBody(encoder->data(), encoder->size());
+    try {
+        auto encoder = Encoder::create(msgId, requestId);
+        encoder->add(*record);
+        return sendBody(encoder->data(), encoder->size());
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR("QV", "TradeGate request 0x%x not sent: %s", static_cast<unsigned>(msgId), e.what());
+        return -2;
+    }
 }
 
 int TradeGateImpl::sendCondOrderRequest(int32_t msgId, uint16_t structId, const ReqCondOrderInsert* record,
@@ -188,9 +204,14 @@ int TradeGateImpl::sendCondOrderRequest(int32_t msgId, uint16_t structId, const 
     std::lock_guard<std::mutex> lock(apiMutex);
     if (!started) return -3;
     if (!record) return -2;
-    auto encoder = Encoder::create(msgId, requestId);
-    encoder->add(structId, *record);
-    return sendBody(encoder->data(), encoder->size());
+    try {
+        auto encoder = Encoder::create(msgId, requestId);
+        encoder->add(structId, *record);
+        return sendBody(encoder->data(), encoder->size());
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR("QV", "TradeGate request 0x%x not sent: %s", static_cast<unsigned>(msgId), e.what());
+        return -2;
+    }
 }
 
 int TradeGateImpl::reqUserLogin(int requestId, ReqUserLoginField* req)
@@ -211,10 +232,15 @@ int TradeGateImpl::reqUserLogin(int requestId, ReqUserLoginField* req)
         if (!started) {
             result = -3;
         } else {
-            auto encoder = Encoder::create(MSG_REQ_USER_LOGIN, requestId);
-            encoder->add(login);
-            result = sendBody(encoder->data(), encoder->size());
-            wipe(const_cast<unsigned char*>(encoder->data()), encoder->size());
+            try {
+                auto encoder = Encoder::create(MSG_REQ_USER_LOGIN, requestId);
+                encoder->add(login);
+                result = sendBody(encoder->data(), encoder->size());
+                wipe(const_cast<unsigned char*>(encoder->data()), encoder->size());
+            } catch (const std::exception& e) {
+                QV_LOG_ERROR("QV", "TradeGate login not sent: %s", e.what());
+                result = -2;
+            }
         }
     }
     wipe(&login, sizeof login);

@@ -217,6 +217,11 @@ TEST_F(TradeGateTest, OrderIsPlacedPartlyFilledFilledAndQueried)
     EXPECT_EQ(reply.requestId, -5);
     EXPECT_TRUE(reply.isLast);
     EXPECT_EQ(0, std::memcmp(reply.record.data(), &o, sizeof o)); // echoed byte for byte
+    std::vector<ReceivedPackage> keep;
+    const ReceivedPackage* sentInsert = lastReceived(QV::MSG_REQ_ORDER_INSERT, keep);
+    ASSERT_NE(sentInsert, nullptr);
+    EXPECT_EQ(sentInsert->seq, -5); // sign-extended into the 64-bit sequence
+    EXPECT_EQ(sentInsert->requestId, -5);
     auto placed = recordOf<QV::OrderField>(named("onRtnOrder").at(0));
     EXPECT_EQ(placed.Status, QV::ORDER_STATUS_NEW);
     const std::string ordId(placed.OrdID);
@@ -327,6 +332,10 @@ TEST_F(TradeGateTest, ConditionOrdersSecuritiesLendingAndPasswordChange)
     ASSERT_EQ(api->reqModifyPassword(60, &pw), 0);
     ASSERT_TRUE(spi.waitFor("onRspModifyPassword"));
     EXPECT_EQ(named("onRspModifyPassword")[0].errorId, 0);
+    auto* pwSent = lastReceived(QV::MSG_REQ_MODIFY_PASSWORD, keep);
+    ASSERT_NE(pwSent, nullptr);
+    EXPECT_EQ(pwSent->items.at(0).first, 40);
+    EXPECT_EQ(pwSent->items.at(0).second.size(), 83u);
     EXPECT_EQ(log.find("[TRADE-GATE] [REQ ] [ModifyPassword] [Seq|60] - { [User|alice] [BrokerID|] }").size(), 1u);
     EXPECT_TRUE(log.find("pw-alice").empty()); // no password in any line, transport lines included
 }
