@@ -23,23 +23,36 @@ inline int decompressOne(QV::Base::Common::COMPRESS_TYPE type, const std::uint8_
     std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size ? size : 1]);
     if (size) std::memcpy(block.get(), data, size);
 
-    std::vector<unsigned char> out;
-    const int n = compressor.decompress(type, block.get(), len, out);
-    if (n > static_cast<int>(out.size())) __builtin_trap();
-
-    // Buffer form with a destination of exactly the stored length (or a small one).
+    // Vector form, sized to the stored length; lengths beyond 1 MiB (up to the 64 MiB cap)
+    // only cost time here, the buffer form below covers them.
     const int stored = Compressor::storedLength(block.get(), len);
+    if (stored <= (1 << 20)) {
+        std::vector<unsigned char> out;
+        const int n = compressor.decompress(type, block.get(), len, out);
+        if (n > static_cast<int>(out.size())) __builtin_trap();
+    }
+
+    // Buffer form with a destination of exactly the stored length (or a small one). The
+    // libraries are not instrumented, so a canary behind the capacity catches their overruns.
     if (stored >= 0) {
+        constexpr int kCanary = 64;
         const int cap = stored < 4096 ? stored : 4096;
-        std::unique_ptr<unsigned char[]> dst(new unsigned char[cap ? cap : 1]);
+        std::unique_ptr<unsigned char[]> dst(new unsigned char[cap + kCanary]);
+        std::memset(dst.get() + cap, 0xA5, kCanary);
         const int m = compressor.decompress(type, block.get(), len, dst.get(), cap);
         if (m > cap) __builtin_trap();
+        for (int i = 0; i < kCanary; ++i) {
+            if (dst[cap + i] != 0xA5) __builtin_trap();
+        }
     }
 
     // The input as data: compress, then decompress to the same bytes.
-    std::vector<unsigned char> packed(size + Compressor::kCompressReserve);
+    std::vector<unsigned char> packed(size + Compressor::kCompressReserve + 64, 0xA5);
     const int p = compressor.compress(type, data, len, packed.data());
-    if (p > static_cast<int>(packed.size())) __builtin_trap();
+    if (p > static_cast<int>(size) + Compressor::kCompressReserve) __builtin_trap();
+    for (std::size_t i = size + Compressor::kCompressReserve; i < packed.size(); ++i) {
+        if (packed[i] != 0xA5) __builtin_trap();
+    }
     if (p > 0) {
         std::vector<unsigned char> back;
         if (compressor.decompress(type, packed.data(), p, back) != len) __builtin_trap();

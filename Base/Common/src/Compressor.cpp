@@ -141,7 +141,11 @@ int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* 
         if (room < kLzmaProps) return -1;
         lzma_options_lzma opt;
         if (lzma_lzma_preset(&opt, 2)) return -1;
-        opt.dict_size = kLzmaDictSize;
+        // The block announces a 16 MiB dictionary; the encoder's window only needs to cover
+        // the source, and a larger one costs an allocation of several times its size per call.
+        std::uint32_t window = 4096;
+        while (window < static_cast<std::uint32_t>(srcLen) && window < kLzmaDictSize) window <<= 1;
+        opt.dict_size = window;
         opt.lc = 3;
         opt.lp = 0;
         opt.pb = 2;

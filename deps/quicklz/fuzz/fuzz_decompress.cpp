@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto state = std::make_unique<quicklz::DecompressState>();
     static auto cstate = std::make_unique<quicklz::CompressState>();
     if (size < 1) return 0;
-    const std::size_t cap = data[0] == 0xff ? 1u << 20 : std::size_t(data[0]) * 64;
+    const std::size_t cap = data[0] == 0xff ? 1u << 16 : std::size_t(data[0]) * 64;
     ++data;
     --size;
 
