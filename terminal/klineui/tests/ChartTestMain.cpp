@@ -2,10 +2,13 @@
 
 #include <QApplication>
 
-// Read by the leak checker of sanitizer builds: fontconfig keeps its caches until exit.
+// Read by the leak checker of sanitizer builds: fontconfig keeps its caches until exit, and
+// the offscreen test platform keeps the platform window of a tool window it has shown.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libqoffscreen.so\n"
+           "leak:QPlatformWindow::QPlatformWindow\n";
 }
 
 namespace {
