@@ -26,6 +26,26 @@ constexpr int kOneShotSlack = 1000;
 constexpr int kZlibLevel = 6;
 constexpr int kZlibWindowBits = 15;
 constexpr int kZlibMemLevel = 8;
+// LZMA coders are kept between blocks (setting one up costs far more than a small block);
+// one that grew beyond this for a large block is freed again.
+constexpr std::uint64_t kLzmaKeepLimit = 8u << 20;
+
+// Runs a freshly initialised raw coder over the whole input in one go.
+lzma_ret runLzma(lzma_stream& s, const unsigned char* in, std::size_t inLen, unsigned char* out,
+                 std::size_t outCap, std::size_t& produced)
+{
+    s.next_in = in;
+    s.avail_in = inLen;
+    s.next_out = out;
+    s.avail_out = outCap;
+    const lzma_ret rc = lzma_code(&s, LZMA_FINISH);
+    produced = outCap - s.avail_out;
+    if (lzma_memusage(&s) > kLzmaKeepLimit) {
+        lzma_end(&s);
+        s = LZMA_STREAM_INIT;
+    }
+    return rc;
+}
 
 void writeLength(unsigned char* p, int n)
 {
@@ -50,6 +70,8 @@ struct Compressor::WorkArea {
     std::vector<unsigned char> lzoSpill;
     z_stream deflater;
     z_stream inflater;
+    lzma_stream lzmaEncoder = LZMA_STREAM_INIT;
+    lzma_stream lzmaDecoder = LZMA_STREAM_INIT;
     bool deflaterReady = false;
     bool inflaterReady = false;
 };
@@ -70,6 +92,8 @@ Compressor::~Compressor()
     if (!m_work) return;
     if (m_work->deflaterReady) deflateEnd(&m_work->deflater);
     if (m_work->inflaterReady) inflateEnd(&m_work->inflater);
+    lzma_end(&m_work->lzmaEncoder);
+    lzma_end(&m_work->lzmaDecoder);
 }
 
 int Compressor::maxCompressedLength(COMPRESS_TYPE type, int srcLen)
@@ -154,12 +178,14 @@ int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* 
         opt.ext_size_low = 0;
         opt.ext_size_high = 0;
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
-        std::size_t outPos = 0;
         const std::size_t outSize =
             static_cast<std::size_t>(minInt(srcLen + kOneShotSlack, room - kLzmaProps));
-        const lzma_ret rc = lzma_raw_buffer_encode(filters, nullptr, in, static_cast<std::size_t>(srcLen),
-                                                   dst + kLzmaHeader, &outPos, outSize);
-        if (rc != LZMA_OK) return -1;
+        // Re-initialising the kept stream starts a new, independent LZMA stream.
+        if (lzma_raw_encoder(&m_work->lzmaEncoder, filters) != LZMA_OK) return -1;
+        std::size_t outPos = 0;
+        const lzma_ret rc = runLzma(m_work->lzmaEncoder, in, static_cast<std::size_t>(srcLen),
+                                    dst + kLzmaHeader, outSize, outPos);
+        if (rc != LZMA_STREAM_END) return -1;
         std::memcpy(dst + kLengthField, kLzmaPropBytes, kLzmaProps);
         writeLength(dst, srcLen);
         return static_cast<int>(outPos) + kLzmaHeader;
@@ -276,14 +302,13 @@ int Compressor::decompress(COMPRESS_TYPE type, const void* srcPtr, int srcLen, v
         opt.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
         lzma_set_ext_size(opt, static_cast<std::uint64_t>(stored));
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
-        std::size_t inPos = 0;
-        std::size_t outPos = 0;
+        if (lzma_raw_decoder(&m_work->lzmaDecoder, filters) != LZMA_OK) return -1;
         unsigned char none = 0;
-        const lzma_ret rc = lzma_raw_buffer_decode(filters, nullptr, body + kLzmaProps, &inPos,
-                                                   static_cast<std::size_t>(bodyLen - kLzmaProps),
-                                                   stored > 0 ? dst : &none, &outPos,
-                                                   static_cast<std::size_t>(stored));
-        if (rc != LZMA_OK) return -1;
+        std::size_t outPos = 0;
+        const lzma_ret rc = runLzma(m_work->lzmaDecoder, body + kLzmaProps,
+                                    static_cast<std::size_t>(bodyLen - kLzmaProps), stored > 0 ? dst : &none,
+                                    static_cast<std::size_t>(stored), outPos);
+        if (rc != LZMA_STREAM_END) return -1;
         return static_cast<int>(outPos);
     }
     case COMPRESS_LZO: {
