@@ -33,7 +33,16 @@ RpcEngine::RpcEngine()
 {
 }
 
-RpcEngine::~RpcEngine() = default;
+RpcEngine::~RpcEngine()
+{
+    // Owners are to uninit first; an engine dropped while its threads run would free the
+    // services under them, so stop and join here when that is possible.
+    if (!m_netIO.stopped() || !m_appIO.stopped()) {
+        m_netIO.stop();
+        m_appIO.stop();
+    }
+    if (!m_threads.is_this_thread_in()) m_threads.join_all();
+}
 
 void RpcEngine::init()
 {

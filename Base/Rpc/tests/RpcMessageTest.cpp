@@ -77,8 +77,12 @@ TEST(RpcMessageTest, DecodesBodiesByFieldNameAndType)
         RpcMessage msg;
         std::string why;
         EXPECT_EQ(c.outcome, RpcMessage::decode(c.type, body.data(), body.size(), msg, &why)) << c.name;
-        if (c.outcome == RpcMessage::DECODED) EXPECT_EQ(c.params, msg.params.toString()) << c.name;
-        if (c.outcome == RpcMessage::MALFORMED) EXPECT_FALSE(why.empty()) << c.name;
+        if (c.outcome == RpcMessage::DECODED) {
+            EXPECT_EQ(c.params, msg.params.toString()) << c.name;
+        }
+        if (c.outcome == RpcMessage::MALFORMED) {
+            EXPECT_FALSE(why.empty()) << c.name;
+        }
     }
 }
 

@@ -34,7 +34,8 @@ double leDouble(const char* p)
 // apart from types this library refuses when checking).
 int valueSize(int type, const char* value, int avail)
 {
-    auto need = [avail](int n) { return n <= avail ? n : -1; };
+    // 64-bit sums: a declared length near INT32_MAX must not overflow.
+    auto need = [avail](long long n) { return n >= 0 && n <= avail ? static_cast<int>(n) : -1; };
     switch (type) {
     case EOO:
     case Undefined:
@@ -59,18 +60,18 @@ int valueSize(int type, const char* value, int avail)
     case Code:
     case Symbol:
         if (avail < 4) return -1;
-        return need(4 + le32(value));
+        return need(4LL + le32(value));
     case DBRef:
         if (avail < 4) return -1;
-        return need(4 + le32(value) + 12);
+        return need(4LL + le32(value) + 12);
     case Object:
     case Array:
     case CodeWScope:
         if (avail < 4) return -1;
-        return need(le32(value));
+        return need(static_cast<long long>(le32(value)));
     case BinData:
         if (avail < 4) return -1;
-        return need(4 + 1 + le32(value));
+        return need(5LL + le32(value));
     case RegEx: {
         const void* z1 = std::memchr(value, 0, static_cast<std::size_t>(avail));
         if (!z1) return -1;

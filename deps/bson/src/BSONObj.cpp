@@ -1,7 +1,5 @@
 #include <qvbson/BSONObj.h>
 
-#include <bson/bson.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -23,35 +21,101 @@ bool fail(std::string* why, const char* text)
     return false;
 }
 
-// Walks the nesting without recursion so that neither we nor libbson's recursive
-// validator can be driven into deep recursion. Stops quietly at the first corrupt
-// element: the full check that follows rejects it.
-bool nestingWithinLimit(const bson_t* doc, std::string* why)
+// Checks a document against the published format without recursion: every length within
+// its enclosing document, strings terminated where their length says, embedded documents at
+// least 5 bytes and ending in their terminator, the element list ending exactly at the
+// document's last byte, known element types only, nesting within kMaxNestingDepth.
+// libbson's own validation is laxer (it accepted an embedded document of length 0 followed
+// by garbage), so this check is the one that decides.
+bool strictCheck(const unsigned char* p, std::size_t declared, std::string* why)
 {
-    // A fixed array: bson_iter_t is over-aligned, which heap containers do not honour.
-    struct Slot {
-        bson_iter_t it;
+    struct Frame {
+        std::size_t pos; // next element
+        std::size_t end; // offset of the document's terminating zero
     };
-    Slot slots[kMaxNestingDepth];
-    int depth = 0;
-    if (!bson_iter_init(&slots[0].it, doc)) return fail(why, "corrupt document");
-    depth = 1;
+    Frame stack[kMaxNestingDepth];
+    int depth = 1;
+    stack[0] = {4, declared - 1};
     while (depth > 0) {
-        bson_iter_t& it = slots[depth - 1].it;
-        if (!bson_iter_next(&it)) {
+        Frame& f = stack[depth - 1];
+        if (f.pos == f.end) {
             --depth;
             continue;
         }
-        bson_type_t t = bson_iter_type(&it);
-        if (t == BSON_TYPE_CODEWSCOPE) {
-            // Deprecated; its scope document would be a second, unchecked way to nest.
-            return fail(why, "code with scope is not accepted");
+        unsigned char type = p[f.pos++];
+        if (type == 0) return fail(why, "element list ends before its document");
+        const void* z = std::memchr(p + f.pos, 0, f.end - f.pos);
+        if (!z) return fail(why, "unterminated field name");
+        f.pos = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p) + 1;
+        const std::size_t avail = f.end - f.pos;
+        auto fixed = [&](std::size_t n) {
+            if (avail < n) return false;
+            f.pos += n;
+            return true;
+        };
+        auto string = [&]() {
+            if (avail < 4) return false;
+            std::int32_t n = le32(reinterpret_cast<const char*>(p + f.pos));
+            if (n < 1 || static_cast<std::size_t>(n) > avail - 4) return false;
+            if (p[f.pos + 4 + static_cast<std::size_t>(n) - 1] != 0) return false;
+            f.pos += 4 + static_cast<std::size_t>(n);
+            return true;
+        };
+        bool ok = false;
+        switch (type) {
+        case NumberDouble:
+        case Date:
+        case Timestamp:
+        case NumberLong: ok = fixed(8); break;
+        case jstOID: ok = fixed(12); break;
+        case Bool: ok = fixed(1); break; // readers take any non-zero byte as true
+        case NumberInt: ok = fixed(4); break;
+        case NumberDecimal: ok = fixed(16); break;
+        case Undefined:
+        case jstNULL:
+        case MaxKey:
+        case 0xFF: ok = true; break; // MinKey
+        case String:
+        case Code:
+        case Symbol: ok = string(); break;
+        case DBRef: ok = string() && fixed(12) ; break;
+        case BinData: {
+            if (avail < 5) break;
+            std::int32_t n = le32(reinterpret_cast<const char*>(p + f.pos));
+            if (n < 0 || static_cast<std::size_t>(n) > avail - 5) break;
+            f.pos += 5 + static_cast<std::size_t>(n);
+            ok = true;
+            break;
         }
-        if (t == BSON_TYPE_DOCUMENT || t == BSON_TYPE_ARRAY) {
+        case RegEx: {
+            const void* z1 = std::memchr(p + f.pos, 0, avail);
+            if (!z1) break;
+            std::size_t n1 = static_cast<std::size_t>(static_cast<const unsigned char*>(z1) - (p + f.pos)) + 1;
+            const void* z2 = std::memchr(p + f.pos + n1, 0, avail - n1);
+            if (!z2) break;
+            f.pos = static_cast<std::size_t>(static_cast<const unsigned char*>(z2) - p) + 1;
+            ok = true;
+            break;
+        }
+        case Object:
+        case Array: {
+            if (avail < 4) break;
+            std::int32_t n = le32(reinterpret_cast<const char*>(p + f.pos));
+            if (n < 5 || static_cast<std::size_t>(n) > avail) break;
+            if (p[f.pos + static_cast<std::size_t>(n) - 1] != 0) break;
             if (depth >= kMaxNestingDepth) return fail(why, "documents nested too deeply");
-            if (!bson_iter_recurse(&it, &slots[depth].it)) return fail(why, "corrupt embedded document");
-            ++depth;
+            Frame child = {f.pos + 4, f.pos + static_cast<std::size_t>(n) - 1};
+            f.pos += static_cast<std::size_t>(n);
+            stack[depth++] = child;
+            ok = true;
+            break;
         }
+        case CodeWScope:
+            // Deprecated; its scope would be a second way to nest documents.
+            return fail(why, "code with scope is not accepted");
+        default: return fail(why, "unknown element type");
+        }
+        if (!ok) return fail(why, "element value runs past its document");
     }
     return true;
 }
@@ -75,12 +139,8 @@ bool BSONObj::validate(const void* data, std::size_t len, std::size_t* docLen, s
     if (static_cast<std::size_t>(declared) > kMaxDocumentSize) return fail(why, "declared length above the cap");
     if (static_cast<std::size_t>(declared) > len) return fail(why, "declared length exceeds the bytes received");
     if (p[declared - 1] != 0) return fail(why, "missing terminator");
-    bson_t doc;
-    if (!bson_init_static(&doc, reinterpret_cast<const uint8_t*>(p), static_cast<std::size_t>(declared)))
-        return fail(why, "corrupt document");
-    if (!nestingWithinLimit(&doc, why)) return false;
-    std::size_t offset = 0;
-    if (!bson_validate(&doc, BSON_VALIDATE_NONE, &offset)) return fail(why, "corrupt document");
+    if (!strictCheck(reinterpret_cast<const unsigned char*>(p), static_cast<std::size_t>(declared), why))
+        return false;
     if (docLen) *docLen = static_cast<std::size_t>(declared);
     return true;
 }

@@ -20,18 +20,23 @@ bool asStatic(const BSONObj& obj, bson_t* out)
     return bson_init_static(out, reinterpret_cast<const uint8_t*>(obj.objdata()),
                             static_cast<std::size_t>(obj.objsize()));
 }
+// The header can only name the struct; libbson's typedef carries its real alignment.
+bson_t* doc(_bson_t* p)
+{
+    return static_cast<bson_t*>(p);
+}
 } // namespace
 
 BSONObjBuilder::BSONObjBuilder() : m_doc(bson_new()), m_stream(this) {}
 
 BSONObjBuilder::~BSONObjBuilder()
 {
-    if (m_doc) bson_destroy(m_doc);
+    if (m_doc) bson_destroy(doc(m_doc));
 }
 
 BSONObjBuilder& BSONObjBuilder::append(const std::string& name, int value)
 {
-    if (!m_finished) bson_append_int32(m_doc, name.c_str(), keyLen(name), value);
+    if (!m_finished) bson_append_int32(doc(m_doc), name.c_str(), keyLen(name), value);
     return *this;
 }
 
@@ -52,13 +57,13 @@ BSONObjBuilder& BSONObjBuilder::append(const std::string& name, unsigned long va
 
 BSONObjBuilder& BSONObjBuilder::append(const std::string& name, long long value)
 {
-    if (!m_finished) bson_append_int64(m_doc, name.c_str(), keyLen(name), value);
+    if (!m_finished) bson_append_int64(doc(m_doc), name.c_str(), keyLen(name), value);
     return *this;
 }
 
 BSONObjBuilder& BSONObjBuilder::append(const std::string& name, double value)
 {
-    if (!m_finished) bson_append_double(m_doc, name.c_str(), keyLen(name), value);
+    if (!m_finished) bson_append_double(doc(m_doc), name.c_str(), keyLen(name), value);
     return *this;
 }
 
@@ -66,7 +71,7 @@ BSONObjBuilder& BSONObjBuilder::append(const std::string& name, const char* valu
 {
     if (!value) value = "";
     if (!m_finished)
-        bson_append_utf8(m_doc, name.c_str(), keyLen(name), value, static_cast<int>(std::strlen(value)));
+        bson_append_utf8(doc(m_doc), name.c_str(), keyLen(name), value, static_cast<int>(std::strlen(value)));
     return *this;
 }
 
@@ -74,21 +79,21 @@ BSONObjBuilder& BSONObjBuilder::append(const std::string& name, const std::strin
 {
     // Texts are bytes here (peers may send GBK); no UTF-8 check on the way in or out.
     if (!m_finished)
-        bson_append_utf8(m_doc, name.c_str(), keyLen(name), value.data(), static_cast<int>(value.size()));
+        bson_append_utf8(doc(m_doc), name.c_str(), keyLen(name), value.data(), static_cast<int>(value.size()));
     return *this;
 }
 
 BSONObjBuilder& BSONObjBuilder::append(const std::string& name, const BSONObj& value)
 {
     bson_t sub;
-    if (!m_finished && asStatic(value, &sub)) bson_append_document(m_doc, name.c_str(), keyLen(name), &sub);
+    if (!m_finished && asStatic(value, &sub)) bson_append_document(doc(m_doc), name.c_str(), keyLen(name), &sub);
     return *this;
 }
 
 BSONObjBuilder& BSONObjBuilder::appendArray(const std::string& name, const BSONObj& value)
 {
     bson_t sub;
-    if (!m_finished && asStatic(value, &sub)) bson_append_array(m_doc, name.c_str(), keyLen(name), &sub);
+    if (!m_finished && asStatic(value, &sub)) bson_append_array(doc(m_doc), name.c_str(), keyLen(name), &sub);
     return *this;
 }
 
@@ -109,19 +114,19 @@ BSONObjBuilder& BSONObjBuilder::appendAs(const BSONElement& element, const std::
     bson_t one;
     bson_iter_t it;
     if (bson_init_static(&one, tmp.data(), tmp.size()) && bson_iter_init(&it, &one) && bson_iter_next(&it))
-        bson_append_iter(m_doc, name.c_str(), keyLen(name), &it);
+        bson_append_iter(doc(m_doc), name.c_str(), keyLen(name), &it);
     return *this;
 }
 
 BSONObjBuilder& BSONObjBuilder::appendBool(const std::string& name, bool value)
 {
-    if (!m_finished) bson_append_bool(m_doc, name.c_str(), keyLen(name), value);
+    if (!m_finished) bson_append_bool(doc(m_doc), name.c_str(), keyLen(name), value);
     return *this;
 }
 
 BSONObjBuilder& BSONObjBuilder::appendNull(const std::string& name)
 {
-    if (!m_finished) bson_append_null(m_doc, name.c_str(), keyLen(name));
+    if (!m_finished) bson_append_null(doc(m_doc), name.c_str(), keyLen(name));
     return *this;
 }
 
@@ -130,7 +135,7 @@ BSONObjBuilder& BSONObjBuilder::appendBinData(const std::string& name, int len, 
 {
     if (m_finished || len < 0 || (len > 0 && !data)) return *this;
     static const uint8_t kNone = 0;
-    bson_append_binary(m_doc, name.c_str(), keyLen(name), static_cast<bson_subtype_t>(subtype),
+    bson_append_binary(doc(m_doc), name.c_str(), keyLen(name), static_cast<bson_subtype_t>(subtype),
                        len > 0 ? static_cast<const uint8_t*>(data) : &kNone, static_cast<uint32_t>(len));
     return *this;
 }
@@ -138,14 +143,14 @@ BSONObjBuilder& BSONObjBuilder::appendBinData(const std::string& name, int len, 
 BSONObjBuilder& BSONObjBuilder::appendElements(const BSONObj& other)
 {
     bson_t src;
-    if (!m_finished && asStatic(other, &src)) bson_concat(m_doc, &src);
+    if (!m_finished && asStatic(other, &src)) bson_concat(doc(m_doc), &src);
     return *this;
 }
 
 bool BSONObjBuilder::hasField(const std::string& name) const
 {
     if (m_finished) return m_result.hasField(name);
-    return BSONObj(reinterpret_cast<const char*>(bson_get_data(m_doc))).hasField(name);
+    return BSONObj(reinterpret_cast<const char*>(bson_get_data(doc(m_doc)))).hasField(name);
 }
 
 BSONObjBuilderValueStream& BSONObjBuilder::operator<<(const std::string& name)
@@ -159,7 +164,7 @@ BSONObj BSONObjBuilder::obj()
     if (m_finished) return m_result;
     m_finished = true;
     uint32_t len = 0;
-    uint8_t* buf = bson_destroy_with_steal(m_doc, true, &len);
+    uint8_t* buf = bson_destroy_with_steal(doc(m_doc), true, &len);
     m_doc = nullptr;
     if (!buf) throw std::bad_alloc();
     std::shared_ptr<const char> holder(reinterpret_cast<const char*>(buf),

@@ -174,6 +174,12 @@ TEST(BSONObjTest, RejectsMalformedDocuments)
         {"unknown element type", unknownType},
         {"code with scope", codeWScope},
         {"nesting deeper than the limit", nested(kMaxNestingDepth + 1)},
+        // An embedded array of declared length 0, then bytes that are no element at all.
+        {"embedded length zero", bytes({20, 0, 0, 0, Array, 'p', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x90, 0x9e, 0x8d, 0x04, 0})},
+        {"terminator before the end", bytes({6, 0, 0, 0, 0, 0})},
+        {"string without its zero", bytes({14, 0, 0, 0, String, 's', 0, 2, 0, 0, 0, 'a', 'b', 0})},
+        {"embedded without its zero", bytes({13, 0, 0, 0, Object, 'o', 0, 5, 0, 0, 0, 1, 0})},
+        {"negative binary length", bytes({13, 0, 0, 0, BinData, 'b', 0, 0xff, 0xff, 0xff, 0xff, 0, 0})},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -184,8 +190,12 @@ TEST(BSONObjTest, RejectsMalformedDocuments)
     EXPECT_FALSE(BSONObj::validate(nullptr, 10));
 }
 
-TEST(BSONObjTest, AcceptsNestingAtLimitAndTrailingBytes)
+TEST(BSONObjTest, AcceptsNestingAtLimitTrailingBytesAndAnyBoolByte)
 {
+    // Readers take any non-zero byte as true.
+    std::vector<char> boolTwo = bytes({9, 0, 0, 0, Bool, 'b', 0, 2, 0});
+    ASSERT_TRUE(BSONObj::validate(boolTwo.data(), boolTwo.size()));
+    EXPECT_TRUE(BSONObj(boolTwo.data())["b"].Bool());
     std::vector<char> deep = nested(kMaxNestingDepth - 1);
     EXPECT_TRUE(BSONObj::validate(deep.data(), deep.size()));
     std::vector<char> withTail = bytes({5, 0, 0, 0, 0, 1, 2, 3});

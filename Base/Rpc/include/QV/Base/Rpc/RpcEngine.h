@@ -28,7 +28,7 @@ public:
     RpcEngine();
     RpcEngine(const RpcEngine&) = delete;
     RpcEngine& operator=(const RpcEngine&) = delete;
-    // Does not stop the services nor join the threads: owners call uninit first.
+    // Owners call uninit first; an engine still running is stopped and joined here.
     ~RpcEngine();
 
     // init(5, 5).
