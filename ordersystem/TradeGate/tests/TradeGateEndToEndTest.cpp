@@ -45,6 +45,8 @@ protected:
     void SetUp() override
     {
         server.addUser("alice", "pw-alice-123");
+        // Like a real server: its heartbeats keep an idle client inside its receive time-out.
+        server.setHeartbeatInterval(50ms);
         api = static_cast<QV::TradeGateImpl*>(QV::TradeGate::createApi());
         api->setTimings(fastTimings());
         QV::TradeGateParam param;
@@ -369,6 +371,9 @@ TEST_F(TradeGateTest, SilentServerTimesOutAndHeartbeatsFlowWhenIdle)
 {
     startAndConnect();
     ASSERT_TRUE(server.waitForHeartbeats(2));
+    // Idle for more than two receive time-outs: the server's heartbeats keep the link.
+    std::this_thread::sleep_for(2 * fastTimings().timeoutInterval + 100ms);
+    EXPECT_EQ(spi.count("onDisconnected"), 0u);
     server.setSilent(true);
     ASSERT_TRUE(spi.waitFor("onDisconnected", 1, 3000));
     EXPECT_EQ(named("onDisconnected")[0].requestId, -2);
