@@ -60,6 +60,36 @@ int lzoWorstCase(int n) { return n + n / 16 + 64 + 3; }
 
 int minInt(int a, int b) { return a < b ? a : b; }
 
+// Deflates the whole input with the kept stream (level 6, window 15, memory level 8,
+// default strategy: the settings of zlib's one-shot compress too). Returns the stream
+// length, or -1 when it did not finish within cap.
+int deflateAll(z_stream& z, const unsigned char* in, int inLen, unsigned char* out, int cap)
+{
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(inLen);
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(cap);
+    const int rc = deflate(&z, Z_FINISH);
+    const int produced = static_cast<int>(z.total_out);
+    deflateReset(&z);
+    return rc == Z_STREAM_END ? produced : -1;
+}
+
+// Inflates one complete stream into at most cap bytes; cut-off or damaged streams and
+// output beyond cap give -1.
+int inflateAll(z_stream& z, const unsigned char* in, int inLen, unsigned char* out, int cap)
+{
+    unsigned char none = 0;
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(inLen);
+    z.next_out = cap > 0 ? out : &none;
+    z.avail_out = static_cast<uInt>(cap);
+    const int rc = inflate(&z, Z_FINISH);
+    const int produced = static_cast<int>(z.total_out);
+    inflateReset(&z);
+    return rc == Z_STREAM_END ? produced : -1;
+}
+
 } // namespace
 
 struct Compressor::WorkArea {
@@ -148,18 +178,12 @@ int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* 
     switch (type) {
     case COMPRESS_ZLIB_STREAM: {
         if (!m_work->deflaterReady) return -1;
-        z_stream& z = m_work->deflater;
-        z.next_in = const_cast<Bytef*>(in);
-        z.avail_in = static_cast<uInt>(srcLen);
-        z.next_out = dst + kLengthField;
-        z.avail_out = static_cast<uInt>(minInt(srcLen + kZlibStreamSlack, room));
-        const int rc = deflate(&z, Z_FINISH);
-        const int produced = static_cast<int>(z.total_out);
-        deflateReset(&z);
         // A stream that did not finish in its space would be cut off: report it.
-        if (rc != Z_STREAM_END) return -1;
+        const int n = deflateAll(m_work->deflater, in, srcLen, dst + kLengthField,
+                                 minInt(srcLen + kZlibStreamSlack, room));
+        if (n < 0) return -1;
         writeLength(dst, srcLen);
-        return produced + kLengthField;
+        return n + kLengthField;
     }
     case COMPRESS_LZMA: {
         if (room < kLzmaProps) return -1;
@@ -224,11 +248,12 @@ int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* 
     }
     case COMPRESS_ZLIB:
     case COMPRESS_ZLIB_ALT: {
+        // Same bytes as zlib's one-shot compress, without setting up a stream per block.
         writeLength(dst, srcLen);
-        uLongf outLen = static_cast<uLongf>(minInt(srcLen + kOneShotSlack, room));
-        const int rc = compress2(dst + kLengthField, &outLen, in, static_cast<uLong>(srcLen), kZlibLevel);
-        if (rc != Z_OK) return -1;
-        return static_cast<int>(outLen) + kLengthField;
+        if (!m_work->deflaterReady) return -1;
+        const int n = deflateAll(m_work->deflater, in, srcLen, dst + kLengthField,
+                                 minInt(srcLen + kOneShotSlack, room));
+        return n < 0 ? -1 : n + kLengthField;
     }
     default:
         return -1;
@@ -265,21 +290,12 @@ int Compressor::decompress(COMPRESS_TYPE type, const void* srcPtr, int srcLen, v
     const int bodyLen = srcLen - kLengthField;
 
     switch (type) {
-    case COMPRESS_ZLIB_STREAM: {
+    case COMPRESS_ZLIB_STREAM:
+    case COMPRESS_ZLIB:
+    case COMPRESS_ZLIB_ALT:
+        // One layout for all three; cut-off or damaged streams are failures for each.
         if (!m_work->inflaterReady) return -1;
-        z_stream& z = m_work->inflater;
-        unsigned char none = 0;
-        z.next_in = const_cast<Bytef*>(body);
-        z.avail_in = static_cast<uInt>(bodyLen);
-        z.next_out = limit > 0 ? dst : &none;
-        z.avail_out = static_cast<uInt>(limit);
-        const int rc = inflate(&z, Z_FINISH);
-        const int produced = static_cast<int>(z.total_out);
-        inflateReset(&z);
-        // Cut-off or damaged streams, or more data than the block declares, are failures.
-        if (rc != Z_STREAM_END) return -1;
-        return produced;
-    }
+        return inflateAll(m_work->inflater, body, bodyLen, dst, limit);
     case COMPRESS_LZMA: {
         if (bodyLen < kLzmaProps) return -1;
         if (stored > dstCapacity) return -1;
@@ -324,15 +340,6 @@ int Compressor::decompress(COMPRESS_TYPE type, const void* srcPtr, int srcLen, v
         const std::ptrdiff_t n = quicklz::decompress(body, static_cast<std::size_t>(bodyLen), dst,
                                                      static_cast<std::size_t>(limit), m_work->qlzDecompress);
         return n < 0 ? -1 : static_cast<int>(n);
-    }
-    case COMPRESS_ZLIB:
-    case COMPRESS_ZLIB_ALT: {
-        unsigned char none = 0;
-        uLongf outLen = static_cast<uLongf>(limit);
-        uLong inLen = static_cast<uLong>(bodyLen);
-        const int rc = uncompress2(limit > 0 ? dst : &none, &outLen, body, &inLen);
-        if (rc != Z_OK) return -1;
-        return static_cast<int>(outLen);
     }
     default:
         return -1;
