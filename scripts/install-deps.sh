@@ -18,6 +18,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev
   # terminal widgets
   qtbase5-dev qtbase5-dev-tools
+  fonts-dejavu-core  # text painted by the chart widget tests
 )
 
 missing=()
