@@ -21,6 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : size]);
     if (size > 0) std::memcpy(buffer.get(), data, size);
 
+    // The fast reading of a record time must agree with the general text parser.
+    if (size >= RawDataFormat::TIME_TEXT_SIZE) {
+        int64_t fast = -1;
+        const RawDataFormat::Status status = RawDataFormat::decodeTime(buffer.get(), fast);
+        const char* t = buffer.get();
+        const std::string text = std::string(t, 4) + "-" + std::string(t + 4, 2) + "-" + std::string(t + 6, 2) + " " +
+                                 std::string(t + 9, 2) + ":" + std::string(t + 11, 2) + ":" + std::string(t + 13, 9);
+        int64_t slow = -1;
+        const QV::Base::Common::UTC::ParseResult parsed = QV::Base::Common::UTC::parseText(text, slow);
+        if (parsed == QV::Base::Common::UTC::PARSE_BEFORE_EPOCH) {
+            if (status != RawDataFormat::RECORD_BAD_TIME) std::abort();
+        } else if (status != RawDataFormat::RECORD_OK || fast != slow) {
+            std::abort();
+        }
+    }
+
     std::string viaCodec;
     RawDataFormat::Status codecEnd = RawDataFormat::RECORD_END;
     size_t offset = 0;

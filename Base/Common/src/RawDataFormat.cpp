@@ -42,10 +42,69 @@ RawDataFormat::Status RawDataFormat::decodeHead(const char* head, size_t length,
     return RECORD_OK;
 }
 
+namespace {
+
+bool digits(const char* p, int n, int& value)
+{
+    value = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return false;
+        value = value * 10 + (p[i] - '0');
+    }
+    return true;
+}
+
+int64_t daysFromCivil(int64_t y, int m, int d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+enum FastTime { FAST_OK, FAST_UNREADABLE, FAST_BEFORE_EPOCH, FAST_NOT_CANONICAL };
+
+// The all-digit form the recorder writes, read without the general text parser; it gives
+// what that parser gives (years 1400 to 9999, real calendar days, any two-digit hour,
+// minute and second).
+FastTime fastTime(const char* t, int64_t& microseconds)
+{
+    int year, month, day, hour, minute, second, fraction;
+    if (t[15] != '.' || !digits(t, 4, year) || !digits(t + 4, 2, month) || !digits(t + 6, 2, day) ||
+        !digits(t + 9, 2, hour) || !digits(t + 11, 2, minute) || !digits(t + 13, 2, second) ||
+        !digits(t + 16, 6, fraction)) {
+        return FAST_NOT_CANONICAL;
+    }
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1400 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
+        return FAST_UNREADABLE;
+    }
+    const int64_t seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    if (seconds < 0) return FAST_BEFORE_EPOCH;
+    microseconds = seconds * 1000000 + fraction;
+    return FAST_OK;
+}
+
+} // namespace
+
 RawDataFormat::Status RawDataFormat::decodeTime(const char* t, int64_t& microseconds)
 {
+    microseconds = 0;
+    switch (fastTime(t, microseconds)) {
+    case FAST_OK:
+        return RECORD_OK;
+    case FAST_UNREADABLE:
+        return RECORD_OK;
+    case FAST_BEFORE_EPOCH:
+        return RECORD_BAD_TIME;
+    case FAST_NOT_CANONICAL:
+        break;
+    }
     // "yyyymmdd,hhmmss.uuuuuu" -> "yyyy-mm-dd hh:mm:ss.uuuuuu", the form UTC reads.
-    char text[27];
+    char text[26];
     std::memcpy(text, t, 4);
     text[4] = '-';
     std::memcpy(text + 5, t + 4, 2);

@@ -82,6 +82,26 @@ std::string formatLong(int64_t microseconds, int64_t shiftSeconds)
 
 const int64_t kBeijingSeconds = UTC::BEIJING_SHIFT / 1000000;
 
+// Boost's readers convert these fields to unsigned short and overflow (undefined behaviour)
+// on long runs of characters; no valid field is longer than 4, so such text is rejected
+// before it reaches them. `checked` marks the field positions converted that way.
+bool fieldsFit(const std::string& text, const char* separators, const bool (&checked)[3], bool skipNames)
+{
+    size_t field = 0;
+    std::string::size_type pos = 0;
+    while (pos < text.size() && field < 3) {
+        pos = text.find_first_not_of(separators, pos);
+        if (pos == std::string::npos) break;
+        std::string::size_type end = text.find_first_of(separators, pos);
+        if (end == std::string::npos) end = text.size();
+        const bool name = skipNames && field == 1 && !(text[pos] >= '0' && text[pos] <= '9');
+        if (checked[field] && !name && end - pos > 4) return false;
+        ++field;
+        pos = end;
+    }
+    return true;
+}
+
 } // namespace
 
 UTC::UTC()
@@ -175,6 +195,11 @@ UTC::ParseResult UTC::parseText(const std::string& text, int64_t& microseconds)
     const std::string timePart = text.substr(blank + 1);
     // The time-of-day reader would take an empty text as midnight; a date alone is no time.
     if (timePart.empty()) return PARSE_INVALID;
+    static const bool kDateFields[3] = {true, true, true};
+    static const bool kTimeFields[3] = {false, true, true}; // hours are read as int
+    if (!fieldsFit(text.substr(0, blank), ",-. /", kDateFields, true) || !fieldsFit(timePart, "-:,.", kTimeFields, false)) {
+        return PARSE_INVALID;
+    }
     try {
         const boost::gregorian::date day = boost::gregorian::from_simple_string(text.substr(0, blank));
         const boost::posix_time::time_duration tod = boost::posix_time::duration_from_string(timePart);

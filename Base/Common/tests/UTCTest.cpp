@@ -76,6 +76,12 @@ TEST(UTCTest, ParsesDateTimeText)
         {"not a date", 0},
         {"2024-02-30 00:00:00", 0}, // no such day
         {"", 0},
+        // Overlong fields are refused before they reach the field readers.
+        {"2024-01-31 09:30:07x12601", 0},
+        {"2024-01-31 00:123456:00", 0},
+        {"120240-01-31 00:00:00", 0},
+        {"2024-Jan-31 01:30:15", 1706664615000000LL},
+        {"2024-January-31 01:30:15", 1706664615000000LL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
