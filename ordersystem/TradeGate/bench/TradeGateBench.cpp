@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -103,8 +105,27 @@ public:
     }
     void onRtnOrder(QV::OrderField* o) override
     {
-        if (o && o->Status == QV::ORDER_STATUS_NEW) accepted.fetch_add(1, std::memory_order_release);
+        if (!o || o->Status != QV::ORDER_STATUS_NEW) return;
+        accepted.fetch_add(1, std::memory_order_seq_cst);
+        if (waiting.load(std::memory_order_seq_cst)) {
+            std::lock_guard<std::mutex> lock(mutex);
+            cv.notify_one();
+        }
     }
+    // Blocks (without spinning, which would steal a core from the client's threads) until
+    // fewer than `limit` orders are outstanding.
+    void waitBelow(int64_t sent, int64_t limit)
+    {
+        if (sent - accepted.load() < limit) return;
+        std::unique_lock<std::mutex> lock(mutex);
+        waiting = true;
+        cv.wait(lock, [&] { return sent - accepted.load() < limit; });
+        waiting = false;
+    }
+
+    std::atomic<bool> waiting{false};
+    std::mutex mutex;
+    std::condition_variable cv;
 };
 
 bool waitFor(const std::atomic<bool>& flag)
@@ -143,17 +164,17 @@ void BM_OrderRoundTrip(benchmark::State& state)
     int64_t sent = 0;
     int requestId = 10;
     for (auto _ : state) {
-        while (sent - spi.accepted.load(std::memory_order_acquire) >= window) std::this_thread::yield();
+        spi.waitBelow(sent, window);
         if (api->reqOrderInsert(++requestId, &order) != 0) {
             state.SkipWithError("send refused");
             break;
         }
         ++sent;
     }
-    while (spi.accepted.load(std::memory_order_acquire) < sent) std::this_thread::yield();
+    spi.waitBelow(sent, 1);
     state.SetItemsProcessed(sent);
     api->stop();
 }
-BENCHMARK(BM_OrderRoundTrip)->Arg(1)->Arg(256)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderRoundTrip)->Arg(1)->Arg(256)->Arg(4096)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
