@@ -214,6 +214,24 @@ TEST_F(RawDataSaverTest, ReopensAfterAWriteErrorInsteadOfLosingEveryLaterRecord)
               std::vector<std::string>(all.end() - 5, all.end()));
 }
 
+TEST_F(RawDataSaverTest, FlushesBufferedRecordsWhileRecording)
+{
+    RawDataSaver saver(strand, dir / "L1", 0);
+    saver.setFlushInterval(5);
+    ASSERT_EQ(0, saver.start());
+    saver.write("buffered");
+    drain();
+    const std::string file = dir / qt::listFiles(dir.str()).at(0);
+    EXPECT_EQ(0u, qt::readFile(file).size()); // still in the stream's buffer
+    for (int i = 0; i < 200 && qt::readFile(file).empty(); ++i) {
+        io.restart();
+        io.run_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(std::vector<std::string>{"buffered"}, qt::readRecords(file).messages);
+    saver.stop();
+    finish();
+}
+
 TEST_F(RawDataSaverTest, StartReportsAFolderThatCannotBeMadeWithoutThrowing)
 {
     qt::writeFile(dir / "blocker", "x");
