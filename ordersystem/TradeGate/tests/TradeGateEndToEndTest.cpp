@@ -423,10 +423,17 @@ TEST_F(TradeGateTest, StopDeliversQueuedEventsThenMinusFourLast)
     spi.hook = [&](const FakeSpi::Event& e) {
         if (e.name == "onConnected") {
             inCallback.set_value();
-            stopBegun.get_future().wait_for(200ms);
-            std::this_thread::sleep_for(50ms); // let stop() clear the run state
+            stopBegun.get_future().wait();
+            // stop() is draining the threads while this callback still runs: sends stop being
+            // accepted and none of them blocks.
+            const auto until = std::chrono::steady_clock::now() + 3s;
+            int result = 0;
             QV::QryParamField p{};
-            lateResult = api->reqQryParam(1, &p);
+            while (result != -3 && std::chrono::steady_clock::now() < until) {
+                result = api->reqQryParam(1, &p);
+                std::this_thread::sleep_for(1ms);
+            }
+            lateResult = result;
         }
     };
     ASSERT_EQ(api->start(), 0);
