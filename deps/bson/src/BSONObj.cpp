@@ -48,12 +48,14 @@ bool strictCheck(const unsigned char* p, std::size_t declared, std::string* why)
         if (!z) return fail(why, "unterminated field name");
         f.pos = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - p) + 1;
         const std::size_t avail = f.end - f.pos;
+        // Both measure from the current position: a DBRef runs one after the other.
         auto fixed = [&](std::size_t n) {
-            if (avail < n) return false;
+            if (f.end - f.pos < n) return false;
             f.pos += n;
             return true;
         };
         auto string = [&]() {
+            const std::size_t avail = f.end - f.pos;
             if (avail < 4) return false;
             std::int32_t n = le32(reinterpret_cast<const char*>(p + f.pos));
             if (n < 1 || static_cast<std::size_t>(n) > avail - 4) return false;
@@ -78,7 +80,7 @@ bool strictCheck(const unsigned char* p, std::size_t declared, std::string* why)
         case String:
         case Code:
         case Symbol: ok = string(); break;
-        case DBRef: ok = string() && fixed(12) ; break;
+        case DBRef: ok = string() && fixed(12); break;
         case BinData: {
             if (avail < 5) break;
             std::int32_t n = le32(reinterpret_cast<const char*>(p + f.pos));

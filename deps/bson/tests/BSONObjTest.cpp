@@ -179,6 +179,8 @@ TEST(BSONObjTest, RejectsMalformedDocuments)
         {"terminator before the end", bytes({6, 0, 0, 0, 0, 0})},
         {"string without its zero", bytes({14, 0, 0, 0, String, 's', 0, 2, 0, 0, 0, 'a', 'b', 0})},
         {"embedded without its zero", bytes({13, 0, 0, 0, Object, 'o', 0, 5, 0, 0, 0, 1, 0})},
+        // A DBRef whose 12 id bytes would run past the document once its name is read.
+        {"reference id past the end", bytes({21, 0, 0, 0, DBRef, 'r', 0, 2, 0, 0, 0, 'x', 0, 1, 2, 3, 4, 5, 6, 7, 0})},
         {"negative binary length", bytes({13, 0, 0, 0, BinData, 'b', 0, 0xff, 0xff, 0xff, 0xff, 0, 0})},
     };
     for (const auto& c : cases) {
