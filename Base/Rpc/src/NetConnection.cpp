@@ -380,24 +380,41 @@ void NetConnection::handleRecvData(const boost::system::error_code& ec, std::siz
     recvData();
 }
 
+void NetConnection::deliver(const NetPackageHeader& header, const void* body, unsigned int bodyLen)
+{
+    // One bad package (or a consumer that throws) costs that package only.
+    try {
+        onPackageReceived(header, body, bodyLen);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s", header.type,
+                     header.id, m_peerAddress.c_str(), e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
+                     header.type, header.id, m_peerAddress.c_str());
+    }
+}
+
 void NetConnection::onDataReceived(void* data, unsigned int len)
 {
-    m_parser.feedData(data, len);
     NetPackageHeader header;
-    unsigned char* body = nullptr;
-    unsigned bodyLen = 0;
-    while (m_connected && m_parser.nextPackage(header, body, bodyLen)) {
-        // One bad package (or a consumer that throws) costs that package only.
-        try {
-            onPackageReceived(header, body, bodyLen);
-        } catch (const std::exception& e) {
-            QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s", header.type,
-                         header.id, m_peerAddress.c_str(), e.what());
-        } catch (...) {
-            QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
-                         header.type, header.id, m_peerAddress.c_str());
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    // Whole packages at the front of a read are handed out in place; only a partial tail
+    // goes through the parser's buffer.
+    if (m_parser.empty()) {
+        std::uint32_t total = 0;
+        int found;
+        while (m_connected && (found = NetPackageParser::peek(bytes, len, total)) == 1) {
+            header.decode(bytes, 0);
+            const unsigned bodyLen = total - NetPackageHeader::kSize;
+            deliver(header, bodyLen ? bytes + NetPackageHeader::kSize : nullptr, bodyLen);
+            bytes += total;
+            len -= total;
         }
     }
+    m_parser.feedData(bytes, len);
+    unsigned char* body = nullptr;
+    unsigned bodyLen = 0;
+    while (m_connected && m_parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
     if (m_parser.lengthError()) {
         // The stream is out of step: whatever follows cannot be framed reliably.
         if (isTradeLog()) {

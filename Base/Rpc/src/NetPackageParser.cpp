@@ -24,28 +24,35 @@ void NetPackageParser::feedData(const void* data, unsigned len)
     m_dataLen = static_cast<std::uint32_t>(need);
 }
 
+int NetPackageParser::peek(const unsigned char* data, std::uint32_t avail, std::uint32_t& total)
+{
+    if (avail < NetPackageHeader::kSize) return 0;
+    const std::uint32_t length = (std::uint32_t(data[0]) << 24) | (std::uint32_t(data[1]) << 16) |
+                                 (std::uint32_t(data[2]) << 8) | std::uint32_t(data[3]);
+    total = length;
+    if (length < kMinLength || length > kMaxLength) return -1;
+    return avail >= length ? 1 : 0;
+}
+
 bool NetPackageParser::nextPackage(NetPackageHeader& header, unsigned char*& body, unsigned& bodyLen)
 {
     if (m_lengthError) return false;
     const std::uint32_t avail = m_dataLen - m_readPos;
-    if (avail >= NetPackageHeader::kSize) {
-        const unsigned char* p = m_buffer.data() + m_readPos;
-        const std::uint32_t length =
-            (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
-        if (length < kMinLength || length > kMaxLength) {
-            m_dataLen = 0;
-            m_readPos = 0;
-            m_lengthError = true;
-            m_badLength = length;
-            return false;
-        }
-        if (avail >= length) {
-            header.decode(m_buffer.data(), m_readPos);
-            bodyLen = length - NetPackageHeader::kSize;
-            body = bodyLen ? m_buffer.data() + m_readPos + NetPackageHeader::kSize : nullptr;
-            m_readPos += length;
-            return true;
-        }
+    std::uint32_t length = 0;
+    const int found = peek(m_buffer.data() + m_readPos, avail, length);
+    if (found < 0) {
+        m_dataLen = 0;
+        m_readPos = 0;
+        m_lengthError = true;
+        m_badLength = length;
+        return false;
+    }
+    if (found > 0) {
+        header.decode(m_buffer.data(), m_readPos);
+        bodyLen = length - NetPackageHeader::kSize;
+        body = bodyLen ? m_buffer.data() + m_readPos + NetPackageHeader::kSize : nullptr;
+        m_readPos += length;
+        return true;
     }
     if (m_readPos == 0) return false;
     if (avail) std::memmove(m_buffer.data(), m_buffer.data() + m_readPos, avail);

@@ -286,7 +286,7 @@ void UdpClient::timeoutCheck()
 void UdpClient::doHeartbeatCheck(unsigned run, const boost::system::error_code& ec)
 {
     const std::int64_t interval = m_heartbeatInterval.load();
-    if (ec || interval < 1 || run != m_run.load() || !m_started) return;
+    if (ec || interval < 1 || run != m_run.load()) return;
     try {
         onSendingHeartbeat();
     } catch (const std::exception& e) {
@@ -303,7 +303,7 @@ void UdpClient::doHeartbeatCheck(unsigned run, const boost::system::error_code& 
 void UdpClient::doTimeoutCheck(unsigned run, const boost::system::error_code& ec)
 {
     const std::int64_t interval = m_timeoutInterval.load();
-    if (ec || interval < 1 || run != m_run.load() || !m_started) return;
+    if (ec || interval < 1 || run != m_run.load()) return;
     const std::int64_t silence = NetClock::steadyMs() - m_lastRecvTime.load();
     if (silence > 2 * interval) {
         const std::int32_t now = NetClock::wallSeconds();

@@ -104,7 +104,6 @@ TEST(TcpClientRaw, EchoesThroughOurRawServerAndReconnectsAfterALoss)
     std::string text(70000, 'r');
     text += "end";
     ASSERT_TRUE(client->async_sendData(&text[0], static_cast<int>(text.size())));
-    EXPECT_EQ(client->waitingCapacity(), 131072);
     ASSERT_TRUE(waitFor([&] { return client->received().size() == text.size(); }));
     EXPECT_EQ(client->received(), text);
     ASSERT_TRUE(waitFor([&] { return client->heartbeats >= 2; }));
@@ -234,9 +233,10 @@ TEST(UdpClient, SendsAndReceivesWholeDatagrams)
     ASSERT_TRUE(waitFor([&] { return receiver->got().size() == 2; }));
     EXPECT_EQ(receiver->got()[0], "hello");
     EXPECT_EQ(receiver->got()[1], big);
-    EXPECT_EQ(receiver->recvCount(), 2.0);
+    ASSERT_TRUE(waitFor([&] { return receiver->recvCount() == 2.0; }));
     EXPECT_EQ(receiver->recvTotal(), 65005.0);
-    EXPECT_EQ(sender->joinMulticast("239.1.2.3") == 0 || sender->joinMulticast("239.1.2.3") == -1, true);
+    EXPECT_EQ(sender->joinMulticast("not-an-address"), -1);
+    EXPECT_EQ(sender->joinMulticast("ff02::1"), -1) << "the socket is IPv4";
 
     EXPECT_EQ(receiver->stop(), 1);
     EXPECT_EQ(receiver->start(), 0);

@@ -126,6 +126,7 @@ private:
     void recvData();
     void handleRecvData(const boost::system::error_code& ec, std::size_t bytes);
     void onPackageReceived(const NetPackageHeader& header, const void* body, unsigned int len);
+    void deliver(const NetPackageHeader& header, const void* body, unsigned int len);
     void handleConnectionError(const boost::system::error_code& ec);
     void postConnectionError(const boost::system::error_code& ec);
     bool sendDataAsync(const void* data, int len);

@@ -35,6 +35,14 @@ public:
     // Forgets every buffered byte and a length error.
     void reset();
 
+    // Looks at the package that starts at data without copying: 1 when it is whole (total
+    // receives its length), 0 when more bytes are needed, -1 when its length field is out
+    // of range (total receives that field).
+    static int peek(const unsigned char* data, std::uint32_t avail, std::uint32_t& total);
+    // True when no byte is buffered, so a reader may cut whole packages out of its own
+    // buffer with peek and feed only the rest.
+    bool empty() const { return m_dataLen == m_readPos && !m_lengthError; }
+
     bool lengthError() const { return m_lengthError; }
     // The offending length field of the last length error.
     std::uint32_t badLength() const { return m_badLength; }

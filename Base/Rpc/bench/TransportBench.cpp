@@ -1,0 +1,135 @@
+// Framed TCP throughput on loopback: 64 KiB packages from a client connection to our
+// server, uncompressed and with QuickLZ. Bytes counted are the 64 KiB bodies delivered to
+// the server's owner, so the figure includes framing, compression, the socket, reassembly
+// and decompression. Every connection runs on one I/O thread; the sender (and so the
+// compression) is the benchmark thread.
+#include <QV/Base/Rpc/NetConnection.h>
+#include <QV/Base/Rpc/TcpServer.h>
+
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/make_shared.hpp>
+
+#include <sys/resource.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace QV::Base::Rpc;
+
+namespace {
+
+class CountingServer : public TcpServer {
+public:
+    using TcpServer::TcpServer;
+
+    void onPackage(const void*, unsigned int len, boost::shared_ptr<NetConnection>) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        bytes += len;
+        ++packages;
+        if (packages >= target) cv.notify_all();
+    }
+    void waitFor(std::uint64_t count)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        target = count;
+        cv.wait(lock, [&] { return packages >= target; });
+    }
+
+    std::mutex m;
+    std::condition_variable cv;
+    std::uint64_t bytes = 0;
+    std::uint64_t packages = 0;
+    std::uint64_t target = ~0ull;
+};
+
+// CPU seconds of the whole process (sender, I/O thread and kernel work on their behalf).
+double processCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::vector<unsigned char> payload(std::size_t n)
+{
+    // Text-like data: a small alphabet with runs, so QuickLZ has something to do.
+    std::vector<unsigned char> out(n);
+    std::uint32_t x = 12345;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        out[i] = static_cast<unsigned char>("0123456789.,;ABCD"[(x >> 16) % 17]);
+        if ((x >> 8) % 4 == 0 && i + 8 < n) {
+            for (int k = 0; k < 8; ++k) out[i + 1 + k] = out[i];
+            i += 8;
+        }
+    }
+    return out;
+}
+
+void framedThroughput(benchmark::State& state, QV::Base::Common::COMPRESS_TYPE compress)
+{
+    constexpr int kPackage = 64 * 1024;
+    constexpr int kBatch = 256; // 16 MiB per iteration, below the 64 MiB queue limit
+    boost::asio::io_context io;
+    auto work = boost::asio::make_work_guard(io);
+    std::thread runner([&] { io.run(); });
+
+    NetConnectionSettings settings;
+    settings.heartbeatInterval = std::chrono::milliseconds(0);
+    settings.timeoutInterval = std::chrono::milliseconds(0);
+    auto server = boost::make_shared<CountingServer>(io, "127.0.0.1", 0);
+    server->setConnectionSettings(settings);
+    server->start();
+
+    auto strand = boost::make_shared<NetConnection::Strand>(io);
+    auto conn = boost::make_shared<NetConnection>(strand, NetSocket::createNormalSocket(strand), settings);
+    boost::system::error_code ec;
+    conn->connect("127.0.0.1", server->listenPort(0), ec);
+    if (ec) {
+        state.SkipWithError("connect failed");
+    } else {
+        conn->start();
+        const auto body = payload(kPackage);
+        std::uint64_t sent = 0;
+        const double cpuStart = processCpuSeconds();
+        for (auto _ : state) {
+            for (int i = 0; i < kBatch; ++i) {
+                while (!conn->sendPackage(body.data(), kPackage, compress)) std::this_thread::yield();
+            }
+            sent += kBatch;
+            server->waitFor(sent);
+        }
+        state.SetBytesProcessed(static_cast<std::int64_t>(sent) * kPackage);
+        state.counters["packages"] = static_cast<double>(sent);
+        // Throughput per second of CPU used by both ends: what one core would carry.
+        const double cpu = processCpuSeconds() - cpuStart;
+        state.counters["bytes_per_cpu_second"] =
+            benchmark::Counter(cpu > 0 ? double(sent) * kPackage / cpu : 0.0, benchmark::Counter::kDefaults,
+                               benchmark::Counter::kIs1024);
+        conn->stop();
+    }
+    server->stop();
+    work.reset();
+    io.stop();
+    runner.join();
+}
+
+void BM_FramedTcp64KiB_Uncompressed(benchmark::State& state)
+{
+    framedThroughput(state, QV::Base::Common::COMPRESS_NONE);
+}
+
+void BM_FramedTcp64KiB_QuickLZ(benchmark::State& state)
+{
+    framedThroughput(state, QV::Base::Common::COMPRESS_QUICKLZ);
+}
+
+} // namespace
+
+BENCHMARK(BM_FramedTcp64KiB_Uncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FramedTcp64KiB_QuickLZ)->Unit(benchmark::kMillisecond)->UseRealTime();
