@@ -105,7 +105,7 @@ QString TimerPannal::doubleToPercentage(double value, double& base, int precisio
     if (precision == 0 || base == 0 || !isValid(value))
         return QStringLiteral("%1%").arg(QString::number(0.0, 'f', precision));
     double pct = value * 100;
-    if (value < 0 && static_cast<long long>(std::pow(10.0, precision) * pct) == 0) pct = 0;
+    if (value < 0 && std::fabs(std::pow(10.0, precision) * pct) < 1.0) pct = 0; // rounds to zero: no sign
     return QStringLiteral("%1%").arg(QString::number(pct, 'f', precision));
 }
 
@@ -234,7 +234,7 @@ void TimerPannal::drawGrid(QPainter& p)
     {
         const double y = H * 0.5;
         double pct = (midPrice == 0 || centerPrice == 0) ? 0 : (midPrice - centerPrice) / centerPrice;
-        if (static_cast<long long>(pct * 10000) == 0) pct = 0;
+        if (std::fabs(pct * 10000) < 1.0) pct = 0;
         const int y0 = px(y - sfh * 0.5);
         p.setPen(pricePen(pct));
         p.drawText(QRect(QPoint(0, y0), QPoint(49, y0 + sfh - 1)), Qt::AlignRight | Qt::AlignVCenter,

@@ -215,6 +215,14 @@ TEST_F(KLinePanalTest, NewWindowAsksForItsBarsAndDrawsNoneUntilAnswered)
     const QImage img = render(panel);
     EXPECT_EQ(countColor(img, img.rect(), kRise), 0);
     EXPECT_EQ(countColor(img, img.rect(), kFall), 0);
+
+    // Clearing through the page's list of IClear keeps the window: new bars draw at once.
+    panel.setKLineData(bars);
+    IClear* clear = &panel;
+    clear->clearUI();
+    EXPECT_EQ(countColor(render(panel), img.rect(), kFall), 0);
+    panel.setKLineData(bars);
+    EXPECT_TRUE(isColor(render(panel), xOf(81), 130, kFall));
 }
 
 TEST_F(KLinePanalTest, DoubleClickOnACandleReportsItsTime)
