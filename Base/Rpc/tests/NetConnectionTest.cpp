@@ -408,3 +408,50 @@ TEST_F(FramedLink, TradeGateSettingsFollowTypeSixAndStayQuietWhileBusy)
     ASSERT_TRUE(readData(h, body));
     EXPECT_EQ(h.flags, 0x18);
 }
+
+TEST_F(FramedLink, ClosedConnectionEndsItsCyclesAndIsReleased)
+{
+    for (const auto& base : {NetConnectionSettings::framework(), NetConnectionSettings::tradeGate()}) {
+        NetConnectionSettings s = base;
+        s.heartbeatInterval = 5ms;
+        s.timeoutInterval = 5ms;
+        s.timeoutFactor = 100; // the silent peer must not end it by itself
+        ScriptedPeer other;
+        auto strand = boost::make_shared<NetConnection::Strand>(io.io());
+        auto c = boost::make_shared<NetConnection>(strand, NetSocket::createNormalSocket(strand), s);
+        std::thread accepting([&] { other.accept(); });
+        boost::system::error_code ec;
+        c->connect("127.0.0.1", other.port(), ec);
+        accepting.join();
+        c->start();
+        std::this_thread::sleep_for(30ms);
+        ASSERT_TRUE(c->isConnected());
+        c->stop();
+        ASSERT_TRUE(waitFor([&] { return c->getState() == NetConnection::IDLE; }));
+        // A check that arrives after the close (a late setter here) must not start a new cycle.
+        c->setHeartbeatInterval(5ms);
+        c->setTimeoutInterval(5ms);
+        boost::weak_ptr<NetConnection> weak = c;
+        c.reset();
+        // Timer chains that kept re-arming would keep it alive.
+        EXPECT_TRUE(waitFor([&] { return weak.expired(); }, 1s));
+    }
+}
+
+TEST_F(FramedLink, ThrowingOwnerCallbacksDoNotEndTheConnection)
+{
+    owner = boost::make_shared<Recorder>();
+    owner->onConnectedHook = [](boost::shared_ptr<NetConnection>) { throw std::runtime_error("owner failed"); };
+    auto strand = boost::make_shared<NetConnection::Strand>(io.io());
+    conn = boost::make_shared<NetConnection>(strand, NetSocket::createNormalSocket(strand), quiet());
+    conn->setNetManager(owner);
+    std::thread accepting([this] { peer.accept(); });
+    boost::system::error_code ec;
+    conn->connect("127.0.0.1", peer.port(), ec);
+    accepting.join();
+    owner->add(conn);
+    EXPECT_EQ(conn->start(), 0);
+    EXPECT_EQ(conn->getState(), NetConnection::RUNNING);
+    peer.send(package(0, 0, "still here"));
+    ASSERT_TRUE(waitFor([&] { return owner->received().size() == 1; }));
+}
