@@ -1,8 +1,8 @@
 #include <KLineViewKit/KLineGrade.h>
 
-const int KLineGrade::minGrad = 0;
-const int KLineGrade::normalGrad = 3;
-const int KLineGrade::maxGrad = 13;
+const int KLineGrade::minGrad;
+const int KLineGrade::normalGrad;
+const int KLineGrade::maxGrad;
 
 const QMap<int, KLineAttr> KLineGrade::gradMap = [] {
     QMap<int, KLineAttr> m;

@@ -1,5 +1,6 @@
 #include <KLineViewKit/TimeThumb.h>
 
+#include <KLineViewKit/KLineGrade.h>
 #include <KLineViewKit/StockTimeMap.h>
 #include <KLineViewKit/TimeThumbThread.h>
 
@@ -64,7 +65,7 @@ void TimeThumb::setStockType(StockType type)
 
 void TimeThumb::clearUI()
 {
-    if (grade < 3) grade = 3;
+    if (grade < KLineGrade::normalGrad) grade = KLineGrade::normalGrad;
     drawer->clearTime();
     triggerDrawing();
 }
@@ -82,7 +83,7 @@ void TimeThumb::addStockTime(const QList<QDateTime>& times)
 
 void TimeThumb::zoomIn()
 {
-    const int lowest = stockType == 6 ? 0 : 1;
+    const int lowest = stockType == Day ? KLineGrade::minGrad : 1;
     if (grade <= lowest) return;
     --grade;
     isZoom = true;
@@ -94,7 +95,7 @@ void TimeThumb::zoomIn()
 
 void TimeThumb::zoomOut()
 {
-    if (grade >= 13) return;
+    if (grade >= KLineGrade::maxGrad) return;
     ++grade;
     isZoom = true;
     const QPoint p = cursorInStrip();

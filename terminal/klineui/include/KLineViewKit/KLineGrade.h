@@ -14,9 +14,9 @@ struct KLINEVIEWKIT_API KLineAttr {
 // The zoom grades of the K-line chart.
 class KLINEVIEWKIT_API KLineGrade {
 public:
-    static const int minGrad;
-    static const int normalGrad;
-    static const int maxGrad;
+    static const int minGrad = 0;
+    static const int normalGrad = 3;
+    static const int maxGrad = 13;
     static const QMap<int, KLineAttr> gradMap;
 
     // gradMap's value for the grade; width 0 and gap 0 for a grade it lacks.
