@@ -27,14 +27,16 @@ struct Loopback {
     boost::shared_ptr<RpcServer> server;
     boost::shared_ptr<RpcClient> client;
 
-    Loopback()
+    // appStrands: commands run on per-connection application strands, as a server with an
+    // engine set runs them; without, on the network thread that read them.
+    explicit Loopback(bool appStrands = true)
     {
         engine = boost::make_shared<RpcEngine>();
         engine->init(1, 1);
         CmdTable table;
         table["echo"] = [](const BSONObj& p, std::int64_t, const boost::shared_ptr<NetConnection>&) { return p; };
         server = boost::make_shared<RpcServer>(engine->netIO(), "127.0.0.1", 0, table);
-        server->setEngine(engine);
+        if (appStrands) server->setEngine(engine);
         server->start();
         client = boost::make_shared<RpcClient>(engine, "127.0.0.1", static_cast<unsigned>(server->listenPort(0)));
         client->start();
@@ -59,7 +61,7 @@ void percentiles(benchmark::State& state, std::vector<double>& us)
 
 void BM_RpcSequentialCall(benchmark::State& state)
 {
-    Loopback lb;
+    Loopback lb(state.range(0) != 0);
     BSONObj params = BSON("i" << 1 << "s" << "order");
     std::vector<double> us;
     us.reserve(1 << 20);
@@ -73,12 +75,12 @@ void BM_RpcSequentialCall(benchmark::State& state)
     state.counters["calls_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     percentiles(state, us);
 }
-BENCHMARK(BM_RpcSequentialCall)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RpcSequentialCall)->ArgName("appStrands")->Arg(1)->Arg(0)->UseRealTime()->MinTime(2.0);
 
 // Posts `window` requests per iteration back to back, then waits for all their callbacks.
 void BM_RpcPipelinedPost(benchmark::State& state)
 {
-    Loopback lb;
+    Loopback lb(state.range(1) != 0);
     const int window = static_cast<int>(state.range(0));
     BSONObj params = BSON("i" << 1 << "s" << "order");
     std::vector<Clock::time_point> sent(static_cast<std::size_t>(window));
@@ -113,5 +115,5 @@ void BM_RpcPipelinedPost(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations() * window), benchmark::Counter::kIsRate);
     percentiles(state, us);
 }
-BENCHMARK(BM_RpcPipelinedPost)->Arg(1000)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RpcPipelinedPost)->ArgNames({"window", "appStrands"})->Args({1000, 1})->Args({1000, 0})->UseRealTime()->MinTime(2.0);
 } // namespace
