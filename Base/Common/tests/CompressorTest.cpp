@@ -1,8 +1,10 @@
 #include <QV/Base/Common/Compressor.h>
 
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -106,6 +108,37 @@ TEST(Compressor, BlockLayouts)
     std::vector<unsigned char> back(3, 1);
     EXPECT_EQ(c.decompress(QV::Base::Common::COMPRESS_QUICKLZ, out.data(), 4, back), 0);
     EXPECT_TRUE(back.empty());
+}
+
+// The encoder's window is sized to the source, but the block announces 16 MiB: a plain
+// LZMA decoder taking the property bytes as they stand must read it.
+TEST(Compressor, LzmaBlockDecodesWithItsAnnouncedProperties)
+{
+    Compressor c;
+    const Bytes in = textBytes(70000);
+    const Bytes block = pack(c, QV::Base::Common::COMPRESS_LZMA, in);
+    ASSERT_GT(block.size(), 9u);
+
+    lzma_filter filter{LZMA_FILTER_LZMA1, nullptr};
+    ASSERT_EQ(lzma_properties_decode(&filter, nullptr, block.data() + 4, 5), LZMA_OK);
+    auto* opt = static_cast<lzma_options_lzma*>(filter.options);
+    EXPECT_EQ(opt->dict_size, 1u << 24);
+    EXPECT_EQ(opt->lc, 3u);
+    EXPECT_EQ(opt->lp, 0u);
+    EXPECT_EQ(opt->pb, 2u);
+    opt->ext_flags = 0; // no end marker allowed
+    lzma_set_ext_size(*opt, in.size());
+    filter.id = LZMA_FILTER_LZMA1EXT;
+    lzma_filter chain[2] = {filter, {LZMA_VLI_UNKNOWN, nullptr}};
+    Bytes out(in.size());
+    std::size_t inPos = 0;
+    std::size_t outPos = 0;
+    EXPECT_EQ(lzma_raw_buffer_decode(chain, nullptr, block.data() + 9, &inPos, block.size() - 9, out.data(), &outPos,
+                                     out.size()),
+              LZMA_OK);
+    EXPECT_EQ(inPos, block.size() - 9);
+    EXPECT_TRUE(out == in);
+    free(filter.options);
 }
 
 TEST(Compressor, EmptySourceRoundTripsForEveryMethod)
