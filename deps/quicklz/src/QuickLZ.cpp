@@ -112,6 +112,7 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
         const std::size_t half = n >> 1;
         while (i <= lastStart) {
             if (QLZ_UNLIKELY(items == kCwordFull)) {
+                // Past the middle, give up once the output is not at least 1/32 smaller.
                 const std::size_t produced = static_cast<std::size_t>(d - out);
                 if (i > half && produced > i - (i >> 5)) return 0;
                 store32(cwordAt, cword | kCwordMark);
@@ -128,13 +129,15 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
             slot.cache = fetch;
             slot.offset = static_cast<u32>(i);
 
+            // Three equal bytes at a usable earlier position. An offset of 0 reads as an empty
+            // slot, so position 0 is never referred to (as in 64-bit reference blocks).
             if ((diff & 0xffffff) == 0 && o != 0 &&
                 (i - o > 2 || (i == o + 1 && literalRun >= 3 && i > 3 && sameSeven(src + i - 3)))) {
                 cword |= 1u << items;
                 ++items;
                 literalRun = 0;
                 const u32 code = h << 4;
-                if (diff != 0) {
+                if (diff != 0) { // the fourth byte differs
                     store16(d, code | 1);
                     d += 2;
                     i += 3;
