@@ -385,3 +385,28 @@ TEST_F(RpcClientServerTest, ConnectionLossAnswersPendingInSequenceOrder)
     EXPECT_EQ((std::vector<std::int64_t>{0, 1, 2}), order);
     EXPECT_LT(seqs[0], seqs[1]);
 }
+
+TEST_F(RpcClientServerTest, CommandsRunOnApplicationStrandOnlyWhenEngineWasSetBeforeAccept)
+{
+    auto where = [](const BSONObj&, std::int64_t, const boost::shared_ptr<NetConnection>& conn) {
+        auto rpc = boost::dynamic_pointer_cast<RpcConnection>(conn);
+        bool onApp = rpc && rpc->getAppStrand() && rpc->getAppStrand()->running_in_this_thread();
+        return BSON("onApp" << onApp);
+    };
+    server->addCmd("where", where);
+    connect();
+    EXPECT_TRUE(client->call("where", BSONObj(), kNone)["onApp"].Bool());
+
+    // A server without an engine at accept time keeps running commands on its network thread.
+    CmdTable table;
+    table["where"] = where;
+    auto plain = boost::make_shared<RpcServer>(engine->netIO(), "127.0.0.1", 0, table);
+    plain->start();
+    auto other = makeClient(plain->listenPort(0));
+    other->start();
+    ASSERT_TRUE(waitUntil([&] { return other->isConnected(); }));
+    plain->setEngine(engine);
+    EXPECT_FALSE(other->call("where", BSONObj(), kNone)["onApp"].Bool());
+    other->stop();
+    plain->stop();
+}
