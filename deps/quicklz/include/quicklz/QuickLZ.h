@@ -22,7 +22,7 @@ constexpr std::size_t kMaxInput = 0xffffffffu - kMaxOverhead;
 
 // Work tables; their content does not carry from one call to the next, so one state may
 // serve any sequence of blocks. Keep them off small stacks (48 KiB and 16 KiB).
-struct CompressState {
+struct alignas(64) CompressState {
     struct Slot {
         std::uint32_t cache;  // first four bytes at offset
         std::uint32_t offset; // position in the input; 0 means empty
@@ -30,7 +30,7 @@ struct CompressState {
     Slot slot[kHashSlots];
 };
 
-struct DecompressState {
+struct alignas(64) DecompressState {
     std::uint32_t offset[kHashSlots];
 };
 
