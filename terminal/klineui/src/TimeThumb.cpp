@@ -83,7 +83,7 @@ void TimeThumb::addStockTime(const QList<QDateTime>& times)
 
 void TimeThumb::zoomIn()
 {
-    const int lowest = stockType == Day ? KLineGrade::minGrad : 1;
+    const int lowest = stockType == StockDay ? KLineGrade::minGrad : 1;
     if (grade <= lowest) return;
     --grade;
     isZoom = true;

@@ -146,7 +146,7 @@ TEST_F(TimeThumbTest, ZoomChangesGradeWithinLimitsAndReanchorsAtNewestBars)
     EXPECT_EQ(last.timeX.size(), 40u);
     EXPECT_EQ(last.timeX.at(day(39)), 39);
 
-    nav.setStockType(Minute1); // raises the grade to 3
+    nav.setStockType(StockMinute1); // raises the grade to 3
     EXPECT_EQ(nav.getGrade(), 3);
     nav.zoomIn();
     nav.zoomIn();

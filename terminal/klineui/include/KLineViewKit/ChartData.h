@@ -18,15 +18,15 @@
 
 // The K-line period.
 enum StockType : int {
-    Minute1 = 0,
-    Minute5 = 1,
-    Minute10 = 2,
-    Minute15 = 3,
-    Minute30 = 4,
-    Minute60 = 5,
-    Day = 6,
-    Week = 7,
-    Month = 8,
+    StockMinute1 = 0,
+    StockMinute5 = 1,
+    StockMinute10 = 2,
+    StockMinute15 = 3,
+    StockMinute30 = 4,
+    StockMinute60 = 5,
+    StockDay = 6,
+    StockWeek = 7,
+    StockMonth = 8,
 };
 
 // One labelled value of a tooltip; color 0 neutral, 1 red, 2 green.
