@@ -73,6 +73,8 @@ void EntrusaPriceInformation::calculatePage()
 QList<QString> EntrusaPriceInformation::getShowList()
 {
     if (currentPage > pageCount) currentPage = pageCount;
+    // An empty list leaves no page; the next orders start again on the first page.
+    if (currentPage < 1) currentPage = 1;
     const int per = rowsPerPage() * columnCount;
     const int from = qMax(0, per * (currentPage - 1));
     const int to = qMin(per * currentPage, dataList.size());

@@ -245,4 +245,11 @@ TEST(EntrusaPriceInformationTest, PagesExpandsAndCloses)
     render(popup);
     key(popup, Qt::Key_PageDown);
     EXPECT_EQ(popup.getPageCount(), 0);
+    const QImage empty = render(popup);
+
+    popup.setData(orders.mid(0, 3)); // orders after an empty list show on the first page
+    const QImage three = render(popup);
+    EXPECT_EQ(popup.getCurrentPage(), 1);
+    EXPECT_GT(countColor(three, QRect(0, 30, 500, 60), QColor(15, 195, 81)),
+              countColor(empty, QRect(0, 30, 500, 60), QColor(15, 195, 81)));
 }
