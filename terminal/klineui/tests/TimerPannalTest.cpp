@@ -241,6 +241,11 @@ TEST_F(TimerPannalTest, EmptyTinyAndInvalidDataPaint)
         panel.setPaintCross(true);
         render(panel);
     }
+    panel.resize(800, 400);
+    panel.setData(arg, series(1)); // one point: a dot and the mark, no area
+    const QImage one = render(panel);
+    EXPECT_TRUE(isColorNear(one, arg.timeX.at(minute(0)), 200, kMain));
+
     TimerThumbArg outside = arg; // no point's time on the axis: no line, the mark still drawn
     outside.timeX = {{QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 100}};
     panel.resize(800, 400);
