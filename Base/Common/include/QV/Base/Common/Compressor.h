@@ -50,7 +50,8 @@ public:
     // bytes. Returns the bytes written, or -1 (unknown method, srcLen out of range,
     // method failure or a block that would not fit).
     int compress(COMPRESS_TYPE type, const void* src, int srcLen, void* dst);
-    // As above with an explicit destination capacity.
+    // As above with an explicit destination capacity. QuickLZ needs room for its worst case
+    // (maxCompressedLength) even when the block would turn out smaller.
     int compress(COMPRESS_TYPE type, const void* src, int srcLen, void* dst, int dstCapacity);
 
     // Decompresses a block into dst, which holds at least the block's stored source length
