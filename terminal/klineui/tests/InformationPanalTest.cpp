@@ -50,7 +50,6 @@ protected:
 
 TEST_F(InformationPanalTest, MarkersOnlyAtVisibleBarsWithNews)
 {
-    QImage blank(strip.size(), QImage::Format_ARGB32_Premultiplied);
     const QImage img = render(strip);
     bg = img.pixel(799, 0);
     savePng(img, "news");
