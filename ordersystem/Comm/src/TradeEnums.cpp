@@ -48,9 +48,10 @@ std::string aloneChar(const CodeText (&table)[N], int32_t code)
 {
     const char* t = lookup(table, code);
     if (t) return t;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "UNKNOWN(%c)", static_cast<char>(code));
-    return buf;
+    // A zero code as a character would end the text before its closing parenthesis.
+    std::string text = "UNKNOWN(";
+    if (static_cast<char>(code) != '\0') text += static_cast<char>(code);
+    return text + ")";
 }
 
 const CodeText kExchange[] = {{1, "HKEX"}, {2, "US"}, {3, "SSE"}, {4, "SZSE"}, {5, "SGX"}, {6, "USOTC"}};

@@ -37,6 +37,7 @@ TEST(TradeEnumsTest, TextsOfKnownAndUnknownCodes)
         {QV::condPriceText, 57, "UNKNOWN(9)"},
         {QV::compareOperatorText, 51, "<="},
         {QV::compareOperatorText, 54, "UNKNOWN(6)"},
+        {QV::compareOperatorText, 0, "UNKNOWN()"}, // a zero-filled record
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.text(c.code), c.expected) << c.code;

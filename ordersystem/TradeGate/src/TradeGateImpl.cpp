@@ -94,6 +94,9 @@ int TradeGateImpl::start()
     // Every event is delivered to the callback object without a check, so it must exist.
     if (!spi) return -1;
     try {
+        // A failed earlier start may have left the services stopped.
+        dispatchService.restart();
+        networkService.restart();
         dispatchThread = std::make_unique<std::thread>([this] { runLoop(dispatchService, "dispatch"); });
         networkThread = std::make_unique<std::thread>([this] { runLoop(networkService, "network"); });
         const std::string address = "tcp://" + host + ":" + std::to_string(port);

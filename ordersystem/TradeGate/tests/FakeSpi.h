@@ -175,6 +175,95 @@ public:
         add<QV::StockLoanOrderInsertError>("onRtnStockLoanOrderInsertError", 0, false, r, nullptr);
     }
 
+    // The callbacks no test above looks into: recorded by name so that dispatch can be checked.
+    void onRspQryCurrency(int id, bool last, QV::CurrencyField* r, QV::RspInfoField* s) override
+    {
+        add("onRspQryCurrency", id, last, r, s);
+    }
+    void onRspQryCurrencyExchangeRate(int id, bool last, QV::CurrencyExchangeRateField* r, QV::RspInfoField* s) override
+    {
+        add("onRspQryCurrencyExchangeRate", id, last, r, s);
+    }
+    void onRspQryExchange(int id, bool last, QV::ExchangeField* r, QV::RspInfoField* s) override
+    {
+        add("onRspQryExchange", id, last, r, s);
+    }
+    void onRspQryInstrument(int id, bool last, QV::InstrumentField* r, QV::RspInfoField* s) override
+    {
+        add("onRspQryInstrument", id, last, r, s);
+    }
+    void onRspQryStatement(int id, bool last, QV::StatementField* r, QV::RspInfoField* s) override
+    {
+        add("onRspQryStatement", id, last, r, s);
+    }
+    void onRspQryFundTransfer(int id, bool last, QV::FundTransferDetail* r, QV::RspInfoField* s) override
+    {
+        add("onRspQryFundTransfer", id, last, r, s);
+    }
+    void onRspQryPositionTransfer(int id, bool last, QV::PositionTransferField* r, QV::RspInfoField* s) override
+    {
+        add("onRspQryPositionTransfer", id, last, r, s);
+    }
+    void onRspOrderInsertEx(int id, bool last, void* r, QV::RspInfoField* s) override
+    {
+        add<char>("onRspOrderInsertEx", id, last, static_cast<const char*>(r), s);
+    }
+    void onRspQryIPOInstrument(int id, bool last, QV::IPOInstrumentField* r, QV::RspInfoField* s) override
+    {
+        add("onRspQryIPOInstrument", id, last, r, s);
+    }
+    void onRspQryIPOOrder(int id, bool last, QV::IPOOrderField* r, QV::RspInfoField* s) override
+    {
+        add("onRspQryIPOOrder", id, last, r, s);
+    }
+    void onRspIPOOrderInsert(int id, bool last, QV::IPOOrderInsertField* r, QV::RspInfoField* s) override
+    {
+        add("onRspIPOOrderInsert", id, last, r, s);
+    }
+    void onRspIPOOrderCancel(int id, bool last, QV::IPOOrderCancelField* r, QV::RspInfoField* s) override
+    {
+        add("onRspIPOOrderCancel", id, last, r, s);
+    }
+    void onRspIPOOrderAction(int id, bool last, void* r, QV::RspInfoField* s) override
+    {
+        add<char>("onRspIPOOrderAction", id, last, static_cast<const char*>(r), s);
+    }
+    void onRtnForcedUserLogout(QV::ForcedUserLogout* r) override
+    {
+        add<QV::ForcedUserLogout>("onRtnForcedUserLogout", 0, false, r, nullptr);
+    }
+    void onRtnFundTransfer(QV::FundTransferDetail* r) override
+    {
+        add<QV::FundTransferDetail>("onRtnFundTransfer", 0, false, r, nullptr);
+    }
+    void onRtnMsg210005(void* r) override { add<char>("onRtnMsg210005", 0, false, static_cast<const char*>(r), nullptr); }
+    void onRtnIPOOrder(QV::IPOOrderField* r) override { add<QV::IPOOrderField>("onRtnIPOOrder", 0, false, r, nullptr); }
+    void onRspStockLoanOrderCancel(int id, bool last, const QV::RespStockLoanOrderCancel* r,
+        const QV::RspInfoField* s) override
+    {
+        add("onRspStockLoanOrderCancel", id, last, r, s);
+    }
+    void onRspQueryStockLoanOrder(int id, bool last, const QV::StockLoanOrder* r, const QV::RspInfoField* s) override
+    {
+        add("onRspQueryStockLoanOrder", id, last, r, s);
+    }
+    void onRspQueryStockLoanTrade(int id, bool last, const QV::StockLoanTrade* r, const QV::RspInfoField* s) override
+    {
+        add("onRspQueryStockLoanTrade", id, last, r, s);
+    }
+    void onRtnStockLoanOrder(const QV::StockLoanOrder* r) override
+    {
+        add<QV::StockLoanOrder>("onRtnStockLoanOrder", 0, false, r, nullptr);
+    }
+    void onRtnStockLoanTrade(const QV::StockLoanTrade* r) override
+    {
+        add<QV::StockLoanTrade>("onRtnStockLoanTrade", 0, false, r, nullptr);
+    }
+    void onRtnStockLoanOrderCancelError(const QV::StockLoanOrderCancelError* r) override
+    {
+        add<QV::StockLoanOrderCancelError>("onRtnStockLoanOrderCancelError", 0, false, r, nullptr);
+    }
+
     // Runs on the dispatch thread after each event is recorded; set before start.
     std::function<void(const Event&)> hook;
 

@@ -68,6 +68,104 @@ TEST_F(PackageDispatcherTest, ReplyTakesTheLastDataItemAndTheStatus)
     EXPECT_EQ(reinterpret_cast<const QV::OrderInsertField*>(ev[1].record.data())->Volume, 200);
 }
 
+TEST_F(PackageDispatcherTest, EveryReplyAndPushReachesItsCallback)
+{
+    // One row per message id the client handles: a data item of the struct id the path looks
+    // for (any id on the untyped paths), longer than every record, plus a success status.
+    struct Row {
+        int32_t msgId;
+        const char* callback;
+        bool reply;
+        uint16_t structId;
+    };
+    const Row rows[] = {
+        {QV::MSG_RSP_USER_LOGIN, "onRspUserLogin", true, 50},
+        {QV::MSG_RSP_USER_LOGOUT, "onRspUserLogout", true, 50},
+        {QV::MSG_RSP_ORDER_INSERT, "onRspOrderInsert", true, 50},
+        {QV::MSG_RSP_ORDER_UPDATE, "onRspOrderUpdate", true, 50},
+        {QV::MSG_RSP_ORDER_CANCEL, "onRspOrderCancel", true, 50},
+        {QV::MSG_RSP_ORDER_INSERT_EX, "onRspOrderInsertEx", true, 50},
+        {QV::MSG_RTN_ORDER, "onRtnOrder", false, 50},
+        {QV::MSG_RTN_TRADE, "onRtnTrade", false, 50},
+        {QV::MSG_RTN_FUND_TRANSFER, "onRtnFundTransfer", false, 50},
+        {QV::MSG_RTN_POSITION, "onRtnPosition", false, 15},
+        {QV::MSG_RSP_QRY_POSITION, "onRspQryPosition", true, 50},
+        {QV::MSG_RSP_QRY_ORDER, "onRspQryOrder", true, 50},
+        {QV::MSG_RSP_QRY_TRADE, "onRspQryTrade", true, 50},
+        {QV::MSG_RSP_QRY_PARAM, "onRspQryParam", true, 50},
+        {QV::MSG_RSP_QRY_CURRENCY, "onRspQryCurrency", true, 50},
+        {QV::MSG_RSP_QRY_ACCOUNT, "onRspQryAccount", true, 50},
+        {QV::MSG_RSP_QRY_INSTRUMENT, "onRspQryInstrument", true, 50},
+        {QV::MSG_RSP_QRY_EXCHANGE, "onRspQryExchange", true, 50},
+        {QV::MSG_RSP_QRY_STATEMENT, "onRspQryStatement", true, 50},
+        {QV::MSG_RSP_QRY_FUND_TRANSFER, "onRspQryFundTransfer", true, 50},
+        {QV::MSG_RSP_QRY_CURRENCY_EXCHANGE_RATE, "onRspQryCurrencyExchangeRate", true, 50},
+        {QV::MSG_RSP_MODIFY_PASSWORD, "onRspModifyPassword", true, 50},
+        {QV::MSG_RSP_QRY_IPO_INSTRUMENT, "onRspQryIPOInstrument", true, 50},
+        {QV::MSG_RSP_QRY_IPO_INSTRUMENT_QTY, "onRspQryIPOInstrumentQty", true, 64},
+        {QV::MSG_RSP_QRY_IPO_ORDER, "onRspQryIPOOrder", true, 50},
+        {QV::MSG_RSP_IPO_ORDER_INSERT, "onRspIPOOrderInsert", true, 50},
+        {QV::MSG_RSP_IPO_ORDER_CANCEL, "onRspIPOOrderCancel", true, 50},
+        {QV::MSG_RSP_QRY_POSITION_TRANSFER, "onRspQryPositionTransfer", true, 50},
+        {QV::MSG_RSP_STOCK_LOAN_ORDER_INSERT, "onRspStockLoanOrderInsert", true, 50},
+        {QV::MSG_RSP_STOCK_LOAN_ORDER_CANCEL, "onRspStockLoanOrderCancel", true, 50},
+        {QV::MSG_RSP_QUERY_STOCK_LOAN_ORDER, "onRspQueryStockLoanOrder", true, 50},
+        {QV::MSG_RSP_QUERY_STOCK_LOAN_TRADE, "onRspQueryStockLoanTrade", true, 50},
+        {QV::MSG_RSP_QUERY_STOCK_LOAN_POSITION, "onRspQueryStockLoanPosition", true, 50},
+        {QV::MSG_RTN_STOCK_LOAN_ORDER, "onRtnStockLoanOrder", false, 311},
+        {QV::MSG_RTN_STOCK_LOAN_TRADE, "onRtnStockLoanTrade", false, 312},
+        {QV::MSG_RTN_STOCK_LOAN_POSITION, "onRtnStockLoanPosition", false, 313},
+        {QV::MSG_RTN_STOCK_LOAN_ORDER_INSERT_ERROR, "onRtnStockLoanOrderInsertError", false, 330},
+        {QV::MSG_RTN_STOCK_LOAN_ORDER_CANCEL_ERROR, "onRtnStockLoanOrderCancelError", false, 331},
+        {QV::MSG_RSP_IPO_ORDER_ACTION, "onRspIPOOrderAction", true, 50},
+        {QV::MSG_RTN_IPO_ORDER, "onRtnIPOOrder", false, 50},
+        {QV::MSG_RTN_210005, "onRtnMsg210005", false, 50},
+        {QV::MSG_RTN_FORCED_USER_LOGOUT, "onRtnForcedUserLogout", false, 50},
+        {QV::MSG_RSP_COND_ORDER_INSERT, "onRspCondOrderInsert", true, 97},
+        {QV::MSG_RSP_COND_ORDER_UPDATE, "onRspCondOrderUpdate", true, 101},
+        {QV::MSG_RSP_COND_ORDER_CANCEL, "onRspCondOrderCancel", true, 99},
+        {QV::MSG_RTN_COND_ORDER_DETAIL, "onRtnConditionOrderDetail", false, 102},
+        {QV::MSG_RSP_QUERY_COND_ORDER_DETAIL, "onRspQueryCondOrderDetail", true, 102},
+    };
+    std::vector<std::shared_ptr<Encoder>> packages;
+    const std::vector<unsigned char> data(2000, 0x33);
+    for (const Row& r : rows) {
+        auto enc = package(r.msgId, 77);
+        enc->add(status(0, ""));
+        enc->addItem(r.structId, data.data(), static_cast<uint16_t>(data.size()));
+        packages.push_back(enc);
+        dispatch(enc);
+        auto ev = spi.take();
+        ASSERT_EQ(ev.size(), 1u) << r.callback;
+        EXPECT_EQ(ev[0].name, r.callback);
+        EXPECT_TRUE(ev[0].hasRecord) << r.callback;
+        ASSERT_FALSE(ev[0].record.empty()) << r.callback;
+        EXPECT_EQ(ev[0].record[0], 0x33) << r.callback;
+        if (r.reply) {
+            EXPECT_EQ(ev[0].requestId, 77) << r.callback;
+            EXPECT_TRUE(ev[0].hasStatus) << r.callback;
+            EXPECT_EQ(ev[0].errorId, 0) << r.callback;
+        }
+    }
+
+    auto error = package(QV::MSG_ERROR, 78, false);
+    error->add(status(1002, "not logged in"));
+    dispatch(error);
+    auto ev = spi.take();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].name, "onRspError");
+    EXPECT_EQ(ev[0].requestId, 78);
+    EXPECT_FALSE(ev[0].isLast);
+    EXPECT_EQ(ev[0].errorId, 1002);
+
+    // A callback object that overrides nothing takes every one of them.
+    QV::TradeSpi plain;
+    QV::PackageDispatcher quiet(&plain);
+    packages.push_back(error);
+    for (const auto& enc : packages) quiet.handlePackage(enc->data(), static_cast<uint32_t>(enc->size()));
+    EXPECT_TRUE(log.find("[SERVICE] Failed to handle communicator package").empty());
+}
+
 TEST_F(PackageDispatcherTest, ShortItemsAreNeverReadPastTheirEnd)
 {
     // An order row of 100 bytes on the untyped reply path and a borrowed position of 90 bytes on

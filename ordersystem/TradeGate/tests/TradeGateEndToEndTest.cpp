@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -148,6 +150,29 @@ TEST_F(TradeGateTest, UnreachableServerIsRetriedAndReported)
     EXPECT_EQ(api->reqQryOrder(3, &q), -2);
 }
 
+TEST_F(TradeGateTest, CallbackObjectSetWhileStartedTakesOnlyTheFinalNotice)
+{
+    uint16_t deadPort;
+    {
+        OmsServer other;
+        deadPort = other.port();
+    }
+    ASSERT_EQ(api->initAddress("127.0.0.1", deadPort), 0);
+    ASSERT_EQ(api->start(), 0);
+    FakeSpi next;
+    QV::TradeGateParam param;
+    param.spi = &next;
+    ASSERT_EQ(api->init(param), 0);
+    ASSERT_TRUE(spi.waitFor("onDisconnected", 2)); // the started one keeps getting the events
+    api->stop();
+    api = nullptr;
+    auto ev = next.events();
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].name, "onDisconnected");
+    EXPECT_EQ(ev[0].requestId, -4);
+    for (const auto& e : spi.events()) EXPECT_EQ(e.requestId, -2);
+}
+
 TEST_F(TradeGateTest, LoginGoesOutTerminatedWithVersionAndAccessWay)
 {
     startAndConnect();
@@ -179,6 +204,102 @@ TEST_F(TradeGateTest, LoginGoesOutTerminatedWithVersionAndAccessWay)
     std::memcpy(&accWay, &b[200], 4);
     EXPECT_EQ(accWay, 2);
     EXPECT_EQ(spi.events().back().errorId, 0);
+}
+
+TEST_F(TradeGateTest, EveryRequestGoesOutWithItsMessageAndStructId)
+{
+    struct Row {
+        const char* name;
+        int32_t msgId;
+        uint16_t structId;
+        size_t length;
+        std::function<int(QV::TradeGate*, int, void*)> send;
+    };
+#define QV_ROW(op, Record, msg, sid)                                                                    \
+    Row                                                                                                 \
+    {                                                                                                   \
+        #op, msg, sid, sizeof(QV::Record),                                                              \
+            [](QV::TradeGate* a, int id, void* r) { return a->op(id, static_cast<QV::Record*>(r)); } \
+    }
+    const Row rows[] = {
+        QV_ROW(reqUserLogout, UserLogoutField, 0x100002, 4),
+        QV_ROW(reqQryCurrency, QryCurrencyField, 0x100102, 18),
+        QV_ROW(reqQryCurrencyExchangeRate, QryCurrencyExchangeRateField, 0x101106, 59),
+        QV_ROW(reqQryExchange, QryExchangeField, 0x100112, 16),
+        QV_ROW(reqQryParam, QryParamField, 0x100066, 6),
+        QV_ROW(reqQryInstrument, QryInstrumentField, 0x100110, 12),
+        QV_ROW(reqQryAccount, QryAccountField, 0x100104, 10),
+        QV_ROW(reqQryStatement, QryStatementField, 0x100164, 24),
+        QV_ROW(reqQryFundTransfer, QryFundTransferField, 0x100178, 22),
+        QV_ROW(reqQryPositionTransfer, QryPositionTransferField, 0x200013, 82),
+        QV_ROW(reqQryPosition, QryPositionField, 0x100050, 14),
+        QV_ROW(reqOrderInsert, OrderInsertField, 0x100004, 26),
+        QV_ROW(reqOrderCancel, OrderCancelField, 0x100008, 28),
+        QV_ROW(reqOrderUpdate, OrderUpdateField, 0x100006, 30),
+        QV_ROW(reqOrderInsertEx, OrderInsertExField, 0x100010, 34),
+        QV_ROW(reqQryOrder, QryOrderField, 0x100052, 8),
+        QV_ROW(reqQryTrade, QryTradeField, 0x100056, 20),
+        QV_ROW(reqQryIPOInstrument, QryIPOInstrumentField, 0x200000, 61),
+        QV_ROW(reqQryIPOInstrumentQty, QryIPOInstrumentQtyField, 0x200002, 63),
+        QV_ROW(reqIPOOrderInsert, IPOOrderInsertField, 0x200006, 65),
+        QV_ROW(reqIPOOrderCancel, IPOOrderCancelField, 0x200008, 66),
+        QV_ROW(reqIPOOrderAction, IPOOrderActionField, 0x200085, 332),
+        QV_ROW(reqQryIPOOrder, QryIPOOrderField, 0x200004, 67),
+        QV_ROW(reqCondOrderInsert, ReqCondOrderInsert, 0x1100001, 96),
+        QV_ROW(reqCondOrderCancel, RespCondOrderInsert, 0x1100005, 98),
+        QV_ROW(reqCondOrderUpdate, ReqCondOrderInsert, 0x1100003, 100),
+        QV_ROW(reqQueryCondOrderDetail, ReqQueryCondOrderDetail, 0x1100008, 103),
+        QV_ROW(reqModifyPassword, ReqModifyPassword, 0x101112, 40),
+        QV_ROW(reqStockLoanOrderInsert, ReqStockLoanOrderInsert, 0x200060, 304),
+        QV_ROW(reqStockLoanOrderCancel, ReqStockLoanOrderCancel, 0x200062, 306),
+        QV_ROW(reqQueryStockLoanOrder, ReqQueryStockLoanOrder, 0x200064, 308),
+        QV_ROW(reqQueryStockLoanTrade, ReqQueryStockLoanTrade, 0x200066, 309),
+        QV_ROW(reqQueryStockLoanPosition, ReqQueryStockLoanPosition, 0x200068, 310),
+    };
+#undef QV_ROW
+    startAndConnect();
+    // Every record goes out as passed, byte for byte; the login alone is changed on its way.
+    std::vector<unsigned char> record(2000);
+    for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<unsigned char>(0x41 + i % 26);
+    QV::ReqUserLoginField loginRec;
+    std::memset(&loginRec, 0x5A, sizeof loginRec);
+    ASSERT_EQ(api->reqUserLogin(999, &loginRec), 0);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        ASSERT_EQ(rows[i].send(api, 1000 + static_cast<int>(i), record.data()), 0) << rows[i].name;
+    }
+    ASSERT_TRUE(server.waitUntil([&](const std::vector<ReceivedPackage>& got) { return got.size() >= std::size(rows) + 1; }));
+
+    const auto got = server.received();
+    auto sentWith = [&](int requestId) -> const ReceivedPackage* {
+        for (const auto& p : got) {
+            if (p.decoded && p.requestId == requestId) return &p;
+        }
+        return nullptr;
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        const ReceivedPackage* p = sentWith(1000 + static_cast<int>(i));
+        ASSERT_NE(p, nullptr) << r.name;
+        EXPECT_EQ(p->msgId, r.msgId) << r.name;
+        EXPECT_EQ(p->seq, 1000 + static_cast<int>(i)) << r.name;
+        EXPECT_EQ(p->chain, 1) << r.name;
+        EXPECT_EQ(p->flags, 0x10) << r.name;
+        ASSERT_EQ(p->items.size(), 1u) << r.name;
+        EXPECT_EQ(p->items[0].first, r.structId) << r.name;
+        EXPECT_EQ(p->items[0].second, std::vector<unsigned char>(record.begin(), record.begin() + r.length)) << r.name;
+    }
+
+    const ReceivedPackage* login = sentWith(999);
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->items.size(), 1u);
+    const auto& b = login->items[0].second;
+    ASSERT_EQ(b.size(), sizeof loginRec);
+    std::vector<unsigned char> expected(sizeof loginRec, 0x5A);
+    for (size_t at : {10, 42, 83, 98, 109, 120, 141, 182, 198}) expected[at] = 0;
+    std::memcpy(&expected[99], "0.0.3\0\0\0\0\0\0", 11);
+    const int32_t accWay = 2;
+    std::memcpy(&expected[200], &accWay, 4);
+    EXPECT_EQ(b, expected);
 }
 
 TEST_F(TradeGateTest, WrongPasswordIsRefusedAndRequestsStayLockedOut)
