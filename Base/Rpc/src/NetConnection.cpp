@@ -397,23 +397,31 @@ void NetConnection::deliver(const NetPackageHeader& header, const void* body, un
 void NetConnection::onDataReceived(void* data, unsigned int len)
 {
     NetPackageHeader header;
+    unsigned char* body = nullptr;
+    unsigned bodyLen = 0;
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    // Whole packages at the front of a read are handed out in place; only a partial tail
-    // goes through the parser's buffer.
+    // A package begun in an earlier read is completed with just the bytes it lacks; whole
+    // packages after it are handed out in place, and only a partial tail is buffered.
+    while (len > 0 && m_connected && !m_parser.empty()) {
+        const std::uint32_t need = m_parser.bytesToComplete();
+        const unsigned n = need < len ? need : len;
+        m_parser.feedData(bytes, n);
+        bytes += n;
+        len -= n;
+        while (m_connected && m_parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
+        if (m_parser.lengthError()) break;
+    }
     if (m_parser.empty()) {
         std::uint32_t total = 0;
-        int found;
-        while (m_connected && (found = NetPackageParser::peek(bytes, len, total)) == 1) {
+        while (len > 0 && m_connected && NetPackageParser::peek(bytes, len, total) == 1) {
             header.decode(bytes, 0);
-            const unsigned bodyLen = total - NetPackageHeader::kSize;
-            deliver(header, bodyLen ? bytes + NetPackageHeader::kSize : nullptr, bodyLen);
+            const unsigned n = total - NetPackageHeader::kSize;
+            deliver(header, n ? bytes + NetPackageHeader::kSize : nullptr, n);
             bytes += total;
             len -= total;
         }
     }
-    m_parser.feedData(bytes, len);
-    unsigned char* body = nullptr;
-    unsigned bodyLen = 0;
+    if (len > 0 && !m_parser.lengthError()) m_parser.feedData(bytes, len);
     while (m_connected && m_parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
     if (m_parser.lengthError()) {
         // The stream is out of step: whatever follows cannot be framed reliably.

@@ -61,6 +61,16 @@ bool NetPackageParser::nextPackage(NetPackageHeader& header, unsigned char*& bod
     return false;
 }
 
+std::uint32_t NetPackageParser::bytesToComplete() const
+{
+    const std::uint32_t avail = m_dataLen - m_readPos;
+    if (avail == 0) return 0;
+    if (avail < NetPackageHeader::kSize) return NetPackageHeader::kSize - avail;
+    std::uint32_t length = 0;
+    if (peek(m_buffer.data() + m_readPos, avail, length) != 0) return 1;
+    return length - avail;
+}
+
 void NetPackageParser::ajust()
 {
     const std::uint32_t avail = m_dataLen - m_readPos;

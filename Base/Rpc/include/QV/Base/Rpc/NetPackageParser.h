@@ -43,6 +43,11 @@ public:
     // buffer with peek and feed only the rest.
     bool empty() const { return m_dataLen == m_readPos && !m_lengthError; }
 
+    // Bytes still missing from the package (or header) that the buffer starts; at least 1
+    // while anything is buffered, 0 when empty. A reader feeding exactly that much gets the
+    // package without copying the bytes that follow it.
+    std::uint32_t bytesToComplete() const;
+
     bool lengthError() const { return m_lengthError; }
     // The offending length field of the last length error.
     std::uint32_t badLength() const { return m_badLength; }

@@ -1,0 +1,54 @@
+// Feeds arbitrary byte streams to a framed connection's receive path (in-place packages,
+// reassembly, the length check, decompression with its declared-length cap) without a
+// socket, in reads of arbitrary size.
+#include <QV/Base/Rpc/NetConnection.h>
+
+#include <boost/make_shared.hpp>
+
+#include <cstdint>
+
+using namespace QV::Base::Rpc;
+
+namespace {
+class Probe : public NetConnection {
+public:
+    using NetConnection::NetConnection;
+    void feed(const std::uint8_t* data, std::size_t n)
+    {
+        onDataReceived(const_cast<std::uint8_t*>(data), static_cast<unsigned int>(n));
+    }
+    std::size_t delivered = 0;
+
+protected:
+    void onRealPackageReceived(const NetPackageHeader&, const void* body, unsigned int len) override
+    {
+        // Touch every byte handed out so that a read past the end shows.
+        const auto* p = static_cast<const unsigned char*>(body);
+        for (unsigned int i = 0; i < len; ++i) delivered += p[i];
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2) return 0;
+    const std::size_t chunk = (std::size_t(data[0]) << 4) + 1;
+    NetConnectionSettings settings;
+    settings.heartbeatInterval = std::chrono::milliseconds(0);
+    settings.timeoutInterval = std::chrono::milliseconds(0);
+    settings.followPeerCompression = (data[1] & 1) != 0;
+    settings.maxDecompressedLength = 1u << 20;
+    data += 2;
+    size -= 2;
+
+    boost::asio::io_context io; // never run: only the receive path is exercised
+    auto strand = boost::make_shared<NetConnection::Strand>(io);
+    auto probe = boost::make_shared<Probe>(strand, boost::shared_ptr<NetSocket>(), settings);
+    probe->start();
+    for (std::size_t offset = 0; offset < size;) {
+        const std::size_t n = size - offset < chunk ? size - offset : chunk;
+        probe->feed(data + offset, n);
+        offset += n;
+    }
+    return 0;
+}
