@@ -95,6 +95,11 @@ void RpcClient::request(const std::string& cmd, const BSONObj& params, boost::sh
 
 BSONObj RpcClient::call(const std::string& cmd, const BSONObj& params, Common::COMPRESS_TYPE compress)
 {
+    if (m_strand->running_in_this_thread()) {
+        // The answer and the time-out both need this strand: waiting here would never end.
+        QV_LOG_ERROR("QV", "RpcClient::call(%s) on the client's own strand; refused", cmd.c_str());
+        throw rpcErrorDocument(RPC_ERROR_TIMEOUT);
+    }
     boost::shared_ptr<AsynResult> answer = boost::make_shared<AsynResult>(m_strand, false, 60, true, AsynCallback());
     answer->setTimeoutMs(m_answerTimeoutMs.load());
     request(cmd, params, answer, nullptr, compress);

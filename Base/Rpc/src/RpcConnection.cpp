@@ -115,6 +115,11 @@ std::int64_t RpcConnection::request(const std::string& cmd, const BSONObj& param
 BSONObj RpcConnection::call(const std::string& cmd, const BSONObj& params, bool isSub, std::int64_t* seqOut,
                             Common::COMPRESS_TYPE compress)
 {
+    if (m_strand->running_in_this_thread()) {
+        // The answer and the time-out both need this strand: waiting here would never end.
+        QV_LOG_ERROR("QV", "RpcConnection::call(%s) on its own network strand; refused", cmd.c_str());
+        throw rpcErrorDocument(RPC_ERROR_TIMEOUT);
+    }
     boost::shared_ptr<AsynResult> answer =
         boost::make_shared<AsynResult>(m_strand, isSub, kAnswerTimeoutSeconds, true, AsynCallback());
     answer->setTimeoutMs(m_answerTimeoutMs.load());

@@ -410,3 +410,22 @@ TEST_F(RpcClientServerTest, CommandsRunOnApplicationStrandOnlyWhenEngineWasSetBe
     other->stop();
     plain->stop();
 }
+
+TEST_F(RpcClientServerTest, CallFromTheClientsOwnStrandIsRefusedAtOnce)
+{
+    connect();
+    std::promise<BSONObj> inner;
+    client->post("echo", BSON("x" << 1),
+                 [&](const BSONObj&, const BSONObj&, const bool&) {
+                     try {
+                         client->call("echo", BSON("x" << 1), kNone);
+                         inner.set_value(BSONObj());
+                     } catch (const BSONObj& e) {
+                         inner.set_value(e.getOwned());
+                     }
+                 },
+                 kNone);
+    auto f = inner.get_future();
+    ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(5)));
+    EXPECT_EQ(1, f.get()["errno"].Int());
+}

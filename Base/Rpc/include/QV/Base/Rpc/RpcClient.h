@@ -45,7 +45,8 @@ public:
 
     // Blocks until the answer; raises the error document as BSONObj (errno 3 at once
     // without a connection, errno 1 after the time-out, the network error when the
-    // connection fails, the server's document for a status other than 0).
+    // connection fails, the server's document for a status other than 0). On the client's
+    // strand (a callback, push function or client command) it raises errno 1 at once.
     BSONObj call(const std::string& cmd, const BSONObj& params,
                  Common::COMPRESS_TYPE compress = static_cast<Common::COMPRESS_TYPE>(0));
     // Returns the sequence number (0 without a connection). The callback runs exactly once on

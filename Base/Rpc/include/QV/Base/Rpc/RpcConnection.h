@@ -49,7 +49,8 @@ public:
     // number, also when the send failed (the answer then gets errno 3 on the strand).
     std::int64_t request(const std::string& cmd, const BSONObj& params, const boost::shared_ptr<Result>& answer,
                          Common::COMPRESS_TYPE compress);
-    // Blocks until the answer or its time-out; raises the error document as BSONObj.
+    // Blocks until the answer or its time-out; raises the error document as BSONObj. Called
+    // on the network strand it would wait for itself: it raises the time-out document at once.
     BSONObj call(const std::string& cmd, const BSONObj& params, bool isSub, std::int64_t* seqOut,
                  Common::COMPRESS_TYPE compress);
     // The callback gets exactly one outcome per request (a subscription one per response):
