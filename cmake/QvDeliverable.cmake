@@ -5,9 +5,10 @@
 #                  [PUBLIC_LIBS <libs>...] [PRIVATE_LIBS <libs>...]
 #                  [EXPORT_DEFINE <macro>])    defined while building <name>
 #   qv_add_executable(<name> SOURCES <files>... [LIBS <libs>...])
-#   qv_add_tests(<name> [SOURCES <files>...] [LIBS <libs>...] [ENV <VAR=value>...])
+#   qv_add_tests(<name> [SOURCES <files>...] [LIBS <libs>...] [TIMEOUT <s>])
 #                  builds <name>_tests (default sources: tests/*.cpp), registers each
-#                  test with CTest, labelled <name>
+#                  test with CTest, labelled <name>, with QT_QPA_PLATFORM=offscreen
+#                  (a test that needs more of the environment sets it itself)
 #   qv_add_bench(<name> [SOURCES <files>...] [LIBS <libs>...])
 #                  builds <name>_bench (default sources: bench/*.cpp); never run by CTest
 #   qv_add_fuzz(<target> SOURCES <files>... [LIBS <libs>...])
@@ -68,7 +69,7 @@ function(qv_add_tests name)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_SOURCES)
     _qv_default_sources(A_SOURCES "tests/*.cpp")
   endif()
@@ -84,12 +85,11 @@ function(qv_add_tests name)
   target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${t} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${t} PRIVATE QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  set(_env "QT_QPA_PLATFORM=offscreen" ${A_ENV})
   gtest_discover_tests(${t}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${name} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${_env}")
+    PROPERTIES LABELS ${name} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 function(qv_add_bench name)
