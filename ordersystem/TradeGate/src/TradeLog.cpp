@@ -11,10 +11,16 @@ namespace {
 using Base::Common::Log;
 
 // A text field holds at most N characters; a field filled to its last byte has no terminator.
+// Each field is converted on its own: a character cut at the end of one field must not take
+// the bracket that follows it in the line.
 template <size_t N>
 std::string t(const char (&field)[N])
 {
-    return std::string(field, strnlen(field, N));
+    std::string text(field, strnlen(field, N));
+    for (unsigned char c : text) {
+        if (c >= 0x80) return gbkToUtf8(text);
+    }
+    return text;
 }
 
 class Converter {
@@ -63,7 +69,8 @@ std::string gbkToUtf8(const std::string& gbk)
 
 void writeTradeInfo(const char* file, const char* function, int line, const std::string& text)
 {
-    Log::info(std::string(), file, function, line, gbkToUtf8(text));
+    // The record texts in it are UTF-8 already; the frames are ASCII.
+    Log::info(std::string(), file, function, line, text);
 }
 
 std::string recordText(const RspInfoField& r)

@@ -38,7 +38,7 @@ std::string recordText(const StockLoanTrade& r);
 std::string recordText(const StockLoanPosition& r);
 
 // The peers' texts are GBK; a log line goes out as UTF-8. Byte sequences that are not GBK are
-// dropped.
+// dropped. The record texts above come out converted already.
 std::string gbkToUtf8(const std::string& gbk);
 
 // Writes one finished line to the root logger at INFO (the caller has checked the level).
@@ -46,7 +46,7 @@ void writeTradeInfo(const char* file, const char* function, int line, const std:
 
 } // namespace QV
 
-// Root-logger INFO line of the trade client: check, format, convert, write.
+// Root-logger INFO line of the trade client: check, format, write.
 #define TRADE_LOG_INFO(...)                                                                    \
     do {                                                                                       \
         if (::QV::Base::Common::Log::isInfoEnabled(std::string())) {                           \

@@ -298,6 +298,13 @@ TEST_F(PackageDispatcherTest, LoggedReplyWithoutRecordSaysEmptyResp)
     failed->add(status(9, "no stock"));
     dispatch(failed);
     EXPECT_EQ(log.find("[StockLoanOrderInsert] [Seq|13] [Last|N] FAILED - { [ErrorID|9] [ErrorMsg|no stock] }").size(), 1u);
+
+    // A character cut at the end of a text field is dropped there; it does not swallow the
+    // bracket that follows it in the line.
+    auto cut = package(QV::MSG_RSP_QUERY_STOCK_LOAN_TRADE, 14);
+    cut->add(status(10, "closed\x81"));
+    dispatch(cut);
+    EXPECT_EQ(log.find("[QueryStockLoanTrade] [Seq|14] [Last|Y] FAILED - { [ErrorID|10] [ErrorMsg|closed] }").size(), 1u);
 }
 
 TEST_F(PackageDispatcherTest, MalformedBodyOrThrowingCallbackDropsOnlyThatPackage)

@@ -505,6 +505,7 @@ TEST_F(TradeGateTest, SilentServerTimesOutAndHeartbeatsFlowWhenIdle)
 TEST_F(TradeGateTest, FramingErrorsCloseTheConnectionInsteadOfReadingOutOfStep)
 {
     startAndConnect();
+    ASSERT_TRUE(server.waitForClients(1));
     server.sendBadLength();
     ASSERT_TRUE(spi.waitFor("onDisconnected"));
     ASSERT_TRUE(spi.waitFor("onConnected", 2));

@@ -37,6 +37,14 @@ TEST(TradeLogTest, GbkIsConvertedAndStrayBytesDropped)
     EXPECT_EQ(QV::gbkToUtf8("x\xFFy"), "xy");                                  // never a GBK byte
 }
 
+TEST(TradeLogTest, RecordTextsComeOutAsUtf8FieldByField)
+{
+    QV::RspInfoField r{};
+    r.ErrorID = 10;
+    std::strcpy(r.ErrorMsg, "\xD6\xD0\xCE\xC4 closed\x81"); // GBK text, a lead byte cut at the end
+    EXPECT_EQ(QV::recordText(r), "[ErrorID|10] [ErrorMsg|\xE4\xB8\xAD\xE6\x96\x87 closed]");
+}
+
 TEST(TradeLogTest, ConditionOrderTextUsesCharacterCodes)
 {
     QV::ReqCondOrderInsert r{};

@@ -1003,6 +1003,12 @@ size_t OmsServer::clientCount() const
     return m_impl->sessions.size();
 }
 
+bool OmsServer::waitForClients(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    return m_impl->cv.wait_for(lock, timeout, [&] { return m_impl->sessions.size() >= count; });
+}
+
 int OmsServer::heartbeatsReceived() const
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);

@@ -74,6 +74,9 @@ public:
     bool fill(const std::string& ordId, int volume, double price);
 
     size_t clientCount() const;
+    // Waits until at least `count` client connections are accepted (a client may learn of its
+    // connection before the server has taken it on).
+    bool waitForClients(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
     int heartbeatsReceived() const;
     bool waitForHeartbeats(int count, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
     int loginsAccepted() const;
