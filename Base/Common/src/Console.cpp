@@ -1,8 +1,10 @@
 #include <QV/Base/Common/Console.h>
 
+#include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Common/UTC.h>
 #include <QV/Base/Common/Utils.h>
 
+#include <exception>
 #include <iostream>
 #include <istream>
 #include <ostream>
@@ -88,7 +90,14 @@ void Console::run()
         } else if (word == "quit") {
             return;
         } else {
-            onCustomCommand(word, words);
+            // A host's handler that throws must not end the operator's console.
+            try {
+                onCustomCommand(word, words);
+            } catch (const std::exception& e) {
+                QV_LOG_ERROR("", "console command %s failed: %s", word.c_str(), e.what());
+            } catch (...) {
+                QV_LOG_ERROR("", "console command %s failed", word.c_str());
+            }
         }
     }
 }

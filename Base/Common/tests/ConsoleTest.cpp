@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 
 using namespace QV::Base::Common;
 
@@ -91,4 +92,55 @@ TEST(ConsoleRunningModeTest, StopsTheAppInEveryCase)
     EXPECT_EQ(ConsoleRunningMode::run("host", good, console), 0);
     EXPECT_EQ(good.starts, 1);
     EXPECT_EQ(good.stops, 1);
+}
+
+namespace {
+
+class ThrowingConsole : public Console {
+public:
+    int calls = 0;
+
+protected:
+    void onCustomCommand(const std::string& word, const std::vector<std::string>&) override
+    {
+        ++calls;
+        if (word == "boom") throw std::runtime_error("handler failed");
+        throw 42;
+    }
+};
+
+class ThrowingApp : public App {
+public:
+    bool start() override { throw std::runtime_error("cannot start"); }
+    bool stop() override
+    {
+        ++stops;
+        throw std::runtime_error("cannot stop");
+    }
+    int stops = 0;
+};
+
+} // namespace
+
+TEST(ConsoleTest, ThrowingHandlerDoesNotEndTheConsole)
+{
+    std::istringstream in("boom\nother\nboom\n");
+    std::ostringstream out;
+    ThrowingConsole console;
+    console.setStreams(in, out);
+    console.run();
+    EXPECT_EQ(console.calls, 3);
+    EXPECT_EQ(count(out.str(), "please input command("), 4);
+}
+
+TEST(ConsoleRunningModeTest, ThrowingStartCountsAsFailedAndStillStops)
+{
+    std::istringstream in("");
+    std::ostringstream out;
+    Console console;
+    console.setStreams(in, out);
+    ThrowingApp app;
+    EXPECT_EQ(ConsoleRunningMode::run("host", app, console), -1);
+    EXPECT_EQ(app.stops, 1);
+    EXPECT_TRUE(out.str().empty());
 }

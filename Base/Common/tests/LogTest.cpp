@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <chrono>
 #include <thread>
+
+#include <unistd.h>
 
 using QV::Base::Common::Log;
 
@@ -29,6 +32,7 @@ protected:
         logFile_ = ::testing::TempDir() + "qv-log-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
         ::setenv("QV_TEST_LOG_FILE", logFile_.c_str(), 1);
+        std::remove(logFile_.c_str()); // a file left by an earlier run must not answer for this one
     }
     void TearDown() override
     {
@@ -119,4 +123,108 @@ TEST_F(LogTest, ChangedConfigurationTakesEffectWhileRunning)
     }
     Log::setWatchPeriod(8000);
     EXPECT_TRUE(changed);
+}
+
+namespace {
+
+std::string makeTempFolder()
+{
+    std::string pattern = ::testing::TempDir() + "qv-log-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+void copyFile(const std::string& from, const std::string& to)
+{
+    std::ofstream(to) << readAll(from);
+}
+
+// Leaves the working folder as it found it, also when an assertion fails.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& path)
+    {
+        char buffer[4096];
+        if (::getcwd(buffer, sizeof buffer)) previous_ = buffer;
+        ok_ = ::chdir(path.c_str()) == 0;
+    }
+    ~WorkingFolder()
+    {
+        if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) {
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    std::string previous_;
+    bool ok_ = false;
+};
+
+} // namespace
+
+TEST_F(LogTest, NullPathReadsConfigXmlOfTheWorkingFolderAndEmptyPathNothing)
+{
+    const std::string folder = makeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    copyFile(QV_TEST_DATA_DIR "/log-config.xml", folder + "/config.xml");
+    WorkingFolder cwd(folder);
+    ASSERT_TRUE(cwd.ok());
+
+    QV::Base::Common::commonLibInit(nullptr);
+    QV_LOG_INFO("", "from the default file");
+    QV::Base::Common::commonLibUninit();
+
+    // An empty name is watched but configures nothing: the file is neither emptied nor written.
+    EXPECT_EQ(Log::init(""), 0);
+    QV_LOG_INFO("", "nowhere");
+    Log::uninit();
+
+    const std::string text = readAll(logFile_);
+    EXPECT_NE(text.find("from the default file"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nowhere"), std::string::npos) << text;
+}
+
+TEST_F(LogTest, MissingFileIsAppliedOnceItAppears)
+{
+    const std::string folder = makeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/later.xml";
+    Log::setWatchPeriod(20);
+    EXPECT_EQ(Log::init(path.c_str()), 0);
+
+    // Placed whole (written beside it, then renamed), so the watch never sees half a file.
+    copyFile(QV_TEST_DATA_DIR "/log-config.xml", path + ".new");
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    // The watch applies the file on its own thread: wait until records reach its appender.
+    bool applied = false;
+    for (int i = 0; i < 200 && !applied; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QV_LOG_INFO("QV", "probe %d", i);
+        applied = readAll(logFile_).find("probe") != std::string::npos;
+    }
+    Log::setWatchPeriod(8000);
+    ASSERT_TRUE(applied);
+    EXPECT_FALSE(Log::isDebugEnabled("QV"));
+    Log::uninit();
+}
+
+TEST_F(LogTest, RestartAfterTheLastUninitUsesTheNewPath)
+{
+    using namespace QV::Base::Common;
+    const std::string folder = makeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string first = folder + "/first.xml";
+    std::ofstream(first) << "<?xml version=\"1.0\"?>\n"
+                            "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n"
+                            "  <logger name=\"QV\"><level value=\"error\"/></logger>\n"
+                            "  <root><priority value=\"error\"/></root>\n"
+                            "</log4j:configuration>\n";
+    commonLibInit(first.c_str());
+    EXPECT_FALSE(Log::isInfoEnabled("QV"));
+    commonLibUninit();
+
+    commonLibInit(QV_TEST_DATA_DIR "/log-config.xml");
+    EXPECT_TRUE(Log::isInfoEnabled("QV"));
+    QV_LOG_INFO("QV", "second start");
+    commonLibUninit();
+    EXPECT_NE(readAll(logFile_).find("second start"), std::string::npos);
 }
