@@ -14,6 +14,9 @@ TEST(SharedLibraryTest, LoadsByItselfAndCreatesAClient)
     using Factory = QV::TradeGate* (*)();
     auto create = reinterpret_cast<Factory>(dlsym(lib, "_ZN2QV9TradeGate9createApiEv"));
     ASSERT_NE(create, nullptr);
+    // The framework code compiled in stays private, so it cannot bind to a loaded QV_Common/QV_Rpc.
+    EXPECT_EQ(dlsym(lib, "_ZN2QV4Base6Common10CompressorC1Ev"), nullptr);
+    EXPECT_EQ(dlsym(lib, "_ZN2QV4Base3Rpc9TcpClient5startEv"), nullptr);
     QV::TradeGate* api = create();
     ASSERT_NE(api, nullptr);
     EXPECT_EQ(api->initAddress("127.0.0.1", 1023), -1);
