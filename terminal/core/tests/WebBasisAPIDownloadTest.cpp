@@ -184,3 +184,16 @@ TEST_F(DownloadTest, QtDownloadRefusesACertificateForAnotherHost)
     EXPECT_TRUE(leftovers().empty());
     EXPECT_TRUE(log_.contains("downFile " + temp_.file("f.json") + " error:6")) << log_.text(); // SslHandshakeFailedError
 }
+
+TEST_F(DownloadTest, QtDownloadFromAClosedPortLeavesFlagAndFile)
+{
+    const QString target = url("/config.json");
+    server_->stop();
+    writeFile(temp_.file("config.json"), "kept");
+    bool ok = false;
+    WebBasisAPI::downFile(target, path("config.json"), ok, kContentType);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readFile(temp_.file("config.json")), "kept");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"config.json"});
+    EXPECT_TRUE(log_.contains("downFile " + temp_.file("config.json") + " error:1\n")) << log_.text(); // ConnectionRefusedError
+}

@@ -158,7 +158,30 @@ TEST(ZLibCompressorTest, RejectsForeignCutAndEmptyInput)
 
 TEST(ZLibCompressorTest, InflatingStopsAtTheCap)
 {
-    std::string bomb = zlibOf(std::string(static_cast<std::size_t>(ZLibCompressor::kMaxInflatedBytes) + 1, 'a'));
+    // One byte beyond the cap, deflated as runs from a small buffer: cheap to build even under sanitizers.
+    std::string bomb;
+    {
+        const std::string block(1 << 20, 'a');
+        z_stream zs{};
+        ASSERT_EQ(deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
+        unsigned char out[1 << 16];
+        long long left = ZLibCompressor::kMaxInflatedBytes + 1;
+        int rc = Z_OK;
+        while (rc != Z_STREAM_END) {
+            if (zs.avail_in == 0 && left > 0) {
+                const long long n = left < static_cast<long long>(block.size()) ? left : block.size();
+                zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+                zs.avail_in = static_cast<uInt>(n);
+                left -= n;
+            }
+            zs.next_out = out;
+            zs.avail_out = sizeof out;
+            rc = deflate(&zs, left > 0 || zs.avail_in > 0 ? Z_NO_FLUSH : Z_FINISH);
+            ASSERT_GE(rc, 0);
+            bomb.append(reinterpret_cast<const char*>(out), sizeof out - zs.avail_out);
+        }
+        deflateEnd(&zs);
+    }
     unsigned char* raw = nullptr;
     long length = 0;
     EXPECT_EQ(ZLibCompressor::DecompressBuf(reinterpret_cast<unsigned char*>(bomb.data()), &raw,
