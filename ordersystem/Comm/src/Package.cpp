@@ -55,11 +55,11 @@ void checkStructSize(unsigned short size, size_t required)
     }
 }
 
-const void* RawRecords::pad(const StructData& item, size_t size)
+const void* RawRecords::pad(const void* data, size_t have, size_t size)
 {
-    if (item.head->length >= size) return item.data;
+    if (have >= size) return data;
     std::unique_ptr<unsigned char[]> copy(new unsigned char[size]());
-    std::memcpy(copy.get(), item.data, item.head->length);
+    if (have) std::memcpy(copy.get(), data, have);
     m_copies.push_back(std::move(copy));
     return m_copies.back().get();
 }

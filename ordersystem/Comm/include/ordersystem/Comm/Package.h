@@ -101,23 +101,35 @@ void collectStructData(const std::vector<StructData>& items, uint16_t structId, 
     }
 }
 
-// A record pointer for an item without copying where the item holds the whole record. A short
-// item is copied into a zero-filled record kept in `holder`, so the pointer never reaches past
-// the item (or the body).
+// Holds the zero-filled copies that stand in for items shorter than their record, for as long
+// as the record pointers handed out are used.
 class RawRecords {
 public:
     template <class T>
-    const T* view(const StructData& item)
-    {
-        checkStructSize(item.head->length, sizeof(T));
-        return static_cast<const T*>(pad(item, sizeof(T)));
-    }
-    // Same without a record type: at least `size` readable bytes.
-    const void* pad(const StructData& item, size_t size);
+    const T* view(const StructData& item);
+    // At least `size` readable bytes: the item in place when it is long enough, else a copy.
+    const void* pad(const void* data, size_t have, size_t size);
+    const void* pad(const StructData& item, size_t size) { return pad(item.data, item.head->length, size); }
 
 private:
     std::vector<std::unique_ptr<unsigned char[]>> m_copies;
 };
+
+// A record pointer for an item without copying where the item holds the whole record. A short
+// item is copied into a zero-filled record kept in `holder`, so the pointer never reaches past
+// the item (or the body).
+template <class T>
+const T* toRawStructData(const void* data, unsigned short size, RawRecords& holder)
+{
+    checkStructSize(size, sizeof(T));
+    return static_cast<const T*>(holder.pad(data, size, sizeof(T)));
+}
+
+template <class T>
+const T* RawRecords::view(const StructData& item)
+{
+    return toRawStructData<T>(item.data, item.head->length, *this);
+}
 
 template <class T>
 const T* findRawStructData(const std::vector<StructData>& items, uint16_t structId, RawRecords& holder)
