@@ -352,6 +352,10 @@ void NetConnectionRaw::doSendData(unsigned generation)
         m_sendingSize = 0;
         return;
     }
+    if (!m_socket) {
+        postConnectionError(boost::asio::error::bad_descriptor);
+        return;
+    }
     m_sendingSize = m_waitingLen;
     std::swap(m_waitingBuf, m_sendingBuf);
     std::swap(m_waitingCapacity, m_sendingCapacity);

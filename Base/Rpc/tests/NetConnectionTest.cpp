@@ -455,3 +455,25 @@ TEST_F(FramedLink, ThrowingOwnerCallbacksDoNotEndTheConnection)
     peer.send(package(0, 0, "still here"));
     ASSERT_TRUE(waitFor([&] { return owner->received().size() == 1; }));
 }
+
+TEST(NetConnectionWithoutSocket, ReportsOperationAbortedInsteadOfConnecting)
+{
+    IoThreads io(1);
+    auto owner = boost::make_shared<Recorder>();
+    auto strand = boost::make_shared<NetConnection::Strand>(io.io());
+    auto conn = boost::make_shared<NetConnection>(strand, boost::shared_ptr<NetSocket>(), quiet());
+    conn->setNetManager(owner);
+    bool handlerCalled = false;
+    conn->async_connect("127.0.0.1", 1, [&](const boost::system::error_code&) { handlerCalled = true; });
+    EXPECT_FALSE(handlerCalled);
+    ASSERT_EQ(owner->disconnects().size(), 1u);
+    EXPECT_EQ(owner->disconnects()[0], boost::asio::error::operation_aborted);
+    boost::system::error_code ec;
+    conn->connect("127.0.0.1", 1, ec);
+    EXPECT_EQ(ec, boost::asio::error::operation_aborted);
+    // Started anyway: it closes itself instead of touching a socket it does not have.
+    conn->start();
+    conn->sendPackage("x", 1, QV::Base::Common::COMPRESS_NONE);
+    ASSERT_TRUE(waitFor([&] { return !conn->isConnected(); }));
+    EXPECT_EQ(conn->peerAddress(), "0.0.0.0:0");
+}
