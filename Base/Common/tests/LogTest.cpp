@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -127,11 +128,24 @@ TEST_F(LogTest, ChangedConfigurationTakesEffectWhileRunning)
 
 namespace {
 
-std::string makeTempFolder()
-{
-    std::string pattern = ::testing::TempDir() + "qv-log-XXXXXX";
-    return ::mkdtemp(pattern.data()) ? pattern : std::string();
-}
+// A fresh folder per test, removed with everything in it afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = ::testing::TempDir() + "qv-log-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 void copyFile(const std::string& from, const std::string& to)
 {
@@ -163,7 +177,8 @@ private:
 
 TEST_F(LogTest, NullPathReadsConfigXmlOfTheWorkingFolderAndEmptyPathNothing)
 {
-    const std::string folder = makeTempFolder();
+    const ScratchFolder scratch;
+    const std::string& folder = scratch.path();
     ASSERT_FALSE(folder.empty());
     copyFile(QV_TEST_DATA_DIR "/log-config.xml", folder + "/config.xml");
     WorkingFolder cwd(folder);
@@ -185,7 +200,8 @@ TEST_F(LogTest, NullPathReadsConfigXmlOfTheWorkingFolderAndEmptyPathNothing)
 
 TEST_F(LogTest, MissingFileIsAppliedOnceItAppears)
 {
-    const std::string folder = makeTempFolder();
+    const ScratchFolder scratch;
+    const std::string& folder = scratch.path();
     ASSERT_FALSE(folder.empty());
     const std::string path = folder + "/later.xml";
     Log::setWatchPeriod(20);
@@ -210,7 +226,8 @@ TEST_F(LogTest, MissingFileIsAppliedOnceItAppears)
 TEST_F(LogTest, RestartAfterTheLastUninitUsesTheNewPath)
 {
     using namespace QV::Base::Common;
-    const std::string folder = makeTempFolder();
+    const ScratchFolder scratch;
+    const std::string& folder = scratch.path();
     ASSERT_FALSE(folder.empty());
     const std::string first = folder + "/first.xml";
     std::ofstream(first) << "<?xml version=\"1.0\"?>\n"
