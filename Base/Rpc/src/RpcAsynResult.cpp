@@ -3,11 +3,10 @@
 #include <QV/Base/Common/LogMacros.h>
 
 #include <boost/asio/bind_executor.hpp>
-#include <boost/asio/dispatch.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
+#include <chrono>
 #include <exception>
 
 namespace QV {
@@ -25,35 +24,26 @@ AsynResult::~AsynResult() = default;
 void AsynResult::startTimer()
 {
     if (!m_strand || m_timeoutMs <= 0) return;
-    // Posted, never run in place: waitForComplete calls this holding the answer's mutex.
-    boost::shared_ptr<AsynResult> self = shared_from_this();
-    boost::asio::post(*m_strand, [self] { self->armOnStrand(); });
-}
-
-void AsynResult::armOnStrand()
-{
-    if (m_expired || !outstanding()) return;
-    if (!m_timer) m_timer = boost::make_shared<boost::asio::deadline_timer>(m_strand->context());
-    boost::system::error_code ec;
-    m_timer->expires_from_now(boost::posix_time::milliseconds(m_timeoutMs), ec);
-    if (ec) {
-        QV_LOG_ERROR("QV", "AsynResult: expires_from_now failed: %s", ec.message().c_str());
-        return;
-    }
+    // Runs in the requester's thread (waitForComplete holds the answer's mutex here), so it
+    // must not look at the answer's state: the flags under m_timerMutex say enough.
+    std::lock_guard<std::mutex> lock(m_timerMutex);
+    if (m_timerStopped || m_expired) return;
+    // A steady clock, as every interval; it also shares the connections' timer queue, so
+    // arming one rarely has to reprogram the reactor's timer.
+    if (!m_timer) m_timer = boost::make_shared<boost::asio::steady_timer>(m_strand->context());
+    m_timer->expires_after(std::chrono::milliseconds(m_timeoutMs));
     m_timer->async_wait(boost::asio::bind_executor(
         *m_strand, boost::bind(&AsynResult::onTimer, shared_from_this(), boost::placeholders::_1)));
 }
 
 void AsynResult::killTimer()
 {
-    if (!m_strand) return;
-    boost::shared_ptr<AsynResult> self = shared_from_this();
-    boost::asio::dispatch(*m_strand, [self] {
-        if (self->m_timer) {
-            boost::system::error_code ec;
-            self->m_timer->cancel(ec);
-        }
-    });
+    std::lock_guard<std::mutex> lock(m_timerMutex);
+    m_timerStopped = true;
+    if (m_timer) {
+        boost::system::error_code ec;
+        m_timer->cancel(ec);
+    }
 }
 
 void AsynResult::giveAnswer(AnswerStatus status, const BSONObj& doc)
@@ -66,8 +56,13 @@ void AsynResult::giveAnswer(AnswerStatus status, const BSONObj& doc)
 
 void AsynResult::onTimer(const boost::system::error_code& ec)
 {
-    if (ec || m_expired || !outstanding()) return;
-    m_expired = true;
+    if (ec) return;
+    {
+        std::lock_guard<std::mutex> lock(m_timerMutex);
+        if (m_timerStopped || m_expired) return;
+        m_expired = true;
+    }
+    if (!outstanding()) return;
     try {
         if (m_expiryHook) m_expiryHook();
         giveAnswer(ANSWER_ERROR, rpcErrorDocument(RPC_ERROR_TIMEOUT));

@@ -139,7 +139,7 @@ std::int64_t RpcConnection::post(const std::string& cmd, const BSONObj& params, 
         boost::make_shared<AsynResult>(m_strand, isSub, kAnswerTimeoutSeconds, false, callback);
     answer->setTimeoutMs(m_answerTimeoutMs.load());
     std::int64_t seq = request(cmd, params, answer, compress);
-    // Armed on the strand after the request's own jobs: an answer that came first disarms it.
+    // An answer that came first has stopped the timer for good: arming is then a no-op.
     answer->startTimer();
     return seq;
 }

@@ -4,11 +4,13 @@
 #include <QV/Base/Rpc/RpcResult.h>
 #include <QV/Base/Rpc/RpcTypes.h>
 
-#include <boost/asio/deadline_timer.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/io_context_strand.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
+
+#include <mutex>
 
 namespace QV {
 namespace Base {
@@ -16,8 +18,9 @@ namespace Rpc {
 
 // The pending answer the RPC layer creates for every request: a Result with a callback and
 // a time-out timer on the connection's network strand. Always owned by a boost::shared_ptr.
-// The timer is armed and cancelled on the strand only; its expiry gives the answer
-// {"errno": 1, "errmsg": "RPC_ERROE_TIMEOUT"} at most once, and never after another answer.
+// The timer may be armed and cancelled from any thread (its own lock); its expiry runs on the
+// strand and gives the answer {"errno": 1, "errmsg": "RPC_ERROE_TIMEOUT"} at most once, and
+// never after another answer.
 class QV_RPC_API AsynResult : public Result, public boost::enable_shared_from_this<AsynResult> {
 public:
     using Strand = boost::asio::io_context::strand;
@@ -26,8 +29,8 @@ public:
                const AsynCallback& callback);
     ~AsynResult() override;
 
-    // Arms the time-out (from any thread: the arming runs on the strand). Nothing when the
-    // request is already answered, has no strand or no positive time-out.
+    // Arms the time-out, in the calling thread. Nothing when the request is already
+    // answered or timed out, has no strand or no positive time-out.
     void startTimer() override;
     void killTimer() override;
     void notify(BSONObj result, BSONObj error, bool first) override;
@@ -38,13 +41,15 @@ public:
     void setExpiryHook(const boost::function<void()>& hook) { m_expiryHook = hook; }
 
 private:
-    void armOnStrand();
     void onTimer(const boost::system::error_code& ec);
 
     boost::shared_ptr<Strand> m_strand;
     AsynCallback m_callback;
-    boost::shared_ptr<boost::asio::deadline_timer> m_timer; // used on the strand only
-    bool m_expired = false;                                 // strand only
+    // Guards the timer and the two flags; taken after the answer's own mutex, never before.
+    std::mutex m_timerMutex;
+    boost::shared_ptr<boost::asio::steady_timer> m_timer;
+    bool m_timerStopped = false; // an answer came: never arm again
+    bool m_expired = false;
     boost::function<void()> m_expiryHook;
 };
 
