@@ -1,7 +1,8 @@
 #include <QV/Base/Rpc/TcpClient.h>
 
+#include "ClientCycle.h"
+
 #include <QV/Base/Common/LogMacros.h>
-#include <QV/Base/Rpc/AddressList.h>
 #include <QV/Base/Rpc/NetConnection.h>
 
 #include <boost/asio/error.hpp>
@@ -23,54 +24,58 @@ const char* const kLogger = "QV";
 
 TcpClient::TcpClient(boost::asio::io_context& ioService, const std::string& host, int port)
     : m_ioService(ioService)
-    , m_currentIndex(0)
-    , m_reconnectTimer(ioService)
-    , m_cycle(ioService)
-    , m_running(false)
-    , m_run(0)
-    , m_reconnectDelay(5000)
+    , m_cycle(new ClientCycle(ioService, host, port))
 {
-    m_hosts.push_back(host);
-    m_ports.push_back(port);
 }
 
 TcpClient::TcpClient(boost::asio::io_context& ioService, const std::string& addressText)
     : m_ioService(ioService)
-    , m_currentIndex(0)
-    , m_reconnectTimer(ioService)
-    , m_cycle(ioService)
-    , m_running(false)
-    , m_run(0)
-    , m_reconnectDelay(5000)
+    , m_cycle(new ClientCycle(ioService, addressText))
 {
-    AddressList::parse(addressText, m_hosts, m_ports);
-    if (m_hosts.empty()) m_currentIndex = -1;
 }
 
 TcpClient::~TcpClient() = default;
 
+void TcpClient::setReconnectDelay(std::chrono::milliseconds delay)
+{
+    m_cycle->setDelay(delay);
+}
+
+const std::vector<std::string>& TcpClient::hosts() const
+{
+    return m_cycle->hosts();
+}
+
+const std::vector<int>& TcpClient::ports() const
+{
+    return m_cycle->ports();
+}
+
+int TcpClient::currentIndex() const
+{
+    return m_cycle->currentIndex();
+}
+
 int TcpClient::start()
 {
-    m_running = true;
-    const unsigned run = ++m_run;
+    const unsigned run = m_cycle->begin();
     auto self = shared_from_this();
-    boost::asio::post(m_cycle, [self, run] {
-        if (run == self->m_run.load() && self->m_running) self->startConnectAsync();
+    boost::asio::post(m_cycle->strand(), [self, run] {
+        if (self->m_cycle->isCurrent(run)) self->startConnectAsync();
     });
     return 0;
 }
 
 int TcpClient::stop()
 {
-    m_running = false;
-    ++m_run;
+    m_cycle->end();
     removeAllConnections();
     auto self = shared_from_this();
     // On the cycle's strand, so that no attempt completing right now slips past the stop.
-    boost::asio::post(m_cycle, [self] {
-        boost::system::error_code ec;
-        self->m_reconnectTimer.cancel(ec);
+    boost::asio::post(m_cycle->strand(), [self] {
+        self->m_cycle->cancelWait();
         auto current = self->currentConnection();
+        boost::system::error_code ec;
         if (current && !current->isConnected() && current->getSocketPtr()) current->getSocketPtr()->close(ec);
         self->removeAllConnections();
     });
@@ -103,36 +108,41 @@ bool TcpClient::isConnected()
     return connection && connection->isConnected();
 }
 
+void TcpClient::reportDisconnected(const boost::system::error_code& ec, boost::shared_ptr<NetConnection> connection)
+{
+    try {
+        onDisconnected(ec, connection);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "TcpClient::onDisconnected,%p raised: %s", static_cast<void*>(this), e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "TcpClient::onDisconnected,%p raised an unknown exception", static_cast<void*>(this));
+    }
+}
+
+void TcpClient::reportLater(const boost::system::error_code& ec, boost::shared_ptr<NetConnection> connection)
+{
+    auto self = shared_from_this();
+    boost::asio::post(m_cycle->strand(), [self, ec, connection] { self->reportDisconnected(ec, connection); });
+}
+
 void TcpClient::startConnectAsync()
 {
     auto current = currentConnection();
     if (current && current->isConnected()) return;
-    auto self = shared_from_this();
-    auto reportLater = [this, self](const boost::system::error_code& ec, boost::shared_ptr<NetConnection> connection) {
-        boost::asio::post(m_cycle, [this, self, ec, connection] {
-            try {
-                onDisconnected(ec, connection);
-            } catch (const std::exception& e) {
-                QV_LOG_ERROR(kLogger, "TcpClient::onDisconnected,%p raised: %s", static_cast<void*>(this), e.what());
-            } catch (...) {
-                QV_LOG_ERROR(kLogger, "TcpClient::onDisconnected,%p raised an unknown exception",
-                             static_cast<void*>(this));
-            }
-        });
-    };
-    const int index = m_currentIndex.load();
-    if (index < 0) {
+    std::string host;
+    int port = 0;
+    if (!m_cycle->address(host, port)) {
         reportLater(boost::asio::error::fault, current);
         return;
     }
-    const std::string host = m_hosts[index];
-    const int port = m_ports[index];
     try {
         auto connection = createConnection();
         setCurrent(connection);
         if (!connection) throw std::runtime_error("no connection");
-        connection->setNetManager(self);
-        connection->async_connect(host, port, m_cycle.wrap(boost::bind(&TcpClient::handleConnect, self, _1, connection)));
+        connection->setNetManager(shared_from_this());
+        connection->async_connect(
+            host, port,
+            m_cycle->strand().wrap(boost::bind(&TcpClient::handleConnect, shared_from_this(), _1, connection)));
     } catch (const boost::system::system_error& e) {
         reportLater(e.code(), currentConnection());
     } catch (...) {
@@ -143,24 +153,19 @@ void TcpClient::startConnectAsync()
 
 void TcpClient::handleConnect(const boost::system::error_code& ec, boost::shared_ptr<NetConnection> connection)
 {
-    const int index = m_currentIndex.load();
+    std::string host = "0.0.0.0";
+    int port = 0;
+    m_cycle->address(host, port);
     QV_LOG_INFO(kLogger, "TcpClient::handleConnect,%p, peer:%s:%d, error:%d, msg:%s", static_cast<void*>(this),
-                index >= 0 ? m_hosts[index].c_str() : "0.0.0.0", index >= 0 ? m_ports[index] : 0, ec.value(),
-                ec.message().c_str());
-    if (!m_running || connection != currentConnection()) {
+                host.c_str(), port, ec.value(), ec.message().c_str());
+    if (!m_cycle->running() || connection != currentConnection()) {
         // Stopped (or restarted) while this attempt was in flight: it ends here.
         boost::system::error_code ignored;
         if (connection && connection->getSocketPtr()) connection->getSocketPtr()->close(ignored);
         return;
     }
     if (ec) {
-        try {
-            onDisconnected(ec, connection);
-        } catch (const std::exception& e) {
-            QV_LOG_ERROR(kLogger, "TcpClient::onDisconnected,%p raised: %s", static_cast<void*>(this), e.what());
-        } catch (...) {
-            QV_LOG_ERROR(kLogger, "TcpClient::onDisconnected,%p raised an unknown exception", static_cast<void*>(this));
-        }
+        reportDisconnected(ec, connection);
         return;
     }
     addConnection(connection);
@@ -169,38 +174,28 @@ void TcpClient::handleConnect(const boost::system::error_code& ec, boost::shared
 
 void TcpClient::onReconnectTimer(const boost::system::error_code& ec)
 {
-    if (!ec && m_running) startConnectAsync();
+    if (!ec && m_cycle->running()) startConnectAsync();
 }
 
 void TcpClient::onDisconnected(const boost::system::error_code& ec, boost::shared_ptr<NetConnection>)
 {
     auto self = shared_from_this();
-    const unsigned run = m_run.load();
-    boost::asio::post(m_cycle, [self, ec, run] {
-        if (run == self->m_run.load()) self->scheduleReconnect(ec);
+    const unsigned run = m_cycle->run();
+    boost::asio::post(m_cycle->strand(), [self, ec, run] {
+        if (self->m_cycle->isCurrent(run)) self->scheduleReconnect(ec);
     });
 }
 
 void TcpClient::scheduleReconnect(const boost::system::error_code& ec)
 {
-    if (!m_running) return;
-    std::string oldHost = "0.0.0.0", nextHost = "0.0.0.0";
+    std::string oldHost, nextHost;
     int oldPort = 0, nextPort = 0;
-    int index = m_currentIndex.load();
-    if (index != -1) {
-        oldHost = m_hosts[index];
-        oldPort = m_ports[index];
-        index = (index + 1) % static_cast<int>(m_hosts.size());
-        m_currentIndex = index;
-        nextHost = m_hosts[index];
-        nextPort = m_ports[index];
-    }
-    const long long delayMs = m_reconnectDelay.count();
+    m_cycle->advance(oldHost, oldPort, nextHost, nextPort);
     QV_LOG_INFO(kLogger, "TcpClient::onDisconnected,%p, peer:%s:%d, %d, %s, will reconnect to %s:%d after %d seconds.",
                 static_cast<void*>(this), oldHost.c_str(), oldPort, ec.value(), ec.message().c_str(), nextHost.c_str(),
-                nextPort, static_cast<int>(delayMs / 1000));
-    m_reconnectTimer.expires_after(m_reconnectDelay);
-    m_reconnectTimer.async_wait(m_cycle.wrap(boost::bind(&TcpClient::onReconnectTimer, shared_from_this(), _1)));
+                nextPort, static_cast<int>(m_cycle->delay().count() / 1000));
+    auto self = shared_from_this();
+    m_cycle->wait([self](const boost::system::error_code& waited) { self->onReconnectTimer(waited); });
 }
 
 boost::shared_ptr<NetConnection> TcpClient::createConnection()

@@ -1,7 +1,8 @@
 #include <QV/Base/Rpc/TcpClientRaw.h>
 
+#include "ClientCycle.h"
+
 #include <QV/Base/Common/LogMacros.h>
-#include <QV/Base/Rpc/AddressList.h>
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
@@ -28,34 +29,35 @@ boost::shared_ptr<NetConnectionRaw::Strand> newStrand(boost::asio::io_context& i
 TcpClientRaw::TcpClientRaw(boost::asio::io_context& ioService, const std::string& host, int port)
     : NetConnectionRaw(newStrand(ioService), boost::shared_ptr<NetSocket>())
     , m_ioService(ioService)
-    , m_currentIndex(0)
-    , m_reconnectTimer(ioService)
-    , m_cycle(ioService)
-    , m_running(false)
-    , m_run(0)
-    , m_reconnectDelay(5000)
+    , m_cycle(new ClientCycle(ioService, host, port))
 {
     m_socket = NetSocket::createNormalSocket(m_strand);
-    m_hosts.push_back(host);
-    m_ports.push_back(port);
 }
 
 TcpClientRaw::TcpClientRaw(boost::asio::io_context& ioService, const std::string& addressText)
     : NetConnectionRaw(newStrand(ioService), boost::shared_ptr<NetSocket>())
     , m_ioService(ioService)
-    , m_currentIndex(0)
-    , m_reconnectTimer(ioService)
-    , m_cycle(ioService)
-    , m_running(false)
-    , m_run(0)
-    , m_reconnectDelay(5000)
+    , m_cycle(new ClientCycle(ioService, addressText))
 {
     m_socket = NetSocket::createNormalSocket(m_strand);
-    AddressList::parse(addressText, m_hosts, m_ports);
-    if (m_hosts.empty()) m_currentIndex = -1;
 }
 
 TcpClientRaw::~TcpClientRaw() = default;
+
+void TcpClientRaw::setReconnectDelay(std::chrono::milliseconds delay)
+{
+    m_cycle->setDelay(delay);
+}
+
+const std::vector<std::string>& TcpClientRaw::hosts() const
+{
+    return m_cycle->hosts();
+}
+
+int TcpClientRaw::currentIndex() const
+{
+    return m_cycle->currentIndex();
+}
 
 boost::shared_ptr<TcpClientRaw> TcpClientRaw::self()
 {
@@ -64,24 +66,19 @@ boost::shared_ptr<TcpClientRaw> TcpClientRaw::self()
 
 int TcpClientRaw::start()
 {
-    m_running = true;
-    const unsigned run = ++m_run;
+    const unsigned run = m_cycle->begin();
     auto me = self();
-    boost::asio::post(m_cycle, [me, run] {
-        if (run == me->m_run.load() && me->m_running) me->startConnectAsync();
+    boost::asio::post(m_cycle->strand(), [me, run] {
+        if (me->m_cycle->isCurrent(run)) me->startConnectAsync();
     });
     return 0;
 }
 
 int TcpClientRaw::stop()
 {
-    m_running = false;
-    ++m_run;
+    m_cycle->end();
     auto me = self();
-    boost::asio::post(m_cycle, [me] {
-        boost::system::error_code ec;
-        me->m_reconnectTimer.cancel(ec);
-    });
+    boost::asio::post(m_cycle->strand(), [me] { me->m_cycle->cancelWait(); });
     // The close also ends a connect still in flight: it closes the socket.
     close();
     return 0;
@@ -90,54 +87,48 @@ int TcpClientRaw::stop()
 void TcpClientRaw::reportLater(const boost::system::error_code& ec)
 {
     auto me = self();
-    boost::asio::post(m_cycle, [me, ec] { me->reportDisconnected(ec); });
+    boost::asio::post(m_cycle->strand(), [me, ec] { me->reportDisconnected(ec); });
 }
 
 void TcpClientRaw::startConnectAsync()
 {
     if (isConnected()) return;
-    const int index = m_currentIndex.load();
-    if (index < 0) {
+    std::string host;
+    int port = 0;
+    if (!m_cycle->address(host, port)) {
         reportLater(boost::asio::error::fault);
         return;
     }
-    const std::string host = m_hosts[index];
-    const int port = m_ports[index];
-    try {
-        if (!m_socket) {
-            reportDisconnected(boost::asio::error::operation_aborted);
-        } else {
-            // The socket is reopened by the connect; a close still queued on the strand
-            // would hit the new connection, so the attempt starts from the strand.
-            auto me = self();
-            const unsigned run = m_run.load();
-            boost::asio::post(*m_strand, [me, host, port, run] {
-                if (run != me->m_run.load()) return;
-                try {
-                    me->m_socket->async_connect(host, port, me->m_cycle.wrap(boost::bind(&TcpClientRaw::handleConnect,
-                                                                                          me, run, _1)));
-                } catch (const boost::system::system_error& e) {
-                    me->reportLater(e.code());
-                } catch (...) {
-                    me->reportLater(boost::asio::error::connection_aborted);
-                }
-            });
-        }
-    } catch (const boost::system::system_error& e) {
-        reportLater(e.code());
-    } catch (...) {
-        reportLater(boost::asio::error::connection_aborted);
+    if (!m_socket) {
+        reportDisconnected(boost::asio::error::operation_aborted);
+    } else {
+        // The socket is reopened by the connect; a close still queued on the strand would
+        // hit the new connection, so the attempt starts from the strand.
+        auto me = self();
+        const unsigned run = m_cycle->run();
+        boost::asio::post(*m_strand, [me, host, port, run] {
+            if (!me->m_cycle->isCurrent(run)) return;
+            try {
+                me->m_socket->async_connect(
+                    host, port, me->m_cycle->strand().wrap(boost::bind(&TcpClientRaw::handleConnect, me, run, _1)));
+            } catch (const boost::system::system_error& e) {
+                me->reportLater(e.code());
+            } catch (...) {
+                me->reportLater(boost::asio::error::connection_aborted);
+            }
+        });
     }
     QV_LOG_INFO(kLogger, "TcpClientRaw::startConnectAsync,%p, peer:%s:%d", static_cast<void*>(this), host.c_str(), port);
 }
 
 void TcpClientRaw::handleConnect(unsigned run, const boost::system::error_code& ec)
 {
-    const int index = m_currentIndex.load();
+    std::string host = "0.0.0.0";
+    int port = 0;
+    m_cycle->address(host, port);
     QV_LOG_INFO(kLogger, "TcpClientRaw::handleConnect,%p, peer:%s:%d, error:%d, msg:%s", static_cast<void*>(this),
-                index >= 0 ? m_hosts[index].c_str() : "0.0.0.0", index >= 0 ? m_ports[index] : 0, ec.value(),
-                ec.message().c_str());
-    if (run != m_run.load() || !m_running) {
+                host.c_str(), port, ec.value(), ec.message().c_str());
+    if (!m_cycle->isCurrent(run)) {
         // Stopped while the attempt was in flight.
         boost::system::error_code ignored;
         if (!ec) m_socket->close(ignored);
@@ -160,37 +151,28 @@ void TcpClientRaw::handleConnect(unsigned run, const boost::system::error_code& 
 void TcpClientRaw::onDisconnected(const boost::system::error_code& ec)
 {
     auto me = self();
-    const unsigned run = m_run.load();
-    boost::asio::post(m_cycle, [me, ec, run] {
-        if (run == me->m_run.load()) me->scheduleReconnect(ec);
+    const unsigned run = m_cycle->run();
+    boost::asio::post(m_cycle->strand(), [me, ec, run] {
+        if (me->m_cycle->isCurrent(run)) me->scheduleReconnect(ec);
     });
 }
 
 void TcpClientRaw::scheduleReconnect(const boost::system::error_code& ec)
 {
-    if (!m_running) return;
-    std::string oldHost = "0.0.0.0", nextHost = "0.0.0.0";
+    std::string oldHost, nextHost;
     int oldPort = 0, nextPort = 0;
-    int index = m_currentIndex.load();
-    if (index != -1) {
-        oldHost = m_hosts[index];
-        oldPort = m_ports[index];
-        index = (index + 1) % static_cast<int>(m_hosts.size());
-        m_currentIndex = index;
-        nextHost = m_hosts[index];
-        nextPort = m_ports[index];
-    }
+    m_cycle->advance(oldHost, oldPort, nextHost, nextPort);
     QV_LOG_INFO(kLogger,
                 "TcpClientRaw::onDisconnected,%p, peer:%s:%d, %d, %s, will reconnect to %s:%d after %d seconds.",
                 static_cast<void*>(this), oldHost.c_str(), oldPort, ec.value(), ec.message().c_str(), nextHost.c_str(),
-                nextPort, static_cast<int>(m_reconnectDelay.count() / 1000));
-    m_reconnectTimer.expires_after(m_reconnectDelay);
-    m_reconnectTimer.async_wait(m_cycle.wrap(boost::bind(&TcpClientRaw::onReconnectTimer, self(), _1)));
+                nextPort, static_cast<int>(m_cycle->delay().count() / 1000));
+    auto me = self();
+    m_cycle->wait([me](const boost::system::error_code& waited) { me->onReconnectTimer(waited); });
 }
 
 void TcpClientRaw::onReconnectTimer(const boost::system::error_code& ec)
 {
-    if (!ec && m_running) startConnectAsync();
+    if (!ec && m_cycle->running()) startConnectAsync();
 }
 
 void TcpClientRaw::onConnected()

@@ -5,13 +5,11 @@
 #include <QV/Base/Rpc/NetManager.h>
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/io_context_strand.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@ namespace QV {
 namespace Base {
 namespace Rpc {
 
+class ClientCycle;
 class NetConnection;
 
 // Keeps one framed connection open to a server: connects to the current address of its
@@ -50,13 +49,13 @@ public:
 
     // Set before start: the wait between a loss and the next attempt, and the settings
     // every new connection gets.
-    void setReconnectDelay(std::chrono::milliseconds delay) { m_reconnectDelay = delay; }
+    void setReconnectDelay(std::chrono::milliseconds delay);
     void setConnectionSettings(const NetConnectionSettings& settings) { m_connectionSettings = settings; }
     const NetConnectionSettings& connectionSettings() const { return m_connectionSettings; }
 
-    const std::vector<std::string>& hosts() const { return m_hosts; }
-    const std::vector<int>& ports() const { return m_ports; }
-    int currentIndex() const { return m_currentIndex.load(); }
+    const std::vector<std::string>& hosts() const;
+    const std::vector<int>& ports() const;
+    int currentIndex() const;
 
 protected:
     void startConnectAsync();
@@ -74,21 +73,16 @@ protected:
     boost::asio::io_context& m_ioService;
     // Replaced by the connect cycle while other threads read it: use currentConnection().
     boost::shared_ptr<NetConnection> m_connection;
-    std::vector<std::string> m_hosts;
-    std::vector<int> m_ports;
-    std::atomic<int> m_currentIndex;
-    boost::asio::steady_timer m_reconnectTimer;
 
 private:
     void setCurrent(const boost::shared_ptr<NetConnection>& connection);
     void scheduleReconnect(const boost::system::error_code& ec);
+    void reportLater(const boost::system::error_code& ec, boost::shared_ptr<NetConnection> connection);
+    void reportDisconnected(const boost::system::error_code& ec, boost::shared_ptr<NetConnection> connection);
 
-    boost::asio::io_context::strand m_cycle;
+    // Address list, current index, reconnect wait and the strand the cycle runs on.
+    std::unique_ptr<ClientCycle> m_cycle;
     std::mutex m_connectionMutex;
-    std::atomic<bool> m_running;
-    // Counts starts and stops: steps of an earlier run do nothing.
-    std::atomic<unsigned> m_run;
-    std::chrono::milliseconds m_reconnectDelay;
     NetConnectionSettings m_connectionSettings;
 };
 

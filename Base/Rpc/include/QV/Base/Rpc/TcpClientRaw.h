@@ -4,17 +4,17 @@
 #include <QV/Base/Rpc/NetConnectionRaw.h>
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/io_context_strand.hpp>
-#include <boost/asio/steady_timer.hpp>
 
-#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace QV {
 namespace Base {
 namespace Rpc {
+
+class ClientCycle;
 
 // The reconnecting client of an unframed TCP stream: it is itself the raw connection and
 // connects its one socket again after every loss, moving to the next address after the
@@ -33,10 +33,10 @@ public:
     int stop();
 
     // Set before start.
-    void setReconnectDelay(std::chrono::milliseconds delay) { m_reconnectDelay = delay; }
+    void setReconnectDelay(std::chrono::milliseconds delay);
 
-    const std::vector<std::string>& hosts() const { return m_hosts; }
-    int currentIndex() const { return m_currentIndex.load(); }
+    const std::vector<std::string>& hosts() const;
+    int currentIndex() const;
 
 protected:
     // Called after the connection is up and its address texts are set; does nothing.
@@ -46,10 +46,6 @@ protected:
     void onDataReceived(void* data, unsigned int length) override;
 
     boost::asio::io_context& m_ioService;
-    std::vector<std::string> m_hosts;
-    std::vector<int> m_ports;
-    std::atomic<int> m_currentIndex;
-    boost::asio::steady_timer m_reconnectTimer;
 
 private:
     boost::shared_ptr<TcpClientRaw> self();
@@ -59,10 +55,8 @@ private:
     void scheduleReconnect(const boost::system::error_code& ec);
     void reportLater(const boost::system::error_code& ec);
 
-    boost::asio::io_context::strand m_cycle;
-    std::atomic<bool> m_running;
-    std::atomic<unsigned> m_run;
-    std::chrono::milliseconds m_reconnectDelay;
+    // Address list, current index, reconnect wait and the strand the cycle runs on.
+    std::unique_ptr<ClientCycle> m_cycle;
 };
 
 } // namespace Rpc
