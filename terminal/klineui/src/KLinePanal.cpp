@@ -3,14 +3,12 @@
 #include <KLineViewKit/KLineGrade.h>
 
 #include "ChartMath.h"
+#include "ChartPaint.h"
 
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QStyle>
-#include <QStyleOption>
 
 #include <cmath>
 
@@ -156,22 +154,10 @@ void KLinePanal::findMaxOrMin()
 void KLinePanal::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    {
-        p.save();
-        QStyleOption opt;
-        opt.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
-        p.restore();
-    }
+    ChartPaint::drawStyledBackground(p, this);
     findMaxOrMin();
 
-    p.save();
-    pTextFont.setPixelSize(qMax(1, width() * 50 / 1362));
-    p.setFont(pTextFont);
-    p.setPen(pTextPen);
-    const int h2 = height() / 2;
-    p.drawText(QRect(QPoint(0, h2), QPoint(width() - 1, h2 + h2 - 1)), Qt::AlignCenter, pText);
-    p.restore();
+    ChartPaint::drawWatermark(p, pTextFont, pTextPen, pText, width(), height(), Qt::AlignCenter);
 
     p.save();
     drawGrid(p);
@@ -213,10 +199,7 @@ void KLinePanal::drawGrid(QPainter& p)
         if (y < 0) break;
         price += 27 * unitPrice;
     }
-    if (!arge.gridX.empty()) {
-        p.setPen(gridPen);
-        for (int x : arge.gridX) p.drawLine(x, 0, x, height());
-    }
+    ChartPaint::drawVerticalGrid(p, arge.gridX, gridPen, height());
 }
 
 void KLinePanal::drawKLine(QPainter& p)
@@ -312,25 +295,7 @@ void KLinePanal::drawKLine(QPainter& p)
 void KLinePanal::drawTarget(QPainter& p)
 {
     for (const MapTargetData& series : qAsConst(targetList)) {
-        const auto& values = series.getlistData();
-        if (values.isEmpty()) continue;
-        QPainterPath path;
-        bool started = false;
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            const auto xi = arge.timeX.find(it.key());
-            if (xi == arge.timeX.end() || !isValid(it.value().value)) continue;
-            const QPointF pt(xi->second, yOf(it.value().value));
-            if (!started) {
-                path.moveTo(pt);
-                started = true;
-            } else {
-                path.lineTo(pt);
-            }
-        }
-        if (!started) continue;
-        p.setPen(QPen(series.getColor(), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
+        ChartPaint::strokeSeries(p, series, arge.timeX, [this](double v) { return yOf(v); });
     }
 }
 
@@ -366,24 +331,12 @@ void KLinePanal::drawCross(QPainter& p)
         }
     }
     if (label) {
-        p.setPen(labelPen);
-        p.setBrush(labelBrush);
-        p.drawRect(labelRect);
-        p.setPen(textPen);
-        p.drawText(labelRect, Qt::AlignCenter, QString::number(topPrice - y * unitPrice, 'f', decimals));
+        ChartPaint::drawValueLabel(p, labelRect, labelPen, labelBrush, textPen,
+                                   QString::number(topPrice - y * unitPrice, 'f', decimals));
     }
 
-    TargetDataTooltipArg tip;
-    if (!targetList.isEmpty()) tip.title = targetList.last().getDisplyName();
-    for (const MapTargetData& series : qAsConst(targetList)) {
-        const auto v = series.getlistData().constFind(arge.curTime);
-        if (v == series.getlistData().cend()) continue;
-        TargetDataTooltip item;
-        item.text = QStringLiteral("%1:%2").arg(series.getTargetDataName(), QString::number(v->value, 'f', decimals));
-        item.color = series.getColor();
-        tip.items.append(item);
-    }
-    emit sendTargetTooltip(tip);
+    emit sendTargetTooltip(ChartPaint::seriesTooltip(
+        targetList, arge.curTime, [this](double v) { return QString::number(v, 'f', decimals); }));
 }
 
 void KLinePanal::drawTooltip(QPainter& p)
@@ -392,25 +345,9 @@ void KLinePanal::drawTooltip(QPainter& p)
     const auto bar = klineData.constFind(arge.curTime);
     if (bar == klineData.cend()) return;
     p.setFont(font);
-    const KLineTooltip& tip = bar->tooltip;
-    const int n = tip.values.size();
     const int bx = arge.curX < 116 ? width() - 176 : 0;
-    p.setPen(tooltipBorderPen);
-    p.setBrush(tooltipBrush);
-    p.drawRect(QRect(QPoint(bx, 0), QPoint(bx + 115, n * 18 + 17)));
-    p.setPen(textPen);
-    p.drawText(QRect(QPoint(bx + 2, 0), QPoint(bx + 115, 17)), Qt::AlignLeft | Qt::AlignVCenter, tip.title);
-    // Codes are red (1) and green (2) whatever the colour convention.
-    const QPen& redPen = redIsUp ? risePen : fallPen;
-    const QPen& greenPen = redIsUp ? fallPen : risePen;
-    for (int i = 0; i < n; ++i) {
-        const KLineTooltipValue& v = tip.values.at(i);
-        const QRect row(QPoint(bx + 2, 18 + 18 * i), QPoint(bx + 115, 35 + 18 * i));
-        p.setPen(textPen);
-        p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, v.name);
-        p.setPen(v.color == 1 ? redPen : v.color == 2 ? greenPen : textPen);
-        p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, v.value);
-    }
+    ChartPaint::drawQuoteTooltip(p, bar->tooltip, bx, tooltipBorderPen, tooltipBrush, textPen,
+                                 redIsUp ? risePen : fallPen, redIsUp ? fallPen : risePen);
 }
 
 void KLinePanal::mouseDoubleClickEvent(QMouseEvent* event)

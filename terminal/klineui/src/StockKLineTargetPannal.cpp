@@ -4,14 +4,12 @@
 #include <KLineViewKit/Utility.h>
 
 #include "ChartMath.h"
+#include "ChartPaint.h"
 #include "IndicatorScale.h"
 
 #include <QCursor>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
-#include <QStyle>
-#include <QStyleOption>
 
 #include <cmath>
 
@@ -99,11 +97,7 @@ void StockKLineTargetPannal::findMaxOrMin()
 void StockKLineTargetPannal::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.save();
-    QStyleOption opt;
-    opt.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
-    p.restore();
+    ChartPaint::drawStyledBackground(p, this);
     findMaxOrMin();
     p.save();
     drawGrid(p);
@@ -146,10 +140,7 @@ void StockKLineTargetPannal::drawGrid(QPainter& p)
         if (y < 0) break;
         v += 27 * unitValue;
     }
-    if (!arge.gridX.empty()) {
-        p.setPen(gridPen);
-        for (int x : arge.gridX) p.drawLine(x, 0, x, H);
-    }
+    ChartPaint::drawVerticalGrid(p, arge.gridX, gridPen, H);
 }
 
 void StockKLineTargetPannal::drawTarget(QPainter& p)
@@ -182,38 +173,13 @@ void StockKLineTargetPannal::drawRect(QPainter& p, const MapTargetData& series)
 
 void StockKLineTargetPannal::drawPath(QPainter& p, const MapTargetData& series)
 {
-    QPainterPath path;
-    bool started = false;
-    const auto& values = series.getlistData();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto xi = arge.timeX.find(it.key());
-        if (xi == arge.timeX.end() || !isValid(it.value().value)) continue;
-        const QPointF pt(xi->second, yOf(it.value().value));
-        if (started) {
-            path.lineTo(pt);
-        } else {
-            path.moveTo(pt);
-            started = true;
-        }
-    }
-    if (!started) return;
-    p.setPen(QPen(series.getColor(), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
+    ChartPaint::strokeSeries(p, series, arge.timeX, [this](double v) { return yOf(v); });
 }
 
 void StockKLineTargetPannal::drawLine(QPainter& p, const MapTargetData& series)
 {
-    const double y0 = yOf(0);
-    const auto& values = series.getlistData();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto xi = arge.timeX.find(it.key());
-        if (xi == arge.timeX.end() || !isValid(it.value().value)) continue;
-        p.setPen(it.value().value > 0 ? risePen : fallPen);
-        p.drawLine(xi->second, px(yOf(it.value().value)), xi->second, px(y0));
-    }
-    p.setPen(zeroPen);
-    p.drawLine(0, px(y0), width() - 60, px(y0));
+    ChartPaint::drawZeroBars(p, series, arge.timeX, [this](double v) { return yOf(v); }, risePen, fallPen, zeroPen,
+                             width() - 60);
 }
 
 void StockKLineTargetPannal::drawCross(QPainter& p)
@@ -229,23 +195,11 @@ void StockKLineTargetPannal::drawCross(QPainter& p)
         const int y = mapFromGlobal(QCursor::pos()).y();
         if (y > 0 && y < H) {
             if (iscross) p.drawLine(0, y, W - 60, y);
-            const QRect label(QPoint(W - 60, y - 9), QPoint(W - 2, y + 8));
-            p.setPen(labelPen);
-            p.drawRect(label);
-            p.setPen(textPen);
-            p.drawText(label, Qt::AlignCenter, Utility::getRMBDispaly(topValue - y * unitValue, unitGrade, decimals));
+            ChartPaint::drawValueLabel(p, QRect(QPoint(W - 60, y - 9), QPoint(W - 2, y + 8)), labelPen, labelBrush,
+                                       textPen, Utility::getRMBDispaly(topValue - y * unitValue, unitGrade, decimals));
         }
     }
-    TargetDataTooltipArg tip;
-    tip.title = targetList.last().getDisplyName();
-    for (const MapTargetData& series : qAsConst(targetList)) {
-        const auto v = series.getlistData().constFind(arge.curTime);
-        if (v == series.getlistData().cend()) continue;
-        TargetDataTooltip item;
-        item.text = QStringLiteral("%1:%2").arg(series.getTargetDataName(),
-                                                Utility::getRMBDispaly(v->value, unitGrade, decimals));
-        item.color = series.getColor();
-        tip.items.append(item);
-    }
-    emit sendTargetTooltip(tip);
+    emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, arge.curTime, [this](double v) {
+        return Utility::getRMBDispaly(v, unitGrade, decimals);
+    }));
 }

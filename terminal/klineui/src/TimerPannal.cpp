@@ -1,6 +1,7 @@
 #include <KLineViewKit/TimerPannal.h>
 
 #include "ChartMath.h"
+#include "ChartPaint.h"
 
 #include <SharedGlobals/LTranslater.h>
 
@@ -9,8 +10,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
-#include <QStyleOption>
 
 #include <cmath>
 
@@ -173,20 +172,11 @@ void TimerPannal::resizeEvent(QResizeEvent* event)
 void TimerPannal::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.save();
-    QStyleOption opt;
-    opt.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
-    p.restore();
+    ChartPaint::drawStyledBackground(p, this);
 
     const int H = height();
-    p.save();
-    watermarkFont.setPixelSize(qMax(1, width() * 50 / 1362));
-    p.setFont(watermarkFont);
-    p.setPen(watermarkPen);
-    p.drawText(QRect(QPoint(0, H / 2), QPoint(width() - 1, H / 2 + H / 2 - 1)), Qt::AlignHCenter | Qt::AlignTop,
-               watermarkText);
-    p.restore();
+    ChartPaint::drawWatermark(p, watermarkFont, watermarkPen, watermarkText, width(), H,
+                              Qt::AlignHCenter | Qt::AlignTop);
 
     if (!arg.timeX.empty() && !seriesMap.isEmpty() && hasPoints()) {
         p.save();
@@ -439,22 +429,8 @@ void TimerPannal::drawTooltip(QPainter& p)
         if (!it.key().isMain) continue;
         const auto pt = it.value().constFind(arg.curTime);
         if (pt == it.value().cend()) continue;
-        const KLineTooltip& tip = pt->tooltip;
-        const int n = tip.values.size();
         const int bx = arg.curX < 176 ? width() - 176 : 60;
-        p.setPen(borderPen);
-        p.setBrush(tooltipBrush);
-        p.drawRect(QRect(QPoint(bx, 0), QPoint(bx + 115, n * 18 + 17)));
-        p.setPen(textPen);
-        p.drawText(QRect(QPoint(bx + 2, 0), QPoint(bx + 115, 17)), Qt::AlignLeft | Qt::AlignVCenter, tip.title);
-        for (int i = 0; i < n; ++i) {
-            const KLineTooltipValue& v = tip.values.at(i);
-            const QRect row(QPoint(bx + 2, 18 + 18 * i), QPoint(bx + 115, 35 + 18 * i));
-            p.setPen(textPen);
-            p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, v.name);
-            p.setPen(v.color == 1 ? redPen : v.color == 2 ? greenPen : textPen);
-            p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, v.value);
-        }
+        ChartPaint::drawQuoteTooltip(p, pt->tooltip, bx, borderPen, tooltipBrush, textPen, redPen, greenPen);
     }
 }
 

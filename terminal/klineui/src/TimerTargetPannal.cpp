@@ -3,14 +3,12 @@
 #include <KLineViewKit/Utility.h>
 
 #include "ChartMath.h"
+#include "ChartPaint.h"
 #include "IndicatorScale.h"
 
 #include <QCursor>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
-#include <QStyle>
-#include <QStyleOption>
 
 #include <cmath>
 
@@ -120,11 +118,7 @@ double TimerTargetPannal::mainY(double v) const
 void TimerTargetPannal::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.save();
-    QStyleOption opt;
-    opt.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
-    p.restore();
+    ChartPaint::drawStyledBackground(p, this);
     findMaxOrMin();
     findMaxOrMin_main();
     p.save();
@@ -172,10 +166,7 @@ void TimerTargetPannal::drawGrid(QPainter& p)
         vs += 27 * subUnit;
         vm += 27 * mainUnit;
     }
-    if (!arg.gridX.empty()) {
-        p.setPen(gridPen);
-        for (int x : arg.gridX) p.drawLine(x, 0, x, H);
-    }
+    ChartPaint::drawVerticalGrid(p, arg.gridX, gridPen, H);
 }
 
 void TimerTargetPannal::drawTarget(QPainter& p)
@@ -209,55 +200,20 @@ void TimerTargetPannal::drawRect(QPainter& p, const MapTargetData& series)
     }
 }
 
-namespace {
-
-template <typename YOf>
-void strokePath(QPainter& p, const MapTargetData& series, const std::map<QDateTime, int>& timeX, YOf yOf)
-{
-    QPainterPath path;
-    bool started = false;
-    const auto& values = series.getlistData();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto xi = timeX.find(it.key());
-        if (xi == timeX.end() || !ChartMath::isValid(it.value().value)) continue;
-        const QPointF pt(xi->second, yOf(it.value().value));
-        if (started) {
-            path.lineTo(pt);
-        } else {
-            path.moveTo(pt);
-            started = true;
-        }
-    }
-    if (!started) return;
-    p.setPen(QPen(series.getColor(), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-}
-
-} // namespace
-
 void TimerTargetPannal::drawPath(QPainter& p, const MapTargetData& series)
 {
-    strokePath(p, series, arg.timeX, [this](double v) { return subY(v); });
+    ChartPaint::strokeSeries(p, series, arg.timeX, [this](double v) { return subY(v); });
 }
 
 void TimerTargetPannal::drawPathMain(QPainter& p, const MapTargetData& series)
 {
-    strokePath(p, series, arg.timeX, [this](double v) { return mainY(v); });
+    ChartPaint::strokeSeries(p, series, arg.timeX, [this](double v) { return mainY(v); });
 }
 
 void TimerTargetPannal::drawLine(QPainter& p, const MapTargetData& series)
 {
-    const double y0 = subY(0);
-    const auto& values = series.getlistData();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto xi = arg.timeX.find(it.key());
-        if (xi == arg.timeX.end() || !isValid(it.value().value)) continue;
-        p.setPen(it.value().value > 0 ? redPen : greenPen);
-        p.drawLine(xi->second, px(subY(it.value().value)), xi->second, px(y0));
-    }
-    p.setPen(zeroPen);
-    p.drawLine(0, px(y0), width() - 60, px(y0));
+    ChartPaint::drawZeroBars(p, series, arg.timeX, [this](double v) { return subY(v); }, redPen, greenPen, zeroPen,
+                             width() - 60);
 }
 
 void TimerTargetPannal::drawCross(QPainter& p)
