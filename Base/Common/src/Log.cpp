@@ -141,7 +141,9 @@ void write(const log4cxx::LevelPtr& level, const std::string& logger, const char
     try {
         const char* f = file ? file : "";
         log4cxx::spi::LocationInfo where(f, f, function ? function : "", line);
-        loggerFor(logger)->forcedLog(level, message, where);
+        // Our texts are UTF-8 already; the LogString form takes them as they are instead of
+        // converting from the locale's charset (which turns them into "?" in the C locale).
+        loggerFor(logger)->forcedLogLS(level, message, where);
     } catch (...) {
         // A failing appender must not take its caller down.
     }

@@ -64,6 +64,7 @@ TEST_F(LogTest, ConfiguresFromFileAndHonoursLoggerLevels)
     EXPECT_TRUE(Log::isInfoEnabled("QV"));
 
     QV_LOG_INFO("QV", "hello %d", 7);
+    QV_LOG_INFO("QV", "text %s", "\xe8\x82\xa1\xe7\xa5\xa8"); // UTF-8 stays UTF-8 in any locale
     QV_LOG_DEBUG("QV", "filtered by the check");
     // The write functions do not check again: a forced record reaches the appender.
     Log::debug("QV", "LogTest", "void f()", 12, "forced");
@@ -72,6 +73,7 @@ TEST_F(LogTest, ConfiguresFromFileAndHonoursLoggerLevels)
     const std::string text = readAll(logFile_);
     EXPECT_NE(text.find("INFO QV [LogTest.cpp"), std::string::npos) << text;
     EXPECT_NE(text.find("hello 7"), std::string::npos);
+    EXPECT_NE(text.find("text \xe8\x82\xa1\xe7\xa5\xa8"), std::string::npos);
     EXPECT_EQ(text.find("filtered by the check"), std::string::npos);
     EXPECT_NE(text.find("forced"), std::string::npos);
 }
