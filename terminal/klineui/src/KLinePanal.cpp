@@ -30,14 +30,13 @@ void KLinePanal::loadPen()
     pTextFont.setPixelSize(12);
     fallPen = QPen(QColor(15, 195, 81), 1);
     risePen = QPen(QColor(255, 61, 61), 1);
-    gridPen = QPen(QColor(38, 43, 46), 1);
-    tooltipBorderPen = QPen(QColor(19, 22, 24), 1);
-    crossPen = QPen(QColor(87, 107, 131), 1);
-    crossPen.setDashPattern({10, 7, 4, 7});
-    labelPen = QPen(QColor(87, 107, 131), 1);
-    labelBrush = QBrush(QColor(41, 46, 51), Qt::SolidPattern);
+    gridPen = ChartPaint::gridPen();
+    tooltipBorderPen = ChartPaint::tooltipBorderPen();
+    crossPen = ChartPaint::crossPen();
+    labelPen = ChartPaint::labelPen();
+    labelBrush = ChartPaint::labelBrush();
     fallBrush = QBrush(QColor(15, 195, 81), Qt::SolidPattern);
-    tooltipBrush = QBrush(QColor(54, 62, 68, 200), Qt::SolidPattern);
+    tooltipBrush = ChartPaint::tooltipBrush();
     font.setFixedPitch(true);
     font.setPixelSize(12);
     textPen = QPen(QColor(201, 208, 214), 1);
@@ -72,11 +71,9 @@ void KLinePanal::setCross(bool cross)
 void KLinePanal::setRedisUp(bool up)
 {
     redIsUp = up;
-    const QColor red(255, 55, 55);
-    const QColor green(QStringLiteral("#0fc351"));
-    risePen = QPen(up ? red : green, 1);
-    fallPen = QPen(up ? green : red, 1);
-    fallBrush = QBrush(QColor(up ? QStringLiteral("#10863d") : QStringLiteral("#bc3434")), Qt::SolidPattern);
+    risePen = QPen(ChartPaint::riseColor(up), 1);
+    fallPen = QPen(ChartPaint::fallColor(up), 1);
+    fallBrush = QBrush(ChartPaint::fallFillColor(up), Qt::SolidPattern);
 }
 
 void KLinePanal::clearUI()

@@ -26,15 +26,13 @@ StockKLineTargetPannal::~StockKLineTargetPannal() = default;
 
 void StockKLineTargetPannal::loadPen()
 {
-    zeroPen = QPen(QColor(192, 192, 192), 1);
-    zeroPen.setDashPattern({2, 1});
+    zeroPen = ChartPaint::zeroPen();
     fallPen = QPen(QColor(15, 195, 81), 1);
     risePen = QPen(QColor(255, 61, 61), 1);
-    gridPen = QPen(QColor(38, 43, 46), 1);
-    crossPen = QPen(QColor(87, 107, 131), 1);
-    crossPen.setDashPattern({10, 7, 4, 7});
-    labelPen = QPen(QColor(87, 107, 131), 1);
-    labelBrush = QBrush(QColor(41, 46, 51), Qt::SolidPattern);
+    gridPen = ChartPaint::gridPen();
+    crossPen = ChartPaint::crossPen();
+    labelPen = ChartPaint::labelPen();
+    labelBrush = ChartPaint::labelBrush();
     fallBrush = QBrush(QColor(15, 195, 81), Qt::SolidPattern);
     riseBrush = QBrush(QColor(255, 61, 61), Qt::SolidPattern);
     font.setFixedPitch(true);
@@ -62,12 +60,10 @@ void StockKLineTargetPannal::setCross(bool cross)
 
 void StockKLineTargetPannal::setRedIsUp(bool up)
 {
-    const QColor red(255, 55, 55);
-    const QColor green(QStringLiteral("#0fc351"));
-    risePen = QPen(up ? red : green, 1);
-    fallPen = QPen(up ? green : red, 1);
-    fallBrush = QBrush(QColor(up ? QStringLiteral("#10863d") : QStringLiteral("#bc3434")), Qt::SolidPattern);
-    riseBrush = QBrush(QColor(up ? QStringLiteral("#bc3434") : QStringLiteral("#10863d")), Qt::SolidPattern);
+    risePen = QPen(ChartPaint::riseColor(up), 1);
+    fallPen = QPen(ChartPaint::fallColor(up), 1);
+    fallBrush = QBrush(ChartPaint::fallFillColor(up), Qt::SolidPattern);
+    riseBrush = QBrush(ChartPaint::riseFillColor(up), Qt::SolidPattern);
 }
 
 void StockKLineTargetPannal::clearUI()

@@ -4,12 +4,12 @@
 #include <KLineViewKit/StockTimeMap.h>
 #include <KLineViewKit/TimeThumbThread.h>
 
+#include "ChartPaint.h"
+
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
 
 TimeThumb::TimeThumb(QWidget* parent) : QWidget(parent)
 {
@@ -160,9 +160,7 @@ QDateTime TimeThumb::getCurrentTime() const
 void TimeThumb::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QStyleOption opt;
-    opt.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &opt, &painter, this);
+    ChartPaint::drawStyledBackground(painter, this);
     drawer->setIsThreadDy(isThreadDy);
     drawer->dynamicDrawing(painter);
     isThreadDy = false;

@@ -31,17 +31,16 @@ void TimerPannal::loadPen()
     watermarkFont.setPixelSize(12);
     costPen = QPen(QColor(250, 157, 0, 101), 1);
     costPen.setDashPattern({2, 2});
-    downPen = QPen(QColor(QStringLiteral("#0fc351")), 1);
-    upPen = QPen(QColor(255, 55, 55), 1);
-    gridPen = QPen(QColor(38, 43, 46), 1);
-    borderPen = QPen(QColor(19, 22, 24), 1);
-    crossPen = QPen(QColor(87, 107, 131), 1);
-    crossPen.setDashPattern({10, 7, 4, 7});
+    downPen = QPen(ChartPaint::fallColor(true), 1);
+    upPen = QPen(ChartPaint::riseColor(true), 1);
+    gridPen = ChartPaint::gridPen();
+    borderPen = ChartPaint::tooltipBorderPen();
+    crossPen = ChartPaint::crossPen();
     markPen = QPen(Qt::black, 1);
     markPen.setDashPattern({2, 2});
-    boxPen = QPen(QColor(87, 107, 131), 1);
-    boxBrush = QBrush(QColor(41, 46, 51), Qt::SolidPattern);
-    tooltipBrush = QBrush(QColor(54, 62, 68, 200), Qt::SolidPattern);
+    boxPen = ChartPaint::labelPen();
+    boxBrush = ChartPaint::labelBrush();
+    tooltipBrush = ChartPaint::tooltipBrush();
     positionBrush = QBrush(QColor(54, 62, 68, 100), Qt::SolidPattern);
     smallFont.setFixedPitch(true);
     smallFont.setPixelSize(11);
@@ -80,10 +79,8 @@ void TimerPannal::setSelfPrice(double price, int qty)
 void TimerPannal::setRedIsUp(bool up)
 {
     redIsUp = up;
-    const QColor red(255, 55, 55);
-    const QColor green(QStringLiteral("#0fc351"));
-    upPen = QPen(up ? red : green, 1);
-    downPen = QPen(up ? green : red, 1);
+    upPen = QPen(ChartPaint::riseColor(up), 1);
+    downPen = QPen(ChartPaint::fallColor(up), 1);
 }
 
 void TimerPannal::setPaintCross(bool paint)

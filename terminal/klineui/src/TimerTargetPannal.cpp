@@ -26,15 +26,13 @@ TimerTargetPannal::~TimerTargetPannal() = default;
 void TimerTargetPannal::loadPen()
 {
     neutralPen = QPen(QColor(QStringLiteral("#495363")), 1);
-    zeroPen = QPen(QColor(192, 192, 192), 1);
-    zeroPen.setDashPattern({2, 1});
+    zeroPen = ChartPaint::zeroPen();
     greenPen = QPen(QColor(15, 195, 81), 1);
     redPen = QPen(QColor(255, 61, 61), 1);
-    gridPen = QPen(QColor(38, 43, 46), 1);
-    crossPen = QPen(QColor(87, 107, 131), 1);
-    crossPen.setDashPattern({10, 7, 4, 7});
-    labelPen = QPen(QColor(87, 107, 131), 1);
-    labelBrush = QBrush(QColor(41, 46, 51), Qt::SolidPattern);
+    gridPen = ChartPaint::gridPen();
+    crossPen = ChartPaint::crossPen();
+    labelPen = ChartPaint::labelPen();
+    labelBrush = ChartPaint::labelBrush();
     font.setFixedPitch(true);
     font.setPixelSize(11);
     textPen = QPen(QColor(QStringLiteral("#919aa3")), 1);

@@ -1,11 +1,11 @@
 #include <KLineViewKit/TimerThumb.h>
 
+#include "ChartPaint.h"
+
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
 
 #include <algorithm>
 #include <cstdlib>
@@ -202,9 +202,7 @@ void TimerThumb::calculateMouse()
 void TimerThumb::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    QStyleOption opt;
-    opt.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+    ChartPaint::drawStyledBackground(p, this);
     calculateMouse();
     p.save();
     drawTime(p);
