@@ -226,17 +226,23 @@ void TimeThumbThread::setCurrentIndex(int x, const QDateTime& t)
     curTime = t;
 }
 
-void TimeThumbThread::moveLeft()
+bool TimeThumbThread::prepareCursorStep()
 {
-    const auto& all = timeMap->getAllTimeMap();
-    if (all.empty() || timeMap->isStartTimeNull() || barX.empty()) {
+    if (timeMap->getAllTimeMap().empty() || timeMap->isStartTimeNull() || barX.empty()) {
         curX = -1;
-        return;
+        return false;
     }
     if (curX == -1) {
         setCurrentIndex(barX.front(), timeMap->getStartTime());
-        return;
+        return false;
     }
+    return true;
+}
+
+void TimeThumbThread::moveLeft()
+{
+    if (!prepareCursorStep()) return;
+    const auto& all = timeMap->getAllTimeMap();
     auto it = all.find(curTime);
     if (it == all.end() || it == all.begin()) return;
     const QDateTime p = std::prev(it)->first;
@@ -251,15 +257,8 @@ void TimeThumbThread::moveLeft()
 
 void TimeThumbThread::moveRight()
 {
+    if (!prepareCursorStep()) return;
     const auto& all = timeMap->getAllTimeMap();
-    if (all.empty() || timeMap->isStartTimeNull() || barX.empty()) {
-        curX = -1;
-        return;
-    }
-    if (curX == -1) {
-        setCurrentIndex(barX.front(), timeMap->getStartTime());
-        return;
-    }
     auto it = all.find(curTime);
     if (it == all.end() || !(curTime < all.rbegin()->first)) return;
     const QDateTime q = std::next(it)->first;

@@ -45,6 +45,9 @@ private:
     void initialize();
     void loadPen();
     void calculateXPoint();
+    // What a cursor step does whichever way it goes: without bars the cursor is cleared, and a
+    // first step places it on the first bar. False when that was the whole step.
+    bool prepareCursorStep();
     void moveLeft();
     void moveRight();
     void setCurrentIndex(int x, const QDateTime& t);
