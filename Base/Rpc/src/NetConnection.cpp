@@ -1,6 +1,7 @@
 #include <QV/Base/Rpc/NetConnection.h>
 
 #include "NetClock.h"
+#include "SendQueue.h"
 
 #include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Rpc/NetManager.h>
@@ -24,18 +25,10 @@ using namespace boost::placeholders;
 namespace {
 const char* const kLogger = "QV";
 constexpr int kRecvBufferSize = 102400;
-constexpr std::int64_t kGrowthUnit = 65536;
 
 std::string endpointText(const tcp::endpoint& ep)
 {
     return ep.address().to_string() + ":" + std::to_string(ep.port());
-}
-
-std::int64_t grownCapacity(std::int64_t need)
-{
-    std::int64_t cap = kGrowthUnit;
-    while (cap < need) cap *= 2;
-    return cap;
 }
 
 std::int32_t statKey(const void* body, unsigned len)
@@ -60,8 +53,6 @@ NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> sock
     , m_heartbeatTimer(m_strand->context())
     , m_timeoutTimer(m_strand->context())
 {
-    m_waitingBuf = nullptr;
-    m_sendingBuf = nullptr;
     init();
     if (isTradeLog()) QV_LOG_DEBUG(kLogger, "Connection construct, ptr: %lld", (long long)(std::intptr_t)this);
 }
@@ -76,8 +67,6 @@ NetConnection::~NetConnection()
         m_socket->cancel(ec);
         m_socket->close(ec);
     }
-    std::free(m_waitingBuf);
-    std::free(m_sendingBuf);
 }
 
 void NetConnection::init()
@@ -85,16 +74,7 @@ void NetConnection::init()
     m_state = IDLE;
     m_connected = false;
     m_recvBuffer.assign(kRecvBufferSize, 0);
-    std::free(m_waitingBuf);
-    std::free(m_sendingBuf);
-    m_waitingBuf = nullptr;
-    m_sendingBuf = nullptr;
-    m_waitingCapacity = 0;
-    m_waitingLen = 0;
-    m_sendingCapacity = 0;
-    m_isSending = false;
-    m_sendingSize = 0;
-    m_avgSendSize = 0;
+    m_queue.reset(new SendQueue());
     m_lastSendTime = 0;
     m_lastRecvTime = 0;
     m_heartbeatInterval = m_settings.heartbeatInterval.count();
@@ -175,8 +155,7 @@ void NetConnection::doClose(bool requested)
     }
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_waitingLen = 0;
-        m_isSending = false;
+        m_queue->clear();
     }
     if (m_state.exchange(IDLE) == RESTARTING && requested) reportDisconnected(boost::asio::error::connection_aborted);
 }
@@ -331,7 +310,7 @@ std::map<std::int32_t, FlowStat> NetConnection::sendStats()
 int NetConnection::waitingCapacity()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_waitingCapacity;
+    return m_queue->waitingCapacity();
 }
 
 // ---- receiving ---------------------------------------------------------------------------
@@ -599,65 +578,53 @@ bool NetConnection::appendLocked(const void* head, int headLen, const void* body
 {
     // Checked again under the mutex: a close empties the queue under it.
     if (!m_connected) return false;
-    const std::int64_t add = std::int64_t(headLen) + bodyLen;
-    const std::int64_t need = std::int64_t(m_waitingLen) + add;
-    if (need > m_settings.queueLimit) {
+    const SendQueue::Appended r = m_queue->append(head, headLen, body, bodyLen, m_settings.queueLimit);
+    const int need = static_cast<int>(r.need);
+    const int cap = static_cast<int>(r.newCapacity);
+    if (r.status == SendQueue::OVER_LIMIT) {
         if (isTradeLog())
             QV_LOG_ERROR(kLogger,
                          "Required buffer size exceeds the limit (max) value, peer: %s, cur: %d/%d, need_size: %d, "
                          "max_size: %d, is_sending: %d",
-                         m_peerAddress.c_str(), m_waitingLen, m_waitingCapacity, (int)need, (int)m_settings.queueLimit,
-                         m_isSending ? 1 : 0);
+                         m_peerAddress.c_str(), r.length, r.capacity, need, (int)m_settings.queueLimit,
+                         r.wasSending ? 1 : 0);
         else
             QV_LOG_ERROR(kLogger,
                          "WaitingBuf(from %s to %s) will expand, current(%d,%d), isSending(%d)--->hope(%d), but "
                          "exceeds the limit(%d)",
-                         m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
-                         m_isSending ? 1 : 0, (int)need, (int)m_settings.queueLimit);
-        m_waitingLen = 0;
+                         m_localAddress.c_str(), m_peerAddress.c_str(), r.capacity, r.length, r.wasSending ? 1 : 0,
+                         need, (int)m_settings.queueLimit);
         postConnectionError(boost::asio::error::no_buffer_space);
         return false;
     }
-    if (need > m_waitingCapacity) {
-        const std::int64_t cap = grownCapacity(need);
+    if (r.grew) {
         if (isTradeLog())
             QV_LOG_DEBUG(kLogger, "Expand waiting buf, peer: %s, cur: %d/%d, need_size: %d, dest_size: %d, is_sending: %d",
-                         m_peerAddress.c_str(), m_waitingLen, m_waitingCapacity, (int)need, (int)cap,
-                         m_isSending ? 1 : 0);
+                         m_peerAddress.c_str(), r.length, r.capacity, need, cap, r.wasSending ? 1 : 0);
         else
             QV_LOG_WARN(kLogger,
                         "WaitingBuf(from %s to %s) will expand, current(%d,%d), isSending(%d)--->hope(%d), realSize(%d)",
-                        m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
-                        m_isSending ? 1 : 0, (int)need, (int)cap);
-        void* grown = cap <= INT32_MAX ? std::realloc(m_waitingBuf, static_cast<std::size_t>(cap)) : nullptr;
-        if (!grown) {
-            // The old buffer and what it holds stay; the connection cannot go on in order.
-            if (isTradeLog())
-                QV_LOG_FATAL(kLogger,
-                             "Failed to expand waiting buf, peer: %s, cur: %d/%d, need_size: %d, dest_size: %d, "
-                             "is_sending: %d",
-                             m_peerAddress.c_str(), m_waitingLen, m_waitingCapacity, (int)need, (int)cap,
-                             m_isSending ? 1 : 0);
-            else
-                QV_LOG_FATAL(kLogger,
-                             "WaitingBuf(from %s to %s) expand failed, current(%d, %d), isSending(%d)--->hope(%d), "
-                             "realSize(%d)",
-                             m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
-                             m_isSending ? 1 : 0, (int)need, (int)cap);
-            postConnectionError(boost::asio::error::no_buffer_space);
-            return false;
-        }
-        m_waitingBuf = static_cast<unsigned char*>(grown);
-        m_waitingCapacity = static_cast<int>(cap);
+                        m_localAddress.c_str(), m_peerAddress.c_str(), r.capacity, r.length, r.wasSending ? 1 : 0, need,
+                        cap);
     }
-    std::memcpy(m_waitingBuf + m_waitingLen, head, static_cast<std::size_t>(headLen));
-    if (bodyLen > 0) std::memcpy(m_waitingBuf + m_waitingLen + headLen, body, static_cast<std::size_t>(bodyLen));
-    m_waitingLen = static_cast<int>(need);
-    if (!m_isSending) {
-        // The write starts on the strand, never beside a read started there.
-        m_isSending = true;
-        boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, shared_from_this()));
+    if (r.status == SendQueue::NO_MEMORY) {
+        // The old buffer and what it holds stay; the connection cannot go on in order.
+        if (isTradeLog())
+            QV_LOG_FATAL(kLogger,
+                         "Failed to expand waiting buf, peer: %s, cur: %d/%d, need_size: %d, dest_size: %d, "
+                         "is_sending: %d",
+                         m_peerAddress.c_str(), r.length, r.capacity, need, cap, r.wasSending ? 1 : 0);
+        else
+            QV_LOG_FATAL(kLogger,
+                         "WaitingBuf(from %s to %s) expand failed, current(%d, %d), isSending(%d)--->hope(%d), "
+                         "realSize(%d)",
+                         m_localAddress.c_str(), m_peerAddress.c_str(), r.capacity, r.length, r.wasSending ? 1 : 0,
+                         need, cap);
+        postConnectionError(boost::asio::error::no_buffer_space);
+        return false;
     }
+    // The write starts on the strand, never beside a read started there.
+    if (r.startWrite) boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, shared_from_this()));
     return true;
 }
 
@@ -665,7 +632,7 @@ void NetConnection::startWrite()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_connected) {
-        m_isSending = false;
+        m_queue->stopSending();
         return;
     }
     doSendData();
@@ -674,42 +641,22 @@ void NetConnection::startWrite()
 void NetConnection::doSendData()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_waitingLen == 0) {
-        m_isSending = false;
-        m_sendingSize = 0;
-        return;
-    }
     if (!m_socket) {
+        m_queue->clear();
         postConnectionError(boost::asio::error::bad_descriptor);
         return;
     }
-    m_sendingSize = m_waitingLen;
-    std::swap(m_waitingBuf, m_sendingBuf);
-    std::swap(m_waitingCapacity, m_sendingCapacity);
-    m_waitingLen = 0;
-    m_isSending = true;
+    if (!m_queue->takeBatch()) return;
     m_sendStartTime = NetClock::steadyMs();
-    if (m_settings.shrinkWaitingBuffer) maybeShrinkWaiting();
+    if (m_settings.shrinkWaitingBuffer) {
+        if (const int cap = m_queue->shrinkIfOversized())
+            QV_LOG_DEBUG(kLogger, "Reduce waiting buf by half, peer: %s, dest_size: %d", m_peerAddress.c_str(), cap);
+    }
     try {
-        m_socket->async_write(m_sendingBuf, static_cast<std::size_t>(m_sendingSize),
+        m_socket->async_write(m_queue->sendingData(), static_cast<std::size_t>(m_queue->sendingSize()),
                               m_strand->wrap(boost::bind(&NetConnection::handleSendData, shared_from_this(), _1, _2)));
     } catch (...) {
         postConnectionError(boost::asio::error::network_down);
-    }
-}
-
-void NetConnection::maybeShrinkWaiting()
-{
-    const std::int64_t n = m_sendingSize;
-    m_avgSendSize = m_avgSendSize <= 0 ? n : static_cast<std::int64_t>(0.02 * double(n) + 0.98 * double(m_avgSendSize));
-    if (m_avgSendSize > 65536 && m_waitingCapacity > 131072 && m_avgSendSize < m_waitingCapacity / 4) {
-        const int cap = m_waitingCapacity / 2;
-        void* smaller = std::realloc(m_waitingBuf, static_cast<std::size_t>(cap));
-        if (smaller) {
-            m_waitingBuf = static_cast<unsigned char*>(smaller);
-            m_waitingCapacity = cap;
-            QV_LOG_DEBUG(kLogger, "Reduce waiting buf by half, peer: %s, dest_size: %d", m_peerAddress.c_str(), cap);
-        }
     }
 }
 
@@ -732,7 +679,7 @@ void NetConnection::handleSendData(const boost::system::error_code& ec, std::siz
         } else {
             if (slow)
                 QV_LOG_ERROR(kLogger, "socket aysnc_write delay(from %s to %s) %d sec, sendingSize(%d)",
-                             m_localAddress.c_str(), m_peerAddress.c_str(), (int)(took / 1000), m_sendingSize);
+                             m_localAddress.c_str(), m_peerAddress.c_str(), (int)(took / 1000), (int)bytes);
             if (ec) {
                 QV_LOG_ERROR(kLogger, "call handleSendData(from %s to %s), error:%d, msg:%s", m_localAddress.c_str(),
                              m_peerAddress.c_str(), ec.value(), ec.message().c_str());
@@ -823,10 +770,10 @@ void NetConnection::doHeartbeatCheck(const boost::system::error_code& ec)
             bool isSending;
             {
                 std::lock_guard<std::recursive_mutex> lock(m_mutex);
-                waitingCapacity = m_waitingCapacity;
-                waitingLen = m_waitingLen;
-                sendingSize = m_sendingSize;
-                isSending = m_isSending;
+                waitingCapacity = m_queue->waitingCapacity();
+                waitingLen = m_queue->waitingLen();
+                sendingSize = m_queue->sendingSize();
+                isSending = m_queue->isSending();
             }
             QV_LOG_INFO(kLogger,
                         "send a heartbeat(from %s to %s), waitingBuf(%d,%d), isSending(%d), sendingSize(%d), "

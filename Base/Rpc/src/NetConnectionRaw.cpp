@@ -1,6 +1,7 @@
 #include <QV/Base/Rpc/NetConnectionRaw.h>
 
 #include "NetClock.h"
+#include "SendQueue.h"
 
 #include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Rpc/NetManager.h>
@@ -41,8 +42,7 @@ NetConnectionRaw::NetConnectionRaw(StrandPtr strand, boost::shared_ptr<NetSocket
     : m_socket(std::move(socket))
     , m_strand(std::move(strand))
     , m_generation(0)
-    , m_waitingBuf(nullptr)
-    , m_sendingBuf(nullptr)
+    , m_queue(new SendQueue())
     , m_heartbeatTimer(m_strand->context())
     , m_timeoutTimer(m_strand->context())
     , m_lastRecvTotal(0.0)
@@ -62,19 +62,13 @@ NetConnectionRaw::~NetConnectionRaw()
         m_socket->cancel(ec);
         m_socket->close(ec);
     }
-    std::free(m_waitingBuf);
-    std::free(m_sendingBuf);
 }
 
 void NetConnectionRaw::init()
 {
     m_connected = false;
-    m_isSending = false;
-    m_sendingSize = 0;
     m_recvBuffer.assign(kRecvBufferSize, 0);
-    m_waitingCapacity = 0;
-    m_waitingLen = 0;
-    m_sendingCapacity = 0;
+    m_queue->clear();
     m_lastRecvTime = 0;
     m_timeoutInterval = 0;
     m_heartbeatInterval = 0;
@@ -121,8 +115,7 @@ void NetConnectionRaw::doClose()
         m_socket->close(ec);
     }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_waitingLen = 0;
-    m_isSending = false;
+    m_queue->clear();
 }
 
 void NetConnectionRaw::reportDisconnected(const boost::system::error_code& ec)
@@ -232,7 +225,7 @@ boost::shared_ptr<NetSocket> NetConnectionRaw::getSocketPtr()
 int NetConnectionRaw::waitingCapacity()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_waitingCapacity;
+    return m_queue->waitingCapacity();
 }
 
 // ---- receiving ---------------------------------------------------------------------------
@@ -287,46 +280,35 @@ bool NetConnectionRaw::sendDataAsync(const void* data, int length)
     try {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_connected) return false;
-        const std::int64_t need = std::int64_t(m_waitingLen) + length;
-        if (need > m_queueLimit) {
+        const SendQueue::Appended r = m_queue->append(data, length, nullptr, 0, m_queueLimit);
+        if (r.status == SendQueue::OVER_LIMIT) {
             QV_LOG_ERROR(kLogger,
                          "WaitingBuf(from %s to %s) will expand, current(%d,%d), isSending(%d)--->hope(%d), but exceeds "
                          "the limit(%d)",
-                         m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
-                         m_isSending ? 1 : 0, (int)need, (int)m_queueLimit);
-            m_waitingLen = 0;
+                         m_localAddress.c_str(), m_peerAddress.c_str(), r.capacity, r.length, r.wasSending ? 1 : 0,
+                         (int)r.need, (int)m_queueLimit);
             postConnectionError(boost::asio::error::no_buffer_space);
             return false;
         }
-        if (need > m_waitingCapacity) {
-            std::int64_t cap = 65536;
-            while (cap < need) cap *= 2;
+        if (r.grew)
             QV_LOG_WARN(kLogger,
                         "WaitingBuf(from %s to %s) will expand, current(%d,%d), isSending(%d)--->hope(%d), realSize(%d)",
-                        m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
-                        m_isSending ? 1 : 0, (int)need, (int)cap);
-            void* grown = cap <= INT32_MAX ? std::realloc(m_waitingBuf, static_cast<std::size_t>(cap)) : nullptr;
-            if (!grown) {
-                // The old buffer stays; the bytes cannot be queued in order, so the connection ends.
-                QV_LOG_FATAL(kLogger,
-                             "WaitingBuf(from %s to %s) expand failed, current(%d, %d), isSending(%d)--->hope(%d), "
-                             "realSize(%d)",
-                             m_localAddress.c_str(), m_peerAddress.c_str(), m_waitingCapacity, m_waitingLen,
-                             m_isSending ? 1 : 0, (int)need, (int)cap);
-                postConnectionError(boost::asio::error::no_buffer_space);
-                return false;
-            }
-            m_waitingBuf = static_cast<unsigned char*>(grown);
-            m_waitingCapacity = static_cast<int>(cap);
+                        m_localAddress.c_str(), m_peerAddress.c_str(), r.capacity, r.length, r.wasSending ? 1 : 0,
+                        (int)r.need, (int)r.newCapacity);
+        if (r.status == SendQueue::NO_MEMORY) {
+            // The old buffer stays; the bytes cannot be queued in order, so the connection ends.
+            QV_LOG_FATAL(kLogger,
+                         "WaitingBuf(from %s to %s) expand failed, current(%d, %d), isSending(%d)--->hope(%d), "
+                         "realSize(%d)",
+                         m_localAddress.c_str(), m_peerAddress.c_str(), r.capacity, r.length, r.wasSending ? 1 : 0,
+                         (int)r.need, (int)r.newCapacity);
+            postConnectionError(boost::asio::error::no_buffer_space);
+            return false;
         }
-        std::memcpy(m_waitingBuf + m_waitingLen, data, static_cast<std::size_t>(length));
-        m_waitingLen = static_cast<int>(need);
         addTotal(m_sendTotal, double(length));
-        if (!m_isSending) {
-            m_isSending = true;
+        if (r.startWrite)
             boost::asio::post(*m_strand,
                               boost::bind(&NetConnectionRaw::startWrite, shared_from_this(), m_generation.load()));
-        }
         return true;
     } catch (...) {
         postConnectionError(boost::asio::error::network_down);
@@ -338,7 +320,7 @@ void NetConnectionRaw::startWrite(unsigned generation)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (generation != m_generation.load() || !m_connected) {
-        m_isSending = false;
+        m_queue->stopSending();
         return;
     }
     doSendData(generation);
@@ -347,23 +329,15 @@ void NetConnectionRaw::startWrite(unsigned generation)
 void NetConnectionRaw::doSendData(unsigned generation)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_waitingLen == 0) {
-        m_isSending = false;
-        m_sendingSize = 0;
-        return;
-    }
     if (!m_socket) {
+        m_queue->clear();
         postConnectionError(boost::asio::error::bad_descriptor);
         return;
     }
-    m_sendingSize = m_waitingLen;
-    std::swap(m_waitingBuf, m_sendingBuf);
-    std::swap(m_waitingCapacity, m_sendingCapacity);
-    m_waitingLen = 0;
-    m_isSending = true;
+    if (!m_queue->takeBatch()) return;
     m_sendStartTime = NetClock::steadyMs();
     try {
-        m_socket->async_write(m_sendingBuf, static_cast<std::size_t>(m_sendingSize),
+        m_socket->async_write(m_queue->sendingData(), static_cast<std::size_t>(m_queue->sendingSize()),
                               m_strand->wrap(boost::bind(&NetConnectionRaw::handleSendData, shared_from_this(),
                                                          generation, _1, _2)));
     } catch (...) {
@@ -371,21 +345,21 @@ void NetConnectionRaw::doSendData(unsigned generation)
     }
 }
 
-void NetConnectionRaw::handleSendData(unsigned generation, const boost::system::error_code& ec, std::size_t)
+void NetConnectionRaw::handleSendData(unsigned generation, const boost::system::error_code& ec, std::size_t bytes)
 {
     try {
         if (generation != m_generation.load()) return;
         const std::int64_t took = NetClock::steadyMs() - m_sendStartTime;
         if (took >= m_slowWrite.count())
             QV_LOG_ERROR(kLogger, "Socket write delay(from %s to %s) %d sec, sendingSize(%d)", m_localAddress.c_str(),
-                         m_peerAddress.c_str(), (int)(took / 1000), m_sendingSize);
+                         m_peerAddress.c_str(), (int)(took / 1000), (int)bytes);
         if (ec) {
             handleConnectionError(generation, ec);
             return;
         }
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_connected) {
-            m_isSending = false;
+            m_queue->stopSending();
             return;
         }
         doSendData(generation);

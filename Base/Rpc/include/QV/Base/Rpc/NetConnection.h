@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ namespace Base {
 namespace Rpc {
 
 class NetManager;
+class SendQueue;
 
 // Counters of compressed traffic per message id (first four body bytes, little-endian).
 struct QV_RPC_API FlowStat {
@@ -134,7 +136,6 @@ private:
     void startWrite();
     void doSendData();
     void handleSendData(const boost::system::error_code& ec, std::size_t bytes);
-    void maybeShrinkWaiting();
     void heartbeatCheck();
     void doHeartbeatCheck(const boost::system::error_code& ec);
     void timeoutCheck();
@@ -151,15 +152,9 @@ private:
     NetPackageParser m_parser;
     std::atomic<int> m_state;
     std::atomic<bool> m_connected;
-    bool m_isSending;
-    int m_sendingSize;
-    unsigned char* m_waitingBuf;
-    int m_waitingCapacity;
-    int m_waitingLen;
-    unsigned char* m_sendingBuf;
-    int m_sendingCapacity;
+    // Waiting and sending buffers, at most one write in flight; under m_mutex.
+    std::unique_ptr<SendQueue> m_queue;
     std::vector<unsigned char> m_compressBuf;
-    std::int64_t m_avgSendSize;
     boost::asio::steady_timer m_heartbeatTimer;
     boost::asio::steady_timer m_timeoutTimer;
     // Steady-clock stamps in milliseconds.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace Base {
 namespace Rpc {
 
 class NetManager;
+class SendQueue;
 
 // An unframed TCP byte stream: the bytes of each read go to onDataReceived as they came,
 // sent bytes go out unchanged. Heartbeat and receive time-out stay off until their setters
@@ -107,14 +109,9 @@ private:
     std::atomic<bool> m_connected;
     // Counts the starts: handlers of an earlier connection of this object do nothing.
     std::atomic<unsigned> m_generation;
-    bool m_isSending;
-    int m_sendingSize;
     std::vector<unsigned char> m_recvBuffer;
-    unsigned char* m_waitingBuf;
-    int m_waitingCapacity;
-    int m_waitingLen;
-    unsigned char* m_sendingBuf;
-    int m_sendingCapacity;
+    // Waiting and sending buffers, at most one write in flight; under m_mutex.
+    std::unique_ptr<SendQueue> m_queue;
     boost::asio::steady_timer m_heartbeatTimer;
     boost::asio::steady_timer m_timeoutTimer;
     std::atomic<std::int64_t> m_lastRecvTime;
