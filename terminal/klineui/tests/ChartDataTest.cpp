@@ -91,15 +91,20 @@ TEST(UtilityTest, GradesAreStrictAndTextsUseTheGradeUnit)
                            {1.5e8, 2},  {1e12, 2},  {2e12, 3},       {9999, 0}};
     for (const Case& c : grades) EXPECT_EQ(Utility::getRMBGrade(c.value), c.grade) << c.value;
 
+    struct Shown {
+        double value;
+        int grade;
+        int decimals;
+        const char* text;
+    };
+    // An unknown grade (7) leaves the value undivided.
+    const Shown displays[] = {
+        {123456789, 2, 2, "1.23"}, {12345, 1, 1, "1.2"}, {12345, 0, 0, "12345"}, {12345, 7, 2, "12345.00"}};
     QString out;
-    Utility::getRMBDispaly(123456789, 2, 2, out);
-    EXPECT_EQ(out, "1.23");
-    Utility::getRMBDispaly(12345, 1, 1, out);
-    EXPECT_EQ(out, "1.2");
-    Utility::getRMBDispaly(12345, 0, 0, out);
-    EXPECT_EQ(out, "12345");
-    Utility::getRMBDispaly(12345, 7, 2, out); // unknown grade: undivided
-    EXPECT_EQ(out, "12345.00");
+    for (const Shown& c : displays) {
+        Utility::getRMBDispaly(c.value, c.grade, c.decimals, out);
+        EXPECT_EQ(out, c.text) << c.value << " grade " << c.grade;
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath("units.ini");
@@ -108,10 +113,9 @@ TEST(UtilityTest, GradesAreStrictAndTextsUseTheGradeUnit)
     f.write("[Text]\n62=T\n63=HM\n399=TK\n");
     f.close();
     ASSERT_TRUE(LTranslater::loadFile(path));
-    Utility::getDisplayGrad(3e8, 2, 2, out);
-    EXPECT_EQ(out, "HM");
-    Utility::getDisplayGrad(3e12, 3, 2, out);
-    EXPECT_EQ(out, "T");
-    Utility::getDisplayGrad(42.5, 0, 1, out);
-    EXPECT_EQ(out, "42.5");
+    const Shown units[] = {{3e8, 2, 2, "HM"}, {3e12, 3, 2, "T"}, {42.5, 0, 1, "42.5"}};
+    for (const Shown& c : units) {
+        Utility::getDisplayGrad(c.value, c.grade, c.decimals, out);
+        EXPECT_EQ(out, c.text) << c.value << " grade " << c.grade;
+    }
 }
