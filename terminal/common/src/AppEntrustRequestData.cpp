@@ -18,4 +18,6 @@ void AppEntrustRequestData::objectToJson(QJsonObject& json) const
 
 void AppEntrustRequestData::arrayToJson(QJsonArray&) const {}
 void AppEntrustRequestData::jsonToObject(const QJsonObject&) {}
+void AppEntrustRequestData::jsonToObject(const JsonTextObject&) {}
 void AppEntrustRequestData::jsonToArray(const QJsonArray&) {}
+void AppEntrustRequestData::jsonToArray(const JsonTextArray&) {}

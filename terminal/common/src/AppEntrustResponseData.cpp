@@ -18,11 +18,23 @@ void AppEntrustResponseData::copyData(const AppEntrustResponseData& other)
 void AppEntrustResponseData::objectToJson(QJsonObject&) const {}
 void AppEntrustResponseData::arrayToJson(QJsonArray&) const {}
 
-void AppEntrustResponseData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void AppEntrustResponseData::readKeys(const Obj& json)
 {
     readList(json, "details", details);
     readDbl(json, "total_buy_amt", total_buy_amt);
     readDbl(json, "total_sale_amt", total_sale_amt);
 }
 
+void AppEntrustResponseData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void AppEntrustResponseData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void AppEntrustResponseData::jsonToArray(const QJsonArray&) {}
+void AppEntrustResponseData::jsonToArray(const JsonTextArray&) {}

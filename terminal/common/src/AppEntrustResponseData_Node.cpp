@@ -7,7 +7,8 @@ using namespace JsonField;
 void AppEntrustResponseData_Node::objectToJson(QJsonObject&) const {}
 void AppEntrustResponseData_Node::arrayToJson(QJsonArray&) const {}
 
-void AppEntrustResponseData_Node::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void AppEntrustResponseData_Node::readKeys(const Obj& json)
 {
     readStr(json, "exchange", exchange);
     readStr(json, "code", code);
@@ -32,4 +33,15 @@ void AppEntrustResponseData_Node::jsonToObject(const QJsonObject& json)
     readStr(json, "bj_date_time", bj_date_time);
 }
 
+void AppEntrustResponseData_Node::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void AppEntrustResponseData_Node::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void AppEntrustResponseData_Node::jsonToArray(const QJsonArray&) {}
+void AppEntrustResponseData_Node::jsonToArray(const JsonTextArray&) {}

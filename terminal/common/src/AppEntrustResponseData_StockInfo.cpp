@@ -7,7 +7,8 @@ using namespace JsonField;
 void AppEntrustResponseData_StockInfo::objectToJson(QJsonObject&) const {}
 void AppEntrustResponseData_StockInfo::arrayToJson(QJsonArray&) const {}
 
-void AppEntrustResponseData_StockInfo::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void AppEntrustResponseData_StockInfo::readKeys(const Obj& json)
 {
     readInt(json, "stock_id", stock_id);
     readStr(json, "exchange", exchange);
@@ -22,4 +23,15 @@ void AppEntrustResponseData_StockInfo::jsonToObject(const QJsonObject& json)
     readNzdbl(json, "issue_price", issue_price);
 }
 
+void AppEntrustResponseData_StockInfo::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void AppEntrustResponseData_StockInfo::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void AppEntrustResponseData_StockInfo::jsonToArray(const QJsonArray&) {}
+void AppEntrustResponseData_StockInfo::jsonToArray(const JsonTextArray&) {}

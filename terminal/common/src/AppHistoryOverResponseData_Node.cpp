@@ -7,7 +7,8 @@ using namespace JsonField;
 void AppHistoryOverResponseData_Node::objectToJson(QJsonObject&) const {}
 void AppHistoryOverResponseData_Node::arrayToJson(QJsonArray&) const {}
 
-void AppHistoryOverResponseData_Node::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void AppHistoryOverResponseData_Node::readKeys(const Obj& json)
 {
     readStr(json, "exchange", exchange);
     readStr(json, "code", code);
@@ -28,4 +29,15 @@ void AppHistoryOverResponseData_Node::jsonToObject(const QJsonObject& json)
     readObj(json, "stock_info", stock_info);
 }
 
+void AppHistoryOverResponseData_Node::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void AppHistoryOverResponseData_Node::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void AppHistoryOverResponseData_Node::jsonToArray(const QJsonArray&) {}
+void AppHistoryOverResponseData_Node::jsonToArray(const JsonTextArray&) {}

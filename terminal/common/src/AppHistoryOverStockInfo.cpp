@@ -7,7 +7,8 @@ using namespace JsonField;
 void AppHistoryOverStockInfo::objectToJson(QJsonObject&) const {}
 void AppHistoryOverStockInfo::arrayToJson(QJsonArray&) const {}
 
-void AppHistoryOverStockInfo::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void AppHistoryOverStockInfo::readKeys(const Obj& json)
 {
     readInt(json, "stock_id", stock_id);
     readStr(json, "exchange", exchange);
@@ -21,4 +22,15 @@ void AppHistoryOverStockInfo::jsonToObject(const QJsonObject& json)
     readNzdbl(json, "issue_price", issue_price);
 }
 
+void AppHistoryOverStockInfo::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void AppHistoryOverStockInfo::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void AppHistoryOverStockInfo::jsonToArray(const QJsonArray&) {}
+void AppHistoryOverStockInfo::jsonToArray(const JsonTextArray&) {}

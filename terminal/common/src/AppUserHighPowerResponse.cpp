@@ -7,7 +7,8 @@ using namespace JsonField;
 void AppUserHighPowerResponse::objectToJson(QJsonObject&) const {}
 void AppUserHighPowerResponse::arrayToJson(QJsonArray&) const {}
 
-void AppUserHighPowerResponse::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void AppUserHighPowerResponse::readKeys(const Obj& json)
 {
     readBool(json, "a_dalu", a_dalu);
     readBool(json, "a_all", a_all);
@@ -23,4 +24,15 @@ void AppUserHighPowerResponse::jsonToObject(const QJsonObject& json)
     readBool(json, "us_option", us_option);
 }
 
+void AppUserHighPowerResponse::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void AppUserHighPowerResponse::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void AppUserHighPowerResponse::jsonToArray(const QJsonArray&) {}
+void AppUserHighPowerResponse::jsonToArray(const JsonTextArray&) {}

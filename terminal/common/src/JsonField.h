@@ -1,5 +1,8 @@
 #pragma once
 
+#include <SarvikCommon/JsonTextArray.h>
+#include <SarvikCommon/JsonTextObject.h>
+#include <SarvikCommon/JsonTextValue.h>
 #include <SarvikCore/IJsonSerialize.h>
 
 #include <QJsonArray>
@@ -19,6 +22,9 @@
 // and the value has the JSON type that the conversion tests; a missing key, a null or a
 // value of another type leaves the member as it was. Numbers outside the range of the
 // member give 0 rather than a wrapped or undefined value.
+//
+// Each read works on a QJsonObject and, with the same result, on an answer that
+// JsonTextDocument parsed (the fast road of large lists).
 namespace JsonField {
 
 // ---- writing -------------------------------------------------------------------------
@@ -65,28 +71,9 @@ inline void writeArr(QJsonObject& json, const char* key, const QList<T>& list)
 
 // ---- reading: number helpers ---------------------------------------------------------
 
-// Whole number within [lo, hi] from a JSON number, exactly also beyond 2^53 when the
-// parser kept it as an integer; anything else fails.
-inline bool wholeNumber(const QJsonValue& value, qint64 lo, qint64 hi, qint64& out)
-{
-    const QVariant v = value.toVariant();
-    if (v.userType() == QMetaType::LongLong) {
-        const qint64 n = v.toLongLong();
-        if (n < lo || n > hi)
-            return false;
-        out = n;
-        return true;
-    }
-    const double d = value.toDouble();
-    // 2^63 is exactly representable; the half-open range keeps the cast defined.
-    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
-        return false;
-    const qint64 n = static_cast<qint64>(d);
-    if (static_cast<double>(n) != d || n < lo || n > hi)
-        return false;
-    out = n;
-    return true;
-}
+template <typename Obj> struct ValueOf;
+template <> struct ValueOf<QJsonObject> { using type = QJsonValue; };
+template <> struct ValueOf<JsonTextObject> { using type = JsonTextValue; };
 
 inline bool find(const QJsonObject& json, const char* key, QJsonValue& out)
 {
@@ -97,29 +84,74 @@ inline bool find(const QJsonObject& json, const char* key, QJsonValue& out)
     return true;
 }
 
+inline bool find(const JsonTextObject& json, const char* key, JsonTextValue& out)
+{
+    return json.find(key, out);
+}
+
+// The number when it is kept as an integer (exact also beyond 2^53).
+inline bool integerOf(const QJsonValue& value, qint64& out)
+{
+    const QVariant v = value.toVariant();
+    if (v.userType() != QMetaType::LongLong)
+        return false;
+    out = v.toLongLong();
+    return true;
+}
+
+inline bool integerOf(const JsonTextValue& value, qint64& out)
+{
+    return value.toInteger(out);
+}
+
+// Whole number within [lo, hi] from a JSON number; anything else fails.
+template <typename Value>
+inline bool wholeNumber(const Value& value, qint64 lo, qint64 hi, qint64& out)
+{
+    qint64 n = 0;
+    if (integerOf(value, n)) {
+        if (n < lo || n > hi)
+            return false;
+        out = n;
+        return true;
+    }
+    const double d = value.toDouble();
+    // 2^63 is exactly representable; the half-open range keeps the cast defined.
+    if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+        return false;
+    n = static_cast<qint64>(d);
+    if (static_cast<double>(n) != d || n < lo || n > hi)
+        return false;
+    out = n;
+    return true;
+}
+
 // ---- reading: the conversion codes ---------------------------------------------------
 
 // str: a JSON string.
-inline void readStr(const QJsonObject& json, const char* key, QString& member)
+template <typename Obj>
+inline void readStr(const Obj& json, const char* key, QString& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.isString())
         member = v.toString();
 }
 
 // int: a whole number within 32 bits, any other number gives 0.
-inline void readInt(const QJsonObject& json, const char* key, int& member)
+template <typename Obj>
+inline void readInt(const Obj& json, const char* key, int& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.isDouble())
         member = v.toInt(0);
 }
 
 // wint: a whole number within 64 bits, any other number gives 0. Quantities and volumes
 // use it, since they exceed the 32-bit range.
-inline void readWint(const QJsonObject& json, const char* key, qint64& member)
+template <typename Obj>
+inline void readWint(const Obj& json, const char* key, qint64& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.isDouble()) {
         qint64 n = 0;
         member = wholeNumber(v, std::numeric_limits<qint64>::min(),
@@ -128,17 +160,19 @@ inline void readWint(const QJsonObject& json, const char* key, qint64& member)
 }
 
 // dbl: any number.
-inline void readDbl(const QJsonObject& json, const char* key, double& member)
+template <typename Obj>
+inline void readDbl(const Obj& json, const char* key, double& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.isDouble())
         member = v.toDouble();
 }
 
 // dbl0: as dbl, and 0 when the key is missing.
-inline void readDbl0(const QJsonObject& json, const char* key, double& member)
+template <typename Obj>
+inline void readDbl0(const Obj& json, const char* key, double& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (!find(json, key, v))
         member = 0.0;
     else if (v.isDouble())
@@ -146,14 +180,15 @@ inline void readDbl0(const QJsonObject& json, const char* key, double& member)
 }
 
 // int64: a number rounded to 64 bits; one beyond that range gives 0.
-inline void readInt64(const QJsonObject& json, const char* key, qint64& member)
+template <typename Obj>
+inline void readInt64(const Obj& json, const char* key, qint64& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (!find(json, key, v) || !v.isDouble())
         return;
-    const QVariant var = v.toVariant();
-    if (var.userType() == QMetaType::LongLong) {
-        member = var.toLongLong();
+    qint64 n = 0;
+    if (integerOf(v, n)) {
+        member = n;
         return;
     }
     const double d = v.toDouble();
@@ -163,14 +198,14 @@ inline void readInt64(const QJsonObject& json, const char* key, qint64& member)
 
 // uint64: a non-negative number rounded to 64 bits; a negative one or one beyond the range
 // gives 0.
-inline void readUint64(const QJsonObject& json, const char* key, quint64& member)
+template <typename Obj>
+inline void readUint64(const Obj& json, const char* key, quint64& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (!find(json, key, v) || !v.isDouble())
         return;
-    const QVariant var = v.toVariant();
-    if (var.userType() == QMetaType::LongLong) {
-        const qint64 n = var.toLongLong();
+    qint64 n = 0;
+    if (integerOf(v, n)) {
         member = n < 0 ? 0 : static_cast<quint64>(n);
         return;
     }
@@ -184,9 +219,10 @@ inline void readUint64(const QJsonObject& json, const char* key, quint64& member
 }
 
 // vint: a number rounded to the nearest 32-bit integer; one beyond that range gives 0.
-inline void readVint(const QJsonObject& json, const char* key, int& member)
+template <typename Obj>
+inline void readVint(const Obj& json, const char* key, int& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (!find(json, key, v) || !v.isDouble())
         return;
     const double d = v.toDouble();
@@ -194,9 +230,10 @@ inline void readVint(const QJsonObject& json, const char* key, int& member)
 }
 
 // dtr: a number truncated toward zero to 32 bits; one beyond that range gives 0.
-inline void readDtr(const QJsonObject& json, const char* key, int& member)
+template <typename Obj>
+inline void readDtr(const Obj& json, const char* key, int& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (!find(json, key, v) || !v.isDouble())
         return;
     const double d = v.toDouble();
@@ -204,78 +241,87 @@ inline void readDtr(const QJsonObject& json, const char* key, int& member)
 }
 
 // bool: a JSON boolean.
-inline void readBool(const QJsonObject& json, const char* key, bool& member)
+template <typename Obj>
+inline void readBool(const Obj& json, const char* key, bool& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.isBool())
         member = v.toBool();
 }
 
 // ibool: a number, true unless its 32-bit whole value is 0.
-inline void readIbool(const QJsonObject& json, const char* key, bool& member)
+template <typename Obj>
+inline void readIbool(const Obj& json, const char* key, bool& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.isDouble())
         member = v.toInt(0) != 0;
 }
 
 // sdbl: a string holding a number, 0 for a text that is none.
-inline void readSdbl(const QJsonObject& json, const char* key, double& member)
+template <typename Obj>
+inline void readSdbl(const Obj& json, const char* key, double& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.isString())
         member = v.toString().toDouble();
 }
 
 // sint: a string holding a decimal integer, 0 for a text that is none.
-inline void readSint(const QJsonObject& json, const char* key, int& member)
+template <typename Obj>
+inline void readSint(const Obj& json, const char* key, int& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.isString())
         member = v.toString().toInt();
 }
 
 // nzint: any present value whose number is not 0, read as by int.
-inline void readNzint(const QJsonObject& json, const char* key, int& member)
+template <typename Obj>
+inline void readNzint(const Obj& json, const char* key, int& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.toDouble(0) != 0)
         member = v.toInt(0);
 }
 
 // nzdbl: any present value whose number is not 0.
-inline void readNzdbl(const QJsonObject& json, const char* key, double& member)
+template <typename Obj>
+inline void readNzdbl(const Obj& json, const char* key, double& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.toDouble(0) != 0)
         member = v.toDouble();
 }
 
 // obj: a JSON object, read by the nested record.
-inline void readObj(const QJsonObject& json, const char* key, IJsonSerialize& record)
+template <typename Obj, typename Record>
+inline void readObj(const Obj& json, const char* key, Record& record)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.isObject())
         record.jsonToObject(v.toObject());
 }
 
 // list: a JSON array, appended by the list record.
-inline void readList(const QJsonObject& json, const char* key, IJsonSerialize& list)
+template <typename Obj, typename List>
+inline void readList(const Obj& json, const char* key, List& list)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.isArray())
         list.jsonToArray(v.toArray());
 }
 
 // strlist: a JSON array, each element appended as its text (empty for a non-string).
-inline void readStrList(const QJsonObject& json, const char* key, QList<QString>& member)
+template <typename Obj>
+inline void readStrList(const Obj& json, const char* key, QList<QString>& member)
 {
-    QJsonValue v;
+    typename ValueOf<Obj>::type v;
     if (!find(json, key, v) || !v.isArray())
         return;
-    const QJsonArray array = v.toArray();
+    const auto array = v.toArray();
     member.reserve(member.size() + array.size());
-    for (const QJsonValue& element : array)
+    for (const auto element : array)
         member.append(element.toString());
 }
 

@@ -7,7 +7,8 @@ using namespace JsonField;
 void MarginInfo::objectToJson(QJsonObject&) const {}
 void MarginInfo::arrayToJson(QJsonArray&) const {}
 
-void MarginInfo::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void MarginInfo::readKeys(const Obj& json)
 {
     readStr(json, "lombard_rate", lombard_rate);
     readSdbl(json, "impawn_rate", impawn_rate);
@@ -15,4 +16,15 @@ void MarginInfo::jsonToObject(const QJsonObject& json)
     readStr(json, "locate_fee", locate_fee);
 }
 
+void MarginInfo::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void MarginInfo::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void MarginInfo::jsonToArray(const QJsonArray&) {}
+void MarginInfo::jsonToArray(const JsonTextArray&) {}

@@ -7,10 +7,22 @@ using namespace JsonField;
 void OErrorMessage::objectToJson(QJsonObject&) const {}
 void OErrorMessage::arrayToJson(QJsonArray&) const {}
 
-void OErrorMessage::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void OErrorMessage::readKeys(const Obj& json)
 {
     readStr(json, "keyName", keyName);
     readStr(json, "valueName", valueName);
 }
 
+void OErrorMessage::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void OErrorMessage::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void OErrorMessage::jsonToArray(const QJsonArray&) {}
+void OErrorMessage::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void OptionMarket::objectToJson(QJsonObject&) const {}
 void OptionMarket::arrayToJson(QJsonArray&) const {}
 
-void OptionMarket::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void OptionMarket::readKeys(const Obj& json)
 {
     readDbl(json, "last_px", last_px);
     readDbl(json, "rise_and_fall_value", rise_and_fall_value);
@@ -23,4 +24,15 @@ void OptionMarket::jsonToObject(const QJsonObject& json)
     readObj(json, "us_opt_symbol_info", us_opt_symbol_info);
 }
 
+void OptionMarket::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void OptionMarket::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void OptionMarket::jsonToArray(const QJsonArray&) {}
+void OptionMarket::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void OptionStockInfo::objectToJson(QJsonObject&) const {}
 void OptionStockInfo::arrayToJson(QJsonArray&) const {}
 
-void OptionStockInfo::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void OptionStockInfo::readKeys(const Obj& json)
 {
     readInt(json, "stock_id", stock_id);
     readStr(json, "exchange", exchange);
@@ -23,4 +24,15 @@ void OptionStockInfo::jsonToObject(const QJsonObject& json)
     readIbool(json, "us_option_is_effective", us_option_is_effective);
 }
 
+void OptionStockInfo::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void OptionStockInfo::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void OptionStockInfo::jsonToArray(const QJsonArray&) {}
+void OptionStockInfo::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void RTradeCalendarData::objectToJson(QJsonObject&) const {}
 void RTradeCalendarData::arrayToJson(QJsonArray&) const {}
 
-void RTradeCalendarData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void RTradeCalendarData::readKeys(const Obj& json)
 {
     readStr(json, "event_date_str", event_date_str);
     readStr(json, "remote_event_date", remote_event_date);
@@ -16,4 +17,15 @@ void RTradeCalendarData::jsonToObject(const QJsonObject& json)
     readStr(json, "ann_time", ann_time);
 }
 
+void RTradeCalendarData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void RTradeCalendarData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void RTradeCalendarData::jsonToArray(const QJsonArray&) {}
+void RTradeCalendarData::jsonToArray(const JsonTextArray&) {}

@@ -7,9 +7,21 @@ using namespace JsonField;
 void RecBeans::objectToJson(QJsonObject&) const {}
 void RecBeans::arrayToJson(QJsonArray&) const {}
 
-void RecBeans::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void RecBeans::readKeys(const Obj& json)
 {
     readList(json, "market", market);
 }
 
+void RecBeans::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void RecBeans::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void RecBeans::jsonToArray(const QJsonArray&) {}
+void RecBeans::jsonToArray(const JsonTextArray&) {}

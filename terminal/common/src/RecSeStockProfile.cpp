@@ -7,7 +7,8 @@ using namespace JsonField;
 void RecSeStockProfile::objectToJson(QJsonObject&) const {}
 void RecSeStockProfile::arrayToJson(QJsonArray&) const {}
 
-void RecSeStockProfile::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void RecSeStockProfile::readKeys(const Obj& json)
 {
     readDbl(json, "open_px", profile.open_px);
     readDbl(json, "high_px", profile.high_px);
@@ -61,4 +62,15 @@ void RecSeStockProfile::jsonToObject(const QJsonObject& json)
     readStr(json, "theta", profile.theta);
 }
 
+void RecSeStockProfile::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void RecSeStockProfile::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void RecSeStockProfile::jsonToArray(const QJsonArray&) {}
+void RecSeStockProfile::jsonToArray(const JsonTextArray&) {}

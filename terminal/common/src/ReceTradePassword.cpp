@@ -14,9 +14,21 @@ ReceTradePassword::PasswordState ReceTradePassword::passwordState(int responseCo
 void ReceTradePassword::objectToJson(QJsonObject&) const {}
 void ReceTradePassword::arrayToJson(QJsonArray&) const {}
 
-void ReceTradePassword::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceTradePassword::readKeys(const Obj& json)
 {
     readStr(json, "status", status);
 }
 
+void ReceTradePassword::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceTradePassword::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceTradePassword::jsonToArray(const QJsonArray&) {}
+void ReceTradePassword::jsonToArray(const JsonTextArray&) {}

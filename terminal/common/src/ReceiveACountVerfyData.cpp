@@ -7,9 +7,21 @@ using namespace JsonField;
 void ReceiveACountVerfyData::objectToJson(QJsonObject&) const {}
 void ReceiveACountVerfyData::arrayToJson(QJsonArray&) const {}
 
-void ReceiveACountVerfyData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveACountVerfyData::readKeys(const Obj& json)
 {
     readStr(json, "msg", msg);
 }
 
+void ReceiveACountVerfyData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveACountVerfyData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveACountVerfyData::jsonToArray(const QJsonArray&) {}
+void ReceiveACountVerfyData::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveAreaInfoData::objectToJson(QJsonObject&) const {}
 void ReceiveAreaInfoData::arrayToJson(QJsonArray&) const {}
 
-void ReceiveAreaInfoData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveAreaInfoData::readKeys(const Obj& json)
 {
     readStr(json, "area_id", area_id);
     readStr(json, "area_name", area_name);
@@ -19,4 +20,15 @@ void ReceiveAreaInfoData::jsonToObject(const QJsonObject& json)
     readInt(json, "mobile_length", mobile_length);
 }
 
+void ReceiveAreaInfoData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveAreaInfoData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveAreaInfoData::jsonToArray(const QJsonArray&) {}
+void ReceiveAreaInfoData::jsonToArray(const JsonTextArray&) {}

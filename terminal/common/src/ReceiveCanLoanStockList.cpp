@@ -7,9 +7,21 @@ using namespace JsonField;
 void ReceiveCanLoanStockList::objectToJson(QJsonObject&) const {}
 void ReceiveCanLoanStockList::arrayToJson(QJsonArray&) const {}
 
-void ReceiveCanLoanStockList::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveCanLoanStockList::readKeys(const Obj& json)
 {
     readList(json, "response_data", response_data);
 }
 
+void ReceiveCanLoanStockList::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveCanLoanStockList::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveCanLoanStockList::jsonToArray(const QJsonArray&) {}
+void ReceiveCanLoanStockList::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveConditionData_data::objectToJson(QJsonObject&) const {}
 void ReceiveConditionData_data::arrayToJson(QJsonArray&) const {}
 
-void ReceiveConditionData_data::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveConditionData_data::readKeys(const Obj& json)
 {
     readStr(json, "key", key);
     readStr(json, "value", value);
@@ -17,4 +18,15 @@ void ReceiveConditionData_data::jsonToObject(const QJsonObject& json)
     readSdbl(json, "depute_trigger_ratio", depute_trigger_ratio);
 }
 
+void ReceiveConditionData_data::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveConditionData_data::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveConditionData_data::jsonToArray(const QJsonArray&) {}
+void ReceiveConditionData_data::jsonToArray(const JsonTextArray&) {}

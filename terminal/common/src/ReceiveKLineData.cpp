@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveKLineData::objectToJson(QJsonObject&) const {}
 void ReceiveKLineData::arrayToJson(QJsonArray&) const {}
 
-void ReceiveKLineData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveKLineData::readKeys(const Obj& json)
 {
     readStr(json, "date_week", date_week);
     readStr(json, "date", date);
@@ -27,4 +28,15 @@ void ReceiveKLineData::jsonToObject(const QJsonObject& json)
         dateTime = QDateTime::fromString(date, QStringLiteral("yyyy/MM/dd"));
 }
 
+void ReceiveKLineData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveKLineData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveKLineData::jsonToArray(const QJsonArray&) {}
+void ReceiveKLineData::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveLoanStockInfo::objectToJson(QJsonObject&) const {}
 void ReceiveLoanStockInfo::arrayToJson(QJsonArray&) const {}
 
-void ReceiveLoanStockInfo::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveLoanStockInfo::readKeys(const Obj& json)
 {
     readObj(json, "stock_info", stock_info);
     readObj(json, "margin_info", margin_info);
@@ -17,4 +18,15 @@ void ReceiveLoanStockInfo::jsonToObject(const QJsonObject& json)
     readDbl(json, "last_px", last_px);
 }
 
+void ReceiveLoanStockInfo::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveLoanStockInfo::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveLoanStockInfo::jsonToArray(const QJsonArray&) {}
+void ReceiveLoanStockInfo::jsonToArray(const JsonTextArray&) {}

@@ -7,9 +7,21 @@ using namespace JsonField;
 void ReceiveLoanStockTip::objectToJson(QJsonObject&) const {}
 void ReceiveLoanStockTip::arrayToJson(QJsonArray&) const {}
 
-void ReceiveLoanStockTip::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveLoanStockTip::readKeys(const Obj& json)
 {
     readStr(json, "tips", tips);
 }
 
+void ReceiveLoanStockTip::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveLoanStockTip::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveLoanStockTip::jsonToArray(const QJsonArray&) {}
+void ReceiveLoanStockTip::jsonToArray(const JsonTextArray&) {}

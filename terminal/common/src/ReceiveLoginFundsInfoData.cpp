@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveLoginFundsInfoData::objectToJson(QJsonObject&) const {}
 void ReceiveLoginFundsInfoData::arrayToJson(QJsonArray&) const {}
 
-void ReceiveLoginFundsInfoData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveLoginFundsInfoData::readKeys(const Obj& json)
 {
     readStr(json, "name", name);
     readStr(json, "phone_number", phone_number);
@@ -15,4 +16,15 @@ void ReceiveLoginFundsInfoData::jsonToObject(const QJsonObject& json)
     readStr(json, "type", type);
 }
 
+void ReceiveLoginFundsInfoData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveLoginFundsInfoData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveLoginFundsInfoData::jsonToArray(const QJsonArray&) {}
+void ReceiveLoginFundsInfoData::jsonToArray(const JsonTextArray&) {}

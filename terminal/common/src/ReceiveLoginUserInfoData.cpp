@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveLoginUserInfoData::objectToJson(QJsonObject&) const {}
 void ReceiveLoginUserInfoData::arrayToJson(QJsonArray&) const {}
 
-void ReceiveLoginUserInfoData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveLoginUserInfoData::readKeys(const Obj& json)
 {
     readStr(json, "user_name", user_name);
     readStr(json, "nickname", nickname);
@@ -29,4 +30,15 @@ void ReceiveLoginUserInfoData::jsonToObject(const QJsonObject& json)
     readInt(json, "month_gold_coin", month_gold_coin);
 }
 
+void ReceiveLoginUserInfoData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveLoginUserInfoData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveLoginUserInfoData::jsonToArray(const QJsonArray&) {}
+void ReceiveLoginUserInfoData::jsonToArray(const JsonTextArray&) {}

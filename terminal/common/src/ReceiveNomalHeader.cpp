@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveNomalHeader::objectToJson(QJsonObject&) const {}
 void ReceiveNomalHeader::arrayToJson(QJsonArray&) const {}
 
-void ReceiveNomalHeader::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveNomalHeader::readKeys(const Obj& json)
 {
     readStr(json, "user_name", user_name);
     readStr(json, "imei", imei);
@@ -18,4 +19,15 @@ void ReceiveNomalHeader::jsonToObject(const QJsonObject& json)
     readStr(json, "error_message", error_message);
 }
 
+void ReceiveNomalHeader::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveNomalHeader::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveNomalHeader::jsonToArray(const QJsonArray&) {}
+void ReceiveNomalHeader::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveOptionStockData::objectToJson(QJsonObject&) const {}
 void ReceiveOptionStockData::arrayToJson(QJsonArray&) const {}
 
-void ReceiveOptionStockData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveOptionStockData::readKeys(const Obj& json)
 {
     readObj(json, "stock_info", stock_info);
     readDbl(json, "pre_close_px", pre_close_px);
@@ -25,4 +26,15 @@ void ReceiveOptionStockData::jsonToObject(const QJsonObject& json)
     readWint(json, "handic_sell_qty", handic_sell_qty);
 }
 
+void ReceiveOptionStockData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveOptionStockData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveOptionStockData::jsonToArray(const QJsonArray&) {}
+void ReceiveOptionStockData::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceivePositions_Positions::objectToJson(QJsonObject&) const {}
 void ReceivePositions_Positions::arrayToJson(QJsonArray&) const {}
 
-void ReceivePositions_Positions::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceivePositions_Positions::readKeys(const Obj& json)
 {
     readStr(json, "name", name);
     readStr(json, "code", code);
@@ -31,4 +32,15 @@ void ReceivePositions_Positions::jsonToObject(const QJsonObject& json)
     readObj(json, "stock_info", stock_info);
 }
 
+void ReceivePositions_Positions::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceivePositions_Positions::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceivePositions_Positions::jsonToArray(const QJsonArray&) {}
+void ReceivePositions_Positions::jsonToArray(const JsonTextArray&) {}

@@ -17,9 +17,21 @@ QString ReceiveSoptionDate::firstMaturityAfter(const QDate& today, int minDays) 
 void ReceiveSoptionDate::objectToJson(QJsonObject&) const {}
 void ReceiveSoptionDate::arrayToJson(QJsonArray&) const {}
 
-void ReceiveSoptionDate::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveSoptionDate::readKeys(const Obj& json)
 {
     readStrList(json, "maturity_dates", maturity_dates);
 }
 
+void ReceiveSoptionDate::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveSoptionDate::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveSoptionDate::jsonToArray(const QJsonArray&) {}
+void ReceiveSoptionDate::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveStockBasicInfo::objectToJson(QJsonObject&) const {}
 void ReceiveStockBasicInfo::arrayToJson(QJsonArray&) const {}
 
-void ReceiveStockBasicInfo::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveStockBasicInfo::readKeys(const Obj& json)
 {
     readObj(json, "finance_info", finance_info);
     readObj(json, "stock_info", stock_info);
@@ -22,4 +23,15 @@ void ReceiveStockBasicInfo::jsonToObject(const QJsonObject& json)
     readDbl(json, "last_px", last_px2);
 }
 
+void ReceiveStockBasicInfo::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveStockBasicInfo::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveStockBasicInfo::jsonToArray(const QJsonArray&) {}
+void ReceiveStockBasicInfo::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveStockInfoData::objectToJson(QJsonObject&) const {}
 void ReceiveStockInfoData::arrayToJson(QJsonArray&) const {}
 
-void ReceiveStockInfoData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveStockInfoData::readKeys(const Obj& json)
 {
     readInt(json, "stock_id", stock_id);
     readStr(json, "code", code);
@@ -16,4 +17,15 @@ void ReceiveStockInfoData::jsonToObject(const QJsonObject& json)
     readStr(json, "type", type);
 }
 
+void ReceiveStockInfoData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveStockInfoData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveStockInfoData::jsonToArray(const QJsonArray&) {}
+void ReceiveStockInfoData::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveTerminalHeader::objectToJson(QJsonObject&) const {}
 void ReceiveTerminalHeader::arrayToJson(QJsonArray&) const {}
 
-void ReceiveTerminalHeader::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveTerminalHeader::readKeys(const Obj& json)
 {
     readInt(json, "version", version);
     readStr(json, "imei", imei);
@@ -17,4 +18,15 @@ void ReceiveTerminalHeader::jsonToObject(const QJsonObject& json)
     readInt(json, "response_code", response_code);
 }
 
+void ReceiveTerminalHeader::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveTerminalHeader::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveTerminalHeader::jsonToArray(const QJsonArray&) {}
+void ReceiveTerminalHeader::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveTimerData::objectToJson(QJsonObject&) const {}
 void ReceiveTimerData::arrayToJson(QJsonArray&) const {}
 
-void ReceiveTimerData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveTimerData::readKeys(const Obj& json)
 {
     readStr(json, "data_time_stamp", data_time_stamp);
     readStr(json, "curr_time", curr_time);
@@ -20,4 +21,15 @@ void ReceiveTimerData::jsonToObject(const QJsonObject& json)
     readDbl0(json, "last_value_trade", last_value_trade);
 }
 
+void ReceiveTimerData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveTimerData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveTimerData::jsonToArray(const QJsonArray&) {}
+void ReceiveTimerData::jsonToArray(const JsonTextArray&) {}

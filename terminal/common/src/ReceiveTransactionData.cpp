@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveTransactionData::objectToJson(QJsonObject&) const {}
 void ReceiveTransactionData::arrayToJson(QJsonArray&) const {}
 
-void ReceiveTransactionData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveTransactionData::readKeys(const Obj& json)
 {
     readWint(json, "order_qty", order_qty);
     readDbl(json, "price", price);
@@ -17,4 +18,15 @@ void ReceiveTransactionData::jsonToObject(const QJsonObject& json)
     readVint(json, "order", order);
 }
 
+void ReceiveTransactionData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveTransactionData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveTransactionData::jsonToArray(const QJsonArray&) {}
+void ReceiveTransactionData::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveUserMoneyInfo_Assets::objectToJson(QJsonObject&) const {}
 void ReceiveUserMoneyInfo_Assets::arrayToJson(QJsonArray&) const {}
 
-void ReceiveUserMoneyInfo_Assets::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveUserMoneyInfo_Assets::readKeys(const Obj& json)
 {
     readDbl(json, "total_assets", total_assets);
     readDbl(json, "net_assets", net_assets);
@@ -47,4 +48,15 @@ void ReceiveUserMoneyInfo_Assets::jsonToObject(const QJsonObject& json)
     readDbl(json, "advisable_funds", advisable_funds);
 }
 
+void ReceiveUserMoneyInfo_Assets::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveUserMoneyInfo_Assets::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveUserMoneyInfo_Assets::jsonToArray(const QJsonArray&) {}
+void ReceiveUserMoneyInfo_Assets::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ReceiveVersionData::objectToJson(QJsonObject&) const {}
 void ReceiveVersionData::arrayToJson(QJsonArray&) const {}
 
-void ReceiveVersionData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ReceiveVersionData::readKeys(const Obj& json)
 {
     readInt(json, "platform", platform);
     readInt(json, "upgrade_cycle", upgrade_cycle);
@@ -21,4 +22,15 @@ void ReceiveVersionData::jsonToObject(const QJsonObject& json)
     readStr(json, "upgrade_documents", upgrade_documents);
 }
 
+void ReceiveVersionData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ReceiveVersionData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ReceiveVersionData::jsonToArray(const QJsonArray&) {}
+void ReceiveVersionData::jsonToArray(const JsonTextArray&) {}

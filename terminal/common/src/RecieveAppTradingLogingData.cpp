@@ -7,9 +7,21 @@ using namespace JsonField;
 void RecieveAppTradingLogingData::objectToJson(QJsonObject&) const {}
 void RecieveAppTradingLogingData::arrayToJson(QJsonArray&) const {}
 
-void RecieveAppTradingLogingData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void RecieveAppTradingLogingData::readKeys(const Obj& json)
 {
     readObj(json, "funds_info", funds_info);
 }
 
+void RecieveAppTradingLogingData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void RecieveAppTradingLogingData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void RecieveAppTradingLogingData::jsonToArray(const QJsonArray&) {}
+void RecieveAppTradingLogingData::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void RelateInfo::objectToJson(QJsonObject&) const {}
 void RelateInfo::arrayToJson(QJsonArray&) const {}
 
-void RelateInfo::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void RelateInfo::readKeys(const Obj& json)
 {
     readObj(json, "stock_info", stock_info);
     readDbl(json, "last_px", last_px);
@@ -15,4 +16,15 @@ void RelateInfo::jsonToObject(const QJsonObject& json)
     readDbl(json, "rise_and_fall_value", rise_and_fall_value);
 }
 
+void RelateInfo::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void RelateInfo::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void RelateInfo::jsonToArray(const QJsonArray&) {}
+void RelateInfo::jsonToArray(const JsonTextArray&) {}

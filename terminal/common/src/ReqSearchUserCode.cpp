@@ -11,4 +11,6 @@ void ReqSearchUserCode::objectToJson(QJsonObject& json) const
 
 void ReqSearchUserCode::arrayToJson(QJsonArray&) const {}
 void ReqSearchUserCode::jsonToObject(const QJsonObject&) {}
+void ReqSearchUserCode::jsonToObject(const JsonTextObject&) {}
 void ReqSearchUserCode::jsonToArray(const QJsonArray&) {}
+void ReqSearchUserCode::jsonToArray(const JsonTextArray&) {}

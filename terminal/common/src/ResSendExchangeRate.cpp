@@ -17,9 +17,21 @@ bool ResSendExchangeRate::rate(int responseCode, double& value) const
 void ResSendExchangeRate::objectToJson(QJsonObject&) const {}
 void ResSendExchangeRate::arrayToJson(QJsonArray&) const {}
 
-void ResSendExchangeRate::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ResSendExchangeRate::readKeys(const Obj& json)
 {
     readDbl(json, "HKD.CNH", hkd_cnh);
 }
 
+void ResSendExchangeRate::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ResSendExchangeRate::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ResSendExchangeRate::jsonToArray(const QJsonArray&) {}
+void ResSendExchangeRate::jsonToArray(const JsonTextArray&) {}

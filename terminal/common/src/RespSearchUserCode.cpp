@@ -7,9 +7,21 @@ using namespace JsonField;
 void RespSearchUserCode::objectToJson(QJsonObject&) const {}
 void RespSearchUserCode::arrayToJson(QJsonArray&) const {}
 
-void RespSearchUserCode::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void RespSearchUserCode::readKeys(const Obj& json)
 {
     readObj(json, "id_info", id_info);
 }
 
+void RespSearchUserCode::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void RespSearchUserCode::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void RespSearchUserCode::jsonToArray(const QJsonArray&) {}
+void RespSearchUserCode::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ResponseBottomIndexInfo::objectToJson(QJsonObject&) const {}
 void ResponseBottomIndexInfo::arrayToJson(QJsonArray&) const {}
 
-void ResponseBottomIndexInfo::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ResponseBottomIndexInfo::readKeys(const Obj& json)
 {
     readStr(json, "exchange", exchange);
     readStr(json, "code", code);
@@ -16,4 +17,15 @@ void ResponseBottomIndexInfo::jsonToObject(const QJsonObject& json)
     readDtr(json, "time_status", time_status);
 }
 
+void ResponseBottomIndexInfo::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ResponseBottomIndexInfo::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ResponseBottomIndexInfo::jsonToArray(const QJsonArray&) {}
+void ResponseBottomIndexInfo::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void ResponseBottomIndexItem::objectToJson(QJsonObject&) const {}
 void ResponseBottomIndexItem::arrayToJson(QJsonArray&) const {}
 
-void ResponseBottomIndexItem::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void ResponseBottomIndexItem::readKeys(const Obj& json)
 {
     readDbl(json, "last_px", last_px);
     readStr(json, "rise_and_fall_rate", rise_and_fall_rate);
@@ -16,4 +17,15 @@ void ResponseBottomIndexItem::jsonToObject(const QJsonObject& json)
     readObj(json, "stock_info", stock_info);
 }
 
+void ResponseBottomIndexItem::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void ResponseBottomIndexItem::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void ResponseBottomIndexItem::jsonToArray(const QJsonArray&) {}
+void ResponseBottomIndexItem::jsonToArray(const JsonTextArray&) {}

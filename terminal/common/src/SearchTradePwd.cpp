@@ -11,4 +11,6 @@ void SearchTradePwd::objectToJson(QJsonObject& json) const
 
 void SearchTradePwd::arrayToJson(QJsonArray&) const {}
 void SearchTradePwd::jsonToObject(const QJsonObject&) {}
+void SearchTradePwd::jsonToObject(const JsonTextObject&) {}
 void SearchTradePwd::jsonToArray(const QJsonArray&) {}
+void SearchTradePwd::jsonToArray(const JsonTextArray&) {}

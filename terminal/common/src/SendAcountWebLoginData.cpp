@@ -14,4 +14,6 @@ void SendAcountWebLoginData::objectToJson(QJsonObject& json) const
 
 void SendAcountWebLoginData::arrayToJson(QJsonArray&) const {}
 void SendAcountWebLoginData::jsonToObject(const QJsonObject&) {}
+void SendAcountWebLoginData::jsonToObject(const JsonTextObject&) {}
 void SendAcountWebLoginData::jsonToArray(const QJsonArray&) {}
+void SendAcountWebLoginData::jsonToArray(const JsonTextArray&) {}

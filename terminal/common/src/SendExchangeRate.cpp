@@ -15,4 +15,6 @@ void SendExchangeRate::objectToJson(QJsonObject& json) const
 
 void SendExchangeRate::arrayToJson(QJsonArray&) const {}
 void SendExchangeRate::jsonToObject(const QJsonObject&) {}
+void SendExchangeRate::jsonToObject(const JsonTextObject&) {}
 void SendExchangeRate::jsonToArray(const QJsonArray&) {}
+void SendExchangeRate::jsonToArray(const JsonTextArray&) {}

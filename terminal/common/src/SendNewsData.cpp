@@ -15,4 +15,6 @@ void SendNewsData::objectToJson(QJsonObject& json) const
 
 void SendNewsData::arrayToJson(QJsonArray&) const {}
 void SendNewsData::jsonToObject(const QJsonObject&) {}
+void SendNewsData::jsonToObject(const JsonTextObject&) {}
 void SendNewsData::jsonToArray(const QJsonArray&) {}
+void SendNewsData::jsonToArray(const JsonTextArray&) {}

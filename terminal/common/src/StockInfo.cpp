@@ -7,7 +7,8 @@ using namespace JsonField;
 void StockInfo::objectToJson(QJsonObject&) const {}
 void StockInfo::arrayToJson(QJsonArray&) const {}
 
-void StockInfo::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void StockInfo::readKeys(const Obj& json)
 {
     readInt(json, "time_status", time_status);
     readInt(json, "is_support_option", is_support_option);
@@ -19,4 +20,15 @@ void StockInfo::jsonToObject(const QJsonObject& json)
     readStr(json, "tick_type", tick_type);
 }
 
+void StockInfo::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void StockInfo::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void StockInfo::jsonToArray(const QJsonArray&) {}
+void StockInfo::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void Stock_Info::objectToJson(QJsonObject&) const {}
 void Stock_Info::arrayToJson(QJsonArray&) const {}
 
-void Stock_Info::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void Stock_Info::readKeys(const Obj& json)
 {
     readInt(json, "stock_id", stock_id);
     readStr(json, "exchange", exchange);
@@ -28,4 +29,15 @@ void Stock_Info::jsonToObject(const QJsonObject& json)
     readDbl(json, "min52_px", min52_px);
 }
 
+void Stock_Info::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void Stock_Info::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void Stock_Info::jsonToArray(const QJsonArray&) {}
+void Stock_Info::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void SymbolInfo::objectToJson(QJsonObject&) const {}
 void SymbolInfo::arrayToJson(QJsonArray&) const {}
 
-void SymbolInfo::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void SymbolInfo::readKeys(const Obj& json)
 {
     readDbl(json, "strike", strike);
     readInt(json, "open_interest", open_interest);
@@ -18,4 +19,15 @@ void SymbolInfo::jsonToObject(const QJsonObject& json)
     readStr(json, "sub_type", sub_type);
 }
 
+void SymbolInfo::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void SymbolInfo::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void SymbolInfo::jsonToArray(const QJsonArray&) {}
+void SymbolInfo::jsonToArray(const JsonTextArray&) {}

@@ -7,7 +7,8 @@ using namespace JsonField;
 void TurbineData::objectToJson(QJsonObject&) const {}
 void TurbineData::arrayToJson(QJsonArray&) const {}
 
-void TurbineData::jsonToObject(const QJsonObject& json)
+template <typename Obj>
+void TurbineData::readKeys(const Obj& json)
 {
     readObj(json, "stock_info", stock_info);
     readBool(json, "is_delay", is_delay);
@@ -28,4 +29,15 @@ void TurbineData::jsonToObject(const QJsonObject& json)
     readStr(json, "leverage_ratio", leverage_ratio);
 }
 
+void TurbineData::jsonToObject(const QJsonObject& json)
+{
+    readKeys(json);
+}
+
+void TurbineData::jsonToObject(const JsonTextObject& json)
+{
+    readKeys(json);
+}
+
 void TurbineData::jsonToArray(const QJsonArray&) {}
+void TurbineData::jsonToArray(const JsonTextArray&) {}

@@ -19,4 +19,6 @@ void UAModel::objectToJson(QJsonObject& json) const
 
 void UAModel::arrayToJson(QJsonArray&) const {}
 void UAModel::jsonToObject(const QJsonObject&) {}
+void UAModel::jsonToObject(const JsonTextObject&) {}
 void UAModel::jsonToArray(const QJsonArray&) {}
+void UAModel::jsonToArray(const JsonTextArray&) {}

@@ -1,6 +1,7 @@
 #include "JsonField.h"
 #include "RecordTestUtil.h"
 
+#include <SarvikCommon/JsonTextDocument.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
 #include <SarvikCommon/ReceiveOptionStockData.h>
 #include <SarvikCommon/ResponseListDataTemplate.h>
@@ -16,40 +17,50 @@ using namespace JsonField;
 namespace {
 
 // Each read code from a sentinel start value; the result tells what the code made of it.
+// Every code runs on a QJsonObject and on a JsonTextDocument parse of the same text.
 struct Code {
     const char* name;
     QVariant start;
     std::function<QVariant(const QJsonObject&)> read;
+    std::function<QVariant(const JsonTextObject&)> readText;
 };
 
 template <typename T, typename Fn>
 Code code(const char* name, T start, Fn fn)
 {
-    return {name, QVariant::fromValue(start), [start, fn](const QJsonObject& json) {
+    return {name, QVariant::fromValue(start),
+            [start, fn](const QJsonObject& json) {
                 T member = start;
-                fn(json, "k", member);
+                fn(json, member);
+                return QVariant::fromValue(member);
+            },
+            [start, fn](const JsonTextObject& json) {
+                T member = start;
+                fn(json, member);
                 return QVariant::fromValue(member);
             }};
 }
 
+#define CODE(name, start, fn) code(name, start, [](const auto& json, auto& member) { fn(json, "k", member); })
+
 const std::vector<Code>& codes()
 {
     static const std::vector<Code> all = {
-        code("str", QString("old"), readStr),
-        code("int", 7, readInt),
-        code("wint", qint64(7), readWint),
-        code("dbl", 7.0, readDbl),
-        code("dbl0", 7.0, readDbl0),
-        code("int64", qint64(7), readInt64),
-        code("uint64", quint64(7), readUint64),
-        code("vint", 7, readVint),
-        code("dtr", 7, readDtr),
-        code("bool", false, readBool),
-        code("ibool", true, readIbool),
-        code("sdbl", 7.0, readSdbl),
-        code("sint", 7, readSint),
-        code("nzint", 7, readNzint),
-        code("nzdbl", 7.0, readNzdbl),
+        CODE("str", QString("old"), readStr),
+        CODE("int", 7, readInt),
+        CODE("wint", qint64(7), readWint),
+        CODE("dbl", 7.0, readDbl),
+        CODE("dbl0", 7.0, readDbl0),
+        CODE("int64", qint64(7), readInt64),
+        CODE("uint64", quint64(7), readUint64),
+        CODE("vint", 7, readVint),
+        CODE("dtr", 7, readDtr),
+        CODE("bool", false, readBool),
+        CODE("ibool", true, readIbool),
+        CODE("sdbl", 7.0, readSdbl),
+        CODE("sint", 7, readSint),
+        CODE("nzint", 7, readNzint),
+        CODE("nzdbl", 7.0, readNzdbl),
     };
     return all;
 }
@@ -111,11 +122,11 @@ const std::vector<Row>& rows()
     return all;
 }
 
-QJsonObject objectWith(const char* value)
+std::string objectText(const char* value)
 {
     if (!value)
-        return jsonObject("{\"other\": 1}");
-    return jsonObject((std::string("{\"k\": ") + value + "}").c_str());
+        return "{\"other\": 1}";
+    return std::string("{\"k\": ") + value + "}";
 }
 
 } // namespace
@@ -123,14 +134,20 @@ QJsonObject objectWith(const char* value)
 TEST(JsonField, EveryReadCodeHandlesEveryJsonType)
 {
     for (const Row& row : rows()) {
-        const QJsonObject json = objectWith(row.value);
+        const std::string text = objectText(row.value);
+        const QJsonObject json = jsonObject(text.c_str());
+        const QByteArray bytes(text.c_str());
+        JsonTextDocument doc;
+        ASSERT_TRUE(doc.parse(bytes)) << text;
+        const JsonTextObject textJson = doc.root().toObject();
         for (const Code& c : codes()) {
             const auto it = row.expect.find(c.name);
             const QVariant want = it == row.expect.end() ? c.start : it->second;
-            const QVariant got = c.read(json);
-            EXPECT_EQ(got.userType(), want.userType());
-            EXPECT_EQ(got, want) << "code " << c.name << " value " << (row.value ? row.value : "(missing)")
-                                 << " got " << got.toString().toStdString();
+            for (const QVariant& got : {c.read(json), c.readText(textJson)}) {
+                EXPECT_EQ(got.userType(), want.userType());
+                EXPECT_EQ(got, want) << "code " << c.name << " value " << text << " got "
+                                     << got.toString().toStdString();
+            }
         }
     }
 }

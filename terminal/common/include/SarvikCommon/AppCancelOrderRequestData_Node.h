@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One order or condition order to cancel.
 class SARVIKCOMMON_API AppCancelOrderRequestData_Node : public IJsonSerialize {
 public:
@@ -15,6 +18,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString order_seq;
     QString condition_order_seq;

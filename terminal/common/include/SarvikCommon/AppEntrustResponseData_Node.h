@@ -7,6 +7,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One order of the order answer. Quantities are 64-bit: a large order must not read as 0.
 class SARVIKCOMMON_API AppEntrustResponseData_Node : public IJsonSerialize {
 public:
@@ -14,6 +17,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString exchange;
     QString code;
@@ -36,4 +42,8 @@ public:
     QString orderdatetime_new;
     QString bj_date_time;
     AppEntrustResponseData_StockInfo stock_info;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

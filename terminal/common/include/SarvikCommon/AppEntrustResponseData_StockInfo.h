@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // The instrument of one order. The last four numbers are taken only when not 0.
 class SARVIKCOMMON_API AppEntrustResponseData_StockInfo : public IJsonSerialize {
 public:
@@ -12,6 +15,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     int stock_id = 0;
     QString exchange;
@@ -24,4 +30,8 @@ public:
     int last_time = 0;
     int is_new_stock = 0;
     double issue_price = 0.0;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

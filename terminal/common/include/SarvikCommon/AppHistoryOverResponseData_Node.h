@@ -7,6 +7,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One deal of the deal answer. The quantity is 64-bit.
 class SARVIKCOMMON_API AppHistoryOverResponseData_Node : public IJsonSerialize {
 public:
@@ -14,6 +17,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString exchange;
     QString code;
@@ -32,4 +38,8 @@ public:
     QString exchange_date_time_new;
     QString bj_date_time;
     AppHistoryOverStockInfo stock_info;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

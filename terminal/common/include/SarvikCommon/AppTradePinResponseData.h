@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response body of the trade-login verification code.
 class SARVIKCOMMON_API AppTradePinResponseData : public IJsonSerialize {
 public:
@@ -12,6 +15,13 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString verify_code;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -3,6 +3,9 @@
 #include <SarvikCommon/Export.h>
 #include <SarvikCore/IJsonSerialize.h>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response body of the quote-rights call: one flag per key, set only by JSON booleans.
 class SARVIKCOMMON_API AppUserHighPowerResponse : public IJsonSerialize {
 public:
@@ -10,6 +13,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     bool a_dalu = false;
     bool a_all = false;
@@ -23,4 +29,8 @@ public:
     bool da_lu = false;
     bool in_whitelist = false;
     bool us_option = false;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

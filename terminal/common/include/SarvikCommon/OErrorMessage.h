@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One order-system error text.
 class SARVIKCOMMON_API OErrorMessage : public IJsonSerialize {
 public:
@@ -12,7 +15,14 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString keyName;
     QString valueName;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

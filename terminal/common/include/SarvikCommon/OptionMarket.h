@@ -8,6 +8,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One option of a strike row. Its five figures start as "--".
 class SARVIKCOMMON_API OptionMarket : public IJsonSerialize {
 public:
@@ -15,6 +18,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     double last_px = 0.0;
     double rise_and_fall_value = 0.0;
@@ -28,6 +34,10 @@ public:
     QString theta = QStringLiteral("--");
     QString maturity_date;
     SymbolInfo us_opt_symbol_info;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };
 
 Q_DECLARE_METATYPE(OptionMarket)

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One watch-list instrument's static data and state.
 class SARVIKCOMMON_API OptionStockInfo : public IJsonSerialize {
 public:
@@ -12,6 +15,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     int stock_id = 0;
     QString exchange;
@@ -25,4 +31,8 @@ public:
     int time_status = 0;
     bool is_option = false;
     bool us_option_is_effective = false;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

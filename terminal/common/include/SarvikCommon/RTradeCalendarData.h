@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One event of the event calendar.
 class SARVIKCOMMON_API RTradeCalendarData : public IJsonSerialize {
 public:
@@ -12,10 +15,17 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString event_date_str;
     QString remote_event_date;
     QString notce_type;
     QString contnt;
     QString ann_time;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response body of the trade-password query; status "5" means none is set yet.
 class SARVIKCOMMON_API ReceTradePassword : public IJsonSerialize {
 public:
@@ -18,6 +21,13 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString status;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

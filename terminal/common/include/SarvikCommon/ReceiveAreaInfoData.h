@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One country or region with its names and telephone code.
 class SARVIKCOMMON_API ReceiveAreaInfoData : public IJsonSerialize {
 public:
@@ -12,6 +15,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString area_id;
     QString area_name;
@@ -21,4 +27,8 @@ public:
     QString area_country_code;
     int seq = 0;
     int mobile_length = 0;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

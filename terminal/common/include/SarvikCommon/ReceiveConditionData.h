@@ -5,6 +5,9 @@
 #include <SarvikCommon/ResponseListDataTemplate.h>
 #include <SarvikCore/IJsonSerialize.h>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response body of the list of condition-order kinds.
 class SARVIKCOMMON_API ReceiveConditionData : public IJsonSerialize {
 public:
@@ -12,6 +15,13 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     ResponseListDataTemplate<ReceiveConditionData_data> trade_types;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

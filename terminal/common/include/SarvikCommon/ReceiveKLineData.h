@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One K-line bar. dateTime is rebuilt from the date and time texts after every read.
 class SARVIKCOMMON_API ReceiveKLineData : public IJsonSerialize {
 public:
@@ -13,6 +16,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString date_week;
     QString date;
@@ -27,4 +33,8 @@ public:
     double total_value_trade = 0.0;
     double rise_and_fall_value = 0.0;
     QDateTime dateTime;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // The user's profile, read from "user_info" of the login answer.
 class SARVIKCOMMON_API ReceiveLoginUserInfoData : public IJsonSerialize {
 public:
@@ -12,6 +15,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString user_name;
     QString nickname;
@@ -31,4 +37,8 @@ public:
     int quarter_ranking = 0;
     int total_gold_coin = 0;
     int month_gold_coin = 0;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response header of nearly every call. response_code stays -99999 when the answer
 // holds no code, so an unread answer never counts as success.
 class SARVIKCOMMON_API ReceiveNomalHeader : public IJsonSerialize {
@@ -13,6 +16,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString user_name;
     QString imei;
@@ -21,4 +27,8 @@ public:
     int user_type = 0;
     int response_code = -99999;
     QString error_message;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One row of the watch list. Volumes and quantities are 64-bit.
 class SARVIKCOMMON_API ReceiveOptionStockData : public IJsonSerialize {
 public:
@@ -14,6 +17,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     OptionStockInfo stock_info;
     double pre_close_px = 0.0;
@@ -29,4 +35,8 @@ public:
     qint64 handic_buy_qty = 0;
     double handic_sell_price = 0.0;
     qint64 handic_sell_qty = 0;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One position. Share quantities are 64-bit.
 class SARVIKCOMMON_API ReceivePositions_Positions : public IJsonSerialize {
 public:
@@ -14,6 +17,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString name;
     QString code;
@@ -35,4 +41,8 @@ public:
     QString currency;
     double pre_close_px = 0.0;
     Stock_Info stock_info;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response body of the pre-trade hint.
 class SARVIKCOMMON_API ReceivePreTrade : public IJsonSerialize {
 public:
@@ -12,6 +15,13 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString hint_text;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

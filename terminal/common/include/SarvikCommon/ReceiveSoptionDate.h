@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response body of the option expiry dates ("yyyy/MM/dd" texts).
 class SARVIKCOMMON_API ReceiveSoptionDate : public IJsonSerialize {
 public:
@@ -18,6 +21,13 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QList<QString> maturity_dates;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response body of the basic information. "last_px" fills last_px and last_px2.
 class SARVIKCOMMON_API ReceiveStockBasicInfo : public IJsonSerialize {
 public:
@@ -16,6 +19,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     FinanceInfo finance_info;
     StockInfo stock_info;
@@ -28,4 +34,8 @@ public:
     double pre_close_px = 0.0;
     double close_px = 0.0;
     double last_px2 = 0.0;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

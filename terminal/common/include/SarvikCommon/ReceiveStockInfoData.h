@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One hot stock.
 class SARVIKCOMMON_API ReceiveStockInfoData : public IJsonSerialize {
 public:
@@ -12,10 +15,17 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     int stock_id = 0;
     QString code;
     QString exchange;
     QString name;
     QString type;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One time-share point. A missing volume or value reads as 0.
 class SARVIKCOMMON_API ReceiveTimerData : public IJsonSerialize {
 public:
@@ -12,6 +15,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString data_time_stamp;
     QString curr_time;
@@ -22,4 +28,8 @@ public:
     double last_px = 0.0;
     double last_volume_trade = 0.0;
     double last_value_trade = 0.0;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

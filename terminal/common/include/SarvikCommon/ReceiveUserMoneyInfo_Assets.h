@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // The account's assets in one currency.
 class SARVIKCOMMON_API ReceiveUserMoneyInfo_Assets : public IJsonSerialize {
 public:
@@ -12,6 +15,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     double total_assets = 0.0;
     double net_assets = 0.0;
@@ -49,4 +55,8 @@ public:
     QString currency_stock_rate;
     QString total_float_value;
     double advisable_funds = 0.0;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

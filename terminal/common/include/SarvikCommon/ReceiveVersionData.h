@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response body of the version check.
 class SARVIKCOMMON_API ReceiveVersionData : public IJsonSerialize {
 public:
@@ -12,6 +15,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     int platform = 0;
     int upgrade_cycle = 0;
@@ -23,4 +29,8 @@ public:
     QString download_url;
     QString apk_md5;
     QString upgrade_documents;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

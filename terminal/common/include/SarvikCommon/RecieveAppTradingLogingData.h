@@ -4,6 +4,9 @@
 #include <SarvikCommon/FundsInfo.h>
 #include <SarvikCore/IJsonSerialize.h>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response body of the trade-account authorization.
 class SARVIKCOMMON_API RecieveAppTradingLogingData : public IJsonSerialize {
 public:
@@ -11,6 +14,13 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     FundsInfo funds_info;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -3,6 +3,9 @@
 #include <SarvikCommon/Export.h>
 #include <SarvikCore/IJsonSerialize.h>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Response body of the exchange rate, under the pair's name "HKD.CNH" as one key.
 class SARVIKCOMMON_API ResSendExchangeRate : public IJsonSerialize {
 public:
@@ -14,6 +17,13 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     double hkd_cnh = 0.0;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

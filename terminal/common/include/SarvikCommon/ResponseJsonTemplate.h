@@ -1,11 +1,16 @@
 #pragma once
 
+#include <SarvikCommon/JsonTextDocument.h>
+#include <SarvikCommon/JsonTextObject.h>
 #include <SarvikCommon/TransportCode.h>
 #include <SarvikCore/IJsonSerialize.h>
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+
+#include <type_traits>
 
 // Response envelope of a web call, read from "header", "response_data" and "response".
 // The envelope does not judge the answer: callers take header's response_code 0 as
@@ -18,13 +23,19 @@ public:
     void jsonToArray(const QJsonArray&) override {}
 
     // "response" is read after "response_data", so where both are present its values win.
-    void jsonToObject(const QJsonObject& json) override
+    void jsonToObject(const QJsonObject& json) override { readEnvelope(json); }
+    void jsonToObject(const JsonTextObject& json) { readEnvelope(json); }
+
+    // Reads a whole answer text as the web call does after parsing it: an object is read,
+    // anything else (no JSON, an array) reads nothing. Parses with JsonTextDocument, which
+    // is much faster than QJsonDocument on long lists. False when nothing was read.
+    bool readAnswer(const QByteArray& text)
     {
-        const auto h = json.constFind(QLatin1String("header"));
-        if (h != json.constEnd() && h.value().isObject())
-            header.jsonToObject(h.value().toObject());
-        readData(json, QLatin1String("response_data"));
-        readData(json, QLatin1String("response"));
+        JsonTextDocument doc;
+        if (!doc.parse(text) || !doc.isObject())
+            return false;
+        readEnvelope(doc.root().toObject());
+        return true;
     }
 
     Header& getHeader() { return header; }
@@ -36,15 +47,38 @@ public:
     Data data;
 
 private:
-    void readData(const QJsonObject& json, QLatin1String key)
+    template <typename Obj>
+    void readEnvelope(const Obj& json)
     {
-        const auto it = json.constFind(key);
-        if (it == json.constEnd())
-            return;
-        const QJsonValue v = it.value();
+        std::conditional_t<std::is_same<Obj, QJsonObject>::value, QJsonValue, JsonTextValue> v;
+        if (find(json, "header", v) && v.isObject())
+            header.jsonToObject(v.toObject());
+        if (find(json, "response_data", v))
+            readData(v);
+        if (find(json, "response", v))
+            readData(v);
+    }
+
+    template <typename V>
+    void readData(const V& v)
+    {
         if (v.isArray())
             data.jsonToArray(v.toArray());
         else if (v.isObject())
             data.jsonToObject(v.toObject());
+    }
+
+    static bool find(const QJsonObject& json, const char* key, QJsonValue& out)
+    {
+        const auto it = json.constFind(QLatin1String(key));
+        if (it == json.constEnd())
+            return false;
+        out = it.value();
+        return true;
+    }
+
+    static bool find(const JsonTextObject& json, const char* key, JsonTextValue& out)
+    {
+        return json.find(key, out);
     }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SarvikCommon/JsonTextArray.h>
+#include <SarvikCommon/JsonTextObject.h>
 #include <SarvikCore/IJsonSerialize.h>
 
 #include <QJsonArray>
@@ -15,13 +17,19 @@ public:
     void objectToJson(QJsonObject&) const override {}
     void arrayToJson(QJsonArray&) const override {}
     void jsonToObject(const QJsonObject&) override {}
+    void jsonToObject(const JsonTextObject&) {}
 
     // Appends behind what the list holds: an object entry is read into a new element, an
     // array entry adds a default element, any other entry is skipped.
-    void jsonToArray(const QJsonArray& json) override
+    void jsonToArray(const QJsonArray& json) override { readEntries(json, json.size()); }
+    void jsonToArray(const JsonTextArray& json) { readEntries(json, json.size()); }
+
+private:
+    template <typename Array>
+    void readEntries(const Array& json, int count)
     {
-        QList<T>::reserve(QList<T>::size() + json.size());
-        for (const QJsonValue& entry : json) {
+        QList<T>::reserve(QList<T>::size() + count);
+        for (const auto entry : json) {
             if (entry.isObject()) {
                 QList<T>::append(T());
                 QList<T>::last().jsonToObject(entry.toObject());

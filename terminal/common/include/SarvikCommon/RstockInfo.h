@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // A related or lendable instrument: exchange and code.
 class SARVIKCOMMON_API RstockInfo : public IJsonSerialize {
 public:
@@ -12,7 +15,14 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString exchange;
     QString code;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

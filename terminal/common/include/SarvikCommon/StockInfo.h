@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // Trading kind and flags of the instrument, read from "stock_info".
 class SARVIKCOMMON_API StockInfo : public IJsonSerialize {
 public:
@@ -12,6 +15,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString sub_type;
     QString warrant_count;
@@ -21,4 +27,8 @@ public:
     int is_support_option = 0;
     int is_option = 0;
     int margin = 0;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // The instrument of one position. Its warning flag is read from "s_is_warning", the key
 // its member is named after.
 class SARVIKCOMMON_API Stock_Info : public IJsonSerialize {
@@ -13,6 +16,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     int stock_id = 0;
     QString exchange;
@@ -31,4 +37,8 @@ public:
     double adjust_factor = 0.0;
     double max52_px = 0.0;
     double min52_px = 0.0;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // One warrant with its quote figures and terms. The volume is 64-bit.
 class SARVIKCOMMON_API TurbineData : public IJsonSerialize {
 public:
@@ -14,6 +17,9 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     TurbineStockInfo stock_info;
     bool is_delay = false;
@@ -32,4 +38,8 @@ public:
     QString conversion_ratio;
     QString effective_gearing;
     QString leverage_ratio;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

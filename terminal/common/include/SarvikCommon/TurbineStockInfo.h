@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class JsonTextArray;
+class JsonTextObject;
+
 // The instrument of one warrant.
 class SARVIKCOMMON_API TurbineStockInfo : public IJsonSerialize {
 public:
@@ -12,8 +15,15 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
+    // The same reading for an answer parsed by JsonTextDocument.
+    void jsonToObject(const JsonTextObject& json);
+    void jsonToArray(const JsonTextArray& json);
 
     QString exchange;
     QString code;
     QString name;
+
+private:
+    template <typename Obj>
+    void readKeys(const Obj& json);
 };

@@ -1,0 +1,117 @@
+#include "RecordTestUtil.h"
+
+#include <SarvikCommon/AppEntrustResponseData.h>
+#include <SarvikCommon/JsonTextArray.h>
+#include <SarvikCommon/JsonTextDocument.h>
+#include <SarvikCommon/JsonTextObject.h>
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ReceiveSoption.h>
+#include <SarvikCommon/ResponseJsonTemplate.h>
+
+#include <QJsonArray>
+
+#include <string>
+
+// The fast parser accepts exactly what QJsonDocument accepts for the web answers' shapes.
+TEST(JsonTextDocument, AcceptsWhatQJsonDocumentAccepts)
+{
+    const std::vector<std::string> texts = {
+        "{}", " {\"a\" : [1, -2.5e3, true, false, null, \"x\"]} ", "[]", "[[[]]]", R"({"a":{"b":{"c":[]}}})",
+        R"({"s":"\u00e9\ud83d\ude00\n\t\"\\\/"})", "{\"s\":\"caf\xc3\xa9\"}", R"({"n":-0})", R"({"n":1E2})",
+        R"({"n":0.5e-3})",
+        // malformed or unusual: the same verdict as QJsonDocument
+        "", "{", "}", "{\"a\"}", "{\"a\":}", "{\"a\":1,}", "[1,]", "{\"a\":01}", "{\"a\":1.}", "{\"a\":.5}",
+        "{\"a\":-}", "{\"a\":1e}", "{\"a\":+1}", "{\"a\":-.5}", "{\"a\":1.e5}", "{\"a\":\"\\\xc3\xa9\"}", "{\"a\":tru}", "{\"a\":nul}", "{\"a\":\"x}", "{\"a\":\"\\x\"}",
+        "{\"a\":\"\\u12\"}", "{\"s\":\"\xff\"}", "{\"s\":\"\xc3\"}", "{\"s\":\"\xed\xa0\x80\"}", "{} x", "{'a':1}",
+        "{\"a\":1e400}", "{\"a\" 1}",
+    };
+    for (const std::string& text : texts) {
+        const QByteArray bytes(text.data(), static_cast<int>(text.size()));
+        QJsonParseError error;
+        const QJsonDocument qt = QJsonDocument::fromJson(bytes, &error);
+        JsonTextDocument doc;
+        EXPECT_EQ(doc.parse(bytes), error.error == QJsonParseError::NoError) << text;
+        EXPECT_EQ(doc.isObject(), qt.isObject()) << text;
+    }
+}
+
+TEST(JsonTextDocument, StringsKeysAndNumbersReadAsQt)
+{
+    const QByteArray text = R"({"s":"\u00e9\ud83d\ude00\n\"\\/x","k\u0065y":"escaped key","a":1,"a":{"b":2},
+        "big":9007199254740993,"half":2.5,"whole":2.0,"arr":[1,{"x":1},[2],"t"]})";
+    JsonTextDocument doc;
+    ASSERT_TRUE(doc.parse(text));
+    const JsonTextObject obj = doc.root().toObject();
+    const QJsonObject qt = QJsonDocument::fromJson(text).object();
+
+    JsonTextValue v;
+    ASSERT_TRUE(obj.find("s", v));
+    EXPECT_EQ(v.toString(), qt.value("s").toString());
+    ASSERT_TRUE(obj.find("key", v));
+    EXPECT_EQ(v.toString(), "escaped key");
+    ASSERT_TRUE(obj.find("a", v)); // the last of two equal keys
+    EXPECT_TRUE(v.isObject());
+    EXPECT_FALSE(obj.find("missing", v));
+    ASSERT_TRUE(obj.find("big", v));
+    qint64 n = 0;
+    EXPECT_TRUE(v.toInteger(n));
+    EXPECT_EQ(n, 9007199254740993LL);
+    ASSERT_TRUE(obj.find("half", v));
+    EXPECT_FALSE(v.toInteger(n));
+    EXPECT_EQ(v.toInt(7), 7);
+    ASSERT_TRUE(obj.find("whole", v));
+    EXPECT_EQ(v.toInt(7), 2);
+    ASSERT_TRUE(obj.find("arr", v));
+    EXPECT_EQ(v.toArray().size(), 4);
+    EXPECT_EQ(v.toObject().contains("x"), false);
+    EXPECT_EQ(JsonTextValue().toString(), QString());
+}
+
+TEST(JsonTextDocument, RejectsNestingBeyondItsDepth)
+{
+    const int limit = JsonTextDocument::maxDepth;
+    JsonTextDocument doc;
+    EXPECT_TRUE(doc.parse(QByteArray(limit + 1, '[') + QByteArray(limit + 1, ']')));
+    EXPECT_FALSE(doc.parse(QByteArray(100000, '[') + QByteArray(100000, ']')));
+    EXPECT_FALSE(doc.parse(QByteArray(100000, '[')));
+}
+
+// Both roads give the same records for the same answer.
+TEST(JsonTextDocument, EnvelopeReadsAnswerTextLikeTheQtRoad)
+{
+    const QByteArray text = R"({"header":{"response_code":0,"error_message":"ok","system_time":1717000000123},
+        "response_data":{"details":[
+          {"code":"00700","orderqty":3000000000,"matchqty":2.5,"orderprice":385.2,"dir":1,"type":"0",
+           "stock_info":{"stock_id":700,"financ":3,"last_time":0,"issue_price":12.5,"is_warning":1}},
+          [], 7, {"code":"AAPL","stock_info":"x"}],
+          "total_buy_amt":1200.5,"total_sale_amt":"300"},
+        "response":{"total_sale_amt":300}})";
+    ResponseJsonTemplate<ReceiveNomalHeader, AppEntrustResponseData> fast;
+    ASSERT_TRUE(fast.readAnswer(text));
+    ResponseJsonTemplate<ReceiveNomalHeader, AppEntrustResponseData> qt;
+    qt.jsonToObject(QJsonDocument::fromJson(text).object());
+
+    EXPECT_EQ(fast.header.response_code, 0);
+    EXPECT_EQ(fast.header.error_message, qt.header.error_message);
+    EXPECT_EQ(fast.header.system_time, qt.header.system_time);
+    ASSERT_EQ(fast.data.details.size(), 3);
+    ASSERT_EQ(qt.data.details.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const AppEntrustResponseData_Node& a = fast.data.details[i];
+        const AppEntrustResponseData_Node& b = qt.data.details[i];
+        EXPECT_EQ(a.code, b.code);
+        EXPECT_EQ(a.orderqty, b.orderqty);
+        EXPECT_EQ(a.matchqty, b.matchqty);
+        EXPECT_EQ(a.orderprice, b.orderprice);
+        EXPECT_EQ(a.stock_info.financ, b.stock_info.financ);
+        EXPECT_EQ(a.stock_info.issue_price, b.stock_info.issue_price);
+        EXPECT_EQ(a.stock_info.is_warning, b.stock_info.is_warning);
+    }
+    EXPECT_EQ(fast.data.details[0].orderqty, 3000000000LL);
+    EXPECT_EQ(fast.data.total_sale_amt, 300.0);
+
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveSoption> none;
+    EXPECT_FALSE(none.readAnswer("[1]"));
+    EXPECT_FALSE(none.readAnswer("not json"));
+    EXPECT_EQ(none.header.response_code, -99999);
+}
