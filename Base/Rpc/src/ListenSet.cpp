@@ -1,4 +1,5 @@
 #include "ListenSet.h"
+#include "NetUtil.h"
 
 #include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Rpc/AddressList.h>
@@ -20,7 +21,7 @@ using boost::asio::ip::tcp;
 using namespace boost::placeholders;
 
 namespace {
-const char* const kLogger = "QV";
+const char* const kLogger = NetUtil::kLogger;
 }
 
 ListenSet::ListenSet(boost::asio::io_context& io, Style style)
@@ -29,6 +30,23 @@ ListenSet::ListenSet(boost::asio::io_context& io, Style style)
     , m_stopped(false)
     , m_retryDelay(30000)
 {
+}
+
+boost::shared_ptr<ListenSet> ListenSet::create(boost::asio::io_context& io, Style style, const std::string& host,
+                                               int port)
+{
+    auto set = boost::make_shared<ListenSet>(io, style);
+    set->add(host, port);
+    set->bindAll();
+    return set;
+}
+
+boost::shared_ptr<ListenSet> ListenSet::create(boost::asio::io_context& io, Style style, const std::string& text)
+{
+    auto set = boost::make_shared<ListenSet>(io, style);
+    set->addFromText(text);
+    set->bindAll();
+    return set;
 }
 
 void ListenSet::add(const std::string& host, int port)

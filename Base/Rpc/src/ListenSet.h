@@ -6,6 +6,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -35,6 +36,34 @@ public:
     using AcceptedFn = std::function<void(const boost::shared_ptr<void>&)>;
 
     ListenSet(boost::asio::io_context& io, Style style);
+    // One listen address, or those of an address text; the first bind attempts are made.
+    static boost::shared_ptr<ListenSet> create(boost::asio::io_context& io, Style style, const std::string& host,
+                                               int port);
+    static boost::shared_ptr<ListenSet> create(boost::asio::io_context& io, Style style, const std::string& text);
+
+    // Starts accepting for a server: connections come from its create member, accepted
+    // ones go to its accepted member; the server is held weakly.
+    template <class Server, class Connection>
+    void startFor(const boost::shared_ptr<Server>& server, boost::shared_ptr<Connection> (Server::*create)(),
+                  void (Server::*accepted)(boost::shared_ptr<Connection>))
+    {
+        boost::weak_ptr<Server> weak = server;
+        start(
+            [weak, create]() {
+                Target target;
+                auto self = weak.lock();
+                if (!self) return target;
+                auto connection = ((*self).*create)();
+                if (!connection) return target;
+                connection->setNetManager(self);
+                target.holder = connection;
+                target.socket = &connection->getSocket();
+                return target;
+            },
+            [weak, accepted](const boost::shared_ptr<void>& holder) {
+                if (auto self = weak.lock()) ((*self).*accepted)(boost::static_pointer_cast<Connection>(holder));
+            });
+    }
 
     // Construction helpers: the server's address list, then the first bind attempts.
     void add(const std::string& host, int port);

@@ -1,6 +1,7 @@
 #include <QV/Base/Rpc/NetConnection.h>
 
 #include "NetClock.h"
+#include "NetUtil.h"
 #include "SendQueue.h"
 
 #include <QV/Base/Common/LogMacros.h>
@@ -23,13 +24,8 @@ using boost::asio::ip::tcp;
 using namespace boost::placeholders;
 
 namespace {
-const char* const kLogger = "QV";
+const char* const kLogger = NetUtil::kLogger;
 constexpr int kRecvBufferSize = 102400;
-
-std::string endpointText(const tcp::endpoint& ep)
-{
-    return ep.address().to_string() + ":" + std::to_string(ep.port());
-}
 
 std::int32_t statKey(const void* body, unsigned len)
 {
@@ -208,33 +204,23 @@ void NetConnection::reportDisconnected(const boost::system::error_code& ec)
 
 void NetConnection::onConnected()
 {
-    if (m_socket) {
-        boost::system::error_code ec;
-        if (m_socket->socket().is_open()) m_socket->socket().set_option(tcp::no_delay(true), ec);
-    }
-    try {
-        if (!m_socket) throw boost::system::system_error(boost::asio::error::bad_descriptor, "remote_endpoint");
-        m_peerAddress = endpointText(m_socket->remote_endpoint());
-    } catch (const boost::system::system_error& e) {
-        m_peerAddress = "0.0.0.0:0";
+    NetUtil::noDelay(m_socket.get());
+    boost::system::error_code ec;
+    if (!NetUtil::endpointOf(m_socket.get(), true, m_peerAddress, ec)) {
         if (isTradeLog())
-            QV_LOG_ERROR(kLogger, "Failed to get remote_endpoint in onConnected, error: %d, msg: %s", e.code().value(),
-                         e.code().message().c_str());
+            QV_LOG_ERROR(kLogger, "Failed to get remote_endpoint in onConnected, error: %d, msg: %s", ec.value(),
+                         ec.message().c_str());
         else
-            QV_LOG_ERROR(kLogger, "call onConnected, get remote_endpoint failed, error:%d, msg:%s", e.code().value(),
-                         e.code().message().c_str());
+            QV_LOG_ERROR(kLogger, "call onConnected, get remote_endpoint failed, error:%d, msg:%s", ec.value(),
+                         ec.message().c_str());
     }
-    try {
-        if (!m_socket) throw boost::system::system_error(boost::asio::error::bad_descriptor, "local_endpoint");
-        m_localAddress = endpointText(m_socket->local_endpoint());
-    } catch (const boost::system::system_error& e) {
-        m_localAddress = "0.0.0.0:0";
+    if (!NetUtil::endpointOf(m_socket.get(), false, m_localAddress, ec)) {
         if (isTradeLog())
-            QV_LOG_ERROR(kLogger, "Failed to get local_endpoint in onConnected, error: %d, msg: %s", e.code().value(),
-                         e.code().message().c_str());
+            QV_LOG_ERROR(kLogger, "Failed to get local_endpoint in onConnected, error: %d, msg: %s", ec.value(),
+                         ec.message().c_str());
         else
-            QV_LOG_ERROR(kLogger, "call onConnected, get local_endpoint failed, error:%d, msg:%s", e.code().value(),
-                         e.code().message().c_str());
+            QV_LOG_ERROR(kLogger, "call onConnected, get local_endpoint failed, error:%d, msg:%s", ec.value(),
+                         ec.message().c_str());
     }
     if (isTradeLog())
         QV_LOG_DEBUG(kLogger, "On connected, peer: %s, local: %s", m_peerAddress.c_str(), m_localAddress.c_str());

@@ -1,6 +1,7 @@
 #include <QV/Base/Rpc/NetConnectionRaw.h>
 
 #include "NetClock.h"
+#include "NetUtil.h"
 #include "SendQueue.h"
 
 #include <QV/Base/Common/LogMacros.h>
@@ -22,20 +23,9 @@ using boost::asio::ip::tcp;
 using namespace boost::placeholders;
 
 namespace {
-const char* const kLogger = "QV";
+const char* const kLogger = NetUtil::kLogger;
 constexpr int kRecvBufferSize = 102400;
 
-std::string endpointText(const tcp::endpoint& ep)
-{
-    return ep.address().to_string() + ":" + std::to_string(ep.port());
-}
-
-void addTotal(std::atomic<double>& total, double n)
-{
-    double seen = total.load();
-    while (!total.compare_exchange_weak(seen, seen + n)) {
-    }
-}
 } // namespace
 
 NetConnectionRaw::NetConnectionRaw(StrandPtr strand, boost::shared_ptr<NetSocket> socket)
@@ -146,26 +136,14 @@ void NetConnectionRaw::postConnectionError(const boost::system::error_code& ec)
 
 void NetConnectionRaw::onConnected()
 {
-    if (m_socket) {
-        boost::system::error_code ec;
-        if (m_socket->socket().is_open()) m_socket->socket().set_option(tcp::no_delay(true), ec);
-    }
-    try {
-        if (!m_socket) throw boost::system::system_error(boost::asio::error::bad_descriptor, "remote_endpoint");
-        m_peerAddress = endpointText(m_socket->remote_endpoint());
-    } catch (const boost::system::system_error& e) {
-        m_peerAddress = "0.0.0.0:0";
-        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onConnected, get remote_endpoint failed, error:%d, msg:%s",
-                     e.code().value(), e.code().message().c_str());
-    }
-    try {
-        if (!m_socket) throw boost::system::system_error(boost::asio::error::bad_descriptor, "local_endpoint");
-        m_localAddress = endpointText(m_socket->local_endpoint());
-    } catch (const boost::system::system_error& e) {
-        m_localAddress = "0.0.0.0:0";
-        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onConnected, get local_endpoint failed, error:%d, msg:%s",
-                     e.code().value(), e.code().message().c_str());
-    }
+    NetUtil::noDelay(m_socket.get());
+    boost::system::error_code ec;
+    if (!NetUtil::endpointOf(m_socket.get(), true, m_peerAddress, ec))
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onConnected, get remote_endpoint failed, error:%d, msg:%s", ec.value(),
+                     ec.message().c_str());
+    if (!NetUtil::endpointOf(m_socket.get(), false, m_localAddress, ec))
+        QV_LOG_ERROR(kLogger, "NetConnectionRaw::onConnected, get local_endpoint failed, error:%d, msg:%s", ec.value(),
+                     ec.message().c_str());
     QV_LOG_INFO(kLogger, "NetConnectionRaw::onConnected(from %s to %s), %p", m_peerAddress.c_str(),
                 m_localAddress.c_str(), static_cast<void*>(this));
     if (auto manager = m_manager.lock()) manager->onConnected(shared_from_this());
@@ -252,7 +230,7 @@ void NetConnectionRaw::handleRecvData(unsigned generation, const boost::system::
     }
     if (!m_connected) return;
     if (bytes > 0) {
-        addTotal(m_recvTotal, double(bytes));
+        NetUtil::addTotal(m_recvTotal, double(bytes));
         try {
             onDataReceived(m_recvBuffer.data(), static_cast<unsigned int>(bytes));
         } catch (const std::exception& e) {
@@ -305,7 +283,7 @@ bool NetConnectionRaw::sendDataAsync(const void* data, int length)
             postConnectionError(boost::asio::error::no_buffer_space);
             return false;
         }
-        addTotal(m_sendTotal, double(length));
+        NetUtil::addTotal(m_sendTotal, double(length));
         if (r.startWrite)
             boost::asio::post(*m_strand,
                               boost::bind(&NetConnectionRaw::startWrite, shared_from_this(), m_generation.load()));
@@ -375,7 +353,7 @@ bool NetConnectionRaw::sendData(void* data, int length)
     if (!data || length <= 0) return true;
     try {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        addTotal(m_sendTotal, double(length));
+        NetUtil::addTotal(m_sendTotal, double(length));
         if (!m_socket) throw std::runtime_error("no socket");
         m_socket->write(data, static_cast<std::size_t>(length));
         return true;

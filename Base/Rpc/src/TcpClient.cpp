@@ -1,6 +1,7 @@
 #include <QV/Base/Rpc/TcpClient.h>
 
 #include "ClientCycle.h"
+#include "NetUtil.h"
 
 #include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Rpc/NetConnection.h>
@@ -19,7 +20,7 @@ namespace Rpc {
 using namespace boost::placeholders;
 
 namespace {
-const char* const kLogger = "QV";
+const char* const kLogger = NetUtil::kLogger;
 }
 
 TcpClient::TcpClient(boost::asio::io_context& ioService, const std::string& host, int port)

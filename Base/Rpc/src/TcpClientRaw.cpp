@@ -1,6 +1,7 @@
 #include <QV/Base/Rpc/TcpClientRaw.h>
 
 #include "ClientCycle.h"
+#include "NetUtil.h"
 
 #include <QV/Base/Common/LogMacros.h>
 
@@ -18,7 +19,7 @@ namespace Rpc {
 using namespace boost::placeholders;
 
 namespace {
-const char* const kLogger = "QV";
+const char* const kLogger = NetUtil::kLogger;
 
 boost::shared_ptr<NetConnectionRaw::Strand> newStrand(boost::asio::io_context& io)
 {

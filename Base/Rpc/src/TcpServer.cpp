@@ -14,18 +14,14 @@ namespace Rpc {
 
 TcpServer::TcpServer(boost::asio::io_context& ioService, const std::string& host, int port)
     : m_ioService(ioService)
-    , m_listen(boost::make_shared<ListenSet>(ioService, ListenSet::Style::Framed))
+    , m_listen(ListenSet::create(ioService, ListenSet::Style::Framed, host, port))
 {
-    m_listen->add(host, port);
-    m_listen->bindAll();
 }
 
 TcpServer::TcpServer(boost::asio::io_context& ioService, const std::string& addressText)
     : m_ioService(ioService)
-    , m_listen(boost::make_shared<ListenSet>(ioService, ListenSet::Style::Framed))
+    , m_listen(ListenSet::create(ioService, ListenSet::Style::Framed, addressText))
 {
-    m_listen->addFromText(addressText);
-    m_listen->bindAll();
 }
 
 TcpServer::~TcpServer()
@@ -35,22 +31,7 @@ TcpServer::~TcpServer()
 
 int TcpServer::start()
 {
-    boost::weak_ptr<TcpServer> weak = shared_from_this();
-    m_listen->start(
-        [weak]() {
-            ListenSet::Target target;
-            auto self = weak.lock();
-            if (!self) return target;
-            auto connection = self->createConnection();
-            if (!connection) return target;
-            connection->setNetManager(self);
-            target.holder = connection;
-            target.socket = &connection->getSocket();
-            return target;
-        },
-        [weak](const boost::shared_ptr<void>& holder) {
-            if (auto self = weak.lock()) self->onAccept(boost::static_pointer_cast<NetConnection>(holder));
-        });
+    m_listen->startFor(shared_from_this(), &TcpServer::createConnection, &TcpServer::onAccept);
     return 0;
 }
 

@@ -12,18 +12,14 @@ namespace Rpc {
 
 TcpServerRaw::TcpServerRaw(boost::asio::io_context& ioService, const std::string& host, int port)
     : m_ioService(ioService)
-    , m_listen(boost::make_shared<ListenSet>(ioService, ListenSet::Style::Raw))
+    , m_listen(ListenSet::create(ioService, ListenSet::Style::Raw, host, port))
 {
-    m_listen->add(host, port);
-    m_listen->bindAll();
 }
 
 TcpServerRaw::TcpServerRaw(boost::asio::io_context& ioService, const std::string& addressText)
     : m_ioService(ioService)
-    , m_listen(boost::make_shared<ListenSet>(ioService, ListenSet::Style::Raw))
+    , m_listen(ListenSet::create(ioService, ListenSet::Style::Raw, addressText))
 {
-    m_listen->addFromText(addressText);
-    m_listen->bindAll();
 }
 
 TcpServerRaw::~TcpServerRaw()
@@ -33,22 +29,7 @@ TcpServerRaw::~TcpServerRaw()
 
 int TcpServerRaw::start()
 {
-    boost::weak_ptr<TcpServerRaw> weak = shared_from_this();
-    m_listen->start(
-        [weak]() {
-            ListenSet::Target target;
-            auto self = weak.lock();
-            if (!self) return target;
-            auto connection = self->createConnectionRaw();
-            if (!connection) return target;
-            connection->setNetManager(self);
-            target.holder = connection;
-            target.socket = &connection->getSocket();
-            return target;
-        },
-        [weak](const boost::shared_ptr<void>& holder) {
-            if (auto self = weak.lock()) self->onAccept(boost::static_pointer_cast<NetConnectionRaw>(holder));
-        });
+    m_listen->startFor(shared_from_this(), &TcpServerRaw::createConnectionRaw, &TcpServerRaw::onAccept);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include <QV/Base/Rpc/UdpClient.h>
 
 #include "NetClock.h"
+#include "NetUtil.h"
 
 #include <QV/Base/Common/LogMacros.h>
 
@@ -20,15 +21,9 @@ using boost::asio::ip::udp;
 using namespace boost::placeholders;
 
 namespace {
-const char* const kLogger = "QV";
+const char* const kLogger = NetUtil::kLogger;
 constexpr std::size_t kRecvBufferSize = 65536;
 
-void addTotal(std::atomic<double>& total, double n)
-{
-    double seen = total.load();
-    while (!total.compare_exchange_weak(seen, seen + n)) {
-    }
-}
 } // namespace
 
 UdpClient::UdpClient(boost::asio::io_context& ioService)
@@ -194,7 +189,7 @@ int UdpClient::sendPackage(const void* data, int length)
     boost::system::error_code ec;
     m_socket.send_to(boost::asio::buffer(data, static_cast<std::size_t>(length)), m_targetEndpoint, 0, ec);
     if (ec) return 0;
-    addTotal(m_sendTotal, double(length));
+    NetUtil::addTotal(m_sendTotal, double(length));
     return length;
 }
 
@@ -217,8 +212,8 @@ void UdpClient::handleRecv(unsigned run, const boost::system::error_code& ec, st
         } catch (...) {
             QV_LOG_ERROR(kLogger, "UdpClient::onPackage raised an unknown exception");
         }
-        addTotal(m_recvTotal, double(bytes));
-        addTotal(m_recvCount, 1.0);
+        NetUtil::addTotal(m_recvTotal, double(bytes));
+        NetUtil::addTotal(m_recvCount, 1.0);
         m_lastRecvTime = NetClock::steadyMs();
     }
     if (ec) {
