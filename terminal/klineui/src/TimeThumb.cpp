@@ -81,27 +81,33 @@ void TimeThumb::addStockTime(const QList<QDateTime>& times)
     drawer->addStockTime(times);
 }
 
+void TimeThumb::recordCursor()
+{
+    const QPoint p = cursorInStrip();
+    pressX = p.x();
+    pressY = p.y();
+}
+
+void TimeThumb::redrawZoomedAtCursor()
+{
+    isZoom = true;
+    recordCursor();
+    triggerDrawing();
+}
+
 void TimeThumb::zoomIn()
 {
     const int lowest = stockType == StockDay ? KLineGrade::minGrad : 1;
     if (grade <= lowest) return;
     --grade;
-    isZoom = true;
-    const QPoint p = cursorInStrip();
-    pressX = p.x();
-    pressY = p.y();
-    triggerDrawing();
+    redrawZoomedAtCursor();
 }
 
 void TimeThumb::zoomOut()
 {
     if (grade >= KLineGrade::maxGrad) return;
     ++grade;
-    isZoom = true;
-    const QPoint p = cursorInStrip();
-    pressX = p.x();
-    pressY = p.y();
-    triggerDrawing();
+    redrawZoomedAtCursor();
 }
 
 void TimeThumb::moveLeft()
@@ -120,9 +126,7 @@ void TimeThumb::moveRight()
 
 void TimeThumb::setShowFill(bool show)
 {
-    const QPoint p = cursorInStrip();
-    pressX = p.x();
-    pressY = p.y();
+    recordCursor();
     showFill = show;
     triggerDrawing();
 }
@@ -131,9 +135,7 @@ void TimeThumb::processMoveBegin(QMouseEvent*)
 {
     isDrag = true;
     drawer->setEndTime();
-    const QPoint p = cursorInStrip();
-    pressX = p.x();
-    pressY = p.y();
+    recordCursor();
 }
 
 void TimeThumb::processMove()

@@ -57,6 +57,10 @@ private slots:
 
 private:
     void triggerDrawing();
+    // The cursor's place in the strip, handed to the drawer with the next drawing.
+    void recordCursor();
+    // After a grade change: one drawing as a zoom, with the cursor's place.
+    void redrawZoomedAtCursor();
     QPoint cursorInStrip() const;
     QPoint confine(QPoint p) const;
 
