@@ -8,6 +8,18 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+namespace {
+
+// The first clickable price under a point, or null.
+const mapEntrust* areaAt(const QList<mapEntrust>& areas, const QPoint& pos)
+{
+    for (const mapEntrust& a : areas)
+        if (a.rect.contains(pos)) return &a;
+    return nullptr;
+}
+
+} // namespace
+
 EntrustPanal::EntrustPanal(QWidget* parent) : QWidget(parent), markText(QStringLiteral("◆"))
 {
     setMouseTracking(true);
@@ -158,35 +170,24 @@ void EntrustPanal::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
     setFocus();
-    bool over = false;
-    for (const mapEntrust& a : qAsConst(clickAreas)) {
-        if (a.rect.contains(event->pos())) {
-            over = true;
-            break;
-        }
-    }
-    setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setCursor(areaAt(clickAreas, event->pos()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void EntrustPanal::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
     setFocus();
-    bool hit = false;
-    if (event->button() == Qt::LeftButton) {
-        for (const mapEntrust& a : qAsConst(clickAreas)) {
-            if (!a.rect.contains(event->pos())) continue;
-            EntrustPriceTitle t;
-            t.name = a.name;
-            t.price = a.price;
-            t.side = a.side;
-            t.color = a.color;
-            emit pressedPrice(mapToGlobal(a.rect.topRight()), t);
-            hit = true;
-            break;
-        }
+    const mapEntrust* a = event->button() == Qt::LeftButton ? areaAt(clickAreas, event->pos()) : nullptr;
+    if (a) {
+        EntrustPriceTitle t;
+        t.name = a->name;
+        t.price = a->price;
+        t.side = a->side;
+        t.color = a->color;
+        emit pressedPrice(mapToGlobal(a->rect.topRight()), t);
+    } else {
+        emit closePrice();
     }
-    if (!hit) emit closePrice();
     event->ignore(); // the press also reaches the parent
 }
 

@@ -51,9 +51,7 @@ void TimerPannal::loadPen()
 void TimerPannal::setData(const TimerThumbArg& a, const SeriesMap& series)
 {
     arg = a;
-    seriesMap = series;
-    findMaxOrMin();
-    update();
+    setTarget(series);
 }
 
 void TimerPannal::setTarget(const SeriesMap& series)

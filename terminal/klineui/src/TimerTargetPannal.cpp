@@ -53,8 +53,7 @@ void TimerTargetPannal::setTargetData(const QList<MapTargetData>& list)
 void TimerTargetPannal::setData(const TimerThumbArg& a, const QList<MapTargetData>& list)
 {
     arg = a;
-    targetList = list;
-    update();
+    setTargetData(list);
 }
 
 void TimerTargetPannal::clearUI()
