@@ -1,5 +1,7 @@
 #include <KLineViewKit/EntrusaPriceInformation.h>
 
+#include "PagingInput.h"
+
 #include <SharedGlobals/LTranslater.h>
 
 #include <QGuiApplication>
@@ -222,23 +224,16 @@ void EntrusaPriceInformation::mouseMoveEvent(QMouseEvent* event)
 void EntrusaPriceInformation::wheelEvent(QWheelEvent* event)
 {
     QWidget::wheelEvent(event);
-    if (event->angleDelta().y() > 0)
-        pageUp();
-    else
-        pageDown();
+    PagingInput::turn(PagingInput::stepOf(event), [this] { pageUp(); }, [this] { pageDown(); });
 }
 
 void EntrusaPriceInformation::keyPressEvent(QKeyEvent* event)
 {
     QWidget::keyPressEvent(event);
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_PageUp: pageUp(); break;
-    case Qt::Key_Down:
-    case Qt::Key_PageDown: pageDown(); break;
-    case Qt::Key_Escape: customClose(); break;
-    default: break;
-    }
+    if (event->key() == Qt::Key_Escape)
+        customClose();
+    else
+        PagingInput::turn(PagingInput::stepOf(event), [this] { pageUp(); }, [this] { pageDown(); });
 }
 
 void EntrusaPriceInformation::enterEvent(QEvent* event)

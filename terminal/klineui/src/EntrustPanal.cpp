@@ -1,5 +1,7 @@
 #include <KLineViewKit/EntrustPanal.h>
 
+#include "PagingInput.h"
+
 #include <SharedGlobals/LTranslater.h>
 
 #include <QFontMetrics>
@@ -194,22 +196,13 @@ void EntrustPanal::mousePressEvent(QMouseEvent* event)
 void EntrustPanal::wheelEvent(QWheelEvent* event)
 {
     QWidget::wheelEvent(event);
-    if (event->angleDelta().y() > 0)
-        pageUp();
-    else
-        pageDown();
+    PagingInput::turn(PagingInput::stepOf(event), [this] { pageUp(); }, [this] { pageDown(); });
 }
 
 void EntrustPanal::keyPressEvent(QKeyEvent* event)
 {
     QWidget::keyPressEvent(event);
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_PageUp: pageUp(); break;
-    case Qt::Key_Down:
-    case Qt::Key_PageDown: pageDown(); break;
-    default: break;
-    }
+    PagingInput::turn(PagingInput::stepOf(event), [this] { pageUp(); }, [this] { pageDown(); });
 }
 
 void EntrustPanal::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,7 @@
 #include <KLineViewKit/EntrustPanal.h>
 
 #include "ChartTestUtil.h"
+#include "PagingInput.h"
 
 #include <SharedGlobals/LTranslater.h>
 
@@ -252,4 +253,33 @@ TEST(EntrusaPriceInformationTest, PagesExpandsAndCloses)
     EXPECT_EQ(popup.getCurrentPage(), 1);
     EXPECT_GT(countColor(three, QRect(0, 30, 500, 60), QColor(15, 195, 81)),
               countColor(empty, QRect(0, 30, 500, 60), QColor(15, 195, 81)));
+}
+
+TEST(PagingInputTest, WheelAndKeysMapToPageSteps)
+{
+    using PagingInput::Step;
+    const auto wheel = [](int dy) {
+        QWheelEvent ev(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+        return PagingInput::stepOf(&ev);
+    };
+    EXPECT_EQ(wheel(120), Step::Back);
+    EXPECT_EQ(wheel(-120), Step::Forward);
+    EXPECT_EQ(wheel(0), Step::Forward); // a horizontal-only turn still pages forward
+
+    const std::pair<int, Step> keys[] = {{Qt::Key_Up, Step::Back},       {Qt::Key_PageUp, Step::Back},
+                                         {Qt::Key_Down, Step::Forward},  {Qt::Key_PageDown, Step::Forward},
+                                         {Qt::Key_Escape, Step::None},   {Qt::Key_Left, Step::None}};
+    for (const auto& k : keys) {
+        QKeyEvent ev(QEvent::KeyPress, k.first, Qt::NoModifier);
+        EXPECT_EQ(PagingInput::stepOf(&ev), k.second) << k.first;
+    }
+
+    int back = 0;
+    int forward = 0;
+    EXPECT_TRUE(PagingInput::turn(Step::Back, [&] { ++back; }, [&] { ++forward; }));
+    EXPECT_TRUE(PagingInput::turn(Step::Forward, [&] { ++back; }, [&] { ++forward; }));
+    EXPECT_FALSE(PagingInput::turn(Step::None, [&] { ++back; }, [&] { ++forward; }));
+    EXPECT_EQ(back, 1);
+    EXPECT_EQ(forward, 1);
 }
