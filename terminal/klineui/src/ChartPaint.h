@@ -1,7 +1,7 @@
 #pragma once
 
-// Painting steps shared by the chart panels. Each one draws exactly what the panels drew on
-// their own before, so that the panels look alike by construction rather than by copy.
+// Painting steps and palette the chart panels share, so that the panels look alike by
+// construction. GUI thread only, like the panels.
 
 #include <KLineViewKit/ChartData.h>
 
