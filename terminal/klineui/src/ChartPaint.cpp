@@ -46,6 +46,16 @@ QBrush tooltipBrush()
     return QBrush(QColor(54, 62, 68, 200), Qt::SolidPattern);
 }
 
+QColor codedRed()
+{
+    return QColor(255, 61, 61);
+}
+
+QColor codedGreen()
+{
+    return QColor(15, 195, 81);
+}
+
 QColor riseColor(bool redIsUp)
 {
     return redIsUp ? QColor(255, 55, 55) : QColor(QStringLiteral("#0fc351"));

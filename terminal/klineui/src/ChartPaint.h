@@ -31,6 +31,11 @@ QPen zeroPen();
 QPen tooltipBorderPen();
 QBrush tooltipBrush();
 
+// The fixed red and green: value colour codes 1 and 2, and the panels' colours before a
+// convention is chosen.
+QColor codedRed();
+QColor codedGreen();
+
 // Rise and fall colours under the chosen convention (red for a rise, or green for a rise).
 QColor riseColor(bool redIsUp);
 QColor fallColor(bool redIsUp);

@@ -1,5 +1,6 @@
 #include <KLineViewKit/EntrusaPriceInformation.h>
 
+#include "ChartPaint.h"
 #include "PagingInput.h"
 
 #include <SharedGlobals/LTranslater.h>
@@ -23,8 +24,8 @@ EntrusaPriceInformation::~EntrusaPriceInformation() = default;
 
 void EntrusaPriceInformation::loadPen()
 {
-    greenPen = QPen(QColor(15, 195, 81), 1);
-    redPen = QPen(QColor(255, 61, 61), 1);
+    greenPen = QPen(ChartPaint::codedGreen(), 1);
+    redPen = QPen(ChartPaint::codedRed(), 1);
     dashPen = QPen(QColor(48, 48, 48), 1);
     dashPen.setDashPattern({5, 4});
     titlePen = QPen(QColor(48, 48, 48), 1);

@@ -1,5 +1,6 @@
 #include <KLineViewKit/EntrustPanal.h>
 
+#include "ChartPaint.h"
 #include "PagingInput.h"
 
 #include <SharedGlobals/LTranslater.h>
@@ -35,8 +36,8 @@ void EntrustPanal::loadPen()
     titlePen = QPen(QColor(192, 192, 192), 1);
     numberPen = QPen(QColor(192, 192, 192), 1);
     markPen = QPen(QColor(128, 128, 128), 1);
-    greenPen = QPen(QColor(15, 195, 81), 1);
-    redPen = QPen(QColor(255, 61, 61), 1);
+    greenPen = QPen(ChartPaint::codedGreen(), 1);
+    redPen = QPen(ChartPaint::codedRed(), 1);
     linePen = QPen(QColor(176, 0, 0), 1);
     whitePen = QPen(QColor(255, 255, 255), 1);
     middlePen = QPen(QColor(192, 192, 0), 1);

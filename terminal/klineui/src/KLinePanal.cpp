@@ -28,14 +28,14 @@ void KLinePanal::loadPen()
     pTextPen = QPen(QColor(160, 160, 160, 100), 1);
     pTextFont.setFixedPitch(true);
     pTextFont.setPixelSize(12);
-    fallPen = QPen(QColor(15, 195, 81), 1);
-    risePen = QPen(QColor(255, 61, 61), 1);
+    fallPen = QPen(ChartPaint::codedGreen(), 1);
+    risePen = QPen(ChartPaint::codedRed(), 1);
     gridPen = ChartPaint::gridPen();
     tooltipBorderPen = ChartPaint::tooltipBorderPen();
     crossPen = ChartPaint::crossPen();
     labelPen = ChartPaint::labelPen();
     labelBrush = ChartPaint::labelBrush();
-    fallBrush = QBrush(QColor(15, 195, 81), Qt::SolidPattern);
+    fallBrush = QBrush(ChartPaint::codedGreen(), Qt::SolidPattern);
     tooltipBrush = ChartPaint::tooltipBrush();
     font.setFixedPitch(true);
     font.setPixelSize(12);

@@ -27,14 +27,14 @@ StockKLineTargetPannal::~StockKLineTargetPannal() = default;
 void StockKLineTargetPannal::loadPen()
 {
     zeroPen = ChartPaint::zeroPen();
-    fallPen = QPen(QColor(15, 195, 81), 1);
-    risePen = QPen(QColor(255, 61, 61), 1);
+    fallPen = QPen(ChartPaint::codedGreen(), 1);
+    risePen = QPen(ChartPaint::codedRed(), 1);
     gridPen = ChartPaint::gridPen();
     crossPen = ChartPaint::crossPen();
     labelPen = ChartPaint::labelPen();
     labelBrush = ChartPaint::labelBrush();
-    fallBrush = QBrush(QColor(15, 195, 81), Qt::SolidPattern);
-    riseBrush = QBrush(QColor(255, 61, 61), Qt::SolidPattern);
+    fallBrush = QBrush(ChartPaint::codedGreen(), Qt::SolidPattern);
+    riseBrush = QBrush(ChartPaint::codedRed(), Qt::SolidPattern);
     font.setFixedPitch(true);
     font.setPixelSize(12);
     textPen = QPen(QColor(201, 208, 214), 1);

@@ -27,8 +27,8 @@ void TimerTargetPannal::loadPen()
 {
     neutralPen = QPen(QColor(QStringLiteral("#495363")), 1);
     zeroPen = ChartPaint::zeroPen();
-    greenPen = QPen(QColor(15, 195, 81), 1);
-    redPen = QPen(QColor(255, 61, 61), 1);
+    greenPen = QPen(ChartPaint::codedGreen(), 1);
+    redPen = QPen(ChartPaint::codedRed(), 1);
     gridPen = ChartPaint::gridPen();
     crossPen = ChartPaint::crossPen();
     labelPen = ChartPaint::labelPen();
