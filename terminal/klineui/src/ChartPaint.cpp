@@ -7,6 +7,11 @@
 
 namespace ChartPaint {
 
+QPen textPen()
+{
+    return QPen(QColor(201, 208, 214), 1);
+}
+
 QPen gridPen()
 {
     return QPen(QColor(38, 43, 46), 1);

@@ -23,6 +23,7 @@ class QWidget;
 namespace ChartPaint {
 
 // The panels' common palette.
+QPen textPen();
 QPen gridPen();
 QPen crossPen();
 QPen labelPen();

@@ -1,5 +1,7 @@
 #include <KLineViewKit/InformationTooltip.h>
 
+#include "ChartPaint.h"
+
 #include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -22,7 +24,7 @@ InformationTooltip::~InformationTooltip() = default;
 void InformationTooltip::loadPen()
 {
     borderPen = QPen(QColor(19, 22, 24), 1);
-    textPen = QPen(QColor(201, 208, 214), 1);
+    textPen = ChartPaint::textPen();
     listBrush = QBrush(QColor(30, 33, 36), Qt::SolidPattern);
     outlineBrush = QBrush(QColor(60, 69, 77), Qt::SolidPattern);
     hoverBrush = QBrush(QColor(37, 58, 84), Qt::SolidPattern);

@@ -39,7 +39,7 @@ void KLinePanal::loadPen()
     tooltipBrush = ChartPaint::tooltipBrush();
     font.setFixedPitch(true);
     font.setPixelSize(12);
-    textPen = QPen(QColor(201, 208, 214), 1);
+    textPen = ChartPaint::textPen();
 }
 
 void KLinePanal::getThreadDrawCompalteArge(const ThreadDrawCompalteArge& arg)

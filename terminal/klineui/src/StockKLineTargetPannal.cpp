@@ -37,7 +37,7 @@ void StockKLineTargetPannal::loadPen()
     riseBrush = QBrush(ChartPaint::codedRed(), Qt::SolidPattern);
     font.setFixedPitch(true);
     font.setPixelSize(12);
-    textPen = QPen(QColor(201, 208, 214), 1);
+    textPen = ChartPaint::textPen();
 }
 
 void StockKLineTargetPannal::getThreadDrawCompalteArge(const ThreadDrawCompalteArge& arg)

@@ -3,6 +3,8 @@
 #include <KLineViewKit/KLineGrade.h>
 #include <KLineViewKit/StockTimeMap.h>
 
+#include "ChartPaint.h"
+
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
@@ -40,7 +42,7 @@ void TimeThumbThread::loadPen()
 {
     font.setFixedPitch(true);
     font.setPixelSize(12);
-    textPen = QPen(QColor(201, 208, 214), 1);
+    textPen = ChartPaint::textPen();
     linePen = QPen(QColor(19, 22, 24), 1);
     cursorPen = QPen(Qt::white, 1);
     cursorBrush = QBrush(Qt::red, Qt::SolidPattern);

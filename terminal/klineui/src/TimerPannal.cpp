@@ -44,7 +44,7 @@ void TimerPannal::loadPen()
     positionBrush = QBrush(QColor(54, 62, 68, 100), Qt::SolidPattern);
     smallFont.setFixedPitch(true);
     smallFont.setPixelSize(11);
-    textPen = QPen(QColor(201, 208, 214), 1);
+    textPen = ChartPaint::textPen();
     smallFontHeight = QFontMetrics(smallFont).height();
 }
 

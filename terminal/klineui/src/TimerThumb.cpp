@@ -32,7 +32,7 @@ void TimerThumb::loadPen()
 {
     font.setFixedPitch(true);
     font.setPixelSize(compact ? 11 : 12);
-    textPen = QPen(QColor(201, 208, 214), 1);
+    textPen = ChartPaint::textPen();
     whitePen = QPen(Qt::white, 1);
     boxBrush = QBrush(QColor(84, 96, 107), Qt::SolidPattern);
     const QFontMetrics fm(font);
