@@ -137,24 +137,29 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
                 ++items;
                 literalRun = 0;
                 const u32 code = h << 4;
-                if (diff != 0) { // the fourth byte differs
-                    store16(d, code | 1);
-                    d += 2;
-                    i += 3;
-                } else {
-                    std::size_t limit = n - kMatchEndGuard - i;
-                    if (limit > kMaxMatch) limit = kMaxMatch;
-                    const std::size_t len = commonLength(src + o, src + i, 4, limit);
-                    if (len < 18) {
-                        store16(d, code | static_cast<u32>(len - 2));
-                        d += 2;
-                    } else {
-                        store16(d, code);
-                        d[2] = static_cast<u8>(len);
-                        d += 3;
+                std::size_t len = 3;
+                if (diff == 0) {
+                    // Most references are short. Comparing their bytes one at a time lets the
+                    // predicted branches give the next position at once; a length computed
+                    // from a wide compare would stall each step on the loads of both places.
+                    // The limit below is at least 7, so it only matters from byte 8 on.
+                    len = 4;
+                    while (len < 8 && src[o + len] == src[i + len]) ++len;
+                    if (len == 8) {
+                        std::size_t limit = n - kMatchEndGuard - i;
+                        if (limit > kMaxMatch) limit = kMaxMatch;
+                        len = limit <= 8 ? limit : commonLength(src + o, src + i, 8, limit);
                     }
-                    i += len;
                 }
+                if (len < 18) {
+                    store16(d, code | static_cast<u32>(len - 2));
+                    d += 2;
+                } else {
+                    store16(d, code);
+                    d[2] = static_cast<u8>(len);
+                    d += 3;
+                }
+                i += len;
             } else {
                 *d++ = src[i++];
                 ++items;
