@@ -72,7 +72,8 @@ constexpr u32 kCwordMark = 1u << 31;
 
 inline unsigned ctz64(u64 x) { return static_cast<unsigned>(__builtin_ctzll(x)); }
 
-// Length of the common prefix of a and b, at least `from` (already known equal), at most `limit`.
+// Length of the common prefix of a and b, at least `from` (already known equal), at most
+// `limit`, which is at least 8.
 inline std::size_t commonLength(const u8* a, const u8* b, std::size_t from, std::size_t limit)
 {
     std::size_t len = from;
@@ -81,8 +82,11 @@ inline std::size_t commonLength(const u8* a, const u8* b, std::size_t from, std:
         if (x != 0) return len + (ctz64(x) >> 3);
         len += 8;
     }
-    while (len < limit && a[len] == b[len]) ++len;
-    return len;
+    if (len == limit) return len;
+    // The last eight bytes before the limit; those below len are already known equal.
+    len = limit - 8;
+    const u64 x = load64(a + len) ^ load64(b + len);
+    return x == 0 ? limit : len + (ctz64(x) >> 3);
 }
 
 // Seven equal bytes from p on: the only case in which a reference one byte back is used,
