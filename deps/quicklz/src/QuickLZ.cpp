@@ -72,8 +72,7 @@ constexpr u32 kCwordMark = 1u << 31;
 
 inline unsigned ctz64(u64 x) { return static_cast<unsigned>(__builtin_ctzll(x)); }
 
-// Length of the common prefix of a and b, at least `from` (already known equal), at most
-// `limit`, which is at least 8.
+// Length of the common prefix of a and b, at least `from` (already known equal), at most `limit`.
 inline std::size_t commonLength(const u8* a, const u8* b, std::size_t from, std::size_t limit)
 {
     std::size_t len = from;
@@ -82,8 +81,21 @@ inline std::size_t commonLength(const u8* a, const u8* b, std::size_t from, std:
         if (x != 0) return len + (ctz64(x) >> 3);
         len += 8;
     }
+    while (len < limit && a[len] == b[len]) ++len;
+    return len;
+}
+
+// As commonLength for a limit of at least 8, ending with one compare of the last eight
+// bytes before the limit (those below the length so far are known equal).
+inline std::size_t commonLengthLong(const u8* a, const u8* b, std::size_t from, std::size_t limit)
+{
+    std::size_t len = from;
+    while (len + 8 <= limit) {
+        const u64 x = load64(a + len) ^ load64(b + len);
+        if (x != 0) return len + (ctz64(x) >> 3);
+        len += 8;
+    }
     if (len == limit) return len;
-    // The last eight bytes before the limit; those below len are already known equal.
     len = limit - 8;
     const u64 x = load64(a + len) ^ load64(b + len);
     return x == 0 ? limit : len + (ctz64(x) >> 3);
@@ -110,6 +122,15 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
     u32 items = 0;
     std::size_t i = 0;
     u32 literalRun = 0;
+    // Short reference lengths are either measured a byte at a time, so that predicted
+    // branches give the next position before the loads arrive, or by one wide compare that
+    // has no branch to mispredict. The first pays on periodic data (fixed-size records),
+    // whose lengths follow a pattern the predictor learns and whose references repeat
+    // their distance; it costs much on text. A control word in which some reference
+    // repeats the previous distance selects it for the next one.
+    std::size_t lastDistance = 0;
+    u32 repeatedDistances = 0;
+    bool stepLengths = false;
 
     if (n > kTailLiterals) {
         const std::size_t lastStart = n - kTailLiterals - 1;
@@ -124,6 +145,8 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
                 d += 4;
                 cword = 0;
                 items = 0;
+                stepLengths = repeatedDistances != 0;
+                repeatedDistances = 0;
             }
             const u32 fetch = load32(src + i);
             const u32 h = hash3(fetch);
@@ -141,18 +164,19 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
                 ++items;
                 literalRun = 0;
                 const u32 code = h << 4;
+                const std::size_t distance = i - o;
+                repeatedDistances += distance == lastDistance;
+                lastDistance = distance;
                 std::size_t len = 3;
                 if (diff == 0) {
-                    // Most references are short. Comparing their bytes one at a time lets the
-                    // predicted branches give the next position at once; a length computed
-                    // from a wide compare would stall each step on the loads of both places.
-                    // The limit below is at least 7, so it only matters from byte 8 on.
+                    std::size_t limit = n - kMatchEndGuard - i;
+                    if (limit > kMaxMatch) limit = kMaxMatch;
                     len = 4;
-                    while (len < 8 && src[o + len] == src[i + len]) ++len;
-                    if (len == 8) {
-                        std::size_t limit = n - kMatchEndGuard - i;
-                        if (limit > kMaxMatch) limit = kMaxMatch;
-                        len = limit <= 8 ? limit : commonLength(src + o, src + i, 8, limit);
+                    if (stepLengths) { // the limit is at least 7
+                        while (len < 8 && src[o + len] == src[i + len]) ++len;
+                        if (len == 8) len = limit <= 8 ? limit : commonLengthLong(src + o, src + i, 8, limit);
+                    } else {
+                        len = commonLength(src + o, src + i, 4, limit);
                     }
                 }
                 if (len < 18) {
