@@ -4,6 +4,8 @@
 #include <QV/Base/Common/UTC.h>
 #include <QV/Base/Common/Utils.h>
 
+#include "SplitText.h"
+
 #include <exception>
 #include <iostream>
 #include <istream>
@@ -12,22 +14,6 @@
 namespace QV {
 namespace Base {
 namespace Common {
-
-namespace {
-std::vector<std::string> splitWords(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::string::size_type start = 0;
-    while (start <= line.size()) {
-        auto end = line.find(' ', start);
-        if (end == std::string::npos) end = line.size();
-        std::string piece = line.substr(start, end - start);
-        if (!Utils::trim(piece).empty()) words.push_back(piece);
-        start = end + 1;
-    }
-    return words;
-}
-} // namespace
 
 Console::Console() : in_(&std::cin), out_(&std::cout) {}
 Console::Console(const Console& other) : commands_(other.commands_), in_(other.in_), out_(other.out_) {}
@@ -80,7 +66,7 @@ void Console::run()
     for (;;) {
         o << std::endl << "please input command(" << UTC().toBeiJing() << "):" << std::flush;
         if (!std::getline(*in_, line)) return;
-        std::vector<std::string> words = splitWords(line);
+        std::vector<std::string> words = detail::splitTrimmed(line, ' ');
         if (words.empty()) continue;
         const std::string word = words.front();
         words.erase(words.begin());

@@ -1,5 +1,7 @@
 #include <QV/Base/Common/Utils.h>
 
+#include "SplitText.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -22,22 +24,6 @@ int exponentOf(double value)
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return static_cast<int>((bits >> 52) & 0x7ff);
-}
-
-// Splits at every separator, strips blanks from each piece and drops empty ones.
-std::vector<std::string> splitStripped(const std::string& text, char separator)
-{
-    std::vector<std::string> pieces;
-    std::string::size_type start = 0;
-    while (start <= text.size()) {
-        std::string::size_type end = text.find(separator, start);
-        if (end == std::string::npos) end = text.size();
-        std::string piece = text.substr(start, end - start);
-        Utils::trim(piece);
-        if (!piece.empty()) pieces.push_back(piece);
-        start = end + 1;
-    }
-    return pieces;
 }
 
 } // namespace
@@ -128,10 +114,10 @@ bool Utils::parseUrl(const std::string& url, std::string& scheme, std::string& h
         return true;
     }
     path = rest.substr(0, mark);
-    const std::vector<std::string> pieces = splitStripped(rest.substr(mark + 1), separator);
+    const std::vector<std::string> pieces = detail::splitTrimmed(rest.substr(mark + 1), separator);
     const std::set<std::string> ordered(pieces.begin(), pieces.end());
     for (const std::string& piece : ordered) {
-        const std::vector<std::string> kv = splitStripped(piece, '=');
+        const std::vector<std::string> kv = detail::splitTrimmed(piece, '=');
         if (kv.empty()) continue;
         if (kv.size() == 1) {
             query.emplace(kv[0], std::string());

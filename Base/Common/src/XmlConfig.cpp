@@ -2,6 +2,8 @@
 
 #include <QV/Base/Common/Utils.h>
 
+#include "SplitText.h"
+
 #include <pugixml.hpp>
 
 #include <cstdlib>
@@ -17,25 +19,6 @@ namespace Common {
 struct XmlConfig::Document {
     pugi::xml_document xml;
 };
-
-namespace {
-
-std::vector<std::string> splitPath(const std::string& path)
-{
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (start < path.size()) {
-        auto end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        std::string piece = path.substr(start, end - start);
-        Utils::trim(piece);
-        if (!piece.empty()) parts.push_back(std::move(piece));
-        start = end + 1;
-    }
-    return parts;
-}
-
-} // namespace
 
 XmlConfig::XmlConfig() : doc_(new Document) {}
 
@@ -77,7 +60,7 @@ int XmlConfig::parse()
 
 const char* XmlConfig::findValue(const std::string& path) const
 {
-    std::vector<std::string> parts = splitPath(path);
+    std::vector<std::string> parts = detail::splitTrimmed(path, '/');
     if (parts.size() < 2) return nullptr;
     const std::string key = parts.back();
     parts.pop_back();
