@@ -14,6 +14,8 @@ PACKAGES=(
   libboost-date-time-dev
   # RPC payloads
   libbson-dev
+  # quote-server messages
+  libprotobuf-dev protobuf-compiler
   # terminal core: HTTP(S) and TLS
   libcurl4-openssl-dev libssl-dev
   # terminal widgets
