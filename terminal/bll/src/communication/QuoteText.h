@@ -41,6 +41,14 @@ inline int webExchangeToInt(const std::string& text)
     return Market::Quote::nameToExchange(text.c_str());
 }
 
+// The other way: 5 and 6 give "SESH" and "SESZ", other numbers their market's name.
+inline std::string webExchangeOf(int exchange)
+{
+    if (exchange == Market::Quote::SSE) return "SESH";
+    if (exchange == Market::Quote::SZSE) return "SESZ";
+    return Market::Quote::exchangeToName(static_cast<Market::Quote::Exchange>(exchange));
+}
+
 inline Market::Quote::InstrumentKey instrumentKeyOf(const std::string& exchange, const std::string& code)
 {
     Market::Quote::InstrumentKey key;

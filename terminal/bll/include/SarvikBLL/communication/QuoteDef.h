@@ -13,6 +13,9 @@
 namespace Market {
 namespace QuoteDef {
 
+// The data level a time-share or K-line request is made for; the requests do not depend on it.
+enum MarketDataLevelEnum : std::int32_t { MarketDataLevel1 = 1, MarketDataLevel2 = 2 };
+
 struct QuoteLevel {
     double price = 0.0;
     std::int64_t volume = 0;

@@ -1,0 +1,603 @@
+#include <QV/Testing/QuoteServer.h>
+
+#include "communication/FrameCutter.h"
+
+#include "TickResClass.pb.h"
+#include "TickStockDetailPc.pb.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+
+#include <google/protobuf/io/coded_stream.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace QV {
+namespace Testing {
+
+using boost::asio::ip::tcp;
+
+namespace {
+
+std::string deflate(const std::string& plain)
+{
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(plain.data()),
+              static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+std::string money(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+std::vector<QuoteServer::Instrument> makeInstruments()
+{
+    std::vector<QuoteServer::Instrument> out;
+    char code[16];
+    for (int i = 1; i <= 120; ++i) {
+        std::snprintf(code, sizeof code, "%05d", i);
+        out.push_back({"HKEX", code, 10.0 + i * 0.37});
+    }
+    for (int i = 0; i < 80; ++i) {
+        std::snprintf(code, sizeof code, "%06d", 600000 + i * 3);
+        out.push_back({"SESH", code, 5.0 + i * 0.21});
+    }
+    for (int i = 1; i <= 80; ++i) {
+        std::snprintf(code, sizeof code, "%06d", i);
+        out.push_back({"SESZ", code, 3.0 + i * 0.17});
+    }
+    const char* nasdaq[] = {"AAPL", "MSFT", "NVDA", "AMZN", "GOOG", "META", "TSLA", "AVGO", "COST", "NFLX",
+                            "AMD",  "PEP",  "ADBE", "CSCO", "INTC", "QCOM", "TXN",  "AMGN", "SBUX", "PYPL"};
+    for (const char* c : nasdaq) out.push_back({"NASDAQ", c, 100.0 + static_cast<double>(c[0])});
+    const char* nyse[] = {"IBM", "JPM", "KO", "DIS", "BA", "GE", "NKE", "WMT", "XOM", "BABA"};
+    for (const char* c : nyse) out.push_back({"NYSE", c, 80.0 + static_cast<double>(c[0])});
+    return out;
+}
+
+} // namespace
+
+struct Session : std::enable_shared_from_this<Session> {
+    explicit Session(boost::asio::io_context& io) : socket(io) {}
+    tcp::socket socket;
+    NetApi::NetClient::FrameCutter cutter;
+    std::deque<std::string> queue;
+    bool writing = false;
+    bool open = true;
+    std::string first;
+    std::set<std::string> snapshots; // "EXCHANGE:code"
+};
+
+struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
+    boost::asio::io_context io;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
+    tcp::acceptor acceptor{io};
+    boost::asio::steady_timer pushTimer{io};
+    std::thread thread;
+    std::vector<Instrument> instruments = makeInstruments();
+    std::map<std::string, const Instrument*> byKey;
+
+    // Shared with the test's thread.
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::string acceptedKey = "test-key";
+    bool answerHeartbeats = true;
+    bool silent = false;
+    int pushRate = 0;
+    int accepted = 0;
+    int authOk = 0;
+    int authRefused = 0;
+    int heartbeats = 0;
+    std::vector<std::string> requests;
+    std::vector<std::string> firstFrames;
+    std::atomic<std::int64_t> pushes{0};
+    std::int64_t sequence = 0;
+
+    // I/O thread only.
+    std::set<std::shared_ptr<Session>> sessions;
+    bool stopping = false;
+
+    void note()
+    {
+        changed.notify_all();
+    }
+
+    void acceptNext()
+    {
+        auto session = std::make_shared<Session>(io);
+        auto self = shared_from_this();
+        acceptor.async_accept(session->socket, [this, self, session](const boost::system::error_code& ec) {
+            if (ec || stopping) return;
+            boost::system::error_code ignored;
+            session->socket.set_option(tcp::no_delay(true), ignored);
+            sessions.insert(session);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++accepted;
+                firstFrames.emplace_back();
+            }
+            note();
+            read(session, firstFrames.size() - 1);
+            acceptNext();
+        });
+    }
+
+    void read(const std::shared_ptr<Session>& s, std::size_t index)
+    {
+        auto self = shared_from_this();
+        char* into = s->cutter.prepare(65536);
+        s->socket.async_read_some(boost::asio::buffer(into, 65536),
+                                  [this, self, s, index](const boost::system::error_code& ec, std::size_t n) {
+                                      if (ec || !s->open) {
+                                          close(s);
+                                          return;
+                                      }
+                                      s->cutter.commit(n);
+                                      const char* data;
+                                      std::size_t size;
+                                      using R = NetApi::NetClient::FrameCutter::Result;
+                                      R r;
+                                      while ((r = s->cutter.next(data, size)) == R::Frame) {
+                                          if (s->first.empty()) {
+                                              s->first.assign(data, size);
+                                              std::lock_guard<std::mutex> lock(mutex);
+                                              firstFrames[index] = s->first;
+                                          }
+                                          handle(s, std::string(data, size));
+                                      }
+                                      if (r == R::Broken) {
+                                          close(s);
+                                          return;
+                                      }
+                                      read(s, index);
+                                  });
+    }
+
+    void close(const std::shared_ptr<Session>& s)
+    {
+        s->open = false;
+        boost::system::error_code ignored;
+        s->socket.close(ignored);
+        sessions.erase(s);
+        note();
+    }
+
+    void send(const std::shared_ptr<Session>& s, std::string frame)
+    {
+        if (!s->open) return;
+        s->queue.push_back(std::move(frame));
+        if (!s->writing) writeNext(s);
+    }
+
+    void writeNext(const std::shared_ptr<Session>& s)
+    {
+        if (s->queue.empty() || !s->open) {
+            s->writing = false;
+            return;
+        }
+        s->writing = true;
+        // Everything queued goes out in one write.
+        auto batch = std::make_shared<std::string>();
+        while (!s->queue.empty()) {
+            *batch += s->queue.front();
+            s->queue.pop_front();
+        }
+        auto self = shared_from_this();
+        boost::asio::async_write(s->socket, boost::asio::buffer(*batch),
+                                 [this, self, s, batch](const boost::system::error_code& ec, std::size_t) {
+                                     if (ec) {
+                                         close(s);
+                                         return;
+                                     }
+                                     writeNext(s);
+                                 });
+    }
+
+    bool isSilent()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return silent;
+    }
+
+    void handle(const std::shared_ptr<Session>& s, const std::string& frame)
+    {
+        google::protobuf::io::CodedInputStream in(reinterpret_cast<const std::uint8_t*>(frame.data()),
+                                                  static_cast<int>(frame.size()));
+        std::uint32_t len = 0;
+        protobufapi::ResMsgStock envelope;
+        if (!in.ReadVarint32(&len) || !envelope.ParseFromCodedStream(&in)) return;
+        const int type = std::atoi(envelope.infotype().c_str());
+        const bool quiet = isSilent();
+        if (type == 1) {
+            bool answer;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++heartbeats;
+                answer = answerHeartbeats;
+            }
+            note();
+            if (answer && !quiet) send(s, QuoteServer::frame(1, result("0")));
+        } else if (type == 2) {
+            protobufapi::TPAuthInfo auth;
+            auth.ParseFromString(envelope.content());
+            bool ok;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ok = auth.authkeycode() == acceptedKey;
+                ++(ok ? authOk : authRefused);
+            }
+            note();
+            if (!quiet) send(s, QuoteServer::frame(2, result(ok ? "0" : "1")));
+        } else if (type == 3) {
+            protobufapi::TPReqMarketMsg request;
+            request.ParseFromString(envelope.content());
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                requests.push_back(envelope.content());
+            }
+            note();
+            if (!quiet) answerRequest(s, request);
+        }
+    }
+
+    static std::string result(const char* code)
+    {
+        protobufapi::TPReqRes res;
+        res.set_resresult(code);
+        return res.SerializeAsString();
+    }
+
+    const Instrument* find(const std::string& exchange, const std::string& code)
+    {
+        auto it = byKey.find(exchange + ":" + code);
+        return it == byKey.end() ? nullptr : it->second;
+    }
+
+    std::string snapshot(const Instrument& i, std::int64_t seq)
+    {
+        protobufapi::PCBasiInfo m;
+        auto* market = m.mutable_marketinfo();
+        market->set_exchange(i.exchange);
+        market->set_code(i.code);
+        const double last = i.preClose * (1.0 + 0.001 * static_cast<double>(seq % 50));
+        m.set_basidatatimestamp("20261216103000");
+        m.set_basipreclosepx(money(i.preClose));
+        m.set_basiopenpx(money(i.preClose * 1.002));
+        m.set_basihighpx(money(last * 1.01));
+        m.set_basilowpx(money(i.preClose * 0.99));
+        m.set_basilastpx(money(last));
+        m.set_basinumtrades(std::to_string(seq));
+        m.set_basitotalvolumetrade(std::to_string(3000000000LL + seq * 100));
+        m.set_basitotalvaluetrade(money(last * 3.0e9));
+        m.set_basitimestatus("T");
+        m.set_basiext("0");
+        m.set_basitimeinfo("交易中 10:30:00");
+        m.set_basitimeinfous("Trading 10:30:00");
+        m.set_handicbuyprice(money(last - 0.01));
+        m.set_handicsellprice(money(last + 0.01));
+        m.set_handicbuyqty("12000");
+        m.set_handicsellqty("8000");
+        return m.SerializeAsString();
+    }
+
+    void answerRequest(const std::shared_ptr<Session>& s, const protobufapi::TPReqMarketMsg& request)
+    {
+        send(s, QuoteServer::frame(3, result("0")));
+        const bool subscribe = request.reqtype() == "0";
+        if (!request.cachedata().empty()) {
+            // A list request: one deflated list of the instruments asked for.
+            protobufapi::PCBasiLst list;
+            for (const auto& stock : request.stocklst()) {
+                const Instrument* i = find(stock.exchange(), stock.code());
+                if (!i) continue;
+                auto* row = list.add_positionlst();
+                row->mutable_marketinfo()->set_exchange(i->exchange);
+                row->mutable_marketinfo()->set_code(i->code);
+                row->set_basilastpx(money(i->preClose));
+                row->set_basidatatimestamp("20261216103000");
+                row->set_basiext("0");
+                row->set_basitimestatus("1");
+                if (subscribe) s->snapshots.insert(i->exchange + ":" + i->code);
+                else s->snapshots.erase(i->exchange + ":" + i->code);
+            }
+            if (subscribe) send(s, QuoteServer::frame(13, deflate(list.SerializeAsString())));
+            note();
+            return;
+        }
+        for (const auto& stock : request.stocklst()) {
+            const Instrument* i = find(stock.exchange(), stock.code());
+            if (!i || stock.reqinfo_size() == 0) continue;
+            const std::string kind = stock.reqinfo(0);
+            const std::string key = i->exchange + ":" + i->code;
+            if (kind == "4") {
+                if (subscribe) {
+                    s->snapshots.insert(key);
+                    send(s, QuoteServer::frame(4, snapshot(*i, 0)));
+                } else {
+                    s->snapshots.erase(key);
+                }
+                note();
+            }
+            if (!subscribe) continue;
+            if (kind == "6") {
+                protobufapi::PCHandicapInfo book;
+                book.mutable_marketinfo()->set_exchange(i->exchange);
+                book.mutable_marketinfo()->set_code(i->code);
+                for (int l = 0; l < 10; ++l) {
+                    auto* bid = book.add_handicarrbidpricelevels();
+                    bid->set_price(money(i->preClose - 0.01 * (l + 1)));
+                    bid->set_orderqty(std::to_string(1000 * (l + 1)));
+                    bid->set_ordercount(l + 1);
+                    auto* ask = book.add_handicarrofferpricelevels();
+                    ask->set_price(money(i->preClose + 0.01 * (l + 1)));
+                    ask->set_orderqty(std::to_string(900 * (l + 1)));
+                    ask->set_ordercount(l + 2);
+                }
+                send(s, QuoteServer::frame(6, book.SerializeAsString()));
+            } else if (kind == "5") {
+                protobufapi::PCTimerInfo point;
+                point.mutable_marketinfo()->set_exchange(i->exchange);
+                point.mutable_marketinfo()->set_code(i->code);
+                point.set_timerdatatimestamp("20261216103100");
+                point.set_timerlastpx(money(i->preClose));
+                point.set_timeravgpriceforchat(money(i->preClose * 0.999));
+                point.set_timertotalvolumetrade("4500000000");
+                point.set_timertotalvaluetrade("98000000000");
+                send(s, QuoteServer::frame(5, point.SerializeAsString()));
+            } else if (kind == "8") {
+                protobufapi::PCKlineInfo bar;
+                bar.mutable_marketinfo()->set_exchange(i->exchange);
+                bar.mutable_marketinfo()->set_code(i->code);
+                bar.set_klinedate("20261216");
+                bar.set_klinetime("103000");
+                bar.set_klineopenpx(money(i->preClose));
+                bar.set_klinehighpx(money(i->preClose * 1.02));
+                bar.set_klinelowpx(money(i->preClose * 0.98));
+                bar.set_klineclosepx(money(i->preClose * 1.01));
+                bar.set_klinetotalvolumetrade("123456789");
+                bar.set_klinetotalvaluetrade("987654321");
+                send(s, QuoteServer::frame(8, bar.SerializeAsString()));
+            } else if (kind == "7") {
+                protobufapi::PCTrustInfoLst deals;
+                deals.mutable_marketinfo()->set_exchange(i->exchange);
+                deals.mutable_marketinfo()->set_code(i->code);
+                for (int d = 0; d < 5; ++d) {
+                    auto* deal = deals.add_trustlst();
+                    deal->set_order(std::to_string(100 + d));
+                    deal->set_date("20261216");
+                    deal->set_time("103000");
+                    deal->set_price(money(i->preClose));
+                    deal->set_orderqty("20");
+                    deal->set_tag(d % 2 ? "S" : "B");
+                }
+                send(s, QuoteServer::frame(7, deals.SerializeAsString()));
+            }
+        }
+    }
+
+    void pushRound(int budget)
+    {
+        for (const auto& s : sessions) {
+            if (s->snapshots.empty()) continue;
+            for (int n = 0; n < budget;) {
+                for (const auto& key : s->snapshots) {
+                    if (n++ >= budget) break;
+                    auto it = byKey.find(key);
+                    if (it == byKey.end()) continue;
+                    send(s, QuoteServer::frame(4, snapshot(*it->second, ++sequence)));
+                    ++pushes;
+                }
+            }
+        }
+    }
+
+    void armPush()
+    {
+        auto self = shared_from_this();
+        pushTimer.expires_after(std::chrono::milliseconds(10));
+        pushTimer.async_wait([this, self](const boost::system::error_code& ec) {
+            if (ec || stopping) return;
+            int rate;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                rate = silent ? 0 : pushRate;
+            }
+            if (rate > 0) pushRound(std::max(1, rate / 100));
+            armPush();
+        });
+    }
+};
+
+QuoteServer::QuoteServer(std::uint16_t port) : m_impl(std::make_shared<Impl>())
+{
+    for (const auto& i : m_impl->instruments) m_impl->byKey[i.exchange + ":" + i.code] = &i;
+    tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
+    m_impl->acceptor.open(endpoint.protocol());
+    m_impl->acceptor.set_option(tcp::acceptor::reuse_address(true));
+    m_impl->acceptor.bind(endpoint);
+    m_impl->acceptor.listen();
+    m_impl->acceptNext();
+    m_impl->armPush();
+    m_impl->thread = std::thread([impl = m_impl.get()] { impl->io.run(); });
+}
+
+QuoteServer::~QuoteServer()
+{
+    auto impl = m_impl;
+    boost::asio::post(impl->io, [impl] {
+        impl->stopping = true;
+        boost::system::error_code ignored;
+        impl->acceptor.close(ignored);
+        impl->pushTimer.cancel();
+        for (const auto& s : std::set<std::shared_ptr<Session>>(impl->sessions)) impl->close(s);
+        impl->work.reset();
+    });
+    impl->thread.join();
+}
+
+int QuoteServer::port() const
+{
+    return m_impl->acceptor.local_endpoint().port();
+}
+
+std::string QuoteServer::address() const
+{
+    return "tcp://127.0.0.1:" + std::to_string(port());
+}
+
+void QuoteServer::setAcceptedKey(const std::string& keyCode)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->acceptedKey = keyCode;
+}
+
+void QuoteServer::setAnswerHeartbeats(bool answer)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->answerHeartbeats = answer;
+}
+
+void QuoteServer::setSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->silent = silent;
+}
+
+const std::vector<QuoteServer::Instrument>& QuoteServer::instruments() const
+{
+    return m_impl->instruments;
+}
+
+void QuoteServer::setPushRate(int perSecond)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->pushRate = perSecond;
+}
+
+void QuoteServer::pushSnapshotsNow()
+{
+    auto impl = m_impl;
+    boost::asio::post(impl->io, [impl] {
+        for (const auto& s : impl->sessions)
+            for (const auto& key : s->snapshots) {
+                auto it = impl->byKey.find(key);
+                if (it != impl->byKey.end()) {
+                    impl->send(s, frame(4, impl->snapshot(*it->second, ++impl->sequence)));
+                    ++impl->pushes;
+                }
+            }
+    });
+}
+
+void QuoteServer::sendFrame(const std::string& bytes)
+{
+    auto impl = m_impl;
+    boost::asio::post(impl->io, [impl, bytes] {
+        for (const auto& s : impl->sessions) impl->send(s, bytes);
+    });
+}
+
+void QuoteServer::sendEnvelope(int type, const std::string& content)
+{
+    sendFrame(frame(type, content));
+}
+
+void QuoteServer::dropClients()
+{
+    auto impl = m_impl;
+    boost::asio::post(impl->io, [impl] {
+        for (const auto& s : std::set<std::shared_ptr<Session>>(impl->sessions)) impl->close(s);
+    });
+}
+
+int QuoteServer::acceptedConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->accepted;
+}
+
+int QuoteServer::authentications(bool accepted) const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return accepted ? m_impl->authOk : m_impl->authRefused;
+}
+
+int QuoteServer::heartbeatsReceived() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->heartbeats;
+}
+
+std::vector<std::string> QuoteServer::requests() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->requests;
+}
+
+std::vector<std::string> QuoteServer::snapshotSubscriptions() const
+{
+    std::promise<std::vector<std::string>> result;
+    auto impl = m_impl;
+    boost::asio::post(impl->io, [impl, &result] {
+        std::vector<std::string> out;
+        for (const auto& s : impl->sessions) out.insert(out.end(), s->snapshots.begin(), s->snapshots.end());
+        result.set_value(out);
+    });
+    return result.get_future().get();
+}
+
+std::vector<std::string> QuoteServer::firstFrames() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->firstFrames;
+}
+
+std::int64_t QuoteServer::pushesSent() const
+{
+    return m_impl->pushes.load();
+}
+
+bool QuoteServer::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::unique_lock<std::mutex> lock(m_impl->mutex);
+        m_impl->changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string QuoteServer::frame(int type, const std::string& content)
+{
+    protobufapi::ResMsgStock envelope;
+    envelope.set_infotype(std::to_string(type));
+    envelope.set_content(content);
+    const std::string body = envelope.SerializeAsString();
+    unsigned char prefix[5];
+    const int n = NetApi::NetClient::writeFramePrefix(static_cast<std::uint32_t>(body.size()), prefix);
+    return std::string(reinterpret_cast<const char*>(prefix), static_cast<std::size_t>(n)) + body;
+}
+
+} // namespace Testing
+} // namespace QV
