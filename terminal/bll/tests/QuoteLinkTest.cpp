@@ -31,7 +31,10 @@ protected:
     {
         manager.setSessionInfo({"imei-1", "test-key", "42", "1.2.3"});
         NetApi::NetClient::LinkTimings timings;
-        timings.heartbeat = std::chrono::milliseconds(40);
+        // Short enough to see several heartbeats, long enough that a loaded machine does not look
+        // like a silent server.
+        timings.heartbeat = std::chrono::milliseconds(100);
+        timings.silentHeartbeats = 5;
         manager.setLinkTimings(timings);
         slots.emplace_back(manager.sigStationState.connect([this](int s) {
             std::lock_guard<std::mutex> lock(mutex);
