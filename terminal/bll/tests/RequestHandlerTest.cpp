@@ -78,6 +78,7 @@ TEST_F(RequestHandlerTest, BadFramesRaiseNothing)
     int raised = 0;
     handler.sigAuthResult.connect([&](int) { ++raised; });
     handler.sigServerOperation.connect([&](std::string) { ++raised; });
+    handler.sigSnapshotL2.connect([&](L2TickEx*) { ++raised; });
     protobufapi::TPReqRes ok;
     ok.set_resresult("0");
     const std::string good = frameOf(2, ok);
@@ -88,6 +89,8 @@ TEST_F(RequestHandlerTest, BadFramesRaiseNothing)
     feed(frameOf("abc", ok.SerializeAsString()));                     // type 0: unknown
     feed(frameOf("09", ok.SerializeAsString()));                      // type 9: ignored
     feed(good.substr(0, good.size() - 1));                            // cut short
+    // A snapshot whose marketInfo runs past the end of its message.
+    feed(frameOf("4", std::string("\x9a\x01\x09\x0a\x04HKEX", 9)));
     EXPECT_EQ(raised, 0);
     feed(good);
     EXPECT_EQ(raised, 1);

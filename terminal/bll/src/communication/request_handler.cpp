@@ -52,6 +52,14 @@ bool isUsExchange(const std::string& exchange)
     return equalsNoCase("NASDAQ") || equalsNoCase("NYSE");
 }
 
+// A message that does not parse is dropped and logged, never half-read.
+bool parseInner(google::protobuf::Message& message, const std::string& content)
+{
+    if (message.ParseFromString(content)) return true;
+    QV_LOG_ERROR(kLogger, "request_handler: %s does not parse, message dropped", message.GetTypeName().c_str());
+    return false;
+}
+
 int language()
 {
     return static_cast<int>(LTranslater::lg);
@@ -62,8 +70,7 @@ bool inflateList(std::string& content, protobufapi::PCBasiLst& list)
 {
     std::string plain;
     if (ZLibCompressor::DecompressBuf(content, plain) != 0) return false;
-    list.ParseFromString(plain);
-    return true;
+    return parseInner(list, plain);
 }
 
 } // namespace
@@ -122,14 +129,14 @@ bool request_handler::request_parse(int type, std::string& content)
 void request_handler::handle_HeartBeatAnswer(std::string& content)
 {
     protobufapi::TPReqRes answer;
-    answer.ParseFromString(content);
+    if (!parseInner(answer, content)) return;
     sigHeartBeatAnswer();
 }
 
 void request_handler::handle_AuthAnswer(std::string& content)
 {
     protobufapi::TPReqRes answer;
-    answer.ParseFromString(content);
+    if (!parseInner(answer, content)) return;
     if (answer.resresult() == "0")
         sigAuthResult(0);
     else if (answer.resresult() == "1")
@@ -139,20 +146,20 @@ void request_handler::handle_AuthAnswer(std::string& content)
 void request_handler::handle_SubscribeAnswer(std::string& content)
 {
     protobufapi::TPReqRes answer;
-    answer.ParseFromString(content);
+    if (!parseInner(answer, content)) return;
 }
 
 void request_handler::handle_ServerOperation(std::string& content)
 {
     protobufapi::PCResOper command;
-    command.ParseFromString(content);
+    if (!parseInner(command, content)) return;
     sigServerOperation(command.restype());
 }
 
 void request_handler::handle_CloseQuote(std::string& content)
 {
     protobufapi::PCCloseStock message;
-    message.ParseFromString(content);
+    if (!parseInner(message, content)) return;
     CloseQuote close;
     close.market = std::atoi(message.market().c_str());
     copyText(close.msg, message.timeinfo());
@@ -163,8 +170,7 @@ void request_handler::handle_CloseQuote(std::string& content)
 void request_handler::handle_TimeShare(std::string& content)
 {
     protobufapi::PCTimerInfo message;
-    message.ParseFromString(content);
-    if (!message.has_marketinfo()) return;
+    if (!parseInner(message, content) || !message.has_marketinfo()) return;
     auto record = makeCounted<RespPCTimer, TimeLine>(1);
     setKey(*record, message.marketinfo());
     TimeLine& p = record->points()[0];
@@ -185,8 +191,7 @@ void request_handler::handle_TimeShare(std::string& content)
 void request_handler::handle_KLine(std::string& content)
 {
     protobufapi::PCKlineInfo message;
-    message.ParseFromString(content);
-    if (!message.has_marketinfo()) return;
+    if (!parseInner(message, content) || !message.has_marketinfo()) return;
     auto record = makeCounted<RespPCKLine, KLine>(1);
     setKey(*record, message.marketinfo());
     KLine& b = record->bars()[0];
@@ -207,8 +212,7 @@ void request_handler::handle_KLine(std::string& content)
 void request_handler::handle_Transaction(std::string& content)
 {
     protobufapi::PCTrustInfoLst message;
-    message.ParseFromString(content);
-    if (!message.has_marketinfo()) return;
+    if (!parseInner(message, content) || !message.has_marketinfo()) return;
     const auto& market = message.marketinfo();
     const int n = message.trustlst_size();
     if (market.exchange() == "SESZ" || market.exchange() == "SESH") {
@@ -251,8 +255,7 @@ void request_handler::handle_Transaction(std::string& content)
 void request_handler::handle_Snapshot(std::string& content)
 {
     protobufapi::PCBasiInfo m;
-    m.ParseFromString(content);
-    if (!m.has_marketinfo()) return;
+    if (!parseInner(m, content) || !m.has_marketinfo()) return;
     std::int32_t date = 0, time = 0;
     splitStamp(m.basidatatimestamp(), date, time);
     const int lg = language();
@@ -319,8 +322,7 @@ void request_handler::handle_Snapshot(std::string& content)
 void request_handler::handle_Quote10(std::string& content)
 {
     protobufapi::PCHandicapInfo m;
-    m.ParseFromString(content);
-    if (!m.has_marketinfo()) return;
+    if (!parseInner(m, content) || !m.has_marketinfo()) return;
     if (!isUsExchange(m.marketinfo().exchange())) {
         L2TickEx t;
         setKey(t, m.marketinfo());
