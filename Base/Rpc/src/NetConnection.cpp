@@ -1,5 +1,6 @@
 #include <QV/Base/Rpc/NetConnection.h>
 
+#include "NetBuffers.h"
 #include "NetClock.h"
 #include "NetUtil.h"
 #include "SendQueue.h"
@@ -8,6 +9,7 @@
 #include <QV/Base/Rpc/NetManager.h>
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/bind/bind.hpp>
 
@@ -25,7 +27,6 @@ using namespace boost::placeholders;
 
 namespace {
 const char* const kLogger = NetUtil::kLogger;
-constexpr int kRecvBufferSize = 102400;
 
 std::int32_t statKey(const void* body, unsigned len)
 {
@@ -63,13 +64,13 @@ NetConnection::~NetConnection()
         m_socket->cancel(ec);
         m_socket->close(ec);
     }
+    if (m_pool) m_pool->give(std::move(m_buffers));
 }
 
 void NetConnection::init()
 {
     m_state = IDLE;
     m_connected = false;
-    m_recvBuffer.assign(kRecvBufferSize, 0);
     m_queue.reset(new SendQueue());
     m_lastSendTime = 0;
     m_lastRecvTime = 0;
@@ -87,7 +88,28 @@ int NetConnection::start()
 {
     int expected = IDLE;
     if (!m_state.compare_exchange_strong(expected, STARTING)) return 0;
-    m_connected = true;
+    // The socket is touched on the strand only, where a close may also run.
+    boost::asio::dispatch(*m_strand, boost::bind(&NetConnection::doStart, shared_from_this()));
+    return 0;
+}
+
+void NetConnection::doStart()
+{
+    // Stopped (or restarted) before this ran: the close queued behind it ends the socket.
+    if (m_state.load() != STARTING) return;
+    // The address texts are written before the connection counts as connected, so a sender
+    // that logs them never reads them while they change.
+    readAddresses();
+    if (!m_buffers) {
+        try {
+            m_buffers = m_pool ? m_pool->take() : std::unique_ptr<NetBuffers>(new NetBuffers());
+        } catch (...) {
+            QV_LOG_ERROR(kLogger, "no memory for the buffers of a connection (from %s to %s)", m_localAddress.c_str(),
+                         m_peerAddress.c_str());
+            m_state = IDLE;
+            return;
+        }
+    }
     const std::int64_t now = NetClock::steadyMs();
     m_lastSendTime = now;
     m_lastRecvTime = now;
@@ -95,14 +117,23 @@ int NetConnection::start()
         m_heartbeatInterval = m_settings.heartbeatInterval.count();
         m_timeoutInterval = m_settings.timeoutInterval.count();
     }
+    m_connected = true;
     reportConnected();
     heartbeatCheck();
     timeoutCheck();
-    // Reads and writes are started on the strand only, so they never race on the socket.
-    boost::asio::post(*m_strand, boost::bind(&NetConnection::recvData, shared_from_this()));
-    expected = STARTING;
+    recvData();
+    int expected = STARTING;
     m_state.compare_exchange_strong(expected, RUNNING);
-    return 0;
+}
+
+void NetConnection::abort(const boost::function<void()>& done)
+{
+    auto self = shared_from_this();
+    boost::asio::post(*m_strand, [self, done] {
+        // Idle: a connect may be in flight, which the close ends with operation_aborted.
+        if (self->m_state.load() == IDLE || self->markStopping()) self->doClose(true);
+        if (done) done();
+    });
 }
 
 bool NetConnection::markStopping()
@@ -202,7 +233,7 @@ void NetConnection::reportDisconnected(const boost::system::error_code& ec)
     }
 }
 
-void NetConnection::onConnected()
+void NetConnection::readAddresses()
 {
     NetUtil::noDelay(m_socket.get());
     boost::system::error_code ec;
@@ -222,6 +253,10 @@ void NetConnection::onConnected()
             QV_LOG_ERROR(kLogger, "call onConnected, get local_endpoint failed, error:%d, msg:%s", ec.value(),
                          ec.message().c_str());
     }
+}
+
+void NetConnection::onConnected()
+{
     if (isTradeLog())
         QV_LOG_DEBUG(kLogger, "On connected, peer: %s, local: %s", m_peerAddress.c_str(), m_localAddress.c_str());
     else
@@ -269,7 +304,9 @@ void NetConnection::async_connect(const std::string& host, int port, const Conne
         reportDisconnected(boost::asio::error::operation_aborted);
         return;
     }
-    m_socket->async_connect(host, port, handler);
+    // On the strand, like every other use of the socket, so a close cannot run beside it.
+    auto self = shared_from_this();
+    boost::asio::dispatch(*m_strand, [self, host, port, handler] { self->m_socket->async_connect(host, port, handler); });
 }
 
 void NetConnection::connect(const std::string& host, int port, boost::system::error_code& ec)
@@ -307,7 +344,7 @@ void NetConnection::recvData()
     try {
         if (!m_socket) throw std::runtime_error("no socket");
         m_socket->async_read_some(
-            m_recvBuffer.data(), m_recvBuffer.size(),
+            m_buffers->recv(), NetBuffers::kRecvSize,
             m_strand->wrap(boost::bind(&NetConnection::handleRecvData, shared_from_this(), _1, _2)));
     } catch (...) {
         if (isTradeLog())
@@ -334,7 +371,7 @@ void NetConnection::handleRecvData(const boost::system::error_code& ec, std::siz
     if (!m_connected) return;
     if (bytes > 0) {
         try {
-            onDataReceived(m_recvBuffer.data(), static_cast<unsigned int>(bytes));
+            onDataReceived(m_buffers->recv(), static_cast<unsigned int>(bytes));
         } catch (const std::exception& e) {
             QV_LOG_ERROR(kLogger, "Handle recv data error: %s", e.what());
         } catch (...) {
@@ -361,22 +398,24 @@ void NetConnection::deliver(const NetPackageHeader& header, const void* body, un
 
 void NetConnection::onDataReceived(void* data, unsigned int len)
 {
+    if (!m_buffers) return;
+    NetPackageParser& parser = m_buffers->parser();
     NetPackageHeader header;
     unsigned char* body = nullptr;
     unsigned bodyLen = 0;
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     // A package begun in an earlier read is completed with just the bytes it lacks; whole
     // packages after it are handed out in place, and only a partial tail is buffered.
-    while (len > 0 && m_connected && !m_parser.empty()) {
-        const std::uint32_t need = m_parser.bytesToComplete();
+    while (len > 0 && m_connected && !parser.empty()) {
+        const std::uint32_t need = parser.bytesToComplete();
         const unsigned n = need < len ? need : len;
-        m_parser.feedData(bytes, n);
+        parser.feedData(bytes, n);
         bytes += n;
         len -= n;
-        while (m_connected && m_parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
-        if (m_parser.lengthError()) break;
+        while (m_connected && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
+        if (parser.lengthError()) break;
     }
-    if (m_parser.empty()) {
+    if (parser.empty()) {
         std::uint32_t total = 0;
         while (len > 0 && m_connected && NetPackageParser::peek(bytes, len, total) == 1) {
             header.decode(bytes, 0);
@@ -386,19 +425,19 @@ void NetConnection::onDataReceived(void* data, unsigned int len)
             len -= total;
         }
     }
-    if (len > 0 && !m_parser.lengthError()) m_parser.feedData(bytes, len);
-    while (m_connected && m_parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
-    if (m_parser.lengthError()) {
+    if (len > 0 && !parser.lengthError()) parser.feedData(bytes, len);
+    while (m_connected && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
+    if (parser.lengthError()) {
         // The stream is out of step: whatever follows cannot be framed reliably.
         if (isTradeLog()) {
-            QV_LOG_WARN(kLogger, "Package length is not normal %d", static_cast<int>(m_parser.badLength()));
+            QV_LOG_WARN(kLogger, "Package length is not normal %d", static_cast<int>(parser.badLength()));
             QV_LOG_WARN(kLogger, "Connection (%s, %s) package len error", m_localAddress.c_str(),
                         m_peerAddress.c_str());
         } else {
-            QV_LOG_WARN(kLogger, "package length %u out of range (from %s to %s), closing", m_parser.badLength(),
+            QV_LOG_WARN(kLogger, "package length %u out of range (from %s to %s), closing", parser.badLength(),
                         m_localAddress.c_str(), m_peerAddress.c_str());
         }
-        m_parser.reset();
+        parser.reset();
         handleConnectionError(badLengthError());
     }
 }
@@ -422,19 +461,22 @@ void NetConnection::onPackageReceived(const NetPackageHeader& header, const void
 
     const void* payload = body;
     unsigned int payloadLen = len;
-    std::vector<unsigned char> plain;
     if (c != 0) {
-        // The declared length leads the body; check it before anything is sized by it.
+        // The declared length leads the body; it sizes nothing before the body's own bytes
+        // show they can produce it, and the space is not cleared before it is written.
         bool ok = false;
-        if (c <= 6 && len >= 4) {
-            const unsigned char* b = static_cast<const unsigned char*>(body);
-            const std::uint32_t declared =
-                std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
-            if (declared > 0 && declared <= m_settings.maxDecompressedLength) {
-                const int n = m_compressor.decompress(static_cast<Common::COMPRESS_TYPE>(c), body,
-                                                      static_cast<int>(len), plain);
-                ok = n > 0 && std::uint32_t(n) == declared && std::size_t(n) <= plain.size();
-                if (ok) payloadLen = static_cast<unsigned int>(n);
+        if (c <= 6 && m_buffers) {
+            const auto type = static_cast<Common::COMPRESS_TYPE>(c);
+            const int declared = Common::Compressor::plausibleLength(type, body, static_cast<int>(len));
+            if (declared > 0 && std::uint32_t(declared) <= m_settings.maxDecompressedLength) {
+                unsigned char* out = m_buffers->plain(static_cast<std::size_t>(declared));
+                const int n = out ? m_buffers->compressor().decompress(type, body, static_cast<int>(len), out, declared)
+                                  : -1;
+                ok = n == declared;
+                if (ok) {
+                    payload = out;
+                    payloadLen = static_cast<unsigned int>(n);
+                }
             }
         }
         if (!ok) {
@@ -446,7 +488,6 @@ void NetConnection::onPackageReceived(const NetPackageHeader& header, const void
                              static_cast<int>(len));
             return;
         }
-        payload = plain.data();
         if (m_settings.flowStats) {
             const std::int32_t key = statKey(payload, payloadLen);
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -459,6 +500,7 @@ void NetConnection::onPackageReceived(const NetPackageHeader& header, const void
     }
     onRealPackageReceived(header, payload, payloadLen);
     if (auto manager = m_manager.lock()) manager->onPackage(payload, payloadLen, shared_from_this());
+    if (c != 0) m_buffers->releaseLargePlain();
 }
 
 // ---- sending -----------------------------------------------------------------------------
@@ -497,12 +539,13 @@ bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body
             const int room = worst > len + Common::Compressor::kCompressReserve ? worst
                                                                                 : len + Common::Compressor::kCompressReserve;
             int packed = -1;
+            std::vector<unsigned char>& space = m_buffers->packed();
             if (worst > 0) {
-                if (m_compressBuf.size() < std::size_t(room)) m_compressBuf.resize(std::size_t(room));
-                packed = m_compressor.compress(type, body, len, m_compressBuf.data(), room);
+                if (space.size() < std::size_t(room)) space.resize(std::size_t(room));
+                packed = m_buffers->compressor().compress(type, body, len, space.data(), room);
             }
             if (packed >= 1 && packed <= room) {
-                out = m_compressBuf.data();
+                out = space.data();
                 n = packed;
             } else {
                 h.flags &= 0xE3;

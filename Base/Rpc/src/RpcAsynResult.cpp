@@ -64,7 +64,7 @@ void AsynResult::onTimer(const boost::system::error_code& ec)
     }
     if (!outstanding()) return;
     try {
-        if (m_expiryHook) m_expiryHook();
+        if (m_expiryHook && !m_expiryHook()) return;
         giveAnswer(ANSWER_ERROR, rpcErrorDocument(RPC_ERROR_TIMEOUT));
     } catch (const std::exception& e) {
         QV_LOG_ERROR("QV", "AsynResult: time-out callback raised: %s", e.what());

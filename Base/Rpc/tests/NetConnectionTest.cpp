@@ -89,6 +89,7 @@ protected:
         ASSERT_FALSE(ec) << ec.message();
         owner->add(conn);
         conn->start();
+        ASSERT_TRUE(waitFor([&] { return owner->connects == 1; }));
     }
 
     // Next package from the connection that is not a heartbeat.
@@ -295,7 +296,7 @@ TEST_F(FramedLink, StopIsSilentAndRestartReportsConnectionAborted)
 {
     open();
     EXPECT_EQ(conn->start(), 0);
-    EXPECT_EQ(conn->getState(), NetConnection::RUNNING);
+    EXPECT_TRUE(waitFor([&] { return conn->getState() == NetConnection::RUNNING; }));
     EXPECT_EQ(conn->stop(), 0);
     ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
     EXPECT_FALSE(conn->isConnected());
@@ -365,6 +366,7 @@ TEST_F(FramedLink, BlockingSendReportsAFailedWrite)
     accepting.join();
     owner->add(sync);
     sync->start();
+    ASSERT_TRUE(waitFor([&] { return sync->isConnected(); }));
     EXPECT_TRUE(sync->sendNow(std::string("\0\0\0\x0b\0\0\0\0\0\0x", 11)));
     ASSERT_FALSE(peer.readSome(11).empty());
     peer.reset();
@@ -451,7 +453,7 @@ TEST_F(FramedLink, ThrowingOwnerCallbacksDoNotEndTheConnection)
     accepting.join();
     owner->add(conn);
     EXPECT_EQ(conn->start(), 0);
-    EXPECT_EQ(conn->getState(), NetConnection::RUNNING);
+    EXPECT_TRUE(waitFor([&] { return conn->getState() == NetConnection::RUNNING; }));
     peer.send(package(0, 0, "still here"));
     ASSERT_TRUE(waitFor([&] { return owner->received().size() == 1; }));
 }
@@ -474,6 +476,7 @@ TEST(NetConnectionWithoutSocket, ReportsOperationAbortedInsteadOfConnecting)
     // Started anyway: it closes itself instead of touching a socket it does not have.
     conn->start();
     conn->sendPackage("x", 1, QV::Base::Common::COMPRESS_NONE);
-    ASSERT_TRUE(waitFor([&] { return !conn->isConnected(); }));
+    ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
+    EXPECT_FALSE(conn->isConnected());
     EXPECT_EQ(conn->peerAddress(), "0.0.0.0:0");
 }

@@ -140,7 +140,7 @@ TEST_F(RpcResultTest, SynchronousTimeOutGivesTimeoutDocument)
 {
     auto r = make(false, true, AsynCallback(), 30);
     bool hookRan = false;
-    r->setExpiryHook([&] { hookRan = true; });
+    r->setExpiryHook([&] { return hookRan = true; });
     r->waitForComplete();
     BSONObj error;
     EXPECT_TRUE(r->takeAnswer(&error).isEmpty());
@@ -167,7 +167,7 @@ TEST_F(RpcResultTest, TimeOutFiresOnceEvenWhenArmedTwice)
     Recorder rec;
     auto r = make(false, false, rec.callback(), 20);
     int hooks = 0;
-    r->setExpiryHook([&] { ++hooks; });
+    r->setExpiryHook([&] { return ++hooks > 0; });
     r->startTimer();
     r->startTimer();
     ASSERT_TRUE(rec.waitFor(1));

@@ -1,4 +1,5 @@
 #include <QV/Base/Rpc/NetConnection.h>
+#include <QV/Base/Rpc/NormalSocket.h>
 #include <QV/Base/Rpc/TcpClient.h>
 #include <QV/Base/Rpc/TcpServer.h>
 
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <mutex>
 
 using namespace QV::Base::Rpc;
@@ -65,6 +68,71 @@ protected:
         }
         TcpClient::onDisconnected(ec, c);
     }
+};
+
+// A real socket whose connect result is held until the test releases it.
+class HeldSocket : public NormalSocket {
+public:
+    using NormalSocket::NormalSocket;
+
+    void async_connect(const std::string& host, int port, ConnectHandler handler) override
+    {
+        NormalSocket::async_connect(host, port, [this, handler](const boost::system::error_code& ec) {
+            std::lock_guard<std::mutex> lock(m);
+            held = [handler, ec] { handler(ec); };
+        });
+    }
+    boost::system::error_code close(boost::system::error_code& ec) override
+    {
+        m_closed = true;
+        return NormalSocket::close(ec);
+    }
+    bool attempted()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return static_cast<bool>(held);
+    }
+    void release()
+    {
+        std::function<void()> h;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            h.swap(held);
+        }
+        if (h) h();
+    }
+    bool closed() const { return m_closed; }
+
+private:
+    std::mutex m;
+    std::function<void()> held;
+    std::atomic<bool> m_closed{false};
+};
+
+class HeldClient : public Client {
+public:
+    using Client::Client;
+    boost::shared_ptr<HeldSocket> socket()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return m_socket;
+    }
+
+protected:
+    boost::shared_ptr<NetConnection> createConnection() override
+    {
+        auto strand = boost::make_shared<boost::asio::io_context::strand>(m_ioService);
+        auto s = boost::make_shared<HeldSocket>(strand);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            m_socket = s;
+        }
+        return boost::make_shared<NetConnection>(strand, s, connectionSettings());
+    }
+
+private:
+    std::mutex m;
+    boost::shared_ptr<HeldSocket> m_socket;
 };
 
 class Server : public TcpServer {
@@ -202,13 +270,18 @@ TEST(TcpClient, StopEndsAnAttemptInFlightAndTheWait)
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(client->events.disconnects().size(), 1u);
 
-    // An attempt in flight when stop comes: it must not connect afterwards.
-    auto late = makeClient(io, url(server->listenPort(0)));
+    // An attempt in flight when stop comes: its connect completes only after the stop, and
+    // the connection must neither start nor report.
+    auto late = boost::make_shared<HeldClient>(io.io(), url(server->listenPort(0)));
+    late->setConnectionSettings(quiet());
     late->start();
+    ASSERT_TRUE(waitFor([&] { return late->socket() && late->socket()->attempted(); }));
     late->stop();
-    std::this_thread::sleep_for(80ms);
+    late->socket()->release();
+    ASSERT_TRUE(waitFor([&] { return late->socket()->closed(); }));
     EXPECT_EQ(late->events.connects, 0);
     EXPECT_FALSE(late->isConnected());
+    EXPECT_TRUE(late->events.disconnects().empty());
     server->stop();
 }
 

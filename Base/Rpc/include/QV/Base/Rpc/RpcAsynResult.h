@@ -36,9 +36,10 @@ public:
     void notify(BSONObj result, BSONObj error, bool first) override;
     void giveAnswer(AnswerStatus status, const BSONObj& doc) override;
 
-    // Called on the strand after the time-out answer was given; the connection uses it to
-    // drop the request from its pending table. Set before the request leaves.
-    void setExpiryHook(const boost::function<void()>& hook) { m_expiryHook = hook; }
+    // Called on the strand when the time-out passes, before its answer; the connection takes
+    // the request out of its pending table there. False: someone else took it and answers,
+    // so the time-out gives none. Set before the request leaves.
+    void setExpiryHook(const boost::function<bool()>& hook) { m_expiryHook = hook; }
 
 private:
     void onTimer(const boost::system::error_code& ec);
@@ -50,7 +51,7 @@ private:
     boost::shared_ptr<boost::asio::steady_timer> m_timer;
     bool m_timerStopped = false; // an answer came: never arm again
     bool m_expired = false;
-    boost::function<void()> m_expiryHook;
+    boost::function<bool()> m_expiryHook;
 };
 
 } // namespace Rpc
