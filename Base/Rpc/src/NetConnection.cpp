@@ -1,5 +1,6 @@
 #include <QV/Base/Rpc/NetConnection.h>
 
+#include "HeartbeatCycle.h"
 #include "NetBuffers.h"
 #include "NetClock.h"
 #include "NetUtil.h"
@@ -47,8 +48,9 @@ NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> sock
     : m_socket(std::move(socket))
     , m_strand(std::move(strand))
     , m_settings(settings)
-    , m_heartbeatTimer(m_strand->context())
-    , m_timeoutTimer(m_strand->context())
+    , m_cycle(new HeartbeatCycle(m_settings.timeSource, m_strand->context(), m_strand,
+                                 HeartbeatCycle::Rules{m_settings.heartbeatOnlyWhenIdle, m_settings.timeoutFactor,
+                                                       m_settings.timeoutFactor <= 1}))
 {
     init();
     if (isTradeLog()) QV_LOG_DEBUG(kLogger, "Connection construct, ptr: %lld", (long long)(std::intptr_t)this);
@@ -72,10 +74,7 @@ void NetConnection::init()
     m_state = IDLE;
     m_connected = false;
     m_queue.reset(new SendQueue());
-    m_lastSendTime = 0;
-    m_lastRecvTime = 0;
-    m_heartbeatInterval = m_settings.heartbeatInterval.count();
-    m_timeoutInterval = m_settings.timeoutInterval.count();
+    m_cycle->storeIntervals(m_settings.heartbeatInterval, m_settings.timeoutInterval);
     m_sendStartTime = 0;
     m_lastRecvTotal = 0.0;
     m_lastSendTotal = 0.0;
@@ -110,17 +109,16 @@ void NetConnection::doStart()
             return;
         }
     }
-    const std::int64_t now = NetClock::steadyMs();
-    m_lastSendTime = now;
-    m_lastRecvTime = now;
-    if (m_settings.intervalsAtStart) {
-        m_heartbeatInterval = m_settings.heartbeatInterval.count();
-        m_timeoutInterval = m_settings.timeoutInterval.count();
-    }
+    if (m_settings.intervalsAtStart) m_cycle->storeIntervals(m_settings.heartbeatInterval, m_settings.timeoutInterval);
+    NetConnection* const me = this;
+    HeartbeatCycle::Events events;
+    events.heartbeat = [me] { me->sendHeartbeat(); };
+    events.silent = [me](std::int64_t, std::int64_t limitMs) { me->onSilence(limitMs); };
+    if (m_settings.flowStats) events.quietCheck = [me] { me->flowStatsPass(); };
+    m_cycle->setEvents(boost::weak_ptr<void>(shared_from_this()), std::move(events));
     m_connected = true;
     reportConnected();
-    heartbeatCheck();
-    timeoutCheck();
+    m_cycle->start();
     recvData();
     int expected = STARTING;
     m_state.compare_exchange_strong(expected, RUNNING);
@@ -172,8 +170,7 @@ void NetConnection::close()
 void NetConnection::doClose(bool requested)
 {
     boost::system::error_code ec;
-    m_heartbeatTimer.cancel(ec);
-    m_timeoutTimer.cancel(ec);
+    m_cycle->stop();
     m_connected = false;
     if (m_socket) {
         m_socket->shutdown(boost::asio::socket_base::shutdown_both, ec);
@@ -378,7 +375,7 @@ void NetConnection::handleRecvData(const boost::system::error_code& ec, std::siz
             QV_LOG_ERROR(kLogger, "Handle recv data error: unknown error");
         }
     }
-    m_lastRecvTime = NetClock::steadyMs();
+    m_cycle->received();
     recvData();
 }
 
@@ -582,7 +579,7 @@ bool NetConnection::sendDataSync(void* data, int len)
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_socket) throw std::runtime_error("no socket");
         m_socket->write(data, static_cast<std::size_t>(len));
-        m_lastSendTime = NetClock::steadyMs();
+        m_cycle->sent();
         return true;
     } catch (...) {
         postConnectionError(boost::asio::error::network_down);
@@ -676,7 +673,7 @@ void NetConnection::doSendData()
         return;
     }
     if (!m_queue->takeBatch()) return;
-    m_sendStartTime = NetClock::steadyMs();
+    m_sendStartTime = m_cycle->nowMs();
     if (m_settings.shrinkWaitingBuffer) {
         if (const int cap = m_queue->shrinkIfOversized())
             QV_LOG_DEBUG(kLogger, "Reduce waiting buf by half, peer: %s, dest_size: %d", m_peerAddress.c_str(), cap);
@@ -692,8 +689,7 @@ void NetConnection::doSendData()
 void NetConnection::handleSendData(const boost::system::error_code& ec, std::size_t bytes)
 {
     try {
-        const std::int64_t now = NetClock::steadyMs();
-        const std::int64_t took = now - m_sendStartTime;
+        const std::int64_t took = m_cycle->nowMs() - m_sendStartTime;
         const bool slow = took >= m_settings.slowWrite.count();
         if (isTradeLog()) {
             if (ec) {
@@ -716,7 +712,7 @@ void NetConnection::handleSendData(const boost::system::error_code& ec, std::siz
                 return;
             }
         }
-        m_lastSendTime = now;
+        m_cycle->sent();
         doSendData();
     } catch (...) {
         QV_LOG_ERROR(kLogger, "handleSendData(from %s to %s) raised", m_localAddress.c_str(), m_peerAddress.c_str());
@@ -737,121 +733,71 @@ void NetConnection::setTimeoutInterval(int seconds)
 
 void NetConnection::setHeartbeatInterval(std::chrono::milliseconds interval)
 {
-    if (interval.count() > 0) {
-        m_heartbeatInterval = interval.count();
-        heartbeatCheck();
-    } else {
-        m_heartbeatInterval = 0;
-        auto self = shared_from_this();
-        boost::asio::post(*m_strand, [self] {
-            boost::system::error_code ec;
-            self->m_heartbeatTimer.cancel(ec);
-        });
-    }
+    m_cycle->setHeartbeatInterval(interval);
 }
 
 void NetConnection::setTimeoutInterval(std::chrono::milliseconds interval)
 {
-    if (interval.count() > 0) {
-        m_timeoutInterval = interval.count();
-        timeoutCheck();
-    } else {
-        m_timeoutInterval = 0;
-        auto self = shared_from_this();
-        boost::asio::post(*m_strand, [self] {
-            boost::system::error_code ec;
-            self->m_timeoutTimer.cancel(ec);
-        });
-    }
+    m_cycle->setTimeoutInterval(interval);
 }
 
 void NetConnection::setIntervals(std::chrono::milliseconds heartbeat, std::chrono::milliseconds timeout)
 {
-    m_heartbeatInterval = heartbeat.count() > 0 ? heartbeat.count() : 0;
-    m_timeoutInterval = timeout.count() > 0 ? timeout.count() : 0;
+    m_cycle->storeIntervals(heartbeat, timeout);
 }
 
-void NetConnection::heartbeatCheck()
+void NetConnection::sendHeartbeat()
 {
-    boost::asio::post(*m_strand,
-                      boost::bind(&NetConnection::doHeartbeatCheck, shared_from_this(), boost::system::error_code()));
-}
-
-void NetConnection::timeoutCheck()
-{
-    boost::asio::post(*m_strand,
-                      boost::bind(&NetConnection::doTimeoutCheck, shared_from_this(), boost::system::error_code()));
-}
-
-void NetConnection::doHeartbeatCheck(const boost::system::error_code& ec)
-{
-    const std::int64_t interval = m_heartbeatInterval.load();
     // A closed connection's cycle ends here too, whatever was already due.
-    if (ec || interval <= 0 || !m_connected) return;
-    const std::int64_t now = NetClock::steadyMs();
-    if (!m_settings.heartbeatOnlyWhenIdle || now - m_lastSendTime.load() >= interval) {
-        if (isTradeLog()) {
-            QV_LOG_DEBUG(kLogger, "Send a heartbeat to [%s], last_send_time: %d, last_recv_time: %d, is_connected: %d",
-                         m_peerAddress.c_str(), NetClock::wallSecondsAt(m_lastSendTime),
-                         NetClock::wallSecondsAt(m_lastRecvTime), m_connected ? 1 : 0);
-        } else if (Common::Log::isInfoEnabled(kLogger)) {
-            int waitingCapacity, waitingLen, sendingSize;
-            bool isSending;
-            {
-                std::lock_guard<std::recursive_mutex> lock(m_mutex);
-                waitingCapacity = m_queue->waitingCapacity();
-                waitingLen = m_queue->waitingLen();
-                sendingSize = m_queue->sendingSize();
-                isSending = m_queue->isSending();
-            }
-            QV_LOG_INFO(kLogger,
-                        "send a heartbeat(from %s to %s), waitingBuf(%d,%d), isSending(%d), sendingSize(%d), "
-                        "isConnected(%d), lastSendTime(%s), lastRecvTime(%s)",
-                        m_localAddress.c_str(), m_peerAddress.c_str(), waitingCapacity, waitingLen, isSending ? 1 : 0,
-                        sendingSize, m_connected ? 1 : 0,
-                        NetClock::beiJingText(static_cast<std::uint32_t>(NetClock::wallSecondsAt(m_lastSendTime))).c_str(),
-                        NetClock::beiJingText(static_cast<std::uint32_t>(NetClock::wallSecondsAt(m_lastRecvTime))).c_str());
+    if (!m_connected) return;
+    const std::int32_t lastSend = m_cycle->wallSecondsAt(m_cycle->lastSendMs());
+    const std::int32_t lastRecv = m_cycle->wallSecondsAt(m_cycle->lastRecvMs());
+    if (isTradeLog()) {
+        QV_LOG_DEBUG(kLogger, "Send a heartbeat to [%s], last_send_time: %d, last_recv_time: %d, is_connected: %d",
+                     m_peerAddress.c_str(), lastSend, lastRecv, m_connected ? 1 : 0);
+    } else if (Common::Log::isInfoEnabled(kLogger)) {
+        int waitingCapacity, waitingLen, sendingSize;
+        bool isSending;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            waitingCapacity = m_queue->waitingCapacity();
+            waitingLen = m_queue->waitingLen();
+            sendingSize = m_queue->sendingSize();
+            isSending = m_queue->isSending();
         }
-        NetPackageHeader h(NetPackageHeader::HEARTBEAT, static_cast<std::uint32_t>(NetClock::wallSeconds()));
-        unsigned char head[NetPackageHeader::kSize];
-        h.encode(head, 0);
-        sendDataAsync(head, NetPackageHeader::kSize);
+        QV_LOG_INFO(kLogger,
+                    "send a heartbeat(from %s to %s), waitingBuf(%d,%d), isSending(%d), sendingSize(%d), "
+                    "isConnected(%d), lastSendTime(%s), lastRecvTime(%s)",
+                    m_localAddress.c_str(), m_peerAddress.c_str(), waitingCapacity, waitingLen, isSending ? 1 : 0,
+                    sendingSize, m_connected ? 1 : 0, NetClock::beiJingText(static_cast<std::uint32_t>(lastSend)).c_str(),
+                    NetClock::beiJingText(static_cast<std::uint32_t>(lastRecv)).c_str());
     }
-    m_heartbeatTimer.expires_after(std::chrono::milliseconds(interval));
-    m_heartbeatTimer.async_wait(m_strand->wrap(boost::bind(&NetConnection::doHeartbeatCheck, shared_from_this(), _1)));
+    NetPackageHeader h(NetPackageHeader::HEARTBEAT, static_cast<std::uint32_t>(NetClock::wallSeconds()));
+    unsigned char head[NetPackageHeader::kSize];
+    h.encode(head, 0);
+    sendDataAsync(head, NetPackageHeader::kSize);
 }
 
-void NetConnection::doTimeoutCheck(const boost::system::error_code& ec)
+void NetConnection::onSilence(std::int64_t limitMs)
 {
-    const std::int64_t interval = m_timeoutInterval.load();
-    if (ec || interval <= 0 || !m_connected) return;
-    const std::int64_t now = NetClock::steadyMs();
-    const std::int64_t silence = now - m_lastRecvTime.load();
-    const std::int64_t limit = interval * (m_settings.timeoutFactor > 0 ? m_settings.timeoutFactor : 1);
-    const bool late = m_settings.timeoutFactor > 1 ? silence > limit : silence >= limit;
-    if (late) {
-        const std::int32_t nowWall = NetClock::wallSeconds();
-        const std::int32_t lastWall = NetClock::wallSecondsAt(m_lastRecvTime);
-        if (isTradeLog())
-            QV_LOG_WARN(kLogger, "Recv data timeout, peer: %s, interval: %d (seconds), now: %d, last: %d",
-                        m_peerAddress.c_str(), (int)(interval / 1000), nowWall, lastWall);
-        else
-            QV_LOG_WARN(kLogger, "recv data timeout(from %s to %s), current setting:%d sec, now:%s, last:%s",
-                        m_localAddress.c_str(), m_peerAddress.c_str(), (int)(limit / 1000),
-                        NetClock::beiJingText(static_cast<std::uint32_t>(nowWall)).c_str(),
-                        NetClock::beiJingText(static_cast<std::uint32_t>(lastWall)).c_str());
-        handleConnectionError(boost::asio::error::timed_out);
-        return;
-    }
-    if (m_settings.flowStats) flowStatsPass();
-    m_timeoutTimer.expires_after(std::chrono::milliseconds(interval));
-    m_timeoutTimer.async_wait(m_strand->wrap(boost::bind(&NetConnection::doTimeoutCheck, shared_from_this(), _1)));
+    if (!m_connected) return;
+    const std::int32_t nowWall = NetClock::wallSeconds();
+    const std::int32_t lastWall = m_cycle->wallSecondsAt(m_cycle->lastRecvMs());
+    if (isTradeLog())
+        QV_LOG_WARN(kLogger, "Recv data timeout, peer: %s, interval: %d (seconds), now: %d, last: %d",
+                    m_peerAddress.c_str(), (int)(m_cycle->timeoutMs() / 1000), nowWall, lastWall);
+    else
+        QV_LOG_WARN(kLogger, "recv data timeout(from %s to %s), current setting:%d sec, now:%s, last:%s",
+                    m_localAddress.c_str(), m_peerAddress.c_str(), (int)(limitMs / 1000),
+                    NetClock::beiJingText(static_cast<std::uint32_t>(nowWall)).c_str(),
+                    NetClock::beiJingText(static_cast<std::uint32_t>(lastWall)).c_str());
+    handleConnectionError(boost::asio::error::timed_out);
 }
 
 void NetConnection::flowStatsPass()
 {
     const bool debug = Common::Log::isDebugEnabled(kLogger);
-    const double seconds = double(m_timeoutInterval.load()) / 1000.0;
+    const double seconds = double(m_cycle->timeoutMs()) / 1000.0;
     auto pass = [&](const std::map<std::int32_t, FlowStat>& stats, double& lastTotal, bool recv) {
         std::int32_t cnt = 0;
         double preLen = 0.0, len = 0.0;

@@ -124,6 +124,7 @@ BSONObj RpcConnection::call(const std::string& cmd, const BSONObj& params, bool 
     boost::shared_ptr<AsynResult> answer =
         boost::make_shared<AsynResult>(m_strand, isSub, kAnswerTimeoutSeconds, true, AsynCallback());
     answer->setTimeoutMs(m_answerTimeoutMs.load());
+    answer->setTimeSource(settings().timeSource);
     std::int64_t seq = request(cmd, params, answer, compress);
     if (seqOut) *seqOut = seq;
     answer->waitForComplete();
@@ -139,6 +140,7 @@ std::int64_t RpcConnection::post(const std::string& cmd, const BSONObj& params, 
     boost::shared_ptr<AsynResult> answer =
         boost::make_shared<AsynResult>(m_strand, isSub, kAnswerTimeoutSeconds, false, callback);
     answer->setTimeoutMs(m_answerTimeoutMs.load());
+    answer->setTimeSource(settings().timeSource);
     std::int64_t seq = request(cmd, params, answer, compress);
     // An answer that came first has stopped the timer for good: arming is then a no-op.
     answer->startTimer();

@@ -1,5 +1,6 @@
 // The RPC client against our own server on loopback, with short injected time-outs.
 #include <QV/Base/Rpc/NetSocket.h>
+#include <QV/Base/Rpc/NetTimeSource.h>
 #include <QV/Base/Rpc/RpcClient.h>
 #include <QV/Base/Rpc/RpcConnection.h>
 #include <QV/Base/Rpc/RpcEngine.h>
@@ -242,13 +243,26 @@ TEST_F(RpcClientServerTest, PostOnDownConnectionReturnsItsSequenceAndFails)
 
 TEST_F(RpcClientServerTest, UnansweredRequestsTimeOutOnceAndLeaveTable)
 {
-    connect(std::chrono::milliseconds(50));
+    auto clock = std::make_shared<ManualTimeSource>();
+    NetConnectionSettings settings;
+    settings.timeSource = clock;
+    client = makeClient(port, std::chrono::milliseconds(50));
+    client->setConnectionSettings(settings);
+    client->start();
+    ASSERT_TRUE(waitUntil([&] { return client->isConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return clock->armedCount() == 2; })); // heartbeat and receive checks
     Outcomes out;
     client->post("later", BSONObj(), out.callback(), kNone);
+    clock->advance(std::chrono::milliseconds(49));
+    EXPECT_EQ(0u, out.size());
+    clock->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(out.waitFor(1));
     EXPECT_EQ("{ errno: 1, errmsg: \"RPC_ERROE_TIMEOUT\" }", out.list[0].error.toString());
-    EXPECT_TRUE(waitUntil([&] { return client->getConnection()->pendingCount() == 0; }));
-    EXPECT_EQ(1, raised([&] { client->call("later", BSONObj(), kNone); })["errno"].Int());
+    EXPECT_EQ(0u, client->getConnection()->pendingCount());
+    auto waiting = std::async(std::launch::async, [&] { return raised([&] { client->call("later", BSONObj(), kNone); }); });
+    ASSERT_TRUE(waitUntil([&] { return clock->armedCount() == 3; }));
+    clock->advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(1, waiting.get()["errno"].Int());
     EXPECT_EQ(0u, client->getConnection()->pendingCount());
     // A response that comes after the time-out finds no entry: still one outcome.
     ASSERT_TRUE(waitUntil([&] { return deferred.size() == 2; }));

@@ -26,6 +26,7 @@ namespace QV {
 namespace Base {
 namespace Rpc {
 
+class HeartbeatCycle;
 class NetBufferPool;
 class NetBuffers;
 class NetManager;
@@ -149,10 +150,8 @@ private:
     void startWrite();
     void doSendData();
     void handleSendData(const boost::system::error_code& ec, std::size_t bytes);
-    void heartbeatCheck();
-    void doHeartbeatCheck(const boost::system::error_code& ec);
-    void timeoutCheck();
-    void doTimeoutCheck(const boost::system::error_code& ec);
+    void sendHeartbeat();
+    void onSilence(std::int64_t limitMs);
     void flowStatsPass();
     void reportConnected();
     void reportDisconnected(const boost::system::error_code& ec);
@@ -167,13 +166,8 @@ private:
     std::atomic<bool> m_connected;
     // Waiting and sending buffers, at most one write in flight; under m_mutex.
     std::unique_ptr<SendQueue> m_queue;
-    boost::asio::steady_timer m_heartbeatTimer;
-    boost::asio::steady_timer m_timeoutTimer;
-    // Steady-clock stamps in milliseconds.
-    std::atomic<std::int64_t> m_lastSendTime;
-    std::atomic<std::int64_t> m_lastRecvTime;
-    std::atomic<std::int64_t> m_timeoutInterval;
-    std::atomic<std::int64_t> m_heartbeatInterval;
+    // Heartbeat and time-out checks, their intervals and the send and receive stamps.
+    std::unique_ptr<HeartbeatCycle> m_cycle;
     std::map<std::int32_t, FlowStat> m_recvStats;
     std::map<std::int32_t, FlowStat> m_sendStats;
     double m_lastRecvTotal;
