@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SarvikBLL/Utility.h>
 #include <SarvikBLL/communication/MarketQuote.h>
 
 #include <cstdint>
@@ -32,21 +33,16 @@ inline void splitStamp(const std::string& text, std::int32_t& date, std::int32_t
     time = static_cast<std::int32_t>((stamp % 1000000) * 1000);
 }
 
-// The web services' market word: "SESH" and "SESZ" for Shanghai and Shenzhen, otherwise the
-// market's own name.
+// The web services' market words ("SESH" and "SESZ" for Shanghai and Shenzhen, otherwise the
+// market's own name) and the terminal's numbers, both ways.
 inline int webExchangeToInt(const std::string& text)
 {
-    if (text == "SESH") return Market::Quote::SSE;
-    if (text == "SESZ") return Market::Quote::SZSE;
-    return Market::Quote::nameToExchange(text.c_str());
+    return Utility::webExChangeToInt(QString::fromStdString(text));
 }
 
-// The other way: 5 and 6 give "SESH" and "SESZ", other numbers their market's name.
 inline std::string webExchangeOf(int exchange)
 {
-    if (exchange == Market::Quote::SSE) return "SESH";
-    if (exchange == Market::Quote::SZSE) return "SESZ";
-    return Market::Quote::exchangeToName(static_cast<Market::Quote::Exchange>(exchange));
+    return Utility::exchangeIntToWebExchange(exchange).toStdString();
 }
 
 inline Market::Quote::InstrumentKey instrumentKeyOf(const std::string& exchange, const std::string& code)
