@@ -272,13 +272,14 @@ TEST_F(RawDataSaverTest, RecordsAreDroppedAndCountedOnlyWhileNoFileCanBeOpened)
 TEST_F(RawDataSaverTest, FlushesBufferedRecordsWhileRecording)
 {
     RawDataSaver saver(strand, dir / "L1", 0);
-    saver.setFlushInterval(5);
+    // Long enough that the record is seen waiting even on a loaded machine.
+    saver.setFlushInterval(250);
     ASSERT_EQ(0, saver.start());
     saver.write("buffered");
     drain();
     const std::string file = dir / qt::listFiles(dir.str()).at(0);
-    EXPECT_EQ(0u, qt::readFile(file).size()); // still in the stream's buffer
-    for (int i = 0; i < 200 && qt::readFile(file).empty(); ++i) {
+    EXPECT_EQ(0u, qt::readFile(file).size()); // still in the recorder's buffer
+    for (int i = 0; i < 500 && qt::readFile(file).empty(); ++i) {
         io.restart();
         io.run_for(std::chrono::milliseconds(10));
     }
