@@ -39,6 +39,7 @@ using HandlerTable = std::unordered_map<int32_t, HandlerEntry>;
 // Each concern adds its own requests.
 void addSessionHandlers(HandlerTable& table);
 void addBookHandlers(HandlerTable& table);
+void addQuoteHandlers(HandlerTable& table);
 
 } // namespace Testing
 } // namespace QV

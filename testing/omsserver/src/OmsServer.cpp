@@ -17,6 +17,7 @@ OmsServer::~OmsServer()
         boost::system::error_code ec;
         impl->acceptor.close(ec);
         impl->heartbeatTimer.cancel();
+        impl->feedTimer.cancel();
         for (const auto& s : impl->sessionList()) s->close();
     });
     m_impl->io.stop();
@@ -55,6 +56,12 @@ bool OmsServer::waitForClients(size_t count, std::chrono::milliseconds timeout) 
 {
     std::unique_lock<std::mutex> lock(m_impl->mutex);
     return m_impl->cv.wait_for(lock, timeout, [&] { return m_impl->sessions.size() >= count; });
+}
+
+bool OmsServer::waitForNoClients(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    return m_impl->cv.wait_for(lock, timeout, [&] { return m_impl->sessions.empty(); });
 }
 
 int OmsServer::heartbeatsReceived() const

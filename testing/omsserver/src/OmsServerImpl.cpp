@@ -16,6 +16,7 @@ OmsServer::Impl::Impl()
 {
     addSessionHandlers(handlers);
     addBookHandlers(handlers);
+    addQuoteHandlers(handlers);
 }
 
 void OmsServer::Impl::start()

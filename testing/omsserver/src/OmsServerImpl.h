@@ -47,6 +47,18 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     int heartbeats = 0;
     int logins = 0;
     OrderBook book;
+    size_t subscriptions = 0;
+
+    // The quote feed; its timer and position live on the I/O thread, the counters under mutex.
+    boost::asio::steady_timer feedTimer{io};
+    OmsServer::QuoteFeed feed;
+    bool feeding = false;
+    std::chrono::steady_clock::time_point feedStart;
+    size_t feedQuotes = 0; // quote records produced by this feed (one per instrument turn)
+    size_t quotesPushed = 0;
+    size_t tradesPushed = 0;
+    uint64_t feedSerial = 0;
+    void feedTick();
 
     void start();
     void accept();

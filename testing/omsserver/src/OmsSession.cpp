@@ -49,6 +49,7 @@ void OmsSession::sendFramed(uint8_t type, uint32_t id, const unsigned char* body
 
 void OmsSession::writeRaw(std::shared_ptr<std::vector<unsigned char>> bytes)
 {
+    m_queuedBytes += bytes->size();
     m_out.push_back(std::move(bytes));
     if (m_inFlight.empty()) writeNext();
 }
@@ -70,9 +71,11 @@ void OmsSession::writeNext()
     for (const auto& b : m_inFlight) buffers.emplace_back(asio::buffer(*b));
     auto self = shared_from_this();
     asio::async_write(m_socket, buffers, [self](boost::system::error_code ec, size_t) {
+        for (const auto& b : self->m_inFlight) self->m_queuedBytes -= b->size();
         self->m_inFlight.clear();
         if (ec) {
             self->m_out.clear();
+            self->m_queuedBytes = 0;
             return;
         }
         if (!self->m_out.empty()) self->writeNext();
@@ -100,6 +103,8 @@ void OmsSession::read()
 void OmsSession::gone()
 {
     std::lock_guard<std::mutex> lock(m_server.mutex);
+    m_server.subscriptions -= subscriptions.size();
+    subscriptions.clear();
     m_server.sessions.erase(shared_from_this());
     m_server.cv.notify_all();
 }

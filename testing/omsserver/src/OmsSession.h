@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +29,13 @@ public:
     void writeRaw(std::shared_ptr<std::vector<unsigned char>> bytes);
     void close();
 
+    // Bytes handed to the socket and not yet written.
+    size_t queuedBytes() const { return m_queuedBytes; }
+
     std::string user;
     bool loggedIn = false;
+    // Quote subscriptions: (exchange, code) -> trade ticks wanted.
+    std::map<std::pair<int32_t, std::string>, bool> subscriptions;
 
 private:
     void writeNext();
@@ -46,6 +52,7 @@ private:
     std::vector<std::shared_ptr<std::vector<unsigned char>>> m_out;
     std::vector<std::shared_ptr<std::vector<unsigned char>>> m_inFlight;
     Base::Common::Compressor m_compressor;
+    size_t m_queuedBytes = 0;
 };
 
 } // namespace Testing

@@ -150,6 +150,8 @@ TEST_F(OmsServerTest, MisbehaviourSwitchesReachTheClient)
 
     server.dropClients();
     EXPECT_TRUE(c.closedByPeer());
+    // The dropped session leaves the server's list when its read ends; wait for that.
+    EXPECT_TRUE(server.waitForNoClients());
 
     RawOmsClient cut(server.port());
     ASSERT_TRUE(server.waitForClients(1));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ordersystem/Comm/QuoteRecords.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -29,7 +31,8 @@ struct ReceivedPackage {
 
 // A loopback order-management server for tests: framed TCP on 127.0.0.1 and an ephemeral port,
 // logins checked against its own user table, an in-memory order book answering orders,
-// cancels, condition orders, securities lending and queries, order and trade reports, and
+// cancels, condition orders, securities lending and queries, order and trade reports, the
+// quote service (subscriptions and a feed of quote and trade records at a set rate), and
 // switches to misbehave (silence, bad lengths, cut packages, dropped links).
 // Runs its own I/O thread; every public method may be called from any thread.
 class OmsServer {
@@ -41,6 +44,7 @@ public:
     static constexpr int kOrderNotFound = 1003;
     static constexpr int kInvalidVolume = 1004;
     static constexpr int kBadPassword = 1005;
+    static constexpr int kUnknownInstrument = 1006; // empty code, or not subscribed
 
     OmsServer();
     ~OmsServer();
@@ -73,10 +77,30 @@ public:
     // the order is unknown or not open.
     bool fill(const std::string& ordId, int volume, double price);
 
+    // The quote feed: quote records for every subscribed instrument in turn, each pushed to the
+    // sessions subscribed to it, and a trade tick after every `tradeEvery` quotes to those that
+    // asked for trades. Runs until `count` quote records went out (0: until stopped).
+    struct QuoteFeed {
+        int recordsPerSecond = 1000; // 0: as fast as the clients read them
+        size_t count = 0;
+        int tradeEvery = 4;          // 0: no trade ticks
+    };
+    void startQuoteFeed(const QuoteFeed& feed);
+    void stopQuoteFeed();
+    // Quote and trade records pushed so far (one per receiving session).
+    size_t quotesPushed() const;
+    size_t tradesPushed() const;
+    bool waitForQuotesPushed(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+    // Subscriptions held by all sessions together.
+    size_t subscriptionCount() const;
+    bool waitForSubscriptions(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
+
     size_t clientCount() const;
     // Waits until at least `count` client connections are accepted (a client may learn of its
     // connection before the server has taken it on).
     bool waitForClients(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
+    // Waits until every client connection has ended on the server's side.
+    bool waitForNoClients(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
     int heartbeatsReceived() const;
     bool waitForHeartbeats(int count, std::chrono::milliseconds timeout = std::chrono::milliseconds(3000)) const;
     int loginsAccepted() const;
