@@ -148,6 +148,7 @@ struct WebServer::State {
     tcp::acceptor acceptor{ioc};
     std::thread thread;
     std::atomic<int> accepted{0};
+    std::atomic<int> open{0};
     std::atomic<std::uint16_t> port{0};
 
     mutable std::mutex mutex;
@@ -182,7 +183,9 @@ public:
     Session(WebServer::State* state, int number, Args&&... args)
         : m_state(state), m_number(number), m_stream(std::forward<Args>(args)...), m_timer(m_state->ioc)
     {
+        ++m_state->open;
     }
+    ~Session() { --m_state->open; }
 
     void start()
     {
@@ -346,8 +349,11 @@ bool WebServer::start()
         if (m_options.tls) {
             const TestCertificates& certs = testCertificates();
             const bool wrong = m_options.wrongHostCertificate;
-            state->tls.use_certificate_chain_file(wrong ? certs.wrongHostCertFile : certs.serverCertFile);
-            state->tls.use_private_key_file(wrong ? certs.wrongHostKeyFile : certs.serverKeyFile,
+            const bool nameOnly = m_options.commonNameOnlyCertificate;
+            state->tls.use_certificate_chain_file(wrong ? certs.wrongHostCertFile
+                                                  : nameOnly ? certs.commonNameOnlyCertFile : certs.serverCertFile);
+            state->tls.use_private_key_file(wrong ? certs.wrongHostKeyFile
+                                            : nameOnly ? certs.commonNameOnlyKeyFile : certs.serverKeyFile,
                                             net::ssl::context::pem);
         }
         tcp::endpoint where(net::ip::make_address("127.0.0.1"), 0);
@@ -428,6 +434,11 @@ std::vector<WebRequest> WebServer::received() const
 int WebServer::acceptedConnections() const
 {
     return m_state ? m_state->accepted.load() : 0;
+}
+
+int WebServer::openConnections() const
+{
+    return m_state ? m_state->open.load() : 0;
 }
 
 } // namespace Testing

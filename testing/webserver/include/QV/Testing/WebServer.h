@@ -63,6 +63,9 @@ public:
     struct Options {
         bool tls = false;
         bool wrongHostCertificate = false; // present the certificate made for another host
+        // present a certificate whose common name is "localhost" but whose alternative names
+        // list only another host
+        bool commonNameOnlyCertificate = false;
         bool keepRequests = true;          // remember every request (turn off for long benchmarks)
         std::chrono::milliseconds trickleInterval{250};
     };
@@ -93,6 +96,8 @@ public:
 
     std::vector<WebRequest> received() const;
     int acceptedConnections() const;
+    // Connections accepted and not yet closed (a client's close is seen a moment later).
+    int openConnections() const;
 
     struct State;
 
