@@ -153,7 +153,7 @@ TEST_F(KLinePanalTest, CrossAndTooltipFollowTheBarUnderTheCursor)
 
     feed(averages());
     panel.setCross(true);
-    pointAt(panel, QPoint(300, 100));
+    moveMouse(panel, QPoint(300, 100));
     const QImage img = render(panel);
     savePng(img, "candles_cross");
 
@@ -198,7 +198,7 @@ TEST_F(KLinePanalTest, KeyboardMarkerPutsTheLabelAtTheClose)
     panel.getThreadDrawCompalteArge(w);
     panel.setKLineData(bars);
     panel.setCross(true);
-    pointAt(panel, QPoint(300, 300)); // the mouse does not matter in keyboard mode
+    moveMouse(panel, QPoint(300, 300)); // the mouse does not matter in keyboard mode
     const QImage img = render(panel);
     EXPECT_GT(countColor(img, QRect(0, yOf(12) - 1, 740, 3), kCross), 300);
     EXPECT_EQ(countColor(img, QRect(0, 300, 500, 1), kCross), 0);
@@ -235,7 +235,6 @@ TEST_F(KLinePanalTest, DoubleClickOnACandleReportsItsTime)
     render(panel);
     QSignalSpy clicks(&panel, &KLinePanal::sendDoubleClickTime);
     const auto dbl = [&](QPoint p) {
-        pointAt(panel, p);
         QMouseEvent ev(QEvent::MouseButtonDblClick, p, panel.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
                        Qt::NoModifier);
         QApplication::sendEvent(&panel, &ev);
