@@ -339,7 +339,8 @@ void BM_TimerPlainScene(benchmark::State& state)
         }
         for (auto it = scene.series.cbegin(); it != scene.series.cend(); ++it) {
             poly.clear();
-            for (auto pt = it->cbegin(); pt != it->cend(); ++pt) poly << QPoint(scene.axis.timeX.at(pt.key()), y(pt->price));
+            for (auto pt = it->cbegin(); pt != it->cend(); ++pt)
+                poly << QPoint(scene.axis.timeX.at(pt.key()), y(pt->price));
             if (it.key().isMain) {
                 QPolygon area = poly;
                 area << QPoint(poly.last().x(), kHeight) << QPoint(poly.first().x(), kHeight);
@@ -363,7 +364,8 @@ void BM_TimerPlainScene(benchmark::State& state)
         for (const double v : {mainSeries->last().price, marked.price, 19.5}) {
             p.fillRect(kAxis, y(v), kWidth - 2 * kAxis, 1, kLabel);
             plainValueLabel(p, 0, y(v), QString::number(v, 'f', 2));
-            plainValueLabel(p, kWidth - kAxis, y(v), QStringLiteral("%1%").arg(QString::number((v - 20) / 20 * 100, 'f', 2)));
+            const QString pct = QString::number((v - 20) / 20 * 100, 'f', 2);
+            plainValueLabel(p, kWidth - kAxis, y(v), QStringLiteral("%1%").arg(pct));
         }
         p.setRenderHint(QPainter::Antialiasing, true);
         for (auto it = scene.series.cbegin(); it != scene.series.cend(); ++it) {
@@ -457,7 +459,8 @@ void plainIndicator(QPainter& p, const QList<MapTargetData>& list, const std::ma
     for (int yr = kHeight - 5; yr >= 0; yr -= kRowPitch, v += kRowPitch * perPixel) {
         p.fillRect(left, yr, kWidth - kAxis - left, 1, kGrid);
         p.drawText(QRect(kWidth - kAxis, yr - 9, kAxis, 18), Qt::AlignCenter, QString::number(v, 'f', 2));
-        if (twoAxes) p.drawText(QRect(0, yr - 9, 50, 18), Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', 2));
+        if (twoAxes)
+            p.drawText(QRect(0, yr - 9, 50, 18), Qt::AlignRight | Qt::AlignVCenter, QString::number(v, 'f', 2));
     }
     const int y0 = volume ? kHeight : y(0);
     for (const MapTargetData& s : list) {
@@ -497,22 +500,32 @@ void BM_StockKLineTargetPannalRepaint(benchmark::State& state)
     keepPicture(image, kind == Volume ? "StockKLineTargetPannal_VOL" : "StockKLineTargetPannal_MACD");
 }
 
-void BM_StockKLineTargetPlainScene(benchmark::State& state)
+// The plain indicator scene in a loop: grid columns, the scene, the cross-hair's line.
+void plainIndicatorLoop(benchmark::State& state, const QList<MapTargetData>& list,
+                        const std::map<QDateTime, int>& timeX, const std::vector<int>& gridX, int curX, int barW,
+                        int left, bool twoAxes)
 {
-    ensureApp();
-    const KLineScene scene;
-    const QList<MapTargetData> list = indicatorSeries(static_cast<IndicatorKind>(state.range(0)), KLineScene::bars, barTime);
-    const int barW = KLineGrade::attr(scene.window.grade).barWidth;
     QImage image = newImage();
     QPolygon poly;
     for (auto _ : state) {
         QPainter p(&image);
         p.fillRect(image.rect(), Qt::black);
-        plainIndicator(p, list, scene.window.timeX, barW, 0, false, poly);
-        p.fillRect(scene.window.curX, 0, 1, kHeight, kLabel);
+        for (int x : gridX) p.fillRect(x, 0, 1, kHeight, kGrid);
+        plainIndicator(p, list, timeX, barW, left, twoAxes, poly);
+        p.fillRect(curX, 0, 1, kHeight, kLabel);
         p.end();
         benchmark::DoNotOptimize(image.bits());
     }
+}
+
+void BM_StockKLineTargetPlainScene(benchmark::State& state)
+{
+    ensureApp();
+    const KLineScene scene;
+    const auto kind = static_cast<IndicatorKind>(state.range(0));
+    const QList<MapTargetData> list = indicatorSeries(kind, KLineScene::bars, barTime);
+    plainIndicatorLoop(state, list, scene.window.timeX, scene.window.gridX, scene.window.curX,
+                       KLineGrade::attr(scene.window.grade).barWidth, 0, false);
 }
 
 BENCHMARK(BM_StockKLineTargetPannalRepaint)->Arg(Volume)->Arg(Macd)->Unit(benchmark::kMillisecond);
@@ -540,18 +553,9 @@ void BM_TimerTargetPlainScene(benchmark::State& state)
 {
     ensureApp();
     const TimerScene scene(241);
-    const QList<MapTargetData> list = indicatorSeries(static_cast<IndicatorKind>(state.range(0)), scene.points, minuteTime);
-    QImage image = newImage();
-    QPolygon poly;
-    for (auto _ : state) {
-        QPainter p(&image);
-        p.fillRect(image.rect(), Qt::black);
-        for (int x : scene.axis.gridX) p.fillRect(x, 0, 1, kHeight, kGrid);
-        plainIndicator(p, list, scene.axis.timeX, 1, kAxis, true, poly);
-        p.fillRect(scene.axis.curX, 0, 1, kHeight, kLabel);
-        p.end();
-        benchmark::DoNotOptimize(image.bits());
-    }
+    const auto kind = static_cast<IndicatorKind>(state.range(0));
+    const QList<MapTargetData> list = indicatorSeries(kind, scene.points, minuteTime);
+    plainIndicatorLoop(state, list, scene.axis.timeX, scene.axis.gridX, scene.axis.curX, 1, kAxis, true);
 }
 
 BENCHMARK(BM_TimerTargetPannalRepaint)->Arg(Volume)->Arg(Macd)->Unit(benchmark::kMillisecond);

@@ -5,12 +5,12 @@
 
 #include <SharedGlobals/LTranslater.h>
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
 EntrusaPriceInformation::EntrusaPriceInformation(QWidget* parent) : QWidget(parent)

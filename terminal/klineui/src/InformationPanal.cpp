@@ -4,8 +4,8 @@
 
 #include "ChartPaint.h"
 
-#include <QMouseEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 InformationPanal::InformationPanal(QWidget* parent) : QWidget(parent)

@@ -21,6 +21,8 @@ namespace {
 // The price scale leaves this much free under the lowest and over the highest price.
 constexpr int kBottomMargin = 20;
 constexpr int kTopMargin = 10;
+// A bar whose four prices are equal is a line; a double-click hits it this high around it.
+constexpr int kFlatBarHitHeight = 10;
 
 } // namespace
 
@@ -207,8 +209,8 @@ void KLinePanal::drawGrid(QPainter& p)
     if (!hasScale) return;
     p.setPen(textPen);
     for (const Row& r : rows) {
-        const int top = r.y - kLabelAbove;
-        p.drawText(QRect(right, top, kAxisWidth, kLabelHeight), Qt::AlignCenter, QString::number(r.price, 'f', decimals));
+        p.drawText(QRect(right, r.y - kLabelAbove, kAxisWidth, kLabelHeight), Qt::AlignCenter,
+                   QString::number(r.price, 'f', decimals));
     }
 }
 
@@ -328,7 +330,7 @@ void KLinePanal::drawCross(QPainter& p)
         if (bar != klineData.cend() && isValid(bar->close)) {
             y = yOf(bar->close);
             if (iscross) p.drawLine(0, px(y), right, px(y));
-            labelRect = QRect(right, px(y) - kLabelAbove, kAxisWidth - 1, kLabelHeight);
+            labelRect = QRect(right, px(y - kLabelAbove), kAxisWidth - 1, kLabelHeight);
             label = true;
         }
     } else {
@@ -398,8 +400,8 @@ void KLinePanal::mouseDoubleClickEvent(QMouseEvent* event)
             hit = r.contains(m);
         }
     } else {
-        const int top = px(yh - 5);
-        hit = QRect(QPoint(x - w / 2, top), QPoint(x - w / 2 + w - 1, top + 9)).contains(m);
+        const int top = px(yh - kFlatBarHitHeight / 2);
+        hit = QRect(x - w / 2, top, w, kFlatBarHitHeight).contains(m);
     }
     if (hit) {
         event->accept();

@@ -8,8 +8,8 @@
 #include "ChartPaint.h"
 #include "IndicatorScale.h"
 
-#include <QMouseEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>

@@ -6,9 +6,9 @@
 
 #include <SharedGlobals/LTranslater.h>
 
-#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -218,11 +218,14 @@ void TimerPannal::drawGrid(QPainter& p)
     const int sfh = smallFontHeight;
     const int right = W - kAxisWidth;
     const QColor grid = gridPen.color();
-    // Labels and lines do not meet (the labels stay inside the axis columns), so the lines
-    // can all go in one batch.
+    {
+        // The columns go under the labels (the first may cross the left one).
+        ChartPaint::RectBatch columns(p);
+        ChartPaint::drawVerticalGrid(columns, arg.gridX, grid, H);
+        columns.vLine(grid, right, 0, H);
+    }
+    // The rows stay between the label columns, so they can wait for one batch.
     ChartPaint::RectBatch lines(p);
-    ChartPaint::drawVerticalGrid(lines, arg.gridX, grid, H);
-    lines.vLine(grid, right, 0, H);
     p.setFont(smallFont);
 
     const auto pricePen = [&](double pct) -> const QPen& {

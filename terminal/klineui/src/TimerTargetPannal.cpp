@@ -7,8 +7,8 @@
 #include "ChartPaint.h"
 #include "IndicatorScale.h"
 
-#include <QMouseEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -234,7 +234,8 @@ void TimerTargetPannal::drawCross(QPainter& p)
     p.drawRect(right);
     p.drawRect(left);
     const QString leftText = Utility::getRMBDispaly(subTop - y * subUnit, subGrade, decimals);
-    const QString rightText = hasMain() ? Utility::getRMBDispaly(mainTop - y * mainUnit, mainGrade, decimals) : leftText;
+    const QString rightText =
+        hasMain() ? Utility::getRMBDispaly(mainTop - y * mainUnit, mainGrade, decimals) : leftText;
     p.setPen(textPen);
     p.drawText(left, Qt::AlignCenter, leftText);
     p.drawText(right, Qt::AlignCenter, rightText);
