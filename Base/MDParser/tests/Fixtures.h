@@ -358,6 +358,13 @@ inline std::vector<char> omdBlock(const std::string& message, std::uint64_t send
     return rawBlock(MsgType::RawOMD, head + message);
 }
 
+// Enumerations of packed records, compared as numbers.
+template <typename E>
+int num(E e)
+{
+    return static_cast<int>(e);
+}
+
 // ---- Collector ------------------------------------------------------------------------
 
 // Copies every raised record; safe for records raised from the VDE workers.

@@ -113,7 +113,7 @@ TEST(ShanghaiText, ContinuousFileConvertsEverySection)
     ASSERT_EQ(c.l1.size(), 4u);
     const L1Tick& idx = c.l1[0];
     EXPECT_STREQ(idx.m_instrumentKey.m_instrumentID, "000001");
-    EXPECT_EQ(+idx.m_instrumentKey.m_exchangeID, Exchange::SSE);
+    EXPECT_EQ(num(idx.m_instrumentKey.m_exchangeID), num(Exchange::SSE));
     EXPECT_EQ(+idx.m_volume, 5000000000LL); // above 32 bits, read whole
     EXPECT_DOUBLE_EQ(+idx.m_preClosePrice, 3000.1234);
     EXPECT_DOUBLE_EQ(+idx.m_lastPrice, 3005.5);
@@ -136,7 +136,7 @@ TEST(ShanghaiText, ContinuousFileConvertsEverySection)
 
     // Each stock line's own phase "T" makes its instrument continuous, once.
     ASSERT_EQ(c.statuses.size(), 3u);
-    EXPECT_EQ(+c.statuses[0].m_status, TradingStatus::Continuous);
+    EXPECT_EQ(num(c.statuses[0].m_status), num(TradingStatus::Continuous));
     feed(parser, rawBlock(MsgType::RawMKTDT00, file));
     EXPECT_EQ(c.statuses.size(), 3u);
 }
@@ -154,7 +154,7 @@ TEST(ShanghaiText, PhaseChangesRaiseStatusOnlyOnChange)
                               mktdt00("20240105", "10:00:00.000", stock("MD002", "600000", std::to_string(volume++), phase).text())));
     }
     ASSERT_EQ(c.statuses.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(+c.statuses[i].m_status, expected[i]);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(num(c.statuses[i].m_status), num(expected[i]));
 }
 
 TEST(ShanghaiText, AuctionWindowAndCloseDecideWhatIsPublished)
@@ -344,7 +344,7 @@ TEST(DbfFiles, SjshqFactorScalesPricesOnly)
     feed(parser, rawBlock(MsgType::RawSJSHQ, sjshqHeader("20240105", "0.1", "100000") + sjshq("000001", "3000000000")));
     ASSERT_EQ(c.l1.size(), 1u);
     const L1Tick& t = c.l1[0];
-    EXPECT_EQ(+t.m_instrumentKey.m_exchangeID, Exchange::SZSE);
+    EXPECT_EQ(num(t.m_instrumentKey.m_exchangeID), num(Exchange::SZSE));
     EXPECT_EQ(+t.m_volume, 3000000000LL);
     EXPECT_DOUBLE_EQ(+t.m_lastPrice, 1.02);
     EXPECT_DOUBLE_EQ(+t.m_highestPrice, 1.05);
