@@ -3,6 +3,7 @@
 // Readers of exchange fields: fixed-width decimal text columns and big-endian binary
 // integers. Every reader stays inside the bytes it is given.
 
+#include <QV/Base/Adapter/MDRecords.h>
 #include <QV/Base/Common/UTC.h>
 
 #include <cstdint>
@@ -112,6 +113,15 @@ inline T le(const char* p)
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+// A record as every producer starts it: all zero but its type and length.
+template <typename Record>
+inline void blank(Record& r, QV::Base::Adapter::MsgType type, int length = static_cast<int>(sizeof(Record)))
+{
+    std::memset(static_cast<void*>(&r), 0, sizeof(Record));
+    r.m_type = type;
+    r.m_length = length;
 }
 
 // Beijing date and time of now, read once per record.

@@ -1,5 +1,6 @@
 #include <QV/Base/MDParser/MDParser.h>
 
+#include "FieldReader.h"
 #include "OMDParser.h"
 #include "VDEParser2.h"
 #include <QV/Base/MDParser/SZBinaryBuffer.h>
@@ -140,9 +141,7 @@ MDParser::L1Tick& MDParser::tickEntry(TickMap& map, const std::string& code)
     auto it = map.find(code);
     if (it != map.end()) return it->second;
     L1Tick fresh;
-    std::memset(static_cast<void*>(&fresh), 0, sizeof fresh);
-    fresh.m_type = MsgType::L1Tick;
-    fresh.m_length = sizeof(L1Tick);
+    field::blank(fresh, MsgType::L1Tick);
     return map.emplace(code, fresh).first->second;
 }
 
@@ -152,10 +151,7 @@ std::shared_ptr<InstrumentStatus> MDParser::convertToInstrumentStatus(const Base
     auto it = m_insStatus.find(key);
     if (it == m_insStatus.end()) {
         auto status = std::make_shared<InstrumentStatus>();
-        std::memset(static_cast<void*>(status.get()), 0, sizeof(InstrumentStatus));
-        status->m_type = MsgType::InstrumentStatus;
-        status->m_length = sizeof(InstrumentStatus);
-        status->m_status = TradingStatus::NA;
+        field::blank(*status, MsgType::InstrumentStatus);
         it = m_insStatus.emplace(key, status).first;
     }
     InstrumentStatus& s = *it->second;

@@ -127,9 +127,7 @@ void MDParser::parseBinaryMsgTo300192(const char* m, unsigned int length)
         return;
     }
     L2Order order;
-    std::memset(static_cast<void*>(&order), 0, sizeof order);
-    order.m_type = MsgType::L2Order;
-    order.m_length = sizeof order;
+    f::blank(order, MsgType::L2Order);
     fillHead(order, m, 21, 50, false);
     order.m_orderGroupID = f::be16(m + 8);
     order.m_orderIndex = static_cast<std::int32_t>(f::be64(m + 10));
@@ -147,9 +145,7 @@ void MDParser::parseBinaryMsgTo_300191_300591_300791(const char* m, unsigned int
         return;
     }
     L2Trade trade;
-    std::memset(static_cast<void*>(&trade), 0, sizeof trade);
-    trade.m_type = MsgType::L2Trade;
-    trade.m_length = sizeof trade;
+    f::blank(trade, MsgType::L2Trade);
     fillHead(trade, m, 37, 66, true);
     trade.m_tradeGroupID = f::be16(m + 8);
     trade.m_tradeIndex = static_cast<std::int32_t>(f::ntoh_int64(m + 10));
@@ -177,9 +173,7 @@ void MDParser::parseBinaryMsgTo300111(const char* m, unsigned int length)
 
     if (m_szBinaryTickLevel == 1) {
         L1Tick tick;
-        std::memset(static_cast<void*>(&tick), 0, sizeof tick);
-        tick.m_type = MsgType::L1Tick;
-        tick.m_length = sizeof tick;
+        f::blank(tick, MsgType::L1Tick);
         fillHead(tick, m, 21, 8, false);
         tick.m_volume = volume;
         tick.m_turnover = turnover;
@@ -319,36 +313,27 @@ void MDParser::parseBinaryMsgTo309011(const char* m, unsigned int length)
         else if (e[0] == 'x' && e[1] == 'c') high = p;
         else if (e[0] == 'x' && e[1] == 'd') low = p;
     }
-    const std::int64_t volume = static_cast<std::int64_t>(static_cast<double>(f::be64(m + 57)) / 100.0);
-    const double turnover = static_cast<double>(f::be64(m + 65)) / 10000.0;
+    // L1Tick and L2Index name these fields alike.
+    auto fill = [&](auto& record) {
+        fillHead(record, m, 21, 8, false);
+        record.m_volume = static_cast<std::int64_t>(static_cast<double>(f::be64(m + 57)) / 100.0);
+        record.m_turnover = static_cast<double>(f::be64(m + 65)) / 10000.0;
+        record.m_lastPrice = last;
+        record.m_preClosePrice = preClose;
+        record.m_openPrice = open;
+        record.m_highestPrice = high;
+        record.m_lowestPrice = low;
+    };
     if (m_szBinaryTickLevel == 1) {
         L1Tick tick;
-        std::memset(static_cast<void*>(&tick), 0, sizeof tick);
-        tick.m_type = MsgType::L1Tick;
-        tick.m_length = sizeof tick;
-        fillHead(tick, m, 21, 8, false);
-        tick.m_volume = volume;
-        tick.m_turnover = turnover;
-        tick.m_lastPrice = last;
-        tick.m_preClosePrice = preClose;
-        tick.m_openPrice = open;
-        tick.m_highestPrice = high;
-        tick.m_lowestPrice = low;
+        f::blank(tick, MsgType::L1Tick);
+        fill(tick);
         if (tick.m_instrumentKey.m_instrumentID[0] != '\0') transL1Tick(&tick);
         return;
     }
     L2Index index;
-    std::memset(static_cast<void*>(&index), 0, sizeof index);
-    index.m_type = MsgType::L2Index;
-    index.m_length = sizeof index;
-    fillHead(index, m, 21, 8, false);
-    index.m_volume = volume;
-    index.m_turnover = turnover;
-    index.m_lastPrice = last;
-    index.m_preClosePrice = preClose;
-    index.m_openPrice = open;
-    index.m_highestPrice = high;
-    index.m_lowestPrice = low;
+    f::blank(index, MsgType::L2Index);
+    fill(index);
     if (index.m_instrumentKey.m_instrumentID[0] != '\0') transL2Index(&index);
 }
 

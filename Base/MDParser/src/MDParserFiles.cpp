@@ -46,6 +46,18 @@ void setHead(L1Tick& tick, Exchange exchange, const char* code, std::size_t widt
     tick.m_adapterTime = now.hhmmss();
 }
 
+// Turnover and the day's prices, laid out alike in the index and stock lines of MKTDT00.
+void readDayPrices(const char* line, L1Tick& tick)
+{
+    tick.m_turnover = f::fraction(line + 39, 16);
+    tick.m_preClosePrice = f::fraction(line + 56, 11);
+    tick.m_openPrice = f::fraction(line + 68, 11);
+    tick.m_highestPrice = f::fraction(line + 80, 11);
+    tick.m_lowestPrice = f::fraction(line + 92, 11);
+    tick.m_lastPrice = f::fraction(line + 104, 11);
+    tick.m_closePrice = f::fraction(line + 116, 11);
+}
+
 // With the auction flag, a record whose volume did not move is not published.
 bool volumeStood(std::int64_t newVolume, std::int64_t oldVolume)
 {
@@ -68,13 +80,7 @@ int MDParser::convertIndexRecord(const char* line, L1Tick& tick, bool auction)
     std::int64_t oldVolume = tick.m_volume;
     // Cumulative volumes outgrow 32 bits on busy days: read them whole.
     tick.m_volume = f::whole64(line + 22, 16);
-    tick.m_turnover = f::fraction(line + 39, 16);
-    tick.m_preClosePrice = f::fraction(line + 56, 11);
-    tick.m_openPrice = f::fraction(line + 68, 11);
-    tick.m_highestPrice = f::fraction(line + 80, 11);
-    tick.m_lowestPrice = f::fraction(line + 92, 11);
-    tick.m_lastPrice = f::fraction(line + 104, 11);
-    tick.m_closePrice = f::fraction(line + 116, 11);
+    readDayPrices(line, tick);
     if (auction && volumeStood(tick.m_volume, oldVolume)) return -1;
     return idleIndex(tick) ? -1 : 0;
 }
@@ -84,13 +90,7 @@ int MDParser::convertStockRecord(const char* line, L1Tick& tick, bool auction, b
     setHead(tick, Exchange::SSE, line + 6, 6);
     std::int64_t oldVolume = tick.m_volume;
     tick.m_volume = f::fractionToWhole(line + 22, 16);
-    tick.m_turnover = f::fraction(line + 39, 16);
-    tick.m_preClosePrice = f::fraction(line + 56, 11);
-    tick.m_openPrice = f::fraction(line + 68, 11);
-    tick.m_highestPrice = f::fraction(line + 80, 11);
-    tick.m_lowestPrice = f::fraction(line + 92, 11);
-    tick.m_lastPrice = f::fraction(line + 104, 11);
-    tick.m_closePrice = f::fraction(line + 116, 11);
+    readDayPrices(line, tick);
     tick.m_bidPrice[0] = f::fraction(line + 128, 11);
     tick.m_askPrice[0] = f::fraction(line + 153, 11);
     if (auction && volumeStood(tick.m_volume, oldVolume)) return -1;

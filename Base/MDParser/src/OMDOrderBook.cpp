@@ -300,9 +300,7 @@ int OMDParser::processAggregateOrderBook(const char* msg, const SendTime& t)
             applyAggregateOrder(securityCode, entry);
         }
         L2Order order;
-        std::memset(static_cast<void*>(&order), 0, sizeof order);
-        order.m_type = MsgType::L2Order;
-        order.m_length = sizeof order;
+        f::blank(order, MsgType::L2Order);
         order.m_instrumentKey.m_exchangeID = Exchange::HKEX;
         f::copyCode(order.m_instrumentKey.m_instrumentID, code, std::strlen(code));
         order.m_tradingDay = t.day;

@@ -144,10 +144,13 @@ int OMDParser::processMsg(const char* message, std::size_t available)
     const char* msg = message + kMessageHead;
     const std::uint16_t size = f::le<std::uint16_t>(msg);
     const std::uint16_t type = f::le<std::uint16_t>(msg + 2);
-    // The message must fit the block and hold every field its handler reads.
+    // The message must fit the block and hold every field its handler reads; the counts
+    // inside it are read only once the message is known to lie in the block.
     std::size_t need = leastSize(type);
-    if (type == 11 && size >= 464) need = 464 + 8u * f::le<std::uint16_t>(msg + 462);
-    if (type == 53 && size >= 12) need = 12 + 24u * static_cast<std::uint8_t>(msg[11]);
+    if (size <= available && size >= need) {
+        if (type == 11) need = 464 + 8u * f::le<std::uint16_t>(msg + 462);
+        if (type == 53) need = 12 + 24u * static_cast<std::uint8_t>(msg[11]);
+    }
     if (size > available || size < need) {
         QV_LOG_INFO("", "OMD message type %u size %u does not fit (block %zu, needs %zu)", type, size, available, need);
         return 0;
@@ -176,9 +179,7 @@ std::shared_ptr<L2Tick> OMDParser::getL2Tick(std::uint32_t securityCode, const S
     auto it = m_ticks.find(key);
     if (it == m_ticks.end()) {
         auto tick = std::make_shared<L2Tick>();
-        std::memset(static_cast<void*>(tick.get()), 0, sizeof(L2Tick));
-        tick->m_type = MsgType::L2Tick;
-        tick->m_length = sizeof(L2Tick);
+        f::blank(*tick, MsgType::L2Tick);
         it = m_ticks.emplace(key, tick).first;
     }
     L2Tick& tick = *it->second;
@@ -263,9 +264,7 @@ int OMDParser::processSecurityStatus(const char* msg, const SendTime& t)
     const std::uint8_t status = static_cast<std::uint8_t>(msg[8]);
     CodeText code(securityCode);
     InstrumentStatus record;
-    std::memset(static_cast<void*>(&record), 0, sizeof record);
-    record.m_type = MsgType::InstrumentStatus;
-    record.m_length = sizeof record;
+    f::blank(record, MsgType::InstrumentStatus);
     stamp(record, code.text, t);
     record.m_status = status == 2 ? TradingStatus::Suspension : status == 3 ? TradingStatus::Continuous : TradingStatus::NA;
     if (t.clock() >= 90000) {
@@ -303,9 +302,7 @@ int OMDParser::processTradeTicker(const char* msg, const SendTime& t)
     CodeText code(securityCode);
 
     L2Trade trade;
-    std::memset(static_cast<void*>(&trade), 0, sizeof trade);
-    trade.m_type = MsgType::L2Trade;
-    trade.m_length = sizeof trade;
+    f::blank(trade, MsgType::L2Trade);
     stamp(trade, code.text, t);
     trade.m_tradeIndex = static_cast<std::int32_t>(tickerId);
     trade.m_tradePrice = price / 1000.0;
@@ -400,9 +397,7 @@ std::shared_ptr<L2Index> OMDParser::getL2Index(const std::string& recordCode, co
     auto it = m_indices.find(recordCode);
     if (it == m_indices.end()) {
         auto index = std::make_shared<L2Index>();
-        std::memset(static_cast<void*>(index.get()), 0, sizeof(L2Index));
-        index->m_type = MsgType::L2Index;
-        index->m_length = sizeof(L2Index);
+        f::blank(*index, MsgType::L2Index);
         it = m_indices.emplace(recordCode, index).first;
     }
     stamp(*it->second, recordCode, t);

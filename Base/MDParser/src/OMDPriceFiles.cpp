@@ -106,40 +106,37 @@ int OMDParser::init(const std::string& spreadTable)
     return 0;
 }
 
-int OMDParser::saveOpenPrice(std::string code, double price)
+namespace {
+
+// Keeps the price in memory, then appends its line; the value stays in memory when the
+// file cannot be written.
+int savePrice(std::map<std::string, double>& table, const char* what, const std::string& file, const std::string& code,
+              double price)
 {
-    m_openPrices[code] = price;
-    QV_LOG_INFO("", "saveOpenPrice:code:%s,price:%f", code.c_str(), price);
-    const std::string name = today() + "_OpenPrice.dat";
-    if (appendLine(name, priceLine(code, price)) != 0) {
-        QV_LOG_INFO("", "saveOpenPrice open %s failed", name.c_str());
+    table[code] = price;
+    QV_LOG_INFO("", "%s:code:%s,price:%f", what, code.c_str(), price);
+    if (appendLine(file, priceLine(code, price)) != 0) {
+        QV_LOG_INFO("", "%s open %s failed", what, file.c_str());
         return -1;
     }
     return 0;
+}
+
+} // namespace
+
+int OMDParser::saveOpenPrice(std::string code, double price)
+{
+    return savePrice(m_openPrices, "saveOpenPrice", today() + "_OpenPrice.dat", code, price);
 }
 
 int OMDParser::savePreClosingPrice(std::string code, double price)
 {
-    m_preClosePrices[code] = price;
-    QV_LOG_INFO("", "savePreClosingPrice:code:%s,price:%f", code.c_str(), price);
-    const std::string name = today() + "_preClosingPrice.dat";
-    if (appendLine(name, priceLine(code, price)) != 0) {
-        QV_LOG_INFO("", "savePreClosingPrice open %s failed", name.c_str());
-        return -1;
-    }
-    return 0;
+    return savePrice(m_preClosePrices, "savePreClosingPrice", today() + "_preClosingPrice.dat", code, price);
 }
 
 int OMDParser::saveClosePrice(std::string code, double price)
 {
-    m_closePrices[code] = price;
-    QV_LOG_INFO("", "saveClosingPrice:code:%s,price:%f", code.c_str(), price);
-    const std::string name = "./" + today() + "_close_price.csv";
-    if (appendLine(name, priceLine(code, price)) != 0) {
-        QV_LOG_INFO("", "saveClosingPrice open %s failed", name.c_str());
-        return -1;
-    }
-    return 0;
+    return savePrice(m_closePrices, "saveClosingPrice", "./" + today() + "_close_price.csv", code, price);
 }
 
 int OMDParser::saveSpreadTableCode(std::uint32_t securityCode, const std::string& spreadTableCode)

@@ -93,9 +93,7 @@ void copyId(BaseMD& md, const fast::Value& v)
 template <typename Record>
 void startRecord(Record& r, MsgType type, std::int32_t length, const std::string& source, std::int32_t tradingDay)
 {
-    std::memset(static_cast<void*>(&r), 0, sizeof r);
-    r.m_type = type;
-    r.m_length = length;
+    field::blank(r, type, length);
     std::memcpy(r.m_source, source.data(), std::min<std::size_t>(source.size(), sizeof r.m_source));
     r.m_instrumentKey.m_exchangeID = Exchange::SSE;
     r.m_tradingDay = tradingDay;

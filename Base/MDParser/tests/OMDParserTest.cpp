@@ -467,6 +467,9 @@ TEST_F(OMDTest, MessagesThatDoNotFitTheirBlockAreDropped)
     std::string bigDef = secDef(6, "01", 1);
     putLE<std::uint16_t>(bigDef, 462, 500); // underlyings beyond the message
     send(bigDef, hkTime(10, 0, 1));
+    // A definition cut short inside its block: its counts lie beyond the block's end.
+    send(secDef(7, "01", 1).substr(0, 100), hkTime(10, 0, 1));
+    send(book(5, {{0, 9990, 1, 0}}).substr(0, 11), hkTime(10, 0, 1));
     feed(parser(), rawBlock(MsgType::RawOMD, std::string(10, '\0')));
     EXPECT_EQ(c.total(), 0u);
 }
