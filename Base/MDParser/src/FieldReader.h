@@ -75,13 +75,7 @@ inline std::int32_t whole32(const char* p, int width)
 }
 
 // A fraction truncated toward zero, saturating.
-inline std::int64_t fractionToWhole(const char* p, int width)
-{
-    double v = fraction(p, width);
-    if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-    if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(v);
-}
+inline std::int64_t fractionToWhole(const char* p, int width);
 
 inline std::uint16_t be16(const char* p)
 {
@@ -113,6 +107,21 @@ inline T le(const char* p)
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+// A double into an integer field: out-of-range values saturate, NaN reads as 0.
+template <typename Int>
+inline Int saturate(double v)
+{
+    if (!(v == v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
+    return static_cast<Int>(v);
+}
+
+inline std::int64_t fractionToWhole(const char* p, int width)
+{
+    return saturate<std::int64_t>(fraction(p, width));
 }
 
 // A record as every producer starts it: all zero but its type and length.

@@ -338,7 +338,7 @@ int OMDParser::processStatistics(const char* msg, const SendTime& t)
     tick->m_highestPrice = f::le<std::int32_t>(msg + 24) / 1000.0;
     tick->m_lowestPrice = f::le<std::int32_t>(msg + 28) / 1000.0;
     tick->m_lastPrice = f::le<std::int32_t>(msg + 32) / 1000.0;
-    tick->m_tradeVolume = static_cast<std::int64_t>(static_cast<double>(f::le<std::uint64_t>(msg + 8)));
+    tick->m_tradeVolume = f::saturate<std::int64_t>(static_cast<double>(f::le<std::uint64_t>(msg + 8)));
     tick->m_tradeMoney = static_cast<double>(f::le<std::int64_t>(msg + 16)) / 1000.0;
     double open = tick->m_openPrice;
     if (Utils::equals(open, 0.0)) {
@@ -482,7 +482,7 @@ int OMDParser::processIndexData(const char* msg, const SendTime& t)
     {
         std::lock_guard<std::mutex> o(m_openMutex);
         auto it = m_openPrices.find(recordCode);
-        if (it != m_openPrices.end()) d.m_openingValue = static_cast<std::int64_t>(it->second * 10000);
+        if (it != m_openPrices.end()) d.m_openingValue = f::saturate<std::int64_t>(it->second * 10000);
         else if (present(opening) && opening != 0) saveOpenPrice(recordCode, opening / 10000.0);
     }
     {
@@ -490,7 +490,7 @@ int OMDParser::processIndexData(const char* msg, const SendTime& t)
         const std::int64_t previous = f::le<std::int64_t>(msg + 88);
         auto it = m_preClosePrices.find(recordCode);
         if (it != m_preClosePrices.end()) {
-            d.m_previousSesClose = static_cast<std::int64_t>(it->second * 10000);
+            d.m_previousSesClose = f::saturate<std::int64_t>(it->second * 10000);
         } else if (present(previous) && previous != 0) {
             d.m_previousSesClose = previous;
             savePreClosingPrice(recordCode, previous / 10000.0);
@@ -527,7 +527,7 @@ int OMDParser::processMarketTurnover(const char* msg, const SendTime& t)
         m_marketTurnover.emplace(market, turnover);
         hsi->m_turnover = hsi->m_turnover + turnover / 1000.0;
     } else if (turnover > it->second) {
-        hsi->m_turnover = hsi->m_turnover + (turnover - it->second) / 1000.0;
+        hsi->m_turnover = hsi->m_turnover + (static_cast<double>(turnover) - static_cast<double>(it->second)) / 1000.0;
         it->second = turnover;
     }
     return 0;

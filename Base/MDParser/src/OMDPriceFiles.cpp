@@ -3,6 +3,8 @@
 // index-name table, so that a parser restarted during the day knows them again.
 #include "OMDParser.h"
 
+#include "FieldReader.h"
+
 #include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Common/UTC.h>
 #include <QV/Base/Common/Utils.h>
@@ -97,7 +99,7 @@ int OMDParser::init(const std::string& spreadTable)
         if (parts.size() != 2) continue;
         std::vector<std::string> range = splitTrimmed(parts[0], '-');
         if (range.size() != 2) continue;
-        auto thousandths = [](const std::string& s) { return static_cast<std::int32_t>(std::atof(s.c_str()) * 1000); };
+        auto thousandths = [](const std::string& s) { return field::saturate<std::int32_t>(std::atof(s.c_str()) * 1000); };
         auto tick = std::make_shared<Tick>(Tick{thousandths(parts[1]), thousandths(range[0]), thousandths(range[1])});
         // A band without a step cannot measure distances.
         if (tick->m_tickSize <= 0) continue;

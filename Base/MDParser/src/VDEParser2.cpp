@@ -77,6 +77,12 @@ std::int64_t whole(const fast::Instruction& f, const fast::Value& v)
     }
 }
 
+// Times scaled to hhmmssmmm; a value the stream should never send wraps instead of overflowing.
+std::int32_t scaled32(std::int64_t v, std::int64_t factor)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint64_t>(v) * static_cast<std::uint64_t>(factor));
+}
+
 char firstChar(const fast::Value& v)
 {
     return v.size > 0 ? v.data[0] : '\0';
@@ -230,7 +236,7 @@ private:
         switch (f.id) {
         case 48: copyId(trade, v); break;
         case 10121: dataStatus(f, v); break;
-        case 10013: trade.m_updateTime = static_cast<std::int32_t>(whole(f, v) * 10); break;
+        case 10013: trade.m_updateTime = scaled32(whole(f, v), 10); break;
         case 10115: trade.m_tradeGroupID = static_cast<std::int32_t>(whole(f, v)); break;
         case 10011: trade.m_tradeIndex = static_cast<std::int32_t>(whole(f, v)); break;
         case 10179: trade.m_buyIndex = static_cast<std::int32_t>(whole(f, v)); break;
@@ -248,7 +254,7 @@ private:
         switch (f.id) {
         case 48: copyId(tick, v); break;
         case 10121: dataStatus(f, v); break;
-        case 10178: tick.m_updateTime = static_cast<std::int32_t>(whole(f, v) * 1000); break;
+        case 10178: tick.m_updateTime = scaled32(whole(f, v), 1000); break;
         case 44: {
             double p = static_cast<double>(whole(f, v)) / 1000.0;
             tick.m_bidLevels[0].m_price = p;
@@ -272,7 +278,7 @@ private:
         switch (f.id) {
         case 48: copyId(index, v); break;
         case 10121: dataStatus(f, v); break;
-        case 10178: index.m_updateTime = static_cast<std::int32_t>(whole(f, v) * 1000); break;
+        case 10178: index.m_updateTime = scaled32(whole(f, v), 1000); break;
         case 10007: index.m_preClosePrice = static_cast<double>(whole(f, v)) / 100000.0; break;
         case 10006: index.m_openPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
         case 10009: index.m_highestPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
@@ -297,7 +303,7 @@ private:
         const std::int32_t i32 = static_cast<std::int32_t>(n);
         switch (f.id) {
         case 48: copyId(tick, v); break;
-        case 10178: tick.m_updateTime = static_cast<std::int32_t>(n * 1000); break;
+        case 10178: tick.m_updateTime = scaled32(n, 1000); break;
         case 10146: imageStatus = i32; break;
         case 10018: tick.m_openPrice = d3; break;
         case 332: tick.m_highestPrice = d3; break;
@@ -737,7 +743,7 @@ void VDEParser2::fillLevels(L2TickData& image)
         int n = 0;
         for (const VdeOrderEntry& o : level.orders) {
             if (written == kOrderDetail) break;
-            std::int32_t v = static_cast<std::int32_t>(o.volume);
+            std::int32_t v = field::saturate<std::int32_t>(o.volume);
             std::memcpy(detail + 4 * written++, &v, 4);
             ++n;
         }
@@ -746,13 +752,13 @@ void VDEParser2::fillLevels(L2TickData& image)
     int bids = 0, asks = 0, bidQueue = 0, askQueue = 0;
     for (auto it = image.m_bidBook.rbegin(); it != image.m_bidBook.rend() && bids < 10; ++it, ++bids) {
         t.m_bidLevels[bids].m_price = it->second.price;
-        t.m_bidLevels[bids].m_volume = static_cast<std::int64_t>(it->second.volume);
+        t.m_bidLevels[bids].m_volume = field::saturate<std::int64_t>(it->second.volume);
         t.m_bidLevels[bids].m_count = it->second.queueLength;
         if (bids == 0) bidQueue = queue(it->second);
     }
     for (auto it = image.m_askBook.begin(); it != image.m_askBook.end() && asks < 10; ++it, ++asks) {
         t.m_askLevels[asks].m_price = it->second.price;
-        t.m_askLevels[asks].m_volume = static_cast<std::int64_t>(it->second.volume);
+        t.m_askLevels[asks].m_volume = field::saturate<std::int64_t>(it->second.volume);
         t.m_askLevels[asks].m_count = it->second.queueLength;
         if (asks == 0) askQueue = queue(it->second);
     }
