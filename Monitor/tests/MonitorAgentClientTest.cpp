@@ -1,6 +1,6 @@
 #include <QV_mAgentClient/MonitorAgentClient.h>
 
-#include <monitoragent/MonitorAgent.h>
+#include <QV/Testing/MonitorAgent.h>
 
 #include <QV/Monitor/AgentProtocol.h>
 

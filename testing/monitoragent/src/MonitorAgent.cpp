@@ -1,4 +1,4 @@
-#include <monitoragent/MonitorAgent.h>
+#include <QV/Testing/MonitorAgent.h>
 
 #include <QV/Base/Rpc/NetConnection.h>
 #include <QV/Base/Rpc/RpcEngine.h>

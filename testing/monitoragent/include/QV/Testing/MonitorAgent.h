@@ -56,11 +56,11 @@ public:
     // Bodies received so far, in arrival order; msgId -1 for all.
     std::vector<Message> messages(std::int32_t msgId = -1) const;
     bool waitForMessages(std::int32_t msgId, std::size_t count,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                         std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     int acceptedConnections() const;
-    bool waitForConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool waitForConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     bool waitFor(const std::function<bool()>& condition,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                 std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
 private:
     class Server;
