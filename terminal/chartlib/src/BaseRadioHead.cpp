@@ -143,6 +143,13 @@ void BaseRadioHead::paintEvent(QPaintEvent*)
                 p.drawPixmap(textRect.left() + m_hspace / 2, textRect.center().y() - img.height() / 2, img);
                 textRect.setLeft(textRect.left() + img.width() + m_hspace / 2);
             }
+            if (checked) {
+                // A light pill under the checked choice keeps its dark-blue text readable on
+                // the dark panels.
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(156, 195, 245));
+                p.drawRoundedRect(QRectF(choice->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+            }
             p.setPen(checked ? QColor(27, 64, 107) : QColor(QStringLiteral("#B3B7BE")));
             p.drawText(textRect, Qt::AlignCenter, choice->text);
         }

@@ -103,7 +103,7 @@ void PRadioButton::paintEvent(QPaintEvent*)
     p.setFont(m_font);
     if (m_iconMode) {
         p.drawPixmap(2, (height() - m_mark.height()) / 2, m_mark);
-        p.setPen(QColor(QStringLiteral("#D8DFEB")));
+        p.setPen(m_iconTextColor);
         p.drawText(QRect(m_mark.width() + 7, 0, width() - m_mark.width() - 7, height()),
                    Qt::AlignLeft | Qt::AlignVCenter, m_text);
     } else {

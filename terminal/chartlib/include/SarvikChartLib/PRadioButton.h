@@ -12,6 +12,8 @@
 // GUI thread.
 class SARVIKCHARTLIB_API PRadioButton : public QWidget {
     Q_OBJECT
+    // The label colour of the icon mode; a skin may set it ("qproperty-iconTextColor").
+    Q_PROPERTY(QColor iconTextColor MEMBER m_iconTextColor)
 public:
     PRadioButton(QColor color, const QString& text, QWidget* parent, int fontSize, bool iconMode);
 
@@ -44,4 +46,5 @@ private:
     bool m_iconMode;
     bool m_checked = false;
     bool m_hovered = false;
+    QColor m_iconTextColor{0xD8, 0xDF, 0xEB};
 };
