@@ -3,6 +3,7 @@
 #include <SarvikChartLib/Border.h>
 #include <SarvikChartLib/FramelessHelper.h>
 
+#include "FramelessSetup.h"
 #include "StylePaint.h"
 
 #include <QGridLayout>
@@ -46,13 +47,7 @@ BaseDialog::BaseDialog(QWidget* parent) : QDialog(parent)
     m_mainLayout->addLayout(titleBox, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     setLayout(m_mainLayout);
 
-    m_helper = new FramelessHelper(this);
-    m_helper->activateOn(this);
-    m_helper->setTitleHeight(static_cast<unsigned>(titltHigh));
-    m_helper->setWidgetMovable(true);
-    m_helper->setWidgetResizable(false);
-    m_helper->setRubberBandOnMove(false);
-    m_helper->setRubberBandOnResize(false);
+    m_helper = FramelessSetup::attach(this, titltHigh);
 
     setFixedSize(700, 700);
     m_iconLabel->hide();

@@ -3,6 +3,7 @@
 #include <SarvikChartLib/Border.h>
 #include <SarvikChartLib/FramelessHelper.h>
 
+#include "FramelessSetup.h"
 #include "StylePaint.h"
 
 #include <QGridLayout>
@@ -69,13 +70,7 @@ BaseWindow::BaseWindow(QWidget* parent) : QWidget(parent)
     m_mainLayout->addWidget(m_titleBorder, 0, 0);
     setLayout(m_mainLayout);
 
-    m_helper = new FramelessHelper(this);
-    m_helper->activateOn(this);
-    m_helper->setTitleHeight(static_cast<unsigned>(titltHeight));
-    m_helper->setWidgetMovable(true);
-    m_helper->setWidgetResizable(false);
-    m_helper->setRubberBandOnMove(false);
-    m_helper->setRubberBandOnResize(false);
+    m_helper = FramelessSetup::attach(this, titltHeight);
 
     connect(m_minBtn, &QPushButton::clicked, this, &BaseWindow::onMin);
     connect(m_maxBtn, &QPushButton::clicked, this, &BaseWindow::onMaxSize);

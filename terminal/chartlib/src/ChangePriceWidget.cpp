@@ -6,15 +6,11 @@
 
 ChangePriceWidget::ChangePriceWidget(QWidget* parent) : BaseStyleWidget(parent)
 {
-    m_addBtn = StepEntryParts::makeStepButton(QStringLiteral("+"), this);
-    m_subBtn = StepEntryParts::makeStepButton(QStringLiteral("-"), this);
-    m_keyFilter = new ShieldSpritKeyFilter(this);
-    m_lineEdit = StepEntryParts::makeEntry(m_keyFilter, this);
-
-    QHBoxLayout* row = StepEntryParts::makeRow(this);
-    row->addWidget(m_subBtn);
-    row->addWidget(m_lineEdit);
-    row->addWidget(m_addBtn);
+    const StepEntryParts::Parts parts = StepEntryParts::build(this);
+    m_addBtn = parts.add;
+    m_subBtn = parts.sub;
+    m_keyFilter = parts.filter;
+    m_lineEdit = parts.entry;
 }
 
 void ChangePriceWidget::setWidgetState(bool hideButtons, bool hideBox)

@@ -10,22 +10,18 @@
 
 LineBtnWidget::LineBtnWidget(QWidget* parent) : BaseStyleWidget(parent)
 {
-    m_addBtn = StepEntryParts::makeStepButton(QStringLiteral("+"), this);
-    m_subBtn = StepEntryParts::makeStepButton(QStringLiteral("-"), this);
+    const StepEntryParts::Parts parts = StepEntryParts::build(this);
+    m_addBtn = parts.add;
+    m_subBtn = parts.sub;
+    m_keyFilter = parts.filter;
+    m_lineEdit = parts.entry;
     m_unitBox = new QComboBox(this);
     m_unitBox->setObjectName(QStringLiteral("tradeCom1"));
     auto* boxEdit = new QLineEdit(m_unitBox);
     boxEdit->hide();
     m_unitBox->setLineEdit(boxEdit);
     m_unitBox->setFixedWidth(0);
-    m_keyFilter = new ShieldSpritKeyFilter(this);
-    m_lineEdit = StepEntryParts::makeEntry(m_keyFilter, this);
-
-    QHBoxLayout* row = StepEntryParts::makeRow(this);
-    row->addWidget(m_subBtn);
-    row->addWidget(m_lineEdit);
-    row->addWidget(m_addBtn);
-    row->addWidget(m_unitBox);
+    parts.row->addWidget(m_unitBox);
 }
 
 void LineBtnWidget::setWidgetState(bool hideButtons, bool hideBox)

@@ -4,6 +4,7 @@
 
 namespace StepEntryParts {
 
+namespace {
 QPushButton* makeStepButton(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -13,24 +14,28 @@ QPushButton* makeStepButton(const QString& text, QWidget* parent)
     return b;
 }
 
-QLineEdit* makeEntry(ShieldSpritKeyFilter* filter, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QStringLiteral("cnumEdit"));
-    e->installEventFilter(filter);
-    e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    e->setAttribute(Qt::WA_InputMethodEnabled, false);
-    e->setContextMenuPolicy(Qt::NoContextMenu);
-    e->setFocusPolicy(Qt::StrongFocus);
-    return e;
-}
+} // namespace
 
-QHBoxLayout* makeRow(QWidget* parent)
+Parts build(QWidget* parent)
 {
-    auto* row = new QHBoxLayout(parent);
-    row->setContentsMargins(1, 1, 1, 1);
-    row->setSpacing(0);
-    return row;
+    Parts p;
+    p.add = makeStepButton(QStringLiteral("+"), parent);
+    p.sub = makeStepButton(QStringLiteral("-"), parent);
+    p.filter = new ShieldSpritKeyFilter(parent);
+    p.entry = new QLineEdit(parent);
+    p.entry->setObjectName(QStringLiteral("cnumEdit"));
+    p.entry->installEventFilter(p.filter);
+    p.entry->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    p.entry->setAttribute(Qt::WA_InputMethodEnabled, false);
+    p.entry->setContextMenuPolicy(Qt::NoContextMenu);
+    p.entry->setFocusPolicy(Qt::StrongFocus);
+    p.row = new QHBoxLayout(parent);
+    p.row->setContentsMargins(1, 1, 1, 1);
+    p.row->setSpacing(0);
+    p.row->addWidget(p.sub);
+    p.row->addWidget(p.entry);
+    p.row->addWidget(p.add);
+    return p;
 }
 
 } // namespace StepEntryParts

@@ -11,11 +11,16 @@ class ShieldSpritKeyFilter;
 // number entry that keeps its own keystrokes.
 namespace StepEntryParts {
 
-QPushButton* makeStepButton(const QString& text, QWidget* parent);
-// The entry "cnumEdit" with the focus filter installed, left-aligned, without input method
-// and context menu.
-QLineEdit* makeEntry(ShieldSpritKeyFilter* filter, QWidget* parent);
-// The row: margin 1, spacing 0.
-QHBoxLayout* makeRow(QWidget* parent);
+struct Parts {
+    QPushButton* add;
+    QPushButton* sub;
+    ShieldSpritKeyFilter* filter;
+    QLineEdit* entry;
+    QHBoxLayout* row; // "-", the entry, "+", with margin 1 and spacing 0
+};
+
+// The "+" and "-" buttons "numBtn" (width 0 until the first layout), and the entry "cnumEdit"
+// with the focus filter installed, left-aligned, without input method and context menu.
+Parts build(QWidget* parent);
 
 } // namespace StepEntryParts

@@ -4,6 +4,10 @@
 #include <SarvikChartLib/BaseQWidget.h>
 #include <SarvikChartLib/BaseRadioHead.h>
 #include <SarvikChartLib/BaseWindow.h>
+#include <SarvikChartLib/CompleterLine.h>
+#include <SarvikChartLib/ICompleterSearch.h>
+#include <SarvikChartLib/MyLineEdit.h>
+#include <SarvikChartLib/MyListView.h>
 #include <SarvikChartLib/ChangePriceWidget.h>
 #include <SarvikChartLib/CustomListView.h>
 #include <SarvikChartLib/CustomTable.h>
@@ -570,6 +574,52 @@ TEST_P(ScreenshotTest, NoticesAndOverlay)
     const QImage img = compose(all);
     save(img, "notices");
     for (QWidget* w : all) delete w;
+}
+
+namespace {
+class ScreenshotIndex : public ICompleterSearch {
+public:
+    void matchStockData(const QString& text, QList<CompleterStock>& result, int) override
+    {
+        struct Row {
+            const char *code, *name;
+            int exchange;
+        };
+        const Row rows[] = {{"00700", "腾讯控股", 7}, {"000001", "平安银行", 6}, {"600000", "浦发银行", 5},
+                            {"00005", "汇丰控股", 7}, {"000858", "五粮液", 6}, {"AAPL", "Apple Inc.", 9}};
+        for (const Row& r : rows) {
+            if (!QString::fromUtf8(r.code).startsWith(text) && !(text == "0" && r.exchange == 9)) continue;
+            CompleterStock s;
+            s.id = 1;
+            s.code = r.code;
+            s.name = r.name;
+            s.exchange = r.exchange;
+            result << s;
+        }
+    }
+};
+} // namespace
+
+TEST_P(ScreenshotTest, StockCodeCompleter)
+{
+    ScreenshotIndex index;
+    ICompleterSearch::setInstance(&index);
+    auto* panel = new QWidget;
+    panel->setObjectName("infowidget");
+    panel->resize(280, 240);
+    auto* line = new CompleterLine(panel);
+    line->setGeometry(14, 14, 250, 28);
+    line->setFixedSize(250, 28);
+    panel->show();
+    QApplication::setActiveWindow(panel);
+    line->GetLineEdit()->setFocus();
+    QTest::keyClick(line->GetLineEdit(), '0');
+    line->listView()->setCurrentIndex(line->listView()->model()->index(1, 0));
+    EXPECT_TRUE(line->listView()->isVisible());
+    const QImage img = compose({panel});
+    save(img, "completer");
+    delete panel;
+    ICompleterSearch::setInstance(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, ScreenshotTest,
