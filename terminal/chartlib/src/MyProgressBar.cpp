@@ -98,7 +98,7 @@ void MyProgressBar::paintEvent(QPaintEvent*)
     const QPainterPath marker = checkInfoPath();
     p.fillPath(marker, QColor(QStringLiteral("#4fadff")));
     p.setFont(m_textFont);
-    p.setPen(Qt::white);
+    p.setPen(m_textColor);
     const QString text = QStringLiteral("%1%").arg(m_percent);
     const int tw = QFontMetrics(m_textFont).horizontalAdvance(text);
     p.drawText(QRect(m_markX - 9, m_markY - 18, tw, 12), Qt::AlignCenter, text);

@@ -14,7 +14,8 @@ public:
     virtual ~ICompleterSearch();
     virtual void matchStockData(const QString& text, QList<CompleterStock>& result, int kind) = 0;
 
-    // The index every completer searches; none until the business library sets it.
+    // The index every completer searches: the one set, or else the business library's
+    // stock index (StockSearchCache).
     static ICompleterSearch* getInstance();
     static void setInstance(ICompleterSearch* search);
     // Short exchange text and badge colour of a terminal exchange number.

@@ -12,6 +12,8 @@ class QProgressBar;
 // it. Values and maximum are 64-bit, so files above 2 GiB count right. GUI thread.
 class SARVIKCHARTLIB_API MyProgressBar : public QWidget {
     Q_OBJECT
+    // The percentage's colour, white by default; a skin may set it ("qproperty-textColor").
+    Q_PROPERTY(QColor textColor MEMBER m_textColor)
 public:
     explicit MyProgressBar(QWidget* parent = nullptr);
 
@@ -42,4 +44,5 @@ private:
     int m_markX = 0;
     int m_markY = 0;
     QFont m_textFont;
+    QColor m_textColor{Qt::white};
 };
