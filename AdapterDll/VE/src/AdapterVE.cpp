@@ -116,6 +116,7 @@ AdapterVE_Trade::~AdapterVE_Trade()
 template <class Work>
 int AdapterVE_Trade::post(Work work)
 {
+    if (m_joined) return -1;
     // The strand's thread is a handler boundary: nothing may escape it.
     boost::asio::post(*m_strands->req, [this, work]() mutable {
         try {
@@ -132,7 +133,7 @@ int AdapterVE_Trade::post(Work work)
 int AdapterVE_Trade::start()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_status != Initial) return -1;
+    if (m_status != Initial || m_joined) return -1;
     m_status = Online;
     boost::asio::post(*m_strands->login, [this] {
         try {
@@ -165,8 +166,10 @@ int AdapterVE_Trade::stop()
 
 int AdapterVE_Trade::join()
 {
+    // The worker threads end here, for good: a stopped adapter that is joined takes no more work.
     if (m_status != Initial) return -1;
-    m_rpcEngine->join();
+    m_joined = true;
+    m_rpcEngine->uninit();
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,7 @@ private:
     int m_frontID = 1;
     int m_sessionID = 1;
     int m_maxOrderRef = 1;
+    std::atomic<bool> m_joined{false};
     QV::AdapterDll::VESim::DbImpl m_db;
     std::unique_ptr<QV::AdapterDll::VESim::SimExchange> m_sim;
     boost::shared_ptr<Rpc::RpcEngine> m_rpcEngine;
