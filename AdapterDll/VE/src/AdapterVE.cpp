@@ -1,5 +1,6 @@
 #include "AdapterVE.h"
 
+#include <VESim/SimSetup.h>
 #include <VESim/SqlTable.h>
 
 #include <QV/Base/Common/LogMacros.h>
@@ -7,8 +8,6 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
-
-#include <unistd.h>
 
 #include <cstring>
 #include <exception>
@@ -21,12 +20,6 @@ namespace Adapter {
 using namespace QV::AdapterDll::VESim;
 
 namespace {
-
-std::string workingFolder()
-{
-    char path[4096];
-    return ::getcwd(path, sizeof(path)) ? std::string(path) : std::string(".");
-}
 
 int adapterType(const std::string& type)
 {
@@ -75,10 +68,6 @@ int AdapterVE_Trade::init(std::string& error)
     m_sim = std::make_unique<SimExchange>(settings, m_db);
     m_sim->setSession(m_frontID, m_sessionID);
 
-    SimRules rules;
-    rules.parse(m_params.m_userProductInfo);
-    m_sim->setRules(rules);
-
     m_rpcEngine = boost::make_shared<Rpc::RpcEngine>();
     m_rpcEngine->init(0, 4);
     m_strands = std::make_unique<Strands>();
@@ -89,18 +78,10 @@ int AdapterVE_Trade::init(std::string& error)
     if (m_db.open("sqlite://file:///" + folder + "/config/AdapterVE.db") != 0)
         QV_LOG_ERROR("", "AdapterID %s: cannot open %s/config/AdapterVE.db", m_adapterName.c_str(), folder.c_str());
 
-    std::map<std::string, double> table;
-    if (loadNumberFile(folder + "/config/multiple.dat", table, error) != 0) {
+    if (setUpSimulator(*m_sim, m_params.m_userProductInfo, folder, error) != 0) {
         QV_LOG_ERROR("", "AdapterID %s: %s", m_adapterName.c_str(), error.c_str());
         return -1;
     }
-    m_sim->setMultiples(table);
-    if (loadNumberFile(folder + "/config/prices.dat", table, error) != 0) {
-        QV_LOG_ERROR("", "AdapterID %s: %s", m_adapterName.c_str(), error.c_str());
-        return -1;
-    }
-    m_sim->setReferencePrices(table);
-    m_sim->restore();
 
     QV_LOG_INFO("", "启动的adpater类型:%s", m_params.m_type.c_str());
     m_adapterType = adapterType(m_params.m_type);
@@ -113,12 +94,39 @@ AdapterVE_Trade::~AdapterVE_Trade()
     if (m_rpcEngine) m_rpcEngine->uninit();
 }
 
-template <class Work>
-int AdapterVE_Trade::post(Work work)
+int AdapterVE_Trade::post(std::function<void()> work)
+{
+    Task task;
+    task.run = std::move(work);
+    return schedule(std::move(task));
+}
+
+int AdapterVE_Trade::schedule(Task task)
 {
     if (m_joined) return -1;
-    // The strand's thread is a handler boundary: nothing may escape it.
-    boost::asio::post(*m_strands->req, [this, work]() mutable {
+    bool postDrain;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.push_back(std::move(task));
+        postDrain = !m_drainPosted;
+        m_drainPosted = true;
+    }
+    if (postDrain) boost::asio::post(*m_strands->req, [this] { drain(); });
+    return 0;
+}
+
+void AdapterVE_Trade::drain()
+{
+    constexpr std::size_t kMaxBatch = 512; // bounds how long the first order of a batch waits
+    std::deque<Task> tasks;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        tasks.swap(m_queue);
+        m_drainPosted = false;
+    }
+    // The strand's thread is a handler boundary: nothing may escape it, and one failing
+    // request or slot must not take the others of the queue with it.
+    auto guarded = [this](const std::function<void()>& work) {
         try {
             work();
         } catch (const std::exception& e) {
@@ -126,8 +134,42 @@ int AdapterVE_Trade::post(Work work)
         } catch (...) {
             QV_LOG_ERROR("", "AdapterID %s: request failed", m_adapterName.c_str());
         }
-    });
-    return 0;
+    };
+    for (std::size_t i = 0; i < tasks.size();) {
+        if (!tasks[i].isOrder) {
+            guarded(tasks[i++].run);
+            continue;
+        }
+        std::vector<std::pair<std::size_t, SimResult>> done;
+        const bool batch = m_sim->beginBatch() == 0;
+        for (; i < tasks.size() && tasks[i].isOrder && done.size() < kMaxBatch; ++i) {
+            const Task& task = tasks[i];
+            SimResult failed; // what stands when the simulator throws
+            failed.error = SimResult::Rejected;
+            failed.message = "internal error";
+            done.emplace_back(i, failed);
+            guarded([&] { done.back().second = m_sim->placeOrder(task.order, task.status); });
+        }
+        bool stored = !batch;
+        guarded([&] { stored = !batch || m_sim->commitBatch(); });
+        for (auto& d : done) guarded([&] { answerOrder(tasks[d.first], d.second, stored); });
+    }
+}
+
+void AdapterVE_Trade::answerOrder(const Task& task, SimResult& result, bool stored)
+{
+    if (result.error == SimResult::OK && !stored) {
+        result.error = SimResult::Database;
+        result.message = "database write failed";
+    }
+    if (result.error != SimResult::OK) {
+        const int code = result.error >= SimResult::NoAccount ? result.error : -1;
+        RspInfo info = rspInfo(task.requestId, code, result.message);
+        sigOrderInsert(&task.order, &info);
+        return;
+    }
+    sigOrderRtn(&result.report);
+    if (result.traded) sigTradeRtn(&result.trade);
 }
 
 int AdapterVE_Trade::start()
@@ -185,18 +227,12 @@ int AdapterVE_Trade::reqOrderInsert(const OrderInsert* req, int requestId)
         return -1;
     }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    OrderInsert order = *req;
-    return post([this, order, status, requestId] {
-        SimResult result = m_sim->placeOrder(order, status);
-        if (result.error != SimResult::OK) {
-            const int code = result.error >= SimResult::NoAccount ? result.error : -1;
-            RspInfo info = rspInfo(requestId, code, result.message);
-            sigOrderInsert(&order, &info);
-            return;
-        }
-        sigOrderRtn(&result.report);
-        if (result.traded) sigTradeRtn(&result.trade);
-    });
+    Task task;
+    task.isOrder = true;
+    task.order = *req;
+    task.status = status;
+    task.requestId = requestId;
+    return schedule(std::move(task));
 }
 
 int AdapterVE_Trade::reqOrderCancel(const OrderCancel* req, int requestId)

@@ -8,6 +8,9 @@
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -43,8 +46,19 @@ public:
 private:
     explicit AdapterVE_Trade(const AdapterParams& params);
     int init(std::string& error);
-    template <class Work>
-    int post(Work work);
+    // Requests wait in one queue that the request strand drains in order; consecutive orders
+    // are stored in one transaction and answered once it committed.
+    struct Task {
+        bool isOrder = false;
+        OrderInsert order{};
+        int status = 0;
+        int requestId = 0;
+        std::function<void()> run;
+    };
+    int post(std::function<void()> work);
+    int schedule(Task task);
+    void drain();
+    void answerOrder(const Task& task, QV::AdapterDll::VESim::SimResult& result, bool stored);
     std::string exchangeCondition() const;
     void rspQryOrder(int requestId);
     void rspQryTrade(int requestId);
@@ -58,6 +72,9 @@ private:
     int m_sessionID = 1;
     int m_maxOrderRef = 1;
     std::atomic<bool> m_joined{false};
+    std::mutex m_queueMutex;
+    std::deque<Task> m_queue;
+    bool m_drainPosted = false;
     QV::AdapterDll::VESim::DbImpl m_db;
     std::unique_ptr<QV::AdapterDll::VESim::SimExchange> m_sim;
     boost::shared_ptr<Rpc::RpcEngine> m_rpcEngine;

@@ -286,6 +286,9 @@ int DbImpl::createTables()
 int DbImpl::begin() { return m_db ? m_db->execute("begin") : -1; }
 int DbImpl::commit() { return m_db ? m_db->execute("commit") : -1; }
 int DbImpl::rollback() { return m_db ? m_db->execute("rollback") : -1; }
+int DbImpl::savepoint() { return m_db ? m_db->execute("savepoint sim_order") : -1; }
+int DbImpl::releaseSavepoint() { return m_db ? m_db->execute("release sim_order") : -1; }
+int DbImpl::rollbackToSavepoint() { return m_db ? m_db->execute("rollback to sim_order") : -1; }
 
 int DbImpl::selectAccountInfo(const std::string& where, const P::SqlValues& args, std::vector<AccountRow>& rows)
 {

@@ -122,6 +122,45 @@ struct SimExchange::Txn {
     }
 };
 
+struct SimExchange::Snapshot {
+    bool hasAccount;
+    AccountInfo account;
+    std::map<std::string, OrderRtn> working;
+    std::map<BookKey, PositionStatics> positions;
+    std::map<std::string, std::map<std::string, PositionDetail>> details;
+    std::map<InstrumentKey, double> lastPrices;
+    unsigned orderSysRef;
+    unsigned tradeID;
+};
+
+SimExchange::~SimExchange() = default;
+
+int SimExchange::beginBatch()
+{
+    if (m_batch || m_db.begin() != 0) return -1;
+    m_batch.reset(new Snapshot{m_hasAccount, m_account, m_working, m_positions, m_details, m_lastPrices,
+                               m_orderSysRef, m_tradeID});
+    return 0;
+}
+
+bool SimExchange::commitBatch()
+{
+    if (!m_batch) return false;
+    std::unique_ptr<Snapshot> before = std::move(m_batch);
+    if (m_db.commit() == 0) return true;
+    QV_LOG_ERROR("", "AdapterID %s: the orders of a batch could not be stored", m_settings.adapterName.c_str());
+    m_db.rollback();
+    m_hasAccount = before->hasAccount;
+    m_account = before->account;
+    m_working.swap(before->working);
+    m_positions.swap(before->positions);
+    m_details.swap(before->details);
+    m_lastPrices.swap(before->lastPrices);
+    m_orderSysRef = before->orderSysRef;
+    m_tradeID = before->tradeID;
+    return false;
+}
+
 SimExchange::SimExchange(SimSettings settings, DbImpl& db)
     : m_settings(std::move(settings)),
       m_db(db),
@@ -595,7 +634,8 @@ bool SimExchange::store(Txn& txn, const OrderRtn& report, const TradeRtn* trade)
 {
     const std::string& user = m_settings.userID;
     const std::string& account = m_settings.investorID;
-    if (m_db.begin() != 0) return false;
+    const bool inBatch = m_batch != nullptr;
+    if ((inBatch ? m_db.savepoint() : m_db.begin()) != 0) return false;
     bool ok = true;
     if (trade != nullptr) {
         TradeRow row{textOf(trade->m_tradeID), user, account, *trade};
@@ -633,6 +673,10 @@ bool SimExchange::store(Txn& txn, const OrderRtn& report, const TradeRtn* trade)
             QV_LOG_INFO("", "update positionDetails failed");
             ok = false;
         }
+    }
+    if (inBatch) {
+        if (!ok) m_db.rollbackToSavepoint();
+        return m_db.releaseSavepoint() == 0 && ok;
     }
     if (ok && m_db.commit() == 0) return true;
     m_db.rollback();

@@ -1,10 +1,9 @@
 #include "AdapterVE.h"
 
+#include <VESim/SimSetup.h>
 #include <VESim/SqlTable.h>
 
 #include <QV/Base/Common/LogMacros.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,12 +15,6 @@ namespace Adapter {
 using namespace QV::AdapterDll::VESim;
 
 namespace {
-
-std::string workingFolder()
-{
-    char path[4096];
-    return ::getcwd(path, sizeof(path)) ? std::string(path) : std::string(".");
-}
 
 RspInfo noSupport()
 {
@@ -60,22 +53,13 @@ int AdapterVE_TradeEx::init(std::string& error)
     m_sim = std::make_unique<SimExchange>(settings, m_db);
     m_sim->setSession(0, 0);
 
-    // The rules and the multipliers come from the same settings as the signal-based twin's,
-    // so that valid orders are accepted.
-    SimRules rules;
-    rules.parse(m_params.m_userProductInfo);
-    m_sim->setRules(rules);
-
     const std::string folder = workingFolder();
     if (m_db.open("sqlite://file:///" + folder + "/config/AdapterVEAsyc.db") != 0)
         QV_LOG_ERROR("", "AdapterID %s: cannot open %s/config/AdapterVEAsyc.db", m_adapterName.c_str(),
                      folder.c_str());
-    std::map<std::string, double> table;
-    if (loadNumberFile(folder + "/config/multiple.dat", table, error) != 0) return -1;
-    m_sim->setMultiples(table);
-    if (loadNumberFile(folder + "/config/prices.dat", table, error) != 0) return -1;
-    m_sim->setReferencePrices(table);
-    m_sim->restore();
+    // The rules and the multipliers come from the same settings as the signal-based twin's,
+    // so that valid orders are accepted.
+    if (setUpSimulator(*m_sim, m_params.m_userProductInfo, folder, error) != 0) return -1;
     return 0;
 }
 

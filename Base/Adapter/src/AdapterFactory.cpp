@@ -5,6 +5,7 @@
 #include <QV/Base/Adapter/SettlementAdapter.h>
 #include <QV/Base/Adapter/SplitString.h>
 #include <QV/Base/Adapter/TradeAdapter.h>
+#include <QV/Base/Adapter/TextField.h>
 #include <QV/Base/Adapter/TradeAdapterEx.h>
 #include <QV/Base/Common/XmlConfig.h>
 
@@ -32,13 +33,6 @@ std::string programFolder()
     std::string exe(path, static_cast<std::size_t>(n));
     const std::string::size_type slash = exe.rfind('/');
     return slash == std::string::npos ? "." : exe.substr(0, slash == 0 ? 1 : slash);
-}
-
-template <std::size_t N>
-std::string text(const char (&field)[N])
-{
-    const void* end = std::memchr(field, '\0', N);
-    return std::string(field, end ? static_cast<const char*>(end) - field : N);
 }
 
 } // namespace
@@ -224,9 +218,9 @@ boost::shared_ptr<T> AdapterFactory::create(const std::string& id, const char* s
     }
     AdapterParams params = entry;
     if (user != nullptr) {
-        params.m_userID = text(user->m_userID);
-        params.m_investorID = text(user->m_accountID);
-        params.m_passwordT = text(user->m_password);
+        params.m_userID = textOf(user->m_userID);
+        params.m_investorID = textOf(user->m_accountID);
+        params.m_passwordT = textOf(user->m_password);
     }
     try {
         return creator(params);

@@ -1,5 +1,7 @@
 #include <QV/Base/Adapter/SyncTradeRecords.h>
 
+#include <QV/Base/Adapter/TextField.h>
+
 #include <cstring>
 #include <sstream>
 
@@ -8,18 +10,10 @@ namespace Base {
 namespace Adapter {
 
 namespace {
-// Texts of the records may fill their arrays; read them within the array only.
-template <std::size_t N>
-std::string text(const char (&field)[N])
-{
-    const void* end = std::memchr(field, '\0', N);
-    return std::string(field, end ? static_cast<const char*>(end) - field : N);
-}
-
 template <std::size_t N>
 std::string masked(const char (&field)[N])
 {
-    return maskPersonal(text(field).c_str());
+    return maskPersonal(textOf(field).c_str());
 }
 } // namespace
 
@@ -34,36 +28,36 @@ std::string maskPersonal(const char* value)
 std::string toString(const CreateClientReq& r)
 {
     std::ostringstream out;
-    out << "m_uuID:" << text(r.m_uuID) << ", m_clientACCID:" << text(r.m_clientACCID)
+    out << "m_uuID:" << textOf(r.m_uuID) << ", m_clientACCID:" << textOf(r.m_clientACCID)
         << ", m_name:" << masked(r.m_name) << ", m_email:" << masked(r.m_email)
         << ", m_phone:" << masked(r.m_phone) << ", m_idNumber:" << masked(r.m_idNumber)
         << ", m_address:" << masked(r.m_address) << ", m_is_open_hk:" << r.m_is_open_hk
         << ", m_is_open_zht:" << r.m_is_open_zht << ", m_is_open_us:" << r.m_is_open_us
-        << ", m_createUser:" << text(r.m_createUser);
+        << ", m_createUser:" << textOf(r.m_createUser);
     return out.str();
 }
 
 std::string toString(const CashInOutReq& r)
 {
     std::ostringstream out;
-    out << "m_uuID:" << text(r.m_uuID) << ", m_tranDate:" << r.m_tranDate
-        << ", m_clientACCID:" << text(r.m_clientACCID) << ", m_ccy:" << text(r.m_ccy)
-        << ", m_amount:" << r.m_amount << ", m_remark:" << text(r.m_remark)
-        << ", m_glMappingItemID:" << text(r.m_glMappingItemID) << ", m_cheque:" << masked(r.m_cheque)
+    out << "m_uuID:" << textOf(r.m_uuID) << ", m_tranDate:" << r.m_tranDate
+        << ", m_clientACCID:" << textOf(r.m_clientACCID) << ", m_ccy:" << textOf(r.m_ccy)
+        << ", m_amount:" << r.m_amount << ", m_remark:" << textOf(r.m_remark)
+        << ", m_glMappingItemID:" << textOf(r.m_glMappingItemID) << ", m_cheque:" << masked(r.m_cheque)
         << ", m_bankAccID:" << masked(r.m_bankAccID) << ", m_tranType:" << r.m_tranType
-        << ", m_createUser:" << text(r.m_createUser) << ", m_createTime:" << r.m_createTime;
+        << ", m_createUser:" << textOf(r.m_createUser) << ", m_createTime:" << r.m_createTime;
     return out.str();
 }
 
 std::string toString(const ProductInOutReq& r)
 {
     std::ostringstream out;
-    out << "m_uuID:" << text(r.m_uuID) << ", m_tranDate:" << r.m_tranDate
-        << ", m_clientACCID:" << text(r.m_clientACCID) << ", m_productID:" << text(r.m_productID)
+    out << "m_uuID:" << textOf(r.m_uuID) << ", m_tranDate:" << r.m_tranDate
+        << ", m_clientACCID:" << textOf(r.m_clientACCID) << ", m_productID:" << textOf(r.m_productID)
         << ", m_qty:" << r.m_qty << ", m_custodian_acc_id:" << masked(r.m_custodian_acc_id)
         << ", m_nomineeFlag:" << r.m_nomineeFlag << ", m_tranType:" << r.m_tranType
-        << ", m_remark:" << text(r.m_remark) << ", m_avgPrice:" << r.m_avgPrice
-        << ", m_createTime:" << r.m_createTime << ", m_createUser:" << text(r.m_createUser);
+        << ", m_remark:" << textOf(r.m_remark) << ", m_avgPrice:" << r.m_avgPrice
+        << ", m_createTime:" << r.m_createTime << ", m_createUser:" << textOf(r.m_createUser);
     return out.str();
 }
 

@@ -1,5 +1,7 @@
 #include "RecordText.h"
 
+#include <QV/Base/Adapter/TextField.h>
+
 #include <cstring>
 #include <sstream>
 
@@ -8,12 +10,7 @@ namespace Host {
 
 namespace {
 
-template <std::size_t N>
-std::string text(const char (&field)[N])
-{
-    const void* end = std::memchr(field, '\0', N);
-    return std::string(field, end ? static_cast<const char*>(end) - field : N);
-}
+using QV::Base::Adapter::textOf;
 
 template <class E>
 std::string name(E value)
@@ -24,22 +21,22 @@ std::string name(E value)
 
 } // namespace
 
-std::string toText(const A::InstrumentKey& key) { return name(key.m_exchangeID) + "." + text(key.m_instrumentID); }
+std::string toText(const A::InstrumentKey& key) { return name(key.m_exchangeID) + "." + textOf(key.m_instrumentID); }
 
 std::string toText(const A::RspInfo* info)
 {
     if (info == nullptr) return "(no answer info)";
     std::ostringstream o;
     o << "request " << info->m_requestID << " error " << info->m_errorID;
-    if (info->m_errorMsg[0]) o << " \"" << text(info->m_errorMsg) << "\"";
+    if (info->m_errorMsg[0]) o << " \"" << textOf(info->m_errorMsg) << "\"";
     return o.str();
 }
 
 std::string toText(const A::UserLoginRsp& r)
 {
     std::ostringstream o;
-    o << "login day " << r.m_tradingDay << " time " << text(r.m_loginTime) << " broker " << text(r.m_brokerID)
-      << " system " << text(r.m_systemName) << " front " << r.m_frontID << " session " << r.m_sessionID;
+    o << "login day " << r.m_tradingDay << " time " << textOf(r.m_loginTime) << " broker " << textOf(r.m_brokerID)
+      << " system " << textOf(r.m_systemName) << " front " << r.m_frontID << " session " << r.m_sessionID;
     return o.str();
 }
 
@@ -49,20 +46,20 @@ std::string toText(const A::OrderInsert& r)
     o << toText(r.m_instrumentKey) << " " << name(r.m_direction) << " " << r.m_volume << " @ " << r.m_price << " "
       << name(r.m_orderType);
     if (r.m_offsetFlag != A::OffsetFlag::NA) o << " " << name(r.m_offsetFlag);
-    if (r.m_orderSysRef[0]) o << " ref " << text(r.m_orderSysRef);
-    if (r.m_orderLocalRef[0]) o << " local " << text(r.m_orderLocalRef);
+    if (r.m_orderSysRef[0]) o << " ref " << textOf(r.m_orderSysRef);
+    if (r.m_orderLocalRef[0]) o << " local " << textOf(r.m_orderLocalRef);
     return o.str();
 }
 
 std::string toText(const A::OrderCancel& r)
 {
-    return "cancel " + toText(r.m_instrumentKey) + " ref " + text(r.m_orderSysID);
+    return "cancel " + toText(r.m_instrumentKey) + " ref " + textOf(r.m_orderSysID);
 }
 
 std::string toText(const A::OrderRtn& r)
 {
     std::ostringstream o;
-    o << "order " << text(r.m_orderInsert.m_orderSysRef) << " " << toText(r.m_orderInsert.m_instrumentKey) << " "
+    o << "order " << textOf(r.m_orderInsert.m_orderSysRef) << " " << toText(r.m_orderInsert.m_instrumentKey) << " "
       << name(r.m_orderInsert.m_direction) << " " << r.m_orderInsert.m_volume << " @ " << r.m_orderInsert.m_price
       << " " << name(r.m_status) << " traded " << r.m_tradeVolume << " remain " << r.m_remainVolume << " time "
       << r.m_updateTime;
@@ -72,7 +69,7 @@ std::string toText(const A::OrderRtn& r)
 std::string toText(const A::TradeRtn& r)
 {
     std::ostringstream o;
-    o << "trade " << text(r.m_tradeID) << " order " << text(r.m_orderInsert.m_orderSysRef) << " "
+    o << "trade " << textOf(r.m_tradeID) << " order " << textOf(r.m_orderInsert.m_orderSysRef) << " "
       << toText(r.m_orderInsert.m_instrumentKey) << " " << name(r.m_orderInsert.m_direction) << " " << r.m_tradeVolume
       << " @ " << r.m_tradePrice << " day " << r.m_tradeDay << " time " << r.m_tradeTime;
     return o.str();
@@ -96,7 +93,7 @@ std::string toText(const A::PositionStaticsEx& p) { return positionText(p); }
 std::string toText(const A::PositionDetail& d)
 {
     std::ostringstream o;
-    o << "detail " << toText(d.m_instrumentKey) << " " << name(d.m_direction) << " trade " << text(d.m_tradeID)
+    o << "detail " << toText(d.m_instrumentKey) << " " << name(d.m_direction) << " trade " << textOf(d.m_tradeID)
       << " position " << d.m_position << " open price " << d.m_openPrice;
     return o.str();
 }

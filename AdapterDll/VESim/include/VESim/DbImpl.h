@@ -47,6 +47,10 @@ public:
     int begin();
     int commit();
     int rollback();
+    // One order inside a larger transaction: its writes stand or go together.
+    int savepoint();
+    int releaseSavepoint();
+    int rollbackToSavepoint();
 
     int selectAccountInfo(const std::string& where, const Base::Persistence::SqlValues& args, std::vector<AccountRow>& rows);
     int replaceAccountInfo(const AccountRow& row);

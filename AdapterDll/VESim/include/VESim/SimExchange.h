@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -65,6 +66,7 @@ struct SimResult {
 class SimExchange {
 public:
     SimExchange(SimSettings settings, DbImpl& db);
+    ~SimExchange();
 
     // Restores the account (rolling it to today), today's working orders, the positions, the
     // open position details, the identifier counters and the last fill prices.
@@ -78,6 +80,12 @@ public:
         m_frontID = frontID;
         m_sessionID = sessionID;
     }
+
+    // Several orders in one transaction, so that their writes reach the file together. Each
+    // order still stands or goes alone inside it; when the batch cannot be committed, every
+    // order of it is undone in the books and the caller must answer them as not booked.
+    int beginBatch();
+    bool commitBatch();
 
     // The rule status of an instrument; 0 when no rule matches.
     int matchStatus(const std::string& instrumentID) const { return m_rules.match(instrumentID); }
@@ -130,6 +138,9 @@ private:
     void loadCounters();
     void loadLastPrices();
     int64_t stamp() const;
+
+    struct Snapshot;
+    std::unique_ptr<Snapshot> m_batch; // the books as they were when the batch began
 
     SimSettings m_settings;
     DbImpl& m_db;

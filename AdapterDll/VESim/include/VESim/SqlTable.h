@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QV/Base/Adapter/TextField.h>
 #include <QV/Base/Persistence/ResultSet.h>
 #include <QV/Base/Persistence/SqlDB.h>
 #include <QV/Base/Persistence/SqlValue.h>
@@ -25,23 +26,8 @@ struct Column {
     std::function<void(Row&, const P::ResultSet&, int)> set;
 };
 
-// A text field of a record, within its array (it may fill the array without a NUL).
-template <std::size_t N>
-std::string textOf(const char (&field)[N])
-{
-    const void* end = std::memchr(field, '\0', N);
-    return std::string(field, end ? static_cast<const char*>(end) - field : N);
-}
-inline const std::string& textOf(const std::string& field) { return field; }
-
-// Texts read back longer than the field's room are cut to it.
-template <std::size_t N>
-void setText(char (&field)[N], const std::string& value)
-{
-    std::memset(field, 0, N);
-    std::memcpy(field, value.data(), std::min(value.size(), N - 1));
-}
-inline void setText(std::string& field, const std::string& value) { field = value; }
+using QV::Base::Adapter::setText;
+using QV::Base::Adapter::textOf;
 
 // Maps rows of one type onto a table: every statement names the columns in order and binds
 // every value, so no value ever becomes part of the statement's text.
