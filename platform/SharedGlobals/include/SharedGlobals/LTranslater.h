@@ -12,7 +12,7 @@
 // thread; the look-ups may then be called from any thread.
 class SHAREDGLOBALS_API LTranslater {
 public:
-    enum Language { Chinese = 0, English = 1 };
+    enum Language : int { Chinese = 0, English = 1 };  // other numbers pass through unchanged
     enum Timezone { China = 0, UnitedStates = 1 };
 
     static Language lg;

@@ -1,0 +1,5 @@
+#include <SarvikBLL/FrameContainerBase.h>
+
+FrameContainerBase::FrameContainerBase(QWidget* parent, bool active) : FrameBaseWidget(parent, active) {}
+
+FrameContainerBase::~FrameContainerBase() = default;

@@ -1,0 +1,30 @@
+#include <SarvikBLL/Palette.h>
+
+const QColor ColorRed(255, 55, 55, 255);
+const QColor ColorGreen(15, 195, 81, 255);
+const QColor ColorBlack("#000000");
+const QColor ColorTransparent(0, 0, 0, 0);
+const QColor ColorWhite("#FFFFFF");
+const QColor ColorGray("#B3B7BE");
+const QColor ColorSlate(131, 143, 158, 255);
+const QColor ColorBlue("#3B84EF");
+const QColor ColorYellow(255, 255, 0, 255);
+const QColor ColorOrange(255, 153, 0, 255);
+const QColor ColorCharcoal(51, 53, 56, 255);
+const QColor ColorPurple(204, 0, 255, 255);
+const QColor ColorLightBlue("#559AFF");
+const QColor ColorMidGray("#919AA3");
+const QColor ColorSteelBlue("#2D599D");
+const QColor ColorDarkGray("#22282F");
+const QColor ColorPaleGray("#DBE2E8");
+const QColor ColorSlateDark("#292D37");
+const QColor ColorNavy("#203351");
+const QColor ColorNearBlack("#1D1F24");
+const QColor ColorDenim(40, 70, 105, 255);
+const QColor ColorInk("#1B293B");
+const QColor ColorMarine(37, 58, 84, 255);
+const QColor ColorGold(253, 191, 64, 255);
+const QColor ColorGunmetal(36, 44, 58, 255);
+const QColor ColorSkyBlue(79, 155, 255, 255);
+const QColor ColorCornflower(80, 151, 255, 255);
+const QColor ColorRoyalBlue(59, 132, 239, 255);
