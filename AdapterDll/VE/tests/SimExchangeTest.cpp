@@ -325,6 +325,25 @@ TEST_F(SimExchangeTest, FailedWriteLeavesBooksAndCountersAsTheyWere)
     EXPECT_EQ("Demo_O_t0000000002", sim->nextOrderSysRef());
 }
 
+TEST_F(SimExchangeTest, OrderOfABatchWhoseWriteFailsIsUndoneAlone)
+{
+    auto raw = QV::Base::Persistence::SqlDB::open("sqlite://file:///" + folder + "/AdapterVE.db");
+    ASSERT_EQ(0, raw->execute("drop table InterTradeRtn"));
+    raw.reset();
+    ASSERT_EQ(0, sim->beginBatch());
+    SimResult queued = place(order(Exchange::SSE, "601000", Direction::Buy, 100, 10.0)); // no trade to write
+    SimResult filled = place(order(Exchange::SSE, "600000", Direction::Buy, 100, 10.0));
+    ASSERT_TRUE(sim->commitBatch());
+    EXPECT_EQ(SimResult::OK, queued.error);
+    EXPECT_EQ(SimResult::Database, filled.error);
+    EXPECT_EQ(1000.0, account().m_frozenMoney);
+    EXPECT_EQ(1000000.0 - 1000.0, account().m_available);
+    std::vector<OrderRow> rows;
+    ASSERT_EQ(0, db->selectInterOrderRtn("", {}, rows));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(textOf(queued.report.m_orderInsert.m_orderSysRef), rows[0].interOrderSysRef);
+}
+
 TEST_F(SimExchangeTest, RestartRestoresStateAndContinuesIdentifiers)
 {
     ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 10.0)).error);
