@@ -271,12 +271,13 @@ void answerRows(int rc, const std::vector<Row>& rows, int requestId, const char*
         signal(nullptr, &info, true);
         return;
     }
+    // No row is a success: the answer still carries an RspInfo, never a null one.
+    RspInfo info = rspInfo(requestId, 0, std::string());
     if (rows.empty()) {
-        signal(nullptr, nullptr, true);
+        signal(nullptr, &info, true);
         return;
     }
     Rsp rsp{};
-    RspInfo info = rspInfo(requestId, 0, std::string());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rsp = Rsp{};
         fill(rsp, rows[i]);

@@ -43,8 +43,10 @@ public:
         t.sigQryOrder.connect([this](const OrderQryRsp* r, const RspInfo*, bool last) {
             add(r ? "order row " + textOf(r->m_orderRtn.m_orderInsert.m_orderSysRef) : std::string("order none"), last);
         });
-        t.sigQryTrade.connect([this](const TradeQryRsp* r, const RspInfo*, bool last) {
-            add(r ? "trade row " + std::to_string(r->m_tradeRtn.m_tradeVolume) : std::string("trade none"), last);
+        t.sigQryTrade.connect([this](const TradeQryRsp* r, const RspInfo* i, bool last) {
+            add(r ? "trade row " + std::to_string(r->m_tradeRtn.m_tradeVolume)
+                  : "trade none, error " + (i ? std::to_string(i->m_errorID) : std::string("missing")),
+                last);
         });
         t.sigQryPosition.connect([this](const PositionQryRsp* r, const RspInfo*, bool last) {
             add(r ? "position " + textOf(r->m_positionStatics.m_instrumentKey.m_instrumentID) + " " +
@@ -219,7 +221,7 @@ TEST_F(AdapterVETest, QueriesWithoutRowsAnswerOnceEmpty)
     ASSERT_TRUE(ve);
     TradeQryReq tradeReq{};
     ASSERT_EQ(0, ve->reqQryTrade(&tradeReq, 1));
-    EXPECT_EQ(std::vector<std::string>{"trade none (last)"}, rec.take(1));
+    EXPECT_EQ(std::vector<std::string>{"trade none, error 0 (last)"}, rec.take(1));
     EXPECT_EQ(0, ve->join());
 }
 
