@@ -188,7 +188,7 @@ Status Decoder::decode(const std::uint8_t* data, std::size_t size, std::size_t& 
     return Status::Ok;
 }
 
-bool Decoder::decodeInteger(const OperatorSpec& spec, FieldType type, bool optional, Pmap& pmap, Reader& in,
+bool Decoder::decodeInteger(const OperatorSpec& fieldOp, FieldType type, bool optional, Pmap& pmap, Reader& in,
                             std::uint64_t& out)
 {
     const bool sig = isSigned(type);
@@ -222,9 +222,9 @@ bool Decoder::decodeInteger(const OperatorSpec& spec, FieldType type, bool optio
             return true;
         }
         if (e.state == Entry::Undefined) {
-            if (spec.initial.set) {
+            if (fieldOp.initial.set) {
                 e.state = Entry::Assigned;
-                e.integer = spec.initial.integer;
+                e.integer = fieldOp.initial.integer;
                 out = e.integer;
                 return true;
             }
@@ -236,24 +236,24 @@ bool Decoder::decodeInteger(const OperatorSpec& spec, FieldType type, bool optio
         return false;
     };
 
-    switch (spec.op) {
+    switch (fieldOp.op) {
     case Operator::None:
         return readValue(out);
     case Operator::Constant:
         if (optional && !pmap.next()) return false;
-        out = spec.initial.integer;
+        out = fieldOp.initial.integer;
         return true;
     case Operator::Default:
         if (pmap.next()) return readValue(out);
-        if (spec.initial.set) {
-            out = spec.initial.integer;
+        if (fieldOp.initial.set) {
+            out = fieldOp.initial.integer;
             return true;
         }
         if (!optional) fail(Status::MissingValue);
         return false;
     case Operator::Copy:
     case Operator::Increment: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         if (pmap.next()) {
             if (!readValue(out)) {
                 e.state = Entry::Empty;
@@ -263,10 +263,10 @@ bool Decoder::decodeInteger(const OperatorSpec& spec, FieldType type, bool optio
             e.integer = out;
             return true;
         }
-        return fromPrevious(e, spec.op == Operator::Increment);
+        return fromPrevious(e, fieldOp.op == Operator::Increment);
     }
     case Operator::Delta: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         std::int64_t delta;
         if (optional) {
             if (!in.nullableSint(delta)) return false;
@@ -276,7 +276,7 @@ bool Decoder::decodeInteger(const OperatorSpec& spec, FieldType type, bool optio
         std::uint64_t base = 0;
         if (e.state == Entry::Assigned) base = e.integer;
         else if (e.state == Entry::Empty) fail(Status::MissingValue);
-        else if (spec.initial.set) base = spec.initial.integer;
+        else if (fieldOp.initial.set) base = fieldOp.initial.integer;
         out = base + static_cast<std::uint64_t>(delta);
         checkRange(type, out);
         e.state = Entry::Assigned;
@@ -292,7 +292,7 @@ bool Decoder::decodeInteger(const OperatorSpec& spec, FieldType type, bool optio
 bool Decoder::decodeText(const Instruction& f, Pmap& pmap, Reader& in, Value& out)
 {
     const bool ascii = f.type == FieldType::Ascii;
-    const OperatorSpec& spec = f.op;
+    const OperatorSpec& fieldOp = f.op;
     // Reads a value into m_scratch; false for null.
     auto readValue = [&](bool nullable) -> bool {
         m_scratch.clear();
@@ -330,9 +330,9 @@ bool Decoder::decodeText(const Instruction& f, Pmap& pmap, Reader& in, Value& ou
         out.size = static_cast<std::uint32_t>(s.size());
     };
     auto initialOr = [&](Entry& e) -> bool {
-        if (spec.initial.set) {
+        if (fieldOp.initial.set) {
             e.state = Entry::Assigned;
-            e.text = spec.initial.text;
+            e.text = fieldOp.initial.text;
             setOut(e.text);
             return true;
         }
@@ -341,14 +341,14 @@ bool Decoder::decodeText(const Instruction& f, Pmap& pmap, Reader& in, Value& ou
         return false;
     };
 
-    switch (spec.op) {
+    switch (fieldOp.op) {
     case Operator::None:
         if (!readValue(f.optional)) return false;
         setOut(m_scratch);
         return true;
     case Operator::Constant:
         if (f.optional && !pmap.next()) return false;
-        setOut(spec.initial.text);
+        setOut(fieldOp.initial.text);
         return true;
     case Operator::Default:
         if (pmap.next()) {
@@ -356,23 +356,23 @@ bool Decoder::decodeText(const Instruction& f, Pmap& pmap, Reader& in, Value& ou
             setOut(m_scratch);
             return true;
         }
-        if (spec.initial.set) {
-            setOut(spec.initial.text);
+        if (fieldOp.initial.set) {
+            setOut(fieldOp.initial.text);
             return true;
         }
         if (!f.optional) fail(Status::MissingValue);
         return false;
     case Operator::Copy:
     case Operator::Tail: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         if (pmap.next()) {
             if (!readValue(f.optional)) {
                 e.state = Entry::Empty;
                 return false;
             }
-            if (spec.op == Operator::Tail) {
+            if (fieldOp.op == Operator::Tail) {
                 // The tail replaces the end of the base (previous, initial or empty).
-                if (e.state != Entry::Assigned) e.text = spec.initial.set ? spec.initial.text : std::string();
+                if (e.state != Entry::Assigned) e.text = fieldOp.initial.set ? fieldOp.initial.text : std::string();
                 if (m_scratch.size() >= e.text.size()) e.text = m_scratch;
                 else e.text.replace(e.text.size() - m_scratch.size(), m_scratch.size(), m_scratch);
             } else {
@@ -391,7 +391,7 @@ bool Decoder::decodeText(const Instruction& f, Pmap& pmap, Reader& in, Value& ou
         return false;
     }
     case Operator::Delta: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         std::int64_t cut;
         if (f.optional) {
             if (!in.nullableSint(cut)) return false;
@@ -402,7 +402,7 @@ bool Decoder::decodeText(const Instruction& f, Pmap& pmap, Reader& in, Value& ou
             fail(Status::Overflow);
         readValue(false);
         if (e.state == Entry::Empty) fail(Status::MissingValue);
-        if (e.state == Entry::Undefined) e.text = spec.initial.set ? spec.initial.text : std::string();
+        if (e.state == Entry::Undefined) e.text = fieldOp.initial.set ? fieldOp.initial.text : std::string();
         // A negative length cuts from the front; it travels one lower so that 0 can mean "front, none".
         bool front = cut < 0;
         std::uint64_t n = front ? static_cast<std::uint64_t>(-(cut + 1)) : static_cast<std::uint64_t>(cut);
@@ -439,7 +439,7 @@ bool Decoder::decodeDecimal(const Instruction& f, Pmap& pmap, Reader& in, Value&
         out.mantissa = static_cast<std::int64_t>(m);
         return true;
     }
-    const OperatorSpec& spec = f.op;
+    const OperatorSpec& fieldOp = f.op;
     auto readValue = [&]() -> bool {
         std::int64_t e;
         if (f.optional) {
@@ -452,25 +452,25 @@ bool Decoder::decodeDecimal(const Instruction& f, Pmap& pmap, Reader& in, Value&
         out.mantissa = in.sint();
         return true;
     };
-    switch (spec.op) {
+    switch (fieldOp.op) {
     case Operator::None:
         return readValue();
     case Operator::Constant:
         if (f.optional && !pmap.next()) return false;
-        out.exponent = spec.initial.exponent;
-        out.mantissa = spec.initial.mantissa;
+        out.exponent = fieldOp.initial.exponent;
+        out.mantissa = fieldOp.initial.mantissa;
         return true;
     case Operator::Default:
         if (pmap.next()) return readValue();
-        if (spec.initial.set) {
-            out.exponent = spec.initial.exponent;
-            out.mantissa = spec.initial.mantissa;
+        if (fieldOp.initial.set) {
+            out.exponent = fieldOp.initial.exponent;
+            out.mantissa = fieldOp.initial.mantissa;
             return true;
         }
         if (!f.optional) fail(Status::MissingValue);
         return false;
     case Operator::Copy: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         if (pmap.next()) {
             if (!readValue()) {
                 e.state = Entry::Empty;
@@ -482,10 +482,10 @@ bool Decoder::decodeDecimal(const Instruction& f, Pmap& pmap, Reader& in, Value&
             return true;
         }
         if (e.state == Entry::Undefined) {
-            if (spec.initial.set) {
+            if (fieldOp.initial.set) {
                 e.state = Entry::Assigned;
-                e.exponent = spec.initial.exponent;
-                e.mantissa = spec.initial.mantissa;
+                e.exponent = fieldOp.initial.exponent;
+                e.mantissa = fieldOp.initial.mantissa;
             } else {
                 if (!f.optional) fail(Status::MissingValue);
                 e.state = Entry::Empty;
@@ -501,7 +501,7 @@ bool Decoder::decodeDecimal(const Instruction& f, Pmap& pmap, Reader& in, Value&
         return true;
     }
     case Operator::Delta: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         std::int64_t de;
         if (f.optional) {
             if (!in.nullableSint(de)) return false;
@@ -515,9 +515,9 @@ bool Decoder::decodeDecimal(const Instruction& f, Pmap& pmap, Reader& in, Value&
             bm = e.mantissa;
         } else if (e.state == Entry::Empty) {
             fail(Status::MissingValue);
-        } else if (spec.initial.set) {
-            be = spec.initial.exponent;
-            bm = spec.initial.mantissa;
+        } else if (fieldOp.initial.set) {
+            be = fieldOp.initial.exponent;
+            bm = fieldOp.initial.mantissa;
         }
         if (de < -126 || de > 126) fail(Status::BadValue);
         checkExponent(be + de);

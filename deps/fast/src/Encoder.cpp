@@ -155,7 +155,7 @@ bool Encoder::encode(std::uint32_t templateId, const Message& message, std::vect
     return true;
 }
 
-void Encoder::encodeInteger(const OperatorSpec& spec, FieldType type, bool optional, const std::string& name,
+void Encoder::encodeInteger(const OperatorSpec& fieldOp, FieldType type, bool optional, const std::string& name,
                             bool present, std::uint64_t v, std::vector<bool>& bits, std::vector<std::uint8_t>& body)
 {
     auto write = [&](bool isPresent, std::uint64_t value) {
@@ -173,7 +173,7 @@ void Encoder::encodeInteger(const OperatorSpec& spec, FieldType type, bool optio
         }
     };
     if (!present && !optional) throw Failure{"mandatory field missing: " + name};
-    switch (spec.op) {
+    switch (fieldOp.op) {
     case Operator::None:
         write(present, v);
         return;
@@ -181,7 +181,7 @@ void Encoder::encodeInteger(const OperatorSpec& spec, FieldType type, bool optio
         if (optional) bits.push_back(present);
         return;
     case Operator::Default:
-        if (present ? (spec.initial.set && spec.initial.integer == v) : !spec.initial.set) {
+        if (present ? (fieldOp.initial.set && fieldOp.initial.integer == v) : !fieldOp.initial.set) {
             bits.push_back(false);
         } else {
             bits.push_back(true);
@@ -190,15 +190,15 @@ void Encoder::encodeInteger(const OperatorSpec& spec, FieldType type, bool optio
         return;
     case Operator::Copy:
     case Operator::Increment: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
-        std::uint64_t step = spec.op == Operator::Increment ? 1 : 0;
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
+        std::uint64_t step = fieldOp.op == Operator::Increment ? 1 : 0;
         if (present) {
             bool implied = (e.state == 1 && e.integer + step == v) ||
-                           (e.state == 0 && spec.initial.set && spec.initial.integer == v);
+                           (e.state == 0 && fieldOp.initial.set && fieldOp.initial.integer == v);
             bits.push_back(!implied);
             if (!implied) write(true, v);
         } else {
-            bool implied = e.state == 2 || (e.state == 0 && !spec.initial.set);
+            bool implied = e.state == 2 || (e.state == 0 && !fieldOp.initial.set);
             bits.push_back(!implied);
             if (!implied) write(false, 0);
         }
@@ -207,12 +207,12 @@ void Encoder::encodeInteger(const OperatorSpec& spec, FieldType type, bool optio
         return;
     }
     case Operator::Delta: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         if (!present) {
             body.push_back(0x80);
             return;
         }
-        std::uint64_t base = e.state == 1 ? e.integer : (spec.initial.set ? spec.initial.integer : 0);
+        std::uint64_t base = e.state == 1 ? e.integer : (fieldOp.initial.set ? fieldOp.initial.integer : 0);
         std::int64_t d = static_cast<std::int64_t>(v - base);
         if (optional && d >= 0) ++d;
         writeInt(body, d);
@@ -231,7 +231,7 @@ void Encoder::encodeText(const Instruction& f, const Message::Item* item, std::v
 {
     const bool present = item != nullptr;
     const std::string value = present ? item->text : std::string();
-    const OperatorSpec& spec = f.op;
+    const OperatorSpec& fieldOp = f.op;
     if (!present && !f.optional) throw Failure{"mandatory field missing: " + f.name};
     auto write = [&](bool isPresent, const std::string& s, bool nullable) {
         if (f.type != FieldType::Ascii) {
@@ -259,7 +259,7 @@ void Encoder::encodeText(const Instruction& f, const Message::Item* item, std::v
             body.push_back(b);
         }
     };
-    switch (spec.op) {
+    switch (fieldOp.op) {
     case Operator::None:
         write(present, value, f.optional);
         return;
@@ -267,7 +267,7 @@ void Encoder::encodeText(const Instruction& f, const Message::Item* item, std::v
         if (f.optional) bits.push_back(present);
         return;
     case Operator::Default:
-        if (present ? (spec.initial.set && spec.initial.text == value) : !spec.initial.set) {
+        if (present ? (fieldOp.initial.set && fieldOp.initial.text == value) : !fieldOp.initial.set) {
             bits.push_back(false);
         } else {
             bits.push_back(true);
@@ -276,12 +276,12 @@ void Encoder::encodeText(const Instruction& f, const Message::Item* item, std::v
         return;
     case Operator::Copy:
     case Operator::Tail: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         bool implied = present ? ((e.state == 1 && e.text == value) ||
-                                  (e.state == 0 && spec.initial.set && spec.initial.text == value))
-                               : (e.state == 2 || (e.state == 0 && !spec.initial.set));
-        if (spec.op == Operator::Tail && present && !implied) {
-            std::string base = e.state == 1 ? e.text : (spec.initial.set ? spec.initial.text : std::string());
+                                  (e.state == 0 && fieldOp.initial.set && fieldOp.initial.text == value))
+                               : (e.state == 2 || (e.state == 0 && !fieldOp.initial.set));
+        if (fieldOp.op == Operator::Tail && present && !implied) {
+            std::string base = e.state == 1 ? e.text : (fieldOp.initial.set ? fieldOp.initial.text : std::string());
             if (value.size() < base.size()) throw Failure{"tail cannot shorten " + f.name};
         }
         bits.push_back(!implied);
@@ -291,12 +291,12 @@ void Encoder::encodeText(const Instruction& f, const Message::Item* item, std::v
         return;
     }
     case Operator::Delta: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         if (!present) {
             body.push_back(0x80);
             return;
         }
-        std::string base = e.state == 1 ? e.text : (spec.initial.set ? spec.initial.text : std::string());
+        std::string base = e.state == 1 ? e.text : (fieldOp.initial.set ? fieldOp.initial.text : std::string());
         std::size_t common = 0;
         while (common < base.size() && common < value.size() && base[common] == value[common]) ++common;
         std::int64_t cut = static_cast<std::int64_t>(base.size() - common);
@@ -327,7 +327,7 @@ void Encoder::encodeDecimal(const Instruction& f, const Message::Item* item, std
             encodeInteger(f.mantissa, FieldType::Int64, false, f.name, true, static_cast<std::uint64_t>(m), bits, body);
         return;
     }
-    const OperatorSpec& spec = f.op;
+    const OperatorSpec& fieldOp = f.op;
     auto write = [&](bool isPresent) {
         if (!isPresent) {
             body.push_back(0x80);
@@ -336,7 +336,7 @@ void Encoder::encodeDecimal(const Instruction& f, const Message::Item* item, std
         writeInt(body, f.optional && x >= 0 ? x + 1 : x);
         writeInt(body, m);
     };
-    switch (spec.op) {
+    switch (fieldOp.op) {
     case Operator::None:
         write(present);
         return;
@@ -344,7 +344,7 @@ void Encoder::encodeDecimal(const Instruction& f, const Message::Item* item, std
         if (f.optional) bits.push_back(present);
         return;
     case Operator::Default:
-        if (present ? (spec.initial.set && spec.initial.mantissa == m && spec.initial.exponent == x) : !spec.initial.set) {
+        if (present ? (fieldOp.initial.set && fieldOp.initial.mantissa == m && fieldOp.initial.exponent == x) : !fieldOp.initial.set) {
             bits.push_back(false);
         } else {
             bits.push_back(true);
@@ -352,11 +352,11 @@ void Encoder::encodeDecimal(const Instruction& f, const Message::Item* item, std
         }
         return;
     case Operator::Copy: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         bool implied = present ? ((e.state == 1 && e.mantissa == m && e.exponent == x) ||
-                                  (e.state == 0 && spec.initial.set && spec.initial.mantissa == m &&
-                                   spec.initial.exponent == x))
-                               : (e.state == 2 || (e.state == 0 && !spec.initial.set));
+                                  (e.state == 0 && fieldOp.initial.set && fieldOp.initial.mantissa == m &&
+                                   fieldOp.initial.exponent == x))
+                               : (e.state == 2 || (e.state == 0 && !fieldOp.initial.set));
         bits.push_back(!implied);
         if (!implied) write(present);
         e.state = present ? 1 : 2;
@@ -365,13 +365,13 @@ void Encoder::encodeDecimal(const Instruction& f, const Message::Item* item, std
         return;
     }
     case Operator::Delta: {
-        Entry& e = m_dictionary[static_cast<std::size_t>(spec.slot)];
+        Entry& e = m_dictionary[static_cast<std::size_t>(fieldOp.slot)];
         if (!present) {
             body.push_back(0x80);
             return;
         }
-        std::int64_t be = e.state == 1 ? e.exponent : (spec.initial.set ? spec.initial.exponent : 0);
-        std::int64_t bm = e.state == 1 ? e.mantissa : (spec.initial.set ? spec.initial.mantissa : 0);
+        std::int64_t be = e.state == 1 ? e.exponent : (fieldOp.initial.set ? fieldOp.initial.exponent : 0);
+        std::int64_t bm = e.state == 1 ? e.mantissa : (fieldOp.initial.set ? fieldOp.initial.mantissa : 0);
         std::int64_t de = x - be;
         writeInt(body, f.optional && de >= 0 ? de + 1 : de);
         writeInt(body, m - bm);

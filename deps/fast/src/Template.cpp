@@ -153,8 +153,8 @@ private:
         return slot;
     }
 
-    // Reads the operator child of node (if any) into spec, for a scalar of type `type`.
-    bool readOperator(pugi::xml_node node, FieldType type, bool wholeDecimal, OperatorSpec& spec,
+    // Reads the operator child of node (if any) into fieldOp, for a scalar of type `type`.
+    bool readOperator(pugi::xml_node node, FieldType type, bool wholeDecimal, OperatorSpec& fieldOp,
                       const std::string& fieldName, const std::string& scope, const char* suffix)
     {
         for (pugi::xml_node o : node.children()) {
@@ -170,23 +170,23 @@ private:
             else continue;
             if (op == Operator::Increment && !isInteger(type)) return fail("increment on a non-integer field " + fieldName);
             if (op == Operator::Tail && !isText(type)) return fail("tail on a non-string field " + fieldName);
-            spec.op = op;
+            fieldOp.op = op;
             pugi::xml_attribute v = o.attribute("value");
             if (v) {
-                spec.initial.set = true;
+                fieldOp.initial.set = true;
                 if (isInteger(type)) {
-                    if (!parseInteger(v.value(), type, spec.initial.integer))
+                    if (!parseInteger(v.value(), type, fieldOp.initial.integer))
                         return fail("bad initial value of " + fieldName);
                 } else if (type == FieldType::Decimal && wholeDecimal) {
-                    if (!parseDecimal(v.value(), spec.initial.mantissa, spec.initial.exponent))
+                    if (!parseDecimal(v.value(), fieldOp.initial.mantissa, fieldOp.initial.exponent))
                         return fail("bad initial value of " + fieldName);
                 } else {
-                    spec.initial.text = v.value();
+                    fieldOp.initial.text = v.value();
                 }
             }
-            if (op == Operator::Constant && !spec.initial.set) return fail("constant without value: " + fieldName);
+            if (op == Operator::Constant && !fieldOp.initial.set) return fail("constant without value: " + fieldName);
             if (op == Operator::Copy || op == Operator::Increment || op == Operator::Delta || op == Operator::Tail)
-                spec.slot = slotFor(o, fieldName, scope, suffix);
+                fieldOp.slot = slotFor(o, fieldName, scope, suffix);
             break;
         }
         return true;
