@@ -37,5 +37,4 @@ TEST(LtsSdk, DefaultCallbacksAndDepthLayout)
     base.OnRtnDepthMarketData(&depth);
     EXPECT_EQ(spi.depthCalls, 1);
     EXPECT_EQ(spi.lastBid2, 10.25);
-
 }
