@@ -1,12 +1,43 @@
 #!/usr/bin/env bash
 # The project's one test command: installs what is missing, builds everything with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test through CTest.
+#
+#   scripts/test.sh --tsan   builds the network libraries' tests with ThreadSanitizer
+#                            (build/tsan) and runs them; any report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+mode=default
+case "${1:-}" in
+  --tsan) mode=tsan ;;
+  "") ;;
+  *) echo "usage: $0 [--tsan]" >&2; exit 2 ;;
+esac
 
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+
+if [ "$mode" = tsan ]; then
+  build=build/tsan
+  # ThreadSanitizer cannot share a process with AddressSanitizer: plain flags, no QV_SANITIZE.
+  # -O1 keeps the instrumented tests fast enough to run under load.
+  cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS="-fsanitize=thread -O1 -fno-omit-frame-pointer" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -fno-omit-frame-pointer" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+    -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
+    -DQV_SANITIZE=OFF \
+    -DQV_BUILD_TESTS=ON \
+    -DQV_BUILD_BENCH=OFF
+  cmake --build "$build" --parallel "$jobs" --target QV_Rpc_tests TradeGate_tests SarvikCore_tests
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+  cd "$build"
+  ctest --output-on-failure --parallel "$jobs" --timeout 300 -L '^(QV_Rpc|TradeGate|SarvikCore)$'
+  exit 0
+fi
+
 build=build/test
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \

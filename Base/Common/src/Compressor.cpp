@@ -56,6 +56,15 @@ void writeLength(unsigned char* p, int n)
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
+// The most output one input byte can stand for: deflate's longest match (258 bytes) in two
+// one-bit codes; LZO1X's long-match counters (255 per zero byte); QuickLZ level 1's longest
+// reference (255 bytes in 3, plus its share of a control word); LZMA's longest repeated match
+// (273 bytes) at the range coder's cheapest probabilities, well under a twentieth of a byte.
+constexpr std::int64_t kZlibMaxRatio = 1032;
+constexpr std::int64_t kLzoMaxRatio = 256;
+constexpr std::int64_t kQuickLzMaxRatio = 86;
+constexpr std::int64_t kLzmaMaxRatio = 16384;
+
 int lzoWorstCase(int n) { return n + n / 16 + 64 + 3; }
 
 int minInt(int a, int b) { return a < b ? a : b; }
@@ -92,39 +101,69 @@ int inflateAll(z_stream& z, const unsigned char* in, int inLen, unsigned char* o
 
 } // namespace
 
-struct Compressor::WorkArea {
-    quicklz::CompressState qlzCompress;
-    quicklz::DecompressState qlzDecompress;
-    alignas(16) unsigned char lzoWork[LZO1X_1_MEM_COMPRESS];
+// Each kind builds its state on first use, and each method's part only when that method
+// is used: an idle connection's compressor costs nothing, and one that only sees QuickLZ
+// never sets up zlib's 256 KiB deflate state.
+struct Compressor::Packer {
+    std::unique_ptr<quicklz::CompressState> qlz;
+    std::unique_ptr<unsigned char[]> lzoWork;
     // LZO output for sources whose worst case exceeds the caller's destination.
     std::vector<unsigned char> lzoSpill;
-    z_stream deflater;
-    z_stream inflater;
+    z_stream deflater{};
     lzma_stream lzmaEncoder = LZMA_STREAM_INIT;
-    lzma_stream lzmaDecoder = LZMA_STREAM_INIT;
+    bool deflaterTried = false;
     bool deflaterReady = false;
-    bool inflaterReady = false;
+
+    ~Packer()
+    {
+        if (deflaterReady) deflateEnd(&deflater);
+        lzma_end(&lzmaEncoder);
+    }
+    z_stream* deflate()
+    {
+        if (!deflaterTried) {
+            deflaterTried = true;
+            deflaterReady = deflateInit2(&deflater, kZlibLevel, Z_DEFLATED, kZlibWindowBits, kZlibMemLevel,
+                                         Z_DEFAULT_STRATEGY) == Z_OK;
+        }
+        return deflaterReady ? &deflater : nullptr;
+    }
 };
 
-Compressor::Compressor()
-    : m_work(new (std::nothrow) WorkArea())
-{
-    if (!m_work) return;
-    static const bool lzoReady = lzo_init() == LZO_E_OK;
-    (void)lzoReady;
-    m_work->deflaterReady = deflateInit2(&m_work->deflater, kZlibLevel, Z_DEFLATED, kZlibWindowBits,
-                                         kZlibMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
-    m_work->inflaterReady = inflateInit2(&m_work->inflater, kZlibWindowBits) == Z_OK;
-}
+struct Compressor::Unpacker {
+    std::unique_ptr<quicklz::DecompressState> qlz;
+    z_stream inflater{};
+    lzma_stream lzmaDecoder = LZMA_STREAM_INIT;
+    bool inflaterTried = false;
+    bool inflaterReady = false;
 
-Compressor::~Compressor()
+    ~Unpacker()
+    {
+        if (inflaterReady) inflateEnd(&inflater);
+        lzma_end(&lzmaDecoder);
+    }
+    z_stream* inflate()
+    {
+        if (!inflaterTried) {
+            inflaterTried = true;
+            inflaterReady = inflateInit2(&inflater, kZlibWindowBits) == Z_OK;
+        }
+        return inflaterReady ? &inflater : nullptr;
+    }
+};
+
+namespace {
+template <typename T>
+T* lazy(std::unique_ptr<T>& p)
 {
-    if (!m_work) return;
-    if (m_work->deflaterReady) deflateEnd(&m_work->deflater);
-    if (m_work->inflaterReady) inflateEnd(&m_work->inflater);
-    lzma_end(&m_work->lzmaEncoder);
-    lzma_end(&m_work->lzmaDecoder);
+    if (!p) p.reset(new (std::nothrow) T());
+    return p.get();
 }
+} // namespace
+
+Compressor::Compressor() = default;
+
+Compressor::~Compressor() = default;
 
 int Compressor::maxCompressedLength(COMPRESS_TYPE type, int srcLen)
 {
@@ -151,6 +190,49 @@ int Compressor::storedLength(const void* src, int srcLen)
     return static_cast<int>(v);
 }
 
+int Compressor::plausibleLength(COMPRESS_TYPE type, const void* src, int srcLen)
+{
+    const int stored = storedLength(src, srcLen);
+    if (stored < 0) return -1;
+    const auto* body = static_cast<const unsigned char*>(src) + kLengthField;
+    const std::int64_t bodyLen = srcLen - kLengthField;
+    std::int64_t most;
+    switch (type) {
+    case COMPRESS_ZLIB_STREAM:
+    case COMPRESS_ZLIB:
+    case COMPRESS_ZLIB_ALT:
+        if (stored == 0) return 0;
+        // The zlib header: method 8, a window of at most 32 KiB, check bits.
+        if (bodyLen < 2 || (body[0] & 0x0F) != 8 || (body[0] >> 4) > 7 || ((body[0] << 8) | body[1]) % 31 != 0)
+            return -1;
+        most = bodyLen * kZlibMaxRatio;
+        break;
+    case COMPRESS_LZMA:
+        most = bodyLen * kLzmaMaxRatio;
+        break;
+    case COMPRESS_LZO:
+        // Every LZO1X stream ends with its end marker, a match of distance 0.
+        if (bodyLen < 3 || body[bodyLen - 3] != 0x11 || body[bodyLen - 2] != 0 || body[bodyLen - 1] != 0) return -1;
+        most = bodyLen * kLzoMaxRatio;
+        break;
+    case COMPRESS_QUICKLZ: {
+        if (bodyLen == 0) return stored == 0 ? 0 : -1;
+        // The block's own header repeats the length and bounds the block.
+        quicklz::BlockHeader h;
+        if (!quicklz::readHeader(body, static_cast<std::size_t>(bodyLen), h)) return -1;
+        if (h.decompressedLength != static_cast<std::size_t>(stored) || h.blockLength < h.headerLength ||
+            h.blockLength > static_cast<std::size_t>(bodyLen))
+            return -1;
+        const auto data = static_cast<std::int64_t>(h.blockLength - h.headerLength);
+        most = h.compressed ? data * kQuickLzMaxRatio : data;
+        break;
+    }
+    default:
+        return -1;
+    }
+    return stored <= most ? stored : -1;
+}
+
 int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* dst)
 {
     if (srcLen < 0 || srcLen > kMaxSourceLength) return -1;
@@ -172,14 +254,16 @@ int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* 
         return srcLen;
     }
     if (type < COMPRESS_ZLIB_STREAM || type > COMPRESS_ZLIB_ALT) return -1;
-    if (!m_work || dstCapacity < kLengthField) return -1;
+    Packer* const work = lazy(m_packer);
+    if (!work || dstCapacity < kLengthField) return -1;
     const int room = dstCapacity - kLengthField;
 
     switch (type) {
     case COMPRESS_ZLIB_STREAM: {
-        if (!m_work->deflaterReady) return -1;
+        z_stream* const z = work->deflate();
+        if (!z) return -1;
         // A stream that did not finish in its space would be cut off: report it.
-        const int n = deflateAll(m_work->deflater, in, srcLen, dst + kLengthField,
+        const int n = deflateAll(*z, in, srcLen, dst + kLengthField,
                                  minInt(srcLen + kZlibStreamSlack, room));
         if (n < 0) return -1;
         writeLength(dst, srcLen);
@@ -205,9 +289,9 @@ int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* 
         const std::size_t outSize =
             static_cast<std::size_t>(minInt(srcLen + kOneShotSlack, room - kLzmaProps));
         // Re-initialising the kept stream starts a new, independent LZMA stream.
-        if (lzma_raw_encoder(&m_work->lzmaEncoder, filters) != LZMA_OK) return -1;
+        if (lzma_raw_encoder(&work->lzmaEncoder, filters) != LZMA_OK) return -1;
         std::size_t outPos = 0;
-        const lzma_ret rc = runLzma(m_work->lzmaEncoder, in, static_cast<std::size_t>(srcLen),
+        const lzma_ret rc = runLzma(work->lzmaEncoder, in, static_cast<std::size_t>(srcLen),
                                     dst + kLzmaHeader, outSize, outPos);
         if (rc != LZMA_STREAM_END) return -1;
         std::memcpy(dst + kLengthField, kLzmaPropBytes, kLzmaProps);
@@ -215,23 +299,29 @@ int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* 
         return static_cast<int>(outPos) + kLzmaHeader;
     }
     case COMPRESS_LZO: {
+        if (!work->lzoWork) {
+            static const bool lzoReady = lzo_init() == LZO_E_OK;
+            if (!lzoReady) return -1;
+            work->lzoWork.reset(new (std::nothrow) unsigned char[LZO1X_1_MEM_COMPRESS]);
+            if (!work->lzoWork) return -1;
+        }
         lzo_uint outLen = 0;
         int rc;
         if (lzoWorstCase(srcLen) <= room) {
             rc = lzo1x_1_compress(in, static_cast<lzo_uint>(srcLen), dst + kLengthField, &outLen,
-                                  m_work->lzoWork);
+                                  work->lzoWork.get());
         } else {
             // LZO takes no output limit: compress aside when the worst case might not fit.
             try {
-                m_work->lzoSpill.resize(static_cast<std::size_t>(lzoWorstCase(srcLen)));
+                work->lzoSpill.resize(static_cast<std::size_t>(lzoWorstCase(srcLen)));
             } catch (...) {
                 return -1;
             }
-            rc = lzo1x_1_compress(in, static_cast<lzo_uint>(srcLen), m_work->lzoSpill.data(), &outLen,
-                                  m_work->lzoWork);
+            rc = lzo1x_1_compress(in, static_cast<lzo_uint>(srcLen), work->lzoSpill.data(), &outLen,
+                                  work->lzoWork.get());
             if (rc == LZO_E_OK) {
                 if (outLen > static_cast<lzo_uint>(room)) return -1;
-                std::memcpy(dst + kLengthField, m_work->lzoSpill.data(), outLen);
+                std::memcpy(dst + kLengthField, work->lzoSpill.data(), outLen);
             }
         }
         if (rc != LZO_E_OK) return -1;
@@ -241,8 +331,10 @@ int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* 
     case COMPRESS_QUICKLZ: {
         writeLength(dst, srcLen);
         if (srcLen == 0) return kLengthField;
+        quicklz::CompressState* const state = lazy(work->qlz);
+        if (!state) return -1;
         const std::size_t n = quicklz::compress(in, static_cast<std::size_t>(srcLen), dst + kLengthField,
-                                                static_cast<std::size_t>(room), m_work->qlzCompress);
+                                                static_cast<std::size_t>(room), *state);
         if (n == 0) return -1;
         return static_cast<int>(n) + kLengthField;
     }
@@ -250,8 +342,9 @@ int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* 
     case COMPRESS_ZLIB_ALT: {
         // Same bytes as zlib's one-shot compress, without setting up a stream per block.
         writeLength(dst, srcLen);
-        if (!m_work->deflaterReady) return -1;
-        const int n = deflateAll(m_work->deflater, in, srcLen, dst + kLengthField,
+        z_stream* const z = work->deflate();
+        if (!z) return -1;
+        const int n = deflateAll(*z, in, srcLen, dst + kLengthField,
                                  minInt(srcLen + kOneShotSlack, room));
         return n < 0 ? -1 : n + kLengthField;
     }
@@ -263,7 +356,7 @@ int Compressor::compress(COMPRESS_TYPE type, const void* src, int srcLen, void* 
 int Compressor::decompress(COMPRESS_TYPE type, const void* src, int srcLen, void* dst)
 {
     if (type == COMPRESS_NONE) return decompress(type, src, srcLen, dst, srcLen);
-    const int stored = storedLength(src, srcLen);
+    const int stored = plausibleLength(type, src, srcLen);
     if (stored < 0) return -1;
     return decompress(type, src, srcLen, dst, stored);
 }
@@ -280,9 +373,10 @@ int Compressor::decompress(COMPRESS_TYPE type, const void* srcPtr, int srcLen, v
         return srcLen;
     }
     if (type < COMPRESS_ZLIB_STREAM || type > COMPRESS_ZLIB_ALT) return -1;
-    if (!m_work) return -1;
-    const int stored = storedLength(src, srcLen);
+    const int stored = plausibleLength(type, src, srcLen);
     if (stored < 0) return -1;
+    Unpacker* const work = lazy(m_unpacker);
+    if (!work) return -1;
     // Output never exceeds what the block says it holds, nor the destination.
     const int limit = minInt(stored, dstCapacity);
     if (dst == nullptr && limit > 0) return -1;
@@ -294,8 +388,8 @@ int Compressor::decompress(COMPRESS_TYPE type, const void* srcPtr, int srcLen, v
     case COMPRESS_ZLIB:
     case COMPRESS_ZLIB_ALT:
         // One layout for all three; cut-off or damaged streams are failures for each.
-        if (!m_work->inflaterReady) return -1;
-        return inflateAll(m_work->inflater, body, bodyLen, dst, limit);
+        if (z_stream* const z = work->inflate()) return inflateAll(*z, body, bodyLen, dst, limit);
+        return -1;
     case COMPRESS_LZMA: {
         if (bodyLen < kLzmaProps) return -1;
         if (stored > dstCapacity) return -1;
@@ -318,10 +412,10 @@ int Compressor::decompress(COMPRESS_TYPE type, const void* srcPtr, int srcLen, v
         opt.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
         lzma_set_ext_size(opt, static_cast<std::uint64_t>(stored));
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
-        if (lzma_raw_decoder(&m_work->lzmaDecoder, filters) != LZMA_OK) return -1;
+        if (lzma_raw_decoder(&work->lzmaDecoder, filters) != LZMA_OK) return -1;
         unsigned char none = 0;
         std::size_t outPos = 0;
-        const lzma_ret rc = runLzma(m_work->lzmaDecoder, body + kLzmaProps,
+        const lzma_ret rc = runLzma(work->lzmaDecoder, body + kLzmaProps,
                                     static_cast<std::size_t>(bodyLen - kLzmaProps), stored > 0 ? dst : &none,
                                     static_cast<std::size_t>(stored), outPos);
         if (rc != LZMA_STREAM_END) return -1;
@@ -337,8 +431,10 @@ int Compressor::decompress(COMPRESS_TYPE type, const void* srcPtr, int srcLen, v
     }
     case COMPRESS_QUICKLZ: {
         if (bodyLen == 0) return stored == 0 ? 0 : -1; // an empty source gives no block
+        quicklz::DecompressState* const state = lazy(work->qlz);
+        if (!state) return -1;
         const std::ptrdiff_t n = quicklz::decompress(body, static_cast<std::size_t>(bodyLen), dst,
-                                                     static_cast<std::size_t>(limit), m_work->qlzDecompress);
+                                                     static_cast<std::size_t>(limit), *state);
         return n < 0 ? -1 : static_cast<int>(n);
     }
     default:
@@ -354,7 +450,8 @@ int Compressor::decompress(COMPRESS_TYPE type, const void* src, int srcLen, std:
         size = srcLen;
     } else {
         if (type < COMPRESS_ZLIB_STREAM || type > COMPRESS_ZLIB_ALT) return -1;
-        size = storedLength(src, srcLen);
+        // Sized only by a length the block can really produce.
+        size = plausibleLength(type, src, srcLen);
         if (size < 0) return -1;
     }
     try {

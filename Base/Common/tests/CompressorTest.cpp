@@ -298,3 +298,34 @@ TEST(Compressor, BlocksDecompressInAnyOrderWithAnyCompressor)
 }
 
 } // namespace
+
+// A small block that declares a huge source is refused before anything is sized: each method
+// can expand its bytes only so far, and QuickLZ, LZO and zlib carry marks of their own.
+TEST(Compressor, DeclaredLengthIsBelievedOnlyAsFarAsTheBlockCanProduce)
+{
+    Compressor c;
+    const Bytes zeros(200000, 0);
+    for (COMPRESS_TYPE type : kAllMethods) {
+        if (type == QV::Base::Common::COMPRESS_NONE) continue;
+        // Real blocks of highly repetitive data still pass, at every size.
+        for (std::size_t n : {std::size_t(1), std::size_t(300), zeros.size()}) {
+            const Bytes block = pack(c, type, Bytes(zeros.begin(), zeros.begin() + static_cast<long>(n)));
+            EXPECT_EQ(Compressor::plausibleLength(type, block.data(), static_cast<int>(block.size())), static_cast<int>(n))
+                << "method " << type << " size " << n;
+        }
+        // An 18-byte body (the start of a real block) that declares 64 MiB.
+        Bytes liar = pack(c, type, textBytes(100));
+        liar.resize(4 + 18);
+        const std::uint32_t huge = Compressor::kMaxSourceLength;
+        std::memcpy(liar.data(), &huge, 4);
+        EXPECT_EQ(Compressor::plausibleLength(type, liar.data(), static_cast<int>(liar.size())), -1) << type;
+        std::vector<unsigned char> out(5, 1);
+        EXPECT_EQ(c.decompress(type, liar.data(), static_cast<int>(liar.size()), out), -1) << type;
+        EXPECT_EQ(out.size(), 5u) << "not sized by the lie, method " << type;
+    }
+    // QuickLZ's own header must repeat the length field.
+    Bytes q = pack(c, QV::Base::Common::COMPRESS_QUICKLZ, textBytes(100));
+    const std::uint32_t other = 99;
+    std::memcpy(q.data(), &other, 4);
+    EXPECT_EQ(Compressor::plausibleLength(QV::Base::Common::COMPRESS_QUICKLZ, q.data(), static_cast<int>(q.size())), -1);
+}

@@ -1,5 +1,7 @@
 #include <QV/Base/Rpc/NetConnection.h>
 
+#include "HeartbeatCycle.h"
+#include "NetBuffers.h"
 #include "NetClock.h"
 #include "NetUtil.h"
 #include "SendQueue.h"
@@ -8,6 +10,7 @@
 #include <QV/Base/Rpc/NetManager.h>
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/bind/bind.hpp>
 
@@ -25,7 +28,6 @@ using namespace boost::placeholders;
 
 namespace {
 const char* const kLogger = NetUtil::kLogger;
-constexpr int kRecvBufferSize = 102400;
 
 std::int32_t statKey(const void* body, unsigned len)
 {
@@ -46,8 +48,9 @@ NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> sock
     : m_socket(std::move(socket))
     , m_strand(std::move(strand))
     , m_settings(settings)
-    , m_heartbeatTimer(m_strand->context())
-    , m_timeoutTimer(m_strand->context())
+    , m_cycle(new HeartbeatCycle(m_settings.timeSource, m_strand->context(), m_strand,
+                                 HeartbeatCycle::Rules{m_settings.heartbeatOnlyWhenIdle, m_settings.timeoutFactor,
+                                                       m_settings.timeoutFactor <= 1}))
 {
     init();
     if (isTradeLog()) QV_LOG_DEBUG(kLogger, "Connection construct, ptr: %lld", (long long)(std::intptr_t)this);
@@ -63,18 +66,15 @@ NetConnection::~NetConnection()
         m_socket->cancel(ec);
         m_socket->close(ec);
     }
+    if (m_pool) m_pool->give(std::move(m_buffers));
 }
 
 void NetConnection::init()
 {
     m_state = IDLE;
     m_connected = false;
-    m_recvBuffer.assign(kRecvBufferSize, 0);
     m_queue.reset(new SendQueue());
-    m_lastSendTime = 0;
-    m_lastRecvTime = 0;
-    m_heartbeatInterval = m_settings.heartbeatInterval.count();
-    m_timeoutInterval = m_settings.timeoutInterval.count();
+    m_cycle->storeIntervals(m_settings.heartbeatInterval, m_settings.timeoutInterval);
     m_sendStartTime = 0;
     m_lastRecvTotal = 0.0;
     m_lastSendTotal = 0.0;
@@ -87,22 +87,51 @@ int NetConnection::start()
 {
     int expected = IDLE;
     if (!m_state.compare_exchange_strong(expected, STARTING)) return 0;
-    m_connected = true;
-    const std::int64_t now = NetClock::steadyMs();
-    m_lastSendTime = now;
-    m_lastRecvTime = now;
-    if (m_settings.intervalsAtStart) {
-        m_heartbeatInterval = m_settings.heartbeatInterval.count();
-        m_timeoutInterval = m_settings.timeoutInterval.count();
-    }
-    reportConnected();
-    heartbeatCheck();
-    timeoutCheck();
-    // Reads and writes are started on the strand only, so they never race on the socket.
-    boost::asio::post(*m_strand, boost::bind(&NetConnection::recvData, shared_from_this()));
-    expected = STARTING;
-    m_state.compare_exchange_strong(expected, RUNNING);
+    // The socket is touched on the strand only, where a close may also run.
+    boost::asio::dispatch(*m_strand, boost::bind(&NetConnection::doStart, shared_from_this()));
     return 0;
+}
+
+void NetConnection::doStart()
+{
+    // Stopped (or restarted) before this ran: the close queued behind it ends the socket.
+    if (m_state.load() != STARTING) return;
+    // The address texts are written before the connection counts as connected, so a sender
+    // that logs them never reads them while they change.
+    readAddresses();
+    if (!m_buffers) {
+        try {
+            m_buffers = m_pool ? m_pool->take() : std::unique_ptr<NetBuffers>(new NetBuffers());
+        } catch (...) {
+            QV_LOG_ERROR(kLogger, "no memory for the buffers of a connection (from %s to %s)", m_localAddress.c_str(),
+                         m_peerAddress.c_str());
+            m_state = IDLE;
+            return;
+        }
+    }
+    if (m_settings.intervalsAtStart) m_cycle->storeIntervals(m_settings.heartbeatInterval, m_settings.timeoutInterval);
+    NetConnection* const me = this;
+    HeartbeatCycle::Events events;
+    events.heartbeat = [me] { me->sendHeartbeat(); };
+    events.silent = [me](std::int64_t, std::int64_t limitMs) { me->onSilence(limitMs); };
+    if (m_settings.flowStats) events.quietCheck = [me] { me->flowStatsPass(); };
+    m_cycle->setEvents(boost::weak_ptr<void>(shared_from_this()), std::move(events));
+    m_connected = true;
+    reportConnected();
+    m_cycle->start();
+    recvData();
+    int expected = STARTING;
+    m_state.compare_exchange_strong(expected, RUNNING);
+}
+
+void NetConnection::abort(const boost::function<void()>& done)
+{
+    auto self = shared_from_this();
+    boost::asio::post(*m_strand, [self, done] {
+        // Idle: a connect may be in flight, which the close ends with operation_aborted.
+        if (self->m_state.load() == IDLE || self->markStopping()) self->doClose(true);
+        if (done) done();
+    });
 }
 
 bool NetConnection::markStopping()
@@ -141,8 +170,7 @@ void NetConnection::close()
 void NetConnection::doClose(bool requested)
 {
     boost::system::error_code ec;
-    m_heartbeatTimer.cancel(ec);
-    m_timeoutTimer.cancel(ec);
+    m_cycle->stop();
     m_connected = false;
     if (m_socket) {
         m_socket->shutdown(boost::asio::socket_base::shutdown_both, ec);
@@ -202,7 +230,7 @@ void NetConnection::reportDisconnected(const boost::system::error_code& ec)
     }
 }
 
-void NetConnection::onConnected()
+void NetConnection::readAddresses()
 {
     NetUtil::noDelay(m_socket.get());
     boost::system::error_code ec;
@@ -222,6 +250,10 @@ void NetConnection::onConnected()
             QV_LOG_ERROR(kLogger, "call onConnected, get local_endpoint failed, error:%d, msg:%s", ec.value(),
                          ec.message().c_str());
     }
+}
+
+void NetConnection::onConnected()
+{
     if (isTradeLog())
         QV_LOG_DEBUG(kLogger, "On connected, peer: %s, local: %s", m_peerAddress.c_str(), m_localAddress.c_str());
     else
@@ -269,7 +301,9 @@ void NetConnection::async_connect(const std::string& host, int port, const Conne
         reportDisconnected(boost::asio::error::operation_aborted);
         return;
     }
-    m_socket->async_connect(host, port, handler);
+    // On the strand, like every other use of the socket, so a close cannot run beside it.
+    auto self = shared_from_this();
+    boost::asio::dispatch(*m_strand, [self, host, port, handler] { self->m_socket->async_connect(host, port, handler); });
 }
 
 void NetConnection::connect(const std::string& host, int port, boost::system::error_code& ec)
@@ -307,7 +341,7 @@ void NetConnection::recvData()
     try {
         if (!m_socket) throw std::runtime_error("no socket");
         m_socket->async_read_some(
-            m_recvBuffer.data(), m_recvBuffer.size(),
+            m_buffers->recv(), NetBuffers::kRecvSize,
             m_strand->wrap(boost::bind(&NetConnection::handleRecvData, shared_from_this(), _1, _2)));
     } catch (...) {
         if (isTradeLog())
@@ -334,14 +368,14 @@ void NetConnection::handleRecvData(const boost::system::error_code& ec, std::siz
     if (!m_connected) return;
     if (bytes > 0) {
         try {
-            onDataReceived(m_recvBuffer.data(), static_cast<unsigned int>(bytes));
+            onDataReceived(m_buffers->recv(), static_cast<unsigned int>(bytes));
         } catch (const std::exception& e) {
             QV_LOG_ERROR(kLogger, "Handle recv data error: %s", e.what());
         } catch (...) {
             QV_LOG_ERROR(kLogger, "Handle recv data error: unknown error");
         }
     }
-    m_lastRecvTime = NetClock::steadyMs();
+    m_cycle->received();
     recvData();
 }
 
@@ -361,22 +395,24 @@ void NetConnection::deliver(const NetPackageHeader& header, const void* body, un
 
 void NetConnection::onDataReceived(void* data, unsigned int len)
 {
+    if (!m_buffers) return;
+    NetPackageParser& parser = m_buffers->parser();
     NetPackageHeader header;
     unsigned char* body = nullptr;
     unsigned bodyLen = 0;
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     // A package begun in an earlier read is completed with just the bytes it lacks; whole
     // packages after it are handed out in place, and only a partial tail is buffered.
-    while (len > 0 && m_connected && !m_parser.empty()) {
-        const std::uint32_t need = m_parser.bytesToComplete();
+    while (len > 0 && m_connected && !parser.empty()) {
+        const std::uint32_t need = parser.bytesToComplete();
         const unsigned n = need < len ? need : len;
-        m_parser.feedData(bytes, n);
+        parser.feedData(bytes, n);
         bytes += n;
         len -= n;
-        while (m_connected && m_parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
-        if (m_parser.lengthError()) break;
+        while (m_connected && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
+        if (parser.lengthError()) break;
     }
-    if (m_parser.empty()) {
+    if (parser.empty()) {
         std::uint32_t total = 0;
         while (len > 0 && m_connected && NetPackageParser::peek(bytes, len, total) == 1) {
             header.decode(bytes, 0);
@@ -386,19 +422,19 @@ void NetConnection::onDataReceived(void* data, unsigned int len)
             len -= total;
         }
     }
-    if (len > 0 && !m_parser.lengthError()) m_parser.feedData(bytes, len);
-    while (m_connected && m_parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
-    if (m_parser.lengthError()) {
+    if (len > 0 && !parser.lengthError()) parser.feedData(bytes, len);
+    while (m_connected && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
+    if (parser.lengthError()) {
         // The stream is out of step: whatever follows cannot be framed reliably.
         if (isTradeLog()) {
-            QV_LOG_WARN(kLogger, "Package length is not normal %d", static_cast<int>(m_parser.badLength()));
+            QV_LOG_WARN(kLogger, "Package length is not normal %d", static_cast<int>(parser.badLength()));
             QV_LOG_WARN(kLogger, "Connection (%s, %s) package len error", m_localAddress.c_str(),
                         m_peerAddress.c_str());
         } else {
-            QV_LOG_WARN(kLogger, "package length %u out of range (from %s to %s), closing", m_parser.badLength(),
+            QV_LOG_WARN(kLogger, "package length %u out of range (from %s to %s), closing", parser.badLength(),
                         m_localAddress.c_str(), m_peerAddress.c_str());
         }
-        m_parser.reset();
+        parser.reset();
         handleConnectionError(badLengthError());
     }
 }
@@ -422,19 +458,22 @@ void NetConnection::onPackageReceived(const NetPackageHeader& header, const void
 
     const void* payload = body;
     unsigned int payloadLen = len;
-    std::vector<unsigned char> plain;
     if (c != 0) {
-        // The declared length leads the body; check it before anything is sized by it.
+        // The declared length leads the body; it sizes nothing before the body's own bytes
+        // show they can produce it, and the space is not cleared before it is written.
         bool ok = false;
-        if (c <= 6 && len >= 4) {
-            const unsigned char* b = static_cast<const unsigned char*>(body);
-            const std::uint32_t declared =
-                std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
-            if (declared > 0 && declared <= m_settings.maxDecompressedLength) {
-                const int n = m_compressor.decompress(static_cast<Common::COMPRESS_TYPE>(c), body,
-                                                      static_cast<int>(len), plain);
-                ok = n > 0 && std::uint32_t(n) == declared && std::size_t(n) <= plain.size();
-                if (ok) payloadLen = static_cast<unsigned int>(n);
+        if (c <= 6 && m_buffers) {
+            const auto type = static_cast<Common::COMPRESS_TYPE>(c);
+            const int declared = Common::Compressor::plausibleLength(type, body, static_cast<int>(len));
+            if (declared > 0 && std::uint32_t(declared) <= m_settings.maxDecompressedLength) {
+                unsigned char* out = m_buffers->plain(static_cast<std::size_t>(declared));
+                const int n = out ? m_buffers->compressor().decompress(type, body, static_cast<int>(len), out, declared)
+                                  : -1;
+                ok = n == declared;
+                if (ok) {
+                    payload = out;
+                    payloadLen = static_cast<unsigned int>(n);
+                }
             }
         }
         if (!ok) {
@@ -446,7 +485,6 @@ void NetConnection::onPackageReceived(const NetPackageHeader& header, const void
                              static_cast<int>(len));
             return;
         }
-        payload = plain.data();
         if (m_settings.flowStats) {
             const std::int32_t key = statKey(payload, payloadLen);
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -459,6 +497,7 @@ void NetConnection::onPackageReceived(const NetPackageHeader& header, const void
     }
     onRealPackageReceived(header, payload, payloadLen);
     if (auto manager = m_manager.lock()) manager->onPackage(payload, payloadLen, shared_from_this());
+    if (c != 0) m_buffers->releaseLargePlain();
 }
 
 // ---- sending -----------------------------------------------------------------------------
@@ -497,12 +536,13 @@ bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body
             const int room = worst > len + Common::Compressor::kCompressReserve ? worst
                                                                                 : len + Common::Compressor::kCompressReserve;
             int packed = -1;
+            std::vector<unsigned char>& space = m_buffers->packed();
             if (worst > 0) {
-                if (m_compressBuf.size() < std::size_t(room)) m_compressBuf.resize(std::size_t(room));
-                packed = m_compressor.compress(type, body, len, m_compressBuf.data(), room);
+                if (space.size() < std::size_t(room)) space.resize(std::size_t(room));
+                packed = m_buffers->compressor().compress(type, body, len, space.data(), room);
             }
             if (packed >= 1 && packed <= room) {
-                out = m_compressBuf.data();
+                out = space.data();
                 n = packed;
             } else {
                 h.flags &= 0xE3;
@@ -539,7 +579,7 @@ bool NetConnection::sendDataSync(void* data, int len)
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_socket) throw std::runtime_error("no socket");
         m_socket->write(data, static_cast<std::size_t>(len));
-        m_lastSendTime = NetClock::steadyMs();
+        m_cycle->sent();
         return true;
     } catch (...) {
         postConnectionError(boost::asio::error::network_down);
@@ -633,7 +673,7 @@ void NetConnection::doSendData()
         return;
     }
     if (!m_queue->takeBatch()) return;
-    m_sendStartTime = NetClock::steadyMs();
+    m_sendStartTime = m_cycle->nowMs();
     if (m_settings.shrinkWaitingBuffer) {
         if (const int cap = m_queue->shrinkIfOversized())
             QV_LOG_DEBUG(kLogger, "Reduce waiting buf by half, peer: %s, dest_size: %d", m_peerAddress.c_str(), cap);
@@ -649,8 +689,7 @@ void NetConnection::doSendData()
 void NetConnection::handleSendData(const boost::system::error_code& ec, std::size_t bytes)
 {
     try {
-        const std::int64_t now = NetClock::steadyMs();
-        const std::int64_t took = now - m_sendStartTime;
+        const std::int64_t took = m_cycle->nowMs() - m_sendStartTime;
         const bool slow = took >= m_settings.slowWrite.count();
         if (isTradeLog()) {
             if (ec) {
@@ -673,7 +712,7 @@ void NetConnection::handleSendData(const boost::system::error_code& ec, std::siz
                 return;
             }
         }
-        m_lastSendTime = now;
+        m_cycle->sent();
         doSendData();
     } catch (...) {
         QV_LOG_ERROR(kLogger, "handleSendData(from %s to %s) raised", m_localAddress.c_str(), m_peerAddress.c_str());
@@ -694,121 +733,71 @@ void NetConnection::setTimeoutInterval(int seconds)
 
 void NetConnection::setHeartbeatInterval(std::chrono::milliseconds interval)
 {
-    if (interval.count() > 0) {
-        m_heartbeatInterval = interval.count();
-        heartbeatCheck();
-    } else {
-        m_heartbeatInterval = 0;
-        auto self = shared_from_this();
-        boost::asio::post(*m_strand, [self] {
-            boost::system::error_code ec;
-            self->m_heartbeatTimer.cancel(ec);
-        });
-    }
+    m_cycle->setHeartbeatInterval(interval);
 }
 
 void NetConnection::setTimeoutInterval(std::chrono::milliseconds interval)
 {
-    if (interval.count() > 0) {
-        m_timeoutInterval = interval.count();
-        timeoutCheck();
-    } else {
-        m_timeoutInterval = 0;
-        auto self = shared_from_this();
-        boost::asio::post(*m_strand, [self] {
-            boost::system::error_code ec;
-            self->m_timeoutTimer.cancel(ec);
-        });
-    }
+    m_cycle->setTimeoutInterval(interval);
 }
 
 void NetConnection::setIntervals(std::chrono::milliseconds heartbeat, std::chrono::milliseconds timeout)
 {
-    m_heartbeatInterval = heartbeat.count() > 0 ? heartbeat.count() : 0;
-    m_timeoutInterval = timeout.count() > 0 ? timeout.count() : 0;
+    m_cycle->storeIntervals(heartbeat, timeout);
 }
 
-void NetConnection::heartbeatCheck()
+void NetConnection::sendHeartbeat()
 {
-    boost::asio::post(*m_strand,
-                      boost::bind(&NetConnection::doHeartbeatCheck, shared_from_this(), boost::system::error_code()));
-}
-
-void NetConnection::timeoutCheck()
-{
-    boost::asio::post(*m_strand,
-                      boost::bind(&NetConnection::doTimeoutCheck, shared_from_this(), boost::system::error_code()));
-}
-
-void NetConnection::doHeartbeatCheck(const boost::system::error_code& ec)
-{
-    const std::int64_t interval = m_heartbeatInterval.load();
     // A closed connection's cycle ends here too, whatever was already due.
-    if (ec || interval <= 0 || !m_connected) return;
-    const std::int64_t now = NetClock::steadyMs();
-    if (!m_settings.heartbeatOnlyWhenIdle || now - m_lastSendTime.load() >= interval) {
-        if (isTradeLog()) {
-            QV_LOG_DEBUG(kLogger, "Send a heartbeat to [%s], last_send_time: %d, last_recv_time: %d, is_connected: %d",
-                         m_peerAddress.c_str(), NetClock::wallSecondsAt(m_lastSendTime),
-                         NetClock::wallSecondsAt(m_lastRecvTime), m_connected ? 1 : 0);
-        } else if (Common::Log::isInfoEnabled(kLogger)) {
-            int waitingCapacity, waitingLen, sendingSize;
-            bool isSending;
-            {
-                std::lock_guard<std::recursive_mutex> lock(m_mutex);
-                waitingCapacity = m_queue->waitingCapacity();
-                waitingLen = m_queue->waitingLen();
-                sendingSize = m_queue->sendingSize();
-                isSending = m_queue->isSending();
-            }
-            QV_LOG_INFO(kLogger,
-                        "send a heartbeat(from %s to %s), waitingBuf(%d,%d), isSending(%d), sendingSize(%d), "
-                        "isConnected(%d), lastSendTime(%s), lastRecvTime(%s)",
-                        m_localAddress.c_str(), m_peerAddress.c_str(), waitingCapacity, waitingLen, isSending ? 1 : 0,
-                        sendingSize, m_connected ? 1 : 0,
-                        NetClock::beiJingText(static_cast<std::uint32_t>(NetClock::wallSecondsAt(m_lastSendTime))).c_str(),
-                        NetClock::beiJingText(static_cast<std::uint32_t>(NetClock::wallSecondsAt(m_lastRecvTime))).c_str());
+    if (!m_connected) return;
+    const std::int32_t lastSend = m_cycle->wallSecondsAt(m_cycle->lastSendMs());
+    const std::int32_t lastRecv = m_cycle->wallSecondsAt(m_cycle->lastRecvMs());
+    if (isTradeLog()) {
+        QV_LOG_DEBUG(kLogger, "Send a heartbeat to [%s], last_send_time: %d, last_recv_time: %d, is_connected: %d",
+                     m_peerAddress.c_str(), lastSend, lastRecv, m_connected ? 1 : 0);
+    } else if (Common::Log::isInfoEnabled(kLogger)) {
+        int waitingCapacity, waitingLen, sendingSize;
+        bool isSending;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            waitingCapacity = m_queue->waitingCapacity();
+            waitingLen = m_queue->waitingLen();
+            sendingSize = m_queue->sendingSize();
+            isSending = m_queue->isSending();
         }
-        NetPackageHeader h(NetPackageHeader::HEARTBEAT, static_cast<std::uint32_t>(NetClock::wallSeconds()));
-        unsigned char head[NetPackageHeader::kSize];
-        h.encode(head, 0);
-        sendDataAsync(head, NetPackageHeader::kSize);
+        QV_LOG_INFO(kLogger,
+                    "send a heartbeat(from %s to %s), waitingBuf(%d,%d), isSending(%d), sendingSize(%d), "
+                    "isConnected(%d), lastSendTime(%s), lastRecvTime(%s)",
+                    m_localAddress.c_str(), m_peerAddress.c_str(), waitingCapacity, waitingLen, isSending ? 1 : 0,
+                    sendingSize, m_connected ? 1 : 0, NetClock::beiJingText(static_cast<std::uint32_t>(lastSend)).c_str(),
+                    NetClock::beiJingText(static_cast<std::uint32_t>(lastRecv)).c_str());
     }
-    m_heartbeatTimer.expires_after(std::chrono::milliseconds(interval));
-    m_heartbeatTimer.async_wait(m_strand->wrap(boost::bind(&NetConnection::doHeartbeatCheck, shared_from_this(), _1)));
+    NetPackageHeader h(NetPackageHeader::HEARTBEAT, static_cast<std::uint32_t>(NetClock::wallSeconds()));
+    unsigned char head[NetPackageHeader::kSize];
+    h.encode(head, 0);
+    sendDataAsync(head, NetPackageHeader::kSize);
 }
 
-void NetConnection::doTimeoutCheck(const boost::system::error_code& ec)
+void NetConnection::onSilence(std::int64_t limitMs)
 {
-    const std::int64_t interval = m_timeoutInterval.load();
-    if (ec || interval <= 0 || !m_connected) return;
-    const std::int64_t now = NetClock::steadyMs();
-    const std::int64_t silence = now - m_lastRecvTime.load();
-    const std::int64_t limit = interval * (m_settings.timeoutFactor > 0 ? m_settings.timeoutFactor : 1);
-    const bool late = m_settings.timeoutFactor > 1 ? silence > limit : silence >= limit;
-    if (late) {
-        const std::int32_t nowWall = NetClock::wallSeconds();
-        const std::int32_t lastWall = NetClock::wallSecondsAt(m_lastRecvTime);
-        if (isTradeLog())
-            QV_LOG_WARN(kLogger, "Recv data timeout, peer: %s, interval: %d (seconds), now: %d, last: %d",
-                        m_peerAddress.c_str(), (int)(interval / 1000), nowWall, lastWall);
-        else
-            QV_LOG_WARN(kLogger, "recv data timeout(from %s to %s), current setting:%d sec, now:%s, last:%s",
-                        m_localAddress.c_str(), m_peerAddress.c_str(), (int)(limit / 1000),
-                        NetClock::beiJingText(static_cast<std::uint32_t>(nowWall)).c_str(),
-                        NetClock::beiJingText(static_cast<std::uint32_t>(lastWall)).c_str());
-        handleConnectionError(boost::asio::error::timed_out);
-        return;
-    }
-    if (m_settings.flowStats) flowStatsPass();
-    m_timeoutTimer.expires_after(std::chrono::milliseconds(interval));
-    m_timeoutTimer.async_wait(m_strand->wrap(boost::bind(&NetConnection::doTimeoutCheck, shared_from_this(), _1)));
+    if (!m_connected) return;
+    const std::int32_t nowWall = NetClock::wallSeconds();
+    const std::int32_t lastWall = m_cycle->wallSecondsAt(m_cycle->lastRecvMs());
+    if (isTradeLog())
+        QV_LOG_WARN(kLogger, "Recv data timeout, peer: %s, interval: %d (seconds), now: %d, last: %d",
+                    m_peerAddress.c_str(), (int)(m_cycle->timeoutMs() / 1000), nowWall, lastWall);
+    else
+        QV_LOG_WARN(kLogger, "recv data timeout(from %s to %s), current setting:%d sec, now:%s, last:%s",
+                    m_localAddress.c_str(), m_peerAddress.c_str(), (int)(limitMs / 1000),
+                    NetClock::beiJingText(static_cast<std::uint32_t>(nowWall)).c_str(),
+                    NetClock::beiJingText(static_cast<std::uint32_t>(lastWall)).c_str());
+    handleConnectionError(boost::asio::error::timed_out);
 }
 
 void NetConnection::flowStatsPass()
 {
     const bool debug = Common::Log::isDebugEnabled(kLogger);
-    const double seconds = double(m_timeoutInterval.load()) / 1000.0;
+    const double seconds = double(m_cycle->timeoutMs()) / 1000.0;
     auto pass = [&](const std::map<std::int32_t, FlowStat>& stats, double& lastTotal, bool recv) {
         std::int32_t cnt = 0;
         double preLen = 0.0, len = 0.0;

@@ -1,5 +1,6 @@
 #include <QV/Base/Rpc/NetConnectionRaw.h>
 
+#include "HeartbeatCycle.h"
 #include "NetClock.h"
 #include "NetUtil.h"
 #include "SendQueue.h"
@@ -33,8 +34,6 @@ NetConnectionRaw::NetConnectionRaw(StrandPtr strand, boost::shared_ptr<NetSocket
     , m_strand(std::move(strand))
     , m_generation(0)
     , m_queue(new SendQueue())
-    , m_heartbeatTimer(m_strand->context())
-    , m_timeoutTimer(m_strand->context())
     , m_lastRecvTotal(0.0)
     , m_lastSendTotal(0.0)
     , m_recvTotal(0.0)
@@ -59,17 +58,29 @@ void NetConnectionRaw::init()
     m_connected = false;
     m_recvBuffer.assign(kRecvBufferSize, 0);
     m_queue->clear();
-    m_lastRecvTime = 0;
-    m_timeoutInterval = 0;
-    m_heartbeatInterval = 0;
     m_sendStartTime = 0;
 }
 
 int NetConnectionRaw::start()
 {
     const unsigned generation = ++m_generation;
+    HeartbeatCycle& cycle = this->cycle();
+    if (!m_cycleEventsSet) {
+        m_cycleEventsSet = true;
+        NetConnectionRaw* const me = this;
+        HeartbeatCycle::Events events;
+        events.heartbeat = [me] { me->heartbeat(); };
+        events.silent = [me](std::int64_t, std::int64_t) {
+            if (!me->m_connected) return;
+            me->doClose();
+            me->reportDisconnected(boost::asio::error::timed_out);
+        };
+        events.quietCheck = [me] { me->flowStats(); };
+        cycle.setEvents(boost::weak_ptr<void>(shared_from_this()), std::move(events));
+    }
+    // The checks stay off until a setter switches them on for this connection.
+    cycle.start(false);
     m_connected = true;
-    m_lastRecvTime = NetClock::steadyMs();
     try {
         NetConnectionRaw::onConnected();
     } catch (const std::exception& e) {
@@ -97,8 +108,7 @@ void NetConnectionRaw::doClose()
 {
     m_connected = false;
     boost::system::error_code ec;
-    m_heartbeatTimer.cancel(ec);
-    m_timeoutTimer.cancel(ec);
+    cycle().stop();
     if (m_socket) {
         m_socket->shutdown(boost::asio::socket_base::shutdown_both, ec);
         m_socket->cancel(ec);
@@ -240,7 +250,7 @@ void NetConnectionRaw::handleRecvData(unsigned generation, const boost::system::
                          m_peerAddress.c_str());
         }
     }
-    m_lastRecvTime = NetClock::steadyMs();
+    cycle().received();
     recvData(generation);
 }
 
@@ -313,7 +323,7 @@ void NetConnectionRaw::doSendData(unsigned generation)
         return;
     }
     if (!m_queue->takeBatch()) return;
-    m_sendStartTime = NetClock::steadyMs();
+    m_sendStartTime = cycle().nowMs();
     try {
         m_socket->async_write(m_queue->sendingData(), static_cast<std::size_t>(m_queue->sendingSize()),
                               m_strand->wrap(boost::bind(&NetConnectionRaw::handleSendData, shared_from_this(),
@@ -327,7 +337,7 @@ void NetConnectionRaw::handleSendData(unsigned generation, const boost::system::
 {
     try {
         if (generation != m_generation.load()) return;
-        const std::int64_t took = NetClock::steadyMs() - m_sendStartTime;
+        const std::int64_t took = cycle().nowMs() - m_sendStartTime;
         if (took >= m_slowWrite.count())
             QV_LOG_ERROR(kLogger, "Socket write delay(from %s to %s) %d sec, sendingSize(%d)", m_localAddress.c_str(),
                          m_peerAddress.c_str(), (int)(took / 1000), (int)bytes);
@@ -377,40 +387,31 @@ void NetConnectionRaw::setTimeoutInterval(int seconds)
 
 void NetConnectionRaw::setHeartbeatInterval(std::chrono::milliseconds interval)
 {
-    auto self = shared_from_this();
-    if (interval.count() > 0) {
-        m_heartbeatInterval = interval.count();
-        boost::asio::post(*m_strand, boost::bind(&NetConnectionRaw::doHeartbeatCheck, self, m_generation.load(),
-                                                 boost::system::error_code()));
-    } else {
-        m_heartbeatInterval = 0;
-        boost::asio::post(*m_strand, [self] {
-            boost::system::error_code ec;
-            self->m_heartbeatTimer.cancel(ec);
-        });
-    }
+    cycle().setHeartbeatInterval(interval);
 }
 
 void NetConnectionRaw::setTimeoutInterval(std::chrono::milliseconds interval)
 {
-    auto self = shared_from_this();
-    if (interval.count() > 0) {
-        m_timeoutInterval = interval.count();
-        boost::asio::post(*m_strand, boost::bind(&NetConnectionRaw::doTimeoutCheck, self, m_generation.load(),
-                                                 boost::system::error_code()));
-    } else {
-        m_timeoutInterval = 0;
-        boost::asio::post(*m_strand, [self] {
-            boost::system::error_code ec;
-            self->m_timeoutTimer.cancel(ec);
-        });
-    }
+    cycle().setTimeoutInterval(interval);
 }
 
-void NetConnectionRaw::doHeartbeatCheck(unsigned generation, const boost::system::error_code& ec)
+void NetConnectionRaw::setTimeSource(std::shared_ptr<NetTimeSource> source)
 {
-    const std::int64_t interval = m_heartbeatInterval.load();
-    if (ec || interval <= 0 || generation != m_generation.load() || !m_connected) return;
+    m_timeSource = std::move(source);
+}
+
+HeartbeatCycle& NetConnectionRaw::cycle()
+{
+    std::call_once(m_cycleOnce, [this] {
+        // Intervals over factor 1, checked strictly: silent after more than one interval.
+        m_cycle.reset(new HeartbeatCycle(m_timeSource, m_strand->context(), m_strand, HeartbeatCycle::Rules{}));
+    });
+    return *m_cycle;
+}
+
+void NetConnectionRaw::heartbeat()
+{
+    if (!m_connected) return;
     try {
         onSendingHeartbeat();
     } catch (const std::exception& e) {
@@ -419,21 +420,11 @@ void NetConnectionRaw::doHeartbeatCheck(unsigned generation, const boost::system
         QV_LOG_ERROR(kLogger, "NetConnectionRaw::onSendingHeartbeat(to %s) raised an unknown exception",
                      m_peerAddress.c_str());
     }
-    m_heartbeatTimer.expires_after(std::chrono::milliseconds(interval));
-    m_heartbeatTimer.async_wait(
-        m_strand->wrap(boost::bind(&NetConnectionRaw::doHeartbeatCheck, shared_from_this(), generation, _1)));
 }
 
-void NetConnectionRaw::doTimeoutCheck(unsigned generation, const boost::system::error_code& ec)
+void NetConnectionRaw::flowStats()
 {
-    const std::int64_t interval = m_timeoutInterval.load();
-    if (ec || interval <= 0 || generation != m_generation.load() || !m_connected) return;
-    if (NetClock::steadyMs() - m_lastRecvTime.load() > interval) {
-        doClose();
-        reportDisconnected(boost::asio::error::timed_out);
-        return;
-    }
-    const double seconds = double(interval) / 1000.0;
+    const double seconds = double(m_cycle->timeoutMs()) / 1000.0;
     const double recvTotal = m_recvTotal.load();
     const double sendTotal = m_sendTotal.load();
     QV_LOG_DEBUG(kLogger, "++++++FLOWSTATS_RECV(%p,from %s to %s), Speed:%.2f KB/s, Totallen:%.1f",
@@ -444,9 +435,6 @@ void NetConnectionRaw::doTimeoutCheck(unsigned generation, const boost::system::
                  static_cast<void*>(this), m_localAddress.c_str(), m_peerAddress.c_str(),
                  (sendTotal - m_lastSendTotal) / (seconds * 1024.0), sendTotal);
     m_lastSendTotal = sendTotal;
-    m_timeoutTimer.expires_after(std::chrono::milliseconds(interval));
-    m_timeoutTimer.async_wait(
-        m_strand->wrap(boost::bind(&NetConnectionRaw::doTimeoutCheck, shared_from_this(), generation, _1)));
 }
 
 } // namespace Rpc

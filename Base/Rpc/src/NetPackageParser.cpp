@@ -1,5 +1,6 @@
 #include <QV/Base/Rpc/NetPackageParser.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace QV {
@@ -7,8 +8,7 @@ namespace Base {
 namespace Rpc {
 
 NetPackageParser::NetPackageParser()
-    : m_buffer(65536, 0)
-    , m_dataLen(0)
+    : m_dataLen(0)
     , m_readPos(0)
     , m_lengthError(false)
     , m_badLength(0)
@@ -19,7 +19,8 @@ void NetPackageParser::feedData(const void* data, unsigned len)
 {
     if (!data || len == 0) return;
     const std::size_t need = std::size_t(m_dataLen) + len;
-    if (m_buffer.size() < need) m_buffer.resize(m_buffer.size() + len, 0);
+    // Grows as bytes really arrive; a connection that never splits a package keeps none.
+    if (m_buffer.size() < need) m_buffer.resize(std::max<std::size_t>(m_buffer.size() + len, kInitialSize));
     std::memcpy(m_buffer.data() + m_dataLen, data, len);
     m_dataLen = static_cast<std::uint32_t>(need);
 }

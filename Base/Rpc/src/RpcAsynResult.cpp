@@ -2,9 +2,6 @@
 
 #include <QV/Base/Common/LogMacros.h>
 
-#include <boost/asio/bind_executor.hpp>
-#include <boost/bind/bind.hpp>
-#include <boost/make_shared.hpp>
 
 #include <chrono>
 #include <exception>
@@ -28,22 +25,17 @@ void AsynResult::startTimer()
     // must not look at the answer's state: the flags under m_timerMutex say enough.
     std::lock_guard<std::mutex> lock(m_timerMutex);
     if (m_timerStopped || m_expired) return;
-    // A steady clock, as every interval; it also shares the connections' timer queue, so
-    // arming one rarely has to reprogram the reactor's timer.
-    if (!m_timer) m_timer = boost::make_shared<boost::asio::steady_timer>(m_strand->context());
-    m_timer->expires_after(std::chrono::milliseconds(m_timeoutMs));
-    m_timer->async_wait(boost::asio::bind_executor(
-        *m_strand, boost::bind(&AsynResult::onTimer, shared_from_this(), boost::placeholders::_1)));
+    // The connections' clock: a steady one that shares their timer queue, or a test's.
+    if (!m_timer) m_timer = NetTimeSource::orSteady(m_timeSource)->makeTimer(m_strand->context(), m_strand);
+    boost::shared_ptr<AsynResult> self = shared_from_this();
+    m_timer->arm(std::chrono::milliseconds(m_timeoutMs), [self] { self->onTimer(); });
 }
 
 void AsynResult::killTimer()
 {
     std::lock_guard<std::mutex> lock(m_timerMutex);
     m_timerStopped = true;
-    if (m_timer) {
-        boost::system::error_code ec;
-        m_timer->cancel(ec);
-    }
+    if (m_timer) m_timer->cancel();
 }
 
 void AsynResult::giveAnswer(AnswerStatus status, const BSONObj& doc)
@@ -54,9 +46,8 @@ void AsynResult::giveAnswer(AnswerStatus status, const BSONObj& doc)
     Result::giveAnswer(status, doc);
 }
 
-void AsynResult::onTimer(const boost::system::error_code& ec)
+void AsynResult::onTimer()
 {
-    if (ec) return;
     {
         std::lock_guard<std::mutex> lock(m_timerMutex);
         if (m_timerStopped || m_expired) return;
@@ -64,7 +55,7 @@ void AsynResult::onTimer(const boost::system::error_code& ec)
     }
     if (!outstanding()) return;
     try {
-        if (m_expiryHook) m_expiryHook();
+        if (m_expiryHook && !m_expiryHook()) return;
         giveAnswer(ANSWER_ERROR, rpcErrorDocument(RPC_ERROR_TIMEOUT));
     } catch (const std::exception& e) {
         QV_LOG_ERROR("QV", "AsynResult: time-out callback raised: %s", e.what());

@@ -102,6 +102,7 @@ BSONObj RpcClient::call(const std::string& cmd, const BSONObj& params, Common::C
     }
     boost::shared_ptr<AsynResult> answer = boost::make_shared<AsynResult>(m_strand, false, 60, true, AsynCallback());
     answer->setTimeoutMs(m_answerTimeoutMs.load());
+    answer->setTimeSource(connectionSettings().timeSource);
     request(cmd, params, answer, nullptr, compress);
     answer->waitForComplete();
     BSONObj error;
@@ -115,6 +116,7 @@ std::int64_t RpcClient::post(const std::string& cmd, const BSONObj& params, cons
 {
     boost::shared_ptr<AsynResult> answer = boost::make_shared<AsynResult>(m_strand, false, 60, false, callback);
     answer->setTimeoutMs(m_answerTimeoutMs.load());
+    answer->setTimeSource(connectionSettings().timeSource);
     std::int64_t seq = 0;
     request(cmd, params, answer, &seq, compress);
     // An unanswered request must still call back: its time-out does.

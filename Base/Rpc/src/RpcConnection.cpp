@@ -86,9 +86,10 @@ std::int64_t RpcConnection::request(const std::string& cmd, const BSONObj& param
         if (boost::shared_ptr<AsynResult> asyn = boost::dynamic_pointer_cast<AsynResult>(answer)) {
             boost::weak_ptr<NetConnection> weakSelf = shared_from_this();
             const Result* identity = answer.get();
+            // The time-out answers only when it is the one that takes the entry.
             asyn->setExpiryHook([weakSelf, seq, identity] {
-                if (boost::shared_ptr<NetConnection> self = weakSelf.lock())
-                    boost::static_pointer_cast<RpcConnection>(self)->dropPending(seq, identity);
+                boost::shared_ptr<NetConnection> self = weakSelf.lock();
+                return !self || boost::static_pointer_cast<RpcConnection>(self)->takePending(seq, identity);
             });
         }
         std::lock_guard<std::mutex> lock(m_rpcMutex);
@@ -101,8 +102,8 @@ std::int64_t RpcConnection::request(const std::string& cmd, const BSONObj& param
     } catch (const std::exception& e) {
         QV_LOG_ERROR("QV", "RpcConnection: sending %s failed: %s", cmd.c_str(), e.what());
     }
-    if (!sent && answer) {
-        dropPending(seq, answer.get());
+    // Whoever takes the entry answers it: a connection loss may have taken it already.
+    if (!sent && answer && takePending(seq, answer.get())) {
         boost::shared_ptr<Result> pending = answer;
         boost::asio::post(*m_strand, [pending] {
             guarded("answer of an unsent request",
@@ -123,6 +124,7 @@ BSONObj RpcConnection::call(const std::string& cmd, const BSONObj& params, bool 
     boost::shared_ptr<AsynResult> answer =
         boost::make_shared<AsynResult>(m_strand, isSub, kAnswerTimeoutSeconds, true, AsynCallback());
     answer->setTimeoutMs(m_answerTimeoutMs.load());
+    answer->setTimeSource(settings().timeSource);
     std::int64_t seq = request(cmd, params, answer, compress);
     if (seqOut) *seqOut = seq;
     answer->waitForComplete();
@@ -138,17 +140,20 @@ std::int64_t RpcConnection::post(const std::string& cmd, const BSONObj& params, 
     boost::shared_ptr<AsynResult> answer =
         boost::make_shared<AsynResult>(m_strand, isSub, kAnswerTimeoutSeconds, false, callback);
     answer->setTimeoutMs(m_answerTimeoutMs.load());
+    answer->setTimeSource(settings().timeSource);
     std::int64_t seq = request(cmd, params, answer, compress);
     // An answer that came first has stopped the timer for good: arming is then a no-op.
     answer->startTimer();
     return seq;
 }
 
-void RpcConnection::dropPending(std::int64_t seq, const Result* answer)
+bool RpcConnection::takePending(std::int64_t seq, const Result* answer)
 {
     std::lock_guard<std::mutex> lock(m_rpcMutex);
     auto it = m_pending.find(seq);
-    if (it != m_pending.end() && it->second.get() == answer) m_pending.erase(it);
+    if (it == m_pending.end() || it->second.get() != answer) return false;
+    m_pending.erase(it);
+    return true;
 }
 
 void RpcConnection::doRPCPack(const unsigned int& status, std::int64_t seq, const BSONObj& params)
@@ -159,10 +164,11 @@ void RpcConnection::doRPCPack(const unsigned int& status, std::int64_t seq, cons
         auto it = m_pending.find(seq);
         if (it == m_pending.end()) return;
         answer = it->second;
+        // A subscription stays until a response with status 1; any other request ends here.
+        // Taken in the same step as found, so nothing else answers it too, and the entry is
+        // gone even when the callback raises.
+        if (status == ANSWER_ERROR || !answer->isSub()) m_pending.erase(it);
     }
-    // A subscription stays until a response with status 1; any other request ends here.
-    // Dropped first, so the entry is gone even when the callback raises.
-    if (status == ANSWER_ERROR || !answer->isSub()) dropPending(seq, answer.get());
     answer->giveAnswer(static_cast<AnswerStatus>(status), params);
 }
 

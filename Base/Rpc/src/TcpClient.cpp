@@ -1,6 +1,7 @@
 #include <QV/Base/Rpc/TcpClient.h>
 
 #include "ClientCycle.h"
+#include "NetBuffers.h"
 #include "NetUtil.h"
 
 #include <QV/Base/Common/LogMacros.h>
@@ -12,6 +13,8 @@
 #include <boost/make_shared.hpp>
 
 #include <exception>
+#include <future>
+#include <memory>
 
 namespace QV {
 namespace Base {
@@ -26,12 +29,14 @@ const char* const kLogger = NetUtil::kLogger;
 TcpClient::TcpClient(boost::asio::io_context& ioService, const std::string& host, int port)
     : m_ioService(ioService)
     , m_cycle(new ClientCycle(ioService, host, port))
+    , m_bufferPool(std::make_shared<NetBufferPool>())
 {
 }
 
 TcpClient::TcpClient(boost::asio::io_context& ioService, const std::string& addressText)
     : m_ioService(ioService)
     , m_cycle(new ClientCycle(ioService, addressText))
+    , m_bufferPool(std::make_shared<NetBufferPool>())
 {
 }
 
@@ -70,16 +75,26 @@ int TcpClient::start()
 int TcpClient::stop()
 {
     m_cycle->end();
-    removeAllConnections();
     auto self = shared_from_this();
-    // On the cycle's strand, so that no attempt completing right now slips past the stop.
-    boost::asio::post(m_cycle->strand(), [self] {
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> closed = finished->get_future();
+    // Released when the last close below has run on its connection's strand.
+    std::shared_ptr<void> pending(nullptr, [finished](void*) { finished->set_value(); });
+    // On the cycle's strand, so that no attempt completing right now slips past the stop;
+    // each socket is closed by its connection, on the connection's strand.
+    boost::asio::post(m_cycle->strand(), [self, pending] {
         self->m_cycle->cancelWait();
-        auto current = self->currentConnection();
-        boost::system::error_code ec;
-        if (current && !current->isConnected() && current->getSocketPtr()) current->getSocketPtr()->close(ec);
+        auto connections = self->getAllConnections();
         self->removeAllConnections();
+        if (auto current = self->currentConnection()) connections.insert(current);
+        for (const auto& connection : connections) connection->abort([pending] {});
     });
+    pending.reset();
+    // Waiting from a thread of the I/O context could wait for itself.
+    if (m_ioService.get_executor().running_in_this_thread() || m_ioService.stopped()) return 0;
+    if (closed.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+        QV_LOG_WARN(kLogger, "TcpClient::stop,%p: connections not closed within 5 s (network threads busy?)",
+                    static_cast<void*>(this));
     return 0;
 }
 
@@ -140,6 +155,7 @@ void TcpClient::startConnectAsync()
         auto connection = createConnection();
         setCurrent(connection);
         if (!connection) throw std::runtime_error("no connection");
+        connection->setBufferPool(m_bufferPool);
         connection->setNetManager(shared_from_this());
         connection->async_connect(
             host, port,
@@ -161,8 +177,7 @@ void TcpClient::handleConnect(const boost::system::error_code& ec, boost::shared
                 host.c_str(), port, ec.value(), ec.message().c_str());
     if (!m_cycle->running() || connection != currentConnection()) {
         // Stopped (or restarted) while this attempt was in flight: it ends here.
-        boost::system::error_code ignored;
-        if (connection && connection->getSocketPtr()) connection->getSocketPtr()->close(ignored);
+        if (connection) connection->abort();
         return;
     }
     if (ec) {

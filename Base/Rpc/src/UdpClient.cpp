@@ -1,5 +1,6 @@
 #include <QV/Base/Rpc/UdpClient.h>
 
+#include "HeartbeatCycle.h"
 #include "NetClock.h"
 #include "NetUtil.h"
 
@@ -40,8 +41,6 @@ UdpClient::UdpClient(boost::asio::io_context& ioService, const std::string& host
     , m_targetPort(0)
     , m_started(false)
     , m_run(0)
-    , m_heartbeatTimer(ioService)
-    , m_timeoutTimer(ioService)
     , m_errorTimer(ioService)
     , m_defaultHeartbeat(15000)
     , m_defaultTimeout(30000)
@@ -53,8 +52,7 @@ UdpClient::UdpClient(boost::asio::io_context& ioService, const std::string& host
 UdpClient::~UdpClient()
 {
     boost::system::error_code ec;
-    m_heartbeatTimer.cancel(ec);
-    m_timeoutTimer.cancel(ec);
+    if (m_cycle) m_cycle->stop();
     m_errorTimer.cancel(ec);
     m_socket.close(ec);
 }
@@ -62,9 +60,6 @@ UdpClient::~UdpClient()
 void UdpClient::init()
 {
     m_recvBuffer.assign(kRecvBufferSize, 0);
-    m_lastRecvTime = 0;
-    m_timeoutInterval = 0;
-    m_heartbeatInterval = 0;
     m_lastRecvTotal = 0.0;
     m_lastSendTotal = 0.0;
     m_recvTotal = 0.0;
@@ -83,13 +78,20 @@ int UdpClient::start()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_started) return 0;
     const unsigned run = ++m_run;
-    m_lastRecvTime = NetClock::steadyMs();
-    m_heartbeatInterval = m_defaultHeartbeat.count();
-    m_timeoutInterval = m_defaultTimeout.count();
+    HeartbeatCycle& cycle = this->cycle();
+    if (!m_cycleEventsSet) {
+        m_cycleEventsSet = true;
+        UdpClient* const me = this;
+        HeartbeatCycle::Events events;
+        events.heartbeat = [me] { me->heartbeat(); };
+        events.silent = [me](std::int64_t, std::int64_t limitMs) { me->warnSilence(limitMs); };
+        events.quietCheck = [me] { me->flowStats(); };
+        cycle.setEvents(boost::weak_ptr<void>(shared_from_this()), std::move(events));
+    }
+    cycle.storeIntervals(m_defaultHeartbeat, m_defaultTimeout);
     boost::system::error_code ec;
     try {
-        heartbeatCheck();
-        timeoutCheck();
+        cycle.start();
         m_socket.open(udp::v4(), ec);
         if (!ec) m_socket.set_option(boost::asio::socket_base::reuse_address(true), ec);
         if (!ec && !m_listenHost.empty()) {
@@ -116,8 +118,7 @@ int UdpClient::stop()
     ++m_run;
     boost::system::error_code ec;
     m_socket.close(ec);
-    m_heartbeatTimer.cancel(ec);
-    m_timeoutTimer.cancel(ec);
+    cycle().stop();
     m_errorTimer.cancel(ec);
     return 1;
 }
@@ -214,7 +215,7 @@ void UdpClient::handleRecv(unsigned run, const boost::system::error_code& ec, st
         }
         NetUtil::addTotal(m_recvTotal, double(bytes));
         NetUtil::addTotal(m_recvCount, 1.0);
-        m_lastRecvTime = NetClock::steadyMs();
+        cycle().received();
     }
     if (ec) {
         // An error that repeats at once would make the chain spin: pause before the next.
@@ -242,46 +243,30 @@ void UdpClient::setTimeoutInterval(int seconds)
 
 void UdpClient::setHeartbeatInterval(std::chrono::milliseconds interval)
 {
-    if (interval.count() > 0) {
-        m_heartbeatInterval = interval.count();
-        heartbeatCheck();
-    } else {
-        m_heartbeatInterval = 0;
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        boost::system::error_code ec;
-        m_heartbeatTimer.cancel(ec);
-    }
+    cycle().setHeartbeatInterval(interval);
 }
 
 void UdpClient::setTimeoutInterval(std::chrono::milliseconds interval)
 {
-    if (interval.count() > 0) {
-        m_timeoutInterval = interval.count();
-        timeoutCheck();
-    } else {
-        m_timeoutInterval = 0;
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        boost::system::error_code ec;
-        m_timeoutTimer.cancel(ec);
-    }
+    cycle().setTimeoutInterval(interval);
 }
 
-void UdpClient::heartbeatCheck()
+void UdpClient::setTimeSource(std::shared_ptr<NetTimeSource> source)
 {
-    boost::asio::post(m_ioService, boost::bind(&UdpClient::doHeartbeatCheck, shared_from_this(), m_run.load(),
-                                               boost::system::error_code()));
+    m_timeSource = std::move(source);
 }
 
-void UdpClient::timeoutCheck()
+HeartbeatCycle& UdpClient::cycle()
 {
-    boost::asio::post(m_ioService, boost::bind(&UdpClient::doTimeoutCheck, shared_from_this(), m_run.load(),
-                                               boost::system::error_code()));
+    std::call_once(m_cycleOnce, [this] {
+        // Silent after more than two intervals without a datagram.
+        m_cycle.reset(new HeartbeatCycle(m_timeSource, m_ioService, nullptr, HeartbeatCycle::Rules{false, 2, false}));
+    });
+    return *m_cycle;
 }
 
-void UdpClient::doHeartbeatCheck(unsigned run, const boost::system::error_code& ec)
+void UdpClient::heartbeat()
 {
-    const std::int64_t interval = m_heartbeatInterval.load();
-    if (ec || interval < 1 || run != m_run.load()) return;
     try {
         onSendingHeartbeat();
     } catch (const std::exception& e) {
@@ -289,26 +274,21 @@ void UdpClient::doHeartbeatCheck(unsigned run, const boost::system::error_code& 
     } catch (...) {
         QV_LOG_ERROR(kLogger, "UdpClient::onSendingHeartbeat raised an unknown exception");
     }
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (run != m_run.load()) return;
-    m_heartbeatTimer.expires_after(std::chrono::milliseconds(interval));
-    m_heartbeatTimer.async_wait(boost::bind(&UdpClient::doHeartbeatCheck, shared_from_this(), run, _1));
 }
 
-void UdpClient::doTimeoutCheck(unsigned run, const boost::system::error_code& ec)
+void UdpClient::warnSilence(std::int64_t limitMs)
 {
-    const std::int64_t interval = m_timeoutInterval.load();
-    if (ec || interval < 1 || run != m_run.load()) return;
-    const std::int64_t silence = NetClock::steadyMs() - m_lastRecvTime.load();
-    if (silence > 2 * interval) {
-        const std::int32_t now = NetClock::wallSeconds();
-        QV_LOG_WARN(kLogger, "udp recv data timeout(listen %s:%d), current setting:%d sec, now:%s, last:%s",
-                    m_listenHost.c_str(), m_listenPort, (int)(2 * interval / 1000),
-                    NetClock::beiJingText(static_cast<std::uint32_t>(now)).c_str(),
-                    NetClock::beiJingText(static_cast<std::uint32_t>(NetClock::wallSecondsAt(m_lastRecvTime))).c_str());
-        return;
-    }
-    const double seconds = double(interval) / 1000.0;
+    const std::int32_t now = NetClock::wallSeconds();
+    QV_LOG_WARN(kLogger, "udp recv data timeout(listen %s:%d), current setting:%d sec, now:%s, last:%s",
+                m_listenHost.c_str(), m_listenPort, (int)(limitMs / 1000),
+                NetClock::beiJingText(static_cast<std::uint32_t>(now)).c_str(),
+                NetClock::beiJingText(static_cast<std::uint32_t>(m_cycle->wallSecondsAt(m_cycle->lastRecvMs())))
+                    .c_str());
+}
+
+void UdpClient::flowStats()
+{
+    const double seconds = double(m_cycle->timeoutMs()) / 1000.0;
     const double recvTotal = m_recvTotal.load();
     const double sendTotal = m_sendTotal.load();
     QV_LOG_DEBUG(kLogger, "++++++FLOWSTATS_RECV(%p,udp listen %s:%d), Speed:%.2f KB/s, Totallen:%.1f, udpCnt:%.1f",
@@ -319,10 +299,6 @@ void UdpClient::doTimeoutCheck(unsigned run, const boost::system::error_code& ec
                  static_cast<void*>(this), m_listenHost.c_str(), m_listenPort,
                  (sendTotal - m_lastSendTotal) / (seconds * 1024.0), sendTotal);
     m_lastSendTotal = sendTotal;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (run != m_run.load()) return;
-    m_timeoutTimer.expires_after(std::chrono::milliseconds(interval));
-    m_timeoutTimer.async_wait(boost::bind(&UdpClient::doTimeoutCheck, shared_from_this(), run, _1));
 }
 
 void UdpClient::onPackage(const void*, unsigned int)

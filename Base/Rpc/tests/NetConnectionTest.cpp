@@ -1,5 +1,6 @@
 #include <QV/Base/Common/Compressor.h>
 #include <QV/Base/Rpc/NetConnection.h>
+#include <QV/Base/Rpc/NetTimeSource.h>
 #include <QV/Base/Rpc/NetManager.h>
 
 #include "NetTestSupport.h"
@@ -89,6 +90,7 @@ protected:
         ASSERT_FALSE(ec) << ec.message();
         owner->add(conn);
         conn->start();
+        ASSERT_TRUE(waitFor([&] { return owner->connects == 1; }));
     }
 
     // Next package from the connection that is not a heartbeat.
@@ -229,6 +231,8 @@ TEST_F(FramedLink, HeartbeatsFollowThePackageSentFromOnConnected)
 {
     NetConnectionSettings s = quiet();
     s.heartbeatInterval = 30ms;
+    auto clock = std::make_shared<ManualTimeSource>();
+    s.timeSource = clock;
     owner = boost::make_shared<Recorder>();
     auto strand = boost::make_shared<NetConnection::Strand>(io.io());
     conn = boost::make_shared<NetConnection>(strand, NetSocket::createNormalSocket(strand), s);
@@ -249,31 +253,38 @@ TEST_F(FramedLink, HeartbeatsFollowThePackageSentFromOnConnected)
     ASSERT_TRUE(peer.readPackage(h, body));
     EXPECT_EQ(h.type, 0);
     EXPECT_EQ(std::string(body.begin(), body.end()), "hello");
+    // The first at start, then one per interval.
     for (int i = 0; i < 3; ++i) {
+        if (i > 0) clock->advance(30ms);
         ASSERT_TRUE(peer.readPackage(h, body));
         EXPECT_EQ(h.type, NetPackageHeader::HEARTBEAT);
         EXPECT_EQ(h.length, 10u);
         EXPECT_EQ(h.flags, 0);
         EXPECT_NEAR(double(h.id), double(std::time(nullptr)), 5.0);
     }
+    ASSERT_TRUE(waitFor([&] { return clock->armedCount() == 1; }));
     conn->setHeartbeatInterval(0);
-    std::this_thread::sleep_for(20ms);
-    // Whatever was in flight arrives; then nothing more.
+    EXPECT_EQ(clock->armedCount(), 0u);
+    clock->advance(300ms);
     peer.socket().non_blocking(true);
     std::vector<unsigned char> drain(1024);
     boost::system::error_code rec;
-    peer.socket().read_some(boost::asio::buffer(drain), rec);
-    std::this_thread::sleep_for(100ms);
     const std::size_t more = peer.socket().read_some(boost::asio::buffer(drain), rec);
     EXPECT_TRUE(rec == boost::asio::error::would_block) << more;
 }
 
-TEST_F(FramedLink, SilentPeerIsDroppedWithTimedOut)
+TEST_F(FramedLink, SilentPeerIsDroppedWithTimedOutAfterMoreThanTwoIntervals)
 {
     NetConnectionSettings s = quiet();
     s.timeoutInterval = 40ms;
+    auto clock = std::make_shared<ManualTimeSource>();
+    s.timeSource = clock;
     open(s);
-    ASSERT_TRUE(waitFor([&] { return owner->disconnects().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return clock->armedCount() == 1; }));
+    clock->advance(80ms); // two whole intervals of silence are still allowed
+    EXPECT_TRUE(owner->disconnects().empty());
+    clock->advance(40ms);
+    ASSERT_EQ(owner->disconnects().size(), 1u);
     EXPECT_EQ(owner->disconnects()[0], boost::asio::error::timed_out);
     EXPECT_FALSE(conn->isConnected());
 }
@@ -282,10 +293,14 @@ TEST_F(FramedLink, PeerTrafficKeepsTheTimeoutAway)
 {
     NetConnectionSettings s = quiet();
     s.timeoutInterval = 40ms;
+    auto clock = std::make_shared<ManualTimeSource>();
+    s.timeSource = clock;
     open(s);
-    for (int i = 0; i < 10; ++i) {
-        peer.send(package(1, 0, ""));
-        std::this_thread::sleep_for(15ms);
+    // A package every 30 ms for ten times the limit.
+    for (std::size_t i = 1; i <= 27; ++i) {
+        peer.send(package(0, 0, "x"));
+        ASSERT_TRUE(waitFor([&] { return owner->received().size() == i; }));
+        clock->advance(30ms);
     }
     EXPECT_TRUE(owner->disconnects().empty());
     EXPECT_TRUE(conn->isConnected());
@@ -295,7 +310,7 @@ TEST_F(FramedLink, StopIsSilentAndRestartReportsConnectionAborted)
 {
     open();
     EXPECT_EQ(conn->start(), 0);
-    EXPECT_EQ(conn->getState(), NetConnection::RUNNING);
+    EXPECT_TRUE(waitFor([&] { return conn->getState() == NetConnection::RUNNING; }));
     EXPECT_EQ(conn->stop(), 0);
     ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
     EXPECT_FALSE(conn->isConnected());
@@ -365,6 +380,7 @@ TEST_F(FramedLink, BlockingSendReportsAFailedWrite)
     accepting.join();
     owner->add(sync);
     sync->start();
+    ASSERT_TRUE(waitFor([&] { return sync->isConnected(); }));
     EXPECT_TRUE(sync->sendNow(std::string("\0\0\0\x0b\0\0\0\0\0\0x", 11)));
     ASSERT_FALSE(peer.readSome(11).empty());
     peer.reset();
@@ -381,20 +397,21 @@ TEST_F(FramedLink, TradeGateSettingsFollowTypeSixAndStayQuietWhileBusy)
     NetConnectionSettings s = NetConnectionSettings::tradeGate();
     s.heartbeatInterval = 40ms;
     s.timeoutInterval = 0ms;
+    auto clock = std::make_shared<ManualTimeSource>();
+    s.timeSource = clock;
     open(s);
     EXPECT_EQ(conn->forcedCompress(), 0);
     // Busy: a package every 10 ms keeps heartbeats away.
-    for (int i = 0; i < 8; ++i) {
-        ASSERT_TRUE(conn->sendPackage(NetPackageHeader(0, 0, 4), "ping", 4));
-        std::this_thread::sleep_for(10ms);
-    }
     NetPackageHeader h;
     std::vector<unsigned char> body;
     for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(conn->sendPackage(NetPackageHeader(0, 0, 4), "ping", 4));
         ASSERT_TRUE(peer.readPackage(h, body));
         EXPECT_EQ(h.type, 0) << "no heartbeat while writes keep coming";
+        clock->advance(10ms);
     }
     // Idle: heartbeats appear.
+    clock->advance(40ms);
     ASSERT_TRUE(peer.readPackage(h, body));
     EXPECT_EQ(h.type, NetPackageHeader::HEARTBEAT);
 
@@ -416,6 +433,8 @@ TEST_F(FramedLink, ClosedConnectionEndsItsCyclesAndIsReleased)
         s.heartbeatInterval = 5ms;
         s.timeoutInterval = 5ms;
         s.timeoutFactor = 100; // the silent peer must not end it by itself
+        auto clock = std::make_shared<ManualTimeSource>();
+        s.timeSource = clock;
         ScriptedPeer other;
         auto strand = boost::make_shared<NetConnection::Strand>(io.io());
         auto c = boost::make_shared<NetConnection>(strand, NetSocket::createNormalSocket(strand), s);
@@ -424,7 +443,8 @@ TEST_F(FramedLink, ClosedConnectionEndsItsCyclesAndIsReleased)
         c->connect("127.0.0.1", other.port(), ec);
         accepting.join();
         c->start();
-        std::this_thread::sleep_for(30ms);
+        ASSERT_TRUE(waitFor([&] { return clock->armedCount() == 2; }));
+        clock->advance(30ms);
         ASSERT_TRUE(c->isConnected());
         c->stop();
         ASSERT_TRUE(waitFor([&] { return c->getState() == NetConnection::IDLE; }));
@@ -451,7 +471,7 @@ TEST_F(FramedLink, ThrowingOwnerCallbacksDoNotEndTheConnection)
     accepting.join();
     owner->add(conn);
     EXPECT_EQ(conn->start(), 0);
-    EXPECT_EQ(conn->getState(), NetConnection::RUNNING);
+    EXPECT_TRUE(waitFor([&] { return conn->getState() == NetConnection::RUNNING; }));
     peer.send(package(0, 0, "still here"));
     ASSERT_TRUE(waitFor([&] { return owner->received().size() == 1; }));
 }
@@ -474,6 +494,7 @@ TEST(NetConnectionWithoutSocket, ReportsOperationAbortedInsteadOfConnecting)
     // Started anyway: it closes itself instead of touching a socket it does not have.
     conn->start();
     conn->sendPackage("x", 1, QV::Base::Common::COMPRESS_NONE);
-    ASSERT_TRUE(waitFor([&] { return !conn->isConnected(); }));
+    ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
+    EXPECT_FALSE(conn->isConnected());
     EXPECT_EQ(conn->peerAddress(), "0.0.0.0:0");
 }

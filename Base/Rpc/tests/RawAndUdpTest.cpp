@@ -1,4 +1,5 @@
 #include <QV/Base/Rpc/NetConnectionRaw.h>
+#include <QV/Base/Rpc/NetTimeSource.h>
 #include <QV/Base/Rpc/TcpClientRaw.h>
 #include <QV/Base/Rpc/TcpServerRaw.h>
 #include <QV/Base/Rpc/UdpClient.h>
@@ -128,13 +129,15 @@ TEST(TcpClientRaw, SilentPeerTimesOutOnlyWhenSwitchedOn)
     IoThreads io;
     ScriptedPeer peer;
     auto client = boost::make_shared<RawClient>(io.io(), "127.0.0.1", peer.port());
+    auto clock = std::make_shared<ManualTimeSource>();
+    client->setTimeSource(clock);
     client->setReconnectDelay(5s);
     client->start();
     peer.accept();
     ASSERT_TRUE(waitFor([&] { return client->isConnected(); }));
-    std::this_thread::sleep_for(50ms);
+    clock->advance(1h);
     EXPECT_TRUE(client->disconnects().empty());
-    client->setTimeoutInterval(30ms);
+    client->setTimeoutInterval(30ms); // its first check finds an hour of silence
     ASSERT_TRUE(waitFor([&] { return !client->disconnects().empty(); }));
     EXPECT_EQ(client->disconnects()[0], boost::asio::error::timed_out);
     client->stop();
@@ -265,20 +268,22 @@ TEST(UdpClient, HeartbeatsRunWhileStartedAndEndWithStop)
 {
     IoThreads io;
     auto client = boost::make_shared<Datagrams>(io.io());
+    auto clock = std::make_shared<ManualTimeSource>();
+    client->setTimeSource(clock);
     client->setDefaultIntervals(10ms, 0ms);
     client->setHeartbeatInterval(5); // before start: start applies its own
     ASSERT_EQ(client->start(), 0);
-    ASSERT_TRUE(waitFor([&] { return client->heartbeats >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return client->heartbeats == 1 && clock->armedCount() == 1; }));
+    clock->advance(20ms);
+    EXPECT_EQ(client->heartbeats, 3);
     client->setHeartbeatInterval(0);
-    std::this_thread::sleep_for(30ms);
-    const int stopped = client->heartbeats;
-    std::this_thread::sleep_for(40ms);
-    EXPECT_EQ(client->heartbeats, stopped);
+    EXPECT_EQ(clock->armedCount(), 0u);
+    clock->advance(100ms);
+    EXPECT_EQ(client->heartbeats, 3);
     client->setHeartbeatInterval(10ms);
-    ASSERT_TRUE(waitFor([&] { return client->heartbeats > stopped; }));
+    ASSERT_TRUE(waitFor([&] { return client->heartbeats == 4 && clock->armedCount() == 1; }));
     client->stop();
-    std::this_thread::sleep_for(30ms);
-    const int atStop = client->heartbeats;
-    std::this_thread::sleep_for(40ms);
-    EXPECT_EQ(client->heartbeats, atStop);
+    EXPECT_EQ(clock->armedCount(), 0u);
+    clock->advance(100ms);
+    EXPECT_EQ(client->heartbeats, 4);
 }

@@ -1,4 +1,6 @@
 // The RPC client against our own server on loopback, with short injected time-outs.
+#include <QV/Base/Rpc/NetSocket.h>
+#include <QV/Base/Rpc/NetTimeSource.h>
 #include <QV/Base/Rpc/RpcClient.h>
 #include <QV/Base/Rpc/RpcConnection.h>
 #include <QV/Base/Rpc/RpcEngine.h>
@@ -6,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
 #include <atomic>
@@ -240,13 +243,26 @@ TEST_F(RpcClientServerTest, PostOnDownConnectionReturnsItsSequenceAndFails)
 
 TEST_F(RpcClientServerTest, UnansweredRequestsTimeOutOnceAndLeaveTable)
 {
-    connect(std::chrono::milliseconds(50));
+    auto clock = std::make_shared<ManualTimeSource>();
+    NetConnectionSettings settings;
+    settings.timeSource = clock;
+    client = makeClient(port, std::chrono::milliseconds(50));
+    client->setConnectionSettings(settings);
+    client->start();
+    ASSERT_TRUE(waitUntil([&] { return client->isConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return clock->armedCount() == 2; })); // heartbeat and receive checks
     Outcomes out;
     client->post("later", BSONObj(), out.callback(), kNone);
+    clock->advance(std::chrono::milliseconds(49));
+    EXPECT_EQ(0u, out.size());
+    clock->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(out.waitFor(1));
     EXPECT_EQ("{ errno: 1, errmsg: \"RPC_ERROE_TIMEOUT\" }", out.list[0].error.toString());
-    EXPECT_TRUE(waitUntil([&] { return client->getConnection()->pendingCount() == 0; }));
-    EXPECT_EQ(1, raised([&] { client->call("later", BSONObj(), kNone); })["errno"].Int());
+    EXPECT_EQ(0u, client->getConnection()->pendingCount());
+    auto waiting = std::async(std::launch::async, [&] { return raised([&] { client->call("later", BSONObj(), kNone); }); });
+    ASSERT_TRUE(waitUntil([&] { return clock->armedCount() == 3; }));
+    clock->advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(1, waiting.get()["errno"].Int());
     EXPECT_EQ(0u, client->getConnection()->pendingCount());
     // A response that comes after the time-out finds no entry: still one outcome.
     ASSERT_TRUE(waitUntil([&] { return deferred.size() == 2; }));
@@ -428,4 +444,66 @@ TEST_F(RpcClientServerTest, CallFromTheClientsOwnStrandIsRefusedAtOnce)
     auto f = inner.get_future();
     ASSERT_EQ(std::future_status::ready, f.wait_for(std::chrono::seconds(5)));
     EXPECT_EQ(1, f.get()["errno"].Int());
+}
+
+TEST(RpcClientStop, StoppingRightAfterACallNeverTouchesAClosedSocket)
+{
+    // Four network threads, so the connection's strand, the connect cycle's strand and the
+    // stopping thread really run side by side.
+    auto engine = boost::make_shared<RpcEngine>();
+    engine->init(4, 1);
+    CmdTable table;
+    table["echo"] = [](const BSONObj& params, std::int64_t, const boost::shared_ptr<NetConnection>&) { return params; };
+    auto server = boost::make_shared<RpcServer>(engine->netIO(), "127.0.0.1", 0, table);
+    server->setEngine(engine);
+    server->start();
+    const int port = server->listenPort(0);
+    ASSERT_GT(port, 0);
+    for (int i = 0; i < 150; ++i) {
+        auto client = boost::make_shared<RpcClient>(engine, "127.0.0.1", static_cast<unsigned>(port));
+        client->setReconnectDelay(std::chrono::milliseconds(10));
+        client->start();
+        ASSERT_TRUE(waitUntil([&] { return client->isConnected(); })) << "cycle " << i;
+        EXPECT_EQ(i, client->call("echo", BSON("i" << i), kQuickLz)["i"].Int());
+        client->stop();
+        EXPECT_FALSE(client->isConnected());
+    }
+    server->stop();
+    engine->uninit();
+}
+
+TEST(RpcConnectionAnswers, APostRacingTheLossOfItsConnectionIsAnsweredOnce)
+{
+    // A request whose send fails while the loss of the connection answers everything pending:
+    // only the one that takes the entry may answer.
+    auto engine = boost::make_shared<RpcEngine>();
+    engine->init(2, 1);
+    auto strand = engine->createNetStrand();
+    auto conn = boost::make_shared<RpcConnection>(strand, NetSocket::createNormalSocket(strand), engine->createAppStrand());
+    const int posts = 20000;
+    std::vector<std::atomic<int>> answers(posts + 1);
+    std::atomic<bool> posting{true};
+    std::thread loss([&] {
+        while (posting) conn->abandonPending(BSON("errno" << 9));
+    });
+    for (int i = 1; i <= posts; ++i) {
+        conn->post("echo", BSONObj(), false,
+                   [&answers, i](const BSONObj&, const BSONObj&, const bool&) { ++answers[static_cast<std::size_t>(i)]; },
+                   kNone);
+    }
+    posting = false;
+    loss.join();
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 1; i <= posts; ++i)
+            if (answers[static_cast<std::size_t>(i)] == 0) return false;
+        return true;
+    }));
+    // Give a second answer the time to land before counting.
+    auto drained = std::make_shared<std::promise<void>>();
+    boost::asio::post(*strand, [drained] { drained->set_value(); });
+    drained->get_future().wait();
+    int twice = 0;
+    for (int i = 1; i <= posts; ++i) twice += answers[static_cast<std::size_t>(i)] > 1;
+    EXPECT_EQ(0, twice);
+    engine->uninit();
 }

@@ -59,16 +59,29 @@ protected:
     }
     void TearDown() override { engine->uninit(); }
 
+    std::shared_ptr<ManualTimeSource> clock = std::make_shared<ManualTimeSource>();
+
     boost::shared_ptr<AsynResult> make(bool isSub, bool sync, const AsynCallback& cb, long long timeoutMs = 60000)
     {
         auto r = boost::make_shared<AsynResult>(strand, isSub, 60, sync, cb);
         r->setTimeoutMs(timeoutMs);
+        r->setTimeSource(clock);
         return r;
     }
     // Answers are given on the strand, as the connection does.
     void answerOnStrand(const boost::shared_ptr<AsynResult>& r, AnswerStatus status, const BSONObj& doc)
     {
         boost::asio::post(*strand, [r, status, doc] { r->giveAnswer(status, doc); });
+    }
+    // The synchronous wait arms its time-out from another thread.
+    bool waitUntilArmed()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (clock->armedCount() == 0) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::yield();
+        }
+        return true;
     }
     // Runs everything queued on the strand so far.
     void drainStrand()
@@ -140,8 +153,11 @@ TEST_F(RpcResultTest, SynchronousTimeOutGivesTimeoutDocument)
 {
     auto r = make(false, true, AsynCallback(), 30);
     bool hookRan = false;
-    r->setExpiryHook([&] { hookRan = true; });
-    r->waitForComplete();
+    r->setExpiryHook([&] { return hookRan = true; });
+    std::thread waiter([&] { r->waitForComplete(); });
+    ASSERT_TRUE(waitUntilArmed());
+    clock->advance(std::chrono::milliseconds(30));
+    waiter.join();
     BSONObj error;
     EXPECT_TRUE(r->takeAnswer(&error).isEmpty());
     EXPECT_EQ("{ errno: 1, errmsg: \"RPC_ERROE_TIMEOUT\" }", error.toString());
@@ -156,7 +172,8 @@ TEST_F(RpcResultTest, AnswerCancelsTimeOut)
     r->startTimer();
     answerOnStrand(r, ANSWER_OK, BSON("ret" << 0));
     ASSERT_TRUE(rec.waitFor(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(120)); // three time-outs' worth
+    EXPECT_EQ(0u, clock->armedCount());
+    clock->advance(std::chrono::milliseconds(120)); // three time-outs' worth
     drainStrand();
     EXPECT_EQ(1u, rec.count());
     EXPECT_TRUE(rec.calls[0].error.isEmpty());
@@ -167,11 +184,16 @@ TEST_F(RpcResultTest, TimeOutFiresOnceEvenWhenArmedTwice)
     Recorder rec;
     auto r = make(false, false, rec.callback(), 20);
     int hooks = 0;
-    r->setExpiryHook([&] { ++hooks; });
+    r->setExpiryHook([&] { return ++hooks > 0; });
     r->startTimer();
-    r->startTimer();
+    clock->advance(std::chrono::milliseconds(10));
+    r->startTimer(); // armed again: due 20 ms from now
+    clock->advance(std::chrono::milliseconds(19));
+    drainStrand();
+    EXPECT_EQ(0u, rec.count());
+    clock->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(rec.waitFor(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    clock->advance(std::chrono::milliseconds(80));
     drainStrand();
     EXPECT_EQ(1u, rec.count());
     EXPECT_EQ(1, rec.calls[0].error["errno"].Int());
@@ -179,7 +201,8 @@ TEST_F(RpcResultTest, TimeOutFiresOnceEvenWhenArmedTwice)
     EXPECT_EQ(1, hooks);
     // Nothing is armed once expired.
     r->startTimer();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(0u, clock->armedCount());
+    clock->advance(std::chrono::milliseconds(60));
     drainStrand();
     EXPECT_EQ(1u, rec.count());
 }
@@ -189,7 +212,8 @@ TEST_F(RpcResultTest, NoTimeOutWithoutPositiveInterval)
     Recorder rec;
     auto r = make(false, false, rec.callback(), 0);
     r->startTimer();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(0u, clock->armedCount());
+    clock->advance(std::chrono::hours(1));
     drainStrand();
     EXPECT_EQ(0u, rec.count());
 }

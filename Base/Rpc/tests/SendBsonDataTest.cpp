@@ -33,6 +33,7 @@ TEST(SendBsonData, SendsTheDocumentBytesWithTheLowSequenceBitsAsId)
     conn->connect("127.0.0.1", peer.port(), ec);
     accepting.join();
     conn->start();
+    ASSERT_TRUE(waitFor([&] { return conn->isConnected(); }));
     ASSERT_TRUE(sendBsonData(doc, 4294967301LL, conn, 2, QV::Base::Common::COMPRESS_NONE));
     NetPackageHeader h;
     std::vector<unsigned char> body;

@@ -1,4 +1,5 @@
 #include <QV/Base/Rpc/NetConnection.h>
+#include <QV/Base/Rpc/NormalSocket.h>
 #include <QV/Base/Rpc/TcpClient.h>
 #include <QV/Base/Rpc/TcpServer.h>
 
@@ -9,7 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator statistics (their header comes with clang only).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+#include <atomic>
+#include <functional>
 #include <mutex>
+#include <set>
 
 using namespace QV::Base::Rpc;
 using namespace QV::Base::Rpc::test;
@@ -67,6 +78,119 @@ protected:
     }
 };
 
+// A real socket whose connect result is held until the test releases it.
+class HeldSocket : public NormalSocket {
+public:
+    using NormalSocket::NormalSocket;
+
+    void async_connect(const std::string& host, int port, ConnectHandler handler) override
+    {
+        NormalSocket::async_connect(host, port, [this, handler](const boost::system::error_code& ec) {
+            std::lock_guard<std::mutex> lock(m);
+            held = [handler, ec] { handler(ec); };
+        });
+    }
+    boost::system::error_code close(boost::system::error_code& ec) override
+    {
+        m_closed = true;
+        return NormalSocket::close(ec);
+    }
+    bool attempted()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return static_cast<bool>(held);
+    }
+    void release()
+    {
+        std::function<void()> h;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            h.swap(held);
+        }
+        if (h) h();
+    }
+    bool closed() const { return m_closed; }
+
+private:
+    std::mutex m;
+    std::function<void()> held;
+    std::atomic<bool> m_closed{false};
+};
+
+class HeldClient : public Client {
+public:
+    using Client::Client;
+    boost::shared_ptr<HeldSocket> socket()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return m_socket;
+    }
+
+protected:
+    boost::shared_ptr<NetConnection> createConnection() override
+    {
+        auto strand = boost::make_shared<boost::asio::io_context::strand>(m_ioService);
+        auto s = boost::make_shared<HeldSocket>(strand);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            m_socket = s;
+        }
+        return boost::make_shared<NetConnection>(strand, s, connectionSettings());
+    }
+
+private:
+    std::mutex m;
+    boost::shared_ptr<HeldSocket> m_socket;
+};
+
+// Records where each connection's receive buffer lies (a package read whole is handed out
+// in place, just behind its header).
+class BufferProbe : public NetConnection {
+public:
+    using NetConnection::NetConnection;
+    std::function<void(const void*)> onFirstBody;
+
+protected:
+    void onRealPackageReceived(const NetPackageHeader&, const void* body, unsigned int) override
+    {
+        if (onFirstBody) onFirstBody(body);
+        onFirstBody = nullptr;
+    }
+};
+
+class ProbingClient : public Client {
+public:
+    using Client::Client;
+    std::set<const void*> buffers()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return m_buffers;
+    }
+    int probes()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return m_probes;
+    }
+
+protected:
+    boost::shared_ptr<NetConnection> createConnection() override
+    {
+        auto strand = boost::make_shared<boost::asio::io_context::strand>(m_ioService);
+        auto c = boost::make_shared<BufferProbe>(strand, NetSocket::createNormalSocket(strand), connectionSettings());
+        c->onFirstBody = [this](const void* body) {
+            std::lock_guard<std::mutex> lock(m);
+            m_buffers.insert(body);
+            ++m_probes;
+        };
+        return c;
+    }
+
+private:
+    std::mutex m;
+    std::set<const void*> m_buffers;
+    int m_probes = 0;
+};
+
 class Server : public TcpServer {
 public:
     using TcpServer::TcpServer;
@@ -84,6 +208,17 @@ public:
         events.errors.push_back(ec);
     }
 };
+
+// Bytes of heap in use, from the sanitizer's allocator where one runs.
+std::size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
 
 std::string url(int port)
 {
@@ -202,13 +337,18 @@ TEST(TcpClient, StopEndsAnAttemptInFlightAndTheWait)
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(client->events.disconnects().size(), 1u);
 
-    // An attempt in flight when stop comes: it must not connect afterwards.
-    auto late = makeClient(io, url(server->listenPort(0)));
+    // An attempt in flight when stop comes: its connect completes only after the stop, and
+    // the connection must neither start nor report.
+    auto late = boost::make_shared<HeldClient>(io.io(), url(server->listenPort(0)));
+    late->setConnectionSettings(quiet());
     late->start();
+    ASSERT_TRUE(waitFor([&] { return late->socket() && late->socket()->attempted(); }));
     late->stop();
-    std::this_thread::sleep_for(80ms);
+    late->socket()->release();
+    ASSERT_TRUE(waitFor([&] { return late->socket()->closed(); }));
     EXPECT_EQ(late->events.connects, 0);
     EXPECT_FALSE(late->isConnected());
+    EXPECT_TRUE(late->events.disconnects().empty());
     server->stop();
 }
 
@@ -276,5 +416,46 @@ TEST(TcpServer, BroadcastReachesEveryClientWithTheSameBytes)
         EXPECT_EQ(c->events.received()[0], "to all");
         c->stop();
     }
+    server->stop();
+}
+
+TEST(TcpClient, ReconnectsReuseTheLargeBuffersOfEarlierConnections)
+{
+    IoThreads io;
+    ScriptedPeer peer;
+    auto client = boost::make_shared<ProbingClient>(io.io(), url(peer.port()));
+    client->setConnectionSettings(quiet());
+    client->setReconnectDelay(5ms);
+    client->start();
+    const int connections = 6;
+    for (int i = 1; i <= connections; ++i) {
+        if (i == 1)
+            peer.accept();
+        else
+            peer.reaccept(); // drops the last connection; the client comes back
+        peer.send(package(0, 0, "probe"));
+        ASSERT_TRUE(waitFor([&] { return client->probes() == i; })) << "connection " << i;
+    }
+    client->stop();
+    // A new set per connection would fragment the heap of a client that reconnects all day.
+    EXPECT_LE(client->buffers().size(), 2u);
+}
+
+TEST(TcpServer, AnIdleAcceptedConnectionCostsLittleMemory)
+{
+    IoThreads io;
+    auto server = startServer(io);
+    std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> idle;
+    const std::size_t before = heapInUse();
+    const int count = 40;
+    for (int i = 0; i < count; ++i) {
+        idle.push_back(std::make_unique<boost::asio::ip::tcp::socket>(io.io()));
+        idle.back()->connect(
+            boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(server->listenPort(0))));
+    }
+    ASSERT_TRUE(waitFor([&] { return server->events.connects == count; }));
+    const std::size_t after = heapInUse();
+    // Compressor state, parser space and the like wait for the first package that needs them.
+    EXPECT_LT((after - before) / count, 200u * 1024) << "bytes per idle connection";
     server->stop();
 }

@@ -24,7 +24,9 @@ Communicator::Communicator(boost::asio::io_context& networkService, const std::s
     , m_dispatcher(spi)
 {
     setReconnectDelay(timings.reconnectDelay);
-    setConnectionSettings(Base::Rpc::NetConnectionSettings::tradeGate());
+    Base::Rpc::NetConnectionSettings settings = Base::Rpc::NetConnectionSettings::tradeGate();
+    settings.timeSource = timings.timeSource;
+    setConnectionSettings(settings);
 }
 
 boost::shared_ptr<Communicator> Communicator::self()

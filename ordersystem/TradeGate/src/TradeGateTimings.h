@@ -1,8 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 namespace QV {
+namespace Base {
+namespace Rpc {
+class NetTimeSource;
+}
+} // namespace Base
 
 // The protocol's intervals. Tests shorten them; the library itself never changes them.
 struct TradeGateTimings {
@@ -11,6 +17,8 @@ struct TradeGateTimings {
     std::chrono::milliseconds timeoutInterval{300000};
     // Wait between a loss (or a failed attempt) and the next connect.
     std::chrono::milliseconds reconnectDelay{5000};
+    // The clock of the heartbeat and time-out checks; empty: the steady clock.
+    std::shared_ptr<Base::Rpc::NetTimeSource> timeSource;
 };
 
 } // namespace QV

@@ -5,6 +5,8 @@
 #include <omsserver/OmsServer.h>
 #include <ordersystem/Comm/Protocol.h>
 
+#include <QV/Base/Rpc/NetTimeSource.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -490,13 +492,25 @@ TEST_F(TradeGateTest, LostLinkIsReportedReconnectedAndLoggedInAgain)
 
 TEST_F(TradeGateTest, SilentServerTimesOutAndHeartbeatsFlowWhenIdle)
 {
-    startAndConnect();
-    ASSERT_TRUE(server.waitForHeartbeats(2));
-    // Idle for more than two receive time-outs: the server's heartbeats keep the link.
-    std::this_thread::sleep_for(2 * fastTimings().timeoutInterval + 100ms);
-    EXPECT_EQ(spi.count("onDisconnected"), 0u);
+    auto clock = std::make_shared<QV::Base::Rpc::ManualTimeSource>();
+    QV::TradeGateTimings timings = fastTimings();
+    timings.timeSource = clock;
+    api->setTimings(timings);
     server.setSilent(true);
-    ASSERT_TRUE(spi.waitFor("onDisconnected", 1, 3000));
+    startAndConnect();
+    // Idle: a heartbeat once a whole interval passed without a send. (A check may find the
+    // previous heartbeat's write stamped just now: the next one then sends.)
+    for (int beats = 1; beats <= 3; ++beats) {
+        for (int step = 0; step < 2 && server.heartbeatsReceived() < beats; ++step) {
+            clock->advance(timings.heartbeatInterval);
+            server.waitForHeartbeats(beats, 500ms);
+        }
+        ASSERT_EQ(server.heartbeatsReceived(), beats);
+    }
+    EXPECT_EQ(spi.count("onDisconnected"), 0u);
+    // A whole receive time-out without a byte from the server ends the link.
+    clock->advance(timings.timeoutInterval);
+    ASSERT_TRUE(spi.waitFor("onDisconnected"));
     EXPECT_EQ(named("onDisconnected")[0].requestId, -2);
     server.setSilent(false);
     ASSERT_TRUE(spi.waitFor("onConnected", 2));

@@ -31,8 +31,10 @@ enum COMPRESS_TYPE : std::int32_t {
 //
 // Failures return -1; nothing throws and nothing is logged. Decompression never writes
 // beyond its destination: the capacity is the stored source length (or the explicit
-// capacity), and a stored length below 0 or above kMaxSourceLength is rejected before
-// anything is sized or allocated.
+// capacity). A stored length is believed only as far as the block's bytes can produce it
+// (plausibleLength): below 0, above kMaxSourceLength, beyond the method's largest expansion
+// or at odds with the method's own header, the block is rejected before anything is sized
+// or allocated. Work areas are built on first use of each method.
 class QV_COMMON_API Compressor {
 public:
     // Largest source a block may carry; larger stored lengths are treated as damage.
@@ -60,7 +62,8 @@ public:
     // As above with an explicit destination capacity.
     int decompress(COMPRESS_TYPE type, const void* src, int srcLen, void* dst, int dstCapacity);
     // Sizes dst to the stored source length (COMPRESS_NONE: srcLen) and decompresses into
-    // it. dst keeps that size whatever the result; its content is not to be used on -1.
+    // it. dst keeps that size whatever the result; its content is not to be used on -1. A
+    // vector is zero-filled when it grows: callers on a hot path use a buffer of their own.
     int decompress(COMPRESS_TYPE type, const void* src, int srcLen, std::vector<unsigned char>& dst);
 
     // Destination size that compress needs for srcLen bytes with the given method in the
@@ -69,10 +72,16 @@ public:
     // The stored source length of a block of methods 1..6, or -1 when the block is shorter
     // than its length field or the length is below 0 or above kMaxSourceLength.
     static int storedLength(const void* src, int srcLen);
+    // The stored source length of a block of methods 1..6 when the block can produce that
+    // much: no more than the method's largest expansion of the bytes present, and for zlib
+    // and QuickLZ a header of their own that agrees. -1 otherwise.
+    static int plausibleLength(COMPRESS_TYPE type, const void* src, int srcLen);
 
 private:
-    struct WorkArea;
-    std::unique_ptr<WorkArea> m_work;
+    struct Packer;
+    struct Unpacker;
+    std::unique_ptr<Packer> m_packer;
+    std::unique_ptr<Unpacker> m_unpacker;
 };
 
 } // namespace Common

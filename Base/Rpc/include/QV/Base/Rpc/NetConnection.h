@@ -26,6 +26,9 @@ namespace QV {
 namespace Base {
 namespace Rpc {
 
+class HeartbeatCycle;
+class NetBufferPool;
+class NetBuffers;
 class NetManager;
 class SendQueue;
 
@@ -56,13 +59,17 @@ public:
     NetConnection& operator=(const NetConnection&) = delete;
     virtual ~NetConnection();
 
-    // The thread that completed the connect or accept. Runs onConnected, arms the checks and
-    // starts reading; 0 always (nothing happens unless idle).
+    // Any thread, once the connect or accept completed. On the strand: reads the address
+    // texts, runs onConnected, arms the checks and starts reading; 0 always (nothing happens
+    // unless idle).
     int start();
     // Any thread. Close without (stop) or with (restart, connection_aborted) a report to the
     // owner; -1 unless starting or running.
     int stop();
     int restart();
+    // Any thread. Closes silently on the strand whatever the state, a connect still in flight
+    // too (its handler gets operation_aborted); done (may be empty) runs on the strand after.
+    void abort(const boost::function<void()>& done = boost::function<void()>());
 
     // Any thread. True once queued; false while not connected or when the queue is full.
     bool sendPackage(const void* body, int len, Common::COMPRESS_TYPE compress);
@@ -80,7 +87,8 @@ public:
 
     bool isConnected() const { return m_connected.load(); }
     int getState() const { return m_state.load(); }
-    // Set by onConnected; read them from the owner's callbacks or after start.
+    // Written on the strand before the connection counts as connected; read them from the
+    // owner's callbacks or once isConnected() is true.
     const std::string& localAddress() const { return m_localAddress; }
     const std::string& peerAddress() const { return m_peerAddress; }
     const NetConnectionSettings& settings() const { return m_settings; }
@@ -88,6 +96,10 @@ public:
     int forcedCompress() const { return m_forcedCompress.load(); }
 
     void setNetManager(boost::shared_ptr<NetManager> manager);
+    // Before start: where the connection takes its large buffers from and gives them back
+    // to when it ends (a client keeps one pool for all its connections). Without a pool
+    // they are the connection's own.
+    void setBufferPool(std::shared_ptr<NetBufferPool> pool) { m_pool = std::move(pool); }
     boost::asio::ip::tcp::socket& getSocket();
     boost::shared_ptr<NetSocket> getSocketPtr();
     StrandPtr getStrand() const { return m_strand; }
@@ -125,6 +137,8 @@ private:
     friend class NetManager;
 
     void close();
+    void doStart();
+    void readAddresses();
     void recvData();
     void handleRecvData(const boost::system::error_code& ec, std::size_t bytes);
     void onPackageReceived(const NetPackageHeader& header, const void* body, unsigned int len);
@@ -136,10 +150,8 @@ private:
     void startWrite();
     void doSendData();
     void handleSendData(const boost::system::error_code& ec, std::size_t bytes);
-    void heartbeatCheck();
-    void doHeartbeatCheck(const boost::system::error_code& ec);
-    void timeoutCheck();
-    void doTimeoutCheck(const boost::system::error_code& ec);
+    void sendHeartbeat();
+    void onSilence(std::int64_t limitMs);
     void flowStatsPass();
     void reportConnected();
     void reportDisconnected(const boost::system::error_code& ec);
@@ -147,21 +159,15 @@ private:
     bool isTradeLog() const { return m_settings.logTexts == NetConnectionSettings::LogTexts::TradeGate; }
 
     const NetConnectionSettings m_settings;
-    std::vector<unsigned char> m_recvBuffer;
-    Common::Compressor m_compressor;
-    NetPackageParser m_parser;
+    std::shared_ptr<NetBufferPool> m_pool;
+    // Taken at start, before the connection counts as connected; given back at the end.
+    std::unique_ptr<NetBuffers> m_buffers;
     std::atomic<int> m_state;
     std::atomic<bool> m_connected;
     // Waiting and sending buffers, at most one write in flight; under m_mutex.
     std::unique_ptr<SendQueue> m_queue;
-    std::vector<unsigned char> m_compressBuf;
-    boost::asio::steady_timer m_heartbeatTimer;
-    boost::asio::steady_timer m_timeoutTimer;
-    // Steady-clock stamps in milliseconds.
-    std::atomic<std::int64_t> m_lastSendTime;
-    std::atomic<std::int64_t> m_lastRecvTime;
-    std::atomic<std::int64_t> m_timeoutInterval;
-    std::atomic<std::int64_t> m_heartbeatInterval;
+    // Heartbeat and time-out checks, their intervals and the send and receive stamps.
+    std::unique_ptr<HeartbeatCycle> m_cycle;
     std::map<std::int32_t, FlowStat> m_recvStats;
     std::map<std::int32_t, FlowStat> m_sendStats;
     double m_lastRecvTotal;

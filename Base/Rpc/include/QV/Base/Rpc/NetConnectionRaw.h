@@ -21,7 +21,9 @@ namespace QV {
 namespace Base {
 namespace Rpc {
 
+class HeartbeatCycle;
 class NetManager;
+class NetTimeSource;
 class SendQueue;
 
 // An unframed TCP byte stream: the bytes of each read go to onDataReceived as they came,
@@ -52,6 +54,9 @@ public:
     void setTimeoutInterval(int seconds);
     void setHeartbeatInterval(std::chrono::milliseconds interval);
     void setTimeoutInterval(std::chrono::milliseconds interval);
+    // The clock of the checks (the steady clock when never set); before the first start or
+    // setter.
+    void setTimeSource(std::shared_ptr<NetTimeSource> source);
     // The queue limit (64 MiB) and the slow-write threshold (5 s); set before start.
     void setQueueLimit(std::int64_t bytes) { m_queueLimit = bytes; }
     void setSlowWriteThreshold(std::chrono::milliseconds t) { m_slowWrite = t; }
@@ -103,8 +108,9 @@ private:
     void handleSendData(unsigned generation, const boost::system::error_code& ec, std::size_t bytes);
     void handleConnectionError(unsigned generation, const boost::system::error_code& ec);
     void postConnectionError(const boost::system::error_code& ec);
-    void doHeartbeatCheck(unsigned generation, const boost::system::error_code& ec);
-    void doTimeoutCheck(unsigned generation, const boost::system::error_code& ec);
+    HeartbeatCycle& cycle();
+    void heartbeat();
+    void flowStats();
 
     std::atomic<bool> m_connected;
     // Counts the starts: handlers of an earlier connection of this object do nothing.
@@ -112,11 +118,11 @@ private:
     std::vector<unsigned char> m_recvBuffer;
     // Waiting and sending buffers, at most one write in flight; under m_mutex.
     std::unique_ptr<SendQueue> m_queue;
-    boost::asio::steady_timer m_heartbeatTimer;
-    boost::asio::steady_timer m_timeoutTimer;
-    std::atomic<std::int64_t> m_lastRecvTime;
-    std::atomic<std::int64_t> m_timeoutInterval;
-    std::atomic<std::int64_t> m_heartbeatInterval;
+    std::shared_ptr<NetTimeSource> m_timeSource;
+    // Heartbeat and time-out checks; built on first use, with the clock set by then.
+    std::once_flag m_cycleOnce;
+    std::unique_ptr<HeartbeatCycle> m_cycle;
+    bool m_cycleEventsSet = false;
     std::string m_localAddress;
     std::string m_peerAddress;
     double m_lastRecvTotal;

@@ -4,10 +4,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 namespace QV {
 namespace Base {
 namespace Rpc {
+
+class NetTimeSource;
 
 // How one framed connection behaves. The framework's connections and TradeGate's run the
 // same code with different settings; the intervals are also how tests avoid waiting for
@@ -39,6 +42,9 @@ struct QV_RPC_API NetConnectionSettings {
     // A write that takes this long is logged.
     std::chrono::milliseconds slowWrite{5000};
     LogTexts logTexts = LogTexts::Framework;
+    // The clock and timers of the checks and of the RPC answer time-outs; empty: the
+    // steady clock. Tests put a ManualTimeSource here.
+    std::shared_ptr<NetTimeSource> timeSource;
 
     static NetConnectionSettings framework();
     // 10 s heartbeat when idle, 60 s time-out from construction, 256 MiB queue, buffer

@@ -39,8 +39,8 @@ public:
     virtual boost::shared_ptr<NetConnection> createConnection();
     virtual boost::shared_ptr<NetConnectionRaw> createConnectionRaw();
 
-    // Events of the connections. onConnected runs in the thread that starts the connection,
-    // the others on the connection's strand; callbacks of different connections may run at
+    // Events of the connections. onConnected of a framed connection runs on its strand, of
+    // a raw one in the thread that starts it; the others on the connection's strand; callbacks of different connections may run at
     // the same time. An exception thrown here is caught and logged by the connection.
     virtual void onConnected(boost::shared_ptr<NetConnectionRaw> connection);
     virtual void onConnected(boost::shared_ptr<NetConnection> connection);

@@ -17,6 +17,8 @@ public:
     // Accepted total package length, header included.
     static constexpr std::uint32_t kMinLength = NetPackageHeader::kSize;
     static constexpr std::uint32_t kMaxLength = 0x400000;
+    // The buffer's first size, taken when the first bytes are buffered.
+    static constexpr std::size_t kInitialSize = 4096;
 
     NetPackageParser();
 

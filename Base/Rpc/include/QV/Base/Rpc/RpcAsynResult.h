@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QV/Base/Rpc/Export.h>
+#include <QV/Base/Rpc/NetTimeSource.h>
 #include <QV/Base/Rpc/RpcResult.h>
 #include <QV/Base/Rpc/RpcTypes.h>
 
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/io_context_strand.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <memory>
 #include <mutex>
 
 namespace QV {
@@ -36,21 +37,25 @@ public:
     void notify(BSONObj result, BSONObj error, bool first) override;
     void giveAnswer(AnswerStatus status, const BSONObj& doc) override;
 
-    // Called on the strand after the time-out answer was given; the connection uses it to
-    // drop the request from its pending table. Set before the request leaves.
-    void setExpiryHook(const boost::function<void()>& hook) { m_expiryHook = hook; }
+    // Called on the strand when the time-out passes, before its answer; the connection takes
+    // the request out of its pending table there. False: someone else took it and answers,
+    // so the time-out gives none. Set before the request leaves.
+    void setExpiryHook(const boost::function<bool()>& hook) { m_expiryHook = hook; }
+    // The clock of the time-out (the steady clock when never set); before startTimer.
+    void setTimeSource(std::shared_ptr<NetTimeSource> source) { m_timeSource = std::move(source); }
 
 private:
-    void onTimer(const boost::system::error_code& ec);
+    void onTimer();
 
     boost::shared_ptr<Strand> m_strand;
     AsynCallback m_callback;
     // Guards the timer and the two flags; taken after the answer's own mutex, never before.
     std::mutex m_timerMutex;
-    boost::shared_ptr<boost::asio::steady_timer> m_timer;
+    std::shared_ptr<NetTimeSource> m_timeSource;
+    std::unique_ptr<NetTimeSource::Timer> m_timer;
     bool m_timerStopped = false; // an answer came: never arm again
     bool m_expired = false;
-    boost::function<void()> m_expiryHook;
+    boost::function<bool()> m_expiryHook;
 };
 
 } // namespace Rpc

@@ -73,7 +73,8 @@ private:
     std::int64_t genSeq(const std::string& cmd);
     bool sendData(const std::string& cmd, const BSONObj& params, std::int64_t seq, Common::COMPRESS_TYPE compress);
     void doRPCPack(const unsigned int& status, std::int64_t seq, const BSONObj& params);
-    void dropPending(std::int64_t seq, const Result* answer);
+    // True when this call removed the entry: the caller then gives its only answer.
+    bool takePending(std::int64_t seq, const Result* answer);
     void answerAll(const BSONObj& error);
 
     StrandPtr m_appStrand;

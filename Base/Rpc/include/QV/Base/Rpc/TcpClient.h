@@ -19,6 +19,7 @@ namespace Base {
 namespace Rpc {
 
 class ClientCycle;
+class NetBufferPool;
 class NetConnection;
 
 // Keeps one framed connection open to a server: connects to the current address of its
@@ -37,7 +38,8 @@ public:
     // Any thread. Posts the first attempt; 0.
     int start();
     // Any thread. Ends the cycle: cancels the wait, ends an attempt still in flight and
-    // closes the connection without a report; 0. start() may follow.
+    // closes the connection without a report; 0. start() may follow. Outside the I/O
+    // context's threads it returns once the sockets are closed.
     int stop();
     // Any thread. One package of type 0 compressed with QuickLZ on the current connection;
     // 0 when queued, -1 without a connection or when it refused.
@@ -82,6 +84,8 @@ private:
 
     // Address list, current index, reconnect wait and the strand the cycle runs on.
     std::unique_ptr<ClientCycle> m_cycle;
+    // The large buffers of its connections, kept across reconnects.
+    std::shared_ptr<NetBufferPool> m_bufferPool;
     std::mutex m_connectionMutex;
     NetConnectionSettings m_connectionSettings;
 };

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 namespace QV {
 namespace Base {
 namespace Rpc {
+
+class HeartbeatCycle;
+class NetTimeSource;
 
 // A UDP endpoint for datagram feeds: binds to a listen address (optional), joins IPv4
 // multicast groups, hands each datagram to onPackage and sends datagrams to one target.
@@ -51,6 +55,8 @@ public:
     // Set before start: the intervals start() applies, and the pause after a failed receive.
     void setDefaultIntervals(std::chrono::milliseconds heartbeat, std::chrono::milliseconds timeout);
     void setReceiveErrorPause(std::chrono::milliseconds pause) { m_errorPause = pause; }
+    // The clock of the checks (the steady clock when never set); before start and setters.
+    void setTimeSource(std::shared_ptr<NetTimeSource> source);
 
     bool isStarted() const { return m_started.load(); }
     double recvTotal() const { return m_recvTotal.load(); }
@@ -72,10 +78,10 @@ private:
     void init();
     void recv(unsigned run);
     void handleRecv(unsigned run, const boost::system::error_code& ec, std::size_t bytes);
-    void heartbeatCheck();
-    void timeoutCheck();
-    void doHeartbeatCheck(unsigned run, const boost::system::error_code& ec);
-    void doTimeoutCheck(unsigned run, const boost::system::error_code& ec);
+    HeartbeatCycle& cycle();
+    void heartbeat();
+    void warnSilence(std::int64_t limitMs);
+    void flowStats();
 
     boost::asio::ip::udp::endpoint m_targetEndpoint;
     boost::asio::ip::udp::endpoint m_senderEndpoint;
@@ -89,12 +95,12 @@ private:
     // Counts starts and stops: handlers of an earlier run do nothing.
     std::atomic<unsigned> m_run;
     std::vector<unsigned char> m_recvBuffer;
-    boost::asio::steady_timer m_heartbeatTimer;
-    boost::asio::steady_timer m_timeoutTimer;
     boost::asio::steady_timer m_errorTimer;
-    std::atomic<std::int64_t> m_lastRecvTime;
-    std::atomic<std::int64_t> m_timeoutInterval;
-    std::atomic<std::int64_t> m_heartbeatInterval;
+    std::shared_ptr<NetTimeSource> m_timeSource;
+    // Heartbeat and time-out checks; built on first use, with the clock set by then.
+    std::once_flag m_cycleOnce;
+    std::unique_ptr<HeartbeatCycle> m_cycle;
+    bool m_cycleEventsSet = false;
     std::chrono::milliseconds m_defaultHeartbeat;
     std::chrono::milliseconds m_defaultTimeout;
     std::chrono::milliseconds m_errorPause;

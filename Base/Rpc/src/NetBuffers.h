@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QV/Base/Common/Compressor.h>
+#include <QV/Base/Rpc/NetPackageParser.h>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+
+// The large buffers of one framed connection: receive buffer, package parser, compressor
+// work areas and the space for decompressed and compressed bodies. None is zero-filled or
+// built before it is used, so an idle connection costs little. The receive side is used on
+// the connection's strand, the compressing side under its send mutex.
+class NetBuffers {
+public:
+    static constexpr std::size_t kRecvSize = 102400;
+    // A decompressed body beyond this gets its own space, released after the package.
+    static constexpr std::size_t kKeptPlainSize = 1u << 20;
+
+    NetBuffers();
+    NetBuffers(const NetBuffers&) = delete;
+    NetBuffers& operator=(const NetBuffers&) = delete;
+
+    unsigned char* recv() { return m_recv.get(); }
+    NetPackageParser& parser() { return m_parser; }
+    Common::Compressor& compressor() { return m_compressor; }
+    // Room for n bytes, its old content dropped; null when it cannot be had.
+    unsigned char* plain(std::size_t n);
+    void releaseLargePlain();
+    std::vector<unsigned char>& packed() { return m_packed; }
+    // Ready for another connection.
+    void reset();
+
+private:
+    std::unique_ptr<unsigned char[]> m_recv;
+    NetPackageParser m_parser;
+    Common::Compressor m_compressor;
+    std::unique_ptr<unsigned char[]> m_plain;
+    std::size_t m_plainSize = 0;
+    std::vector<unsigned char> m_packed;
+};
+
+// Buffers that outlive their connection: a reconnecting client takes those of its last
+// connection again instead of fragmenting the heap with a new set per reconnect. Any thread.
+class NetBufferPool {
+public:
+    static constexpr std::size_t kMaxKept = 4;
+
+    std::unique_ptr<NetBuffers> take();
+    void give(std::unique_ptr<NetBuffers> buffers);
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<NetBuffers>> m_free;
+};
+
+} // namespace Rpc
+} // namespace Base
+} // namespace QV
