@@ -12,7 +12,12 @@
 #   qv_add_bench(<name> [SOURCES <files>...] [LIBS <libs>...])
 #                  builds <name>_bench (default sources: bench/*.cpp); never run by CTest
 #   qv_add_fuzz(<target> SOURCES <files>... [LIBS <libs>...])
-#                  only with -DQV_FUZZ=ON and clang
+#                  only with -DQV_FUZZ=ON and clang; <target> is named
+#                  <library>_fuzz_<what>, e.g. QV_Rpc_fuzz_package_parser
+#   qv_link_no_undefined(<target>)
+#                  a shared library must resolve every symbol at its own link
+#   qv_add_child_folders()
+#                  adds every sub-folder that has a CMakeLists.txt
 
 set(QV_WARNINGS -Wall -Wextra)
 
@@ -27,6 +32,20 @@ if(QV_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# clang leaves the sanitizer runtimes out of shared libraries (the executable brings them),
+# so a sanitized clang build cannot ask a shared library to resolve everything itself.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (QV_SANITIZE OR QV_FUZZ))
+  set(QV_NO_UNDEFINED_SUPPORTED OFF)
+else()
+  set(QV_NO_UNDEFINED_SUPPORTED ON)
+endif()
+
+function(qv_link_no_undefined target)
+  if(QV_NO_UNDEFINED_SUPPORTED)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
 
 function(_qv_default_sources out pattern)
   file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})

@@ -46,6 +46,14 @@ cmake -S . -B "$build" -G Ninja \
   -DQV_BUILD_BENCH=ON
 cmake --build "$build" --parallel "$jobs"
 
+# The fuzz build of the README, kept building: configured with clang and checked on the
+# library that once broke it (a shared library linked with --no-undefined) and one target.
+if command -v clang++ >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja \
+    -DQV_FUZZ=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF
+  cmake --build build/fuzz --parallel "$jobs" --target TradeGate quicklz_fuzz_decompress
+fi
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen

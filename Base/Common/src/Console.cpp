@@ -15,14 +15,14 @@ namespace QV {
 namespace Base {
 namespace Common {
 
-Console::Console() : in_(&std::cin), out_(&std::cout) {}
-Console::Console(const Console& other) : commands_(other.commands_), in_(other.in_), out_(other.out_) {}
+Console::Console() : m_in(&std::cin), m_out(&std::cout) {}
+Console::Console(const Console& other) : m_commands(other.m_commands), m_in(other.m_in), m_out(other.m_out) {}
 
 Console& Console::operator=(const Console& other)
 {
-    commands_ = other.commands_;
-    in_ = other.in_;
-    out_ = other.out_;
+    m_commands = other.m_commands;
+    m_in = other.m_in;
+    m_out = other.m_out;
     return *this;
 }
 
@@ -30,30 +30,30 @@ Console::~Console() = default;
 
 void Console::setStreams(std::istream& in, std::ostream& out)
 {
-    in_ = &in;
-    out_ = &out;
+    m_in = &in;
+    m_out = &out;
 }
 
 bool Console::addCommand(const std::string& word, const std::string& description)
 {
     if (word.empty()) return false;
-    commands_[word] = description;
+    m_commands[word] = description;
     return true;
 }
 
 bool Console::removeCommand(const std::string& word)
 {
-    commands_.erase(word);
+    m_commands.erase(word);
     return true;
 }
 
 void Console::help()
 {
-    std::ostream& o = *out_;
+    std::ostream& o = *m_out;
     o << "1:" << "help" << std::endl;
     o << "2:" << "quit" << std::endl;
     int number = 3;
-    for (const auto& c : commands_) {
+    for (const auto& c : m_commands) {
         o << number++ << ": " << c.first << '\t' << c.second << std::endl;
     }
     o << std::endl;
@@ -61,11 +61,11 @@ void Console::help()
 
 void Console::run()
 {
-    std::ostream& o = *out_;
+    std::ostream& o = *m_out;
     std::string line;
     for (;;) {
         o << std::endl << "please input command(" << UTC().toBeiJing() << "):" << std::flush;
-        if (!std::getline(*in_, line)) return;
+        if (!std::getline(*m_in, line)) return;
         std::vector<std::string> words = detail::splitTrimmed(line, ' ');
         if (words.empty()) continue;
         const std::string word = words.front();
@@ -90,7 +90,7 @@ void Console::run()
 
 void Console::onCustomCommand(const std::string& word, const std::vector<std::string>& /*args*/)
 {
-    *out_ << " unknown command:" << word << std::endl;
+    *m_out << " unknown command:" << word << std::endl;
 }
 
 } // namespace Common

@@ -33,6 +33,15 @@ public:
 
 const pt::time_duration kDay = pt::hours(24);
 
+// The line on standard output is what operators of the service watch for; the log record
+// gives the reason.
+void reportJobFailure(const char* reason)
+{
+    QV_LOG_ERROR("", "JobScheduler job failed : %s", reason);
+    std::fputs("JobScheduler::run(): uncaught exception\n", stdout);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 JobScheduler::Clock::~Clock() = default;
@@ -212,9 +221,10 @@ void JobScheduler::run(std::shared_ptr<State> state)
             if (current.callback) {
                 try {
                     current.callback(boost::system::error_code());
+                } catch (const std::exception& e) {
+                    reportJobFailure(e.what());
                 } catch (...) {
-                    std::fputs("JobScheduler::run(): uncaught exception\n", stdout);
-                    std::fflush(stdout);
+                    reportJobFailure("not a std::exception");
                 }
             }
             current.callback = Callback(); // destroyed outside the lock; the registry keeps its own copy

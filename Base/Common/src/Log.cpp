@@ -68,21 +68,21 @@ public:
     void start(const std::string& path)
     {
         stop();
-        std::lock_guard<std::mutex> lock(mutex_);
-        path_ = path;
-        stopping_ = false;
-        lastStamp_ = stamp(path_);
-        thread_ = std::thread([this] { run(); });
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_path = path;
+        m_stopping = false;
+        m_lastStamp = stamp(m_path);
+        m_thread = std::thread([this] { run(); });
     }
 
     void stop()
     {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
         }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
     }
 
     ~ConfigWatcher() { stop(); }
@@ -98,15 +98,15 @@ private:
 
     void run()
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!stopping_) {
-            wake_.wait_for(lock, std::chrono::milliseconds(g_watchPeriodMs.load()));
-            if (stopping_) break;
-            const std::string now = stamp(path_);
-            if (now.empty() || now == lastStamp_) continue;
-            lastStamp_ = now;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stopping) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(g_watchPeriodMs.load()));
+            if (m_stopping) break;
+            const std::string now = stamp(m_path);
+            if (now.empty() || now == m_lastStamp) continue;
+            m_lastStamp = now;
             try {
-                log4cxx::xml::DOMConfigurator::configure(path_);
+                log4cxx::xml::DOMConfigurator::configure(m_path);
                 g_generation.fetch_add(1, std::memory_order_acq_rel);
             } catch (const std::exception& e) {
                 std::cerr << e.what() << std::endl;
@@ -115,12 +115,12 @@ private:
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::thread thread_;
-    std::string path_;
-    std::string lastStamp_;
-    bool stopping_ = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    std::string m_path;
+    std::string m_lastStamp;
+    bool m_stopping = false;
 };
 
 ConfigWatcher& watcher()

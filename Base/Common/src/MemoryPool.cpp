@@ -100,17 +100,17 @@ MemoryPool::MemoryPool(int smallest, int largest, int inAdvance)
 {
     if (smallest <= 0) smallest = 512;
     if (largest <= 0) largest = 262144;
-    lowest_ = classOf(smallest);
-    highest_ = classOf(smallest > largest ? smallest : largest);
-    classes_.resize(static_cast<std::size_t>(highest_) + 1);
-    for (auto& c : classes_) c = std::make_shared<MemoryData>();
+    m_lowest = classOf(smallest);
+    m_highest = classOf(smallest > largest ? smallest : largest);
+    m_classes.resize(static_cast<std::size_t>(m_highest) + 1);
+    for (auto& c : m_classes) c = std::make_shared<MemoryData>();
 
     long long budget = kAdvanceBudget;
-    for (int k = lowest_; k <= highest_ && inAdvance > 0; ++k) {
+    for (int k = m_lowest; k <= m_highest && inAdvance > 0; ++k) {
         const long long bytes = static_cast<long long>(k) * kClassBytes * inAdvance;
         if (bytes > budget) break;
         budget -= bytes;
-        MemoryData& data = *classes_[static_cast<std::size_t>(k)];
+        MemoryData& data = *m_classes[static_cast<std::size_t>(k)];
         for (int i = 0; i < inAdvance; ++i) {
             void* block = makeBlock(k);
             if (!block) break;
@@ -123,7 +123,7 @@ MemoryPool::MemoryPool(int smallest, int largest, int inAdvance)
 MemoryPool::~MemoryPool() = default;
 
 MemoryPool::MemoryPool(MemoryPool&& other) noexcept
-    : lowest_(other.lowest_), highest_(other.highest_), classes_(std::move(other.classes_))
+    : m_lowest(other.m_lowest), m_highest(other.m_highest), m_classes(std::move(other.m_classes))
 {
     other.release();
 }
@@ -131,9 +131,9 @@ MemoryPool::MemoryPool(MemoryPool&& other) noexcept
 MemoryPool& MemoryPool::operator=(MemoryPool&& other) noexcept
 {
     if (this != &other) {
-        lowest_ = other.lowest_;
-        highest_ = other.highest_;
-        classes_ = std::move(other.classes_);
+        m_lowest = other.m_lowest;
+        m_highest = other.m_highest;
+        m_classes = std::move(other.m_classes);
         other.release();
     }
     return *this;
@@ -141,17 +141,17 @@ MemoryPool& MemoryPool::operator=(MemoryPool&& other) noexcept
 
 void MemoryPool::release()
 {
-    classes_.clear();
-    lowest_ = 0;
-    highest_ = -1;
+    m_classes.clear();
+    m_lowest = 0;
+    m_highest = -1;
 }
 
 void* MemoryPool::get(int size)
 {
     if (size <= 0) return nullptr;
     const int k = classOf(size);
-    if (k < lowest_ || k > highest_) return nullptr;
-    MemoryData& data = *classes_[static_cast<std::size_t>(k)];
+    if (k < m_lowest || k > m_highest) return nullptr;
+    MemoryData& data = *m_classes[static_cast<std::size_t>(k)];
     void* block = data.pop();
     if (!block) {
         block = makeBlock(k);
@@ -169,9 +169,9 @@ bool MemoryPool::put(void* address)
     std::int32_t k;
     std::memcpy(&magic, block, 4);
     std::memcpy(&k, block + 4, 4);
-    if (magic != kMagic || k < lowest_ || k > highest_) return false;
+    if (magic != kMagic || k < m_lowest || k > m_highest) return false;
     try {
-        classes_[static_cast<std::size_t>(k)]->push(block);
+        m_classes[static_cast<std::size_t>(k)]->push(block);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -182,8 +182,8 @@ int MemoryPool::count(int size) const
 {
     if (size <= 0) return 0;
     const int k = classOf(size);
-    if (k < lowest_ || k > highest_) return 0;
-    return classes_[static_cast<std::size_t>(k)]->made.load(std::memory_order_relaxed);
+    if (k < m_lowest || k > m_highest) return 0;
+    return m_classes[static_cast<std::size_t>(k)]->made.load(std::memory_order_relaxed);
 }
 
 } // namespace Common

@@ -1,8 +1,32 @@
 #include "RawDataFileReader.h"
 
+#include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace QV {
 namespace Base {
 namespace Common {
+
+namespace {
+
+const size_t kFirstPiece = 1 << 16;
+
+// Where the data of a file ends: its size, or the start of its first hole. The recorder
+// only appends, so a hole is damage, and a length field that reaches into one would have
+// the reader allocate and read bytes the file does not hold (a sparse file can claim
+// gigabytes on a few kilobytes of disk).
+int64_t dataEnd(const std::string& path, int64_t size)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return size;
+    const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+    ::close(fd);
+    return hole >= 0 && hole < size ? static_cast<int64_t>(hole) : size;
+}
+
+} // namespace
 
 RawDataFileReader::RawDataFileReader() = default;
 RawDataFileReader::~RawDataFileReader() = default;
@@ -18,7 +42,7 @@ bool RawDataFileReader::open(const std::string& path)
     if (size < 0 || !*file) return false;
     m_file = std::move(file);
     m_in = m_file.get();
-    m_left = static_cast<uint64_t>(size);
+    m_left = static_cast<uint64_t>(dataEnd(path, size));
     return true;
 }
 
@@ -58,11 +82,19 @@ RawDataFormat::Status RawDataFileReader::next(RawDataRecord& record)
         return status;
     }
 
-    m_body.resize(static_cast<size_t>(n) + 1);
-    m_in->read(m_body.data(), static_cast<std::streamsize>(m_body.size()));
-    if (m_in->gcount() != static_cast<std::streamsize>(m_body.size())) {
-        m_left = 0;
-        return RawDataFormat::RECORD_READ_ERROR;
+    // The body grows with the bytes that actually arrive, so a source that holds less than
+    // it claims costs no more memory than it delivers.
+    const size_t total = static_cast<size_t>(n) + 1;
+    size_t have = 0;
+    while (have < total) {
+        const size_t piece = std::min(total - have, std::max(kFirstPiece, have));
+        m_body.resize(have + piece);
+        m_in->read(m_body.data() + have, static_cast<std::streamsize>(piece));
+        if (m_in->gcount() != static_cast<std::streamsize>(piece)) {
+            m_left = 0;
+            return RawDataFormat::RECORD_READ_ERROR;
+        }
+        have += piece;
     }
     m_left -= static_cast<uint64_t>(n) + RawDataFormat::RECORD_OVERHEAD;
     record.timeText = m_head;

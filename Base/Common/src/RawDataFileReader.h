@@ -14,9 +14,9 @@ namespace QV {
 namespace Base {
 namespace Common {
 
-// Reads the records of one raw data file in order: one head read and one body read per
-// record, checked against the bytes the file still holds, so a lying length field can
-// neither read past the end nor allocate more than the file has. One thread at a time.
+// Reads the records of one raw data file in order, one record at a time, each checked
+// against the bytes the file still holds (up to its first hole), so a lying length field
+// can neither read past the end nor allocate more than the file has. One thread at a time.
 class QV_COMMON_API RawDataFileReader {
 public:
     RawDataFileReader();

@@ -8,13 +8,16 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace QV {
 namespace Base {
@@ -22,8 +25,59 @@ namespace Common {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+const std::size_t kWriteChunk = 1 << 16; // records are handed to the file in pieces of about this size
+
+// The length of the whole record at `at` of a run of records the recorder made itself.
+std::size_t recordLength(const std::string& records, std::size_t at)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(records.data() + at + 23);
+    const uint32_t n = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<std::size_t>(n) + RawDataFormat::RECORD_OVERHEAD;
+}
+
+// How many whole records `records` holds from `from` up to `to`, and their bytes.
+std::size_t wholeRecords(const std::string& records, std::size_t from, std::size_t to, std::size_t& bytes)
+{
+    std::size_t count = 0;
+    bytes = 0;
+    while (from + bytes < records.size()) {
+        const std::size_t next = bytes + recordLength(records, from + bytes);
+        if (from + next > to) break;
+        bytes = next;
+        ++count;
+    }
+    return count;
+}
+
+// Writes as much of `data` as the file takes; errno tells why it stopped short.
+std::size_t writeSome(int fd, const char* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n == 0) errno = EIO;
+            break;
+        }
+    }
+    return done;
+}
+
+} // namespace
+
 // Everything the strand's handlers touch; they hold it by shared_ptr so that none of them
 // can outlive what it refers to.
+//
+// Records wait in a buffer of the recorder's own (not the C library's) until they are handed
+// to the file, so that a failed write loses none of them: the file is cut back to its last
+// whole record and the rest goes on into the next file.
 class RawDataSaver::State : public std::enable_shared_from_this<RawDataSaver::State> {
 public:
     State(StrandPtr strand, const std::string& path, int sizeLimitMegabytes)
@@ -41,15 +95,16 @@ public:
     void post(std::string record);
     void setRetryInterval(int ms) { m_retryInterval = std::chrono::milliseconds(ms < 0 ? 0 : ms); }
     void setFlushInterval(int ms) { m_flushInterval = std::chrono::milliseconds(ms < 1 ? 1 : ms); }
+    uint64_t droppedRecords() const { return m_dropped; }
 
 private:
     struct OpenedFile {
-        std::FILE* file = nullptr;
+        int fd = -1;
         std::string path;
         int64_t size = 0;
         ~OpenedFile()
         {
-            if (file != nullptr) std::fclose(file);
+            if (fd >= 0) ::close(fd);
         }
     };
 
@@ -58,10 +113,13 @@ private:
     void doWrite(const std::string& record);
     void armTimer(unsigned session);
     void onTimer(unsigned session, const boost::system::error_code& error);
-    // Opens the next file of today without touching the current one; null on failure (logged).
-    std::FILE* openNewFile(std::string& fullPath, int64_t& size) const;
+    // Opens the next file of today without touching the current one; -1 on failure (logged).
+    int openNewFile(std::string& fullPath, int64_t& size) const;
+    void useFile(int fd, const std::string& path, int64_t size);
     bool ensureFile();
-    void failFile(const char* what);
+    // Hands every buffered record to a file, moving on to a new file when one fails.
+    void flushBuffer();
+    void dropBuffer();
     void closeFile();
 
     StrandPtr m_strand;
@@ -72,15 +130,18 @@ private:
     std::chrono::milliseconds m_retryInterval{1000};
     std::chrono::milliseconds m_flushInterval{10000};
     bool m_started = false; // the controlling thread only
+    std::atomic<uint64_t> m_dropped{0};
 
     // The strand only.
     unsigned m_session = 0;  // raised by every start; a stale flush timer stops re-arming
     bool m_active = false;   // recording: records are written, failed files are retried
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
     std::string m_filePath;
-    int64_t m_byteCount = 0;
+    int64_t m_fileSize = 0;  // bytes in the file
+    int64_t m_byteCount = 0; // bytes in the file and in the buffer, for the size limit
+    std::string m_buffer;    // whole records not yet in the file
     std::chrono::steady_clock::time_point m_nextRetry{};
-    bool m_dropReported = false;
+    uint64_t m_droppedSinceFile = 0;
 };
 
 int RawDataSaver::State::start()
@@ -89,8 +150,8 @@ int RawDataSaver::State::start()
     // Opened here to report failure at once; installed on the strand, behind every record
     // and close still queued from an earlier run, so those reach the file they belong to.
     auto opened = std::make_shared<OpenedFile>();
-    opened->file = openNewFile(opened->path, opened->size);
-    if (opened->file == nullptr) return -1;
+    opened->fd = openNewFile(opened->path, opened->size);
+    if (opened->fd < 0) return -1;
     m_started = true;
     auto self = shared_from_this();
     boost::asio::post(*m_strand, [self, opened]() { self->install(*opened); });
@@ -117,13 +178,9 @@ void RawDataSaver::State::install(OpenedFile& opened)
 {
     try {
         closeFile();
-        m_file = opened.file;
-        opened.file = nullptr;
-        m_filePath = opened.path;
-        m_byteCount = opened.size;
+        useFile(opened.fd, opened.path, opened.size);
+        opened.fd = -1;
         m_active = true;
-        m_dropReported = false;
-        m_nextRetry = std::chrono::steady_clock::time_point{};
         armTimer(++m_session);
     } catch (const std::exception& e) {
         QV_LOG_ERROR("", "RawDataSaver start failed : %s", e.what());
@@ -156,7 +213,7 @@ void RawDataSaver::State::onTimer(unsigned session, const boost::system::error_c
     if (error) return; // cancelled by stop
     try {
         if (session != m_session || !m_active) return;
-        if (m_file != nullptr && std::fflush(m_file) != 0) failFile("flushing");
+        flushBuffer();
         armTimer(session);
     } catch (const std::exception& e) {
         QV_LOG_ERROR("", "RawDataSaver flush failed : %s", e.what());
@@ -170,17 +227,16 @@ void RawDataSaver::State::doWrite(const std::string& record)
     try {
         if (!m_active) return; // before start or after stop
         if (!ensureFile()) {
-            if (!m_dropReported) {
-                m_dropReported = true;
+            if (m_droppedSinceFile == 0) {
                 QV_LOG_ERROR("", "RawDataSaver dropping records, no file open for %s !", (m_folder + m_baseName).c_str());
             }
+            ++m_droppedSinceFile;
+            ++m_dropped;
             return;
         }
-        if (std::fwrite(record.data(), 1, record.size(), m_file) != record.size()) {
-            failFile("writing");
-            return;
-        }
+        m_buffer += record;
         m_byteCount += static_cast<int64_t>(record.size());
+        if (m_buffer.size() >= kWriteChunk) flushBuffer();
     } catch (const std::exception& e) {
         QV_LOG_ERROR("", "RawDataSaver write failed : %s", e.what());
     } catch (...) {
@@ -190,51 +246,118 @@ void RawDataSaver::State::doWrite(const std::string& record)
 
 // A file over the limit is replaced by the next one; when that cannot be
 // opened the records go on into the old file and the replacement is tried again later.
-// Without any file (a failed write closed it) opening is retried at the retry interval.
+// Without any file (none could be opened) opening is retried at the retry interval.
 bool RawDataSaver::State::ensureFile()
 {
-    const bool full = m_file != nullptr && m_sizeLimit > 0 && m_byteCount > m_sizeLimit;
-    if (m_file != nullptr && !full) return true;
+    const bool full = m_fd >= 0 && m_sizeLimit > 0 && m_byteCount > m_sizeLimit;
+    if (m_fd >= 0 && !full) return true;
     const auto now = std::chrono::steady_clock::now();
-    if (now < m_nextRetry) return m_file != nullptr;
+    if (now < m_nextRetry) return m_fd >= 0;
 
+    if (full) {
+        // The old file's records go into it first; should that fail, they and the next
+        // records go on into the file that takes over.
+        flushBuffer();
+        if (m_fd >= 0 && m_byteCount <= m_sizeLimit) return true;
+    }
     int64_t size = 0;
     std::string path;
-    std::FILE* file = openNewFile(path, size);
-    if (file == nullptr) {
+    const int fd = openNewFile(path, size);
+    if (fd < 0) {
         m_nextRetry = now + m_retryInterval;
-        return m_file != nullptr;
+        return m_fd >= 0;
     }
     closeFile();
-    m_file = file;
-    m_filePath = path;
-    m_byteCount = size;
-    m_dropReported = false;
-    m_nextRetry = std::chrono::steady_clock::time_point{};
+    useFile(fd, path, size);
     return true;
 }
 
-void RawDataSaver::State::failFile(const char* what)
+void RawDataSaver::State::useFile(int fd, const std::string& path, int64_t size)
 {
-    const int code = errno;
-    QV_LOG_ERROR("", "RawDataSaver failed %s file %s : %s !", what, m_filePath.c_str(), std::strerror(code));
-    std::fclose(m_file); // buffered records are lost with the file
-    m_file = nullptr;
-    m_byteCount = 0;
+    m_fd = fd;
+    m_filePath = path;
+    m_fileSize = size;
+    m_byteCount = size + static_cast<int64_t>(m_buffer.size());
+    m_nextRetry = std::chrono::steady_clock::time_point{};
+    if (m_droppedSinceFile > 0) {
+        QV_LOG_ERROR("", "RawDataSaver dropped %llu records while no file was open, recording into %s",
+                     static_cast<unsigned long long>(m_droppedSinceFile), path.c_str());
+        m_droppedSinceFile = 0;
+    }
+}
+
+void RawDataSaver::State::flushBuffer()
+{
+    std::size_t offset = 0;
+    while (offset < m_buffer.size()) {
+        if (m_fd < 0) {
+            m_buffer.erase(0, offset);
+            offset = 0;
+            std::string path;
+            int64_t size = 0;
+            const int fd = openNewFile(path, size);
+            if (fd < 0) {
+                dropBuffer();
+                return;
+            }
+            useFile(fd, path, size);
+        }
+        const std::size_t want = m_buffer.size() - offset;
+        const std::size_t written = writeSome(m_fd, m_buffer.data() + offset, want);
+        if (written == want) {
+            m_fileSize += static_cast<int64_t>(written);
+            break;
+        }
+        const int code = errno;
+        QV_LOG_ERROR("", "RawDataSaver failed writing file %s : %s !", m_filePath.c_str(), std::strerror(code));
+        // A record cut short is taken back out of the file and written whole into the next
+        // one; should the cut fail, a reader stops at the torn tail.
+        std::size_t whole = 0;
+        wholeRecords(m_buffer, offset, offset + written, whole);
+        if (whole < written) (void)::ftruncate(m_fd, static_cast<off_t>(m_fileSize + static_cast<int64_t>(whole)));
+        m_fileSize += static_cast<int64_t>(whole);
+        offset += whole;
+        ::close(m_fd);
+        m_fd = -1;
+        if (m_fileSize == 0) {
+            // A new file that takes nothing: the disk itself refuses, so would the next file.
+            ::unlink(m_filePath.c_str());
+            m_buffer.erase(0, offset);
+            dropBuffer();
+            return;
+        }
+    }
+    m_buffer.clear();
+    m_byteCount = m_fileSize;
+}
+
+void RawDataSaver::State::dropBuffer()
+{
+    std::size_t bytes = 0;
+    const std::size_t count = wholeRecords(m_buffer, 0, m_buffer.size(), bytes);
+    m_buffer.clear();
+    m_byteCount = m_fileSize;
     m_nextRetry = std::chrono::steady_clock::now() + m_retryInterval;
+    if (count == 0) return;
+    m_dropped += count;
+    m_droppedSinceFile += count;
+    QV_LOG_ERROR("", "RawDataSaver dropped %llu records, no file can be opened for %s !",
+                 static_cast<unsigned long long>(count), (m_folder + m_baseName).c_str());
 }
 
 void RawDataSaver::State::closeFile()
 {
-    if (m_file == nullptr) return;
-    if (std::fclose(m_file) != 0) {
+    if (m_fd < 0) return;
+    flushBuffer();
+    if (m_fd < 0) return;
+    if (::close(m_fd) != 0) {
         const int code = errno;
         QV_LOG_ERROR("", "RawDataSaver failed closing file %s : %s !", m_filePath.c_str(), std::strerror(code));
     }
-    m_file = nullptr;
+    m_fd = -1;
 }
 
-std::FILE* RawDataSaver::State::openNewFile(std::string& fullPath, int64_t& size) const
+int RawDataSaver::State::openNewFile(std::string& fullPath, int64_t& size) const
 {
     const std::string date = UTC().toBeiJing1().substr(0, 8);
     std::string name = date + "." + m_baseName;
@@ -245,7 +368,7 @@ std::FILE* RawDataSaver::State::openNewFile(std::string& fullPath, int64_t& size
     if (ec) {
         QV_LOG_ERROR("", "RawDataSaver failed creating folder %s : %s !", m_folder.c_str(), ec.message().c_str());
         QV_LOG_ERROR("", "RawDataSaver failed creating file %s !", fullPath.c_str());
-        return nullptr;
+        return -1;
     }
 
     // A day's plain file is used only when absent; otherwise the next free number.
@@ -262,27 +385,24 @@ std::FILE* RawDataSaver::State::openNewFile(std::string& fullPath, int64_t& size
         if (ec) {
             QV_LOG_ERROR("", "RawDataSaver failed scanning folder %s : %s !", m_folder.c_str(), ec.message().c_str());
             QV_LOG_ERROR("", "RawDataSaver failed creating file %s !", fullPath.c_str());
-            return nullptr;
+            return -1;
         }
         name += "." + std::to_string(highest + 1);
         fullPath = m_folder + name;
     } else if (ec && ec != std::errc::no_such_file_or_directory) {
         QV_LOG_ERROR("", "RawDataSaver failed creating file %s : %s !", fullPath.c_str(), ec.message().c_str());
-        return nullptr;
+        return -1;
     }
 
-    std::FILE* file = std::fopen(fullPath.c_str(), "ab");
-    if (file == nullptr) {
+    const int fd = ::open(fullPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) {
         QV_LOG_ERROR("", "RawDataSaver failed creating file %s !", fullPath.c_str());
-        return nullptr;
+        return -1;
     }
-    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
     size = 0;
-    if (::fseeko(file, 0, SEEK_END) == 0) {
-        const off_t end = ::ftello(file);
-        if (end > 0) size = end;
-    }
-    return file;
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end > 0) size = end;
+    return fd;
 }
 
 RawDataSaver::RawDataSaver(StrandPtr strand, const std::string& path, int sizeLimitMegabytes)
@@ -340,6 +460,11 @@ void RawDataSaver::setRetryInterval(int milliseconds)
 void RawDataSaver::setFlushInterval(int milliseconds)
 {
     m_state->setFlushInterval(milliseconds);
+}
+
+uint64_t RawDataSaver::droppedRecords() const
+{
+    return m_state->droppedRecords();
 }
 
 } // namespace Common

@@ -20,9 +20,9 @@ struct XmlConfig::Document {
     pugi::xml_document xml;
 };
 
-XmlConfig::XmlConfig() : doc_(new Document) {}
+XmlConfig::XmlConfig() : m_doc(new Document) {}
 
-XmlConfig::XmlConfig(const std::string& path) : doc_(new Document)
+XmlConfig::XmlConfig(const std::string& path) : m_doc(new Document)
 {
     loadFile(path);
 }
@@ -31,30 +31,30 @@ XmlConfig::~XmlConfig() = default;
 
 int XmlConfig::loadFile(const std::string& path)
 {
-    doc_->xml.reset();
-    text_.clear();
+    m_doc->xml.reset();
+    m_text.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
     std::ostringstream content;
     content << in.rdbuf();
-    text_ = content.str();
+    m_text = content.str();
     return parse();
 }
 
 int XmlConfig::loadText(const std::string& text)
 {
-    doc_->xml.reset();
-    text_ = text;
+    m_doc->xml.reset();
+    m_text = text;
     return parse();
 }
 
 int XmlConfig::parse()
 {
     const pugi::xml_parse_result result =
-        doc_->xml.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_utf8);
+        m_doc->xml.load_buffer(m_text.data(), m_text.size(), pugi::parse_default, pugi::encoding_utf8);
     // An empty file is a document without nodes, not an error.
     if (result || result.status == pugi::status_no_document_element) return 0;
-    doc_->xml.reset();
+    m_doc->xml.reset();
     return -2;
 }
 
@@ -65,7 +65,7 @@ const char* XmlConfig::findValue(const std::string& path) const
     const std::string key = parts.back();
     parts.pop_back();
 
-    pugi::xml_node node = doc_->xml.first_child();
+    pugi::xml_node node = m_doc->xml.first_child();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         while (node && (node.type() != pugi::node_element || parts[i] != node.name())) node = node.next_sibling();
         if (!node) return nullptr;

@@ -25,13 +25,13 @@ protected:
 
 class FakeApp : public App {
 public:
-    explicit FakeApp(bool ok) : ok_(ok) {}
-    bool start() override { ++starts; return ok_; }
+    explicit FakeApp(bool ok) : m_ok(ok) {}
+    bool start() override { ++starts; return m_ok; }
     bool stop() override { ++stops; return true; }
     int starts = 0, stops = 0;
 
 private:
-    bool ok_;
+    bool m_ok;
 };
 
 int count(const std::string& text, const std::string& what)

@@ -30,10 +30,10 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        logFile_ = ::testing::TempDir() + "qv-log-" +
+        m_logFile = ::testing::TempDir() + "qv-log-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
-        ::setenv("QV_TEST_LOG_FILE", logFile_.c_str(), 1);
-        std::remove(logFile_.c_str()); // a file left by an earlier run must not answer for this one
+        ::setenv("QV_TEST_LOG_FILE", m_logFile.c_str(), 1);
+        std::remove(m_logFile.c_str()); // a file left by an earlier run must not answer for this one
     }
     void TearDown() override
     {
@@ -42,7 +42,7 @@ protected:
         QV::Base::Common::commonLibUninit();
         QV::Base::Common::commonLibUninit();
     }
-    std::string logFile_;
+    std::string m_logFile;
 };
 
 } // namespace
@@ -70,7 +70,7 @@ TEST_F(LogTest, ConfiguresFromFileAndHonoursLoggerLevels)
     Log::debug("QV", "LogTest", "void f()", 12, "forced");
     Log::uninit();
 
-    const std::string text = readAll(logFile_);
+    const std::string text = readAll(m_logFile);
     EXPECT_NE(text.find("INFO QV [LogTest.cpp"), std::string::npos) << text;
     EXPECT_NE(text.find("hello 7"), std::string::npos);
     EXPECT_NE(text.find("text \xe8\x82\xa1\xe7\xa5\xa8"), std::string::npos);
@@ -97,7 +97,7 @@ TEST_F(LogTest, LibraryInitIsReferenceCounted)
     QV_LOG_INFO("", "still configured");
     commonLibUninit();
     commonLibUninit(); // one too many changes nothing
-    EXPECT_NE(readAll(logFile_).find("still configured"), std::string::npos);
+    EXPECT_NE(readAll(m_logFile).find("still configured"), std::string::npos);
 }
 
 TEST_F(LogTest, ChangedConfigurationTakesEffectWhileRunning)
@@ -136,17 +136,17 @@ public:
     ScratchFolder()
     {
         std::string pattern = ::testing::TempDir() + "qv-log-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
+        if (::mkdtemp(pattern.data())) m_path = pattern;
     }
     ~ScratchFolder()
     {
         std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
     }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return m_path; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };
 
 void copyFile(const std::string& from, const std::string& to)
@@ -160,19 +160,19 @@ public:
     explicit WorkingFolder(const std::string& path)
     {
         char buffer[4096];
-        if (::getcwd(buffer, sizeof buffer)) previous_ = buffer;
-        ok_ = ::chdir(path.c_str()) == 0;
+        if (::getcwd(buffer, sizeof buffer)) m_previous = buffer;
+        m_ok = ::chdir(path.c_str()) == 0;
     }
     ~WorkingFolder()
     {
-        if (!previous_.empty() && ::chdir(previous_.c_str()) != 0) {
+        if (!m_previous.empty() && ::chdir(m_previous.c_str()) != 0) {
         }
     }
-    bool ok() const { return ok_; }
+    bool ok() const { return m_ok; }
 
 private:
-    std::string previous_;
-    bool ok_ = false;
+    std::string m_previous;
+    bool m_ok = false;
 };
 
 } // namespace
@@ -195,7 +195,7 @@ TEST_F(LogTest, NullPathReadsConfigXmlOfTheWorkingFolderAndEmptyPathNothing)
     QV_LOG_INFO("", "nowhere");
     Log::uninit();
 
-    const std::string text = readAll(logFile_);
+    const std::string text = readAll(m_logFile);
     EXPECT_NE(text.find("from the default file"), std::string::npos) << text;
     EXPECT_EQ(text.find("nowhere"), std::string::npos) << text;
 }
@@ -217,7 +217,7 @@ TEST_F(LogTest, MissingFileIsAppliedOnceItAppears)
     for (int i = 0; i < 200 && !applied; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         QV_LOG_INFO("QV", "probe %d", i);
-        applied = readAll(logFile_).find("probe") != std::string::npos;
+        applied = readAll(m_logFile).find("probe") != std::string::npos;
     }
     Log::setWatchPeriod(8000);
     ASSERT_TRUE(applied);
@@ -245,5 +245,5 @@ TEST_F(LogTest, RestartAfterTheLastUninitUsesTheNewPath)
     EXPECT_TRUE(Log::isInfoEnabled("QV"));
     QV_LOG_INFO("QV", "second start");
     commonLibUninit();
-    EXPECT_NE(readAll(logFile_).find("second start"), std::string::npos);
+    EXPECT_NE(readAll(m_logFile).find("second start"), std::string::npos);
 }

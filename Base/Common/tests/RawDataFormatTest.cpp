@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 
 using QV::Base::Common::RawDataFileReader;
@@ -118,6 +120,52 @@ TEST(RawDataFormatTest, FileReaderStopsAtTornTailAndAtFirstDamage)
 
     RawDataFileReader reader;
     EXPECT_FALSE(reader.open(dir / "absent"));
+}
+
+// Peak resident memory of this process in KiB.
+long peakResidentKiB()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(RawDataFormatTest, FileReaderAllocatesOnlyWhatTheSourceReallyHolds)
+{
+    const uint32_t claimed = 256u << 20;
+    qt::ScratchDir dir;
+    // A sparse file: a few bytes on disk, hundreds of megabytes of apparent size, and a length
+    // field that the apparent size would justify.
+    const std::string sparse = dir / "sparse";
+    qt::writeFile(sparse, record("one") + withLength(record("two"), claimed));
+    ASSERT_EQ(0, ::truncate(sparse.c_str(), static_cast<off_t>(claimed) + 200));
+    // A stream that holds far less than its owner says.
+    const std::string shortBytes = record("one") + withLength(record("two"), claimed);
+    std::istringstream shortStream(shortBytes);
+
+    const long before = peakResidentKiB();
+    const struct {
+        const char* name;
+        bool file;
+        RawDataFormat::Status end;
+    } cases[] = {
+        {"sparse file", true, RawDataFormat::RECORD_TRUNCATED},
+        {"short stream", false, RawDataFormat::RECORD_READ_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawDataFileReader reader;
+        if (c.file) {
+            ASSERT_TRUE(reader.open(sparse));
+        } else {
+            reader.attach(shortStream, static_cast<uint64_t>(claimed) * 2);
+        }
+        RawDataRecord r;
+        ASSERT_EQ(RawDataFormat::RECORD_OK, reader.next(r));
+        EXPECT_EQ("one", std::string(r.data, r.size));
+        EXPECT_EQ(c.end, reader.next(r));
+    }
+    EXPECT_LT(peakResidentKiB() - before, 32 * 1024) << "KiB more at the peak";
 }
 
 TEST(RawDataFormatTest, SplitsPathsAndNamesFiles)

@@ -182,48 +182,104 @@ TEST_F(RawDataSaverTest, KeepsWritingTheOldFileWhileTheNextCannotBeOpened)
     EXPECT_EQ((std::vector<std::string>{"r3", "r4"}), allMessages(folder));
 }
 
-TEST_F(RawDataSaverTest, ReopensAfterAWriteErrorInsteadOfLosingEveryLaterRecord)
+// A file-size limit makes the disk "full" for this process only: writes past it fail with
+// EFBIG (SIGXFSZ ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        EXPECT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &m_saved));
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = m_saved;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    struct rlimit m_saved {};
+    void (*m_handler)(int) = SIG_DFL;
+};
+
+std::string numbered(int i, std::size_t size)
 {
-    // A file-size limit makes the disk "full" for this process only.
-    struct rlimit saved {};
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+    std::string message = std::to_string(i) + ":";
+    message.resize(size, 'x');
+    return message;
+}
 
+TEST_F(RawDataSaverTest, AFullFileLosesNoRecordTheNextFileTakesThemAll)
+{
+    std::vector<std::string> sent;
     RawDataSaver saver(strand, dir / "L1", 0);
-    saver.setRetryInterval(0);
-    ASSERT_EQ(0, saver.start());
-    const std::string message(1000, 'x');
-    for (int i = 0; i < 150; ++i) saver.write(message);
-    drain();
+    {
+        FileSizeLimit limit(1 << 20);
+        ASSERT_EQ(0, saver.start());
+        for (int i = 0; i < 5000; ++i) {
+            sent.push_back(numbered(i, 1000));
+            saver.write(sent.back());
+        }
+        saver.stop();
+        finish();
+    }
 
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &saved));
-    std::signal(SIGXFSZ, oldHandler);
-    for (int i = 0; i < 5; ++i) saver.write("tail" + std::to_string(i));
-    saver.stop();
-    finish();
-
+    EXPECT_EQ(0u, saver.droppedRecords());
     const std::vector<std::string> files = qt::listFiles(dir.str());
-    ASSERT_GE(files.size(), 2u);
-    for (const std::string& name : files) EXPECT_LE(std::filesystem::file_size(dir / name), 100000u) << name;
+    ASSERT_GE(files.size(), 5u);
+    for (const std::string& name : files) {
+        EXPECT_LE(std::filesystem::file_size(dir / name), 1u << 20) << name;
+        EXPECT_EQ(RawDataFormat::RECORD_END, qt::readRecords(dir / name).end) << name << " ends with a whole record";
+    }
     const std::vector<std::string> all = allMessages(dir.str());
-    ASSERT_GE(all.size(), 5u);
-    EXPECT_EQ((std::vector<std::string>{"tail0", "tail1", "tail2", "tail3", "tail4"}),
-              std::vector<std::string>(all.end() - 5, all.end()));
+    ASSERT_EQ(sent.size(), all.size());
+    EXPECT_TRUE(sent == all) << "every record once, in order";
+}
+
+TEST_F(RawDataSaverTest, RecordsAreDroppedAndCountedOnlyWhileNoFileCanBeOpened)
+{
+    const std::string folder = dir / "md";
+    const std::string moved = dir / "moved";
+    RawDataSaver saver(strand, folder + "/L1", 0);
+    saver.setRetryInterval(0);
+    {
+        FileSizeLimit limit(100000);
+        ASSERT_EQ(0, saver.start());
+        for (int i = 0; i < 50; ++i) saver.write(numbered(i, 1000));
+        drain();
+        // The file fills up while the folder cannot take a new one.
+        std::filesystem::rename(folder, moved);
+        qt::writeFile(folder, "blocker");
+        for (int i = 50; i < 150; ++i) saver.write(numbered(i, 1000));
+        drain();
+        std::filesystem::remove(folder);
+        saver.write("after");
+        saver.stop();
+        finish();
+    }
+
+    const std::vector<std::string> kept = allMessages(moved);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(numbered(static_cast<int>(kept.size()) - 1, 1000), kept.back());
+    EXPECT_EQ(150u, kept.size() + saver.droppedRecords());
+    EXPECT_GT(saver.droppedRecords(), 0u);
+    EXPECT_EQ(std::vector<std::string>{"after"}, allMessages(folder));
 }
 
 TEST_F(RawDataSaverTest, FlushesBufferedRecordsWhileRecording)
 {
     RawDataSaver saver(strand, dir / "L1", 0);
-    saver.setFlushInterval(5);
+    // Long enough that the record is seen waiting even on a loaded machine.
+    saver.setFlushInterval(250);
     ASSERT_EQ(0, saver.start());
     saver.write("buffered");
     drain();
     const std::string file = dir / qt::listFiles(dir.str()).at(0);
-    EXPECT_EQ(0u, qt::readFile(file).size()); // still in the stream's buffer
-    for (int i = 0; i < 200 && qt::readFile(file).empty(); ++i) {
+    EXPECT_EQ(0u, qt::readFile(file).size()); // still in the recorder's buffer
+    for (int i = 0; i < 500 && qt::readFile(file).empty(); ++i) {
         io.restart();
         io.run_for(std::chrono::milliseconds(10));
     }

@@ -21,9 +21,9 @@ ScreensDpi& ScreensDpi::getInstance()
     return instance;
 }
 
-int ScreensDpi::getCurrentIndex() const { return index_; }
-void ScreensDpi::setCurrentIndex(int index) { index_ = clampIndex(index); }
-int ScreensDpi::getFontsize() const { return getFontsize(index_); }
+int ScreensDpi::getCurrentIndex() const { return m_index; }
+void ScreensDpi::setCurrentIndex(int index) { m_index = clampIndex(index); }
+int ScreensDpi::getFontsize() const { return getFontsize(m_index); }
 int ScreensDpi::getFontsize(int index) const { return kFontSizes[clampIndex(index)]; }
-double ScreensDpi::getRealRate() const { return getRealRate(index_); }
+double ScreensDpi::getRealRate() const { return getRealRate(m_index); }
 double ScreensDpi::getRealRate(int index) const { return kRates[clampIndex(index)]; }

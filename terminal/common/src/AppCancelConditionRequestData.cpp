@@ -20,6 +20,4 @@ void AppCancelConditionRequestData::objectToJson(QJsonObject& json) const
 
 void AppCancelConditionRequestData::arrayToJson(QJsonArray&) const {}
 void AppCancelConditionRequestData::jsonToObject(const QJsonObject&) {}
-void AppCancelConditionRequestData::jsonToObject(const JsonTextObject&) {}
 void AppCancelConditionRequestData::jsonToArray(const QJsonArray&) {}
-void AppCancelConditionRequestData::jsonToArray(const JsonTextArray&) {}

@@ -13,6 +13,4 @@ void AppCancelOrderRequestData::objectToJson(QJsonObject& json) const
 
 void AppCancelOrderRequestData::arrayToJson(QJsonArray&) const {}
 void AppCancelOrderRequestData::jsonToObject(const QJsonObject&) {}
-void AppCancelOrderRequestData::jsonToObject(const JsonTextObject&) {}
 void AppCancelOrderRequestData::jsonToArray(const QJsonArray&) {}
-void AppCancelOrderRequestData::jsonToArray(const JsonTextArray&) {}

@@ -16,6 +16,4 @@ void AppCancelOrderRequestData_Node::objectToJson(QJsonObject& json) const
 
 void AppCancelOrderRequestData_Node::arrayToJson(QJsonArray&) const {}
 void AppCancelOrderRequestData_Node::jsonToObject(const QJsonObject&) {}
-void AppCancelOrderRequestData_Node::jsonToObject(const JsonTextObject&) {}
 void AppCancelOrderRequestData_Node::jsonToArray(const QJsonArray&) {}
-void AppCancelOrderRequestData_Node::jsonToArray(const JsonTextArray&) {}

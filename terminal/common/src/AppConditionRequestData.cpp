@@ -17,6 +17,4 @@ void AppConditionRequestData::objectToJson(QJsonObject& json) const
 
 void AppConditionRequestData::arrayToJson(QJsonArray&) const {}
 void AppConditionRequestData::jsonToObject(const QJsonObject&) {}
-void AppConditionRequestData::jsonToObject(const JsonTextObject&) {}
 void AppConditionRequestData::jsonToArray(const QJsonArray&) {}
-void AppConditionRequestData::jsonToArray(const JsonTextArray&) {}

@@ -18,6 +18,4 @@ void AppEntrustRequestData::objectToJson(QJsonObject& json) const
 
 void AppEntrustRequestData::arrayToJson(QJsonArray&) const {}
 void AppEntrustRequestData::jsonToObject(const QJsonObject&) {}
-void AppEntrustRequestData::jsonToObject(const JsonTextObject&) {}
 void AppEntrustRequestData::jsonToArray(const QJsonArray&) {}
-void AppEntrustRequestData::jsonToArray(const JsonTextArray&) {}

@@ -19,6 +19,4 @@ void AppHistoryOverRequestData::objectToJson(QJsonObject& json) const
 
 void AppHistoryOverRequestData::arrayToJson(QJsonArray&) const {}
 void AppHistoryOverRequestData::jsonToObject(const QJsonObject&) {}
-void AppHistoryOverRequestData::jsonToObject(const JsonTextObject&) {}
 void AppHistoryOverRequestData::jsonToArray(const QJsonArray&) {}
-void AppHistoryOverRequestData::jsonToArray(const JsonTextArray&) {}

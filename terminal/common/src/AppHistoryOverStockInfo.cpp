@@ -17,9 +17,9 @@ void AppHistoryOverStockInfo::readKeys(const Obj& json)
     readStr(json, "is_suspend", is_suspend);
     readStr(json, "type", type);
     readStr(json, "is_warning", is_warning);
-    readNzint(json, "last_time", last_time);
-    readNzint(json, "is_new_stock", is_new_stock);
-    readNzdbl(json, "issue_price", issue_price);
+    readNonZeroInt(json, "last_time", last_time);
+    readNonZeroInt(json, "is_new_stock", is_new_stock);
+    readNonZeroDouble(json, "issue_price", issue_price);
 }
 
 void AppHistoryOverStockInfo::jsonToObject(const QJsonObject& json)

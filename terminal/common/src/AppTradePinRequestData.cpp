@@ -11,6 +11,4 @@ void AppTradePinRequestData::objectToJson(QJsonObject& json) const
 
 void AppTradePinRequestData::arrayToJson(QJsonArray&) const {}
 void AppTradePinRequestData::jsonToObject(const QJsonObject&) {}
-void AppTradePinRequestData::jsonToObject(const JsonTextObject&) {}
 void AppTradePinRequestData::jsonToArray(const QJsonArray&) {}
-void AppTradePinRequestData::jsonToArray(const JsonTextArray&) {}

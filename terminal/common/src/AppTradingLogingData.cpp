@@ -14,6 +14,4 @@ void AppTradingLogingData::objectToJson(QJsonObject& json) const
 
 void AppTradingLogingData::arrayToJson(QJsonArray&) const {}
 void AppTradingLogingData::jsonToObject(const QJsonObject&) {}
-void AppTradingLogingData::jsonToObject(const JsonTextObject&) {}
 void AppTradingLogingData::jsonToArray(const QJsonArray&) {}
-void AppTradingLogingData::jsonToArray(const JsonTextArray&) {}

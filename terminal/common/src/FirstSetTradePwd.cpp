@@ -12,6 +12,4 @@ void FirstSetTradePwd::objectToJson(QJsonObject& json) const
 
 void FirstSetTradePwd::arrayToJson(QJsonArray&) const {}
 void FirstSetTradePwd::jsonToObject(const QJsonObject&) {}
-void FirstSetTradePwd::jsonToObject(const JsonTextObject&) {}
 void FirstSetTradePwd::jsonToArray(const QJsonArray&) {}
-void FirstSetTradePwd::jsonToArray(const JsonTextArray&) {}

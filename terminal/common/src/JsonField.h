@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SarvikCommon/JsonKey.h>
 #include <SarvikCommon/JsonTextArray.h>
 #include <SarvikCommon/JsonTextObject.h>
 #include <SarvikCommon/JsonTextValue.h>
@@ -71,23 +72,8 @@ inline void writeArr(QJsonObject& json, const char* key, const QList<T>& list)
 
 // ---- reading: number helpers ---------------------------------------------------------
 
-template <typename Obj> struct ValueOf;
-template <> struct ValueOf<QJsonObject> { using type = QJsonValue; };
-template <> struct ValueOf<JsonTextObject> { using type = JsonTextValue; };
-
-inline bool find(const QJsonObject& json, const char* key, QJsonValue& out)
-{
-    const auto it = json.constFind(QLatin1String(key));
-    if (it == json.constEnd())
-        return false;
-    out = it.value();
-    return true;
-}
-
-inline bool find(const JsonTextObject& json, const char* key, JsonTextValue& out)
-{
-    return json.find(key, out);
-}
+using JsonKey::ValueOf;
+using JsonKey::find;
 
 // The number when it is kept as an integer (exact also beyond 2^53).
 inline bool integerOf(const QJsonValue& value, qint64& out)
@@ -220,7 +206,7 @@ inline void readUint64(const Obj& json, const char* key, quint64& member)
 
 // vint: a number rounded to the nearest 32-bit integer; one beyond that range gives 0.
 template <typename Obj>
-inline void readVint(const Obj& json, const char* key, int& member)
+inline void readRoundedInt(const Obj& json, const char* key, int& member)
 {
     typename ValueOf<Obj>::type v;
     if (!find(json, key, v) || !v.isDouble())
@@ -231,7 +217,7 @@ inline void readVint(const Obj& json, const char* key, int& member)
 
 // dtr: a number truncated toward zero to 32 bits; one beyond that range gives 0.
 template <typename Obj>
-inline void readDtr(const Obj& json, const char* key, int& member)
+inline void readTruncatedInt(const Obj& json, const char* key, int& member)
 {
     typename ValueOf<Obj>::type v;
     if (!find(json, key, v) || !v.isDouble())
@@ -278,7 +264,7 @@ inline void readSint(const Obj& json, const char* key, int& member)
 
 // nzint: any present value whose number is not 0, read as by int.
 template <typename Obj>
-inline void readNzint(const Obj& json, const char* key, int& member)
+inline void readNonZeroInt(const Obj& json, const char* key, int& member)
 {
     typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.toDouble(0) != 0)
@@ -287,7 +273,7 @@ inline void readNzint(const Obj& json, const char* key, int& member)
 
 // nzdbl: any present value whose number is not 0.
 template <typename Obj>
-inline void readNzdbl(const Obj& json, const char* key, double& member)
+inline void readNonZeroDouble(const Obj& json, const char* key, double& member)
 {
     typename ValueOf<Obj>::type v;
     if (find(json, key, v) && v.toDouble(0) != 0)

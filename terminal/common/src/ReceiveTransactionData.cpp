@@ -15,7 +15,7 @@ void ReceiveTransactionData::readKeys(const Obj& json)
     readStr(json, "time", time);
     readStr(json, "tag", tag);
     readStr(json, "date", date);
-    readVint(json, "order", order);
+    readRoundedInt(json, "order", order);
 }
 
 void ReceiveTransactionData::jsonToObject(const QJsonObject& json)

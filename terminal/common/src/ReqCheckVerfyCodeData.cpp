@@ -13,6 +13,4 @@ void ReqCheckVerfyCodeData::objectToJson(QJsonObject& json) const
 
 void ReqCheckVerfyCodeData::arrayToJson(QJsonArray&) const {}
 void ReqCheckVerfyCodeData::jsonToObject(const QJsonObject&) {}
-void ReqCheckVerfyCodeData::jsonToObject(const JsonTextObject&) {}
 void ReqCheckVerfyCodeData::jsonToArray(const QJsonArray&) {}
-void ReqCheckVerfyCodeData::jsonToArray(const JsonTextArray&) {}

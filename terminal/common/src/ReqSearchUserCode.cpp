@@ -11,6 +11,4 @@ void ReqSearchUserCode::objectToJson(QJsonObject& json) const
 
 void ReqSearchUserCode::arrayToJson(QJsonArray&) const {}
 void ReqSearchUserCode::jsonToObject(const QJsonObject&) {}
-void ReqSearchUserCode::jsonToObject(const JsonTextObject&) {}
 void ReqSearchUserCode::jsonToArray(const QJsonArray&) {}
-void ReqSearchUserCode::jsonToArray(const JsonTextArray&) {}

@@ -11,6 +11,4 @@ void RequestBottomIndex::objectToJson(QJsonObject& json) const
 
 void RequestBottomIndex::arrayToJson(QJsonArray&) const {}
 void RequestBottomIndex::jsonToObject(const QJsonObject&) {}
-void RequestBottomIndex::jsonToObject(const JsonTextObject&) {}
 void RequestBottomIndex::jsonToArray(const QJsonArray&) {}
-void RequestBottomIndex::jsonToArray(const JsonTextArray&) {}

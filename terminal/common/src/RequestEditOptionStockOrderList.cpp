@@ -11,6 +11,4 @@ void RequestEditOptionStockOrderList::objectToJson(QJsonObject& json) const
 
 void RequestEditOptionStockOrderList::arrayToJson(QJsonArray&) const {}
 void RequestEditOptionStockOrderList::jsonToObject(const QJsonObject&) {}
-void RequestEditOptionStockOrderList::jsonToObject(const JsonTextObject&) {}
 void RequestEditOptionStockOrderList::jsonToArray(const QJsonArray&) {}
-void RequestEditOptionStockOrderList::jsonToArray(const JsonTextArray&) {}

@@ -13,6 +13,4 @@ void RequestEditOptionStockOrderNode::objectToJson(QJsonObject& json) const
 
 void RequestEditOptionStockOrderNode::arrayToJson(QJsonArray&) const {}
 void RequestEditOptionStockOrderNode::jsonToObject(const QJsonObject&) {}
-void RequestEditOptionStockOrderNode::jsonToObject(const JsonTextObject&) {}
 void RequestEditOptionStockOrderNode::jsonToArray(const QJsonArray&) {}
-void RequestEditOptionStockOrderNode::jsonToArray(const JsonTextArray&) {}

@@ -14,7 +14,7 @@ void ResponseBottomIndexInfo::readKeys(const Obj& json)
     readStr(json, "code", code);
     readStr(json, "name", name);
     readStr(json, "time_info", time_info);
-    readDtr(json, "time_status", time_status);
+    readTruncatedInt(json, "time_status", time_status);
 }
 
 void ResponseBottomIndexInfo::jsonToObject(const QJsonObject& json)

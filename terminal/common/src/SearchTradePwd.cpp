@@ -11,6 +11,4 @@ void SearchTradePwd::objectToJson(QJsonObject& json) const
 
 void SearchTradePwd::arrayToJson(QJsonArray&) const {}
 void SearchTradePwd::jsonToObject(const QJsonObject&) {}
-void SearchTradePwd::jsonToObject(const JsonTextObject&) {}
 void SearchTradePwd::jsonToArray(const QJsonArray&) {}
-void SearchTradePwd::jsonToArray(const JsonTextArray&) {}

@@ -12,6 +12,4 @@ void SendACountVerfyData::objectToJson(QJsonObject& json) const
 
 void SendACountVerfyData::arrayToJson(QJsonArray&) const {}
 void SendACountVerfyData::jsonToObject(const QJsonObject&) {}
-void SendACountVerfyData::jsonToObject(const JsonTextObject&) {}
 void SendACountVerfyData::jsonToArray(const QJsonArray&) {}
-void SendACountVerfyData::jsonToArray(const JsonTextArray&) {}

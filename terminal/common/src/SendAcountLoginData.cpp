@@ -13,6 +13,4 @@ void SendAcountLoginData::objectToJson(QJsonObject& json) const
 
 void SendAcountLoginData::arrayToJson(QJsonArray&) const {}
 void SendAcountLoginData::jsonToObject(const QJsonObject&) {}
-void SendAcountLoginData::jsonToObject(const JsonTextObject&) {}
 void SendAcountLoginData::jsonToArray(const QJsonArray&) {}
-void SendAcountLoginData::jsonToArray(const JsonTextArray&) {}

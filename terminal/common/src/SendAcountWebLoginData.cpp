@@ -14,6 +14,4 @@ void SendAcountWebLoginData::objectToJson(QJsonObject& json) const
 
 void SendAcountWebLoginData::arrayToJson(QJsonArray&) const {}
 void SendAcountWebLoginData::jsonToObject(const QJsonObject&) {}
-void SendAcountWebLoginData::jsonToObject(const JsonTextObject&) {}
 void SendAcountWebLoginData::jsonToArray(const QJsonArray&) {}
-void SendAcountWebLoginData::jsonToArray(const JsonTextArray&) {}

@@ -15,6 +15,4 @@ void SendAppTradingAlterPasswordData::objectToJson(QJsonObject& json) const
 
 void SendAppTradingAlterPasswordData::arrayToJson(QJsonArray&) const {}
 void SendAppTradingAlterPasswordData::jsonToObject(const QJsonObject&) {}
-void SendAppTradingAlterPasswordData::jsonToObject(const JsonTextObject&) {}
 void SendAppTradingAlterPasswordData::jsonToArray(const QJsonArray&) {}
-void SendAppTradingAlterPasswordData::jsonToArray(const JsonTextArray&) {}

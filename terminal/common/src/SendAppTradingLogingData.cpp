@@ -14,6 +14,4 @@ void SendAppTradingLogingData::objectToJson(QJsonObject& json) const
 
 void SendAppTradingLogingData::arrayToJson(QJsonArray&) const {}
 void SendAppTradingLogingData::jsonToObject(const QJsonObject&) {}
-void SendAppTradingLogingData::jsonToObject(const JsonTextObject&) {}
 void SendAppTradingLogingData::jsonToArray(const QJsonArray&) {}
-void SendAppTradingLogingData::jsonToArray(const JsonTextArray&) {}

@@ -14,6 +14,4 @@ void SendBindInfo::objectToJson(QJsonObject& json) const
 
 void SendBindInfo::arrayToJson(QJsonArray&) const {}
 void SendBindInfo::jsonToObject(const QJsonObject&) {}
-void SendBindInfo::jsonToObject(const JsonTextObject&) {}
 void SendBindInfo::jsonToArray(const QJsonArray&) {}
-void SendBindInfo::jsonToArray(const JsonTextArray&) {}

@@ -15,6 +15,4 @@ void SendCanLoanStockList::objectToJson(QJsonObject& json) const
 
 void SendCanLoanStockList::arrayToJson(QJsonArray&) const {}
 void SendCanLoanStockList::jsonToObject(const QJsonObject&) {}
-void SendCanLoanStockList::jsonToObject(const JsonTextObject&) {}
 void SendCanLoanStockList::jsonToArray(const QJsonArray&) {}
-void SendCanLoanStockList::jsonToArray(const JsonTextArray&) {}

@@ -12,6 +12,4 @@ void SendCountVerfyData::objectToJson(QJsonObject& json) const
 
 void SendCountVerfyData::arrayToJson(QJsonArray&) const {}
 void SendCountVerfyData::jsonToObject(const QJsonObject&) {}
-void SendCountVerfyData::jsonToObject(const JsonTextObject&) {}
 void SendCountVerfyData::jsonToArray(const QJsonArray&) {}
-void SendCountVerfyData::jsonToArray(const JsonTextArray&) {}

@@ -12,6 +12,4 @@ void SendCrashData::objectToJson(QJsonObject& json) const
 
 void SendCrashData::arrayToJson(QJsonArray&) const {}
 void SendCrashData::jsonToObject(const QJsonObject&) {}
-void SendCrashData::jsonToObject(const JsonTextObject&) {}
 void SendCrashData::jsonToArray(const QJsonArray&) {}
-void SendCrashData::jsonToArray(const JsonTextArray&) {}

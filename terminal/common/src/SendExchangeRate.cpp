@@ -15,6 +15,4 @@ void SendExchangeRate::objectToJson(QJsonObject& json) const
 
 void SendExchangeRate::arrayToJson(QJsonArray&) const {}
 void SendExchangeRate::jsonToObject(const QJsonObject&) {}
-void SendExchangeRate::jsonToObject(const JsonTextObject&) {}
 void SendExchangeRate::jsonToArray(const QJsonArray&) {}
-void SendExchangeRate::jsonToArray(const JsonTextArray&) {}

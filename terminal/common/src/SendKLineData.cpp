@@ -28,6 +28,4 @@ void SendKLineData::objectToJson(QJsonObject& json) const
 
 void SendKLineData::arrayToJson(QJsonArray&) const {}
 void SendKLineData::jsonToObject(const QJsonObject&) {}
-void SendKLineData::jsonToObject(const JsonTextObject&) {}
 void SendKLineData::jsonToArray(const QJsonArray&) {}
-void SendKLineData::jsonToArray(const JsonTextArray&) {}

@@ -24,6 +24,4 @@ void SendLoginHeader::objectToJson(QJsonObject& json) const
 
 void SendLoginHeader::arrayToJson(QJsonArray&) const {}
 void SendLoginHeader::jsonToObject(const QJsonObject&) {}
-void SendLoginHeader::jsonToObject(const JsonTextObject&) {}
 void SendLoginHeader::jsonToArray(const QJsonArray&) {}
-void SendLoginHeader::jsonToArray(const JsonTextArray&) {}

@@ -14,6 +14,4 @@ void SendModifyPasswdData::objectToJson(QJsonObject& json) const
 
 void SendModifyPasswdData::arrayToJson(QJsonArray&) const {}
 void SendModifyPasswdData::jsonToObject(const QJsonObject&) {}
-void SendModifyPasswdData::jsonToObject(const JsonTextObject&) {}
 void SendModifyPasswdData::jsonToArray(const QJsonArray&) {}
-void SendModifyPasswdData::jsonToArray(const JsonTextArray&) {}

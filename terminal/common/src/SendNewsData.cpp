@@ -15,6 +15,4 @@ void SendNewsData::objectToJson(QJsonObject& json) const
 
 void SendNewsData::arrayToJson(QJsonArray&) const {}
 void SendNewsData::jsonToObject(const QJsonObject&) {}
-void SendNewsData::jsonToObject(const JsonTextObject&) {}
 void SendNewsData::jsonToArray(const QJsonArray&) {}
-void SendNewsData::jsonToArray(const JsonTextArray&) {}

@@ -30,6 +30,4 @@ void SendNormalHeader::objectToJson(QJsonObject& json) const
 
 void SendNormalHeader::arrayToJson(QJsonArray&) const {}
 void SendNormalHeader::jsonToObject(const QJsonObject&) {}
-void SendNormalHeader::jsonToObject(const JsonTextObject&) {}
 void SendNormalHeader::jsonToArray(const QJsonArray&) {}
-void SendNormalHeader::jsonToArray(const JsonTextArray&) {}

@@ -3,6 +3,4 @@
 void SendNullData::objectToJson(QJsonObject&) const {}
 void SendNullData::arrayToJson(QJsonArray&) const {}
 void SendNullData::jsonToObject(const QJsonObject&) {}
-void SendNullData::jsonToObject(const JsonTextObject&) {}
 void SendNullData::jsonToArray(const QJsonArray&) {}
-void SendNullData::jsonToArray(const JsonTextArray&) {}

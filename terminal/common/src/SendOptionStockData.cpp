@@ -14,6 +14,4 @@ void SendOptionStockData::objectToJson(QJsonObject& json) const
 
 void SendOptionStockData::arrayToJson(QJsonArray&) const {}
 void SendOptionStockData::jsonToObject(const QJsonObject&) {}
-void SendOptionStockData::jsonToObject(const JsonTextObject&) {}
 void SendOptionStockData::jsonToArray(const QJsonArray&) {}
-void SendOptionStockData::jsonToArray(const JsonTextArray&) {}

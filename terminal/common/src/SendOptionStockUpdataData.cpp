@@ -14,6 +14,4 @@ void SendOptionStockUpdataData::objectToJson(QJsonObject& json) const
 
 void SendOptionStockUpdataData::arrayToJson(QJsonArray&) const {}
 void SendOptionStockUpdataData::jsonToObject(const QJsonObject&) {}
-void SendOptionStockUpdataData::jsonToObject(const JsonTextObject&) {}
 void SendOptionStockUpdataData::jsonToArray(const QJsonArray&) {}
-void SendOptionStockUpdataData::jsonToArray(const JsonTextArray&) {}

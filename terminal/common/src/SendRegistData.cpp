@@ -16,6 +16,4 @@ void SendRegistData::objectToJson(QJsonObject& json) const
 
 void SendRegistData::arrayToJson(QJsonArray&) const {}
 void SendRegistData::jsonToObject(const QJsonObject&) {}
-void SendRegistData::jsonToObject(const JsonTextObject&) {}
 void SendRegistData::jsonToArray(const QJsonArray&) {}
-void SendRegistData::jsonToArray(const JsonTextArray&) {}

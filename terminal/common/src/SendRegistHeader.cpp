@@ -23,6 +23,4 @@ void SendRegistHeader::objectToJson(QJsonObject& json) const
 
 void SendRegistHeader::arrayToJson(QJsonArray&) const {}
 void SendRegistHeader::jsonToObject(const QJsonObject&) {}
-void SendRegistHeader::jsonToObject(const JsonTextObject&) {}
 void SendRegistHeader::jsonToArray(const QJsonArray&) {}
-void SendRegistHeader::jsonToArray(const JsonTextArray&) {}

@@ -13,6 +13,4 @@ void SendSoption::objectToJson(QJsonObject& json) const
 
 void SendSoption::arrayToJson(QJsonArray&) const {}
 void SendSoption::jsonToObject(const QJsonObject&) {}
-void SendSoption::jsonToObject(const JsonTextObject&) {}
 void SendSoption::jsonToArray(const QJsonArray&) {}
-void SendSoption::jsonToArray(const JsonTextArray&) {}

@@ -13,6 +13,4 @@ void SendStockBasicInfo::objectToJson(QJsonObject& json) const
 
 void SendStockBasicInfo::arrayToJson(QJsonArray&) const {}
 void SendStockBasicInfo::jsonToObject(const QJsonObject&) {}
-void SendStockBasicInfo::jsonToObject(const JsonTextObject&) {}
 void SendStockBasicInfo::jsonToArray(const QJsonArray&) {}
-void SendStockBasicInfo::jsonToArray(const JsonTextArray&) {}

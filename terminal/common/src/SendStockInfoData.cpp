@@ -12,6 +12,4 @@ void SendStockInfoData::objectToJson(QJsonObject& json) const
 
 void SendStockInfoData::arrayToJson(QJsonArray&) const {}
 void SendStockInfoData::jsonToObject(const QJsonObject&) {}
-void SendStockInfoData::jsonToObject(const JsonTextObject&) {}
 void SendStockInfoData::jsonToArray(const QJsonArray&) {}
-void SendStockInfoData::jsonToArray(const JsonTextArray&) {}

@@ -12,6 +12,4 @@ void SendStockProfile::objectToJson(QJsonObject& json) const
 
 void SendStockProfile::arrayToJson(QJsonArray&) const {}
 void SendStockProfile::jsonToObject(const QJsonObject&) {}
-void SendStockProfile::jsonToObject(const JsonTextObject&) {}
 void SendStockProfile::jsonToArray(const QJsonArray&) {}
-void SendStockProfile::jsonToArray(const JsonTextArray&) {}

@@ -16,6 +16,4 @@ void SendStockSortData::objectToJson(QJsonObject& json) const
 
 void SendStockSortData::arrayToJson(QJsonArray&) const {}
 void SendStockSortData::jsonToObject(const QJsonObject&) {}
-void SendStockSortData::jsonToObject(const JsonTextObject&) {}
 void SendStockSortData::jsonToArray(const QJsonArray&) {}
-void SendStockSortData::jsonToArray(const JsonTextArray&) {}

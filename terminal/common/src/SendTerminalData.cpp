@@ -19,6 +19,4 @@ void SendTerminalData::objectToJson(QJsonObject& json) const
 
 void SendTerminalData::arrayToJson(QJsonArray&) const {}
 void SendTerminalData::jsonToObject(const QJsonObject&) {}
-void SendTerminalData::jsonToObject(const JsonTextObject&) {}
 void SendTerminalData::jsonToArray(const QJsonArray&) {}
-void SendTerminalData::jsonToArray(const JsonTextArray&) {}

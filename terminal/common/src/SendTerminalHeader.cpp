@@ -21,6 +21,4 @@ void SendTerminalHeader::objectToJson(QJsonObject& json) const
 
 void SendTerminalHeader::arrayToJson(QJsonArray&) const {}
 void SendTerminalHeader::jsonToObject(const QJsonObject&) {}
-void SendTerminalHeader::jsonToObject(const JsonTextObject&) {}
 void SendTerminalHeader::jsonToArray(const QJsonArray&) {}
-void SendTerminalHeader::jsonToArray(const JsonTextArray&) {}

@@ -13,6 +13,4 @@ void SendTimerData::objectToJson(QJsonObject& json) const
 
 void SendTimerData::arrayToJson(QJsonArray&) const {}
 void SendTimerData::jsonToObject(const QJsonObject&) {}
-void SendTimerData::jsonToObject(const JsonTextObject&) {}
 void SendTimerData::jsonToArray(const QJsonArray&) {}
-void SendTimerData::jsonToArray(const JsonTextArray&) {}

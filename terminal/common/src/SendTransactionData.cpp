@@ -15,6 +15,4 @@ void SendTransactionData::objectToJson(QJsonObject& json) const
 
 void SendTransactionData::arrayToJson(QJsonArray&) const {}
 void SendTransactionData::jsonToObject(const QJsonObject&) {}
-void SendTransactionData::jsonToObject(const JsonTextObject&) {}
 void SendTransactionData::jsonToArray(const QJsonArray&) {}
-void SendTransactionData::jsonToArray(const JsonTextArray&) {}

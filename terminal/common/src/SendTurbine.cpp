@@ -14,6 +14,4 @@ void SendTurbine::objectToJson(QJsonObject& json) const
 
 void SendTurbine::arrayToJson(QJsonArray&) const {}
 void SendTurbine::jsonToObject(const QJsonObject&) {}
-void SendTurbine::jsonToObject(const JsonTextObject&) {}
 void SendTurbine::jsonToArray(const QJsonArray&) {}
-void SendTurbine::jsonToArray(const JsonTextArray&) {}

@@ -11,6 +11,4 @@ void SendUsCondition::objectToJson(QJsonObject& json) const
 
 void SendUsCondition::arrayToJson(QJsonArray&) const {}
 void SendUsCondition::jsonToObject(const QJsonObject&) {}
-void SendUsCondition::jsonToObject(const JsonTextObject&) {}
 void SendUsCondition::jsonToArray(const QJsonArray&) {}
-void SendUsCondition::jsonToArray(const JsonTextArray&) {}

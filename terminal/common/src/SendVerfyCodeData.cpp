@@ -14,6 +14,4 @@ void SendVerfyCodeData::objectToJson(QJsonObject& json) const
 
 void SendVerfyCodeData::arrayToJson(QJsonArray&) const {}
 void SendVerfyCodeData::jsonToObject(const QJsonObject&) {}
-void SendVerfyCodeData::jsonToObject(const JsonTextObject&) {}
 void SendVerfyCodeData::jsonToArray(const QJsonArray&) {}
-void SendVerfyCodeData::jsonToArray(const JsonTextArray&) {}

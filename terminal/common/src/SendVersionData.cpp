@@ -12,6 +12,4 @@ void SendVersionData::objectToJson(QJsonObject& json) const
 
 void SendVersionData::arrayToJson(QJsonArray&) const {}
 void SendVersionData::jsonToObject(const QJsonObject&) {}
-void SendVersionData::jsonToObject(const JsonTextObject&) {}
 void SendVersionData::jsonToArray(const QJsonArray&) {}
-void SendVersionData::jsonToArray(const JsonTextArray&) {}

@@ -19,6 +19,4 @@ void UAModel::objectToJson(QJsonObject& json) const
 
 void UAModel::arrayToJson(QJsonArray&) const {}
 void UAModel::jsonToObject(const QJsonObject&) {}
-void UAModel::jsonToObject(const JsonTextObject&) {}
 void UAModel::jsonToArray(const QJsonArray&) {}
-void UAModel::jsonToArray(const JsonTextArray&) {}

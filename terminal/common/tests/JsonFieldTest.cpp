@@ -53,14 +53,14 @@ const std::vector<Code>& codes()
         CODE("dbl0", 7.0, readDbl0),
         CODE("int64", qint64(7), readInt64),
         CODE("uint64", quint64(7), readUint64),
-        CODE("vint", 7, readVint),
-        CODE("dtr", 7, readDtr),
+        CODE("vint", 7, readRoundedInt),
+        CODE("dtr", 7, readTruncatedInt),
         CODE("bool", false, readBool),
         CODE("ibool", true, readIbool),
         CODE("sdbl", 7.0, readSdbl),
         CODE("sint", 7, readSint),
-        CODE("nzint", 7, readNzint),
-        CODE("nzdbl", 7.0, readNzdbl),
+        CODE("nzint", 7, readNonZeroInt),
+        CODE("nzdbl", 7.0, readNonZeroDouble),
     };
     return all;
 }

@@ -56,36 +56,36 @@ void installExtraCa(CURL* handle, const std::string* caFile)
     curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, caFile);
 }
 
-HttpConnection::HttpConnection() : usable_(true), handle_(nullptr) {}
+HttpConnection::HttpConnection() : m_usable(true), m_handle(nullptr) {}
 
 HttpConnection::~HttpConnection()
 {
-    if (handle_) curl_easy_cleanup(handle_);
+    if (m_handle) curl_easy_cleanup(m_handle);
 }
 
 void HttpConnection::init()
 {
-    handle_ = curl_easy_init();
-    if (!handle_) return;
+    m_handle = curl_easy_init();
+    if (!m_handle) return;
     const WebBasisSettings::Limits limits = WebBasisSettings::limits();
-    curl_easy_setopt(handle_, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(handle_, CURLOPT_TCP_KEEPIDLE, 120L);
-    curl_easy_setopt(handle_, CURLOPT_TCP_KEEPINTVL, 60L);
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, limits.postTotalTimeoutMs);
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle_, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, limits.postConnectTimeoutMs);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedLimit);
-    curl_easy_setopt(handle_, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedTimeS);
-    extraCaFile_ = WebBasisSettings::extraCaFile();
-    installExtraCa(handle_, &extraCaFile_);
+    curl_easy_setopt(m_handle, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_TCP_KEEPIDLE, 120L);
+    curl_easy_setopt(m_handle, CURLOPT_TCP_KEEPINTVL, 60L);
+    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT_MS, limits.postTotalTimeoutMs);
+    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT_MS, limits.postConnectTimeoutMs);
+    curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedLimit);
+    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedTimeS);
+    m_extraCaFile = WebBasisSettings::extraCaFile();
+    installExtraCa(m_handle, &m_extraCaFile);
 }
 
 int HttpConnection::httpPost(const std::string& scheme, const std::string& hostName, const std::string& port,
                              const std::string& target, std::string& body, std::string& answer)
 {
-    if (!handle_) return -1;
+    if (!m_handle) return -1;
 
     curl_slist* headers = nullptr;
     const std::string host = "Host: " + hostName;
@@ -104,27 +104,27 @@ int HttpConnection::httpPost(const std::string& scheme, const std::string& hostN
 
     BodyReader reader{&body, 0};
     const std::string url = scheme + hostName + ":" + port + target;
-    curl_easy_setopt(handle_, CURLOPT_CUSTOMREQUEST, "POST");
-    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &appendAnswer);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(handle_, CURLOPT_READFUNCTION, &readBody);
-    curl_easy_setopt(handle_, CURLOPT_READDATA, &reader);
-    curl_easy_setopt(handle_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle_, CURLOPT_POST, 1L);
+    curl_easy_setopt(m_handle, CURLOPT_CUSTOMREQUEST, "POST");
+    curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &appendAnswer);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(m_handle, CURLOPT_READFUNCTION, &readBody);
+    curl_easy_setopt(m_handle, CURLOPT_READDATA, &reader);
+    curl_easy_setopt(m_handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(m_handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_handle, CURLOPT_POST, 1L);
     // A POST takes its size from here, not from the upload size: without it libcurl would add
     // chunked encoding next to our Content-Length.
-    curl_easy_setopt(handle_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
 
-    const CURLcode rc = curl_easy_perform(handle_);
-    curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(handle_, CURLOPT_READDATA, nullptr);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, nullptr);
+    const CURLcode rc = curl_easy_perform(m_handle);
+    curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(m_handle, CURLOPT_READDATA, nullptr);
+    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, nullptr);
     curl_slist_free_all(headers);
 
     if (rc != CURLE_OK) {
-        usable_ = false;
+        m_usable = false;
         // Recorded under the transport's name, like every other record of a post.
         if (QV::Base::Common::Log::isErrorEnabled("")) {
             QV::Base::Common::Log::error("", "WebBasisAPI.cpp", __PRETTY_FUNCTION__, __LINE__,

@@ -23,12 +23,12 @@ public:
     int httpPost(const std::string& scheme, const std::string& hostName, const std::string& port,
                  const std::string& target, std::string& body, std::string& answer);
 
-    bool usable() const { return usable_; }
+    bool usable() const { return m_usable; }
 
 private:
-    bool usable_;
-    CURL* handle_;
-    std::string extraCaFile_;
+    bool m_usable;
+    CURL* m_handle;
+    std::string m_extraCaFile;
 };
 
 // Installs the extra certificate authorities of WebBasisSettings into a handle's TLS set-up,

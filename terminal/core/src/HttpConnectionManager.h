@@ -2,14 +2,16 @@
 
 #include <boost/thread/shared_mutex.hpp>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 
 class HttpConnection;
 
-// Owns the connections of the process: one per calling thread, host and port, kept for the
-// life of the process. Any thread; the lock is never held during network I/O.
+// Owns the connections of the process: one per calling thread, host and port, kept while
+// the thread lives (a thread's connections are released when it ends; the main thread's
+// live as long as the process). Any thread; the lock is never held during network I/O.
 class HttpConnectionManager {
 public:
     static HttpConnectionManager& instance();
@@ -19,9 +21,17 @@ public:
     // A usable connection for this thread, host name and port; replaces an unusable one.
     std::shared_ptr<HttpConnection> getConnection(const std::string& hostName, const std::string& port);
 
+    // Connections held for live threads.
+    std::size_t connectionCount();
+
 private:
     HttpConnectionManager();
 
-    boost::shared_mutex mutex_;
-    std::map<std::string, std::shared_ptr<HttpConnection>> connections_;
+    // Drops every connection of the thread with this key prefix ("<thread id>_").
+    void releaseThread(const std::string& prefix);
+
+    friend class ThreadConnections;
+
+    boost::shared_mutex m_mutex;
+    std::map<std::string, std::shared_ptr<HttpConnection>> m_connections;
 };

@@ -1,17 +1,8 @@
 #include <SarvikCore/IJsonSerialize.h>
 
-IJsonSerialize::IJsonSerialize() : postResult(0) {}
-IJsonSerialize::IJsonSerialize(const IJsonSerialize& other) : postResult(other.postResult) {}
-IJsonSerialize::IJsonSerialize(IJsonSerialize&& other) noexcept : postResult(other.postResult) {}
-
-IJsonSerialize& IJsonSerialize::operator=(const IJsonSerialize& other)
-{
-    postResult = other.postResult;
-    return *this;
-}
-
-IJsonSerialize& IJsonSerialize::operator=(IJsonSerialize&& other) noexcept
-{
-    postResult = other.postResult;
-    return *this;
-}
+IJsonSerialize::IJsonSerialize() = default;
+IJsonSerialize::IJsonSerialize(const IJsonSerialize&) = default;
+IJsonSerialize::IJsonSerialize(IJsonSerialize&&) noexcept = default;
+IJsonSerialize& IJsonSerialize::operator=(const IJsonSerialize&) = default;
+IJsonSerialize& IJsonSerialize::operator=(IJsonSerialize&&) noexcept = default;
+IJsonSerialize::~IJsonSerialize() = default;

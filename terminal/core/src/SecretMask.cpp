@@ -37,7 +37,7 @@ bool isSecretKey(const std::string& key)
     if (k.size() >= 4 && k.compare(k.size() - 4, 4, "type") == 0) return false;
     static const char* const kParts[] = {"password", "passwd", "pwd", "token", "sessionid", "session",
                                          "verifycode", "verificationcode", "authcode", "captcha", "secret",
-                                         "smscode", "pincode"};
+                                         "smscode", "pincode", "keycode"};
     for (const char* part : kParts) {
         if (k.find(part) != std::string::npos) return true;
     }

@@ -11,6 +11,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -20,6 +21,8 @@
 #include <QUrl>
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -56,6 +59,35 @@ bool startsWith(const std::string& text, const char* prefix)
 std::string masked(const QByteArray& text)
 {
     return SarvikCoreDetail::maskSecrets(text.constData(), static_cast<std::size_t>(text.size()));
+}
+
+// A name of a certificate's alternative names list: equal, or one leading wildcard label
+// standing for exactly one label of a name below a domain of at least two labels.
+bool nameMatches(const QString& pattern, const QString& host)
+{
+    if (pattern == host) return true;
+    if (!pattern.startsWith(QLatin1String("*.")) || pattern.count(QLatin1Char('.')) < 2) return false;
+    const int dot = host.indexOf(QLatin1Char('.'));
+    return dot > 0 && host.midRef(dot) == pattern.midRef(1);
+}
+
+// Qt 5 also takes a certificate whose common name matches the host when its alternative
+// names list only other hosts; like libcurl, the host must be among the alternative names.
+bool alternativeNamesMatch(const QSslCertificate& certificate, const QString& host)
+{
+    const auto names = certificate.subjectAlternativeNames();
+    const QHostAddress address(host);
+    if (!address.isNull()) {
+        for (const QString& entry : names.values(QSsl::IpAddressEntry)) {
+            if (QHostAddress(entry).isEqual(address, QHostAddress::StrictConversion)) return true;
+        }
+        return false;
+    }
+    const QString peer = QString::fromLatin1(QUrl::toAce(host)).toLower();
+    for (const QString& entry : names.values(QSsl::DnsEntry)) {
+        if (nameMatches(entry.toLower(), peer)) return true;
+    }
+    return false;
 }
 
 size_t writeToFile(char* data, size_t size, size_t count, void* userData)
@@ -140,7 +172,7 @@ void WebBasisAPI::commonPostData(const std::string& host, const std::string& tar
         std::shared_ptr<HttpConnection> connection = HttpConnectionManager::instance().getConnection(hostName, port);
         if (!connection) {
             QV_LOG_ERROR("", "WebBasisAPI::commonPostData connection is unusable.");
-            throw std::system_error(995, std::system_category()); // operation aborted
+            throw boost::system::system_error(boost::asio::error::operation_aborted);
         }
         const int rc = connection->httpPost(scheme, hostName, port, fullTarget, compressed, answerText);
         if (rc != 0) {
@@ -247,10 +279,22 @@ void WebBasisAPI::downFile(const QString& url, const QString& path, bool& ok, QS
     }
 
     QNetworkReply* reply = manager.get(request);
+    // Checked once the handshake is done and before any of the body is taken.
+    bool namesRefused = false;
+    const QString host = request.url().host();
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, &host, &namesRefused]() {
+        if (!alternativeNamesMatch(reply->sslConfiguration().peerCertificate(), host)) {
+            namesRefused = true;
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
 
-    if (reply->error() != QNetworkReply::NoError) {
+    if (namesRefused) {
+        QV_LOG_ERROR("", "downFile %s error:%d", path.toUtf8().constData(),
+                     static_cast<int>(QNetworkReply::SslHandshakeFailedError));
+    } else if (reply->error() != QNetworkReply::NoError) {
         QV_LOG_ERROR("", "downFile %s error:%d", path.toUtf8().constData(), static_cast<int>(reply->error()));
     } else {
         const QByteArray body = reply->readAll();
@@ -301,7 +345,9 @@ void WebBasisAPI::downFiledat(const QString& url, const QString& path, bool& ok,
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A download that begins over https never goes on over plain http.
+    const bool secure = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     installExtraCa(handle, &caFile);
 
     const CURLcode rc = curl_easy_perform(handle);

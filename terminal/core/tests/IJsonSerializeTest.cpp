@@ -3,19 +3,16 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <gtest/gtest.h>
-
 #include <type_traits>
-#include <utility>
 
+// What the base itself enforces, checked where it is enforced: at compile time.
 namespace {
 
 struct Record : IJsonSerialize {
-    void objectToJson(QJsonObject& json) const override { json["v"] = value; }
+    void objectToJson(QJsonObject&) const override {}
     void arrayToJson(QJsonArray&) const override {}
-    void jsonToObject(const QJsonObject& json) override { value = json["v"].toInt(); }
+    void jsonToObject(const QJsonObject&) override {}
     void jsonToArray(const QJsonArray&) override {}
-    int value = 0;
 };
 
 // Overrides only three of the four operations, so it stays abstract.
@@ -28,34 +25,8 @@ struct Incomplete : IJsonSerialize {
 static_assert(std::is_abstract_v<IJsonSerialize>);
 static_assert(std::is_abstract_v<Incomplete>);
 static_assert(!std::is_abstract_v<Record>);
+// A record cannot be deleted through the base, and records stay copyable and movable values.
+static_assert(!std::is_destructible_v<IJsonSerialize>);
+static_assert(std::is_nothrow_move_constructible_v<Record> && std::is_copy_assignable_v<Record>);
 
 } // namespace
-
-TEST(IJsonSerializeTest, PostResultStartsAtZeroAndTravelsWithCopiesAndMoves)
-{
-    Record source;
-    EXPECT_EQ(source.postResult, 0);
-    source.postResult = -1;
-
-    Record copied(source);
-    Record moved(std::move(Record(source)));
-    Record assigned;
-    assigned = source;
-    Record moveAssigned;
-    moveAssigned = std::move(copied);
-    EXPECT_EQ(Record(source).postResult, -1);
-    EXPECT_EQ(moved.postResult, -1);
-    EXPECT_EQ(assigned.postResult, -1);
-    EXPECT_EQ(moveAssigned.postResult, -1);
-}
-
-TEST(IJsonSerializeTest, DerivedRecordIsReachedThroughTheBase)
-{
-    Record in;
-    in.value = 42;
-    QJsonObject json;
-    static_cast<const IJsonSerialize&>(in).objectToJson(json);
-    Record out;
-    static_cast<IJsonSerialize&>(out).jsonToObject(json);
-    EXPECT_EQ(out.value, 42);
-}

@@ -61,15 +61,15 @@ public:
             QV::Base::Common::commonLibInit(QV_TEST_DATA_DIR "/log-config.xml");
             return f;
         }();
-        file_ = file;
+        m_file = file;
         std::error_code ec;
-        start_ = std::filesystem::exists(file_, ec) ? std::filesystem::file_size(file_, ec) : 0;
+        m_start = std::filesystem::exists(m_file, ec) ? std::filesystem::file_size(m_file, ec) : 0;
     }
 
     std::string text() const
     {
-        std::ifstream in(file_, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(start_));
+        std::ifstream in(m_file, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(m_start));
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
@@ -78,8 +78,8 @@ public:
     bool contains(const std::string& needle) const { return text().find(needle) != std::string::npos; }
 
 private:
-    std::string file_;
-    std::uintmax_t start_ = 0;
+    std::string m_file;
+    std::uintmax_t m_start = 0;
 };
 
 inline void ensureTestProcess()
@@ -103,18 +103,18 @@ public:
     TempFolder()
     {
         std::string pattern = ::testing::TempDir() + "sarvikcore-XXXXXX";
-        path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~TempFolder()
     {
         std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
     }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };
 
 inline std::string readFile(const std::string& path)

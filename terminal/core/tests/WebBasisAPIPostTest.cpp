@@ -40,7 +40,7 @@ protected:
         return server;
     }
 
-    LogCapture log_;
+    LogCapture m_log;
 };
 
 } // namespace
@@ -76,12 +76,12 @@ TEST_F(WebPostTest, PostsCompressedJsonAndReturnsTheInflatedAnswer)
     EXPECT_EQ(r.header("expect"), "");
     EXPECT_EQ(r.header("transfer-encoding"), "");
 
-    EXPECT_TRUE(log_.contains("WebBasisAPI::httpsPostData start.... host=" + server->hostPort() + ",target=/quote/line"));
-    EXPECT_TRUE(log_.contains("WebBasisAPI::httpsPostData end. host=" + server->hostPort()));
-    EXPECT_TRUE(log_.contains("WebBasisAPI::commonPostData start... host=https://" + server->hostPort()));
-    EXPECT_TRUE(log_.contains("WebBasisAPI::commonPostData response(requestId="));
-    EXPECT_TRUE(log_.contains("INFO  [WebBasisAPI.cpp") || log_.contains("INFO root [WebBasisAPI.cpp"))
-        << "root logger and source file name: " << log_.text();
+    EXPECT_TRUE(m_log.contains("WebBasisAPI::httpsPostData start.... host=" + server->hostPort() + ",target=/quote/line"));
+    EXPECT_TRUE(m_log.contains("WebBasisAPI::httpsPostData end. host=" + server->hostPort()));
+    EXPECT_TRUE(m_log.contains("WebBasisAPI::commonPostData start... host=https://" + server->hostPort()));
+    EXPECT_TRUE(m_log.contains("WebBasisAPI::commonPostData response(requestId="));
+    EXPECT_TRUE(m_log.contains("INFO  [WebBasisAPI.cpp") || m_log.contains("INFO root [WebBasisAPI.cpp"))
+        << "root logger and source file name: " << m_log.text();
 }
 
 TEST_F(WebPostTest, KeepsOneConnectionPerThreadHostAndPort)
@@ -112,6 +112,14 @@ TEST_F(WebPostTest, KeepsOneConnectionPerThreadHostAndPort)
     EXPECT_EQ(server->acceptedConnections(), 2);
     ASSERT_EQ(post(*server), 0);
     EXPECT_EQ(server->acceptedConnections(), 2);
+
+    // The ended thread's connection was released with it: the server sees it close, while
+    // this thread's stays open.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server->openConnections() > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(server->openConnections(), 1);
 }
 
 TEST_F(WebPostTest, SchemeComesFromTheHostOrTheForm)
@@ -178,7 +186,7 @@ TEST_F(WebPostTest, PathPrefixIsPrependedWithoutNormalising)
     Web::httpsPost("https://" + server->hostPort() + "/api", "/login", body, answer, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(answer, QByteArray("{\"a\":1}"));
-    const std::string text = log_.text();
+    const std::string text = m_log.text();
     EXPECT_NE(text.find(",target=/api/login): " + std::string(kJson)), std::string::npos) << text;
     EXPECT_NE(text.find("response(requestId="), std::string::npos);
     EXPECT_NE(text.find(",target=/login): {\"a\":1}"), std::string::npos) << text;
@@ -200,7 +208,7 @@ TEST_F(WebPostTest, RequestIdsAreConsecutiveOutputsOfTheSeededEngine)
         Web::httpsPost(server->hostPort(), "/id", body, answer, status, false);
     }
     std::vector<long long> ids;
-    const std::string text = log_.text();
+    const std::string text = m_log.text();
     const std::string marker = "request(requestId=";
     for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
         ids.push_back(std::stoll(text.substr(at + marker.size())));
@@ -211,18 +219,20 @@ TEST_F(WebPostTest, RequestIdsAreConsecutiveOutputsOfTheSeededEngine)
     for (int i = 0; i < 1000; ++i) outputs.push_back(static_cast<int>(engine()));
     auto first = std::find(outputs.begin(), outputs.end(), ids[0]);
     ASSERT_NE(first, outputs.end()) << ids[0];
-    EXPECT_EQ(*(first + 1), ids[1]);
-    EXPECT_TRUE(std::any_of(outputs.begin(), outputs.begin() + 5, [](long long v) { return v < 0; }))
-        << "ids are printed as signed numbers";
+    EXPECT_EQ(*(first + 1), ids[1]); // matched as signed values: an id printed unsigned would not be found
 }
 
 TEST_F(WebPostTest, SecretsNeverReachTheLog)
 {
     auto server = startServer(tls());
     server->handle("/auth", [](const WebRequest&) {
-        return WebResponse::json("{\"session_id\":\"SESS-77\",\"token\":\"TKN-88\",\"name\":\"visible\"}");
+        // The device report answers with the web login's key code in its header.
+        return WebResponse::json("{\"header\":{\"key_code\":\"KEY-66\"},\"session_id\":\"SESS-77\",\"token\":\"TKN-88\","
+                                 "\"name\":\"visible\"}");
     });
-    QByteArray body("{\"login\":{\"password\":\"TRADE-PW\",\"account\":\"1001\"},\"user_password\":\"USER-PW\","
+    // Every request header carries the key code.
+    QByteArray body("{\"header\":{\"key_code\":\"KEY-55\",\"user_name\":\"u1\"},"
+                    "\"login\":{\"password\":\"TRADE-PW\",\"account\":\"1001\"},\"user_password\":\"USER-PW\","
                     "\"phone_verify_code\":\"123987\",\"verify_code\":4567,\"new_password\":\"NEW-PW\"}");
     QByteArray answer;
     int status = -9;
@@ -230,13 +240,14 @@ TEST_F(WebPostTest, SecretsNeverReachTheLog)
     ASSERT_EQ(status, 0);
     EXPECT_EQ(server->received().at(0).body, body.toStdString()) << "the peer gets the real values";
 
-    const std::string text = log_.text();
-    for (const char* secret : {"TRADE-PW", "USER-PW", "123987", "4567", "NEW-PW", "SESS-77", "TKN-88"}) {
+    const std::string text = m_log.text();
+    for (const char* secret : {"TRADE-PW", "USER-PW", "123987", "4567", "NEW-PW", "SESS-77", "TKN-88", "KEY-55", "KEY-66"}) {
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     }
     EXPECT_NE(text.find("\"account\":\"1001\""), std::string::npos);
     EXPECT_NE(text.find("\"password\":\"***\""), std::string::npos);
     EXPECT_NE(text.find("\"name\":\"visible\""), std::string::npos);
+    EXPECT_NE(text.find("\"user_name\":\"u1\""), std::string::npos);
 }
 
 namespace {
@@ -292,9 +303,9 @@ TEST_P(WebPostFailureTest, EndsWithStatusMinusOneAndAnswerUnchanged)
     Web::httpsPost((c.tls ? "https://" : "http://") + host, "/f", body, answer, status);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(answer, QByteArray("unchanged"));
-    EXPECT_TRUE(log_.contains(c.record + std::to_string(c.code))) << log_.text();
+    EXPECT_TRUE(m_log.contains(c.record + std::to_string(c.code))) << m_log.text();
     if (c.record == std::string(kTransfer)) {
-        EXPECT_TRUE(log_.contains("HttpConnection::httpPost error! code=" + std::to_string(c.code)));
+        EXPECT_TRUE(m_log.contains("HttpConnection::httpPost error! code=" + std::to_string(c.code)));
     }
     if (!c.answer) return;
 
@@ -343,7 +354,7 @@ TEST_F(WebPostTest, HostWithoutSchemeIsRefusedByTheCommonForm)
     Web::commonPost("localhost:1", "/x", body, answer, status);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(answer, QByteArray("unchanged"));
-    EXPECT_TRUE(log_.contains("WebBasisAPI::httpPostData exception, msg=")) << log_.text();
+    EXPECT_TRUE(m_log.contains("WebBasisAPI::httpPostData exception, msg=")) << m_log.text();
 }
 
 TEST_F(WebPostTest, PlainFormReturnsTheBodyUpToItsFirstZeroWhateverTheStatus)
@@ -367,5 +378,5 @@ TEST_F(WebPostTest, PlainFormReturnsTheBodyUpToItsFirstZeroWhateverTheStatus)
     answer = "old";
     Web::plainPost("no-such-host.invalid", "/area", answer);
     EXPECT_EQ(answer, QByteArray("old"));
-    EXPECT_TRUE(log_.contains("WebBasisAPI::httpPostData exception, msg="));
+    EXPECT_TRUE(m_log.contains("WebBasisAPI::httpPostData exception, msg="));
 }

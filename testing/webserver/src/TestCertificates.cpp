@@ -117,6 +117,8 @@ TestCertificates make()
     Cert server = makeCert(serverKey.get(), "localhost", ca.get(), caKey.get(), 2, "DNS:localhost,IP:127.0.0.1");
     Key wrongKey = makeKey();
     Cert wrong = makeCert(wrongKey.get(), "wrong.host.invalid", ca.get(), caKey.get(), 3, "DNS:wrong.host.invalid");
+    Key nameOnlyKey = makeKey();
+    Cert nameOnly = makeCert(nameOnlyKey.get(), "localhost", ca.get(), caKey.get(), 5, "DNS:wrong.host.invalid");
     Key otherKey = makeKey();
     Cert other = makeCert(otherKey.get(), "QV unrelated authority", nullptr, nullptr, 4, nullptr);
 
@@ -125,12 +127,16 @@ TestCertificates make()
     out.serverKeyFile = out.folder + "/server.key";
     out.wrongHostCertFile = out.folder + "/wronghost.pem";
     out.wrongHostKeyFile = out.folder + "/wronghost.key";
+    out.commonNameOnlyCertFile = out.folder + "/nameonly.pem";
+    out.commonNameOnlyKeyFile = out.folder + "/nameonly.key";
     out.otherCaFile = out.folder + "/other-ca.pem";
     writeCert(out.caFile, ca.get());
     writeCert(out.serverCertFile, server.get());
     writeKey(out.serverKeyFile, serverKey.get());
     writeCert(out.wrongHostCertFile, wrong.get());
     writeKey(out.wrongHostKeyFile, wrongKey.get());
+    writeCert(out.commonNameOnlyCertFile, nameOnly.get());
+    writeKey(out.commonNameOnlyKeyFile, nameOnlyKey.get());
     writeCert(out.otherCaFile, other.get());
     return out;
 }

@@ -147,6 +147,7 @@ struct WebServer::State {
     tcp::acceptor acceptor{ioc};
     std::thread thread;
     std::atomic<int> accepted{0};
+    std::atomic<int> open{0};
     std::atomic<std::uint16_t> port{0};
 
     mutable std::mutex mutex;
@@ -179,9 +180,11 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 public:
     template <class... Args>
     Session(WebServer::State* state, int number, Args&&... args)
-        : state_(state), number_(number), stream_(std::forward<Args>(args)...), timer_(state_->ioc)
+        : m_state(state), m_number(number), m_stream(std::forward<Args>(args)...), m_timer(m_state->ioc)
     {
+        ++m_state->open;
     }
+    ~Session() { --m_state->open; }
 
     void start()
     {
@@ -189,7 +192,7 @@ public:
             read();
         } else {
             auto self = this->shared_from_this();
-            stream_.async_handshake(net::ssl::stream_base::server, [self](beast::error_code ec) {
+            m_stream.async_handshake(net::ssl::stream_base::server, [self](beast::error_code ec) {
                 if (ec) return self->close();
                 self->read();
             });
@@ -199,12 +202,12 @@ public:
 private:
     void read()
     {
-        parser_.emplace();
-        parser_->body_limit(kMaxRequestBody);
+        m_parser.emplace();
+        m_parser->body_limit(kMaxRequestBody);
         auto self = this->shared_from_this();
-        http::async_read(stream_, buffer_, *parser_, [self](beast::error_code ec, std::size_t) {
+        http::async_read(m_stream, m_buffer, *m_parser, [self](beast::error_code ec, std::size_t) {
             if (ec) return self->close();
-            self->answer(self->parser_->release());
+            self->answer(self->m_parser->release());
         });
     }
 
@@ -221,28 +224,28 @@ private:
         in.rawBody = req.body();
         in.inflated = inflateText(in.rawBody, in.body);
         if (!in.inflated) in.body = in.rawBody;
-        in.connection = number_;
-        keepAlive_ = req.keep_alive();
+        in.connection = m_number;
+        m_keepAlive = req.keep_alive();
 
-        WebResponse out = state_->dispatch(in);
+        WebResponse out = m_state->dispatch(in);
         std::string body = out.compress ? deflateText(out.body) : out.body;
         if (out.truncateTo < body.size()) body.resize(out.truncateTo);
 
         switch (out.kind) {
         case WebResponse::Kind::Stall: {
             auto self = this->shared_from_this();
-            timer_.expires_after(std::chrono::minutes(5));
-            timer_.async_wait([self](beast::error_code) { self->close(); });
+            m_timer.expires_after(std::chrono::minutes(5));
+            m_timer.async_wait([self](beast::error_code) { self->close(); });
             return;
         }
         case WebResponse::Kind::Drop:
             return close();
         case WebResponse::Kind::Trickle:
-            trickle_ = std::move(body);
-            sent_ = 0;
-            header_ = "HTTP/1.1 200 OK\r\nContent-Type: " + out.contentType +
-                      "\r\nContent-Length: " + std::to_string(trickle_.size()) + "\r\n\r\n";
-            return writeRaw(header_);
+            m_trickle = std::move(body);
+            m_sent = 0;
+            m_header = "HTTP/1.1 200 OK\r\nContent-Type: " + out.contentType +
+                      "\r\nContent-Length: " + std::to_string(m_trickle.size()) + "\r\n\r\n";
+            return writeRaw(m_header);
         case WebResponse::Kind::Normal:
             break;
         }
@@ -252,11 +255,11 @@ private:
         res->set(http::field::content_type, out.contentType);
         for (const auto& h : out.headers) res->set(h.first, h.second);
         res->body() = std::move(body);
-        res->keep_alive(keepAlive_);
+        res->keep_alive(m_keepAlive);
         res->prepare_payload();
         auto self = this->shared_from_this();
-        http::async_write(stream_, *res, [self, res](beast::error_code ec, std::size_t) {
-            if (ec || !self->keepAlive_) return self->close();
+        http::async_write(m_stream, *res, [self, res](beast::error_code ec, std::size_t) {
+            if (ec || !self->m_keepAlive) return self->close();
             self->read();
         });
     }
@@ -264,7 +267,7 @@ private:
     void writeRaw(const std::string& bytes)
     {
         auto self = this->shared_from_this();
-        net::async_write(stream_, net::buffer(bytes), [self](beast::error_code ec, std::size_t) {
+        net::async_write(m_stream, net::buffer(bytes), [self](beast::error_code ec, std::size_t) {
             if (ec) return self->close();
             self->trickleNext();
         });
@@ -272,37 +275,37 @@ private:
 
     void trickleNext()
     {
-        if (sent_ >= trickle_.size()) {
-            if (!keepAlive_) return close();
+        if (m_sent >= m_trickle.size()) {
+            if (!m_keepAlive) return close();
             return read();
         }
         auto self = this->shared_from_this();
-        timer_.expires_after(state_->options.trickleInterval);
-        timer_.async_wait([self](beast::error_code ec) {
+        m_timer.expires_after(m_state->options.trickleInterval);
+        m_timer.async_wait([self](beast::error_code ec) {
             if (ec) return self->close();
-            self->header_.assign(1, self->trickle_[self->sent_++]);
-            self->writeRaw(self->header_);
+            self->m_header.assign(1, self->m_trickle[self->m_sent++]);
+            self->writeRaw(self->m_header);
         });
     }
 
     void close()
     {
         beast::error_code ec;
-        auto& socket = beast::get_lowest_layer(stream_).socket();
+        auto& socket = beast::get_lowest_layer(m_stream).socket();
         socket.shutdown(tcp::socket::shutdown_both, ec);
         socket.close(ec);
     }
 
-    WebServer::State* state_; // outlives every session: the sessions die with its io_context
-    int number_;
-    Stream stream_;
-    net::steady_timer timer_;
-    beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    bool keepAlive_ = true;
-    std::string header_;
-    std::string trickle_;
-    std::size_t sent_ = 0;
+    WebServer::State* m_state; // outlives every session: the sessions die with its io_context
+    int m_number;
+    Stream m_stream;
+    net::steady_timer m_timer;
+    beast::flat_buffer m_buffer;
+    std::optional<http::request_parser<http::string_body>> m_parser;
+    bool m_keepAlive = true;
+    std::string m_header;
+    std::string m_trickle;
+    std::size_t m_sent = 0;
 };
 
 void accept(WebServer::State* state)
@@ -329,7 +332,7 @@ void accept(WebServer::State* state)
 
 WebServer::WebServer() : WebServer(Options()) {}
 
-WebServer::WebServer(Options options) : options_(options) {}
+WebServer::WebServer(Options options) : m_options(options) {}
 
 WebServer::~WebServer()
 {
@@ -338,15 +341,18 @@ WebServer::~WebServer()
 
 bool WebServer::start()
 {
-    if (state_) return true;
+    if (m_state) return true;
     auto state = std::make_unique<State>();
-    state->options = options_;
+    state->options = m_options;
     try {
-        if (options_.tls) {
+        if (m_options.tls) {
             const TestCertificates& certs = testCertificates();
-            const bool wrong = options_.wrongHostCertificate;
-            state->tls.use_certificate_chain_file(wrong ? certs.wrongHostCertFile : certs.serverCertFile);
-            state->tls.use_private_key_file(wrong ? certs.wrongHostKeyFile : certs.serverKeyFile,
+            const bool wrong = m_options.wrongHostCertificate;
+            const bool nameOnly = m_options.commonNameOnlyCertificate;
+            state->tls.use_certificate_chain_file(wrong ? certs.wrongHostCertFile
+                                                  : nameOnly ? certs.commonNameOnlyCertFile : certs.serverCertFile);
+            state->tls.use_private_key_file(wrong ? certs.wrongHostKeyFile
+                                            : nameOnly ? certs.commonNameOnlyKeyFile : certs.serverKeyFile,
                                             net::ssl::context::pem);
         }
         tcp::endpoint where(net::ip::make_address("127.0.0.1"), 0);
@@ -371,23 +377,23 @@ bool WebServer::start()
             }
         }
     });
-    state_ = std::move(state);
+    m_state = std::move(state);
     return true;
 }
 
 void WebServer::stop()
 {
-    if (!state_) return;
-    state_->ioc.stop();
-    if (state_->thread.joinable()) state_->thread.join();
+    if (!m_state) return;
+    m_state->ioc.stop();
+    if (m_state->thread.joinable()) m_state->thread.join();
     // The pending handlers own the sessions: destroying the io_context with the state closes
     // every socket.
-    state_.reset();
+    m_state.reset();
 }
 
 std::uint16_t WebServer::port() const
 {
-    return state_ ? state_->port.load() : 0;
+    return m_state ? m_state->port.load() : 0;
 }
 
 std::string WebServer::hostPort() const
@@ -397,19 +403,19 @@ std::string WebServer::hostPort() const
 
 std::string WebServer::url(const std::string& target) const
 {
-    return (options_.tls ? "https://" : "http://") + hostPort() + target;
+    return (m_options.tls ? "https://" : "http://") + hostPort() + target;
 }
 
 std::string WebServer::caFile() const
 {
-    return options_.tls ? testCertificates().caFile : std::string();
+    return m_options.tls ? testCertificates().caFile : std::string();
 }
 
 void WebServer::handle(const std::string& path, WebHandler handler)
 {
-    if (!state_) start();
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->handlers[path] = std::move(handler);
+    if (!m_state) start();
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->handlers[path] = std::move(handler);
 }
 
 void WebServer::serve(const std::string& path, std::string bytes)
@@ -419,14 +425,19 @@ void WebServer::serve(const std::string& path, std::string bytes)
 
 std::vector<WebRequest> WebServer::received() const
 {
-    if (!state_) return {};
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    return state_->received;
+    if (!m_state) return {};
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->received;
 }
 
 int WebServer::acceptedConnections() const
 {
-    return state_ ? state_->accepted.load() : 0;
+    return m_state ? m_state->accepted.load() : 0;
+}
+
+int WebServer::openConnections() const
+{
+    return m_state ? m_state->open.load() : 0;
 }
 
 } // namespace qvtesting

@@ -21,5 +21,5 @@ public:
 
 private:
     ScreensDpi() = default;
-    int index_ = 0;
+    int m_index = 0;
 };

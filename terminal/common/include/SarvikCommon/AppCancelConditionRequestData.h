@@ -4,9 +4,6 @@
 #include <SarvikCommon/AppCancelOrderRequestData.h>
 #include <SarvikCore/IJsonSerialize.h>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request body of the condition-order cancellation: the order list in its
 // condition form, without "order_type".
 class SARVIKCOMMON_API AppCancelConditionRequestData : public AppCancelOrderRequestData {
@@ -15,7 +12,4 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 };

@@ -7,9 +7,6 @@
 
 #include <QList>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request body of the order cancellation.
 class SARVIKCOMMON_API AppCancelOrderRequestData : public IJsonSerialize {
 public:
@@ -17,9 +14,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     int order_type = 0;
     QList<AppCancelOrderRequestData_Node> seqs;

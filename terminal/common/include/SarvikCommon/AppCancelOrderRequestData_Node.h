@@ -5,9 +5,6 @@
 
 #include <QString>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // One order or condition order to cancel.
 class SARVIKCOMMON_API AppCancelOrderRequestData_Node : public IJsonSerialize {
 public:
@@ -18,9 +15,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     QString order_seq;
     QString condition_order_seq;

@@ -4,9 +4,6 @@
 #include <SarvikCommon/AppTradingLogingData.h>
 #include <SarvikCore/IJsonSerialize.h>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request body of the trade-login verification code.
 class SARVIKCOMMON_API AppTradePinRequestData : public IJsonSerialize {
 public:
@@ -14,9 +11,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     AppTradingLogingData login;
 };

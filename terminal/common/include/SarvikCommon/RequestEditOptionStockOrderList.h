@@ -6,9 +6,6 @@
 
 #include <QList>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request body of the new order of the watch list.
 class SARVIKCOMMON_API RequestEditOptionStockOrderList : public IJsonSerialize {
 public:
@@ -16,9 +13,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     QList<RequestEditOptionStockOrderNode> stock_info;
 };

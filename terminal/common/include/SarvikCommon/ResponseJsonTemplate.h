@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SarvikCommon/JsonKey.h>
 #include <SarvikCommon/JsonTextDocument.h>
 #include <SarvikCommon/JsonTextObject.h>
 #include <SarvikCommon/TransportCode.h>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <type_traits>
 
 // Response envelope of a web call, read from "header", "response_data" and "response".
 // The envelope does not judge the answer: callers take header's response_code 0 as
@@ -50,12 +50,12 @@ private:
     template <typename Obj>
     void readEnvelope(const Obj& json)
     {
-        std::conditional_t<std::is_same<Obj, QJsonObject>::value, QJsonValue, JsonTextValue> v;
-        if (find(json, "header", v) && v.isObject())
+        typename JsonKey::ValueOf<Obj>::type v;
+        if (JsonKey::find(json, "header", v) && v.isObject())
             header.jsonToObject(v.toObject());
-        if (find(json, "response_data", v))
+        if (JsonKey::find(json, "response_data", v))
             readData(v);
-        if (find(json, "response", v))
+        if (JsonKey::find(json, "response", v))
             readData(v);
     }
 
@@ -66,19 +66,5 @@ private:
             data.jsonToArray(v.toArray());
         else if (v.isObject())
             data.jsonToObject(v.toObject());
-    }
-
-    static bool find(const QJsonObject& json, const char* key, QJsonValue& out)
-    {
-        const auto it = json.constFind(QLatin1String(key));
-        if (it == json.constEnd())
-            return false;
-        out = it.value();
-        return true;
-    }
-
-    static bool find(const JsonTextObject& json, const char* key, JsonTextValue& out)
-    {
-        return json.find(key, out);
     }
 };

@@ -6,9 +6,6 @@
 
 #include <QString>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request body of the change of the account password.
 class SARVIKCOMMON_API SendAppTradingAlterPasswordData : public IJsonSerialize {
 public:
@@ -16,9 +13,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     QString old_password;
     QString new_password;

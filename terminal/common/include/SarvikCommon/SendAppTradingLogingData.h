@@ -7,9 +7,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request body of the trade-account authorization.
 class SARVIKCOMMON_API SendAppTradingLogingData : public IJsonSerialize {
 public:
@@ -17,9 +14,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     qint64 random = 0;
     QString dynamic;

@@ -7,9 +7,6 @@
 #include <QMetaType>
 #include <QString>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request body of the K-line bars of one instrument and one bar period.
 class SARVIKCOMMON_API SendKLineData : public IJsonSerialize {
 public:
@@ -22,9 +19,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     QString code;
     QString exchange;

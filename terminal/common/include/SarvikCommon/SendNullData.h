@@ -3,9 +3,6 @@
 #include <SarvikCommon/Export.h>
 #include <SarvikCore/IJsonSerialize.h>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request body of calls that send no data: writes nothing.
 class SARVIKCOMMON_API SendNullData : public IJsonSerialize {
 public:
@@ -13,7 +10,4 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 };

@@ -5,9 +5,6 @@
 
 #include <QString>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request body of adding (1) or removing (0) one watch-list instrument.
 class SARVIKCOMMON_API SendOptionStockUpdataData : public IJsonSerialize {
 public:
@@ -15,9 +12,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     int option_type = 0;
     QString code;

@@ -7,9 +7,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request header of the calls made before a login: codes, registration, password reset.
 class SARVIKCOMMON_API SendRegistHeader : public IJsonSerialize {
 public:
@@ -19,9 +16,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     QString imei;
     QString key_code;

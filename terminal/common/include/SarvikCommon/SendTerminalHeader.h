@@ -7,9 +7,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request header of the device report.
 class SARVIKCOMMON_API SendTerminalHeader : public IJsonSerialize {
 public:
@@ -21,9 +18,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     QString imei;
     int version = 0;

@@ -5,9 +5,6 @@
 
 #include <QString>
 
-class JsonTextArray;
-class JsonTextObject;
-
 // Request body asking for an SMS verification code.
 class SARVIKCOMMON_API SendVerfyCodeData : public IJsonSerialize {
 public:
@@ -15,9 +12,6 @@ public:
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
     void jsonToArray(const QJsonArray& json) override;
-    // The same reading for an answer parsed by JsonTextDocument.
-    void jsonToObject(const JsonTextObject& json);
-    void jsonToArray(const JsonTextArray& json);
 
     QString area_id;
     QString area_country_code;

@@ -6,7 +6,9 @@ class QJsonArray;
 class QJsonObject;
 
 // Base of every JSON record of the web services and of their envelopes. Records are held
-// by value and never deleted through this base, so it declares no destructor.
+// by value and never deleted through this base: its destructor is protected (and not
+// virtual, so the base adds no slot to the four operations), which makes deleting a
+// record through a base pointer fail to compile.
 class SARVIKCORE_API IJsonSerialize {
 public:
     IJsonSerialize();
@@ -21,5 +23,8 @@ public:
     virtual void jsonToArray(const QJsonArray& json) = 0;
 
     // Status of the post that filled a response envelope: 0 answered, -1 transport failed.
-    int postResult;
+    int postResult = 0;
+
+protected:
+    ~IJsonSerialize();
 };

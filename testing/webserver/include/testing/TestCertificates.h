@@ -4,7 +4,7 @@
 
 namespace qvtesting {
 
-// PEM files of a certificate authority and two server certificates it signed, made in a
+// PEM files of a certificate authority and the server certificates it signed, made in a
 // private temporary folder the first time a process asks for them and removed at exit.
 struct TestCertificates {
     std::string folder;
@@ -13,6 +13,8 @@ struct TestCertificates {
     std::string serverKeyFile;
     std::string wrongHostCertFile;  // signed by the same authority for another host name
     std::string wrongHostKeyFile;
+    std::string commonNameOnlyCertFile; // common name "localhost", alternative names another host
+    std::string commonNameOnlyKeyFile;
     std::string otherCaFile;        // an unrelated authority, for "untrusted" cases
 };
 

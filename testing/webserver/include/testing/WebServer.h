@@ -62,6 +62,9 @@ public:
     struct Options {
         bool tls = false;
         bool wrongHostCertificate = false; // present the certificate made for another host
+        // present a certificate whose common name is "localhost" but whose alternative names
+        // list only another host
+        bool commonNameOnlyCertificate = false;
         bool keepRequests = true;          // remember every request (turn off for long benchmarks)
         std::chrono::milliseconds trickleInterval{250};
     };
@@ -92,12 +95,14 @@ public:
 
     std::vector<WebRequest> received() const;
     int acceptedConnections() const;
+    // Connections accepted and not yet closed (a client's close is seen a moment later).
+    int openConnections() const;
 
     struct State;
 
 private:
-    Options options_;
-    std::unique_ptr<State> state_;
+    Options m_options;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace qvtesting

@@ -32,12 +32,12 @@ public:
 
 protected:
     virtual void onCustomCommand(const std::string& word, const std::vector<std::string>& args);
-    std::ostream& out() { return *out_; }
+    std::ostream& out() { return *m_out; }
 
 private:
-    std::map<std::string, std::string> commands_;
-    std::istream* in_;
-    std::ostream* out_;
+    std::map<std::string, std::string> m_commands;
+    std::istream* m_in;
+    std::ostream* m_out;
 };
 
 } // namespace Common

@@ -40,9 +40,9 @@ public:
 private:
     void release();
 
-    int lowest_ = 0;
-    int highest_ = -1;
-    std::vector<std::shared_ptr<MemoryData>> classes_;
+    int m_lowest = 0;
+    int m_highest = -1;
+    std::vector<std::shared_ptr<MemoryData>> m_classes;
 };
 
 } // namespace Common

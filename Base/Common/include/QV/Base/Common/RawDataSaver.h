@@ -6,6 +6,7 @@
 #include <boost/asio/io_service.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,11 @@ public:
     void setRetryInterval(int milliseconds);
     // How often buffered records are flushed to disk (default 10000 ms). Before start.
     void setFlushInterval(int milliseconds);
+
+    // Records lost because no file could be opened for them (each loss is also logged). A
+    // file that fails while written is cut back to its last whole record and the recording
+    // goes on in the next file, so such a failure alone loses nothing. Any thread.
+    uint64_t droppedRecords() const;
 
 private:
     class State;

@@ -40,8 +40,8 @@ private:
     // The value text of the path's item, or null when there is none (or it is empty).
     const char* findValue(const std::string& path) const;
 
-    std::unique_ptr<Document> doc_;
-    std::string text_;
+    std::unique_ptr<Document> m_doc;
+    std::string m_text;
 };
 
 } // namespace Common
