@@ -1,11 +1,69 @@
 #include "ChartPaint.h"
 
+#include "ChartLayout.h"
+
 #include <QFont>
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
 
 namespace ChartPaint {
+
+void RectBatch::add(const QColor& color, const QRect& r)
+{
+    if (r.isEmpty()) return;
+    Bucket* mine = nullptr;
+    bool covers = false;
+    for (Bucket& b : buckets) {
+        if (b.color == color) mine = &b;
+        else if (!b.rects.isEmpty() && b.bounds.intersects(r)) covers = true;
+    }
+    if (covers) flush();
+    if (!mine) {
+        buckets.push_back(Bucket{color, {}, QRect()});
+        mine = &buckets.back();
+    }
+    mine->rects.append(r);
+    mine->bounds = mine->bounds.united(r);
+}
+
+void RectBatch::hLine(const QColor& color, int x1, int x2, int y)
+{
+    add(color, QRect(QPoint(qMin(x1, x2), y), QPoint(qMax(x1, x2), y)));
+}
+
+void RectBatch::vLine(const QColor& color, int x, int y1, int y2)
+{
+    add(color, QRect(QPoint(x, qMin(y1, y2)), QPoint(x, qMax(y1, y2))));
+}
+
+void RectBatch::outline(const QColor& color, const QRect& r)
+{
+    const int right = r.left() + r.width();
+    const int bottom = r.top() + r.height();
+    hLine(color, r.left(), right, r.top());
+    if (bottom == r.top()) return;
+    hLine(color, r.left(), right, bottom);
+    if (bottom - r.top() < 2) return;
+    vLine(color, r.left(), r.top() + 1, bottom - 1);
+    if (right != r.left()) vLine(color, right, r.top() + 1, bottom - 1);
+}
+
+void RectBatch::flush()
+{
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    painter.setPen(Qt::NoPen);
+    for (Bucket& b : buckets) {
+        if (b.rects.isEmpty()) continue;
+        painter.setBrush(b.color);
+        painter.drawRects(b.rects);
+        b.rects.clear();
+        b.bounds = QRect();
+    }
+    painter.setPen(pen);
+    painter.setBrush(brush);
+}
 
 QPen textPen()
 {
@@ -43,7 +101,7 @@ QPen zeroPen()
 
 QPen tooltipBorderPen()
 {
-    return QPen(QColor(19, 22, 24), 1);
+    return QPen(separatorColor(), 1);
 }
 
 QBrush tooltipBrush()
@@ -81,6 +139,32 @@ QColor fallFillColor(bool redIsUp)
     return riseFillColor(!redIsUp);
 }
 
+QColor watermarkColor() { return QColor(160, 160, 160, 100); }
+QColor separatorColor() { return QColor(19, 22, 24); }
+QColor timeBoxColor() { return QColor(84, 96, 107); }
+QColor stripTimeTextColor() { return QColor(Qt::white); }
+QColor stripCursorPenColor() { return QColor(Qt::white); }
+QColor stripCursorFillColor() { return QColor(Qt::red); }
+QColor costLineColor() { return QColor(250, 157, 0, 101); }
+QColor lastPriceMarkColor() { return QColor(Qt::black); }
+QColor positionBoxColor() { return QColor(54, 62, 68, 100); }
+QColor areaTopColor() { return QColor(27, 45, 71, 254); }
+QColor areaBottomColor() { return QColor(29, 41, 54, 0); }
+QColor neutralStickColor() { return QColor(0x49, 0x53, 0x63); }
+QColor subAxisTextColor() { return QColor(0x91, 0x9a, 0xa3); }
+QColor newsMarkColor() { return QColor(79, 155, 255); }
+QColor newsListColor() { return QColor(30, 33, 36); }
+QColor newsOutlineColor() { return QColor(60, 69, 77); }
+QColor newsHoverColor() { return QColor(37, 58, 84); }
+QColor bookTextColor() { return QColor(192, 192, 192); }
+QColor bookMarkColor() { return QColor(128, 128, 128); }
+QColor bookLineColor() { return QColor(176, 0, 0); }
+QColor bookPlainPriceColor() { return QColor(255, 255, 255); }
+QColor bookMiddleColor() { return QColor(192, 192, 0); }
+QColor popupLineColor() { return QColor(48, 48, 48); }
+QColor popupTitleColor() { return QColor(200, 200, 200); }
+QColor popupBackgroundColor() { return QColor(0, 0, 0); }
+
 void drawStyledBackground(QPainter& p, QWidget* w)
 {
     p.save();
@@ -101,11 +185,9 @@ void drawWatermark(QPainter& p, QFont& font, const QPen& pen, const QString& tex
     p.restore();
 }
 
-void drawVerticalGrid(QPainter& p, const std::vector<int>& gridX, const QPen& pen, int height)
+void drawVerticalGrid(RectBatch& batch, const std::vector<int>& gridX, const QColor& color, int height)
 {
-    if (gridX.empty()) return;
-    p.setPen(pen);
-    for (int x : gridX) p.drawLine(x, 0, x, height);
+    for (int x : gridX) batch.vLine(color, x, 0, height);
 }
 
 void drawValueLabel(QPainter& p, const QRect& r, const QPen& boxPen, const QBrush& fill, const QPen& textPen,
@@ -121,15 +203,19 @@ void drawValueLabel(QPainter& p, const QRect& r, const QPen& boxPen, const QBrus
 void drawQuoteTooltip(QPainter& p, const KLineTooltip& tip, int left, const QPen& borderPen, const QBrush& fill,
                       const QPen& textPen, const QPen& redPen, const QPen& greenPen)
 {
+    using ChartLayout::kQuoteRowHeight;
     const int n = tip.values.size();
+    const int right = left + ChartLayout::kQuoteBoxWidth - 1;
     p.setPen(borderPen);
     p.setBrush(fill);
-    p.drawRect(QRect(QPoint(left, 0), QPoint(left + 115, n * 18 + 17)));
+    p.drawRect(QRect(QPoint(left, 0), QPoint(right, (n + 1) * kQuoteRowHeight - 1)));
     p.setPen(textPen);
-    p.drawText(QRect(QPoint(left + 2, 0), QPoint(left + 115, 17)), Qt::AlignLeft | Qt::AlignVCenter, tip.title);
+    p.drawText(QRect(QPoint(left + 2, 0), QPoint(right, kQuoteRowHeight - 1)), Qt::AlignLeft | Qt::AlignVCenter,
+               tip.title);
     for (int i = 0; i < n; ++i) {
         const KLineTooltipValue& v = tip.values.at(i);
-        const QRect row(QPoint(left + 2, 18 + 18 * i), QPoint(left + 115, 35 + 18 * i));
+        const int top = kQuoteRowHeight * (i + 1);
+        const QRect row(QPoint(left + 2, top), QPoint(right, top + kQuoteRowHeight - 1));
         p.setPen(textPen);
         p.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, v.name);
         p.setPen(v.color == 1 ? redPen : v.color == 2 ? greenPen : textPen);

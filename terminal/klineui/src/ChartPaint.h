@@ -3,7 +3,8 @@
 // Painting steps and palette the chart panels share, so that the panels look alike by
 // construction. GUI thread only, like the panels.
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/KLineRecords.h>
+#include <KLineViewKit/TargetRecords.h>
 
 #include "ChartMath.h"
 
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QVector>
 
 #include <functional>
 #include <map>
@@ -21,6 +23,36 @@ class QFont;
 class QWidget;
 
 namespace ChartPaint {
+
+// Axis-aligned lines and bars as filled rectangles, collected per colour and painted with one
+// call per colour: Qt's raster engine fills a one-pixel drawLine span by span, a rectangle at
+// once. A rectangle that overlaps pending ones of another colour paints those first, so what
+// is added later still lies on top, as with painting one by one. Paints what is left when
+// flushed or destroyed.
+class RectBatch {
+public:
+    explicit RectBatch(QPainter& p) : painter(p) {}
+    ~RectBatch() { flush(); }
+    RectBatch(const RectBatch&) = delete;
+    RectBatch& operator=(const RectBatch&) = delete;
+
+    void add(const QColor& color, const QRect& r);
+    // The pixels of a one-pixel drawLine between the points, both ends included.
+    void hLine(const QColor& color, int x1, int x2, int y);
+    void vLine(const QColor& color, int x, int y1, int y2);
+    // The pixels drawRect(r) outlines with a one-pixel pen: r.width() + 1 by r.height() + 1.
+    void outline(const QColor& color, const QRect& r);
+    void flush();
+
+private:
+    struct Bucket {
+        QColor color;
+        QVector<QRect> rects;
+        QRect bounds;
+    };
+    QPainter& painter;
+    std::vector<Bucket> buckets;
+};
 
 // The panels' common palette.
 QPen textPen();
@@ -43,6 +75,33 @@ QColor fallColor(bool redIsUp);
 QColor riseFillColor(bool redIsUp);
 QColor fallFillColor(bool redIsUp);
 
+// Colours of single widgets, named by their use, so that the whole look is set here.
+QColor watermarkColor();      // a panel's faint name text
+QColor separatorColor();      // box borders and the navigator's tick lines
+QColor timeBoxColor();        // the time box under the cursor in the time axes
+QColor stripTimeTextColor();  // the time in that box, in the time-share axis
+QColor stripCursorPenColor(); // the navigator's drag cursor: outline
+QColor stripCursorFillColor(); // and fill
+QColor costLineColor();       // the user's cost price across the time-share panel
+QColor lastPriceMarkColor();  // the last-price line before it takes its series' colour
+QColor positionBoxColor();    // the position figures' box
+QColor areaTopColor();        // the shade under the main time-share line: top
+QColor areaBottomColor();     // and bottom
+QColor neutralStickColor();   // volume sticks of neither side
+QColor subAxisTextColor();    // the time-share indicator panel's axis texts
+QColor newsMarkColor();       // the news markers over the K-line chart
+QColor newsListColor();       // the news list: background
+QColor newsOutlineColor();    // its outline and arrow
+QColor newsHoverColor();      // the row under the mouse
+QColor bookTextColor();       // order book: titles and level numbers
+QColor bookMarkColor();       // its marker between the columns
+QColor bookLineColor();       // its frame lines
+QColor bookPlainPriceColor(); // a price with neither colour code
+QColor bookMiddleColor();     // its middle column
+QColor popupLineColor();      // price popup: title text and row separators
+QColor popupTitleColor();     // its title bar and border
+QColor popupBackgroundColor(); // its background
+
 // The widget's style sheet background.
 void drawStyledBackground(QPainter& p, QWidget* w);
 
@@ -51,7 +110,7 @@ void drawWatermark(QPainter& p, QFont& font, const QPen& pen, const QString& tex
                    int flags);
 
 // Vertical grid lines at the bar-grid positions, full height.
-void drawVerticalGrid(QPainter& p, const std::vector<int>& gridX, const QPen& pen, int height);
+void drawVerticalGrid(RectBatch& batch, const std::vector<int>& gridX, const QColor& color, int height);
 
 // A value box on an axis: outlined, filled, text centred.
 void drawValueLabel(QPainter& p, const QRect& r, const QPen& boxPen, const QBrush& fill, const QPen& textPen,
@@ -66,44 +125,67 @@ void drawQuoteTooltip(QPainter& p, const KLineTooltip& tip, int left, const QPen
 TargetDataTooltipArg seriesTooltip(const QList<MapTargetData>& list, const QDateTime& at,
                                    const std::function<QString(double)>& format);
 
+// Calls f(x, time, value) for each entry of `values` whose time has an x in `timeX`, in time
+// order. Both maps are sorted by time, so they are walked side by side instead of searched.
+template <typename V, typename F>
+void forEachPlaced(const QMap<QDateTime, V>& values, const std::map<QDateTime, int>& timeX, F f)
+{
+    if (values.isEmpty() || timeX.empty()) return;
+    auto v = values.lowerBound(timeX.begin()->first);
+    auto t = timeX.begin();
+    while (v != values.cend() && t != timeX.end()) {
+        if (t->first < v.key()) {
+            ++t;
+        } else if (v.key() < t->first) {
+            ++v;
+        } else {
+            f(t->second, v.key(), v.value());
+            ++v;
+            ++t;
+        }
+    }
+}
+
+// Adds a point to a polyline unless it repeats the last one, as QPainterPath::lineTo does.
+inline void extendLine(QVector<QPointF>& line, const QPointF& pt)
+{
+    if (line.isEmpty() || line.back() != pt) line.append(pt);
+}
+
+// Strokes a polyline with the painter's pen; a single point paints nothing, like a path
+// that only moves.
+inline void strokeLine(QPainter& p, const QVector<QPointF>& line)
+{
+    if (line.size() > 1) p.drawPolyline(line.constData(), line.size());
+}
+
 // A series as a polyline through its points that have an x and a valid value.
 template <typename YOf>
 void strokeSeries(QPainter& p, const MapTargetData& series, const std::map<QDateTime, int>& timeX, YOf yOf)
 {
-    QPainterPath path;
-    bool started = false;
-    const auto& values = series.getlistData();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto xi = timeX.find(it.key());
-        if (xi == timeX.end() || !ChartMath::isValid(it.value().value)) continue;
-        const QPointF pt(xi->second, yOf(it.value().value));
-        if (started) {
-            path.lineTo(pt);
-        } else {
-            path.moveTo(pt);
-            started = true;
-        }
-    }
-    if (!started) return;
+    QVector<QPointF> line;
+    line.reserve(qMin(series.getlistData().size(), static_cast<int>(timeX.size())));
+    forEachPlaced(series.getlistData(), timeX, [&](int x, const QDateTime&, const TargetData& d) {
+        if (ChartMath::isValid(d.value)) extendLine(line, QPointF(x, yOf(d.value)));
+    });
     p.setPen(QPen(series.getColor(), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
+    strokeLine(p, line);
 }
 
-// A series as bars from the zero line, positive ones in one pen and the rest in the other,
+// A series as bars from the zero line, positive ones in one colour and the rest in the other,
 // then the dashed zero line up to `right`.
 template <typename YOf>
 void drawZeroBars(QPainter& p, const MapTargetData& series, const std::map<QDateTime, int>& timeX, YOf yOf,
-                  const QPen& positivePen, const QPen& otherPen, const QPen& zeroLinePen, int right)
+                  const QColor& positive, const QColor& other, const QPen& zeroLinePen, int right)
 {
     using ChartMath::px;
     const double y0 = yOf(0);
-    const auto& values = series.getlistData();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto xi = timeX.find(it.key());
-        if (xi == timeX.end() || !ChartMath::isValid(it.value().value)) continue;
-        p.setPen(it.value().value > 0 ? positivePen : otherPen);
-        p.drawLine(xi->second, px(yOf(it.value().value)), xi->second, px(y0));
+    {
+        RectBatch bars(p);
+        forEachPlaced(series.getlistData(), timeX, [&](int x, const QDateTime&, const TargetData& d) {
+            if (ChartMath::isValid(d.value)) bars.vLine(d.value > 0 ? positive : other, x, px(yOf(d.value)), px(y0));
+        });
     }
     p.setPen(zeroLinePen);
     p.drawLine(0, px(y0), right, px(y0));

@@ -5,12 +5,12 @@
 
 #include <SharedGlobals/LTranslater.h>
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
 EntrusaPriceInformation::EntrusaPriceInformation(QWidget* parent) : QWidget(parent)
@@ -26,14 +26,14 @@ void EntrusaPriceInformation::loadPen()
 {
     greenPen = QPen(ChartPaint::codedGreen(), 1);
     redPen = QPen(ChartPaint::codedRed(), 1);
-    dashPen = QPen(QColor(48, 48, 48), 1);
+    dashPen = QPen(ChartPaint::popupLineColor(), 1);
     dashPen.setDashPattern({5, 4});
-    titlePen = QPen(QColor(48, 48, 48), 1);
+    titlePen = QPen(ChartPaint::popupLineColor(), 1);
     font.setFixedPitch(true);
     font.setPixelSize(14);
-    borderPen = QPen(QColor(200, 200, 200), 1);
-    titleBrush = QBrush(QColor(200, 200, 200), Qt::SolidPattern);
-    backgroundBrush = QBrush(QColor(0, 0, 0), Qt::SolidPattern);
+    borderPen = QPen(ChartPaint::popupTitleColor(), 1);
+    titleBrush = QBrush(ChartPaint::popupTitleColor(), Qt::SolidPattern);
+    backgroundBrush = QBrush(ChartPaint::popupBackgroundColor(), Qt::SolidPattern);
     rowHeight = QFontMetrics(font).height() + 4;
     titleHeight = QFontMetrics(font).height() + 4;
     setFixedWidth(500);

@@ -33,14 +33,14 @@ EntrustPanal::~EntrustPanal() = default;
 
 void EntrustPanal::loadPen()
 {
-    titlePen = QPen(QColor(192, 192, 192), 1);
-    numberPen = QPen(QColor(192, 192, 192), 1);
-    markPen = QPen(QColor(128, 128, 128), 1);
+    titlePen = QPen(ChartPaint::bookTextColor(), 1);
+    numberPen = QPen(ChartPaint::bookTextColor(), 1);
+    markPen = QPen(ChartPaint::bookMarkColor(), 1);
     greenPen = QPen(ChartPaint::codedGreen(), 1);
     redPen = QPen(ChartPaint::codedRed(), 1);
-    linePen = QPen(QColor(176, 0, 0), 1);
-    whitePen = QPen(QColor(255, 255, 255), 1);
-    middlePen = QPen(QColor(192, 192, 0), 1);
+    linePen = QPen(ChartPaint::bookLineColor(), 1);
+    whitePen = QPen(ChartPaint::bookPlainPriceColor(), 1);
+    middlePen = QPen(ChartPaint::bookMiddleColor(), 1);
     for (QFont* f : {&dataFont, &titleFont, &markFont}) f->setFixedPitch(true);
     dataFont.setPixelSize(14);
     titleFont.setPixelSize(14);

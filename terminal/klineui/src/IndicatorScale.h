@@ -4,7 +4,7 @@
 // panel: range over the chosen series, margins by the first series' kind, value per pixel and
 // unit grade.
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/TargetRecords.h>
 
 #include <QList>
 

@@ -2,8 +2,10 @@
 
 #include <KLineViewKit/InformationTooltip.h>
 
-#include <QCursor>
+#include "ChartPaint.h"
+
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 InformationPanal::InformationPanal(QWidget* parent) : QWidget(parent)
@@ -12,19 +14,16 @@ InformationPanal::InformationPanal(QWidget* parent) : QWidget(parent)
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     loadPen();
     setFixedHeight(static_cast<int>(markHeight * 1.5));
-    tooltip = new InformationTooltip(nullptr);
-    connect(tooltip, &InformationTooltip::sendInformation, this, &InformationPanal::getInformation);
+    tooltip = std::make_unique<InformationTooltip>(nullptr);
+    connect(tooltip.get(), &InformationTooltip::sendInformation, this, &InformationPanal::getInformation);
 }
 
-InformationPanal::~InformationPanal()
-{
-    delete tooltip;
-}
+InformationPanal::~InformationPanal() = default;
 
 void InformationPanal::loadPen()
 {
     markText = QStringLiteral("◆");
-    markPen = QPen(QColor(79, 155, 255), 1);
+    markPen = QPen(ChartPaint::newsMarkColor(), 1);
     markFont.setPixelSize(8);
     const QFontMetrics fm(markFont);
     markWidth = fm.horizontalAdvance(markText);
@@ -58,8 +57,16 @@ void InformationPanal::getInformation(const QList<InformationNewsData>& list, co
 
 void InformationPanal::mouseMoveEvent(QMouseEvent* event)
 {
+    mousePos = event->pos();
     QWidget::mouseMoveEvent(event);
     update();
+}
+
+// No repaint here: the mouse may be on its way into the news tooltip, which must stay open.
+void InformationPanal::leaveEvent(QEvent* event)
+{
+    mousePos = kNoMouse;
+    QWidget::leaveEvent(event);
 }
 
 void InformationPanal::paintEvent(QPaintEvent*)
@@ -80,14 +87,13 @@ void InformationPanal::drawTop(QPainter& p)
     const int h = markHeight;
     p.setFont(markFont);
     p.setPen(markPen);
-    const QPoint cursor = mapFromGlobal(QCursor::pos());
     bool hoverFree = true;
     for (auto it = newsByTime.cbegin(); it != newsByTime.cend(); ++it) {
         const auto xi = window.timeX.find(it.key());
         if (xi == window.timeX.end() || it.value().isEmpty()) continue;
         const int x = xi->second;
         const QRect mark(x - w / 2, 1, w, h);
-        if (hoverFree && mark.contains(cursor)) {
+        if (hoverFree && mark.contains(mousePos)) {
             hoverFree = false;
             p.setTransform(hoverTransform);
             const int c = static_cast<int>(x / hoverScale - w / 2);

@@ -2,7 +2,6 @@
 
 #include "ChartPaint.h"
 
-#include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,11 +22,11 @@ InformationTooltip::~InformationTooltip() = default;
 
 void InformationTooltip::loadPen()
 {
-    borderPen = QPen(QColor(19, 22, 24), 1);
+    borderPen = ChartPaint::tooltipBorderPen();
     textPen = ChartPaint::textPen();
-    listBrush = QBrush(QColor(30, 33, 36), Qt::SolidPattern);
-    outlineBrush = QBrush(QColor(60, 69, 77), Qt::SolidPattern);
-    hoverBrush = QBrush(QColor(37, 58, 84), Qt::SolidPattern);
+    listBrush = QBrush(ChartPaint::newsListColor(), Qt::SolidPattern);
+    outlineBrush = QBrush(ChartPaint::newsOutlineColor(), Qt::SolidPattern);
+    hoverBrush = QBrush(ChartPaint::newsHoverColor(), Qt::SolidPattern);
     font.setPixelSize(12);
     rowHeight = QFontMetrics(font).height() + rowPadding;
 }
@@ -84,11 +83,10 @@ void InformationTooltip::drawTextList(QPainter& p)
     p.setPen(textPen);
     p.setFont(font);
     const QFontMetrics fm(font);
-    const QPoint cursor = mapFromGlobal(QCursor::pos());
     for (int i = 0; i < listedRows(); ++i) {
         const int top = arrowHeight + rowHeight * i;
         const QString text = fm.elidedText(items.at(i).text, Qt::ElideRight, boxWidth - 2, Qt::TextShowMnemonic);
-        if (QRect(0, top, boxWidth, rowHeight).contains(cursor))
+        if (QRect(0, top, boxWidth, rowHeight).contains(mousePos))
             p.fillRect(QRect(1, top + 1, boxWidth - 2, rowHeight - 1), hoverBrush);
         p.drawText(QRect(2, top + 1, boxWidth - 2, rowHeight - 1), Qt::AlignBottom | Qt::AlignLeft, text);
     }
@@ -98,9 +96,8 @@ void InformationTooltip::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) return;
     if (!items.isEmpty()) {
-        const QPoint cursor = mapFromGlobal(QCursor::pos());
         for (int i = 0; i < listedRows(); ++i) {
-            if (QRect(0, arrowHeight + rowHeight * i, boxWidth, rowHeight).contains(cursor)) {
+            if (QRect(0, arrowHeight + rowHeight * i, boxWidth, rowHeight).contains(event->pos())) {
                 emit sendInformation(items, items.at(i));
                 break;
             }
@@ -109,14 +106,16 @@ void InformationTooltip::mousePressEvent(QMouseEvent* event)
     hide();
 }
 
-void InformationTooltip::mouseMoveEvent(QMouseEvent*)
+void InformationTooltip::mouseMoveEvent(QMouseEvent* event)
 {
+    mousePos = event->pos();
     update();
 }
 
-void InformationTooltip::enterEvent(QEvent*)
+void InformationTooltip::enterEvent(QEvent* event)
 {
     mouseInside = true;
+    if (const auto* enter = dynamic_cast<QEnterEvent*>(event)) mousePos = enter->pos();
 }
 
 void InformationTooltip::leaveEvent(QEvent*)
@@ -128,4 +127,5 @@ void InformationTooltip::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     mouseInside = false;
+    mousePos = kNoMouse;
 }

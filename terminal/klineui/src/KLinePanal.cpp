@@ -2,10 +2,10 @@
 
 #include <KLineViewKit/KLineGrade.h>
 
+#include "ChartLayout.h"
 #include "ChartMath.h"
 #include "ChartPaint.h"
 
-#include <QCursor>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +14,17 @@
 
 using ChartMath::isValid;
 using ChartMath::px;
+using namespace ChartLayout;
+
+namespace {
+
+// The price scale leaves this much free under the lowest and over the highest price.
+constexpr int kBottomMargin = 20;
+constexpr int kTopMargin = 10;
+// A bar whose four prices are equal is a line; a double-click hits it this high around it.
+constexpr int kFlatBarHitHeight = 10;
+
+} // namespace
 
 KLinePanal::KLinePanal(QWidget* parent) : QWidget(parent)
 {
@@ -25,7 +36,7 @@ KLinePanal::~KLinePanal() = default;
 
 void KLinePanal::loadPen()
 {
-    pTextPen = QPen(QColor(160, 160, 160, 100), 1);
+    pTextPen = QPen(ChartPaint::watermarkColor(), 1);
     pTextFont.setFixedPitch(true);
     pTextFont.setPixelSize(12);
     fallPen = QPen(ChartPaint::codedGreen(), 1);
@@ -95,12 +106,11 @@ void KLinePanal::findMaxOrMin()
     decimals = 2;
     hasScale = false;
 
-    QDateTime maxTime;
-    QDateTime minTime;
-    for (auto it = klineData.begin(); it != klineData.end(); ++it) {
-        KLineData& bar = it.value();
-        bar.isMax = false;
-        bar.isMin = false;
+    maxTime = QDateTime();
+    minTime = QDateTime();
+    // Read only: writing markers into the bars would copy the caller's map on every paint.
+    for (auto it = klineData.cbegin(); it != klineData.cend(); ++it) {
+        const KLineData& bar = it.value();
         if (!isValid(bar.high) || !isValid(bar.low)) continue; // no value: not part of the range
         if (!hasScale) {
             hasScale = true;
@@ -118,10 +128,6 @@ void KLinePanal::findMaxOrMin()
             minPrice = bar.low;
             minTime = it.key();
         }
-    }
-    if (hasScale) {
-        klineData[maxTime].isMax = true;
-        klineData[minTime].isMin = true;
     }
 
     for (const MapTargetData& series : qAsConst(targetList)) {
@@ -143,9 +149,9 @@ void KLinePanal::findMaxOrMin()
         maxPrice += 1;
         minPrice -= 1;
     }
-    unitPrice = (maxPrice - minPrice) / ChartMath::safeDivisor(height() - 30);
+    unitPrice = (maxPrice - minPrice) / ChartMath::safeDivisor(height() - kBottomMargin - kTopMargin);
     if (!(unitPrice > 0)) unitPrice = 1; // an empty panel keeps a usable scale
-    topPrice = height() * unitPrice + minPrice - 20 * unitPrice;
+    topPrice = height() * unitPrice + minPrice - kBottomMargin * unitPrice;
 }
 
 void KLinePanal::paintEvent(QPaintEvent*)
@@ -181,22 +187,31 @@ void KLinePanal::drawGrid(QPainter& p)
     p.setFont(font);
     const int fh = QFontMetrics(font).height();
     const int W = width();
-    double y = height() - 20;
+    const int right = W - kAxisWidth;
+    struct Row {
+        int y;
+        double price;
+    };
+    std::vector<Row> rows;
+    double y = height() - kBottomMargin;
     double price = minPrice;
     while (y - fh / 2 >= 0) {
-        p.setPen(gridPen);
-        p.drawLine(0, px(y), W - 60, px(y));
-        if (hasScale) {
-            p.setPen(textPen);
-            const int top = px(y - 9);
-            p.drawText(QRect(QPoint(W - 60, top), QPoint(W - 1, top + 17)), Qt::AlignCenter,
-                       QString::number(price, 'f', decimals));
-        }
-        y -= 27;
+        rows.push_back({px(y), price});
+        y -= kRowPitch;
         if (y < 0) break;
-        price += 27 * unitPrice;
+        price += kRowPitch * unitPrice;
     }
-    ChartPaint::drawVerticalGrid(p, arge.gridX, gridPen, height());
+    {
+        ChartPaint::RectBatch lines(p);
+        for (const Row& r : rows) lines.hLine(gridPen.color(), 0, right, r.y);
+        ChartPaint::drawVerticalGrid(lines, arge.gridX, gridPen.color(), height());
+    }
+    if (!hasScale) return;
+    p.setPen(textPen);
+    for (const Row& r : rows) {
+        p.drawText(QRect(right, r.y - kLabelAbove, kAxisWidth, kLabelHeight), Qt::AlignCenter,
+                   QString::number(r.price, 'f', decimals));
+    }
 }
 
 void KLinePanal::drawKLine(QPainter& p)
@@ -205,7 +220,7 @@ void KLinePanal::drawKLine(QPainter& p)
     p.setFont(font);
     const QFontMetrics fm(font);
     const int w = KLineGrade::attr(arge.grade).barWidth;
-    const int right = width() - 60;
+    const int right = width() - kAxisWidth;
 
     struct Marker {
         bool set = false;
@@ -240,45 +255,46 @@ void KLinePanal::drawKLine(QPainter& p)
         return m;
     };
 
-    for (auto it = klineData.cbegin(); it != klineData.cend(); ++it) {
-        const KLineData& bar = it.value();
-        const auto xi = arge.timeX.find(it.key());
-        if (xi == arge.timeX.end()) continue;
-        if (!isValid(bar.open) || !isValid(bar.close) || !isValid(bar.high) || !isValid(bar.low)) continue;
-        if (!(bar.open > 0) || !(bar.close > 0)) continue;
-        const int x = xi->second;
+    const QColor rise = risePen.color();
+    const QColor fall = fallPen.color();
+    const QColor fallFill = fallBrush.color();
+    {
+        ChartPaint::RectBatch candles(p);
+        ChartPaint::forEachPlaced(klineData, arge.timeX, [&](int x, const QDateTime& t, const KLineData& bar) {
+            if (!isValid(bar.open) || !isValid(bar.close) || !isValid(bar.high) || !isValid(bar.low)) return;
+            if (!(bar.open > 0) || !(bar.close > 0)) return;
 
-        bool rising;
-        if (bar.open < bar.close) rising = true;
-        else if (bar.open > bar.close) rising = false;
-        else rising = !(bar.rate < 0);
-        p.setPen(rising ? risePen : fallPen);
+            bool rising;
+            if (bar.open < bar.close) rising = true;
+            else if (bar.open > bar.close) rising = false;
+            else rising = !(bar.rate < 0);
+            const QColor& c = rising ? rise : fall;
 
-        if (w == 1) {
-            p.drawLine(x, px(yOf(bar.high)), x, px(yOf(bar.low)));
-        } else if (bar.open != bar.close) {
-            const int left = x - w / 2;
-            const double yo = yOf(bar.open);
-            const double yc = yOf(bar.close);
-            const int top = px(qMin(yo, yc));
-            const int h = qMax(1, px(std::fabs(yo - yc)));
-            const double topPriceOfBody = qMax(bar.open, bar.close);
-            const double bottomPriceOfBody = qMin(bar.open, bar.close);
-            if (bar.high > topPriceOfBody) p.drawLine(x, px(yOf(bar.high)), x, top);
-            if (rising)
-                p.drawRect(QRect(QPoint(left, top), QPoint(left + w - 2, top + h - 1)));
-            else
-                p.fillRect(QRect(QPoint(left, top), QPoint(left + w - 1, top + h - 1)), fallBrush);
-            if (bar.low < bottomPriceOfBody) p.drawLine(x, top + h - 1 + 1, x, px(yOf(bar.low) - 1));
-        } else {
-            const double yo = yOf(bar.open);
-            if (bar.high > bar.open) p.drawLine(x, px(yOf(bar.high)), x, px(yo));
-            if (bar.open > bar.low) p.drawLine(x, px(yOf(bar.low)), x, px(yo));
-            p.drawLine(x - w / 2, px(yo), x + w / 2, px(yo));
-        }
+            if (w == 1) {
+                candles.vLine(c, x, px(yOf(bar.high)), px(yOf(bar.low)));
+            } else if (bar.open != bar.close) {
+                const int left = x - w / 2;
+                const double yo = yOf(bar.open);
+                const double yc = yOf(bar.close);
+                const int top = px(qMin(yo, yc));
+                const int h = qMax(1, px(std::fabs(yo - yc)));
+                if (bar.high > qMax(bar.open, bar.close)) candles.vLine(c, x, px(yOf(bar.high)), top);
+                // A rising body is hollow, a falling one filled.
+                if (rising)
+                    candles.outline(c, QRect(QPoint(left, top), QPoint(left + w - 2, top + h - 1)));
+                else
+                    candles.add(fallFill, QRect(QPoint(left, top), QPoint(left + w - 1, top + h - 1)));
+                if (bar.low < qMin(bar.open, bar.close)) candles.vLine(c, x, top + h, px(yOf(bar.low) - 1));
+            } else {
+                const double yo = yOf(bar.open);
+                if (bar.high > bar.open) candles.vLine(c, x, px(yOf(bar.high)), px(yo));
+                if (bar.open > bar.low) candles.vLine(c, x, px(yOf(bar.low)), px(yo));
+                candles.hLine(c, x - w / 2, x + w / 2, px(yo));
+            }
 
-        if (bar.isMax) maxMarker = makeMarker(x, bar.high, false);
-        if (bar.isMin) minMarker = makeMarker(x, bar.low, true);
+            if (hasScale && t == maxTime) maxMarker = makeMarker(x, bar.high, false);
+            if (hasScale && t == minTime) minMarker = makeMarker(x, bar.low, true);
+        });
     }
 
     p.setPen(textPen);
@@ -302,7 +318,7 @@ void KLinePanal::drawCross(QPainter& p)
     p.setFont(font);
     p.setPen(crossPen);
     p.setBrush(labelBrush);
-    const int W = width();
+    const int right = width() - kAxisWidth;
     const int H = height();
     if (iscross) p.drawLine(arge.curX, 0, arge.curX, H);
 
@@ -313,17 +329,16 @@ void KLinePanal::drawCross(QPainter& p)
         const auto bar = klineData.constFind(arge.curTime);
         if (bar != klineData.cend() && isValid(bar->close)) {
             y = yOf(bar->close);
-            if (iscross) p.drawLine(0, px(y), W - 60, px(y));
-            const int top = px(y - 9);
-            labelRect = QRect(QPoint(W - 60, top), QPoint(W - 2, top + 17));
+            if (iscross) p.drawLine(0, px(y), right, px(y));
+            labelRect = QRect(right, px(y - kLabelAbove), kAxisWidth - 1, kLabelHeight);
             label = true;
         }
     } else {
-        const int my = mapFromGlobal(QCursor::pos()).y();
+        const int my = mousePos.y();
         if (my > 0 && my < H) {
             y = my;
-            if (iscross) p.drawLine(0, my, W - 60, my);
-            labelRect = QRect(QPoint(W - 60, my - 9), QPoint(W - 2, my + 8));
+            if (iscross) p.drawLine(0, my, right, my);
+            labelRect = QRect(right, my - kLabelAbove, kAxisWidth - 1, kLabelHeight);
             label = true;
         }
     }
@@ -342,9 +357,21 @@ void KLinePanal::drawTooltip(QPainter& p)
     const auto bar = klineData.constFind(arge.curTime);
     if (bar == klineData.cend()) return;
     p.setFont(font);
-    const int bx = arge.curX < 116 ? width() - 176 : 0;
+    const int bx = arge.curX < kQuoteBoxWidth ? width() - kQuoteBoxRightOffset : 0;
     ChartPaint::drawQuoteTooltip(p, bar->tooltip, bx, tooltipBorderPen, tooltipBrush, textPen,
                                  redIsUp ? risePen : fallPen, redIsUp ? fallPen : risePen);
+}
+
+void KLinePanal::mouseMoveEvent(QMouseEvent* event)
+{
+    mousePos = event->pos();
+    QWidget::mouseMoveEvent(event); // the host follows the mouse too
+}
+
+void KLinePanal::leaveEvent(QEvent* event)
+{
+    mousePos = kNoMouse;
+    QWidget::leaveEvent(event);
 }
 
 void KLinePanal::mouseDoubleClickEvent(QMouseEvent* event)
@@ -361,7 +388,7 @@ void KLinePanal::mouseDoubleClickEvent(QMouseEvent* event)
     const int w = a.barWidth;
     const double yh = yOf(bar->high);
     const double yl = yOf(bar->low);
-    const QPoint m = mapFromGlobal(QCursor::pos());
+    const QPoint m = event->pos();
     bool hit;
     const bool flat = bar->open == bar->close && bar->close == bar->high && bar->high == bar->low;
     if (!flat) {
@@ -373,8 +400,8 @@ void KLinePanal::mouseDoubleClickEvent(QMouseEvent* event)
             hit = r.contains(m);
         }
     } else {
-        const int top = px(yh - 5);
-        hit = QRect(QPoint(x - w / 2, top), QPoint(x - w / 2 + w - 1, top + 9)).contains(m);
+        const int top = px(yh - kFlatBarHitHeight / 2);
+        hit = QRect(x - w / 2, top, w, kFlatBarHitHeight).contains(m);
     }
     if (hit) {
         event->accept();

@@ -3,18 +3,20 @@
 #include <KLineViewKit/KLineGrade.h>
 #include <KLineViewKit/Utility.h>
 
+#include "ChartLayout.h"
 #include "ChartMath.h"
 #include "ChartPaint.h"
 #include "IndicatorScale.h"
 
-#include <QCursor>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
 
 using ChartMath::isValid;
 using ChartMath::px;
+using namespace ChartLayout;
 
 StockKLineTargetPannal::StockKLineTargetPannal(QWidget* parent) : QWidget(parent)
 {
@@ -111,32 +113,33 @@ void StockKLineTargetPannal::paintEvent(QPaintEvent*)
 void StockKLineTargetPannal::drawGrid(QPainter& p)
 {
     p.setFont(font);
+    p.setPen(textPen);
     const int fh = QFontMetrics(font).height();
     const int W = width();
     const int H = height();
+    const int right = W - kAxisWidth;
+    ChartPaint::RectBatch lines(p);
     double v = minValue;
     double y = H - bottomMargin;
     bool lowest = true;
     while (y - fh / 2 >= 0) {
         QString t = Utility::getRMBDispaly(v, unitGrade, decimals);
-        int top = px(y - 9);
-        if (y - 9 + 18 > H) top = H - 18;
-        p.setPen(textPen);
-        p.drawText(QRect(QPoint(W - 60, top), QPoint(W - 1, top + 17)), Qt::AlignCenter, t);
+        int top = px(y - kLabelAbove);
+        if (y - kLabelAbove + kLabelHeight > H) top = H - kLabelHeight;
+        p.drawText(QRect(right, top, kAxisWidth, kLabelHeight), Qt::AlignCenter, t);
         if (lowest && unitGrade != 0) t = Utility::unitName(unitGrade);
         lowest = false;
         int lineLeft = 0;
         if (leftMarginEnable) {
-            p.drawText(QRect(0, top, 60, 18), Qt::AlignCenter, t);
-            lineLeft = 60;
+            p.drawText(QRect(0, top, kAxisWidth, kLabelHeight), Qt::AlignCenter, t);
+            lineLeft = kAxisWidth;
         }
-        p.setPen(gridPen);
-        p.drawLine(lineLeft, px(y), W - 60, px(y));
-        y -= 27;
+        lines.hLine(gridPen.color(), lineLeft, right, px(y));
+        y -= kRowPitch;
         if (y < 0) break;
-        v += 27 * unitValue;
+        v += kRowPitch * unitValue;
     }
-    ChartPaint::drawVerticalGrid(p, arge.gridX, gridPen, H);
+    ChartPaint::drawVerticalGrid(lines, arge.gridX, gridPen.color(), H);
 }
 
 void StockKLineTargetPannal::drawTarget(QPainter& p)
@@ -155,16 +158,14 @@ void StockKLineTargetPannal::drawRect(QPainter& p, const MapTargetData& series)
 {
     const int w = KLineGrade::attr(arge.grade).barWidth;
     const int H = height();
-    const auto& values = series.getlistData();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto xi = arge.timeX.find(it.key());
-        if (xi == arge.timeX.end() || !isValid(it.value().value)) continue;
-        const int x = xi->second;
-        const double y = yOf(it.value().value);
+    ChartPaint::RectBatch bars(p);
+    ChartPaint::forEachPlaced(series.getlistData(), arge.timeX, [&](int x, const QDateTime&, const TargetData& d) {
+        if (!isValid(d.value)) return;
+        const double y = yOf(d.value);
         const int top = px(std::fabs(y));
         const QRect r(QPoint(x - w / 2, top), QPoint(x - w / 2 + w - 1, top + px(std::fabs(H - y)) - 1));
-        p.fillRect(r, it.value().colorType != 0 ? fallBrush : riseBrush);
-    }
+        bars.add(d.colorType != 0 ? fallBrush.color() : riseBrush.color(), r);
+    });
 }
 
 void StockKLineTargetPannal::drawPath(QPainter& p, const MapTargetData& series)
@@ -174,8 +175,8 @@ void StockKLineTargetPannal::drawPath(QPainter& p, const MapTargetData& series)
 
 void StockKLineTargetPannal::drawLine(QPainter& p, const MapTargetData& series)
 {
-    ChartPaint::drawZeroBars(p, series, arge.timeX, [this](double v) { return yOf(v); }, risePen, fallPen, zeroPen,
-                             width() - 60);
+    ChartPaint::drawZeroBars(p, series, arge.timeX, [this](double v) { return yOf(v); }, risePen.color(),
+                             fallPen.color(), zeroPen, width() - kAxisWidth);
 }
 
 void StockKLineTargetPannal::drawCross(QPainter& p)
@@ -184,18 +185,31 @@ void StockKLineTargetPannal::drawCross(QPainter& p)
     p.setFont(font);
     p.setPen(crossPen);
     p.setBrush(labelBrush);
-    const int W = width();
+    const int right = width() - kAxisWidth;
     const int H = height();
     if (iscross) p.drawLine(arge.curX, 0, arge.curX, H);
     if (!arge.keyStep) {
-        const int y = mapFromGlobal(QCursor::pos()).y();
+        const int y = mousePos.y();
         if (y > 0 && y < H) {
-            if (iscross) p.drawLine(0, y, W - 60, y);
-            ChartPaint::drawValueLabel(p, QRect(QPoint(W - 60, y - 9), QPoint(W - 2, y + 8)), labelPen, labelBrush,
-                                       textPen, Utility::getRMBDispaly(topValue - y * unitValue, unitGrade, decimals));
+            if (iscross) p.drawLine(0, y, right, y);
+            ChartPaint::drawValueLabel(p, QRect(right, y - kLabelAbove, kAxisWidth - 1, kLabelHeight), labelPen,
+                                       labelBrush, textPen,
+                                       Utility::getRMBDispaly(topValue - y * unitValue, unitGrade, decimals));
         }
     }
     emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, arge.curTime, [this](double v) {
         return Utility::getRMBDispaly(v, unitGrade, decimals);
     }));
+}
+
+void StockKLineTargetPannal::mouseMoveEvent(QMouseEvent* event)
+{
+    mousePos = event->pos();
+    QWidget::mouseMoveEvent(event); // the host follows the mouse too
+}
+
+void StockKLineTargetPannal::leaveEvent(QEvent* event)
+{
+    mousePos = kNoMouse;
+    QWidget::leaveEvent(event);
 }

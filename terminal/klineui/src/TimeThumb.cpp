@@ -4,6 +4,7 @@
 #include <KLineViewKit/StockTimeMap.h>
 #include <KLineViewKit/TimeThumbThread.h>
 
+#include "ChartLayout.h"
 #include "ChartPaint.h"
 
 #include <QCursor>
@@ -15,7 +16,7 @@ TimeThumb::TimeThumb(QWidget* parent) : QWidget(parent)
 {
     setCursor(Qt::BlankCursor);
     setMouseTracking(true);
-    setFixedHeight(14);
+    setFixedHeight(ChartLayout::kStripHeight);
     drawer = new TimeThumbThread(this);
     connect(drawer, &TimeThumbThread::update, this, &TimeThumb::getUpdate);
     connect(drawer, &TimeThumbThread::senDynamicTime, this, &TimeThumb::getDynamicTime);
@@ -131,11 +132,14 @@ void TimeThumb::setShowFill(bool show)
     triggerDrawing();
 }
 
-void TimeThumb::processMoveBegin(QMouseEvent*)
+void TimeThumb::processMoveBegin(QMouseEvent* event)
 {
     isDrag = true;
     drawer->setEndTime();
-    recordCursor();
+    // The host's press, wherever it happened, in the strip's coordinates.
+    const QPoint p = event ? mapFromGlobal(event->globalPos()) : cursorInStrip();
+    pressX = p.x();
+    pressY = p.y();
 }
 
 void TimeThumb::processMove()
@@ -172,7 +176,7 @@ void TimeThumb::paintEvent(QPaintEvent*)
 QPoint TimeThumb::confine(QPoint p) const
 {
     if (p.x() < 0) p.setX(0);
-    else if (p.x() >= width() - 60) p.setX(width() - 61);
+    else if (p.x() >= width() - ChartLayout::kAxisWidth) p.setX(width() - ChartLayout::kAxisWidth - 1);
     if (p.y() < 0) p.setY(0);
     else if (p.y() >= height()) p.setY(height() - 1);
     return p;

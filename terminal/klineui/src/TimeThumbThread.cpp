@@ -3,6 +3,7 @@
 #include <KLineViewKit/KLineGrade.h>
 #include <KLineViewKit/StockTimeMap.h>
 
+#include "ChartLayout.h"
 #include "ChartPaint.h"
 
 #include <QFontMetrics>
@@ -20,17 +21,18 @@ constexpr int kTickSpacing = 98;
 
 } // namespace
 
-TimeThumbThread::TimeThumbThread(QObject* parent) : QObject(parent)
+TimeThumbThread::TimeThumbThread(QObject* parent) : QObject(parent), timeMap(std::make_unique<StockTimeMap>(nullptr))
 {
-    timeMap = new StockTimeMap(nullptr);
     initialize();
     grade = 13;
     loadPen();
 }
 
-TimeThumbThread::~TimeThumbThread()
+TimeThumbThread::~TimeThumbThread() = default;
+
+int TimeThumbThread::stripW() const
 {
-    delete timeMap;
+    return width - ChartLayout::kAxisWidth;
 }
 
 void TimeThumbThread::initialize()
@@ -43,10 +45,10 @@ void TimeThumbThread::loadPen()
     font.setFixedPitch(true);
     font.setPixelSize(12);
     textPen = ChartPaint::textPen();
-    linePen = QPen(QColor(19, 22, 24), 1);
-    cursorPen = QPen(Qt::white, 1);
-    cursorBrush = QBrush(Qt::red, Qt::SolidPattern);
-    boxBrush = QBrush(QColor(84, 96, 107), Qt::SolidPattern);
+    linePen = QPen(ChartPaint::separatorColor(), 1);
+    cursorPen = QPen(ChartPaint::stripCursorPenColor(), 1);
+    cursorBrush = QBrush(ChartPaint::stripCursorFillColor(), Qt::SolidPattern);
+    boxBrush = QBrush(ChartPaint::timeBoxColor(), Qt::SolidPattern);
 }
 
 void TimeThumbThread::drawing(const DrawingStuct& r)

@@ -1,13 +1,14 @@
 #include <KLineViewKit/TimerPannal.h>
 
+#include "ChartLayout.h"
 #include "ChartMath.h"
 #include "ChartPaint.h"
 
 #include <SharedGlobals/LTranslater.h>
 
-#include <QCursor>
 #include <QFontMetrics>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,6 +16,16 @@
 
 using ChartMath::isValid;
 using ChartMath::px;
+using namespace ChartLayout;
+
+namespace {
+
+// The last-price boxes are a little narrower than the axis columns.
+constexpr int kMarkBoxWidth = 55;
+// The position box's top, above the panel's bottom: seven figure rows and a margin.
+constexpr int kPositionBoxTop = 130;
+
+} // namespace
 
 TimerPannal::TimerPannal(QWidget* parent) : QWidget(parent)
 {
@@ -26,22 +37,22 @@ TimerPannal::~TimerPannal() = default;
 
 void TimerPannal::loadPen()
 {
-    watermarkPen = QPen(QColor(160, 160, 160, 100), 1);
+    watermarkPen = QPen(ChartPaint::watermarkColor(), 1);
     watermarkFont.setFixedPitch(true);
     watermarkFont.setPixelSize(12);
-    costPen = QPen(QColor(250, 157, 0, 101), 1);
+    costPen = QPen(ChartPaint::costLineColor(), 1);
     costPen.setDashPattern({2, 2});
     downPen = QPen(ChartPaint::fallColor(true), 1);
     upPen = QPen(ChartPaint::riseColor(true), 1);
     gridPen = ChartPaint::gridPen();
     borderPen = ChartPaint::tooltipBorderPen();
     crossPen = ChartPaint::crossPen();
-    markPen = QPen(Qt::black, 1);
+    markPen = QPen(ChartPaint::lastPriceMarkColor(), 1);
     markPen.setDashPattern({2, 2});
     boxPen = ChartPaint::labelPen();
     boxBrush = ChartPaint::labelBrush();
     tooltipBrush = ChartPaint::tooltipBrush();
-    positionBrush = QBrush(QColor(54, 62, 68, 100), Qt::SolidPattern);
+    positionBrush = QBrush(ChartPaint::positionBoxColor(), Qt::SolidPattern);
     smallFont.setFixedPitch(true);
     smallFont.setPixelSize(11);
     textPen = ChartPaint::textPen();
@@ -128,11 +139,11 @@ void TimerPannal::findMaxOrMin()
     midPrice = (max + min) * 0.5;
     pricePerPixel = (max - min) / ChartMath::safeDivisor(H - 28);
     topPrice = pricePerPixel * H * 0.5 + midPrice;
-    // Neighbouring grid lines (27 px apart) differ by at least one unit of the last decimal;
-    // this also gives a flat series a usable scale.
+    // Neighbouring grid lines differ by at least one unit of the last decimal; this also gives
+    // a flat series a usable scale.
     const double unit = 1.0 / std::pow(10.0, decimals);
-    if (!(unit <= pricePerPixel * 27)) {
-        pricePerPixel = unit / 27;
+    if (!(unit <= pricePerPixel * kRowPitch)) {
+        pricePerPixel = unit / kRowPitch;
         topPrice = H * 0.5 * pricePerPixel + midPrice;
     }
 }
@@ -205,9 +216,16 @@ void TimerPannal::drawGrid(QPainter& p)
     const int W = width();
     const int H = height();
     const int sfh = smallFontHeight;
-    p.setPen(gridPen);
-    for (int x : arg.gridX) p.drawLine(x, 0, x, H);
-    p.drawLine(W - 60, 0, W - 60, H);
+    const int right = W - kAxisWidth;
+    const QColor grid = gridPen.color();
+    {
+        // The columns go under the labels (the first may cross the left one).
+        ChartPaint::RectBatch columns(p);
+        ChartPaint::drawVerticalGrid(columns, arg.gridX, grid, H);
+        columns.vLine(grid, right, 0, H);
+    }
+    // The rows stay between the label columns, so they can wait for one batch.
+    ChartPaint::RectBatch lines(p);
     p.setFont(smallFont);
 
     const auto pricePen = [&](double pct) -> const QPen& {
@@ -222,18 +240,17 @@ void TimerPannal::drawGrid(QPainter& p)
         if (std::fabs(pct * 10000) < 1.0) pct = 0;
         const int y0 = px(y - sfh * 0.5);
         p.setPen(pricePen(pct));
-        p.drawText(QRect(QPoint(0, y0), QPoint(49, y0 + sfh - 1)), Qt::AlignRight | Qt::AlignVCenter,
+        p.drawText(QRect(0, y0, kAxisTextWidth, sfh), Qt::AlignRight | Qt::AlignVCenter,
                    QString::number(midPrice, 'f', decimals));
-        p.drawText(QRect(QPoint(W - 50, y0), QPoint(W - 1, y0 + sfh - 1)), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(W - kAxisTextWidth, y0, kAxisTextWidth, sfh), Qt::AlignLeft | Qt::AlignVCenter,
                    doubleToPercentage(pct, centerPrice, 2));
-        p.setPen(gridPen);
-        p.drawLine(60, px(y), W - 60, px(y));
+        lines.hLine(grid, kAxisWidth, right, px(y));
     }
 
     for (int k = 1;; ++k) {
-        const int yU = px(H * 0.5 - 27 * k);
+        const int yU = px(H * 0.5 - kRowPitch * k);
         if (yU <= 0) break;
-        const int yL = px(H * 0.5 + 27 * k);
+        const int yL = px(H * 0.5 + kRowPitch * k);
         for (int pass = 0; pass < 2; ++pass) {
             const bool upper = pass == 0;
             const int y = upper ? yU : yL;
@@ -258,12 +275,10 @@ void TimerPannal::drawGrid(QPainter& p)
                 }
             }
             p.setPen(pen);
-            p.drawText(QRect(QPoint(0, top), QPoint(49, top + sfh - 1)), priceFlags,
-                       QString::number(price, 'f', decimals));
-            p.drawText(QRect(QPoint(W - 50, top), QPoint(W - 1, top + sfh - 1)), pctFlags,
+            p.drawText(QRect(0, top, kAxisTextWidth, sfh), priceFlags, QString::number(price, 'f', decimals));
+            p.drawText(QRect(W - kAxisTextWidth, top, kAxisTextWidth, sfh), pctFlags,
                        doubleToPercentage(pct, centerPrice, 2));
-            p.setPen(gridPen);
-            p.drawLine(60, y, W - 60, y);
+            lines.hLine(grid, kAxisWidth, right, y);
         }
     }
 }
@@ -276,52 +291,43 @@ void TimerPannal::drawTimer(QPainter& p)
         const TimerDataKey& key = it.key();
         const QMap<QDateTime, TimerData>& points = it.value();
         if (points.isEmpty()) continue;
-        QPainterPath line;
-        QPainterPath area;
-        bool started = false;
-        if (!arg.gridX.empty() && isValid(points.first().price)) {
-            const QPointF start(arg.gridX.front(), yOf(points.first().price));
-            line.moveTo(start);
-            area.moveTo(start);
-            started = true;
-        }
+        // The line starts on the first grid line at the first price, then runs through every
+        // placed point.
+        QVector<QPointF> line;
+        line.reserve(points.size() + 1);
+        if (!arg.gridX.empty() && isValid(points.first().price))
+            line.append(QPointF(arg.gridX.front(), yOf(points.first().price)));
         bool drawn = false;
         double lastX = 0;
         double lastY = 0;
-        for (auto pt = points.cbegin(); pt != points.cend(); ++pt) {
-            const auto xi = arg.timeX.find(pt.key());
-            if (xi == arg.timeX.end() || !isValid(pt->price)) continue;
-            const QPointF q(xi->second, yOf(pt->price));
-            if (!started) {
-                line.moveTo(q);
-                area.moveTo(q);
-                started = true;
-            } else {
-                line.lineTo(q);
-                area.lineTo(q);
-            }
+        ChartPaint::forEachPlaced(points, arg.timeX, [&](int x, const QDateTime&, const TimerData& pt) {
+            if (!isValid(pt.price)) return;
+            lastX = x;
+            lastY = yOf(pt.price);
+            ChartPaint::extendLine(line, QPointF(lastX, lastY));
             drawn = true;
-            lastX = q.x();
-            lastY = q.y();
-        }
+        });
         const TimerData& lastPoint = points.last();
         if (!drawn) lastY = isValid(lastPoint.price) ? yOf(lastPoint.price) : H * 0.5;
 
-        if (key.isMain && points.size() >= 2 && !area.isEmpty()) {
+        if (key.isMain && points.size() >= 2 && line.size() > 1) {
             const double firstX = arg.gridX.empty() ? 0 : arg.gridX.front();
+            QPainterPath area;
+            area.moveTo(line.front());
+            for (int i = 1; i < line.size(); ++i) area.lineTo(line.at(i));
             area.lineTo(lastX, H);
             area.lineTo(firstX, H);
             area.closeSubpath();
             QLinearGradient g(0, 0, 0, H * 1.1);
-            g.setColorAt(0, QColor(27, 45, 71, 254));
-            g.setColorAt(1, QColor(29, 41, 54, 0));
+            g.setColorAt(0, ChartPaint::areaTopColor());
+            g.setColorAt(1, ChartPaint::areaBottomColor());
             fillBrush = QBrush(g);
             p.fillPath(area, fillBrush);
         }
 
         p.setPen(QPen(key.color, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(line);
+        ChartPaint::strokeLine(p, line);
 
         if (drawn) {
             p.save();
@@ -336,11 +342,11 @@ void TimerPannal::drawTimer(QPainter& p)
             const int y = px(lastY);
             markPen.setColor(key.color);
             p.setPen(markPen);
-            p.drawLine(60, y, W - 60, y);
+            p.drawLine(kAxisWidth, y, W - kAxisWidth, y);
             p.setPen(QPen(key.color, 1));
             p.setBrush(boxBrush);
-            const QRect left(QPoint(0, y - 9), QPoint(54, y + 8));
-            const QRect right(QPoint(W - 57, y - 9), QPoint(W - 2, y + 8));
+            const QRect left = labelBox(0, y, kMarkBoxWidth);
+            const QRect right = labelBox(W - kMarkBoxWidth - 2, y, kMarkBoxWidth + 1);
             const bool finiteRate = lastPoint.rate + 1 != lastPoint.rate && isValid(lastPoint.rate);
             p.drawRect(left);
             if (finiteRate) p.drawRect(right);
@@ -356,8 +362,8 @@ void TimerPannal::drawPriceBoxes(QPainter& p, double y, double price)
 {
     const int W = width();
     const int yi = px(y);
-    const QRect left(QPoint(0, yi - 9), QPoint(58, yi + 8));
-    const QRect right(QPoint(W - 60, yi - 9), QPoint(W - 2, yi + 8));
+    const QRect left = labelBox(0, yi, kAxisWidth - 1);
+    const QRect right = labelBox(W - kAxisWidth, yi, kAxisWidth - 1);
     p.setPen(boxPen);
     p.setBrush(boxBrush);
     p.drawRect(left);
@@ -392,10 +398,10 @@ void TimerPannal::drawCross(QPainter& p)
             if (pt == it.value().cend() || !isValid(pt->price)) continue;
             drawDot(it.key(), yOf(pt->price));
         }
-        const int y = mapFromGlobal(QCursor::pos()).y();
+        const int y = mousePos.y();
         if (y > 0 && y < H) {
             p.setPen(crossPen);
-            p.drawLine(60, y, W - 60, y);
+            p.drawLine(kAxisWidth, y, W - kAxisWidth, y);
             const double price = topPrice - y * pricePerPixel;
             if (price >= 0) drawPriceBoxes(p, y, price);
         }
@@ -406,7 +412,7 @@ void TimerPannal::drawCross(QPainter& p)
             const double y = yOf(pt->price);
             if (it.key().isMain) {
                 p.setPen(crossPen);
-                p.drawLine(60, px(y), W - 60, px(y));
+                p.drawLine(kAxisWidth, px(y), W - kAxisWidth, px(y));
                 drawPriceBoxes(p, y, topPrice - px(y) * pricePerPixel);
             }
             drawDot(it.key(), y);
@@ -424,7 +430,7 @@ void TimerPannal::drawTooltip(QPainter& p)
         if (!it.key().isMain) continue;
         const auto pt = it.value().constFind(arg.curTime);
         if (pt == it.value().cend()) continue;
-        const int bx = arg.curX < 176 ? width() - 176 : 60;
+        const int bx = arg.curX < kQuoteBoxRightOffset ? width() - kQuoteBoxRightOffset : kAxisWidth;
         ChartPaint::drawQuoteTooltip(p, pt->tooltip, bx, borderPen, tooltipBrush, textPen, redPen, greenPen);
     }
 }
@@ -439,9 +445,9 @@ void TimerPannal::drawSelfPrice(QPainter& p)
         const int y = px(yOf(costPrice));
         p.setPen(costPen);
         p.setBrush(boxBrush);
-        p.drawLine(60, y, W - 60, y);
-        const QRect left(QPoint(0, y - 9), QPoint(58, y + 8));
-        const QRect right(QPoint(W - 60, y - 9), QPoint(W - 2, y + 8));
+        p.drawLine(kAxisWidth, y, W - kAxisWidth, y);
+        const QRect left = labelBox(0, y, kAxisWidth - 1);
+        const QRect right = labelBox(W - kAxisWidth, y, kAxisWidth - 1);
         p.drawRect(left);
         p.drawRect(right);
         p.setPen(textPen);
@@ -452,7 +458,10 @@ void TimerPannal::drawSelfPrice(QPainter& p)
     if (quantity <= 0) return;
     p.setPen(borderPen);
     p.setBrush(positionBrush);
-    p.drawRect(QRect(QPoint(W - 176, H - 130), QPoint(W - 61, H - 3)));
+    // The position box: left of the axis column, above the bottom, one row per figure.
+    const int boxLeft = W - kQuoteBoxRightOffset;
+    const int boxTop = H - kPositionBoxTop;
+    p.drawRect(QRect(QPoint(boxLeft, boxTop), QPoint(W - kAxisWidth - 1, H - 3)));
     const double cost = quantity * costPrice;
     double last = 0;
     double value = 0;
@@ -484,10 +493,23 @@ void TimerPannal::drawSelfPrice(QPainter& p)
         {398, doubleToPercentage(ratio, centerPrice, decimals), &profitPen},
     };
     for (int k = 0; k < 7; ++k) {
-        const QRect r(QPoint(W - 174, H - 130 + 18 * k), QPoint(W - 61, H - 113 + 18 * k));
+        const QRect r(QPoint(boxLeft + 2, boxTop + kQuoteRowHeight * k),
+                      QPoint(W - kAxisWidth - 1, boxTop + kQuoteRowHeight * (k + 1) - 1));
         p.setPen(textPen);
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, LTranslater::getTranstext(rows[k].text) + QStringLiteral(":"));
         p.setPen(*rows[k].pen);
         p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, rows[k].value);
     }
+}
+
+void TimerPannal::mouseMoveEvent(QMouseEvent* event)
+{
+    mousePos = event->pos();
+    QWidget::mouseMoveEvent(event); // the host follows the mouse too
+}
+
+void TimerPannal::leaveEvent(QEvent* event)
+{
+    mousePos = kNoMouse;
+    QWidget::leaveEvent(event);
 }

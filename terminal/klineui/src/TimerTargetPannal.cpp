@@ -2,18 +2,20 @@
 
 #include <KLineViewKit/Utility.h>
 
+#include "ChartLayout.h"
 #include "ChartMath.h"
 #include "ChartPaint.h"
 #include "IndicatorScale.h"
 
-#include <QCursor>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
 
 using ChartMath::isValid;
 using ChartMath::px;
+using namespace ChartLayout;
 
 TimerTargetPannal::TimerTargetPannal(QWidget* parent) : QWidget(parent)
 {
@@ -25,7 +27,7 @@ TimerTargetPannal::~TimerTargetPannal() = default;
 
 void TimerTargetPannal::loadPen()
 {
-    neutralPen = QPen(QColor(QStringLiteral("#495363")), 1);
+    neutralPen = QPen(ChartPaint::neutralStickColor(), 1);
     zeroPen = ChartPaint::zeroPen();
     greenPen = QPen(ChartPaint::codedGreen(), 1);
     redPen = QPen(ChartPaint::codedRed(), 1);
@@ -35,7 +37,7 @@ void TimerTargetPannal::loadPen()
     labelBrush = ChartPaint::labelBrush();
     font.setFixedPitch(true);
     font.setPixelSize(11);
-    textPen = QPen(QColor(QStringLiteral("#919aa3")), 1);
+    textPen = QPen(ChartPaint::subAxisTextColor(), 1);
 }
 
 void TimerTargetPannal::getThreadDrawCompalteArge(const TimerThumbArg& a)
@@ -139,31 +141,33 @@ void TimerTargetPannal::drawGrid(QPainter& p)
     const int W = width();
     const int H = height();
     const bool withMain = hasMain();
+    const int right = W - kAxisWidth;
+    ChartPaint::RectBatch lines(p);
     double vs = subMin;
     double vm = mainMin;
     double y = H - subBottomMargin;
     bool lowest = true;
+    p.setPen(textPen);
     while (y - fh / 2 >= 0) {
-        QString left = Utility::getRMBDispaly(vs, subGrade, decimals);
-        QString right = withMain ? Utility::getRMBDispaly(vm, mainGrade, decimals) : left;
+        QString leftText = Utility::getRMBDispaly(vs, subGrade, decimals);
+        QString rightText = withMain ? Utility::getRMBDispaly(vm, mainGrade, decimals) : leftText;
         if (lowest) {
-            left = Utility::unitName(subGrade);
-            right = withMain ? Utility::unitName(mainGrade) : left;
+            leftText = Utility::unitName(subGrade);
+            rightText = withMain ? Utility::unitName(mainGrade) : leftText;
             lowest = false;
         }
-        p.setPen(gridPen);
-        p.drawLine(60, px(y), W - 60, px(y));
-        int top = px(y - 9);
-        if (y - 9 + 18 > H) top = H - 18;
-        p.setPen(textPen);
-        p.drawText(QRect(QPoint(W - 50, top), QPoint(W - 1, top + 17)), Qt::AlignLeft | Qt::AlignVCenter, right);
-        p.drawText(QRect(QPoint(0, top), QPoint(49, top + 17)), Qt::AlignRight | Qt::AlignVCenter, left);
-        y -= 27;
+        lines.hLine(gridPen.color(), kAxisWidth, right, px(y));
+        int top = px(y - kLabelAbove);
+        if (y - kLabelAbove + kLabelHeight > H) top = H - kLabelHeight;
+        p.drawText(QRect(W - kAxisTextWidth, top, kAxisTextWidth, kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   rightText);
+        p.drawText(QRect(0, top, kAxisTextWidth, kLabelHeight), Qt::AlignRight | Qt::AlignVCenter, leftText);
+        y -= kRowPitch;
         if (y < 0) break;
-        vs += 27 * subUnit;
-        vm += 27 * mainUnit;
+        vs += kRowPitch * subUnit;
+        vm += kRowPitch * mainUnit;
     }
-    ChartPaint::drawVerticalGrid(p, arg.gridX, gridPen, H);
+    ChartPaint::drawVerticalGrid(lines, arg.gridX, gridPen.color(), H);
 }
 
 void TimerTargetPannal::drawTarget(QPainter& p)
@@ -185,16 +189,14 @@ void TimerTargetPannal::drawTarget(QPainter& p)
 void TimerTargetPannal::drawRect(QPainter& p, const MapTargetData& series)
 {
     const int H = height();
-    const auto& values = series.getlistData();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto xi = arg.timeX.find(it.key());
-        if (xi == arg.timeX.end() || !isValid(it.value().value)) continue;
-        const int y = px(std::round(subY(it.value().value)));
-        if (y == H) continue;
-        const int c = it.value().colorType;
-        p.setPen(c == 1 ? redPen : c == 2 ? greenPen : neutralPen);
-        p.drawLine(xi->second, y, xi->second, H);
-    }
+    ChartPaint::RectBatch sticks(p);
+    ChartPaint::forEachPlaced(series.getlistData(), arg.timeX, [&](int x, const QDateTime&, const TargetData& d) {
+        if (!isValid(d.value)) return;
+        const int y = px(std::round(subY(d.value)));
+        if (y == H) return;
+        const int c = d.colorType;
+        sticks.vLine(c == 1 ? redPen.color() : c == 2 ? greenPen.color() : neutralPen.color(), x, y, H);
+    });
 }
 
 void TimerTargetPannal::drawPath(QPainter& p, const MapTargetData& series)
@@ -209,8 +211,8 @@ void TimerTargetPannal::drawPathMain(QPainter& p, const MapTargetData& series)
 
 void TimerTargetPannal::drawLine(QPainter& p, const MapTargetData& series)
 {
-    ChartPaint::drawZeroBars(p, series, arg.timeX, [this](double v) { return subY(v); }, redPen, greenPen, zeroPen,
-                             width() - 60);
+    ChartPaint::drawZeroBars(p, series, arg.timeX, [this](double v) { return subY(v); }, redPen.color(),
+                             greenPen.color(), zeroPen, width() - kAxisWidth);
 }
 
 void TimerTargetPannal::drawCross(QPainter& p)
@@ -223,17 +225,30 @@ void TimerTargetPannal::drawCross(QPainter& p)
     p.setBrush(labelBrush);
     p.drawLine(arg.curX, 0, arg.curX, H);
     if (arg.keyStep != 0) return;
-    const int y = mapFromGlobal(QCursor::pos()).y();
+    const int y = mousePos.y();
     if (y <= 0 || y >= H) return;
-    p.drawLine(60, y, W - 60, y);
-    const QRect right(QPoint(W - 60, y - 9), QPoint(W - 2, y + 8));
-    const QRect left(QPoint(1, y - 9), QPoint(59, y + 8));
+    p.drawLine(kAxisWidth, y, W - kAxisWidth, y);
+    const QRect right(W - kAxisWidth, y - kLabelAbove, kAxisWidth - 1, kLabelHeight);
+    const QRect left(1, y - kLabelAbove, kAxisWidth - 1, kLabelHeight);
     p.setPen(labelPen);
     p.drawRect(right);
     p.drawRect(left);
     const QString leftText = Utility::getRMBDispaly(subTop - y * subUnit, subGrade, decimals);
-    const QString rightText = hasMain() ? Utility::getRMBDispaly(mainTop - y * mainUnit, mainGrade, decimals) : leftText;
+    const QString rightText =
+        hasMain() ? Utility::getRMBDispaly(mainTop - y * mainUnit, mainGrade, decimals) : leftText;
     p.setPen(textPen);
     p.drawText(left, Qt::AlignCenter, leftText);
     p.drawText(right, Qt::AlignCenter, rightText);
+}
+
+void TimerTargetPannal::mouseMoveEvent(QMouseEvent* event)
+{
+    mousePos = event->pos();
+    QWidget::mouseMoveEvent(event); // the host follows the mouse too
+}
+
+void TimerTargetPannal::leaveEvent(QEvent* event)
+{
+    mousePos = kNoMouse;
+    QWidget::leaveEvent(event);
 }

@@ -1,5 +1,6 @@
 #include <KLineViewKit/TimerThumb.h>
 
+#include "ChartLayout.h"
 #include "ChartPaint.h"
 
 #include <QCursor>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+using namespace ChartLayout;
 
 namespace {
 
@@ -21,7 +24,7 @@ bool timeSort(const QDateTime& a, const QDateTime& b)
 
 TimerThumb::TimerThumb(QWidget* parent, bool compactView) : QWidget(parent), compact(compactView)
 {
-    setFixedHeight(14);
+    setFixedHeight(kStripHeight);
     setMouseTracking(true);
     loadPen();
 }
@@ -33,8 +36,8 @@ void TimerThumb::loadPen()
     font.setFixedPitch(true);
     font.setPixelSize(compact ? 11 : 12);
     textPen = ChartPaint::textPen();
-    whitePen = QPen(Qt::white, 1);
-    boxBrush = QBrush(QColor(84, 96, 107), Qt::SolidPattern);
+    whitePen = QPen(ChartPaint::stripTimeTextColor(), 1);
+    boxBrush = QBrush(ChartPaint::timeBoxColor(), Qt::SolidPattern);
     const QFontMetrics fm(font);
     dateWidth = fm.horizontalAdvance(QStringLiteral("77/777")) + 1;
     timeWidth = fm.horizontalAdvance(QStringLiteral("77:777")) + 1;
@@ -76,6 +79,8 @@ void TimerThumb::setKeyLeftOrRight(int step)
 
 void TimerThumb::mouseMove()
 {
+    // The host reports a move over its chart; where the mouse is, is read now, not at paint.
+    mouseX = mapFromGlobal(QCursor::pos()).x();
     keyStep = 0;
     pendingSteps = 0;
     update();
@@ -104,14 +109,14 @@ void TimerThumb::calculateTimePoint()
     const int n = static_cast<int>(allTime.size());
     if (n == 0) return;
     if (n == 1) {
-        timeX[allTime.front()] = 60;
+        timeX[allTime.front()] = kAxisWidth;
         return;
     }
-    const double step = (width() - 120) / static_cast<double>(n - 1);
+    const double step = (width() - 2 * kAxisWidth) / static_cast<double>(n - 1);
     bool skipNext = true;
     for (int i = 0; i < n; ++i) {
         const QDateTime& t = allTime[i];
-        const int x = static_cast<int>(i * step + 60.0);
+        const int x = static_cast<int>(i * step + kAxisWidth);
         timeX[t] = x;
         if (i == 0) {
             gridX.push_back(static_cast<int>(x - step));
@@ -172,8 +177,8 @@ void TimerThumb::calculateMouse()
 {
     if (allTime.empty()) return;
     if (keyStep == 0) {
-        const int mx = mapFromGlobal(QCursor::pos()).x();
-        if (mx < 60 || mx > width() - 60) {
+        const int mx = mouseX;
+        if (mx < kAxisWidth || mx > width() - kAxisWidth) {
             curX = -1;
             return;
         }
@@ -258,7 +263,7 @@ void TimerThumb::drawBottom(QPainter& p)
     p.setFont(font);
     const QString text = curTime.toString(dayCount < 2 ? timeFormat : QStringLiteral("MM/dd HH:mm"));
     const int boxWidth = QFontMetrics(font).horizontalAdvance(text) + 8;
-    const int left = curX + boxWidth > width() - 60 ? curX - boxWidth : curX;
+    const int left = curX + boxWidth > width() - kAxisWidth ? curX - boxWidth : curX;
     const QRect box(QPoint(left, 0), QPoint(left + boxWidth - 1, height() - 1));
     p.fillRect(box, boxBrush);
     p.setPen(whitePen);
@@ -268,6 +273,7 @@ void TimerThumb::drawBottom(QPainter& p)
 void TimerThumb::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
+    mouseX = event->pos().x();
     keyStep = 0;
     pendingSteps = 0;
     mouseOutside = false;
@@ -278,6 +284,7 @@ void TimerThumb::mouseMoveEvent(QMouseEvent* event)
 void TimerThumb::enterEvent(QEvent* event)
 {
     QWidget::enterEvent(event);
+    if (const auto* enter = dynamic_cast<QEnterEvent*>(event)) mouseX = enter->pos().x();
     mouseOutside = false;
     update();
     drawCommplate();

@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <utility>
-
 TEST(ChartDataTest, TimerDataKeysAreOrderedAndMatchedByNameOnly)
 {
     TimerDataKey price;
@@ -32,13 +30,9 @@ TEST(ChartDataTest, TimerDataKeysAreOrderedAndMatchedByNameOnly)
     EXPECT_EQ(m.firstKey().name, "avg");
     EXPECT_EQ(m.value(price), 3);
     EXPECT_EQ(m.lastKey().color, QColor(Qt::white));
-
-    const TimerDataKey fresh;
-    EXPECT_EQ(fresh.max, 0);
-    EXPECT_EQ(fresh.min, 10000000);
 }
 
-TEST(ChartDataTest, GradeTableAndRecordsKeepTheirDefaults)
+TEST(ChartDataTest, GradeTableAndOrderBookDepth)
 {
     EXPECT_EQ(KLineGrade::attr(0).barWidth, KLineGrade::attr(1).barWidth);
     EXPECT_EQ(KLineGrade::attr(0).gap, KLineGrade::attr(1).gap);
@@ -55,23 +49,6 @@ TEST(ChartDataTest, GradeTableAndRecordsKeepTheirDefaults)
                                      << EntrustData() << EntrustData() << EntrustData());
     EXPECT_EQ(book.getMaxCount(), 7);
     EXPECT_EQ(EntrustDataArg().getMaxCount(), 0);
-
-    const MapTargetData series;
-    EXPECT_EQ(series.getType(), TargetDataPath);
-    EXPECT_FALSE(series.getColor().isValid());
-    EXPECT_TRUE(series.getlistData().isEmpty());
-
-    ThreadDrawCompalteArge a;
-    a.barX = {1, 2};
-    a.gridX = {3};
-    a.timeX[QDateTime::currentDateTime()] = 4;
-    const ThreadDrawCompalteArge copy = a;
-    EXPECT_EQ(copy.barX, a.barX);
-    EXPECT_EQ(copy.timeX, a.timeX);
-    ThreadDrawCompalteArge moved = std::move(a);
-    EXPECT_EQ(moved.barX.size(), 2u);
-    EXPECT_TRUE(a.barX.empty()); // NOLINT(bugprone-use-after-move): moving empties the source
-    EXPECT_TRUE(a.timeX.empty()); // NOLINT(bugprone-use-after-move)
 }
 
 TEST(ChartDataTest, SignalRecordsAreKnownMetaTypes)

@@ -2,9 +2,11 @@
 
 #include <KLineViewKit/ChartData.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QString>
 #include <QWidget>
@@ -83,10 +85,25 @@ inline int countReddish(const QImage& img, const QRect& r)
     return n;
 }
 
-// Puts the global cursor on a point of the widget.
+// Puts the global cursor on a point of the widget: where a host reports a mouse over its own
+// chart, the strips read the cursor when called.
 inline void pointAt(QWidget& w, const QPoint& p)
 {
     QCursor::setPos(w.mapToGlobal(p));
+}
+
+// Moves the mouse over a point of the widget, as the widget sees it: a move event.
+inline void moveMouse(QWidget& w, const QPoint& p)
+{
+    QMouseEvent move(QEvent::MouseMove, p, w.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &move);
+}
+
+// The mouse leaves the widget.
+inline void mouseLeaves(QWidget& w)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&w, &leave);
 }
 
 inline QDateTime day(int i)

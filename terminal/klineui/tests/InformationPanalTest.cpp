@@ -37,7 +37,6 @@ protected:
         byTime[day(7)] = news(6, "b");
         byTime[day(50)] = news(1, "c");
         strip.setInformation(byTime);
-        pointAt(strip, QPoint(-50, -50));
     }
 
     int inkAround(const QImage& img, int x) const { return countInk(img, QRect(x - 8, 0, 16, img.height()), bg); }
@@ -69,7 +68,7 @@ TEST_F(InformationPanalTest, HoveringAMarkerEnlargesItAndOpensTheList)
     const QImage plain = render(strip);
     bg = plain.pixel(799, 0);
     const int x = 20 + 40 * 7;
-    pointAt(strip, QPoint(x, 3));
+    moveMouse(strip, QPoint(x, 3));
     const QImage hovered = render(strip);
     EXPECT_GT(inkAround(hovered, x), inkAround(plain, x)); // drawn half as large again
 
@@ -91,7 +90,7 @@ TEST_F(InformationPanalTest, HoveringAMarkerEnlargesItAndOpensTheList)
     // Clicking the second row reports it with the whole list and closes the tooltip.
     QSignalSpy chosen(&strip, &InformationPanal::sendInformation);
     const QPoint row(60, 10 + rowHeight + rowHeight / 2);
-    pointAt(*tip, row);
+    moveMouse(*tip, row);
     QMouseEvent press(QEvent::MouseButtonPress, row, tip->mapToGlobal(row), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(tip, &press);
@@ -101,18 +100,20 @@ TEST_F(InformationPanalTest, HoveringAMarkerEnlargesItAndOpensTheList)
     EXPECT_FALSE(tip->isVisible());
 
     // A click on the arrow reports nothing and still closes.
-    pointAt(strip, QPoint(x, 3));
+    moveMouse(strip, QPoint(x, 3));
     render(strip);
     ASSERT_TRUE(tip->isVisible());
-    pointAt(*tip, QPoint(27, 3));
-    QApplication::sendEvent(tip, &press);
+    const QPoint arrow(27, 3);
+    QMouseEvent pressArrow(QEvent::MouseButtonPress, arrow, tip->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+    QApplication::sendEvent(tip, &pressArrow);
     EXPECT_EQ(chosen.count(), 1);
     EXPECT_FALSE(tip->isVisible());
 
     // Moving away hides the tooltip at the next repaint of the strip.
-    pointAt(strip, QPoint(x, 3));
+    moveMouse(strip, QPoint(x, 3));
     render(strip);
-    pointAt(strip, QPoint(600, 3));
+    moveMouse(strip, QPoint(600, 3));
     render(strip);
     EXPECT_FALSE(tip->isVisible());
 }
@@ -123,7 +124,7 @@ TEST_F(InformationPanalTest, OnlyTheEarlierOfOverlappingMarkersOpens)
     w.timeX[day(2)] = 100;
     w.timeX[day(7)] = 102;
     strip.getThreadDrawCompalteArge(w);
-    pointAt(strip, QPoint(101, 3));
+    moveMouse(strip, QPoint(101, 3));
     render(strip);
     ASSERT_TRUE(strip.getTooltip()->isVisible());
     EXPECT_EQ(strip.getTooltip()->getItems().size(), 3);

@@ -153,7 +153,7 @@ TEST_F(KLinePanalTest, CrossAndTooltipFollowTheBarUnderTheCursor)
 
     feed(averages());
     panel.setCross(true);
-    pointAt(panel, QPoint(300, 100));
+    moveMouse(panel, QPoint(300, 100));
     const QImage img = render(panel);
     savePng(img, "candles_cross");
 
@@ -198,7 +198,7 @@ TEST_F(KLinePanalTest, KeyboardMarkerPutsTheLabelAtTheClose)
     panel.getThreadDrawCompalteArge(w);
     panel.setKLineData(bars);
     panel.setCross(true);
-    pointAt(panel, QPoint(300, 300)); // the mouse does not matter in keyboard mode
+    moveMouse(panel, QPoint(300, 300)); // the mouse does not matter in keyboard mode
     const QImage img = render(panel);
     EXPECT_GT(countColor(img, QRect(0, yOf(12) - 1, 740, 3), kCross), 300);
     EXPECT_EQ(countColor(img, QRect(0, 300, 500, 1), kCross), 0);
@@ -235,7 +235,6 @@ TEST_F(KLinePanalTest, DoubleClickOnACandleReportsItsTime)
     render(panel);
     QSignalSpy clicks(&panel, &KLinePanal::sendDoubleClickTime);
     const auto dbl = [&](QPoint p) {
-        pointAt(panel, p);
         QMouseEvent ev(QEvent::MouseButtonDblClick, p, panel.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
                        Qt::NoModifier);
         QApplication::sendEvent(&panel, &ev);
@@ -251,6 +250,26 @@ TEST_F(KLinePanalTest, DoubleClickOnACandleReportsItsTime)
     panel.setKLineData(bars);
     dbl(QPoint(xOf(80), 100));
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// In a dense window bars share pixels: each covers the earlier ones, whatever their colours.
+TEST_F(KLinePanalTest, BarsSharingPixelsCoverEachOtherInTimeOrder)
+{
+    ThreadDrawCompalteArge w;
+    w.grade = 1; // one-pixel bars
+    w.count = 3;
+    for (int i = 0; i < 3; ++i) w.timeX[day(i)] = 100;
+    QMap<QDateTime, KLineData> dense;
+    dense[day(0)] = bar(0, 9, 12, 13, 8);       // rising: 8 .. 13
+    dense[day(1)] = bar(1, 12, 9, 12, 9);       // falling: 9 .. 12
+    dense[day(2)] = bar(2, 10.2, 10.8, 11, 10); // rising: 10 .. 11
+    panel.getThreadDrawCompalteArge(w);
+    panel.setKLineData(dense);
+    const QImage img = render(panel);
+    // 8 .. 13 over 300 px: price p at y = 310 - 60 (p - 8).
+    EXPECT_TRUE(isColor(img, 100, 160, kRise)); // 10.5: the last bar on top
+    EXPECT_TRUE(isColor(img, 100, 220, kFall)); // 9.5: the second over the first
+    EXPECT_TRUE(isColor(img, 100, 280, kRise)); // 8.5: the first alone
 }
 
 // Degenerate data must paint without dividing by zero or overflowing a coordinate.

@@ -101,7 +101,10 @@ TEST_F(StockKLineTargetPannalTest, HistogramIsSymmetricAroundTheZeroLine)
 {
     QList<MapTargetData> list;
     list << series(TargetDataLine, "MACD", {-3, 5, 1, -1});
-    list << series(TargetDataPath, "DIF", {0, 1, 2, 3}, Qt::cyan);
+    MapTargetData dif; // no kind set: drawn as a line
+    dif.setListData(series(TargetDataPath, "DIF", {0, 1, 2, 3}).getlistData());
+    dif.setColor(Qt::cyan);
+    list << dif;
     panel.getThreadDrawCompalteArge(window());
     panel.setTargetData(list);
     const QImage img = render(panel);
@@ -130,7 +133,7 @@ TEST_F(StockKLineTargetPannalTest, KeyboardMarkerDrawsOnlyTheVerticalLineButStil
     panel.getThreadDrawCompalteArge(window(1, true));
     panel.setTargetData(list);
     QSignalSpy tips(&panel, &StockKLineTargetPannal::sendTargetTooltip);
-    pointAt(panel, QPoint(300, 120));
+    moveMouse(panel, QPoint(300, 120));
     QImage img = render(panel);
     EXPECT_GT(countColor(img, QRect(60, 0, 1, 200), kCross), 50);
     EXPECT_EQ(countColor(img, QRect(70, 120, 670, 1), kCross), 0);

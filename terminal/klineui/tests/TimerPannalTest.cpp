@@ -140,11 +140,11 @@ TEST_F(TimerPannalTest, CrossHairAndTooltipShowTheMarkedPoint)
 
     a.keyStep = 0; // mouse: the line follows the cursor; above the panel there are no boxes
     panel.setTimerThumbArg(a);
-    pointAt(panel, QPoint(400, 100));
+    moveMouse(panel, QPoint(400, 100));
     img = render(panel);
     EXPECT_GT(countColor(img, QRect(60, 100, 680, 1), kCross), 200);
     EXPECT_GT(countColor(img, QRect(1, 92, 57, 16), kBoxFill), 100);
-    pointAt(panel, QPoint(400, -5));
+    mouseLeaves(panel); // upwards
     img = render(panel);
     EXPECT_EQ(countColor(img, QRect(0, 0, 59, 250), kBoxFill), 0); // the last-price box lies lower
 

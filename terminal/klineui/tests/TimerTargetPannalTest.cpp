@@ -86,7 +86,7 @@ TEST_F(TimerTargetPannalTest, CrossFollowsTheMouseOrOnlyMarksTheKeyPoint)
 {
     panel.setData(axis(4, 0), {series(TargetDataLine, false, {-3, 5, 1, -1})});
     panel.setPaintCross(true);
-    pointAt(panel, QPoint(400, 120));
+    moveMouse(panel, QPoint(400, 120));
     QImage img = render(panel);
     EXPECT_GT(countColor(img, QRect(60 + 60 * 4, 0, 1, 200), kCross), 50);
     EXPECT_GT(countColor(img, QRect(70, 120, 600, 1), kCross), 200);

@@ -52,7 +52,6 @@ TEST_F(TimerThumbTest, PointsSpreadBetweenTheLabelColumnsWithHalfHourGrid)
     EXPECT_EQ(last.gridX, (std::vector<int>{56, 180, 300, 420, 540}));
     EXPECT_EQ(last.curX, -1);
 
-    pointAt(axis, QPoint(-100, 100)); // keep the cursor off the axis
     const QImage img = render(axis);
     savePng(img, "timeaxis");
     const QRgb bg = img.pixel(599, 13);
@@ -133,21 +132,22 @@ TEST_F(TimerThumbTest, MouseCursorTakesTheNearestPointBetweenTheColumns)
     axis.setIsCross(true); // unchanged: nothing published
     EXPECT_EQ(published.count(), 2);
 
+    // The host reports each move; the next paint places the cursor, and the next publication
+    // carries it.
     pointAt(axis, QPoint(301, 5));
+    axis.mouseMove();
     render(axis);
     axis.mouseMove();
     EXPECT_EQ(last.curTime, minute(60));
 
     pointAt(axis, QPoint(30, 5)); // over the label column: no cursor
+    axis.mouseMove();
     render(axis);
     axis.mouseMove();
     EXPECT_EQ(last.curX, -1);
 
     // The box is hidden while the mouse is over the axis itself.
-    pointAt(axis, QPoint(301, 5));
-    QMouseEvent move(QEvent::MouseMove, QPointF(301, 5), axis.mapToGlobal(QPoint(301, 5)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(&axis, &move);
+    moveMouse(axis, QPoint(301, 5));
     const QImage img = render(axis);
     EXPECT_EQ(countColor(img, img.rect(), kBox), 0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/EntrustRecords.h>
 #include <KLineViewKit/KLineViewKitExport.h>
 
 #include <QBrush>

@@ -1,13 +1,16 @@
 #pragma once
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/AxisRecords.h>
 #include <KLineViewKit/KLineViewKitExport.h>
+#include <KLineViewKit/NewsRecords.h>
 
 #include <QFont>
 #include <QMap>
 #include <QPen>
 #include <QTransform>
 #include <QWidget>
+
+#include <memory>
 
 class InformationTooltip;
 
@@ -23,7 +26,7 @@ public:
     void getThreadDrawCompalteArge(const ThreadDrawCompalteArge& window);
     const ThreadDrawCompalteArge& getArg() const { return window; }
     void setIsShowInformation(bool show);
-    InformationTooltip* getTooltip() const { return tooltip; }
+    InformationTooltip* getTooltip() const { return tooltip.get(); }
 
     void paintEvent(QPaintEvent* event) override;
 
@@ -32,6 +35,7 @@ signals:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private slots:
     void getInformation(const QList<InformationNewsData>& list, const InformationNewsData& currentData);
@@ -50,5 +54,9 @@ private:
     double hoverScale = 1.5;
     QTransform hoverTransform;
     bool showMarkers = true;
-    InformationTooltip* tooltip = nullptr;
+    // A top-level tool window, so owned here rather than by a parent widget.
+    std::unique_ptr<InformationTooltip> tooltip;
+    // The mouse over the strip, from its move events; kNoMouse while it is elsewhere.
+    static constexpr QPoint kNoMouse{-1, -1};
+    QPoint mousePos = kNoMouse;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <KLineViewKit/ChartData.h>
 #include <KLineViewKit/KLineViewKitExport.h>
+#include <KLineViewKit/NewsRecords.h>
 
 #include <QBrush>
 #include <QFont>
@@ -54,4 +54,7 @@ private:
     QBrush listBrush;
     QBrush hoverBrush;
     QBrush outlineBrush;
+    // The mouse over the window, from its enter and move events; kNoMouse while elsewhere.
+    static constexpr QPoint kNoMouse{-1, -1};
+    QPoint mousePos = kNoMouse;
 };

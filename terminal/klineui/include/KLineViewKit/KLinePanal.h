@@ -1,8 +1,10 @@
 #pragma once
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/AxisRecords.h>
 #include <KLineViewKit/IClear.h>
+#include <KLineViewKit/KLineRecords.h>
 #include <KLineViewKit/KLineViewKitExport.h>
+#include <KLineViewKit/TargetRecords.h>
 
 #include <QBrush>
 #include <QFont>
@@ -35,6 +37,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void loadPen();
@@ -73,4 +77,10 @@ private:
     QString pText;
     bool redIsUp = true;
     bool hasScale = false; // false while neither bars nor series gave a range
+    // The bars holding the highest and the lowest price, marked with their prices.
+    QDateTime maxTime;
+    QDateTime minTime;
+    // The mouse over the panel, from its move events; kNoMouse while it is elsewhere.
+    static constexpr QPoint kNoMouse{-1, -1};
+    QPoint mousePos = kNoMouse;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/AxisRecords.h>
 #include <KLineViewKit/IClear.h>
 #include <KLineViewKit/KLineViewKitExport.h>
+#include <KLineViewKit/TargetRecords.h>
 
 #include <QBrush>
 #include <QFont>
@@ -29,6 +30,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void loadPen();
@@ -64,4 +67,7 @@ private:
     QFont font;
     QPen textPen;
     bool leftMarginEnable = false;
+    // The mouse over the panel, from its move events; kNoMouse while it is elsewhere.
+    static constexpr QPoint kNoMouse{-1, -1};
+    QPoint mousePos = kNoMouse;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/AxisRecords.h>
 #include <KLineViewKit/IClear.h>
+#include <KLineViewKit/KLineRecords.h>
 #include <KLineViewKit/KLineViewKitExport.h>
 
 #include <QDateTime>

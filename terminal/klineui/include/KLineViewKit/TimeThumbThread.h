@@ -1,6 +1,6 @@
 #pragma once
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/AxisRecords.h>
 #include <KLineViewKit/KLineViewKitExport.h>
 
 #include <QBrush>
@@ -11,6 +11,7 @@
 #include <QPen>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -34,7 +35,7 @@ public:
     void setIsThreadDy(bool v) { isThreadDy = v; }
     void setEndTime();
     void initEndTime();
-    StockTimeMap* getTimeMap() const { return timeMap; }
+    StockTimeMap* getTimeMap() const { return timeMap.get(); }
 
 signals:
     void sendComplateArg(const ThreadDrawCompalteArge& arg);
@@ -68,7 +69,7 @@ private:
     void drawBottom(QPainter& p);
     void drawDateBox(QPainter& p, int left);
     QString curTimeText() const;
-    int stripW() const { return width - 60; }
+    int stripW() const;
 
     int height = 0;
     int width = 0;
@@ -90,7 +91,7 @@ private:
     std::vector<int> barX;
     std::vector<int> gridX;
     int count = 0;
-    StockTimeMap* timeMap = nullptr;
+    std::unique_ptr<StockTimeMap> timeMap;
     QFont font;
     QPen textPen;
     QPen linePen;

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/AxisRecords.h>
 #include <KLineViewKit/KLineViewKitExport.h>
+#include <KLineViewKit/TimerRecords.h>
 
 #include <QBrush>
 #include <QFont>
+#include <QMap>
 #include <QPen>
 #include <QWidget>
 
@@ -39,6 +41,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void loadPen();
@@ -85,4 +89,7 @@ private:
     bool markEnable = true;
     double maxPrice = 0;
     double minPrice = 0;
+    // The mouse over the panel, from its move events; kNoMouse while it is elsewhere.
+    static constexpr QPoint kNoMouse{-1, -1};
+    QPoint mousePos = kNoMouse;
 };

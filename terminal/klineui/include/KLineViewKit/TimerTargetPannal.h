@@ -1,7 +1,8 @@
 #pragma once
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/AxisRecords.h>
 #include <KLineViewKit/KLineViewKitExport.h>
+#include <KLineViewKit/TargetRecords.h>
 
 #include <QBrush>
 #include <QFont>
@@ -26,6 +27,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void loadPen();
@@ -70,4 +73,7 @@ private:
     QFont font;
     QPen textPen;
     bool ispaintCross = false;
+    // The mouse over the panel, from its move events; kNoMouse while it is elsewhere.
+    static constexpr QPoint kNoMouse{-1, -1};
+    QPoint mousePos = kNoMouse;
 };

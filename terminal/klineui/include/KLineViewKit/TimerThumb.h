@@ -1,6 +1,6 @@
 #pragma once
 
-#include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/AxisRecords.h>
 #include <KLineViewKit/KLineViewKitExport.h>
 
 #include <QBrush>
@@ -72,4 +72,7 @@ private:
     bool three = false;
     // Key steps not yet applied: each setKeyLeftOrRight moves the cursor once.
     int pendingSteps = 0;
+    // The mouse's x, from the axis' own move events and from the host's mouseMove calls (the
+    // chart above shares the axis' x); -1 before the mouse was seen.
+    int mouseX = -1;
 };

@@ -1,0 +1,26 @@
+// Level-2 FAST packets through the whole sub-parser, against the test template file. With
+// the first byte's top bit clear, the rest is a packet body under a well-formed head (so
+// the fuzzer spends its time in the FAST decoding); set, the input is the packet itself.
+#include "FuzzParser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static QV::Base::MDParser::MDParser* parser = [] {
+        auto* p = new QV::Base::MDParser::MDParser;
+        fuzzing::attach(*p);
+        if (p->initVDE(QV_VDE_TEMPLATE) != 0) std::abort();
+        return p;
+    }();
+    if (size < 2) return 0;
+    if (data[0] & 0x80) {
+        fuzzing::feed(*parser, fuzzing::MsgType::RawVDESH, data + 1, size - 1);
+        return 0;
+    }
+    std::vector<std::uint8_t> packet(20 + size - 2);
+    std::int32_t head[5] = {0, static_cast<std::int32_t>(packet.size()), data[1], 6 + (data[0] & 1),
+                            static_cast<std::int32_t>(size - 2)};
+    std::memcpy(packet.data(), head, sizeof head);
+    std::memcpy(packet.data() + 20, data + 2, size - 2);
+    fuzzing::feed(*parser, fuzzing::MsgType::RawVDESH, packet.data(), packet.size());
+    return 0;
+}

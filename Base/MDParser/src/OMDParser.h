@@ -1,0 +1,219 @@
+#pragma once
+
+#include <QV/Base/Adapter/MDRecords.h>
+
+#include <boost/signals2/signal.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace QV {
+namespace Base {
+namespace MDParser {
+
+// The HKEX OMD-C securities sub-parser: keeps the state the protocol spreads over many
+// messages (securities, a tick-ladder order book per security, open, previous-close,
+// nominal and closing prices, held statuses, index values) and raises L2Tick, L2Order,
+// L2Trade, L2Index and InstrumentStatus records for exchange 7.
+//
+// Threads: parsePackage may be called from several threads at once, one per channel (a
+// security's messages come on one channel). Every shared table has a lock; the lock order
+// is m_seqMutex, m_tickMutex, m_indexDataMutex, m_indexMutex, m_bookMutex,
+// m_securityMutex, m_heldMutex, m_openMutex, m_preCloseMutex, m_nominalMutex,
+// m_spreadCodeMutex, m_tickTableMutex, m_closeMutex, m_indexDefMutex. L2Tick records are
+// raised under m_tickMutex and L2Index under m_indexMutex: slots must not call back.
+class OMDParser {
+public:
+    using L1Tick = QV::Base::Adapter::L1Tick;
+    using L2Tick = QV::Base::Adapter::L2Tick;
+    using L2Index = QV::Base::Adapter::L2Index;
+    using L2Order = QV::Base::Adapter::L2Order;
+    using L2Trade = QV::Base::Adapter::L2Trade;
+    using ForQuote = QV::Base::Adapter::ForQuote;
+    using InstrumentStatus = QV::Base::Adapter::InstrumentStatus;
+    using InstrumentKey = QV::Base::Adapter::InstrumentKey;
+
+    // Loads the day's price files, the spread-code file and the index-name table from the
+    // working directory. Never fails: a missing file leaves its table empty.
+    explicit OMDParser(const std::string& indexTableFile);
+    virtual ~OMDParser();
+
+    boost::signals2::signal<void(L1Tick*)> sigL1Tick; // never raised
+    boost::signals2::signal<void(ForQuote*)> sigForQuote; // never raised
+    boost::signals2::signal<void(L2Index*)> sigL2Index;
+    boost::signals2::signal<void(L2Tick*)> sigL2Tick;
+    boost::signals2::signal<void(L2Order*)> sigL2Order;
+    boost::signals2::signal<void(L2Trade*)> sigL2Trade;
+    boost::signals2::signal<void(InstrumentStatus*)> sigInstrumentStatus;
+
+    // The price-band table of spread table "01". Always 0.
+    int init(const std::string& spreadTable);
+    // One RawMD block of type 2008 and its length; messages that do not fit it are dropped.
+    int parsePackage(const char* block, unsigned int length);
+
+    // One price band, in thousandths: low < price <= high steps by tickSize.
+    struct Tick {
+        std::int32_t m_tickSize;
+        std::int32_t m_low;
+        std::int32_t m_high;
+    };
+    struct Order {
+        std::int32_t m_price;
+        std::uint64_t m_quantity;
+        std::uint32_t m_numberOfOrders;
+        std::string toString() const;
+    };
+    struct OrderBook {
+        std::map<std::int32_t, std::shared_ptr<Order>> m_bids; // tick level (1 best) to order
+        std::map<std::int32_t, std::shared_ptr<Order>> m_asks;
+    };
+    struct AggregateOrder {
+        std::uint64_t m_aggregateQuantity;
+        std::int32_t m_price;
+        std::uint32_t m_numberOfOrders;
+        std::uint16_t m_side; // 0 bid, 1 ask
+        std::uint8_t m_priceLevel;
+        std::uint8_t m_updateAction; // 0 new, 1 change, 2 delete, 74 clear
+        std::string toString() const;
+    };
+    struct Security {
+        std::uint32_t m_securityCode = 0;
+        char m_marketCode[5] = {};
+        char m_isinCode[13] = {};
+        char m_instrumentType[5] = {};
+        char m_spreadTableCode[3] = {};
+        char m_securityShortName[41] = {};
+        char m_currencyCode[4] = {};
+        std::uint32_t m_lotSize = 0;
+        std::int32_t m_previousClosingPrice = 0;
+    };
+    struct IndexInfo {
+        std::string m_feedCode;
+        std::string m_recordCode;
+        std::string m_extra;
+    };
+    struct Index {
+        char m_indexCode[12];
+        char m_indexSource;
+        char m_currencyCode[4];
+        char m_reserved;
+    };
+    struct IndexData {
+        char m_indexCode[12] = {};
+        char m_indexStatus = 0;
+        std::uint64_t m_indexTime = 0;
+        std::int64_t m_indexValue = 0;
+        std::int64_t m_netChgPrevDay = 0;
+        std::int64_t m_highValue = 0;
+        std::int64_t m_lowValue = 0;
+        std::int64_t m_indexTurnover = 0;
+        std::int64_t m_openingValue = 0;
+        std::int64_t m_closingValue = 0;
+        std::int64_t m_previousSesClose = 0;
+        std::int64_t m_indexVolume = 0;
+    };
+
+    // The exchange send time of a message in Hong Kong time.
+    struct SendTime {
+        std::int64_t stamp;    // yyyymmddhhmmssmmm
+        std::int32_t day;      // yyyymmdd
+        std::int32_t time;     // hhmmssmmm
+        std::int32_t clock() const { return time / 1000; } // hhmmss
+    };
+
+private:
+    int checkSeqNum(const char* message);
+    int processMsg(const char* message, std::size_t available);
+
+    int processSecurityDefinition(const char* msg);
+    int processTradingSessionStatus(const char* msg, const SendTime& t);
+    int processSecurityStatus(const char* msg, const SendTime& t);
+    int processNominalPrice(const char* msg);
+    int processTradeTicker(const char* msg, const SendTime& t);
+    int processAggregateOrderBook(const char* msg, const SendTime& t);
+    int processStatistics(const char* msg, const SendTime& t);
+    int processClosingPrice(const char* msg, const SendTime& t);
+    int processTradingDayChange();
+    int processMarketTurnover(const char* msg, const SendTime& t);
+    int processIndexDefinition(const char* msg);
+    int processIndexData(const char* msg, const SendTime& t);
+
+    // Callers hold m_tickMutex.
+    std::shared_ptr<L2Tick> getL2Tick(std::uint32_t securityCode, const SendTime& t);
+    // Callers hold m_indexMutex.
+    std::shared_ptr<L2Index> getL2Index(const std::string& recordCode, const SendTime& t);
+    void fillL2Index(L2Index& index, const IndexData& data, const std::string& recordCode);
+
+    // Order book; callers hold m_bookMutex.
+    std::shared_ptr<Tick> getTick(std::uint32_t securityCode, std::int32_t price);
+    int tickDistance(std::uint32_t securityCode, std::int32_t better, std::int32_t worse, bool bid);
+    int getTickLevel(std::uint32_t securityCode, const AggregateOrder& entry);
+    int applyAggregateOrder(std::uint32_t securityCode, const AggregateOrder& entry);
+    int addOrder(std::uint32_t securityCode, const AggregateOrder& entry);
+    int updateOrder(std::uint32_t securityCode, const AggregateOrder& entry);
+    int deleteOrder(std::uint32_t securityCode, const AggregateOrder& entry);
+    int clearOrderBook(std::uint32_t securityCode);
+    int updateAddTickLevel(std::uint32_t securityCode, std::map<std::int32_t, std::shared_ptr<Order>>& side,
+                           std::int32_t newBest, int sideCode);
+    void rebaseLevels(std::map<std::int32_t, std::shared_ptr<Order>>& side);
+    std::int32_t getPriceByLevel(std::uint32_t securityCode, const std::map<std::int32_t, std::shared_ptr<Order>>& side,
+                                 int level, int direction);
+    void fillL2TickLevels(L2Tick& tick, std::uint32_t securityCode, const OrderBook& book);
+    void clearOrderBookMap();
+
+    // Price files in the working directory.
+    int saveOpenPrice(std::string code, double price);
+    int savePreClosingPrice(std::string code, double price);
+    int saveClosePrice(std::string code, double price);
+    int saveSpreadTableCode(std::uint32_t securityCode, const std::string& spreadTableCode);
+    int loadOpenPrice();
+    int loadPreClosingPrice();
+    int loadSpreadTableCode();
+    int loadIndexTable(const std::string& fileName);
+
+    bool m_refreshing = false;
+    std::uint32_t m_seqNum = 1;
+    std::map<std::int32_t, std::shared_ptr<Tick>> m_tickTable;
+    std::unordered_map<std::string, std::int64_t> m_marketTurnover;
+    std::unordered_map<std::uint32_t, std::shared_ptr<Security>> m_securities;
+    std::unordered_map<std::string, std::shared_ptr<Index>> m_indexDefs;
+    std::unordered_map<std::string, std::shared_ptr<IndexData>> m_indexData;
+    std::unordered_map<std::uint32_t, std::shared_ptr<OrderBook>> m_orderBooks;
+    std::unordered_map<std::string, InstrumentStatus> m_heldStatus;
+    std::map<InstrumentKey, std::pair<std::uint32_t, std::int32_t>> m_nominalPrices;
+    std::map<std::string, std::shared_ptr<L2Tick>> m_ticks;
+    std::set<std::string> m_officialClose; // codes whose closing price came today
+    std::map<std::string, std::shared_ptr<L2Index>> m_indices;
+    std::map<std::string, double> m_openPrices;
+    std::map<std::string, double> m_preClosePrices;
+    std::map<std::string, double> m_closePrices;
+    std::map<std::uint32_t, std::string> m_spreadTableCodes;
+    std::unordered_map<std::string, std::shared_ptr<IndexInfo>> m_indexTable;
+
+    std::mutex m_seqMutex;
+    std::mutex m_tickMutex;
+    std::mutex m_indexDataMutex;
+    std::mutex m_indexMutex;
+    std::mutex m_bookMutex;
+    std::mutex m_securityMutex;
+    std::mutex m_heldMutex;
+    std::mutex m_openMutex;
+    std::mutex m_preCloseMutex;
+    std::mutex m_nominalMutex;
+    std::mutex m_spreadCodeMutex;
+    std::mutex m_tickTableMutex;
+    std::mutex m_closeMutex;
+    std::mutex m_indexDefMutex;
+
+    static std::atomic<std::uint64_t> s_messageCount;
+};
+
+} // namespace MDParser
+} // namespace Base
+} // namespace QV

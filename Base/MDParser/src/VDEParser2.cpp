@@ -1,0 +1,774 @@
+#include "VDEParser2.h"
+
+#include "FieldReader.h"
+
+#include <QV/Base/Common/LogMacros.h>
+#include <QV/Base/Common/UTC.h>
+#include <QV/Base/Common/Utils.h>
+
+#include <boost/asio/post.hpp>
+
+#include <cstring>
+#include <condition_variable>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace QV {
+namespace Base {
+namespace MDParser {
+
+using namespace QV::Base::Adapter;
+using QV::Base::Common::Utils;
+
+namespace {
+
+enum Template : std::uint32_t { kAuction = 3107, kIndex = 3113, kTrade = 3201, kSnapshot = 3202 };
+
+// The machine's local date and time (hhmmssmmm); the calendar part is worked out once a second.
+void localNow(std::int32_t& date, std::int32_t& time)
+{
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    thread_local std::time_t lastSecond = -1;
+    thread_local std::int32_t day = 0, hhmmss = 0;
+    if (ts.tv_sec != lastSecond) {
+        std::tm t;
+        localtime_r(&ts.tv_sec, &t);
+        day = (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+        hhmmss = t.tm_hour * 10000 + t.tm_min * 100 + t.tm_sec;
+        lastSecond = ts.tv_sec;
+    }
+    date = day;
+    time = hhmmss * 1000 + static_cast<std::int32_t>(ts.tv_nsec / 1000000);
+}
+
+void stampAdapter(BaseMD& md)
+{
+    std::int32_t date, time;
+    localNow(date, time);
+    md.m_adapterDate = date;
+    md.m_adapterTime = time;
+}
+
+// A field's value as a whole number, whatever its FAST type.
+std::int64_t whole(const fast::Instruction& f, const fast::Value& v)
+{
+    switch (f.type) {
+    case fast::FieldType::Int32:
+    case fast::FieldType::Int64:
+        return v.asInt64();
+    case fast::FieldType::UInt32:
+    case fast::FieldType::UInt64:
+        return v.integer > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(v.integer);
+    case fast::FieldType::Decimal: {
+        std::int64_t m = v.mantissa;
+        for (int e = v.exponent; e > 0 && m < INT64_MAX / 10 && m > INT64_MIN / 10; --e) m *= 10;
+        for (int e = v.exponent; e < 0; ++e) m /= 10;
+        return m;
+    }
+    default: {
+        // Texts that carry numbers (as some feeds send them) read as decimal integers.
+        std::int64_t n = 0;
+        for (std::uint32_t i = 0; i < v.size && v.data[i] >= '0' && v.data[i] <= '9' && n < INT64_MAX / 10; ++i)
+            n = n * 10 + (v.data[i] - '0');
+        return n;
+    }
+    }
+}
+
+// Times scaled to hhmmssmmm; a value the stream should never send wraps instead of overflowing.
+std::int32_t scaled32(std::int64_t v, std::int64_t factor)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint64_t>(v) * static_cast<std::uint64_t>(factor));
+}
+
+char firstChar(const fast::Value& v)
+{
+    return v.size > 0 ? v.data[0] : '\0';
+}
+
+void copyId(BaseMD& md, const fast::Value& v)
+{
+    std::size_t n = 0;
+    while (n < v.size && n < 31 && v.data[n] != '\0') ++n;
+    std::memcpy(md.m_instrumentKey.m_instrumentID, v.data, n);
+    md.m_instrumentKey.m_instrumentID[n] = '\0';
+}
+
+template <typename Record>
+void startRecord(Record& r, MsgType type, std::int32_t length, const std::string& source, std::int32_t tradingDay)
+{
+    field::blank(r, type, length);
+    std::memcpy(r.m_source, source.data(), std::min<std::size_t>(source.size(), sizeof r.m_source));
+    r.m_instrumentKey.m_exchangeID = Exchange::SSE;
+    r.m_tradingDay = tradingDay;
+}
+
+} // namespace
+
+// Collects one decoded message into the record of its template while the decoder reads it.
+class VDEParser2::MessageReader : public fast::Visitor {
+public:
+    std::string source;
+    std::int32_t tradingDay = 0;
+    std::uint32_t templateId = 0;
+    bool dropped = false; // data status 1 or 2
+    int imageStatus = 0;
+    L2Trade trade;
+    L2Tick tick; // auction and snapshot
+    L2Index index;
+    char side = '0';
+    std::int64_t leftover = 0;
+    VdeBook bids, asks;
+
+    void onMessageBegin(std::uint32_t id) override
+    {
+        templateId = id;
+        dropped = false;
+        imageStatus = 0;
+        depth = 0;
+        groups = 0;
+        book = nullptr;
+        switch (id) {
+        case kTrade:
+            startRecord(trade, MsgType::L2Trade, sizeof(L2Trade), source, tradingDay);
+            trade.m_functionCode[0] = 'F';
+            break;
+        case kAuction:
+            startRecord(tick, MsgType::L2Tick, sizeof(L2Tick), source, tradingDay);
+            side = '0';
+            leftover = 0;
+            break;
+        case kIndex:
+            startRecord(index, MsgType::L2Index, sizeof(L2Index), source, tradingDay);
+            break;
+        case kSnapshot:
+            startRecord(tick, MsgType::L2Tick, 1121, source, tradingDay);
+            bids.clear();
+            asks.clear();
+            break;
+        default:
+            break;
+        }
+    }
+
+    void onGroupBegin(const fast::Instruction&) override { ++groups; }
+    void onGroupEnd(const fast::Instruction&) override { --groups; }
+
+    void onSequenceBegin(const fast::Instruction& s, std::uint32_t) override
+    {
+        ++depth;
+        if (depth == 1) book = templateId != kSnapshot || groups ? nullptr : s.name == "BidLevels" ? &bids : s.name == "OfferLevels" ? &asks : nullptr;
+    }
+    void onSequenceEnd(const fast::Instruction&) override
+    {
+        if (depth == 1) book = nullptr;
+        --depth;
+    }
+    void onElementBegin(const fast::Instruction&, std::uint32_t) override
+    {
+        if (depth == 1) level = VdePriceLevel(), rawPrice = 0;
+        if (depth == 2) order = VdeOrderEntry();
+    }
+    void onElementEnd(const fast::Instruction&, std::uint32_t) override
+    {
+        if (!book) return;
+        if (depth == 1) {
+            level.queueLength = static_cast<std::int32_t>(level.orders.size());
+            (*book)[rawPrice] = level;
+        } else if (depth == 2) {
+            level.orders.push_back(order);
+        }
+    }
+
+    void onField(const fast::Instruction& f, const fast::Value& v) override
+    {
+        if (groups) return;
+        if (depth == 1 && book) {
+            switch (f.id) {
+            case 10147: level.priceLevelOperator = static_cast<std::int32_t>(whole(f, v)); break;
+            case 44:
+                rawPrice = static_cast<std::int32_t>(whole(f, v));
+                level.price = rawPrice / 1000.0;
+                break;
+            case 39: level.volume = static_cast<double>(whole(f, v)) / 1000.0; break;
+            case 10067: level.numOrders = static_cast<std::int32_t>(whole(f, v)); break;
+            default: break;
+            }
+            return;
+        }
+        if (depth == 2 && book) {
+            switch (f.id) {
+            case 10148: order.orderQueueOperator = static_cast<std::int32_t>(whole(f, v)); break;
+            case 10149: order.entryId = static_cast<std::int32_t>(whole(f, v)); break;
+            case 38: order.volume = static_cast<double>(whole(f, v)) / 1000.0; break;
+            default: break;
+            }
+            return;
+        }
+        if (depth != 0) return;
+        switch (templateId) {
+        case kTrade: tradeField(f, v); break;
+        case kAuction: auctionField(f, v); break;
+        case kIndex: indexField(f, v); break;
+        case kSnapshot: snapshotField(f, v); break;
+        default: break;
+        }
+    }
+
+private:
+    int depth = 0;
+    int groups = 0;
+    VdeBook* book = nullptr;
+    VdePriceLevel level;
+    std::int32_t rawPrice = 0;
+    VdeOrderEntry order;
+
+    void dataStatus(const fast::Instruction& f, const fast::Value& v)
+    {
+        std::int64_t s = whole(f, v);
+        if (s == 1 || s == 2) dropped = true;
+    }
+
+    void tradeField(const fast::Instruction& f, const fast::Value& v)
+    {
+        switch (f.id) {
+        case 48: copyId(trade, v); break;
+        case 10121: dataStatus(f, v); break;
+        case 10013: trade.m_updateTime = scaled32(whole(f, v), 10); break;
+        case 10115: trade.m_tradeGroupID = static_cast<std::int32_t>(whole(f, v)); break;
+        case 10011: trade.m_tradeIndex = static_cast<std::int32_t>(whole(f, v)); break;
+        case 10179: trade.m_buyIndex = static_cast<std::int32_t>(whole(f, v)); break;
+        case 10180: trade.m_sellIndex = static_cast<std::int32_t>(whole(f, v)); break;
+        case 10014: trade.m_tradePrice = static_cast<double>(whole(f, v)) / 1000.0; break;
+        case 10015: trade.m_tradeVolume = whole(f, v) / 1000; break;
+        case 10016: trade.m_tradeMoney = static_cast<double>(whole(f, v)) / 100000.0; break;
+        case 10192: trade.m_tradeBSFlag[0] = firstChar(v); break;
+        default: break;
+        }
+    }
+
+    void auctionField(const fast::Instruction& f, const fast::Value& v)
+    {
+        switch (f.id) {
+        case 48: copyId(tick, v); break;
+        case 10121: dataStatus(f, v); break;
+        case 10178: tick.m_updateTime = scaled32(whole(f, v), 1000); break;
+        case 44: {
+            double p = static_cast<double>(whole(f, v)) / 1000.0;
+            tick.m_bidLevels[0].m_price = p;
+            tick.m_askLevels[0].m_price = p;
+            break;
+        }
+        case 10127: {
+            std::int64_t q = whole(f, v) / 1000;
+            tick.m_bidLevels[0].m_volume = q;
+            tick.m_askLevels[0].m_volume = q;
+            break;
+        }
+        case 151: leftover = whole(f, v) / 1000; break;
+        case 54: side = firstChar(v); break;
+        default: break;
+        }
+    }
+
+    void indexField(const fast::Instruction& f, const fast::Value& v)
+    {
+        switch (f.id) {
+        case 48: copyId(index, v); break;
+        case 10121: dataStatus(f, v); break;
+        case 10178: index.m_updateTime = scaled32(whole(f, v), 1000); break;
+        case 10007: index.m_preClosePrice = static_cast<double>(whole(f, v)) / 100000.0; break;
+        case 10006: index.m_openPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
+        case 10009: index.m_highestPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
+        case 10010: index.m_lowestPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
+        case 10008: index.m_lastPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
+        case 10205: {
+            double close = static_cast<double>(whole(f, v)) / 100000.0;
+            index.m_closePrice = Utils::greater(close, 0.0) ? close : 0.0;
+            break;
+        }
+        case 387: index.m_volume = whole(f, v) / 100000; break;
+        case 10118: index.m_turnover = static_cast<double>(whole(f, v)) / 10.0; break;
+        default: break;
+        }
+    }
+
+    void snapshotField(const fast::Instruction& f, const fast::Value& v)
+    {
+        const std::int64_t n = whole(f, v);
+        const double d3 = static_cast<double>(n) / 1000.0;
+        const double d5 = static_cast<double>(n) / 100000.0;
+        const std::int32_t i32 = static_cast<std::int32_t>(n);
+        switch (f.id) {
+        case 48: copyId(tick, v); break;
+        case 10178: tick.m_updateTime = scaled32(n, 1000); break;
+        case 10146: imageStatus = i32; break;
+        case 10018: tick.m_openPrice = d3; break;
+        case 332: tick.m_highestPrice = d3; break;
+        case 333: tick.m_lowestPrice = d3; break;
+        case 31: tick.m_lastPrice = d3; break;
+        case 10204: tick.m_closePrice = d3; break;
+        case 140: tick.m_preClosePrice = d3; break;
+        case 10057: tick.m_etfIOPV = d3; break;
+        case 10193: tick.m_etfBidCount = i32; break;
+        case 10194: tick.m_etfBidVolume = n / 1000; break;
+        case 10195: tick.m_etfBidMoney = d5; break;
+        case 10196: tick.m_etfAskCount = i32; break;
+        case 10197: tick.m_etfAskVolume = n / 1000; break;
+        case 10198: tick.m_etfAskMoney = d5; break;
+        case 10060: tick.m_yieldToMaturity = i32 / 10000; break;
+        case 8503: tick.m_tradeCount = n; break;
+        case 387: tick.m_tradeVolume = n / 1000; break;
+        case 8504: tick.m_tradeMoney = d5; break;
+        case 10070: tick.m_bidTotalLevel = i32; break;
+        case 10190: tick.m_bidTotalCount = i32; break;
+        case 10043: tick.m_bidTotalVolume = n / 1000; break;
+        case 10039: tick.m_bidAvgPriceW = d3; break;
+        case 10116: tick.m_bidAvgPriceW2 = d3; break;
+        case 10203: tick.m_bidTradeMaxDuration = i32; break;
+        case 10184: tick.m_bidCancelCount = i32; break;
+        case 10185: tick.m_bidCancelVolume = n / 1000; break;
+        case 10186: tick.m_bidCancelMoney = d5; break;
+        case 10071: tick.m_askTotalLevel = i32; break;
+        case 10191: tick.m_askTotalCount = i32; break;
+        case 10044: tick.m_askTotalVolume = n / 1000; break;
+        case 10040: tick.m_askAvgPriceW = d3; break;
+        case 10117: tick.m_askAvgPriceW2 = d3; break;
+        case 10202: tick.m_askTradeMaxDuration = i32; break;
+        case 10187: tick.m_askCancelCount = i32; break;
+        case 10188: tick.m_askCancelVolume = n / 1000; break;
+        case 10189: tick.m_askCancelMoney = d5; break;
+        case 8538: tick.m_tradingPhase = firstChar(v); break;
+        default: break;
+        }
+    }
+};
+
+VDEParser2::VDEParser2()
+{
+    std::string today = QV::Base::Common::UTC().toBeiJing1();
+    m_tradingDay = static_cast<std::int32_t>(std::atoi(today.substr(0, 8).c_str()));
+}
+
+VDEParser2::~VDEParser2()
+{
+    // Let the workers finish what is queued, then join them: no handler may run against a
+    // parser that is being torn down.
+    m_work.reset();
+    for (std::thread& t : m_threads)
+        if (t.joinable()) t.join();
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    for (auto& image : m_ticks) m_tickPool.put(image.second.m_tick);
+    m_ticks.clear();
+}
+
+int VDEParser2::init(const std::string& templateFile)
+{
+    if (!m_threads.empty()) return 0;
+    m_work.reset(new boost::asio::executor_work_guard<boost::asio::io_context::executor_type>(m_io.get_executor()));
+    for (int i = 0; i < 2; ++i) {
+        m_threads.emplace_back([this] {
+            for (;;) {
+                try {
+                    m_io.run();
+                    return;
+                } catch (const std::exception& e) {
+                    QV_LOG_ERROR("", "VDEParser2 worker: %s", e.what());
+                } catch (...) {
+                    QV_LOG_ERROR("", "VDEParser2 worker: unknown exception");
+                }
+            }
+        });
+    }
+    std::ifstream in(templateFile, std::ios::binary);
+    if (!in) return -1;
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::unique_ptr<fast::Templates> templates(new fast::Templates);
+    std::string error;
+    if (!templates->load(text.str(), &error)) {
+        QV_LOG_INFO("", "VDEParser2 template %s: %s", templateFile.c_str(), error.c_str());
+        return -1;
+    }
+    m_templates = std::move(templates);
+    addCategory(6);
+    addCategory(7);
+    m_tickPool = QV::Base::Common::MemoryPool(1, 2048, 16);
+    return 0;
+}
+
+void VDEParser2::addCategory(int category)
+{
+    m_decoders[category].reset(new fast::Decoder(*m_templates));
+    m_readers[category].reset(new MessageReader);
+    m_readers[category]->tradingDay = m_tradingDay;
+    m_strands[category] = std::make_shared<boost::asio::io_context::strand>(m_io);
+    m_packetPools.emplace(category, QV::Base::Common::MemoryPool(1, kMaxPacket, 8));
+}
+
+void VDEParser2::onPackage(const char* block, unsigned int length)
+{
+    if (length < 16 + kPacketHeader) return;
+    const char* packet = block + 16;
+    const std::int32_t category = field::le<std::int32_t>(packet + 12);
+    auto strand = m_strands.find(category);
+    if (strand == m_strands.end()) return;
+    const std::int32_t packetLength = field::le<std::int32_t>(packet + 4);
+    const std::int32_t bodyLength = field::le<std::int32_t>(packet + 16);
+    // The lengths a packet declares must fit the block that carried it and the pool.
+    if (packetLength < kPacketHeader || static_cast<unsigned>(packetLength) > length - 16 || bodyLength < 0 ||
+        bodyLength > packetLength - kPacketHeader) {
+        QV_LOG_INFO("", "VDEParser2 packet dropped: length %d, body %d, block %u", packetLength, bodyLength, length);
+        return;
+    }
+    if (packetLength > kMaxPacket) {
+        QV_LOG_INFO("", "VDEParser2 packet of %d bytes above the pool's %d, dropped", packetLength, kMaxPacket);
+        return;
+    }
+    char* copy = static_cast<char*>(m_packetPools.at(category).get(packetLength));
+    if (!copy) {
+        QV_LOG_INFO("", "VDEParser2 no buffer for a packet of %d bytes, dropped", packetLength);
+        return;
+    }
+    std::memcpy(copy, packet, static_cast<std::size_t>(packetLength));
+    std::size_t sourceLength = 0;
+    while (sourceLength < 8 && block[8 + sourceLength] != '\0') ++sourceLength;
+    std::string source(block + 8, sourceLength);
+    boost::asio::post(*strand->second, [this, category, copy, source] { parseInStrand(category, copy, source); });
+}
+
+void VDEParser2::drain()
+{
+    for (auto& strand : m_strands) {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        boost::asio::post(*strand.second, [&] {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+            cv.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return done; });
+    }
+}
+
+void VDEParser2::parseInStrand(int category, char* packet, const std::string& source)
+{
+    const std::int32_t seq = field::le<std::int32_t>(packet + 8);
+    const std::int32_t bodyLength = field::le<std::int32_t>(packet + 16);
+    if (category == 6) {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        const std::int32_t expected = m_expectedSeq != 0 ? m_expectedSeq + 1 : seq;
+        if (seq != expected) {
+            QV_LOG_WARN("", "onPackage:类别6的消息有丢失,expected number:%d, real number:%d", expected, seq);
+            dropImages();
+        }
+        m_expectedSeq = seq;
+    }
+    fast::Decoder& decoder = *m_decoders.at(category);
+    MessageReader& reader = *m_readers.at(category);
+    reader.source = source;
+    const std::uint8_t* data = reinterpret_cast<const std::uint8_t*>(packet + kPacketHeader);
+    std::size_t pos = 0;
+    const std::size_t end = static_cast<std::size_t>(bodyLength);
+    while (pos < end) {
+        std::size_t used = 0;
+        std::uint32_t templateId = 0;
+        fast::Status status = decoder.decode(data + pos, end - pos, used, templateId, reader);
+        if (status != fast::Status::Ok) {
+            // The stream position and the operators' previous values are lost with it.
+            QV_LOG_INFO("", "VDEParser2 category %d: %s, rest of the packet dropped", category, fast::toText(status));
+            decoder.reset();
+            break;
+        }
+        pos += used;
+        switch (templateId) {
+        case kTrade: onTrade(reader); break;
+        case kAuction: onAuction(reader); break;
+        case kIndex: onIndex(reader); break;
+        case kSnapshot: onSnapshot(reader); break;
+        default: break;
+        }
+    }
+    m_packetPools.at(category).put(packet);
+}
+
+void VDEParser2::onTrade(MessageReader& m)
+{
+    if (m.dropped) return;
+    stampAdapter(m.trade);
+    sigL2Trade(&m.trade);
+}
+
+void VDEParser2::onAuction(MessageReader& m)
+{
+    if (m.dropped) return;
+    L2Tick& t = m.tick;
+    t.m_bidLevels[0].m_count = 1;
+    t.m_askLevels[0].m_count = 1;
+    t.m_tradingPhase = '1';
+    if (m.side == '1') t.m_bidLevels[1].m_volume = m.leftover;
+    else if (m.side == '2') t.m_askLevels[1].m_volume = m.leftover;
+    stampAdapter(t);
+    sigL2Tick(&t);
+}
+
+void VDEParser2::onIndex(MessageReader& m)
+{
+    if (m.dropped) return;
+    L2Index& rec = m.index;
+    stampAdapter(rec);
+    auto zero = [](double v) { return Utils::equals(v, 0.0); };
+    if (rec.m_volume == 0 && zero(rec.m_closePrice)) return;
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    auto it = m_indexes.find(rec.m_instrumentKey.m_instrumentID);
+    if (it == m_indexes.end()) {
+        if (zero(rec.m_preClosePrice)) return;
+        it = m_indexes.emplace(rec.m_instrumentKey.m_instrumentID, rec).first;
+        L2Index copy = it->second;
+        sigL2Index(&copy);
+        return;
+    }
+    L2Index& stored = it->second;
+    if (rec.m_volume != 0 && rec.m_volume <= stored.m_volume) return;
+    if (rec.m_updateTime != 0) stored.m_updateTime = rec.m_updateTime;
+    if (rec.m_adapterDate != 0) stored.m_adapterDate = rec.m_adapterDate;
+    if (rec.m_adapterTime != 0) stored.m_adapterTime = rec.m_adapterTime;
+    if (rec.m_volume != 0) stored.m_volume = rec.m_volume;
+    if (!zero(rec.m_preClosePrice)) stored.m_preClosePrice = rec.m_preClosePrice;
+    if (!zero(rec.m_openPrice)) stored.m_openPrice = rec.m_openPrice;
+    if (!zero(rec.m_turnover)) stored.m_turnover = rec.m_turnover;
+    if (!zero(rec.m_highestPrice)) stored.m_highestPrice = rec.m_highestPrice;
+    if (!zero(rec.m_lowestPrice)) stored.m_lowestPrice = rec.m_lowestPrice;
+    if (!zero(rec.m_lastPrice)) stored.m_lastPrice = rec.m_lastPrice;
+    if (!zero(rec.m_closePrice)) stored.m_closePrice = rec.m_closePrice;
+    L2Index copy = stored;
+    sigL2Index(&copy);
+}
+
+VDEParser2::L2Tick* VDEParser2::takeTickBlock()
+{
+    void* block = m_tickPool.get(m_tickBlockSize);
+    if (!block) return nullptr;
+    std::memset(block, 0, static_cast<std::size_t>(m_tickBlockSize));
+    return static_cast<L2Tick*>(block);
+}
+
+void VDEParser2::dropImages()
+{
+    for (auto& image : m_ticks) m_tickPool.put(image.second.m_tick);
+    m_ticks.clear();
+}
+
+void VDEParser2::onSnapshot(MessageReader& m)
+{
+    if (m.tick.m_updateTime == 0) return;
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    L2Tick* block = takeTickBlock();
+    if (!block) return;
+    std::memcpy(static_cast<void*>(block), &m.tick, sizeof(L2Tick));
+    block->m_length = m_tickBlockSize;
+    block->m_bidLevelCount = static_cast<std::int32_t>(m.bids.size());
+    block->m_askLevelCount = static_cast<std::int32_t>(m.asks.size());
+    const std::string code = block->m_instrumentKey.m_instrumentID;
+    auto it = m_ticks.find(code);
+    L2TickData* image = nullptr;
+    if (m.imageStatus == 1) {
+        if (it == m_ticks.end()) it = m_ticks.emplace(code, L2TickData()).first;
+        else m_tickPool.put(it->second.m_tick);
+        it->second.m_tick = block;
+        it->second.m_bidBook.swap(m.bids);
+        it->second.m_askBook.swap(m.asks);
+        image = &it->second;
+    } else if (m.imageStatus == 2 && it != m_ticks.end()) {
+        L2TickData update;
+        update.m_tick = block;
+        update.m_bidBook.swap(m.bids);
+        update.m_askBook.swap(m.asks);
+        int applied = modifyTick(it->second, update);
+        m_tickPool.put(block);
+        if (applied != 0) {
+            m_tickPool.put(it->second.m_tick);
+            m_ticks.erase(it);
+            return;
+        }
+        image = &it->second;
+    } else {
+        m_tickPool.put(block);
+        return;
+    }
+    fillLevels(*image);
+    stampAdapter(*image->m_tick);
+    sigL2Tick(image->m_tick);
+}
+
+namespace {
+
+// Applies the queue operations of an update level to the best level of the image.
+bool applyQueue(VdePriceLevel& target, const VdePriceLevel& update, const char* sideWord)
+{
+    int deleted = 0;
+    for (const VdeOrderEntry& op : update.orders) {
+        const long position = static_cast<long>(op.entryId) - deleted;
+        switch (op.orderQueueOperator) {
+        case 1:
+            target.orders.push_back(op);
+            break;
+        case 2:
+        case 3:
+            if (position < 0 || position >= static_cast<long>(target.orders.size())) {
+                QV_LOG_WARN("", "CalcFullUA3202, %sOrderQueue entry %d outside a queue of %zu", sideWord, op.entryId,
+                            target.orders.size());
+                return false;
+            }
+            if (op.orderQueueOperator == 2) {
+                target.orders[static_cast<std::size_t>(position)].volume = op.volume;
+            } else {
+                target.orders.erase(target.orders.begin() + position);
+                ++deleted;
+            }
+            break;
+        default:
+            QV_LOG_WARN("", "CalcFullUA3202, unknown %sOrderQueueOperator:%d", sideWord, op.orderQueueOperator);
+            return false;
+        }
+    }
+    target.queueLength = static_cast<std::int32_t>(target.orders.size());
+    return true;
+}
+
+template <typename It>
+bool applyLevels(VdeBook& book, It begin, It end, bool bid)
+{
+    const char* sideWord = bid ? "BUY " : "";
+    for (It u = begin; u != end; ++u) {
+        const std::int32_t raw = u->first;
+        const VdePriceLevel& level = u->second;
+        switch (level.priceLevelOperator) {
+        case 1:
+            book[raw] = level;
+            break;
+        case 3:
+            book.erase(raw);
+            break;
+        case 2: {
+            auto found = book.find(raw);
+            if (found == book.end()) {
+                QV_LOG_WARN("", "CalcFullUA3202, %sPriceLevelOperator:%d, Don't find price level:%d in base", sideWord,
+                            level.priceLevelOperator, raw);
+                return false;
+            }
+            found->second.volume = level.volume;
+            found->second.numOrders = level.numOrders;
+            const bool best = bid ? found->first == book.rbegin()->first : found->first == book.begin()->first;
+            if (best) {
+                if (!applyQueue(found->second, level, sideWord)) return false;
+            } else {
+                found->second.orders.clear();
+                found->second.queueLength = 0;
+            }
+            break;
+        }
+        default:
+            QV_LOG_WARN("", "CalcFullUA3202, unknown %sPriceLevelOperator:%d", sideWord, level.priceLevelOperator);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int VDEParser2::modifyTick(L2TickData& image, L2TickData& update)
+{
+    L2Tick& i = *image.m_tick;
+    const L2Tick& u = *update.m_tick;
+#define QV_MERGE_WHOLE(f) \
+    if (u.f != 0) i.f = u.f
+#define QV_MERGE_FRACTION(f)                         \
+    do {                                             \
+        double v = u.f;                              \
+        if (!Utils::equals(v, 0.0)) i.f = v;         \
+    } while (0)
+    QV_MERGE_WHOLE(m_updateTime);
+    QV_MERGE_FRACTION(m_preClosePrice);
+    QV_MERGE_FRACTION(m_openPrice);
+    QV_MERGE_FRACTION(m_highestPrice);
+    QV_MERGE_FRACTION(m_lowestPrice);
+    QV_MERGE_FRACTION(m_lastPrice);
+    QV_MERGE_FRACTION(m_closePrice);
+    QV_MERGE_WHOLE(m_tradeCount);
+    QV_MERGE_WHOLE(m_tradeVolume);
+    QV_MERGE_FRACTION(m_tradeMoney);
+    QV_MERGE_WHOLE(m_bidTotalVolume);
+    QV_MERGE_FRACTION(m_bidAvgPriceW);
+    QV_MERGE_FRACTION(m_bidAvgPriceW2);
+    QV_MERGE_WHOLE(m_askTotalVolume);
+    QV_MERGE_FRACTION(m_askAvgPriceW);
+    QV_MERGE_FRACTION(m_askAvgPriceW2);
+    QV_MERGE_FRACTION(m_etfIOPV);
+    QV_MERGE_WHOLE(m_bidTotalLevel);
+    QV_MERGE_WHOLE(m_askTotalLevel);
+    QV_MERGE_WHOLE(m_bidCancelCount);
+    QV_MERGE_WHOLE(m_bidCancelVolume);
+    QV_MERGE_FRACTION(m_bidCancelMoney);
+    QV_MERGE_WHOLE(m_askCancelCount);
+    QV_MERGE_WHOLE(m_askCancelVolume);
+    QV_MERGE_FRACTION(m_askCancelMoney);
+    QV_MERGE_WHOLE(m_bidTotalCount);
+    QV_MERGE_WHOLE(m_askTotalCount);
+    QV_MERGE_WHOLE(m_bidTradeMaxDuration);
+    QV_MERGE_WHOLE(m_askTradeMaxDuration);
+#undef QV_MERGE_WHOLE
+#undef QV_MERGE_FRACTION
+    i.m_tradingPhase = u.m_tradingPhase;
+
+    if (!applyLevels(image.m_bidBook, update.m_bidBook.rbegin(), update.m_bidBook.rend(), true)) return -1;
+    if (!applyLevels(image.m_askBook, update.m_askBook.begin(), update.m_askBook.end(), false)) return -1;
+    return 0;
+}
+
+void VDEParser2::fillLevels(L2TickData& image)
+{
+    L2Tick& t = *image.m_tick;
+    std::memset(static_cast<void*>(t.m_bidLevels), 0, sizeof t.m_bidLevels);
+    std::memset(static_cast<void*>(t.m_askLevels), 0, sizeof t.m_askLevels);
+    char* detail = reinterpret_cast<char*>(image.m_tick) + sizeof(L2Tick);
+    std::memset(detail, 0, 4 * kOrderDetail);
+    int written = 0;
+    auto queue = [&](const VdePriceLevel& level) {
+        int n = 0;
+        for (const VdeOrderEntry& o : level.orders) {
+            if (written == kOrderDetail) break;
+            std::int32_t v = field::saturate<std::int32_t>(o.volume);
+            std::memcpy(detail + 4 * written++, &v, 4);
+            ++n;
+        }
+        return n;
+    };
+    int bids = 0, asks = 0, bidQueue = 0, askQueue = 0;
+    for (auto it = image.m_bidBook.rbegin(); it != image.m_bidBook.rend() && bids < 10; ++it, ++bids) {
+        t.m_bidLevels[bids].m_price = it->second.price;
+        t.m_bidLevels[bids].m_volume = field::saturate<std::int64_t>(it->second.volume);
+        t.m_bidLevels[bids].m_count = it->second.queueLength;
+        if (bids == 0) bidQueue = queue(it->second);
+    }
+    for (auto it = image.m_askBook.begin(); it != image.m_askBook.end() && asks < 10; ++it, ++asks) {
+        t.m_askLevels[asks].m_price = it->second.price;
+        t.m_askLevels[asks].m_volume = field::saturate<std::int64_t>(it->second.volume);
+        t.m_askLevels[asks].m_count = it->second.queueLength;
+        if (asks == 0) askQueue = queue(it->second);
+    }
+    // Counts tell receivers how much the record holds: the levels and volumes written.
+    t.m_bidLevelCount = bids;
+    t.m_askLevelCount = asks;
+    t.m_level1BidCount = bidQueue;
+    t.m_level1AskCount = askQueue;
+}
+
+} // namespace MDParser
+} // namespace Base
+} // namespace QV

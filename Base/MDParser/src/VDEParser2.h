@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QV/Base/Adapter/MDRecords.h>
+#include <QV/Base/Common/MemoryPool.h>
+
+#include <fast/Decoder.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/io_context_strand.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace QV {
+namespace Base {
+namespace MDParser {
+
+// One price level of a level-2 snapshot image, with its order queue.
+struct VdeOrderEntry {
+    std::int32_t orderQueueOperator = 0; // 1 add, 2 modify, 3 delete
+    std::int32_t entryId = 0;            // position in the level's queue, from 0
+    double volume = 0;
+};
+
+struct VdePriceLevel {
+    std::int32_t priceLevelOperator = 0; // 1 add, 2 modify, 3 delete
+    double price = 0;
+    double volume = 0;
+    std::int32_t numOrders = 0;
+    std::int32_t queueLength = 0;
+    std::vector<VdeOrderEntry> orders;
+};
+
+// Bid or offer levels by raw price (the price times 1000), ascending.
+using VdeBook = std::map<std::int32_t, VdePriceLevel>;
+
+// The Shanghai level-2 (VDE) sub-parser: packets of FAST messages, copied on the feed's
+// thread and decoded per category (6 and 7) on two worker threads of its own, one packet
+// at a time per category. Trades (3201), virtual auction prices (3107), index snapshots
+// (3113) and snapshot images with levels and order queues (3202) become L2Trade, L2Tick
+// and L2Index records, raised from the worker threads.
+//
+// Threads: init once; onPackage from one feed thread at a time; the destructor waits for
+// the queued packets and joins the workers.
+class VDEParser2 {
+public:
+    using L1Tick = QV::Base::Adapter::L1Tick;
+    using L2Tick = QV::Base::Adapter::L2Tick;
+    using L2Index = QV::Base::Adapter::L2Index;
+    using L2Order = QV::Base::Adapter::L2Order;
+    using L2Trade = QV::Base::Adapter::L2Trade;
+    using ForQuote = QV::Base::Adapter::ForQuote;
+
+    static constexpr int kPacketHeader = 20;
+    static constexpr int kMaxPacket = 32768; // largest block of the packet pools
+    static constexpr int kOrderDetail = 100; // order volumes behind a published L2Tick
+
+    VDEParser2();
+    ~VDEParser2();
+    VDEParser2(const VDEParser2&) = delete;
+    VDEParser2& operator=(const VDEParser2&) = delete;
+
+    boost::signals2::signal<void(L1Tick*)> sigL1Tick;     // never raised
+    boost::signals2::signal<void(ForQuote*)> sigForQuote; // never raised
+    boost::signals2::signal<void(L2Index*)> sigL2Index;
+    boost::signals2::signal<void(L2Tick*)> sigL2Tick;
+    boost::signals2::signal<void(L2Order*)> sigL2Order; // never raised
+    boost::signals2::signal<void(L2Trade*)> sigL2Trade;
+
+    // 0 ready; -1 when the template file cannot be read or loaded (packets are then dropped).
+    int init(const std::string& templateFile);
+    // One type-2001 RawMD block of `length` bytes. Returns at once.
+    void onPackage(const char* block, unsigned int length);
+    // Waits until every packet queued so far is decoded (tests and orderly shut-down).
+    void drain();
+
+    // The image of one instrument: its published block and its two books.
+    struct L2TickData {
+        L2Tick* m_tick = nullptr; // m_tickBlockSize bytes from m_tickPool
+        VdeBook m_bidBook;
+        VdeBook m_askBook;
+    };
+
+    class MessageReader;
+
+private:
+    void addCategory(int category);
+    void parseInStrand(int category, char* packet, const std::string& source);
+    void onTrade(MessageReader& m);
+    void onAuction(MessageReader& m);
+    void onIndex(MessageReader& m);
+    void onSnapshot(MessageReader& m);
+    int modifyTick(L2TickData& image, L2TickData& update);
+    void fillLevels(L2TickData& image);
+    void dropImages();
+    L2Tick* takeTickBlock();
+
+    std::unique_ptr<fast::Templates> m_templates;
+    boost::asio::io_context m_io;
+    std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_work;
+    std::vector<std::thread> m_threads;
+    std::map<int, std::shared_ptr<boost::asio::io_context::strand>> m_strands;
+    std::map<int, QV::Base::Common::MemoryPool> m_packetPools;
+    std::map<int, std::unique_ptr<fast::Decoder>> m_decoders;
+    std::map<int, std::unique_ptr<MessageReader>> m_readers;
+
+    // Images and index records: one category carries them, but a lock keeps a feed that
+    // sends them on both categories safe.
+    std::mutex m_stateMutex;
+    std::map<std::string, L2TickData> m_ticks;
+    std::map<std::string, L2Index> m_indexes;
+    std::int32_t m_expectedSeq = 0;
+    std::int32_t m_tradingDay = 0;
+    std::int32_t m_tickBlockSize = 1121;
+    QV::Base::Common::MemoryPool m_tickPool;
+};
+
+} // namespace MDParser
+} // namespace Base
+} // namespace QV

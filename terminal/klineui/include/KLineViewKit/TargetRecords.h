@@ -1,0 +1,69 @@
+#pragma once
+
+// The indicator records: one value, a whole series with its display attributes, and the
+// values at the cursor that the panels report. Value types.
+
+#include <KLineViewKit/KLineViewKitExport.h>
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+
+struct KLINEVIEWKIT_API TargetData {
+    double value = 0;
+    int colorType = 0;
+};
+
+enum TargetDataTypeEnum {
+    TargetDataRect = 0, // bars standing on the bottom
+    TargetDataPath = 1, // polyline
+    TargetDataLine = 2, // histogram around zero
+};
+
+// One indicator series with its display attributes.
+class KLINEVIEWKIT_API MapTargetData {
+public:
+    MapTargetData() = default;
+    MapTargetData(const MapTargetData&) = default;
+    MapTargetData& operator=(const MapTargetData&) = default;
+    ~MapTargetData() = default;
+
+    const QMap<QDateTime, TargetData>& getlistData() const { return listData; }
+    const QColor& getColor() const { return color; }
+    const TargetDataTypeEnum& getType() const { return type; }
+    const QString& getDisplyName() const { return displyName; }
+    const QString& getTargetDataName() const { return targetDataName; }
+    int getFomart() const { return fomart; }
+
+    void setListData(const QMap<QDateTime, TargetData>& d) { listData = d; }
+    void setColor(const QColor& c) { color = c; }
+    void setType(TargetDataTypeEnum t) { type = t; }
+    void setDispplayName(const QString& n) { displyName = n; }
+    void setTargetDataName(const QString& n) { targetDataName = n; }
+    void setFomart(int f) { fomart = f; }
+
+    bool isMain = false; // scaled on the main axis of the time-share indicator panel
+
+private:
+    QMap<QDateTime, TargetData> listData;
+    QColor color;
+    TargetDataTypeEnum type = TargetDataPath;
+    QString displyName;
+    QString targetDataName;
+    int fomart = 2;
+};
+
+struct KLINEVIEWKIT_API TargetDataTooltip {
+    QString text;
+    QColor color;
+};
+
+struct KLINEVIEWKIT_API TargetDataTooltipArg {
+    QString title;
+    QList<TargetDataTooltip> items;
+};
+
+Q_DECLARE_METATYPE(TargetDataTooltipArg)
