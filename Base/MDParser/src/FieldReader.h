@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace QV {
@@ -140,9 +141,30 @@ struct BeijingNow {
     std::int32_t hhmmss() const { return hhmmssmmm / 1000; }
 };
 
+// Beijing yyyymmddhhmmssmmm of a count of microseconds since 1970. The calendar part is
+// worked out once a second: records come many to the second. Each kind of time (the clock,
+// an exchange's send time) keeps a cache of its own, so the two do not evict each other.
+struct SecondCache {
+    std::int64_t second = -1;
+    std::int64_t stamp = 0;
+};
+
+inline std::int64_t beijingStamp(std::int64_t microseconds, SecondCache& cache)
+{
+    const std::int64_t second = microseconds >= 0 ? microseconds / 1000000 : (microseconds - 999999) / 1000000;
+    if (second != cache.second) {
+        cache.stamp = QV::Base::Common::UTC(second * 1000000).toBeiJing2();
+        cache.second = second;
+    }
+    return cache.stamp + (microseconds - second * 1000000) / 1000;
+}
+
 inline BeijingNow beijingNow()
 {
-    std::int64_t stamp = QV::Base::Common::UTC().toBeiJing2();
+    thread_local SecondCache cache;
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::int64_t stamp = beijingStamp(static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000, cache);
     return {static_cast<std::int32_t>(stamp / 1000000000LL), static_cast<std::int32_t>(stamp % 1000000000LL)};
 }
 

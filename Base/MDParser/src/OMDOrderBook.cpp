@@ -39,51 +39,49 @@ std::string OMDParser::AggregateOrder::toString() const
     return s.str();
 }
 
-std::shared_ptr<OMDParser::Tick> OMDParser::getTick(std::uint32_t securityCode, std::int32_t price)
+const OMDParser::Tick* OMDParser::getTick(std::uint32_t securityCode, std::int32_t price)
 {
-    std::string spread;
+    char spread[3] = {'0', '1', '\0'};
     {
         std::lock_guard<std::mutex> lock(m_spreadCodeMutex);
         auto it = m_spreadTableCodes.find(securityCode);
         if (it != m_spreadTableCodes.end()) {
-            spread = it->second;
+            spread[0] = it->second.size() > 0 ? it->second[0] : '\0';
+            spread[1] = it->second.size() > 1 ? it->second[1] : '\0';
         } else {
             QV_LOG_WARN("", "OMDParser getTick not find the spreadTableCode of the code %d", securityCode);
-            spread = "01";
         }
     }
-    if (spread == "01") {
+    if (std::strcmp(spread, "01") == 0) {
         std::lock_guard<std::mutex> lock(m_tickTableMutex);
         if (m_tickTable.empty()) {
             QV_LOG_INFO("", "tick table error");
             return nullptr;
         }
-        std::shared_ptr<Tick> lowest;
-        for (auto& band : m_tickTable) {
-            if (band.second->m_low < price && price <= band.second->m_high) return band.second;
-            if (!lowest || band.second->m_low < lowest->m_low) lowest = band.second;
-        }
+        // Bands below the first whose upper bound reaches the price cannot hold it.
+        for (auto it = m_tickTable.lower_bound(price); it != m_tickTable.end(); ++it)
+            if (it->second->m_low < price && price <= it->second->m_high) return it->second.get();
+        const Tick* lowest = nullptr;
+        for (auto& band : m_tickTable)
+            if (!lowest || band.second->m_low < lowest->m_low) lowest = band.second.get();
         QV_LOG_INFO("", "getTick not find this price %d tick ", price);
         return lowest;
     }
-    if (spread == "03") {
-        static const std::shared_ptr<Tick> kTable03 = std::make_shared<Tick>(Tick{50, 500, 9999950});
-        return kTable03;
+    if (std::strcmp(spread, "03") == 0) {
+        static const Tick kTable03{50, 500, 9999950};
+        return &kTable03;
     }
-    QV_LOG_WARN("", "unknown spreadTableCode %s", spread.c_str());
+    QV_LOG_WARN("", "unknown spreadTableCode %s", spread);
     return nullptr;
 }
 
-int OMDParser::tickDistance(std::uint32_t securityCode, std::int32_t better, std::int32_t worse, bool bid)
+int OMDParser::tickDistance(const Tick& tB, const Tick& tW, std::int32_t better, std::int32_t worse, bool bid)
 {
-    std::shared_ptr<Tick> tB = getTick(securityCode, better);
-    std::shared_ptr<Tick> tW = getTick(securityCode, worse);
-    if (!tB || !tW) return -1;
     const std::int64_t b = better, w = worse;
-    if (tB->m_tickSize == tW->m_tickSize) return static_cast<int>(std::llabs(b - w) / tB->m_tickSize);
+    if (tB.m_tickSize == tW.m_tickSize) return static_cast<int>(std::llabs(b - w) / tB.m_tickSize);
     // One band crossing: to the band edge in the better price's step, then on in the other's.
-    const std::int64_t x = bid ? tB->m_low : tB->m_high;
-    return static_cast<int>(std::llabs(b - x) / tB->m_tickSize + std::llabs(x - w) / tW->m_tickSize);
+    const std::int64_t x = bid ? tB.m_low : tB.m_high;
+    return static_cast<int>(std::llabs(b - x) / tB.m_tickSize + std::llabs(x - w) / tW.m_tickSize);
 }
 
 int OMDParser::getTickLevel(std::uint32_t securityCode, const AggregateOrder& entry)
@@ -96,11 +94,13 @@ int OMDParser::getTickLevel(std::uint32_t securityCode, const AggregateOrder& en
     if (best == 0) return -1;
     const bool bid = entry.m_side == 0;
     if ((bid && entry.m_price > best) || (!bid && entry.m_price < best)) return 1;
-    if (!getTick(securityCode, entry.m_price) || !getTick(securityCode, best)) {
+    const Tick* tE = getTick(securityCode, entry.m_price);
+    const Tick* tB = getTick(securityCode, best);
+    if (!tE || !tB) {
         QV_LOG_INFO("", "Tick is null,price:%d,bestPrice:%d", entry.m_price, best);
         return -1;
     }
-    int distance = tickDistance(securityCode, best, entry.m_price, bid);
+    int distance = tickDistance(*tB, *tE, best, entry.m_price, bid);
     if (distance < 0) return -1;
     // Far-away prices are not placed; the cap keeps the level arithmetic in range.
     return distance >= std::numeric_limits<int>::max() - 1 ? std::numeric_limits<int>::max() : distance + 1;
@@ -193,11 +193,13 @@ int OMDParser::updateAddTickLevel(std::uint32_t securityCode, Side& side, std::i
 {
     if (side.empty()) return -1;
     const std::int32_t oldBest = side.begin()->second->m_price;
-    if (!getTick(securityCode, oldBest) || !getTick(securityCode, newBest)) {
+    const Tick* tO = getTick(securityCode, oldBest);
+    const Tick* tN = getTick(securityCode, newBest);
+    if (!tO || !tN) {
         QV_LOG_INFO("", "tick is null,price:%d,bestPrice:%d", oldBest, newBest);
         return -1;
     }
-    const int shift = tickDistance(securityCode, newBest, oldBest, sideCode == 0);
+    const int shift = tickDistance(*tN, *tO, newBest, oldBest, sideCode == 0);
     if (shift < 0) return -1;
     Side moved;
     for (auto& entry : side) {
@@ -227,14 +229,14 @@ std::int32_t OMDParser::getPriceByLevel(std::uint32_t securityCode, const Side& 
 {
     if (side.empty()) return 0;
     const std::int32_t best = side.begin()->second->m_price;
-    std::shared_ptr<Tick> tB = getTick(securityCode, best);
+    const Tick* tB = getTick(securityCode, best);
     if (!tB) {
         QV_LOG_INFO("", "getPriceByLevel bsetPrice:%d get tick failed", best);
         return 0;
     }
     std::int64_t price = best + static_cast<std::int64_t>(direction) * (level - 1) * tB->m_tickSize;
     if (price < std::numeric_limits<std::int32_t>::min() || price > std::numeric_limits<std::int32_t>::max()) return 0;
-    std::shared_ptr<Tick> tP = getTick(securityCode, static_cast<std::int32_t>(price));
+    const Tick* tP = getTick(securityCode, static_cast<std::int32_t>(price));
     if (!tP) {
         QV_LOG_INFO("", "getPriceByLevel levelPrice:%d get tick failed", static_cast<std::int32_t>(price));
         return 0;
@@ -285,7 +287,7 @@ int OMDParser::processAggregateOrderBook(const char* msg, const SendTime& t)
     const std::uint32_t securityCode = f::le<std::uint32_t>(msg + 4);
     const unsigned count = static_cast<std::uint8_t>(msg[11]);
     char code[16];
-    std::snprintf(code, sizeof code, "%05u", securityCode);
+    codeText(securityCode, code);
     for (unsigned i = 0; i < count; ++i) {
         const char* e = msg + 12 + 24 * i;
         AggregateOrder entry;

@@ -47,7 +47,7 @@ std::size_t leastSize(std::uint16_t type)
 
 struct CodeText {
     char text[16];
-    explicit CodeText(std::uint32_t code) { std::snprintf(text, sizeof text, "%05u", code); }
+    explicit CodeText(std::uint32_t code) { codeText(code, text); }
 };
 
 void copyText(char* target, std::size_t targetSize, const char* source, std::size_t width)
@@ -92,6 +92,20 @@ const char* bsFlag(std::int16_t tradeType)
 
 } // namespace
 
+void codeText(std::uint32_t code, char* out)
+{
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + code % 10);
+        code /= 10;
+    } while (code);
+    int i = 0;
+    for (int pad = 5 - n; pad > 0; --pad) out[i++] = '0';
+    while (n) out[i++] = digits[--n];
+    out[i] = '\0';
+}
+
 OMDParser::~OMDParser() = default;
 
 int OMDParser::parsePackage(const char* block, unsigned int length)
@@ -134,7 +148,8 @@ int OMDParser::processMsg(const char* message, std::size_t available)
 {
     const std::uint64_t sendTime = f::le<std::uint64_t>(message + 9);
     SendTime t;
-    t.stamp = QV::Base::Common::UTC(static_cast<std::int64_t>(sendTime / 1000)).toBeiJing2();
+    thread_local f::SecondCache sendCache;
+    t.stamp = f::beijingStamp(static_cast<std::int64_t>(sendTime / 1000), sendCache);
     t.day = static_cast<std::int32_t>(t.stamp / 1000000000LL);
     t.time = static_cast<std::int32_t>(t.stamp % 1000000000LL);
     if (++s_messageCount % 5000 == 0)

@@ -28,6 +28,9 @@ namespace MDParser {
 // m_securityMutex, m_heldMutex, m_openMutex, m_preCloseMutex, m_nominalMutex,
 // m_spreadCodeMutex, m_tickTableMutex, m_closeMutex, m_indexDefMutex. L2Tick records are
 // raised under m_tickMutex and L2Index under m_indexMutex: slots must not call back.
+// The code text of a security: at least five digits, zero-padded ("%05u"); 16 bytes suffice.
+void codeText(std::uint32_t code, char* out);
+
 class OMDParser {
 public:
     using L1Tick = QV::Base::Adapter::L1Tick;
@@ -151,8 +154,10 @@ private:
     void fillL2Index(L2Index& index, const IndexData& data, const std::string& recordCode);
 
     // Order book; callers hold m_bookMutex.
-    std::shared_ptr<Tick> getTick(std::uint32_t securityCode, std::int32_t price);
-    int tickDistance(std::uint32_t securityCode, std::int32_t better, std::int32_t worse, bool bid);
+    // The price band of a price for the security's spread table; null when there is none.
+    // Bands live as long as the parser (the table is filled once by init).
+    const Tick* getTick(std::uint32_t securityCode, std::int32_t price);
+    static int tickDistance(const Tick& tB, const Tick& tW, std::int32_t better, std::int32_t worse, bool bid);
     int getTickLevel(std::uint32_t securityCode, const AggregateOrder& entry);
     int applyAggregateOrder(std::uint32_t securityCode, const AggregateOrder& entry);
     int addOrder(std::uint32_t securityCode, const AggregateOrder& entry);

@@ -47,6 +47,11 @@ void Encoder::addItem(uint16_t structId, const void* data, uint16_t length)
     h->itemCount += 1;
 }
 
+void Encoder::wipe()
+{
+    if (!m_buffer.empty()) explicit_bzero(m_buffer.data(), m_buffer.size());
+}
+
 void Encoder::setLast(bool last)
 {
     header()->last = last ? proto::LAST_PACKAGE : '\0';

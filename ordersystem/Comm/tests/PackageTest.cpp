@@ -87,6 +87,27 @@ TEST(EncoderTest, RoundTripsThroughDecoder)
     EXPECT_EQ(pkg->header->length, 8 + sizeof rec);
 }
 
+TEST(EncoderTest, WipeLeavesNoByteOfASecret)
+{
+    QV::ReqUserLoginField login{};
+    std::strcpy(login.Password, "s3cret");
+    auto enc = QV::Encoder::create(QV::MSG_REQ_USER_LOGIN, 7);
+    enc->add(login);
+    const size_t size = enc->size();
+    enc->wipe();
+    EXPECT_EQ(enc->size(), size);
+    EXPECT_EQ(Bytes(enc->data(), enc->data() + size), Bytes(size, 0));
+}
+
+TEST(EncoderTest, SessionItemHeadIsIdAndSize)
+{
+    QV::Encoder enc(QV::MSG_REQ_USER_LOGIN, 0);
+    enc.setChain(proto::CHAIN_NONE);
+    QV::SessionField session{};
+    enc.add(session);
+    EXPECT_EQ(Bytes(enc.data() + 32, enc.data() + 36), (Bytes{0x3A, 0x00, 0x10, 0x00}));
+}
+
 TEST(DecodeTest, ShortBodiesThrowTheNeedLenText)
 {
     struct Case {

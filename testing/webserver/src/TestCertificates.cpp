@@ -1,4 +1,4 @@
-#include <testing/TestCertificates.h>
+#include <QV/Testing/TestCertificates.h>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -12,7 +12,8 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace qvtesting {
+namespace QV {
+namespace Testing {
 
 namespace {
 
@@ -153,4 +154,5 @@ const TestCertificates& testCertificates()
     return *g_made;
 }
 
-} // namespace qvtesting
+} // namespace Testing
+} // namespace QV

@@ -1,6 +1,6 @@
-#include <testing/WebServer.h>
+#include <QV/Testing/WebServer.h>
 
-#include <testing/TestCertificates.h>
+#include <QV/Testing/TestCertificates.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -21,7 +21,8 @@
 #include <optional>
 #include <thread>
 
-namespace qvtesting {
+namespace QV {
+namespace Testing {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -440,4 +441,5 @@ int WebServer::openConnections() const
     return m_state ? m_state->open.load() : 0;
 }
 
-} // namespace qvtesting
+} // namespace Testing
+} // namespace QV

@@ -1,24 +1,7 @@
 #pragma once
 
-#include <string>
+// Older include path and namespace of the test certificates, kept for the suites that still
+// name them; new code includes <QV/Testing/TestCertificates.h> and uses QV::Testing.
+#include <QV/Testing/TestCertificates.h>
 
-namespace qvtesting {
-
-// PEM files of a certificate authority and the server certificates it signed, made in a
-// private temporary folder the first time a process asks for them and removed at exit.
-struct TestCertificates {
-    std::string folder;
-    std::string caFile;             // the authority's certificate: the one file a client trusts
-    std::string serverCertFile;     // for "localhost" and 127.0.0.1
-    std::string serverKeyFile;
-    std::string wrongHostCertFile;  // signed by the same authority for another host name
-    std::string wrongHostKeyFile;
-    std::string commonNameOnlyCertFile; // common name "localhost", alternative names another host
-    std::string commonNameOnlyKeyFile;
-    std::string otherCaFile;        // an unrelated authority, for "untrusted" cases
-};
-
-// Made once per process (thread-safe); throws std::runtime_error when OpenSSL fails.
-const TestCertificates& testCertificates();
-
-} // namespace qvtesting
+namespace qvtesting = QV::Testing;

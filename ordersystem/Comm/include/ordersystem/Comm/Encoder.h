@@ -35,6 +35,10 @@ public:
     // without one (a push) is built with the constructor and chain 0.
     void setChain(uint8_t chain);
 
+    // Overwrites the whole package with zeros in a way the compiler keeps, so a secret it
+    // carried does not linger in freed memory.
+    void wipe();
+
     const unsigned char* data() const { return m_buffer.data(); }
     size_t size() const { return m_buffer.size(); }
     const std::vector<unsigned char>& buffer() const { return m_buffer; }

@@ -74,14 +74,22 @@ std::shared_ptr<Package> decodePackage(const void* body, uint32_t length);
 void checkStructSize(unsigned short size, size_t required);
 
 // A zero-filled copy of the item holding min(size, sizeof(T)) bytes: never reads past the item.
+// Peers whose records may differ in size from ours by design take it as it is.
 template <class T>
-std::shared_ptr<T> toStructData(const void* data, unsigned short size)
+std::shared_ptr<T> copyStructData(const void* data, unsigned short size)
 {
-    checkStructSize(size, sizeof(T));
     auto rec = std::make_shared<T>();
     std::memset(static_cast<void*>(rec.get()), 0, sizeof(T));
     std::memcpy(static_cast<void*>(rec.get()), data, size < sizeof(T) ? size : sizeof(T));
     return rec;
+}
+
+// The same, warning when the item's size differs from the record's.
+template <class T>
+std::shared_ptr<T> toStructData(const void* data, unsigned short size)
+{
+    checkStructSize(size, sizeof(T));
+    return copyStructData<T>(data, size);
 }
 
 template <class T>

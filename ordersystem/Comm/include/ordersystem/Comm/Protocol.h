@@ -6,6 +6,7 @@
 #include <ordersystem/Comm/IpoRecords.h>
 #include <ordersystem/Comm/MessageId.h>
 #include <ordersystem/Comm/Package.h>
+#include <ordersystem/Comm/QuoteRecords.h>
 #include <ordersystem/Comm/StockLoanRecords.h>
 #include <ordersystem/Comm/TradeEnums.h>
 #include <ordersystem/Comm/TradeRecords.h>

@@ -34,6 +34,12 @@ struct ReqUserLoginField {
     int32_t AccWay;
 };
 
+// An optional item of a request naming the client's session; its bytes are the client's own.
+struct SessionField {
+    static constexpr uint16_t StructId = 58;
+    unsigned char Data[16];
+};
+
 struct RspUserLoginField {
     static constexpr uint16_t StructId = 3;
     char Reserved1[11];
@@ -292,6 +298,7 @@ static_assert(sizeof(ReqUserLoginField) == 204 && offsetof(ReqUserLoginField, Lo
         && offsetof(ReqUserLoginField, AccWay) == 200, "wire layout");
 static_assert(sizeof(RspUserLoginField) == 88 && offsetof(RspUserLoginField, FrontID) == 52
         && offsetof(RspUserLoginField, IP) == 69, "wire layout");
+static_assert(sizeof(SessionField) == 16, "wire size");
 static_assert(sizeof(UserLogoutField) == 43 && sizeof(RespModifyPassword) == 43, "wire size");
 static_assert(sizeof(ReqModifyPassword) == 83 && offsetof(ReqModifyPassword, NewPwd) == 63, "wire layout");
 static_assert(sizeof(OrderInsertField) == 560 && offsetof(OrderInsertField, Price) == 144

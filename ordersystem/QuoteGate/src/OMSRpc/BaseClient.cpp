@@ -1,0 +1,178 @@
+#include "BaseClient.h"
+
+#include "BaseClientImpl.h"
+#include "OMSEngine.h"
+#include "utils/TrafficWatch.h"
+
+#include <QV/Base/Common/LogMacros.h>
+#include <QV/Base/Common/Compressor.h>
+#include <QV/Base/Rpc/NetConnection.h>
+
+#include <boost/make_shared.hpp>
+
+#include <stdexcept>
+
+namespace kelmos {
+
+using QV::Base::Common::Log;
+
+BaseClient::BaseClient(std::string name) : m_name(std::move(name)) {}
+
+BaseClient::~BaseClient()
+{
+    boost::shared_ptr<BaseClientImpl> impl;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        impl.swap(m_impl);
+    }
+    if (impl) impl->stop();
+}
+
+void BaseClient::init(boost::asio::io_context& io, const std::string& host, unsigned int port)
+{
+    QV_LOG_INFO("", "[%s] := server addr: [ %s:%u ]", m_name.c_str(), host.c_str(), port);
+    auto impl = boost::make_shared<BaseClientImpl>(io, host, port, weak_from_this());
+    impl->setReconnectDelay(m_timings.reconnectDelay);
+    QV::Base::Rpc::NetConnectionSettings settings = QV::Base::Rpc::NetConnectionSettings::framework();
+    settings.heartbeatInterval = m_timings.heartbeatInterval;
+    settings.timeoutInterval = m_timings.timeoutInterval;
+    settings.heartbeatOnlyWhenIdle = true;
+    settings.flowStats = false;
+    impl->setConnectionSettings(settings);
+    boost::shared_ptr<BaseClientImpl> previous;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        previous.swap(m_impl);
+        m_impl = impl;
+    }
+    if (previous) previous->stop();
+}
+
+int BaseClient::start()
+{
+    QV_LOG_INFO("", "[%s] Starting", m_name.c_str());
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_impl) throw std::runtime_error("underlying client is not initialized");
+    }
+    return connect_async();
+}
+
+int BaseClient::connect_async()
+{
+    QV_LOG_INFO("", "[%s] Connecting to SERVER-[%s]", m_name.c_str(), serverAddress().c_str());
+    boost::shared_ptr<BaseClientImpl> impl;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        impl = m_impl;
+    }
+    if (!impl) throw std::runtime_error("underlying client is not initialized");
+    return impl->start();
+}
+
+void BaseClient::stop()
+{
+    QV_LOG_INFO("", "[%s] Stopping", m_name.c_str());
+    boost::shared_ptr<BaseClientImpl> impl;
+    Link link;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        impl = m_impl;
+        std::swap(link, m_link);
+    }
+    if (!impl) return;
+    impl->stop();
+    if (link.connection) cancelTraffic(link);
+}
+
+void BaseClient::send(const void* data, int length)
+{
+    const Link link = currentLink();
+    if (!link.connection || !link.connection->sendPackage(data, length, QV::Base::Common::COMPRESS_ZLIB)) {
+        throw std::runtime_error(Log::format("failed to send package to [%s], size: %d, compress: %d",
+            serverAddress().c_str(), length, static_cast<int>(QV::Base::Common::COMPRESS_ZLIB)));
+    }
+    OMSEngine::instance()->trafficWatch()->add(link.sendKey, length);
+}
+
+std::string BaseClient::serverAddress() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_impl) return std::string();
+    return Log::format("%s:%u", m_impl->host.c_str(), m_impl->port);
+}
+
+BaseClient::Link BaseClient::currentLink() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_link;
+}
+
+void BaseClient::cancelTraffic(const Link& link)
+{
+    auto watch = OMSEngine::instance()->trafficWatch();
+    watch->cancel(link.recvKey);
+    watch->cancel(link.sendKey);
+}
+
+void BaseClient::_onConnected(const NetConnectionPtr& conn)
+{
+    try {
+        QV_LOG_INFO("", "[%s] Connect to SERVER-[%s] SUCCESS", m_name.c_str(), serverAddress().c_str());
+        Link link;
+        link.connection = conn;
+        link.recvKey = "(" + conn->peerAddress() + ")RECV";
+        link.sendKey = "(" + conn->peerAddress() + ")SEND";
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_link = link;
+        }
+        onConnected(conn);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR("", "[%s] Handle connect to SERVER-[%s] SUCCESS error: %s", m_name.c_str(),
+            serverAddress().c_str(), e.what());
+    }
+}
+
+void BaseClient::_onDisconnected(const boost::system::error_code& ec, const NetConnectionPtr& conn)
+{
+    try {
+        QV_LOG_WARN("", "[%s] Connect to SERVER-[%s] FAILED, error: %s", m_name.c_str(), serverAddress().c_str(),
+            ec.message().c_str());
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_link.connection || m_link.connection == conn) m_link = Link();
+        }
+        if (conn) {
+            Link gone;
+            gone.recvKey = "(" + conn->peerAddress() + ")RECV";
+            gone.sendKey = "(" + conn->peerAddress() + ")SEND";
+            cancelTraffic(gone);
+        }
+        onConnectionLost(ec, conn);
+        onDisconnected(ec, conn);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR("", "[%s] Handle connect to SERVER-[%s] FAILED error: %s", m_name.c_str(),
+            serverAddress().c_str(), e.what());
+    }
+}
+
+void BaseClient::_onPackage(const void* data, unsigned length, const NetConnectionPtr& conn)
+{
+    try {
+        std::string key;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_link.connection == conn) key = m_link.recvKey;
+        }
+        if (key.empty()) key = "(" + conn->peerAddress() + ")RECV";
+        OMSEngine::instance()->trafficWatch()->add(key, length);
+        onPackage(data, length, conn);
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR("", "[%s] Handle package exception, error: %s", m_name.c_str(), e.what());
+    } catch (...) {
+        QV_LOG_ERROR("", "[%s] Handle package exception, error: unknown error", m_name.c_str());
+    }
+}
+
+} // namespace kelmos

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "OMSRpc/QuoteGateTimings.h"
+
+#include <ordersystem/QuoteGate/QuoteGate.h>
+
+#include <boost/signals2/connection.hpp>
+
+#include <condition_variable>
+#include <thread>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kelmos {
+
+class QuoteClient;
+
+// The exported interface over one quote client: turns its signals and typed replies into the
+// caller's plain callbacks. Keeps no state of its own besides the client and the callbacks.
+class QuoteGateImpl : public QuoteGate {
+public:
+    QuoteGateImpl();
+    // Disconnects the slots and stops the client, so nothing calls back into a released object.
+    ~QuoteGateImpl() override;
+
+    void init(const char* host, int port) override;
+    void setConnectCallback(const ConnectCallback& callback) override;
+    void setQuoteCallback(const QuoteCallback& callback) override;
+    void setTradeCallback(const TradeCallback& callback) override;
+    int start() override;
+    void stop() override;
+    void reqUserLogin(int64_t requestId, const QV::ReqUserLoginField* request, const LoginReply& reply) override;
+    void reqSubscribeQuote(int64_t requestId, const ReqSubscribeQuote* request, const SubscribeReply& reply) override;
+    void reqUnsubscribeQuote(int64_t requestId, const ReqUnsubscribeQuote* request, const UnsubscribeReply& reply) override;
+
+    // Before init; tests shorten the link's intervals.
+    void setTimings(const QuoteGateTimings& timings) { m_timings = timings; }
+    std::shared_ptr<QuoteClient> client() const;
+
+    // The callbacks, shared with the slots so a slot running on the network thread never
+    // reaches a destroyed object; the destructor waits for a callback in progress on another
+    // thread, so none runs once it has returned.
+    struct Callbacks {
+        std::mutex mutex;
+        std::condition_variable idle;
+        bool alive = true;
+        int inFlight = 0;
+        std::thread::id caller;
+        ConnectCallback connect;
+        QuoteCallback quote;
+        TradeCallback trade;
+
+        // Calls f while the object lives; false when it is gone.
+        template <class F>
+        bool call(const F& f);
+        void close();
+    };
+
+private:
+    void release();
+
+    QuoteGateTimings m_timings;
+    mutable std::mutex m_mutex; // guards m_client and m_slots
+    std::shared_ptr<QuoteClient> m_client;
+    std::vector<boost::signals2::scoped_connection> m_slots;
+    std::shared_ptr<Callbacks> m_callbacks;
+};
+
+template <class F>
+bool QuoteGateImpl::Callbacks::call(const F& f)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!alive) return false;
+        ++inFlight;
+        caller = std::this_thread::get_id();
+    }
+    struct Done {
+        Callbacks& cb;
+        ~Done()
+        {
+            std::lock_guard<std::mutex> lock(cb.mutex);
+            if (--cb.inFlight == 0) cb.idle.notify_all();
+        }
+    } done{*this};
+    f();
+    return true;
+}
+
+} // namespace kelmos

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QV/Testing/OmsServer.h>
+
+#include <ordersystem/Comm/Protocol.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace QV {
+namespace Testing {
+
+class OmsSession;
+
+// One received request as a handler sees it, with the answers every handler writes.
+struct Request {
+    OmsServer::Impl& server;
+    const std::shared_ptr<OmsSession>& session;
+    const proto::Package& pkg;
+    int32_t msg;
+    int32_t rid;
+
+    void send(const Encoder& enc) const;
+    // A last reply of this id holding only the status.
+    void fail(int32_t replyMsg, int code, const char* why) const;
+};
+
+using Handler = void (*)(const Request&);
+
+struct HandlerEntry {
+    Handler run = nullptr;
+    bool needsLogin = true;
+};
+
+// Handlers by request message id; a request without an entry gets the error reply.
+using HandlerTable = std::unordered_map<int32_t, HandlerEntry>;
+
+// Each concern adds its own requests.
+void addSessionHandlers(HandlerTable& table);
+void addBookHandlers(HandlerTable& table);
+void addQuoteHandlers(HandlerTable& table);
+
+} // namespace Testing
+} // namespace QV

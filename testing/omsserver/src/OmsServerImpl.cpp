@@ -1,0 +1,120 @@
+#include "OmsServerImpl.h"
+
+#include "OmsSession.h"
+#include "Records.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace QV {
+namespace Testing {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+OmsServer::Impl::Impl()
+{
+    addSessionHandlers(handlers);
+    addBookHandlers(handlers);
+    addQuoteHandlers(handlers);
+}
+
+void OmsServer::Impl::start()
+{
+    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), 0);
+    acceptor.open(ep.protocol());
+    acceptor.set_option(tcp::acceptor::reuse_address(true));
+    acceptor.bind(ep);
+    acceptor.listen();
+    port = acceptor.local_endpoint().port();
+    accept();
+    thread = std::thread([this] {
+        for (;;) {
+            try {
+                io.run();
+                return;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "omsserver: handler raised: %s\n", e.what());
+            }
+        }
+    });
+}
+
+void OmsServer::Impl::accept()
+{
+    acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+        if (ec) return; // closed
+        socket.set_option(tcp::no_delay(true));
+        auto s = std::make_shared<OmsSession>(*this, std::move(socket));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            sessions.insert(s);
+            cv.notify_all();
+        }
+        s->start();
+        accept();
+    });
+}
+
+std::set<std::shared_ptr<OmsSession>> OmsServer::Impl::sessionList() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return sessions;
+}
+
+std::string OmsServer::Impl::nextId(const char* prefix)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return prefix + std::to_string(book.nextId++);
+}
+
+void OmsServer::Impl::handle(const std::shared_ptr<OmsSession>& s, const proto::Package& pkg)
+{
+    const Request req{*this, s, pkg, pkg.header->msgId, pkg.requestId};
+    const auto it = handlers.find(req.msg);
+    const bool known = it != handlers.end();
+    if ((!known || it->second.needsLogin) && !s->loggedIn) {
+        auto r = replyOf(MSG_ERROR, req.rid);
+        r->add(status(OmsServer::kNotLoggedIn, "not logged in"));
+        return sendTo(s, *r);
+    }
+    if (!known) {
+        auto r = replyOf(MSG_ERROR, req.rid);
+        r->add(status(OmsServer::kOrderNotFound, "unknown request"));
+        return sendTo(s, *r);
+    }
+    it->second.run(req);
+}
+
+void OmsServer::Impl::sendTo(const std::shared_ptr<OmsSession>& s, const Encoder& enc)
+{
+    int compress;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (silent) return;
+        compress = replyCompression;
+    }
+    if (s) s->sendFramed(0, 0, enc.data(), enc.size(), compress);
+}
+
+std::shared_ptr<OmsSession> OmsServer::Impl::ownerOf(const OrderBook::Order& o)
+{
+    if (auto s = o.owner.lock()) return s;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& s : sessions) {
+        if (s->loggedIn && s->user == text(o.rec.User)) return s;
+    }
+    return nullptr;
+}
+
+void Request::send(const Encoder& enc) const { server.sendTo(session, enc); }
+
+void Request::fail(int32_t replyMsg, int code, const char* why) const
+{
+    auto r = replyOf(replyMsg, rid);
+    r->add(status(code, why));
+    send(*r);
+}
+
+} // namespace Testing
+} // namespace QV
