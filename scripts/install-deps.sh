@@ -21,6 +21,9 @@ PACKAGES=(
   # terminal widgets
   qtbase5-dev qtbase5-dev-tools
   fonts-dejavu-core  # text painted by the chart widget tests
+  # widget library: SVG images of the skins, the CJK font for "Microsoft YaHei", and a real
+  # X server for the one frameless move and resize test
+  libqt5svg5-dev fonts-wqy-microhei xvfb xauth
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #include <QV/Base/Adapter/AdapterParams.h>
 
-#include <QV/Base/Common/Utils.h>
+#include <QV/Base/Adapter/SplitString.h>
 
 #include <tuple>
+#include <vector>
 
 namespace QV {
 namespace Base {
@@ -11,15 +12,9 @@ namespace Adapter {
 void AdapterParams::setQuoteExchanges(const std::string& names)
 {
     m_quoteExchanges.clear();
-    std::string::size_type begin = 0;
-    while (begin <= names.size()) {
-        std::string::size_type end = names.find(',', begin);
-        if (end == std::string::npos) end = names.size();
-        std::string piece = names.substr(begin, end - begin);
-        Common::Utils::trim(piece);
-        if (!piece.empty()) m_quoteExchanges.insert(toExchange(piece.c_str()));
-        begin = end + 1;
-    }
+    std::vector<std::string> pieces;
+    splitString(names, ",", pieces);
+    for (const std::string& piece : pieces) m_quoteExchanges.insert(toExchange(piece.c_str()));
 }
 
 namespace {

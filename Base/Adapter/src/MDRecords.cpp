@@ -1,5 +1,7 @@
 #include <QV/Base/Adapter/MDRecords.h>
 
+#include <QV/Base/Adapter/TextField.h>
+
 #include "NameTable.h"
 
 #include <algorithm>
@@ -111,13 +113,6 @@ const NameEntry<SubFlowType> kSubFlowTypes[] = {
     {SubFlowType::BATCH, "BATCH"},
 };
 
-// The code may fill its array without a closing NUL; never read past it.
-std::size_t codeLength(const InstrumentKey& key)
-{
-    const void* end = std::memchr(key.m_instrumentID, '\0', sizeof(key.m_instrumentID));
-    return end ? static_cast<const char*>(end) - key.m_instrumentID : sizeof(key.m_instrumentID);
-}
-
 } // namespace
 
 const char* toName(MsgType value) { return nameOf(kMsgTypes, value); }
@@ -137,7 +132,7 @@ SubFlowType toSubFlowType(const char* name) { return valueOf(kSubFlowTypes, name
 std::string InstrumentKey::toString() const
 {
     return "m_exchangeID:" + std::to_string(static_cast<int32_t>(m_exchangeID)) + ", m_instrumentID:" +
-           std::string(m_instrumentID, codeLength(*this));
+           textOf(m_instrumentID);
 }
 
 bool operator<(const InstrumentKey& a, const InstrumentKey& b)

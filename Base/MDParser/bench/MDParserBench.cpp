@@ -308,6 +308,12 @@ void vdeStream(benchmark::State& state, bool snapshots)
     const std::string path = std::string(QV_TEST_DATA_DIR) + "/vde_template.xml";
     const auto packets = vdePackets(snapshots, 500, nullptr);
     std::int64_t records = 0;
+    double cpuSeconds = 0; // every thread of the process: the feed thread and the worker
+    auto processCpu = [] {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<MDParser> parser(new MDParser);
@@ -316,10 +322,15 @@ void vdeStream(benchmark::State& state, bool snapshots)
         parser->sigL2Tick.connect([&](L2Tick*) { raised.fetch_add(1, std::memory_order_relaxed); });
         parser->initVDE(path.c_str());
         state.ResumeTiming();
+        const double cpuBefore = processCpu();
         for (const auto& p : packets) parser->parsePackage(p.data(), static_cast<unsigned>(p.size()));
         parser.reset(); // waits for the worker to finish the stream
+        cpuSeconds += processCpu() - cpuBefore;
         records += raised.load();
     }
+    // On a busy machine the wall clock counts the time the worker waited for a core; the
+    // process's CPU time does not.
+    state.counters["msgs_per_cpu_s"] = 10000.0 * static_cast<double>(state.iterations()) / cpuSeconds;
     if (records < 10000 * static_cast<std::int64_t>(state.iterations()) * 9 / 10) state.SkipWithError("records lost");
     state.SetItemsProcessed(10000 * state.iterations());
 }

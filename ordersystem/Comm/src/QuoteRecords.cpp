@@ -16,13 +16,43 @@ std::string t(const char (&field)[N])
     return std::string(field, strnlen(field, N));
 }
 
+// "Name(n)" from a table indexed by the number; UNKNOWN(n) outside it.
+template <size_t N>
+std::string named(const char* const (&names)[N], int32_t value)
+{
+    const bool known = value >= 0 && value < static_cast<int32_t>(N);
+    return Log::format("%s(%d)", known ? names[value] : "UNKNOWN", value);
+}
+
 } // namespace
 
 std::string phaseText(int32_t phase)
 {
     static const char* const kNames[] = {"NA", "REGULAR_MARKET", "PRE_MARKET", "AFTER_MARKET", "HK_DARK_POOL", "EOD", "BOD"};
-    const bool known = phase >= 0 && phase < static_cast<int32_t>(sizeof kNames / sizeof kNames[0]);
-    return Log::format("%s(%d)", known ? kNames[phase] : "UNKNOWN", phase);
+    return named(kNames, phase);
+}
+
+std::string accessWayText(int32_t way)
+{
+    static const char* const kNames[] = {"NA", "APP", "PC", "API", "RESTAPI", "FIX"};
+    return named(kNames, way);
+}
+
+std::string toText(const QV::RspInfoField& r)
+{
+    return Log::format("[ErrorID|%d] [ErrorMsg|%s]", r.ErrorID, t(r.ErrorMsg).c_str());
+}
+
+std::string toText(const QV::ReqUserLoginField& r)
+{
+    return Log::format("[User|%s] [ApiVer|%s] [ClientIP|%s] [Protocol|%s] [UserProductInfo|%s] [AccWay|%s]",
+        t(r.User).c_str(), t(r.ApiVer).c_str(), t(r.ClientIP).c_str(), t(r.Protocol).c_str(),
+        t(r.UserProductInfo).c_str(), accessWayText(r.AccWay).c_str());
+}
+
+std::string toText(const QV::RspUserLoginField& r)
+{
+    return Log::format("[User|%s] [FrontID|%d] [IP|%s]", t(r.User).c_str(), r.FrontID, t(r.IP).c_str());
 }
 
 std::string toText(const QuoteData& r)

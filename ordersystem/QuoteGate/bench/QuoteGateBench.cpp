@@ -8,6 +8,7 @@
 #include <ordersystem/Comm/Protocol.h>
 
 #include <benchmark/benchmark.h>
+#include <log4cxx/logger.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -48,6 +49,8 @@ OmsServer::QuoteFeed fullSpeed()
 
 void BM_QuoteGateDelivery(benchmark::State& state)
 {
+    // As in production: INFO, so the per-record DEBUG line is neither formatted nor written.
+    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getInfo());
     OmsServer server;
     server.addUser("bench", "pw");
     server.setRecording(false);

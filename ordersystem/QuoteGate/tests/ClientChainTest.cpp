@@ -1,6 +1,5 @@
 // The client chain without a socket: request contexts, reply delivery, and the dispatch of
 // packages built byte by byte.
-#include "OMSRpc/RecordTexts.h"
 #include "QuoteGate/QuoteClient.h"
 
 #include <ordersystem/Comm/Protocol.h>

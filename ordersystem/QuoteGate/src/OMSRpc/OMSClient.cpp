@@ -1,7 +1,5 @@
 #include "OMSClient.h"
 
-#include "RecordTexts.h"
-
 #include <QV/Base/Common/LogMacros.h>
 
 #include <cstring>

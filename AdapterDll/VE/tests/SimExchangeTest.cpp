@@ -1,0 +1,407 @@
+#include <VESim/DbImpl.h>
+#include <VESim/SimExchange.h>
+#include <VESim/SqlTable.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace QV::AdapterDll::VESim;
+using namespace QV::Base::Adapter;
+
+namespace {
+
+constexpr int64_t kToday = 20240105093015250LL; // 2024-01-05 09:30:15.250 Beijing
+
+std::string tempFolder()
+{
+    char pattern[] = "/tmp/qv_vesim_XXXXXX";
+    return ::mkdtemp(pattern);
+}
+
+OrderInsert order(Exchange exchange, const char* code, Direction direction, int volume, double price,
+                  OffsetFlag offset = OffsetFlag::NA, OrderType type = OrderType::Limit)
+{
+    OrderInsert o{};
+    o.m_instrumentKey.m_exchangeID = exchange;
+    setText(o.m_instrumentKey.m_instrumentID, code);
+    o.m_direction = direction;
+    o.m_volume = volume;
+    o.m_price = price;
+    o.m_offsetFlag = offset;
+    o.m_hedgeFlag = HedgeFlag::Speculation;
+    o.m_orderType = type;
+    return o;
+}
+
+InstrumentKey key(Exchange exchange, const char* code) { return order(exchange, code, Direction::Buy, 1, 1.0).m_instrumentKey; }
+
+class SimExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = tempFolder();
+        db = std::make_unique<DbImpl>(DbImpl::Layout::VE);
+        ASSERT_EQ(0, db->open("sqlite://file:///" + folder + "/AdapterVE.db"));
+        ASSERT_EQ(0, db->createTables());
+        AccountRow row{"demo", "D1", AccountInfo{}};
+        row.info.m_tradingDay = 20240105;
+        row.info.m_available = row.info.m_balance = row.info.m_preBalance = 1000000.0;
+        row.info.m_marginTradeEnableQuota = row.info.m_shortSellEnableQuota = 500000.0;
+        ASSERT_EQ(0, db->replaceAccountInfo(row));
+        sim = make();
+    }
+    void TearDown() override { std::system(("rm -rf " + folder).c_str()); }
+
+    std::unique_ptr<SimExchange> make(int64_t when = kToday)
+    {
+        clock = when;
+        SimSettings s;
+        s.adapterName = "t";
+        s.userID = "demo";
+        s.investorID = "D1";
+        s.clock = [this] { return clock; };
+        auto engine = std::make_unique<SimExchange>(s, *db);
+        SimRules rules;
+        rules.parse("6:600*|IF*|000*, 2:601*|IC*, 4:300*|rb*, 7:688*, 8:900*");
+        engine->setRules(rules);
+        engine->setMultiples({{"IF", 300.0}});
+        engine->setReferencePrices({{"600519", 1700.0}});
+        engine->restore();
+        return engine;
+    }
+
+    SimResult place(const OrderInsert& o) { return sim->placeOrder(o, sim->matchStatus(textOf(o.m_instrumentKey.m_instrumentID))); }
+    const AccountInfo& account() { return *sim->account(); }
+
+    std::string folder;
+    std::unique_ptr<DbImpl> db;
+    std::unique_ptr<SimExchange> sim;
+    int64_t clock = kToday;
+};
+
+} // namespace
+
+TEST(SimRules, StatusesAreTriedInAscendingOrderAndStarsMatchPrefixes)
+{
+    SimRules rules;
+    EXPECT_EQ(3, rules.parse("6:IF*, 2:IF1712, bad rule, 3:a:b, 7:*"));
+    struct Case {
+        const char* id;
+        int status;
+    } cases[] = {{"IF1712", 2}, {"IF1801", 6}, {"I", 7}, {"600000", 7}};
+    for (const Case& c : cases) EXPECT_EQ(c.status, rules.match(c.id)) << c.id;
+    SimRules none;
+    none.parse("6:IF*x");
+    EXPECT_EQ(6, none.match("IF2"));
+    EXPECT_EQ(0, none.match("I"));
+}
+
+TEST(SimRules, NumberFileKeepsTheLastLineAndRefusesBadNumbers)
+{
+    const std::string folder = tempFolder();
+    const std::string path = folder + "/multiple.dat";
+    std::ofstream(path) << "IF,300\nIF , 200\nbad line\nIC,100,7\n";
+    std::map<std::string, double> table;
+    std::string error;
+    EXPECT_EQ(0, loadNumberFile(path, table, error));
+    EXPECT_EQ((std::map<std::string, double>{{"IF", 200.0}}), table);
+    std::ofstream(path) << "IF,3x0\n";
+    EXPECT_EQ(-1, loadNumberFile(path, table, error));
+    EXPECT_NE(std::string::npos, error.find("IF,3x0"));
+    EXPECT_EQ(0, loadNumberFile(folder + "/missing.dat", table, error));
+    EXPECT_TRUE(table.empty());
+    std::system(("rm -rf " + folder).c_str());
+}
+
+TEST(SimExchangeNames, ProductCodeIsTheLeadingLetters)
+{
+    EXPECT_EQ("IF", SimExchange::productCode("IF1801"));
+    EXPECT_EQ("IF", SimExchange::productCode("IF2412"));
+    EXPECT_EQ("rb", SimExchange::productCode("rb1801"));
+    EXPECT_EQ("", SimExchange::productCode("600000"));
+}
+
+TEST_F(SimExchangeTest, StockBuyFilledAtLimitBooksFundsAndPosition)
+{
+    SimResult r = place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 10.0));
+    ASSERT_EQ(SimResult::OK, r.error) << r.message;
+    EXPECT_EQ(OrderStatus::AllTraded, r.report.m_status);
+    EXPECT_EQ("Demo_O_t0000000002", textOf(r.report.m_orderInsert.m_orderSysRef));
+    ASSERT_TRUE(r.traded);
+    EXPECT_EQ("Demo_T_t0000000002", textOf(r.trade.m_tradeID));
+    EXPECT_EQ(1000000.0 - 10000.0, account().m_available);
+    EXPECT_EQ(10000.0, account().m_totalMV);
+    EXPECT_EQ(10000.0, account().m_stockMV);
+    EXPECT_EQ(0.0, account().m_frozenMoney);
+    EXPECT_EQ(1000000.0, account().m_preBalance); // the start of the day stays
+    const PositionStatics* p = sim->findPosition(r.report.m_orderInsert.m_instrumentKey, PositionDirection::Long,
+                                                 HedgeFlag::Speculation);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(1000, p->m_position);
+    EXPECT_EQ(1000, p->m_canCloseVol);
+    EXPECT_EQ(10000.0, p->m_openCost);
+    EXPECT_EQ(10.0, p->m_openPrice);
+
+    // A second buy at 12 averages the price.
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 12.0)).error);
+    EXPECT_EQ(11.0, p->m_openPrice);
+    EXPECT_EQ(2000, p->m_position);
+}
+
+TEST_F(SimExchangeTest, FuturesOpenUsesMultiplierAndMarginRate)
+{
+    ASSERT_EQ(SimResult::OK,
+              place(order(Exchange::CFFEX, "IF2401", Direction::Buy, 1000, 10.0, OffsetFlag::Open)).error);
+    EXPECT_DOUBLE_EQ(390000.0, account().m_margin);
+    EXPECT_DOUBLE_EQ(1000000.0 - 390000.0, account().m_available);
+}
+
+TEST_F(SimExchangeTest, WorkingOrdersFreezeAndReleaseTheirOwnMoney)
+{
+    SimResult first = place(order(Exchange::SZSE, "601000", Direction::Buy, 500, 8.0));
+    SimResult second = place(order(Exchange::SZSE, "601001", Direction::Buy, 100, 30.0));
+    ASSERT_EQ(OrderStatus::NoTradeQueueing, first.report.m_status);
+    EXPECT_FALSE(first.traded);
+    EXPECT_EQ(7000.0, account().m_frozenMoney);
+    EXPECT_EQ(1000000.0 - 7000.0, account().m_available);
+
+    SimResult cancelled = sim->cancelOrder(textOf(first.report.m_orderInsert.m_orderSysRef));
+    ASSERT_EQ(SimResult::OK, cancelled.error);
+    EXPECT_EQ(OrderStatus::Canceled, cancelled.report.m_status);
+    EXPECT_EQ(3000.0, account().m_frozenMoney);
+    EXPECT_EQ(1000000.0 - 3000.0, account().m_available);
+    EXPECT_EQ(1u, sim->workingOrders().size());
+
+    // Cancelling again, or cancelling an unknown or filled order, is refused.
+    for (const std::string& ref : {textOf(first.report.m_orderInsert.m_orderSysRef), std::string("nope")}) {
+        SimResult again = sim->cancelOrder(ref);
+        EXPECT_EQ(SimResult::NotWorking, again.error);
+        EXPECT_EQ("OrderCancel Failed", again.message);
+    }
+    ASSERT_EQ(SimResult::OK, sim->cancelOrder(textOf(second.report.m_orderInsert.m_orderSysRef)).error);
+    EXPECT_EQ(0.0, account().m_frozenMoney);
+    EXPECT_EQ(1000000.0, account().m_available);
+}
+
+TEST_F(SimExchangeTest, PartTradedRuleSplitsByTradingUnit)
+{
+    struct Case {
+        Exchange exchange;
+        const char* code;
+        int volume;
+        int remain;
+        OrderStatus status;
+    } cases[] = {
+        {Exchange::SSE, "300001", 1000, 100, OrderStatus::PartTradedQueueing},
+        {Exchange::SSE, "300002", 150, 100, OrderStatus::PartTradedQueueing},
+        {Exchange::SSE, "300003", 80, 40, OrderStatus::PartTradedQueueing},
+        {Exchange::SHFE, "rb2405", 5, 1, OrderStatus::PartTradedQueueing},
+        {Exchange::SHFE, "rb2406", 1, 0, OrderStatus::AllTraded},
+    };
+    for (const Case& c : cases) {
+        const OffsetFlag offset = c.exchange == Exchange::SHFE ? OffsetFlag::Open : OffsetFlag::NA;
+        SimResult r = place(order(c.exchange, c.code, Direction::Buy, c.volume, 10.0, offset));
+        ASSERT_EQ(SimResult::OK, r.error) << c.code;
+        EXPECT_EQ(c.remain, r.report.m_remainVolume) << c.code;
+        EXPECT_EQ(c.volume - c.remain, r.report.m_tradeVolume) << c.code;
+        EXPECT_EQ(c.status, r.report.m_status) << c.code;
+    }
+}
+
+TEST_F(SimExchangeTest, SellIsCheckedAndBookedAgainstTheSamePosition)
+{
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 10.0)).error);
+    SimResult tooMuch = place(order(Exchange::SSE, "600000", Direction::Sell, 1001, 12.0));
+    EXPECT_EQ(SimResult::NoPosition, tooMuch.error);
+    EXPECT_EQ("cansell not enough", tooMuch.message);
+
+    const double before = account().m_available;
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Sell, 400, 12.0)).error);
+    const PositionStatics* p = sim->findPosition(key(Exchange::SSE, "600000"), PositionDirection::Long, HedgeFlag::Speculation);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(600, p->m_position);
+    EXPECT_EQ(600, p->m_canCloseVol);
+    EXPECT_DOUBLE_EQ(800.0, account().m_closeProfit);
+    EXPECT_DOUBLE_EQ(before + 4800.0, account().m_available);
+    EXPECT_DOUBLE_EQ(1200.0, p->m_positionProfit);
+
+    // Futures: a close sells the long position the check looked at.
+    ASSERT_EQ(SimResult::OK,
+              place(order(Exchange::CFFEX, "IF2401", Direction::Buy, 2, 3000.0, OffsetFlag::Open)).error);
+    ASSERT_EQ(SimResult::OK,
+              place(order(Exchange::CFFEX, "IF2401", Direction::Sell, 2, 3000.0, OffsetFlag::Close)).error);
+    EXPECT_EQ(nullptr, sim->findPosition(key(Exchange::CFFEX, "IF2401"),
+                                         PositionDirection::Long, HedgeFlag::Speculation));
+    EXPECT_EQ(SimResult::NoPosition,
+              place(order(Exchange::CFFEX, "IF2401", Direction::Sell, 1, 3000.0, OffsetFlag::Close)).error);
+}
+
+TEST_F(SimExchangeTest, WorkingSellFreezesVolumeUntilCancelled)
+{
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 10.0)).error);
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "000001", Direction::Buy, 100, 10.0)).error);
+    // 601xxx queues: the rule gives status 2 for the sell.
+    SimRules rules;
+    rules.parse("2:600000");
+    sim->setRules(rules);
+    SimResult working = place(order(Exchange::SSE, "600000", Direction::Sell, 700, 12.0));
+    ASSERT_EQ(SimResult::OK, working.error);
+    const InstrumentKey key = working.report.m_orderInsert.m_instrumentKey;
+    const PositionStatics* p = sim->findPosition(key, PositionDirection::Long, HedgeFlag::Speculation);
+    EXPECT_EQ(300, p->m_canCloseVol);
+    EXPECT_EQ(700, p->m_frozenVol);
+    EXPECT_EQ(SimResult::NoPosition, place(order(Exchange::SSE, "600000", Direction::Sell, 400, 12.0)).error);
+    ASSERT_EQ(SimResult::OK, sim->cancelOrder(textOf(working.report.m_orderInsert.m_orderSysRef)).error);
+    EXPECT_EQ(1000, p->m_canCloseVol);
+    EXPECT_EQ(0, p->m_frozenVol);
+}
+
+TEST_F(SimExchangeTest, RefusalsBookNothing)
+{
+    struct Case {
+        OrderInsert order;
+        int error;
+        const char* message;
+    } cases[] = {
+        {order(Exchange::SSE, "600000", Direction::Buy, 1000000, 10.0), SimResult::NoFunds,
+         "available capital or margin capital not enough"},
+        {order(Exchange::SSE, "900001", Direction::Buy, 100, 10.0), SimResult::Rejected, "ErrorOrder"},
+        {order(Exchange::SSE, "600000", Direction::Buy, 100, 0.0, OffsetFlag::NA, OrderType::Market),
+         SimResult::NoPrice, "no reference price for market order on 600000"},
+        {order(Exchange::SSE, "600000", Direction::Buy, 0, 10.0), SimResult::Rejected, "invalid volume or price"},
+    };
+    const AccountInfo before = account();
+    for (const Case& c : cases) {
+        SimResult r = place(c.order);
+        EXPECT_EQ(c.error, r.error) << c.message;
+        EXPECT_EQ(c.message, r.message);
+        EXPECT_FALSE(r.traded);
+    }
+    EXPECT_EQ(0, std::memcmp(&before, &account(), sizeof(before)));
+}
+
+TEST_F(SimExchangeTest, MarketOrderFillsAtTheReferencePrice)
+{
+    SimResult configured =
+        place(order(Exchange::SSE, "600519", Direction::Buy, 100, 0.0, OffsetFlag::NA, OrderType::Market));
+    ASSERT_EQ(SimResult::OK, configured.error) << configured.message;
+    EXPECT_EQ(1700.0, configured.trade.m_tradePrice);
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Buy, 100, 10.5)).error);
+    SimResult lastFill =
+        place(order(Exchange::SSE, "600000", Direction::Buy, 100, 0.0, OffsetFlag::NA, OrderType::Market));
+    ASSERT_EQ(SimResult::OK, lastFill.error);
+    EXPECT_EQ(10.5, lastFill.trade.m_tradePrice);
+    EXPECT_DOUBLE_EQ(1000000.0 - 170000.0 - 2100.0, account().m_available);
+}
+
+TEST_F(SimExchangeTest, CancelRuleBooksNothing)
+{
+    SimResult r = place(order(Exchange::SSE, "688001", Direction::Buy, 100, 10.0));
+    ASSERT_EQ(SimResult::OK, r.error);
+    EXPECT_EQ(OrderStatus::Canceled, r.report.m_status);
+    EXPECT_EQ(1000000.0, account().m_available);
+    EXPECT_TRUE(sim->workingOrders().empty());
+}
+
+TEST_F(SimExchangeTest, FailedWriteLeavesBooksAndCountersAsTheyWere)
+{
+    auto raw = QV::Base::Persistence::SqlDB::open("sqlite://file:///" + folder + "/AdapterVE.db");
+    ASSERT_EQ(0, raw->execute("drop table InterTradeRtn"));
+    SimResult r = place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 10.0));
+    EXPECT_EQ(SimResult::Database, r.error);
+    EXPECT_EQ(1000000.0, account().m_available);
+    EXPECT_EQ(nullptr, sim->findPosition(key(Exchange::SSE, "600000"),
+                                         PositionDirection::Long, HedgeFlag::Speculation));
+    // The order row of the failed transaction is gone too.
+    std::vector<OrderRow> rows;
+    ASSERT_EQ(0, db->selectInterOrderRtn("", {}, rows));
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ("Demo_O_t0000000002", sim->nextOrderSysRef());
+}
+
+TEST_F(SimExchangeTest, OrderOfABatchWhoseWriteFailsIsUndoneAlone)
+{
+    auto raw = QV::Base::Persistence::SqlDB::open("sqlite://file:///" + folder + "/AdapterVE.db");
+    ASSERT_EQ(0, raw->execute("drop table InterTradeRtn"));
+    raw.reset();
+    ASSERT_EQ(0, sim->beginBatch());
+    SimResult queued = place(order(Exchange::SSE, "601000", Direction::Buy, 100, 10.0)); // no trade to write
+    SimResult filled = place(order(Exchange::SSE, "600000", Direction::Buy, 100, 10.0));
+    ASSERT_TRUE(sim->commitBatch());
+    EXPECT_EQ(SimResult::OK, queued.error);
+    EXPECT_EQ(SimResult::Database, filled.error);
+    EXPECT_EQ(1000.0, account().m_frozenMoney);
+    EXPECT_EQ(1000000.0 - 1000.0, account().m_available);
+    std::vector<OrderRow> rows;
+    ASSERT_EQ(0, db->selectInterOrderRtn("", {}, rows));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(textOf(queued.report.m_orderInsert.m_orderSysRef), rows[0].interOrderSysRef);
+}
+
+TEST_F(SimExchangeTest, RestartRestoresStateAndContinuesIdentifiers)
+{
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 10.0)).error);
+    SimResult working = place(order(Exchange::SSE, "601000", Direction::Buy, 500, 8.0));
+    const AccountInfo before = account();
+
+    sim = make();
+    EXPECT_EQ(0, std::memcmp(&before, &account(), sizeof(before)));
+    ASSERT_EQ(1u, sim->workingOrders().count(textOf(working.report.m_orderInsert.m_orderSysRef)));
+    const PositionStatics* p = sim->findPosition(key(Exchange::SSE, "600000"),
+                                                 PositionDirection::Long, HedgeFlag::Speculation);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(1000, p->m_position);
+    SimResult next = place(order(Exchange::SSE, "600000", Direction::Buy, 100, 10.0));
+    EXPECT_EQ("Demo_O_t0000000004", textOf(next.report.m_orderInsert.m_orderSysRef));
+    EXPECT_EQ("Demo_T_t0000000003", textOf(next.trade.m_tradeID));
+    // The restored working order is still cancelled with its own money.
+    ASSERT_EQ(SimResult::OK, sim->cancelOrder(textOf(working.report.m_orderInsert.m_orderSysRef)).error);
+    EXPECT_EQ(0.0, account().m_frozenMoney);
+}
+
+TEST_F(SimExchangeTest, NewDayRollsBalanceAndReleasesWhatYesterdayFroze)
+{
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 10.0)).error);
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "601000", Direction::Buy, 500, 8.0)).error);
+    const double balance = account().m_balance;
+    sim = make(20240108093000000LL);
+    EXPECT_EQ(20240108, account().m_tradingDay);
+    EXPECT_EQ(balance, account().m_preBalance);
+    EXPECT_EQ(0.0, account().m_frozenMoney);
+    EXPECT_DOUBLE_EQ(1000000.0 - 10000.0, account().m_available);
+    EXPECT_TRUE(sim->workingOrders().empty());
+    const PositionStatics* p = sim->findPosition(key(Exchange::SSE, "600000"),
+                                                 PositionDirection::Long, HedgeFlag::Speculation);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(1000, p->m_oldPosition);
+    EXPECT_EQ(20240108, p->m_tradingDay);
+}
+
+TEST_F(SimExchangeTest, MarginTradeAndRepayConsumeDetailsInTradeOrder)
+{
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SZSE, "000001", Direction::MarginTrade, 100, 10.0)).error);
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SZSE, "000001", Direction::MarginTrade, 500, 10.0)).error);
+    EXPECT_DOUBLE_EQ(-6000.0, account().m_debt);
+    EXPECT_DOUBLE_EQ(500000.0 - 6000.0, account().m_marginTradeEnableQuota);
+    EXPECT_EQ(1000000.0, account().m_available);
+
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SZSE, "000001", Direction::RepayMargin, 300, 10.0)).error);
+    EXPECT_DOUBLE_EQ(-3000.0, account().m_debt);
+    std::vector<DetailRow> details;
+    ASSERT_EQ(0, db->selectPositionDetail("", {}, details));
+    ASSERT_EQ(2u, details.size());
+    std::map<std::string, int> left;
+    for (const DetailRow& d : details) left[textOf(d.detail.m_tradeID)] = d.detail.m_position;
+    EXPECT_EQ((std::map<std::string, int>{{"Demo_T_t0000000002", 0}, {"Demo_T_t0000000003", 300}}), left);
+
+    SimResult shortSell = place(order(Exchange::SZSE, "000002", Direction::ShortSell, 100, 20.0));
+    ASSERT_EQ(SimResult::OK, shortSell.error);
+    EXPECT_DOUBLE_EQ(2000.0, account().m_shortSellBalance);
+    EXPECT_DOUBLE_EQ(-5000.0, account().m_debt);
+}

@@ -1,0 +1,249 @@
+#include <SarvikChartLib/MessageDialog.h>
+
+#include <SarvikChartLib/LableButton.h>
+#include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QUrlQuery>
+
+namespace {
+
+struct PageSettings {
+    QString openAccountHost = QStringLiteral("www.sarvik.com");
+    QString riskHost = QStringLiteral("www.sarvik.com");
+    std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+};
+
+PageSettings& pages()
+{
+    static PageSettings s;
+    return s;
+}
+
+QString buttonSheet(int px) { return QStringLiteral("font-size:%0px;").arg(px); }
+
+} // namespace
+
+void MessageDialog::setOpenAccountHost(const QString& host) { pages().openAccountHost = host; }
+void MessageDialog::setRiskHost(const QString& host) { pages().riskHost = host; }
+void MessageDialog::setUrlOpener(std::function<bool(const QUrl&)> opener) { pages().opener = std::move(opener); }
+
+QUrl MessageDialog::openAccountUrl()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(pages().openAccountHost);
+    url.setPath(QStringLiteral("/open"));
+    return url;
+}
+
+QUrl MessageDialog::riskUrl()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(pages().riskHost);
+    url.setPath(QStringLiteral("/qa/three/328"));
+    url.setQuery(QStringLiteral("islogin=false"));
+    return url;
+}
+
+MessageDialog::MessageDialog(const QString& title, bool hideCheckBox, bool hideCancel, QWidget* parent)
+    : BaseDialog(parent)
+{
+    setTitle(title, Qt::AlignLeft | Qt::AlignVCenter);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_centred = title == LTranslater::getTranstext(494);
+
+    m_confirmBtn = new QPushButton(LTranslater::getTranstext(12), this);
+    m_confirmBtn->setObjectName(QStringLiteral("systemBtn"));
+    m_cancelBtn = new QPushButton(LTranslater::getTranstext(7), this);
+    m_cancelBtn->setObjectName(QStringLiteral("cancelButton"));
+    m_checkBox = new QCheckBox(LTranslater::getTranstext(13), this);
+    m_checkBox->setObjectName(QStringLiteral("setting"));
+    if (hideCancel) m_cancelBtn->hide();
+    if (hideCheckBox) m_checkBox->hide();
+    m_confirmBtn->setFocus();
+    m_confirmBtn->setDefault(true);
+
+    connect(m_confirmBtn, &QPushButton::clicked, this, [this] {
+        if (!m_checkBox->isHidden()) emit sigCheckedChanged(m_checkBox->isChecked());
+        accept();
+    });
+    connect(m_cancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void MessageDialog::onClose() { reject(); }
+
+void MessageDialog::SetBtnText(const QString& confirmText, const QString& cancelText)
+{
+    m_confirmBtn->setText(confirmText);
+    m_cancelBtn->setText(cancelText);
+}
+
+void MessageDialog::SetSizeFont(const QString& text, int fontSize)
+{
+    if (m_centred)
+        layoutCentred(text, fontSize);
+    else
+        layoutWrapped(text, fontSize);
+}
+
+void MessageDialog::layoutCentred(const QString& text, int fontSize)
+{
+    m_message = text;
+    m_scale = ScreensDpi::getInstance().getRealRate();
+    m_font.setPixelSize(fontSize + 6);
+    m_confirmBtn->setStyleSheet(buttonSheet(fontSize + 2));
+    m_cancelBtn->setStyleSheet(buttonSheet(fontSize + 2));
+    const QSize button(int(116 * m_scale), int(32 * m_scale));
+    m_confirmBtn->setFixedSize(button);
+    m_cancelBtn->setFixedSize(button);
+    setFixedSize(int(337 * m_scale), int(240 * m_scale));
+}
+
+void MessageDialog::layoutWrapped(const QString& text, int fontSize)
+{
+    m_runs.clear();
+    m_font.setPixelSize(fontSize);
+    m_confirmBtn->setStyleSheet(buttonSheet(fontSize));
+    m_cancelBtn->setStyleSheet(buttonSheet(fontSize));
+    const QFontMetrics fm(m_font);
+    const int fh = fm.height();
+    const QSize button(fm.horizontalAdvance(m_confirmBtn->text()) + 40, fh + 5);
+    m_confirmBtn->setFixedSize(button);
+    m_cancelBtn->setFixedSize(button);
+
+    const int lineWidth = m_maxwidth - 2 * m_hmargin;
+    int y = titltHigh + m_vmargin;
+    auto addRun = [&](const QString& line) {
+        m_runs.append({QRect(m_hmargin, y, fm.horizontalAdvance(line), fh), line});
+        y += fh + m_fontvmargin;
+    };
+    if (fm.horizontalAdvance(text) <= lineWidth) {
+        m_runs.append({QRect(m_hmargin, y, fm.horizontalAdvance(text) + 1, fh), text});
+        y += fh + m_fontvmargin;
+    } else {
+        QString line;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('\n')) {
+                addRun(line);
+                line.clear();
+                continue;
+            }
+            line.append(c);
+            if (line.size() > 1 && fm.horizontalAdvance(line) > lineWidth) {
+                line.chop(1);
+                addRun(line);
+                line = QString(c);
+            }
+        }
+        if (!line.isEmpty()) addRun(line);
+    }
+    setFixedSize(m_maxwidth, y + m_confirmBtn->height() + 30);
+}
+
+void MessageDialog::paintEvent(QPaintEvent* event)
+{
+    BaseDialog::paintEvent(event);
+    QPainter p(this);
+    p.setFont(m_font);
+    p.setPen(Qt::white);
+    if (m_centred) {
+        const QFontMetrics fm(m_font);
+        const int tw = fm.horizontalAdvance(m_message);
+        const int y = int((height() - m_confirmBtn->height() - fm.height() - 25 * m_scale) / 2);
+        p.drawText(QRect((width() - tw) / 2, y, tw, fm.height()), m_message, QTextOption());
+    } else {
+        for (const auto& run : qAsConst(m_runs)) p.drawText(run.first, run.second, QTextOption());
+    }
+}
+
+void MessageDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const int W = width();
+    const int H = height();
+    const int cw = m_confirmBtn->width();
+    const int ch = m_confirmBtn->height();
+    const int kw = m_cancelBtn->width();
+    if (m_centred) {
+        const int r = int(H - ch - 25 * m_scale);
+        m_confirmBtn->move(int(43 * m_scale), r);
+        m_cancelBtn->move(int(W - kw - 43 * m_scale), r);
+        if (!m_checkBox->isHidden())
+            m_checkBox->move(int(43 * m_scale), int(r - m_checkBox->height() - 5 * m_scale));
+        return;
+    }
+    const int row = H - ch - 15;
+    if (m_checkBox->isHidden()) {
+        if (!m_cancelBtn->isHidden()) {
+            m_cancelBtn->move((W - cw - kw - 20) / 2, row);
+            m_confirmBtn->move(m_cancelBtn->x() + kw + 20, row);
+        } else {
+            m_confirmBtn->move((W - cw) / 2, row);
+        }
+    } else {
+        m_confirmBtn->move(W - cw - kw - 40, row);
+        if (!m_cancelBtn->isHidden()) m_cancelBtn->move(W - cw - 20, row);
+        m_checkBox->move(20, H - ch - 20);
+    }
+}
+
+void MessageDialog::SetBtnText()
+{
+    m_confirmBtn->hide();
+    m_cancelBtn->hide();
+    const int H = height();
+    auto* open = new QPushButton(LTranslater::getTranstext(14), this);
+    open->setObjectName(QStringLiteral("systemBtn"));
+    open->setFixedSize(80, 30);
+    open->move(20, H - 30 - 15);
+    open->show();
+    connect(open, &QPushButton::clicked, this, [this] {
+        pages().opener(openAccountUrl());
+        accept();
+    });
+    auto* reboot = new QPushButton(LTranslater::getTranstext(15), this);
+    reboot->setObjectName(QStringLiteral("systemBtn"));
+    reboot->setFixedSize(80, 30);
+    reboot->move(width() - 80 - 20, H - 30 - 15);
+    reboot->show();
+    connect(reboot, &QPushButton::clicked, this, &MessageDialog::SigReboot);
+}
+
+void MessageDialog::setAnPan()
+{
+    auto* link = new LableButton(this);
+    link->setObjectName(QStringLiteral("blueLableBtn"));
+    link->setText(QStringLiteral("点此了解风险详情"));
+    link->adjustSize();
+    connect(link, &QPushButton::clicked, this, [] { pages().opener(riskUrl()); });
+
+    auto* question = new QLabel(QStringLiteral("您确认已了解并接受该风险提示？"), this);
+    question->setStyleSheet(QStringLiteral("font-size:%0px;color:#ffffff").arg(m_font.pixelSize()));
+    question->adjustSize();
+
+    const int newHeight = height() + question->height() + link->height() + 5;
+    setFixedHeight(newHeight);
+    const int ch = m_confirmBtn->height();
+    question->move(20, newHeight - question->height() - ch - 20);
+    link->move(20, newHeight - link->height() - question->height() - ch - 24);
+    link->show();
+    question->show();
+}
+
+int showInfo(const QString& title, const QString& text, int fontSize, bool hideCheckBox, bool hideCancel,
+             QWidget* parent)
+{
+    auto* dialog = new MessageDialog(title, hideCheckBox, hideCancel, parent);
+    dialog->SetSizeFont(text, fontSize);
+    return dialog->exec();
+}
