@@ -21,18 +21,19 @@ jobs=$(nproc)
 if [ "$mode" = tsan ]; then
   build=build/tsan
   # ThreadSanitizer cannot share a process with AddressSanitizer: plain flags, no QV_SANITIZE.
-  # -O1 keeps the instrumented tests fast enough to run under load.
+  # -O1 keeps the instrumented tests fast enough to run under load; -Wno-tsan quiets gcc's
+  # note that asio's fences are not modelled (asio's own locks order its handlers).
   cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_FLAGS="-fsanitize=thread -O1 -fno-omit-frame-pointer" \
-    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -fno-omit-frame-pointer" \
+    -DCMAKE_C_FLAGS="-fsanitize=thread -O1 -fno-omit-frame-pointer -Wno-tsan" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -fno-omit-frame-pointer -Wno-tsan" \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
     -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
     -DQV_SANITIZE=OFF \
     -DQV_BUILD_TESTS=ON \
     -DQV_BUILD_BENCH=OFF
   cmake --build "$build" --parallel "$jobs" --target QV_Rpc_tests TradeGate_tests SarvikCore_tests
-  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt}
   cd "$build"
   ctest --output-on-failure --parallel "$jobs" --timeout 300 -L '^(QV_Rpc|TradeGate|SarvikCore)$'
   exit 0

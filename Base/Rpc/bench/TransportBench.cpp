@@ -12,6 +12,10 @@
 #include <boost/make_shared.hpp>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
 
 #include <condition_variable>
 #include <mutex>
@@ -129,7 +133,46 @@ void BM_FramedTcp64KiB_QuickLZ(benchmark::State& state)
     framedThroughput(state, QV::Base::Common::COMPRESS_QUICKLZ);
 }
 
+long residentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Resident memory an accepted connection costs while its peer sends nothing (the goal is at
+// most 200 KiB): 300 plain sockets connect to our server and stay silent.
+void BM_IdleAcceptedConnectionMemory(benchmark::State& state)
+{
+    const int count = 300;
+    for (auto _ : state) {
+        boost::asio::io_context io;
+        auto work = boost::asio::make_work_guard(io);
+        std::thread runner([&] { io.run(); });
+        auto server = boost::make_shared<CountingServer>(io, "127.0.0.1", 0);
+        server->start();
+        const auto port = static_cast<unsigned short>(server->listenPort(0));
+        const long before = residentKiB();
+        std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> idle;
+        for (int i = 0; i < count; ++i) {
+            idle.push_back(std::make_unique<boost::asio::ip::tcp::socket>(io));
+            idle.back()->connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+        }
+        while (server->getAllConnections().size() < std::size_t(count)) std::this_thread::yield();
+        state.counters["KiB_per_idle_connection"] = double(residentKiB() - before) / count;
+        idle.clear();
+        server->stop();
+        work.reset();
+        io.stop();
+        runner.join();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_IdleAcceptedConnectionMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FramedTcp64KiB_Uncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FramedTcp64KiB_QuickLZ)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,6 +3,7 @@
 #include "HeartbeatCycle.h"
 #include "NetBuffers.h"
 #include "NetClock.h"
+#include "NetLogTexts.h"
 #include "NetUtil.h"
 #include "SendQueue.h"
 
@@ -37,6 +38,11 @@ std::int32_t statKey(const void* body, unsigned len)
                                      (std::uint32_t(b[3]) << 24));
 }
 
+NetLogTexts::Ends endsOf(const NetConnection& c)
+{
+    return NetLogTexts::Ends{c.localAddress(), c.peerAddress()};
+}
+
 const boost::system::error_code& badLengthError()
 {
     static const boost::system::error_code ec(EBADMSG, boost::system::system_category());
@@ -48,19 +54,18 @@ NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> sock
     : m_socket(std::move(socket))
     , m_strand(std::move(strand))
     , m_settings(settings)
+    , m_log(&NetLogTexts::of(m_settings.logTexts))
     , m_cycle(new HeartbeatCycle(m_settings.timeSource, m_strand->context(), m_strand,
                                  HeartbeatCycle::Rules{m_settings.heartbeatOnlyWhenIdle, m_settings.timeoutFactor,
                                                        m_settings.timeoutFactor <= 1}))
 {
     init();
-    if (isTradeLog()) QV_LOG_DEBUG(kLogger, "Connection construct, ptr: %lld", (long long)(std::intptr_t)this);
+    m_log->constructed(this);
 }
 
 NetConnection::~NetConnection()
 {
-    if (isTradeLog())
-        QV_LOG_DEBUG(kLogger, "Connection deconstruct, ptr: %lld, peer: %s", (long long)(std::intptr_t)this,
-                     m_peerAddress.c_str());
+    m_log->destroyed(this, endsOf(*this));
     if (m_socket) {
         boost::system::error_code ec;
         m_socket->cancel(ec);
@@ -187,13 +192,7 @@ void NetConnection::doClose(bool requested)
 void NetConnection::handleConnectionError(const boost::system::error_code& ec)
 {
     const bool connected = m_connected.load();
-    if (isTradeLog()) {
-        QV_LOG_WARN(kLogger, "Handle connection error, peer: %s, local: %s, is_connected:%d, err_id:%d, err_msg:%s",
-                    m_peerAddress.c_str(), m_localAddress.c_str(), connected ? 1 : 0, ec.value(), ec.message().c_str());
-    } else {
-        QV_LOG_WARN(kLogger, "call handleConnectionError (from %s to %s), Connected:%d, error:%d, msg:%s",
-                    m_localAddress.c_str(), m_peerAddress.c_str(), connected ? 1 : 0, ec.value(), ec.message().c_str());
-    }
+    m_log->connectionError(endsOf(*this), connected, ec);
     if (!connected) return;
     doClose(false);
     reportDisconnected(ec);
@@ -234,39 +233,19 @@ void NetConnection::readAddresses()
 {
     NetUtil::noDelay(m_socket.get());
     boost::system::error_code ec;
-    if (!NetUtil::endpointOf(m_socket.get(), true, m_peerAddress, ec)) {
-        if (isTradeLog())
-            QV_LOG_ERROR(kLogger, "Failed to get remote_endpoint in onConnected, error: %d, msg: %s", ec.value(),
-                         ec.message().c_str());
-        else
-            QV_LOG_ERROR(kLogger, "call onConnected, get remote_endpoint failed, error:%d, msg:%s", ec.value(),
-                         ec.message().c_str());
-    }
-    if (!NetUtil::endpointOf(m_socket.get(), false, m_localAddress, ec)) {
-        if (isTradeLog())
-            QV_LOG_ERROR(kLogger, "Failed to get local_endpoint in onConnected, error: %d, msg: %s", ec.value(),
-                         ec.message().c_str());
-        else
-            QV_LOG_ERROR(kLogger, "call onConnected, get local_endpoint failed, error:%d, msg:%s", ec.value(),
-                         ec.message().c_str());
-    }
+    if (!NetUtil::endpointOf(m_socket.get(), true, m_peerAddress, ec)) m_log->endpointFailed(true, ec);
+    if (!NetUtil::endpointOf(m_socket.get(), false, m_localAddress, ec)) m_log->endpointFailed(false, ec);
 }
 
 void NetConnection::onConnected()
 {
-    if (isTradeLog())
-        QV_LOG_DEBUG(kLogger, "On connected, peer: %s, local: %s", m_peerAddress.c_str(), m_localAddress.c_str());
-    else
-        QV_LOG_INFO(kLogger, "onConnected(from %s to %s), %p", m_peerAddress.c_str(), m_localAddress.c_str(),
-                    static_cast<void*>(this));
+    m_log->connected(endsOf(*this), this);
     if (auto manager = m_manager.lock()) manager->onConnected(shared_from_this());
 }
 
 void NetConnection::onDisconnected(const boost::system::error_code& ec)
 {
-    if (isTradeLog())
-        QV_LOG_DEBUG(kLogger, "On disconnected, peer: %s, local: %s, err_id:%d, err_msg:%s", m_peerAddress.c_str(),
-                     m_localAddress.c_str(), ec.value(), ec.message().c_str());
+    m_log->disconnected(endsOf(*this), ec);
     if (auto manager = m_manager.lock()) {
         auto self = shared_from_this();
         manager->removeConnection(self);
@@ -344,11 +323,7 @@ void NetConnection::recvData()
             m_buffers->recv(), NetBuffers::kRecvSize,
             m_strand->wrap(boost::bind(&NetConnection::handleRecvData, shared_from_this(), _1, _2)));
     } catch (...) {
-        if (isTradeLog())
-            QV_LOG_WARN(kLogger, "Exception occurred in calling async_read_some, peer: %s", m_peerAddress.c_str());
-        else
-            QV_LOG_WARN(kLogger, "call async_read_some failed (from %s to %s)", m_localAddress.c_str(),
-                        m_peerAddress.c_str());
+        m_log->readNotStarted(endsOf(*this));
         postConnectionError(boost::asio::error::network_down);
     }
 }
@@ -356,12 +331,7 @@ void NetConnection::recvData()
 void NetConnection::handleRecvData(const boost::system::error_code& ec, std::size_t bytes)
 {
     if (ec) {
-        if (isTradeLog())
-            QV_LOG_WARN(kLogger, "Handle recv data error, peer: %s, local: %s, err_id: %d, err_msg: %s",
-                        m_peerAddress.c_str(), m_localAddress.c_str(), ec.value(), ec.message().c_str());
-        else
-            QV_LOG_WARN(kLogger, "call handleRecvData failed (from %s to %s)", m_localAddress.c_str(),
-                        m_peerAddress.c_str());
+        m_log->readFailed(endsOf(*this), ec);
         handleConnectionError(ec);
         return;
     }
@@ -426,14 +396,7 @@ void NetConnection::onDataReceived(void* data, unsigned int len)
     while (m_connected && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
     if (parser.lengthError()) {
         // The stream is out of step: whatever follows cannot be framed reliably.
-        if (isTradeLog()) {
-            QV_LOG_WARN(kLogger, "Package length is not normal %d", static_cast<int>(parser.badLength()));
-            QV_LOG_WARN(kLogger, "Connection (%s, %s) package len error", m_localAddress.c_str(),
-                        m_peerAddress.c_str());
-        } else {
-            QV_LOG_WARN(kLogger, "package length %u out of range (from %s to %s), closing", parser.badLength(),
-                        m_localAddress.c_str(), m_peerAddress.c_str());
-        }
+        m_log->badLength(endsOf(*this), parser.badLength());
         parser.reset();
         handleConnectionError(badLengthError());
     }
@@ -442,13 +405,7 @@ void NetConnection::onDataReceived(void* data, unsigned int len)
 void NetConnection::onPackageReceived(const NetPackageHeader& header, const void* body, unsigned int len)
 {
     if (header.type == NetPackageHeader::HEARTBEAT) {
-        if (isTradeLog()) {
-            QV_LOG_DEBUG(kLogger, "Recv a heartbeat from [%s], time: %d, delay: %d (sec)", m_peerAddress.c_str(),
-                         static_cast<int>(header.id), NetClock::wallSeconds() - static_cast<std::int32_t>(header.id));
-        } else {
-            QV_LOG_INFO(kLogger, "recv a heartbeat(from %s to %s), peer timestamp:%s", m_peerAddress.c_str(),
-                        m_localAddress.c_str(), NetClock::beiJingText(header.id).c_str());
-        }
+        m_log->heartbeatReceived(endsOf(*this), header.id);
         return;
     }
     if (len == 0 || !body) return;
@@ -477,12 +434,7 @@ void NetConnection::onPackageReceived(const NetPackageHeader& header, const void
             }
         }
         if (!ok) {
-            if (isTradeLog())
-                QV_LOG_ERROR(kLogger, "Decompress failed, comp_type: %d, org_len: %d, peer: %s", c,
-                             static_cast<int>(len), m_peerAddress.c_str());
-            else
-                QV_LOG_FATAL(kLogger, "m_compressor.Decompress failed, compress=%d, contentLen=%d", c,
-                             static_cast<int>(len));
+            m_log->decompressFailed(endsOf(*this), c, static_cast<int>(len));
             return;
         }
         if (m_settings.flowStats) {
@@ -605,47 +557,15 @@ bool NetConnection::appendLocked(const void* head, int headLen, const void* body
     // Checked again under the mutex: a close empties the queue under it.
     if (!m_connected) return false;
     const SendQueue::Appended r = m_queue->append(head, headLen, body, bodyLen, m_settings.queueLimit);
-    const int need = static_cast<int>(r.need);
-    const int cap = static_cast<int>(r.newCapacity);
     if (r.status == SendQueue::OVER_LIMIT) {
-        if (isTradeLog())
-            QV_LOG_ERROR(kLogger,
-                         "Required buffer size exceeds the limit (max) value, peer: %s, cur: %d/%d, need_size: %d, "
-                         "max_size: %d, is_sending: %d",
-                         m_peerAddress.c_str(), r.length, r.capacity, need, (int)m_settings.queueLimit,
-                         r.wasSending ? 1 : 0);
-        else
-            QV_LOG_ERROR(kLogger,
-                         "WaitingBuf(from %s to %s) will expand, current(%d,%d), isSending(%d)--->hope(%d), but "
-                         "exceeds the limit(%d)",
-                         m_localAddress.c_str(), m_peerAddress.c_str(), r.capacity, r.length, r.wasSending ? 1 : 0,
-                         need, (int)m_settings.queueLimit);
+        m_log->queueOverLimit(endsOf(*this), r, m_settings.queueLimit);
         postConnectionError(boost::asio::error::no_buffer_space);
         return false;
     }
-    if (r.grew) {
-        if (isTradeLog())
-            QV_LOG_DEBUG(kLogger, "Expand waiting buf, peer: %s, cur: %d/%d, need_size: %d, dest_size: %d, is_sending: %d",
-                         m_peerAddress.c_str(), r.length, r.capacity, need, cap, r.wasSending ? 1 : 0);
-        else
-            QV_LOG_WARN(kLogger,
-                        "WaitingBuf(from %s to %s) will expand, current(%d,%d), isSending(%d)--->hope(%d), realSize(%d)",
-                        m_localAddress.c_str(), m_peerAddress.c_str(), r.capacity, r.length, r.wasSending ? 1 : 0, need,
-                        cap);
-    }
+    if (r.grew) m_log->queueGrew(endsOf(*this), r);
     if (r.status == SendQueue::NO_MEMORY) {
         // The old buffer and what it holds stay; the connection cannot go on in order.
-        if (isTradeLog())
-            QV_LOG_FATAL(kLogger,
-                         "Failed to expand waiting buf, peer: %s, cur: %d/%d, need_size: %d, dest_size: %d, "
-                         "is_sending: %d",
-                         m_peerAddress.c_str(), r.length, r.capacity, need, cap, r.wasSending ? 1 : 0);
-        else
-            QV_LOG_FATAL(kLogger,
-                         "WaitingBuf(from %s to %s) expand failed, current(%d, %d), isSending(%d)--->hope(%d), "
-                         "realSize(%d)",
-                         m_localAddress.c_str(), m_peerAddress.c_str(), r.capacity, r.length, r.wasSending ? 1 : 0,
-                         need, cap);
+        m_log->queueNoMemory(endsOf(*this), r);
         postConnectionError(boost::asio::error::no_buffer_space);
         return false;
     }
@@ -691,26 +611,12 @@ void NetConnection::handleSendData(const boost::system::error_code& ec, std::siz
     try {
         const std::int64_t took = m_cycle->nowMs() - m_sendStartTime;
         const bool slow = took >= m_settings.slowWrite.count();
-        if (isTradeLog()) {
-            if (ec) {
-                QV_LOG_WARN(kLogger, "Handle send data error, peer: %s, local: %s, err_id: %d, err_msg: %s",
-                            m_peerAddress.c_str(), m_localAddress.c_str(), ec.value(), ec.message().c_str());
-                handleConnectionError(ec);
-                return;
-            }
-            if (slow)
-                QV_LOG_WARN(kLogger, "Socket async_write delay up to %d sec, peer: %s, local: %s, sent_size: %d",
-                            (int)(took / 1000), m_peerAddress.c_str(), m_localAddress.c_str(), (int)bytes);
-        } else {
-            if (slow)
-                QV_LOG_ERROR(kLogger, "socket aysnc_write delay(from %s to %s) %d sec, sendingSize(%d)",
-                             m_localAddress.c_str(), m_peerAddress.c_str(), (int)(took / 1000), (int)bytes);
-            if (ec) {
-                QV_LOG_ERROR(kLogger, "call handleSendData(from %s to %s), error:%d, msg:%s", m_localAddress.c_str(),
-                             m_peerAddress.c_str(), ec.value(), ec.message().c_str());
-                handleConnectionError(ec);
-                return;
-            }
+        if (slow && (!ec || m_log->slowWriteLoggedOnFailure))
+            m_log->slowWrite(endsOf(*this), static_cast<int>(took / 1000), static_cast<int>(bytes));
+        if (ec) {
+            m_log->writeFailed(endsOf(*this), ec);
+            handleConnectionError(ec);
+            return;
         }
         m_cycle->sent();
         doSendData();
@@ -750,28 +656,17 @@ void NetConnection::sendHeartbeat()
 {
     // A closed connection's cycle ends here too, whatever was already due.
     if (!m_connected) return;
-    const std::int32_t lastSend = m_cycle->wallSecondsAt(m_cycle->lastSendMs());
-    const std::int32_t lastRecv = m_cycle->wallSecondsAt(m_cycle->lastRecvMs());
-    if (isTradeLog()) {
-        QV_LOG_DEBUG(kLogger, "Send a heartbeat to [%s], last_send_time: %d, last_recv_time: %d, is_connected: %d",
-                     m_peerAddress.c_str(), lastSend, lastRecv, m_connected ? 1 : 0);
-    } else if (Common::Log::isInfoEnabled(kLogger)) {
-        int waitingCapacity, waitingLen, sendingSize;
-        bool isSending;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            waitingCapacity = m_queue->waitingCapacity();
-            waitingLen = m_queue->waitingLen();
-            sendingSize = m_queue->sendingSize();
-            isSending = m_queue->isSending();
-        }
-        QV_LOG_INFO(kLogger,
-                    "send a heartbeat(from %s to %s), waitingBuf(%d,%d), isSending(%d), sendingSize(%d), "
-                    "isConnected(%d), lastSendTime(%s), lastRecvTime(%s)",
-                    m_localAddress.c_str(), m_peerAddress.c_str(), waitingCapacity, waitingLen, isSending ? 1 : 0,
-                    sendingSize, m_connected ? 1 : 0, NetClock::beiJingText(static_cast<std::uint32_t>(lastSend)).c_str(),
-                    NetClock::beiJingText(static_cast<std::uint32_t>(lastRecv)).c_str());
+    NetLogTexts::HeartbeatState state{m_cycle->wallSecondsAt(m_cycle->lastSendMs()),
+                                      m_cycle->wallSecondsAt(m_cycle->lastRecvMs()), m_connected.load(), 0, 0, 0,
+                                      false};
+    if (m_log->heartbeatShowsQueue && Common::Log::isInfoEnabled(kLogger)) {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        state.waitingCapacity = m_queue->waitingCapacity();
+        state.waitingLen = m_queue->waitingLen();
+        state.sendingSize = m_queue->sendingSize();
+        state.isSending = m_queue->isSending();
     }
+    m_log->heartbeatSent(endsOf(*this), state);
     NetPackageHeader h(NetPackageHeader::HEARTBEAT, static_cast<std::uint32_t>(NetClock::wallSeconds()));
     unsigned char head[NetPackageHeader::kSize];
     h.encode(head, 0);
@@ -783,14 +678,8 @@ void NetConnection::onSilence(std::int64_t limitMs)
     if (!m_connected) return;
     const std::int32_t nowWall = NetClock::wallSeconds();
     const std::int32_t lastWall = m_cycle->wallSecondsAt(m_cycle->lastRecvMs());
-    if (isTradeLog())
-        QV_LOG_WARN(kLogger, "Recv data timeout, peer: %s, interval: %d (seconds), now: %d, last: %d",
-                    m_peerAddress.c_str(), (int)(m_cycle->timeoutMs() / 1000), nowWall, lastWall);
-    else
-        QV_LOG_WARN(kLogger, "recv data timeout(from %s to %s), current setting:%d sec, now:%s, last:%s",
-                    m_localAddress.c_str(), m_peerAddress.c_str(), (int)(limitMs / 1000),
-                    NetClock::beiJingText(static_cast<std::uint32_t>(nowWall)).c_str(),
-                    NetClock::beiJingText(static_cast<std::uint32_t>(lastWall)).c_str());
+    m_log->receiveTimeout(endsOf(*this), static_cast<int>(m_cycle->timeoutMs() / 1000), static_cast<int>(limitMs / 1000),
+                          nowWall, lastWall);
     handleConnectionError(boost::asio::error::timed_out);
 }
 

@@ -80,6 +80,9 @@ int NetConnectionRaw::start()
     }
     // The checks stay off until a setter switches them on for this connection.
     cycle.start(false);
+    // The address texts are written before the connection counts as connected, so a sender
+    // that logs them never reads them while they change.
+    readAddresses();
     m_connected = true;
     try {
         NetConnectionRaw::onConnected();
@@ -144,7 +147,7 @@ void NetConnectionRaw::postConnectionError(const boost::system::error_code& ec)
                                              m_generation.load(), ec));
 }
 
-void NetConnectionRaw::onConnected()
+void NetConnectionRaw::readAddresses()
 {
     NetUtil::noDelay(m_socket.get());
     boost::system::error_code ec;
@@ -154,6 +157,10 @@ void NetConnectionRaw::onConnected()
     if (!NetUtil::endpointOf(m_socket.get(), false, m_localAddress, ec))
         QV_LOG_ERROR(kLogger, "NetConnectionRaw::onConnected, get local_endpoint failed, error:%d, msg:%s", ec.value(),
                      ec.message().c_str());
+}
+
+void NetConnectionRaw::onConnected()
+{
     QV_LOG_INFO(kLogger, "NetConnectionRaw::onConnected(from %s to %s), %p", m_peerAddress.c_str(),
                 m_localAddress.c_str(), static_cast<void*>(this));
     if (auto manager = m_manager.lock()) manager->onConnected(shared_from_this());

@@ -54,26 +54,35 @@ std::string aloneChar(const CodeText (&table)[N], int32_t code)
     return text + ")";
 }
 
-const CodeText kExchange[] = {{1, "HKEX"}, {2, "US"}, {3, "SSE"}, {4, "SZSE"}, {5, "SGX"}, {6, "USOTC"}};
-const CodeText kCurrency[] = {{1, "CNY"}, {2, "HKD"}, {3, "USD"}};
-const CodeText kDirection[] = {{1, "BUY"}, {2, "SELL"}};
-const CodeText kOffsetFlag[] = {{0, "NA"}, {1, "OPEN"}, {2, "CLOSE"}};
-const CodeText kOrderType[] = {{1, "MARKET"}, {2, "LIMIT"}, {3, "E_LIMIT"}, {4, "ODD_LIMIT"}};
-const CodeText kTimeInForce[] = {{1, "DAY"}, {2, "IOC"}, {3, "FOK"}, {4, "AT_CROSSING"}};
-const CodeText kOrderStatus[] = {{1, "PENDING"}, {2, "NEW"}, {3, "PARTIALLY_FILLED"}, {4, "FILLED"},
-    {5, "CANCELED"}, {6, "REJECTED"}, {7, "EXPIRED"}, {8, "PENDING-REPLACE"}, {9, "PENDING-CANCEL"}};
-const CodeText kExecType[] = {{1, "LOCAL_INSERT_REJECT"}, {2, "LOCAL_INSERT"}, {3, "INSERT_REJECT"},
-    {4, "CANCEL_REJECT"}, {5, "UPDATE_REJECT"}, {6, "REJECT"}, {7, "NEW"}, {8, "CANCELED"},
-    {9, "EXPIRED"}, {10, "REPLACED"}, {11, "TRADE"}, {12, "QUEUING"}, {13, "SUBMITTING"},
-    {14, "TRADE_CANCEL"}, {15, "TRADE_CORRECT"}};
-const CodeText kDestId[] = {{0, "SMART"}, {1, "NYSE"}};
-const CodeText kInputWay[] = {{0, "NA"}};
-const CodeText kCondOrderType[] = {{1, "STOP"}, {2, "STOP_LIMIT"}, {3, "TRAILING_STOP_ABS"},
-    {4, "TRAILING_STOP_PCT"}, {5, "PRICE_TRIGGER"}};
-const CodeText kCondOrderStatus[] = {{'0', "WAITING"}, {'1', "PENDING"}, {'2', "FILLED"},
-    {'3', "REJECTED"}, {'4', "CANCELED"}, {'5', "EXPIRED"}};
-const CodeText kCondPrice[] = {{'0', "LAST"}, {'1', "BUY1"}, {'2', "SELL1"}};
-const CodeText kCompareOperator[] = {{'0', "=="}, {'1', "!="}, {'2', "<"}, {'3', "<="}, {'4', ">"}, {'5', ">="}};
+// Keyed by enumerator, so a table cannot drift from the numbers the records carry.
+const CodeText kExchange[] = {{EXCHANGE_HKEX, "HKEX"}, {EXCHANGE_US, "US"}, {EXCHANGE_SSE, "SSE"},
+    {EXCHANGE_SZSE, "SZSE"}, {EXCHANGE_SGX, "SGX"}, {EXCHANGE_USOTC, "USOTC"}};
+const CodeText kCurrency[] = {{CURRENCY_CNY, "CNY"}, {CURRENCY_HKD, "HKD"}, {CURRENCY_USD, "USD"}};
+const CodeText kDirection[] = {{DIRECTION_BUY, "BUY"}, {DIRECTION_SELL, "SELL"}};
+const CodeText kOffsetFlag[] = {{OFFSET_NA, "NA"}, {OFFSET_OPEN, "OPEN"}, {OFFSET_CLOSE, "CLOSE"}};
+const CodeText kOrderType[] = {{ORDER_TYPE_MARKET, "MARKET"}, {ORDER_TYPE_LIMIT, "LIMIT"},
+    {ORDER_TYPE_E_LIMIT, "E_LIMIT"}, {ORDER_TYPE_ODD_LIMIT, "ODD_LIMIT"}};
+const CodeText kTimeInForce[] = {{TIF_DAY, "DAY"}, {TIF_IOC, "IOC"}, {TIF_FOK, "FOK"}, {TIF_AT_CROSSING, "AT_CROSSING"}};
+const CodeText kOrderStatus[] = {{ORDER_STATUS_PENDING, "PENDING"}, {ORDER_STATUS_NEW, "NEW"},
+    {ORDER_STATUS_PARTIALLY_FILLED, "PARTIALLY_FILLED"}, {ORDER_STATUS_FILLED, "FILLED"},
+    {ORDER_STATUS_CANCELED, "CANCELED"}, {ORDER_STATUS_REJECTED, "REJECTED"}, {ORDER_STATUS_EXPIRED, "EXPIRED"},
+    {ORDER_STATUS_PENDING_REPLACE, "PENDING-REPLACE"}, {ORDER_STATUS_PENDING_CANCEL, "PENDING-CANCEL"}};
+const CodeText kExecType[] = {{EXEC_LOCAL_INSERT_REJECT, "LOCAL_INSERT_REJECT"}, {EXEC_LOCAL_INSERT, "LOCAL_INSERT"},
+    {EXEC_INSERT_REJECT, "INSERT_REJECT"}, {EXEC_CANCEL_REJECT, "CANCEL_REJECT"},
+    {EXEC_UPDATE_REJECT, "UPDATE_REJECT"}, {EXEC_REJECT, "REJECT"}, {EXEC_NEW, "NEW"}, {EXEC_CANCELED, "CANCELED"},
+    {EXEC_EXPIRED, "EXPIRED"}, {EXEC_REPLACED, "REPLACED"}, {EXEC_TRADE, "TRADE"}, {EXEC_QUEUING, "QUEUING"},
+    {EXEC_SUBMITTING, "SUBMITTING"}, {EXEC_TRADE_CANCEL, "TRADE_CANCEL"}, {EXEC_TRADE_CORRECT, "TRADE_CORRECT"}};
+const CodeText kDestId[] = {{DEST_SMART, "SMART"}, {DEST_NYSE, "NYSE"}};
+const CodeText kInputWay[] = {{INPUT_WAY_NA, "NA"}};
+const CodeText kCondOrderType[] = {{COND_ORDER_STOP, "STOP"}, {COND_ORDER_STOP_LIMIT, "STOP_LIMIT"},
+    {COND_ORDER_TRAILING_STOP_ABS, "TRAILING_STOP_ABS"}, {COND_ORDER_TRAILING_STOP_PCT, "TRAILING_STOP_PCT"},
+    {COND_ORDER_PRICE_TRIGGER, "PRICE_TRIGGER"}};
+const CodeText kCondOrderStatus[] = {{COND_STATUS_WAITING, "WAITING"}, {COND_STATUS_PENDING, "PENDING"},
+    {COND_STATUS_FILLED, "FILLED"}, {COND_STATUS_REJECTED, "REJECTED"}, {COND_STATUS_CANCELED, "CANCELED"},
+    {COND_STATUS_EXPIRED, "EXPIRED"}};
+const CodeText kCondPrice[] = {{COND_PRICE_LAST, "LAST"}, {COND_PRICE_BUY1, "BUY1"}, {COND_PRICE_SELL1, "SELL1"}};
+const CodeText kCompareOperator[] = {{COMPARE_EQ, "=="}, {COMPARE_NE, "!="}, {COMPARE_LT, "<"}, {COMPARE_LE, "<="},
+    {COMPARE_GT, ">"}, {COMPARE_GE, ">="}};
 
 } // namespace
 

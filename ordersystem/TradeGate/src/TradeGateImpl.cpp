@@ -25,6 +25,24 @@ namespace {
 // Requests leave compressed with QuickLZ; the connection moves to type 6 once the server uses it.
 const Base::Rpc::NetPackageHeader kRequestHeader(0, 0, Base::Common::COMPRESS_QUICKLZ);
 
+// The API version every login announces.
+constexpr char kApiVersion[] = "0.0.3";
+static_assert(sizeof kApiVersion <= sizeof ReqUserLoginField::ApiVer, "the version fits its field");
+
+// The last byte of a text field, whatever a caller put there.
+template <size_t N>
+void endText(char (&field)[N])
+{
+    field[N - 1] = 0;
+}
+
+// The INFO line of a request the trade log shows ("[TRADE-GATE] [REQ ] [<word>] ...").
+template <class T>
+void logRequest(const char* word, int id, const T* r)
+{
+    if (r) TRADE_LOG_INFO("[TRADE-GATE] [REQ ] [%s] [Seq|%d] - { %s }", word, id, recordText(*r).c_str());
+}
+
 // Overwrites a secret before its memory is released.
 void wipe(void* p, size_t n)
 {
@@ -186,23 +204,7 @@ int TradeGateImpl::sendBody(const unsigned char* body, size_t size)
 }
 
 template <class T>
-int TradeGateImpl::sendRequest(int32_t msgId, const T* record, int32_t requestId)
-{
-    std::lock_guard<std::mutex> lock(apiMutex);
-    if (!started) return -3;
-    if (!record) return -2;
-    try {
-        auto encoder = Encoder::create(msgId, requestId);
-        encoder->add(*record);
-        return sendBody(encoder->data(), encoder->size());
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR("QV", "TradeGate request 0x%x not sent: %s", static_cast<unsigned>(msgId), e.what());
-        return -2;
-    }
-}
-
-int TradeGateImpl::sendCondOrderRequest(int32_t msgId, uint16_t structId, const ReqCondOrderInsert* record,
-    int32_t requestId)
+int TradeGateImpl::sendRequest(int32_t msgId, const T* record, int32_t requestId, uint16_t structId, bool secret)
 {
     std::lock_guard<std::mutex> lock(apiMutex);
     if (!started) return -3;
@@ -210,7 +212,10 @@ int TradeGateImpl::sendCondOrderRequest(int32_t msgId, uint16_t structId, const 
     try {
         auto encoder = Encoder::create(msgId, requestId);
         encoder->add(structId, *record);
-        return sendBody(encoder->data(), encoder->size());
+        const int result = sendBody(encoder->data(), encoder->size());
+        // The connection keeps its own (compressed) copy; this one is released now.
+        if (secret) wipe(const_cast<unsigned char*>(encoder->data()), encoder->size());
+        return result;
     } catch (const std::exception& e) {
         QV_LOG_ERROR("QV", "TradeGate request 0x%x not sent: %s", static_cast<unsigned>(msgId), e.what());
         return -2;
@@ -222,30 +227,20 @@ int TradeGateImpl::reqUserLogin(int requestId, ReqUserLoginField* req)
     if (!req) return sendRequest<ReqUserLoginField>(MSG_REQ_USER_LOGIN, nullptr, requestId);
     ReqUserLoginField login;
     std::memcpy(&login, req, sizeof login);
-    auto* bytes = reinterpret_cast<unsigned char*>(&login);
-    // Every text stretch ends in a NUL: a text longer than its field is cut, never unterminated.
-    for (size_t at : {10, 42, 83, 98, 109, 120, 141, 182, 198}) bytes[at] = 0;
+    // Every text field ends in a NUL: a text longer than its field is cut, never unterminated.
+    endText(login.BrokerID);
+    endText(login.User);
+    endText(login.Password);
+    endText(login.UserProductInfo);
+    endText(login.ApiVer);
+    endText(login.Protocol);
+    endText(login.Reserved1);
+    endText(login.Reserved2);
+    endText(login.ClientIP);
     std::memset(login.ApiVer, 0, sizeof login.ApiVer);
-    std::memcpy(login.ApiVer, "0.0.3", 5);
+    std::memcpy(login.ApiVer, kApiVersion, sizeof kApiVersion - 1);
     login.AccWay = accessWay;
-
-    int result;
-    {
-        std::lock_guard<std::mutex> lock(apiMutex);
-        if (!started) {
-            result = -3;
-        } else {
-            try {
-                auto encoder = Encoder::create(MSG_REQ_USER_LOGIN, requestId);
-                encoder->add(login);
-                result = sendBody(encoder->data(), encoder->size());
-                wipe(const_cast<unsigned char*>(encoder->data()), encoder->size());
-            } catch (const std::exception& e) {
-                QV_LOG_ERROR("QV", "TradeGate login not sent: %s", e.what());
-                result = -2;
-            }
-        }
-    }
+    const int result = sendRequest(MSG_REQ_USER_LOGIN, &login, requestId, ReqUserLoginField::StructId, true);
     wipe(&login, sizeof login);
     return result;
 }
@@ -288,7 +283,7 @@ int TradeGateImpl::reqQryIPOInstrument(int id, QryIPOInstrumentField* r)
 }
 int TradeGateImpl::reqQryIPOInstrumentQty(int id, QryIPOInstrumentQtyField* r)
 {
-    if (r) TRADE_LOG_INFO("[TRADE-GATE] [REQ ] [QryIPOInstrumentQty] [Seq|%d] - { %s }", id, recordText(*r).c_str());
+    logRequest("QryIPOInstrumentQty", id, r);
     return sendRequest(MSG_REQ_QRY_IPO_INSTRUMENT_QTY, r, id);
 }
 int TradeGateImpl::reqIPOOrderInsert(int id, IPOOrderInsertField* r)
@@ -307,60 +302,53 @@ int TradeGateImpl::reqQryIPOOrder(int id, QryIPOOrderField* r) { return sendRequ
 
 int TradeGateImpl::reqCondOrderInsert(int id, ReqCondOrderInsert* r)
 {
-    if (r) TRADE_LOG_INFO("[TRADE-GATE] [REQ ] [COND-ORDER-INSERT] [Seq|%d] - { %s }", id, recordText(*r).c_str());
-    return sendCondOrderRequest(MSG_REQ_COND_ORDER_INSERT, ReqCondOrderInsert::StructId, r, id);
+    logRequest("COND-ORDER-INSERT", id, r);
+    return sendRequest(MSG_REQ_COND_ORDER_INSERT, r, id, ReqCondOrderInsert::StructId);
 }
 int TradeGateImpl::reqCondOrderCancel(int id, RespCondOrderInsert* r)
 {
-    if (r) TRADE_LOG_INFO("[TRADE-GATE] [REQ ] [COND-ORDER-CANCEL] [Seq|%d] - { %s }", id, recordText(*r).c_str());
+    logRequest("COND-ORDER-CANCEL", id, r);
     return sendRequest(MSG_REQ_COND_ORDER_CANCEL, r, id);
 }
 int TradeGateImpl::reqCondOrderUpdate(int id, ReqCondOrderInsert* r)
 {
-    if (r) TRADE_LOG_INFO("[TRADE-GATE] [REQ ] [COND-ORDER-UPDATE] [Seq|%d] - { %s }", id, recordText(*r).c_str());
-    return sendCondOrderRequest(MSG_REQ_COND_ORDER_UPDATE, ReqCondOrderInsert::UpdateStructId, r, id);
+    logRequest("COND-ORDER-UPDATE", id, r);
+    return sendRequest(MSG_REQ_COND_ORDER_UPDATE, r, id, ReqCondOrderInsert::UpdateStructId);
 }
 int TradeGateImpl::reqQueryCondOrderDetail(int id, ReqQueryCondOrderDetail* r)
 {
-    if (r) {
-        TRADE_LOG_INFO("[TRADE-GATE] [REQ ] [QUERY-COND-ORDER-DETAIL] [Seq|%d] - { %s }", id, recordText(*r).c_str());
-    }
+    logRequest("QUERY-COND-ORDER-DETAIL", id, r);
     return sendRequest(MSG_REQ_QUERY_COND_ORDER_DETAIL, r, id);
 }
 
-#define TRADE_LOG_REQUEST(word, id, r)                                                         \
-    do {                                                                                       \
-        if (r) TRADE_LOG_INFO("[TRADE-GATE] [REQ ] [%s] [Seq|%d] - { %s }", word, id, recordText(*r).c_str()); \
-    } while (0)
-
 int TradeGateImpl::reqModifyPassword(int id, ReqModifyPassword* r)
 {
-    TRADE_LOG_REQUEST("ModifyPassword", id, r); // the text holds user and broker only
+    logRequest("ModifyPassword", id, r); // the text holds user and broker only
     return sendRequest(MSG_REQ_MODIFY_PASSWORD, r, id);
 }
 int TradeGateImpl::reqStockLoanOrderInsert(int id, ReqStockLoanOrderInsert* r)
 {
-    TRADE_LOG_REQUEST("StockLoanOrderInsert", id, r);
+    logRequest("StockLoanOrderInsert", id, r);
     return sendRequest(MSG_REQ_STOCK_LOAN_ORDER_INSERT, r, id);
 }
 int TradeGateImpl::reqStockLoanOrderCancel(int id, ReqStockLoanOrderCancel* r)
 {
-    TRADE_LOG_REQUEST("StockLoanOrderCancel", id, r);
+    logRequest("StockLoanOrderCancel", id, r);
     return sendRequest(MSG_REQ_STOCK_LOAN_ORDER_CANCEL, r, id);
 }
 int TradeGateImpl::reqQueryStockLoanOrder(int id, ReqQueryStockLoanOrder* r)
 {
-    TRADE_LOG_REQUEST("QueryStockLoanOrder", id, r);
+    logRequest("QueryStockLoanOrder", id, r);
     return sendRequest(MSG_REQ_QUERY_STOCK_LOAN_ORDER, r, id);
 }
 int TradeGateImpl::reqQueryStockLoanTrade(int id, ReqQueryStockLoanTrade* r)
 {
-    TRADE_LOG_REQUEST("QueryStockLoanTrade", id, r);
+    logRequest("QueryStockLoanTrade", id, r);
     return sendRequest(MSG_REQ_QUERY_STOCK_LOAN_TRADE, r, id);
 }
 int TradeGateImpl::reqQueryStockLoanPosition(int id, ReqQueryStockLoanPosition* r)
 {
-    TRADE_LOG_REQUEST("QueryStockLoanPosition", id, r);
+    logRequest("QueryStockLoanPosition", id, r);
     return sendRequest(MSG_REQ_QUERY_STOCK_LOAN_POSITION, r, id);
 }
 

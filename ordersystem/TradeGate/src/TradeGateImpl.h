@@ -71,9 +71,11 @@ public:
 private:
     using WorkGuard = boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
 
+    // The one send path: the record under its struct id (or another it also travels under);
+    // a secret body is wiped once handed over. 0, -2 (not sent) or -3 (not started).
     template <class T>
-    int sendRequest(int32_t msgId, const T* record, int32_t requestId);
-    int sendCondOrderRequest(int32_t msgId, uint16_t structId, const ReqCondOrderInsert* record, int32_t requestId);
+    int sendRequest(int32_t msgId, const T* record, int32_t requestId, uint16_t structId = T::StructId,
+        bool secret = false);
     // Hands one built body to the current connection; apiMutex held.
     int sendBody(const unsigned char* body, size_t size);
     static void runLoop(boost::asio::io_context& service, const char* name);
@@ -90,7 +92,9 @@ private:
     std::unique_ptr<std::thread> networkThread;
     boost::shared_ptr<Communicator> communicator;
     std::mutex apiMutex;
-    int32_t accessWay = 2;
+    // The way this client reaches the order system, announced in every login.
+    static constexpr int32_t kAccessWay = 2;
+    int32_t accessWay = kAccessWay;
     TradeGateTimings timings;
 };
 

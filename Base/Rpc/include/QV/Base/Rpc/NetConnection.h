@@ -29,6 +29,7 @@ namespace Rpc {
 class HeartbeatCycle;
 class NetBufferPool;
 class NetBuffers;
+struct NetLogTexts;
 class NetManager;
 class SendQueue;
 
@@ -156,9 +157,10 @@ private:
     void reportConnected();
     void reportDisconnected(const boost::system::error_code& ec);
     bool markStopping();
-    bool isTradeLog() const { return m_settings.logTexts == NetConnectionSettings::LogTexts::TradeGate; }
 
     const NetConnectionSettings m_settings;
+    // The log lines of the settings' flavour, chosen once.
+    const NetLogTexts* m_log;
     std::shared_ptr<NetBufferPool> m_pool;
     // Taken at start, before the connection counts as connected; given back at the end.
     std::unique_ptr<NetBuffers> m_buffers;

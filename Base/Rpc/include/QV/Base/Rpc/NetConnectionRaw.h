@@ -78,7 +78,7 @@ public:
 protected:
     void init();
 
-    // Sets the socket up and the address texts, then tells the manager.
+    // Tells the manager (the socket is set up and the address texts are written by then).
     virtual void onConnected();
     // Tells the manager: removes itself, then the manager's onDisconnected.
     virtual void onDisconnected(const boost::system::error_code& ec);
@@ -100,6 +100,7 @@ private:
     friend class NetManager;
 
     void doClose();
+    void readAddresses();
     void recvData(unsigned generation);
     void handleRecvData(unsigned generation, const boost::system::error_code& ec, std::size_t bytes);
     bool sendDataAsync(const void* data, int length);
