@@ -19,7 +19,7 @@ PACKAGES=(
   # terminal core: HTTP(S) and TLS
   libcurl4-openssl-dev libssl-dev
   # local databases of the terminal and the simulated exchanges
-  libsqlite3-dev
+  libsqlite3-dev libqt5sql5-sqlite
   # terminal widgets
   qtbase5-dev qtbase5-dev-tools
   fonts-dejavu-core  # text painted by the chart widget tests

@@ -5,6 +5,7 @@
 #include <SarvikBLL/StockNumberBLL.h>
 #include <SarvikBLL/StockOverlayBLL.h>
 #include <SarvikBLL/StockPriceLevelDBLL.h>
+#include <SarvikBLL/SqlDBBase.h>
 #include <SarvikBLL/StockSelfPriceBLL.h>
 #include <SarvikBLL/TargetArgBLL.h>
 #include <SarvikBLL/UserKeyValueBLL.h>
@@ -321,4 +322,29 @@ TEST_F(TablesTest, ADamagedDatabaseReadsAsEmpty)
     EXPECT_EQ(message.getBase(), qMakePair(-1, -1));
     // The damaged file is left as it was for the user to inspect.
     EXPECT_EQ(fileBytes(dir + "/setting.db"), std::string(8192, '\x5a'));
+}
+
+namespace {
+class QtTable : public SqlDBBase {
+public:
+    using SqlDBBase::connection;
+    QString databaseName() const { return m_database.databaseName(); }
+    int setUps = 0;
+
+protected:
+    void initDatabase() override { ++setUps; }
+};
+} // namespace
+
+TEST_F(TablesTest, QtSqlBaseReusesAKnownConnectionName)
+{
+    QtTable first;
+    EXPECT_FALSE(first.connection());  // no handle yet
+    first.initSqlDatabase("bll-test", QString::fromStdString(dir + "/a.db"));
+    EXPECT_EQ(first.setUps, 1);
+    EXPECT_TRUE(first.connection());
+    QtTable second;
+    second.initSqlDatabase("bll-test", QString::fromStdString(dir + "/b.db"));
+    EXPECT_EQ(second.databaseName().toStdString(), dir + "/a.db");
+    EXPECT_TRUE(second.connection());
 }

@@ -5,7 +5,10 @@
 // every repaint, as after a quote update. The ratios are printed after the table (from the
 // medians when run with --benchmark_repetitions).
 //
-// KLINEVIEWKIT_BENCH_PNG=<folder> also leaves one picture of each panel there.
+// On a shared machine run it with --benchmark_repetitions=12
+// --benchmark_enable_random_interleaving=true, so that a burst of load falls on the panels and
+// their baselines alike. KLINEVIEWKIT_BENCH_PNG=<folder> also leaves one picture of each panel
+// there.
 #include <KLineViewKit/KLinePanal.h>
 #include <KLineViewKit/KLineGrade.h>
 #include <KLineViewKit/StockKLineTargetPannal.h>

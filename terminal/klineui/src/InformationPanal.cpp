@@ -3,6 +3,7 @@
 #include <KLineViewKit/InformationTooltip.h>
 
 #include "ChartPaint.h"
+#include "MouseFollower.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@ InformationPanal::InformationPanal(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    MouseFollower::follow(*this, mousePos);
     loadPen();
     setFixedHeight(static_cast<int>(markHeight * 1.5));
     tooltip = std::make_unique<InformationTooltip>(nullptr);
@@ -55,18 +57,12 @@ void InformationPanal::getInformation(const QList<InformationNewsData>& list, co
     emit sendInformation(list, currentData);
 }
 
+// No repaint when the mouse leaves: it may be on its way into the news tooltip, which must
+// stay open.
 void InformationPanal::mouseMoveEvent(QMouseEvent* event)
 {
-    mousePos = event->pos();
     QWidget::mouseMoveEvent(event);
     update();
-}
-
-// No repaint here: the mouse may be on its way into the news tooltip, which must stay open.
-void InformationPanal::leaveEvent(QEvent* event)
-{
-    mousePos = kNoMouse;
-    QWidget::leaveEvent(event);
 }
 
 void InformationPanal::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 #include <KLineViewKit/InformationTooltip.h>
 
 #include "ChartPaint.h"
+#include "MouseFollower.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@ InformationTooltip::InformationTooltip(QWidget* parent) : QWidget(parent)
     boxWidth = 250;
     arrowWidth = 18;
     arrowHeight = 10;
+    MouseFollower::follow(*this, mousePos);
     loadPen();
 }
 
@@ -106,16 +108,14 @@ void InformationTooltip::mousePressEvent(QMouseEvent* event)
     hide();
 }
 
-void InformationTooltip::mouseMoveEvent(QMouseEvent* event)
+void InformationTooltip::mouseMoveEvent(QMouseEvent*)
 {
-    mousePos = event->pos();
     update();
 }
 
-void InformationTooltip::enterEvent(QEvent* event)
+void InformationTooltip::enterEvent(QEvent*)
 {
     mouseInside = true;
-    if (const auto* enter = dynamic_cast<QEnterEvent*>(event)) mousePos = enter->pos();
 }
 
 void InformationTooltip::leaveEvent(QEvent*)
@@ -127,5 +127,5 @@ void InformationTooltip::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     mouseInside = false;
-    mousePos = kNoMouse;
+    mousePos = MouseFollower::kNone;
 }

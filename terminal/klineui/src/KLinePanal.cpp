@@ -5,6 +5,7 @@
 #include "ChartLayout.h"
 #include "ChartMath.h"
 #include "ChartPaint.h"
+#include "MouseFollower.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -28,6 +29,7 @@ constexpr int kFlatBarHitHeight = 10;
 
 KLinePanal::KLinePanal(QWidget* parent) : QWidget(parent)
 {
+    MouseFollower::follow(*this, mousePos);
     setMouseTracking(true);
     loadPen();
 }
@@ -360,18 +362,6 @@ void KLinePanal::drawTooltip(QPainter& p)
     const int bx = arge.curX < kQuoteBoxWidth ? width() - kQuoteBoxRightOffset : 0;
     ChartPaint::drawQuoteTooltip(p, bar->tooltip, bx, tooltipBorderPen, tooltipBrush, textPen,
                                  redIsUp ? risePen : fallPen, redIsUp ? fallPen : risePen);
-}
-
-void KLinePanal::mouseMoveEvent(QMouseEvent* event)
-{
-    mousePos = event->pos();
-    QWidget::mouseMoveEvent(event); // the host follows the mouse too
-}
-
-void KLinePanal::leaveEvent(QEvent* event)
-{
-    mousePos = kNoMouse;
-    QWidget::leaveEvent(event);
 }
 
 void KLinePanal::mouseDoubleClickEvent(QMouseEvent* event)

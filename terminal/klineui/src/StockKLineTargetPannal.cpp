@@ -6,6 +6,7 @@
 #include "ChartLayout.h"
 #include "ChartMath.h"
 #include "ChartPaint.h"
+#include "MouseFollower.h"
 #include "IndicatorScale.h"
 
 #include <QFontMetrics>
@@ -20,6 +21,7 @@ using namespace ChartLayout;
 
 StockKLineTargetPannal::StockKLineTargetPannal(QWidget* parent) : QWidget(parent)
 {
+    MouseFollower::follow(*this, mousePos);
     setMouseTracking(true);
     loadPen();
 }
@@ -200,16 +202,4 @@ void StockKLineTargetPannal::drawCross(QPainter& p)
     emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, arge.curTime, [this](double v) {
         return Utility::getRMBDispaly(v, unitGrade, decimals);
     }));
-}
-
-void StockKLineTargetPannal::mouseMoveEvent(QMouseEvent* event)
-{
-    mousePos = event->pos();
-    QWidget::mouseMoveEvent(event); // the host follows the mouse too
-}
-
-void StockKLineTargetPannal::leaveEvent(QEvent* event)
-{
-    mousePos = kNoMouse;
-    QWidget::leaveEvent(event);
 }

@@ -3,6 +3,7 @@
 #include "ChartLayout.h"
 #include "ChartMath.h"
 #include "ChartPaint.h"
+#include "MouseFollower.h"
 
 #include <SharedGlobals/LTranslater.h>
 
@@ -29,6 +30,7 @@ constexpr int kPositionBoxTop = 130;
 
 TimerPannal::TimerPannal(QWidget* parent) : QWidget(parent)
 {
+    MouseFollower::follow(*this, mousePos);
     loadPen();
     setMouseTracking(true);
 }
@@ -500,16 +502,4 @@ void TimerPannal::drawSelfPrice(QPainter& p)
         p.setPen(*rows[k].pen);
         p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, rows[k].value);
     }
-}
-
-void TimerPannal::mouseMoveEvent(QMouseEvent* event)
-{
-    mousePos = event->pos();
-    QWidget::mouseMoveEvent(event); // the host follows the mouse too
-}
-
-void TimerPannal::leaveEvent(QEvent* event)
-{
-    mousePos = kNoMouse;
-    QWidget::leaveEvent(event);
 }

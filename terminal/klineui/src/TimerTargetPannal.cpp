@@ -5,6 +5,7 @@
 #include "ChartLayout.h"
 #include "ChartMath.h"
 #include "ChartPaint.h"
+#include "MouseFollower.h"
 #include "IndicatorScale.h"
 
 #include <QFontMetrics>
@@ -19,6 +20,7 @@ using namespace ChartLayout;
 
 TimerTargetPannal::TimerTargetPannal(QWidget* parent) : QWidget(parent)
 {
+    MouseFollower::follow(*this, mousePos);
     setMouseTracking(true);
     loadPen();
 }
@@ -239,16 +241,4 @@ void TimerTargetPannal::drawCross(QPainter& p)
     p.setPen(textPen);
     p.drawText(left, Qt::AlignCenter, leftText);
     p.drawText(right, Qt::AlignCenter, rightText);
-}
-
-void TimerTargetPannal::mouseMoveEvent(QMouseEvent* event)
-{
-    mousePos = event->pos();
-    QWidget::mouseMoveEvent(event); // the host follows the mouse too
-}
-
-void TimerTargetPannal::leaveEvent(QEvent* event)
-{
-    mousePos = kNoMouse;
-    QWidget::leaveEvent(event);
 }

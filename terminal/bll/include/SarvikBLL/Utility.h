@@ -7,6 +7,8 @@
 #include <SarvikBLL/Export.h>
 #include <SarvikBLL/MarketTypes.h>
 
+#include <ordersystem/Comm/TradeEnums.h>
+
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
@@ -17,24 +19,6 @@
 
 #include <atomic>
 #include <cstdint>
-
-
-namespace QV {
-// The order-system trade client's enumerations, as far as the conversions use them.
-enum ExchangeIDType : int { EXCHANGE_HKEX = 1, EXCHANGE_US = 2, EXCHANGE_SSE = 3, EXCHANGE_SZSE = 4, EXCHANGE_SGX = 5, EXCHANGE_USOTC = 6 };
-enum DirectionType : int { DIRECTION_BUY = 1, DIRECTION_SELL = 2 };
-enum OrderStatusType : int {
-    ORDER_STATUS_PENDING = 1,
-    ORDER_STATUS_NEW = 2,
-    ORDER_STATUS_PARTIALLY_FILLED = 3,
-    ORDER_STATUS_FILLED = 4,
-    ORDER_STATUS_CANCELED = 5,
-    ORDER_STATUS_REJECTED = 6,
-    ORDER_STATUS_EXPIRED = 7,
-    ORDER_STATUS_PENDING_REPLACE = 8,
-    ORDER_STATUS_PENDING_CANCEL = 9,
-};
-} // namespace QV
 
 // Order kinds of the order ticket.
 enum RwhfInfoData : int {};

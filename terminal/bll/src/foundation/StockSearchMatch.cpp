@@ -8,23 +8,35 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace {
 
+// One hit and its place in the ranking, packed into one number so the sort compares integers:
+// the primary key, then a text's rank, then the insertion reversed (later first). Positions
+// and ranks below 2^20 and 2^24 keep their order (an index of a million texts).
 struct Hit {
-    long long key1;
-    int key2;
-    int seq;
+    uint64_t key;
     const StockSearch* record;
 };
 
+constexpr uint64_t seqBits = 20;
+constexpr uint64_t seqMask = (uint64_t(1) << seqBits) - 1;
+
+uint64_t packed(uint64_t primary, uint64_t rank, int seq)
+{
+    return (primary << (2 * seqBits)) | ((rank & seqMask) << seqBits) | (seqMask - (static_cast<uint64_t>(seq) & seqMask));
+}
+
+// Digit keys are up to 35 bits: no rank, the key takes the rank's room.
+uint64_t packedNumber(long long number, int seq)
+{
+    return (static_cast<uint64_t>(number) << seqBits) | (seqMask - (static_cast<uint64_t>(seq) & seqMask));
+}
+
 void sortHits(std::vector<Hit>& hits)
 {
-    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-        if (a.key1 != b.key1) return a.key1 < b.key1;
-        if (a.key2 != b.key2) return a.key2 < b.key2;
-        return a.seq > b.seq;
-    });
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.key < b.key; });
 }
 
 void appendHits(const std::vector<Hit>& hits, QList<StockSearch>& result)
@@ -137,9 +149,9 @@ void StockSearchCache::matchNumber(const QString& text, QList<StockSearch>& resu
                 if (code.endsWith(text)) {
                     long long key = reversedDigitsValue(code.constData(), code.size() - n);
                     if (s.exchange == Market::Quote::HKEX) key *= 10;
-                    suffix.push_back({key, 0, seq++, &s});
+                    suffix.push_back({packedNumber(key, seq++), &s});
                 } else if (at == 0) {
-                    prefix.push_back({digitsValue(code.constData() + n, code.size() - n), 0, seq++, &s});
+                    prefix.push_back({packedNumber(digitsValue(code.constData() + n, code.size() - n), seq++), &s});
                 }
             }
         }
@@ -165,12 +177,12 @@ void StockSearchCache::matchEnglish(const QString& text, QList<StockSearch>& res
     // text starts and then by the field's text.
     auto test = [&](const QString& upperField, int rank, const StockSearch* s) {
         if (upperField == upper) {
-            exact.push_back({rank, 0, seq++, s});
+            exact.push_back({packed(0, static_cast<uint64_t>(rank), seq++), s});
             return true;
         }
         const int at = upperField.indexOf(upper);
         if (at < 0) return false;
-        partial.push_back({at, rank, seq++, s});
+        partial.push_back({packed(static_cast<uint64_t>(at), static_cast<uint64_t>(rank), seq++), s});
         return true;
     };
     auto allFields = [&](const std::vector<Listing>& lists) {
@@ -213,7 +225,9 @@ void StockSearchCache::matchChinese(const QString& text, QList<StockSearch>& res
             const int count = listing.records.size();
             for (int i = 0; i < count; ++i) {
                 const int at = listing.records.at(i).name.indexOf(text);
-                if (at >= 0) hits.push_back({at, listing.keys.at(i).codeRank, seq++, &listing.records.at(i)});
+                if (at >= 0)
+                    hits.push_back({packed(static_cast<uint64_t>(at), static_cast<uint64_t>(listing.keys.at(i).codeRank), seq++),
+                                    &listing.records.at(i)});
             }
         }
     };

@@ -35,7 +35,6 @@ signals:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private slots:
     void getInformation(const QList<InformationNewsData>& list, const InformationNewsData& currentData);
@@ -56,7 +55,6 @@ private:
     bool showMarkers = true;
     // A top-level tool window, so owned here rather than by a parent widget.
     std::unique_ptr<InformationTooltip> tooltip;
-    // The mouse over the strip, from its move events; kNoMouse while it is elsewhere.
-    static constexpr QPoint kNoMouse{-1, -1};
-    QPoint mousePos = kNoMouse;
+    // The mouse over the strip, kept from its events; (-1, -1) while it is elsewhere.
+    QPoint mousePos{-1, -1};
 };

@@ -54,7 +54,6 @@ private:
     QBrush listBrush;
     QBrush hoverBrush;
     QBrush outlineBrush;
-    // The mouse over the window, from its enter and move events; kNoMouse while elsewhere.
-    static constexpr QPoint kNoMouse{-1, -1};
-    QPoint mousePos = kNoMouse;
+    // The mouse over the window, kept from its events; (-1, -1) while it is elsewhere.
+    QPoint mousePos{-1, -1};
 };

@@ -37,8 +37,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void loadPen();
@@ -80,7 +78,6 @@ private:
     // The bars holding the highest and the lowest price, marked with their prices.
     QDateTime maxTime;
     QDateTime minTime;
-    // The mouse over the panel, from its move events; kNoMouse while it is elsewhere.
-    static constexpr QPoint kNoMouse{-1, -1};
-    QPoint mousePos = kNoMouse;
+    // The mouse over the panel, kept from its events; (-1, -1) while it is elsewhere.
+    QPoint mousePos{-1, -1};
 };

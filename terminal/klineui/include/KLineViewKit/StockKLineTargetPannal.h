@@ -30,8 +30,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void loadPen();
@@ -67,7 +65,6 @@ private:
     QFont font;
     QPen textPen;
     bool leftMarginEnable = false;
-    // The mouse over the panel, from its move events; kNoMouse while it is elsewhere.
-    static constexpr QPoint kNoMouse{-1, -1};
-    QPoint mousePos = kNoMouse;
+    // The mouse over the panel, kept from its events; (-1, -1) while it is elsewhere.
+    QPoint mousePos{-1, -1};
 };

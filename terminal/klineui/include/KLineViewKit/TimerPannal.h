@@ -41,8 +41,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void loadPen();
@@ -89,7 +87,6 @@ private:
     bool markEnable = true;
     double maxPrice = 0;
     double minPrice = 0;
-    // The mouse over the panel, from its move events; kNoMouse while it is elsewhere.
-    static constexpr QPoint kNoMouse{-1, -1};
-    QPoint mousePos = kNoMouse;
+    // The mouse over the panel, kept from its events; (-1, -1) while it is elsewhere.
+    QPoint mousePos{-1, -1};
 };
