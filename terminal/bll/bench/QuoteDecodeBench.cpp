@@ -128,6 +128,7 @@ void BM_SnapshotPushesEndToEnd(benchmark::State& state)
     state.counters["lost"] = static_cast<double>(server.pushesSent() - last.load());
     state.counters["out_of_order"] = static_cast<double>(outOfOrder.load());
     manager.logOut();
+    manager.waitRetired();
 }
 BENCHMARK(BM_SnapshotPushesEndToEnd)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -48,6 +48,7 @@ protected:
     void TearDown() override
     {
         manager.logOut();
+        manager.waitRetired();
         slots.clear();
     }
 

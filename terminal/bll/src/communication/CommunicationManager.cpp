@@ -7,6 +7,7 @@
 
 #include <QV/Base/Common/LogMacros.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -57,6 +58,11 @@ struct CommunicationManager::Request {
     std::string cacheData;
 };
 
+struct CommunicationManager::Retiring {
+    std::thread thread;
+    std::atomic<bool> done{false};
+};
+
 CommunicationManager& CommunicationManager::getInstance()
 {
     static CommunicationManager instance;
@@ -74,6 +80,14 @@ CommunicationManager::~CommunicationManager()
         old.swap(m_client);
     }
     if (old) old->stop();
+    waitRetired();
+}
+
+void CommunicationManager::waitRetired()
+{
+    std::lock_guard<std::mutex> lock(m_retireMutex);
+    for (auto& r : m_retiring) r->thread.join();
+    m_retiring.clear();
 }
 
 void CommunicationManager::setSessionInfo(const QuoteSessionInfo& info)
@@ -97,7 +111,23 @@ void CommunicationManager::setLinkTimings(const NetApi::NetClient::LinkTimings& 
 void CommunicationManager::retire(std::shared_ptr<NetApi::NetClient::client> old)
 {
     if (!old) return;
-    std::thread([old] { old->stop(); }).detach();
+    std::lock_guard<std::mutex> lock(m_retireMutex);
+    for (auto it = m_retiring.begin(); it != m_retiring.end();) {
+        if ((*it)->done.load()) {
+            (*it)->thread.join();
+            it = m_retiring.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto r = std::make_shared<Retiring>();
+    Retiring* raw = r.get();
+    r->thread = std::thread([old, raw]() mutable {
+        old->stop();
+        old.reset();
+        raw->done = true;
+    });
+    m_retiring.push_back(std::move(r));
 }
 
 void CommunicationManager::login(const std::string& address)

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
     // The current client; empty before the first login and after logOut.
     std::shared_ptr<NetApi::NetClient::client> getClient();
     void sendAuth();
+    // Waits until every replaced or logged-out client has stopped; not from a link's own thread.
+    void waitRetired();
 
     void setSessionInfo(const QuoteSessionInfo& info);
     void setBrokerQuoteSettings(const BrokerQuoteSettings& settings);
@@ -100,7 +103,7 @@ private:
     bool sendRequest(const Request& request);
     // Stops and releases a client on a thread of its own, so neither the caller nor the
     // link's own thread waits for it.
-    static void retire(std::shared_ptr<NetApi::NetClient::client> old);
+    void retire(std::shared_ptr<NetApi::NetClient::client> old);
 
     QReadWriteLock m_lock;
     std::shared_ptr<NetApi::NetClient::client> m_client;
@@ -111,4 +114,8 @@ private:
     QuoteSessionInfo m_info;
     BrokerQuoteSettings m_broker;
     NetApi::NetClient::LinkTimings m_timings;
+    // Threads stopping replaced clients; joined when done and at the latest on destruction.
+    struct Retiring;
+    std::mutex m_retireMutex;
+    std::vector<std::shared_ptr<Retiring>> m_retiring;
 };
