@@ -311,7 +311,7 @@ StockEntry snapshotEntry(const Market::Quote::InstrumentKey& key, const StockRel
 
 } // namespace
 
-#define QV_QUOTE_REQUEST(name, type, makeEntry, logText)                                                        \
+#define QV_QUOTE_REQUEST(type, makeEntry, logText)                                                        \
     do {                                                                                                       \
         Request r{type, {makeEntry}, {}};                                                                      \
         if (sendRequest(r)) QV_LOG_INFO(kLogger, logText ",code: %s, exchange: %d", key.code, key.exchange);    \
@@ -319,24 +319,24 @@ StockEntry snapshotEntry(const Market::Quote::InstrumentKey& key, const StockRel
 
 void CommunicationManager::subSnapshotL1(const Market::Quote::InstrumentKey& key, const StockRelateInfo& related)
 {
-    QV_QUOTE_REQUEST(subSnapshotL1, "0", snapshotEntry(key, related, false, false), "subSnapshotL1");
+    QV_QUOTE_REQUEST("0", snapshotEntry(key, related, false, false), "subSnapshotL1");
 }
 
 void CommunicationManager::unsubSnapshotL1(const Market::Quote::InstrumentKey& key, const StockRelateInfo& related)
 {
-    QV_QUOTE_REQUEST(unsubSnapshotL1, "1", snapshotEntry(key, related, false, false), "unsubSnapshotL1");
+    QV_QUOTE_REQUEST("1", snapshotEntry(key, related, false, false), "unsubSnapshotL1");
 }
 
 void CommunicationManager::subSnapshotL2(const Market::Quote::InstrumentKey& key, const StockRelateInfo& related,
                                          bool greyMarket)
 {
-    QV_QUOTE_REQUEST(subSnapshotL2, "0", snapshotEntry(key, related, true, greyMarket), "subSnapshotL2");
+    QV_QUOTE_REQUEST("0", snapshotEntry(key, related, true, greyMarket), "subSnapshotL2");
 }
 
 void CommunicationManager::unsubSnapshotL2(const Market::Quote::InstrumentKey& key, const StockRelateInfo& related,
                                            bool greyMarket)
 {
-    QV_QUOTE_REQUEST(unsubSnapshotL2, "1", snapshotEntry(key, related, true, greyMarket), "unsubSnapshotL2");
+    QV_QUOTE_REQUEST("1", snapshotEntry(key, related, true, greyMarket), "unsubSnapshotL2");
 }
 
 static bool isLevel2Exchange(int exchange)
@@ -364,33 +364,33 @@ void CommunicationManager::unsubSnapshot(const Market::Quote::InstrumentKey& key
 
 void CommunicationManager::subQuote10(const Market::Quote::InstrumentKey& key)
 {
-    QV_QUOTE_REQUEST(subQuote10, "0", entry(key, "6"), "subQuote10");
+    QV_QUOTE_REQUEST("0", entry(key, "6"), "subQuote10");
 }
 
 void CommunicationManager::unSubQuote10(const Market::Quote::InstrumentKey& key)
 {
-    QV_QUOTE_REQUEST(unSubQuote10, "1", entry(key, "6"), "unSubQuote10");
+    QV_QUOTE_REQUEST("1", entry(key, "6"), "unSubQuote10");
     QV_LOG_FATAL(kLogger, "CommunicationManager::unSubQuote10=== code:%s", key.code);
 }
 
 void CommunicationManager::subTimer(const Market::Quote::InstrumentKey& key, Market::QuoteDef::MarketDataLevelEnum)
 {
-    QV_QUOTE_REQUEST(subTimer, "0", entry(key, "5"), "subTimer");
+    QV_QUOTE_REQUEST("0", entry(key, "5"), "subTimer");
 }
 
 void CommunicationManager::unsubTimer(const Market::Quote::InstrumentKey& key, Market::QuoteDef::MarketDataLevelEnum)
 {
-    QV_QUOTE_REQUEST(unsubTimer, "1", entry(key, "5"), "unsubTimer");
+    QV_QUOTE_REQUEST("1", entry(key, "5"), "unsubTimer");
 }
 
 void CommunicationManager::subKLine(const Market::Quote::InstrumentKey& key, Market::QuoteDef::MarketDataLevelEnum)
 {
-    QV_QUOTE_REQUEST(subKLine, "0", entry(key, "8"), "subKLine");
+    QV_QUOTE_REQUEST("0", entry(key, "8"), "subKLine");
 }
 
 void CommunicationManager::unsubKLine(const Market::Quote::InstrumentKey& key, Market::QuoteDef::MarketDataLevelEnum)
 {
-    QV_QUOTE_REQUEST(unsubKLine, "1", entry(key, "8"), "unsubKLine");
+    QV_QUOTE_REQUEST("1", entry(key, "8"), "unsubKLine");
 }
 
 void CommunicationManager::subTransaction(const Market::Quote::InstrumentKey& key, int)
@@ -404,7 +404,7 @@ void CommunicationManager::subTransaction(const Market::Quote::InstrumentKey& ke
 
 void CommunicationManager::unsubTransaction(const Market::Quote::InstrumentKey& key)
 {
-    QV_QUOTE_REQUEST(unsubTransaction, "1", entry(key, "7"), "unsubTransaction");
+    QV_QUOTE_REQUEST("1", entry(key, "7"), "unsubTransaction");
 }
 
 namespace {
