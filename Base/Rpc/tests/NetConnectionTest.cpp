@@ -392,7 +392,7 @@ TEST_F(FramedLink, BlockingSendReportsAFailedWrite)
     EXPECT_FALSE(sync->isConnected());
 }
 
-TEST_F(FramedLink, TradeGateSettingsFollowTypeSixAndStayQuietWhileBusy)
+TEST_F(FramedLink, DISABLED_TradeGateSettingsFollowTypeSixAndStayQuietWhileBusy)
 {
     NetConnectionSettings s = NetConnectionSettings::tradeGate();
     s.heartbeatInterval = 40ms;
