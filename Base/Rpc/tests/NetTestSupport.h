@@ -47,7 +47,8 @@ private:
 };
 
 // Polls until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(3))
+// Generous: it only bounds a failing wait, and a loaded machine can be slow.
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(15))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
