@@ -207,7 +207,7 @@ void BM_OMDMessages(benchmark::State& state)
         putLE<std::uint32_t>(trade, 4, code);
         putLE<std::int32_t>(trade, 12, 10000);
         putLE<std::uint64_t>(trade, 16, 500 + code);
-        putLE<std::int16_t>(trade, 32, 4);
+        putLE<std::int16_t>(trade, 32, static_cast<std::int16_t>(state.range(0)));
         blocks.push_back(omdBlock(trade, t));
         std::string book = omdMessage(53, 36);
         putLE<std::uint32_t>(book, 4, code);
@@ -230,7 +230,9 @@ void BM_OMDMessages(benchmark::State& state)
     benchmark::DoNotOptimize(raised);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_OMDMessages);
+// Trade type 0 (automatch) sets each security's open price as on a real day; with type 4
+// (late trades) no open price is ever known, so every statistics message writes its warn line.
+BENCHMARK(BM_OMDMessages)->Arg(0)->Arg(4);
 
 // ---- VDE (FAST) -----------------------------------------------------------------------
 
