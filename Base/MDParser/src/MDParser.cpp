@@ -48,12 +48,9 @@ int MDParser::initVDE(const char* templateFile)
         QV_LOG_INFO("", "MDParser Init 初始化VDEParser失败");
         return -1;
     }
-    m_vdeParser->sigL1Tick.connect([this](L1Tick* t) { transL1Tick(t); });
-    m_vdeParser->sigL2Trade.connect([this](L2Trade* t) { transL2Trade(t); });
-    m_vdeParser->sigL2Order.connect([this](L2Order* o) { transL2Order(o); });
-    m_vdeParser->sigL2Index.connect([this](L2Index* i) { transL2Index(i); });
-    m_vdeParser->sigL2Tick.connect([this](L2Tick* t) { transL2Tick(t); });
-    m_vdeParser->sigForQuote.connect([this](ForQuote* q) { transForQuote(q); });
+    // As for OMD: the sub-parser raises straight through this parser's signals. It raises
+    // no L1Tick, L2Order or ForQuote.
+    m_vdeParser->raiseThrough(sigL2Index, sigL2Tick, sigL2Trade);
     return 0;
 }
 
