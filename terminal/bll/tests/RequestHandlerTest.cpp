@@ -11,6 +11,7 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -367,4 +368,73 @@ TEST_F(RequestHandlerTest, CloseQuoteAndServerCommand)
     op.set_restype("17");
     feed(frameOf(10, op));
     EXPECT_EQ(command, "17");
+}
+
+TEST_F(RequestHandlerTest, NumbersOutOfRangeSaturateInsteadOfOverflowing)
+{
+    constexpr std::int64_t kMax64 = INT64_MAX, kMin64 = INT64_MIN;
+    constexpr std::int32_t kMax32 = INT32_MAX, kMin32 = INT32_MIN;
+
+    // Book quantities are read as decimals, then made whole.
+    L2TickEx level2;
+    L1TickEx level1;
+    handler.sigSnapshotL2.connect([&](L2TickEx* t) { level2 = *t; });
+    handler.sigSnapshotL1.connect([&](L1TickEx* t) { level1 = *t; });
+    protobufapi::PCBasiInfo snapshot;
+    snapshot.set_handicbuyqty("1e300");
+    snapshot.set_handicsellqty("-1e300");
+    snapshot.set_basiext("nan");
+    for (const char* exchange : {"HKEX", "NYSE"}) {
+        setMarket(snapshot.mutable_marketinfo(), exchange, "X");
+        feed(frameOf(4, snapshot));
+    }
+    EXPECT_EQ(level2.bid[0].volume, kMax64);
+    EXPECT_EQ(level2.ask[0].volume, kMin64);
+    EXPECT_EQ(level1.bidVolume[0], kMax64);
+    EXPECT_EQ(level1.askVolume[0], kMin64);
+
+    // Times of day, quantities in lots and order marks.
+    std::vector<TimeSharingTrade> trades;
+    int timerMark = 0, mark = 0;
+    handler.sigTimerTransaction.connect([&](RespTimerTransaction* r) {
+        trades.assign(r->rows(), r->rows() + r->count);
+        timerMark = r->orderMark;
+    });
+    handler.sigTransaction.connect([&](RespTransaction* r) { mark = r->orderMark; });
+    protobufapi::PCTrustInfoLst deals;
+    setMarket(deals.mutable_marketinfo(), "SESZ", "000001");
+    auto* deal = deals.add_trustlst();
+    deal->set_time("99999999999");
+    deal->set_orderqty("9223372036854775807");
+    deal->set_order("-2147483648");
+    feed(frameOf(7, deals));
+    ASSERT_EQ(trades.size(), 1u);
+    EXPECT_EQ(trades[0].time, kMax32);
+    EXPECT_EQ(trades[0].quantity, kMax64);
+    EXPECT_EQ(timerMark, kMin32);
+    setMarket(deals.mutable_marketinfo(), "HKEX", "00001");
+    deals.mutable_trustlst(0)->set_order("2147483647");
+    feed(frameOf(7, deals));
+    EXPECT_EQ(mark, kMax32);
+
+    KLine bar;
+    handler.sigKLine.connect([&](RespPCKLine* r) { bar = r->bars()[0]; });
+    protobufapi::PCKlineInfo kline;
+    setMarket(kline.mutable_marketinfo(), "SESH", "600000");
+    kline.set_klinetime("-3000000");
+    feed(frameOf(8, kline));
+    EXPECT_EQ(bar.time, kMin32);
+
+    // Whole-number fields of list rows.
+    std::vector<NewSmallBasic> options;
+    handler.sigSimpleOptionList.connect([&](RtnSmallBasicList* r) { options.assign(r->items(), r->items() + r->count); });
+    protobufapi::PCBasiLst list;
+    auto* row = list.add_optionlst();
+    setMarket(row->mutable_marketinfo(), "NASDAQ", "AAPL");
+    row->set_basiext("1e12");
+    row->set_basitimestatus("-inf");
+    feed(frameOf(23, list, true));
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options[0].ext, kMax32);
+    EXPECT_EQ(options[0].timeStatus, kMin32);
 }
