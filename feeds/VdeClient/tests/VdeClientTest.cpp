@@ -123,7 +123,8 @@ protected:
         client->setReconnectDelay(std::chrono::milliseconds(20));
         client->init(server.address(), parse, sub);
         ASSERT_EQ(client->start(), 0);
-        ASSERT_TRUE(server.waitFor([&] { return c.count(c.states) >= 1 && server.openConnections() == 1; }));
+        // The server's side counts once it can send.
+        ASSERT_TRUE(server.waitFor([&] { return c.count(c.states) >= 1 && server.acceptedConnections() == 1; }));
         if (!sub.empty()) {
             ASSERT_TRUE(server.waitFor([&] { return server.subscriptions().size() >= 1; }));
         }
@@ -312,6 +313,22 @@ TEST_F(VdeClientTest, StopReportsTheLinkDownEvenWhenItWasDown)
     ASSERT_TRUE(server.waitFor([&] { return collector.count(collector.states) == 1; })); // the failed attempt
     client.stop();
     EXPECT_EQ(collector.statesCopy(), (std::vector<bool>{false, false}));
+}
+
+TEST_F(VdeClientTest, StopFromABlockSlotDoesNotWaitForItself)
+{
+    client.reset(new VdeClient);
+    c.attach(*client);
+    VdeClient* self = client.get();
+    client->sigRawMD.connect([self](RawMD*) { self->stop(); });
+    client->init(server.address(), true, "600000");
+    ASSERT_EQ(client->start(), 0);
+    ASSERT_TRUE(server.waitFor([&] { return server.subscriptions().size() == 1; }));
+    server.sendPacket(6, {{3201, trade("600000", 1)}});
+    ASSERT_TRUE(server.waitFor([&] { return c.statesCopy() == std::vector<bool>{true, false}; }));
+    EXPECT_FALSE(client->isStarted());
+    EXPECT_EQ(c.count(c.raw), 1u);
+    EXPECT_EQ(c.count(c.trades), 0u); // the parser was gone before the block reached it
 }
 
 TEST_F(VdeClientTest, DestroyingWhileDecodingLeavesNothingBehind)
