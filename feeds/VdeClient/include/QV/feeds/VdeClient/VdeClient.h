@@ -30,8 +30,9 @@ class VdeClientTcpClient;
 // Threads: the constructor, init, start, join, stop and the destructor belong to the
 // owner's control thread. sigConnectionState and sigRawMD are raised on a network thread,
 // sigL2Index, sigL2Tick and sigL2Trade on the parser's workers, possibly at the same time.
-// Records live only for the slot call. stop and the destructor may run from a slot of
-// sigConnectionState or sigRawMD, never from a slot of the record signals.
+// Records live only for the slot call. stop may also run from a slot of
+// sigConnectionState or sigRawMD (never from a slot of the record signals); the destructor
+// never runs from a slot.
 class QV_VDECLIENT_API VdeClient {
 public:
     using L2Index = QV::Base::Adapter::L2Index;
