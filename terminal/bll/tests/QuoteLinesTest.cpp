@@ -244,7 +244,7 @@ TEST(LinkModelCacheTest, TimerFiresOncePerStartAndIsForgottenAfterStop)
     EXPECT_FALSE(timer->isActive());
 }
 
-TEST(LinkModelCacheTest, AListFromAnotherThreadStopsTheTimerOnTheCachesThread)
+TEST(LinkModelCacheTest, AListFromAnotherThreadIsTakenOnTheCachesThread)
 {
     LinkModelCache cache;
     auto* timer = cache.findChild<QTimer*>();
@@ -252,6 +252,5 @@ TEST(LinkModelCacheTest, AListFromAnotherThreadStopsTheTimerOnTheCachesThread)
     ASSERT_TRUE(timer->isActive());
     std::thread loader([&] { cache.start({line("A", "", 1), line("B", "", 2)}); });
     loader.join();
-    EXPECT_EQ(cache.getAllLink().size(), 2);
-    EXPECT_TRUE(eventuallyTrue([&] { return !timer->isActive(); }));
+    EXPECT_TRUE(eventuallyTrue([&] { return cache.getAllLink().size() == 2 && !timer->isActive(); }));
 }
