@@ -105,6 +105,14 @@ int OMDParser::init(const std::string& spreadTable)
         if (tick->m_tickSize <= 0) continue;
         m_tickTable.emplace(tick->m_high, tick);
     }
+    m_bands01.clear();
+    for (const auto& band : m_tickTable) m_bands01.push_back(*band.second);
+    m_lowestBand01 = 0;
+    m_disjoint01 = true;
+    for (std::size_t i = 0; i < m_bands01.size(); ++i) {
+        if (m_bands01[i].m_low < m_bands01[m_lowestBand01].m_low) m_lowestBand01 = i;
+        if (i > 0 && m_bands01[i].m_low < m_bands01[i - 1].m_high) m_disjoint01 = false;
+    }
     return 0;
 }
 
