@@ -187,6 +187,11 @@ TEST_F(QuoteLinesTest, SwitchingMakesTheLineCurrentAndHandsItsAddressToTheCentre
     for (int index : {-1, 3, 1000}) channel.slotLinkquote(index);
     EXPECT_EQ(system.current, "East");
     EXPECT_EQ(centre.switches.size(), 1u);
+    // Nor does a line for which no address can be found.
+    system.addresses.remove("North");
+    channel.slotLinkquote(0);
+    EXPECT_EQ(system.current, "North");
+    EXPECT_EQ(centre.switches.size(), 1u);
 
     EXPECT_FALSE(channel.isConnection());
     centre.connected = true;
