@@ -462,6 +462,11 @@ TEST_F(OmdClientTest, BlocksReachTheMarketDataParser)
         trades.push_back(*t);
     });
     connect("10");
+    // The parser goes before the client: the client's destruction waits for a running handler.
+    struct ClientFirst {
+        std::unique_ptr<OmdClient>& client;
+        ~ClientFirst() { client.reset(); }
+    } clientFirst{m_client};
     m_client->sigRawMD.connect(
         [&](Adapter::RawMD* block) { parser.parsePackage(block, static_cast<unsigned>(block->m_length)); });
 
@@ -473,7 +478,6 @@ TEST_F(OmdClientTest, BlocksReachTheMarketDataParser)
             return trades.size() >= 2;
         },
         kWait));
-    m_client->stop();
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_STREQ(trades[0].m_instrumentKey.m_instrumentID, "00700");
     // Packed fields: read before comparing.
