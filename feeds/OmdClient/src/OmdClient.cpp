@@ -29,6 +29,15 @@ struct OmdClient::Life {
     bool alive = true;
 };
 
+// The packages of one routing key waiting for its strand. The network thread queues and
+// posts a drain only when none is pending, so a burst costs one hand-over, not one per package.
+struct OmdClient::Route {
+    boost::shared_ptr<Strand> strand;
+    std::mutex mutex;
+    std::vector<boost::shared_ptr<Packet>> pending;
+    bool scheduled = false;
+};
+
 namespace {
 
 // Decimal value of the leading digits (0 for none), like atoi without its overflow.
@@ -188,21 +197,66 @@ void OmdClient::onConnected()
 int OmdClient::onPakcet(boost::shared_ptr<Packet> packet)
 {
     std::uint16_t key = 0;
-    if (!OmdWire::routingKey(packet->data.get(), static_cast<std::size_t>(packet->length), key)) {
+    if (!OmdWire::routingKey(packet->data, static_cast<std::size_t>(packet->length), key)) {
         QV_LOG_INFO("", "OmdClient drops a package of %d bytes: too short", packet->length);
         return 0;
     }
-    auto strand = getStrandPtr(key);
+    auto route = getRoute(key);
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(route->mutex);
+        route->pending.push_back(std::move(packet));
+        post = !route->scheduled;
+        route->scheduled = true;
+    }
+    if (post) postDrain(route);
+    return 0;
+}
+
+void OmdClient::postDrain(const std::shared_ptr<Route>& route)
+{
     std::weak_ptr<Life> weak = m_life;
     OmdClient* const self = this;
-    boost::asio::post(*strand, [weak, self, packet = std::move(packet)]() mutable {
+    boost::asio::post(*route->strand, [weak, self, route] {
         auto life = weak.lock();
         if (!life) return;
         std::shared_lock<std::shared_mutex> lock(life->mutex);
-        if (!life->alive) return;
-        guarded("parserPkg", [&] { self->parserPkg(std::move(packet)); });
+        if (life->alive) self->drain(route);
     });
-    return 0;
+}
+
+void OmdClient::drain(const std::shared_ptr<Route>& route)
+{
+    std::vector<boost::shared_ptr<Packet>> batch;
+    {
+        std::lock_guard<std::mutex> lock(route->mutex);
+        batch.swap(route->pending);
+    }
+    for (auto& packet : batch) guarded("parserPkg", [&] { parserPkg(std::move(packet)); });
+    batch.clear();
+    {
+        std::lock_guard<std::mutex> lock(route->mutex);
+        if (route->pending.empty()) {
+            // Hands the emptied buffer back, so a steady stream allocates no queue.
+            route->pending.swap(batch);
+            route->scheduled = false;
+            return;
+        }
+    }
+    postDrain(route);
+}
+
+std::shared_ptr<OmdClient::Route> OmdClient::getRoute(unsigned key)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_strandMutex);
+        auto it = m_routes.find(key);
+        if (it != m_routes.end()) return it->second;
+    }
+    auto route = std::make_shared<Route>();
+    route->strand = getStrandPtr(key);
+    std::lock_guard<std::mutex> lock(m_strandMutex);
+    return m_routes.emplace(key, std::move(route)).first->second;
 }
 
 boost::shared_ptr<OmdClient::Strand> OmdClient::getStrandPtr(unsigned key)
@@ -216,9 +270,9 @@ boost::shared_ptr<OmdClient::Strand> OmdClient::getStrandPtr(unsigned key)
 int OmdClient::parserPkg(boost::shared_ptr<Packet> packet)
 {
     OmdWire::View view;
-    switch (OmdWire::inspect(packet->data.get(), static_cast<std::size_t>(packet->length), view)) {
+    switch (OmdWire::inspect(packet->data, static_cast<std::size_t>(packet->length), view)) {
     case OmdWire::Verdict::Record: {
-        char* record = packet->data.get();
+        char* record = packet->data;
         switch (view.kind) {
         case 1003: sigL2Index(reinterpret_cast<L2Index*>(record)); break;
         case 1004: sigL2Tick(reinterpret_cast<L2Tick*>(record)); break;
@@ -243,7 +297,7 @@ int OmdClient::parserPkg(boost::shared_ptr<Packet> packet)
 int OmdClient::processMessage(boost::shared_ptr<Packet> packet)
 {
     OmdWire::View view;
-    if (OmdWire::inspect(packet->data.get(), static_cast<std::size_t>(packet->length), view) != OmdWire::Verdict::Block)
+    if (OmdWire::inspect(packet->data, static_cast<std::size_t>(packet->length), view) != OmdWire::Verdict::Block)
         return 0;
     const std::uint16_t ch = view.channel;
     const std::uint32_t seq = view.seqNum;
@@ -297,12 +351,23 @@ int OmdClient::processMessage(boost::shared_ptr<Packet> packet)
 int OmdClient::onMessage(boost::shared_ptr<Packet> packet)
 {
     OmdWire::View view;
-    if (OmdWire::inspect(packet->data.get(), static_cast<std::size_t>(packet->length), view) != OmdWire::Verdict::Block)
+    if (OmdWire::inspect(packet->data, static_cast<std::size_t>(packet->length), view) != OmdWire::Verdict::Block)
         return 0;
-    // A fresh copy per call, freed once the slots return: receivers copy what they keep.
-    std::unique_ptr<char[]> copy(new char[view.length]);
-    std::memcpy(copy.get(), packet->data.get(), view.length);
-    sigRawMD(reinterpret_cast<RawMD*>(copy.get()));
+    // The copy is the slots' only for the call: receivers copy what they keep. Usual blocks
+    // go to a buffer the thread keeps, larger ones to one of their own, freed after the call.
+    constexpr std::size_t kScratch = 64 * 1024;
+    thread_local std::unique_ptr<char[]> scratch;
+    std::unique_ptr<char[]> large;
+    char* copy = nullptr;
+    if (view.length <= kScratch) {
+        if (!scratch) scratch.reset(new char[kScratch]);
+        copy = scratch.get();
+    } else {
+        large.reset(new char[view.length]);
+        copy = large.get();
+    }
+    std::memcpy(copy, packet->data, view.length);
+    sigRawMD(reinterpret_cast<RawMD*>(copy));
     return 0;
 }
 

@@ -50,7 +50,7 @@ void OmdClientTcpClient::onPackage(const void* body, unsigned int len, boost::sh
     // The framework caps a body far below this; a larger one could not be counted in an int32.
     if (len > 0x7fffffffu) return;
     auto packet = boost::make_shared<Packet>(static_cast<std::int32_t>(len));
-    if (len) std::memcpy(packet->data.get(), body, len);
+    if (len) std::memcpy(packet->data, body, len);
     const std::uint64_t count = g_packages.fetch_add(1, std::memory_order_relaxed) + 1;
     if (count % kLogEvery == 0) QV_LOG_INFO("", "OmdClient nowTime:%s", Base::Common::UTC().now().toBeiJing1().c_str());
     sigPacket(packet);

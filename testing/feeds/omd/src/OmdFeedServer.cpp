@@ -166,18 +166,28 @@ std::string OmdFeedServer::tradeTicker(std::uint32_t code, std::uint32_t tickerI
     return m;
 }
 
+namespace {
+// Writes a block into `out`, reusing its buffer.
+void writeBlock(std::string& out, std::uint16_t channel, std::uint32_t seqNum, std::uint8_t lineFlag,
+                const std::string& omdMessage, std::uint64_t sendTime)
+{
+    out.assign(kBlockHead + omdMessage.size(), '\0');
+    put<std::int32_t>(out, 0, kRawOMD);
+    put<std::int32_t>(out, 4, static_cast<std::int32_t>(out.size()));
+    std::memcpy(&out[8], "OMD", 3);
+    put(out, 16, channel);
+    put(out, 18, seqNum);
+    put(out, 24, lineFlag);
+    put(out, 25, sendTime);
+    if (!omdMessage.empty()) std::memcpy(&out[kBlockHead], omdMessage.data(), omdMessage.size());
+}
+} // namespace
+
 std::string OmdFeedServer::block(std::uint16_t channel, std::uint32_t seqNum, std::uint8_t lineFlag,
                                  const std::string& omdMessage, std::uint64_t sendTime)
 {
-    std::string b(kBlockHead + omdMessage.size(), '\0');
-    put<std::int32_t>(b, 0, kRawOMD);
-    put<std::int32_t>(b, 4, static_cast<std::int32_t>(b.size()));
-    std::memcpy(&b[8], "OMD", 3);
-    put(b, 16, channel);
-    put(b, 18, seqNum);
-    put(b, 24, lineFlag);
-    put(b, 25, sendTime);
-    if (!omdMessage.empty()) std::memcpy(&b[kBlockHead], omdMessage.data(), omdMessage.size());
+    std::string b;
+    writeBlock(b, channel, seqNum, lineFlag, omdMessage, sendTime);
     return b;
 }
 
@@ -249,6 +259,7 @@ void OmdFeedServer::stream(int channels, std::uint64_t count, std::uint64_t perS
         auto state = m_state;
         const auto start = std::chrono::steady_clock::now();
         bool complete = true;
+        std::string body;
         for (std::uint64_t i = 0; i < count && complete; ++i) {
             if (perSecond) {
                 const auto due = start + std::chrono::nanoseconds(i * 1000000000ull / perSecond);
@@ -257,7 +268,7 @@ void OmdFeedServer::stream(int channels, std::uint64_t count, std::uint64_t perS
             std::string& m = messages[i % messages.size()];
             put(m, 8, static_cast<std::uint32_t>(i));
             const auto channel = static_cast<std::uint16_t>(1 + i % static_cast<std::uint64_t>(channels));
-            const std::string body = block(channel, state->nextSeq(channel), 1, m);
+            writeBlock(body, channel, state->nextSeq(channel), 1, m, 0);
             // Waits for a client, and for room in its queue, rather than lose a number.
             for (;;) {
                 auto connection = state->connection();

@@ -93,9 +93,14 @@ public:
 
 private:
     struct Life;
+    struct Route;
 
     int onPakcet(boost::shared_ptr<Packet> packet);
     boost::shared_ptr<Strand> getStrandPtr(unsigned key);
+    std::shared_ptr<Route> getRoute(unsigned key);
+    // On the route's strand: handles what is queued, then yields the thread to other channels.
+    void drain(const std::shared_ptr<Route>& route);
+    void postDrain(const std::shared_ptr<Route>& route);
     void onConnected();
     int parserPkg(boost::shared_ptr<Packet> packet);
     int processMessage(boost::shared_ptr<Packet> packet);
@@ -121,8 +126,11 @@ private:
     std::unordered_map<std::uint16_t, bool> m_realtimeResync;
     std::unordered_map<std::uint16_t, bool> m_refreshResync;
     std::mutex m_seqMutex;
+    // One strand per routing key, created on first use and kept while the client lives; each
+    // with the queue of packages received for it (m_strandMutex guards both maps).
     std::mutex m_strandMutex;
     std::unordered_map<unsigned, boost::shared_ptr<Strand>> m_strands;
+    std::unordered_map<unsigned, std::shared_ptr<Route>> m_routes;
     std::string m_channelList;
     // Texts of subscribeMD that were sent, sent again after every reconnection.
     std::mutex m_subscriptionMutex;
