@@ -37,6 +37,23 @@ bool waitCount(const std::atomic<std::uint64_t>& count, std::uint64_t target)
     return true;
 }
 
+// Streams kPerIteration blocks per iteration and waits until `received` has them all.
+void streamIterations(benchmark::State& state, OmdFeedServer& server, const std::atomic<std::uint64_t>& received)
+{
+    std::uint64_t sent = 0;
+    for (auto _ : state) {
+        server.stream(kChannels, kPerIteration);
+        sent += kPerIteration;
+        if (!server.waitStream() || !waitCount(received, sent)) {
+            state.SkipWithError("stream did not arrive");
+            break;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(sent));
+    state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
+    state.counters["lost"] = static_cast<double>(sent - received.load());
+}
+
 void BM_OmdClientEndToEnd(benchmark::State& state)
 {
     OmdFeedServer server;
@@ -61,18 +78,7 @@ void BM_OmdClientEndToEnd(benchmark::State& state)
         if (!server.waitFor([&] { return !server.subscriptions().empty(); })) {
             state.SkipWithError("no connection");
         } else {
-            std::uint64_t sent = 0;
-            for (auto _ : state) {
-                server.stream(kChannels, kPerIteration);
-                sent += kPerIteration;
-                if (!server.waitStream() || !waitCount(received, sent)) {
-                    state.SkipWithError("stream did not arrive");
-                    break;
-                }
-            }
-            state.SetItemsProcessed(static_cast<std::int64_t>(sent));
-            state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
-            state.counters["lost"] = static_cast<double>(sent - received.load());
+            streamIterations(state, server, received);
             state.counters["out_of_order"] = static_cast<double>(outOfOrder.load());
         }
         client.stop();
@@ -103,18 +109,7 @@ void BM_BaselineFrameworkClient(benchmark::State& state)
         if (!server.waitFor([&] { return server.acceptedConnections() > 0; })) {
             state.SkipWithError("no connection");
         } else {
-            std::uint64_t sent = 0;
-            for (auto _ : state) {
-                server.stream(kChannels, kPerIteration);
-                sent += kPerIteration;
-                if (!server.waitStream() || !waitCount(client->packages, sent)) {
-                    state.SkipWithError("stream did not arrive");
-                    break;
-                }
-            }
-            state.SetItemsProcessed(static_cast<std::int64_t>(sent));
-            state.counters["msgs_per_s"] = benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
-            state.counters["lost"] = static_cast<double>(sent - client->packages.load());
+            streamIterations(state, server, client->packages);
         }
         client->stop();
     }

@@ -28,7 +28,7 @@ struct Packet {
 
 private:
     std::unique_ptr<char[]> m_heap;
-    char m_inline[448];
+    char m_inline[256];
 };
 
 } // namespace Feeds

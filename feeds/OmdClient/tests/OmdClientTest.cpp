@@ -1,6 +1,6 @@
 // The OMD feed client against the loopback feed server: subscription, sequencing per
 // channel and line, records, malformed packages, link loss and the market-data parser.
-#include "LogLines.h"
+#include "LogCapture.h"
 
 #include <QV/feeds/OmdClient/OmdClient.h>
 
@@ -121,7 +121,7 @@ protected:
 
     std::vector<std::string> gapLines() const { return m_log.find("OmdClient processMessage find gap"); }
 
-    omdtest::LogLines m_log;
+    LogCapture m_log;
     OmdFeedServer m_server;
     boost::shared_ptr<QV::Base::Rpc::RpcEngine> m_engine;
     std::unique_ptr<OmdClient> m_client;
