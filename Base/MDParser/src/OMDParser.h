@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace QV {
 namespace Base {
@@ -198,7 +198,6 @@ private:
     // Order book; callers hold m_tickMutex.
     // The price band of a price for the security's spread table; null when there is none.
     // Bands live as long as the parser (the table is filled once by init, before any block).
-    const Tick* getTick(std::uint32_t securityCode, std::int32_t price);
     const Tick* getTick(std::uint32_t securityCode, OrderBook& book, std::int32_t price);
     const Tick* band01(std::int32_t price) const;
     static int tickDistance(const Tick& tB, const Tick& tW, std::int32_t better, std::int32_t worse, bool bid);

@@ -6,6 +6,7 @@
 #include "FieldReader.h"
 
 #include <QV/Base/Common/LogMacros.h>
+#include <QV/Base/Common/SplitText.h>
 #include <QV/Base/Common/UTC.h>
 #include <QV/Base/Common/Utils.h>
 
@@ -18,24 +19,10 @@ namespace QV {
 namespace Base {
 namespace MDParser {
 
+using QV::Base::Common::splitTrimmed;
 using QV::Base::Common::Utils;
 
 namespace {
-
-// Cuts at every separator, trims blanks and drops empty pieces.
-std::vector<std::string> splitTrimmed(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(separator, start);
-        if (end == std::string::npos) end = text.size();
-        std::string piece = text.substr(start, end - start);
-        if (!Utils::trim(piece).empty()) parts.push_back(piece);
-        start = end + 1;
-    }
-    return parts;
-}
 
 std::string today()
 {

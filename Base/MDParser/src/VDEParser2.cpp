@@ -45,13 +45,6 @@ void localNow(std::int32_t& date, std::int32_t& time)
     time = hhmmss * 1000 + static_cast<std::int32_t>(ts.tv_nsec / 1000000);
 }
 
-void stampAdapter(BaseMD& md)
-{
-    std::int32_t date, time;
-    localNow(date, time);
-    md.m_adapterDate = date;
-    md.m_adapterTime = time;
-}
 
 // A field's value as a whole number, whatever its FAST type.
 std::int64_t whole(const fast::Instruction& f, const fast::Value& v)
@@ -125,14 +118,42 @@ VdePriceLevel& VdeBook::operator[](std::int32_t raw)
                 m_levels.begin() + static_cast<std::ptrdiff_t>(m_size) + 1);
     ++m_size;
     VdePriceLevel& level = m_levels[at];
+    blank(level);
     level.raw = raw;
+    return level;
+}
+
+VdePriceLevel& VdeBook::open()
+{
+    if (m_size == m_levels.size()) m_levels.emplace_back();
+    VdePriceLevel& level = m_levels[m_size];
+    blank(level);
+    return level;
+}
+
+void VdeBook::place()
+{
+    const std::int32_t raw = m_levels[m_size].raw;
+    const std::size_t at = position(raw);
+    if (at < m_size && m_levels[at].raw == raw) {
+        // The later level of a price replaces the earlier; the earlier's storage stays spare.
+        std::swap(m_levels[at], m_levels[m_size]);
+        return;
+    }
+    std::rotate(m_levels.begin() + static_cast<std::ptrdiff_t>(at), m_levels.begin() + static_cast<std::ptrdiff_t>(m_size),
+                m_levels.begin() + static_cast<std::ptrdiff_t>(m_size) + 1);
+    ++m_size;
+}
+
+void VdeBook::blank(VdePriceLevel& level)
+{
+    level.raw = 0;
     level.priceLevelOperator = 0;
     level.price = 0;
     level.volume = 0;
     level.numOrders = 0;
     level.queueLength = 0;
-    level.orders.clear();
-    return level;
+    level.orders.clear(); // the queue keeps its storage
 }
 
 void VdeBook::erase(std::int32_t raw)
@@ -169,6 +190,13 @@ public:
     VdeBook bids, asks;
     std::unique_lock<std::mutex>* stateLock = nullptr; // the packet's hold on the image state
     std::string code;                                  // the image key of the message
+    std::int32_t adapterDate = 0, adapterTime = 0;     // now, read once per packet
+
+    void stampAdapter(BaseMD& md) const
+    {
+        md.m_adapterDate = adapterDate;
+        md.m_adapterTime = adapterTime;
+    }
 
     void holdState()
     {
@@ -183,6 +211,7 @@ public:
         depth = 0;
         groups = 0;
         book = nullptr;
+        level = nullptr;
         switch (id) {
         case kTrade:
             startRecord(trade, MsgType::L2Trade, sizeof(L2Trade), source, tradingDay);
@@ -221,47 +250,39 @@ public:
     }
     void onElementBegin(const fast::Instruction&, std::uint32_t) override
     {
-        if (depth == 1) {
-            // Reset in place: the queue keeps its storage for the next level.
-            level.priceLevelOperator = 0;
-            level.price = 0;
-            level.volume = 0;
-            level.numOrders = 0;
-            level.queueLength = 0;
-            level.orders.clear();
-            rawPrice = 0;
-        }
+        // A level is decoded in place at the end of its book and put in order when complete.
+        if (depth == 1) level = book ? &book->open() : nullptr;
         if (depth == 2) order = VdeOrderEntry();
     }
     void onElementEnd(const fast::Instruction&, std::uint32_t) override
     {
-        if (!book) return;
+        if (!book || !level) return;
         if (depth == 1) {
-            level.queueLength = static_cast<std::int32_t>(level.orders.size());
-            level.raw = rawPrice;
-            (*book)[rawPrice] = level;
+            level->queueLength = static_cast<std::int32_t>(level->orders.size());
+            book->place();
+            level = nullptr;
         } else if (depth == 2) {
-            level.orders.push_back(order);
+            level->orders.push_back(order);
         }
     }
 
     void onField(const fast::Instruction& f, const fast::Value& v) override
     {
         if (groups) return;
-        if (depth == 1 && book) {
+        if (depth == 1 && level) {
             switch (f.id) {
-            case 10147: level.priceLevelOperator = static_cast<std::int32_t>(whole(f, v)); break;
+            case 10147: level->priceLevelOperator = static_cast<std::int32_t>(whole(f, v)); break;
             case 44:
-                rawPrice = static_cast<std::int32_t>(whole(f, v));
-                level.price = rawPrice / 1000.0;
+                level->raw = static_cast<std::int32_t>(whole(f, v));
+                level->price = level->raw / 1000.0;
                 break;
-            case 39: level.volume = static_cast<double>(whole(f, v)) / 1000.0; break;
-            case 10067: level.numOrders = static_cast<std::int32_t>(whole(f, v)); break;
+            case 39: level->volume = static_cast<double>(whole(f, v)) / 1000.0; break;
+            case 10067: level->numOrders = static_cast<std::int32_t>(whole(f, v)); break;
             default: break;
             }
             return;
         }
-        if (depth == 2 && book) {
+        if (depth == 2 && level) {
             switch (f.id) {
             case 10148: order.orderQueueOperator = static_cast<std::int32_t>(whole(f, v)); break;
             case 10149: order.entryId = static_cast<std::int32_t>(whole(f, v)); break;
@@ -284,8 +305,7 @@ private:
     int depth = 0;
     int groups = 0;
     VdeBook* book = nullptr;
-    VdePriceLevel level;
-    std::int32_t rawPrice = 0;
+    VdePriceLevel* level = nullptr; // the level being decoded, past its book's end
     VdeOrderEntry order;
 
     void dataStatus(const fast::Instruction& f, const fast::Value& v)
@@ -538,6 +558,8 @@ void VDEParser2::parseInStrand(int category, char* packet, const std::string& so
     // the packet's end: one lock per packet rather than one per image.
     std::unique_lock<std::mutex> stateLock(m_stateMutex, std::defer_lock);
     reader.stateLock = &stateLock;
+    // The records of one packet are filled within the same moment: the clock is read once.
+    localNow(reader.adapterDate, reader.adapterTime);
     if (category == 6) {
         stateLock.lock();
         const std::int32_t expected = m_expectedSeq != 0 ? m_expectedSeq + 1 : seq;
@@ -578,7 +600,7 @@ void VDEParser2::parseInStrand(int category, char* packet, const std::string& so
 void VDEParser2::onTrade(MessageReader& m)
 {
     if (m.dropped) return;
-    stampAdapter(m.trade);
+    m.stampAdapter(m.trade);
     (*m_outL2Trade)(&m.trade);
 }
 
@@ -591,7 +613,7 @@ void VDEParser2::onAuction(MessageReader& m)
     t.m_tradingPhase = '1';
     if (m.side == '1') t.m_bidLevels[1].m_volume = m.leftover;
     else if (m.side == '2') t.m_askLevels[1].m_volume = m.leftover;
-    stampAdapter(t);
+    m.stampAdapter(t);
     (*m_outL2Tick)(&t);
 }
 
@@ -599,7 +621,7 @@ void VDEParser2::onIndex(MessageReader& m)
 {
     if (m.dropped) return;
     L2Index& rec = m.index;
-    stampAdapter(rec);
+    m.stampAdapter(rec);
     auto zero = [](double v) { return Utils::equals(v, 0.0); };
     if (rec.m_volume == 0 && zero(rec.m_closePrice)) return;
     m.holdState();
@@ -677,7 +699,7 @@ void VDEParser2::onSnapshot(MessageReader& m)
         return;
     }
     fillLevels(*image);
-    stampAdapter(*image->m_tick);
+    m.stampAdapter(*image->m_tick);
     (*m_outL2Tick)(image->m_tick);
 }
 

@@ -56,6 +56,10 @@ public:
     // The level of a raw price, added blank when there is none.
     VdePriceLevel& operator[](std::int32_t raw);
     void erase(std::int32_t raw);
+    // A blank level past the end, outside the book, to be filled in place and then put in
+    // order by place(), which replaces a level of the same price. One open level at a time.
+    VdePriceLevel& open();
+    void place();
     void clear() { m_size = 0; }
     void swap(VdeBook& other)
     {
@@ -65,6 +69,7 @@ public:
 
 private:
     std::size_t position(std::int32_t raw) const; // first level not below raw
+    static void blank(VdePriceLevel& level);
 
     std::vector<VdePriceLevel> m_levels; // the first m_size are in use
     std::size_t m_size = 0;

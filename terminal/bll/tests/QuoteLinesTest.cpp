@@ -187,6 +187,11 @@ TEST_F(QuoteLinesTest, SwitchingMakesTheLineCurrentAndHandsItsAddressToTheCentre
     for (int index : {-1, 3, 1000}) channel.slotLinkquote(index);
     EXPECT_EQ(system.current, "East");
     EXPECT_EQ(centre.switches.size(), 1u);
+    // Nor does a line for which no address can be found.
+    system.addresses.remove("North");
+    channel.slotLinkquote(0);
+    EXPECT_EQ(system.current, "North");
+    EXPECT_EQ(centre.switches.size(), 1u);
 
     EXPECT_FALSE(channel.isConnection());
     centre.connected = true;
@@ -244,7 +249,7 @@ TEST(LinkModelCacheTest, TimerFiresOncePerStartAndIsForgottenAfterStop)
     EXPECT_FALSE(timer->isActive());
 }
 
-TEST(LinkModelCacheTest, AListFromAnotherThreadStopsTheTimerOnTheCachesThread)
+TEST(LinkModelCacheTest, AListFromAnotherThreadIsTakenOnTheCachesThread)
 {
     LinkModelCache cache;
     auto* timer = cache.findChild<QTimer*>();
@@ -252,6 +257,5 @@ TEST(LinkModelCacheTest, AListFromAnotherThreadStopsTheTimerOnTheCachesThread)
     ASSERT_TRUE(timer->isActive());
     std::thread loader([&] { cache.start({line("A", "", 1), line("B", "", 2)}); });
     loader.join();
-    EXPECT_EQ(cache.getAllLink().size(), 2);
-    EXPECT_TRUE(eventuallyTrue([&] { return !timer->isActive(); }));
+    EXPECT_TRUE(eventuallyTrue([&] { return cache.getAllLink().size() == 2 && !timer->isActive(); }));
 }

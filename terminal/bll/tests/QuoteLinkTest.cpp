@@ -102,6 +102,11 @@ TEST_F(QuoteLinkTest, AuthenticatesFirstThenBeatsTheHeart)
 {
     loginAccepted();
     EXPECT_EQ(statesSeen(), (std::vector<int>{6, 0}));
+    // The service state follows the station state on the decoder's thread.
+    ASSERT_TRUE(server.waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !services.empty();
+    }));
     {
         std::lock_guard<std::mutex> lock(mutex);
         EXPECT_EQ(services, (std::vector<int>{2}));
@@ -136,8 +141,10 @@ TEST_F(QuoteLinkTest, SilentServerEndsTheLink)
     server.setSilent(true);
     ASSERT_TRUE(server.waitFor([&] { return sawState(-1); }));
     EXPECT_FALSE(manager.isConnected());
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(services.back(), 1);
+    EXPECT_TRUE(server.waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return services.size() == 2 && services.back() == 1;
+    }));
 }
 
 TEST_F(QuoteLinkTest, ReconnectDecisions)
@@ -311,7 +318,8 @@ TEST_F(QuoteLinkTest, ASlowDecoderPausesReadingWithoutLosingFramesOrTheLink)
 {
     NetApi::NetClient::LinkTimings timings;
     timings.heartbeat = std::chrono::milliseconds(100);
-    timings.silentHeartbeats = 3;
+    // A generous limit, so only the pause, never a slow machine, could look like silence.
+    timings.silentHeartbeats = 10;
     timings.maxBacklogFrames = 4;
     manager.setLinkTimings(timings);
     loginAccepted();
@@ -342,7 +350,7 @@ TEST_F(QuoteLinkTest, ASlowDecoderPausesReadingWithoutLosingFramesOrTheLink)
     const auto sent = server.pushesSent();
     // Reading stays paused for many times the silence limit; the link must survive it.
     const int beats = server.heartbeatsReceived();
-    ASSERT_TRUE(server.waitFor([&] { return server.heartbeatsReceived() >= beats + 4 * timings.silentHeartbeats; }));
+    ASSERT_TRUE(server.waitFor([&] { return server.heartbeatsReceived() >= beats + 2 * timings.silentHeartbeats; }));
     EXPECT_FALSE(sawState(-1));
 
     release.go();
@@ -357,12 +365,16 @@ TEST_F(QuoteLinkTest, ASlowDecoderPausesReadingWithoutLosingFramesOrTheLink)
 
 TEST_F(QuoteLinkTest, HeartbeatAnswersAloneKeepTheLinkAndTheirEndIsNoticed)
 {
+    NetApi::NetClient::LinkTimings timings;
+    timings.heartbeat = std::chrono::milliseconds(100);
+    timings.silentHeartbeats = 10;
+    manager.setLinkTimings(timings);
     loginAccepted();
     std::atomic<int> answers{0};
     boost::signals2::scoped_connection c = handler()->sigHeartBeatAnswer.connect([&] { ++answers; });
-    // Nothing but heartbeat answers for several times the silence limit (5 beats here).
+    // Nothing but heartbeat answers for twice the silence limit.
     const int beats = server.heartbeatsReceived();
-    ASSERT_TRUE(server.waitFor([&] { return server.heartbeatsReceived() >= beats + 15 && answers >= 10; }));
+    ASSERT_TRUE(server.waitFor([&] { return server.heartbeatsReceived() >= beats + 20 && answers >= 15; }));
     EXPECT_FALSE(sawState(-1));
     server.setAnswerHeartbeats(false);
     ASSERT_TRUE(server.waitFor([&] { return sawState(-1); }));

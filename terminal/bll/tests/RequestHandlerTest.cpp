@@ -296,7 +296,7 @@ TEST_F(RequestHandlerTest, KLineBarTimeAndLevel)
 TEST_F(RequestHandlerTest, ListsAreInflatedFilteredAndCounted)
 {
     int positions = -1, options = -1, sorted = -1, snapshots = -1, components = -1;
-    std::int64_t firstSellVolume = 0;
+    SnapshotSimple firstSnapshot;
     handler.sigPositionList.connect([&](RtnSmallBasicList* r) { positions = r->count; });
     handler.sigSimpleOptionList.connect([&](RtnSmallBasicList* r) {
         options = r->count;
@@ -306,9 +306,12 @@ TEST_F(RequestHandlerTest, ListsAreInflatedFilteredAndCounted)
     handler.sigSortedSnapshotList.connect([&](RespGetSnapshotList* r) { sorted = r->count; });
     handler.sigOptionSnapshotList.connect([&](RespGetSnapshotList* r) {
         snapshots = r->count;
-        firstSellVolume = r->items()[0].sellVolume;
+        firstSnapshot = r->items()[0];
     });
     handler.sigComponentList.connect([&](RtnSmallBasicList* r) { components = r->count; });
+    // A second receiver of the same block: the decoder owns it, neither receiver frees it.
+    std::string secondReceiverSaw;
+    handler.sigComponentList.connect([&](RtnSmallBasicList* r) { secondReceiverSaw = r->items()[0].key.code; });
 
     protobufapi::PCBasiLst positionsMsg;
     setMarket(positionsMsg.add_positionlst()->mutable_marketinfo(), "SESH", "600000");
@@ -339,9 +342,14 @@ TEST_F(RequestHandlerTest, ListsAreInflatedFilteredAndCounted)
     auto* row = snapshotMsg.add_basilst();
     setMarket(row->mutable_marketinfo(), "HKEX", "00700");
     row->set_basicselvol("3000000000");
+    row->set_basicbuyvol("5000000001");
+    row->set_basitotalvolumetrade("9000000002");
     feed(frameOf(14, snapshotMsg, true));
     EXPECT_EQ(snapshots, 1);
-    EXPECT_EQ(firstSellVolume, 3000000000LL);
+    // Row volumes are read in full, past 2^31 and 2^32.
+    EXPECT_EQ(firstSnapshot.sellVolume, 3000000000LL);
+    EXPECT_EQ(firstSnapshot.buyVolume, 5000000001LL);
+    EXPECT_EQ(firstSnapshot.volume, 9000000002LL);
     feed(frameOf(14, protobufapi::PCBasiLst(), true));
     feed(frameOf(14, snapshotMsg, false)); // not deflated: dropped
     EXPECT_EQ(snapshots, 1);
@@ -350,6 +358,7 @@ TEST_F(RequestHandlerTest, ListsAreInflatedFilteredAndCounted)
     setMarket(componentMsg.add_componentlst()->mutable_marketinfo(), "HKEX", "00005");
     feed(frameOf(22, componentMsg, true));
     EXPECT_EQ(components, 1);
+    EXPECT_EQ(secondReceiverSaw, "00005");
 }
 
 TEST_F(RequestHandlerTest, CloseQuoteAndServerCommand)

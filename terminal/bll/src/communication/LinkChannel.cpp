@@ -77,6 +77,11 @@ void LinkChannel::slotLinkquote(int index)
     }
     web->setQuoteServer(m_links[index].getLinekName());
     const std::string address = web->quoteServer().toUtf8().toStdString();
+    if (address.empty()) {
+        // Neither the line nor the configuration names a server: keep the link as it is.
+        QV_LOG_ERROR(kLogger, "slotLinkquote: line %d has no quote-server address, nothing switched", index);
+        return;
+    }
     if (IStockDataCenter* centre = IStockDataCenter::instance()) {
         centre->tcpChanged(address);
         return;

@@ -4,6 +4,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 LinkModelCache::LinkModelCache(QObject* parent) : QObject(parent), m_timer(new QTimer(this))
 {
     m_timer->setInterval(kTimerInterval);
@@ -17,15 +19,14 @@ void LinkModelCache::onOwnThread(F change)
     if (QThread::currentThread() == thread())
         change();
     else
-        QMetaObject::invokeMethod(this, change, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
 }
 
 void LinkModelCache::start(const QVector<LinkModel>& links)
 {
-    m_links = links;
-    if (links.isEmpty()) return;
-    onOwnThread([this] {
-        if (m_timer && m_timer->isActive()) m_timer->stop();
+    onOwnThread([this, links] {
+        m_links = links;
+        if (!links.isEmpty() && m_timer && m_timer->isActive()) m_timer->stop();
     });
 }
 

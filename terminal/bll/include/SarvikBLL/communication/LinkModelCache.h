@@ -12,8 +12,8 @@ class QTimer;
 
 // The process's list of quote-server lines, owned by LocalMemoryCache and handed over by the
 // system state whenever it loads a new list. Its timer is started through sigstartTimer and
-// fires once per start. Lives on the GUI thread; start and stop may be called from another
-// thread, the timer is then handled on the cache's own thread.
+// fires once per start. List and timer belong to the cache's thread (the GUI thread): start
+// and stop called from another thread take effect there, once its events run.
 class SARVIKBLL_API LinkModelCache : public QObject {
     Q_OBJECT
 public:
