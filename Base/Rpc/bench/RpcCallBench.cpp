@@ -1,11 +1,23 @@
 // RPC calls on one loopback connection to our own server: pipelined (many posts in flight)
 // and sequential (one call at a time), with p50 and p99 round-trip latency.
+//
+// Baseline in the same run: a plain Asio round trip with the same thread arrangement (the
+// caller hands a request of the same size to a client I/O thread and waits; a server I/O
+// thread reads it and answers with as many bytes; the client I/O thread reads the answer
+// and wakes the caller).
 #include <QV/Base/Rpc/RpcClient.h>
 #include <QV/Base/Rpc/RpcEngine.h>
+#include <QV/Base/Rpc/RpcMessage.h>
+#include <QV/Base/Rpc/NetPackageHeader.h>
 #include <QV/Base/Rpc/RpcServer.h>
 
 #include <benchmark/benchmark.h>
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
@@ -58,6 +70,102 @@ void percentiles(benchmark::State& state, std::vector<double>& us)
     state.counters["p50_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
+
+class PlainRoundTrip {
+public:
+    using tcp = boost::asio::ip::tcp;
+
+    explicit PlainRoundTrip(std::size_t size)
+        : m_clientWork(boost::asio::make_work_guard(m_clientIo))
+        , m_serverWork(boost::asio::make_work_guard(m_serverIo))
+        , m_client(m_clientIo)
+        , m_server(m_serverIo)
+        , m_request(size, 'q')
+        , m_answer(size)
+        , m_serverBuf(size)
+    {
+        tcp::acceptor acceptor(m_serverIo, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+        m_client.connect(acceptor.local_endpoint());
+        acceptor.accept(m_server);
+        m_client.set_option(tcp::no_delay(true));
+        m_server.set_option(tcp::no_delay(true));
+        serve();
+        m_threads.emplace_back([this] { m_clientIo.run(); });
+        m_threads.emplace_back([this] { m_serverIo.run(); });
+    }
+    ~PlainRoundTrip()
+    {
+        m_clientWork.reset();
+        m_serverWork.reset();
+        m_clientIo.stop();
+        m_serverIo.stop();
+        for (auto& t : m_threads) t.join();
+    }
+
+    void call()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done = false;
+        boost::asio::post(m_clientIo, [this] {
+            boost::asio::async_write(m_client, boost::asio::buffer(m_request), [this](const boost::system::error_code& ec,
+                                                                                      std::size_t) {
+                if (ec) return;
+                boost::asio::async_read(m_client, boost::asio::buffer(m_answer),
+                                        [this](const boost::system::error_code&, std::size_t) {
+                                            std::lock_guard<std::mutex> lock(m_mutex);
+                                            m_done = true;
+                                            m_cv.notify_one();
+                                        });
+            });
+        });
+        m_cv.wait(lock, [&] { return m_done; });
+    }
+
+private:
+    void serve()
+    {
+        boost::asio::async_read(m_server, boost::asio::buffer(m_serverBuf), [this](const boost::system::error_code& ec,
+                                                                                   std::size_t) {
+            if (ec) return;
+            boost::asio::async_write(m_server, boost::asio::buffer(m_serverBuf),
+                                     [this](const boost::system::error_code& ec2, std::size_t) {
+                                         if (!ec2) serve();
+                                     });
+        });
+    }
+
+    boost::asio::io_context m_clientIo;
+    boost::asio::io_context m_serverIo;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_clientWork;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_serverWork;
+    tcp::socket m_client;
+    tcp::socket m_server;
+    std::vector<char> m_request;
+    std::vector<char> m_answer;
+    std::vector<char> m_serverBuf;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::vector<std::thread> m_threads;
+};
+
+// Same bytes each way as an echo call of the RPC benchmark: frame plus request document.
+void BM_PlainAsioRoundTrip(benchmark::State& state)
+{
+    const BSONObj params = BSON("i" << 1 << "s" << "order");
+    const std::size_t size = NetPackageHeader::kSize + RpcMessage::encodeRequest("echo", params).objsize();
+    PlainRoundTrip plain(size);
+    std::vector<double> us;
+    us.reserve(1 << 20);
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        plain.call();
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    state.SetItemsProcessed(state.iterations());
+    percentiles(state, us);
+}
+BENCHMARK(BM_PlainAsioRoundTrip)->UseRealTime()->MinTime(2.0);
 
 void BM_RpcSequentialCall(benchmark::State& state)
 {

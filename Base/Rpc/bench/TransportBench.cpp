@@ -3,18 +3,29 @@
 // the server's owner, so the figure includes framing, compression, the socket, reassembly
 // and decompression. Every connection runs on one I/O thread; the sender (and so the
 // compression) is the benchmark thread.
+//
+// Baselines in the same run: the codec alone on the same payload (one thread), and a plain
+// Asio implementation of the same job with the same threads (the sender compresses outside
+// the queue's lock and copies the body into a queue behind a 10-byte frame; one I/O thread
+// writes, reads, reassembles and decompresses).
+#include <QV/Base/Common/Compressor.h>
 #include <QV/Base/Rpc/NetConnection.h>
+#include <QV/Base/Rpc/NetPackageHeader.h>
 #include <QV/Base/Rpc/TcpServer.h>
 
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/make_shared.hpp>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <condition_variable>
@@ -133,6 +144,193 @@ void BM_FramedTcp64KiB_QuickLZ(benchmark::State& state)
     framedThroughput(state, QV::Base::Common::COMPRESS_QUICKLZ);
 }
 
+using QV::Base::Common::COMPRESS_TYPE;
+using QV::Base::Common::Compressor;
+
+void codecAlone(benchmark::State& state, bool decompress)
+{
+    constexpr int kPackage = 64 * 1024;
+    const auto body = payload(kPackage);
+    Compressor codec;
+    std::vector<unsigned char> packed(static_cast<std::size_t>(
+        Compressor::maxCompressedLength(QV::Base::Common::COMPRESS_QUICKLZ, kPackage)));
+    std::vector<unsigned char> plain(kPackage);
+    const int n = codec.compress(QV::Base::Common::COMPRESS_QUICKLZ, body.data(), kPackage, packed.data(),
+                                 static_cast<int>(packed.size()));
+    for (auto _ : state) {
+        const int r = decompress ? codec.decompress(QV::Base::Common::COMPRESS_QUICKLZ, packed.data(), n, plain.data(),
+                                                    kPackage)
+                                 : codec.compress(QV::Base::Common::COMPRESS_QUICKLZ, body.data(), kPackage,
+                                                  packed.data(), static_cast<int>(packed.size()));
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPackage);
+}
+
+void BM_QuickLZ64KiB_CompressAlone(benchmark::State& state)
+{
+    codecAlone(state, false);
+}
+
+void BM_QuickLZ64KiB_DecompressAlone(benchmark::State& state)
+{
+    codecAlone(state, true);
+}
+
+// The same job written directly on Asio, without the framework.
+class PlainLink {
+public:
+    using tcp = boost::asio::ip::tcp;
+
+    explicit PlainLink(boost::asio::io_context& io)
+        : m_io(io)
+        , m_acceptor(io, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0))
+        , m_out(io)
+        , m_in(io)
+        , m_recv(100 * 1024)
+    {
+        m_out.connect(m_acceptor.local_endpoint());
+        m_acceptor.accept(m_in);
+        m_out.set_option(tcp::no_delay(true));
+        m_in.set_option(tcp::no_delay(true));
+        boost::asio::post(m_io, [this] { read(); });
+    }
+    ~PlainLink()
+    {
+        boost::system::error_code ec;
+        m_out.close(ec);
+        m_in.close(ec);
+    }
+
+    void send(const unsigned char* body, int len, COMPRESS_TYPE compress)
+    {
+        static thread_local Compressor codec;
+        static thread_local std::vector<unsigned char> packed;
+        const unsigned char* out = body;
+        int n = len;
+        if (compress != QV::Base::Common::COMPRESS_NONE) {
+            packed.resize(static_cast<std::size_t>(Compressor::maxCompressedLength(compress, len)));
+            n = codec.compress(compress, body, len, packed.data(), static_cast<int>(packed.size()));
+            out = packed.data();
+        }
+        NetPackageHeader h(0, 0, static_cast<std::uint8_t>(compress));
+        h.length = static_cast<std::uint32_t>(n + NetPackageHeader::kSize);
+        unsigned char head[NetPackageHeader::kSize];
+        h.encode(head, 0);
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        m_waiting.insert(m_waiting.end(), head, head + NetPackageHeader::kSize);
+        m_waiting.insert(m_waiting.end(), out, out + n);
+        if (!m_writing) {
+            m_writing = true;
+            boost::asio::post(m_io, [this] { write(); });
+        }
+    }
+
+    void waitFor(std::uint64_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_countMutex);
+        m_cv.wait(lock, [&] { return m_packages >= count; });
+    }
+
+private:
+    void write()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_sendMutex);
+            m_sending.clear();
+            m_sending.swap(m_waiting);
+            if (m_sending.empty()) {
+                m_writing = false;
+                return;
+            }
+        }
+        boost::asio::async_write(m_out, boost::asio::buffer(m_sending), [this](const boost::system::error_code& ec,
+                                                                                std::size_t) {
+            if (!ec) write();
+        });
+    }
+
+    void read()
+    {
+        m_in.async_read_some(boost::asio::buffer(m_recv), [this](const boost::system::error_code& ec, std::size_t n) {
+            if (ec) return;
+            m_stream.insert(m_stream.end(), m_recv.begin(), m_recv.begin() + static_cast<std::ptrdiff_t>(n));
+            std::size_t at = 0;
+            std::uint64_t got = 0;
+            while (m_stream.size() - at >= NetPackageHeader::kSize) {
+                NetPackageHeader h;
+                h.decode(m_stream.data() + at, 0);
+                if (m_stream.size() - at < h.length) break;
+                const unsigned char* body = m_stream.data() + at + NetPackageHeader::kSize;
+                const int len = static_cast<int>(h.length - NetPackageHeader::kSize);
+                if (h.compressType() != 0) {
+                    const int stored = Compressor::storedLength(body, len);
+                    if (m_plain.size() < std::size_t(stored)) m_plain.resize(std::size_t(stored));
+                    m_codec.decompress(static_cast<COMPRESS_TYPE>(h.compressType()), body, len, m_plain.data(), stored);
+                }
+                at += h.length;
+                ++got;
+            }
+            m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(at));
+            if (got) {
+                std::lock_guard<std::mutex> lock(m_countMutex);
+                m_packages += got;
+                m_cv.notify_all();
+            }
+            read();
+        });
+    }
+
+    boost::asio::io_context& m_io;
+    tcp::acceptor m_acceptor;
+    tcp::socket m_out;
+    tcp::socket m_in;
+    std::mutex m_sendMutex;
+    std::vector<unsigned char> m_waiting;
+    std::vector<unsigned char> m_sending;
+    bool m_writing = false;
+    std::vector<unsigned char> m_recv;
+    std::vector<unsigned char> m_stream;
+    std::vector<unsigned char> m_plain;
+    Compressor m_codec;
+    std::mutex m_countMutex;
+    std::condition_variable m_cv;
+    std::uint64_t m_packages = 0;
+};
+
+void plainThroughput(benchmark::State& state, COMPRESS_TYPE compress)
+{
+    constexpr int kPackage = 64 * 1024;
+    constexpr int kBatch = 256;
+    boost::asio::io_context io;
+    auto work = boost::asio::make_work_guard(io);
+    {
+        PlainLink link(io);
+        std::thread runner([&] { io.run(); });
+        const auto body = payload(kPackage);
+        std::uint64_t sent = 0;
+        for (auto _ : state) {
+            for (int i = 0; i < kBatch; ++i) link.send(body.data(), kPackage, compress);
+            sent += kBatch;
+            link.waitFor(sent);
+        }
+        state.SetBytesProcessed(static_cast<std::int64_t>(sent) * kPackage);
+        work.reset();
+        io.stop();
+        runner.join();
+    }
+}
+
+void BM_PlainAsio64KiB_Uncompressed(benchmark::State& state)
+{
+    plainThroughput(state, QV::Base::Common::COMPRESS_NONE);
+}
+
+void BM_PlainAsio64KiB_QuickLZ(benchmark::State& state)
+{
+    plainThroughput(state, QV::Base::Common::COMPRESS_QUICKLZ);
+}
+
 long residentKiB()
 {
     long pages = 0, resident = 0;
@@ -174,5 +372,9 @@ void BM_IdleAcceptedConnectionMemory(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_IdleAcceptedConnectionMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickLZ64KiB_CompressAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuickLZ64KiB_DecompressAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainAsio64KiB_Uncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FramedTcp64KiB_Uncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainAsio64KiB_QuickLZ)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FramedTcp64KiB_QuickLZ)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,7 +13,7 @@ namespace Base {
 namespace Rpc {
 
 // The large buffers of one framed connection: receive buffer, package parser, compressor
-// work areas and the space for decompressed and compressed bodies. None is zero-filled or
+// work areas and the space for decompressed bodies. None is zero-filled or
 // built before it is used, so an idle connection costs little. The receive side is used on
 // the connection's strand, the compressing side under its send mutex.
 class NetBuffers {
@@ -32,7 +32,6 @@ public:
     // Room for n bytes, its old content dropped; null when it cannot be had.
     unsigned char* plain(std::size_t n);
     void releaseLargePlain();
-    std::vector<unsigned char>& packed() { return m_packed; }
     // Ready for another connection.
     void reset();
 
@@ -42,7 +41,6 @@ private:
     Common::Compressor m_compressor;
     std::unique_ptr<unsigned char[]> m_plain;
     std::size_t m_plainSize = 0;
-    std::vector<unsigned char> m_packed;
 };
 
 // Buffers that outlive their connection: a reconnecting client takes those of its last

@@ -43,6 +43,20 @@ NetLogTexts::Ends endsOf(const NetConnection& c)
     return NetLogTexts::Ends{c.localAddress(), c.peerAddress()};
 }
 
+// The compression work areas and output space of a sending thread, kept for its life.
+struct SendScratch {
+    // A larger output space is given back after its package.
+    static constexpr std::size_t kKeptSize = 4u << 20;
+    Common::Compressor compressor;
+    std::vector<unsigned char> packed;
+};
+
+SendScratch& sendScratch()
+{
+    static thread_local SendScratch scratch;
+    return scratch;
+}
+
 const boost::system::error_code& badLengthError()
 {
     static const boost::system::error_code ec(EBADMSG, boost::system::system_category());
@@ -177,13 +191,15 @@ void NetConnection::doClose(bool requested)
     boost::system::error_code ec;
     m_cycle->stop();
     m_connected = false;
-    if (m_socket) {
-        m_socket->shutdown(boost::asio::socket_base::shutdown_both, ec);
-        m_socket->cancel(ec);
-        m_socket->close(ec);
-    }
+    // The shutdown wakes a sender blocked in a write under the send mutex; the socket is
+    // closed under that mutex, as senders write to it directly from their own threads.
+    if (m_socket) m_socket->shutdown(boost::asio::socket_base::shutdown_both, ec);
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_socket) {
+            m_socket->cancel(ec);
+            m_socket->close(ec);
+        }
         m_queue->clear();
     }
     if (m_state.exchange(IDLE) == RESTARTING && requested) reportDisconnected(boost::asio::error::connection_aborted);
@@ -484,20 +500,24 @@ bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body
         return sendDataAsync(head, NetPackageHeader::kSize);
     }
     try {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        // Compressed before the send mutex is taken: the I/O thread takes that mutex for every
+        // write, and compression held under it would never overlap sending. Every method
+        // compresses each block on its own, so any thread's work areas give the same bytes.
         const int c = h.compressType();
         const void* out = body;
         int n = len;
+        SendScratch* scratch = nullptr;
         if (c != 0) {
+            scratch = &sendScratch();
             const auto type = static_cast<Common::COMPRESS_TYPE>(c);
             const int worst = Common::Compressor::maxCompressedLength(type, len);
             const int room = worst > len + Common::Compressor::kCompressReserve ? worst
                                                                                 : len + Common::Compressor::kCompressReserve;
             int packed = -1;
-            std::vector<unsigned char>& space = m_buffers->packed();
+            std::vector<unsigned char>& space = scratch->packed;
             if (worst > 0) {
                 if (space.size() < std::size_t(room)) space.resize(std::size_t(room));
-                packed = m_buffers->compressor().compress(type, body, len, space.data(), room);
+                packed = scratch->compressor.compress(type, body, len, space.data(), room);
             }
             if (packed >= 1 && packed <= room) {
                 out = space.data();
@@ -505,7 +525,14 @@ bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body
             } else {
                 h.flags &= 0xE3;
             }
-            if (m_settings.flowStats) {
+        }
+        if (std::int64_t(n) + NetPackageHeader::kSize > INT32_MAX) return false;
+        h.length = static_cast<std::uint32_t>(n + NetPackageHeader::kSize);
+        h.encode(head, 0);
+        bool queued;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            if (c != 0 && m_settings.flowStats) {
                 const std::int32_t key = statKey(body, static_cast<unsigned>(len));
                 FlowStat& s = m_sendStats[key];
                 s.msgID = key;
@@ -513,11 +540,10 @@ bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body
                 s.preLen += len;
                 s.len += double(n) + NetPackageHeader::kSize;
             }
+            queued = appendLocked(head, NetPackageHeader::kSize, out, n);
         }
-        if (std::int64_t(n) + NetPackageHeader::kSize > INT32_MAX) return false;
-        h.length = static_cast<std::uint32_t>(n + NetPackageHeader::kSize);
-        h.encode(head, 0);
-        return appendLocked(head, NetPackageHeader::kSize, out, n);
+        if (scratch && scratch->packed.size() > SendScratch::kKeptSize) std::vector<unsigned char>().swap(scratch->packed);
+        return queued;
     } catch (...) {
         postConnectionError(boost::asio::error::network_down);
         return false;
@@ -575,9 +601,63 @@ bool NetConnection::appendLocked(const void* head, int headLen, const void* body
         postConnectionError(boost::asio::error::no_buffer_space);
         return false;
     }
-    // The write starts on the strand, never beside a read started there.
-    if (r.startWrite) boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, shared_from_this()));
+    // No write in flight: this thread writes what it can at once, saving the hand-over to an
+    // I/O thread; what the socket does not take goes out from the strand.
+    if (r.startWrite && !writeNowLocked())
+        boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, shared_from_this()));
     return true;
+}
+
+bool NetConnection::takeBatchLocked()
+{
+    if (!m_queue->takeBatch()) return false;
+    m_sendStartTime = m_cycle->nowMs();
+    if (m_settings.shrinkWaitingBuffer) {
+        if (const int cap = m_queue->shrinkIfOversized())
+            QV_LOG_DEBUG(kLogger, "Reduce waiting buf by half, peer: %s, dest_size: %d", m_peerAddress.c_str(), cap);
+    }
+    return true;
+}
+
+bool NetConnection::writeNowLocked()
+{
+    if (!m_socket || !takeBatchLocked()) return false;
+    const std::size_t size = static_cast<std::size_t>(m_queue->sendingSize());
+    boost::system::error_code ec;
+    const std::size_t done = m_socket->try_write_some(m_queue->sendingData(), size, ec);
+    auto self = shared_from_this();
+    if (!ec && done == size) {
+        m_cycle->sent();
+        // The write stays open until the strand ends it: packages queued meanwhile (pipelined
+        // requests) leave together from there instead of one system call each.
+        boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, self));
+        return true;
+    }
+    if (ec && ec != boost::asio::error::would_block && ec != boost::asio::error::try_again) {
+        // Reported on the strand, as a failed write from there would be.
+        boost::asio::post(*m_strand, [self, ec, done] { self->handleSendData(ec, done); });
+        return true;
+    }
+    boost::asio::post(*m_strand, [self, done] { self->continueWrite(done); });
+    return true;
+}
+
+void NetConnection::continueWrite(std::size_t offset)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_connected || !m_socket) {
+        m_queue->stopSending();
+        return;
+    }
+    try {
+        auto self = shared_from_this();
+        m_socket->async_write(m_queue->sendingData() + offset, static_cast<std::size_t>(m_queue->sendingSize()) - offset,
+                              m_strand->wrap([self, offset](const boost::system::error_code& ec, std::size_t bytes) {
+                                  self->handleSendData(ec, bytes + offset);
+                              }));
+    } catch (...) {
+        postConnectionError(boost::asio::error::network_down);
+    }
 }
 
 void NetConnection::startWrite()
@@ -598,12 +678,7 @@ void NetConnection::doSendData()
         postConnectionError(boost::asio::error::bad_descriptor);
         return;
     }
-    if (!m_queue->takeBatch()) return;
-    m_sendStartTime = m_cycle->nowMs();
-    if (m_settings.shrinkWaitingBuffer) {
-        if (const int cap = m_queue->shrinkIfOversized())
-            QV_LOG_DEBUG(kLogger, "Reduce waiting buf by half, peer: %s, dest_size: %d", m_peerAddress.c_str(), cap);
-    }
+    if (!takeBatchLocked()) return;
     try {
         m_socket->async_write(m_queue->sendingData(), static_cast<std::size_t>(m_queue->sendingSize()),
                               m_strand->wrap(boost::bind(&NetConnection::handleSendData, shared_from_this(), _1, _2)));

@@ -7,7 +7,12 @@ namespace QV {
 Encoder::Encoder(int32_t msgId, int64_t seq)
 {
     m_buffer.reserve(64);
-    m_buffer.resize(sizeof(proto::PackageHeader), 0);
+    start(msgId, seq);
+}
+
+void Encoder::start(int32_t msgId, int64_t seq)
+{
+    m_buffer.assign(sizeof(proto::PackageHeader), 0);
     proto::PackageHeader* h = header();
     h->mark = 1;
     h->seq = seq;
@@ -23,6 +28,12 @@ std::shared_ptr<Encoder> Encoder::create(int32_t msgId, int64_t seq)
     auto enc = std::make_shared<Encoder>(msgId, seq);
     enc->addRequestId(static_cast<int32_t>(static_cast<uint32_t>(seq)));
     return enc;
+}
+
+void Encoder::restart(int32_t msgId, int64_t seq)
+{
+    start(msgId, seq);
+    addRequestId(static_cast<int32_t>(static_cast<uint32_t>(seq)));
 }
 
 void Encoder::addRequestId(int32_t requestId)

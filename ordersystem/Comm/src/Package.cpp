@@ -16,21 +16,30 @@ void throwNeedLen(uint32_t length, uint32_t pos, uint32_t need)
         static_cast<int>(need)));
 }
 
-std::shared_ptr<Package> decodePackage(const void* bodyPtr, uint32_t length)
+std::shared_ptr<Package> decodePackage(const void* body, uint32_t length)
+{
+    auto pkg = std::make_shared<Package>();
+    decodePackage(body, length, *pkg);
+    return pkg;
+}
+
+void decodePackage(const void* bodyPtr, uint32_t length, Package& pkg)
 {
     const auto* body = static_cast<const unsigned char*>(bodyPtr);
-    auto pkg = std::make_shared<Package>();
+    pkg.header = nullptr;
+    pkg.items.clear();
+    pkg.requestId = 0;
     uint32_t pos = 0;
-    pkg->header = readStruct<PackageHeader>(body, length, pos);
-    if (pkg->header->chain == CHAIN_REQUEST || pkg->header->chain == CHAIN_REPLY) {
+    pkg.header = readStruct<PackageHeader>(body, length, pos);
+    if (pkg.header->chain == CHAIN_REQUEST || pkg.header->chain == CHAIN_REPLY) {
         int32_t id;
         std::memcpy(&id, readStruct<int32_t>(body, length, pos), sizeof id);
-        pkg->requestId = id;
+        pkg.requestId = id;
     }
     // Each item needs at least its head, so a declared count beyond that is a lie; reserve only
     // what the body can hold.
-    const uint32_t count = pkg->header->itemCount;
-    pkg->items.reserve(std::min<uint32_t>(count, (length - pos) / sizeof(StructHeader)));
+    const uint32_t count = pkg.header->itemCount;
+    pkg.items.reserve(std::min<uint32_t>(count, (length - pos) / sizeof(StructHeader)));
     for (uint32_t i = 0; i < count; ++i) {
         StructData item;
         item.head = readStruct<StructHeader>(body, length, pos);
@@ -42,9 +51,8 @@ std::shared_ptr<Package> decodePackage(const void* bodyPtr, uint32_t length)
         }
         item.data = body + pos;
         pos += len;
-        pkg->items.push_back(item);
+        pkg.items.push_back(item);
     }
-    return pkg;
 }
 
 void checkStructSize(unsigned short size, size_t required)

@@ -87,6 +87,32 @@ TEST(EncoderTest, RoundTripsThroughDecoder)
     EXPECT_EQ(pkg->header->length, 8 + sizeof rec);
 }
 
+// A kept encoder and a kept package carry nothing over from the package before.
+TEST(EncoderTest, RestartedEncoderAndKeptPackageMatchFreshOnes)
+{
+    QV::ReqCondOrderInsert rec{};
+    rec.Vol = 300;
+    QV::Encoder kept(0, 0);
+    proto::Package pkg;
+    kept.restart(QV::MSG_REQ_COND_ORDER_UPDATE, -5);
+    kept.add(QV::ReqCondOrderInsert::UpdateStructId, rec);
+    kept.add(QV::ReqCondOrderInsert::UpdateStructId, rec);
+    kept.setLast(false);
+    proto::decodePackage(kept.data(), static_cast<uint32_t>(kept.size()), pkg);
+    ASSERT_EQ(pkg.items.size(), 2u);
+
+    kept.restart(QV::MSG_REQ_USER_LOGIN, 7);
+    kept.add(rec);
+    auto fresh = QV::Encoder::create(QV::MSG_REQ_USER_LOGIN, 7);
+    fresh->add(rec);
+    EXPECT_EQ(kept.buffer(), fresh->buffer());
+    proto::decodePackage(kept.data(), static_cast<uint32_t>(kept.size()), pkg);
+    EXPECT_EQ(pkg.requestId, 7);
+    EXPECT_EQ(pkg.header->last, 'L');
+    ASSERT_EQ(pkg.items.size(), 1u);
+    EXPECT_EQ(pkg.items[0].head->structId, QV::ReqCondOrderInsert::StructId);
+}
+
 TEST(EncoderTest, WipeLeavesNoByteOfASecret)
 {
     QV::ReqUserLoginField login{};

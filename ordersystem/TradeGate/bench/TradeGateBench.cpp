@@ -1,5 +1,9 @@
 // Package codec throughput with QuickLZ and pipelined order round trips against the loopback
 // order-management server.
+//
+// Baseline of the round trip in the same run: a plain blocking ping-pong over loopback TCP
+// (the caller writes an order's compressed package and blocks until a thread of the peer,
+// blocked in its read, answers with an order report's; no framework, no decoding).
 #include "TradeGateImpl.h"
 
 #include <omsserver/OmsServer.h>
@@ -8,6 +12,9 @@
 #include <QV/Base/Common/Compressor.h>
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <log4cxx/logger.h>
 
 #include <atomic>
@@ -60,22 +67,25 @@ QV::OrderField sampleReport()
     return o;
 }
 
-// One package per iteration: build, compress (QuickLZ), decompress, decode, take the record.
+// One package per iteration: build, compress (QuickLZ), decompress, decode, take the record,
+// with the encoder and the decoded package kept as the sender and the dispatcher keep them.
 template <class R>
 void encodeDecode(benchmark::State& state, int32_t msgId, const R& record)
 {
     Compressor compressor;
     std::vector<unsigned char> wire(sizeof(R) + 64 + Compressor::kCompressReserve);
     std::vector<unsigned char> plain;
+    QV::Encoder enc(0, 0);
+    proto::Package pkg;
     int32_t requestId = 0;
     for (auto _ : state) {
-        auto enc = QV::Encoder::create(msgId, ++requestId);
-        enc->add(record);
-        const int n = compressor.compress(COMPRESS_QUICKLZ, enc->data(), static_cast<int>(enc->size()), wire.data());
+        enc.restart(msgId, ++requestId);
+        enc.add(record);
+        const int n = compressor.compress(COMPRESS_QUICKLZ, enc.data(), static_cast<int>(enc.size()), wire.data());
         const int m = compressor.decompress(COMPRESS_QUICKLZ, wire.data(), n, plain);
-        auto pkg = proto::decodePackage(plain.data(), static_cast<uint32_t>(m));
+        proto::decodePackage(plain.data(), static_cast<uint32_t>(m), pkg);
         proto::RawRecords holder;
-        const R* back = proto::findRawStructData<R>(pkg->items, R::StructId, holder);
+        const R* back = proto::findRawStructData<R>(pkg.items, R::StructId, holder);
         benchmark::DoNotOptimize(back);
     }
     state.SetItemsProcessed(state.iterations());
@@ -92,6 +102,53 @@ void BM_EncodeDecodeOrderReport(benchmark::State& state)
     encodeDecode(state, QV::MSG_RTN_ORDER, sampleReport());
 }
 BENCHMARK(BM_EncodeDecodeOrderReport);
+
+// Bytes of one package of the record as it travels: 10-byte frame and QuickLZ body.
+template <class R>
+std::size_t wireSize(int32_t msgId, const R& record)
+{
+    Compressor compressor;
+    auto enc = QV::Encoder::create(msgId, 1);
+    enc->add(record);
+    std::vector<unsigned char> wire(enc->size() + Compressor::kCompressReserve);
+    return 10 + static_cast<std::size_t>(
+                    compressor.compress(COMPRESS_QUICKLZ, enc->data(), static_cast<int>(enc->size()), wire.data()));
+}
+
+void BM_PlainBlockingPingPong(benchmark::State& state)
+{
+    using tcp = boost::asio::ip::tcp;
+    const std::size_t orderBytes = wireSize(QV::MSG_REQ_ORDER_INSERT, sampleInsert());
+    const std::size_t reportBytes = wireSize(QV::MSG_RTN_ORDER, sampleReport());
+    boost::asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+    tcp::socket client(io), peer(io);
+    client.connect(acceptor.local_endpoint());
+    acceptor.accept(peer);
+    client.set_option(tcp::no_delay(true));
+    peer.set_option(tcp::no_delay(true));
+    std::thread answering([&] {
+        std::vector<unsigned char> in(orderBytes), out(reportBytes, 'r');
+        boost::system::error_code ec;
+        for (;;) {
+            boost::asio::read(peer, boost::asio::buffer(in), ec);
+            if (ec) return;
+            boost::asio::write(peer, boost::asio::buffer(out), ec);
+            if (ec) return;
+        }
+    });
+    std::vector<unsigned char> order(orderBytes, 'o'), report(reportBytes);
+    for (auto _ : state) {
+        boost::asio::write(client, boost::asio::buffer(order));
+        boost::asio::read(client, boost::asio::buffer(report));
+    }
+    state.SetItemsProcessed(state.iterations());
+    boost::system::error_code ec;
+    client.shutdown(tcp::socket::shutdown_both, ec);
+    client.close(ec);
+    answering.join();
+}
+BENCHMARK(BM_PlainBlockingPingPong)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 class CountingSpi : public QV::TradeSpi {
 public:

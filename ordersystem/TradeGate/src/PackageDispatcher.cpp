@@ -59,7 +59,8 @@ RspInfoField freshStatus(const std::shared_ptr<RspInfoField>& status)
 void PackageDispatcher::handlePackage(const unsigned char* body, uint32_t length)
 {
     try {
-        auto pkg = proto::decodePackage(body, length);
+        proto::Package* const pkg = &m_package;
+        proto::decodePackage(body, length, *pkg);
         Context c;
         c.msgId = pkg->header->msgId;
         c.requestId = pkg->requestId;

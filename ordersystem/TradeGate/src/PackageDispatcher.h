@@ -40,6 +40,8 @@ private:
     void ipoQtyReply(Context& c);
 
     TradeSpi* m_spi;
+    // The package being dispatched; its item space is reused from one package to the next.
+    proto::Package m_package;
 };
 
 } // namespace QV

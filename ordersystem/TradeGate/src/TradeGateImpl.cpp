@@ -210,10 +210,11 @@ int TradeGateImpl::sendRequest(int32_t msgId, const T* record, int32_t requestId
     if (!started) return -3;
     if (!record) return -2;
     try {
-        auto encoder = Encoder::create(msgId, requestId);
+        Encoder* const encoder = &requestEncoder;
+        encoder->restart(msgId, requestId);
         encoder->add(structId, *record);
         const int result = sendBody(encoder->data(), encoder->size());
-        // The connection keeps its own (compressed) copy; this one is released now.
+        // The connection keeps its own (compressed) copy; the encoder's is wiped now.
         if (secret) wipe(const_cast<unsigned char*>(encoder->data()), encoder->size());
         return result;
     } catch (const std::exception& e) {

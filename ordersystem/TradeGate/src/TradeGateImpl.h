@@ -2,6 +2,7 @@
 
 #include "TradeGateTimings.h"
 
+#include <ordersystem/Comm/Encoder.h>
 #include <ordersystem/TradeGate/TradeGate.h>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -92,6 +93,8 @@ private:
     std::unique_ptr<std::thread> networkThread;
     boost::shared_ptr<Communicator> communicator;
     std::mutex apiMutex;
+    // Builds every request under apiMutex; kept so a request costs no allocation.
+    Encoder requestEncoder{0, 0};
     // The way this client reaches the order system, announced in every login.
     static constexpr int32_t kAccessWay = 2;
     int32_t accessWay = kAccessWay;

@@ -13,6 +13,9 @@ class Encoder {
 public:
     // Header with mark 1, chain 1, last 'L', then the low 32 bits of seq as the request id.
     static std::shared_ptr<Encoder> create(int32_t msgId, int64_t seq);
+    // Starts the package of create(msgId, seq) anew in this encoder, keeping its space: a
+    // sender that keeps one encoder builds each package without allocating.
+    void restart(int32_t msgId, int64_t seq);
 
     void addRequestId(int32_t requestId);
 
@@ -46,6 +49,7 @@ public:
     Encoder(int32_t msgId, int64_t seq);
 
 private:
+    void start(int32_t msgId, int64_t seq);
     proto::PackageHeader* header() { return reinterpret_cast<proto::PackageHeader*>(m_buffer.data()); }
 
     std::vector<unsigned char> m_buffer;

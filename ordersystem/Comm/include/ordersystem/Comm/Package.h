@@ -69,6 +69,8 @@ const T* readStruct(const unsigned char* body, uint32_t length, uint32_t& pos)
 
 // Throws std::runtime_error on a body too short for what it announces.
 std::shared_ptr<Package> decodePackage(const void* body, uint32_t length);
+// The same into a package kept by the caller, whose item space is reused.
+void decodePackage(const void* body, uint32_t length, Package& out);
 
 // Writes the "Invalid struct data size" warning when an item's size differs from its record's.
 void checkStructSize(unsigned short size, size_t required);

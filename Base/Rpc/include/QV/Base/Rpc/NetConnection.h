@@ -151,6 +151,9 @@ private:
     bool sendDataAsync(const void* data, int len);
     bool appendLocked(const void* head, int headLen, const void* body, int bodyLen);
     void startWrite();
+    bool takeBatchLocked();
+    bool writeNowLocked();
+    void continueWrite(std::size_t offset);
     void doSendData();
     void handleSendData(const boost::system::error_code& ec, std::size_t bytes);
     void sendHeartbeat();

@@ -45,6 +45,10 @@ public:
     virtual void connect(const std::string& host, int port, boost::system::error_code& ec) = 0;
     // Blocking write of all n bytes; throws boost::system::system_error on failure.
     virtual std::size_t write(const void* data, std::size_t n) = 0;
+    // One write that never blocks: the bytes the socket took at once, with would_block when
+    // it took none. Sockets that cannot do it say would_block and are written from their
+    // strand instead.
+    virtual std::size_t try_write_some(const void* data, std::size_t n, boost::system::error_code& ec);
     // Throw boost::system::system_error when the endpoint cannot be read.
     virtual boost::asio::ip::tcp::endpoint local_endpoint() = 0;
     virtual boost::asio::ip::tcp::endpoint remote_endpoint() = 0;

@@ -6,6 +6,11 @@
 #include <boost/asio/write.hpp>
 #include <boost/make_shared.hpp>
 
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cerrno>
+
 namespace QV {
 namespace Base {
 namespace Rpc {
@@ -52,6 +57,19 @@ public:
         return done;
     }
 
+    std::size_t try_write_some(const void* data, std::size_t n, boost::system::error_code& ec) override
+    {
+        for (;;) {
+            const ssize_t done = ::send(m_socket->native_handle(), data, n, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (done >= 0) {
+                ec.clear();
+                return static_cast<std::size_t>(done);
+            }
+            if (errno == EINTR) continue;
+            ec = boost::system::error_code(errno, boost::system::system_category());
+            return 0;
+        }
+    }
     boost::asio::ip::tcp::endpoint local_endpoint() override
     {
         boost::system::error_code ec;
