@@ -63,6 +63,20 @@ inline u32 hash3(u32 v) { return ((v >> 12) ^ v) & (kHashSlots - 1); }
 
 inline u32 read3(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16; }
 
+// Tables hold base + position, base growing from block to block, so a table serves the
+// next block without being cleared: entries of earlier blocks lie below its base. Returns
+// the base for a block of n bytes; clears the table when the bases would overflow.
+inline u32 beginBlock(std::uint32_t& nextBase, void* table, std::size_t tableBytes, std::size_t n)
+{
+    u32 base = nextBase;
+    if (base == 0 || n >= 0xffffffffu - base) {
+        std::memset(table, 0, tableBytes);
+        base = 1;
+    }
+    nextBase = base + static_cast<u32>(n);
+    return base;
+}
+
 // Data before the last 10 bytes may start a reference; references end 4 bytes before the end.
 constexpr std::size_t kTailLiterals = 10;
 constexpr std::size_t kMatchEndGuard = 4;
@@ -114,7 +128,7 @@ inline bool sameSeven(const u8* p)
 std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& state)
 {
     CompressState::Slot* const table = state.slot;
-    std::memset(table, 0, sizeof(state.slot));
+    const u32 base = beginBlock(state.nextBase, table, sizeof(state.slot), n);
 
     u8* cwordAt = out;
     u8* d = out + 4;
@@ -152,19 +166,20 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
             const u32 h = hash3(fetch);
             CompressState::Slot& slot = table[h];
             const u32 diff = fetch ^ slot.cache;
-            const u32 o = slot.offset;
+            // Distance to the slot's position; at least i for an empty slot, one of an earlier
+            // block or position 0, which is never referred to (as in 64-bit reference blocks).
+            const std::size_t distance = static_cast<u32>(base + static_cast<u32>(i) - slot.offset);
             slot.cache = fetch;
-            slot.offset = static_cast<u32>(i);
+            slot.offset = base + static_cast<u32>(i);
 
-            // Three equal bytes at a usable earlier position. An offset of 0 reads as an empty
-            // slot, so position 0 is never referred to (as in 64-bit reference blocks).
-            if ((diff & 0xffffff) == 0 && o != 0 &&
-                (i - o > 2 || (i == o + 1 && literalRun >= 3 && i > 3 && sameSeven(src + i - 3)))) {
+            // Three equal bytes at a usable earlier position.
+            if ((diff & 0xffffff) == 0 && distance < i &&
+                (distance > 2 || (distance == 1 && literalRun >= 3 && i > 3 && sameSeven(src + i - 3)))) {
+                const std::size_t o = i - distance;
                 cword |= 1u << items;
                 ++items;
                 literalRun = 0;
                 const u32 code = h << 4;
-                const std::size_t distance = i - o;
                 repeatedDistances += distance == lastDistance;
                 lastDistance = distance;
                 std::size_t len = 3;
@@ -218,42 +233,61 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
     return len;
 }
 
-// Puts position p .. last (inclusive) into the table. Positions are read four bytes at a
-// time while that stays within `size`; the fourth byte does not affect the hash.
-inline void hashRange(u32* table, const u8* out, std::size_t p, std::size_t last, std::size_t size)
+inline void copy16(u8* d, const u8* s)
 {
-    const std::size_t fastLast = size >= 4 ? size - 4 : 0;
-    for (; p <= last && p <= fastLast; ++p) table[hash3(load32(out + p))] = static_cast<u32>(p);
-    for (; p <= last; ++p) table[hash3(read3(out + p))] = static_cast<u32>(p);
+    std::memcpy(d, s, 16);
 }
 
-inline void copyMatch(u8* out, std::size_t op, std::size_t from, std::size_t len, std::size_t cap)
+// Copies a reference of len bytes from `dist` back; may write up to 15 bytes past the end
+// when there is room for them below cap.
+inline void copyMatch(u8* d, std::size_t dist, std::size_t len, std::size_t room)
 {
-    u8* d = out + op;
-    const u8* s = out + from;
-    const std::size_t dist = op - from;
-    if (dist >= 8 && op + len + 8 <= cap) {
-        u8* const end = d + len;
+    const u8* s = d - dist;
+    u8* const end = d + len;
+    if (QLZ_LIKELY(dist >= 16 && len + 16 <= room)) {
+        do {
+            copy16(d, s);
+            d += 16;
+            s += 16;
+        } while (d < end);
+    } else if (dist >= 8 && len + 8 <= room) {
         do {
             std::memcpy(d, s, 8);
             d += 8;
             s += 8;
         } while (d < end);
-        return;
+    } else {
+        while (d < end) *d++ = *s++;
     }
-    for (std::size_t k = 0; k < len; ++k) d[k] = s[k];
 }
 
+// Enters the last one or two literals before a reference or a run (`count` of them, their
+// bytes first in the low byte of `bytes`), now that the item at op supplies the bytes after
+// them in `next` (at least two).
+inline void enterPending(u32* table, u32 at, u32 count, u32 bytes, u64 next)
+{
+    const u64 w = bytes | next << (8 * count);
+    table[hash3(static_cast<u32>(w))] = at - count;
+    if (count == 2) table[hash3(static_cast<u32>(w >> 8))] = at - 1;
+}
+
+// The decompressor enters every item start into its table, in order, once the three bytes
+// from it are known; a reference looks its slot up before the two positions just before it
+// are entered, which the compressor's rules allow for. The bytes are taken from the block
+// or from the reference's source, never read back from output just written, which would
+// wait for those stores. The reference's own slot is the hash in its code.
 std::ptrdiff_t decompressBody(const u8* block, std::size_t end, std::size_t ip, u8* out,
                               std::size_t size, std::size_t cap, DecompressState& state)
 {
     u32* const table = state.offset;
-    std::memset(table, 0, sizeof(state.offset));
+    const u32 base = beginBlock(state.nextBase, table, sizeof(state.offset), size);
 
     // Below this output position literals come in runs; from it on every item is a literal.
     const std::size_t literalTail = size > kTailLiterals + 1 ? size - kTailLiterals - 1 : 0;
     std::size_t op = 0;
-    std::size_t hashed = 0; // positions below this are in the table (or inside a reference)
+    // Literals just before op not yet entered (0-2) and their bytes, the first lowest.
+    u32 pending = 0;
+    u32 pendingBytes = 0;
     u32 cword = 1;
 
     for (;;) {
@@ -266,41 +300,71 @@ std::ptrdiff_t decompressBody(const u8* block, std::size_t end, std::size_t ip, 
             cword >>= 1;
             if (QLZ_UNLIKELY(ip + 2 > end)) return -1;
             const u32 code = load16(block + ip);
-            std::size_t len;
-            if (code & 0xf) {
-                len = (code & 0xf) + 2;
-                ip += 2;
-            } else {
-                if (QLZ_UNLIKELY(ip + 3 > end)) return -1;
-                len = block[ip + 2];
-                ip += 3;
+            ip += 2;
+            std::size_t len = (code & 0xf) + 2;
+            if (QLZ_UNLIKELY(len == 2)) {
+                // Long form; compressors use it from 18 bytes on, a length below 3 is damage.
+                if (ip >= end) return -1;
+                len = block[ip++];
+                if (len < 3) return -1;
             }
             if (QLZ_UNLIKELY(len > size - op)) return -1;
-            if (op >= 3 && hashed + 3 <= op) {
-                hashRange(table, out, hashed, op - 3, size);
-                hashed = op - 2;
-            }
-            const std::size_t from = table[(code >> 4) & 0xfff];
+            const u32 h = (code >> 4) & 0xfff;
+            // Entries of earlier blocks lie below base and come out beyond op.
+            const std::size_t from = static_cast<u32>(table[h] - base);
             if (QLZ_UNLIKELY(from >= op)) return -1;
-            copyMatch(out, op, from, len, cap);
-            // The reference start joins the table, positions inside it do not. (A reference
-            // shorter than 3 only occurs in damaged blocks; hash only bytes already written.)
-            const std::size_t next = op + len;
-            if (next >= 3) {
-                const std::size_t last = op + 3 <= next ? op : next - 3;
-                if (hashed <= last) hashRange(table, out, hashed, last, size);
+            // Every entry is at least three back, so the source's first two bytes are the
+            // reference's first two.
+            if (pending != 0) {
+                const u8* s = out + from;
+                const u64 next = op + 8 <= cap ? load64(s) : (u64(s[0]) | u64(s[1]) << 8);
+                enterPending(table, base + static_cast<u32>(op), pending, pendingBytes, next);
+                pending = 0;
             }
-            hashed = next;
-            op = next;
+            table[h] = base + static_cast<u32>(op);
+            copyMatch(out + op, op - from, len, cap - op);
+            op += len;
         } else if (op < literalTail) {
             std::size_t run = static_cast<std::size_t>(__builtin_ctz(cword | kCwordMark));
             if (run > size - op) run = size - op;
             if (QLZ_UNLIKELY(ip + run > end)) return -1;
-            if (QLZ_LIKELY(ip + 32 <= end && op + 32 <= cap)) {
-                std::memcpy(out + op, block + ip, 16);
-                std::memcpy(out + op + 16, block + ip + 16, 16);
+            const u8* const lit = block + ip;
+            const u32 at = base + static_cast<u32>(op);
+            // With a byte to spare after the run, its positions hash from four-byte loads.
+            const bool roomy = ip + 32 <= end;
+            if (QLZ_LIKELY(roomy && op + 32 <= cap)) {
+                copy16(out + op, lit);
+                copy16(out + op + 16, lit + 16);
             } else {
-                std::memcpy(out + op, block + ip, run);
+                std::memcpy(out + op, lit, run);
+            }
+            if (QLZ_UNLIKELY(pending != 0)) {
+                // A run ended by a control word left its last literals; those whose three
+                // bytes are now known join first.
+                if (run >= 2) {
+                    enterPending(table, at, pending, pendingBytes, load16(lit));
+                } else if (pending == 2) {
+                    table[hash3(pendingBytes | u32(lit[0]) << 16)] = at - 2;
+                }
+            }
+            std::size_t k = 0;
+            if (roomy) {
+                for (; k + 3 <= run; ++k) table[hash3(load32(lit + k))] = at + static_cast<u32>(k);
+            } else {
+                for (; k + 3 <= run; ++k) table[hash3(read3(lit + k))] = at + static_cast<u32>(k);
+            }
+            // The run's last two positions wait for the next item; a one-byte run keeps the
+            // literal before it waiting too. (lit - 1 is within the block: the control word.)
+            const u32 lastTwo = load16(lit + run - 2);
+            if (run >= 2) {
+                pending = 2;
+                pendingBytes = lastTwo;
+            } else if (pending != 0) {
+                pendingBytes = (pendingBytes >> (8 * (pending - 1)) & 0xff) | u32(lit[0]) << 8;
+                pending = 2;
+            } else {
+                pending = 1;
+                pendingBytes = lit[0];
             }
             op += run;
             ip += run;

@@ -20,18 +20,21 @@ constexpr std::size_t kMaxOverhead = 400;
 // Largest input a block can describe.
 constexpr std::size_t kMaxInput = 0xffffffffu - kMaxOverhead;
 
-// Work tables; their content does not carry from one call to the next, so one state may
-// serve any sequence of blocks. Keep them off small stacks (48 KiB and 16 KiB).
+// Work tables. Their content is not cleared for each block but cannot affect the next one
+// (entries are tagged by block), so one state may serve any sequence of blocks; it must
+// not be shared by threads at once. Keep them off small stacks (32 KiB and 16 KiB).
 struct alignas(64) CompressState {
     struct Slot {
         std::uint32_t cache;  // first four bytes at offset
         std::uint32_t offset; // position in the input; 0 means empty
     };
     Slot slot[kHashSlots];
+    std::uint32_t nextBase = 0; // 0: the table is to be cleared before use
 };
 
 struct alignas(64) DecompressState {
     std::uint32_t offset[kHashSlots];
+    std::uint32_t nextBase = 0; // 0: the table is to be cleared before use
 };
 
 struct BlockHeader {
