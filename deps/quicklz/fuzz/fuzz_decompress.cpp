@@ -1,7 +1,7 @@
 // Any bytes as a block: decompression must fail or succeed, never read or write outside
 // its buffers. The first byte picks the destination capacity so short outputs are hit too.
 // The states live on from input to input, as in a connection; whatever earlier blocks left
-// in their tables must not change a result, which a cleared state checks.
+// in their tables must not change a result, which a new state checks.
 #include <quicklz/QuickLZ.h>
 
 #include <cstddef>
@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto cstate = std::make_unique<quicklz::CompressState>();
     static auto fresh = std::make_unique<quicklz::DecompressState>();
     static auto cfresh = std::make_unique<quicklz::CompressState>();
+    // A state never used before, whatever its memory held.
+    std::memset(fresh.get(), 0xa5, sizeof(*fresh));
     fresh->nextBase = 0;
-    cfresh->nextBase = 0;
+    std::memset(cfresh.get(), 0xa5, sizeof(*cfresh));
     if (size < 1) return 0;
     const std::size_t cap = data[0] == 0xff ? 1u << 16 : std::size_t(data[0]) * 64;
     ++data;

@@ -1,6 +1,7 @@
 #include <quicklz/QuickLZ.h>
 
 #include <cstring>
+#include <type_traits>
 
 namespace quicklz {
 
@@ -14,7 +15,9 @@ using u64 = std::uint64_t;
 #if defined(__GNUC__)
 #  define QLZ_LIKELY(x) __builtin_expect(!!(x), 1)
 #  define QLZ_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#  define QLZ_ALWAYS_INLINE __attribute__((always_inline))
 #else
+#  define QLZ_ALWAYS_INLINE
 #  define QLZ_LIKELY(x) (x)
 #  define QLZ_UNLIKELY(x) (x)
 #endif
@@ -81,8 +84,8 @@ inline u32 beginBlock(std::uint32_t& nextBase, void* table, std::size_t tableByt
 constexpr std::size_t kTailLiterals = 10;
 constexpr std::size_t kMatchEndGuard = 4;
 constexpr std::size_t kMaxMatch = 255;
-constexpr u32 kCwordFull = 31;
 constexpr u32 kCwordMark = 1u << 31;
+constexpr u32 kCwordItems = 31;
 
 inline unsigned ctz64(u64 x) { return static_cast<unsigned>(__builtin_ctzll(x)); }
 
@@ -123,106 +126,146 @@ inline bool sameSeven(const u8* p)
     return load32(p) == run && load32(p + 3) == run;
 }
 
+// Control words fill from the top: an item's bit enters at bit 31 and moves down one place
+// per item, behind a marker bit that reaches bit 0 once the word holds 31 items.
+constexpr u32 kCwordEmpty = kCwordMark;
+
+// The control word as stored: item k at bit k, the marker at bit 31.
+inline u32 finishCword(u32 cword)
+{
+    const unsigned items = 31 - static_cast<unsigned>(__builtin_ctz(cword));
+    return (items == 0 ? 0 : cword >> (32 - items)) | kCwordMark;
+}
+
 // Items of the block body; returns the body length, or 0 when the data compresses too
 // poorly and is to be stored instead.
 std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& state)
 {
-    CompressState::Slot* const table = state.slot;
-    const u32 base = beginBlock(state.nextBase, table, sizeof(state.slot), n);
+    // Clearing the table costs less than telling this block's entries from older ones in
+    // the loop.
+    u32(*const table)[2] = state.slot;
+    std::memset(table, 0, sizeof(state.slot));
 
     u8* cwordAt = out;
     u8* d = out + 4;
-    u32 cword = 0;
-    u32 items = 0;
-    std::size_t i = 0;
-    u32 literalRun = 0;
+    u32 cword = kCwordEmpty;
+    u32 i = 0;
+    u32 refEnd = 0; // where the last reference ended
     // Short reference lengths are either measured a byte at a time, so that predicted
     // branches give the next position before the loads arrive, or by one wide compare that
     // has no branch to mispredict. The first pays on periodic data (fixed-size records),
     // whose lengths follow a pattern the predictor learns and whose references repeat
     // their distance; it costs much on text. A control word in which some reference
     // repeats the previous distance selects it for the next one.
-    std::size_t lastDistance = 0;
+    u32 lastDistance = 0;
     u32 repeatedDistances = 0;
     bool stepLengths = false;
 
+    // One item at position i. Far from the end (kFar) a reference may run the longest length
+    // and the position needs no check against the last start.
+    const u32 end = static_cast<u32>(n);
+    auto item = [&](auto far, auto step) QLZ_ALWAYS_INLINE {
+        const u32 fetch = load32(src + i);
+        const u32 h = hash3(fetch);
+        u32* const slot = table[h];
+        const u32 diff = fetch ^ slot[0];
+        const u32 o = slot[1];
+        slot[0] = fetch;
+        slot[1] = i;
+        const u32 distance = i - o;
+
+        // Three equal bytes at a usable earlier position. An offset of 0 reads as an empty
+        // slot, so position 0 is never referred to (as in 64-bit reference blocks).
+        if ((diff & 0xffffff) == 0 && o != 0 &&
+            (distance > 2 || (distance == 1 && i - refEnd >= 3 && i > 3 && sameSeven(src + i - 3)))) {
+            cword = (cword >> 1) | kCwordMark;
+            const u32 code = h << 4;
+            repeatedDistances += distance == lastDistance;
+            lastDistance = distance;
+            u32 limit = static_cast<u32>(kMaxMatch);
+            if (!decltype(far)::value) {
+                limit = end - static_cast<u32>(kMatchEndGuard) - i;
+                if (limit > kMaxMatch) limit = kMaxMatch;
+            }
+            u32 len = 3;
+            if (decltype(step)::value) {
+                if (diff == 0) { // the limit is at least 7
+                    len = 4;
+                    while (len < 8 && src[o + len] == src[i + len]) ++len;
+                    if (len == 8) {
+                        len = limit <= 8 ? limit : static_cast<u32>(commonLengthLong(src + o, src + i, 8, limit));
+                    }
+                }
+            } else {
+                // No branch on the fourth byte either: it is as often equal as not on text.
+                len = static_cast<u32>(commonLength(src + o, src + i, 3, limit));
+            }
+            if (len < 18) {
+                store16(d, code | (len - 2));
+                d += 2;
+            } else {
+                store16(d, code);
+                d[2] = static_cast<u8>(len);
+                d += 3;
+            }
+            i += len;
+            refEnd = i;
+        } else {
+            *d++ = static_cast<u8>(fetch);
+            ++i;
+            cword >>= 1;
+        }
+    };
+
     if (n > kTailLiterals) {
-        const std::size_t lastStart = n - kTailLiterals - 1;
-        const std::size_t half = n >> 1;
+        const u32 lastStart = static_cast<u32>(n - kTailLiterals - 1);
+        const u32 half = static_cast<u32>(n >> 1);
+        // A control word's items starting at or before this stay before the last start and
+        // at least the longest reference away from the end.
+        const u32 farEnd = lastStart > kCwordItems * kMaxMatch ? lastStart - kCwordItems * kMaxMatch : 0;
         while (i <= lastStart) {
-            if (QLZ_UNLIKELY(items == kCwordFull)) {
+            if (QLZ_UNLIKELY(cword & 1)) {
                 // Past the middle, give up once the output is not at least 1/32 smaller.
                 const std::size_t produced = static_cast<std::size_t>(d - out);
                 if (i > half && produced > i - (i >> 5)) return 0;
-                store32(cwordAt, cword | kCwordMark);
+                store32(cwordAt, (cword >> 1) | kCwordMark);
                 cwordAt = d;
                 d += 4;
-                cword = 0;
-                items = 0;
+                cword = kCwordEmpty;
                 stepLengths = repeatedDistances != 0;
                 repeatedDistances = 0;
             }
-            const u32 fetch = load32(src + i);
-            const u32 h = hash3(fetch);
-            CompressState::Slot& slot = table[h];
-            const u32 diff = fetch ^ slot.cache;
-            // Distance to the slot's position; at least i for an empty slot, one of an earlier
-            // block or position 0, which is never referred to (as in 64-bit reference blocks).
-            const std::size_t distance = static_cast<u32>(base + static_cast<u32>(i) - slot.offset);
-            slot.cache = fetch;
-            slot.offset = base + static_cast<u32>(i);
-
-            // Three equal bytes at a usable earlier position.
-            if ((diff & 0xffffff) == 0 && distance < i &&
-                (distance > 2 || (distance == 1 && literalRun >= 3 && i > 3 && sameSeven(src + i - 3)))) {
-                const std::size_t o = i - distance;
-                cword |= 1u << items;
-                ++items;
-                literalRun = 0;
-                const u32 code = h << 4;
-                repeatedDistances += distance == lastDistance;
-                lastDistance = distance;
-                std::size_t len = 3;
-                if (diff == 0) {
-                    std::size_t limit = n - kMatchEndGuard - i;
-                    if (limit > kMaxMatch) limit = kMaxMatch;
-                    len = 4;
-                    if (stepLengths) { // the limit is at least 7
-                        while (len < 8 && src[o + len] == src[i + len]) ++len;
-                        if (len == 8) len = limit <= 8 ? limit : commonLengthLong(src + o, src + i, 8, limit);
-                    } else {
-                        len = commonLength(src + o, src + i, 4, limit);
-                    }
-                }
-                if (len < 18) {
-                    store16(d, code | static_cast<u32>(len - 2));
-                    d += 2;
+            // A whole control word far from the end runs in a loop of its own per way of
+            // measuring lengths.
+            if (QLZ_LIKELY(i < farEnd && cword == kCwordEmpty)) {
+                if (stepLengths) {
+                    do {
+                        item(std::true_type{}, std::true_type{});
+                    } while (!(cword & 1));
                 } else {
-                    store16(d, code);
-                    d[2] = static_cast<u8>(len);
-                    d += 3;
+                    do {
+                        item(std::true_type{}, std::false_type{});
+                    } while (!(cword & 1));
                 }
-                i += len;
+            } else if (stepLengths) {
+                item(std::false_type{}, std::true_type{});
             } else {
-                *d++ = src[i++];
-                ++items;
-                ++literalRun;
+                item(std::false_type{}, std::false_type{});
             }
         }
     }
 
     while (i < n) {
-        if (items == kCwordFull) {
-            store32(cwordAt, cword | kCwordMark);
+        if (cword & 1) {
+            store32(cwordAt, (cword >> 1) | kCwordMark);
             cwordAt = d;
             d += 4;
-            cword = 0;
-            items = 0;
+            cword = kCwordEmpty;
         }
         *d++ = src[i++];
-        ++items;
+        cword >>= 1;
     }
-    store32(cwordAt, cword | kCwordMark);
+    store32(cwordAt, finishCword(cword));
 
     std::size_t len = static_cast<std::size_t>(d - out);
     // A block is never shorter than the long header, so its size can always be read.

@@ -20,16 +20,12 @@ constexpr std::size_t kMaxOverhead = 400;
 // Largest input a block can describe.
 constexpr std::size_t kMaxInput = 0xffffffffu - kMaxOverhead;
 
-// Work tables. Their content is not cleared for each block but cannot affect the next one
-// (entries are tagged by block), so one state may serve any sequence of blocks; it must
-// not be shared by threads at once. Keep them off small stacks (32 KiB and 16 KiB).
+// Work tables; their content does not carry from one block to the next (the compressor's
+// is cleared, the decompressor's entries are tagged by block), so one state may serve any
+// sequence of blocks, one thread at a time. Keep them off small stacks (32 and 16 KiB).
 struct alignas(64) CompressState {
-    struct Slot {
-        std::uint32_t cache;  // first four bytes at offset
-        std::uint32_t offset; // position in the input; 0 means empty
-    };
-    Slot slot[kHashSlots];
-    std::uint32_t nextBase = 0; // 0: the table is to be cleared before use
+    // First four bytes at a position and the position; a position of 0 reads as empty.
+    std::uint32_t slot[kHashSlots][2];
 };
 
 struct alignas(64) DecompressState {
