@@ -87,6 +87,9 @@ public:
     // package, cycling over the instruments of the kind's exchange; returns the sequence
     // number of the last one.
     std::int64_t pushTicks(int kind, int count, int perPackage = 100);
+    // The package pushTicks would send for `count` ticks, built but not sent (the numbering
+    // moves on as if it had been).
+    std::string ticksPackage(int kind, int count);
     // Ticks of a kind at this many per second in all (0 stops).
     void setPushRate(int kind, int ticksPerSecond);
     // The next tick skips `n` sequence numbers, or the next `n` ticks repeat the number
@@ -133,7 +136,6 @@ private:
     class Server;
     struct State;
 
-    std::string ticksPackage(int kind, int count);
     void pushLoop();
 
     std::shared_ptr<State> m_state;
