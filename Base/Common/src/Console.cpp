@@ -4,7 +4,7 @@
 #include <QV/Base/Common/UTC.h>
 #include <QV/Base/Common/Utils.h>
 
-#include "SplitText.h"
+#include <QV/Base/Common/SplitText.h>
 
 #include <exception>
 #include <iostream>
@@ -66,7 +66,7 @@ void Console::run()
     for (;;) {
         o << std::endl << "please input command(" << UTC().toBeiJing() << "):" << std::flush;
         if (!std::getline(*m_in, line)) return;
-        std::vector<std::string> words = detail::splitTrimmed(line, ' ');
+        std::vector<std::string> words = splitTrimmed(line, ' ');
         if (words.empty()) continue;
         const std::string word = words.front();
         words.erase(words.begin());

@@ -1,6 +1,6 @@
 #include <QV/Base/Common/Utils.h>
 
-#include "SplitText.h"
+#include <QV/Base/Common/SplitText.h>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -114,10 +114,10 @@ bool Utils::parseUrl(const std::string& url, std::string& scheme, std::string& h
         return true;
     }
     path = rest.substr(0, mark);
-    const std::vector<std::string> pieces = detail::splitTrimmed(rest.substr(mark + 1), separator);
+    const std::vector<std::string> pieces = splitTrimmed(rest.substr(mark + 1), separator);
     const std::set<std::string> ordered(pieces.begin(), pieces.end());
     for (const std::string& piece : ordered) {
-        const std::vector<std::string> kv = detail::splitTrimmed(piece, '=');
+        const std::vector<std::string> kv = splitTrimmed(piece, '=');
         if (kv.empty()) continue;
         if (kv.size() == 1) {
             query.emplace(kv[0], std::string());

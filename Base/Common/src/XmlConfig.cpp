@@ -2,7 +2,7 @@
 
 #include <QV/Base/Common/Utils.h>
 
-#include "SplitText.h"
+#include <QV/Base/Common/SplitText.h>
 
 #include <pugixml.hpp>
 
@@ -60,7 +60,7 @@ int XmlConfig::parse()
 
 const char* XmlConfig::findValue(const std::string& path) const
 {
-    std::vector<std::string> parts = detail::splitTrimmed(path, '/');
+    std::vector<std::string> parts = splitTrimmed(path, '/');
     if (parts.size() < 2) return nullptr;
     const std::string key = parts.back();
     parts.pop_back();

@@ -207,7 +207,7 @@ void BM_OMDMessages(benchmark::State& state)
         putLE<std::uint32_t>(trade, 4, code);
         putLE<std::int32_t>(trade, 12, 10000);
         putLE<std::uint64_t>(trade, 16, 500 + code);
-        putLE<std::int16_t>(trade, 32, 4);
+        putLE<std::int16_t>(trade, 32, static_cast<std::int16_t>(state.range(0)));
         blocks.push_back(omdBlock(trade, t));
         std::string book = omdMessage(53, 36);
         putLE<std::uint32_t>(book, 4, code);
@@ -230,7 +230,9 @@ void BM_OMDMessages(benchmark::State& state)
     benchmark::DoNotOptimize(raised);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_OMDMessages);
+// Trade type 0 (automatch) sets each security's open price as on a real day; with type 4
+// (late trades) no open price is ever known, so every statistics message writes its warn line.
+BENCHMARK(BM_OMDMessages)->Arg(0)->Arg(4);
 
 // ---- VDE (FAST) -----------------------------------------------------------------------
 
@@ -308,12 +310,14 @@ void vdeStream(benchmark::State& state, bool snapshots)
     const std::string path = std::string(QV_TEST_DATA_DIR) + "/vde_template.xml";
     const auto packets = vdePackets(snapshots, 500, nullptr);
     std::int64_t records = 0;
-    double cpuSeconds = 0; // every thread of the process: the feed thread and the worker
-    auto processCpu = [] {
+    double cpuSeconds = 0;  // every thread of the process: the feed thread and the worker
+    double feedSeconds = 0; // the feed thread alone: copying, posting and the shut-down
+    auto cpuClock = [](clockid_t clock) {
         timespec ts;
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        clock_gettime(clock, &ts);
         return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
     };
+    auto processCpu = [&] { return cpuClock(CLOCK_PROCESS_CPUTIME_ID); };
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<MDParser> parser(new MDParser);
@@ -322,15 +326,18 @@ void vdeStream(benchmark::State& state, bool snapshots)
         parser->sigL2Tick.connect([&](L2Tick*) { raised.fetch_add(1, std::memory_order_relaxed); });
         parser->initVDE(path.c_str());
         state.ResumeTiming();
-        const double cpuBefore = processCpu();
+        const double cpuBefore = processCpu(), feedBefore = cpuClock(CLOCK_THREAD_CPUTIME_ID);
         for (const auto& p : packets) parser->parsePackage(p.data(), static_cast<unsigned>(p.size()));
         parser.reset(); // waits for the worker to finish the stream
         cpuSeconds += processCpu() - cpuBefore;
+        feedSeconds += cpuClock(CLOCK_THREAD_CPUTIME_ID) - feedBefore;
         records += raised.load();
     }
     // On a busy machine the wall clock counts the time the worker waited for a core; the
     // process's CPU time does not.
     state.counters["msgs_per_cpu_s"] = 10000.0 * static_cast<double>(state.iterations()) / cpuSeconds;
+    // The decoding threads alone: the process's time less the feed thread's.
+    state.counters["worker_msgs_per_cpu_s"] = 10000.0 * static_cast<double>(state.iterations()) / (cpuSeconds - feedSeconds);
     if (records < 10000 * static_cast<std::int64_t>(state.iterations()) * 9 / 10) state.SkipWithError("records lost");
     state.SetItemsProcessed(10000 * state.iterations());
 }
@@ -340,11 +347,11 @@ void BM_VDESnapshots(benchmark::State& state) { vdeStream(state, true); }
 BENCHMARK(BM_VDETrades)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VDESnapshots)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Baseline: the FAST decoder alone over the same trade stream, no records built.
-void BM_FastDecodeTradesOnly(benchmark::State& state)
+// Baseline: the FAST decoder alone over the same streams, no records built.
+void fastDecodeOnly(benchmark::State& state, bool snapshots)
 {
     std::vector<std::vector<std::uint8_t>> bodies;
-    vdePackets(false, 500, &bodies);
+    vdePackets(snapshots, 500, &bodies);
     fast::Templates templates;
     templates.load(templateText());
     struct Sink : fast::Visitor {
@@ -366,6 +373,9 @@ void BM_FastDecodeTradesOnly(benchmark::State& state)
     benchmark::DoNotOptimize(sink.sum);
     state.SetItemsProcessed(10000 * state.iterations());
 }
+void BM_FastDecodeTradesOnly(benchmark::State& state) { fastDecodeOnly(state, false); }
+void BM_FastDecodeSnapshotsOnly(benchmark::State& state) { fastDecodeOnly(state, true); }
 BENCHMARK(BM_FastDecodeTradesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastDecodeSnapshotsOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace

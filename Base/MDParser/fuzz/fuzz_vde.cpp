@@ -3,13 +3,22 @@
 // the fuzzer spends its time in the FAST decoding); set, the input is the packet itself.
 #include "FuzzParser.h"
 
+#include <QV/Base/Common/Log.h>
+
+namespace {
+QV::Base::MDParser::MDParser* g_parser = nullptr;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static QV::Base::MDParser::MDParser* parser = [] {
-        auto* p = new QV::Base::MDParser::MDParser;
-        fuzzing::attach(*p);
-        if (p->initVDE(QV_VDE_TEMPLATE) != 0) std::abort();
-        return p;
+        // The workers log; they are joined at exit before the logger, made first, goes away.
+        QV::Base::Common::Log::isInfoEnabled("");
+        g_parser = new QV::Base::MDParser::MDParser;
+        fuzzing::attach(*g_parser);
+        if (g_parser->initVDE(QV_VDE_TEMPLATE) != 0) std::abort();
+        std::atexit([] { delete g_parser; });
+        return g_parser;
     }();
     if (size < 2) return 0;
     if (data[0] & 0x80) {

@@ -48,12 +48,9 @@ int MDParser::initVDE(const char* templateFile)
         QV_LOG_INFO("", "MDParser Init 初始化VDEParser失败");
         return -1;
     }
-    m_vdeParser->sigL1Tick.connect([this](L1Tick* t) { transL1Tick(t); });
-    m_vdeParser->sigL2Trade.connect([this](L2Trade* t) { transL2Trade(t); });
-    m_vdeParser->sigL2Order.connect([this](L2Order* o) { transL2Order(o); });
-    m_vdeParser->sigL2Index.connect([this](L2Index* i) { transL2Index(i); });
-    m_vdeParser->sigL2Tick.connect([this](L2Tick* t) { transL2Tick(t); });
-    m_vdeParser->sigForQuote.connect([this](ForQuote* q) { transForQuote(q); });
+    // As for OMD: the sub-parser raises straight through this parser's signals. It raises
+    // no L1Tick, L2Order or ForQuote.
+    m_vdeParser->raiseThrough(sigL2Index, sigL2Tick, sigL2Trade);
     return 0;
 }
 
@@ -64,13 +61,9 @@ int MDParser::initOMD(const char* spreadTable, const char* indexTableFile)
     m_omdParser = new OMDParser(indexFile);
     std::string spread(spreadTable);
     m_omdParser->init(spread);
-    m_omdParser->sigL1Tick.connect([this](L1Tick* t) { transL1Tick(t); });
-    m_omdParser->sigL2Trade.connect([this](L2Trade* t) { transL2Trade(t); });
-    m_omdParser->sigL2Order.connect([this](L2Order* o) { transL2Order(o); });
-    m_omdParser->sigL2Index.connect([this](L2Index* i) { transL2Index(i); });
-    m_omdParser->sigL2Tick.connect([this](L2Tick* t) { transL2Tick(t); });
-    m_omdParser->sigForQuote.connect([this](ForQuote* q) { transForQuote(q); });
-    m_omdParser->sigInstrumentStatus.connect([this](InstrumentStatus* s) { transInstrumentStatus(s); });
+    // The sub-parser raises straight through this parser's signals: a forwarding slot
+    // would cost a second signal call per record. It raises no L1Tick or ForQuote.
+    m_omdParser->raiseThrough(sigL2Index, sigL2Tick, sigL2Order, sigL2Trade, sigInstrumentStatus);
     return 0;
 }
 

@@ -71,9 +71,8 @@ void stamp(BaseMD& md, const std::string& code, const OMDParser::SendTime& t)
     f::copyCode(md.m_instrumentKey.m_instrumentID, code.c_str(), code.size());
     md.m_tradingDay = t.day;
     md.m_updateTime = t.time;
-    f::BeijingNow now = f::beijingNow();
-    md.m_adapterDate = now.date;
-    md.m_adapterTime = now.hhmmssmmm;
+    md.m_adapterDate = t.adapterDate;
+    md.m_adapterTime = t.adapterTime;
 }
 
 const char* bsFlag(std::int16_t tradeType)
@@ -108,6 +107,17 @@ void codeText(std::uint32_t code, char* out)
 
 OMDParser::~OMDParser() = default;
 
+void OMDParser::raiseThrough(boost::signals2::signal<void(L2Index*)>& l2Index, boost::signals2::signal<void(L2Tick*)>& l2Tick,
+                             boost::signals2::signal<void(L2Order*)>& l2Order, boost::signals2::signal<void(L2Trade*)>& l2Trade,
+                             boost::signals2::signal<void(InstrumentStatus*)>& instrumentStatus)
+{
+    m_outL2Index = &l2Index;
+    m_outL2Tick = &l2Tick;
+    m_outL2Order = &l2Order;
+    m_outL2Trade = &l2Trade;
+    m_outInstrumentStatus = &instrumentStatus;
+}
+
 int OMDParser::parsePackage(const char* block, unsigned int length)
 {
     if (!block || length < kRawHeader + kMessageHead + 4) {
@@ -136,7 +146,7 @@ int OMDParser::checkSeqNum(const char* message)
     } else {
         if (!m_refreshing) {
             QV_LOG_INFO("", "clearOrderBookMap");
-            std::lock_guard<std::mutex> books(m_bookMutex);
+            std::lock_guard<std::mutex> books(m_tickMutex);
             clearOrderBookMap();
         }
         m_refreshing = true;
@@ -152,6 +162,9 @@ int OMDParser::processMsg(const char* message, std::size_t available)
     t.stamp = f::beijingStamp(static_cast<std::int64_t>(sendTime / 1000), sendCache);
     t.day = static_cast<std::int32_t>(t.stamp / 1000000000LL);
     t.time = static_cast<std::int32_t>(t.stamp % 1000000000LL);
+    const f::BeijingNow now = f::beijingNow();
+    t.adapterDate = now.date;
+    t.adapterTime = now.hhmmssmmm;
     if (++s_messageCount % 5000 == 0)
         QV_LOG_INFO("", "nowTime:%s,sendTime:%lld", QV::Base::Common::UTC().toBeiJing1().c_str(),
                     static_cast<long long>(t.stamp));
@@ -187,31 +200,36 @@ int OMDParser::processMsg(const char* message, std::size_t available)
     }
 }
 
-std::shared_ptr<L2Tick> OMDParser::getL2Tick(std::uint32_t securityCode, const SendTime& t)
+OMDParser::TickEntry& OMDParser::getL2Tick(std::uint32_t securityCode, const SendTime& t)
 {
-    CodeText code(securityCode);
-    std::string key(code.text);
-    auto it = m_ticks.find(key);
+    auto it = m_ticks.find(securityCode);
     if (it == m_ticks.end()) {
-        auto tick = std::make_shared<L2Tick>();
-        f::blank(*tick, MsgType::L2Tick);
-        it = m_ticks.emplace(key, tick).first;
+        it = m_ticks.emplace(std::piecewise_construct, std::forward_as_tuple(securityCode), std::forward_as_tuple()).first;
+        L2Tick& tick = it->second.tick;
+        f::blank(tick, MsgType::L2Tick);
+        CodeText code(securityCode);
+        tick.m_instrumentKey.m_exchangeID = Exchange::HKEX;
+        f::copyCode(tick.m_instrumentKey.m_instrumentID, code.text, sizeof code.text);
     }
-    L2Tick& tick = *it->second;
-    stamp(tick, key, t);
+    TickEntry& entry = it->second;
+    L2Tick& tick = entry.tick;
+    tick.m_tradingDay = t.day;
+    tick.m_updateTime = t.time;
+    tick.m_adapterDate = t.adapterDate;
+    tick.m_adapterTime = t.adapterTime;
     double preClose = tick.m_preClosePrice;
     if (Utils::equals(preClose, 0.0)) {
         std::lock_guard<std::mutex> lock(m_preCloseMutex);
-        auto p = m_preClosePrices.find(key);
+        auto p = m_preClosePrices.find(tick.m_instrumentKey.m_instrumentID);
         if (p != m_preClosePrices.end()) tick.m_preClosePrice = p->second;
     }
     // The nominal price stands in for the close only until the official close arrives.
-    if (!m_officialClose.count(key)) {
+    if (!entry.officialClose) {
         std::lock_guard<std::mutex> lock(m_nominalMutex);
-        auto n = m_nominalPrices.find(tick.m_instrumentKey);
-        if (n != m_nominalPrices.end()) tick.m_closePrice = n->second.second / 1000.0;
+        auto n = m_nominalPrices.find(securityCode);
+        if (n != m_nominalPrices.end()) tick.m_closePrice = n->second / 1000.0;
     }
-    return it->second;
+    return entry;
 }
 
 int OMDParser::processSecurityDefinition(const char* msg)
@@ -257,7 +275,7 @@ int OMDParser::processTradingSessionStatus(const char* msg, const SendTime& t)
         std::lock_guard<std::mutex> lock(m_heldMutex);
         for (auto& entry : m_heldStatus) held.push_back(entry.second);
     }
-    for (InstrumentStatus& s : held) sigInstrumentStatus(&s);
+    for (InstrumentStatus& s : held) (*m_outInstrumentStatus)(&s);
 
     std::lock_guard<std::mutex> lock(m_tickMutex);
     std::vector<std::uint32_t> codes;
@@ -266,10 +284,7 @@ int OMDParser::processTradingSessionStatus(const char* msg, const SendTime& t)
         codes.reserve(m_securities.size());
         for (auto& entry : m_securities) codes.push_back(entry.first);
     }
-    for (std::uint32_t code : codes) {
-        std::shared_ptr<L2Tick> tick = getL2Tick(code, t);
-        sigL2Tick(tick.get());
-    }
+    for (std::uint32_t code : codes) (*m_outL2Tick)(&getL2Tick(code, t).tick);
     return 0;
 }
 
@@ -283,13 +298,13 @@ int OMDParser::processSecurityStatus(const char* msg, const SendTime& t)
     stamp(record, code.text, t);
     record.m_status = status == 2 ? TradingStatus::Suspension : status == 3 ? TradingStatus::Continuous : TradingStatus::NA;
     if (t.clock() >= 90000) {
-        sigInstrumentStatus(&record);
+        (*m_outInstrumentStatus)(&record);
     } else {
         std::lock_guard<std::mutex> lock(m_heldMutex);
         m_heldStatus[code.text] = record;
     }
     std::lock_guard<std::mutex> lock(m_tickMutex);
-    getL2Tick(securityCode, t)->m_tradingPhase = static_cast<char>(status);
+    getL2Tick(securityCode, t).tick.m_tradingPhase = static_cast<char>(status);
     return 0;
 }
 
@@ -297,13 +312,8 @@ int OMDParser::processNominalPrice(const char* msg)
 {
     const std::uint32_t securityCode = f::le<std::uint32_t>(msg + 4);
     const std::int32_t price = f::le<std::int32_t>(msg + 8);
-    CodeText code(securityCode);
-    InstrumentKey key;
-    std::memset(static_cast<void*>(&key), 0, sizeof key);
-    key.m_exchangeID = Exchange::HKEX;
-    f::copyCode(key.m_instrumentID, code.text, std::strlen(code.text));
     std::lock_guard<std::mutex> lock(m_nominalMutex);
-    m_nominalPrices[key] = std::make_pair(securityCode, price);
+    m_nominalPrices[securityCode] = price;
     return 0;
 }
 
@@ -329,17 +339,23 @@ int OMDParser::processTradeTicker(const char* msg, const SendTime& t)
     }
     trade.m_functionCode[0] = msg[34];
     trade.m_tradeBSFlag[0] = bsFlag(tradeType)[0];
-    sigL2Trade(&trade);
+    (*m_outL2Trade)(&trade);
 
     std::lock_guard<std::mutex> lock(m_tickMutex);
-    std::shared_ptr<L2Tick> tick = getL2Tick(securityCode, t);
+    TickEntry& entry = getL2Tick(securityCode, t);
+    // Once the day's open price is known it stays: the trades after it need no look-up.
+    if (entry.openKnown) return 0;
     std::lock_guard<std::mutex> open(m_openMutex);
-    if (m_openPrices.count(code.text)) return 0;
+    if (m_openPrices.count(code.text)) {
+        entry.openKnown = true;
+        return 0;
+    }
     const std::int32_t clock = t.clock();
     const bool opening = tradeType == 103 || (tradeType == 0 && (clock < 90000 || clock >= 93000));
     if (opening) {
-        tick->m_openPrice = price / 1000.0;
+        entry.tick.m_openPrice = price / 1000.0;
         saveOpenPrice(code.text, price / 1000.0);
+        entry.openKnown = true;
     }
     return 0;
 }
@@ -349,7 +365,7 @@ int OMDParser::processStatistics(const char* msg, const SendTime& t)
     const std::uint32_t securityCode = f::le<std::uint32_t>(msg + 4);
     CodeText code(securityCode);
     std::lock_guard<std::mutex> lock(m_tickMutex);
-    std::shared_ptr<L2Tick> tick = getL2Tick(securityCode, t);
+    L2Tick* tick = &getL2Tick(securityCode, t).tick;
     tick->m_highestPrice = f::le<std::int32_t>(msg + 24) / 1000.0;
     tick->m_lowestPrice = f::le<std::int32_t>(msg + 28) / 1000.0;
     tick->m_lastPrice = f::le<std::int32_t>(msg + 32) / 1000.0;
@@ -362,7 +378,7 @@ int OMDParser::processStatistics(const char* msg, const SendTime& t)
         if (it != m_openPrices.end()) tick->m_openPrice = it->second;
         else QV_LOG_WARN("", "processStatistics InstrumentID:%s no openPrice.", code.text);
     }
-    sigL2Tick(tick.get());
+    (*m_outL2Tick)(tick);
     return 0;
 }
 
@@ -372,10 +388,10 @@ int OMDParser::processClosingPrice(const char* msg, const SendTime& t)
     const std::int32_t price = f::le<std::int32_t>(msg + 8);
     CodeText code(securityCode);
     std::lock_guard<std::mutex> lock(m_tickMutex);
-    std::shared_ptr<L2Tick> tick = getL2Tick(securityCode, t);
-    tick->m_closePrice = price / 1000.0;
-    m_officialClose.insert(code.text);
-    sigL2Tick(tick.get());
+    TickEntry& entry = getL2Tick(securityCode, t);
+    entry.tick.m_closePrice = price / 1000.0;
+    entry.officialClose = true;
+    (*m_outL2Tick)(&entry.tick);
     QV_LOG_INFO("", "processClosingPrice:code:%s,price:%f", code.text, price / 1000.0);
     return 0;
 }
@@ -387,7 +403,6 @@ int OMDParser::processTradingDayChange()
     std::lock_guard<std::mutex> tick(m_tickMutex);
     std::lock_guard<std::mutex> indexData(m_indexDataMutex);
     std::lock_guard<std::mutex> index(m_indexMutex);
-    std::lock_guard<std::mutex> book(m_bookMutex);
     std::lock_guard<std::mutex> security(m_securityMutex);
     std::lock_guard<std::mutex> held(m_heldMutex);
     std::lock_guard<std::mutex> open(m_openMutex);
@@ -396,7 +411,6 @@ int OMDParser::processTradingDayChange()
     m_preClosePrices.clear();
     m_openPrices.clear();
     m_ticks.clear();
-    m_officialClose.clear();
     m_indices.clear();
     clearOrderBookMap();
     m_marketTurnover.clear();
@@ -525,7 +539,7 @@ int OMDParser::processIndexData(const char* msg, const SendTime& t)
         double last = index->m_lastPrice, low = index->m_lowestPrice, high = index->m_highestPrice;
         if (!Utils::greaterOrEqual(last, low) || !Utils::lessOrEqual(last, high)) return 0;
     }
-    sigL2Index(index.get());
+    (*m_outL2Index)(index.get());
     return 0;
 }
 

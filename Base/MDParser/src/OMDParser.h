@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace QV {
 namespace Base {
@@ -24,10 +24,11 @@ namespace MDParser {
 //
 // Threads: parsePackage may be called from several threads at once, one per channel (a
 // security's messages come on one channel). Every shared table has a lock; the lock order
-// is m_seqMutex, m_tickMutex, m_indexDataMutex, m_indexMutex, m_bookMutex,
-// m_securityMutex, m_heldMutex, m_openMutex, m_preCloseMutex, m_nominalMutex,
-// m_spreadCodeMutex, m_tickTableMutex, m_closeMutex, m_indexDefMutex. L2Tick records are
-// raised under m_tickMutex and L2Index under m_indexMutex: slots must not call back.
+// is m_seqMutex, m_tickMutex, m_indexDataMutex, m_indexMutex, m_securityMutex,
+// m_heldMutex, m_openMutex, m_preCloseMutex, m_nominalMutex, m_spreadCodeMutex,
+// m_tickTableMutex, m_closeMutex, m_indexDefMutex. m_tickMutex guards the order books as
+// well as the snapshots, so a book update and its snapshot take one lock. L2Tick records
+// are raised under m_tickMutex and L2Index under m_indexMutex: slots must not call back.
 // The code text of a security: at least five digits, zero-padded ("%05u"); 16 bytes suffice.
 void codeText(std::uint32_t code, char* out);
 
@@ -55,6 +56,13 @@ public:
     boost::signals2::signal<void(L2Trade*)> sigL2Trade;
     boost::signals2::signal<void(InstrumentStatus*)> sigInstrumentStatus;
 
+    // Raises the records straight through the owner's signals rather than through this
+    // parser's own: a record then costs one signal call, not two. Called once, before the
+    // first block.
+    void raiseThrough(boost::signals2::signal<void(L2Index*)>& l2Index, boost::signals2::signal<void(L2Tick*)>& l2Tick,
+                      boost::signals2::signal<void(L2Order*)>& l2Order, boost::signals2::signal<void(L2Trade*)>& l2Trade,
+                      boost::signals2::signal<void(InstrumentStatus*)>& instrumentStatus);
+
     // The price-band table of spread table "01". Always 0.
     int init(const std::string& spreadTable);
     // One RawMD block of type 2008 and its length; messages that do not fit it are dropped.
@@ -72,9 +80,36 @@ public:
         std::uint32_t m_numberOfOrders;
         std::string toString() const;
     };
+    // One side of a book: tick levels 1 to 10, a level holding an order or empty.
+    class Side {
+    public:
+        static constexpr int kLevels = 10;
+        bool empty() const { return m_used == 0; }
+        int size() const { return __builtin_popcount(m_used); }
+        bool has(int level) const { return level >= 1 && level <= kLevels && (m_used >> (level - 1) & 1u); }
+        int lowest() const { return __builtin_ctz(m_used) + 1; } // not empty
+        const Order& at(int level) const { return m_orders[level - 1]; }
+        void put(int level, const Order& order)
+        {
+            m_orders[level - 1] = order;
+            m_used |= 1u << (level - 1);
+        }
+        void erase(int level)
+        {
+            if (level >= 1 && level <= kLevels) m_used &= ~(1u << (level - 1));
+        }
+        void clear() { m_used = 0; }
+
+    private:
+        Order m_orders[kLevels];
+        std::uint32_t m_used = 0;
+    };
+    // The bands a book's prices are measured with, once its spread table code is known.
+    enum class Bands : std::uint8_t { Unresolved, Table01, Table03 };
     struct OrderBook {
-        std::map<std::int32_t, std::shared_ptr<Order>> m_bids; // tick level (1 best) to order
-        std::map<std::int32_t, std::shared_ptr<Order>> m_asks;
+        Side m_bids; // level 1 holds the best price
+        Side m_asks;
+        Bands m_bands = Bands::Unresolved;
     };
     struct AggregateOrder {
         std::uint64_t m_aggregateQuantity;
@@ -127,6 +162,8 @@ public:
         std::int64_t stamp;    // yyyymmddhhmmssmmm
         std::int32_t day;      // yyyymmdd
         std::int32_t time;     // hhmmssmmm
+        std::int32_t adapterDate; // Beijing now, read once per message
+        std::int32_t adapterTime;
         std::int32_t clock() const { return time / 1000; } // hhmmss
     };
 
@@ -147,29 +184,35 @@ private:
     int processIndexDefinition(const char* msg);
     int processIndexData(const char* msg, const SendTime& t);
 
-    // Callers hold m_tickMutex.
-    std::shared_ptr<L2Tick> getL2Tick(std::uint32_t securityCode, const SendTime& t);
+    // The snapshot of a security with what is known of it; callers hold m_tickMutex.
+    struct TickEntry {
+        L2Tick tick;
+        bool officialClose = false; // the closing price came today: the nominal price stays out
+        bool openKnown = false;     // m_openPrices holds the code
+    };
+    TickEntry& getL2Tick(std::uint32_t securityCode, const SendTime& t);
     // Callers hold m_indexMutex.
     std::shared_ptr<L2Index> getL2Index(const std::string& recordCode, const SendTime& t);
     void fillL2Index(L2Index& index, const IndexData& data, const std::string& recordCode);
 
-    // Order book; callers hold m_bookMutex.
+    // Order book; callers hold m_tickMutex.
     // The price band of a price for the security's spread table; null when there is none.
-    // Bands live as long as the parser (the table is filled once by init).
-    const Tick* getTick(std::uint32_t securityCode, std::int32_t price);
+    // Bands live as long as the parser (the table is filled once by init, before any block).
+    const Tick* getTick(std::uint32_t securityCode, OrderBook& book, std::int32_t price);
+    const Tick* band01(std::int32_t price) const;
     static int tickDistance(const Tick& tB, const Tick& tW, std::int32_t better, std::int32_t worse, bool bid);
-    int getTickLevel(std::uint32_t securityCode, const AggregateOrder& entry);
+    int getTickLevel(std::uint32_t securityCode, OrderBook& book, const AggregateOrder& entry);
     int applyAggregateOrder(std::uint32_t securityCode, const AggregateOrder& entry);
     int addOrder(std::uint32_t securityCode, const AggregateOrder& entry);
     int updateOrder(std::uint32_t securityCode, const AggregateOrder& entry);
     int deleteOrder(std::uint32_t securityCode, const AggregateOrder& entry);
     int clearOrderBook(std::uint32_t securityCode);
-    int updateAddTickLevel(std::uint32_t securityCode, std::map<std::int32_t, std::shared_ptr<Order>>& side,
-                           std::int32_t newBest, int sideCode);
-    void rebaseLevels(std::map<std::int32_t, std::shared_ptr<Order>>& side);
-    std::int32_t getPriceByLevel(std::uint32_t securityCode, const std::map<std::int32_t, std::shared_ptr<Order>>& side,
-                                 int level, int direction);
-    void fillL2TickLevels(L2Tick& tick, std::uint32_t securityCode, const OrderBook& book);
+    int updateAddTickLevel(std::uint32_t securityCode, OrderBook& book, Side& side, std::int32_t newBest, int sideCode);
+    void rebaseLevels(Side& side);
+    // The price of every level of a side, the empty ones by their steps from the best.
+    void sidePrices(std::uint32_t securityCode, OrderBook& book, const Side& side, int direction,
+                    std::int32_t (&prices)[Side::kLevels]);
+    void fillL2TickLevels(L2Tick& tick, std::uint32_t securityCode, OrderBook& book);
     void clearOrderBookMap();
 
     // Price files in the working directory.
@@ -185,15 +228,18 @@ private:
     bool m_refreshing = false;
     std::uint32_t m_seqNum = 1;
     std::map<std::int32_t, std::shared_ptr<Tick>> m_tickTable;
+    // m_tickTable flat, in ascending order of the upper bound, for lookups without a lock.
+    std::vector<Tick> m_bands01;
+    std::size_t m_lowestBand01 = 0; // the band with the smallest lower bound
+    bool m_disjoint01 = true;       // no price lies in two bands
     std::unordered_map<std::string, std::int64_t> m_marketTurnover;
     std::unordered_map<std::uint32_t, std::shared_ptr<Security>> m_securities;
     std::unordered_map<std::string, std::shared_ptr<Index>> m_indexDefs;
     std::unordered_map<std::string, std::shared_ptr<IndexData>> m_indexData;
-    std::unordered_map<std::uint32_t, std::shared_ptr<OrderBook>> m_orderBooks;
+    std::unordered_map<std::uint32_t, std::unique_ptr<OrderBook>> m_orderBooks;
     std::unordered_map<std::string, InstrumentStatus> m_heldStatus;
-    std::map<InstrumentKey, std::pair<std::uint32_t, std::int32_t>> m_nominalPrices;
-    std::map<std::string, std::shared_ptr<L2Tick>> m_ticks;
-    std::set<std::string> m_officialClose; // codes whose closing price came today
+    std::unordered_map<std::uint32_t, std::int32_t> m_nominalPrices; // by security code
+    std::unordered_map<std::uint32_t, TickEntry> m_ticks;             // by security code
     std::map<std::string, std::shared_ptr<L2Index>> m_indices;
     std::map<std::string, double> m_openPrices;
     std::map<std::string, double> m_preClosePrices;
@@ -205,7 +251,6 @@ private:
     std::mutex m_tickMutex;
     std::mutex m_indexDataMutex;
     std::mutex m_indexMutex;
-    std::mutex m_bookMutex;
     std::mutex m_securityMutex;
     std::mutex m_heldMutex;
     std::mutex m_openMutex;
@@ -215,6 +260,12 @@ private:
     std::mutex m_tickTableMutex;
     std::mutex m_closeMutex;
     std::mutex m_indexDefMutex;
+
+    boost::signals2::signal<void(L2Index*)>* m_outL2Index = &sigL2Index;
+    boost::signals2::signal<void(L2Tick*)>* m_outL2Tick = &sigL2Tick;
+    boost::signals2::signal<void(L2Order*)>* m_outL2Order = &sigL2Order;
+    boost::signals2::signal<void(L2Trade*)>* m_outL2Trade = &sigL2Trade;
+    boost::signals2::signal<void(InstrumentStatus*)>* m_outInstrumentStatus = &sigInstrumentStatus;
 
     static std::atomic<std::uint64_t> s_messageCount;
 };

@@ -6,6 +6,7 @@
 #include "FieldReader.h"
 
 #include <QV/Base/Common/LogMacros.h>
+#include <QV/Base/Common/SplitText.h>
 #include <QV/Base/Common/UTC.h>
 #include <QV/Base/Common/Utils.h>
 
@@ -18,24 +19,10 @@ namespace QV {
 namespace Base {
 namespace MDParser {
 
+using QV::Base::Common::splitTrimmed;
 using QV::Base::Common::Utils;
 
 namespace {
-
-// Cuts at every separator, trims blanks and drops empty pieces.
-std::vector<std::string> splitTrimmed(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(separator, start);
-        if (end == std::string::npos) end = text.size();
-        std::string piece = text.substr(start, end - start);
-        if (!Utils::trim(piece).empty()) parts.push_back(piece);
-        start = end + 1;
-    }
-    return parts;
-}
 
 std::string today()
 {
@@ -104,6 +91,14 @@ int OMDParser::init(const std::string& spreadTable)
         // A band without a step cannot measure distances.
         if (tick->m_tickSize <= 0) continue;
         m_tickTable.emplace(tick->m_high, tick);
+    }
+    m_bands01.clear();
+    for (const auto& band : m_tickTable) m_bands01.push_back(*band.second);
+    m_lowestBand01 = 0;
+    m_disjoint01 = true;
+    for (std::size_t i = 0; i < m_bands01.size(); ++i) {
+        if (m_bands01[i].m_low < m_bands01[m_lowestBand01].m_low) m_lowestBand01 = i;
+        if (i > 0 && m_bands01[i].m_low < m_bands01[i - 1].m_high) m_disjoint01 = false;
     }
     return 0;
 }

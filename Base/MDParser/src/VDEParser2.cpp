@@ -8,7 +8,9 @@
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <condition_variable>
 #include <ctime>
 #include <fstream>
@@ -43,13 +45,6 @@ void localNow(std::int32_t& date, std::int32_t& time)
     time = hhmmss * 1000 + static_cast<std::int32_t>(ts.tv_nsec / 1000000);
 }
 
-void stampAdapter(BaseMD& md)
-{
-    std::int32_t date, time;
-    localNow(date, time);
-    md.m_adapterDate = date;
-    md.m_adapterTime = time;
-}
 
 // A field's value as a whole number, whatever its FAST type.
 std::int64_t whole(const fast::Instruction& f, const fast::Value& v)
@@ -107,6 +102,78 @@ void startRecord(Record& r, MsgType type, std::int32_t length, const std::string
 
 } // namespace
 
+VdePriceLevel* VdeBook::find(std::int32_t raw)
+{
+    const std::size_t at = position(raw);
+    return at < m_size && m_levels[at].raw == raw ? &m_levels[at] : nullptr;
+}
+
+VdePriceLevel& VdeBook::operator[](std::int32_t raw)
+{
+    const std::size_t at = position(raw);
+    if (at < m_size && m_levels[at].raw == raw) return m_levels[at];
+    if (m_size == m_levels.size()) m_levels.emplace_back();
+    // The spare level past the end moves into place; the levels behind it move up by one.
+    std::rotate(m_levels.begin() + static_cast<std::ptrdiff_t>(at), m_levels.begin() + static_cast<std::ptrdiff_t>(m_size),
+                m_levels.begin() + static_cast<std::ptrdiff_t>(m_size) + 1);
+    ++m_size;
+    VdePriceLevel& level = m_levels[at];
+    blank(level);
+    level.raw = raw;
+    return level;
+}
+
+VdePriceLevel& VdeBook::open()
+{
+    if (m_size == m_levels.size()) m_levels.emplace_back();
+    VdePriceLevel& level = m_levels[m_size];
+    blank(level);
+    return level;
+}
+
+void VdeBook::place()
+{
+    const std::int32_t raw = m_levels[m_size].raw;
+    const std::size_t at = position(raw);
+    if (at < m_size && m_levels[at].raw == raw) {
+        // The later level of a price replaces the earlier; the earlier's storage stays spare.
+        std::swap(m_levels[at], m_levels[m_size]);
+        return;
+    }
+    std::rotate(m_levels.begin() + static_cast<std::ptrdiff_t>(at), m_levels.begin() + static_cast<std::ptrdiff_t>(m_size),
+                m_levels.begin() + static_cast<std::ptrdiff_t>(m_size) + 1);
+    ++m_size;
+}
+
+void VdeBook::blank(VdePriceLevel& level)
+{
+    level.raw = 0;
+    level.priceLevelOperator = 0;
+    level.price = 0;
+    level.volume = 0;
+    level.numOrders = 0;
+    level.queueLength = 0;
+    level.orders.clear(); // the queue keeps its storage
+}
+
+void VdeBook::erase(std::int32_t raw)
+{
+    const std::size_t at = position(raw);
+    if (at >= m_size || m_levels[at].raw != raw) return;
+    std::rotate(m_levels.begin() + static_cast<std::ptrdiff_t>(at), m_levels.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                m_levels.begin() + static_cast<std::ptrdiff_t>(m_size));
+    --m_size;
+}
+
+std::size_t VdeBook::position(std::int32_t raw) const
+{
+    // Levels come in price order, so the last is the common place for a new one.
+    if (m_size == 0 || m_levels[m_size - 1].raw < raw) return m_size;
+    auto it = std::lower_bound(m_levels.begin(), m_levels.begin() + static_cast<std::ptrdiff_t>(m_size), raw,
+                               [](const VdePriceLevel& l, std::int32_t r) { return l.raw < r; });
+    return static_cast<std::size_t>(it - m_levels.begin());
+}
+
 // Collects one decoded message into the record of its template while the decoder reads it.
 class VDEParser2::MessageReader : public fast::Visitor {
 public:
@@ -121,6 +188,20 @@ public:
     char side = '0';
     std::int64_t leftover = 0;
     VdeBook bids, asks;
+    std::unique_lock<std::mutex>* stateLock = nullptr; // the packet's hold on the image state
+    std::string code;                                  // the image key of the message
+    std::int32_t adapterDate = 0, adapterTime = 0;     // now, read once per packet
+
+    void stampAdapter(BaseMD& md) const
+    {
+        md.m_adapterDate = adapterDate;
+        md.m_adapterTime = adapterTime;
+    }
+
+    void holdState()
+    {
+        if (!stateLock->owns_lock()) stateLock->lock();
+    }
 
     void onMessageBegin(std::uint32_t id) override
     {
@@ -130,6 +211,7 @@ public:
         depth = 0;
         groups = 0;
         book = nullptr;
+        level = nullptr;
         switch (id) {
         case kTrade:
             startRecord(trade, MsgType::L2Trade, sizeof(L2Trade), source, tradingDay);
@@ -168,37 +250,39 @@ public:
     }
     void onElementBegin(const fast::Instruction&, std::uint32_t) override
     {
-        if (depth == 1) level = VdePriceLevel(), rawPrice = 0;
+        // A level is decoded in place at the end of its book and put in order when complete.
+        if (depth == 1) level = book ? &book->open() : nullptr;
         if (depth == 2) order = VdeOrderEntry();
     }
     void onElementEnd(const fast::Instruction&, std::uint32_t) override
     {
-        if (!book) return;
+        if (!book || !level) return;
         if (depth == 1) {
-            level.queueLength = static_cast<std::int32_t>(level.orders.size());
-            (*book)[rawPrice] = level;
+            level->queueLength = static_cast<std::int32_t>(level->orders.size());
+            book->place();
+            level = nullptr;
         } else if (depth == 2) {
-            level.orders.push_back(order);
+            level->orders.push_back(order);
         }
     }
 
     void onField(const fast::Instruction& f, const fast::Value& v) override
     {
         if (groups) return;
-        if (depth == 1 && book) {
+        if (depth == 1 && level) {
             switch (f.id) {
-            case 10147: level.priceLevelOperator = static_cast<std::int32_t>(whole(f, v)); break;
+            case 10147: level->priceLevelOperator = static_cast<std::int32_t>(whole(f, v)); break;
             case 44:
-                rawPrice = static_cast<std::int32_t>(whole(f, v));
-                level.price = rawPrice / 1000.0;
+                level->raw = static_cast<std::int32_t>(whole(f, v));
+                level->price = level->raw / 1000.0;
                 break;
-            case 39: level.volume = static_cast<double>(whole(f, v)) / 1000.0; break;
-            case 10067: level.numOrders = static_cast<std::int32_t>(whole(f, v)); break;
+            case 39: level->volume = static_cast<double>(whole(f, v)) / 1000.0; break;
+            case 10067: level->numOrders = static_cast<std::int32_t>(whole(f, v)); break;
             default: break;
             }
             return;
         }
-        if (depth == 2 && book) {
+        if (depth == 2 && level) {
             switch (f.id) {
             case 10148: order.orderQueueOperator = static_cast<std::int32_t>(whole(f, v)); break;
             case 10149: order.entryId = static_cast<std::int32_t>(whole(f, v)); break;
@@ -221,8 +305,7 @@ private:
     int depth = 0;
     int groups = 0;
     VdeBook* book = nullptr;
-    VdePriceLevel level;
-    std::int32_t rawPrice = 0;
+    VdePriceLevel* level = nullptr; // the level being decoded, past its book's end
     VdeOrderEntry order;
 
     void dataStatus(const fast::Instruction& f, const fast::Value& v)
@@ -298,8 +381,8 @@ private:
     void snapshotField(const fast::Instruction& f, const fast::Value& v)
     {
         const std::int64_t n = whole(f, v);
-        const double d3 = static_cast<double>(n) / 1000.0;
-        const double d5 = static_cast<double>(n) / 100000.0;
+#define d3 (static_cast<double>(n) / 1000.0)
+#define d5 (static_cast<double>(n) / 100000.0)
         const std::int32_t i32 = static_cast<std::int32_t>(n);
         switch (f.id) {
         case 48: copyId(tick, v); break;
@@ -343,6 +426,8 @@ private:
         case 8538: tick.m_tradingPhase = firstChar(v); break;
         default: break;
         }
+#undef d3
+#undef d5
     }
 };
 
@@ -350,6 +435,15 @@ VDEParser2::VDEParser2()
 {
     std::string today = QV::Base::Common::UTC().toBeiJing1();
     m_tradingDay = static_cast<std::int32_t>(std::atoi(today.substr(0, 8).c_str()));
+}
+
+void VDEParser2::raiseThrough(boost::signals2::signal<void(L2Index*)>& l2Index,
+                              boost::signals2::signal<void(L2Tick*)>& l2Tick,
+                              boost::signals2::signal<void(L2Trade*)>& l2Trade)
+{
+    m_outL2Index = &l2Index;
+    m_outL2Tick = &l2Tick;
+    m_outL2Trade = &l2Trade;
 }
 
 VDEParser2::~VDEParser2()
@@ -459,8 +553,15 @@ void VDEParser2::parseInStrand(int category, char* packet, const std::string& so
 {
     const std::int32_t seq = field::le<std::int32_t>(packet + 8);
     const std::int32_t bodyLength = field::le<std::int32_t>(packet + 16);
+    MessageReader& reader = *m_readers.at(category);
+    // The state lock is taken at the first message of the packet that needs it and held to
+    // the packet's end: one lock per packet rather than one per image.
+    std::unique_lock<std::mutex> stateLock(m_stateMutex, std::defer_lock);
+    reader.stateLock = &stateLock;
+    // The records of one packet are filled within the same moment: the clock is read once.
+    localNow(reader.adapterDate, reader.adapterTime);
     if (category == 6) {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
+        stateLock.lock();
         const std::int32_t expected = m_expectedSeq != 0 ? m_expectedSeq + 1 : seq;
         if (seq != expected) {
             QV_LOG_WARN("", "onPackage:类别6的消息有丢失,expected number:%d, real number:%d", expected, seq);
@@ -469,7 +570,6 @@ void VDEParser2::parseInStrand(int category, char* packet, const std::string& so
         m_expectedSeq = seq;
     }
     fast::Decoder& decoder = *m_decoders.at(category);
-    MessageReader& reader = *m_readers.at(category);
     reader.source = source;
     const std::uint8_t* data = reinterpret_cast<const std::uint8_t*>(packet + kPacketHeader);
     std::size_t pos = 0;
@@ -493,14 +593,15 @@ void VDEParser2::parseInStrand(int category, char* packet, const std::string& so
         default: break;
         }
     }
+    reader.stateLock = nullptr;
     m_packetPools.at(category).put(packet);
 }
 
 void VDEParser2::onTrade(MessageReader& m)
 {
     if (m.dropped) return;
-    stampAdapter(m.trade);
-    sigL2Trade(&m.trade);
+    m.stampAdapter(m.trade);
+    (*m_outL2Trade)(&m.trade);
 }
 
 void VDEParser2::onAuction(MessageReader& m)
@@ -512,24 +613,24 @@ void VDEParser2::onAuction(MessageReader& m)
     t.m_tradingPhase = '1';
     if (m.side == '1') t.m_bidLevels[1].m_volume = m.leftover;
     else if (m.side == '2') t.m_askLevels[1].m_volume = m.leftover;
-    stampAdapter(t);
-    sigL2Tick(&t);
+    m.stampAdapter(t);
+    (*m_outL2Tick)(&t);
 }
 
 void VDEParser2::onIndex(MessageReader& m)
 {
     if (m.dropped) return;
     L2Index& rec = m.index;
-    stampAdapter(rec);
+    m.stampAdapter(rec);
     auto zero = [](double v) { return Utils::equals(v, 0.0); };
     if (rec.m_volume == 0 && zero(rec.m_closePrice)) return;
-    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m.holdState();
     auto it = m_indexes.find(rec.m_instrumentKey.m_instrumentID);
     if (it == m_indexes.end()) {
         if (zero(rec.m_preClosePrice)) return;
         it = m_indexes.emplace(rec.m_instrumentKey.m_instrumentID, rec).first;
         L2Index copy = it->second;
-        sigL2Index(&copy);
+        (*m_outL2Index)(&copy);
         return;
     }
     L2Index& stored = it->second;
@@ -546,7 +647,7 @@ void VDEParser2::onIndex(MessageReader& m)
     if (!zero(rec.m_lastPrice)) stored.m_lastPrice = rec.m_lastPrice;
     if (!zero(rec.m_closePrice)) stored.m_closePrice = rec.m_closePrice;
     L2Index copy = stored;
-    sigL2Index(&copy);
+    (*m_outL2Index)(&copy);
 }
 
 VDEParser2::L2Tick* VDEParser2::takeTickBlock()
@@ -566,43 +667,40 @@ void VDEParser2::dropImages()
 void VDEParser2::onSnapshot(MessageReader& m)
 {
     if (m.tick.m_updateTime == 0) return;
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    L2Tick* block = takeTickBlock();
-    if (!block) return;
-    std::memcpy(static_cast<void*>(block), &m.tick, sizeof(L2Tick));
-    block->m_length = m_tickBlockSize;
-    block->m_bidLevelCount = static_cast<std::int32_t>(m.bids.size());
-    block->m_askLevelCount = static_cast<std::int32_t>(m.asks.size());
-    const std::string code = block->m_instrumentKey.m_instrumentID;
+    m.holdState();
+    m.code.assign(m.tick.m_instrumentKey.m_instrumentID);
+    const std::string& code = m.code;
     auto it = m_ticks.find(code);
     L2TickData* image = nullptr;
     if (m.imageStatus == 1) {
-        if (it == m_ticks.end()) it = m_ticks.emplace(code, L2TickData()).first;
-        else m_tickPool.put(it->second.m_tick);
-        it->second.m_tick = block;
+        // A full image replaces the published block's contents; the books change places
+        // with the reader's, which reuses the old ones' storage for the next message.
+        L2Tick* block = it != m_ticks.end() ? it->second.m_tick : takeTickBlock();
+        if (!block) return;
+        if (it == m_ticks.end()) {
+            it = m_ticks.emplace(code, L2TickData()).first;
+            it->second.m_tick = block;
+        }
+        std::memcpy(static_cast<void*>(block), &m.tick, sizeof(L2Tick));
+        block->m_length = m_tickBlockSize;
+        block->m_bidLevelCount = static_cast<std::int32_t>(m.bids.size());
+        block->m_askLevelCount = static_cast<std::int32_t>(m.asks.size());
         it->second.m_bidBook.swap(m.bids);
         it->second.m_askBook.swap(m.asks);
         image = &it->second;
     } else if (m.imageStatus == 2 && it != m_ticks.end()) {
-        L2TickData update;
-        update.m_tick = block;
-        update.m_bidBook.swap(m.bids);
-        update.m_askBook.swap(m.asks);
-        int applied = modifyTick(it->second, update);
-        m_tickPool.put(block);
-        if (applied != 0) {
+        if (modifyTick(it->second, m.tick, m.bids, m.asks) != 0) {
             m_tickPool.put(it->second.m_tick);
             m_ticks.erase(it);
             return;
         }
         image = &it->second;
     } else {
-        m_tickPool.put(block);
         return;
     }
     fillLevels(*image);
-    stampAdapter(*image->m_tick);
-    sigL2Tick(image->m_tick);
+    m.stampAdapter(*image->m_tick);
+    (*m_outL2Tick)(image->m_tick);
 }
 
 namespace {
@@ -645,8 +743,8 @@ bool applyLevels(VdeBook& book, It begin, It end, bool bid)
 {
     const char* sideWord = bid ? "BUY " : "";
     for (It u = begin; u != end; ++u) {
-        const std::int32_t raw = u->first;
-        const VdePriceLevel& level = u->second;
+        const std::int32_t raw = u->raw;
+        const VdePriceLevel& level = *u;
         switch (level.priceLevelOperator) {
         case 1:
             book[raw] = level;
@@ -655,20 +753,20 @@ bool applyLevels(VdeBook& book, It begin, It end, bool bid)
             book.erase(raw);
             break;
         case 2: {
-            auto found = book.find(raw);
-            if (found == book.end()) {
+            VdePriceLevel* found = book.find(raw);
+            if (!found) {
                 QV_LOG_WARN("", "CalcFullUA3202, %sPriceLevelOperator:%d, Don't find price level:%d in base", sideWord,
                             level.priceLevelOperator, raw);
                 return false;
             }
-            found->second.volume = level.volume;
-            found->second.numOrders = level.numOrders;
-            const bool best = bid ? found->first == book.rbegin()->first : found->first == book.begin()->first;
+            found->volume = level.volume;
+            found->numOrders = level.numOrders;
+            const bool best = bid ? found == book.end() - 1 : found == book.begin();
             if (best) {
-                if (!applyQueue(found->second, level, sideWord)) return false;
+                if (!applyQueue(*found, level, sideWord)) return false;
             } else {
-                found->second.orders.clear();
-                found->second.queueLength = 0;
+                found->orders.clear();
+                found->queueLength = 0;
             }
             break;
         }
@@ -682,16 +780,15 @@ bool applyLevels(VdeBook& book, It begin, It end, bool bid)
 
 } // namespace
 
-int VDEParser2::modifyTick(L2TickData& image, L2TickData& update)
+int VDEParser2::modifyTick(L2TickData& image, const L2Tick& u, VdeBook& bids, VdeBook& asks)
 {
     L2Tick& i = *image.m_tick;
-    const L2Tick& u = *update.m_tick;
 #define QV_MERGE_WHOLE(f) \
     if (u.f != 0) i.f = u.f
 #define QV_MERGE_FRACTION(f)                         \
     do {                                             \
         double v = u.f;                              \
-        if (!Utils::equals(v, 0.0)) i.f = v;         \
+        if (v != 0.0 && !Utils::equals(v, 0.0)) i.f = v; \
     } while (0)
     QV_MERGE_WHOLE(m_updateTime);
     QV_MERGE_FRACTION(m_preClosePrice);
@@ -726,18 +823,18 @@ int VDEParser2::modifyTick(L2TickData& image, L2TickData& update)
 #undef QV_MERGE_FRACTION
     i.m_tradingPhase = u.m_tradingPhase;
 
-    if (!applyLevels(image.m_bidBook, update.m_bidBook.rbegin(), update.m_bidBook.rend(), true)) return -1;
-    if (!applyLevels(image.m_askBook, update.m_askBook.begin(), update.m_askBook.end(), false)) return -1;
+    using Reverse = std::reverse_iterator<const VdePriceLevel*>;
+    const VdeBook& b = bids;
+    const VdeBook& a = asks;
+    if (!applyLevels(image.m_bidBook, Reverse(b.end()), Reverse(b.begin()), true)) return -1;
+    if (!applyLevels(image.m_askBook, a.begin(), a.end(), false)) return -1;
     return 0;
 }
 
 void VDEParser2::fillLevels(L2TickData& image)
 {
     L2Tick& t = *image.m_tick;
-    std::memset(static_cast<void*>(t.m_bidLevels), 0, sizeof t.m_bidLevels);
-    std::memset(static_cast<void*>(t.m_askLevels), 0, sizeof t.m_askLevels);
     char* detail = reinterpret_cast<char*>(image.m_tick) + sizeof(L2Tick);
-    std::memset(detail, 0, 4 * kOrderDetail);
     int written = 0;
     auto queue = [&](const VdePriceLevel& level) {
         int n = 0;
@@ -749,19 +846,25 @@ void VDEParser2::fillLevels(L2TickData& image)
         }
         return n;
     };
+    auto put = [](PriceLevel& out, const VdePriceLevel& in) {
+        out.m_price = in.price;
+        out.m_volume = field::saturate<std::int64_t>(in.volume);
+        out.m_count = in.queueLength;
+    };
     int bids = 0, asks = 0, bidQueue = 0, askQueue = 0;
-    for (auto it = image.m_bidBook.rbegin(); it != image.m_bidBook.rend() && bids < 10; ++it, ++bids) {
-        t.m_bidLevels[bids].m_price = it->second.price;
-        t.m_bidLevels[bids].m_volume = field::saturate<std::int64_t>(it->second.volume);
-        t.m_bidLevels[bids].m_count = it->second.queueLength;
-        if (bids == 0) bidQueue = queue(it->second);
+    for (const VdePriceLevel* it = image.m_bidBook.end(); it != image.m_bidBook.begin() && bids < 10; ++bids) {
+        --it;
+        put(t.m_bidLevels[bids], *it);
+        if (bids == 0) bidQueue = queue(*it);
     }
-    for (auto it = image.m_askBook.begin(); it != image.m_askBook.end() && asks < 10; ++it, ++asks) {
-        t.m_askLevels[asks].m_price = it->second.price;
-        t.m_askLevels[asks].m_volume = field::saturate<std::int64_t>(it->second.volume);
-        t.m_askLevels[asks].m_count = it->second.queueLength;
-        if (asks == 0) askQueue = queue(it->second);
+    for (const VdePriceLevel* it = image.m_askBook.begin(); it != image.m_askBook.end() && asks < 10; ++it, ++asks) {
+        put(t.m_askLevels[asks], *it);
+        if (asks == 0) askQueue = queue(*it);
     }
+    // Only what is not written is cleared: the levels past the book and the queue's tail.
+    std::memset(static_cast<void*>(t.m_bidLevels + bids), 0, sizeof(PriceLevel) * static_cast<std::size_t>(10 - bids));
+    std::memset(static_cast<void*>(t.m_askLevels + asks), 0, sizeof(PriceLevel) * static_cast<std::size_t>(10 - asks));
+    std::memset(detail + 4 * written, 0, static_cast<std::size_t>(4 * (kOrderDetail - written)));
     // Counts tell receivers how much the record holds: the levels and volumes written.
     t.m_bidLevelCount = bids;
     t.m_askLevelCount = asks;

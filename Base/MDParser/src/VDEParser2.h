@@ -16,6 +16,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace QV {
@@ -30,6 +32,7 @@ struct VdeOrderEntry {
 };
 
 struct VdePriceLevel {
+    std::int32_t raw = 0;                // the price times 1000: the level's key in its book
     std::int32_t priceLevelOperator = 0; // 1 add, 2 modify, 3 delete
     double price = 0;
     double volume = 0;
@@ -38,8 +41,39 @@ struct VdePriceLevel {
     std::vector<VdeOrderEntry> orders;
 };
 
-// Bid or offer levels by raw price (the price times 1000), ascending.
-using VdeBook = std::map<std::int32_t, VdePriceLevel>;
+// Bid or offer levels in ascending raw price. A removed level keeps its storage (its order
+// queue's too) for the next one, so once the books have grown to the stream's depth the
+// images and updates allocate nothing.
+class VdeBook {
+public:
+    bool empty() const { return m_size == 0; }
+    std::size_t size() const { return m_size; }
+    VdePriceLevel* begin() { return m_levels.data(); }
+    VdePriceLevel* end() { return m_levels.data() + m_size; }
+    const VdePriceLevel* begin() const { return m_levels.data(); }
+    const VdePriceLevel* end() const { return m_levels.data() + m_size; }
+    VdePriceLevel* find(std::int32_t raw);
+    // The level of a raw price, added blank when there is none.
+    VdePriceLevel& operator[](std::int32_t raw);
+    void erase(std::int32_t raw);
+    // A blank level past the end, outside the book, to be filled in place and then put in
+    // order by place(), which replaces a level of the same price. One open level at a time.
+    VdePriceLevel& open();
+    void place();
+    void clear() { m_size = 0; }
+    void swap(VdeBook& other)
+    {
+        m_levels.swap(other.m_levels);
+        std::swap(m_size, other.m_size);
+    }
+
+private:
+    std::size_t position(std::int32_t raw) const; // first level not below raw
+    static void blank(VdePriceLevel& level);
+
+    std::vector<VdePriceLevel> m_levels; // the first m_size are in use
+    std::size_t m_size = 0;
+};
 
 // The Shanghai level-2 (VDE) sub-parser: packets of FAST messages, copied on the feed's
 // thread and decoded per category (6 and 7) on two worker threads of its own, one packet
@@ -74,6 +108,12 @@ public:
     boost::signals2::signal<void(L2Order*)> sigL2Order; // never raised
     boost::signals2::signal<void(L2Trade*)> sigL2Trade;
 
+    // Raises the records straight through the owner's signals rather than through this
+    // parser's own: a record then costs one signal call, not two. Called once, before the
+    // first block.
+    void raiseThrough(boost::signals2::signal<void(L2Index*)>& l2Index, boost::signals2::signal<void(L2Tick*)>& l2Tick,
+                      boost::signals2::signal<void(L2Trade*)>& l2Trade);
+
     // 0 ready; -1 when the template file cannot be read or loaded (packets are then dropped).
     int init(const std::string& templateFile);
     // One type-2001 RawMD block of `length` bytes. Returns at once.
@@ -97,7 +137,7 @@ private:
     void onAuction(MessageReader& m);
     void onIndex(MessageReader& m);
     void onSnapshot(MessageReader& m);
-    int modifyTick(L2TickData& image, L2TickData& update);
+    int modifyTick(L2TickData& image, const L2Tick& update, VdeBook& bids, VdeBook& asks);
     void fillLevels(L2TickData& image);
     void dropImages();
     L2Tick* takeTickBlock();
@@ -114,12 +154,16 @@ private:
     // Images and index records: one category carries them, but a lock keeps a feed that
     // sends them on both categories safe.
     std::mutex m_stateMutex;
-    std::map<std::string, L2TickData> m_ticks;
+    std::unordered_map<std::string, L2TickData> m_ticks;
     std::map<std::string, L2Index> m_indexes;
     std::int32_t m_expectedSeq = 0;
     std::int32_t m_tradingDay = 0;
     std::int32_t m_tickBlockSize = 1121;
     QV::Base::Common::MemoryPool m_tickPool;
+
+    boost::signals2::signal<void(L2Index*)>* m_outL2Index = &sigL2Index;
+    boost::signals2::signal<void(L2Tick*)>* m_outL2Tick = &sigL2Tick;
+    boost::signals2::signal<void(L2Trade*)>* m_outL2Trade = &sigL2Trade;
 };
 
 } // namespace MDParser

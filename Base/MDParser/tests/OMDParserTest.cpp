@@ -370,6 +370,26 @@ TEST_F(OMDTest, SpreadTextSkipsBadItemsAndOutOfTablePricesUseTheFirstBand)
     EXPECT_DOUBLE_EQ(+c.l2At(c.l2.size() - 1).m_askLevels[1].m_price, 150.001);
 }
 
+// A book opened before its security's definition measures with table 01 until the definition
+// names another table; bands that overlap are searched price by price.
+TEST_F(OMDTest, SpreadTableLearnedLateAndOverlappingBands)
+{
+    spread = "0.01-10,0.01;9.9-20,0.05";
+    send(book(7, {{1, 1000, 1, 0}}), hkTime(10, 0, 0));
+    send(secDef(7, "03", 1000), hkTime(10, 0, 1));
+    send(book(7, {{1, 1100, 2, 0}}), hkTime(10, 0, 2));
+    const L2Tick& asks = c.l2At(c.l2.size() - 1);
+    EXPECT_DOUBLE_EQ(+asks.m_askLevels[1].m_price, 1.05);
+    EXPECT_DOUBLE_EQ(+asks.m_askLevels[2].m_price, 1.1);
+    EXPECT_EQ(+asks.m_askLevels[2].m_volume, 2);
+
+    // 10.05 lies in the second band only; 10.00, one of its steps below, lies in both and
+    // takes the first band's step from the band edge 9.90.
+    send(secDef(8, "01", 1000), hkTime(10, 0, 0));
+    send(book(8, {{0, 10050, 1, 0}}), hkTime(10, 0, 1));
+    EXPECT_DOUBLE_EQ(+c.l2At(c.l2.size() - 1).m_bidLevels[1].m_price, 9.92);
+}
+
 TEST_F(OMDTest, IndexDataKeepsRunningValues)
 {
     { std::ofstream("indexTable.dat") << "HSCEI,HSCEIX,China\n\nbroken,line\n"; }

@@ -284,6 +284,36 @@ TEST_F(VDETest, UpdatesChangeQueuesAndLevels)
     EXPECT_DOUBLE_EQ(+tick(2).m_bidLevels[0].m_price, 9.9);
 }
 
+// Books keep the storage of removed levels for later ones: nothing of an earlier image's
+// levels or queues may show through a later image or an update.
+TEST_F(VDETest, LaterImagesAndUpdatesShowNothingOfEarlierLevels)
+{
+    send(vde.packet(6, 1, {{3202, snapshot("600000", 1, {level(1, 10000, 3000, {1000, 2000}), level(1, 10100, 6000, {1000, 2000, 3000})},
+                                            {level(1, 10200, 4000, {4000})})}}));
+    send(vde.packet(6, 2, {{3202, snapshot("600000", 1, {level(1, 9900, 1000)}, {})}}));
+    // New levels above and between: inserted in price order, with empty queues.
+    send(vde.packet(6, 3, {{3202, snapshot("600000", 2, {level(1, 10000, 2000), level(1, 9950, 3000)}, {})}}));
+    finish();
+    ASSERT_EQ(c.l2.size(), 3u);
+    for (std::size_t i : {1u, 2u}) {
+        const L2Tick& t = tick(i);
+        EXPECT_EQ(+t.m_level1BidCount, 0);
+        EXPECT_EQ(+t.m_level1AskCount, 0);
+        EXPECT_EQ(+t.m_askLevelCount, 0);
+        EXPECT_DOUBLE_EQ(+t.m_askLevels[0].m_price, 0.0);
+        EXPECT_EQ(detail(i, 4), (std::vector<std::int32_t>{0, 0, 0, 0}));
+    }
+    EXPECT_EQ(+tick(1).m_bidLevelCount, 1);
+    EXPECT_DOUBLE_EQ(+tick(1).m_bidLevels[1].m_price, 0.0);
+    const L2Tick& u = tick(2);
+    EXPECT_EQ(+u.m_bidLevelCount, 3);
+    EXPECT_DOUBLE_EQ(+u.m_bidLevels[0].m_price, 10.0);
+    EXPECT_DOUBLE_EQ(+u.m_bidLevels[1].m_price, 9.95);
+    EXPECT_DOUBLE_EQ(+u.m_bidLevels[2].m_price, 9.9);
+    EXPECT_EQ(+u.m_bidLevels[1].m_volume, 3);
+    EXPECT_EQ(+u.m_bidLevels[0].m_count, 0);
+}
+
 TEST_F(VDETest, SequenceGapDropsEveryImage)
 {
     auto full = [&](const char* code) { return std::make_pair(3202u, snapshot(code, 1, {level(1, 10000, 1000)}, {})); };

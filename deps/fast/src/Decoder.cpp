@@ -540,8 +540,22 @@ void Decoder::decodeFields(const std::vector<Instruction>& fields, Pmap& pmap, R
         Value v;
         switch (f.type) {
         case FieldType::UInt32:
-        case FieldType::Int32:
         case FieldType::UInt64:
+            // The common case, an unsigned field without an operator, read in line.
+            if (f.op.op == Operator::None) {
+                std::uint64_t x = in.uint();
+                if (f.optional) {
+                    if (x == 0) break; // null
+                    --x;
+                }
+                if (f.type == FieldType::UInt32 && x > 0xffffffffULL) fail(Status::Overflow);
+                v.integer = x;
+                visitor.onField(f, v);
+                break;
+            }
+            if (decodeInteger(f.op, f.type, f.optional, pmap, in, v.integer)) visitor.onField(f, v);
+            break;
+        case FieldType::Int32:
         case FieldType::Int64:
             if (decodeInteger(f.op, f.type, f.optional, pmap, in, v.integer)) visitor.onField(f, v);
             break;

@@ -73,6 +73,9 @@ public:
         orders << nodes.join(",");
     }
     void loginOut() override {}
+    QString currentLinkName() override { return QString(); }
+    void setQuoteServer(const QString&) override {}
+    QString quoteServer() override { return QString(); }
 };
 
 class FakeCentre : public IStockDataCenter {
@@ -92,6 +95,8 @@ public:
     {
         unsubscribed << QStringLiteral("%1.%2").arg(key.code).arg(key.exchange);
     }
+    void tcpChanged(const std::string&) override {}
+    bool isConnection() override { return false; }
 };
 
 QStringList keysOf(const QList<StockSearch>& list)

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 using namespace Market::QuoteDef;
@@ -98,6 +102,11 @@ TEST_F(QuoteLinkTest, AuthenticatesFirstThenBeatsTheHeart)
 {
     loginAccepted();
     EXPECT_EQ(statesSeen(), (std::vector<int>{6, 0}));
+    // The service state follows the station state on the decoder's thread.
+    ASSERT_TRUE(server.waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !services.empty();
+    }));
     {
         std::lock_guard<std::mutex> lock(mutex);
         EXPECT_EQ(services, (std::vector<int>{2}));
@@ -132,8 +141,10 @@ TEST_F(QuoteLinkTest, SilentServerEndsTheLink)
     server.setSilent(true);
     ASSERT_TRUE(server.waitFor([&] { return sawState(-1); }));
     EXPECT_FALSE(manager.isConnected());
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(services.back(), 1);
+    EXPECT_TRUE(server.waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return services.size() == 2 && services.back() == 1;
+    }));
 }
 
 TEST_F(QuoteLinkTest, ReconnectDecisions)
@@ -301,4 +312,112 @@ TEST_F(QuoteLinkTest, PushesArriveInOrderAndNoneIsLost)
     }));
     std::lock_guard<std::mutex> lock(m);
     for (std::size_t i = 1; i < sequence.size(); ++i) ASSERT_EQ(sequence[i], static_cast<std::int64_t>(i));
+}
+
+TEST_F(QuoteLinkTest, ASlowDecoderPausesReadingWithoutLosingFramesOrTheLink)
+{
+    NetApi::NetClient::LinkTimings timings;
+    timings.heartbeat = std::chrono::milliseconds(100);
+    // A generous limit, so only the pause, never a slow machine, could look like silence.
+    timings.silentHeartbeats = 10;
+    timings.maxBacklogFrames = 4;
+    manager.setLinkTimings(timings);
+    loginAccepted();
+
+    // The decoder stops at the first snapshot until the test lets it go.
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    std::vector<std::int64_t> sequence;
+    struct Release {
+        std::function<void()> go;
+        ~Release() { go(); }
+    } release{[&] {
+        std::lock_guard<std::mutex> lock(m);
+        released = true;
+        cv.notify_all();
+    }};
+    boost::signals2::scoped_connection c = handler()->sigSnapshotL2.connect([&](L2TickEx* t) {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return released; });
+        sequence.push_back(t->numTrades);
+    });
+    manager.subSnapshot(key(Market::Quote::HKEX, "00001"), StockRelateInfo(), false);
+    ASSERT_TRUE(server.waitFor([&] { return server.snapshotSubscriptions().size() == 1; }));
+    server.setPushRate(20000);
+    ASSERT_TRUE(server.waitFor([&] { return server.pushesSent() >= 300; }));
+    server.setPushRate(0);
+    const auto sent = server.pushesSent();
+    // Reading stays paused for many times the silence limit; the link must survive it.
+    const int beats = server.heartbeatsReceived();
+    ASSERT_TRUE(server.waitFor([&] { return server.heartbeatsReceived() >= beats + 2 * timings.silentHeartbeats; }));
+    EXPECT_FALSE(sawState(-1));
+
+    release.go();
+    ASSERT_TRUE(server.waitFor([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return static_cast<std::int64_t>(sequence.size()) == sent + 1;
+    }));
+    std::lock_guard<std::mutex> lock(m);
+    for (std::size_t i = 1; i < sequence.size(); ++i) ASSERT_EQ(sequence[i], static_cast<std::int64_t>(i));
+    EXPECT_TRUE(manager.isConnected());
+}
+
+TEST_F(QuoteLinkTest, HeartbeatAnswersAloneKeepTheLinkAndTheirEndIsNoticed)
+{
+    NetApi::NetClient::LinkTimings timings;
+    timings.heartbeat = std::chrono::milliseconds(100);
+    timings.silentHeartbeats = 10;
+    manager.setLinkTimings(timings);
+    loginAccepted();
+    std::atomic<int> answers{0};
+    boost::signals2::scoped_connection c = handler()->sigHeartBeatAnswer.connect([&] { ++answers; });
+    // Nothing but heartbeat answers for twice the silence limit.
+    const int beats = server.heartbeatsReceived();
+    ASSERT_TRUE(server.waitFor([&] { return server.heartbeatsReceived() >= beats + 20 && answers >= 15; }));
+    EXPECT_FALSE(sawState(-1));
+    server.setAnswerHeartbeats(false);
+    ASSERT_TRUE(server.waitFor([&] { return sawState(-1); }));
+    EXPECT_FALSE(manager.isConnected());
+}
+
+TEST_F(QuoteLinkTest, ALoginAgainReportsEachEventOnceAndASlotMayReconnect)
+{
+    loginAccepted();
+    manager.login(server.address());
+    ASSERT_TRUE(server.waitFor([&] { return countState(0) == 2; }));
+    // Time for a doubled report or a report of the replaced link to show.
+    const int beats = server.heartbeatsReceived();
+    ASSERT_TRUE(server.waitFor([&] { return server.heartbeatsReceived() >= beats + 3; }));
+    EXPECT_EQ(statesSeen(), (std::vector<int>{6, 0, 6, 0}));
+
+    // The data centre reconnects from its state slot, on the lost link's own thread.
+    std::atomic<bool> reconnected{false};
+    boost::signals2::scoped_connection c = manager.sigStationState.connect([&](int s) {
+        bool restarted = false;
+        if (s == -1 && !reconnected.exchange(true)) manager.reConnection(restarted);
+    });
+    server.dropClients();
+    ASSERT_TRUE(server.waitFor([&] { return countState(0) == 3; }));
+    EXPECT_EQ(server.acceptedConnections(), 3);
+}
+
+TEST_F(QuoteLinkTest, RequestsFromManyThreadsArriveWhole)
+{
+    loginAccepted();
+    constexpr int kThreads = 4, kEach = 100;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([this, t] {
+            for (int i = 0; i < kEach; ++i)
+                manager.subQuote10(key(Market::Quote::HKEX, std::to_string(10000 * (t + 1) + i).c_str()));
+        });
+    for (auto& s : senders) s.join();
+    ASSERT_TRUE(server.waitFor([&] { return server.requests().size() == kThreads * kEach; }));
+    std::set<std::string> codes;
+    for (const auto& r : requestsSeen()) {
+        ASSERT_EQ(r.stocklst_size(), 1);
+        codes.insert(r.stocklst(0).code());
+    }
+    EXPECT_EQ(codes.size(), static_cast<std::size_t>(kThreads * kEach));
 }

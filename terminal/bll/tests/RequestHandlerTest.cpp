@@ -11,6 +11,7 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -295,7 +296,7 @@ TEST_F(RequestHandlerTest, KLineBarTimeAndLevel)
 TEST_F(RequestHandlerTest, ListsAreInflatedFilteredAndCounted)
 {
     int positions = -1, options = -1, sorted = -1, snapshots = -1, components = -1;
-    std::int64_t firstSellVolume = 0;
+    SnapshotSimple firstSnapshot;
     handler.sigPositionList.connect([&](RtnSmallBasicList* r) { positions = r->count; });
     handler.sigSimpleOptionList.connect([&](RtnSmallBasicList* r) {
         options = r->count;
@@ -305,9 +306,12 @@ TEST_F(RequestHandlerTest, ListsAreInflatedFilteredAndCounted)
     handler.sigSortedSnapshotList.connect([&](RespGetSnapshotList* r) { sorted = r->count; });
     handler.sigOptionSnapshotList.connect([&](RespGetSnapshotList* r) {
         snapshots = r->count;
-        firstSellVolume = r->items()[0].sellVolume;
+        firstSnapshot = r->items()[0];
     });
     handler.sigComponentList.connect([&](RtnSmallBasicList* r) { components = r->count; });
+    // A second receiver of the same block: the decoder owns it, neither receiver frees it.
+    std::string secondReceiverSaw;
+    handler.sigComponentList.connect([&](RtnSmallBasicList* r) { secondReceiverSaw = r->items()[0].key.code; });
 
     protobufapi::PCBasiLst positionsMsg;
     setMarket(positionsMsg.add_positionlst()->mutable_marketinfo(), "SESH", "600000");
@@ -338,9 +342,14 @@ TEST_F(RequestHandlerTest, ListsAreInflatedFilteredAndCounted)
     auto* row = snapshotMsg.add_basilst();
     setMarket(row->mutable_marketinfo(), "HKEX", "00700");
     row->set_basicselvol("3000000000");
+    row->set_basicbuyvol("5000000001");
+    row->set_basitotalvolumetrade("9000000002");
     feed(frameOf(14, snapshotMsg, true));
     EXPECT_EQ(snapshots, 1);
-    EXPECT_EQ(firstSellVolume, 3000000000LL);
+    // Row volumes are read in full, past 2^31 and 2^32.
+    EXPECT_EQ(firstSnapshot.sellVolume, 3000000000LL);
+    EXPECT_EQ(firstSnapshot.buyVolume, 5000000001LL);
+    EXPECT_EQ(firstSnapshot.volume, 9000000002LL);
     feed(frameOf(14, protobufapi::PCBasiLst(), true));
     feed(frameOf(14, snapshotMsg, false)); // not deflated: dropped
     EXPECT_EQ(snapshots, 1);
@@ -349,6 +358,7 @@ TEST_F(RequestHandlerTest, ListsAreInflatedFilteredAndCounted)
     setMarket(componentMsg.add_componentlst()->mutable_marketinfo(), "HKEX", "00005");
     feed(frameOf(22, componentMsg, true));
     EXPECT_EQ(components, 1);
+    EXPECT_EQ(secondReceiverSaw, "00005");
 }
 
 TEST_F(RequestHandlerTest, CloseQuoteAndServerCommand)
@@ -367,4 +377,73 @@ TEST_F(RequestHandlerTest, CloseQuoteAndServerCommand)
     op.set_restype("17");
     feed(frameOf(10, op));
     EXPECT_EQ(command, "17");
+}
+
+TEST_F(RequestHandlerTest, NumbersOutOfRangeSaturateInsteadOfOverflowing)
+{
+    constexpr std::int64_t kMax64 = INT64_MAX, kMin64 = INT64_MIN;
+    constexpr std::int32_t kMax32 = INT32_MAX, kMin32 = INT32_MIN;
+
+    // Book quantities are read as decimals, then made whole.
+    L2TickEx level2;
+    L1TickEx level1;
+    handler.sigSnapshotL2.connect([&](L2TickEx* t) { level2 = *t; });
+    handler.sigSnapshotL1.connect([&](L1TickEx* t) { level1 = *t; });
+    protobufapi::PCBasiInfo snapshot;
+    snapshot.set_handicbuyqty("1e300");
+    snapshot.set_handicsellqty("-1e300");
+    snapshot.set_basiext("nan");
+    for (const char* exchange : {"HKEX", "NYSE"}) {
+        setMarket(snapshot.mutable_marketinfo(), exchange, "X");
+        feed(frameOf(4, snapshot));
+    }
+    EXPECT_EQ(level2.bid[0].volume, kMax64);
+    EXPECT_EQ(level2.ask[0].volume, kMin64);
+    EXPECT_EQ(level1.bidVolume[0], kMax64);
+    EXPECT_EQ(level1.askVolume[0], kMin64);
+
+    // Times of day, quantities in lots and order marks.
+    std::vector<TimeSharingTrade> trades;
+    int timerMark = 0, mark = 0;
+    handler.sigTimerTransaction.connect([&](RespTimerTransaction* r) {
+        trades.assign(r->rows(), r->rows() + r->count);
+        timerMark = r->orderMark;
+    });
+    handler.sigTransaction.connect([&](RespTransaction* r) { mark = r->orderMark; });
+    protobufapi::PCTrustInfoLst deals;
+    setMarket(deals.mutable_marketinfo(), "SESZ", "000001");
+    auto* deal = deals.add_trustlst();
+    deal->set_time("99999999999");
+    deal->set_orderqty("9223372036854775807");
+    deal->set_order("-2147483648");
+    feed(frameOf(7, deals));
+    ASSERT_EQ(trades.size(), 1u);
+    EXPECT_EQ(trades[0].time, kMax32);
+    EXPECT_EQ(trades[0].quantity, kMax64);
+    EXPECT_EQ(timerMark, kMin32);
+    setMarket(deals.mutable_marketinfo(), "HKEX", "00001");
+    deals.mutable_trustlst(0)->set_order("2147483647");
+    feed(frameOf(7, deals));
+    EXPECT_EQ(mark, kMax32);
+
+    KLine bar;
+    handler.sigKLine.connect([&](RespPCKLine* r) { bar = r->bars()[0]; });
+    protobufapi::PCKlineInfo kline;
+    setMarket(kline.mutable_marketinfo(), "SESH", "600000");
+    kline.set_klinetime("-3000000");
+    feed(frameOf(8, kline));
+    EXPECT_EQ(bar.time, kMin32);
+
+    // Whole-number fields of list rows.
+    std::vector<NewSmallBasic> options;
+    handler.sigSimpleOptionList.connect([&](RtnSmallBasicList* r) { options.assign(r->items(), r->items() + r->count); });
+    protobufapi::PCBasiLst list;
+    auto* row = list.add_optionlst();
+    setMarket(row->mutable_marketinfo(), "NASDAQ", "AAPL");
+    row->set_basiext("1e12");
+    row->set_basitimestatus("-inf");
+    feed(frameOf(23, list, true));
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options[0].ext, kMax32);
+    EXPECT_EQ(options[0].timeStatus, kMin32);
 }

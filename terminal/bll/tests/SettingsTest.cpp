@@ -51,6 +51,9 @@ public:
     bool addOrDeleteOptionStock(const QString&, const QString&, int) override { return false; }
     void editOptionStockOrder(RequestEditOptionStockOrderList&) override {}
     void loginOut() override {}
+    QString currentLinkName() override { return QString(); }
+    void setQuoteServer(const QString&) override {}
+    QString quoteServer() override { return QString(); }
 };
 
 class SettingsTest : public TempFolder {

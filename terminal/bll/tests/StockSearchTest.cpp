@@ -44,6 +44,8 @@ public:
     bool instrumentType(const Market::Quote::InstrumentKey&, int&) override { return false; }
     void processTimerLine(TimerKLineSendData&, QDateTime&) override {}
     void unsubTimerLine(const Market::Quote::InstrumentKey&) override {}
+    void tcpChanged(const std::string&) override {}
+    bool isConnection() override { return false; }
 };
 
 class FakeWeb : public IWebServices {
@@ -61,6 +63,9 @@ public:
     bool addOrDeleteOptionStock(const QString&, const QString&, int) override { return false; }
     void editOptionStockOrder(RequestEditOptionStockOrderList&) override {}
     void loginOut() override {}
+    QString currentLinkName() override { return QString(); }
+    void setQuoteServer(const QString&) override {}
+    QString quoteServer() override { return QString(); }
 };
 
 // A small market that holds each case the ranking rules distinguish.

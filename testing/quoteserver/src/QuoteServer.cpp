@@ -490,8 +490,16 @@ const std::vector<QuoteServer::Instrument>& QuoteServer::instruments() const
 
 void QuoteServer::setPushRate(int perSecond)
 {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    m_impl->pushRate = perSecond;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->pushRate = perSecond;
+    }
+    // A round started at the old rate finishes before this returns, so pushesSent() is final
+    // once the rate is 0.
+    if (std::this_thread::get_id() == m_impl->thread.get_id()) return;
+    std::promise<void> passed;
+    boost::asio::post(m_impl->io, [&passed] { passed.set_value(); });
+    passed.get_future().wait();
 }
 
 void QuoteServer::pushSnapshotsNow()

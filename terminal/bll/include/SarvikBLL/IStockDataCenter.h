@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class QDateTime;
@@ -13,10 +14,10 @@ class StockSearch;
 struct TimerKLineSendData;
 
 // What the foundation asks of the market data centre: its instrument records, its grey-market
-// list, previous closes, US option registration and time-share subscriptions. The centre
-// installs itself at start-up; until then (and in tests without one) the foundation sees an
-// empty centre. The centre tells the watch list of a server-side change by calling
-// OptionStockCache::dealStockListChange directly.
+// list, previous closes, US option registration, time-share subscriptions and the switch of
+// the quote-server link. The centre installs itself at start-up; until then (and in tests
+// without one) the foundation sees an empty centre. The centre tells the watch list of a
+// server-side change by calling OptionStockCache::dealStockListChange directly.
 class SARVIKBLL_API IStockDataCenter {
 public:
     virtual ~IStockDataCenter();
@@ -34,6 +35,10 @@ public:
     // Requests and subscribes an instrument's time-share data; fills the first time point.
     virtual void processTimerLine(TimerKLineSendData& request, QDateTime& first) = 0;
     virtual void unsubTimerLine(const Market::Quote::InstrumentKey& key) = 0;
+    // Switches the quote-server link to another address (a new quote line).
+    virtual void tcpChanged(const std::string& address) = 0;
+    // True when the quote-server link is up.
+    virtual bool isConnection() = 0;
 
     // The installed centre, or null. Install before other threads ask (start-up, GUI thread).
     static IStockDataCenter* instance();

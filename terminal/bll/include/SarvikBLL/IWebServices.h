@@ -14,9 +14,10 @@ template <typename T> class ResponseListDataTemplate;
 using OptionStockListAnswer = ResponseJsonTemplate<ReceiveNomalHeader, ResponseListDataTemplate<ReceiveOptionStockData>>;
 
 // What the foundation asks of the web services and the system state (the logged-in user,
-// the stock service, the logout). The web services install themselves at start-up; until then
-// the foundation sees no user and every request fails. Calls block on the network: callers
-// never make them while holding a lock or on the GUI thread.
+// the stock service, the logout, the quote-line choice). The web services install themselves
+// at start-up; until then the foundation sees no user and every request fails. Calls block on
+// the network: callers never make them while holding a lock or, except the quote-line choice
+// of the line-selection view, on the GUI thread.
 class SARVIKBLL_API IWebServices {
 public:
     virtual ~IWebServices();
@@ -34,6 +35,11 @@ public:
     virtual bool addOrDeleteOptionStock(const QString& code, const QString& webExchange, int flag) = 0;
     virtual void editOptionStockOrder(RequestEditOptionStockOrderList& order) = 0;
     virtual void loginOut() = 0;
+    // The system state's quote-line choice: the current line's name, making a line current
+    // (which derives the quote-server address from it) and that address, "tcp://host:port".
+    virtual QString currentLinkName() = 0;
+    virtual void setQuoteServer(const QString& lineName) = 0;
+    virtual QString quoteServer() = 0;
 
     static IWebServices* instance();
     static void install(IWebServices* services);

@@ -27,9 +27,8 @@ class UserKeyValueBLL;
 
 // Owner of the terminal's long-lived local state: the memory caches, one object per local
 // table and the trade-account flag. Made when the library loads; getters any thread.
-// The caches of the quote client, the chart data and the web services (indicator
-// parameters, K-lines, quote lines, trading manager) are made by those subsystems' own code
-// and are null until they exist.
+// The caches of the chart data and the web services (indicator parameters, K-lines, trading
+// manager) are made by those subsystems' own code and are null until they exist.
 class SARVIKBLL_API LocalMemoryCache : public QObject {
     Q_OBJECT
 public:

@@ -17,8 +17,6 @@ namespace NetClient {
 
 namespace {
 const char* const kLogger = "";
-// Reading pauses while the decoder holds this many frames, and resumes when it catches up.
-constexpr std::size_t kMaxBacklog = 20000;
 constexpr std::size_t kReadChunk = 102400;
 } // namespace
 
@@ -39,6 +37,8 @@ struct connection::Impl {
     // I/O thread only.
     bool open = false;
     bool ended = false;
+    // Reading waits for the decoder to catch up.
+    bool paused = false;
     std::chrono::steady_clock::time_point lastReceive;
     std::chrono::steady_clock::time_point lastHeartbeat;
 
@@ -134,12 +134,18 @@ void connection::readNext()
     Impl& d = *m_impl;
     if (!d.open) return;
     auto self = shared_from_this();
-    if (m_pool.backlog() > kMaxBacklog) {
+    if (m_pool.backlog() > d.timings.maxBacklogFrames || m_pool.backlogBytes() > d.timings.maxBacklogBytes) {
+        d.paused = true;
         d.pauseTimer.expires_after(std::chrono::milliseconds(1));
         d.pauseTimer.async_wait([this, self](const boost::system::error_code& ec) {
             if (!ec) readNext();
         });
         return;
+    }
+    if (d.paused) {
+        // Whatever the server sent meanwhile waits unread: the pause was not its silence.
+        d.paused = false;
+        d.lastReceive = std::chrono::steady_clock::now();
     }
     char* into = d.cutter.prepare(kReadChunk);
     d.socket.async_read_some(boost::asio::buffer(into, kReadChunk),
@@ -185,7 +191,7 @@ void connection::armHeartbeat()
         Impl& d = *m_impl;
         if (ec || !d.open) return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - d.lastReceive >= d.timings.heartbeat * d.timings.silentHeartbeats) {
+        if (!d.paused && now - d.lastReceive >= d.timings.heartbeat * d.timings.silentHeartbeats) {
             QV_LOG_ERROR(kLogger, "connection: the quote server has been silent for %d heartbeats",
                          d.timings.silentHeartbeats);
             endLink(boost::asio::error::make_error_code(boost::asio::error::timed_out), true);

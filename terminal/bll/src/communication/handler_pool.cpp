@@ -49,9 +49,11 @@ handler_pool::~handler_pool()
 void handler_pool::post(std::unique_ptr<char[]> frame, int size)
 {
     ++m_backlog;
+    m_backlogBytes += static_cast<std::size_t>(size);
     std::shared_ptr<char[]> owned(frame.release());
     boost::asio::post(m_impl->strand, [this, owned, size] {
         m_handler.handle_request(owned.get(), size);
+        m_backlogBytes -= static_cast<std::size_t>(size);
         --m_backlog;
     });
 }

@@ -92,7 +92,7 @@ void request_handler::handle_request(const char* buffer, int size)
         QV_LOG_ERROR(kLogger, "ParseFromCodedStream Failed!size: %d", static_cast<int>(length));
         return;
     }
-    const int type = std::atoi(envelope.infotype().c_str());
+    const int type = textToInt32(envelope.infotype());
     std::string content = envelope.content();
     request_parse(type, content);
 }
@@ -161,7 +161,7 @@ void request_handler::handle_CloseQuote(std::string& content)
     protobufapi::PCCloseStock message;
     if (!parseInner(message, content)) return;
     CloseQuote close;
-    close.market = std::atoi(message.market().c_str());
+    close.market = textToInt32(message.market());
     copyText(close.msg, message.timeinfo());
     QV_LOG_INFO(kLogger, "handle_CloseQuote exchange: %d, msg: %s", close.market, close.msg);
     sigCloseQuotation(close);
@@ -196,7 +196,7 @@ void request_handler::handle_KLine(std::string& content)
     setKey(*record, message.marketinfo());
     KLine& b = record->bars()[0];
     b.date = textToInt32(message.klinedate());
-    b.time = textToInt32(message.klinetime()) * 1000;
+    b.time = textToTimeOfDay(message.klinetime());
     b.open = textToDouble(message.klineopenpx());
     b.high = textToDouble(message.klinehighpx());
     b.low = textToDouble(message.klinelowpx());
@@ -223,14 +223,14 @@ void request_handler::handle_Transaction(std::string& content)
             TimeSharingTrade& row = record->rows()[i];
             row.order = textToInt32(deal.order());
             row.date = textToInt32(deal.date());
-            row.time = textToInt32(deal.time()) * 1000;
+            row.time = textToTimeOfDay(deal.time());
             row.price = textToDouble(deal.price());
-            row.quantity = textToInt64(deal.orderqty()) * 100;
+            row.quantity = saturatingMultiply(textToInt64(deal.orderqty()), 100);
             const char tag = deal.tag().empty() ? '\0' : deal.tag()[0];
             row.direction = tag == 'B' ? 2 : tag == 'S' ? 1 : 0;
         }
         record->count = n;
-        record->orderMark = n > 0 ? record->rows()[n - 1].order - 1 : 0;
+        record->orderMark = n > 0 ? clampToInt32(std::int64_t{record->rows()[n - 1].order} - 1) : 0;
         sigTimerTransaction(record.get());
         return;
     }
@@ -241,14 +241,14 @@ void request_handler::handle_Transaction(std::string& content)
         Transaction& row = record->rows()[i];
         row.order = textToInt32(deal.order());
         row.date = textToInt32(deal.date());
-        row.time = textToInt32(deal.time()) * 1000;
+        row.time = textToTimeOfDay(deal.time());
         row.price = textToDouble(deal.price());
         row.quantity = textToInt64(deal.orderqty());
         row.tag = deal.tag().empty() ? '\0' : deal.tag()[0];
         row.indexInSecond = 1;
     }
     record->count = n;
-    record->orderMark = n > 0 ? record->rows()[n - 1].order + 1 : 0;
+    record->orderMark = n > 0 ? clampToInt32(std::int64_t{record->rows()[n - 1].order} + 1) : 0;
     sigTransaction(record.get());
 }
 
@@ -281,9 +281,9 @@ void request_handler::handle_Snapshot(std::string& content)
             copyText(t.timeText, m.basitimeinfous());
         t.bidLevelCount = t.askLevelCount = 1;
         t.bid[0].price = textToDouble(m.handicbuyprice());
-        t.bid[0].volume = static_cast<std::int64_t>(textToDouble(m.handicbuyqty()));
+        t.bid[0].volume = doubleToInt64(textToDouble(m.handicbuyqty()));
         t.ask[0].price = textToDouble(m.handicsellprice());
-        t.ask[0].volume = static_cast<std::int64_t>(textToDouble(m.handicsellqty()));
+        t.ask[0].volume = doubleToInt64(textToDouble(m.handicsellqty()));
         t.sellVolume = textToInt64(m.basicselvol());
         t.buyVolume = textToInt64(m.basicbuyvol());
         t.tradingPhase = m.basiext() == "0" ? 2 : 0;
@@ -304,9 +304,9 @@ void request_handler::handle_Snapshot(std::string& content)
     u.amount = textToDouble(m.basitotalvaluetrade());
     u.timeStatus = m.basitimestatus().empty() ? '\0' : m.basitimestatus()[0];
     u.bidPrice[0] = textToDouble(m.handicbuyprice());
-    u.bidVolume[0] = static_cast<std::int64_t>(textToDouble(m.handicbuyqty()));
+    u.bidVolume[0] = doubleToInt64(textToDouble(m.handicbuyqty()));
     u.askPrice[0] = textToDouble(m.handicsellprice());
-    u.askVolume[0] = static_cast<std::int64_t>(textToDouble(m.handicsellqty()));
+    u.askVolume[0] = doubleToInt64(textToDouble(m.handicsellqty()));
     u.sellVolume = textToInt64(m.basicselvol());
     u.buyVolume = textToInt64(m.basicbuyvol());
     const std::string& ext = m.basiext();
@@ -453,8 +453,8 @@ void request_handler::handle_BasiInfoList(std::string& content)
         std::int32_t date = 0;
         splitStamp(item.basidatatimestamp(), date, row.time);
         row.last = textToDouble(item.basilastpx());
-        row.ext = static_cast<std::int32_t>(textToDouble(item.basiext()));
-        row.timeStatus = static_cast<std::int32_t>(textToDouble(item.basitimestatus()));
+        row.ext = doubleToInt32(textToDouble(item.basiext()));
+        row.timeStatus = doubleToInt32(textToDouble(item.basitimestatus()));
         rows.push_back(row);
     }
     if (rows.empty()) {
@@ -478,12 +478,12 @@ void request_handler::handle_SimpleListOption(std::string& content)
         NewSmallBasic row;
         row.key = instrumentKeyOf(item.marketinfo().exchange(), item.marketinfo().code());
         const std::int64_t stamp = textToInt64(item.basidatatimestamp());
-        row.date = static_cast<std::int32_t>(stamp / 1000000);
+        row.date = clampToInt32(stamp / 1000000);
         row.time = static_cast<std::int32_t>(stamp % 1000000);
         row.last = textToDouble(item.basilastpx());
         row.preClose = textToDouble(item.basipreclosepx());
-        row.ext = static_cast<std::int32_t>(textToDouble(item.basiext()));
-        row.timeStatus = static_cast<std::int32_t>(textToDouble(item.basitimestatus()));
+        row.ext = doubleToInt32(textToDouble(item.basiext()));
+        row.timeStatus = doubleToInt32(textToDouble(item.basitimestatus()));
         rows.push_back(row);
     }
     raiseRows(rows, sigSimpleOptionList);

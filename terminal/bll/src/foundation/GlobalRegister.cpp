@@ -8,6 +8,7 @@
 #include <SarvikBLL/RTdata.h>
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/TimerKLineSendData.h>
+#include <SarvikBLL/communication/LinkModelCache.h>
 
 #include <KLineViewKit/ChartData.h>
 #include <SarvikCommon/AppCancelOrderRequestData.h>
@@ -15,7 +16,6 @@
 #include <SarvikCommon/AppEntrustResponseData.h>
 #include <SarvikCommon/AppHistoryOverRequestData.h>
 #include <SarvikCommon/AppHistoryOverResponseData.h>
-#include <SarvikCommon/LinkModel.h>
 #include <SarvikCommon/OptionMarket.h>
 #include <SarvikCommon/ReceiveAreaInfoData.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
@@ -39,7 +39,6 @@
 Q_DECLARE_METATYPE(EntrustDataArg)
 Q_DECLARE_METATYPE(TimerDataKey)
 Q_DECLARE_METATYPE(TimerData)
-Q_DECLARE_METATYPE(QVector<LinkModel>)
 Q_DECLARE_METATYPE(ReceiveAreaInfoData)
 Q_DECLARE_METATYPE(std::vector<ReceiveAreaInfoData>)
 Q_DECLARE_METATYPE(ResponseListDataTemplate<ReceiveUserMoneyInfo_Assets>)

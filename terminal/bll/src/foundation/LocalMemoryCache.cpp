@@ -11,6 +11,7 @@
 #include <SarvikBLL/StockPriceLevelDBLL.h>
 #include <SarvikBLL/StockSelfPriceBLL.h>
 #include <SarvikBLL/UserKeyValueBLL.h>
+#include <SarvikBLL/communication/LinkModelCache.h>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -23,6 +24,7 @@ LocalMemoryCache::LocalMemoryCache(QObject* parent) : QObject(parent)
     m_optionStockCache->moveToThread(m_optionStockThread);
     startOptionStockThread();
     m_overlyingStockCache = new OverlyingStockCache();
+    m_linkCache = new LinkModelCache(this);
     m_selfPriceBLL = new StockSelfPriceBLL();
     m_overlayBLL = new StockOverlayBLL();
     m_adpterUserBLL = new AdpterUserStructBLL();

@@ -9,17 +9,22 @@
 #include <boost/system/error_code.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 
 namespace NetApi {
 namespace NetClient {
 
-// Intervals of a quote-server link; tests shorten them.
+// Intervals and limits of a quote-server link; tests shorten them.
 struct LinkTimings {
     // A heartbeat frame goes out this long after the connect, then at this interval.
     std::chrono::milliseconds heartbeat{10000};
-    // No byte from the server for this many heartbeat intervals ends the link.
+    // No byte from the server for this many heartbeat intervals ends the link. Time in which
+    // reading is paused for the decoder does not count: the server's bytes wait unread then.
     int silentHeartbeats = 3;
+    // Reading pauses while the decoder holds more frames or bytes than these.
+    std::size_t maxBacklogFrames = 20000;
+    std::size_t maxBacklogBytes = 64u * 1024 * 1024;
 };
 
 // One TCP connection to the quote server. All socket work runs on the owning client's I/O

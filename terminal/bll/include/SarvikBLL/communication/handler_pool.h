@@ -23,14 +23,16 @@ public:
 
     // Any thread. Queues the decoding of one whole frame, prefix included; the pool owns it.
     void post(std::unique_ptr<char[]> frame, int size);
-    // Frames queued and not yet decoded.
+    // Frames queued and not yet decoded, and their bytes.
     std::size_t backlog() const { return m_backlog.load(); }
+    std::size_t backlogBytes() const { return m_backlogBytes.load(); }
     request_handler& handler() { return m_handler; }
 
 private:
     struct Impl;
     request_handler m_handler;
     std::atomic<std::size_t> m_backlog{0};
+    std::atomic<std::size_t> m_backlogBytes{0};
     std::unique_ptr<Impl> m_impl;
 };
 

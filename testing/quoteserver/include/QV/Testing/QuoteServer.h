@@ -44,7 +44,8 @@ public:
     // A few hundred instruments over HKEX, SSE, SZSE, NASDAQ and NYSE.
     const std::vector<Instrument>& instruments() const;
 
-    // Snapshot pushes to every subscriber of a snapshot, this many per second in all (0 stops).
+    // Snapshot pushes to every subscriber of a snapshot, this many per second in all (0 stops:
+    // no push follows the return).
     void setPushRate(int perSecond);
     // One snapshot push per subscribed instrument now; the pushes carry a running sequence
     // number in basinumTrades so a test can check order and loss.

@@ -8,11 +8,10 @@
 namespace QV {
 namespace Base {
 namespace Common {
-namespace detail {
 
 // Cuts text at every separator, strips the blanks of each piece and drops the empty ones,
-// so runs of separators count as one. Shared by the URL query, the configuration paths and
-// the console's command words.
+// so runs of separators count as one. Shared by the URL query, the configuration paths,
+// the console's command words and the market-data parser's small text files.
 inline std::vector<std::string> splitTrimmed(const std::string& text, char separator)
 {
     std::vector<std::string> pieces;
@@ -27,7 +26,6 @@ inline std::vector<std::string> splitTrimmed(const std::string& text, char separ
     return pieces;
 }
 
-} // namespace detail
 } // namespace Common
 } // namespace Base
 } // namespace QV

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Packet.h"
+
+#include <QV/Base/Rpc/TcpClient.h>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <string>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+class RpcEngine;
+} // namespace Rpc
+} // namespace Base
+
+namespace Feeds {
+
+// The framework's reconnecting client to one address of the OMD feed, with its connection
+// events as signals and every received package body handed on once copied into a shared
+// Packet. The callbacks and so the signals run on the engine's network threads.
+class OmdClientTcpClient : public Base::Rpc::TcpClient {
+public:
+    OmdClientTcpClient(boost::shared_ptr<Base::Rpc::RpcEngine> engine, const std::string& host, int port);
+    ~OmdClientTcpClient() override;
+
+    boost::signals2::signal<void(boost::shared_ptr<Packet>)> sigPacket;
+    boost::signals2::signal<void()> sigConnected;
+    boost::signals2::signal<void()> sigDisconnected;
+
+protected:
+    void onConnected(boost::shared_ptr<Base::Rpc::NetConnection> connection) override;
+    void onDisconnected(const boost::system::error_code& ec,
+                        boost::shared_ptr<Base::Rpc::NetConnection> connection) override;
+    void onPackage(const void* body, unsigned int len, boost::shared_ptr<Base::Rpc::NetConnection> connection) override;
+};
+
+} // namespace Feeds
+} // namespace QV

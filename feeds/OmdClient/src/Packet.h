@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace QV {
+namespace Feeds {
+
+// One received package body, copied once and then shared read-only between the network
+// thread that received it and the strand that handles it. Bodies of usual OMD size live in
+// the Packet itself, so a package costs one allocation.
+struct Packet {
+    explicit Packet(std::int32_t size)
+        : length(size > 0 ? size : 0)
+    {
+        if (length > static_cast<std::int32_t>(sizeof m_inline)) {
+            m_heap.reset(new char[static_cast<std::size_t>(length)]);
+            data = m_heap.get();
+        } else {
+            data = m_inline;
+        }
+    }
+    Packet(const Packet&) = delete;
+    Packet& operator=(const Packet&) = delete;
+
+    std::int32_t length;
+    char* data;
+
+private:
+    std::unique_ptr<char[]> m_heap;
+    char m_inline[256];
+};
+
+} // namespace Feeds
+} // namespace QV
