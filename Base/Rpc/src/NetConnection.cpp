@@ -312,6 +312,12 @@ int NetConnection::waitingCapacity()
     return m_queue->waitingCapacity();
 }
 
+bool NetConnection::isSending()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_queue->isSending();
+}
+
 // ---- receiving ---------------------------------------------------------------------------
 
 void NetConnection::recvData()

@@ -392,7 +392,7 @@ TEST_F(FramedLink, BlockingSendReportsAFailedWrite)
     EXPECT_FALSE(sync->isConnected());
 }
 
-TEST_F(FramedLink, DISABLED_TradeGateSettingsFollowTypeSixAndStayQuietWhileBusy)
+TEST_F(FramedLink, TradeGateSettingsFollowTypeSixAndStayQuietWhileBusy)
 {
     NetConnectionSettings s = NetConnectionSettings::tradeGate();
     s.heartbeatInterval = 40ms;
@@ -401,6 +401,9 @@ TEST_F(FramedLink, DISABLED_TradeGateSettingsFollowTypeSixAndStayQuietWhileBusy)
     s.timeSource = clock;
     open(s);
     EXPECT_EQ(conn->forcedCompress(), 0);
+    // The heartbeat check is armed on the strand after onConnected; a clock moved before it
+    // would shift the whole check phase past the idle span below.
+    ASSERT_TRUE(waitFor([&] { return clock->armedCount() == 1; }));
     // Busy: a package every 10 ms keeps heartbeats away.
     NetPackageHeader h;
     std::vector<unsigned char> body;
@@ -408,6 +411,9 @@ TEST_F(FramedLink, DISABLED_TradeGateSettingsFollowTypeSixAndStayQuietWhileBusy)
         ASSERT_TRUE(conn->sendPackage(NetPackageHeader(0, 0, 4), "ping", 4));
         ASSERT_TRUE(peer.readPackage(h, body));
         EXPECT_EQ(h.type, 0) << "no heartbeat while writes keep coming";
+        // A send is stamped when its write completes, which may come after the peer has read
+        // it; a clock moved before that would stamp it late.
+        ASSERT_TRUE(waitFor([&] { return !conn->isSending(); }));
         clock->advance(10ms);
     }
     // Idle: heartbeats appear.

@@ -8,6 +8,9 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -44,7 +47,8 @@ private:
 };
 
 // Polls until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(3))
+// Generous: it only bounds a failing wait, and a loaded machine can be slow.
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(15))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
@@ -91,17 +95,18 @@ public:
         accept();
     }
     void send(const std::vector<unsigned char>& bytes) { boost::asio::write(m_socket, boost::asio::buffer(bytes)); }
-    // Reads one whole framework package (header + body); false on a read error.
-    bool readPackage(NetPackageHeader& header, std::vector<unsigned char>& body)
+    // Reads one whole framework package (header + body); false on a read error or when it
+    // does not come within the limit (a missing package fails the test rather than hanging it).
+    bool readPackage(NetPackageHeader& header, std::vector<unsigned char>& body,
+                     std::chrono::milliseconds limit = std::chrono::seconds(20))
     {
+        const auto end = std::chrono::steady_clock::now() + limit;
         unsigned char head[NetPackageHeader::kSize];
-        boost::system::error_code ec;
-        boost::asio::read(m_socket, boost::asio::buffer(head), ec);
-        if (ec) return false;
+        if (!readExactly(head, sizeof head, end)) return false;
         header.decode(head, 0);
+        if (header.length < NetPackageHeader::kSize) return false;
         body.resize(header.length - NetPackageHeader::kSize);
-        if (!body.empty()) boost::asio::read(m_socket, boost::asio::buffer(body), ec);
-        return !ec;
+        return body.empty() || readExactly(body.data(), body.size(), end);
     }
     // Reads up to n bytes, giving up after the time.
     std::vector<unsigned char> readSome(std::size_t n)
@@ -127,6 +132,23 @@ public:
     boost::asio::ip::tcp::socket& socket() { return m_socket; }
 
 private:
+    bool readExactly(unsigned char* out, std::size_t n, std::chrono::steady_clock::time_point end)
+    {
+        std::size_t got = 0;
+        while (got < n) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{m_socket.native_handle(), POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return false;
+            boost::system::error_code ec;
+            got += m_socket.read_some(boost::asio::buffer(out + got, n - got), ec);
+            if (ec) return false;
+        }
+        return true;
+    }
+
     boost::asio::io_context m_io;
     boost::asio::ip::tcp::acceptor m_acceptor;
     boost::asio::ip::tcp::socket m_socket;

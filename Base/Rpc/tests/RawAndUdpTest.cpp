@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace QV::Base::Rpc;
@@ -180,7 +181,13 @@ TEST(TcpServerRaw, SendsTheSameBytesUnframedToEveryClientAndRetriesAFailedListen
         clients.push_back(boost::make_shared<RawClient>(io.io(), "127.0.0.1", busy));
         clients.back()->start();
     }
-    ASSERT_TRUE(waitFor([&] { return server->getAllConnectionsRaw().size() == 2; }));
+    // A connection joins the server's list before it starts; one not yet started drops what
+    // is sent to it.
+    ASSERT_TRUE(waitFor([&] {
+        const auto accepted = server->getAllConnectionsRaw();
+        return accepted.size() == 2 &&
+               std::all_of(accepted.begin(), accepted.end(), [](const auto& c) { return c->isConnected(); });
+    }));
     char bytes[] = "\x00\x01raw";
     EXPECT_EQ(server->sendDataToAllClients(bytes, 5), 0);
     for (auto& c : clients) {

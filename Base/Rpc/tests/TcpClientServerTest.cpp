@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' allocator statistics (their header comes with clang only).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -404,7 +406,13 @@ TEST(TcpServer, BroadcastReachesEveryClientWithTheSameBytes)
         clients.push_back(makeClient(io, url(server->listenPort(0))));
         clients.back()->start();
     }
-    ASSERT_TRUE(waitFor([&] { return server->getAllConnections().size() == 3; }));
+    // A connection joins the server's list before it starts; one not yet started drops what
+    // is sent to it.
+    ASSERT_TRUE(waitFor([&] {
+        const auto accepted = server->getAllConnections();
+        return accepted.size() == 3 &&
+               std::all_of(accepted.begin(), accepted.end(), [](const auto& c) { return c->isConnected(); });
+    }));
     for (auto& c : clients) ASSERT_TRUE(waitFor([&] { return c->isConnected(); }));
     {
         std::string body = "to all";

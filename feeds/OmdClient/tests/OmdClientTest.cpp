@@ -321,6 +321,17 @@ TEST_F(OmdClientTest, DeliversEveryChannelInOrderWhileChannelsRunInParallel)
     EXPECT_EQ(blockCount(), count);
     for (std::uint16_t ch = 1; ch <= 4; ++ch) EXPECT_EQ(last[ch], count / 4);
     EXPECT_TRUE(gapLines().empty());
+    // One time line per 5000 packages of the process: 20000 more packages give exactly four.
+    EXPECT_EQ(m_log.find("OmdClient nowTime:").size(), 4u);
+}
+
+TEST_F(OmdClientTest, FailedAttemptsReportDisconnectionAndRetry)
+{
+    // A privileged port nobody listens on: every attempt fails and the next follows the delay.
+    makeClient("10", "tcp://127.0.0.1:1");
+    ASSERT_EQ(m_client->start(), 0);
+    EXPECT_TRUE(m_server.waitFor([&] { return m_log.find("OmdClient onDisconnected").size() >= 2; }, kWait));
+    EXPECT_TRUE(m_log.find("OmdClient onConnected").empty());
 }
 
 TEST_F(OmdClientTest, DropsMalformedPackagesAndCopiesBlocksOnlyAsFarAsTheyReach)

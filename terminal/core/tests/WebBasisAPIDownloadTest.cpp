@@ -13,12 +13,21 @@ namespace {
 
 const char kContentType[] = "application/json;charset=UTF-8";
 
+// The default connect limit (5 s) covers the TLS handshake, which a loaded machine running
+// sanitized tests in parallel can exceed; no case here is about that limit.
+WebBasisSettings::Limits generousLimits()
+{
+    WebBasisSettings::Limits limits;
+    limits.downloadConnectTimeoutMs = 60000;
+    return limits;
+}
+
 class DownloadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ensureTestProcess();
-        WebBasisSettings::setLimits(WebBasisSettings::Limits());
+        WebBasisSettings::setLimits(generousLimits());
         WebBasisSettings::setExtraCaFile(qvtesting::testCertificates().caFile);
         WebServer::Options options;
         options.tls = true;
@@ -103,7 +112,7 @@ TEST_F(DownloadTest, FailedDatDownloadKeepsTheOldFile)
         {"/drop", "error:" + std::to_string(CURLE_GOT_NOTHING), 60000},
     };
     for (const auto& c : cases) {
-        WebBasisSettings::Limits limits;
+        WebBasisSettings::Limits limits = generousLimits();
         limits.downloadTotalTimeoutMs = c.totalTimeoutMs;
         WebBasisSettings::setLimits(limits);
         writeFile(m_temp.file("index.dat"), "good old content");

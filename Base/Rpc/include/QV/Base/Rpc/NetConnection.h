@@ -113,6 +113,8 @@ public:
     std::map<std::int32_t, FlowStat> recvStats();
     std::map<std::int32_t, FlowStat> sendStats();
     int waitingCapacity();
+    // A write is in flight or queued; a send counts for the heartbeat cycle once it completes.
+    bool isSending();
 
 protected:
     void init();
