@@ -1,6 +1,7 @@
 #include <quicklz/QuickLZ.h>
 
 #include <cstring>
+#include <type_traits>
 
 namespace quicklz {
 
@@ -14,7 +15,9 @@ using u64 = std::uint64_t;
 #if defined(__GNUC__)
 #  define QLZ_LIKELY(x) __builtin_expect(!!(x), 1)
 #  define QLZ_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#  define QLZ_ALWAYS_INLINE __attribute__((always_inline))
 #else
+#  define QLZ_ALWAYS_INLINE
 #  define QLZ_LIKELY(x) (x)
 #  define QLZ_UNLIKELY(x) (x)
 #endif
@@ -63,12 +66,26 @@ inline u32 hash3(u32 v) { return ((v >> 12) ^ v) & (kHashSlots - 1); }
 
 inline u32 read3(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16; }
 
+// Tables hold base + position, base growing from block to block, so a table serves the
+// next block without being cleared: entries of earlier blocks lie below its base. Returns
+// the base for a block of n bytes; clears the table when the bases would overflow.
+inline u32 beginBlock(std::uint32_t& nextBase, void* table, std::size_t tableBytes, std::size_t n)
+{
+    u32 base = nextBase;
+    if (base == 0 || n >= 0xffffffffu - base) {
+        std::memset(table, 0, tableBytes);
+        base = 1;
+    }
+    nextBase = base + static_cast<u32>(n);
+    return base;
+}
+
 // Data before the last 10 bytes may start a reference; references end 4 bytes before the end.
 constexpr std::size_t kTailLiterals = 10;
 constexpr std::size_t kMatchEndGuard = 4;
 constexpr std::size_t kMaxMatch = 255;
-constexpr u32 kCwordFull = 31;
 constexpr u32 kCwordMark = 1u << 31;
+constexpr u32 kCwordItems = 31;
 
 inline unsigned ctz64(u64 x) { return static_cast<unsigned>(__builtin_ctzll(x)); }
 
@@ -109,105 +126,146 @@ inline bool sameSeven(const u8* p)
     return load32(p) == run && load32(p + 3) == run;
 }
 
+// Control words fill from the top: an item's bit enters at bit 31 and moves down one place
+// per item, behind a marker bit that reaches bit 0 once the word holds 31 items.
+constexpr u32 kCwordEmpty = kCwordMark;
+
+// The control word as stored: item k at bit k, the marker at bit 31.
+inline u32 finishCword(u32 cword)
+{
+    const unsigned items = 31 - static_cast<unsigned>(__builtin_ctz(cword));
+    return (items == 0 ? 0 : cword >> (32 - items)) | kCwordMark;
+}
+
 // Items of the block body; returns the body length, or 0 when the data compresses too
 // poorly and is to be stored instead.
 std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& state)
 {
-    CompressState::Slot* const table = state.slot;
+    // Clearing the table costs less than telling this block's entries from older ones in
+    // the loop.
+    u32(*const table)[2] = state.slot;
     std::memset(table, 0, sizeof(state.slot));
 
     u8* cwordAt = out;
     u8* d = out + 4;
-    u32 cword = 0;
-    u32 items = 0;
-    std::size_t i = 0;
-    u32 literalRun = 0;
+    u32 cword = kCwordEmpty;
+    u32 i = 0;
+    u32 refEnd = 0; // where the last reference ended
     // Short reference lengths are either measured a byte at a time, so that predicted
     // branches give the next position before the loads arrive, or by one wide compare that
     // has no branch to mispredict. The first pays on periodic data (fixed-size records),
     // whose lengths follow a pattern the predictor learns and whose references repeat
     // their distance; it costs much on text. A control word in which some reference
     // repeats the previous distance selects it for the next one.
-    std::size_t lastDistance = 0;
+    u32 lastDistance = 0;
     u32 repeatedDistances = 0;
     bool stepLengths = false;
 
+    // One item at position i. Far from the end (kFar) a reference may run the longest length
+    // and the position needs no check against the last start.
+    const u32 end = static_cast<u32>(n);
+    auto item = [&](auto far, auto step) QLZ_ALWAYS_INLINE {
+        const u32 fetch = load32(src + i);
+        const u32 h = hash3(fetch);
+        u32* const slot = table[h];
+        const u32 diff = fetch ^ slot[0];
+        const u32 o = slot[1];
+        slot[0] = fetch;
+        slot[1] = i;
+        const u32 distance = i - o;
+
+        // Three equal bytes at a usable earlier position. An offset of 0 reads as an empty
+        // slot, so position 0 is never referred to (as in 64-bit reference blocks).
+        if ((diff & 0xffffff) == 0 && o != 0 &&
+            (distance > 2 || (distance == 1 && i - refEnd >= 3 && i > 3 && sameSeven(src + i - 3)))) {
+            cword = (cword >> 1) | kCwordMark;
+            const u32 code = h << 4;
+            repeatedDistances += distance == lastDistance;
+            lastDistance = distance;
+            u32 limit = static_cast<u32>(kMaxMatch);
+            if (!decltype(far)::value) {
+                limit = end - static_cast<u32>(kMatchEndGuard) - i;
+                if (limit > kMaxMatch) limit = kMaxMatch;
+            }
+            u32 len = 3;
+            if (decltype(step)::value) {
+                if (diff == 0) { // the limit is at least 7
+                    len = 4;
+                    while (len < 8 && src[o + len] == src[i + len]) ++len;
+                    if (len == 8) {
+                        len = limit <= 8 ? limit : static_cast<u32>(commonLengthLong(src + o, src + i, 8, limit));
+                    }
+                }
+            } else {
+                // No branch on the fourth byte either: it is as often equal as not on text.
+                len = static_cast<u32>(commonLength(src + o, src + i, 3, limit));
+            }
+            if (len < 18) {
+                store16(d, code | (len - 2));
+                d += 2;
+            } else {
+                store16(d, code);
+                d[2] = static_cast<u8>(len);
+                d += 3;
+            }
+            i += len;
+            refEnd = i;
+        } else {
+            *d++ = static_cast<u8>(fetch);
+            ++i;
+            cword >>= 1;
+        }
+    };
+
     if (n > kTailLiterals) {
-        const std::size_t lastStart = n - kTailLiterals - 1;
-        const std::size_t half = n >> 1;
+        const u32 lastStart = static_cast<u32>(n - kTailLiterals - 1);
+        const u32 half = static_cast<u32>(n >> 1);
+        // A control word's items starting at or before this stay before the last start and
+        // at least the longest reference away from the end.
+        const u32 farEnd = lastStart > kCwordItems * kMaxMatch ? lastStart - kCwordItems * kMaxMatch : 0;
         while (i <= lastStart) {
-            if (QLZ_UNLIKELY(items == kCwordFull)) {
+            if (QLZ_UNLIKELY(cword & 1)) {
                 // Past the middle, give up once the output is not at least 1/32 smaller.
                 const std::size_t produced = static_cast<std::size_t>(d - out);
                 if (i > half && produced > i - (i >> 5)) return 0;
-                store32(cwordAt, cword | kCwordMark);
+                store32(cwordAt, (cword >> 1) | kCwordMark);
                 cwordAt = d;
                 d += 4;
-                cword = 0;
-                items = 0;
+                cword = kCwordEmpty;
                 stepLengths = repeatedDistances != 0;
                 repeatedDistances = 0;
             }
-            const u32 fetch = load32(src + i);
-            const u32 h = hash3(fetch);
-            CompressState::Slot& slot = table[h];
-            const u32 diff = fetch ^ slot.cache;
-            const u32 o = slot.offset;
-            slot.cache = fetch;
-            slot.offset = static_cast<u32>(i);
-
-            // Three equal bytes at a usable earlier position. An offset of 0 reads as an empty
-            // slot, so position 0 is never referred to (as in 64-bit reference blocks).
-            if ((diff & 0xffffff) == 0 && o != 0 &&
-                (i - o > 2 || (i == o + 1 && literalRun >= 3 && i > 3 && sameSeven(src + i - 3)))) {
-                cword |= 1u << items;
-                ++items;
-                literalRun = 0;
-                const u32 code = h << 4;
-                const std::size_t distance = i - o;
-                repeatedDistances += distance == lastDistance;
-                lastDistance = distance;
-                std::size_t len = 3;
-                if (diff == 0) {
-                    std::size_t limit = n - kMatchEndGuard - i;
-                    if (limit > kMaxMatch) limit = kMaxMatch;
-                    len = 4;
-                    if (stepLengths) { // the limit is at least 7
-                        while (len < 8 && src[o + len] == src[i + len]) ++len;
-                        if (len == 8) len = limit <= 8 ? limit : commonLengthLong(src + o, src + i, 8, limit);
-                    } else {
-                        len = commonLength(src + o, src + i, 4, limit);
-                    }
-                }
-                if (len < 18) {
-                    store16(d, code | static_cast<u32>(len - 2));
-                    d += 2;
+            // A whole control word far from the end runs in a loop of its own per way of
+            // measuring lengths.
+            if (QLZ_LIKELY(i < farEnd && cword == kCwordEmpty)) {
+                if (stepLengths) {
+                    do {
+                        item(std::true_type{}, std::true_type{});
+                    } while (!(cword & 1));
                 } else {
-                    store16(d, code);
-                    d[2] = static_cast<u8>(len);
-                    d += 3;
+                    do {
+                        item(std::true_type{}, std::false_type{});
+                    } while (!(cword & 1));
                 }
-                i += len;
+            } else if (stepLengths) {
+                item(std::false_type{}, std::true_type{});
             } else {
-                *d++ = src[i++];
-                ++items;
-                ++literalRun;
+                item(std::false_type{}, std::false_type{});
             }
         }
     }
 
     while (i < n) {
-        if (items == kCwordFull) {
-            store32(cwordAt, cword | kCwordMark);
+        if (cword & 1) {
+            store32(cwordAt, (cword >> 1) | kCwordMark);
             cwordAt = d;
             d += 4;
-            cword = 0;
-            items = 0;
+            cword = kCwordEmpty;
         }
         *d++ = src[i++];
-        ++items;
+        cword >>= 1;
     }
-    store32(cwordAt, cword | kCwordMark);
+    store32(cwordAt, finishCword(cword));
 
     std::size_t len = static_cast<std::size_t>(d - out);
     // A block is never shorter than the long header, so its size can always be read.
@@ -218,42 +276,61 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
     return len;
 }
 
-// Puts position p .. last (inclusive) into the table. Positions are read four bytes at a
-// time while that stays within `size`; the fourth byte does not affect the hash.
-inline void hashRange(u32* table, const u8* out, std::size_t p, std::size_t last, std::size_t size)
+inline void copy16(u8* d, const u8* s)
 {
-    const std::size_t fastLast = size >= 4 ? size - 4 : 0;
-    for (; p <= last && p <= fastLast; ++p) table[hash3(load32(out + p))] = static_cast<u32>(p);
-    for (; p <= last; ++p) table[hash3(read3(out + p))] = static_cast<u32>(p);
+    std::memcpy(d, s, 16);
 }
 
-inline void copyMatch(u8* out, std::size_t op, std::size_t from, std::size_t len, std::size_t cap)
+// Copies a reference of len bytes from `dist` back; may write up to 15 bytes past the end
+// when there is room for them below cap.
+inline void copyMatch(u8* d, std::size_t dist, std::size_t len, std::size_t room)
 {
-    u8* d = out + op;
-    const u8* s = out + from;
-    const std::size_t dist = op - from;
-    if (dist >= 8 && op + len + 8 <= cap) {
-        u8* const end = d + len;
+    const u8* s = d - dist;
+    u8* const end = d + len;
+    if (QLZ_LIKELY(dist >= 16 && len + 16 <= room)) {
+        do {
+            copy16(d, s);
+            d += 16;
+            s += 16;
+        } while (d < end);
+    } else if (dist >= 8 && len + 8 <= room) {
         do {
             std::memcpy(d, s, 8);
             d += 8;
             s += 8;
         } while (d < end);
-        return;
+    } else {
+        while (d < end) *d++ = *s++;
     }
-    for (std::size_t k = 0; k < len; ++k) d[k] = s[k];
 }
 
+// Enters the last one or two literals before a reference or a run (`count` of them, their
+// bytes first in the low byte of `bytes`), now that the item at op supplies the bytes after
+// them in `next` (at least two).
+inline void enterPending(u32* table, u32 at, u32 count, u32 bytes, u64 next)
+{
+    const u64 w = bytes | next << (8 * count);
+    table[hash3(static_cast<u32>(w))] = at - count;
+    if (count == 2) table[hash3(static_cast<u32>(w >> 8))] = at - 1;
+}
+
+// The decompressor enters every item start into its table, in order, once the three bytes
+// from it are known; a reference looks its slot up before the two positions just before it
+// are entered, which the compressor's rules allow for. The bytes are taken from the block
+// or from the reference's source, never read back from output just written, which would
+// wait for those stores. The reference's own slot is the hash in its code.
 std::ptrdiff_t decompressBody(const u8* block, std::size_t end, std::size_t ip, u8* out,
                               std::size_t size, std::size_t cap, DecompressState& state)
 {
     u32* const table = state.offset;
-    std::memset(table, 0, sizeof(state.offset));
+    const u32 base = beginBlock(state.nextBase, table, sizeof(state.offset), size);
 
     // Below this output position literals come in runs; from it on every item is a literal.
     const std::size_t literalTail = size > kTailLiterals + 1 ? size - kTailLiterals - 1 : 0;
     std::size_t op = 0;
-    std::size_t hashed = 0; // positions below this are in the table (or inside a reference)
+    // Literals just before op not yet entered (0-2) and their bytes, the first lowest.
+    u32 pending = 0;
+    u32 pendingBytes = 0;
     u32 cword = 1;
 
     for (;;) {
@@ -266,41 +343,71 @@ std::ptrdiff_t decompressBody(const u8* block, std::size_t end, std::size_t ip, 
             cword >>= 1;
             if (QLZ_UNLIKELY(ip + 2 > end)) return -1;
             const u32 code = load16(block + ip);
-            std::size_t len;
-            if (code & 0xf) {
-                len = (code & 0xf) + 2;
-                ip += 2;
-            } else {
-                if (QLZ_UNLIKELY(ip + 3 > end)) return -1;
-                len = block[ip + 2];
-                ip += 3;
+            ip += 2;
+            std::size_t len = (code & 0xf) + 2;
+            if (QLZ_UNLIKELY(len == 2)) {
+                // Long form; compressors use it from 18 bytes on, a length below 3 is damage.
+                if (ip >= end) return -1;
+                len = block[ip++];
+                if (len < 3) return -1;
             }
             if (QLZ_UNLIKELY(len > size - op)) return -1;
-            if (op >= 3 && hashed + 3 <= op) {
-                hashRange(table, out, hashed, op - 3, size);
-                hashed = op - 2;
-            }
-            const std::size_t from = table[(code >> 4) & 0xfff];
+            const u32 h = (code >> 4) & 0xfff;
+            // Entries of earlier blocks lie below base and come out beyond op.
+            const std::size_t from = static_cast<u32>(table[h] - base);
             if (QLZ_UNLIKELY(from >= op)) return -1;
-            copyMatch(out, op, from, len, cap);
-            // The reference start joins the table, positions inside it do not. (A reference
-            // shorter than 3 only occurs in damaged blocks; hash only bytes already written.)
-            const std::size_t next = op + len;
-            if (next >= 3) {
-                const std::size_t last = op + 3 <= next ? op : next - 3;
-                if (hashed <= last) hashRange(table, out, hashed, last, size);
+            // Every entry is at least three back, so the source's first two bytes are the
+            // reference's first two.
+            if (pending != 0) {
+                const u8* s = out + from;
+                const u64 next = op + 8 <= cap ? load64(s) : (u64(s[0]) | u64(s[1]) << 8);
+                enterPending(table, base + static_cast<u32>(op), pending, pendingBytes, next);
+                pending = 0;
             }
-            hashed = next;
-            op = next;
+            table[h] = base + static_cast<u32>(op);
+            copyMatch(out + op, op - from, len, cap - op);
+            op += len;
         } else if (op < literalTail) {
             std::size_t run = static_cast<std::size_t>(__builtin_ctz(cword | kCwordMark));
             if (run > size - op) run = size - op;
             if (QLZ_UNLIKELY(ip + run > end)) return -1;
-            if (QLZ_LIKELY(ip + 32 <= end && op + 32 <= cap)) {
-                std::memcpy(out + op, block + ip, 16);
-                std::memcpy(out + op + 16, block + ip + 16, 16);
+            const u8* const lit = block + ip;
+            const u32 at = base + static_cast<u32>(op);
+            // With a byte to spare after the run, its positions hash from four-byte loads.
+            const bool roomy = ip + 32 <= end;
+            if (QLZ_LIKELY(roomy && op + 32 <= cap)) {
+                copy16(out + op, lit);
+                copy16(out + op + 16, lit + 16);
             } else {
-                std::memcpy(out + op, block + ip, run);
+                std::memcpy(out + op, lit, run);
+            }
+            if (QLZ_UNLIKELY(pending != 0)) {
+                // A run ended by a control word left its last literals; those whose three
+                // bytes are now known join first.
+                if (run >= 2) {
+                    enterPending(table, at, pending, pendingBytes, load16(lit));
+                } else if (pending == 2) {
+                    table[hash3(pendingBytes | u32(lit[0]) << 16)] = at - 2;
+                }
+            }
+            std::size_t k = 0;
+            if (roomy) {
+                for (; k + 3 <= run; ++k) table[hash3(load32(lit + k))] = at + static_cast<u32>(k);
+            } else {
+                for (; k + 3 <= run; ++k) table[hash3(read3(lit + k))] = at + static_cast<u32>(k);
+            }
+            // The run's last two positions wait for the next item; a one-byte run keeps the
+            // literal before it waiting too. (lit - 1 is within the block: the control word.)
+            const u32 lastTwo = load16(lit + run - 2);
+            if (run >= 2) {
+                pending = 2;
+                pendingBytes = lastTwo;
+            } else if (pending != 0) {
+                pendingBytes = (pendingBytes >> (8 * (pending - 1)) & 0xff) | u32(lit[0]) << 8;
+                pending = 2;
+            } else {
+                pending = 1;
+                pendingBytes = lit[0];
             }
             op += run;
             ip += run;

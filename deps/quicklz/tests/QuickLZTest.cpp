@@ -214,4 +214,32 @@ TEST(QuickLZ, RejectsDamagedBlocks)
     }
 }
 
+// A state is not cleared between blocks: a reference to a slot that only an earlier block
+// filled is damage, whatever that block left there.
+TEST(QuickLZ, ReferenceToAnEarlierBlocksSlotIsRejected)
+{
+    // Four literals, a reference of three bytes to the slot of "abc", thirteen literals.
+    auto block = [](const char* first4) {
+        const std::uint32_t abc = 'a' | 'b' << 8 | 'c' << 16;
+        const std::uint32_t slot = ((abc >> 12) ^ abc) & 0xfff;
+        const std::uint32_t code = slot << 4 | 1;
+        Bytes b = {0x45, 26, 20, 0x10, 0, 0, 0x80};
+        b.insert(b.end(), first4, first4 + 4);
+        b.push_back(static_cast<std::uint8_t>(code));
+        b.push_back(static_cast<std::uint8_t>(code >> 8));
+        b.insert(b.end(), 13, 'q');
+        return b;
+    };
+    States st;
+    Bytes out(20);
+    const Bytes own = block("abcz");
+    ASSERT_EQ(quicklz::decompress(own.data(), own.size(), out.data(), out.size(), *st.d), 20);
+    EXPECT_EQ(std::string(out.begin(), out.begin() + 8), "abczabcq");
+
+    const Bytes foreign = block("wxyz");
+    EXPECT_EQ(quicklz::decompress(foreign.data(), foreign.size(), out.data(), out.size(), *st.d), -1);
+    States fresh;
+    EXPECT_EQ(quicklz::decompress(foreign.data(), foreign.size(), out.data(), out.size(), *fresh.d), -1);
+}
+
 } // namespace

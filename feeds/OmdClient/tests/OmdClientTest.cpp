@@ -349,6 +349,7 @@ TEST_F(OmdClientTest, DropsMalformedPackagesAndCopiesBlocksOnlyAsFarAsTheyReach)
     std::string shortRecord(100, '\0');
     const std::int32_t tick = 1004;
     std::memcpy(&shortRecord[0], &tick, 4);
+    shortRecord[16] = 10; // routed to the channel's strand, so it is handled before the fence
     ASSERT_TRUE(m_server.sendBody(shortRecord));                        // an L2Tick needs 721 bytes
 
     // A package longer than its block: the block is raised with its own length only.
@@ -362,7 +363,7 @@ TEST_F(OmdClientTest, DropsMalformedPackagesAndCopiesBlocksOnlyAsFarAsTheyReach)
     EXPECT_EQ(got[0].length, static_cast<std::int32_t>(good.size()));
     EXPECT_EQ(m_otherRecords, 0);
     EXPECT_TRUE(gapLines().empty());
-    EXPECT_GE(m_log.find("OmdClient drops").size(), 6u);
+    EXPECT_TRUE(m_server.waitFor([&] { return m_log.find("OmdClient drops").size() >= 6; }, kWait));
 }
 
 TEST_F(OmdClientTest, RaisesRecordsInPlaceAndIgnoresOtherKinds)

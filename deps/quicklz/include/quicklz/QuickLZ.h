@@ -20,18 +20,17 @@ constexpr std::size_t kMaxOverhead = 400;
 // Largest input a block can describe.
 constexpr std::size_t kMaxInput = 0xffffffffu - kMaxOverhead;
 
-// Work tables; their content does not carry from one call to the next, so one state may
-// serve any sequence of blocks. Keep them off small stacks (48 KiB and 16 KiB).
+// Work tables; their content does not carry from one block to the next (the compressor's
+// is cleared, the decompressor's entries are tagged by block), so one state may serve any
+// sequence of blocks, one thread at a time. Keep them off small stacks (32 and 16 KiB).
 struct alignas(64) CompressState {
-    struct Slot {
-        std::uint32_t cache;  // first four bytes at offset
-        std::uint32_t offset; // position in the input; 0 means empty
-    };
-    Slot slot[kHashSlots];
+    // First four bytes at a position and the position; a position of 0 reads as empty.
+    std::uint32_t slot[kHashSlots][2];
 };
 
 struct alignas(64) DecompressState {
     std::uint32_t offset[kHashSlots];
+    std::uint32_t nextBase = 0; // 0: the table is to be cleared before use
 };
 
 struct BlockHeader {
