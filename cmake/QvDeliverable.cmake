@@ -150,7 +150,7 @@ endfunction()
 # Adds every sub-folder of the current folder that has a CMakeLists.txt, in name order:
 # each one is a deliverable or a helper library, so a new one needs no edit here.
 macro(qv_add_child_folders)
-  file(GLOB _qv_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  file(GLOB _qv_children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT _qv_children)
   foreach(_qv_child IN LISTS _qv_children)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_qv_child}/CMakeLists.txt)
