@@ -1,0 +1,507 @@
+#include "RawRecordConverter.h"
+
+#include "HubProtocol.h"
+#include "TextColumn.h"
+
+#include <QV/Base/Common/LogMacros.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace QV {
+namespace Feeds {
+namespace L1 {
+
+using QV::Base::Common::Utils;
+using QV::Base::MDParser::SZBinaryBuffer;
+
+namespace {
+
+constexpr std::size_t kShow2003Record = 265;
+constexpr std::size_t kSjshqRecord = 352;
+constexpr std::size_t kMktdt03Head = 91;
+constexpr std::size_t kMktdt03Line = 440;
+constexpr std::size_t kMktdt00Head = 82;
+constexpr std::size_t kMd001 = 150;
+constexpr std::size_t kMd002 = 400;
+constexpr std::size_t kMd004 = 424;
+constexpr std::size_t kSnapshotEntries = 77;
+
+double dec(const char* line, int at, int width)
+{
+    return column::decimal(line + at, width);
+}
+
+double whole(const char* line, int at, int width)
+{
+    return static_cast<double>(column::whole(line + at, width));
+}
+
+int digit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+// "HH:MM:SS" from six time digits, and their value HHMMSS.
+// A time column written as a number has a blank where the hour's leading zero belongs;
+// it is read as that zero, so that the text compares with the window's bounds.
+char timeDigit(char c)
+{
+    return c == ' ' ? '0' : c;
+}
+
+void setTimeDigits(L1Update& u, const char* d0, const char* d1, const char* d2)
+{
+    const char t[9] = {timeDigit(d0[0]), timeDigit(d0[1]), ':', timeDigit(d1[0]), timeDigit(d1[1]), ':',
+                       timeDigit(d2[0]), timeDigit(d2[1]), '\0'};
+    std::memcpy(u.time, t, sizeof t);
+    u.hhmmss = digit(d0[0]) * 100000 + digit(d0[1]) * 10000 + digit(d1[0]) * 1000 + digit(d1[1]) * 100 +
+               digit(d2[0]) * 10 + digit(d2[1]);
+    u.hasTime = true;
+}
+
+void setTimeSix(L1Update& u, const char* six)
+{
+    setTimeDigits(u, six, six + 2, six + 4);
+}
+
+void setDay(L1Update& u, const char* eight)
+{
+    std::memcpy(u.day, eight, 8);
+    u.day[8] = '\0';
+    u.hasDay = true;
+}
+
+bool inWindow(const char* hhmmss)
+{
+    return std::strcmp(hhmmss, "09:25:00") >= 0 && std::strcmp(hhmmss, "09:30:00") < 0;
+}
+
+bool startsWith(const char* code, const char* prefix)
+{
+    return std::strncmp(code, prefix, std::strlen(prefix)) == 0;
+}
+
+std::uint32_t be32(const char* p)
+{
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) | u[3];
+}
+
+std::uint16_t be16(const char* p)
+{
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+    return static_cast<std::uint16_t>((u[0] << 8) | u[1]);
+}
+
+std::int64_t be64(const char* p)
+{
+    return static_cast<std::int64_t>((std::uint64_t(be32(p)) << 32) | be32(p + 4));
+}
+
+// Values of the binary snapshots: a negative integer reads as 0.
+std::int64_t positive(std::int64_t v)
+{
+    return v < 0 ? 0 : v;
+}
+
+// Book levels k = 0..4 of the MKTDT00 stock and fund lines.
+void mktdt00Book(L1Update& u, const char* line)
+{
+    u.set(fBidVolume1, whole(line, 140, 12));
+    u.set(fAskVolume1, whole(line, 165, 12));
+    for (int k = 1; k < 5; ++k) {
+        u.set(fBidPrice1 + k, dec(line, 128 + 50 * k, 11));
+        u.set(fBidVolume1 + k, whole(line, 140 + 50 * k, 12));
+        u.set(fAskPrice1 + k, dec(line, 153 + 50 * k, 11));
+        u.set(fAskVolume1 + k, whole(line, 165 + 50 * k, 12));
+    }
+}
+
+} // namespace
+
+RawRecordConverter::RawRecordConverter(Flavour flavour) : m_flavour(flavour), m_buffer(new SZBinaryBuffer()) {}
+
+RawRecordConverter::~RawRecordConverter() = default;
+
+void RawRecordConverter::reset()
+{
+    m_buffer.reset(new SZBinaryBuffer());
+}
+
+void RawRecordConverter::convert(int kind, const char* body, std::size_t bodyLength, L1Sink& sink)
+{
+    if (!body || bodyLength < kBodyPrefix) return;
+    const char* data = body + kBodyPrefix;
+    const std::size_t length = bodyLength - kBodyPrefix;
+    switch (kind) {
+    case kShow2003: show2003(data, length, bodyLength, sink); break;
+    case kSjshq: sjshq(data, length, bodyLength, sink); break;
+    case kMktdt03: mktdt03(data, length, sink); break;
+    case kMktdt00: mktdt00(data, length, sink); break;
+    case kSzBinary: szBinary(body, bodyLength, sink); break;
+    default: break;
+    }
+}
+
+void RawRecordConverter::show2003(const char* data, std::size_t length, std::size_t bodyLength, L1Sink& sink)
+{
+    const std::size_t count = length / kShow2003Record;
+    if (length % kShow2003Record && m_flavour == Flavour::Lts)
+        QV_LOG_WARN("", "DoHandlingSH_STOCK_RAW_MD, (show2003.dbf), 有余数, pkg_len=%d", static_cast<int>(bodyLength));
+    if (count < 2) return;
+    L1Update& u = m_update;
+    u.hasDay = u.hasTime = false;
+    setTimeSix(u, data + 7);
+    setDay(u, data + 43);
+    const bool window = inWindow(u.time);
+    u.millisKind = Millis::None;
+    for (std::size_t i = 1; i < count; ++i) {
+        const char* r = data + kShow2003Record * i;
+        u.reset(Market::SSE);
+        u.setCode(r + 1, textLength(r + 1, 6));
+        u.window = window;
+        if (m_flavour == Flavour::Broker) u.set(fPreClose, dec(r, 15, 8));
+        u.set(fOpen, dec(r, 23, 8));
+        u.set(fTurnover, dec(r, 31, 12));
+        u.set(fHigh, dec(r, 43, 8));
+        u.set(fLow, dec(r, 51, 8));
+        u.set(fLast, dec(r, 59, 8));
+        u.set(fBidPrice1, dec(r, 67, 8));
+        u.set(fAskPrice1, dec(r, 75, 8));
+        u.setVolume(VolumeRule::GatePositive, dec(r, 83, 10));
+        u.set(fBidVolume1, whole(r, 101, 10));
+        u.set(fBidPrice1 + 1, dec(r, 111, 8));
+        u.set(fBidVolume1 + 1, whole(r, 119, 10));
+        u.set(fBidPrice1 + 2, dec(r, 129, 8));
+        u.set(fBidVolume1 + 2, whole(r, 137, 10));
+        u.set(fAskVolume1, whole(r, 147, 10));
+        u.set(fAskPrice1 + 1, dec(r, 157, 8));
+        u.set(fAskVolume1 + 1, whole(r, 165, 10));
+        u.set(fAskPrice1 + 2, dec(r, 175, 8));
+        u.set(fAskVolume1 + 2, whole(r, 183, 10));
+        u.set(fBidPrice1 + 3, dec(r, 193, 8));
+        u.set(fBidVolume1 + 3, whole(r, 201, 10));
+        u.set(fBidPrice1 + 4, dec(r, 211, 8));
+        u.set(fBidVolume1 + 4, whole(r, 219, 10));
+        u.set(fAskPrice1 + 3, dec(r, 229, 8));
+        u.set(fAskVolume1 + 3, whole(r, 237, 10));
+        u.set(fAskPrice1 + 4, dec(r, 247, 8));
+        u.set(fAskVolume1 + 4, whole(r, 255, 10));
+        u.indexRule = startsWith(u.code, "000");
+        sink.apply(u);
+    }
+}
+
+void RawRecordConverter::sjshq(const char* data, std::size_t length, std::size_t bodyLength, L1Sink& sink)
+{
+    const std::size_t count = length / kSjshqRecord;
+    if (length % kSjshqRecord && m_flavour == Flavour::Lts)
+        QV_LOG_WARN("", "DoHandlingSZ_STOCK_RAW_MD, (sjshq.dbf), 有余数, pkg_len=%d", static_cast<int>(bodyLength));
+    if (count < 2) return;
+    L1Update& u = m_update;
+    u.hasDay = u.hasTime = false;
+    setTimeSix(u, data + 74);
+    setDay(u, data + 7);
+    const bool window = inWindow(u.time);
+    const double factor = dec(data, 15, 8);
+    const bool scaling = !Utils::equals(factor, 1.0);
+    u.millisKind = Millis::None;
+    for (std::size_t i = 1; i < count; ++i) {
+        const char* r = data + kSjshqRecord * i;
+        u.reset(Market::SZSE);
+        u.setCode(r + 1, textLength(r + 1, 6));
+        u.window = window;
+        // Scaled as they are read, so that a record the gate drops leaves no unscaled price.
+        const bool index = startsWith(u.code, "39");
+        const double k = scaling && index ? factor : 1.0;
+        u.set(fPreClose, dec(r, 15, 9) * k);
+        u.set(fOpen, dec(r, 24, 9) * k);
+        u.set(fLast, dec(r, 33, 9) * k);
+        u.setVolume(VolumeRule::Gate, dec(r, 42, 12));
+        u.set(fTurnover, dec(r, 54, 17));
+        u.set(fHigh, dec(r, 80, 9) * k);
+        u.set(fLow, dec(r, 89, 9) * k);
+        for (int j = 0; j < 5; ++j) {
+            u.set(fAskPrice1 + 4 - j, dec(r, 142 + 21 * j, 9));
+            u.set(fAskVolume1 + 4 - j, whole(r, 151 + 21 * j, 12));
+        }
+        for (int j = 0; j < 5; ++j) {
+            u.set(fBidPrice1 + j, dec(r, 247 + 21 * j, 9));
+            u.set(fBidVolume1 + j, whole(r, 256 + 21 * j, 12));
+        }
+        if (m_flavour == Flavour::Broker) u.set(fOpenInterest, whole(r, 130, 12));
+        u.indexRule = index;
+        sink.apply(u);
+    }
+}
+
+void RawRecordConverter::mktdt03(const char* data, std::size_t length, L1Sink& sink)
+{
+    if (length < kMktdt03Head) return;
+    const std::size_t count = (length - kMktdt03Head) / kMktdt03Line;
+    L1Update& u = m_update;
+    u.hasDay = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* line = data + kMktdt03Head + kMktdt03Line * i;
+        u.reset(Market::SSE);
+        u.setCode(line + 6, textLength(line + 6, 8));
+        u.window = false;
+        // The line's own time, copied as it stands, and its milliseconds.
+        setTimeDigits(u, line + 414, line + 417, line + 420);
+        std::memcpy(u.time, line + 414, 8);
+        u.millisKind = Millis::Line;
+        u.millis = static_cast<std::int32_t>(column::whole(line + 423, 3));
+        u.set(fOpen, dec(line, 74, 11));
+        u.setVolume(VolumeRule::Store, dec(line, 28, 16));
+        u.set(fTurnover, dec(line, 45, 16));
+        u.set(fHigh, dec(line, 111, 11));
+        u.set(fLow, dec(line, 123, 11));
+        u.set(fLast, dec(line, 135, 11));
+        for (int k = 0; k < 5; ++k) {
+            u.set(fBidPrice1 + k, dec(line, 147 + 50 * k, 11));
+            u.set(fBidVolume1 + k, whole(line, 159 + 50 * k, 12));
+            u.set(fAskPrice1 + k, dec(line, 172 + 50 * k, 11));
+            u.set(fAskVolume1 + k, whole(line, 184 + 50 * k, 12));
+        }
+        if (m_flavour == Flavour::Lts) {
+            u.set(fSettlement, dec(line, 397, 11));
+        } else {
+            u.set(fOpenInterest, whole(line, 15, 12));
+            u.set(fPreSettlement, dec(line, 62, 11));
+        }
+        sink.apply(u);
+    }
+}
+
+void RawRecordConverter::mktdt00(const char* data, std::size_t length, L1Sink& sink)
+{
+    if (length < kMktdt00Head) return;
+    L1Update& u = m_update;
+    u.hasDay = u.hasTime = false;
+    setDay(u, data + 49);
+    setTimeDigits(u, data + 58, data + 61, data + 64);
+    u.millisKind = Millis::None;
+    const bool window = inWindow(u.time);
+    std::size_t pos = kMktdt00Head;
+    auto at = [&](std::size_t lineLength, const char* kind) {
+        return pos + lineLength <= length && std::memcmp(data + pos, kind, 5) == 0;
+    };
+    auto begin = [&](const char* line) {
+        u.reset(Market::SSE);
+        u.setCode(line + 6, textLength(line + 6, 6));
+        u.window = window;
+    };
+    auto stockFields = [&](const char* line) {
+        u.set(fOpen, dec(line, 68, 11));
+        u.set(fTurnover, dec(line, 39, 16));
+        u.set(fHigh, dec(line, 80, 11));
+        u.set(fLow, dec(line, 92, 11));
+        u.set(fLast, dec(line, 104, 11));
+        u.set(fClose, dec(line, 116, 11));
+        u.set(fBidPrice1, dec(line, 128, 11));
+        u.set(fAskPrice1, dec(line, 153, 11));
+        u.setVolume(VolumeRule::GatePositive, dec(line, 22, 16));
+        mktdt00Book(u, line);
+    };
+    while (at(kMd001, "MD001")) {
+        const char* line = data + pos;
+        begin(line);
+        u.set(fPreClose, dec(line, 56, 11));
+        u.set(fOpen, dec(line, 68, 11));
+        u.set(fHigh, dec(line, 80, 11));
+        u.set(fLow, dec(line, 92, 11));
+        u.set(fLast, dec(line, 104, 11));
+        u.set(fClose, dec(line, 116, 11));
+        u.setVolume(VolumeRule::GatePositive, dec(line, 22, 16));
+        u.set(fTurnover, dec(line, 39, 16));
+        u.indexRule = startsWith(u.code, "000");
+        sink.apply(u);
+        pos += kMd001;
+    }
+    while (at(kMd002, "MD002") || at(kMd002, "MD003")) {
+        const char* line = data + pos;
+        begin(line);
+        stockFields(line);
+        u.hasPhase = true;
+        u.phase = line[378];
+        sink.apply(u);
+        pos += kMd002;
+    }
+    while (at(kMd004, "MD004")) {
+        const char* line = data + pos;
+        begin(line);
+        stockFields(line);
+        u.set(fPreIOPV, dec(line, 378, 11));
+        u.set(fIOPV, dec(line, 390, 11));
+        u.hasPhase = true;
+        u.phase = line[402];
+        sink.apply(u);
+        pos += kMd004;
+    }
+}
+
+void RawRecordConverter::szBinary(const char* body, std::size_t bodyLength, L1Sink& sink)
+{
+    // The body's own length is believed only as far as the bytes that arrived reach.
+    const std::int32_t declared = readI32(body + 4);
+    std::size_t stream = bodyLength - kBodyPrefix;
+    if (declared < static_cast<std::int32_t>(kBodyPrefix) || static_cast<std::size_t>(declared) > bodyLength) {
+        QV_LOG_WARN("", "DoHandlingSZ_BINARY_RAW_MD, declared length %d, body length %d, cut to the body",
+                    declared, static_cast<int>(bodyLength));
+        if (declared < static_cast<std::int32_t>(kBodyPrefix)) stream = 0;
+    } else {
+        stream = static_cast<std::size_t>(declared) - kBodyPrefix;
+    }
+    if (stream) m_buffer->appendData(body + kBodyPrefix, static_cast<int>(stream));
+    for (;;) {
+        char* message = nullptr;
+        int size = 0;
+        const int r = m_buffer->getNextBinaryMsg(message, size);
+        if (r < 0) break;
+        if (r != 1) continue;
+        switch (be32(message)) {
+        case 300111: snapshot300111(message, static_cast<std::size_t>(size), sink); break;
+        case 309011: snapshot309011(message, static_cast<std::size_t>(size), sink); break;
+        default: break;
+        }
+    }
+}
+
+namespace {
+
+// The head both snapshots share: code, time stamp, volume and turnover.
+bool snapshotHead(L1Update& u, const char* m, std::size_t bodyEnd)
+{
+    if (bodyEnd < kSnapshotEntries) {
+        QV_LOG_WARN("", "binary snapshot of %d bytes is shorter than its head", static_cast<int>(bodyEnd + 4));
+        return false;
+    }
+    u.reset(Market::SZSE);
+    std::size_t n = textLength(m + 21, 8);
+    while (n > 0 && m[21 + n - 1] == ' ') --n;
+    if (n == 0) return false;
+    u.setCode(m + 21, n);
+    u.window = false;
+    const std::int64_t stamp = be64(m + 8);
+    char digits[32] = {};
+    std::snprintf(digits, sizeof digits, "%" PRId64, stamp);
+    setDay(u, digits);
+    setTimeDigits(u, digits + 8, digits + 10, digits + 12);
+    u.millisKind = Millis::Stamp;
+    u.millis = static_cast<std::int32_t>(stamp % 1000);
+    u.setVolume(VolumeRule::Store, static_cast<double>(positive(be64(m + 57))) / 100.0);
+    // Volume is stored at the gate position; turnover goes after it, which changes nothing here.
+    u.set(fTurnover, static_cast<double>(positive(be64(m + 65))) / 10000.0);
+    return true;
+}
+
+} // namespace
+
+void RawRecordConverter::snapshot300111(const char* m, std::size_t length, L1Sink& sink)
+{
+    const std::size_t bodyEnd = length - 4;
+    L1Update& u = m_update;
+    if (!snapshotHead(u, m, bodyEnd)) return;
+    double bid[5] = {}, bidVol[5] = {}, ask[5] = {}, askVol[5] = {};
+    double last = 0, open = 0, high = 0, low = 0, upper = 0, lower = 0;
+    const std::uint32_t count = be32(m + 73);
+    std::size_t pos = kSnapshotEntries;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (pos + 32 > bodyEnd) {
+            QV_LOG_WARN("", "binary snapshot %s: entries run past the message", u.code);
+            return;
+        }
+        const char* e = m + pos;
+        const std::uint32_t queued = be32(e + 28);
+        if (queued > (bodyEnd - pos - 32) / 8) {
+            QV_LOG_WARN("", "binary snapshot %s: order queue runs past the message", u.code);
+            return;
+        }
+        pos += 32 + 8 * static_cast<std::size_t>(queued);
+        const std::int64_t rawPrice = be64(e + 2);
+        const double price = static_cast<double>(positive(rawPrice)) / 1000000.0;
+        const double quantity = static_cast<double>(positive(be64(e + 10))) / 100.0;
+        const unsigned level = be16(e + 18);
+        switch (e[0]) {
+        case '0':
+            if (level >= 1 && level <= 5) {
+                bid[level - 1] = price;
+                bidVol[level - 1] = quantity;
+            }
+            break;
+        case '1':
+            if (level >= 1 && level <= 5) {
+                ask[level - 1] = price;
+                askVol[level - 1] = quantity;
+            }
+            break;
+        case '2': last = price; break;
+        case '4': open = price; break;
+        case '7': high = price; break;
+        case '8': low = price; break;
+        case 'x':
+            if (e[1] == 'e') upper = static_cast<double>(rawPrice) / 1000000.0;
+            if (e[1] == 'f') lower = static_cast<double>(rawPrice) / 1000000.0;
+            break;
+        default: break;
+        }
+    }
+    u.set(fOpen, open);
+    u.set(fLast, last);
+    u.set(fHigh, high);
+    u.set(fLow, low);
+    u.set(fPreClose, static_cast<double>(be64(m + 41)) / 10000.0);
+    for (int k = 0; k < 5; ++k) {
+        u.set(fBidPrice1 + k, bid[k]);
+        u.set(fBidVolume1 + k, bidVol[k]);
+        u.set(fAskPrice1 + k, ask[k]);
+        u.set(fAskVolume1 + k, askVol[k]);
+    }
+    // The exchange marks "no limit" with these values; the entry then keeps its limits.
+    if (upper != 999999999.9999) u.set(fUpper, upper < 0 ? 0 : upper);
+    if (lower != 0.001 && lower != -999999999.9999) u.set(fLower, lower < 0 ? 0 : lower);
+    sink.apply(u);
+}
+
+void RawRecordConverter::snapshot309011(const char* m, std::size_t length, L1Sink& sink)
+{
+    const std::size_t bodyEnd = length - 4;
+    L1Update& u = m_update;
+    if (!snapshotHead(u, m, bodyEnd)) return;
+    const std::uint32_t count = be32(m + 73);
+    if (count > (bodyEnd - kSnapshotEntries) / 10) {
+        QV_LOG_WARN("", "binary index snapshot %s: %u entries run past the message", u.code, count);
+        return;
+    }
+    double last = 0, open = 0, high = 0, low = 0;
+    double preClose = static_cast<double>(be64(m + 41));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char* e = m + kSnapshotEntries + 10 * static_cast<std::size_t>(i);
+        const double v = static_cast<double>(positive(be64(e + 2)));
+        if (e[0] == '3') last = v;
+        else if (e[0] == 'x' && e[1] == 'a') preClose = v;
+        else if (e[0] == 'x' && e[1] == 'b') open = v;
+        else if (e[0] == 'x' && e[1] == 'c') high = v;
+        else if (e[0] == 'x' && e[1] == 'd') low = v;
+    }
+    u.set(fOpen, open / 1000000.0);
+    u.set(fLast, last / 1000000.0);
+    u.set(fHigh, high / 1000000.0);
+    u.set(fLow, low / 1000000.0);
+    u.set(fPreClose, preClose / 1000000.0);
+    for (int k = 0; k < 5; ++k) {
+        u.set(fBidPrice1 + k, 0);
+        u.set(fBidVolume1 + k, 0);
+        u.set(fAskPrice1 + k, 0);
+        u.set(fAskVolume1 + k, 0);
+    }
+    u.set(fUpper, 0);
+    u.set(fLower, 0);
+    sink.apply(u);
+}
+
+} // namespace L1
+} // namespace Feeds
+} // namespace QV

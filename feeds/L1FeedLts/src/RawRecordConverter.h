@@ -1,0 +1,55 @@
+#pragma once
+
+#include "L1Update.h"
+
+#include <QV/Base/MDParser/SZBinaryBuffer.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace QV {
+namespace Feeds {
+namespace L1 {
+
+// Receives the converted records of one message, in order.
+class L1Sink {
+public:
+    virtual ~L1Sink() = default;
+    virtual void apply(const L1Update& update) = 0;
+};
+
+// Turns the exchanges' raw level-1 data that the hub forwards (kinds 4 to 8) into updates.
+// Every record, line and binary message is read only inside the body it arrived in; the
+// Shenzhen binary stream is reassembled across bodies. One thread at a time.
+class RawRecordConverter {
+public:
+    // The broker flavour reads a few more columns, keeps time as integers and logs no
+    // remainder warnings.
+    enum class Flavour { Lts, Broker };
+
+    explicit RawRecordConverter(Flavour flavour);
+    ~RawRecordConverter();
+
+    // A new or lost connection: the binary stream starts afresh.
+    void reset();
+
+    // `body` is the message body after the package head (its 8-byte prefix included).
+    void convert(int kind, const char* body, std::size_t bodyLength, L1Sink& sink);
+
+private:
+    void show2003(const char* data, std::size_t length, std::size_t bodyLength, L1Sink& sink);
+    void sjshq(const char* data, std::size_t length, std::size_t bodyLength, L1Sink& sink);
+    void mktdt03(const char* data, std::size_t length, L1Sink& sink);
+    void mktdt00(const char* data, std::size_t length, L1Sink& sink);
+    void szBinary(const char* body, std::size_t bodyLength, L1Sink& sink);
+    void snapshot300111(const char* m, std::size_t length, L1Sink& sink);
+    void snapshot309011(const char* m, std::size_t length, L1Sink& sink);
+
+    Flavour m_flavour;
+    std::unique_ptr<QV::Base::MDParser::SZBinaryBuffer> m_buffer;
+    L1Update m_update;
+};
+
+} // namespace L1
+} // namespace Feeds
+} // namespace QV
