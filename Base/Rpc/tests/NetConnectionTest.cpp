@@ -255,7 +255,11 @@ TEST_F(FramedLink, HeartbeatsFollowThePackageSentFromOnConnected)
     EXPECT_EQ(std::string(body.begin(), body.end()), "hello");
     // The first at start, then one per interval.
     for (int i = 0; i < 3; ++i) {
-        if (i > 0) clock->advance(30ms);
+        if (i > 0) {
+            // The check arms its next run after its heartbeat left, which the peer may read first.
+            ASSERT_TRUE(waitFor([&] { return clock->armedCount() == 1; }));
+            clock->advance(30ms);
+        }
         ASSERT_TRUE(peer.readPackage(h, body));
         EXPECT_EQ(h.type, NetPackageHeader::HEARTBEAT);
         EXPECT_EQ(h.length, 10u);
