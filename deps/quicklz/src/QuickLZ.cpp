@@ -141,10 +141,15 @@ inline u32 finishCword(u32 cword)
 // poorly and is to be stored instead.
 std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& state)
 {
-    // Clearing the table costs less than telling this block's entries from older ones in
-    // the loop.
+    // An empty slot holds bytes that do not hash to it, so no position matches it, and
+    // position 0 (never referred to, as in 64-bit reference blocks) does not enter it.
+    // Filling the table anew costs less than telling this block's entries from older ones
+    // in the loop.
     u32(*const table)[2] = state.slot;
-    std::memset(table, 0, sizeof(state.slot));
+    for (u32 h = 0; h < kHashSlots; ++h) {
+        table[h][0] = h ^ 1;
+        table[h][1] = 0;
+    }
 
     u8* cwordAt = out;
     u8* d = out + 4;
@@ -174,9 +179,8 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
         slot[1] = i;
         const u32 distance = i - o;
 
-        // Three equal bytes at a usable earlier position. An offset of 0 reads as an empty
-        // slot, so position 0 is never referred to (as in 64-bit reference blocks).
-        if ((diff & 0xffffff) == 0 && o != 0 &&
+        // Three equal bytes at a usable earlier position.
+        if ((diff & 0xffffff) == 0 &&
             (distance > 2 || (distance == 1 && i - refEnd >= 3 && i > 3 && sameSeven(src + i - 3)))) {
             cword = (cword >> 1) | kCwordMark;
             const u32 code = h << 4;
@@ -223,6 +227,9 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
         // A control word's items starting at or before this stay before the last start and
         // at least the longest reference away from the end.
         const u32 farEnd = lastStart > kCwordItems * kMaxMatch ? lastStart - kCwordItems * kMaxMatch : 0;
+        *d++ = src[0];
+        cword >>= 1;
+        i = 1;
         while (i <= lastStart) {
             if (QLZ_UNLIKELY(cword & 1)) {
                 // Past the middle, give up once the output is not at least 1/32 smaller.

@@ -24,7 +24,7 @@ constexpr std::size_t kMaxInput = 0xffffffffu - kMaxOverhead;
 // is cleared, the decompressor's entries are tagged by block), so one state may serve any
 // sequence of blocks, one thread at a time. Keep them off small stacks (32 and 16 KiB).
 struct alignas(64) CompressState {
-    // First four bytes at a position and the position; a position of 0 reads as empty.
+    // First four bytes at a position and the position.
     std::uint32_t slot[kHashSlots][2];
 };
 
