@@ -63,7 +63,8 @@ bool waitFor(const std::function<bool()>& condition)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
+        // Short naps leave the cores to the hub and the client on a busy machine.
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     return true;
 }
@@ -72,7 +73,9 @@ bool waitFor(const std::function<bool()>& condition)
 std::vector<std::string> prepare(L1Hub& hub, int kind)
 {
     std::vector<std::string> packages;
-    for (int i = 0; i < kRounds * kTicksPerRound / kPerPackage; ++i) packages.push_back(hub.ticksPackage(kind, kPerPackage));
+    // One round more than is timed: the first warms the caches and the connection.
+    for (int i = 0; i < (kRounds + 1) * kTicksPerRound / kPerPackage; ++i)
+        packages.push_back(hub.ticksPackage(kind, kPerPackage));
     return packages;
 }
 
@@ -89,7 +92,10 @@ void BM_HubToReceiver(benchmark::State& state)
     if (!waitFor([&] { return rx.connected.load(); })) state.SkipWithError("no connection");
     const auto packages = prepare(hub, kind);
     std::size_t next = 0;
-    std::int64_t target = 0;
+    std::int64_t target = kTicksPerRound;
+    for (int i = 0; i < kTicksPerRound / kPerPackage; ++i) hub.sendPackage(packages[next++]);
+    if (!waitFor([&] { return rx.received.load(std::memory_order_acquire) >= target; })) state.SkipWithError("warm-up lost");
+    const std::int64_t warm = target;
     for (auto _ : state) {
         for (int i = 0; i < kTicksPerRound / kPerPackage; ++i) hub.sendPackage(packages[next++]);
         target += kTicksPerRound;
@@ -99,8 +105,9 @@ void BM_HubToReceiver(benchmark::State& state)
         }
     }
     if (rx.broken) state.SkipWithError("ticks out of order");
-    state.SetItemsProcessed(rx.received.load());
-    state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(rx.received.load()), benchmark::Counter::kIsRate);
+    const double timed = static_cast<double>(rx.received.load() - warm);
+    state.SetItemsProcessed(static_cast<std::int64_t>(timed));
+    state.counters["ticks/s"] = benchmark::Counter(timed, benchmark::Counter::kIsRate);
     api->Release();
 }
 
@@ -114,7 +121,10 @@ void BM_BareTransportBaseline(benchmark::State& state)
     if (!waitFor([&] { return client->connected.load(); })) state.SkipWithError("no connection");
     const auto packages = prepare(hub, L1Hub::Show2003);
     std::size_t next = 0;
-    std::int64_t target = 0;
+    std::int64_t target = kTicksPerRound;
+    for (int i = 0; i < kTicksPerRound / kPerPackage; ++i) hub.sendPackage(packages[next++]);
+    if (!waitFor([&] { return client->records.load() >= target; })) state.SkipWithError("warm-up lost");
+    const std::int64_t warm = target;
     for (auto _ : state) {
         for (int i = 0; i < kTicksPerRound / kPerPackage; ++i) hub.sendPackage(packages[next++]);
         target += kTicksPerRound;
@@ -123,8 +133,9 @@ void BM_BareTransportBaseline(benchmark::State& state)
             break;
         }
     }
-    state.SetItemsProcessed(client->records.load());
-    state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(client->records.load()), benchmark::Counter::kIsRate);
+    const double timed = static_cast<double>(client->records.load() - warm);
+    state.SetItemsProcessed(static_cast<std::int64_t>(timed));
+    state.counters["ticks/s"] = benchmark::Counter(timed, benchmark::Counter::kIsRate);
     client->stop();
     engine->uninit();
 }

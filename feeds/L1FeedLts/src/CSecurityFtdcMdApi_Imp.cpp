@@ -247,20 +247,13 @@ void CSecurityFtdcMdApi_Imp::hubLost(const boost::system::error_code& ec)
 
 void CSecurityFtdcMdApi_Imp::hubInstruments(const HubPackage& package)
 {
-    const RecordSpan span = recordsOf(package.body, package.bodyLength, kInstrumentRecord);
-    if (span.remainder)
-        QV_LOG_WARN("", "DoHandlingRspQryInstrument, 有余数, pkg_len=%d", static_cast<int>(package.bodyLength));
+    std::size_t remainder = 0;
     {
         std::lock_guard<std::mutex> lock(m_tableMutex);
-        for (std::size_t i = 0; i < span.count; ++i) {
-            const char* r = span.first + kInstrumentRecord * i;
-            const InstrumentRecordView view{r};
-            const std::string code = view.code();
-            const std::string exchange = view.exchange();
-            HubRecord& stored = m_instruments[exchange + code];
-            std::memcpy(stored.data(), r, kInstrumentRecord);
+        remainder = storeInstruments(package.body, package.bodyLength, m_instruments,
+                                     [this](const InstrumentRecordView& view, const std::string& code, const std::string& exchange) {
             std::map<std::string, Depth>* cache = exchange == "SH" ? &m_sse : exchange == "SZ" ? &m_szse : nullptr;
-            if (!cache) continue;
+            if (!cache) return;
             Depth& entry = depthEntry(*cache, code);
             entry.PreClosePrice = view.preClose();
             entry.UpperLimitPrice = view.upperLimit();
@@ -268,8 +261,10 @@ void CSecurityFtdcMdApi_Imp::hubInstruments(const HubPackage& package)
             copyText(entry.InstrumentID, sizeof entry.InstrumentID, code.data(), code.size());
             copyText(entry.ExchangeInstID, sizeof entry.ExchangeInstID, code.data(), code.size());
             std::strcpy(entry.ExchangeID, exchange == "SH" ? "SSE" : "SZE");
-        }
+        });
     }
+    if (remainder)
+        QV_LOG_WARN("", "DoHandlingRspQryInstrument, 有余数, pkg_len=%d", static_cast<int>(package.bodyLength));
     if (CSecurityFtdcMdSpi* spi = m_spi.load()) spi->OnFrontConnected();
 }
 

@@ -193,19 +193,13 @@ void CSecurityRWMdApi_Imp::hubRaw(const void* package, std::size_t)
 
 void CSecurityRWMdApi_Imp::hubInstruments(const HubPackage& package)
 {
-    const RecordSpan span = recordsOf(package.body, package.bodyLength, kInstrumentRecord);
-    if (span.remainder)
-        QV_LOG_WARN("", "DoHandlingRspQryInstrument, 有余数, pkg_len=%d", static_cast<int>(package.bodyLength));
+    std::size_t remainder = 0;
     {
         std::lock_guard<std::mutex> lock(m_tableMutex);
-        for (std::size_t i = 0; i < span.count; ++i) {
-            const char* r = span.first + kInstrumentRecord * i;
-            const InstrumentRecordView view{r};
-            const std::string code = view.code();
-            const std::string exchange = view.exchange();
-            std::memcpy(m_instruments[exchange + code].data(), r, kInstrumentRecord);
+        remainder = storeInstruments(package.body, package.bodyLength, m_instruments,
+                                     [this](const InstrumentRecordView& view, const std::string& code, const std::string& exchange) {
             std::map<std::string, L1Tick>* cache = exchange == "SH" ? &m_sse : exchange == "SZ" ? &m_szse : nullptr;
-            if (!cache) continue;
+            if (!cache) return;
             L1Tick& entry = tickEntry(*cache, code);
             entry.m_preClosePrice = view.preCloseAt77();
             entry.m_upperLimitPrice = view.upperLimit();
@@ -214,8 +208,10 @@ void CSecurityRWMdApi_Imp::hubInstruments(const HubPackage& package)
             entry.m_instrumentKey.m_exchangeID = exchange == "SH" ? Exchange::SSE : Exchange::SZSE;
             copyText(entry.m_instrumentKey.m_instrumentID, sizeof entry.m_instrumentKey.m_instrumentID, code.data(),
                      code.size());
-        }
+        });
     }
+    if (remainder)
+        QV_LOG_WARN("", "DoHandlingRspQryInstrument, 有余数, pkg_len=%d", static_cast<int>(package.bodyLength));
     if (CQVMdSpi* spi = m_spi.load()) spi->OnFrontConnected();
 }
 

@@ -155,6 +155,24 @@ struct InstrumentRecordView {
     double preSettlement() const { return readF64(r + 226); }
 };
 
+// Walks an instrument list (kind 3): stores every whole record in `table` under its
+// exchange text and code, and hands each record to `onRecord(view, code, exchange)`.
+// Returns the bytes left over after the whole records.
+template <typename Table, typename OnRecord>
+std::size_t storeInstruments(const char* body, std::size_t bodyLength, Table& table, OnRecord&& onRecord)
+{
+    const RecordSpan span = recordsOf(body, bodyLength, kInstrumentRecord);
+    for (std::size_t i = 0; i < span.count; ++i) {
+        const char* r = span.first + kInstrumentRecord * i;
+        const InstrumentRecordView view{r};
+        const std::string code = view.code();
+        const std::string exchange = view.exchange();
+        std::memcpy(table[exchange + code].data(), r, kInstrumentRecord);
+        onRecord(view, code, exchange);
+    }
+    return span.remainder;
+}
+
 // One subscribe message (kind 11) for the codes of one exchange; empty when a code is
 // missing or too long for its record.
 inline std::vector<char> subscribeMessage(const std::vector<std::string>& codes, const char* hubExchangeText)
