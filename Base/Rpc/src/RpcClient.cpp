@@ -115,6 +115,9 @@ std::int64_t RpcClient::post(const std::string& cmd, const BSONObj& params, cons
                              Common::COMPRESS_TYPE compress)
 {
     boost::shared_ptr<AsynResult> answer = boost::make_shared<AsynResult>(m_strand, false, 60, false, callback);
+    // Connected: the connection's one time-out queue stands in for a timer per request.
+    if (boost::shared_ptr<RpcConnection> conn = getConnection())
+        return conn->request(cmd, params, answer, compress, std::chrono::milliseconds(m_answerTimeoutMs.load()));
     answer->setTimeoutMs(m_answerTimeoutMs.load());
     answer->setTimeSource(connectionSettings().timeSource);
     std::int64_t seq = 0;

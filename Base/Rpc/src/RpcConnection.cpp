@@ -10,6 +10,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace Rpc {
 
 namespace {
 constexpr std::int64_t kMaxWireSeq = 0xFFFFFFFFLL;
+constexpr std::size_t kFirstExpirySweep = 4096;
 
 template <typename F>
 void guarded(const char* what, F&& f)
@@ -81,9 +83,27 @@ bool RpcConnection::sendData(const std::string& cmd, const BSONObj& params, std:
 std::int64_t RpcConnection::request(const std::string& cmd, const BSONObj& params,
                                     const boost::shared_ptr<Result>& answer, Common::COMPRESS_TYPE compress)
 {
+    return send(cmd, params, answer, compress, true);
+}
+
+std::int64_t RpcConnection::request(const std::string& cmd, const BSONObj& params,
+                                    const boost::shared_ptr<Result>& answer, Common::COMPRESS_TYPE compress,
+                                    std::chrono::milliseconds timeout)
+{
+    // Filed before the request leaves, as its entry is: an answer that comes first makes it
+    // a stale entry the timer passes over.
+    const std::int64_t seq = send(cmd, params, answer, compress, false);
+    if (answer && timeout.count() > 0) expireAfter(seq, answer, timeout.count());
+    return seq;
+}
+
+std::int64_t RpcConnection::send(const std::string& cmd, const BSONObj& params, const boost::shared_ptr<Result>& answer,
+                                 Common::COMPRESS_TYPE compress, bool hook)
+{
     std::int64_t seq = genSeq(cmd);
     if (answer) {
-        if (boost::shared_ptr<AsynResult> asyn = boost::dynamic_pointer_cast<AsynResult>(answer)) {
+        if (!hook) {
+        } else if (boost::shared_ptr<AsynResult> asyn = boost::dynamic_pointer_cast<AsynResult>(answer)) {
             boost::weak_ptr<NetConnection> weakSelf = shared_from_this();
             const Result* identity = answer.get();
             // The time-out answers only when it is the one that takes the entry.
@@ -139,12 +159,72 @@ std::int64_t RpcConnection::post(const std::string& cmd, const BSONObj& params, 
 {
     boost::shared_ptr<AsynResult> answer =
         boost::make_shared<AsynResult>(m_strand, isSub, kAnswerTimeoutSeconds, false, callback);
-    answer->setTimeoutMs(m_answerTimeoutMs.load());
-    answer->setTimeSource(settings().timeSource);
-    std::int64_t seq = request(cmd, params, answer, compress);
-    // An answer that came first has stopped the timer for good: arming is then a no-op.
-    answer->startTimer();
-    return seq;
+    return request(cmd, params, answer, compress, std::chrono::milliseconds(m_answerTimeoutMs.load()));
+}
+
+void RpcConnection::expireAfter(std::int64_t seq, const boost::shared_ptr<Result>& answer, std::int64_t timeoutMs)
+{
+    std::lock_guard<std::mutex> lock(m_expiryMutex);
+    const std::shared_ptr<NetTimeSource> clock = NetTimeSource::orSteady(settings().timeSource);
+    const std::int64_t due = clock->nowMs() + timeoutMs;
+    // Answered requests leave from the front; a sweep now and then keeps the queue near the
+    // size of the pending table when an old request stays unanswered.
+    while (!m_expiries.empty() && m_expiries.front().answer.expired()) m_expiries.pop_front();
+    if (m_expiries.size() >= m_expirySweepAt) {
+        m_expiries.erase(std::remove_if(m_expiries.begin(), m_expiries.end(),
+                                        [](const Expiry& e) { return e.answer.expired(); }),
+                         m_expiries.end());
+        m_expirySweepAt = std::max<std::size_t>(kFirstExpirySweep, 2 * m_expiries.size());
+    }
+    Expiry entry{due, seq, answer, answer.get()};
+    if (m_expiries.empty() || m_expiries.back().dueMs <= due) {
+        m_expiries.push_back(std::move(entry));
+    } else {
+        // A shorter time-out than before: kept in the order they fall due.
+        auto at = std::upper_bound(m_expiries.begin(), m_expiries.end(), due,
+                                   [](std::int64_t d, const Expiry& e) { return d < e.dueMs; });
+        m_expiries.insert(at, std::move(entry));
+    }
+    const std::int64_t first = m_expiries.front().dueMs;
+    if (first >= m_expiryArmedFor) return;
+    if (!m_expiryTimer) m_expiryTimer = clock->makeTimer(m_strand->context(), m_strand);
+    m_expiryArmedFor = first;
+    boost::weak_ptr<NetConnection> weakSelf = shared_from_this();
+    m_expiryTimer->arm(std::chrono::milliseconds(first - clock->nowMs() > 0 ? first - clock->nowMs() : 0), [weakSelf] {
+        if (boost::shared_ptr<NetConnection> self = weakSelf.lock())
+            static_cast<RpcConnection*>(self.get())->onExpiryTimer();
+    });
+}
+
+void RpcConnection::onExpiryTimer()
+{
+    std::vector<Expiry> due;
+    {
+        std::lock_guard<std::mutex> lock(m_expiryMutex);
+        const std::shared_ptr<NetTimeSource> clock = NetTimeSource::orSteady(settings().timeSource);
+        const std::int64_t now = clock->nowMs();
+        m_expiryArmedFor = INT64_MAX;
+        while (!m_expiries.empty() && (m_expiries.front().dueMs <= now || m_expiries.front().answer.expired())) {
+            if (!m_expiries.front().answer.expired()) due.push_back(std::move(m_expiries.front()));
+            m_expiries.pop_front();
+        }
+        if (!m_expiries.empty()) {
+            const std::int64_t first = m_expiries.front().dueMs;
+            m_expiryArmedFor = first;
+            boost::weak_ptr<NetConnection> weakSelf = shared_from_this();
+            m_expiryTimer->arm(std::chrono::milliseconds(first - now), [weakSelf] {
+                if (boost::shared_ptr<NetConnection> self = weakSelf.lock())
+                    static_cast<RpcConnection*>(self.get())->onExpiryTimer();
+            });
+        }
+    }
+    for (const Expiry& e : due) {
+        boost::shared_ptr<Result> answer = e.answer.lock();
+        // A subscription that has had its first response waits on without a time-out; the
+        // time-out answers only when it is the one that takes the entry.
+        if (!answer || !answer->isAnswered() || !takePending(e.seq, e.identity)) continue;
+        guarded("answer time-out", [&] { answer->giveAnswer(ANSWER_ERROR, rpcErrorDocument(RPC_ERROR_TIMEOUT)); });
+    }
 }
 
 bool RpcConnection::takePending(std::int64_t seq, const Result* answer)

@@ -271,6 +271,50 @@ TEST_F(RpcClientServerTest, UnansweredRequestsTimeOutOnceAndLeaveTable)
     EXPECT_EQ(1u, out.size());
 }
 
+// Posted requests share one time-out queue per connection: a later, shorter time-out falls
+// due first, answered requests and a subscription that has had its first response are passed
+// over, and each unanswered request times out exactly once.
+TEST_F(RpcClientServerTest, PostedTimeOutsFallDueInTheirOwnOrder)
+{
+    auto clock = std::make_shared<ManualTimeSource>();
+    NetConnectionSettings settings;
+    settings.timeSource = clock;
+    client = makeClient(port, std::chrono::milliseconds(100));
+    client->setConnectionSettings(settings);
+    client->start();
+    ASSERT_TRUE(waitUntil([&] { return client->isConnected(); }));
+    ASSERT_TRUE(waitUntil([&] { return clock->armedCount() == 2; }));
+    Outcomes longer, shorter, answered, sub;
+    client->post("later", BSONObj(), longer.callback(), kNone);
+    client->post("echo", BSON("x" << 1), answered.callback(), kNone);
+    ASSERT_TRUE(answered.waitFor(1));
+    client->getConnection()->setAnswerTimeout(std::chrono::milliseconds(60));
+    client->getConnection()->post("later", BSONObj(), true, sub.callback(), kNone);
+    client->setAnswerTimeout(std::chrono::milliseconds(40));
+    client->post("later", BSONObj(), shorter.callback(), kNone);
+    ASSERT_TRUE(waitUntil([&] { return deferred.size() == 3; }));
+    RpcServer::sendResponse(BSON("n" << 1), deferred.held[1].first, deferred.held[1].second, ANSWER_OK, kNone);
+    ASSERT_TRUE(sub.waitFor(1));
+
+    clock->advance(std::chrono::milliseconds(40));
+    ASSERT_TRUE(shorter.waitFor(1));
+    EXPECT_EQ(1, shorter.list[0].error["errno"].Int());
+    EXPECT_EQ(0u, longer.size());
+    clock->advance(std::chrono::milliseconds(60));
+    ASSERT_TRUE(longer.waitFor(1));
+    EXPECT_EQ(1, longer.list[0].error["errno"].Int());
+    clock->advance(std::chrono::milliseconds(200));
+    EXPECT_EQ(1u, shorter.size());
+    EXPECT_EQ(1u, longer.size());
+    EXPECT_EQ(1u, answered.size());
+    EXPECT_EQ(1u, sub.size());
+    EXPECT_EQ(1u, client->getConnection()->pendingCount()); // the subscription
+    RpcServer::sendResponse(BSON("errno" << 5 << "errmsg" << "end"), deferred.held[1].first, deferred.held[1].second,
+                            ANSWER_ERROR, kNone);
+    ASSERT_TRUE(sub.waitFor(2));
+    EXPECT_TRUE(waitUntil([&] { return client->getConnection()->pendingCount() == 0; }));
+}
+
 TEST_F(RpcClientServerTest, DeferredAnswersAndSubscriptions)
 {
     connect();

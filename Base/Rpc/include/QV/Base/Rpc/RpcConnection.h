@@ -3,6 +3,7 @@
 #include <QV/Base/Common/Compressor.h>
 #include <QV/Base/Rpc/Export.h>
 #include <QV/Base/Rpc/NetConnection.h>
+#include <QV/Base/Rpc/NetTimeSource.h>
 #include <QV/Base/Rpc/RpcTypes.h>
 
 #include <boost/shared_ptr.hpp>
@@ -11,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -49,6 +52,10 @@ public:
     // number, also when the send failed (the answer then gets errno 3 on the strand).
     std::int64_t request(const std::string& cmd, const BSONObj& params, const boost::shared_ptr<Result>& answer,
                          Common::COMPRESS_TYPE compress);
+    // The same, and the answer gets errno 1 on the strand once timeout passes without one
+    // (no time-out for 0 or less). The answer's own timer is left alone.
+    std::int64_t request(const std::string& cmd, const BSONObj& params, const boost::shared_ptr<Result>& answer,
+                         Common::COMPRESS_TYPE compress, std::chrono::milliseconds timeout);
     // Blocks until the answer or its time-out; raises the error document as BSONObj. Called
     // on the network strand it would wait for itself: it raises the time-out document at once.
     BSONObj call(const std::string& cmd, const BSONObj& params, bool isSub, std::int64_t* seqOut,
@@ -76,6 +83,19 @@ private:
     // True when this call removed the entry: the caller then gives its only answer.
     bool takePending(std::int64_t seq, const Result* answer);
     void answerAll(const BSONObj& error);
+    std::int64_t send(const std::string& cmd, const BSONObj& params, const boost::shared_ptr<Result>& answer,
+                      Common::COMPRESS_TYPE compress, bool hook);
+    void expireAfter(std::int64_t seq, const boost::shared_ptr<Result>& answer, std::int64_t timeoutMs);
+    void onExpiryTimer();
+
+    // One time-out per pending request, in the order they fall due, behind one timer:
+    // requests mostly share the connection's time-out, so a new one goes to the back.
+    struct Expiry {
+        std::int64_t dueMs;
+        std::int64_t seq;
+        boost::weak_ptr<Result> answer;
+        const Result* identity;
+    };
 
     StrandPtr m_appStrand;
     // Guards the counter, the pending table, the push function and the processor: only
@@ -86,6 +106,12 @@ private:
     PushFunc m_push;
     boost::weak_ptr<RpcProcessor> m_processor;
     std::atomic<long long> m_answerTimeoutMs{kAnswerTimeoutSeconds * 1000LL};
+    std::mutex m_expiryMutex;
+    std::deque<Expiry> m_expiries;
+    std::unique_ptr<NetTimeSource::Timer> m_expiryTimer;
+    // When the timer fires next; INT64_MAX while it is not armed.
+    std::int64_t m_expiryArmedFor = INT64_MAX;
+    std::size_t m_expirySweepAt = 4096;
 };
 
 } // namespace Rpc
