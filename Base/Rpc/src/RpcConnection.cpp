@@ -90,8 +90,7 @@ std::int64_t RpcConnection::request(const std::string& cmd, const BSONObj& param
                                     const boost::shared_ptr<Result>& answer, Common::COMPRESS_TYPE compress,
                                     std::chrono::milliseconds timeout)
 {
-    // Filed before the request leaves, as its entry is: an answer that comes first makes it
-    // a stale entry the timer passes over.
+    // Queued once sent: an answer that comes first leaves a stale entry the timer passes over.
     const std::int64_t seq = send(cmd, params, answer, compress, false);
     if (answer && timeout.count() > 0) expireAfter(seq, answer, timeout.count());
     return seq;
@@ -102,8 +101,9 @@ std::int64_t RpcConnection::send(const std::string& cmd, const BSONObj& params, 
 {
     std::int64_t seq = genSeq(cmd);
     if (answer) {
-        if (!hook) {
-        } else if (boost::shared_ptr<AsynResult> asyn = boost::dynamic_pointer_cast<AsynResult>(answer)) {
+        // Without the hook the connection's time-out queue answers for the time-out.
+        boost::shared_ptr<AsynResult> asyn = hook ? boost::dynamic_pointer_cast<AsynResult>(answer) : nullptr;
+        if (asyn) {
             boost::weak_ptr<NetConnection> weakSelf = shared_from_this();
             const Result* identity = answer.get();
             // The time-out answers only when it is the one that takes the entry.
