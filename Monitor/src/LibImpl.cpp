@@ -62,6 +62,9 @@ LibImpl::~LibImpl()
     if (m_engine) {
         m_engine->uninit();
     }
+    // A handler still running before the engines stopped may have confirmed the agent again;
+    // its connection must go before the engine whose timers it holds.
+    clearConfirmation();
     // Released only once no thread can run one of its handlers any more.
     m_client.reset();
     m_engine.reset();
