@@ -145,6 +145,21 @@ protected:
         return c;
     }
 
+    // Connected on a clock that moves only when told; returns once the connection's heartbeat
+    // and receive checks are armed on it.
+    std::shared_ptr<ManualTimeSource> connectOnManualClock(std::chrono::milliseconds answerTimeout)
+    {
+        auto clock = std::make_shared<ManualTimeSource>();
+        NetConnectionSettings settings;
+        settings.timeSource = clock;
+        client = makeClient(port, answerTimeout);
+        client->setConnectionSettings(settings);
+        client->start();
+        EXPECT_TRUE(waitUntil([&] { return client->isConnected(); }));
+        EXPECT_TRUE(waitUntil([&] { return clock->armedCount() == 2; }));
+        return clock;
+    }
+
     void connect(std::chrono::milliseconds answerTimeout = std::chrono::seconds(60))
     {
         client = makeClient(port, answerTimeout);
@@ -243,14 +258,8 @@ TEST_F(RpcClientServerTest, PostOnDownConnectionReturnsItsSequenceAndFails)
 
 TEST_F(RpcClientServerTest, UnansweredRequestsTimeOutOnceAndLeaveTable)
 {
-    auto clock = std::make_shared<ManualTimeSource>();
-    NetConnectionSettings settings;
-    settings.timeSource = clock;
-    client = makeClient(port, std::chrono::milliseconds(50));
-    client->setConnectionSettings(settings);
-    client->start();
-    ASSERT_TRUE(waitUntil([&] { return client->isConnected(); }));
-    ASSERT_TRUE(waitUntil([&] { return clock->armedCount() == 2; })); // heartbeat and receive checks
+    auto clock = connectOnManualClock(std::chrono::milliseconds(50));
+    ASSERT_FALSE(HasFailure());
     Outcomes out;
     client->post("later", BSONObj(), out.callback(), kNone);
     clock->advance(std::chrono::milliseconds(49));
@@ -276,14 +285,8 @@ TEST_F(RpcClientServerTest, UnansweredRequestsTimeOutOnceAndLeaveTable)
 // over, and each unanswered request times out exactly once.
 TEST_F(RpcClientServerTest, PostedTimeOutsFallDueInTheirOwnOrder)
 {
-    auto clock = std::make_shared<ManualTimeSource>();
-    NetConnectionSettings settings;
-    settings.timeSource = clock;
-    client = makeClient(port, std::chrono::milliseconds(100));
-    client->setConnectionSettings(settings);
-    client->start();
-    ASSERT_TRUE(waitUntil([&] { return client->isConnected(); }));
-    ASSERT_TRUE(waitUntil([&] { return clock->armedCount() == 2; }));
+    auto clock = connectOnManualClock(std::chrono::milliseconds(100));
+    ASSERT_FALSE(HasFailure());
     Outcomes longer, shorter, answered, sub;
     client->post("later", BSONObj(), longer.callback(), kNone);
     client->post("echo", BSON("x" << 1), answered.callback(), kNone);
