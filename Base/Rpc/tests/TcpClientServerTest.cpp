@@ -283,7 +283,8 @@ TEST(TcpClient, RotatesFromARefusedAddressToTheNextAndBackAfterALoss)
     auto client = makeClient(io, " " + url(refused) + " ;; bogus ; " + url(server->listenPort(0)));
     ASSERT_EQ(client->hosts().size(), 2u);
     client->start();
-    ASSERT_TRUE(waitFor([&] { return client->isConnected(); }));
+    // The server must have taken the connection before it can drop it.
+    ASSERT_TRUE(waitFor([&] { return client->isConnected() && server->events.connects == 1; }));
     ASSERT_FALSE(client->events.disconnects().empty());
     EXPECT_EQ(client->events.disconnects()[0], boost::asio::error::connection_refused);
     EXPECT_EQ(client->currentIndex(), 1);
