@@ -6,6 +6,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/make_shared.hpp>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -49,11 +50,27 @@ public:
         boost::asio::async_write(*m_socket, boost::asio::buffer(data, n), handler);
     }
 
+    // Blocking write straight on the descriptor: the I/O thread may have a read pending on the
+    // socket, and asio's own blocking write would touch the socket's state beside it. The
+    // descriptor may be in non-blocking mode for that read, so a full buffer is waited out here.
     std::size_t write(const void* data, std::size_t n) override
     {
-        boost::system::error_code ec;
-        const std::size_t done = boost::asio::write(*m_socket, boost::asio::buffer(data, n), ec);
-        if (ec) throw boost::system::system_error(ec, "write");
+        const char* bytes = static_cast<const char*>(data);
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t sent = ::send(m_socket->native_handle(), bytes + done, n - done, MSG_NOSIGNAL);
+            if (sent >= 0) {
+                done += static_cast<std::size_t>(sent);
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd wait{m_socket->native_handle(), POLLOUT, 0};
+                if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
+            }
+            throw boost::system::system_error(boost::system::error_code(errno, boost::system::system_category()),
+                                              "write");
+        }
         return done;
     }
 
