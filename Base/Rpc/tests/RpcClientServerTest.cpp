@@ -468,6 +468,8 @@ TEST_F(RpcClientServerTest, CommandsRunOnApplicationStrandOnlyWhenEngineWasSetBe
     auto other = makeClient(plain->listenPort(0));
     other->start();
     ASSERT_TRUE(waitUntil([&] { return other->isConnected(); }));
+    // An answered call shows the server has taken the connection before the engine comes.
+    EXPECT_FALSE(other->call("where", BSONObj(), kNone)["onApp"].Bool());
     plain->setEngine(engine);
     EXPECT_FALSE(other->call("where", BSONObj(), kNone)["onApp"].Bool());
     other->stop();
