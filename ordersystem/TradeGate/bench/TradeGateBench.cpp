@@ -17,11 +17,14 @@
 #include <boost/asio/write.hpp>
 #include <log4cxx/logger.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -115,6 +118,34 @@ std::size_t wireSize(int32_t msgId, const R& record)
                     compressor.compress(COMPRESS_QUICKLZ, enc->data(), static_cast<int>(enc->size()), wire.data()));
 }
 
+// Round-trip times of one run, for the median and the tail beside the mean: on a shared machine
+// a few scheduling delays of milliseconds move the mean far more than the typical trip.
+class Latencies {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Latencies() { m_ns.reserve(1 << 20); }
+    void add(Clock::duration d)
+    {
+        if (m_ns.size() < m_ns.capacity()) m_ns.push_back(std::chrono::duration<double, std::nano>(d).count());
+    }
+    void report(benchmark::State& state)
+    {
+        if (m_ns.empty()) return;
+        state.counters["p50_us"] = at(0.5) / 1000.0;
+        state.counters["p90_us"] = at(0.9) / 1000.0;
+    }
+
+private:
+    double at(double q)
+    {
+        auto nth = m_ns.begin() + static_cast<std::ptrdiff_t>(q * double(m_ns.size() - 1));
+        std::nth_element(m_ns.begin(), nth, m_ns.end());
+        return *nth;
+    }
+    std::vector<double> m_ns;
+};
+
 void BM_PlainBlockingPingPong(benchmark::State& state)
 {
     using tcp = boost::asio::ip::tcp;
@@ -138,11 +169,15 @@ void BM_PlainBlockingPingPong(benchmark::State& state)
         }
     });
     std::vector<unsigned char> order(orderBytes, 'o'), report(reportBytes);
+    Latencies latencies;
     for (auto _ : state) {
+        const auto t0 = Latencies::Clock::now();
         boost::asio::write(client, boost::asio::buffer(order));
         boost::asio::read(client, boost::asio::buffer(report));
+        latencies.add(Latencies::Clock::now() - t0);
     }
     state.SetItemsProcessed(state.iterations());
+    latencies.report(state);
     boost::system::error_code ec;
     client.shutdown(tcp::socket::shutdown_both, ec);
     client.close(ec);
@@ -155,6 +190,9 @@ public:
     std::atomic<int64_t> accepted{0};
     std::atomic<bool> connected{false};
     std::atomic<bool> loggedIn{false};
+    // When set, called on the dispatch thread with each accepted report's count.
+    std::function<void(int64_t)> onAccepted;
+
     void onConnected() override { connected = true; }
     void onRspUserLogin(int, bool, QV::RspUserLoginField*, QV::RspInfoField* s) override
     {
@@ -163,8 +201,10 @@ public:
     void onRtnOrder(QV::OrderField* o) override
     {
         if (!o || o->Status != QV::ORDER_STATUS_NEW) return;
-        accepted.fetch_add(1, std::memory_order_seq_cst);
-        if (waiting.load(std::memory_order_seq_cst)) {
+        const int64_t n = accepted.fetch_add(1, std::memory_order_seq_cst) + 1;
+        if (onAccepted) onAccepted(n);
+        // Only the report the waiter waits for wakes it.
+        if (n >= wakeAt.load(std::memory_order_seq_cst)) {
             std::lock_guard<std::mutex> lock(mutex);
             cv.notify_one();
         }
@@ -175,12 +215,12 @@ public:
     {
         if (sent - accepted.load() < limit) return;
         std::unique_lock<std::mutex> lock(mutex);
-        waiting = true;
+        wakeAt = sent - limit + 1;
         cv.wait(lock, [&] { return sent - accepted.load() < limit; });
-        waiting = false;
+        wakeAt = std::numeric_limits<int64_t>::max();
     }
 
-    std::atomic<bool> waiting{false};
+    std::atomic<int64_t> wakeAt{std::numeric_limits<int64_t>::max()};
     std::mutex mutex;
     std::condition_variable cv;
 };
@@ -191,38 +231,57 @@ bool waitFor(const std::atomic<bool>& flag)
     return flag;
 }
 
+// A client logged in to the loopback server, INFO lines off.
+class BenchSession {
+public:
+    BenchSession()
+    {
+        // The hosting process decides about logging; a production set-up keeps INFO lines off
+        // the hot path, so the figure is taken without them.
+        log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
+        server.setRecording(false);
+        server.addUser("bench", "bench-pw");
+        api = static_cast<QV::TradeGateImpl*>(QV::TradeGate::createApi());
+        QV::TradeGateParam param;
+        param.spi = &spi;
+        api->init(param);
+        api->initAddress("127.0.0.1", server.port());
+        api->start();
+        QV::ReqUserLoginField login{};
+        std::strcpy(login.User, "bench");
+        std::strcpy(login.Password, "bench-pw");
+        ready = waitFor(spi.connected) && api->reqUserLogin(1, &login) == 0 && waitFor(spi.loggedIn);
+    }
+    ~BenchSession() { api->stop(); }
+
+    QV::Testing::OmsServer server;
+    CountingSpi spi;
+    QV::TradeGateImpl* api = nullptr;
+    bool ready = false;
+};
+
 // Orders sent back to back with at most `window` outstanding; one round trip is an order
-// sent and its accepted order report received.
+// sent and its accepted order report received (onRtnOrder called), which the benchmark's
+// thread learns from the dispatch thread.
 void BM_OrderRoundTrip(benchmark::State& state)
 {
-    // The hosting process decides about logging; a production set-up keeps INFO lines off the
-    // hot path, so the figure is taken without them.
-    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
     const int64_t window = state.range(0);
-    QV::Testing::OmsServer server;
-    server.setRecording(false);
-    server.addUser("bench", "bench-pw");
-    CountingSpi spi;
-    auto* api = static_cast<QV::TradeGateImpl*>(QV::TradeGate::createApi());
-    QV::TradeGateParam param;
-    param.spi = &spi;
-    api->init(param);
-    api->initAddress("127.0.0.1", server.port());
-    api->start();
-    QV::ReqUserLoginField login{};
-    std::strcpy(login.User, "bench");
-    std::strcpy(login.Password, "bench-pw");
-    if (!waitFor(spi.connected) || api->reqUserLogin(1, &login) != 0 || !waitFor(spi.loggedIn)) {
+    BenchSession session;
+    if (!session.ready) {
         state.SkipWithError("no connection to the loopback server");
-        api->stop();
         return;
     }
+    CountingSpi& spi = session.spi;
     QV::OrderInsertField order = sampleInsert();
     int64_t sent = 0;
     int requestId = 10;
+    Latencies latencies; // one order in flight only
+    Latencies::Clock::time_point t0;
     for (auto _ : state) {
         spi.waitBelow(sent, window);
-        if (api->reqOrderInsert(++requestId, &order) != 0) {
+        if (window == 1 && sent) latencies.add(Latencies::Clock::now() - t0);
+        t0 = Latencies::Clock::now();
+        if (session.api->reqOrderInsert(++requestId, &order) != 0) {
             state.SkipWithError("send refused");
             break;
         }
@@ -230,8 +289,56 @@ void BM_OrderRoundTrip(benchmark::State& state)
     }
     spi.waitBelow(sent, 1);
     state.SetItemsProcessed(sent);
-    api->stop();
+    latencies.report(state);
 }
 BENCHMARK(BM_OrderRoundTrip)->Arg(1)->Arg(256)->Arg(4096)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// One order in flight, the next sent from onRtnOrder of the last one's accepted report, the way
+// a client that reacts to its reports keeps an order going: the round trip without the wake-up
+// of the benchmark's thread, which only starts a chain of orders and waits for its end.
+void BM_OrderRoundTripFromCallback(benchmark::State& state)
+{
+    constexpr int64_t kChain = 1000;
+    BenchSession session;
+    if (!session.ready) {
+        state.SkipWithError("no connection to the loopback server");
+        return;
+    }
+    CountingSpi& spi = session.spi;
+    QV::TradeGateImpl* const api = session.api;
+    QV::OrderInsertField order = sampleInsert();
+    std::atomic<int64_t> chainEnd{0};
+    std::atomic<bool> refused{false};
+    // The dispatch thread's once the chain runs.
+    int requestId = 10;
+    Latencies latencies;
+    Latencies::Clock::time_point t0;
+    spi.onAccepted = [&](int64_t n) {
+        const auto now = Latencies::Clock::now();
+        latencies.add(now - t0);
+        if (n >= chainEnd.load(std::memory_order_acquire)) return;
+        t0 = now;
+        if (api->reqOrderInsert(++requestId, &order) != 0) refused = true;
+    };
+    int64_t sent = 0;
+    while (state.KeepRunningBatch(kChain)) {
+        const int first = ++requestId;
+        t0 = Latencies::Clock::now();
+        chainEnd.store(sent + kChain, std::memory_order_release);
+        if (api->reqOrderInsert(first, &order) != 0) {
+            state.SkipWithError("send refused");
+            break;
+        }
+        sent += kChain;
+        spi.waitBelow(sent, 1);
+        if (refused) {
+            state.SkipWithError("send refused");
+            break;
+        }
+    }
+    state.SetItemsProcessed(sent);
+    latencies.report(state);
+}
+BENCHMARK(BM_OrderRoundTripFromCallback)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

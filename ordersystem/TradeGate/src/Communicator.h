@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PackageDispatcher.h"
 #include "TradeGateTimings.h"
 
 #include <QV/Base/Rpc/TcpClient.h>
@@ -13,15 +12,18 @@
 
 namespace QV {
 
+class DispatchQueue;
 class TradeSpi;
 
 // The trade client's connection: a reconnecting framed client that tunes each new connection,
 // keeps the connected one for the request operations and moves every event to the dispatch
-// thread, where packages are decoded and the callbacks made in arrival order.
+// thread's queue, where packages are decoded and the callbacks made in arrival order.
 class Communicator : public Base::Rpc::TcpClient {
 public:
+    // The spi and the queue outlive the communicator's events: the owner ends the dispatch
+    // thread after the network thread.
     Communicator(boost::asio::io_context& networkService, const std::string& address, TradeSpi* spi,
-        boost::asio::io_context& dispatchService, const TradeGateTimings& timings);
+        DispatchQueue& dispatchQueue, const TradeGateTimings& timings);
 
     // Any thread: the connected connection, or empty. The caller keeps its own reference for
     // the whole send.
@@ -35,14 +37,11 @@ protected:
     void onPackage(const void* body, unsigned int len, boost::shared_ptr<Base::Rpc::NetConnection> connection) override;
 
 private:
-    boost::shared_ptr<Communicator> self();
-
     TradeSpi* m_spi;
     boost::shared_ptr<Base::Rpc::NetConnection> m_currentConnection;
     std::mutex m_connectionMutex;
-    boost::asio::io_context& m_dispatchService;
+    DispatchQueue& m_dispatchQueue;
     TradeGateTimings m_timings;
-    PackageDispatcher m_dispatcher; // dispatch thread only
 };
 
 } // namespace QV

@@ -1,6 +1,7 @@
 #include "TradeGateImpl.h"
 
 #include "Communicator.h"
+#include "PackageDispatcher.h"
 #include "TradeLog.h"
 
 #include <ordersystem/Comm/Encoder.h>
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <exception>
 #include <future>
+
+#include <pthread.h>
 
 namespace QV {
 
@@ -57,11 +60,7 @@ TradeGate* TradeGate::createApi()
     return new TradeGateImpl();
 }
 
-TradeGateImpl::TradeGateImpl()
-    : dispatchWork(std::make_unique<WorkGuard>(dispatchService.get_executor()))
-    , networkWork(std::make_unique<WorkGuard>(networkService.get_executor()))
-{
-}
+TradeGateImpl::TradeGateImpl() : networkWork(std::make_unique<WorkGuard>(networkService.get_executor())) {}
 
 TradeGateImpl::~TradeGateImpl() = default;
 
@@ -112,26 +111,39 @@ int TradeGateImpl::start()
     // Every event is delivered to the callback object without a check, so it must exist.
     if (!spi) return -1;
     try {
-        // A failed earlier start may have left the services stopped.
-        dispatchService.restart();
+        // A failed earlier start may have left the service stopped.
         networkService.restart();
-        dispatchThread = std::make_unique<std::thread>([this] { runLoop(dispatchService, "dispatch"); });
-        networkThread = std::make_unique<std::thread>([this] { runLoop(networkService, "network"); });
+        dispatcher = std::make_unique<PackageDispatcher>(spi);
+        const std::chrono::microseconds spin = timings.dispatchSpin;
+        dispatchThread = std::make_unique<std::thread>([this, spin] {
+            pthread_setname_np(pthread_self(), "tg-dispatch");
+            PackageDispatcher* const d = dispatcher.get();
+            dispatchQueue.run([d](const unsigned char* body, uint32_t length) { d->handlePackage(body, length); },
+                spin);
+        });
+        networkThread = std::make_unique<std::thread>([this] {
+            pthread_setname_np(pthread_self(), "tg-network");
+            runLoop(networkService, "network");
+        });
         const std::string address = "tcp://" + host + ":" + std::to_string(port);
-        communicator = boost::make_shared<Communicator>(networkService, address, spi, dispatchService, timings);
+        communicator = boost::make_shared<Communicator>(networkService, address, spi, dispatchQueue, timings);
         communicator->start();
     } catch (const std::exception& e) {
         // Nothing may leave the library: undo what was started and report a failure.
         QV_LOG_ERROR("QV", "TradeGate start failed: %s", e.what());
         if (communicator) communicator->stop();
         communicator.reset();
-        for (auto* t : {&networkThread, &dispatchThread}) {
-            if (*t) {
-                (t == &networkThread ? networkService : dispatchService).stop();
-                (*t)->join();
-                t->reset();
-            }
+        if (networkThread) {
+            networkService.stop();
+            networkThread->join();
+            networkThread.reset();
         }
+        if (dispatchThread) {
+            dispatchQueue.postQuit();
+            dispatchThread->join();
+            dispatchThread.reset();
+        }
+        dispatcher.reset();
         return -1;
     }
     started = 1;
@@ -172,20 +184,18 @@ void TradeGateImpl::stop()
             std::lock_guard<std::mutex> lock(apiMutex);
             last = spi;
         }
-        std::promise<void> drained;
-        boost::asio::post(dispatchService, [last, &drained] {
+        // The last event, after everything the network thread delivered.
+        dispatchQueue.post([last] {
             try {
                 if (last) last->onDisconnected(-4);
             } catch (const std::exception& e) {
                 QV_LOG_WARN("", "[SERVICE] onDisconnected callback failed, error: %s", e.what());
             }
-            drained.set_value();
         });
-        drained.get_future().wait();
-        dispatchWork.reset();
-        dispatchService.stop();
+        dispatchQueue.postQuit();
         dispatchThread->join();
         dispatchThread.reset();
+        dispatcher.reset();
     }
     {
         std::lock_guard<std::mutex> lock(apiMutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DispatchQueue.h"
 #include "TradeGateTimings.h"
 
 #include <ordersystem/Comm/Encoder.h>
@@ -18,6 +19,7 @@
 namespace QV {
 
 class Communicator;
+class PackageDispatcher;
 
 // The trade client behind QV::TradeGate. Caller threads run every operation under apiMutex;
 // one network thread runs the transport, one dispatch thread every callback.
@@ -85,8 +87,8 @@ private:
     uint16_t port = 0;
     TradeSpi* spi = nullptr;
     int32_t started = 0;
-    boost::asio::io_context dispatchService;
-    std::unique_ptr<WorkGuard> dispatchWork;
+    DispatchQueue dispatchQueue;
+    std::unique_ptr<PackageDispatcher> dispatcher; // dispatch thread only, while it runs
     std::unique_ptr<std::thread> dispatchThread;
     boost::asio::io_context networkService;
     std::unique_ptr<WorkGuard> networkWork;

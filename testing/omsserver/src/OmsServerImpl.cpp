@@ -4,6 +4,7 @@
 #include "Records.h"
 
 #include <cstdio>
+#include <pthread.h>
 #include <stdexcept>
 
 namespace QV {
@@ -29,6 +30,7 @@ void OmsServer::Impl::start()
     port = acceptor.local_endpoint().port();
     accept();
     thread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "oms-io");
         for (;;) {
             try {
                 io.run();

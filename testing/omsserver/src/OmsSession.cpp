@@ -51,7 +51,7 @@ void OmsSession::writeRaw(std::shared_ptr<std::vector<unsigned char>> bytes)
 {
     m_queuedBytes += bytes->size();
     m_out.push_back(std::move(bytes));
-    if (m_inFlight.empty()) writeNext();
+    if (m_inFlight.empty() && !m_holdWrites) writeNext();
 }
 
 void OmsSession::close()
@@ -91,11 +91,17 @@ void OmsSession::read()
             return;
         }
         self->m_in.insert(self->m_in.end(), self->m_chunk, self->m_chunk + n);
-        if (!self->consume()) {
+        // The answers to everything this read brought leave in one write, as one segment:
+        // an order's reply and its report reach the client together.
+        self->m_holdWrites = true;
+        const bool ok = self->consume();
+        self->m_holdWrites = false;
+        if (!ok) {
             self->close();
             self->gone();
             return;
         }
+        if (self->m_inFlight.empty() && !self->m_out.empty()) self->writeNext();
         self->read();
     });
 }
@@ -138,33 +144,42 @@ void OmsSession::packageIn(const unsigned char* p, uint32_t len)
     }
     const unsigned char* body = p + 10;
     uint32_t bodyLen = len - 10;
-    std::vector<unsigned char> plain;
     const int c = (rp.flags >> 2) & 7;
     if (c != 0 && bodyLen) {
-        if (c > 6 || m_compressor.decompress(static_cast<COMPRESS_TYPE>(c), body, static_cast<int>(bodyLen), plain) < 1) {
+        if (c > 6
+            || m_compressor.decompress(static_cast<COMPRESS_TYPE>(c), body, static_cast<int>(bodyLen), m_plain) < 1) {
             record(std::move(rp));
             return;
         }
-        body = plain.data();
-        bodyLen = static_cast<uint32_t>(plain.size());
+        body = m_plain.data();
+        bodyLen = static_cast<uint32_t>(m_plain.size());
     }
-    std::shared_ptr<proto::Package> pkg;
+    // Decoded into the session's own package; a handler's answers are written before the next.
+    proto::Package& pkg = m_package;
     try {
-        pkg = proto::decodePackage(body, bodyLen);
+        proto::decodePackage(body, bodyLen, pkg);
     } catch (const std::exception&) {
         record(std::move(rp));
         return;
     }
     rp.decoded = true;
-    rp.msgId = pkg->header->msgId;
-    rp.requestId = pkg->requestId;
-    rp.seq = pkg->header->seq;
-    rp.chain = pkg->header->chain;
-    for (const auto& it : pkg->items) {
-        rp.items.emplace_back(it.head->structId, std::vector<unsigned char>(it.data, it.data + it.head->length));
+    rp.msgId = pkg.header->msgId;
+    rp.requestId = pkg.requestId;
+    rp.seq = pkg.header->seq;
+    rp.chain = pkg.header->chain;
+    if (recording()) {
+        for (const auto& it : pkg.items) {
+            rp.items.emplace_back(it.head->structId, std::vector<unsigned char>(it.data, it.data + it.head->length));
+        }
     }
     record(std::move(rp));
-    m_server.handle(shared_from_this(), *pkg);
+    m_server.handle(shared_from_this(), pkg);
+}
+
+bool OmsSession::recording() const
+{
+    std::lock_guard<std::mutex> lock(m_server.mutex);
+    return m_server.recording;
 }
 
 void OmsSession::record(ReceivedPackage rp)

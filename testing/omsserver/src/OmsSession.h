@@ -4,6 +4,8 @@
 
 #include <QV/Base/Common/Compressor.h>
 
+#include <ordersystem/Comm/Protocol.h>
+
 #include <boost/asio/ip/tcp.hpp>
 
 #include <cstdint>
@@ -43,6 +45,7 @@ private:
     void gone();
     bool consume();
     void packageIn(const unsigned char* p, uint32_t len);
+    bool recording() const;
     void record(ReceivedPackage rp);
 
     OmsServer::Impl& m_server;
@@ -52,7 +55,10 @@ private:
     std::vector<std::shared_ptr<std::vector<unsigned char>>> m_out;
     std::vector<std::shared_ptr<std::vector<unsigned char>>> m_inFlight;
     Base::Common::Compressor m_compressor;
+    std::vector<unsigned char> m_plain; // the decompressed body of the package in hand
+    proto::Package m_package;
     size_t m_queuedBytes = 0;
+    bool m_holdWrites = false; // while a read's packages are handled
 };
 
 } // namespace Testing
