@@ -556,9 +556,13 @@ void NetConnection::deliverHeld()
     // While reading waits, delivery stands for the traffic the peer is not blamed for.
     if (delivered && (m_readPaused || m_endPending)) m_cycle->received();
     if (m_readPaused && m_heldBytes <= m_settings.heldLimit && reading()) {
-        m_readPaused = false;
-        m_readHeld = false;
-        recvData();
+        // First what the last read brought beyond the limit, then the socket again.
+        takeBuffered();
+        if (m_heldBytes <= m_settings.heldLimit && reading()) {
+            m_readPaused = false;
+            m_readHeld = false;
+            recvData();
+        }
     }
 }
 
@@ -582,18 +586,18 @@ void NetConnection::onDataReceived(void* data, unsigned int len)
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     // A package begun in an earlier read is completed with just the bytes it lacks; whole
     // packages after it are handed out in place, and only a partial tail is buffered.
-    while (len > 0 && reading() && !parser.empty()) {
+    while (len > 0 && taking() && !parser.empty()) {
         const std::uint32_t need = parser.bytesToComplete();
         const unsigned n = need < len ? need : len;
         parser.feedData(bytes, n);
         bytes += n;
         len -= n;
-        while (reading() && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
+        while (taking() && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
         if (parser.lengthError()) break;
     }
     if (parser.empty()) {
         std::uint32_t total = 0;
-        while (len > 0 && reading() && NetPackageParser::peek(bytes, len, total) == 1) {
+        while (len > 0 && taking() && NetPackageParser::peek(bytes, len, total) == 1) {
             header.decode(bytes, 0);
             const unsigned n = total - NetPackageHeader::kSize;
             deliver(header, n ? bytes + NetPackageHeader::kSize : nullptr, n);
@@ -601,8 +605,19 @@ void NetConnection::onDataReceived(void* data, unsigned int len)
             len -= total;
         }
     }
+    // Over the held limit the rest waits in the parser, in order, until delivery resumes it.
     if (len > 0 && !parser.lengthError()) parser.feedData(bytes, len);
-    while (reading() && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
+    takeBuffered();
+}
+
+void NetConnection::takeBuffered()
+{
+    if (!m_buffers) return;
+    NetPackageParser& parser = m_buffers->parser();
+    NetPackageHeader header;
+    unsigned char* body = nullptr;
+    unsigned bodyLen = 0;
+    while (taking() && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
     if (parser.lengthError()) {
         // The stream is out of step: whatever follows cannot be framed reliably.
         m_log->badLength(endsOf(*this), parser.badLength());

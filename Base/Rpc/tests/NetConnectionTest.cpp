@@ -653,16 +653,20 @@ TEST_F(FramedLink, ReadingPausesWhileTooMuchWaitsAndResumes)
     const int count = 40;
     std::vector<unsigned char> wire;
     std::vector<std::string> expected;
+    std::vector<std::size_t> weights; // what each package holds: body and unpacked text
     for (int i = 0; i < count; ++i) {
         expected.push_back(distinctText(i));
         const auto p = compressedPackage(expected.back());
+        weights.push_back(p.size() - NetPackageHeader::kSize + expected.back().size());
         wire.insert(wire.end(), p.begin(), p.end());
     }
+    std::size_t taken = 0;
+    for (std::size_t held = 0; held <= std::size_t(s.heldLimit); ++taken) held += weights[taken];
     // The peer blocks once the socket buffers are full.
     std::thread sending([&] { peer.send(wire); });
     ASSERT_TRUE(waitFor([&] { return conn->isReadHeld(); }));
-    // At most the limit plus what one read brought in.
-    EXPECT_LE(tasks->count(), 8u);
+    // Taken up to the first package over the limit; the rest waits in the stream.
+    EXPECT_EQ(tasks->count(), taken);
     EXPECT_TRUE(owner->received().empty());
     EXPECT_TRUE(conn->isConnected());
     tasks->release();

@@ -48,6 +48,10 @@ struct QV_RPC_API FlowStat {
 // heartbeats, drops a silent peer and reports its own loss to its manager.
 // Always owned by a boost::shared_ptr; every queued handler holds one. Completions, timers
 // and posted calls run on the connection's strand.
+// Large compressed bodies are decompressed by shared worker threads; every package still
+// reaches the owner on the strand in the order it came. Packages read before the peer
+// closed (or another loss) reach the owner before the loss is reported; once the owner has
+// stopped the connection, none does.
 class QV_RPC_API NetConnection : public boost::enable_shared_from_this<NetConnection> {
 public:
     using Strand = boost::asio::io_context::strand;
@@ -160,6 +164,9 @@ private:
     void dropHeld();
     bool delivering() const;
     bool reading() const { return delivering() && !m_endPending; }
+    // Received packages are taken from the stream while not too much is held.
+    bool taking() const { return reading() && m_heldBytes <= m_settings.heldLimit; }
+    void takeBuffered();
     void handleConnectionError(const boost::system::error_code& ec);
     void postConnectionError(const boost::system::error_code& ec);
     bool sendDataAsync(const void* data, int len);
