@@ -18,16 +18,32 @@ using Base::Common::COMPRESS_TYPE;
 
 namespace {
 constexpr uint32_t kMaxPackage = 4194304;
-}
+// Written buffers kept for the next answers: how many, and up to which size.
+constexpr size_t kSpares = 16;
+constexpr size_t kSpareCapacity = 65536;
+} // namespace
 
 OmsSession::OmsSession(OmsServer::Impl& server, tcp::socket socket) : m_server(server), m_socket(std::move(socket)) {}
 
-void OmsSession::start() { read(); }
+void OmsSession::start()
+{
+    // Writes are tried at once and finished asynchronously when the socket is full.
+    boost::system::error_code ec;
+    m_socket.non_blocking(true, ec);
+    read();
+}
 
 void OmsSession::sendFramed(uint8_t type, uint32_t id, const unsigned char* body, size_t len, int compress)
 {
     if (!m_socket.is_open()) return;
-    auto out = std::make_shared<std::vector<unsigned char>>(10 + len + 1100);
+    std::shared_ptr<std::vector<unsigned char>> out;
+    if (m_spare.empty()) {
+        out = std::make_shared<std::vector<unsigned char>>();
+    } else {
+        out = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    out->resize(10 + len + 1100);
     int written = 0;
     uint8_t flags = 0;
     if (compress && len) {
@@ -61,18 +77,40 @@ void OmsSession::close()
     m_socket.close(ec);
 }
 
-// Everything queued while a write was in flight leaves in the next single write.
+// Everything queued while a write was in flight leaves in the next single write. Answers
+// usually fit the socket's buffer and are written at once, with no completion to wait for.
 void OmsSession::writeNext()
 {
     m_inFlight.swap(m_out);
     m_out.clear();
-    std::vector<asio::const_buffer> buffers;
-    buffers.reserve(m_inFlight.size());
-    for (const auto& b : m_inFlight) buffers.emplace_back(asio::buffer(*b));
+    m_buffers.clear();
+    size_t total = 0;
+    for (const auto& b : m_inFlight) {
+        m_buffers.emplace_back(asio::buffer(*b));
+        total += b->size();
+    }
+    boost::system::error_code ec;
+    size_t done = m_socket.write_some(m_buffers, ec);
+    if (!ec && done == total) return finishWrite();
+    if (ec && ec != asio::error::would_block && ec != asio::error::try_again) {
+        finishWrite();
+        m_out.clear();
+        m_queuedBytes = 0;
+        return;
+    }
+    // The rest leaves when the socket takes it.
+    std::vector<asio::const_buffer> rest;
+    for (const auto& b : m_buffers) {
+        if (done >= b.size()) {
+            done -= b.size();
+            continue;
+        }
+        rest.push_back(b + done);
+        done = 0;
+    }
     auto self = shared_from_this();
-    asio::async_write(m_socket, buffers, [self](boost::system::error_code ec, size_t) {
-        for (const auto& b : self->m_inFlight) self->m_queuedBytes -= b->size();
-        self->m_inFlight.clear();
+    asio::async_write(m_socket, rest, [self](boost::system::error_code ec, size_t) {
+        self->finishWrite();
         if (ec) {
             self->m_out.clear();
             self->m_queuedBytes = 0;
@@ -80,6 +118,19 @@ void OmsSession::writeNext()
         }
         if (!self->m_out.empty()) self->writeNext();
     });
+}
+
+void OmsSession::finishWrite()
+{
+    for (auto& b : m_inFlight) {
+        m_queuedBytes -= b->size();
+        // Kept for the next answers unless someone else still holds it or it is large.
+        if (b.use_count() == 1 && b->capacity() <= kSpareCapacity && m_spare.size() < kSpares) {
+            b->clear();
+            m_spare.push_back(std::move(b));
+        }
+    }
+    m_inFlight.clear();
 }
 
 void OmsSession::read()

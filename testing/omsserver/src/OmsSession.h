@@ -41,6 +41,8 @@ public:
 
 private:
     void writeNext();
+    // The buffers in flight went out (or failed): counted off, kept for reuse.
+    void finishWrite();
     void read();
     void gone();
     bool consume();
@@ -54,6 +56,8 @@ private:
     std::vector<unsigned char> m_in;
     std::vector<std::shared_ptr<std::vector<unsigned char>>> m_out;
     std::vector<std::shared_ptr<std::vector<unsigned char>>> m_inFlight;
+    std::vector<std::shared_ptr<std::vector<unsigned char>>> m_spare;
+    std::vector<boost::asio::const_buffer> m_buffers; // of the write in hand
     Base::Common::Compressor m_compressor;
     std::vector<unsigned char> m_plain; // the decompressed body of the package in hand
     proto::Package m_package;
