@@ -3,7 +3,10 @@
 //
 // Baseline of the round trip in the same run: a plain blocking ping-pong over loopback TCP
 // (the caller writes an order's compressed package and blocks until a thread of the peer,
-// blocked in its read, answers with an order report's; no framework, no decoding).
+// blocked in its read, answers with an order report's; no framework, no decoding). The round
+// trip is taken twice: with the benchmark's thread waiting for each report, and with the next
+// order sent from the report's callback. Each reports its median and 90th percentile trip
+// beside the mean.
 #include "TradeGateImpl.h"
 
 #include <omsserver/OmsServer.h>
@@ -231,10 +234,11 @@ bool waitFor(const std::atomic<bool>& flag)
     return flag;
 }
 
-// A client logged in to the loopback server, INFO lines off.
+// A client logged in to the loopback server, INFO lines off; `spin`: the dispatch thread's
+// watch after a batch (microseconds).
 class BenchSession {
 public:
-    BenchSession()
+    explicit BenchSession(int64_t spin)
     {
         // The hosting process decides about logging; a production set-up keeps INFO lines off
         // the hot path, so the figure is taken without them.
@@ -242,6 +246,9 @@ public:
         server.setRecording(false);
         server.addUser("bench", "bench-pw");
         api = static_cast<QV::TradeGateImpl*>(QV::TradeGate::createApi());
+        QV::TradeGateTimings timings;
+        timings.dispatchSpin = std::chrono::microseconds(spin);
+        api->setTimings(timings);
         QV::TradeGateParam param;
         param.spi = &spi;
         api->init(param);
@@ -266,7 +273,7 @@ public:
 void BM_OrderRoundTrip(benchmark::State& state)
 {
     const int64_t window = state.range(0);
-    BenchSession session;
+    BenchSession session(state.range(1));
     if (!session.ready) {
         state.SkipWithError("no connection to the loopback server");
         return;
@@ -291,7 +298,14 @@ void BM_OrderRoundTrip(benchmark::State& state)
     state.SetItemsProcessed(sent);
     latencies.report(state);
 }
-BENCHMARK(BM_OrderRoundTrip)->Arg(1)->Arg(256)->Arg(4096)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderRoundTrip)
+    ->ArgNames({"window", "spin_us"})
+    ->Args({1, 50})
+    ->Args({1, 0})
+    ->Args({256, 50})
+    ->Args({4096, 50})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // One order in flight, the next sent from onRtnOrder of the last one's accepted report, the way
 // a client that reacts to its reports keeps an order going: the round trip without the wake-up
@@ -299,7 +313,7 @@ BENCHMARK(BM_OrderRoundTrip)->Arg(1)->Arg(256)->Arg(4096)->UseRealTime()->Unit(b
 void BM_OrderRoundTripFromCallback(benchmark::State& state)
 {
     constexpr int64_t kChain = 1000;
-    BenchSession session;
+    BenchSession session(state.range(0));
     if (!session.ready) {
         state.SkipWithError("no connection to the loopback server");
         return;
@@ -339,6 +353,11 @@ void BM_OrderRoundTripFromCallback(benchmark::State& state)
     state.SetItemsProcessed(sent);
     latencies.report(state);
 }
-BENCHMARK(BM_OrderRoundTripFromCallback)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderRoundTripFromCallback)
+    ->ArgName("spin_us")
+    ->Arg(50)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
