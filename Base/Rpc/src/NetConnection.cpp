@@ -65,6 +65,10 @@ Common::Compressor& unpackingCompressor()
     return compressor;
 }
 
+// Larger batches go out from the I/O thread: their system call would take the sending
+// thread's time from compressing the next package.
+constexpr int kDirectWriteMax = 16 * 1024;
+
 const boost::system::error_code& badLengthError()
 {
     static const boost::system::error_code ec(EBADMSG, boost::system::system_category());
@@ -805,7 +809,7 @@ bool NetConnection::appendLocked(const void* head, int headLen, const void* body
     }
     // No write in flight: this thread writes what it can at once, saving the hand-over to an
     // I/O thread; what the socket does not take goes out from the strand.
-    if (r.startWrite && !writeNowLocked())
+    if (r.startWrite && (m_queue->waitingLen() > kDirectWriteMax || !writeNowLocked()))
         boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, shared_from_this()));
     return true;
 }
