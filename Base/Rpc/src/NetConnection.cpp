@@ -58,6 +58,21 @@ SendScratch& sendScratch()
     return scratch;
 }
 
+// One bad package (or a consumer that throws) costs that package only.
+template <class Work>
+void guarded(const NetPackageHeader& header, const std::string& peer, Work&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s", header.type,
+                     header.id, peer.c_str(), e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
+                     header.type, header.id, peer.c_str());
+    }
+}
+
 // A decompressing thread's work areas, kept for its life.
 Common::Compressor& unpackingCompressor()
 {
@@ -436,16 +451,7 @@ bool NetConnection::delivering() const
 
 void NetConnection::guardedUnpack(const NetPackageHeader& header, const void* body, unsigned int len)
 {
-    // One bad package (or a consumer that throws) costs that package only.
-    try {
-        onPackageReceived(header, body, len);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s", header.type,
-                     header.id, m_peerAddress.c_str(), e.what());
-    } catch (...) {
-        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
-                     header.type, header.id, m_peerAddress.c_str());
-    }
+    guarded(header, m_peerAddress, [&] { onPackageReceived(header, body, len); });
 }
 
 void NetConnection::deliver(const NetPackageHeader& header, const void* body, unsigned int len)
@@ -539,16 +545,8 @@ void NetConnection::deliverHeld()
         } else if (result < 0) {
             m_log->decompressFailed(endsOf(*this), held->header.compressType(), static_cast<int>(held->len));
         } else {
-            try {
-                handOut(held->header, held->plain.get(), static_cast<unsigned int>(result), held->len);
-            } catch (const std::exception& e) {
-                QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s",
-                             held->header.type, held->header.id, m_peerAddress.c_str(), e.what());
-            } catch (...) {
-                QV_LOG_ERROR(kLogger,
-                             "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
-                             held->header.type, held->header.id, m_peerAddress.c_str());
-            }
+            guarded(held->header, m_peerAddress,
+                    [&] { handOut(held->header, held->plain.get(), static_cast<unsigned int>(result), held->len); });
         }
     }
     if (m_held.empty() && m_endPending) {
