@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The project's one test command: installs what is missing, builds everything with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test through CTest.
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test through CTest, then
+# builds the network libraries' tests with ThreadSanitizer (build/tsan) and runs them; any
+# report fails the run.
 #
-#   scripts/test.sh --tsan   builds the network libraries' tests with ThreadSanitizer
-#                            (build/tsan) and runs them; any report fails the run.
+#   scripts/test.sh --tsan   only the ThreadSanitizer part.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +19,9 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 
-if [ "$mode" = tsan ]; then
-  build=build/tsan
+run_tsan() {
+  local build=build/tsan
+  export QT_QPA_PLATFORM=offscreen
   # ThreadSanitizer cannot share a process with AddressSanitizer: plain flags, no QV_SANITIZE.
   # -O1 keeps the instrumented tests fast enough to run under load; -Wno-tsan quiets gcc's
   # note that asio's fences are not modelled (asio's own locks order its handlers).
@@ -34,8 +36,11 @@ if [ "$mode" = tsan ]; then
     -DQV_BUILD_BENCH=OFF
   cmake --build "$build" --parallel "$jobs" --target QV_Rpc_tests TradeGate_tests SarvikCore_tests
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt}
-  cd "$build"
-  ctest --output-on-failure --parallel "$jobs" --timeout 300 -L '^(QV_Rpc|TradeGate|SarvikCore)$'
+  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -L '^(QV_Rpc|TradeGate|SarvikCore)$')
+}
+
+if [ "$mode" = tsan ]; then
+  run_tsan
   exit 0
 fi
 
@@ -58,5 +63,6 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
-cd "$build"
-ctest --output-on-failure --parallel "$jobs" --timeout 300
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300)
+
+run_tsan

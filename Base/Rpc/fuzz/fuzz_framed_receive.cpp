@@ -63,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.timeoutInterval = std::chrono::milliseconds(0);
     settings.followPeerCompression = (data[1] & 1) != 0;
     settings.maxDecompressedLength = 1u << 20;
+    // Every body unpacked in the feeding thread: the run stays deterministic.
+    settings.decompressAsideFrom = 0;
     data += 2;
     size -= 2;
 

@@ -1,5 +1,6 @@
 #include <QV/Base/Rpc/NetConnection.h>
 
+#include "DecompressPool.h"
 #include "HeartbeatCycle.h"
 #include "NetBuffers.h"
 #include "NetClock.h"
@@ -57,12 +58,58 @@ SendScratch& sendScratch()
     return scratch;
 }
 
+// One bad package (or a consumer that throws) costs that package only.
+template <class Work>
+void guarded(const NetPackageHeader& header, const std::string& peer, Work&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s", header.type,
+                     header.id, peer.c_str(), e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
+                     header.type, header.id, peer.c_str());
+    }
+}
+
+// A decompressing thread's work areas, kept for its life.
+Common::Compressor& unpackingCompressor()
+{
+    static thread_local Common::Compressor compressor;
+    return compressor;
+}
+
+// Larger batches go out from the I/O thread: their system call would take the sending
+// thread's time from compressing the next package.
+constexpr int kDirectWriteMax = 16 * 1024;
+
 const boost::system::error_code& badLengthError()
 {
     static const boost::system::error_code ec(EBADMSG, boost::system::system_category());
     return ec;
 }
 } // namespace
+
+// One received package waiting for its turn. A body decompressed aside is written by one
+// worker thread and read on the strand only once `result` says it is done.
+struct NetConnection::Held {
+    static constexpr int kWaiting = -2;
+
+    NetPackageHeader header;
+    std::unique_ptr<unsigned char[]> body;
+    unsigned int len = 0;
+    // Decompressed by a worker into `plain` (declared bytes); otherwise unpacked on the
+    // strand when its turn comes, as a package that arrives with nothing held.
+    bool aside = false;
+    int declared = 0;
+    std::unique_ptr<unsigned char[]> plain;
+    // Bytes produced, -1 on failure, kWaiting until the worker is done.
+    std::atomic<int> result{kWaiting};
+    // The connection closed: a task not yet begun skips the work.
+    std::atomic<bool> dropped{false};
+    std::int64_t weight = 0;
+};
 
 NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> socket, const NetConnectionSettings& settings)
     : m_socket(std::move(socket))
@@ -72,6 +119,7 @@ NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> sock
     , m_cycle(new HeartbeatCycle(m_settings.timeSource, m_strand->context(), m_strand,
                                  HeartbeatCycle::Rules{m_settings.heartbeatOnlyWhenIdle, m_settings.timeoutFactor,
                                                        m_settings.timeoutFactor <= 1}))
+    , m_gate(DecompressPool::gateOf(m_strand->context()))
 {
     init();
     m_log->constructed(this);
@@ -80,6 +128,8 @@ NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> sock
 NetConnection::~NetConnection()
 {
     m_log->destroyed(this, endsOf(*this));
+    // A task still waiting in the pool keeps its package alive, not the connection.
+    for (const auto& held : m_held) held->dropped = true;
     if (m_socket) {
         boost::system::error_code ec;
         m_socket->cancel(ec);
@@ -202,16 +252,31 @@ void NetConnection::doClose(bool requested)
         }
         m_queue->clear();
     }
+    // Packages still held when the owner stops the connection are dropped: nothing reaches
+    // the owner after its stop. A loss (peer closed, error) only closes once they are out.
+    dropHeld();
     if (m_state.exchange(IDLE) == RESTARTING && requested) reportDisconnected(boost::asio::error::connection_aborted);
 }
 
 void NetConnection::handleConnectionError(const boost::system::error_code& ec)
 {
+    if (m_connected.load() && !m_held.empty() && delivering()) {
+        // What was read before the loss reaches the owner first, as when nothing is held;
+        // reading ends here and the first loss is reported after the held packages.
+        if (!m_endPending) {
+            m_endPending = true;
+            m_endError = ec;
+            m_readHeld = true;
+        }
+        return;
+    }
     const bool connected = m_connected.load();
     m_log->connectionError(endsOf(*this), connected, ec);
     if (!connected) return;
+    // The owner's stop came first: its close stays silent.
+    const bool stopped = m_state.load() == STOPPING;
     doClose(false);
-    reportDisconnected(ec);
+    if (!stopped) reportDisconnected(ec);
 }
 
 void NetConnection::postConnectionError(const boost::system::error_code& ec)
@@ -357,7 +422,7 @@ void NetConnection::handleRecvData(const boost::system::error_code& ec, std::siz
         handleConnectionError(ec);
         return;
     }
-    if (!m_connected) return;
+    if (!m_connected || m_endPending) return;
     if (bytes > 0) {
         try {
             onDataReceived(m_buffers->recv(), static_cast<unsigned int>(bytes));
@@ -368,21 +433,149 @@ void NetConnection::handleRecvData(const boost::system::error_code& ec, std::siz
         }
     }
     m_cycle->received();
+    if (m_endPending) return;
+    if (m_heldBytes > m_settings.heldLimit) {
+        // Resumed once delivery has brought the held bytes down to the limit.
+        m_readPaused = true;
+        m_readHeld = true;
+        return;
+    }
     recvData();
 }
 
-void NetConnection::deliver(const NetPackageHeader& header, const void* body, unsigned int bodyLen)
+bool NetConnection::delivering() const
 {
-    // One bad package (or a consumer that throws) costs that package only.
-    try {
-        onPackageReceived(header, body, bodyLen);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s", header.type,
-                     header.id, m_peerAddress.c_str(), e.what());
-    } catch (...) {
-        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
-                     header.type, header.id, m_peerAddress.c_str());
+    const int s = m_state.load();
+    return m_connected.load() && (s == STARTING || s == RUNNING);
+}
+
+void NetConnection::guardedUnpack(const NetPackageHeader& header, const void* body, unsigned int len)
+{
+    guarded(header, m_peerAddress, [&] { onPackageReceived(header, body, len); });
+}
+
+void NetConnection::deliver(const NetPackageHeader& header, const void* body, unsigned int len)
+{
+    if (header.type == NetPackageHeader::HEARTBEAT) {
+        m_log->heartbeatReceived(endsOf(*this), header.id);
+        return;
     }
+    if (len == 0 || !body) return;
+    const int c = header.compressType();
+    if (m_settings.followPeerCompression && c == 6 && m_forcedCompress.load() != 6) m_forcedCompress = 6;
+    // Small bodies (calls, orders) unpack right here while nothing waits ahead of them: a
+    // hand-over to another thread would cost them more than the work.
+    const bool aside = c != 0 && m_settings.decompressAsideFrom != 0 && len >= m_settings.decompressAsideFrom;
+    if (!aside && m_held.empty()) {
+        guardedUnpack(header, body, len);
+        return;
+    }
+    try {
+        hold(header, body, len, aside);
+    } catch (...) {
+        m_log->decompressFailed(endsOf(*this), c, static_cast<int>(len));
+    }
+}
+
+void NetConnection::hold(const NetPackageHeader& header, const void* body, unsigned int len, bool aside)
+{
+    auto held = std::make_shared<Held>();
+    held->header = header;
+    held->len = len;
+    held->weight = len;
+    const int c = header.compressType();
+    if (aside) {
+        // Believed only as far as the body can produce it, before anything is sized by it.
+        const int declared =
+            c <= 6 ? Common::Compressor::plausibleLength(static_cast<Common::COMPRESS_TYPE>(c), body, static_cast<int>(len))
+                   : -1;
+        if (declared <= 0 || std::uint32_t(declared) > m_settings.maxDecompressedLength) {
+            m_log->decompressFailed(endsOf(*this), c, static_cast<int>(len));
+            return;
+        }
+        held->aside = true;
+        held->declared = declared;
+        held->weight += declared;
+    }
+    held->body.reset(new unsigned char[len]);
+    std::memcpy(held->body.get(), body, len);
+    m_held.push_back(held);
+    m_heldBytes += held->weight;
+    if (!aside) return;
+
+    boost::weak_ptr<NetConnection> weak = shared_from_this();
+    std::shared_ptr<DecompressGate> gate = m_gate;
+    auto task = [held, weak, gate] {
+        if (held->dropped.load(std::memory_order_relaxed)) return;
+        int n = -1;
+        held->plain.reset(new (std::nothrow) unsigned char[std::size_t(held->declared)]);
+        if (held->plain) {
+            n = unpackingCompressor().decompress(static_cast<Common::COMPRESS_TYPE>(held->header.compressType()),
+                                                 held->body.get(), static_cast<int>(held->len), held->plain.get(),
+                                                 held->declared);
+        }
+        held->result.store(n == held->declared ? n : -1, std::memory_order_release);
+        boost::shared_ptr<NetConnection> self;
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            if (!gate->open) return;
+            self = weak.lock();
+            if (self) boost::asio::post(*self->m_strand, boost::bind(&NetConnection::deliverHeld, self));
+        }
+    };
+    if (m_settings.decompressRunner)
+        m_settings.decompressRunner(std::move(task));
+    else
+        DecompressPool::shared().submit(std::move(task));
+}
+
+void NetConnection::deliverHeld()
+{
+    bool delivered = false;
+    while (!m_held.empty()) {
+        const std::shared_ptr<Held> held = m_held.front();
+        const int result = held->aside ? held->result.load(std::memory_order_acquire) : 0;
+        if (result == Held::kWaiting) break;
+        m_held.pop_front();
+        m_heldBytes -= held->weight;
+        if (!delivering()) continue;
+        delivered = true;
+        if (!held->aside) {
+            guardedUnpack(held->header, held->body.get(), held->len);
+        } else if (result < 0) {
+            m_log->decompressFailed(endsOf(*this), held->header.compressType(), static_cast<int>(held->len));
+        } else {
+            guarded(held->header, m_peerAddress,
+                    [&] { handOut(held->header, held->plain.get(), static_cast<unsigned int>(result), held->len); });
+        }
+    }
+    if (m_held.empty() && m_endPending) {
+        m_endPending = false;
+        m_readHeld = false;
+        handleConnectionError(m_endError);
+        return;
+    }
+    // While reading waits, delivery stands for the traffic the peer is not blamed for.
+    if (delivered && (m_readPaused || m_endPending)) m_cycle->received();
+    if (m_readPaused && m_heldBytes <= m_settings.heldLimit && reading()) {
+        // First what the last read brought beyond the limit, then the socket again.
+        takeBuffered();
+        if (m_heldBytes <= m_settings.heldLimit && reading()) {
+            m_readPaused = false;
+            m_readHeld = false;
+            recvData();
+        }
+    }
+}
+
+void NetConnection::dropHeld()
+{
+    for (const auto& held : m_held) held->dropped = true;
+    m_held.clear();
+    m_heldBytes = 0;
+    m_readPaused = false;
+    m_endPending = false;
+    m_readHeld = false;
 }
 
 void NetConnection::onDataReceived(void* data, unsigned int len)
@@ -395,18 +588,18 @@ void NetConnection::onDataReceived(void* data, unsigned int len)
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     // A package begun in an earlier read is completed with just the bytes it lacks; whole
     // packages after it are handed out in place, and only a partial tail is buffered.
-    while (len > 0 && m_connected && !parser.empty()) {
+    while (len > 0 && taking() && !parser.empty()) {
         const std::uint32_t need = parser.bytesToComplete();
         const unsigned n = need < len ? need : len;
         parser.feedData(bytes, n);
         bytes += n;
         len -= n;
-        while (m_connected && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
+        while (taking() && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
         if (parser.lengthError()) break;
     }
     if (parser.empty()) {
         std::uint32_t total = 0;
-        while (len > 0 && m_connected && NetPackageParser::peek(bytes, len, total) == 1) {
+        while (len > 0 && taking() && NetPackageParser::peek(bytes, len, total) == 1) {
             header.decode(bytes, 0);
             const unsigned n = total - NetPackageHeader::kSize;
             deliver(header, n ? bytes + NetPackageHeader::kSize : nullptr, n);
@@ -414,8 +607,19 @@ void NetConnection::onDataReceived(void* data, unsigned int len)
             len -= total;
         }
     }
+    // Over the held limit the rest waits in the parser, in order, until delivery resumes it.
     if (len > 0 && !parser.lengthError()) parser.feedData(bytes, len);
-    while (m_connected && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
+    takeBuffered();
+}
+
+void NetConnection::takeBuffered()
+{
+    if (!m_buffers) return;
+    NetPackageParser& parser = m_buffers->parser();
+    NetPackageHeader header;
+    unsigned char* body = nullptr;
+    unsigned bodyLen = 0;
+    while (taking() && parser.nextPackage(header, body, bodyLen)) deliver(header, body, bodyLen);
     if (parser.lengthError()) {
         // The stream is out of step: whatever follows cannot be framed reliably.
         m_log->badLength(endsOf(*this), parser.badLength());
@@ -426,15 +630,7 @@ void NetConnection::onDataReceived(void* data, unsigned int len)
 
 void NetConnection::onPackageReceived(const NetPackageHeader& header, const void* body, unsigned int len)
 {
-    if (header.type == NetPackageHeader::HEARTBEAT) {
-        m_log->heartbeatReceived(endsOf(*this), header.id);
-        return;
-    }
-    if (len == 0 || !body) return;
-
     const int c = header.compressType();
-    if (m_settings.followPeerCompression && c == 6 && m_forcedCompress.load() != 6) m_forcedCompress = 6;
-
     const void* payload = body;
     unsigned int payloadLen = len;
     if (c != 0) {
@@ -459,6 +655,15 @@ void NetConnection::onPackageReceived(const NetPackageHeader& header, const void
             m_log->decompressFailed(endsOf(*this), c, static_cast<int>(len));
             return;
         }
+    }
+    handOut(header, payload, payloadLen, len);
+    if (c != 0) m_buffers->releaseLargePlain();
+}
+
+void NetConnection::handOut(const NetPackageHeader& header, const void* payload, unsigned int payloadLen,
+                            unsigned int len)
+{
+    if (header.compressType() != 0) {
         if (m_settings.flowStats) {
             const std::int32_t key = statKey(payload, payloadLen);
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -471,7 +676,6 @@ void NetConnection::onPackageReceived(const NetPackageHeader& header, const void
     }
     onRealPackageReceived(header, payload, payloadLen);
     if (auto manager = m_manager.lock()) manager->onPackage(payload, payloadLen, shared_from_this());
-    if (c != 0) m_buffers->releaseLargePlain();
 }
 
 // ---- sending -----------------------------------------------------------------------------
@@ -603,7 +807,7 @@ bool NetConnection::appendLocked(const void* head, int headLen, const void* body
     }
     // No write in flight: this thread writes what it can at once, saving the hand-over to an
     // I/O thread; what the socket does not take goes out from the strand.
-    if (r.startWrite && !writeNowLocked())
+    if (r.startWrite && (m_queue->waitingLen() > kDirectWriteMax || !writeNowLocked()))
         boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, shared_from_this()));
     return true;
 }

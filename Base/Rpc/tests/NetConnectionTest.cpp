@@ -6,13 +6,16 @@
 #include "NetTestSupport.h"
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 using namespace QV::Base::Rpc;
 using namespace QV::Base::Rpc::test;
@@ -44,6 +47,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m);
         errors.push_back(ec);
+        receivedBeforeLoss = packages.size();
     }
     std::vector<std::string> received()
     {
@@ -56,6 +60,12 @@ public:
         return errors;
     }
 
+    std::size_t deliveredBeforeLoss()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return receivedBeforeLoss;
+    }
+
     std::atomic<int> connects{0};
     std::function<void(boost::shared_ptr<NetConnection>)> onConnectedHook;
     std::string throwOn;
@@ -64,6 +74,7 @@ private:
     std::mutex m;
     std::vector<std::string> packages;
     std::vector<boost::system::error_code> errors;
+    std::size_t receivedBeforeLoss = 0;
 };
 
 NetConnectionSettings quiet()
@@ -507,4 +518,202 @@ TEST(NetConnectionWithoutSocket, ReportsOperationAbortedInsteadOfConnecting)
     ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
     EXPECT_FALSE(conn->isConnected());
     EXPECT_EQ(conn->peerAddress(), "0.0.0.0:0");
+}
+
+namespace {
+// Decompression tasks of a connection held back until the test lets them run.
+class HeldTasks {
+public:
+    static std::function<void(std::function<void()>)> runner(const std::shared_ptr<HeldTasks>& tasks)
+    {
+        return [tasks](std::function<void()> task) { tasks->add(std::move(task)); };
+    }
+    std::size_t count()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return waiting.size();
+    }
+    // Runs the held tasks here, the last first; later ones run as they come.
+    void release()
+    {
+        std::vector<std::function<void()>> run;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            passing = true;
+            run.swap(waiting);
+        }
+        for (auto it = run.rbegin(); it != run.rend(); ++it) (*it)();
+    }
+
+private:
+    void add(std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            if (!passing) {
+                waiting.push_back(std::move(task));
+                return;
+            }
+        }
+        task();
+    }
+
+    std::mutex m;
+    bool passing = false;
+    std::vector<std::function<void()>> waiting;
+};
+
+// Letters with little repetition: every method leaves the body well above the threshold
+// for decompressing aside.
+std::string distinctText(int seed, std::size_t n = 24 * 1024)
+{
+    std::string out(n, ' ');
+    std::uint32_t x = 2654435761u * std::uint32_t(seed + 1);
+    for (auto& ch : out) {
+        x = x * 1103515245u + 12345u;
+        ch = static_cast<char>('a' + (x >> 16) % 26);
+    }
+    return std::to_string(seed) + ":" + out;
+}
+
+std::vector<unsigned char> compressedPackage(const std::string& text,
+                                             COMPRESS_TYPE type = QV::Base::Common::COMPRESS_QUICKLZ, bool large = true)
+{
+    Compressor c;
+    std::vector<unsigned char> packed(
+        static_cast<std::size_t>(Compressor::maxCompressedLength(type, static_cast<int>(text.size()))));
+    const int n = c.compress(type, text.data(), static_cast<int>(text.size()), packed.data(),
+                             static_cast<int>(packed.size()));
+    EXPECT_EQ(n > 8 * 1024, large);
+    return package(0, 0, std::string(reinterpret_cast<char*>(packed.data()), n > 0 ? std::size_t(n) : 0),
+                   static_cast<std::uint8_t>(type << 2));
+}
+
+NetConnectionSettings heldBy(const std::shared_ptr<HeldTasks>& tasks)
+{
+    NetConnectionSettings s = quiet();
+    s.decompressRunner = HeldTasks::runner(tasks);
+    return s;
+}
+} // namespace
+
+TEST_F(FramedLink, LargeBodiesUnpackedOutOfOrderReachTheOwnerInWireOrder)
+{
+    auto tasks = std::make_shared<HeldTasks>();
+    open(heldBy(tasks));
+    const std::string small(3000, 's');
+    // Large bodies go aside; a small plain and a small compressed one queue behind them.
+    peer.send(concat({compressedPackage(distinctText(0)), package(0, 0, "plain"), compressedPackage(distinctText(2)),
+                      compressedPackage(small, QV::Base::Common::COMPRESS_QUICKLZ, false), compressedPackage(distinctText(4), QV::Base::Common::COMPRESS_LZO)}));
+    ASSERT_TRUE(waitFor([&] { return tasks->count() == 3; }));
+    EXPECT_TRUE(owner->received().empty()) << "nothing overtakes the first large body";
+    tasks->release();
+    ASSERT_TRUE(waitFor([&] { return owner->received().size() == 5; }));
+    EXPECT_EQ(owner->received(), (std::vector<std::string>{distinctText(0), "plain", distinctText(2), small,
+                                                            distinctText(4)}));
+    // Nothing held: a small package is handed out on the spot again.
+    peer.send(package(0, 0, "after"));
+    ASSERT_TRUE(waitFor([&] { return owner->received().size() == 6; }));
+    int unpacked = 0;
+    for (const auto& stat : conn->recvStats()) unpacked += stat.second.cnt;
+    EXPECT_EQ(unpacked, 4) << "statistics count the bodies unpacked aside too";
+}
+
+TEST_F(FramedLink, ManyLargeBodiesOfEveryMethodUnpackInParallelInOrder)
+{
+    open();
+    const COMPRESS_TYPE methods[] = {QV::Base::Common::COMPRESS_QUICKLZ, QV::Base::Common::COMPRESS_ZLIB_STREAM,
+                                     QV::Base::Common::COMPRESS_LZMA,    QV::Base::Common::COMPRESS_LZO,
+                                     QV::Base::Common::COMPRESS_ZLIB,    QV::Base::Common::COMPRESS_ZLIB_ALT};
+    const int count = 96;
+    std::vector<unsigned char> wire;
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+        expected.push_back(distinctText(i));
+        const auto p = compressedPackage(expected.back(), methods[i % 6]);
+        wire.insert(wire.end(), p.begin(), p.end());
+        if (i % 10 == 0) {
+            expected.push_back("small " + std::to_string(i));
+            const auto q = package(0, 0, expected.back());
+            wire.insert(wire.end(), q.begin(), q.end());
+        }
+    }
+    std::thread sending([&] { peer.send(wire); });
+    ASSERT_TRUE(waitFor([&] { return owner->received().size() == expected.size(); }));
+    sending.join();
+    EXPECT_TRUE(owner->received() == expected);
+}
+
+TEST_F(FramedLink, ReadingPausesWhileTooMuchWaitsAndResumes)
+{
+    auto tasks = std::make_shared<HeldTasks>();
+    NetConnectionSettings s = heldBy(tasks);
+    s.heldLimit = 64 * 1024;
+    open(s);
+    const int count = 40;
+    std::vector<unsigned char> wire;
+    std::vector<std::string> expected;
+    std::vector<std::size_t> weights; // what each package holds: body and unpacked text
+    for (int i = 0; i < count; ++i) {
+        expected.push_back(distinctText(i));
+        const auto p = compressedPackage(expected.back());
+        weights.push_back(p.size() - NetPackageHeader::kSize + expected.back().size());
+        wire.insert(wire.end(), p.begin(), p.end());
+    }
+    std::size_t taken = 0;
+    for (std::size_t held = 0; held <= std::size_t(s.heldLimit); ++taken) held += weights[taken];
+    // The peer blocks once the socket buffers are full.
+    std::thread sending([&] { peer.send(wire); });
+    ASSERT_TRUE(waitFor([&] { return conn->isReadHeld(); }));
+    // Taken up to the first package over the limit; the rest waits in the stream.
+    EXPECT_EQ(tasks->count(), taken);
+    EXPECT_TRUE(owner->received().empty());
+    EXPECT_TRUE(conn->isConnected());
+    tasks->release();
+    ASSERT_TRUE(waitFor([&] { return owner->received().size() == std::size_t(count); }));
+    sending.join();
+    EXPECT_TRUE(owner->received() == expected);
+    EXPECT_FALSE(conn->isReadHeld());
+    peer.send(package(0, 0, "more"));
+    ASSERT_TRUE(waitFor([&] { return owner->received().size() == std::size_t(count) + 1; }));
+}
+
+TEST_F(FramedLink, PackagesHeldAtThePeersCloseArriveBeforeTheLoss)
+{
+    auto tasks = std::make_shared<HeldTasks>();
+    open(heldBy(tasks));
+    peer.send(concat({compressedPackage(distinctText(0)), package(0, 0, "last")}));
+    peer.close();
+    ASSERT_TRUE(waitFor([&] { return conn->isReadHeld(); }));
+    EXPECT_TRUE(owner->disconnects().empty());
+    EXPECT_TRUE(conn->isConnected());
+    tasks->release();
+    ASSERT_TRUE(waitFor([&] { return owner->disconnects().size() == 1; }));
+    EXPECT_EQ(owner->disconnects()[0], boost::asio::error::eof);
+    EXPECT_EQ(owner->deliveredBeforeLoss(), 2u);
+    EXPECT_EQ(owner->received(), (std::vector<std::string>{distinctText(0), "last"}));
+    EXPECT_FALSE(conn->isConnected());
+}
+
+TEST_F(FramedLink, PackagesHeldAtStopAreDroppedAndOutliveTheConnectionSafely)
+{
+    auto tasks = std::make_shared<HeldTasks>();
+    open(heldBy(tasks));
+    peer.send(concat({compressedPackage(distinctText(0)), compressedPackage(distinctText(1)), package(0, 0, "x")}));
+    ASSERT_TRUE(waitFor([&] { return tasks->count() == 2; }));
+    ASSERT_EQ(conn->stop(), 0);
+    ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
+    // The tasks run after the connection is gone; they hold their packages, not it.
+    auto strand = conn->getStrand();
+    owner->removeAllConnections();
+    boost::weak_ptr<NetConnection> weak = conn;
+    conn.reset();
+    ASSERT_TRUE(waitFor([&] { return weak.expired(); }));
+    tasks->release();
+    // Whatever the tasks posted to the strand has run once this has.
+    std::atomic<bool> passed{false};
+    boost::asio::post(*strand, [&] { passed = true; });
+    ASSERT_TRUE(waitFor([&] { return passed.load(); }));
+    EXPECT_TRUE(owner->received().empty());
+    EXPECT_TRUE(owner->disconnects().empty());
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@ namespace QV {
 namespace Base {
 namespace Rpc {
 
+struct DecompressGate;
 class HeartbeatCycle;
 class NetBufferPool;
 class NetBuffers;
@@ -46,6 +48,10 @@ struct QV_RPC_API FlowStat {
 // heartbeats, drops a silent peer and reports its own loss to its manager.
 // Always owned by a boost::shared_ptr; every queued handler holds one. Completions, timers
 // and posted calls run on the connection's strand.
+// Large compressed bodies are decompressed by shared worker threads; every package still
+// reaches the owner on the strand in the order it came. Packages read before the peer
+// closed (or another loss) reach the owner before the loss is reported; once the owner has
+// stopped the connection, none does.
 class QV_RPC_API NetConnection : public boost::enable_shared_from_this<NetConnection> {
 public:
     using Strand = boost::asio::io_context::strand;
@@ -115,6 +121,9 @@ public:
     int waitingCapacity();
     // A write is in flight or queued; a send counts for the heartbeat cycle once it completes.
     bool isSending();
+    // Reading waits for received packages to be unpacked and delivered: more than the
+    // settings' heldLimit is held, or the stream ended (peer closed, error) behind them.
+    bool isReadHeld() const { return m_readHeld.load(); }
 
 protected:
     void init();
@@ -144,8 +153,20 @@ private:
     void readAddresses();
     void recvData();
     void handleRecvData(const boost::system::error_code& ec, std::size_t bytes);
+    struct Held;
+
     void onPackageReceived(const NetPackageHeader& header, const void* body, unsigned int len);
+    void handOut(const NetPackageHeader& header, const void* payload, unsigned int payloadLen, unsigned int len);
     void deliver(const NetPackageHeader& header, const void* body, unsigned int len);
+    void guardedUnpack(const NetPackageHeader& header, const void* body, unsigned int len);
+    void hold(const NetPackageHeader& header, const void* body, unsigned int len, bool aside);
+    void deliverHeld();
+    void dropHeld();
+    bool delivering() const;
+    bool reading() const { return delivering() && !m_endPending; }
+    // Received packages are taken from the stream while not too much is held.
+    bool taking() const { return reading() && m_heldBytes <= m_settings.heldLimit; }
+    void takeBuffered();
     void handleConnectionError(const boost::system::error_code& ec);
     void postConnectionError(const boost::system::error_code& ec);
     bool sendDataAsync(const void* data, int len);
@@ -183,6 +204,16 @@ private:
     std::atomic<int> m_forcedCompress;
     std::string m_localAddress;
     std::string m_peerAddress;
+    // Received packages waiting for their turn (on the strand): once one is decompressed
+    // aside, every later one waits behind it so the owner sees the wire's order.
+    std::deque<std::shared_ptr<Held>> m_held;
+    std::int64_t m_heldBytes = 0;
+    bool m_readPaused = false;
+    // The stream ended while packages were held; the loss is reported after them.
+    bool m_endPending = false;
+    boost::system::error_code m_endError;
+    std::atomic<bool> m_readHeld{false};
+    std::shared_ptr<DecompressGate> m_gate;
 };
 
 } // namespace Rpc

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace QV {
@@ -39,6 +40,17 @@ struct QV_RPC_API NetConnectionSettings {
     std::int64_t queueLimit = 64ll * 1024 * 1024;
     // Largest decompressed body accepted from the peer.
     std::uint32_t maxDecompressedLength = 64u * 1024 * 1024;
+    // A compressed body of at least this many bytes is decompressed by the shared worker
+    // threads instead of the I/O thread, so large packages of one connection unpack in
+    // parallel; 0 keeps every body on the I/O thread. Below 8 KiB (every call and order
+    // package) the work takes about as long as the two thread hand-overs it would cost.
+    std::uint32_t decompressAsideFrom = 8u * 1024;
+    // Received bytes (compressed and unpacked) waiting for decompression or delivery beyond
+    // which the connection stops reading until its owner has taken enough of them.
+    std::int64_t heldLimit = 16ll * 1024 * 1024;
+    // Runs the decompression tasks; empty: the shared worker threads. Tests hold tasks back
+    // or run them out of order with their own.
+    std::function<void(std::function<void()>)> decompressRunner;
     // A write that takes this long is logged.
     std::chrono::milliseconds slowWrite{5000};
     LogTexts logTexts = LogTexts::Framework;
