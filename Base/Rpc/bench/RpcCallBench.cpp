@@ -5,6 +5,9 @@
 // caller hands a request of the same size to a client I/O thread and waits; a server I/O
 // thread reads it and answers with as many bytes; the client I/O thread reads the answer
 // and wakes the caller).
+//
+// Besides the latency, the sequential benchmarks count the process's CPU time and the times
+// its threads went to sleep per call: each sleep is a wake-up on the round trip's path.
 #include <QV/Base/Rpc/RpcClient.h>
 #include <QV/Base/Rpc/RpcEngine.h>
 #include <QV/Base/Rpc/RpcMessage.h>
@@ -26,6 +29,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
 #include <vector>
 
 using namespace QV::Base::Rpc;
@@ -70,6 +75,26 @@ void percentiles(benchmark::State& state, std::vector<double>& us)
     state.counters["p50_us"] = us[us.size() / 2];
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
+
+// The whole process's CPU time and voluntary context switches over the timed loop.
+class ProcessUsage {
+public:
+    ProcessUsage() { getrusage(RUSAGE_SELF, &m_start); }
+    void report(benchmark::State& state) const
+    {
+        rusage end{};
+        getrusage(RUSAGE_SELF, &end);
+        const double calls = static_cast<double>(state.iterations());
+        if (calls <= 0) return;
+        auto us = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+        const double cpu = us(end.ru_utime) - us(m_start.ru_utime) + us(end.ru_stime) - us(m_start.ru_stime);
+        state.counters["cpu_us_per_call"] = cpu / calls;
+        state.counters["sleeps_per_call"] = static_cast<double>(end.ru_nvcsw - m_start.ru_nvcsw) / calls;
+    }
+
+private:
+    rusage m_start{};
+};
 
 class PlainRoundTrip {
 public:
@@ -157,11 +182,13 @@ void BM_PlainAsioRoundTrip(benchmark::State& state)
     PlainRoundTrip plain(size);
     std::vector<double> us;
     us.reserve(1 << 20);
+    ProcessUsage usage;
     for (auto _ : state) {
         auto t0 = Clock::now();
         plain.call();
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
+    usage.report(state);
     state.SetItemsProcessed(state.iterations());
     percentiles(state, us);
 }
@@ -173,17 +200,64 @@ void BM_RpcSequentialCall(benchmark::State& state)
     BSONObj params = BSON("i" << 1 << "s" << "order");
     std::vector<double> us;
     us.reserve(1 << 20);
+    ProcessUsage usage;
     for (auto _ : state) {
         auto t0 = Clock::now();
         BSONObj r = lb.client->call("echo", params, kNone);
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         benchmark::DoNotOptimize(r);
     }
+    usage.report(state);
     state.SetItemsProcessed(state.iterations());
     state.counters["calls_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     percentiles(state, us);
 }
 BENCHMARK(BM_RpcSequentialCall)->ArgName("appStrands")->Arg(1)->Arg(0)->UseRealTime()->MinTime(2.0);
+
+// The two round trips above taken in turn within one loop, so both see the same load on a
+// shared machine: p50 of each and their ratio.
+void BM_RpcCallVersusPlainInTurn(benchmark::State& state)
+{
+    Loopback lb(state.range(0) != 0);
+    const BSONObj params = BSON("i" << 1 << "s" << "order");
+    PlainRoundTrip plain(NetPackageHeader::kSize + RpcMessage::encodeRequest("echo", params).objsize());
+    std::vector<double> rpcUs;
+    std::vector<double> plainUs;
+    rpcUs.reserve(1 << 20);
+    plainUs.reserve(1 << 20);
+    bool plainFirst = true;
+    auto timePlain = [&] {
+        auto t0 = Clock::now();
+        plain.call();
+        plainUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    };
+    auto timeRpc = [&] {
+        auto t0 = Clock::now();
+        BSONObj r = lb.client->call("echo", params, kNone);
+        rpcUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        benchmark::DoNotOptimize(r);
+    };
+    // The order alternates: neither always runs right after the other's threads went idle.
+    for (auto _ : state) {
+        if (plainFirst) {
+            timePlain();
+            timeRpc();
+        } else {
+            timeRpc();
+            timePlain();
+        }
+        plainFirst = !plainFirst;
+    }
+    if (rpcUs.empty()) return;
+    std::sort(rpcUs.begin(), rpcUs.end());
+    std::sort(plainUs.begin(), plainUs.end());
+    const double rpc50 = rpcUs[rpcUs.size() / 2];
+    const double plain50 = plainUs[plainUs.size() / 2];
+    state.counters["rpc_p50_us"] = rpc50;
+    state.counters["plain_p50_us"] = plain50;
+    state.counters["p50_ratio"] = plain50 > 0 ? rpc50 / plain50 : 0.0;
+}
+BENCHMARK(BM_RpcCallVersusPlainInTurn)->ArgName("appStrands")->Arg(1)->Arg(0)->UseRealTime()->MinTime(2.0);
 
 // Posts `window` requests per iteration back to back, then waits for all their callbacks.
 void BM_RpcPipelinedPost(benchmark::State& state)

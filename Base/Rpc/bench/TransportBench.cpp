@@ -2,7 +2,8 @@
 // server, uncompressed and with QuickLZ. Bytes counted are the 64 KiB bodies delivered to
 // the server's owner, so the figure includes framing, compression, the socket, reassembly
 // and decompression. Every connection runs on one I/O thread; the sender (and so the
-// compression) is the benchmark thread.
+// compression) is the benchmark thread, and the receiving connection hands its 64 KiB
+// bodies to the shared decompressing threads.
 //
 // Baselines in the same run: the codec alone on the same payload (one thread), and a plain
 // Asio implementation of the same job with the same threads (the sender compresses outside

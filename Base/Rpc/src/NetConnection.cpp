@@ -58,12 +58,31 @@ SendScratch& sendScratch()
     return scratch;
 }
 
+// One bad package (or a consumer that throws) costs that package only.
+template <class Work>
+void guarded(const NetPackageHeader& header, const std::string& peer, Work&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s", header.type,
+                     header.id, peer.c_str(), e.what());
+    } catch (...) {
+        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
+                     header.type, header.id, peer.c_str());
+    }
+}
+
 // A decompressing thread's work areas, kept for its life.
 Common::Compressor& unpackingCompressor()
 {
     static thread_local Common::Compressor compressor;
     return compressor;
 }
+
+// Larger batches go out from the I/O thread: their system call would take the sending
+// thread's time from compressing the next package.
+constexpr int kDirectWriteMax = 16 * 1024;
 
 const boost::system::error_code& badLengthError()
 {
@@ -432,16 +451,7 @@ bool NetConnection::delivering() const
 
 void NetConnection::guardedUnpack(const NetPackageHeader& header, const void* body, unsigned int len)
 {
-    // One bad package (or a consumer that throws) costs that package only.
-    try {
-        onPackageReceived(header, body, len);
-    } catch (const std::exception& e) {
-        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s", header.type,
-                     header.id, m_peerAddress.c_str(), e.what());
-    } catch (...) {
-        QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
-                     header.type, header.id, m_peerAddress.c_str());
-    }
+    guarded(header, m_peerAddress, [&] { onPackageReceived(header, body, len); });
 }
 
 void NetConnection::deliver(const NetPackageHeader& header, const void* body, unsigned int len)
@@ -535,16 +545,8 @@ void NetConnection::deliverHeld()
         } else if (result < 0) {
             m_log->decompressFailed(endsOf(*this), held->header.compressType(), static_cast<int>(held->len));
         } else {
-            try {
-                handOut(held->header, held->plain.get(), static_cast<unsigned int>(result), held->len);
-            } catch (const std::exception& e) {
-                QV_LOG_ERROR(kLogger, "package(type %d, id %u, from %s) dropped, its consumer raised: %s",
-                             held->header.type, held->header.id, m_peerAddress.c_str(), e.what());
-            } catch (...) {
-                QV_LOG_ERROR(kLogger,
-                             "package(type %d, id %u, from %s) dropped, its consumer raised an unknown exception",
-                             held->header.type, held->header.id, m_peerAddress.c_str());
-            }
+            guarded(held->header, m_peerAddress,
+                    [&] { handOut(held->header, held->plain.get(), static_cast<unsigned int>(result), held->len); });
         }
     }
     if (m_held.empty() && m_endPending) {
@@ -805,7 +807,7 @@ bool NetConnection::appendLocked(const void* head, int headLen, const void* body
     }
     // No write in flight: this thread writes what it can at once, saving the hand-over to an
     // I/O thread; what the socket does not take goes out from the strand.
-    if (r.startWrite && !writeNowLocked())
+    if (r.startWrite && (m_queue->waitingLen() > kDirectWriteMax || !writeNowLocked()))
         boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, shared_from_this()));
     return true;
 }

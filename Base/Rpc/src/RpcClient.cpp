@@ -101,9 +101,16 @@ BSONObj RpcClient::call(const std::string& cmd, const BSONObj& params, Common::C
         throw rpcErrorDocument(RPC_ERROR_TIMEOUT);
     }
     boost::shared_ptr<AsynResult> answer = boost::make_shared<AsynResult>(m_strand, false, 60, true, AsynCallback());
-    answer->setTimeoutMs(m_answerTimeoutMs.load());
-    answer->setTimeSource(connectionSettings().timeSource);
-    request(cmd, params, answer, nullptr, compress);
+    if (boost::shared_ptr<RpcConnection> conn = getConnection()) {
+        // The connection's time-out queue answers for the time-out, as for posts: no timer of
+        // the call's own to arm beside the network thread and cancel again on every answer.
+        answer->setTimeoutMs(0);
+        conn->request(cmd, params, answer, compress, std::chrono::milliseconds(m_answerTimeoutMs.load()));
+    } else {
+        answer->setTimeoutMs(m_answerTimeoutMs.load());
+        answer->setTimeSource(connectionSettings().timeSource);
+        request(cmd, params, answer, nullptr, compress);
+    }
     answer->waitForComplete();
     BSONObj error;
     BSONObj result = answer->takeAnswer(&error);

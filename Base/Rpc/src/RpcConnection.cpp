@@ -143,9 +143,9 @@ BSONObj RpcConnection::call(const std::string& cmd, const BSONObj& params, bool 
     }
     boost::shared_ptr<AsynResult> answer =
         boost::make_shared<AsynResult>(m_strand, isSub, kAnswerTimeoutSeconds, true, AsynCallback());
-    answer->setTimeoutMs(m_answerTimeoutMs.load());
-    answer->setTimeSource(settings().timeSource);
-    std::int64_t seq = request(cmd, params, answer, compress);
+    // The time-out queue answers for the time-out: the answer arms no timer of its own.
+    answer->setTimeoutMs(0);
+    std::int64_t seq = request(cmd, params, answer, compress, std::chrono::milliseconds(m_answerTimeoutMs.load()));
     if (seqOut) *seqOut = seq;
     answer->waitForComplete();
     BSONObj error;

@@ -1,5 +1,9 @@
 #include <QV/Base/Rpc/RpcResult.h>
 
+#include <boost/thread/lock_guard.hpp>
+
+#include <cerrno>
+
 namespace QV {
 namespace Base {
 namespace Rpc {
@@ -7,9 +11,13 @@ namespace Rpc {
 Result::Result(bool isSub, int timeoutSeconds, bool sync)
     : m_isSub(isSub), m_sync(sync), m_timeoutMs(static_cast<long long>(timeoutSeconds) * 1000)
 {
+    sem_init(&m_wakeup, 0, 0);
 }
 
-Result::~Result() = default;
+Result::~Result()
+{
+    sem_destroy(&m_wakeup);
+}
 
 BSONObj Result::takeAnswer(BSONObj* error)
 {
@@ -25,6 +33,7 @@ void Result::giveAnswer(AnswerStatus status, const BSONObj& doc)
 {
     bool first;
     bool woke = false;
+    int waiters = 0;
     BSONObj result;
     BSONObj error;
     {
@@ -36,9 +45,9 @@ void Result::giveAnswer(AnswerStatus status, const BSONObj& doc)
         m_doc = doc.getOwned();
         if (m_sync && m_outstanding) {
             killTimer();
-            m_outstanding = false;
-            m_wakeup.notify_all();
             woke = true;
+            waiters = m_waiters;
+            m_waiters = 0;
         }
         m_outstanding = false;
         if (!woke) {
@@ -46,15 +55,26 @@ void Result::giveAnswer(AnswerStatus status, const BSONObj& doc)
             error = m_error ? m_doc : BSONObj();
         }
     }
-    if (!woke) notify(result, error, first);
+    // Posted after the unlock; the giver holds a reference, so a woken waiter that drops the
+    // answer cannot free it meanwhile.
+    if (woke) {
+        while (waiters-- > 0) sem_post(&m_wakeup);
+        return;
+    }
+    notify(result, error, first);
 }
 
 void Result::waitForComplete()
 {
-    boost::unique_lock<boost::mutex> lock(m_mutex);
-    if (!m_outstanding) return;
-    startTimer();
-    while (m_outstanding) m_wakeup.wait(lock);
+    {
+        boost::lock_guard<boost::mutex> lock(m_mutex);
+        if (!m_outstanding) return;
+        startTimer();
+        ++m_waiters;
+    }
+    // Posted once for each waiter counted, after the first answer is stored.
+    while (sem_wait(&m_wakeup) != 0 && errno == EINTR) {
+    }
 }
 
 bool Result::isAnswered() const

@@ -76,9 +76,10 @@ void RpcServer::onCMD(const std::string& cmd, const BSONObj& params, std::int64_
         return;
     }
     // The parameters point into the receive buffer, which the next read reuses.
-    BSONObj owned = params.getOwned();
     boost::shared_ptr<RpcServer> self = boost::static_pointer_cast<RpcServer>(shared_from_this());
-    boost::asio::post(*appStrand, [self, cmd, owned, seq, conn] { self->doCMD(cmd, owned, seq, conn); });
+    boost::asio::post(*appStrand, [self, cmd, owned = params.getOwned(), seq, conn = std::move(conn)] {
+        self->doCMD(cmd, owned, seq, conn);
+    });
 }
 
 void RpcServer::doCMD(const std::string& cmd, const BSONObj& params, std::int64_t seq,

@@ -278,6 +278,17 @@ TEST_F(RpcClientServerTest, UnansweredRequestsTimeOutOnceAndLeaveTable)
     RpcServer::sendResponse(BSON("late" << 1), deferred.held[0].first, deferred.held[0].second, ANSWER_OK, kQuickLz);
     EXPECT_EQ(1, client->call("echo", BSON("x" << 1), kNone)["x"].Int()); // the late answer has been read by now
     EXPECT_EQ(1u, out.size());
+
+    // The connection's own call times out on the same queue, once the echo's stale entry is gone.
+    clock->advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitUntil([&] { return clock->armedCount() == 2; }));
+    auto direct = std::async(std::launch::async, [&] {
+        return raised([&] { client->getConnection()->call("later", BSONObj(), false, nullptr, kNone); });
+    });
+    ASSERT_TRUE(waitUntil([&] { return clock->armedCount() == 3; }));
+    clock->advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(1, direct.get()["errno"].Int());
+    EXPECT_EQ(0u, client->getConnection()->pendingCount());
 }
 
 // Posted requests share one time-out queue per connection: a later, shorter time-out falls

@@ -5,6 +5,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/thread/lock_guard.hpp>
 
 #include <chrono>
 #include <condition_variable>
@@ -113,6 +114,32 @@ TEST_F(RpcResultTest, SynchronousAnswerWakesWaiter)
     EXPECT_TRUE(failed->takeAnswer(&error).isEmpty());
     EXPECT_EQ("{ errno: 2, errmsg: \"RPC_ERROR_NO_THIS_CMD\" }", error.toString());
     EXPECT_TRUE(failed->takeAnswer(nullptr).isEmpty());
+}
+
+// Shows how many synchronous waiters are blocked, so the answer comes only once all are.
+class CountedWaiters : public AsynResult {
+public:
+    using AsynResult::AsynResult;
+    int waiting()
+    {
+        boost::lock_guard<boost::mutex> lock(m_mutex);
+        return m_waiters;
+    }
+};
+
+TEST_F(RpcResultTest, FirstAnswerWakesEverySynchronousWaiter)
+{
+    auto r = boost::make_shared<CountedWaiters>(strand, false, 0, true, AsynCallback());
+    std::thread a([&] { r->waitForComplete(); });
+    std::thread b([&] { r->waitForComplete(); });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (r->waiting() < 2 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    ASSERT_EQ(2, r->waiting());
+    answerOnStrand(r, ANSWER_OK, BSON("ret" << 0));
+    a.join();
+    b.join();
+    EXPECT_EQ("{ ret: 0 }", r->takeAnswer(nullptr).toString());
+    r->waitForComplete(); // answered: returns at once
 }
 
 TEST_F(RpcResultTest, SynchronousAnswerOwnsItsDocument)

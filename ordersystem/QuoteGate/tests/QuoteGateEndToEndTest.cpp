@@ -72,7 +72,8 @@ struct Recorder {
         cv.notify_all();
     }
 
-    bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s)
+    // The limit only ends a wait that is failing anyway; it is generous for a loaded machine.
+    bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 30s)
     {
         std::unique_lock<std::mutex> lock(mutex);
         return cv.wait_for(lock, timeout, pred);
@@ -339,7 +340,7 @@ TEST_F(QuoteGateEndToEnd, DestroyedApiGetsNoCallbacks)
     setText(req.User, "alice");
     setText(req.Password, "s3cret");
     std::atomic<bool> loggedIn{false};
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + 30s;
     while (!up && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     ASSERT_TRUE(up);
     other->reqUserLogin(1, &req, [&](int64_t, const QV::RspInfoField* rsp, const QV::RspUserLoginField*) {
@@ -352,7 +353,7 @@ TEST_F(QuoteGateEndToEnd, DestroyedApiGetsNoCallbacks)
     OmsServer::QuoteFeed feed;
     feed.recordsPerSecond = 0;
     server.startQuoteFeed(feed);
-    ASSERT_TRUE(server.waitForQuotesPushed(2000));
+    ASSERT_TRUE(server.waitForQuotesPushed(2000, 30s));
     delete other;
     destroyed = true;
     EXPECT_TRUE(server.waitForNoClients());

@@ -3,8 +3,9 @@
 #include <QV/Base/Rpc/Export.h>
 #include <QV/Base/Rpc/RpcTypes.h>
 
-#include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
+
+#include <semaphore.h>
 
 namespace QV {
 namespace Base {
@@ -26,6 +27,7 @@ public:
     virtual BSONObj takeAnswer(BSONObj* error);
     // Stores one answer. The first wakes a synchronous waiter; every answer of an
     // asynchronous request, and every later one of a synchronous request, calls notify.
+    // The caller keeps the answer alive until this returns: a woken waiter may drop it.
     virtual void giveAnswer(AnswerStatus status, const BSONObj& doc);
     // Arms the time-out and blocks until the first answer; returns at once when it came.
     virtual void waitForComplete();
@@ -50,7 +52,10 @@ protected:
     long long m_timeoutMs;
     BSONObj m_doc;
     mutable boost::mutex m_mutex;
-    boost::condition_variable m_wakeup;
+    // The synchronous waiters' wake-up: a woken waiter needs nothing more from the mutex, so
+    // it does not meet the answering thread there once more (a condition variable would).
+    sem_t m_wakeup;
+    int m_waiters = 0;
 };
 
 } // namespace Rpc
