@@ -1,4 +1,5 @@
 #include <QV/Testing/QuoteServer.h>
+#include <QV/Testing/WaitUntil.h>
 
 #include "communication/FrameCutter.h"
 
@@ -587,13 +588,7 @@ std::int64_t QuoteServer::pushesSent() const
 
 bool QuoteServer::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::unique_lock<std::mutex> lock(m_impl->mutex);
-        m_impl->changed.wait_for(lock, std::chrono::milliseconds(5));
-    }
-    return true;
+    return waitUntil(m_impl->mutex, m_impl->changed, condition, timeout);
 }
 
 std::string QuoteServer::frame(int type, const std::string& content)

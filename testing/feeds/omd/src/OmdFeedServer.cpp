@@ -3,6 +3,7 @@
 #include <QV/Base/Rpc/NetConnection.h>
 #include <QV/Base/Rpc/RpcEngine.h>
 #include <QV/Base/Rpc/TcpServer.h>
+#include <QV/Testing/WaitUntil.h>
 
 #include <boost/make_shared.hpp>
 
@@ -324,13 +325,7 @@ int OmdFeedServer::acceptedConnections() const
 
 bool OmdFeedServer::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::unique_lock<std::mutex> lock(m_state->mutex);
-        m_state->changed.wait_for(lock, std::chrono::milliseconds(5));
-    }
-    return true;
+    return waitUntil(m_state->mutex, m_state->changed, condition, timeout);
 }
 
 } // namespace Testing
