@@ -23,13 +23,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
+
+#include <semaphore.h>
 
 namespace {
 
@@ -207,25 +207,24 @@ public:
         const int64_t n = accepted.fetch_add(1, std::memory_order_seq_cst) + 1;
         if (onAccepted) onAccepted(n);
         // Only the report the waiter waits for wakes it.
-        if (n >= wakeAt.load(std::memory_order_seq_cst)) {
-            std::lock_guard<std::mutex> lock(mutex);
-            cv.notify_one();
-        }
+        if (n >= wakeAt.load(std::memory_order_seq_cst)) sem_post(&wake);
     }
     // Blocks (without spinning, which would steal a core from the client's threads) until
-    // fewer than `limit` orders are outstanding.
+    // fewer than `limit` orders are outstanding. A semaphore, not a condition variable: the
+    // waiter takes one system call to sleep and the dispatch thread one to wake it, as a
+    // blocking read would, without a mutex that both take.
     void waitBelow(int64_t sent, int64_t limit)
     {
-        if (sent - accepted.load() < limit) return;
-        std::unique_lock<std::mutex> lock(mutex);
-        wakeAt = sent - limit + 1;
-        cv.wait(lock, [&] { return sent - accepted.load() < limit; });
-        wakeAt = std::numeric_limits<int64_t>::max();
+        wakeAt.store(sent - limit + 1, std::memory_order_seq_cst);
+        while (sent - accepted.load(std::memory_order_seq_cst) >= limit) sem_wait(&wake);
+        wakeAt.store(std::numeric_limits<int64_t>::max(), std::memory_order_seq_cst);
     }
 
+    CountingSpi() { sem_init(&wake, 0, 0); }
+    ~CountingSpi() override { sem_destroy(&wake); }
+
     std::atomic<int64_t> wakeAt{std::numeric_limits<int64_t>::max()};
-    std::mutex mutex;
-    std::condition_variable cv;
+    sem_t wake;
 };
 
 bool waitFor(const std::atomic<bool>& flag)
@@ -234,8 +233,8 @@ bool waitFor(const std::atomic<bool>& flag)
     return flag;
 }
 
-// A client logged in to the loopback server, INFO lines off; `spin`: the dispatch thread's
-// watch after a batch (microseconds).
+// A client logged in to the loopback server, INFO lines off; `spin`: how long the network and
+// dispatch threads watch for more work before they sleep (microseconds; 100 is the default).
 class BenchSession {
 public:
     explicit BenchSession(int64_t spin)
@@ -248,6 +247,7 @@ public:
         api = static_cast<QV::TradeGateImpl*>(QV::TradeGate::createApi());
         QV::TradeGateTimings timings;
         timings.dispatchSpin = std::chrono::microseconds(spin);
+        timings.networkSpin = std::chrono::microseconds(spin);
         api->setTimings(timings);
         QV::TradeGateParam param;
         param.spi = &spi;
@@ -300,10 +300,10 @@ void BM_OrderRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_OrderRoundTrip)
     ->ArgNames({"window", "spin_us"})
-    ->Args({1, 50})
+    ->Args({1, 100})
     ->Args({1, 0})
-    ->Args({256, 50})
-    ->Args({4096, 50})
+    ->Args({256, 100})
+    ->Args({4096, 100})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -355,7 +355,7 @@ void BM_OrderRoundTripFromCallback(benchmark::State& state)
 }
 BENCHMARK(BM_OrderRoundTripFromCallback)
     ->ArgName("spin_us")
-    ->Arg(50)
+    ->Arg(100)
     ->Arg(0)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);

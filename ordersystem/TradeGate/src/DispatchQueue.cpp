@@ -1,4 +1,5 @@
 #include "DispatchQueue.h"
+#include "IdleWatch.h"
 
 #include <QV/Base/Common/LogMacros.h>
 
@@ -7,10 +8,6 @@
 #include <thread>
 #include <utility>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace QV {
 
 namespace {
@@ -18,15 +15,6 @@ namespace {
 // Package storage beyond this is given back after its batch (one burst of large query replies
 // must not keep its memory for the life of the client).
 constexpr size_t kKeptBytes = 4u << 20;
-
-inline void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
 
 } // namespace
 
@@ -66,38 +54,17 @@ void DispatchQueue::push(Entry entry, const void* bytes)
     if (wake) m_wake.notify_one();
 }
 
-bool DispatchQueue::watch(uint64_t seen, Clock::time_point until) const
-{
-    for (;;) {
-        for (int i = 0; i < 8; ++i) {
-            if (m_posted.load(std::memory_order_acquire) != seen) return true;
-            relax();
-        }
-        if (Clock::now() >= until) return false;
-    }
-}
-
 void DispatchQueue::run(const PackageHandler& onPackage, std::chrono::microseconds spin)
 {
-    // Watching pays only while posts usually come within the limit. On a loaded machine or
-    // with a quiet client they do not, and the thread then sleeps at once instead of taking a
-    // core from the threads that would post; a rare trial finds out when watching pays again.
-    constexpr int kFullScore = 16;
-    constexpr int kMissCost = 4;
-    constexpr unsigned kTrialEvery = 64;
-    int score = kFullScore;
-    unsigned idleTimes = 0;
+    IdleWatch idle(spin);
     uint64_t seen = m_posted.load(std::memory_order_acquire);
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             if (m_entries.empty()) {
                 lock.unlock();
-                bool more = false;
-                if (spin.count() > 0 && (score > 0 || ++idleTimes % kTrialEvery == 0)) {
-                    more = watch(seen, Clock::now() + spin);
-                    score = more ? std::min(score + 1, kFullScore) : std::max(score - kMissCost, 0);
-                }
+                // Reads nothing shared but the counter while it watches.
+                const bool more = idle.watch([&] { return m_posted.load(std::memory_order_acquire) != seen; });
                 lock.lock();
                 if (!more) {
                     while (m_entries.empty()) {

@@ -44,11 +44,7 @@ private:
         std::function<void()> call;
     };
 
-    using Clock = std::chrono::steady_clock;
-
     void push(Entry entry, const void* bytes);
-    // Watches for a post after `seen` until `until`; reads nothing shared but the counter.
-    bool watch(uint64_t seen, Clock::time_point until) const;
     // Runs one batch; false at the quit.
     bool runBatch(const PackageHandler& onPackage);
 

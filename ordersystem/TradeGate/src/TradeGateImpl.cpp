@@ -1,6 +1,7 @@
 #include "TradeGateImpl.h"
 
 #include "Communicator.h"
+#include "IdleWatch.h"
 #include "PackageDispatcher.h"
 #include "TradeLog.h"
 
@@ -89,13 +90,21 @@ int TradeGateImpl::initAddress(const char* hostText, int portNumber)
     return 0;
 }
 
-void TradeGateImpl::runLoop(boost::asio::io_context& service, const char* name)
+void TradeGateImpl::runLoop(boost::asio::io_context& service, const char* name, std::chrono::microseconds spin)
 {
-    // A handler that throws must not end the thread: log it and go on running.
+    // After its ready handlers the thread may watch the service a short while (non-blocking
+    // polls) before it blocks in it: the answer to a request just written then costs no
+    // wake-up. A handler that throws must not end the thread: log it and go on running.
+    IdleWatch idle(spin);
     for (;;) {
         try {
-            service.run();
-            return;
+            for (;;) {
+                while (service.poll() > 0) {
+                }
+                if (service.stopped()) return;
+                if (idle.watch([&service] { return service.poll() > 0 || service.stopped(); })) continue;
+                if (service.run_one() == 0) return;
+            }
         } catch (const std::exception& e) {
             QV_LOG_ERROR("QV", "%s thread: handler raised: %s", name, e.what());
         } catch (...) {
@@ -121,9 +130,10 @@ int TradeGateImpl::start()
             dispatchQueue.run([d](const unsigned char* body, uint32_t length) { d->handlePackage(body, length); },
                 spin);
         });
-        networkThread = std::make_unique<std::thread>([this] {
+        const std::chrono::microseconds networkSpin = timings.networkSpin;
+        networkThread = std::make_unique<std::thread>([this, networkSpin] {
             pthread_setname_np(pthread_self(), "tg-network");
-            runLoop(networkService, "network");
+            runLoop(networkService, "network", networkSpin);
         });
         const std::string address = "tcp://" + host + ":" + std::to_string(port);
         communicator = boost::make_shared<Communicator>(networkService, address, spi, dispatchQueue, timings);

@@ -81,7 +81,7 @@ private:
         bool secret = false);
     // Hands one built body to the current connection; apiMutex held.
     int sendBody(const unsigned char* body, size_t size);
-    static void runLoop(boost::asio::io_context& service, const char* name);
+    static void runLoop(boost::asio::io_context& service, const char* name, std::chrono::microseconds spin);
 
     std::string host;
     uint16_t port = 0;

@@ -380,6 +380,53 @@ TEST_F(TradeGateTest, OrderIsPlacedPartlyFilledFilledAndQueried)
     EXPECT_EQ(log.find("[TRADE-GATE] [PUSH] [Trade] - { [User|alice]").size(), 2u);
 }
 
+// The network and dispatch threads may watch for work before they sleep; orders sent from
+// callbacks and from the test's thread get through whether they never watch or watch long, and
+// stop ends threads caught watching.
+TEST_F(TradeGateTest, OrdersGetThroughWhetherTheThreadsWatchForWorkOrNot)
+{
+    QV::OrderInsertField o{};
+    setText(o.Acct, "ACC1");
+    setText(o.Code, "00700");
+    o.Exch = QV::EXCHANGE_HKEX;
+    o.Side = QV::DIRECTION_BUY;
+    o.Volume = 100;
+    o.Price = 10.5;
+    int placed = 0; // the dispatch thread's while a client runs
+    for (const auto watch : {std::chrono::microseconds(0), std::chrono::microseconds(std::chrono::seconds(2))}) {
+        SCOPED_TRACE(watch.count());
+        if (!api) {
+            // stop() released the last client.
+            spi.take();
+            api = static_cast<QV::TradeGateImpl*>(QV::TradeGate::createApi());
+            QV::TradeGateParam param;
+            param.spi = &spi;
+            ASSERT_EQ(api->init(param), 0);
+            ASSERT_EQ(api->initAddress("127.0.0.1", server.port()), 0);
+        }
+        QV::TradeGateTimings timings = fastTimings();
+        timings.dispatchSpin = watch;
+        timings.networkSpin = watch;
+        api->setTimings(timings);
+        // Each accepted report sends the next order from the dispatch thread, up to 20.
+        placed = 0;
+        spi.hook = [&](const FakeSpi::Event& e) {
+            if (e.name == "onRtnOrder" && ++placed < 20) api->reqOrderInsert(100 + placed, &o);
+        };
+        startAndConnect();
+        logIn();
+        ASSERT_EQ(api->reqOrderInsert(100, &o), 0);
+        ASSERT_TRUE(spi.waitFor("onRtnOrder", 20, 20000));
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(api->reqOrderInsert(200 + i, &o), 0);
+        ASSERT_TRUE(spi.waitFor("onRtnOrder", 25, 20000));
+        api->stop();
+        api = nullptr;
+        spi.hook = nullptr;
+        EXPECT_EQ(spi.count("onRspOrderInsert"), 25u);
+        EXPECT_EQ(spi.count("onDisconnected"), 1u);
+    }
+}
+
 TEST_F(TradeGateTest, OrderIsCancelledAndAnEmptyQueryEndsWithALastNullRow)
 {
     startAndConnect();
