@@ -36,6 +36,19 @@ void setText(char (&f)[N], const char* s)
     std::strncpy(f, s, N - 1);
 }
 
+// A limit order to buy 300 of 00700 at 350.2 on account ACC1.
+QV::OrderInsertField buyOrder()
+{
+    QV::OrderInsertField o{};
+    setText(o.Acct, "ACC1");
+    setText(o.Code, "00700");
+    o.Exch = QV::EXCHANGE_HKEX;
+    o.Side = QV::DIRECTION_BUY;
+    o.Volume = 300;
+    o.Price = 350.2;
+    return o;
+}
+
 template <class T>
 T recordOf(const FakeSpi::Event& e)
 {
@@ -328,13 +341,7 @@ TEST_F(TradeGateTest, OrderIsPlacedPartlyFilledFilledAndQueried)
 {
     startAndConnect();
     logIn();
-    QV::OrderInsertField o{};
-    setText(o.Acct, "ACC1");
-    setText(o.Code, "00700");
-    o.Exch = QV::EXCHANGE_HKEX;
-    o.Side = QV::DIRECTION_BUY;
-    o.Volume = 300;
-    o.Price = 350.2;
+    QV::OrderInsertField o = buyOrder();
     setText(o.TerminalInfo, "terminal");
     ASSERT_EQ(api->reqOrderInsert(-5, &o), 0);
     ASSERT_TRUE(spi.waitFor("onRtnOrder"));
@@ -385,13 +392,7 @@ TEST_F(TradeGateTest, OrderIsPlacedPartlyFilledFilledAndQueried)
 // stop ends threads caught watching.
 TEST_F(TradeGateTest, OrdersGetThroughWhetherTheThreadsWatchForWorkOrNot)
 {
-    QV::OrderInsertField o{};
-    setText(o.Acct, "ACC1");
-    setText(o.Code, "00700");
-    o.Exch = QV::EXCHANGE_HKEX;
-    o.Side = QV::DIRECTION_BUY;
-    o.Volume = 100;
-    o.Price = 10.5;
+    QV::OrderInsertField o = buyOrder();
     int placed = 0; // the dispatch thread's while a client runs
     for (const auto watch : {std::chrono::microseconds(0), std::chrono::microseconds(std::chrono::seconds(2))}) {
         SCOPED_TRACE(watch.count());
