@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(fresh.get(), 0xa5, sizeof(*fresh));
     fresh->nextBase = 0;
     std::memset(cfresh.get(), 0xa5, sizeof(*cfresh));
+    cfresh->nextBase = 0;
     if (size < 1) return 0;
     const std::size_t cap = data[0] == 0xff ? 1u << 16 : std::size_t(data[0]) * 64;
     ++data;

@@ -137,18 +137,41 @@ inline u32 finishCword(u32 cword)
     return (items == 0 ? 0 : cword >> (32 - items)) | kCwordMark;
 }
 
-// Items of the block body; returns the body length, or 0 when the data compresses too
-// poorly and is to be stored instead.
-std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& state)
+// Blocks up to this size tell their own table entries from older ones by a base, as the
+// decompressor does, instead of clearing the table: for a small block (an order, a reply)
+// clearing 4096 slots costs more than compressing it.
+constexpr std::size_t kTaggedMax = 4096;
+
+// An empty slot holds bytes that do not hash to it, so no position matches it.
+inline void clearTable(u32 (*table)[2])
 {
-    // An empty slot holds bytes that do not hash to it, so no position matches it, and
-    // position 0 (never referred to, as in 64-bit reference blocks) does not enter it.
-    // Filling the table anew costs less than telling this block's entries from older ones
-    // in the loop.
-    u32(*const table)[2] = state.slot;
     for (u32 h = 0; h < kHashSlots; ++h) {
         table[h][0] = h ^ 1;
         table[h][1] = 0;
+    }
+}
+
+// Items of the block body; returns the body length, or 0 when the data compresses too
+// poorly and is to be stored instead. Large blocks clear the table first; filling it anew
+// costs them less than telling this block's entries from older ones in the loop. Small
+// (Tagged) ones store base + position, the base rising from block to block, so that an
+// entry below the base belongs to an earlier block and matches nothing. Either way position
+// 0 (never referred to, as in 64-bit reference blocks) does not enter the table.
+template <bool Tagged>
+std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& state)
+{
+    u32(*const table)[2] = state.slot;
+    u32 base = 0;
+    if (Tagged) {
+        base = state.nextBase;
+        if (base == 0 || n >= 0xffffffffu - base) {
+            clearTable(table);
+            base = 1;
+        }
+        state.nextBase = base + static_cast<u32>(n);
+    } else {
+        clearTable(table);
+        state.nextBase = 0; // untagged positions now fill the table
     }
 
     u8* cwordAt = out;
@@ -174,13 +197,13 @@ std::size_t compressBody(const u8* src, std::size_t n, u8* out, CompressState& s
         const u32 h = hash3(fetch);
         u32* const slot = table[h];
         const u32 diff = fetch ^ slot[0];
-        const u32 o = slot[1];
+        const u32 o = slot[1] - base;
         slot[0] = fetch;
-        slot[1] = i;
+        slot[1] = base + i;
         const u32 distance = i - o;
 
-        // Three equal bytes at a usable earlier position.
-        if ((diff & 0xffffff) == 0 &&
+        // Three equal bytes at a usable earlier position of this block.
+        if ((diff & 0xffffff) == 0 && (!Tagged || o < i) &&
             (distance > 2 || (distance == 1 && i - refEnd >= 3 && i > 3 && sameSeven(src + i - 3)))) {
             cword = (cword >> 1) | kCwordMark;
             const u32 code = h << 4;
@@ -449,7 +472,8 @@ std::size_t compress(const void* srcPtr, std::size_t n, void* dstPtr, std::size_
     u8* dst = static_cast<u8*>(dstPtr);
     const std::size_t headerLength = n < 216 ? 3 : 9;
 
-    std::size_t body = compressBody(src, n, dst + headerLength, state);
+    std::size_t body = n <= kTaggedMax ? compressBody<true>(src, n, dst + headerLength, state)
+                                       : compressBody<false>(src, n, dst + headerLength, state);
     const bool compressed = body != 0;
     if (!compressed) {
         std::memcpy(dst + headerLength, src, n);

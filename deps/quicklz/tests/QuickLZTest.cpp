@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -109,6 +110,60 @@ TEST(QuickLZ, RoundTripsEdgeShapes)
                   static_cast<std::ptrdiff_t>(in.size()))
             << "size " << in.size();
         EXPECT_TRUE(out == in) << "size " << in.size();
+    }
+}
+
+// One state serves a connection's blocks of every size in any order: each block must come
+// out as a state never used would make it (small blocks put their table entries back
+// instead of clearing the whole table).
+TEST(QuickLZ, AStateUsedBeforeMakesTheSameBlocksAsANewOne)
+{
+    auto shared = std::make_unique<quicklz::CompressState>();
+    Bytes records(64 * 1024);
+    for (std::size_t i = 0; i < records.size(); ++i) records[i] = static_cast<std::uint8_t>((i % 48) * 7 + i / 4800);
+    Bytes text(3000);
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<std::uint8_t>("bid ask 00700 350.2 "[i % 18 + (i / 97) % 3]);
+    const auto slice = [](const Bytes& b, std::size_t from, std::size_t n) {
+        return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(from + n));
+    };
+    const auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& b : parts) out.insert(out.end(), b.begin(), b.end());
+        return out;
+    };
+    // Compressible blocks with distinct bytes at their first or last positions, each followed
+    // by one that holds those bytes further on, where a slot the first left behind would be
+    // found before the second block fills it itself.
+    const Bytes distinct = randomBytes(400, 21);
+    const Bytes headDistinct = join({distinct, Bytes(635, 0)});     // last start 1024
+    const Bytes tailDistinct = join({Bytes(635, 0), distinct});     // last start 1024
+    const Bytes tailDistinctLong = join({Bytes(640, 0), distinct}); // last start 1029
+    const std::vector<Bytes> sequence = {
+        headDistinct, join({Bytes{'w', 'x', 'y', 'z'}, slice(headDistinct, 1, 1034)}),
+        tailDistinct, join({Bytes{'x', 'y', 'z'}, slice(tailDistinct, 600, 435), Bytes(600, 0)}),
+        tailDistinctLong, join({Bytes{'x', 'y', 'z'}, slice(tailDistinctLong, 600, 440), Bytes(600, 0)}),
+        slice(text, 0, 700), records, slice(text, 5, 700), slice(text, 11, 300),
+        randomBytes(500, 3),             // stored: given up past the middle
+        slice(text, 0, 11), Bytes(5, 'x'), slice(text, 40, 1035), slice(text, 41, 1036),
+        slice(text, 3, 2000), slice(records, 100, 900), slice(text, 0, 700), records, slice(records, 48, 1035),
+    };
+    for (std::size_t k = 0; k < sequence.size(); ++k) {
+        auto fresh = std::make_unique<quicklz::CompressState>();
+        EXPECT_EQ(compress(sequence[k], *shared), compress(sequence[k], *fresh)) << "block " << k;
+    }
+
+    // Small blocks take the base past 40000; a large block then holds distinct bytes from
+    // there, and a small one after it holds them again: the large block's entries must not
+    // pass for the small one's own.
+    auto again = std::make_unique<quicklz::CompressState>();
+    std::vector<Bytes> second(10, slice(records, 0, 4000));
+    Bytes large(64 * 1024, 0);
+    std::copy(distinct.begin(), distinct.end(), large.begin() + 40001);
+    second.push_back(large);
+    second.push_back(join({Bytes{'x', 'y', 'z'}, distinct, Bytes(300, 0)}));
+    for (std::size_t k = 0; k < second.size(); ++k) {
+        auto fresh = std::make_unique<quicklz::CompressState>();
+        EXPECT_EQ(compress(second[k], *again), compress(second[k], *fresh)) << "second sequence, block " << k;
     }
 }
 
