@@ -329,6 +329,14 @@ inline void copyMatch(u8* d, std::size_t dist, std::size_t len, std::size_t room
             d += 8;
             s += 8;
         } while (d < end);
+    } else if (dist == 1) {
+        std::memset(d, *s, len); // a run of one byte (the zero fields of a record)
+    } else if (len >= 16 && len + 8 <= room) {
+        // A short pattern repeated: the first eight bytes one at a time, then eight at a time
+        // from a whole number of patterns back, at least eight bytes behind.
+        for (int k = 0; k < 8; ++k) d[k] = s[k];
+        const std::size_t stride = dist * ((8 + dist - 1) / dist);
+        for (u8* p = d + 8; p < end; p += 8) std::memcpy(p, p - stride, 8);
     } else {
         while (d < end) *d++ = *s++;
     }

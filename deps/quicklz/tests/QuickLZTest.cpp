@@ -96,6 +96,20 @@ TEST(QuickLZ, RoundTripsEdgeShapes)
         for (std::size_t i = 0; i < n; ++i) pattern[i] = static_cast<std::uint8_t>("abcab"[i % 5]);
         inputs.push_back(pattern);
     }
+    // Runs of a short pattern, each period from 1 to 9 (copied from a few bytes back), ending
+    // at the end of the output or before other data.
+    for (std::size_t period = 1; period <= 9; ++period) {
+        for (std::size_t n : {17u, 40u, 300u, 1000u}) {
+            Bytes run(n);
+            for (std::size_t i = 0; i < n; ++i) run[i] = static_cast<std::uint8_t>('a' + (i % period) * 3);
+            inputs.push_back(run);
+            Bytes framed = randomBytes(20, static_cast<std::uint32_t>(period));
+            framed.insert(framed.end(), run.begin(), run.end());
+            const Bytes tail = randomBytes(13, 5);
+            framed.insert(framed.end(), tail.begin(), tail.end());
+            inputs.push_back(framed);
+        }
+    }
     // Random and compressible halves: the stored-block decision is taken mid-way.
     Bytes mixed = randomBytes(40000, 9);
     std::fill(mixed.begin() + 20000, mixed.end(), 0);
