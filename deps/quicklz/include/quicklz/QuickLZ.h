@@ -21,9 +21,9 @@ constexpr std::size_t kMaxOverhead = 400;
 constexpr std::size_t kMaxInput = 0xffffffffu - kMaxOverhead;
 
 // Work tables; their content does not carry from one block to the next (the compressor's is
-// cleared before a large block, and its entries are tagged by block in small ones, as the
-// decompressor's always are), so one state may serve any
-// sequence of blocks, one thread at a time. Keep them off small stacks (32 and 16 KiB).
+// cleared before a large block and its entries are tagged by block in small ones, as the
+// decompressor's always are), so one state may serve any sequence of blocks, one thread at a
+// time. Keep them off small stacks (32 and 16 KiB).
 struct alignas(64) CompressState {
     // First four bytes at a position and the position (in small blocks, plus the block's
     // base, so that entries of earlier blocks lie below it).
