@@ -14,12 +14,33 @@
 #   qv_add_fuzz(<target> SOURCES <files>... [LIBS <libs>...])
 #                  only with -DQV_FUZZ=ON and clang; <target> is named
 #                  <library>_fuzz_<what>, e.g. QV_Rpc_fuzz_package_parser
+#   qv_unity_alone(<files>...)
+#                  sources whose file-local names clash with a neighbour's in a unity batch
 #   qv_link_no_undefined(<target>)
 #                  a shared library must resolve every symbol at its own link
 #   qv_add_child_folders()
 #                  adds every sub-folder that has a CMakeLists.txt
 
 set(QV_WARNINGS -Wall -Wextra)
+
+# Unity builds: a target's sources are compiled a few at a time in one translation unit, so
+# the Qt, Boost and Asio headers are parsed and their templates instantiated once per batch
+# instead of once per file. Most of a build's time went there. A source that cannot share
+# a unit (file-local names clashing with a neighbour's) sets SKIP_UNITY_BUILD_INCLUSION.
+option(QV_UNITY "Compile each target's sources in batches" ON)
+set(QV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+function(_qv_unity target)
+  if(QV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+  endif()
+endfunction()
+# qv_unity_alone(<files>...): these sources (relative to the current folder) keep a
+# translation unit of their own.
+function(qv_unity_alone)
+  foreach(f IN LISTS ARGN)
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
 
 if(QV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -58,6 +79,7 @@ function(qv_add_library name kind)
     _qv_default_sources(A_SOURCES "src/*.cpp")
   endif()
   add_library(${name} ${kind} ${A_SOURCES})
+  _qv_unity(${name})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
@@ -100,6 +122,7 @@ function(qv_add_tests name)
   endif()
   set(t ${name}_tests)
   add_executable(${t} ${A_SOURCES})
+  _qv_unity(${t})
   target_compile_options(${t} PRIVATE ${QV_WARNINGS})
   target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${t} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -124,6 +147,7 @@ function(qv_add_bench name)
   endif()
   set(t ${name}_bench)
   add_executable(${t} ${A_SOURCES})
+  _qv_unity(${t})
   target_compile_options(${t} PRIVATE ${QV_WARNINGS})
   target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${t} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)

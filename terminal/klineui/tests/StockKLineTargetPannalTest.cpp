@@ -16,10 +16,10 @@ using namespace ChartTest;
 
 namespace {
 
-const QColor kRise(255, 61, 61);
-const QColor kFall(15, 195, 81);
+const QColor kStockKLineTargetPannalRise(255, 61, 61);
+const QColor kStockKLineTargetPannalFall(15, 195, 81);
 const QColor kZero(192, 192, 192);
-const QColor kCross(87, 107, 131);
+const QColor kStockKLineTargetPannalCross(87, 107, 131);
 
 // Ten bars at x = 20 + 40 i, grade 7 (bars 7 px wide), on an 800 x 200 panel.
 ThreadDrawCompalteArge window(int marked = -1, bool keyStep = false)
@@ -82,13 +82,13 @@ TEST_F(StockKLineTargetPannalTest, VolumeBarsStandOnTheBottomInTheirColours)
     savePng(img, "indicator_volume");
 
     // 3e8 fills from y = 5 to the bottom; 1.5e8 (bar 3, colour type 1) half of it.
-    EXPECT_TRUE(isColorNear(img, 20 + 40 * 2, 6, kRise));
-    EXPECT_TRUE(isColor(img, 20 + 40 * 2, 199, kRise));
-    EXPECT_TRUE(isColor(img, 20 + 40 * 2 - 3, 150, kRise));
-    EXPECT_TRUE(isColor(img, 20 + 40 * 2 + 3, 150, kRise));
-    EXPECT_TRUE(isColor(img, 20 + 40 * 3, 197, kFall));
-    EXPECT_TRUE(isColorNear(img, 20 + 40 * 3, 103, kFall));
-    EXPECT_FALSE(isColor(img, 20 + 40 * 3, 95, kFall));
+    EXPECT_TRUE(isColorNear(img, 20 + 40 * 2, 6, kStockKLineTargetPannalRise));
+    EXPECT_TRUE(isColor(img, 20 + 40 * 2, 199, kStockKLineTargetPannalRise));
+    EXPECT_TRUE(isColor(img, 20 + 40 * 2 - 3, 150, kStockKLineTargetPannalRise));
+    EXPECT_TRUE(isColor(img, 20 + 40 * 2 + 3, 150, kStockKLineTargetPannalRise));
+    EXPECT_TRUE(isColor(img, 20 + 40 * 3, 197, kStockKLineTargetPannalFall));
+    EXPECT_TRUE(isColorNear(img, 20 + 40 * 3, 103, kStockKLineTargetPannalFall));
+    EXPECT_FALSE(isColor(img, 20 + 40 * 3, 95, kStockKLineTargetPannalFall));
 
     ASSERT_EQ(tips.count(), 1);
     const auto tip = tips.at(0).at(0).value<TargetDataTooltipArg>();
@@ -110,10 +110,10 @@ TEST_F(StockKLineTargetPannalTest, HistogramIsSymmetricAroundTheZeroLine)
     const QImage img = render(panel);
     savePng(img, "indicator_macd");
     // Range -5 .. 5 over 190 px: zero at y = 100.
-    EXPECT_TRUE(isColorNear(img, 20 + 40, 6, kRise));      // 5 reaches the top margin
-    EXPECT_TRUE(isColor(img, 20 + 40, 97, kRise));
-    EXPECT_TRUE(isColorNear(img, 20, 156, kFall));         // -3
-    EXPECT_FALSE(isColor(img, 20, 160, kFall));
+    EXPECT_TRUE(isColorNear(img, 20 + 40, 6, kStockKLineTargetPannalRise));      // 5 reaches the top margin
+    EXPECT_TRUE(isColor(img, 20 + 40, 97, kStockKLineTargetPannalRise));
+    EXPECT_TRUE(isColorNear(img, 20, 156, kStockKLineTargetPannalFall));         // -3
+    EXPECT_FALSE(isColor(img, 20, 160, kStockKLineTargetPannalFall));
     EXPECT_GT(countColor(img, QRect(0, 99, 740, 3), kZero), 200);
     EXPECT_EQ(countColor(img, QRect(741, 99, 59, 3), kZero), 0);
     EXPECT_TRUE(isColorNear(img, 20 + 40 * 3, 100 - 57, Qt::cyan)); // line value 3
@@ -135,8 +135,8 @@ TEST_F(StockKLineTargetPannalTest, KeyboardMarkerDrawsOnlyTheVerticalLineButStil
     QSignalSpy tips(&panel, &StockKLineTargetPannal::sendTargetTooltip);
     moveMouse(panel, QPoint(300, 120));
     QImage img = render(panel);
-    EXPECT_GT(countColor(img, QRect(60, 0, 1, 200), kCross), 50);
-    EXPECT_EQ(countColor(img, QRect(70, 120, 670, 1), kCross), 0);
+    EXPECT_GT(countColor(img, QRect(60, 0, 1, 200), kStockKLineTargetPannalCross), 50);
+    EXPECT_EQ(countColor(img, QRect(70, 120, 670, 1), kStockKLineTargetPannalCross), 0);
     ASSERT_EQ(tips.count(), 1);
     const auto tip = tips.at(0).at(0).value<TargetDataTooltipArg>();
     EXPECT_EQ(tip.title, "KDJ");
@@ -145,7 +145,7 @@ TEST_F(StockKLineTargetPannalTest, KeyboardMarkerDrawsOnlyTheVerticalLineButStil
 
     panel.getThreadDrawCompalteArge(window(1, false)); // mouse mode: the line follows the mouse
     img = render(panel);
-    EXPECT_GT(countColor(img, QRect(0, 120, 740, 1), kCross), 300);
+    EXPECT_GT(countColor(img, QRect(0, 120, 740, 1), kStockKLineTargetPannalCross), 300);
 }
 
 TEST_F(StockKLineTargetPannalTest, LeftColumnShowsTheUnitAndMovesTheGrid)

@@ -12,7 +12,7 @@ using namespace ChartTest;
 
 namespace {
 
-const QColor kCross(87, 107, 131);
+const QColor kTimerPannalCross(87, 107, 131);
 const QColor kBoxFill(41, 46, 51);
 const QColor kMain(255, 255, 255);
 const QColor kAvg(255, 255, 0);
@@ -133,8 +133,8 @@ TEST_F(TimerPannalTest, CrossHairAndTooltipShowTheMarkedPoint)
     QImage img = render(panel);
     savePng(img, "timeshare_cross");
     const int y = static_cast<int>(yOf(priceAt(100)));
-    EXPECT_GT(countColor(img, QRect(60, y - 1, 680, 3), kCross), 200);     // keyboard: line at the price
-    EXPECT_GT(countColor(img, QRect(a.curX, 0, 1, 400), kCross), 100);     // vertical line
+    EXPECT_GT(countColor(img, QRect(60, y - 1, 680, 3), kTimerPannalCross), 200);     // keyboard: line at the price
+    EXPECT_GT(countColor(img, QRect(a.curX, 0, 1, 400), kTimerPannalCross), 100);     // vertical line
     EXPECT_GT(countColor(img, QRect(1, y - 8, 57, 16), kBoxFill), 100);    // left price box
     EXPECT_GT(countReddish(img, QRect(60, 18, 116, 18)), 5); // red tooltip value
 
@@ -142,7 +142,7 @@ TEST_F(TimerPannalTest, CrossHairAndTooltipShowTheMarkedPoint)
     panel.setTimerThumbArg(a);
     moveMouse(panel, QPoint(400, 100));
     img = render(panel);
-    EXPECT_GT(countColor(img, QRect(60, 100, 680, 1), kCross), 200);
+    EXPECT_GT(countColor(img, QRect(60, 100, 680, 1), kTimerPannalCross), 200);
     EXPECT_GT(countColor(img, QRect(1, 92, 57, 16), kBoxFill), 100);
     mouseLeaves(panel); // upwards
     img = render(panel);

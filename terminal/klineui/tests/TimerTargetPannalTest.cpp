@@ -13,7 +13,7 @@ namespace {
 const QColor kRed(255, 61, 61);
 const QColor kGreen(15, 195, 81);
 const QColor kNeutral(0x49, 0x53, 0x63);
-const QColor kCross(87, 107, 131);
+const QColor kTimerTargetPannalCross(87, 107, 131);
 const QColor kGrid(38, 43, 46);
 
 // Ten points at x = 60 + 60 i on an 800 x 200 panel.
@@ -88,22 +88,22 @@ TEST_F(TimerTargetPannalTest, CrossFollowsTheMouseOrOnlyMarksTheKeyPoint)
     panel.setPaintCross(true);
     moveMouse(panel, QPoint(400, 120));
     QImage img = render(panel);
-    EXPECT_GT(countColor(img, QRect(60 + 60 * 4, 0, 1, 200), kCross), 50);
-    EXPECT_GT(countColor(img, QRect(70, 120, 600, 1), kCross), 200);
-    EXPECT_GT(countColor(img, QRect(1, 111, 59, 1), kCross), 40); // left label outline
+    EXPECT_GT(countColor(img, QRect(60 + 60 * 4, 0, 1, 200), kTimerTargetPannalCross), 50);
+    EXPECT_GT(countColor(img, QRect(70, 120, 600, 1), kTimerTargetPannalCross), 200);
+    EXPECT_GT(countColor(img, QRect(1, 111, 59, 1), kTimerTargetPannalCross), 40); // left label outline
 
     panel.getThreadDrawCompalteArge(axis(4, 1));
     img = render(panel);
     savePng(img, "timeshare_indicator_cross");
-    EXPECT_GT(countColor(img, QRect(60 + 60 * 4, 0, 1, 200), kCross), 50);
-    EXPECT_EQ(countColor(img, QRect(70, 120, 220, 1), kCross), 0);
+    EXPECT_GT(countColor(img, QRect(60 + 60 * 4, 0, 1, 200), kTimerTargetPannalCross), 50);
+    EXPECT_EQ(countColor(img, QRect(70, 120, 220, 1), kTimerTargetPannalCross), 0);
     // Histogram -5 .. 5: positive values red above the zero line, negative green below.
     EXPECT_TRUE(isColor(img, 60 + 60, 60, kRed));
     EXPECT_TRUE(isColor(img, 60, 130, kGreen));
 
     panel.setPaintCross(false);
     img = render(panel);
-    EXPECT_EQ(countColor(img, QRect(60 + 60 * 4, 0, 1, 200), kCross), 0);
+    EXPECT_EQ(countColor(img, QRect(60 + 60 * 4, 0, 1, 200), kTimerTargetPannalCross), 0);
 }
 
 TEST_F(TimerTargetPannalTest, EmptyTinyAndInvalidDataPaint)

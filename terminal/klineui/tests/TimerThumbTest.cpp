@@ -12,7 +12,7 @@ using namespace ChartTest;
 
 namespace {
 
-const QColor kText(201, 208, 214);
+const QColor kTimerThumbText(201, 208, 214);
 const QColor kBox(84, 96, 107);
 
 // A 600-pixel axis with points every minute from 9:30 to 11:30: x = 60 + 4 i.
