@@ -618,5 +618,34 @@ TEST_P(SimBooksTest, DayRollEndsYesterdaysWorkingOrdersAndReleasesWhatTheyFroze)
     EXPECT_DOUBLE_EQ(1000000.0 - 10000.0, account().m_available);
 }
 
+TEST_P(SimBooksTest, PartFilledAndCancelledFuturesOrdersLeaveNoMarginWhenFlat)
+{
+    // rb fills part and queues the rest (each plug-in splits differently); the rest is cancelled.
+    auto partly = [&](Direction d, OffsetFlag f, int volume, double price) {
+        SimResult r = place(order(Exchange::SHFE, "rb2405", d, volume, price, f));
+        EXPECT_EQ(SimResult::OK, r.error) << r.message;
+        if (r.report.m_status == OrderStatus::PartTradedQueueing) {
+            EXPECT_EQ(SimResult::OK, sim->cancelOrder(textOf(r.report.m_orderInsert.m_orderSysRef)).error);
+        }
+        return r.report.m_tradeVolume;
+    };
+    const int opened = partly(Direction::Sell, OffsetFlag::Open, 5, 3600.0);
+    ASSERT_GT(opened, 0);
+    EXPECT_DOUBLE_EQ(opened * 3600.0 * 0.13, account().m_margin);
+    EXPECT_EQ(0.0, account().m_frozenMoney);
+    int left = opened;
+    while (left > 0) {
+        const int closed = partly(Direction::Buy, OffsetFlag::Close, left, 3500.0);
+        ASSERT_GT(closed, 0);
+        left -= closed;
+        EXPECT_NEAR(left * 3600.0 * 0.13, account().m_margin, 1e-6);
+    }
+    EXPECT_EQ(0.0, account().m_margin);
+    EXPECT_EQ(0.0, account().m_frozenMoney);
+    EXPECT_NEAR(opened * 100.0, account().m_closeProfit, 1e-6);
+    EXPECT_NEAR(1000000.0 + opened * 100.0, account().m_available, 1e-6);
+    EXPECT_TRUE(storedPositions().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPlugIns, SimBooksTest, ::testing::Values(kSignalBased, kSynchronous),
                          [](const ::testing::TestParamInfo<Twin>& info) { return std::string(info.param.name); });
