@@ -355,6 +355,8 @@ private:
                 if (d == TapWire::Decode::Error) return kParseError;
                 bool ready = false;
                 if (m_stop) return reason;
+                // Requests made from the ready callback itself must find the API ready.
+                if (frame.type == TapWire::ApiReady && frame.size == 0) m_ready = true;
                 if (!TapWire::dispatch(frame, *m_notify, ready, reason)) return kParseError;
                 if (ready) m_ready = true;
                 offset += used;
