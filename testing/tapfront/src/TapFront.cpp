@@ -104,6 +104,7 @@ struct TapFront::Impl {
     bool noticeFirst = false;
     bool duplicateFills = false;
     bool unterminated = false;
+    bool keepHistory = true;
     int rejectCode = 0;
     std::map<Query, int> failNext;
     std::vector<TapAPIOrderInfo> orderBook;
@@ -202,6 +203,7 @@ struct TapFront::Impl {
 
     void bookFill(const TapAPIFillInfo& fill)
     {
+        if (!keepHistory) return;
         fillBook.push_back(fill);
         for (auto& p : positions) {
             if (get(p.ExchangeNo) == get(fill.ExchangeNo) && get(p.CommodityNo) == get(fill.CommodityNo) &&
@@ -309,8 +311,8 @@ struct TapFront::Impl {
         order.ErrorCode = static_cast<uint32_t>(error);
         if (error) put(order.ErrorText, "refused by the loopback front");
         if (unterminated) fillWidth(order.ErrorText, 'x');
-        orderBook.push_back(order);
-        TapAPIOrderInfo& booked = orderBook.back();
+        if (keepHistory) orderBook.push_back(order);
+        TapAPIOrderInfo& booked = keepHistory ? orderBook.back() : order;
 
         std::string notices = orderNotice(session, booked);
         if (error == 0 && autoFill) notices += fillFrames(booked, booked.OrderQty);
@@ -445,7 +447,7 @@ struct TapFront::Impl {
             request.sessionID = getU32(body.data());
             request.body = body.substr(4);
         }
-        requests.push_back(request);
+        if (keepHistory) requests.push_back(request);
         if (silent) return true;
         if (type == kLogin) {
             onLogin(link, body);
@@ -665,6 +667,11 @@ void TapFront::setUnterminatedTexts(bool on)
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     m_impl->unterminated = on;
 }
+void TapFront::setKeepHistory(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->keepHistory = on;
+}
 void TapFront::addPosition(const TapAPIPositionInfo& position)
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
@@ -684,6 +691,14 @@ void TapFront::pushFill(const TapAPIFillInfo& fill)
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     m_impl->broadcast(frame(kRtnFill, bytes(fill)));
+}
+void TapFront::pushFills(const std::vector<TapAPIFillInfo>& fills)
+{
+    std::string out;
+    out.reserve(fills.size() * (sizeof(TapAPIFillInfo) + 6));
+    for (const auto& fill : fills) out += frame(kRtnFill, bytes(fill));
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->broadcast(out);
 }
 void TapFront::sendRaw(uint16_t type, const std::string& body)
 {

@@ -62,12 +62,17 @@ public:
     void setDuplicateFills(bool on);
     // Order numbers, texts and match numbers fill their width without a terminator.
     void setUnterminatedTexts(bool on);
+    // Benchmarks turn off the record of requests and the order and fill books (on by default);
+    // orders then cannot be cancelled or filled later.
+    void setKeepHistory(bool on);
     void addPosition(const ITapTrade::TapAPIPositionInfo& position);
     void setFund(const ITapTrade::TapAPIFundData& fund);
 
     // Sends to every logged-in link.
     void pushOrder(const ITapTrade::TapAPIOrderInfo& order);
     void pushFill(const ITapTrade::TapAPIFillInfo& fill);
+    // All in one write.
+    void pushFills(const std::vector<ITapTrade::TapAPIFillInfo>& fills);
     void sendRaw(uint16_t type, const std::string& body);
     // Fills part of an open order (a fill push and an order notice).
     bool fillOrder(const std::string& orderNo, uint32_t quantity);
