@@ -410,7 +410,12 @@ Host::Entry* Host::find(const std::string& id)
         print("no adapter " + id + " (adapters: " + names + ")");
         return nullptr;
     }
-    return it->second.get();
+    Entry* entry = it->second.get();
+    if (!entry->trade && !entry->tradeEx && !entry->quote && !entry->mktInfo) {
+        print("adapter " + entry->id + " was not created (see the messages at start)");
+        return nullptr;
+    }
+    return entry;
 }
 
 void Host::listAdapters()
