@@ -69,6 +69,12 @@ int AdapterVE_Trade::init(std::string& error)
     settings.investorID = m_params.m_investorID;
     settings.partial = PartialRule::RemainOneUnit;
     settings.keepDetails = true;
+    settings.kind = adapterType(m_params.m_type);
+    // The markets the queries list: orders elsewhere would be booked and never be seen.
+    if (settings.kind == VEFuture)
+        settings.markets = {Exchange::CZCE, Exchange::CFFEX, Exchange::DCE, Exchange::SHFE};
+    else
+        settings.markets = {Exchange::SSE, Exchange::SZSE};
     m_sim = std::make_unique<SimExchange>(settings, m_db);
     m_sim->setSession(m_frontID, m_sessionID);
 
@@ -242,6 +248,11 @@ int AdapterVE_Trade::start()
             setText(rsp.m_maxOrderRef, std::to_string(m_maxOrderRef));
             RspInfo info{};
             sigUserLogin(&rsp, &info);
+            // The orders of earlier days that the day roll ended are reported once, after the
+            // login, from the request strand that owns the simulator.
+            post([this] {
+                for (const OrderRtn& report : m_sim->takeEndedOrders()) sigOrderRtn(&report);
+            });
         } catch (...) {
             QV_LOG_ERROR("", "AdapterID %s: login failed", m_adapterName.c_str());
         }
