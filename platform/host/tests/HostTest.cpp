@@ -208,6 +208,15 @@ TEST_F(QvhostTest, EveryAcceptedOrderIsAnsweredAndStoredAtTheEnd)
         EXPECT_EQ(orders / 2, static_cast<int>(Process::occurrences(qvhost.out, ": queued, nothing traded yet")));
         EXPECT_EQ(orders, orderRows());
         EXPECT_EQ(orders / 2, countRows(folder + "/config/AdapterVE.db", "InterTradeRtn"));
+        // Each answer follows the line that said its order was sent.
+        for (int request = 1; request <= orders; ++request) {
+            const std::string id = "(request " + std::to_string(request) + ")";
+            const auto sentAt = qvhost.out.find("sent order ");
+            const auto sentLine = qvhost.out.find(id + " to ve\n", sentAt);
+            const auto answerLine = qvhost.out.find(id + "\n");
+            ASSERT_NE(std::string::npos, answerLine) << id;
+            EXPECT_LT(sentLine, answerLine) << id;
+        }
     }
 }
 
