@@ -3,6 +3,8 @@
 #include "QuoteGate/QuoteGateImpl.h"
 
 #include <QV/Base/Common/Compressor.h>
+#include <QV/Base/Rpc/NetConnection.h>
+#include <QV/Base/Rpc/NetTimeSource.h>
 #include <QV/Testing/OmsServer.h>
 
 #include <gtest/gtest.h>
@@ -27,7 +29,7 @@ kelmos::QuoteGateTimings fastTimings()
     kelmos::QuoteGateTimings t;
     t.reconnectDelay = 50ms;
     t.heartbeatInterval = 50ms;
-    t.timeoutInterval = 150ms;
+    t.receiveTimeout = 300ms;
     return t;
 }
 
@@ -307,6 +309,47 @@ TEST_F(QuoteGateEndToEnd, SilentServerIsDroppedByTheReceiveTimeout)
     server.setSilent(false);
     server.setHeartbeatInterval(30ms);
     ASSERT_TRUE(rec.waitFor([&] { return rec.connectsWith(0) >= 2; }));
+}
+
+// The receive time-out on a clock moved by hand: a link silent for exactly the time-out is
+// still up, and it is closed (timed_out) once a twelfth of the time-out more has passed.
+TEST(QuoteGateReceiveTimeout, SilentLinkEndsWithinATwelfthOfTheTimeoutAfterIt)
+{
+    for (const std::chrono::milliseconds timeout : {kelmos::QuoteGateTimings().receiveTimeout, 1200ms}) {
+        SCOPED_TRACE(timeout.count());
+        OmsServer server; // no heartbeats of its own, nothing unasked
+        auto clock = std::make_shared<QV::Base::Rpc::ManualTimeSource>();
+        kelmos::QuoteGateTimings timings;
+        timings.receiveTimeout = timeout;
+        kelmos::QuoteGateImpl api;
+        api.setTimings(timings);
+        api.setTimeSource(clock);
+        Recorder rec;
+        api.setConnectCallback([&](int code, const char*) {
+            std::lock_guard<std::mutex> lock(rec.mutex);
+            rec.connectCodes.push_back(code);
+            rec.cv.notify_all();
+        });
+        api.init("127.0.0.1", server.port());
+        std::mutex connMutex;
+        kelmos::NetConnectionPtr conn;
+        api.client()->sigConnected.connect([&](const kelmos::NetConnectionPtr& c) {
+            std::lock_guard<std::mutex> lock(connMutex);
+            conn = c;
+        });
+        ASSERT_EQ(api.start(), 0);
+        ASSERT_TRUE(rec.waitFor([&] { return rec.connectsWith(0) == 1; }));
+        std::lock_guard<std::mutex> lock(connMutex);
+        ASSERT_TRUE(conn);
+
+        clock->advance(timeout); // the client's idle heartbeats go out; nothing comes back
+        EXPECT_TRUE(conn->isConnected());
+        clock->advance(timeout / 12);
+        ASSERT_TRUE(rec.waitFor([&] { return rec.failures() >= 1; }));
+        EXPECT_FALSE(conn->isConnected());
+        EXPECT_EQ(rec.connectCodes.back(), boost::asio::error::timed_out);
+        api.stop();
+    }
 }
 
 TEST_F(QuoteGateEndToEnd, UnreachableServiceIsReportedAndRetried)
