@@ -331,22 +331,26 @@ TEST(QuoteGateReceiveTimeout, SilentLinkEndsWithinATwelfthOfTheTimeoutAfterIt)
             rec.cv.notify_all();
         });
         api.init("127.0.0.1", server.port());
-        std::mutex connMutex;
-        kelmos::NetConnectionPtr conn;
+        kelmos::NetConnectionPtr conn; // under rec.mutex
         api.client()->sigConnected.connect([&](const kelmos::NetConnectionPtr& c) {
-            std::lock_guard<std::mutex> lock(connMutex);
+            std::lock_guard<std::mutex> lock(rec.mutex);
             conn = c;
+            rec.cv.notify_all();
         });
         ASSERT_EQ(api.start(), 0);
-        ASSERT_TRUE(rec.waitFor([&] { return rec.connectsWith(0) == 1; }));
-        std::lock_guard<std::mutex> lock(connMutex);
-        ASSERT_TRUE(conn);
+        ASSERT_TRUE(rec.waitFor([&] { return rec.connectsWith(0) == 1 && conn; }));
+        // The link's checks start right after the connect callback: the clock moves once
+        // both (heartbeat and receive time-out) wait on it.
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (clock->armedCount() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(clock->armedCount(), 2u);
 
         clock->advance(timeout); // the client's idle heartbeats go out; nothing comes back
         EXPECT_TRUE(conn->isConnected());
         clock->advance(timeout / 12);
         ASSERT_TRUE(rec.waitFor([&] { return rec.failures() >= 1; }));
         EXPECT_FALSE(conn->isConnected());
+        std::lock_guard<std::mutex> lock(rec.mutex);
         EXPECT_EQ(rec.connectCodes.back(), boost::asio::error::timed_out);
         api.stop();
     }
