@@ -308,6 +308,37 @@ bool Host::stop()
     return true;
 }
 
+void Host::holdAnswers(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    m_held[key];
+}
+
+void Host::sent(const std::string& key, const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    print(line);
+    auto it = m_held.find(key);
+    if (it == m_held.end()) return;
+    for (const std::string& held : it->second) print(held);
+    m_held.erase(it);
+}
+
+void Host::answer(const std::vector<std::string>& keys, const std::string& line)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        for (const std::string& key : keys) {
+            auto it = m_held.find(key);
+            if (it != m_held.end()) {
+                it->second.push_back(line);
+                return;
+            }
+        }
+    }
+    print(line);
+}
+
 bool Host::cancelWasAsked(Entry& entry, const std::string& ref)
 {
     std::lock_guard<std::mutex> lock(entry.rowsMutex);
@@ -349,15 +380,21 @@ void Host::connectTrade(Entry& entry)
             print(at + (r ? toText(*r) : std::string("logged in")));
     }));
     c.emplace_back(t.sigOrderInsert.connect([this, at](const OrderInsert* r, const RspInfo* info) {
-        print(at + "order refused: " + (r ? toText(*r) + ": " : std::string()) + toText(info));
+        answer({r ? "order:" + textOf(r->m_orderLocalRef) : std::string()},
+               at + "order refused: " + (r ? toText(*r) + ": " : std::string()) + toText(info));
     }));
     c.emplace_back(t.sigOrderCancel.connect([this, at](const OrderCancel* r, const RspInfo* info) {
-        print(at + "cancel refused: " + (r ? toText(*r) + ": " : std::string()) + toText(info));
+        answer({r ? "cancel:" + textOf(r->m_orderSysID) : std::string()},
+               at + "cancel refused: " + (r ? toText(*r) + ": " : std::string()) + toText(info));
     }));
     c.emplace_back(t.sigOrderRtn.connect([this, at, e](const OrderRtn* r) {
-        print(at + toText(*r, cancelWasAsked(*e, textOf(r->m_orderInsert.m_orderSysRef))));
+        const std::string ref = textOf(r->m_orderInsert.m_orderSysRef);
+        answer({"order:" + textOf(r->m_orderInsert.m_orderLocalRef), "cancel:" + ref},
+               at + toText(*r, cancelWasAsked(*e, ref)));
     }));
-    c.emplace_back(t.sigTradeRtn.connect([this, at](const TradeRtn* r) { print(at + toText(*r)); }));
+    c.emplace_back(t.sigTradeRtn.connect([this, at](const TradeRtn* r) {
+        answer({"order:" + textOf(r->m_orderInsert.m_orderLocalRef)}, at + toText(*r));
+    }));
     auto failed = [this, at](const char* what, const RspInfo* info) {
         if (info && info->m_errorID != 0) print(at + what + " query failed: " + toText(info));
         return info && info->m_errorID != 0;
@@ -473,12 +510,14 @@ void Host::placeOrder(const std::vector<std::string>& args, Direction direction,
     const int requestId = m_requestID++;
     setText(order.m_orderLocalRef, std::to_string(requestId));
     if (entry->trade) {
+        const std::string key = "order:" + std::to_string(requestId);
+        holdAnswers(key);
         const int rc = entry->trade->reqOrderInsert(&order, requestId);
         if (rc == 0)
-            print("sent order " + toText(order) + " to " + entry->id);
+            sent(key, "sent order " + toText(order) + " to " + entry->id);
         else
-            print("order " + toText(order) + " refused by " + entry->id +
-                  " (no rule of the simulator for the instrument, or the adapter stopped)");
+            sent(key, "order " + toText(order) + " refused by " + entry->id +
+                          " (no rule of the simulator for the instrument, or the adapter stopped)");
     } else if (entry->tradeEx) {
         placeOrderEx(*entry, order);
     } else {
@@ -541,8 +580,10 @@ void Host::cancelOrder(const std::vector<std::string>& args)
         OrderCancel cancel{};
         setText(cancel.m_orderSysID, args[1]);
         setText(cancel.m_actionLocalRef, std::to_string(requestId));
+        const std::string key = "cancel:" + args[1];
+        holdAnswers(key);
         const int rc = entry->trade->reqOrderCancel(&cancel, requestId);
-        print(rc == 0 ? "sent cancel of " + args[1] + " to " + entry->id : "cancel of " + args[1] + " refused");
+        sent(key, rc == 0 ? "sent cancel of " + args[1] + " to " + entry->id : "cancel of " + args[1] + " refused");
     } else if (entry->tradeEx) {
         OrderCancelEx cancel{};
         setText(cancel.m_orderSysID, args[1]);

@@ -89,6 +89,11 @@ private:
     void listAdapters();
     void rowsArrived(Entry& entry, const char* what, int requestId, std::string row, bool last, bool sorted);
     bool cancelWasAsked(Entry& entry, const std::string& ref);
+    // An adapter's answer to a request whose "sent" line the console has not printed yet waits
+    // for it, so that the console reads in order. Keys: "order:<local ref>", "cancel:<order ref>".
+    void answer(const std::vector<std::string>& keys, const std::string& line);
+    void holdAnswers(const std::string& key);
+    void sent(const std::string& key, const std::string& line);
 
     Options m_options;
     std::ostream& m_out;
@@ -97,6 +102,8 @@ private:
     std::condition_variable m_printed;
     std::string m_transcript;
     std::function<void(const std::string&)> m_sink;
+    std::mutex m_sendMutex;
+    std::map<std::string, std::vector<std::string>> m_held;
     std::unique_ptr<QV::Base::Adapter::AdapterFactory> m_factory;
     std::map<std::string, std::unique_ptr<Entry>> m_entries;
     std::atomic<int> m_requestID{1};

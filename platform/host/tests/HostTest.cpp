@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -208,6 +209,15 @@ TEST_F(QvhostTest, EveryAcceptedOrderIsAnsweredAndStoredAtTheEnd)
         EXPECT_EQ(orders / 2, static_cast<int>(Process::occurrences(qvhost.out, ": queued, nothing traded yet")));
         EXPECT_EQ(orders, orderRows());
         EXPECT_EQ(orders / 2, countRows(folder + "/config/AdapterVE.db", "InterTradeRtn"));
+        // Each answer follows the line that said its order was sent.
+        for (int request = 1; request <= orders; ++request) {
+            const std::string id = "(request " + std::to_string(request) + ")";
+            const auto sentAt = qvhost.out.find("sent order ");
+            const auto sentLine = qvhost.out.find(id + " to ve\n", sentAt);
+            const auto answerLine = qvhost.out.find(id + "\n");
+            ASSERT_NE(std::string::npos, answerLine) << id;
+            EXPECT_LT(sentLine, answerLine) << id;
+        }
     }
 }
 
@@ -404,3 +414,84 @@ TEST(QvhostProgram, HelpPrintsTheUsageAndBadArgumentsAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+// qvhost on a terminal: a pseudo-terminal stands in for the operator's.
+class Terminal {
+public:
+    Terminal(const std::string& folder, const std::string& program)
+    {
+        m_pid = ::forkpty(&m_fd, nullptr, nullptr, nullptr);
+        if (m_pid == 0) {
+            if (::chdir(folder.c_str()) != 0) ::_exit(126);
+            ::setenv("TERM", "xterm", 1);
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~Terminal()
+    {
+        if (m_pid > 0 && !m_ended) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    void type(const std::string& keys)
+    {
+        EXPECT_EQ(static_cast<ssize_t>(keys.size()), ::write(m_fd, keys.data(), keys.size()));
+    }
+    // Reads until the screen's text since `from` holds `what`.
+    bool waitFor(const std::string& what, std::size_t from = 0, std::chrono::seconds limit = 60s)
+    {
+        const auto end = Clock::now() + limit;
+        while (screen.find(what, from) == std::string::npos) {
+            if (Clock::now() > end) return false;
+            pollfd fd{m_fd, POLLIN, 0};
+            if (::poll(&fd, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(m_fd, buffer, sizeof(buffer));
+            if (n <= 0) return false;
+            screen.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    int wait()
+    {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof(buffer))) > 0;) screen.append(buffer, static_cast<std::size_t>(n));
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_ended = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string screen;
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    bool m_ended = false;
+};
+
+} // namespace
+
+TEST_F(QvhostTest, OnATerminalLinesAreEditedAndRecalledAndAnswersComeAboveThePrompt)
+{
+    setUpDatabases();
+    Terminal terminal(folder, QV_HOST_PROGRAM);
+    ASSERT_TRUE(terminal.waitFor("qvhost> ")) << terminal.screen;
+    // Typed with a mistake that is erased again, then sent.
+    terminal.type("buy ve SSE.600000 100 1x\x7f" "0\r");
+    std::size_t at = terminal.screen.size();
+    ASSERT_TRUE(terminal.waitFor("[ve] order Demo_O_ve0000000002 SSE.600000 Buy 100 @ 10: filled", at)) << terminal.screen;
+    ASSERT_TRUE(terminal.waitFor("qvhost> ", terminal.screen.find("filled", at))) << terminal.screen;
+    // The line comes back from the history with the up arrow and is sent again.
+    at = terminal.screen.size();
+    terminal.type("\x1b[A\r");
+    ASSERT_TRUE(terminal.waitFor("[ve] order Demo_O_ve0000000003 SSE.600000 Buy 100 @ 10: filled", at)) << terminal.screen;
+    terminal.type("\x04"); // Ctrl-D ends like quit
+    EXPECT_EQ(0, terminal.wait());
+    EXPECT_EQ(2, orderRows());
+}
