@@ -229,9 +229,9 @@ TEST_F(AdapterVETest, QueriesWithoutRowsAnswerOnceEmpty)
 TEST_F(AdapterVETest, BadMultiplierFileRefusesTheAdapter)
 {
     std::ofstream("config/multiple.dat") << "IF,three hundred\n";
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(factory.createTradeAdapter("ve"));
-    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStdout().find("IF,three hundred"));
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("IF,three hundred"));
 }
 
 TEST_F(AdapterVETest, OrdersTheSimulatorCannotBookAreRefusedWithTheReason)
