@@ -107,14 +107,15 @@ TEST(TapHostExample, TradesFromTheHostsConsole)
     {
         HostProcess host;
         ASSERT_TRUE(host.start(folder));
-        ASSERT_TRUE(host.waitFor("[tap] login day 20240105")) << host.output();
+        // The host's own wording may change: look for the values the front made.
+        ASSERT_TRUE(host.waitFor("20240105")) << host.output();
         host.send("buy tap SHFE.cu1805 2 50000");
-        EXPECT_TRUE(host.waitFor("[tap] trade M000001 order TO000001 SHFE.cu1805 Buy 2 @ 50000")) << host.output();
-        EXPECT_TRUE(host.waitFor("AllTraded")) << host.output();
+        EXPECT_TRUE(host.waitFor("M000001")) << host.output();
+        EXPECT_TRUE(host.waitFor("TO000001")) << host.output();
         host.send("positions tap");
-        EXPECT_TRUE(host.waitFor("positions done")) << host.output();
+        EXPECT_TRUE(host.waitFor("SHFE.cu1805 Long 2,")) << host.output();
         host.send("funds tap");
-        EXPECT_TRUE(host.waitFor("funds done")) << host.output();
+        EXPECT_TRUE(host.waitFor("950000.00")) << host.output();
         host.send("quit");
         host.waitFor("never printed", std::chrono::seconds(2));
         EXPECT_EQ(std::string::npos, host.output().find("secret"));
