@@ -15,18 +15,60 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <shared_mutex>
+#include <atomic>
+#include <condition_variable>
 
 namespace QV {
 namespace Feeds {
 
 using Base::Adapter::splitString;
 
-// Handlers take it shared while they run; the destructor takes it exclusively to mark the
-// client gone, so it returns only when no handler runs and none runs afterwards.
+// Every handler enters before it touches the client and leaves after; the destructor marks
+// the client gone and waits only for the handlers already inside. Not a reader-writer lock:
+// under a steady stream its readers would never let the destructor in.
 struct OmdClient::Life {
-    std::shared_mutex mutex;
-    bool alive = true;
+    std::atomic<bool> alive{true};
+    std::atomic<int> running{0};
+    std::mutex mutex;
+    std::condition_variable idle;
+
+    bool enter()
+    {
+        running.fetch_add(1);
+        if (alive.load()) return true;
+        leave();
+        return false;
+    }
+    void leave()
+    {
+        if (running.fetch_sub(1) == 1 && !alive.load()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            idle.notify_all();
+        }
+    }
+    void end()
+    {
+        alive = false;
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return running.load() == 0; });
+    }
+
+    // Inside while it lives: true when the handler may run.
+    class Entry {
+    public:
+        explicit Entry(const std::weak_ptr<Life>& weak) : m_life(weak.lock()), m_in(m_life && m_life->enter()) {}
+        ~Entry()
+        {
+            if (m_in) m_life->leave();
+        }
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        explicit operator bool() const { return m_in; }
+
+    private:
+        std::shared_ptr<Life> m_life;
+        bool m_in;
+    };
 };
 
 // The packages of one routing key waiting for its strand. The network thread queues and
@@ -39,6 +81,11 @@ struct OmdClient::Route {
 };
 
 namespace {
+
+// Old blocks in a row, consecutive among themselves, that count as the peer starting over:
+// more than a repeated block or two, few enough that little is lost before the stream is
+// taken again.
+constexpr std::uint32_t kRestartRun = 4;
 
 // Decimal value of the leading digits (0 for none), like atoi without its overflow.
 unsigned long leadingNumber(const std::string& text)
@@ -110,13 +157,12 @@ OmdClient::OmdClient(boost::shared_ptr<Base::Rpc::RpcEngine> engine, const std::
 
 OmdClient::~OmdClient()
 {
-    {
-        std::unique_lock<std::shared_mutex> lock(m_life->mutex);
-        m_life->alive = false;
-    }
-    // Owners stop first; a client that still runs is stopped here so its connection does not
-    // reconnect for nobody.
+    // Queued packages find the client gone and are dropped, so no drain outlasts the slot
+    // call it is in; then the connection stops reading (owners normally stopped it already),
+    // and only the handlers already running are waited for.
+    m_life->alive = false;
     if (m_feedClient) m_feedClient->stop();
+    m_life->end();
 }
 
 void OmdClient::connectSlots(const boost::shared_ptr<OmdClientTcpClient>& client, bool connected)
@@ -124,17 +170,13 @@ void OmdClient::connectSlots(const boost::shared_ptr<OmdClientTcpClient>& client
     std::weak_ptr<Life> weak = m_life;
     OmdClient* const self = this;
     client->sigPacket.connect([weak, self](boost::shared_ptr<Packet> packet) {
-        auto life = weak.lock();
-        if (!life) return;
-        std::shared_lock<std::shared_mutex> lock(life->mutex);
-        if (life->alive) self->onPakcet(std::move(packet));
+        Life::Entry entry(weak);
+        if (entry) self->onPakcet(std::move(packet));
     });
     if (!connected) return;
     client->sigConnected.connect([weak, self] {
-        auto life = weak.lock();
-        if (!life) return;
-        std::shared_lock<std::shared_mutex> lock(life->mutex);
-        if (life->alive) self->onConnected();
+        Life::Entry entry(weak);
+        if (entry) self->onConnected();
     });
 }
 
@@ -162,11 +204,11 @@ int OmdClient::sendSubscription(const std::string& text)
 
 int OmdClient::subscribeMD(const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(m_subscriptionMutex);
     if (sendSubscription(text) != 0) {
         QV_LOG_INFO("", "OmdClient subscribeMD not sent:%s", text.c_str());
         return -1;
     }
-    std::lock_guard<std::mutex> lock(m_subscriptionMutex);
     if (text != m_channelList && std::find(m_subscriptions.begin(), m_subscriptions.end(), text) == m_subscriptions.end())
         m_subscriptions.push_back(text);
     return 0;
@@ -182,12 +224,14 @@ int OmdClient::unsubscribeMD(const std::string& text)
 void OmdClient::onConnected()
 {
     guarded("onConnected", [this] {
-        if (sendSubscription(m_channelList) != 0) QV_LOG_INFO("", "OmdClient subscription not sent:%s", m_channelList.c_str());
+        // Taken before anything is sent: a text that subscribeMD adds from now on goes out
+        // on this connection by that call, not a second time from here.
         std::vector<std::string> texts;
         {
             std::lock_guard<std::mutex> lock(m_subscriptionMutex);
             texts = m_subscriptions;
         }
+        if (sendSubscription(m_channelList) != 0) QV_LOG_INFO("", "OmdClient subscription not sent:%s", m_channelList.c_str());
         for (const std::string& text : texts) {
             if (sendSubscription(text) != 0) QV_LOG_INFO("", "OmdClient subscription not sent:%s", text.c_str());
         }
@@ -218,10 +262,8 @@ void OmdClient::postDrain(const std::shared_ptr<Route>& route)
     std::weak_ptr<Life> weak = m_life;
     OmdClient* const self = this;
     boost::asio::post(*route->strand, [weak, self, route] {
-        auto life = weak.lock();
-        if (!life) return;
-        std::shared_lock<std::shared_mutex> lock(life->mutex);
-        if (life->alive) self->drain(route);
+        Life::Entry entry(weak);
+        if (entry) self->drain(route);
     });
 }
 
@@ -232,7 +274,11 @@ void OmdClient::drain(const std::shared_ptr<Route>& route)
         std::lock_guard<std::mutex> lock(route->mutex);
         batch.swap(route->pending);
     }
-    for (auto& packet : batch) guarded("parserPkg", [&] { parserPkg(std::move(packet)); });
+    for (auto& packet : batch) {
+        // A client being destroyed drops what is left rather than keep its destructor waiting.
+        if (!m_life->alive.load(std::memory_order_relaxed)) return;
+        guarded("parserPkg", [&] { parserPkg(std::move(packet)); });
+    }
     batch.clear();
     {
         std::lock_guard<std::mutex> lock(route->mutex);
@@ -304,17 +350,32 @@ int OmdClient::processMessage(boost::shared_ptr<Packet> packet)
     bool deliver = false;
     std::uint32_t expected = 0;
     bool logGap = false;
+    bool restarted = false;
     {
         std::lock_guard<std::mutex> lock(m_seqMutex);
         bool& refreshResync = m_refreshResync[ch];
         bool& realtimeResync = m_realtimeResync[ch];
+        ChannelWatch& watch = m_channelWatch[ch];
+        if (watch.connection != packet->connection) {
+            // A new connection may follow a server that started over, or one whose numbers
+            // went wild: both lines take their first block's number as their new start.
+            if (watch.connection != 0 || packet->connection > 1) {
+                realtimeResync = true;
+                refreshResync = true;
+            }
+            watch.connection = packet->connection;
+            watch.realtime = OldRun();
+            watch.refresh = OldRun();
+        }
         if (seq == 0) {
             init();
             deliver = true;
         } else {
             std::uint32_t* e = nullptr;
+            OldRun* run = nullptr;
             if (view.lineFlag != 0) {
                 e = &m_realtimeSeqNum[ch];
+                run = &watch.realtime;
                 refreshResync = true;
                 if (realtimeResync) {
                     *e = seq;
@@ -322,6 +383,7 @@ int OmdClient::processMessage(boost::shared_ptr<Packet> packet)
                 }
             } else {
                 e = &m_refreshSeqNum[ch];
+                run = &watch.refresh;
                 realtimeResync = true;
                 if (refreshResync || *e == 1) {
                     *e = seq;
@@ -329,21 +391,32 @@ int OmdClient::processMessage(boost::shared_ptr<Packet> packet)
                 }
             }
             expected = *e;
-            if (*e == seq) {
-                deliver = true;
-                *e = seq + 1;
-            } else if (*e < seq) {
-                logGap = true;
+            if (*e <= seq) {
+                logGap = *e < seq;
                 *e = seq + 1;
                 deliver = true;
+                run->length = 0;
             } else {
-                logGap = true;
+                run->length = run->length != 0 && seq == run->last + 1 ? run->length + 1 : 1;
+                run->last = seq;
+                if (run->length >= kRestartRun) {
+                    // Not repeats: the numbers count on from here.
+                    *e = seq + 1;
+                    deliver = true;
+                    restarted = true;
+                    run->length = 0;
+                } else {
+                    logGap = true;
+                }
             }
         }
     }
     if (logGap)
-        QV_LOG_INFO("", "OmdClient processMessage find gap channelID:%d,expectedSeqNum:%d,realSeqNum:%d", ch,
-                    static_cast<int>(expected), static_cast<int>(seq));
+        QV_LOG_INFO("", "OmdClient processMessage find gap channelID:%u,expectedSeqNum:%u,realSeqNum:%u",
+                    static_cast<unsigned>(ch), static_cast<unsigned>(expected), static_cast<unsigned>(seq));
+    if (restarted)
+        QV_LOG_INFO("", "OmdClient processMessage channel counts anew channelID:%u,expectedSeqNum:%u,realSeqNum:%u",
+                    static_cast<unsigned>(ch), static_cast<unsigned>(expected), static_cast<unsigned>(seq));
     if (deliver) onMessage(std::move(packet));
     return 0;
 }
@@ -379,6 +452,10 @@ int OmdClient::init()
         m_refreshResync[ch] = false;
         m_realtimeSeqNum[ch] = 1;
         m_refreshSeqNum[ch] = 1;
+    }
+    for (auto& entry : m_channelWatch) {
+        entry.second.realtime = OldRun();
+        entry.second.refresh = OldRun();
     }
     return 0;
 }

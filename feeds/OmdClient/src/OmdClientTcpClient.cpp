@@ -28,6 +28,7 @@ OmdClientTcpClient::~OmdClientTcpClient() = default;
 
 void OmdClientTcpClient::onConnected(boost::shared_ptr<Base::Rpc::NetConnection>)
 {
+    m_connections.fetch_add(1, std::memory_order_relaxed);
     QV_LOG_INFO("", "OmdClient onConnected");
     sigConnected();
 }
@@ -51,6 +52,7 @@ void OmdClientTcpClient::onPackage(const void* body, unsigned int len, boost::sh
     if (len > 0x7fffffffu) return;
     auto packet = boost::make_shared<Packet>(static_cast<std::int32_t>(len));
     if (len) std::memcpy(packet->data, body, len);
+    packet->connection = m_connections.load(std::memory_order_relaxed);
     const std::uint64_t count = g_packages.fetch_add(1, std::memory_order_relaxed) + 1;
     if (count % kLogEvery == 0) QV_LOG_INFO("", "OmdClient nowTime:%s", Base::Common::UTC().now().toBeiJing1().c_str());
     sigPacket(packet);

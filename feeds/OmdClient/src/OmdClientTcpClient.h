@@ -7,6 +7,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <atomic>
 #include <string>
 
 namespace QV {
@@ -35,6 +36,10 @@ protected:
     void onDisconnected(const boost::system::error_code& ec,
                         boost::shared_ptr<Base::Rpc::NetConnection> connection) override;
     void onPackage(const void* body, unsigned int len, boost::shared_ptr<Base::Rpc::NetConnection> connection) override;
+
+private:
+    // Connections made so far; counted before any package of the new one is received.
+    std::atomic<unsigned> m_connections{0};
 };
 
 } // namespace Feeds

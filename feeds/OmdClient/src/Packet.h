@@ -25,6 +25,9 @@ struct Packet {
 
     std::int32_t length;
     char* data;
+    // Which connection of its client brought it (1 for the first), so that the sequence check
+    // knows a block of a new connection even while older ones still wait on their strand.
+    unsigned connection = 0;
 
 private:
     std::unique_ptr<char[]> m_heap;

@@ -40,7 +40,9 @@ struct Message;
 // the owner's thread. Packages are routed on the engine's network threads and handled on its
 // application threads, one strand per channel: the signals are raised there, in arrival order
 // per channel and in parallel across channels. Slots must not destroy the client.
-// Stop the client (and then the engine) before destroying it.
+// Owners stop the client before destroying it; a client destroyed while it runs stops its
+// connection itself, drops what is still queued and returns once the slot calls already
+// under way have returned.
 class QV_OMDCLIENT_API OmdClient {
 public:
     using L1Tick = Base::Adapter::L1Tick;
@@ -125,6 +127,19 @@ private:
     std::unordered_map<std::uint16_t, std::uint32_t> m_refreshSeqNum;
     std::unordered_map<std::uint16_t, bool> m_realtimeResync;
     std::unordered_map<std::uint16_t, bool> m_refreshResync;
+    // Old blocks in a row on one line, each one above the one before: a peer that started
+    // over rather than repeats.
+    struct OldRun {
+        std::uint32_t last = 0;
+        std::uint32_t length = 0;
+    };
+    // Per channel, under m_seqMutex: the connection its last block came on, and the runs.
+    struct ChannelWatch {
+        unsigned connection = 0;
+        OldRun realtime;
+        OldRun refresh;
+    };
+    std::unordered_map<std::uint16_t, ChannelWatch> m_channelWatch;
     std::mutex m_seqMutex;
     // One strand per routing key, created on first use and kept while the client lives; each
     // with the queue of packages received for it (m_strandMutex guards both maps).
