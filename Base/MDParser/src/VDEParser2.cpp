@@ -72,6 +72,27 @@ std::int64_t whole(const fast::Instruction& f, const fast::Value& v)
     }
 }
 
+bool isUnsigned(const fast::Instruction& f)
+{
+    return f.type == fast::FieldType::UInt32 || f.type == fast::FieldType::UInt64;
+}
+
+// A field's value as a double. Unsigned values above the signed range are scaled from the
+// unsigned value, not from a saturated one.
+double real(const fast::Instruction& f, const fast::Value& v)
+{
+    return isUnsigned(f) ? static_cast<double>(v.integer) : static_cast<double>(whole(f, v));
+}
+
+// A field's value divided by `divisor` with truncation, saturated only when the quotient
+// itself does not fit 64 bits.
+std::int64_t quotient(const fast::Instruction& f, const fast::Value& v, std::int64_t divisor)
+{
+    if (!isUnsigned(f)) return whole(f, v) / divisor;
+    const std::uint64_t q = v.integer / static_cast<std::uint64_t>(divisor);
+    return q > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(q);
+}
+
 // Times scaled to hhmmssmmm; a value the stream should never send wraps instead of overflowing.
 std::int32_t scaled32(std::int64_t v, std::int64_t factor)
 {
@@ -276,7 +297,7 @@ public:
                 level->raw = static_cast<std::int32_t>(whole(f, v));
                 level->price = level->raw / 1000.0;
                 break;
-            case 39: level->volume = static_cast<double>(whole(f, v)) / 1000.0; break;
+            case 39: level->volume = real(f, v) / 1000.0; break;
             case 10067: level->numOrders = static_cast<std::int32_t>(whole(f, v)); break;
             default: break;
             }
@@ -286,7 +307,7 @@ public:
             switch (f.id) {
             case 10148: order.orderQueueOperator = static_cast<std::int32_t>(whole(f, v)); break;
             case 10149: order.entryId = static_cast<std::int32_t>(whole(f, v)); break;
-            case 38: order.volume = static_cast<double>(whole(f, v)) / 1000.0; break;
+            case 38: order.volume = real(f, v) / 1000.0; break;
             default: break;
             }
             return;
@@ -324,9 +345,9 @@ private:
         case 10011: trade.m_tradeIndex = static_cast<std::int32_t>(whole(f, v)); break;
         case 10179: trade.m_buyIndex = static_cast<std::int32_t>(whole(f, v)); break;
         case 10180: trade.m_sellIndex = static_cast<std::int32_t>(whole(f, v)); break;
-        case 10014: trade.m_tradePrice = static_cast<double>(whole(f, v)) / 1000.0; break;
-        case 10015: trade.m_tradeVolume = whole(f, v) / 1000; break;
-        case 10016: trade.m_tradeMoney = static_cast<double>(whole(f, v)) / 100000.0; break;
+        case 10014: trade.m_tradePrice = real(f, v) / 1000.0; break;
+        case 10015: trade.m_tradeVolume = quotient(f, v, 1000); break;
+        case 10016: trade.m_tradeMoney = real(f, v) / 100000.0; break;
         case 10192: trade.m_tradeBSFlag[0] = firstChar(v); break;
         default: break;
         }
@@ -339,18 +360,18 @@ private:
         case 10121: dataStatus(f, v); break;
         case 10178: tick.m_updateTime = scaled32(whole(f, v), 1000); break;
         case 44: {
-            double p = static_cast<double>(whole(f, v)) / 1000.0;
+            double p = real(f, v) / 1000.0;
             tick.m_bidLevels[0].m_price = p;
             tick.m_askLevels[0].m_price = p;
             break;
         }
         case 10127: {
-            std::int64_t q = whole(f, v) / 1000;
+            std::int64_t q = quotient(f, v, 1000);
             tick.m_bidLevels[0].m_volume = q;
             tick.m_askLevels[0].m_volume = q;
             break;
         }
-        case 151: leftover = whole(f, v) / 1000; break;
+        case 151: leftover = quotient(f, v, 1000); break;
         case 54: side = firstChar(v); break;
         default: break;
         }
@@ -362,18 +383,18 @@ private:
         case 48: copyId(index, v); break;
         case 10121: dataStatus(f, v); break;
         case 10178: index.m_updateTime = scaled32(whole(f, v), 1000); break;
-        case 10007: index.m_preClosePrice = static_cast<double>(whole(f, v)) / 100000.0; break;
-        case 10006: index.m_openPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
-        case 10009: index.m_highestPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
-        case 10010: index.m_lowestPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
-        case 10008: index.m_lastPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
+        case 10007: index.m_preClosePrice = real(f, v) / 100000.0; break;
+        case 10006: index.m_openPrice = real(f, v) / 100000.0; break;
+        case 10009: index.m_highestPrice = real(f, v) / 100000.0; break;
+        case 10010: index.m_lowestPrice = real(f, v) / 100000.0; break;
+        case 10008: index.m_lastPrice = real(f, v) / 100000.0; break;
         case 10205: {
-            double close = static_cast<double>(whole(f, v)) / 100000.0;
+            double close = real(f, v) / 100000.0;
             index.m_closePrice = Utils::greater(close, 0.0) ? close : 0.0;
             break;
         }
-        case 387: index.m_volume = whole(f, v) / 100000; break;
-        case 10118: index.m_turnover = static_cast<double>(whole(f, v)) / 10.0; break;
+        case 387: index.m_volume = quotient(f, v, 100000); break;
+        case 10118: index.m_turnover = real(f, v) / 10.0; break;
         default: break;
         }
     }
@@ -381,8 +402,9 @@ private:
     void snapshotField(const fast::Instruction& f, const fast::Value& v)
     {
         const std::int64_t n = whole(f, v);
-#define d3 (static_cast<double>(n) / 1000.0)
-#define d5 (static_cast<double>(n) / 100000.0)
+#define d3 (real(f, v) / 1000.0)
+#define d5 (real(f, v) / 100000.0)
+#define q3 quotient(f, v, 1000)
         const std::int32_t i32 = static_cast<std::int32_t>(n);
         switch (f.id) {
         case 48: copyId(tick, v); break;
@@ -396,38 +418,39 @@ private:
         case 140: tick.m_preClosePrice = d3; break;
         case 10057: tick.m_etfIOPV = d3; break;
         case 10193: tick.m_etfBidCount = i32; break;
-        case 10194: tick.m_etfBidVolume = n / 1000; break;
+        case 10194: tick.m_etfBidVolume = q3; break;
         case 10195: tick.m_etfBidMoney = d5; break;
         case 10196: tick.m_etfAskCount = i32; break;
-        case 10197: tick.m_etfAskVolume = n / 1000; break;
+        case 10197: tick.m_etfAskVolume = q3; break;
         case 10198: tick.m_etfAskMoney = d5; break;
         case 10060: tick.m_yieldToMaturity = i32 / 10000; break;
         case 8503: tick.m_tradeCount = n; break;
-        case 387: tick.m_tradeVolume = n / 1000; break;
+        case 387: tick.m_tradeVolume = q3; break;
         case 8504: tick.m_tradeMoney = d5; break;
         case 10070: tick.m_bidTotalLevel = i32; break;
         case 10190: tick.m_bidTotalCount = i32; break;
-        case 10043: tick.m_bidTotalVolume = n / 1000; break;
+        case 10043: tick.m_bidTotalVolume = q3; break;
         case 10039: tick.m_bidAvgPriceW = d3; break;
         case 10116: tick.m_bidAvgPriceW2 = d3; break;
         case 10203: tick.m_bidTradeMaxDuration = i32; break;
         case 10184: tick.m_bidCancelCount = i32; break;
-        case 10185: tick.m_bidCancelVolume = n / 1000; break;
+        case 10185: tick.m_bidCancelVolume = q3; break;
         case 10186: tick.m_bidCancelMoney = d5; break;
         case 10071: tick.m_askTotalLevel = i32; break;
         case 10191: tick.m_askTotalCount = i32; break;
-        case 10044: tick.m_askTotalVolume = n / 1000; break;
+        case 10044: tick.m_askTotalVolume = q3; break;
         case 10040: tick.m_askAvgPriceW = d3; break;
         case 10117: tick.m_askAvgPriceW2 = d3; break;
         case 10202: tick.m_askTradeMaxDuration = i32; break;
         case 10187: tick.m_askCancelCount = i32; break;
-        case 10188: tick.m_askCancelVolume = n / 1000; break;
+        case 10188: tick.m_askCancelVolume = q3; break;
         case 10189: tick.m_askCancelMoney = d5; break;
         case 8538: tick.m_tradingPhase = firstChar(v); break;
         default: break;
         }
 #undef d3
 #undef d5
+#undef q3
     }
 };
 
