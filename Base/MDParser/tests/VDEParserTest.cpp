@@ -195,7 +195,7 @@ TEST(VDEValues, UnsignedValuesAboveTheSignedRangeScaleFromTheirValue)
          [](const Collector& c) { return static_cast<long double>(c.trades.at(0).m_tradeVolume); }, 9223372036854780.0L},
         {"trade money", 3201, "TradeMoney", top - 1, [](const Collector& c) { return +c.trades.at(0).m_tradeMoney; },
          static_cast<long double>(184467440737095.53)},
-        {"index volume", 3113, "TotalVolumeTraded", top,
+        {"index volume", 3113, "TotalVolumeTraded", top - 1, // an optional field's largest
          [](const Collector& c) { return static_cast<long double>(c.indexes.at(0).m_volume); }, 184467440737095.0L},
         {"bid total volume", 3202, "TotalBidQty", 9223372036854777808ULL,
          [](const Collector& c) { return static_cast<long double>(c.l2At(0).m_bidTotalVolume); }, 9223372036854777.0L},
@@ -204,6 +204,7 @@ TEST(VDEValues, UnsignedValuesAboveTheSignedRangeScaleFromTheirValue)
         Message m = k.templateId == 3201   ? trade("600000", 1)
                     : k.templateId == 3113 ? index("000001", 300000000, 0, 0, 301000000)
                                            : snapshot("600001", 1, {level(1, 10000, 1000)}, {});
+        SCOPED_TRACE(k.what);
         m.setUInt(k.field, k.value);
         Collector c;
         {
@@ -213,7 +214,10 @@ TEST(VDEValues, UnsignedValuesAboveTheSignedRangeScaleFromTheirValue)
             VdeFeed vde;
             feed(parser, vde.packet(6, 1, {{k.templateId, m}}));
         }
-        EXPECT_EQ(k.got(c), k.expected) << k.what << ": " << static_cast<double>(k.got(c));
+        EXPECT_EQ(c.total(), 1u);
+        if (c.total() == 1) {
+            EXPECT_EQ(k.got(c), k.expected) << static_cast<double>(k.got(c));
+        }
     }
 }
 
@@ -481,10 +485,10 @@ TEST_F(VDETest, VariedStreamGivesTheRecordsItAlwaysGave)
     for (const auto& t : c.l2) add(t.data(), t.size());
     for (const auto& t : c.trades) add(&t, sizeof t);
     for (const auto& i : c.indexes) add(&i, sizeof i);
-    EXPECT_EQ(c.l2.size(), std::size_t(0));
-    EXPECT_EQ(c.trades.size(), std::size_t(0));
-    EXPECT_EQ(c.indexes.size(), std::size_t(0));
-    EXPECT_EQ(digest, 0ULL);
+    EXPECT_EQ(c.l2.size(), 594u);
+    EXPECT_EQ(c.trades.size(), 260u);
+    EXPECT_EQ(c.indexes.size(), 102u);
+    EXPECT_EQ(digest, 6988432688913410073ULL);
 }
 
 TEST_F(VDETest, DestructionWaitsForQueuedPackets)
