@@ -3,7 +3,8 @@
 #include <QV/Base/Adapter/MDRecords.h>
 #include <QV/Base/Common/MemoryPool.h>
 
-#include <fast/Decoder.h>
+#include <fast/Program.h>
+#include <fast/ProgramDecoder.h>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -143,12 +144,13 @@ private:
     L2Tick* takeTickBlock();
 
     std::unique_ptr<fast::Templates> m_templates;
+    std::unique_ptr<fast::Program> m_program; // the templates compiled into the records' fields
     boost::asio::io_context m_io;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_work;
     std::vector<std::thread> m_threads;
     std::map<int, std::shared_ptr<boost::asio::io_context::strand>> m_strands;
     std::map<int, QV::Base::Common::MemoryPool> m_packetPools;
-    std::map<int, std::unique_ptr<fast::Decoder>> m_decoders;
+    std::map<int, std::unique_ptr<fast::ProgramDecoder>> m_decoders;
     std::map<int, std::unique_ptr<MessageReader>> m_readers;
 
     // Images and index records: one category carries them, but a lock keeps a feed that

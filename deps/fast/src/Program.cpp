@@ -89,10 +89,8 @@ void Program::compile(const Templates& templates, const Binder& binder)
         plan.end = static_cast<std::uint32_t>(m_steps.size());
         m_plans.push_back(plan);
     }
-    // The first template of an id is the one a lookup by id finds.
-    std::stable_sort(m_plans.begin(), m_plans.end(), [](const Plan& a, const Plan& b) { return a.id < b.id; });
-    m_plans.erase(std::unique(m_plans.begin(), m_plans.end(), [](const Plan& a, const Plan& b) { return a.id == b.id; }),
-                  m_plans.end());
+    // Template ids are unique (the loader refuses two alike).
+    std::sort(m_plans.begin(), m_plans.end(), [](const Plan& a, const Plan& b) { return a.id < b.id; });
 }
 
 const Program::Plan* Program::find(std::uint32_t id) const
