@@ -8,6 +8,7 @@
 
 #include <fast/Decoder.h>
 #include <fast/Encoder.h>
+#include <fast/ProgramDecoder.h>
 
 #include <benchmark/benchmark.h>
 
@@ -373,6 +374,46 @@ void fastDecodeOnly(benchmark::State& state, bool snapshots)
     benchmark::DoNotOptimize(sink.sum);
     state.SetItemsProcessed(10000 * state.iterations());
 }
+// The FAST decoder alone through a compiled program, every field bound and summed.
+void programDecodeOnly(benchmark::State& state, bool snapshots)
+{
+    std::vector<std::vector<std::uint8_t>> bodies;
+    vdePackets(snapshots, 500, &bodies);
+    fast::Templates templates;
+    templates.load(templateText());
+    fast::Program program;
+    program.compile(templates, [](const fast::FieldPlace&) { return 0; });
+    struct Sink {
+        std::uint64_t sum = 0;
+        void onMessageBegin(std::uint32_t) {}
+        void onField(int, fast::FieldType, const fast::Value& v) { sum += v.integer; }
+        void onGroupBegin(int) {}
+        void onGroupEnd(int) {}
+        void onSequenceBegin(int, std::uint32_t) {}
+        void onElementBegin(int, std::uint32_t) {}
+        void onElementEnd(int, std::uint32_t) {}
+        void onSequenceEnd(int) {}
+    } sink;
+    for (auto _ : state) {
+        fast::ProgramDecoder decoder(program);
+        for (const auto& b : bodies) {
+            std::size_t pos = 0;
+            while (pos < b.size()) {
+                std::size_t used;
+                std::uint32_t id;
+                if (decoder.decode(b.data() + pos, b.size() - pos, used, id, sink) != fast::Status::Ok) break;
+                pos += used;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sink.sum);
+    state.SetItemsProcessed(10000 * state.iterations());
+}
+void BM_FastProgramDecodeTradesOnly(benchmark::State& state) { programDecodeOnly(state, false); }
+void BM_FastProgramDecodeSnapshotsOnly(benchmark::State& state) { programDecodeOnly(state, true); }
+BENCHMARK(BM_FastProgramDecodeTradesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastProgramDecodeSnapshotsOnly)->Unit(benchmark::kMillisecond);
+
 void BM_FastDecodeTradesOnly(benchmark::State& state) { fastDecodeOnly(state, false); }
 void BM_FastDecodeSnapshotsOnly(benchmark::State& state) { fastDecodeOnly(state, true); }
 BENCHMARK(BM_FastDecodeTradesOnly)->Unit(benchmark::kMillisecond);

@@ -46,8 +46,23 @@ void localNow(std::int32_t& date, std::int32_t& time)
 }
 
 
-// A field's value as a whole number, whatever its FAST type.
-std::int64_t whole(fast::FieldType type, const fast::Value& v)
+bool isUnsigned(fast::FieldType type)
+{
+    return type == fast::FieldType::UInt32 || type == fast::FieldType::UInt64;
+}
+
+std::int64_t wholeOther(fast::FieldType type, const fast::Value& v);
+
+// A field's value as a whole number, whatever its FAST type; unsigned integers, the common
+// case, in line.
+inline std::int64_t whole(fast::FieldType type, const fast::Value& v)
+{
+    if (isUnsigned(type))
+        return v.integer > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(v.integer);
+    return wholeOther(type, v);
+}
+
+std::int64_t wholeOther(fast::FieldType type, const fast::Value& v)
 {
     switch (type) {
     case fast::FieldType::Int32:
@@ -72,21 +87,16 @@ std::int64_t whole(fast::FieldType type, const fast::Value& v)
     }
 }
 
-bool isUnsigned(fast::FieldType type)
-{
-    return type == fast::FieldType::UInt32 || type == fast::FieldType::UInt64;
-}
-
 // A field's value as a double. Unsigned values above the signed range are scaled from the
 // unsigned value, not from a saturated one.
-double real(fast::FieldType type, const fast::Value& v)
+inline double real(fast::FieldType type, const fast::Value& v)
 {
     return isUnsigned(type) ? static_cast<double>(v.integer) : static_cast<double>(whole(type, v));
 }
 
 // A field's value divided by `divisor` with truncation, saturated only when the quotient
 // itself does not fit 64 bits.
-std::int64_t quotient(fast::FieldType type, const fast::Value& v, std::int64_t divisor)
+inline std::int64_t quotient(fast::FieldType type, const fast::Value& v, std::int64_t divisor)
 {
     if (!isUnsigned(type)) return whole(type, v) / divisor;
     const std::uint64_t q = v.integer / static_cast<std::uint64_t>(divisor);

@@ -192,11 +192,11 @@ void ProgramDecoder::run(std::uint32_t first, std::uint32_t end, plan::Bits& pma
     for (std::uint32_t i = first; i < end; ++i) {
         const Step& s = m_steps[i];
         Value v;
-        switch (s.code) {
-        case Program::Code::UIntPlain: {
+        // The common step first, by a plain branch rather than through the jump table.
+        if (s.code == Program::Code::UIntPlain) {
             std::uint64_t x = in.uint();
             if (s.optional) {
-                if (x == 0) break; // null
+                if (x == 0) continue; // null
                 --x;
             }
             if (s.type == FieldType::UInt32 && x > 0xffffffffULL) plan::fail(Status::Overflow);
@@ -204,8 +204,11 @@ void ProgramDecoder::run(std::uint32_t first, std::uint32_t end, plan::Bits& pma
                 v.integer = x;
                 sink.onField(s.target, s.type, v);
             }
-            break;
+            continue;
         }
+        switch (s.code) {
+        case Program::Code::UIntPlain:
+            break;
         case Program::Code::Integer:
             if (decodeInteger(s.op, s.type, s.optional, pmap, in, v.integer) && s.target >= 0)
                 sink.onField(s.target, s.type, v);
