@@ -99,6 +99,30 @@ void BM_ShanghaiTextBaselineScan(benchmark::State& state)
 }
 BENCHMARK(BM_ShanghaiTextBaselineScan)->Unit(benchmark::kMillisecond);
 
+// Baseline: a plain scan that splits the same file into its '|'-separated fields, line by
+// line, and sums each field's length and first byte.
+void BM_ShanghaiTextBaselineSplit(benchmark::State& state)
+{
+    const auto& files = shanghaiFiles();
+    std::size_t i = 0;
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        const auto& f = files[i++ % files.size()];
+        const char* p = f.data() + 16;
+        const char* end = f.data() + f.size();
+        const char* field = p;
+        for (; p < end; ++p) {
+            if (*p == '|' || *p == '\n') {
+                sum += static_cast<std::uint64_t>(p - field) + static_cast<unsigned char>(*field);
+                field = p + 1;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["lines/s"] = benchmark::Counter(15000.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ShanghaiTextBaselineSplit)->Unit(benchmark::kMillisecond);
+
 // ---- Shenzhen binary ------------------------------------------------------------------
 
 // 64 distinct messages: orders, trades and 10-level snapshots with queues, in one chunk.
@@ -175,23 +199,24 @@ struct ScratchDirectory {
     }
 };
 
-void BM_OMDMessages(benchmark::State& state)
+// The message mixes of the OMD streams: book changes, trades and statistics per ten messages.
+struct OmdMix {
+    int books, trades, stats;
+};
+const OmdMix kOmdMixes[] = {{4, 3, 3}, {5, 3, 2}, {10, 0, 0}};
+
+// A parser with 16 securities, their books filled ten levels deep on both sides.
+std::unique_ptr<MDParser> omdParser()
 {
-    ScratchDirectory scratch;
-    MDParser parser;
-    parser.initOMD("0.01-0.25,0.001;0.25-0.5,0.005;0.5-10,0.01;10-20,0.02;20-100,0.05", "./indexTable.dat");
-    std::int64_t raised = 0;
-    parser.sigL2Tick.connect([&](L2Tick*) { ++raised; });
-    parser.sigL2Order.connect([&](L2Order*) { ++raised; });
-    parser.sigL2Trade.connect([&](L2Trade*) { ++raised; });
+    std::unique_ptr<MDParser> parser(new MDParser);
+    parser->initOMD("0.01-0.25,0.001;0.25-0.5,0.005;0.5-10,0.01;10-20,0.02;20-100,0.05", "./indexTable.dat");
     const std::uint64_t t = hkTime(10, 0, 0);
-    std::vector<std::vector<char>> blocks;
     for (std::uint32_t code = 1; code <= 16; ++code) {
         std::string def = omdMessage(11, 464);
         putLE<std::uint32_t>(def, 4, code);
         def.replace(30, 2, "01");
         putLE<std::int32_t>(def, 203, 10000);
-        feed(parser, omdBlock(def, t));
+        feed(*parser, omdBlock(def, t));
         for (int side = 0; side < 2; ++side)
             for (int l = 0; l < 10; ++l) {
                 std::string book = omdMessage(53, 36);
@@ -200,40 +225,101 @@ void BM_OMDMessages(benchmark::State& state)
                 putLE<std::uint64_t>(book, 12, 1000 + l);
                 putLE<std::int32_t>(book, 20, side == 0 ? 10000 - 10 * l : 10010 + 10 * l);
                 putLE<std::uint16_t>(book, 28, static_cast<std::uint16_t>(side));
-                feed(parser, omdBlock(book, t));
+                feed(*parser, omdBlock(book, t));
             }
     }
+    return parser;
+}
+
+// 16 securities x 10 messages of the mix, every one different: book changes move a level's
+// quantity on either side at any of the ten levels, trades and statistics carry their own
+// prices and quantities.
+std::vector<std::vector<char>> omdStream(const OmdMix& mix, std::int16_t tradeType)
+{
+    const std::uint64_t t = hkTime(10, 0, 0);
+    std::vector<std::vector<char>> blocks;
     for (std::uint32_t code = 1; code <= 16; ++code) {
-        std::string trade = omdMessage(52, 36);
-        putLE<std::uint32_t>(trade, 4, code);
-        putLE<std::int32_t>(trade, 12, 10000);
-        putLE<std::uint64_t>(trade, 16, 500 + code);
-        putLE<std::int16_t>(trade, 32, static_cast<std::int16_t>(state.range(0)));
-        blocks.push_back(omdBlock(trade, t));
-        std::string book = omdMessage(53, 36);
-        putLE<std::uint32_t>(book, 4, code);
-        book[11] = 1;
-        putLE<std::uint64_t>(book, 12, 3000 + code);
-        putLE<std::int32_t>(book, 20, 9980);
-        book[31] = 1; // change a level
-        blocks.push_back(omdBlock(book, t));
-        std::string stats = omdMessage(60, 44);
-        putLE<std::uint32_t>(stats, 4, code);
-        putLE<std::int32_t>(stats, 32, 10000);
-        blocks.push_back(omdBlock(stats, t));
+        for (int k = 0; k < mix.books; ++k) {
+            const int side = (k + static_cast<int>(code)) % 2, level = (k * 3 + static_cast<int>(code)) % 10;
+            std::string book = omdMessage(53, 36);
+            putLE<std::uint32_t>(book, 4, code);
+            book[11] = 1;
+            putLE<std::uint64_t>(book, 12, 2000 + 37 * code + static_cast<std::uint64_t>(k));
+            putLE<std::int32_t>(book, 20, side == 0 ? 10000 - 10 * level : 10010 + 10 * level);
+            putLE<std::uint32_t>(book, 24, 1 + static_cast<std::uint32_t>(k));
+            putLE<std::uint16_t>(book, 28, static_cast<std::uint16_t>(side));
+            book[31] = 1; // change a level
+            blocks.push_back(omdBlock(book, t));
+        }
+        for (int k = 0; k < mix.trades; ++k) {
+            std::string trade = omdMessage(52, 36);
+            putLE<std::uint32_t>(trade, 4, code);
+            putLE<std::uint32_t>(trade, 8, code * 100 + static_cast<std::uint32_t>(k));
+            putLE<std::int32_t>(trade, 12, 10000 + 10 * k);
+            putLE<std::uint64_t>(trade, 16, 500 + code + static_cast<std::uint64_t>(k));
+            putLE<std::int16_t>(trade, 32, tradeType);
+            blocks.push_back(omdBlock(trade, t));
+        }
+        for (int k = 0; k < mix.stats; ++k) {
+            std::string stats = omdMessage(60, 44);
+            putLE<std::uint32_t>(stats, 4, code);
+            putLE<std::uint64_t>(stats, 8, 100000 + code * 10 + static_cast<std::uint64_t>(k));
+            putLE<std::int32_t>(stats, 32, 10000 + 10 * k);
+            blocks.push_back(omdBlock(stats, t));
+        }
     }
+    return blocks;
+}
+
+// Arguments: trade type (0 automatch, 4 late trades: no open price is ever known), and the
+// mix (0: 4 book changes, 3 trades, 3 statistics per ten; 1: 5, 3, 2; 2: book changes only).
+void BM_OMDMessages(benchmark::State& state)
+{
+    ScratchDirectory scratch;
+    std::unique_ptr<MDParser> parser = omdParser();
+    std::int64_t raised = 0;
+    parser->sigL2Tick.connect([&](L2Tick*) { ++raised; });
+    parser->sigL2Order.connect([&](L2Order*) { ++raised; });
+    parser->sigL2Trade.connect([&](L2Trade*) { ++raised; });
+    const auto blocks = omdStream(kOmdMixes[state.range(1)], static_cast<std::int16_t>(state.range(0)));
     raised = 0;
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& b = blocks[i++ % blocks.size()];
-        parser.parsePackage(b.data(), static_cast<unsigned>(b.size()));
+        parser->parsePackage(b.data(), static_cast<unsigned>(b.size()));
     }
     benchmark::DoNotOptimize(raised);
     state.SetItemsProcessed(state.iterations());
 }
 // Trade type 0 (automatch) sets each security's open price as on a real day; with type 4
-// (late trades) no open price is ever known, so every statistics message writes its warn line.
-BENCHMARK(BM_OMDMessages)->Arg(0)->Arg(4);
+// (late trades) no open price is ever known.
+BENCHMARK(BM_OMDMessages)->Args({0, 0})->Args({4, 0})->Args({0, 1})->Args({4, 1})->Args({0, 2});
+
+// Baseline: a plain reader of the same blocks that finds each message and sums the fields
+// its handler reads.
+void BM_OMDPlainReader(benchmark::State& state)
+{
+    const auto blocks = omdStream(kOmdMixes[state.range(1)], static_cast<std::int16_t>(state.range(0)));
+    std::uint64_t sum = 0;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& b = blocks[i++ % blocks.size()];
+        const char* m = b.data() + 16 + 17;
+        std::uint16_t size, type;
+        std::memcpy(&size, m, 2);
+        std::memcpy(&type, m + 2, 2);
+        std::uint32_t code;
+        std::memcpy(&code, m + 4, 4);
+        std::uint64_t q;
+        std::memcpy(&q, m + (type == 53 ? 12 : 8), 8);
+        std::int32_t price;
+        std::memcpy(&price, m + (type == 53 ? 20 : type == 52 ? 12 : 32), 4);
+        sum += size + code + q + static_cast<std::uint32_t>(price);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OMDPlainReader)->Args({0, 1})->Args({0, 2});
 
 // ---- VDE (FAST) -----------------------------------------------------------------------
 
