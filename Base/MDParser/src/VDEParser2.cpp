@@ -55,7 +55,7 @@ std::int64_t wholeOther(fast::FieldType type, const fast::Value& v);
 
 // A field's value as a whole number, whatever its FAST type; unsigned integers, the common
 // case, in line.
-inline std::int64_t whole(fast::FieldType type, const fast::Value& v)
+[[gnu::always_inline]] inline std::int64_t whole(fast::FieldType type, const fast::Value& v)
 {
     if (isUnsigned(type))
         return v.integer > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(v.integer);
@@ -89,14 +89,14 @@ std::int64_t wholeOther(fast::FieldType type, const fast::Value& v)
 
 // A field's value as a double. Unsigned values above the signed range are scaled from the
 // unsigned value, not from a saturated one.
-inline double real(fast::FieldType type, const fast::Value& v)
+[[gnu::always_inline]] inline double real(fast::FieldType type, const fast::Value& v)
 {
     return isUnsigned(type) ? static_cast<double>(v.integer) : static_cast<double>(whole(type, v));
 }
 
 // A field's value divided by `divisor` with truncation, saturated only when the quotient
 // itself does not fit 64 bits.
-inline std::int64_t quotient(fast::FieldType type, const fast::Value& v, std::int64_t divisor)
+[[gnu::always_inline]] inline std::int64_t quotient(fast::FieldType type, const fast::Value& v, std::int64_t divisor)
 {
     if (!isUnsigned(type)) return whole(type, v) / divisor;
     const std::uint64_t q = v.integer / static_cast<std::uint64_t>(divisor);
@@ -324,12 +324,43 @@ VdePriceLevel& VdeBook::operator[](std::int32_t raw)
     return level;
 }
 
-VdePriceLevel& VdeBook::open()
+VdePriceLevel& VdeBook::append()
 {
-    if (m_size == m_levels.size()) m_levels.emplace_back();
-    VdePriceLevel& level = m_levels[m_size];
+    const std::size_t at = m_size + m_pending;
+    if (at == m_levels.size()) m_levels.emplace_back();
+    ++m_pending;
+    VdePriceLevel& level = m_levels[at];
     blank(level);
     return level;
+}
+
+void VdeBook::settle()
+{
+    const std::size_t first = m_size, n = m_pending;
+    m_pending = 0;
+    if (n == 0) return;
+    auto begin = m_levels.begin() + static_cast<std::ptrdiff_t>(first);
+    auto end = begin + static_cast<std::ptrdiff_t>(n);
+    // A side's levels come in price order, ascending or descending, into an empty book: kept
+    // as they are or turned round at once.
+    if (first == 0) {
+        bool ascending = true, descending = true;
+        for (auto it = begin + 1; it != end && (ascending || descending); ++it) {
+            ascending = ascending && (it - 1)->raw < it->raw;
+            descending = descending && (it - 1)->raw > it->raw;
+        }
+        if (ascending || descending) {
+            if (descending) std::reverse(begin, end);
+            m_size = n;
+            return;
+        }
+    }
+    // Otherwise each in turn; the levels before m_size + k that are not in the book are
+    // spare storage of replaced levels.
+    for (std::size_t k = 0; k < n; ++k) {
+        if (m_size != first + k) std::swap(m_levels[m_size], m_levels[first + k]);
+        place();
+    }
 }
 
 void VdeBook::place()
@@ -445,13 +476,16 @@ public:
     }
     void onSequenceEnd(int target)
     {
-        if (target != Queue) book = nullptr;
+        if (target == Queue) return;
+        book->settle();
+        book = nullptr;
     }
     void onElementBegin(int target, std::uint32_t)
     {
-        // A level is decoded in place at the end of its book and put in order when complete.
+        // Levels are decoded in place past the end of their book and put in order at the
+        // end of their sequence.
         if (target == Queue) order = VdeOrderEntry();
-        else level = &book->open();
+        else level = &book->append();
     }
     void onElementEnd(int target, std::uint32_t)
     {
@@ -460,17 +494,16 @@ public:
             return;
         }
         level->queueLength = static_cast<std::int32_t>(level->orders.size());
-        book->place();
         level = nullptr;
     }
 
     void onField(int target, fast::FieldType type, const fast::Value& v)
     {
-        auto n = [&] { return whole(type, v); };
-        auto i32 = [&] { return static_cast<std::int32_t>(whole(type, v)); };
-        auto d3 = [&] { return real(type, v) / 1000.0; };
-        auto d5 = [&] { return real(type, v) / 100000.0; };
-        auto q3 = [&] { return quotient(type, v, 1000); };
+#define n() whole(type, v)
+#define i32() static_cast<std::int32_t>(whole(type, v))
+#define d3() (real(type, v) / 1000.0)
+#define d5() (real(type, v) / 100000.0)
+#define q3() quotient(type, v, 1000)
         switch (target) {
         // trades
         case TradeId: copyId(trade, v); break;
@@ -572,6 +605,11 @@ public:
         case QueueVolume: order.volume = d3(); break;
         default: break;
         }
+#undef n
+#undef i32
+#undef d3
+#undef d5
+#undef q3
     }
 
 private:
