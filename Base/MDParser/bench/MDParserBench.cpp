@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -499,6 +500,73 @@ void BM_FastProgramDecodeTradesOnly(benchmark::State& state) { programDecodeOnly
 void BM_FastProgramDecodeSnapshotsOnly(benchmark::State& state) { programDecodeOnly(state, true); }
 BENCHMARK(BM_FastProgramDecodeTradesOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastProgramDecodeSnapshotsOnly)->Unit(benchmark::kMillisecond);
+
+// The two decoders in turn over the same stream, each pass timed on the thread's CPU clock,
+// so that both see the same load: medians of messages per CPU second and of their ratio.
+void BM_FastDecodePaired(benchmark::State& state)
+{
+    const bool snapshots = state.range(0) != 0;
+    std::vector<std::vector<std::uint8_t>> bodies;
+    vdePackets(snapshots, 500, &bodies);
+    fast::Templates templates;
+    templates.load(templateText());
+    fast::Program program;
+    program.compile(templates, [](const fast::FieldPlace&) { return 0; });
+    struct WalkSink : fast::Visitor {
+        std::uint64_t sum = 0;
+        void onField(const fast::Instruction&, const fast::Value& v) override { sum += v.integer; }
+    } walkSink;
+    struct PlanSink {
+        std::uint64_t sum = 0;
+        void onMessageBegin(std::uint32_t) {}
+        void onField(int, fast::FieldType, const fast::Value& v) { sum += v.integer; }
+        void onGroupBegin(int) {}
+        void onGroupEnd(int) {}
+        void onSequenceBegin(int, std::uint32_t) {}
+        void onElementBegin(int, std::uint32_t) {}
+        void onElementEnd(int, std::uint32_t) {}
+        void onSequenceEnd(int) {}
+    } planSink;
+    auto threadCpu = [] {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+    };
+    std::vector<double> walkRates, planRates, ratios;
+    for (auto _ : state) {
+        double t0 = threadCpu();
+        {
+            fast::Decoder decoder(templates);
+            for (const auto& b : bodies)
+                for (std::size_t pos = 0, used; pos < b.size(); pos += used) {
+                    std::uint32_t id;
+                    if (decoder.decode(b.data() + pos, b.size() - pos, used, id, walkSink) != fast::Status::Ok) break;
+                }
+        }
+        double t1 = threadCpu();
+        {
+            fast::ProgramDecoder decoder(program);
+            for (const auto& b : bodies)
+                for (std::size_t pos = 0, used; pos < b.size(); pos += used) {
+                    std::uint32_t id;
+                    if (decoder.decode(b.data() + pos, b.size() - pos, used, id, planSink) != fast::Status::Ok) break;
+                }
+        }
+        double t2 = threadCpu();
+        walkRates.push_back(10000.0 / (t1 - t0));
+        planRates.push_back(10000.0 / (t2 - t1));
+        ratios.push_back((t1 - t0) / (t2 - t1));
+    }
+    benchmark::DoNotOptimize(walkSink.sum + planSink.sum);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["walk_msgs_per_cpu_s"] = median(walkRates);
+    state.counters["plan_msgs_per_cpu_s"] = median(planRates);
+    state.counters["plan_speedup"] = median(ratios);
+}
+BENCHMARK(BM_FastDecodePaired)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FastDecodeTradesOnly(benchmark::State& state) { fastDecodeOnly(state, false); }
 void BM_FastDecodeSnapshotsOnly(benchmark::State& state) { fastDecodeOnly(state, true); }

@@ -49,9 +49,16 @@ struct Cursor {
 
     std::uint64_t uint()
     {
-        // Most values take one or two bytes.
-        if (p != end && (*p & 0x80)) return *p++ & 0x7f;
         std::uint64_t v = 0;
+        // With nine bytes at hand, the first nine need neither a bounds nor an overflow check
+        // (nine bytes hold at most 63 bits); longer values go on below.
+        if (end - p >= 9) {
+            for (int i = 0; i < 9; ++i) {
+                const std::uint8_t b = *p++;
+                v = (v << 7) | (b & 0x7f);
+                if (b & 0x80) return v;
+            }
+        }
         for (;;) {
             std::uint8_t b = byte();
             if (v >> 57) fail(Status::Overflow);
@@ -191,7 +198,6 @@ void ProgramDecoder::run(std::uint32_t first, std::uint32_t end, plan::Bits& pma
 {
     for (std::uint32_t i = first; i < end; ++i) {
         const Step& s = m_steps[i];
-        Value v;
         // The common step first, by a plain branch rather than through the jump table.
         if (s.code == Program::Code::UIntPlain) {
             std::uint64_t x = in.uint();
@@ -201,11 +207,13 @@ void ProgramDecoder::run(std::uint32_t first, std::uint32_t end, plan::Bits& pma
             }
             if (s.type == FieldType::UInt32 && x > 0xffffffffULL) plan::fail(Status::Overflow);
             if (s.target >= 0) {
+                Value v;
                 v.integer = x;
                 sink.onField(s.target, s.type, v);
             }
             continue;
         }
+        Value v;
         switch (s.code) {
         case Program::Code::UIntPlain:
             break;
