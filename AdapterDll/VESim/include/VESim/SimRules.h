@@ -14,7 +14,9 @@ namespace VESim {
 class SimRules {
 public:
     // Replaces the rules; malformed rules are logged and skipped. The number of rules kept.
-    int parse(const std::string& text);
+    // With `error`, the first rule that does not read as "status:pattern|pattern" with one of
+    // the statuses 2, 4, 6, 7, 8 or 10 is described there.
+    int parse(const std::string& text, std::string* error = nullptr);
     // The status of the first matching pattern, statuses ascending; 0 when none matches.
     int match(const std::string& instrumentID) const;
     bool empty() const { return m_rules.empty(); }
