@@ -20,6 +20,8 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev
   # local databases of the terminal and the simulated exchanges
   libsqlite3-dev libqt5sql5-sqlite
+  # the host program's console: line editing and history
+  libedit-dev
   # terminal widgets
   qtbase5-dev qtbase5-dev-tools
   fonts-dejavu-core  # text painted by the chart widget tests

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -61,8 +62,11 @@ std::vector<OrderInsert> orders()
     for (int i = 0; i < kInstruments; ++i) {
         OrderInsert& o = all[i];
         o = OrderInsert{};
+        // Shanghai codes on SSE, Shenzhen codes on SZSE.
         o.m_instrumentKey.m_exchangeID = i % 2 ? Exchange::SSE : Exchange::SZSE;
-        setText(o.m_instrumentKey.m_instrumentID, std::to_string(600000 + i));
+        char code[16];
+        std::snprintf(code, sizeof(code), "%06d", (i % 2 ? 600000 : 0) + i);
+        setText(o.m_instrumentKey.m_instrumentID, code);
         o.m_direction = Direction::Buy;
         o.m_volume = 100 * (1 + i % 5);
         o.m_price = 10.0 + i * 0.01;

@@ -1,5 +1,6 @@
 #include "AdapterVE.h"
 
+#include <VESim/DatabaseClaim.h>
 #include <VESim/SimSetup.h>
 #include <VESim/SqlTable.h>
 
@@ -9,8 +10,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace QV {
@@ -65,6 +69,12 @@ int AdapterVE_Trade::init(std::string& error)
     settings.investorID = m_params.m_investorID;
     settings.partial = PartialRule::RemainOneUnit;
     settings.keepDetails = true;
+    settings.kind = adapterType(m_params.m_type);
+    // The markets the queries list: orders elsewhere would be booked and never be seen.
+    if (settings.kind == VEFuture)
+        settings.markets = {Exchange::CZCE, Exchange::CFFEX, Exchange::DCE, Exchange::SHFE};
+    else
+        settings.markets = {Exchange::SSE, Exchange::SZSE};
     m_sim = std::make_unique<SimExchange>(settings, m_db);
     m_sim->setSession(m_frontID, m_sessionID);
 
@@ -74,9 +84,12 @@ int AdapterVE_Trade::init(std::string& error)
     m_strands->req = m_rpcEngine->createAppStrand();
     m_strands->login = m_rpcEngine->createAppStrand();
 
+    // An adapter that cannot store what it books is not created: it would take orders and lose them.
     const std::string folder = workingFolder();
-    if (m_db.open("sqlite://file:///" + folder + "/config/AdapterVE.db") != 0)
-        QV_LOG_ERROR("", "AdapterID %s: cannot open %s/config/AdapterVE.db", m_adapterName.c_str(), folder.c_str());
+    if (openClaimedDatabase(m_db, folder + "/config/AdapterVE.db", m_adapterName, m_claim, error) != 0) {
+        QV_LOG_ERROR("", "AdapterID %s: %s", m_adapterName.c_str(), error.c_str());
+        return -1;
+    }
 
     if (setUpSimulator(*m_sim, m_params.m_userProductInfo, folder, error) != 0) {
         QV_LOG_ERROR("", "AdapterID %s: %s", m_adapterName.c_str(), error.c_str());
@@ -90,8 +103,50 @@ int AdapterVE_Trade::init(std::string& error)
 
 AdapterVE_Trade::~AdapterVE_Trade()
 {
-    // Handlers use this object: stop and join the threads before any member goes.
-    if (m_rpcEngine) m_rpcEngine->uninit();
+    // Handlers use this object: finish what was accepted, then stop and join the threads
+    // before any member goes.
+    if (m_rpcEngine) {
+        if (!m_joined) finishAccepted();
+        m_rpcEngine->uninit();
+    }
+}
+
+void AdapterVE_Trade::finishAccepted()
+{
+    // Every request that returned 0 is answered (and an order booked) before the threads end:
+    // new requests are refused, and a marker queued behind the accepted ones is waited for.
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_joined = true;
+    }
+    if (!m_strands) return;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    Task marker;
+    marker.run = [done] { done->set_value(); };
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.push_back(std::move(marker));
+        if (!m_drainPosted) {
+            m_drainPosted = true;
+            boost::asio::post(*m_strands->req, [this] { drain(); });
+        }
+    }
+    if (finished.wait_for(m_finishLimit) == std::future_status::ready) return;
+    // A request stuck (a database that does not answer) must not hold the host's exit for
+    // ever: what has not started yet is refused, so the user sees that it was not booked.
+    std::deque<Task> left;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        left.swap(m_queue);
+    }
+    QV_LOG_ERROR("", "AdapterID %s: stopped with %d requests unanswered", m_adapterName.c_str(),
+                 static_cast<int>(left.size()));
+    for (const Task& task : left) {
+        if (!task.isOrder) continue;
+        RspInfo info = rspInfo(task.requestId, -1, "not processed: the adapter stopped");
+        sigOrderInsert(&task.order, &info);
+    }
 }
 
 int AdapterVE_Trade::post(std::function<void()> work)
@@ -103,10 +158,11 @@ int AdapterVE_Trade::post(std::function<void()> work)
 
 int AdapterVE_Trade::schedule(Task task)
 {
-    if (m_joined) return -1;
     bool postDrain;
     {
+        // Checked under the queue's lock, so nothing accepted lands behind the end's marker.
         std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_joined) return -1;
         m_queue.push_back(std::move(task));
         postDrain = !m_drainPosted;
         m_drainPosted = true;
@@ -192,6 +248,11 @@ int AdapterVE_Trade::start()
             setText(rsp.m_maxOrderRef, std::to_string(m_maxOrderRef));
             RspInfo info{};
             sigUserLogin(&rsp, &info);
+            // The orders of earlier days that the day roll ended are reported once, after the
+            // login, from the request strand that owns the simulator.
+            post([this] {
+                for (const OrderRtn& report : m_sim->takeEndedOrders()) sigOrderRtn(&report);
+            });
         } catch (...) {
             QV_LOG_ERROR("", "AdapterID %s: login failed", m_adapterName.c_str());
         }
@@ -208,9 +269,11 @@ int AdapterVE_Trade::stop()
 
 int AdapterVE_Trade::join()
 {
-    // The worker threads end here, for good: a stopped adapter that is joined takes no more work.
+    // The worker threads end here, for good: a stopped adapter that is joined takes no more
+    // work, and what it had accepted is answered first.
     if (m_status != Initial) return -1;
-    m_joined = true;
+    if (m_joined) return 0;
+    finishAccepted();
     m_rpcEngine->uninit();
     return 0;
 }
@@ -405,7 +468,10 @@ boost::shared_ptr<TradeAdapter> TradeAdapter::createTradeAdapter(const AdapterPa
 {
     std::string error;
     boost::shared_ptr<AdapterVE_Trade> adapter = AdapterVE_Trade::create(params, error);
-    if (!adapter) std::printf("adapter %s not created: %s\n", params.m_adapterID.c_str(), error.c_str());
+    if (!adapter) {
+        std::fprintf(stderr, "adapter %s not created: %s\n", params.m_adapterID.c_str(), error.c_str());
+        std::fflush(stderr);
+    }
     return adapter;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <VESim/DatabaseClaim.h>
 #include <VESim/DbImpl.h>
 #include <VESim/SimExchange.h>
 
@@ -8,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -58,6 +60,7 @@ private:
     int post(std::function<void()> work);
     int schedule(Task task);
     void drain();
+    void finishAccepted();
     void answerOrder(const Task& task, QV::AdapterDll::VESim::SimResult& result, bool stored);
     std::string exchangeCondition() const;
     void rspQryOrder(int requestId);
@@ -75,6 +78,9 @@ private:
     std::mutex m_queueMutex;
     std::deque<Task> m_queue;
     bool m_drainPosted = false;
+    // How long the end waits for accepted requests before it refuses those not yet started.
+    std::chrono::milliseconds m_finishLimit{30000};
+    std::unique_ptr<QV::AdapterDll::VESim::DatabaseClaim> m_claim; // outlives m_db
     QV::AdapterDll::VESim::DbImpl m_db;
     std::unique_ptr<QV::AdapterDll::VESim::SimExchange> m_sim;
     boost::shared_ptr<Rpc::RpcEngine> m_rpcEngine;

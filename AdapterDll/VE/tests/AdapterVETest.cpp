@@ -91,10 +91,11 @@ private:
     std::vector<std::string> m_lines;
 };
 
-OrderInsert order(const char* code, Direction direction, int volume, double price, OrderType type = OrderType::Limit)
+OrderInsert order(const char* code, Direction direction, int volume, double price, OrderType type = OrderType::Limit,
+                  Exchange exchange = Exchange::SSE)
 {
     OrderInsert o{};
-    o.m_instrumentKey.m_exchangeID = Exchange::SSE;
+    o.m_instrumentKey.m_exchangeID = exchange;
     setText(o.m_instrumentKey.m_instrumentID, code);
     o.m_direction = direction;
     o.m_volume = volume;
@@ -124,7 +125,7 @@ protected:
             std::string(QV_VE_PLUGIN_DIR) +
             "\"/><ve><item key=\"dll\" value=\"QV_Adapter_VE.dll\"/><item key=\"type\" value=\"Stock\"/>"
             "<item key=\"userID\" value=\"demo\"/><item key=\"investorID\" value=\"D1\"/>"
-            "<item key=\"userProductInfo\" value=\"6:600*, 2:601*, 8:900*\"/></ve></adapters></configure>";
+            "<item key=\"userProductInfo\" value=\"6:600*|IF*, 2:601*, 8:900*\"/></ve></adapters></configure>";
         ASSERT_EQ(0, config.loadText(xml));
         factory.loadConfig(config);
     }
@@ -228,7 +229,76 @@ TEST_F(AdapterVETest, QueriesWithoutRowsAnswerOnceEmpty)
 TEST_F(AdapterVETest, BadMultiplierFileRefusesTheAdapter)
 {
     std::ofstream("config/multiple.dat") << "IF,three hundred\n";
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(factory.createTradeAdapter("ve"));
-    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStdout().find("IF,three hundred"));
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("IF,three hundred"));
+}
+
+TEST_F(AdapterVETest, OrdersTheSimulatorCannotBookAreRefusedWithTheReason)
+{
+    Recorder rec;
+    auto ve = create(rec);
+    ASSERT_TRUE(ve);
+    struct Case {
+        OrderInsert order;
+        const char* answer;
+    } cases[] = {
+        {order("600000", Direction::ETFPur, 100, 10.0), "refused -1 the simulator cannot book ETFPur orders"},
+        {order("600000", Direction::Buy, 100, 10.0, OrderType::Limit, Exchange::HKEX),
+         "refused -1 the account does not trade on HKEX"},
+        {order("600000", Direction::Buy, 100, 10.0, OrderType::Limit, Exchange::SZSE),
+         "refused -1 600000 is not a SZSE code"},
+        // A stock account: the queries would never list a futures fill.
+        {order("IF2401", Direction::Buy, 1, 3000.0, OrderType::Limit, Exchange::CFFEX),
+         "refused -1 the account does not trade on CFFEX"},
+    };
+    int id = 0;
+    for (Case& c : cases) {
+        c.order.m_offsetFlag = OffsetFlag::Open;
+        ASSERT_EQ(0, ve->reqOrderInsert(&c.order, ++id));
+        EXPECT_EQ(std::vector<std::string>{c.answer}, rec.take(1));
+    }
+    AccountQryReq accountReq{};
+    ASSERT_EQ(0, ve->reqQryTradingAccount(&accountReq, ++id));
+    EXPECT_EQ(std::vector<std::string>{"available 100000 (last)"}, rec.take(1));
+    TradeQryReq tradeReq{};
+    ASSERT_EQ(0, ve->reqQryTrade(&tradeReq, ++id));
+    EXPECT_EQ(std::vector<std::string>{"trade none, error 0 (last)"}, rec.take(1));
+}
+
+TEST_F(AdapterVETest, DayRollEndsYesterdaysWorkingOrderWithAReportAfterLogin)
+{
+    {
+        DbImpl db(DbImpl::Layout::VE);
+        ASSERT_EQ(0, db.open("sqlite://file:///" + folder + "/config/AdapterVE.db"));
+        AccountRow account{"demo", "D1", AccountInfo{}};
+        account.info.m_tradingDay = 20000103;
+        account.info.m_available = account.info.m_balance = 98000.0;
+        account.info.m_frozenMoney = 2000.0;
+        ASSERT_EQ(0, db.replaceAccountInfo(account));
+        OrderRow row;
+        row.interExchangeID = static_cast<int32_t>(Exchange::SSE);
+        row.interOrderSysRef = "Demo_O_ve0000000007";
+        row.userID = "demo";
+        row.accountID = "D1";
+        row.rtn.m_orderInsert = order("601000", Direction::Buy, 100, 20.0);
+        row.rtn.m_orderInsert.m_tradingDay = 20000103;
+        setText(row.rtn.m_orderInsert.m_orderSysRef, row.interOrderSysRef);
+        row.rtn.m_status = OrderStatus::NoTradeQueueing;
+        row.rtn.m_remainVolume = 100;
+        ASSERT_EQ(0, db.replaceInterOrderRtn(row));
+    }
+    Recorder rec;
+    auto ve = create(rec);
+    ASSERT_TRUE(ve);
+    ASSERT_EQ(0, ve->start());
+    EXPECT_EQ((std::vector<std::string>{"login VE_Trade", "order 7 0"}), rec.take(2));
+    EXPECT_EQ("Demo_O_ve0000000007", rec.lastRef);
+    AccountQryReq accountReq{};
+    ASSERT_EQ(0, ve->reqQryTradingAccount(&accountReq, 1));
+    EXPECT_EQ(std::vector<std::string>{"available 100000 (last)"}, rec.take(1));
+    OrderCancel cancel{};
+    setText(cancel.m_orderSysID, "Demo_O_ve0000000007");
+    ASSERT_EQ(0, ve->reqOrderCancel(&cancel, 2));
+    EXPECT_EQ(std::vector<std::string>{"cancel refused OrderCancel Failed"}, rec.take(1));
 }

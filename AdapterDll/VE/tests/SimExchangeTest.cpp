@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 using namespace QV::AdapterDll::VESim;
 using namespace QV::Base::Adapter;
@@ -41,12 +44,23 @@ OrderInsert order(Exchange exchange, const char* code, Direction direction, int 
 
 InstrumentKey key(Exchange exchange, const char* code) { return order(exchange, code, Direction::Buy, 1, 1.0).m_instrumentKey; }
 
+// The settings with which each plug-in runs the simulator.
+struct Twin {
+    const char* name;
+    DbImpl::Layout layout;
+    PartialRule partial;
+    bool keepDetails;
+};
+const Twin kSignalBased{"VE", DbImpl::Layout::VE, PartialRule::RemainOneUnit, true};
+const Twin kSynchronous{"VEAsyc", DbImpl::Layout::VEAsyc, PartialRule::TradeHalfUnits, false};
+void PrintTo(const Twin& twin, std::ostream* os) { *os << twin.name; }
+
 class SimExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         folder = tempFolder();
-        db = std::make_unique<DbImpl>(DbImpl::Layout::VE);
+        db = std::make_unique<DbImpl>(twin.layout);
         ASSERT_EQ(0, db->open("sqlite://file:///" + folder + "/AdapterVE.db"));
         ASSERT_EQ(0, db->createTables());
         AccountRow row{"demo", "D1", AccountInfo{}};
@@ -65,6 +79,8 @@ protected:
         s.adapterName = "t";
         s.userID = "demo";
         s.investorID = "D1";
+        s.partial = twin.partial;
+        s.keepDetails = twin.keepDetails;
         s.clock = [this] { return clock; };
         auto engine = std::make_unique<SimExchange>(s, *db);
         SimRules rules;
@@ -83,6 +99,73 @@ protected:
     std::unique_ptr<DbImpl> db;
     std::unique_ptr<SimExchange> sim;
     int64_t clock = kToday;
+    Twin twin = kSignalBased;
+};
+
+// The books of both plug-ins, which run the simulator with different settings.
+class SimBooksTest : public SimExchangeTest, public ::testing::WithParamInterface<Twin> {
+protected:
+    void SetUp() override
+    {
+        twin = GetParam();
+        SimExchangeTest::SetUp();
+    }
+
+    // The account and the long and short positions of one instrument after a step.
+    struct Books {
+        double available, margin, stockMV, closeProfit, positionProfit, debt, shortSellBalance;
+        int longPosition, shortPosition;
+    };
+    struct Step {
+        OrderInsert order;
+        Books after;
+    };
+
+    Books books(const InstrumentKey& key)
+    {
+        const AccountInfo& a = account();
+        auto volume = [&](PositionDirection d) {
+            const PositionStatics* p = sim->findPosition(key, d, HedgeFlag::Speculation);
+            return p ? p->m_position : 0;
+        };
+        return Books{a.m_available, a.m_margin, a.m_stockMV, a.m_closeProfit, a.m_positionProfit, a.m_debt,
+                     a.m_shortSellBalance, volume(PositionDirection::Long), volume(PositionDirection::Short)};
+    }
+
+    void run(const std::vector<Step>& steps)
+    {
+        int n = 0;
+        for (const Step& step : steps) {
+            ++n;
+            SimResult r = place(step.order);
+            ASSERT_EQ(SimResult::OK, r.error) << "step " << n << ": " << r.message;
+            ASSERT_EQ(OrderStatus::AllTraded, r.report.m_status) << "step " << n;
+            const Books got = books(step.order.m_instrumentKey);
+            const Books& want = step.after;
+            EXPECT_NEAR(want.available, got.available, 1e-6) << "step " << n;
+            EXPECT_NEAR(want.margin, got.margin, 1e-6) << "step " << n;
+            EXPECT_NEAR(want.stockMV, got.stockMV, 1e-6) << "step " << n;
+            EXPECT_NEAR(want.closeProfit, got.closeProfit, 1e-6) << "step " << n;
+            EXPECT_NEAR(want.positionProfit, got.positionProfit, 1e-6) << "step " << n;
+            EXPECT_NEAR(want.debt, got.debt, 1e-6) << "step " << n;
+            EXPECT_NEAR(want.shortSellBalance, got.shortSellBalance, 1e-6) << "step " << n;
+            EXPECT_EQ(want.longPosition, got.longPosition) << "step " << n;
+            EXPECT_EQ(want.shortPosition, got.shortPosition) << "step " << n;
+        }
+    }
+
+    // The positions stored for the account, as "instrument direction volume".
+    std::vector<std::string> storedPositions()
+    {
+        std::vector<PositionRow> rows;
+        EXPECT_EQ(0, db->selectPositionStatics("", {}, rows));
+        std::vector<std::string> lines;
+        for (const PositionRow& row : rows)
+            lines.push_back(textOf(row.pos.m_instrumentKey.m_instrumentID) + " " +
+                            toName(row.pos.m_direction) + " " + std::to_string(row.pos.m_position));
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
 };
 
 } // namespace
@@ -114,6 +197,13 @@ TEST(SimRules, NumberFileKeepsTheLastLineAndRefusesBadNumbers)
     std::ofstream(path) << "IF,3x0\n";
     EXPECT_EQ(-1, loadNumberFile(path, table, error));
     EXPECT_NE(std::string::npos, error.find("IF,3x0"));
+    // Multipliers and prices enter the funds checks: a value that is no finite number (a NaN
+    // need compares false with any balance) is refused like any other bad number.
+    for (const char* line : {"IF,inf\n", "IF,-INF\n", "IF,nan\n", "IF,NaN(1)\n", "IF,infinity\n"}) {
+        std::ofstream(path) << line;
+        EXPECT_EQ(-1, loadNumberFile(path, table, error)) << line;
+        EXPECT_TRUE(table.empty()) << line;
+    }
     EXPECT_EQ(0, loadNumberFile(folder + "/missing.dat", table, error));
     EXPECT_TRUE(table.empty());
     std::system(("rm -rf " + folder).c_str());
@@ -164,8 +254,8 @@ TEST_F(SimExchangeTest, FuturesOpenUsesMultiplierAndMarginRate)
 
 TEST_F(SimExchangeTest, WorkingOrdersFreezeAndReleaseTheirOwnMoney)
 {
-    SimResult first = place(order(Exchange::SZSE, "601000", Direction::Buy, 500, 8.0));
-    SimResult second = place(order(Exchange::SZSE, "601001", Direction::Buy, 100, 30.0));
+    SimResult first = place(order(Exchange::SSE, "601000", Direction::Buy, 500, 8.0));
+    SimResult second = place(order(Exchange::SSE, "601001", Direction::Buy, 100, 30.0));
     ASSERT_EQ(OrderStatus::NoTradeQueueing, first.report.m_status);
     EXPECT_FALSE(first.traded);
     EXPECT_EQ(7000.0, account().m_frozenMoney);
@@ -198,9 +288,9 @@ TEST_F(SimExchangeTest, PartTradedRuleSplitsByTradingUnit)
         int remain;
         OrderStatus status;
     } cases[] = {
-        {Exchange::SSE, "300001", 1000, 100, OrderStatus::PartTradedQueueing},
-        {Exchange::SSE, "300002", 150, 100, OrderStatus::PartTradedQueueing},
-        {Exchange::SSE, "300003", 80, 40, OrderStatus::PartTradedQueueing},
+        {Exchange::SZSE, "300001", 1000, 100, OrderStatus::PartTradedQueueing},
+        {Exchange::SZSE, "300002", 150, 100, OrderStatus::PartTradedQueueing},
+        {Exchange::SZSE, "300003", 80, 40, OrderStatus::PartTradedQueueing},
         {Exchange::SHFE, "rb2405", 5, 1, OrderStatus::PartTradedQueueing},
         {Exchange::SHFE, "rb2406", 1, 0, OrderStatus::AllTraded},
     };
@@ -245,7 +335,7 @@ TEST_F(SimExchangeTest, SellIsCheckedAndBookedAgainstTheSamePosition)
 TEST_F(SimExchangeTest, WorkingSellFreezesVolumeUntilCancelled)
 {
     ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 10.0)).error);
-    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "000001", Direction::Buy, 100, 10.0)).error);
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SZSE, "000001", Direction::Buy, 100, 10.0)).error);
     // 601xxx queues: the rule gives status 2 for the sell.
     SimRules rules;
     rules.parse("2:600000");
@@ -365,24 +455,6 @@ TEST_F(SimExchangeTest, RestartRestoresStateAndContinuesIdentifiers)
     EXPECT_EQ(0.0, account().m_frozenMoney);
 }
 
-TEST_F(SimExchangeTest, NewDayRollsBalanceAndReleasesWhatYesterdayFroze)
-{
-    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 10.0)).error);
-    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "601000", Direction::Buy, 500, 8.0)).error);
-    const double balance = account().m_balance;
-    sim = make(20240108093000000LL);
-    EXPECT_EQ(20240108, account().m_tradingDay);
-    EXPECT_EQ(balance, account().m_preBalance);
-    EXPECT_EQ(0.0, account().m_frozenMoney);
-    EXPECT_DOUBLE_EQ(1000000.0 - 10000.0, account().m_available);
-    EXPECT_TRUE(sim->workingOrders().empty());
-    const PositionStatics* p = sim->findPosition(key(Exchange::SSE, "600000"),
-                                                 PositionDirection::Long, HedgeFlag::Speculation);
-    ASSERT_NE(nullptr, p);
-    EXPECT_EQ(1000, p->m_oldPosition);
-    EXPECT_EQ(20240108, p->m_tradingDay);
-}
-
 TEST_F(SimExchangeTest, MarginTradeAndRepayConsumeDetailsInTradeOrder)
 {
     ASSERT_EQ(SimResult::OK, place(order(Exchange::SZSE, "000001", Direction::MarginTrade, 100, 10.0)).error);
@@ -405,3 +477,182 @@ TEST_F(SimExchangeTest, MarginTradeAndRepayConsumeDetailsInTradeOrder)
     EXPECT_DOUBLE_EQ(2000.0, account().m_shortSellBalance);
     EXPECT_DOUBLE_EQ(-5000.0, account().m_debt);
 }
+
+TEST_F(SimExchangeTest, OrdersTheBooksCannotTakeAreRefused)
+{
+    const char* needsFlag = "a futures order needs the open/close flag Open, Close, CloseToday or CloseYesterday";
+    struct Case {
+        OrderInsert order;
+        const char* message;
+    } cases[] = {
+        {order(Exchange::SSE, "510300", Direction::ETFPur, 100, 4.0), "the simulator cannot book ETFPur orders"},
+        {order(Exchange::SSE, "600000", Direction::CashIn, 100, 10.0), "the simulator cannot book CashIn orders"},
+        {order(Exchange::SSE, "600000", Direction::Short, 100, 10.0), "the simulator cannot book Short orders"},
+        {order(Exchange::CFFEX, "IF2401", Direction::Buy, 1, 3000.0), needsFlag},
+        {order(Exchange::CFFEX, "IF2401", Direction::Sell, 1, 3000.0, static_cast<OffsetFlag>(9)), needsFlag},
+        {order(Exchange::CFFEX, "IF2401", Direction::MarginTrade, 1, 3000.0, OffsetFlag::Open),
+         "the simulator cannot book MarginTrade orders on futures"},
+        {order(Exchange::HKEX, "600000", Direction::Buy, 100, 10.0), "the account does not trade on HKEX"},
+        {order(Exchange::NYSE, "600000", Direction::Buy, 100, 10.0), "the account does not trade on NYSE"},
+        {order(Exchange::SZSE, "600000", Direction::Buy, 100, 10.0), "600000 is not a SZSE code"},
+        {order(Exchange::SSE, "000001", Direction::Buy, 100, 10.0), "000001 is not a SSE code"},
+        {order(Exchange::SSE, "6000001", Direction::Buy, 100, 10.0), "6000001 is not a SSE code"},
+    };
+    const AccountInfo before = account();
+    for (const Case& c : cases) {
+        // Status 6: the rule would fill it.
+        SimResult r = sim->placeOrder(c.order, static_cast<int>(OrderStatus::AllTraded));
+        EXPECT_EQ(SimResult::Unbookable, r.error) << c.message;
+        EXPECT_EQ(c.message, r.message);
+        EXPECT_FALSE(r.traded) << c.message;
+    }
+    EXPECT_EQ(0, std::memcmp(&before, &account(), sizeof(before)));
+    std::vector<OrderRow> orders;
+    ASSERT_EQ(0, db->selectInterOrderRtn("", {}, orders));
+    EXPECT_TRUE(orders.empty());
+    std::vector<TradeRow> trades;
+    ASSERT_EQ(0, db->selectInterTradeRtn("", {}, trades));
+    EXPECT_TRUE(trades.empty());
+    EXPECT_EQ("Demo_O_t0000000002", sim->nextOrderSysRef());
+}
+
+TEST_P(SimBooksTest, FuturesRoundTripsBookTheirProfitAndFreeTheirMargin)
+{
+    // IF: multiplier 300, margin rate 0.13, so one lot at 3600 holds 140,400 of margin.
+    auto futures = [](Direction d, OffsetFlag f, int volume, double price) {
+        return order(Exchange::CFFEX, "IF2401", d, volume, price, f);
+    };
+    run({
+        //                                                   available  margin  MV  closeProfit posProfit debt ssb L  S
+        {futures(Direction::Sell, OffsetFlag::Open, 3, 3600.0), {578800.0, 421200.0, 0, 0, 0, 0, 0, 0, 3}},
+        {futures(Direction::Buy, OffsetFlag::Close, 1, 3500.0), {749200.0, 280800.0, 0, 30000.0, 60000.0, 0, 0, 0, 2}},
+        {futures(Direction::Buy, OffsetFlag::Close, 2, 3500.0), {1090000.0, 0, 0, 90000.0, 0, 0, 0, 0, 0}},
+        {futures(Direction::Buy, OffsetFlag::Open, 2, 3500.0), {817000.0, 273000.0, 0, 90000.0, 0, 0, 0, 2, 0}},
+        {futures(Direction::Sell, OffsetFlag::CloseToday, 2, 3600.0), {1150000.0, 0, 0, 150000.0, 0, 0, 0, 0, 0}},
+    });
+    EXPECT_NEAR(1150000.0, account().m_dynamicRights, 1e-6);
+    EXPECT_TRUE(storedPositions().empty());
+}
+
+TEST_P(SimBooksTest, StockRoundTripsLongShortAndFinancedLeaveNothingBehind)
+{
+    auto stock = [](Direction d, int volume, double price) { return order(Exchange::SZSE, "000001", d, volume, price); };
+    run({
+        //                                          available   margin  MV  closeProfit posProfit debt  ssb    L    S
+        {stock(Direction::Buy, 1000, 10.0), {990000.0, 0, 10000.0, 0, 0, 0, 0, 1000, 0}},
+        {stock(Direction::Sell, 400, 12.0), {994800.0, 0, 6000.0, 800.0, 1200.0, 0, 0, 600, 0}},
+        // A short sale is a position of its own: the long one stays as it is.
+        {stock(Direction::ShortSell, 1000, 3.9), {994800.0, 0, 6000.0, 800.0, 1200.0, -3900.0, 3900.0, 600, 1000}},
+        {stock(Direction::RepayStock, 1000, 3.8), {994900.0, 0, 6000.0, 900.0, 1200.0, 0, 0, 600, 0}},
+        {stock(Direction::Sell, 600, 9.0), {1000300.0, 0, 0, 300.0, 0, 0, 0, 0, 0}},
+        {stock(Direction::MarginTrade, 500, 10.0), {1000300.0, 0, 0, 300.0, 0, -5000.0, 0, 500, 0}},
+        {stock(Direction::RepayMargin, 500, 11.0), {1000800.0, 0, 0, 800.0, 0, 0, 0, 0, 0}},
+    });
+    EXPECT_NEAR(500000.0, account().m_marginTradeEnableQuota, 1e-6);
+    EXPECT_NEAR(500000.0, account().m_shortSellEnableQuota, 1e-6);
+    EXPECT_NEAR(0.0, account().m_totalMV, 1e-6);
+    EXPECT_TRUE(storedPositions().empty());
+}
+
+TEST_P(SimBooksTest, ShortSaleIsStoredBesideTheLongPosition)
+{
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SZSE, "000001", Direction::Buy, 600, 10.0)).error);
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SZSE, "000001", Direction::ShortSell, 100, 10.0)).error);
+    EXPECT_EQ((std::vector<std::string>{"000001 Long 600", "000001 Short 100"}), storedPositions());
+    // A sale closes the long position only, a repayment the short one.
+    EXPECT_EQ(SimResult::NoPosition, place(order(Exchange::SZSE, "000001", Direction::RepayStock, 200, 10.0)).error);
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SZSE, "000001", Direction::Sell, 600, 10.0)).error);
+    EXPECT_EQ((std::vector<std::string>{"000001 Short 100"}), storedPositions());
+    // Restored by direction.
+    sim = make();
+    const PositionStatics* s = sim->findPosition(key(Exchange::SZSE, "000001"), PositionDirection::Short,
+                                                 HedgeFlag::Speculation);
+    ASSERT_NE(nullptr, s);
+    EXPECT_EQ(100, s->m_position);
+    EXPECT_EQ(nullptr, sim->findPosition(key(Exchange::SZSE, "000001"), PositionDirection::Long,
+                                         HedgeFlag::Speculation));
+}
+
+TEST_P(SimBooksTest, DayRollEndsYesterdaysWorkingOrdersAndReleasesWhatTheyFroze)
+{
+    ASSERT_EQ(SimResult::OK, place(order(Exchange::SSE, "600000", Direction::Buy, 1000, 10.0)).error);
+    SimResult buy = place(order(Exchange::SSE, "601000", Direction::Buy, 500, 8.0));
+    SimResult shortSell = place(order(Exchange::SSE, "601001", Direction::ShortSell, 100, 20.0));
+    SimRules rules;
+    rules.parse("2:600000");
+    sim->setRules(rules);
+    SimResult sell = place(order(Exchange::SSE, "600000", Direction::Sell, 700, 12.0));
+    for (const SimResult* r : {&buy, &shortSell, &sell}) ASSERT_EQ(OrderStatus::NoTradeQueueing, r->report.m_status);
+    EXPECT_DOUBLE_EQ(6000.0, account().m_frozenMoney);
+    EXPECT_DOUBLE_EQ(498000.0, account().m_shortSellEnableQuota);
+    const double balance = account().m_balance;
+
+    sim = make(20240108093000000LL);
+    EXPECT_EQ(20240108, account().m_tradingDay);
+    EXPECT_EQ(balance, account().m_preBalance);
+    EXPECT_EQ(0.0, account().m_frozenMoney);
+    EXPECT_DOUBLE_EQ(1000000.0 - 10000.0, account().m_available);
+    EXPECT_DOUBLE_EQ(500000.0, account().m_shortSellEnableQuota);
+    EXPECT_TRUE(sim->workingOrders().empty());
+    const PositionStatics* p = sim->findPosition(key(Exchange::SSE, "600000"), PositionDirection::Long,
+                                                 HedgeFlag::Speculation);
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(1000, p->m_oldPosition);
+    EXPECT_EQ(1000, p->m_canCloseVol);
+    EXPECT_EQ(0, p->m_frozenVol);
+    EXPECT_EQ(20240108, p->m_tradingDay);
+
+    // Each ended order is reported once, cancelled, and stored so.
+    std::vector<std::string> ended;
+    for (const OrderRtn& r : sim->takeEndedOrders()) {
+        EXPECT_EQ(OrderStatus::Canceled, r.m_status);
+        ended.push_back(textOf(r.m_orderInsert.m_orderSysRef));
+    }
+    std::sort(ended.begin(), ended.end());
+    const std::vector<std::string> refs{textOf(buy.report.m_orderInsert.m_orderSysRef),
+                                        textOf(shortSell.report.m_orderInsert.m_orderSysRef),
+                                        textOf(sell.report.m_orderInsert.m_orderSysRef)};
+    EXPECT_EQ(refs, ended);
+    EXPECT_TRUE(sim->takeEndedOrders().empty());
+    std::vector<OrderRow> rows;
+    ASSERT_EQ(0, db->selectInterOrderRtn("status in (0,1,2,3,4)", {}, rows));
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(SimResult::NotWorking, sim->cancelOrder(refs[0]).error);
+
+    // A second start on the same day finds nothing more to end or release.
+    sim = make(20240108100000000LL);
+    EXPECT_TRUE(sim->takeEndedOrders().empty());
+    EXPECT_DOUBLE_EQ(1000000.0 - 10000.0, account().m_available);
+}
+
+TEST_P(SimBooksTest, PartFilledAndCancelledFuturesOrdersLeaveNoMarginWhenFlat)
+{
+    // rb fills part and queues the rest (each plug-in splits differently); the rest is cancelled.
+    auto partly = [&](Direction d, OffsetFlag f, int volume, double price) {
+        SimResult r = place(order(Exchange::SHFE, "rb2405", d, volume, price, f));
+        EXPECT_EQ(SimResult::OK, r.error) << r.message;
+        if (r.report.m_status == OrderStatus::PartTradedQueueing) {
+            EXPECT_EQ(SimResult::OK, sim->cancelOrder(textOf(r.report.m_orderInsert.m_orderSysRef)).error);
+        }
+        return r.report.m_tradeVolume;
+    };
+    const int opened = partly(Direction::Sell, OffsetFlag::Open, 5, 3600.0);
+    ASSERT_GT(opened, 0);
+    EXPECT_DOUBLE_EQ(opened * 3600.0 * 0.13, account().m_margin);
+    EXPECT_EQ(0.0, account().m_frozenMoney);
+    int left = opened;
+    while (left > 0) {
+        const int closed = partly(Direction::Buy, OffsetFlag::Close, left, 3500.0);
+        ASSERT_GT(closed, 0);
+        left -= closed;
+        EXPECT_NEAR(left * 3600.0 * 0.13, account().m_margin, 1e-6);
+    }
+    EXPECT_EQ(0.0, account().m_margin);
+    EXPECT_EQ(0.0, account().m_frozenMoney);
+    EXPECT_NEAR(opened * 100.0, account().m_closeProfit, 1e-6);
+    EXPECT_NEAR(1000000.0 + opened * 100.0, account().m_available, 1e-6);
+    EXPECT_TRUE(storedPositions().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPlugIns, SimBooksTest, ::testing::Values(kSignalBased, kSynchronous),
+                         [](const ::testing::TestParamInfo<Twin>& info) { return std::string(info.param.name); });

@@ -92,6 +92,19 @@ unsigned numberOf(const std::string& id)
     return static_cast<unsigned>(std::strtoul(tail.c_str(), nullptr, 10));
 }
 
+// Sums booked and released at different prices leave rounding dust where nothing is held.
+void snap(double& value)
+{
+    if (std::abs(value) < 1e-6) value = 0.0;
+}
+
+bool isDigits(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+std::string nameOf(const char* name, int value) { return *name ? std::string(name) : std::to_string(value); }
+
 void recomputeRights(AccountInfo& a)
 {
     a.m_dynamicRights = a.m_available + a.m_margin + a.m_frozenMoney + a.m_frozenFee + a.m_positionProfit - a.m_fee +
@@ -206,8 +219,8 @@ bool SimExchange::referencePrice(const InstrumentKey& key, double& price) const
 
 SimExchange::BookKey SimExchange::bookKey(const InstrumentKey& key, PositionDirection direction, HedgeFlag hedge) const
 {
-    // A stock has one position whatever the direction asked.
-    if (!isFutures(key.m_exchangeID)) return BookKey(key, 0, 0);
+    // A stock has one position per direction (bought, or sold short), whatever the hedge flag.
+    if (!isFutures(key.m_exchangeID)) return BookKey(key, static_cast<int>(direction), 0);
     return BookKey(key, static_cast<int>(direction), static_cast<int>(hedge));
 }
 
@@ -258,6 +271,50 @@ int SimExchange::checkRule(const OrderInsert& o) const
     return 0;
 }
 
+std::string SimExchange::unbookable(const OrderInsert& o) const
+{
+    const Exchange e = o.m_instrumentKey.m_exchangeID;
+    const std::string exchange = nameOf(toName(e), static_cast<int>(e));
+    const std::string direction = nameOf(toName(o.m_direction), static_cast<int>(o.m_direction));
+    const bool known = (e >= Exchange::CZCE && e <= Exchange::SZSE);
+    const auto& markets = m_settings.markets;
+    if (!known || (!markets.empty() && std::find(markets.begin(), markets.end(), e) == markets.end()))
+        return "the account does not trade on " + exchange;
+    if (isFutures(e)) {
+        if (o.m_direction != Direction::Buy && o.m_direction != Direction::Sell)
+            return "the simulator cannot book " + direction + " orders on futures";
+        switch (o.m_offsetFlag) {
+        case OffsetFlag::Open:
+        case OffsetFlag::Close:
+        case OffsetFlag::CloseToday:
+        case OffsetFlag::CloseYesterday:
+            return {};
+        default:
+            return "a futures order needs the open/close flag Open, Close, CloseToday or CloseYesterday";
+        }
+    }
+    // Shanghai codes begin with 5 (funds), 6 (A shares) or 9 (B shares); Shenzhen's shares
+    // with 00 or 3. Booked on the wrong market they would be listed under neither.
+    const std::string id = textOf(o.m_instrumentKey.m_instrumentID);
+    const bool shanghai = !id.empty() && (id[0] == '5' || id[0] == '6' || id[0] == '9');
+    const bool shenzhen = id.compare(0, 2, "00") == 0 || (!id.empty() && id[0] == '3');
+    if (id.size() != 6 || !isDigits(id) || (e == Exchange::SZSE && shanghai) || (e == Exchange::SSE && shenzhen))
+        return id + " is not a " + exchange + " code";
+    switch (o.m_direction) {
+    case Direction::Buy:
+    case Direction::Sell:
+    case Direction::MarginTrade:
+    case Direction::RepayMargin:
+    case Direction::ShortSell:
+    case Direction::RepayStock:
+    case Direction::CollateralBuy:
+    case Direction::CollateralSell:
+        return {};
+    default:
+        return "the simulator cannot book " + direction + " orders";
+    }
+}
+
 OrderRtn SimExchange::makeOrderRtn(const OrderInsert& order, OrderStatus status, int remain) const
 {
     OrderRtn r{};
@@ -295,6 +352,13 @@ SimResult SimExchange::placeOrder(const OrderInsert& order, int status)
     if (o.m_volume <= 0 || !(o.m_price >= 0.0)) {
         result.error = SimResult::Rejected;
         result.message = "invalid volume or price";
+        return result;
+    }
+    // A fill the books cannot take would be reported and then be found nowhere.
+    result.message = unbookable(o);
+    if (!result.message.empty()) {
+        QV_LOG_INFO("", "%s", result.message.c_str());
+        result.error = SimResult::Unbookable;
         return result;
     }
     if (o.m_orderType != OrderType::Limit) {
@@ -413,6 +477,11 @@ void SimExchange::book(Txn& txn, const OrderRtn& r, double tp) const
     const int tv = r.m_tradeVolume;
     const double frozen = isWorking(r.m_status) ? r.m_remainVolume * o.m_price * m * rate : 0.0;
 
+    // The profit of one lot opened at `openPrice` when the trade price is `tp`: a short gains
+    // when the price falls.
+    auto gain = [&](PositionDirection direction, double openPrice) {
+        return (direction == PositionDirection::Short ? openPrice - tp : tp - openPrice) * m;
+    };
     // Opens or adds to the position of `direction` with `amount` paid for `tv` at `tp`.
     auto addPosition = [&](PositionDirection direction, double amount) {
         const BookKey key = bookKey(o.m_instrumentKey, direction, o.m_hedgeFlag);
@@ -432,27 +501,35 @@ void SimExchange::book(Txn& txn, const OrderRtn& r, double tp) const
         p->m_position = n;
         p->m_canCloseVol += tv;
         p->m_openCost += amount;
-        const double profit = (tp - p->m_openPrice) * n * m;
+        const double profit = gain(direction, p->m_openPrice) * n;
         a.m_positionProfit += profit - p->m_positionProfit;
         p->m_positionProfit = profit;
     };
+    // What closing `tv` lots gave: their value at the opening price times `scale` (the margin,
+    // market value, financing or short-sale proceeds they were booked with), and the profit.
+    struct Closed {
+        double opened = 0.0;
+        double profit = 0.0;
+    };
     // Takes `tv` out of the position a closing order books; false (nothing changed) without one.
-    auto reducePosition = [&](PositionDirection direction, double amount) -> PositionStatics* {
+    auto reducePosition = [&](PositionDirection direction, double amount, double scale, Closed& closed) {
         PositionStatics* p = txn.position(bookKey(o.m_instrumentKey, direction, o.m_hedgeFlag));
         if (p == nullptr) {
             QV_LOG_INFO("", "未找到持仓 %s,%d", id.c_str(), static_cast<int>(o.m_direction));
-            return nullptr;
+            return false;
         }
-        if (p->m_position < tv) return nullptr;
-        a.m_closeProfit += (tp - p->m_openPrice) * tv * m;
+        if (p->m_position < tv) return false;
+        closed.opened = p->m_openPrice * tv * scale;
+        closed.profit = gain(direction, p->m_openPrice) * tv;
+        a.m_closeProfit += closed.profit;
         p->m_position -= tv;
         p->m_canCloseVol -= tv;
         p->m_oldPosition = std::min(p->m_oldPosition, p->m_position);
         p->m_openCost -= amount;
-        const double profit = (tp - p->m_openPrice) * p->m_position * m;
+        const double profit = gain(direction, p->m_openPrice) * p->m_position;
         a.m_positionProfit += profit - p->m_positionProfit;
         p->m_positionProfit = profit;
-        return p;
+        return true;
     };
     auto freezePosition = [&](PositionDirection direction) {
         PositionStatics* p = txn.position(bookKey(o.m_instrumentKey, direction, o.m_hedgeFlag));
@@ -489,25 +566,29 @@ void SimExchange::book(Txn& txn, const OrderRtn& r, double tp) const
         break;
     }
     case Direction::RepayMargin: {
+        // The sale repays the financing of the lots sold in full; what it fetched beyond
+        // that (or short of it) is the profit (or loss), settled in cash.
         const double g = tv * tp * rate;
-        if (tv > 0 && reducePosition(PositionDirection::Long, g)) {
-            a.m_marginTradeEnableQuota += g;
-            a.m_debt += g;
+        Closed closed;
+        if (tv > 0 && reducePosition(PositionDirection::Long, g, 1.0, closed)) {
+            a.m_marginTradeEnableQuota += closed.opened;
+            a.m_debt += closed.opened;
+            a.m_available += g - closed.opened;
         }
         if (isWorking(r.m_status)) freezePosition(PositionDirection::Long);
         break;
     }
     case Direction::RepayStock: {
+        // Returning the borrowed stock clears its debt and frees its sale proceeds, which pay
+        // for the purchase; the difference is the profit (or loss), settled in cash.
         const double s = tp * tv * rate;
-        if (tv > 0 && reducePosition(PositionDirection::Short, s)) {
-            if (Utils::compare(a.m_shortSellBalance, s) < 0) {
-                a.m_available -= s - a.m_shortSellBalance;
-                a.m_shortSellBalance = 0;
-            } else {
-                a.m_shortSellBalance -= s;
-            }
-            a.m_shortSellEnableQuota += s;
-            a.m_debt += s;
+        Closed closed;
+        if (tv > 0 && reducePosition(PositionDirection::Short, s, rate, closed)) {
+            const double proceeds = std::min(closed.opened, std::max(0.0, a.m_shortSellBalance));
+            a.m_shortSellBalance -= proceeds;
+            a.m_available += proceeds - s;
+            a.m_shortSellEnableQuota += closed.opened;
+            a.m_debt += closed.opened;
         }
         if (isWorking(r.m_status)) freezePosition(PositionDirection::Short);
         break;
@@ -529,19 +610,26 @@ void SimExchange::book(Txn& txn, const OrderRtn& r, double tp) const
             a.m_frozenMoney += frozen;
         } else if (isClosing(o)) {
             const double t = tv * tp * m * rate;
-            if (tv > 0 && reducePosition(closingDirection(o), t)) {
+            Closed closed;
+            if (tv > 0 && reducePosition(closingDirection(o), t, m * rate, closed)) {
                 if (isFutures(exchange)) {
-                    a.m_margin -= t;
+                    // The margin of the lots closed comes back with their profit or loss.
+                    a.m_margin -= closed.opened;
+                    a.m_available += closed.opened + closed.profit;
                 } else {
-                    a.m_stockMV -= t;
-                    a.m_totalMV -= t;
+                    // The shares leave the books at what they were booked for; the sale's
+                    // proceeds are cash.
+                    a.m_stockMV -= closed.opened;
+                    a.m_totalMV -= closed.opened;
+                    a.m_available += t;
                 }
-                a.m_available += t;
             }
             if (isWorking(r.m_status)) freezePosition(closingDirection(o));
         }
         break;
     }
+    for (double* v : {&a.m_margin, &a.m_stockMV, &a.m_totalMV, &a.m_debt, &a.m_shortSellBalance, &a.m_positionProfit})
+        snap(*v);
     recomputeRights(a);
 }
 
@@ -698,9 +786,10 @@ void SimExchange::apply(Txn& txn)
 void SimExchange::restore()
 {
     loadAccountInfo();
-    loadOrderRtn();
     loadPositionStatics();
     if (m_settings.keepDetails) loadPositionDetail();
+    // After the positions: ending yesterday's orders releases the volumes they froze.
+    loadOrderRtn();
     loadCounters();
     loadLastPrices();
 }
@@ -724,10 +813,9 @@ void SimExchange::loadAccountInfo()
         a.m_tradingDay = today();
         a.m_preBalance = a.m_balance;
         a.m_preMargin = a.m_margin;
-        // Yesterday's working orders are over: what they froze is free again.
-        a.m_available += a.m_frozenMoney + a.m_frozenFee;
+        // What yesterday's working orders froze is released when loadOrderRtn ends them.
         a.m_balance = a.m_available;
-        a.m_frozenFee = a.m_fee = a.m_closeProfit = a.m_frozenMoney = 0.0;
+        a.m_fee = a.m_closeProfit = 0.0;
         if (m_db.replaceAccountInfo(AccountRow{m_settings.userID, m_settings.investorID, a}) != 0)
             QV_LOG_INFO("", "update accountInfo failed");
     }
@@ -736,9 +824,39 @@ void SimExchange::loadAccountInfo()
 void SimExchange::loadOrderRtn()
 {
     std::vector<OrderRow> rows;
-    m_db.selectInterOrderRtn("tradingDay=? and accountID=? and status in (0,1,2,3,4)",
-                             {today(), m_settings.investorID}, rows);
-    for (const OrderRow& row : rows) m_working[textOf(row.rtn.m_orderInsert.m_orderSysRef)] = row.rtn;
+    m_db.selectInterOrderRtn("accountID=? and status in (0,1,2,3,4)", {m_settings.investorID}, rows);
+    for (const OrderRow& row : rows) {
+        if (row.rtn.m_orderInsert.m_tradingDay == today()) {
+            m_working[textOf(row.rtn.m_orderInsert.m_orderSysRef)] = row.rtn;
+            continue;
+        }
+        // An exchange ends the day's orders at the close: an order of an earlier day is
+        // cancelled with what it froze released, and reported so.
+        OrderRtn report = row.rtn;
+        report.m_status = OrderStatus::Canceled;
+        report.m_tradeVolumeOne = 0;
+        report.m_updateTime = now();
+        Txn txn(*this);
+        release(txn, row.rtn);
+        if (!store(txn, report, nullptr)) {
+            QV_LOG_ERROR("", "AdapterID %s: order %s of day %d could not be ended", m_settings.adapterName.c_str(),
+                         row.interOrderSysRef.c_str(), report.m_orderInsert.m_tradingDay);
+            continue;
+        }
+        apply(txn);
+        QV_LOG_INFO("", "order %s of day %d ended by the day roll", row.interOrderSysRef.c_str(),
+                    report.m_orderInsert.m_tradingDay);
+        m_ended.push_back(report);
+    }
+    // Money still frozen with no working order left to hold it (rows lost or never written).
+    if (m_hasAccount && m_working.empty() && (m_account.m_frozenMoney != 0.0 || m_account.m_frozenFee != 0.0)) {
+        AccountInfo& a = m_account;
+        a.m_available += a.m_frozenMoney + a.m_frozenFee;
+        a.m_frozenMoney = a.m_frozenFee = 0.0;
+        recomputeRights(a);
+        if (m_db.replaceAccountInfo(AccountRow{m_settings.userID, m_settings.investorID, a}) != 0)
+            QV_LOG_INFO("", "update accountInfo failed");
+    }
 }
 
 void SimExchange::loadPositionStatics()

@@ -20,7 +20,13 @@ std::string workingFolder()
 int setUpSimulator(SimExchange& sim, const std::string& rulesText, const std::string& folder, std::string& error)
 {
     SimRules rules;
-    rules.parse(rulesText);
+    // A rule that does not read would match nothing and refuse orders it was meant for.
+    std::string ruleError;
+    rules.parse(rulesText, &ruleError);
+    if (!ruleError.empty()) {
+        error = "userProductInfo: " + ruleError;
+        return -1;
+    }
     sim.setRules(rules);
     std::map<std::string, double> table;
     if (loadNumberFile(folder + "/config/multiple.dat", table, error) != 0) return -1;

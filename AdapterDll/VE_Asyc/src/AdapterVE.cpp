@@ -1,11 +1,13 @@
 #include "AdapterVE.h"
 
+#include <VESim/DatabaseClaim.h>
 #include <VESim/SimSetup.h>
 #include <VESim/SqlTable.h>
 
 #include <QV/Base/Common/LogMacros.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 namespace QV {
@@ -53,10 +55,12 @@ int AdapterVE_TradeEx::init(std::string& error)
     m_sim = std::make_unique<SimExchange>(settings, m_db);
     m_sim->setSession(0, 0);
 
+    // An adapter that cannot store what it books is not created: it would take orders and lose them.
     const std::string folder = workingFolder();
-    if (m_db.open("sqlite://file:///" + folder + "/config/AdapterVEAsyc.db") != 0)
-        QV_LOG_ERROR("", "AdapterID %s: cannot open %s/config/AdapterVEAsyc.db", m_adapterName.c_str(),
-                     folder.c_str());
+    if (openClaimedDatabase(m_db, folder + "/config/AdapterVEAsyc.db", m_adapterName, m_claim, error) != 0) {
+        QV_LOG_ERROR("", "AdapterID %s: %s", m_adapterName.c_str(), error.c_str());
+        return -1;
+    }
     // The rules and the multipliers come from the same settings as the signal-based twin's,
     // so that valid orders are accepted.
     if (setUpSimulator(*m_sim, m_params.m_userProductInfo, folder, error) != 0) return -1;
@@ -303,7 +307,10 @@ boost::shared_ptr<TradeAdapterEx> TradeAdapterEx::createTradeAdapterEx(const Ada
 {
     std::string error;
     boost::shared_ptr<AdapterVE_TradeEx> adapter = AdapterVE_TradeEx::create(params, error);
-    if (!adapter) std::printf("adapter %s not created: %s\n", params.m_adapterID.c_str(), error.c_str());
+    if (!adapter) {
+        std::fprintf(stderr, "adapter %s not created: %s\n", params.m_adapterID.c_str(), error.c_str());
+        std::fflush(stderr);
+    }
     return adapter;
 }
 

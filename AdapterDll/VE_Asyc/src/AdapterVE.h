@@ -1,5 +1,6 @@
 #pragma once
 
+#include <VESim/DatabaseClaim.h>
 #include <VESim/DbImpl.h>
 #include <VESim/SimExchange.h>
 
@@ -55,6 +56,7 @@ private:
 
     std::string m_adapterName;
     RspInfo m_rspInfo{};
+    std::unique_ptr<QV::AdapterDll::VESim::DatabaseClaim> m_claim; // outlives m_db
     QV::AdapterDll::VESim::DbImpl m_db;
     std::unique_ptr<QV::AdapterDll::VESim::SimExchange> m_sim;
 };

@@ -19,12 +19,13 @@ using namespace QV::AdapterDll::VESim;
 
 namespace {
 
-OrderInsertEx order(const char* code, Direction direction, int volume, double price, const char* account = "D2")
+OrderInsertEx order(const char* code, Direction direction, int volume, double price, const char* account = "D2",
+                    Exchange exchange = Exchange::SSE)
 {
     OrderInsertEx o{};
     setText(o.m_userID, "demo");
     setText(o.m_accountID, account);
-    o.m_instrumentKey.m_exchangeID = Exchange::SSE;
+    o.m_instrumentKey.m_exchangeID = exchange;
     setText(o.m_instrumentKey.m_instrumentID, code);
     o.m_direction = direction;
     o.m_volume = volume;
@@ -99,7 +100,7 @@ TEST_F(AdapterVEAsycTest, OrdersAreCheckedFilledAndBookedInsideTheCall)
     ASSERT_EQ(0, info.m_errorID) << info.m_errorMsg;
     EXPECT_EQ("Demo_O_Sim0000000001", textOf(buy.m_orderSysRef));
 
-    OrderInsertEx part = order("300001", Direction::Buy, 1000, 10.0);
+    OrderInsertEx part = order("300001", Direction::Buy, 1000, 10.0, "D2", Exchange::SZSE);
     ASSERT_EQ(0, sim->reqOrderInsert(&part).m_errorID);
     OrderInsertEx queued = order("601000", Direction::Buy, 100, 20.0);
     ASSERT_EQ(0, sim->reqOrderInsert(&queued).m_errorID);
@@ -113,6 +114,10 @@ TEST_F(AdapterVEAsycTest, OrdersAreCheckedFilledAndBookedInsideTheCall)
         {order("600000", Direction::Sell, 5000, 11.0), "cansell not enough"},
         {order("600001", Direction::Buy, 100000, 11.0), "available capital or margin capital not enough"},
         {order("600000", Direction::Buy, 100, 11.0, "someone else"), "account info error"},
+        // Orders the books cannot take are refused, not reported as fills that book nothing.
+        {order("600000", Direction::ETFPur, 100, 1.0), "the simulator cannot book ETFPur orders"},
+        {order("600000", Direction::Buy, 100, 1.0, "D2", Exchange::HKEX), "the account does not trade on HKEX"},
+        {order("600000", Direction::Buy, 100, 1.0, "D2", Exchange::SZSE), "600000 is not a SZSE code"},
     };
     for (Refusal& r : refusals) {
         info = sim->reqOrderInsert(&r.order);
@@ -201,4 +206,46 @@ TEST_F(AdapterVEAsycTest, RestartContinuesNumbersAndKeepsPositions)
     positionReq.m_queryFlag = 0;
     RspInfo info = sim->reqQryPosition(&positionReq, positions, last);
     EXPECT_STREQ("数据库中未发现满足条件的持仓", info.m_errorMsg);
+}
+
+TEST_F(AdapterVEAsycTest, DayRollEndsYesterdaysWorkingOrderAsCancelled)
+{
+    {
+        DbImpl db(DbImpl::Layout::VEAsyc);
+        ASSERT_EQ(0, db.open("sqlite://file:///" + folder + "/config/AdapterVEAsyc.db"));
+        AccountRow account{"demo", "D2", AccountInfo{}};
+        account.info.m_tradingDay = 20000103;
+        account.info.m_available = account.info.m_balance = 98000.0;
+        account.info.m_frozenMoney = 2000.0;
+        ASSERT_EQ(0, db.replaceAccountInfo(account));
+        OrderRow row;
+        row.interExchangeID = static_cast<int32_t>(Exchange::SSE);
+        row.interOrderSysRef = "Demo_O_Sim0000000007";
+        row.userID = "demo";
+        row.accountID = "D2";
+        row.rtn.m_orderInsert = order("601000", Direction::Buy, 100, 20.0);
+        row.rtn.m_orderInsert.m_tradingDay = 20000103;
+        setText(row.rtn.m_orderInsert.m_orderSysRef, row.interOrderSysRef);
+        row.rtn.m_status = OrderStatus::NoTradeQueueing;
+        row.rtn.m_remainVolume = 100;
+        ASSERT_EQ(0, db.replaceInterOrderRtn(row));
+    }
+    auto sim = create();
+    ASSERT_TRUE(sim);
+    OrderQryReqEx orderReq{};
+    orderReq.m_queryFlag = 0; // final orders
+    orderReq.m_qryRange.m_startDay = orderReq.m_qryRange.m_endDay = 20000103;
+    std::list<OrderQryRspEx> orders;
+    bool last = false;
+    ASSERT_EQ(0, sim->reqQryOrder(&orderReq, orders, last).m_errorID);
+    ASSERT_EQ(1u, orders.size());
+    EXPECT_EQ(OrderStatus::Canceled, orders.front().m_orderRtn.m_status);
+    std::list<AccountQryRspEx> funds;
+    ASSERT_EQ(0, sim->reqQryTradingAccount(nullptr, funds).m_errorID);
+    ASSERT_EQ(1u, funds.size());
+    EXPECT_DOUBLE_EQ(100000.0, funds.front().m_available);
+    EXPECT_DOUBLE_EQ(0.0, funds.front().m_frozenMoney);
+    OrderCancelEx cancel{};
+    setText(cancel.m_orderSysID, "Demo_O_Sim0000000007");
+    EXPECT_STREQ("未找到该报单", sim->reqOrderCancel(&cancel).m_errorMsg);
 }

@@ -13,6 +13,8 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -152,8 +154,7 @@ std::string ticker(std::uint32_t id)
 std::string gap(int channel, std::uint32_t expected, std::uint32_t real)
 {
     return "OmdClient processMessage find gap channelID:" + std::to_string(channel) +
-           ",expectedSeqNum:" + std::to_string(static_cast<int>(expected)) +
-           ",realSeqNum:" + std::to_string(static_cast<int>(real));
+           ",expectedSeqNum:" + std::to_string(expected) + ",realSeqNum:" + std::to_string(real);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -208,6 +209,17 @@ const std::vector<SeqCase>& seqCases()
                 {gap(20, 0, 5), gap(21, 0, 3)}),
         seqCase("UnseededChannelAfterOtherLineIsSilent", {{22, 3, RT}, {22, 9, RF}}, {0, 1}, {gap(22, 0, 3)}),
         seqCase("ComparisonIsUnsigned", {{10, 1, RT}, {10, 3000000000u, RT}}, {0, 1}, {gap(10, 2, 3000000000u)}),
+        // Old numbers that count up among themselves: the server started over, the fourth
+        // is taken and the count follows it.
+        seqCase("RunOfOldBlocksInARowIsAFreshStart",
+                {{10, 1, RT}, {10, 2, RT}, {10, 9, RT}, {10, 4, RT}, {10, 5, RT}, {10, 6, RT}, {10, 7, RT}, {10, 8, RT}},
+                {0, 1, 2, 6, 7}, {gap(10, 3, 9), gap(10, 10, 4), gap(10, 10, 5), gap(10, 10, 6)}),
+        seqCase("RepeatsOfOneOldBlockStayRepeats",
+                {{10, 1, RT}, {10, 2, RT}, {10, 1, RT}, {10, 1, RT}, {10, 1, RT}, {10, 1, RT}, {10, 1, RT}, {10, 3, RT}},
+                {0, 1, 7}, {gap(10, 3, 1), gap(10, 3, 1), gap(10, 3, 1), gap(10, 3, 1), gap(10, 3, 1)}),
+        seqCase("OldRunIsCountedPerChannel",
+                {{10, 1, RT}, {10, 9, RT}, {10, 4, RT}, {10, 5, RT}, {11, 1, RT}, {10, 6, RT}, {10, 7, RT}},
+                {0, 1, 4, 6}, {gap(10, 2, 9), gap(10, 10, 4), gap(10, 10, 5), gap(10, 10, 6)}),
         seqCase("ChannelListWithBlanksAndEmptyPieces", {{11, 5, RT}, {12, 5, RT}, {0, 5, RT}}, {0, 1, 2},
                 {gap(11, 1, 5), gap(12, 1, 5), gap(0, 1, 5)}, "10; 11;;12;x"),
         seqCase("MalformedRtsAddressSeedsNothing", {{10, 5, RT}}, {0}, {gap(10, 0, 5)}, "10;11", "127.0.0.1:9"),
@@ -298,6 +310,50 @@ TEST_F(OmdClientTest, KeepsSequenceAcrossLinkLossAndDetectsServerFaults)
     for (const Delivered& d : blocks()) seqs.push_back(d.seqNum);
     EXPECT_EQ(seqs, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 11, 12}));
     EXPECT_EQ(gapLines(), (std::vector<std::string>{gap(10, 9, 11), gap(10, 12, 11)}));
+}
+
+// One wild number must not silence the channel: the genuine stream after it is taken again
+// once it is plainly counting on, and a new connection starts each line afresh.
+TEST_F(OmdClientTest, WildNumberDoesNotSilenceTheChannel)
+{
+    connect("10");
+    for (std::uint32_t i = 0; i < 5; ++i) ASSERT_TRUE(m_server.publish(10, ticker(i)));
+    ASSERT_TRUE(m_server.sendBlock(10, 4000000000u, RT, ticker(5)));
+    for (std::uint32_t i = 6; i < 106; ++i) ASSERT_TRUE(m_server.publish(10, ticker(i))); // numbers 6 to 105
+    ASSERT_TRUE(waitTicker(10, 105));
+
+    m_server.dropClients();
+    ASSERT_TRUE(m_server.waitFor([&] { return m_server.subscriptions().size() >= 2; }, kWait));
+    for (std::uint32_t i = 106; i < 206; ++i) ASSERT_TRUE(m_server.publish(10, ticker(i)));
+    ASSERT_TRUE(waitTicker(10, 205));
+
+    std::vector<std::uint32_t> tickers;
+    for (const Delivered& d : blocks()) tickers.push_back(d.tickerId);
+    std::vector<std::uint32_t> expected = {0, 1, 2, 3, 4, 5};
+    // Numbers 6, 7 and 8 look like repeats; 9 shows the run counting on.
+    for (std::uint32_t i = 9; i < 206; ++i) expected.push_back(i);
+    EXPECT_EQ(tickers, expected);
+    EXPECT_EQ(gapLines(), (std::vector<std::string>{gap(10, 6, 4000000000u), gap(10, 4000000001u, 6),
+                                                    gap(10, 4000000001u, 7), gap(10, 4000000001u, 8)}));
+}
+
+// After a reconnection the server may count from anywhere, even below the old count.
+TEST_F(OmdClientTest, NewConnectionTakesItsFirstNumberAsTheStart)
+{
+    connect("10");
+    ASSERT_TRUE(m_server.sendBlock(10, 500, RT, ticker(0)));
+    ASSERT_TRUE(m_server.sendBlock(10, 501, RT, ticker(1)));
+    ASSERT_TRUE(waitTicker(10, 1));
+    m_server.dropClients();
+    ASSERT_TRUE(m_server.waitFor([&] { return m_server.subscriptions().size() >= 2; }, kWait));
+    ASSERT_TRUE(m_server.sendBlock(10, 3, RT, ticker(2)));
+    ASSERT_TRUE(m_server.sendBlock(10, 4, RT, ticker(3)));
+    ASSERT_TRUE(waitTicker(10, 3));
+
+    std::vector<std::uint32_t> tickers;
+    for (const Delivered& d : blocks()) tickers.push_back(d.tickerId);
+    EXPECT_EQ(tickers, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(gapLines(), (std::vector<std::string>{gap(10, 1, 500)}));
 }
 
 TEST_F(OmdClientTest, DeliversEveryChannelInOrderWhileChannelsRunInParallel)
@@ -444,19 +500,23 @@ TEST_F(OmdClientTest, SubscribeWhileDisconnectedFailsAndIsNotSentLater)
     EXPECT_EQ(m_server.subscriptions(), std::vector<std::string>{"10"});
 }
 
-TEST_F(OmdClientTest, DestroyedClientRunsNoQueuedPackage)
+TEST_F(OmdClientTest, DestroyedClientRunsNoQueuedPackageAndReturnsPromptly)
 {
     connect("1;2;3;4");
     std::atomic<int> seen{0};
-    // A slow receiver, so that packages queue up on the strands.
+    // A slow receiver, so that packages queue up on the strands while the stream goes on.
     m_client->sigRawMD.connect([&](Adapter::RawMD*) {
         ++seen;
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     });
     m_server.stream(4, 100000);
-    ASSERT_TRUE(m_server.waitFor([&] { return seen.load() >= 100; }, kWait));
-    // The engine keeps running: whatever is still queued must find the client gone.
+    ASSERT_TRUE(m_server.waitFor([&] { return seen.load() >= 2000; }, kWait));
+    // Not stopped first, with the engine running: whatever is still queued must find the
+    // client gone, and the destructor must not wait for the queue to run dry.
+    const auto begin = std::chrono::steady_clock::now();
     m_client.reset();
+    const auto took = std::chrono::steady_clock::now() - begin;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 1000);
     const std::size_t after = blockCount();
     m_server.dropClients();
     EXPECT_LE(blockCount(), after);

@@ -38,11 +38,19 @@ VdeSequence::Result VdeSequence::check(std::int32_t category, std::int32_t seq)
     } else if (line.resync) {
         r.verdict = Verdict::Restart;
     } else {
-        r.verdict = Verdict::Repeat;
-        return r;
+        line.runLength = line.runLength != 0 && static_cast<std::int64_t>(seq) == static_cast<std::int64_t>(line.runLast) + 1
+                             ? line.runLength + 1
+                             : 1;
+        line.runLast = seq;
+        if (line.runLength < kRestartRun) {
+            r.verdict = Verdict::Repeat;
+            return r;
+        }
+        r.verdict = Verdict::Restart;
     }
     line.resync = false;
     line.last = seq;
+    line.runLength = 0;
     return r;
 }
 

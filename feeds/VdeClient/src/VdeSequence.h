@@ -11,11 +11,15 @@ namespace Feeds {
 // last is in order; a higher one is a gap (taken, the count moves on); one at or below the
 // last is a repeat (dropped). Number 0 starts the category's count over, as does a new
 // connection: its first packet per category is taken, and a number below the last counts
-// as the server starting over rather than a repeat. Any thread.
+// as the server starting over rather than a repeat. So does a run of kRestartRun "repeats"
+// in a row, each one above the one before: after a wild number the genuine stream is
+// taken again at once rather than at the next connection. Any thread.
 class VdeSequence {
 public:
     // Categories counted at most; packets of further categories are taken uncounted.
     static constexpr std::size_t kMaxCategories = 64;
+    // Old numbers in a row, consecutive among themselves, that count as a new start.
+    static constexpr std::int32_t kRestartRun = 4;
 
     enum class Verdict { First, InOrder, Gap, Repeat, Restart, Uncounted };
 
@@ -34,6 +38,9 @@ private:
         bool known = false;
         bool resync = false;
         std::int32_t last = 0;
+        // The run of old numbers since the last packet taken.
+        std::int32_t runLast = 0;
+        std::int32_t runLength = 0;
     };
 
     std::mutex m_mutex;

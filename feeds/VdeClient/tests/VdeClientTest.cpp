@@ -227,6 +227,27 @@ TEST_F(VdeClientTest, RaisesAcrossGapsAndDropsRepeatedPackets)
     EXPECT_EQ(seqs, (std::vector<std::int32_t>{1, 2, 5, 1, 6}));
 }
 
+// The reproduction of a wild number: the genuine stream after it is taken again once it
+// plainly counts on, not only after the next reconnection.
+TEST_F(VdeClientTest, WildNumberDoesNotSilenceACategory)
+{
+    startClient(false);
+    for (std::uint64_t i = 1; i <= 5; ++i) server.sendPacket(6, {{3201, trade("600000", i)}});
+    server.sendBlock(VdeFeedServer::rawBlock(2001, VdeFeedServer::packet(6, 2000000000, std::string())));
+    for (std::uint64_t i = 6; i <= 105; ++i) server.sendPacket(6, {{3201, trade("600000", i)}});
+    ASSERT_TRUE(waitRaw(5 + 1 + 97));
+    server.dropClients();
+    ASSERT_TRUE(server.waitFor([&] { return server.subscriptions().size() == 2 && server.openConnections() == 1; }));
+    for (std::uint64_t i = 106; i <= 205; ++i) server.sendPacket(6, {{3201, trade("600000", i)}});
+    ASSERT_TRUE(waitRaw(5 + 1 + 97 + 100));
+    client->stop();
+    std::vector<std::int32_t> seqs;
+    for (const auto& b : c.rawCopy()) seqs.push_back(seqOf(b));
+    std::vector<std::int32_t> expected = {1, 2, 3, 4, 5, 2000000000};
+    for (std::int32_t n = 9; n <= 205; ++n) expected.push_back(n);
+    EXPECT_EQ(seqs, expected);
+}
+
 TEST_F(VdeClientTest, DropsBadBlocksAndKeepsTheLink)
 {
     startClient(true);

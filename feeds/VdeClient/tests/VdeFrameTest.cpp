@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 using QV::Feeds::VdeFrame;
 using QV::Feeds::VdeSequence;
@@ -109,6 +110,33 @@ TEST(VdeSequence, NewConnectionTakesANumberBelowTheLastAsAFreshStart)
     const auto gap = sequence.check(6, 10); // packets lost while the link was down
     EXPECT_EQ(gap.verdict, V::Gap);
     EXPECT_EQ(gap.expected, 4);
+}
+
+TEST(VdeSequence, OldNumbersCountingOnInARowAreAFreshStart)
+{
+    using V = VdeSequence::Verdict;
+    VdeSequence sequence;
+    for (std::int32_t n = 1; n <= 5; ++n) sequence.check(6, n);
+    EXPECT_EQ(sequence.check(6, 2000000000).verdict, V::Gap); // a wild number
+    std::vector<std::int32_t> taken;
+    for (std::int32_t n = 6; n < 106; ++n)
+        if (sequence.check(6, n).take()) taken.push_back(n);
+    ASSERT_FALSE(taken.empty());
+    // The run is seen at its fourth number; everything from there on is taken.
+    EXPECT_EQ(taken.front(), 9);
+    EXPECT_EQ(taken.size(), 97u);
+    sequence.resync();
+    for (std::int32_t n = 106; n < 206; ++n) EXPECT_TRUE(sequence.check(6, n).take()) << n;
+
+    // One old number over and over is a repeat every time.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(sequence.check(6, 50).verdict, V::Repeat);
+    // A run broken by an in-order packet starts again from nothing.
+    EXPECT_EQ(sequence.check(6, 206).verdict, V::InOrder);
+    EXPECT_EQ(sequence.check(6, 100).verdict, V::Repeat);
+    EXPECT_EQ(sequence.check(6, 101).verdict, V::Repeat);
+    EXPECT_EQ(sequence.check(6, 207).verdict, V::InOrder);
+    EXPECT_EQ(sequence.check(6, 102).verdict, V::Repeat);
+    EXPECT_EQ(sequence.check(6, 103).verdict, V::Repeat);
 }
 
 TEST(VdeSequence, CountsABoundedNumberOfCategories)

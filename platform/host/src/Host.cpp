@@ -1,70 +1,103 @@
 #include "Host.h"
 
+#include "CommandWords.h"
 #include "RecordText.h"
 
-#include <VESim/DbImpl.h>
-#include <VESim/SqlTable.h>
-
 #include <QV/Base/Adapter/SplitString.h>
-#include <QV/Base/Common/UTC.h>
+#include <QV/Base/Adapter/TextField.h>
 #include <QV/Base/Common/XmlConfig.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <pugixml.hpp>
 
-#include <cstdlib>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <list>
-#include <set>
+#include <sstream>
 
 namespace QV {
 namespace Host {
 
 using namespace QV::Base::Adapter;
-using QV::AdapterDll::VESim::AccountRow;
-using QV::AdapterDll::VESim::DbImpl;
-using QV::AdapterDll::VESim::setText;
-using QV::AdapterDll::VESim::textOf;
 
 namespace {
 
-std::set<std::string> listOf(QV::Base::Common::XmlConfig& config, const std::string& path)
+std::vector<std::string> listOf(QV::Base::Common::XmlConfig& config, const std::string& path)
 {
-    std::vector<std::string> ids;
+    std::vector<std::string> ids, unique;
     splitString(config.getString(path, std::string()), ",", ids);
-    return std::set<std::string>(ids.begin(), ids.end());
+    for (const std::string& id : ids)
+        if (std::find(unique.begin(), unique.end(), id) == unique.end()) unique.push_back(id);
+    return unique;
 }
 
-// "SSE.600000" as an instrument key; false when the exchange is unknown or the code empty.
-bool parseInstrument(const std::string& text, InstrumentKey& key)
+bool isFolder(const std::string& path)
 {
-    key = InstrumentKey{};
-    const std::string::size_type dot = text.find('.');
-    if (dot == std::string::npos || dot + 1 >= text.size()) return false;
-    key.m_exchangeID = toExchange(text.substr(0, dot).c_str());
-    if (key.m_exchangeID == Exchange::NA) return false;
-    setText(key.m_instrumentID, text.substr(dot + 1));
-    return true;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool parseNumber(const std::string& text, double& value)
+bool isFile(const std::string& path)
 {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0';
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// "qvhost.xml:12:5: <what pugixml says>" for a file that is not well-formed.
+std::string xmlError(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+    if (result) return path + ": not a usable configuration";
+    const std::size_t offset = std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)), text.size());
+    const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+    const std::size_t lineStart = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    const std::size_t column = offset - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
+    return path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + result.description();
+}
+
+const char* const kQueryWords[] = {"orders", "trades", "positions", "details", "funds"};
 
 } // namespace
 
-Host::Host(Options options, std::ostream& out) : m_options(std::move(options)), m_out(out) {}
+Host::Host(Options options, std::ostream& out, std::ostream& err)
+    : m_options(std::move(options)), m_out(out), m_err(err)
+{
+}
 
 Host::~Host() { stop(); }
+
+void Host::setSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard<std::mutex> lock(m_outMutex);
+    m_sink = std::move(sink);
+}
 
 void Host::print(const std::string& line)
 {
     {
         std::lock_guard<std::mutex> lock(m_outMutex);
-        m_out << line << std::endl;
+        if (m_sink)
+            m_sink(line);
+        else
+            m_out << line << std::endl;
+        m_transcript += line;
+        m_transcript += '\n';
+    }
+    m_printed.notify_all();
+}
+
+void Host::error(const std::string& line)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_outMutex);
+        m_err << "qvhost: " << line << std::endl;
         m_transcript += line;
         m_transcript += '\n';
     }
@@ -77,189 +110,327 @@ bool Host::waitFor(const std::string& text, std::chrono::milliseconds timeout)
     return m_printed.wait_for(lock, timeout, [&] { return m_transcript.find(text) != std::string::npos; });
 }
 
-std::vector<std::pair<std::string, std::string>> Host::commands()
+std::string Host::help()
 {
-    return {
-        {"adapters", "list the adapters and their state"},
-        {"buy", "<adapter> <EXCHANGE.code> <volume> [price|market]"},
-        {"sell", "<adapter> <EXCHANGE.code> <volume> [price|market]"},
-        {"order", "<adapter> <Direction> <EXCHANGE.code> <volume> [price|market] [OffsetFlag]"},
-        {"cancel", "<adapter> <order reference>"},
-        {"orders", "<adapter>: today's orders"},
-        {"trades", "<adapter>: today's trades"},
-        {"positions", "<adapter>: positions"},
-        {"details", "<adapter>: position details of margin trades"},
-        {"funds", "<adapter>: the account's funds"},
-        {"subscribe", "<adapter> <EXCHANGE.code>: quotes of an instrument"},
+    auto join = [](const std::vector<std::string>& words) {
+        std::string text;
+        for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+        return text;
     };
+    std::ostringstream o;
+    o << "commands (words in any case, separated by blanks):\n"
+         "  help                                     this list\n"
+         "  quit | exit                              answer what was sent, then end (also Ctrl-D)\n"
+         "  adapters                                 the adapters and their state\n"
+         "  buy <adapter> <EXCHANGE.code> <volume> [price|market]\n"
+         "  sell <adapter> <EXCHANGE.code> <volume> [price|market]\n"
+         "  order <adapter> <direction> <EXCHANGE.code> <volume> [price|market] [open/close flag]\n"
+         "  cancel <adapter> <order reference>       e.g. cancel ve Demo_O_ve0000000003\n"
+         "  orders <adapter>                         today's orders, by reference\n"
+         "  trades <adapter>                         today's trades\n"
+         "  positions <adapter>                      positions\n"
+         "  details <adapter>                        position details of margin trades\n"
+         "  funds <adapter>                          the account's funds\n"
+         "  subscribe <adapter> <EXCHANGE.code>      quotes of an instrument (quote adapters)\n"
+         "volume: a whole number (100); price: a decimal number (10.5) or market (the default)\n"
+      << "directions: " << join(directionNames()) << "\n"
+      << "open/close flags: " << join(offsetFlagNames()) << "\n"
+      << "exchanges: " << join(exchangeNames()) << "\n"
+      << "example: buy ve SSE.600000 1000 10.5";
+    return o.str();
 }
 
-int Host::initDatabases(const std::string& id, const AdapterParams& params, bool synchronous)
+bool Host::readConfiguration(QV::Base::Common::XmlConfig& config)
 {
-    ::mkdir("config", 0755);
-    const char* file = synchronous ? "config/AdapterVEAsyc.db" : "config/AdapterVE.db";
-    char cwd[4096];
-    const std::string folder = ::getcwd(cwd, sizeof(cwd)) ? cwd : ".";
-    DbImpl db(synchronous ? DbImpl::Layout::VEAsyc : DbImpl::Layout::VE);
-    if (db.open("sqlite://file:///" + folder + "/" + file) != 0 || db.createTables() != 0) {
-        print("cannot set up " + std::string(file) + " for " + id);
-        return -1;
+    const int rc = config.loadFile(m_options.configPath);
+    if (rc == -1) {
+        error("cannot read the configuration " + m_options.configPath + ": " + std::strerror(errno));
+        return false;
     }
-    std::vector<AccountRow> rows;
-    db.selectAccountInfo("accountID=?", {params.m_investorID}, rows);
-    if (!rows.empty()) return 0;
-    // A demo account with one million in cash and the same credit lines.
-    AccountRow row;
-    row.userID = params.m_userID;
-    row.accountID = params.m_investorID;
-    AccountInfo& a = row.info;
-    a.m_tradingDay = static_cast<int>(QV::Base::Common::UTC().toBeiJing2() / 1000000000LL);
-    a.m_currency = Currency::CNY;
-    a.m_preBalance = a.m_balance = a.m_available = a.m_fetch = a.m_dynamicRights = 1000000.0;
-    a.m_marginTradeEnableQuota = a.m_shortSellEnableQuota = 1000000.0;
-    a.m_exchangeRate = 1.0;
-    if (db.replaceAccountInfo(row) != 0) return -1;
-    print("set up " + std::string(file) + " with a demo account " + params.m_investorID);
-    return 0;
+    if (rc != 0) {
+        error("the configuration is not well-formed XML: " + xmlError(m_options.configPath));
+        return false;
+    }
+    return true;
+}
+
+bool Host::checkPlugin(const std::string& id, const AdapterParams& params)
+{
+    if (params.m_dll.empty()) {
+        error("adapter " + id + ": no dll in /configure/adapters/" + id + " of " + m_options.configPath);
+        return false;
+    }
+    const std::string file = AdapterFactory::pluginFileName(params.m_dll);
+    if (file.empty()) {
+        error("adapter " + id + ": \"" + params.m_dll + "\" is not a plug-in name (e.g. QV_Adapter_VE.dll)");
+        return false;
+    }
+    const std::string path = m_factory->pluginDir() + "/" + file;
+    if (!isFile(path)) {
+        error("adapter " + id + ": no plug-in " + path);
+        return false;
+    }
+    return true;
 }
 
 bool Host::start()
 {
     QV::Base::Common::XmlConfig config;
-    if (config.loadFile(m_options.configPath) != 0) {
-        print("cannot read the configuration " + m_options.configPath);
-        return false;
-    }
+    if (!readConfiguration(config)) return false;
     m_factory = std::make_unique<AdapterFactory>();
     m_factory->loadConfig(config);
-    if (!m_options.pluginDir.empty()) m_factory->setPluginDir(m_options.pluginDir);
+    if (!m_options.pluginDir.empty())
+        m_factory->setPluginDir(m_options.pluginDir);
+    else if (config.getString("/configure/adapters/pluginDir", std::string()).empty() &&
+             !m_options.defaultPluginDir.empty())
+        m_factory->setPluginDir(m_options.defaultPluginDir);
+    if (!isFolder(m_factory->pluginDir())) {
+        error("the plug-in folder " + m_factory->pluginDir() + " does not exist (choose one with --plugins)");
+        return false;
+    }
 
-    const std::set<std::string> tradeEx = listOf(config, "/configure/host/tradeEx");
-    for (const std::string& id : listOf(config, "/configure/adapters/trade")) {
-        AdapterParams params;
+    const std::vector<std::string> trades = listOf(config, "/configure/adapters/trade");
+    const std::vector<std::string> quotes = listOf(config, "/configure/adapters/realMD");
+    const std::vector<std::string> infos = listOf(config, "/configure/adapters/staticMD");
+    if (trades.empty() && quotes.empty() && infos.empty()) {
+        error(m_options.configPath + " lists no adapter (/configure/adapters: trade, realMD, staticMD)");
+        return false;
+    }
+    std::vector<std::string> tradeEx = listOf(config, "/configure/host/tradeEx");
+    for (const std::string& id : tradeEx)
+        if (std::find(trades.begin(), trades.end(), id) == trades.end())
+            error("adapter " + id + " of /configure/host/tradeEx is not in the trade list; ignored");
+
+    int usable = 0;
+    auto prepare = [&](const std::string& id, const char* list, AdapterParams& params) -> Entry* {
         m_factory->getParams(id, params);
-        const bool synchronous = tradeEx.count(id) != 0;
-        const std::string file = AdapterFactory::pluginFileName(params.m_dll);
-        if (m_options.initDatabases && (file == "libQV_Adapter_VE.so" || file == "libQV_Adapter_VE_Asyc.so"))
-            initDatabases(id, params, synchronous);
-        Entry& entry = m_entries[id];
+        if (m_entries.count(id)) {
+            error("adapter " + id + " is listed twice (" + list + "); the first stands");
+            return nullptr;
+        }
+        if (!checkPlugin(id, params)) return nullptr;
+        auto entry = std::make_unique<Entry>();
+        entry->id = id;
+        return m_entries.emplace(id, std::move(entry)).first->second.get();
+    };
+    for (const std::string& id : trades) {
+        AdapterParams params;
+        Entry* entry = prepare(id, "trade", params);
+        if (!entry) continue;
+        const bool synchronous = std::find(tradeEx.begin(), tradeEx.end(), id) != tradeEx.end();
         if (synchronous) {
             UserInfo user{};
             setText(user.m_userID, params.m_userID);
             setText(user.m_accountID, params.m_investorID);
             setText(user.m_password, params.m_passwordT);
             setText(user.m_tradeAdapter, id);
-            entry.tradeEx = m_factory->createTradeAdapterEx(id, user);
+            entry->tradeEx = m_factory->createTradeAdapterEx(id, user);
             std::memset(user.m_password, 0, sizeof(user.m_password));
-            if (entry.tradeEx) {
-                entry.tradeEx->start();
-                user = UserInfo{};
-                setText(user.m_userID, params.m_userID);
-                setText(user.m_accountID, params.m_investorID);
-                const RspInfo info = entry.tradeEx->login(&user);
-                print(id + " login: " + toText(&info));
+            if (entry->tradeEx) {
+                entry->tradeEx->start();
+                const RspInfo info = entry->tradeEx->login(&user);
+                if (info.m_errorID != 0) {
+                    error("adapter " + id + ": login refused: " + toText(&info));
+                    entry->tradeEx->stop();
+                    entry->tradeEx.reset();
+                } else {
+                    print("[" + id + "] logged in");
+                }
             }
         } else {
-            entry.trade = m_factory->createTradeAdapter(id);
-            if (entry.trade) {
-                connectTrade(id, entry);
-                entry.trade->start();
+            entry->trade = m_factory->createTradeAdapter(id);
+            if (entry->trade) {
+                connectTrade(*entry);
+                entry->trade->start();
             }
         }
-        print(id + (entry.trade || entry.tradeEx ? " started" : " could not be created"));
-    }
-    for (const std::string& id : listOf(config, "/configure/adapters/realMD")) {
-        Entry& entry = m_entries[id];
-        entry.quote = m_factory->createQuoteAdapter(id);
-        if (entry.quote) {
-            connectQuote(id, entry);
-            entry.quote->start();
+        if (entry->trade || entry->tradeEx) {
+            ++usable;
+            print(id + " started (" + (synchronous ? "synchronous trade" : "trade") + ", " + params.m_dll + ")");
+        } else {
+            error("adapter " + id + " could not be created (see the reason above and the log)");
         }
-        print(id + (entry.quote ? " started" : " could not be created"));
     }
-    for (const std::string& id : listOf(config, "/configure/adapters/staticMD")) {
-        Entry& entry = m_entries[id];
-        entry.mktInfo = m_factory->createMktInfoAdapter(id);
-        if (entry.mktInfo) entry.mktInfo->start();
-        print(id + (entry.mktInfo ? " started" : " could not be created"));
+    for (const std::string& id : quotes) {
+        AdapterParams params;
+        Entry* entry = prepare(id, "realMD", params);
+        if (!entry) continue;
+        entry->quote = m_factory->createQuoteAdapter(id);
+        if (entry->quote) {
+            connectQuote(*entry);
+            entry->quote->start();
+            ++usable;
+            print(id + " started (quotes, " + params.m_dll + ")");
+        } else {
+            error("adapter " + id + " could not be created (see the reason above and the log)");
+        }
+    }
+    for (const std::string& id : infos) {
+        AdapterParams params;
+        Entry* entry = prepare(id, "staticMD", params);
+        if (!entry) continue;
+        entry->mktInfo = m_factory->createMktInfoAdapter(id);
+        if (entry->mktInfo) {
+            entry->mktInfo->start();
+            ++usable;
+            print(id + " started (market information, " + params.m_dll + ")");
+        } else {
+            error("adapter " + id + " could not be created (see the reason above and the log)");
+        }
+    }
+    if (usable == 0) {
+        error("no usable adapter in " + m_options.configPath);
+        return false;
     }
     return true;
 }
 
 bool Host::stop()
 {
+    // Each adapter first answers what it accepted (join waits for that), while the host still
+    // listens; only then are the connections cut and the adapters released.
     for (auto& e : m_entries) {
-        if (e.second.trade) e.second.trade->stop();
-        if (e.second.tradeEx) e.second.tradeEx->stop();
-        if (e.second.quote) e.second.quote->stop();
-        if (e.second.mktInfo) e.second.mktInfo->stop();
-        e.second.connections.clear();
+        Entry& entry = *e.second;
+        if (entry.trade) {
+            entry.trade->stop();
+            entry.trade->join();
+        }
+        if (entry.tradeEx) {
+            entry.tradeEx->stop();
+            entry.tradeEx->join();
+        }
+        if (entry.quote) entry.quote->stop();
+        if (entry.mktInfo) entry.mktInfo->stop();
     }
+    for (auto& e : m_entries) e.second->connections.clear();
     m_entries.clear(); // the adapters go before the factory; their libraries stay loaded
     m_factory.reset();
     return true;
 }
 
-void Host::connectTrade(const std::string& id, Entry& entry)
+void Host::holdAnswers(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    m_held[key];
+}
+
+void Host::sent(const std::string& key, const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(m_sendMutex);
+    print(line);
+    auto it = m_held.find(key);
+    if (it == m_held.end()) return;
+    for (const std::string& held : it->second) print(held);
+    m_held.erase(it);
+}
+
+void Host::answer(const std::vector<std::string>& keys, const std::string& line)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_sendMutex);
+        for (const std::string& key : keys) {
+            auto it = m_held.find(key);
+            if (it != m_held.end()) {
+                it->second.push_back(line);
+                return;
+            }
+        }
+    }
+    print(line);
+}
+
+bool Host::cancelWasAsked(Entry& entry, const std::string& ref)
+{
+    std::lock_guard<std::mutex> lock(entry.rowsMutex);
+    return entry.cancelAsked.count(ref) != 0;
+}
+
+void Host::rowsArrived(Entry& entry, const char* what, int requestId, std::string row, bool last, bool sorted)
+{
+    std::vector<std::string> rows;
+    {
+        std::lock_guard<std::mutex> lock(entry.rowsMutex);
+        auto& held = entry.rows[requestId];
+        if (!row.empty()) held.push_back(std::move(row));
+        if (!last) return;
+        rows.swap(held);
+        entry.rows.erase(requestId);
+    }
+    if (sorted) std::sort(rows.begin(), rows.end());
+    const std::string at = "[" + entry.id + "] ";
+    for (const std::string& r : rows) print(at + r);
+    print(at + std::to_string(rows.size()) + " " + what);
+}
+
+void Host::connectTrade(Entry& entry)
 {
     TradeAdapter& t = *entry.trade;
     auto& c = entry.connections;
-    const std::string at = "[" + id + "] ";
+    Entry* e = &entry;
+    const std::string at = "[" + entry.id + "] ";
     c.emplace_back(t.sigConnected.connect(
         [this, at](const std::string&, const std::string& address) { print(at + "connected " + address); }));
     c.emplace_back(t.sigDisconnected.connect([this, at](const std::string&, const std::string& address, int reason) {
         print(at + "disconnected " + address + " reason " + std::to_string(reason));
     }));
     c.emplace_back(t.sigUserLogin.connect([this, at](const UserLoginRsp* r, const RspInfo* info) {
-        print(at + (r ? toText(*r) : std::string("login")) + " " + toText(info));
+        if (info && info->m_errorID != 0)
+            print(at + "login refused: " + toText(info));
+        else
+            print(at + (r ? toText(*r) : std::string("logged in")));
     }));
     c.emplace_back(t.sigOrderInsert.connect([this, at](const OrderInsert* r, const RspInfo* info) {
-        print(at + "order refused: " + (r ? toText(*r) : std::string()) + " " + toText(info));
+        answer({r ? "order:" + textOf(r->m_orderLocalRef) : std::string()},
+               at + "order refused: " + (r ? toText(*r) + ": " : std::string()) + toText(info));
     }));
     c.emplace_back(t.sigOrderCancel.connect([this, at](const OrderCancel* r, const RspInfo* info) {
-        print(at + "cancel refused: " + (r ? toText(*r) : std::string()) + " " + toText(info));
+        answer({r ? "cancel:" + textOf(r->m_orderSysID) : std::string()},
+               at + "cancel refused: " + (r ? toText(*r) + ": " : std::string()) + toText(info));
     }));
-    c.emplace_back(t.sigOrderRtn.connect([this, at](const OrderRtn* r) { print(at + toText(*r)); }));
-    c.emplace_back(t.sigTradeRtn.connect([this, at](const TradeRtn* r) { print(at + toText(*r)); }));
-    auto rows = [this, at](const char* what) {
-        return [this, at, what](const std::string& row, const RspInfo* info, bool last) {
-            if (row.empty())
-                print(at + what + ": none " + toText(info));
-            else
-                print(at + row);
-            if (last) print(at + what + " done");
-        };
+    c.emplace_back(t.sigOrderRtn.connect([this, at, e](const OrderRtn* r) {
+        const std::string ref = textOf(r->m_orderInsert.m_orderSysRef);
+        answer({"order:" + textOf(r->m_orderInsert.m_orderLocalRef), "cancel:" + ref},
+               at + toText(*r, cancelWasAsked(*e, ref)));
+    }));
+    c.emplace_back(t.sigTradeRtn.connect([this, at](const TradeRtn* r) {
+        answer({"order:" + textOf(r->m_orderInsert.m_orderLocalRef)}, at + toText(*r));
+    }));
+    auto failed = [this, at](const char* what, const RspInfo* info) {
+        if (info && info->m_errorID != 0) print(at + what + " query failed: " + toText(info));
+        return info && info->m_errorID != 0;
     };
-    auto orderRows = rows("orders");
-    c.emplace_back(t.sigQryOrder.connect([orderRows](const OrderQryRsp* r, const RspInfo* info, bool last) {
-        orderRows(r ? toText(r->m_orderRtn) : std::string(), info, last);
+    c.emplace_back(t.sigQryOrder.connect([this, e, failed](const OrderQryRsp* r, const RspInfo* info, bool last) {
+        if (failed("orders", info)) return;
+        rowsArrived(*e, "orders", info ? info->m_requestID : 0, r ? toText(r->m_orderRtn, true) : std::string(), last,
+                    true);
     }));
-    auto tradeRows = rows("trades");
-    c.emplace_back(t.sigQryTrade.connect([tradeRows](const TradeQryRsp* r, const RspInfo* info, bool last) {
-        tradeRows(r ? toText(r->m_tradeRtn) : std::string(), info, last);
+    c.emplace_back(t.sigQryTrade.connect([this, e, failed](const TradeQryRsp* r, const RspInfo* info, bool last) {
+        if (failed("trades", info)) return;
+        rowsArrived(*e, "trades", info ? info->m_requestID : 0, r ? toText(r->m_tradeRtn) : std::string(), last, true);
     }));
-    auto positionRows = rows("positions");
-    c.emplace_back(t.sigQryPosition.connect([positionRows](const PositionQryRsp* r, const RspInfo* info, bool last) {
-        positionRows(r ? toText(r->m_positionStatics) : std::string(), info, last);
+    c.emplace_back(t.sigQryPosition.connect([this, e, failed](const PositionQryRsp* r, const RspInfo* info, bool last) {
+        if (failed("positions", info)) return;
+        rowsArrived(*e, "positions", info ? info->m_requestID : 0, r ? toText(r->m_positionStatics) : std::string(),
+                    last, true);
     }));
-    auto detailRows = rows("details");
-    c.emplace_back(
-        t.sigQryPositionDetails.connect([detailRows](const PositionDetailsQryRsp* r, const RspInfo* info, bool last) {
-            detailRows(r ? toText(r->m_positionDetail) : std::string(), info, last);
+    c.emplace_back(t.sigQryPositionDetails.connect(
+        [this, e, failed](const PositionDetailsQryRsp* r, const RspInfo* info, bool last) {
+            if (failed("details", info)) return;
+            rowsArrived(*e, "details", info ? info->m_requestID : 0, r ? toText(r->m_positionDetail) : std::string(),
+                        last, true);
         }));
-    auto fundsRows = rows("funds");
-    c.emplace_back(t.sigQryTradingAccount.connect([fundsRows](const AccountQryRsp* r, const RspInfo* info, bool last) {
-        fundsRows(r ? toText(r->m_accountInfo) : std::string(), info, last);
+    c.emplace_back(t.sigQryTradingAccount.connect([this, at, failed](const AccountQryRsp* r, const RspInfo* info, bool) {
+        if (failed("funds", info)) return;
+        if (r) print(at + toText(r->m_accountInfo));
     }));
 }
 
-void Host::connectQuote(const std::string& id, Entry& entry)
+void Host::connectQuote(Entry& entry)
 {
-    const std::string at = "[" + id + "] ";
+    const std::string at = "[" + entry.id + "] ";
     entry.connections.emplace_back(entry.quote->sigL1Tick.connect([this, at](const L1Tick* t) {
-        print(at + "tick " + toText(t->m_instrumentKey) + " last " + std::to_string(t->m_lastPrice) + " bid " +
-              std::to_string(t->m_bidPrice[0]) + " ask " + std::to_string(t->m_askPrice[0]) + " volume " +
-              std::to_string(t->m_volume));
+        print(at + "tick " + toText(t->m_instrumentKey) + " last " + price(t->m_lastPrice) + " bid " +
+              price(t->m_bidPrice[0]) + " ask " + price(t->m_askPrice[0]) + " volume " + std::to_string(t->m_volume));
     }));
 }
 
@@ -267,102 +438,165 @@ Host::Entry* Host::find(const std::string& id)
 {
     auto it = m_entries.find(id);
     if (it == m_entries.end()) {
-        print("no adapter " + id + " (see: adapters)");
+        for (auto i = m_entries.begin(); i != m_entries.end(); ++i)
+            if (sameWord(i->first, id)) it = i;
+    }
+    if (it == m_entries.end()) {
+        std::string names;
+        for (const auto& e : m_entries) names += (names.empty() ? "" : ", ") + e.first;
+        print("no adapter " + id + " (adapters: " + names + ")");
         return nullptr;
     }
-    return &it->second;
+    Entry* entry = it->second.get();
+    if (!entry->trade && !entry->tradeEx && !entry->quote && !entry->mktInfo) {
+        print("adapter " + entry->id + " was not created (see the messages at start)");
+        return nullptr;
+    }
+    return entry;
 }
 
 void Host::listAdapters()
 {
     for (const auto& e : m_entries) {
-        std::string kind = e.second.trade ? "trade" : e.second.tradeEx ? "synchronous trade"
-                           : e.second.quote ? "quote" : e.second.mktInfo ? "market information" : "not created";
+        const Entry& entry = *e.second;
+        std::string kind = entry.trade     ? "trade"
+                           : entry.tradeEx ? "synchronous trade"
+                           : entry.quote   ? "quote"
+                           : entry.mktInfo ? "market information"
+                                           : "not created";
         const Base::Adapter::Adapter* a = nullptr;
-        if (e.second.trade) a = e.second.trade.get();
-        else if (e.second.tradeEx) a = e.second.tradeEx.get();
-        else if (e.second.quote) a = e.second.quote.get();
-        else if (e.second.mktInfo) a = e.second.mktInfo.get();
+        if (entry.trade) a = entry.trade.get();
+        else if (entry.tradeEx) a = entry.tradeEx.get();
+        else if (entry.quote) a = entry.quote.get();
+        else if (entry.mktInfo) a = entry.mktInfo.get();
         print(e.first + ": " + kind + (a ? (a->isOnline() ? ", online" : ", not online") : ""));
     }
 }
 
-void Host::placeOrder(const std::vector<std::string>& args, const std::string& direction)
+void Host::placeOrder(const std::vector<std::string>& args, Direction direction, bool withOffsetFlag)
 {
-    // <adapter> <EXCHANGE.code> <volume> [price|market] [OffsetFlag]
-    if (args.size() < 3) {
-        print("usage: <adapter> <EXCHANGE.code> <volume> [price|market] [OffsetFlag]");
+    // <adapter> <EXCHANGE.code> <volume> [price|market] [open/close flag]
+    const std::size_t most = withOffsetFlag ? 5 : 4;
+    if (args.size() < 3 || args.size() > most) {
+        print(std::string("usage: ") +
+              (withOffsetFlag ? "order <adapter> <direction> <EXCHANGE.code> <volume> [price|market] [open/close flag]"
+                              : "buy|sell <adapter> <EXCHANGE.code> <volume> [price|market]"));
         return;
     }
     Entry* entry = find(args[0]);
     if (!entry) return;
     OrderInsert order{};
-    if (!parseInstrument(args[1], order.m_instrumentKey)) {
-        print("not an instrument: " + args[1] + " (EXCHANGE.code, e.g. SSE.600000)");
+    std::string why;
+    if (!readInstrument(args[1], order.m_instrumentKey, why) || !readVolume(args[2], order.m_volume, why)) {
+        print("not sent: " + why);
         return;
     }
-    order.m_direction = toDirection(direction.c_str());
-    if (order.m_direction == Direction::NA) {
-        print("not a direction: " + direction);
-        return;
-    }
-    order.m_volume = std::atoi(args[2].c_str());
+    order.m_direction = direction;
     order.m_orderType = OrderType::Market;
-    if (args.size() > 3 && args[3] != "market") {
-        if (!parseNumber(args[3], order.m_price)) {
-            print("not a price: " + args[3]);
+    if (args.size() > 3 && !sameWord(args[3], "market")) {
+        if (!readPrice(args[3], order.m_price, why)) {
+            print("not sent: " + why);
             return;
         }
         order.m_orderType = OrderType::Limit;
     }
-    if (args.size() > 4) order.m_offsetFlag = toOffsetFlag(args[4].c_str());
+    if (args.size() > 4 && !readOffsetFlag(args[4], order.m_offsetFlag)) {
+        print("not sent: unknown open/close flag \"" + args[4] + "\" (see help)");
+        return;
+    }
     order.m_hedgeFlag = HedgeFlag::Speculation;
     order.m_orderAttr = OrderAttr::DAY;
     order.m_currency = Currency::CNY;
     const int requestId = m_requestID++;
     setText(order.m_orderLocalRef, std::to_string(requestId));
     if (entry->trade) {
+        const std::string key = "order:" + std::to_string(requestId);
+        holdAnswers(key);
         const int rc = entry->trade->reqOrderInsert(&order, requestId);
-        print("order " + toText(order) + (rc == 0 ? " sent" : " refused (no rule for the instrument)"));
+        if (rc == 0)
+            sent(key, "sent order " + toText(order) + " to " + entry->id);
+        else
+            sent(key, "order " + toText(order) + " refused by " + entry->id +
+                          " (no rule of the simulator for the instrument, or the adapter stopped)");
     } else if (entry->tradeEx) {
-        OrderInsertEx ex{};
-        static_cast<OrderInsert&>(ex) = order;
-        AdapterParams params = entry->tradeEx->getParams();
-        setText(ex.m_userID, params.m_userID);
-        setText(ex.m_accountID, params.m_investorID);
-        const RspInfo info = entry->tradeEx->reqOrderInsert(&ex);
-        print("order " + toText(static_cast<const OrderInsert&>(ex)) + ": " + toText(&info));
+        placeOrderEx(*entry, order);
     } else {
-        print(args[0] + " takes no orders");
+        print(entry->id + " takes no orders");
     }
+}
+
+void Host::placeOrderEx(Entry& entry, OrderInsert& order)
+{
+    TradeAdapterEx& x = *entry.tradeEx;
+    OrderInsertEx ex{};
+    static_cast<OrderInsert&>(ex) = order;
+    const AdapterParams& params = x.getParams();
+    setText(ex.m_userID, params.m_userID);
+    setText(ex.m_accountID, params.m_investorID);
+    const std::string at = "[" + entry.id + "] ";
+    const RspInfo info = x.reqOrderInsert(&ex);
+    if (info.m_errorID != 0) {
+        print(at + "order refused: " + toText(static_cast<const OrderInsert&>(ex)) + ": " + toText(&info));
+        return;
+    }
+    // The answer says only that the order was taken; its report says how it ended.
+    const std::string ref = textOf(ex.m_orderSysRef);
+    std::list<OrderQryRspEx> rows;
+    for (int flag : {0, 1}) {
+        OrderQryReqEx req{};
+        setText(req.m_orderSysRef, ref);
+        req.m_queryFlag = flag;
+        bool last = false;
+        x.reqQryOrder(&req, rows, last);
+    }
+    if (rows.empty()) {
+        print(at + "order " + ref + " " + toText(static_cast<const OrderInsert&>(ex)) + ": taken");
+        return;
+    }
+    OrderRtn rtn = rows.back().m_orderRtn;
+    setText(rtn.m_orderInsert.m_orderLocalRef, textOf(order.m_orderLocalRef));
+    print(at + toText(rtn));
 }
 
 void Host::cancelOrder(const std::vector<std::string>& args)
 {
-    if (args.size() < 2) {
+    if (args.size() != 2) {
         print("usage: cancel <adapter> <order reference>");
         return;
     }
     Entry* entry = find(args[0]);
     if (!entry) return;
+    if (args[1].size() >= sizeof(OrderCancel{}.m_orderSysID)) {
+        print("not sent: " + args[1] + " is longer than an order reference");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(entry->rowsMutex);
+        entry->cancelAsked.insert(args[1]);
+    }
     const int requestId = m_requestID++;
+    const std::string at = "[" + entry->id + "] ";
     if (entry->trade) {
         OrderCancel cancel{};
         setText(cancel.m_orderSysID, args[1]);
         setText(cancel.m_actionLocalRef, std::to_string(requestId));
+        const std::string key = "cancel:" + args[1];
+        holdAnswers(key);
         const int rc = entry->trade->reqOrderCancel(&cancel, requestId);
-        print("cancel " + args[1] + (rc == 0 ? " sent" : " refused"));
+        sent(key, rc == 0 ? "sent cancel of " + args[1] + " to " + entry->id : "cancel of " + args[1] + " refused");
     } else if (entry->tradeEx) {
         OrderCancelEx cancel{};
         setText(cancel.m_orderSysID, args[1]);
         const RspInfo info = entry->tradeEx->reqOrderCancel(&cancel);
-        print("cancel " + args[1] + ": " + toText(&info));
+        print(at + "cancel of " + args[1] + ": " + (info.m_errorID == 0 ? std::string("cancelled") : toText(&info)));
+    } else {
+        print(entry->id + " takes no cancels");
     }
 }
 
 void Host::query(const std::string& what, const std::vector<std::string>& args)
 {
-    if (args.empty()) {
+    if (args.size() != 1) {
         print("usage: " + what + " <adapter>");
         return;
     }
@@ -393,86 +627,100 @@ void Host::query(const std::string& what, const std::vector<std::string>& args)
             req.m_requestID = requestId;
             rc = t.reqQryTradingAccount(&req, requestId);
         }
-        if (rc != 0) print(what + " query refused");
+        if (rc != 0) print(what + " query refused by " + entry->id);
         return;
     }
     if (!entry->tradeEx) {
-        print(args[0] + " answers no trade queries");
+        print(entry->id + " answers no trade queries");
         return;
     }
     TradeAdapterEx& x = *entry->tradeEx;
     bool last = false;
     RspInfo info{};
     std::vector<std::string> lines;
+    bool sorted = true;
     if (what == "orders") {
-        OrderQryReqEx req{};
-        req.m_queryFlag = 0;
         std::list<OrderQryRspEx> rows;
-        info = x.reqQryOrder(&req, rows, last);
-        req.m_queryFlag = 1; // the working ones too
-        x.reqQryOrder(&req, rows, last);
-        for (const auto& r : rows) lines.push_back(toText(r.m_orderRtn));
-        if (!lines.empty()) info = RspInfo{};
+        for (int flag : {0, 1}) { // the finished ones, then the working ones
+            OrderQryReqEx req{};
+            req.m_queryFlag = flag;
+            x.reqQryOrder(&req, rows, last);
+        }
+        for (const auto& r : rows) lines.push_back(toText(r.m_orderRtn, true));
     } else if (what == "trades") {
         TradeQryReqEx req{};
         std::list<TradeQryRspEx> rows;
-        info = x.reqQryTrade(&req, rows, last);
+        x.reqQryTrade(&req, rows, last);
         for (const auto& r : rows) lines.push_back(toText(r.m_tradeRtn));
     } else if (what == "positions") {
         PositionQryReqEx req{};
         req.m_queryFlag = 1;
-        req.m_rowCount = 1000;
+        req.m_rowCount = 100000;
         std::list<PositionQryRspEx> rows;
-        info = x.reqQryPosition(&req, rows, last);
+        x.reqQryPosition(&req, rows, last);
         for (const auto& r : rows) lines.push_back(toText(r.m_positionStatics));
     } else if (what == "funds") {
         AccountQryReqEx req{};
         std::list<AccountQryRspEx> rows;
         info = x.reqQryTradingAccount(&req, rows);
         for (const auto& r : rows) lines.push_back(toText(r));
+        sorted = false;
+        if (info.m_errorID != 0) {
+            print("[" + entry->id + "] funds query failed: " + toText(&info));
+            return;
+        }
     } else {
-        PositionQryReqEx req{};
-        std::list<PositionDetailsQryRspEx> rows;
-        info = x.reqQryPositionDetails(&req, rows, last);
+        print("[" + entry->id + "] " + entry->id + " keeps no position details");
+        return;
     }
-    const std::string at = "[" + args[0] + "] ";
+    const std::string at = "[" + entry->id + "] ";
+    if (sorted) std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines) print(at + line);
-    print(at + what + (lines.empty() ? ": none " + toText(&info) : std::string(" done")));
+    if (what != "funds") print(at + std::to_string(lines.size()) + " " + what);
 }
 
 void Host::subscribe(const std::vector<std::string>& args)
 {
-    if (args.size() < 2) {
+    if (args.size() != 2) {
         print("usage: subscribe <adapter> <EXCHANGE.code>");
         return;
     }
     Entry* entry = find(args[0]);
     if (!entry) return;
     InstrumentKey key{};
-    if (!entry->quote || !parseInstrument(args[1], key)) {
-        print("not a quote adapter or not an instrument");
+    std::string why;
+    if (!readInstrument(args[1], key, why)) {
+        print("not sent: " + why);
         return;
     }
-    print("subscribe " + args[1] + ": " + std::to_string(entry->quote->subscribeMD(key)));
+    if (!entry->quote) {
+        print(entry->id + " is not a quote adapter");
+        return;
+    }
+    const int rc = entry->quote->subscribeMD(key);
+    print("subscribe " + toText(key) + ": " + (rc == 0 ? std::string("sent") : "refused (" + std::to_string(rc) + ")"));
 }
 
-bool Host::command(const std::string& word, const std::vector<std::string>& args)
+bool Host::command(const std::string& typed, const std::vector<std::string>& args)
 {
+    const std::string word = lowerCase(typed);
     if (word == "adapters") {
         listAdapters();
     } else if (word == "buy" || word == "sell") {
-        placeOrder(args, word == "buy" ? "Buy" : "Sell");
+        placeOrder(args, word == "buy" ? Direction::Buy : Direction::Sell, false);
     } else if (word == "order") {
-        if (args.size() < 2) {
-            print("usage: order <adapter> <Direction> <EXCHANGE.code> <volume> [price|market] [OffsetFlag]");
+        Direction direction = Direction::NA;
+        if (args.size() < 2 || !readDirection(args[1], direction)) {
+            if (args.size() >= 2) print("not sent: unknown direction \"" + args[1] + "\" (see help)");
+            else print("usage: order <adapter> <direction> <EXCHANGE.code> <volume> [price|market] [open/close flag]");
             return true;
         }
         std::vector<std::string> rest{args[0]};
         rest.insert(rest.end(), args.begin() + 2, args.end());
-        placeOrder(rest, args[1]);
+        placeOrder(rest, direction, true);
     } else if (word == "cancel") {
         cancelOrder(args);
-    } else if (word == "orders" || word == "trades" || word == "positions" || word == "details" || word == "funds") {
+    } else if (std::find(std::begin(kQueryWords), std::end(kQueryWords), word) != std::end(kQueryWords)) {
         query(word, args);
     } else if (word == "subscribe") {
         subscribe(args);

@@ -12,10 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,56 +29,83 @@ namespace Host {
 // operator's commands. Every record an adapter raises is printed in a readable form.
 //   /configure/adapters/...        the factory's settings (trade, realMD, staticMD lists)
 //   /configure/host/tradeEx        trade adapters behind the synchronous interface
+// The host knows no plug-in: what a plug-in needs in its folder is the plug-in's business.
 // Output comes from the console's thread and from the adapters' threads; it is serialized.
 class Host : public QV::Base::Common::App {
 public:
     struct Options {
         std::string configPath = "qvhost.xml";
-        std::string pluginDir;  // empty: the factory's setting
-        bool initDatabases = false; // create the simulated exchange's tables and demo account
+        std::string pluginDir;        // --plugins; empty: the configuration's, else defaultPluginDir
+        std::string defaultPluginDir; // the plug-in folder of the build the program belongs to
     };
 
-    Host(Options options, std::ostream& out);
+    // Answers and reports go to `out` (or the sink), problems at start and stop to `err`.
+    Host(Options options, std::ostream& out, std::ostream& err);
     ~Host() override;
 
+    // False, with the reasons printed, when the configuration cannot be used or leaves no
+    // usable adapter. Adapters that cannot be created are reported and left out.
     bool start() override;
+    // Stops every adapter after it answered what it had accepted, then releases them.
     bool stop() override;
 
-    // One console command; false for an unknown word.
+    // One console command (the word in any case); false for an unknown word.
     bool command(const std::string& word, const std::vector<std::string>& args);
-    // The command words and what they do, for the console's help.
-    static std::vector<std::pair<std::string, std::string>> commands();
+    // The console's help: every command with its arguments and the words they take.
+    static std::string help();
 
+    // Where answers go instead of `out` (the console, to keep them above its prompt).
+    void setSink(std::function<void(const std::string&)> sink);
+    void print(const std::string& line);
+    void error(const std::string& line);
     // Waits until `text` has been printed (since the start); false after `timeout`.
     bool waitFor(const std::string& text, std::chrono::milliseconds timeout);
-    void print(const std::string& line);
 
 private:
     struct Entry {
+        std::string id;
         boost::shared_ptr<QV::Base::Adapter::TradeAdapter> trade;
         boost::shared_ptr<QV::Base::Adapter::TradeAdapterEx> tradeEx;
         boost::shared_ptr<QV::Base::Adapter::QuoteAdapter> quote;
         boost::shared_ptr<QV::Base::Adapter::MktInfoAdapter> mktInfo;
         std::vector<boost::signals2::scoped_connection> connections;
+        // Query rows by request, printed together (sorted) when the last arrives.
+        std::mutex rowsMutex;
+        std::map<int, std::vector<std::string>> rows;
+        std::set<std::string> cancelAsked; // order references the operator asked to cancel
     };
 
-    void connectTrade(const std::string& id, Entry& entry);
-    void connectQuote(const std::string& id, Entry& entry);
+    bool readConfiguration(QV::Base::Common::XmlConfig& config);
+    bool checkPlugin(const std::string& id, const QV::Base::Adapter::AdapterParams& params);
+    void connectTrade(Entry& entry);
+    void connectQuote(Entry& entry);
     Entry* find(const std::string& id);
-    void placeOrder(const std::vector<std::string>& args, const std::string& direction);
+    void placeOrder(const std::vector<std::string>& args, QV::Base::Adapter::Direction direction,
+                    bool withOffsetFlag);
+    void placeOrderEx(Entry& entry, QV::Base::Adapter::OrderInsert& order);
     void cancelOrder(const std::vector<std::string>& args);
     void query(const std::string& what, const std::vector<std::string>& args);
     void subscribe(const std::vector<std::string>& args);
     void listAdapters();
-    int initDatabases(const std::string& id, const QV::Base::Adapter::AdapterParams& params, bool synchronous);
+    void rowsArrived(Entry& entry, const char* what, int requestId, std::string row, bool last, bool sorted);
+    bool cancelWasAsked(Entry& entry, const std::string& ref);
+    // An adapter's answer to a request whose "sent" line the console has not printed yet waits
+    // for it, so that the console reads in order. Keys: "order:<local ref>", "cancel:<order ref>".
+    void answer(const std::vector<std::string>& keys, const std::string& line);
+    void holdAnswers(const std::string& key);
+    void sent(const std::string& key, const std::string& line);
 
     Options m_options;
     std::ostream& m_out;
+    std::ostream& m_err;
     std::mutex m_outMutex;
     std::condition_variable m_printed;
     std::string m_transcript;
+    std::function<void(const std::string&)> m_sink;
+    std::mutex m_sendMutex;
+    std::map<std::string, std::vector<std::string>> m_held;
     std::unique_ptr<QV::Base::Adapter::AdapterFactory> m_factory;
-    std::map<std::string, Entry> m_entries;
+    std::map<std::string, std::unique_ptr<Entry>> m_entries;
     std::atomic<int> m_requestID{1};
 };
 

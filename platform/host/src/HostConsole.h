@@ -1,25 +1,27 @@
 #pragma once
 
-#include <QV/Base/Common/Console.h>
-
 #include <string>
-#include <vector>
 
 namespace QV {
 namespace Host {
 
 class Host;
+class LineInput;
 
-// The operator's prompt: every word but "help" and "quit" goes to the host.
-class HostConsole : public QV::Base::Common::Console {
+// The operator's prompt: reads lines until "quit", the end of input or a stop signal, and
+// hands every command to the host ("help" and "quit" are its own). The console's thread only.
+class HostConsole {
 public:
-    explicit HostConsole(Host& host);
+    HostConsole(Host& host, LineInput& input);
 
-protected:
-    void onCustomCommand(const std::string& word, const std::vector<std::string>& args) override;
+    // One line as typed; false when it asks to end.
+    bool handle(const std::string& line);
+    // Serves the prompt until the operator ends it.
+    void run();
 
 private:
     Host& m_host;
+    LineInput& m_input;
 };
 
 } // namespace Host

@@ -31,6 +31,9 @@ struct SimSettings {
     int kind = VENone;       // "/type": Future, Stock or Margin
     std::string userID;      // written into every report
     std::string investorID;  // the account
+    // The exchanges the account trades; empty: every exchange the simulator books (the four
+    // futures exchanges, SSE and SZSE). Orders on any other are refused.
+    std::vector<QV::Base::Adapter::Exchange> markets;
     PartialRule partial = PartialRule::RemainOneUnit;
     bool keepDetails = true; // the opening trades of margin-account positions
     unsigned firstOrderNumber = 2;
@@ -49,7 +52,8 @@ struct SimResult {
         Rejected = -4,  // the rule says Error, or gives a status that is not one of the outcomes
         NoPrice = -5,   // a market order on an instrument without a reference price
         Database = -6,  // the writes of the order could not be stored: nothing was booked
-        NotWorking = -7 // a cancel of an order that is not working
+        NotWorking = -7, // a cancel of an order that is not working
+        Unbookable = -8  // a market, code, direction or open/close flag the simulator does not book
     };
     int error = OK;
     std::string message;
@@ -95,6 +99,13 @@ public:
 
     // 0 passed, -1 funds, -2 closable volume, -3 no account.
     int checkRule(const QV::Base::Adapter::OrderInsert& order) const;
+    // Why the simulator cannot book the order (its market, code, direction or open/close flag);
+    // empty when it can.
+    std::string unbookable(const QV::Base::Adapter::OrderInsert& order) const;
+
+    // The reports of the working orders of earlier days that restore() ended (status Canceled,
+    // what they froze released); handed out once.
+    std::vector<QV::Base::Adapter::OrderRtn> takeEndedOrders() { return std::move(m_ended); }
 
     const QV::Base::Adapter::AccountInfo* account() const { return m_hasAccount ? &m_account : nullptr; }
     const std::map<std::string, QV::Base::Adapter::OrderRtn>& workingOrders() const { return m_working; }
@@ -151,6 +162,7 @@ private:
     bool m_hasAccount = false;
     QV::Base::Adapter::AccountInfo m_account{};
     std::map<std::string, QV::Base::Adapter::OrderRtn> m_working; // by order system reference
+    std::vector<QV::Base::Adapter::OrderRtn> m_ended;
     std::map<BookKey, QV::Base::Adapter::PositionStatics> m_positions;
     // instrument ID + direction-and-hedge key -> trade ID -> detail
     std::map<std::string, std::map<std::string, QV::Base::Adapter::PositionDetail>> m_details;

@@ -28,6 +28,7 @@ namespace Feeds {
 
 class OmdClientTcpClient;
 struct Packet;
+struct PacketView;
 struct Message;
 
 // Client of a feed server that relays the HKEX OMD feed in framework packages. It keeps one
@@ -40,7 +41,9 @@ struct Message;
 // the owner's thread. Packages are routed on the engine's network threads and handled on its
 // application threads, one strand per channel: the signals are raised there, in arrival order
 // per channel and in parallel across channels. Slots must not destroy the client.
-// Stop the client (and then the engine) before destroying it.
+// Owners stop the client before destroying it; a client destroyed while it runs stops its
+// connection itself, drops what is still queued and returns once the slot calls already
+// under way have returned.
 class QV_OMDCLIENT_API OmdClient {
 public:
     using L1Tick = Base::Adapter::L1Tick;
@@ -94,17 +97,24 @@ public:
 private:
     struct Life;
     struct Route;
+    struct Inlet;
 
-    int onPakcet(boost::shared_ptr<Packet> packet);
+    // On a connection's strand: queues the package for its routing key's strand.
+    int onPakcet(Inlet& inlet, const char* body, unsigned length, unsigned connection,
+                 const boost::shared_ptr<Strand>& strand);
+    // On the connection's strand after a read: hands what it queued to the routes' strands.
+    void handOver(Inlet& inlet);
     boost::shared_ptr<Strand> getStrandPtr(unsigned key);
     std::shared_ptr<Route> getRoute(unsigned key);
     // On the route's strand: handles what is queued, then yields the thread to other channels.
     void drain(const std::shared_ptr<Route>& route);
     void postDrain(const std::shared_ptr<Route>& route);
     void onConnected();
-    int parserPkg(boost::shared_ptr<Packet> packet);
-    int processMessage(boost::shared_ptr<Packet> packet);
-    int onMessage(boost::shared_ptr<Packet> packet);
+    int parserPkg(PacketView& packet);
+    // Decides whether a block is delivered; the caller holds m_seqMutex.
+    void checkSequence(PacketView& packet);
+    int processMessage(const PacketView& packet);
+    int onMessage(const PacketView& packet);
     // Resets every known channel; the caller holds m_seqMutex.
     int init();
     // Enters the OMD items of a batch under their sequence number; no caller yet.
@@ -125,12 +135,26 @@ private:
     std::unordered_map<std::uint16_t, std::uint32_t> m_refreshSeqNum;
     std::unordered_map<std::uint16_t, bool> m_realtimeResync;
     std::unordered_map<std::uint16_t, bool> m_refreshResync;
+    // Old blocks in a row on one line, each one above the one before: a peer that started
+    // over rather than repeats.
+    struct OldRun {
+        std::uint32_t last = 0;
+        std::uint32_t length = 0;
+    };
+    // Per channel, under m_seqMutex: the connection its last block came on, and the runs.
+    struct ChannelWatch {
+        unsigned connection = 0;
+        OldRun realtime;
+        OldRun refresh;
+    };
+    std::unordered_map<std::uint16_t, ChannelWatch> m_channelWatch;
     std::mutex m_seqMutex;
     // One strand per routing key, created on first use and kept while the client lives; each
     // with the queue of packages received for it (m_strandMutex guards both maps).
     std::mutex m_strandMutex;
     std::unordered_map<unsigned, boost::shared_ptr<Strand>> m_strands;
     std::unordered_map<unsigned, std::shared_ptr<Route>> m_routes;
+    std::vector<std::shared_ptr<Route>> m_routeList; // by Route::id
     std::string m_channelList;
     // Texts of subscribeMD that were sent, sent again after every reconnection.
     std::mutex m_subscriptionMutex;
