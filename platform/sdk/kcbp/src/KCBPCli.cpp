@@ -248,6 +248,15 @@ KCBPCLI_API int KCBPCLI_SQLExecute(KCBPCLIHANDLE hHandle, char* szProgramName)
         closeLink(h);
         return r;
     }
+    if (reply.size() == 5 && reply[0] == 'n') {
+        // The server reports the link broken under a network result and closes it.
+        const auto* b = reinterpret_cast<const uint8_t*>(reply.data()) + 1;
+        int code = static_cast<int>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]);
+        closeLink(h);
+        bool known = code == KCBP_NET_SEND_FAIL || code == KCBP_NET_RECV_FAIL || code == KCBP_NET_RESET ||
+                     code == KCBP_NET_TIMEOUT;
+        return known ? code : KCBP_NET_RECV_FAIL;
+    }
     std::string error;
     if (!decodeAnswer(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), h->answer, error)) {
         closeLink(h);
