@@ -23,6 +23,9 @@ const char* const kRoot = "";
 // The kit takes texts as char*; it never writes through them.
 char* kitText(const std::string& text) { return const_cast<char*>(text.c_str()); }
 char* kitText(const char* text) { return const_cast<char*>(text); }
+
+// An answer that opened with 100 is as readable as one that opened with 0.
+bool answered(const RspInfo& info) { return info.m_errorID == 0 || info.m_errorID == KCBP_RESULT_MORE; }
 } // namespace
 
 void KCBPRefMap::put(const std::string& localRef, const std::string& orderNo)
@@ -304,7 +307,7 @@ RspInfo KCBPSession::login()
                 m_branch.c_str(), m_fundAccount.c_str());
     info = RunKCBP(KCBPFunc::Login);
     QV_LOG_INFO(kRoot, " KCBPSession::login res is %d", info.m_errorID);
-    if (info.m_errorID != 0) {
+    if (!answered(info)) {
         QV_LOG_ERROR(kRoot, "login RunKCBP Err=%s ", toString(info).c_str());
         return info;
     }
@@ -375,7 +378,7 @@ RspInfo KCBPSession::runQuery(const char* op, const char* funcid, const void* re
     }
     fields();
     info = RunKCBP(funcid);
-    if (info.m_errorID != 0) {
+    if (!answered(info)) {
         QV_LOG_ERROR(kRoot, "%s RunKCBP Err=%s", op, toString(info).c_str());
         return info;
     }
@@ -412,7 +415,7 @@ RspInfo KCBPSession::reqOrderInsert(OrderInsert* req)
     setValue("bankcode", "");
     setValue("remark", "");
     info = RunKCBP(KCBPFunc::OrderInsert);
-    if (info.m_errorID != 0) {
+    if (!answered(info)) {
         QV_LOG_ERROR(kRoot, "reqOrderInsert RunKCBP ErrCode=%s ", toString(info).c_str());
         // The request may have reached the service before the link broke.
         if (isNetworkError(info.m_errorID)) return makeRspInfo(info.m_errorID, "network broken; outcome unknown");
@@ -463,7 +466,7 @@ RspInfo KCBPSession::reqOrderCancel(OrderCancel* req)
     setValue("fundid", m_fundAccount);
     setValue("ordersno", textOf(req->m_orderSysID));
     info = RunKCBP(KCBPFunc::OrderCancel);
-    if (info.m_errorID != 0) {
+    if (!answered(info)) {
         QV_LOG_ERROR(kRoot, "reqOrderCancel ErrCode=%s", toString(info).c_str());
         return info;
     }

@@ -79,6 +79,7 @@ struct Fault {
     std::string funcid;
     int code = 0;
     std::string a, b;
+    int skip = 0; // matching requests to let pass first
 };
 
 struct Order {
@@ -143,6 +144,10 @@ struct KcbpServer::Impl {
     {
         for (auto it = faults.begin(); it != faults.end(); ++it) {
             if (it->kind == kind && (it->funcid.empty() || it->funcid == funcid)) {
+                if (it->skip > 0) {
+                    --it->skip;
+                    return false;
+                }
                 out = *it;
                 faults.erase(it);
                 return true;
@@ -664,7 +669,7 @@ void KcbpServer::setFunds(double balance, double available)
 
 namespace {
 void addFault(std::mutex& m, std::vector<Fault>& faults, FaultKind kind, const std::string& funcid, int code = 0,
-              const std::string& a = std::string(), const std::string& b = std::string())
+              const std::string& a = std::string(), const std::string& b = std::string(), int skip = 0)
 {
     std::lock_guard<std::mutex> lock(m);
     Fault f;
@@ -673,6 +678,7 @@ void addFault(std::mutex& m, std::vector<Fault>& faults, FaultKind kind, const s
     f.code = code;
     f.a = a;
     f.b = b;
+    f.skip = skip;
     faults.push_back(std::move(f));
 }
 } // namespace
@@ -681,9 +687,9 @@ void addFault(std::mutex& m, std::vector<Fault>& faults, FaultKind kind, const s
 void KcbpServer::breakLinkOnExecute(int code, const std::string& funcid) { KCBP_FAULT(FaultKind::Break, funcid, code); }
 void KcbpServer::closeLinkOnExecute(const std::string& funcid) { KCBP_FAULT(FaultKind::Close, funcid); }
 void KcbpServer::openWith100(const std::string& funcid) { KCBP_FAULT(FaultKind::Open100, funcid); }
-void KcbpServer::answerError(const std::string& funcid, const std::string& code, const std::string& msg)
+void KcbpServer::answerError(const std::string& funcid, const std::string& code, const std::string& msg, int skip)
 {
-    KCBP_FAULT(FaultKind::Error, funcid, 0, code, msg);
+    KCBP_FAULT(FaultKind::Error, funcid, 0, code, msg, skip);
 }
 void KcbpServer::answerWithoutStatusRow(const std::string& funcid) { KCBP_FAULT(FaultKind::NoStatus, funcid); }
 void KcbpServer::answerWithoutDataRows(const std::string& funcid) { KCBP_FAULT(FaultKind::NoData, funcid); }

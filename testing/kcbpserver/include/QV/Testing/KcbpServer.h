@@ -82,7 +82,8 @@ public:
     void breakLinkOnExecute(int code, const std::string& funcid = std::string()); // 2003, 2004, 2054, 2055
     void closeLinkOnExecute(const std::string& funcid = std::string());            // plain close
     void openWith100(const std::string& funcid);
-    void answerError(const std::string& funcid, const std::string& code, const std::string& msg);
+    // `skip`: that many matching requests pass before the fault is taken.
+    void answerError(const std::string& funcid, const std::string& code, const std::string& msg, int skip = 0);
     void answerWithoutStatusRow(const std::string& funcid);
     void answerWithoutDataRows(const std::string& funcid);
     void answerWithoutAnySet(const std::string& funcid);
