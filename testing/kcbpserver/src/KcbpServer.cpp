@@ -306,8 +306,13 @@ void KcbpServer::Impl::serve(int fd, int id)
         if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         if (!sendAll(reply)) break;
     }
-    ::shutdown(fd, SHUT_RDWR);
     std::lock_guard<std::mutex> lock(mutex);
+    for (auto& f : linkFds) {
+        if (f == fd) {
+            ::close(fd);
+            f = -1;
+        }
+    }
     --open;
 }
 
@@ -549,12 +554,12 @@ void KcbpServer::stop()
     std::vector<std::thread> links;
     {
         std::lock_guard<std::mutex> lock(d.mutex);
-        for (int fd : d.linkFds) ::shutdown(fd, SHUT_RDWR);
+        for (int fd : d.linkFds)
+            if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
         links.swap(d.links);
     }
     for (auto& t : links) t.join();
-    for (int fd : d.linkFds) ::close(fd);
-    d.linkFds.clear();
+    d.linkFds.clear(); // each link closed its own
     ::close(d.listenFd);
     d.listenFd = -1;
 }
