@@ -12,6 +12,7 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -27,8 +28,10 @@ using Base::Adapter::splitString;
 // the client gone and waits only for the handlers already inside. Not a reader-writer lock:
 // under a steady stream its readers would never let the destructor in.
 struct OmdClient::Life {
-    std::atomic<bool> alive{true};
-    std::atomic<int> running{0};
+    // Apart: the network thread counts itself in for every package, the strands read the
+    // flag for every block.
+    alignas(64) std::atomic<bool> alive{true};
+    alignas(64) std::atomic<int> running{0};
     std::mutex mutex;
     std::condition_variable idle;
 
@@ -71,13 +74,38 @@ struct OmdClient::Life {
     };
 };
 
-// The packages of one routing key waiting for its strand. The network thread queues and
-// posts a drain only when none is pending, so a burst costs one hand-over, not one per package.
+// The packages of one routing key waiting for its strand, one after another in a byte
+// buffer (each behind its length and connection number), so that queueing allocates
+// nothing per package. Its drain takes the whole buffer at once.
 struct OmdClient::Route {
+    unsigned id = 0;
     boost::shared_ptr<Strand> strand;
     std::mutex mutex;
-    std::vector<boost::shared_ptr<Packet>> pending;
+    std::vector<char> pending;
     bool scheduled = false;
+};
+
+// What one connection's network side has received since its strand last handed over: per
+// route the packages in order and the list of routes touched. The packages of a read go
+// to the channels in one hand-over per channel once the read is cut into packages, rather
+// than one per package (a strand that keeps up would otherwise be woken for every one).
+struct OmdClient::Inlet {
+    struct Slot {
+        std::uint32_t key = 0xffffffffu;
+        Route* route = nullptr;
+    };
+    std::mutex mutex;
+    // Routes by key, direct-mapped: routes live as long as the client.
+    std::array<Slot, 64> cache;
+    std::vector<std::vector<char>> staged; // by route id
+    std::vector<unsigned> touched;
+    bool flushPosted = false;
+};
+
+// A queued package: its length and connection number, then its bytes.
+struct PackageHead {
+    std::uint32_t length;
+    std::uint32_t connection;
 };
 
 namespace {
@@ -169,9 +197,15 @@ void OmdClient::connectSlots(const boost::shared_ptr<OmdClientTcpClient>& client
 {
     std::weak_ptr<Life> weak = m_life;
     OmdClient* const self = this;
-    client->sigPacket.connect([weak, self](boost::shared_ptr<Packet> packet) {
-        Life::Entry entry(weak);
-        if (entry) self->onPakcet(std::move(packet));
+    // The sink keeps the Life itself (nothing else): a weak reference would cost two more
+    // atomic operations per package.
+    std::shared_ptr<Life> life = m_life;
+    auto inlet = std::make_shared<Inlet>();
+    client->setSink([life, self, inlet](const char* body, unsigned length, unsigned connection,
+                                        const boost::shared_ptr<Strand>& strand) {
+        if (!life->enter()) return;
+        guarded("onPakcet", [&] { self->onPakcet(*inlet, body, length, connection, strand); });
+        life->leave();
     });
     if (!connected) return;
     client->sigConnected.connect([weak, self] {
@@ -238,23 +272,70 @@ void OmdClient::onConnected()
     });
 }
 
-int OmdClient::onPakcet(boost::shared_ptr<Packet> packet)
+int OmdClient::onPakcet(Inlet& inlet, const char* body, unsigned length, unsigned connection,
+                        const boost::shared_ptr<Strand>& strand)
 {
     std::uint16_t key = 0;
-    if (!OmdWire::routingKey(packet->data, static_cast<std::size_t>(packet->length), key)) {
-        QV_LOG_INFO("", "OmdClient drops a package of %d bytes: too short", packet->length);
+    if (!OmdWire::routingKey(body, length, key)) {
+        QV_LOG_INFO("", "OmdClient drops a package of %d bytes: too short", static_cast<int>(length));
         return 0;
     }
-    auto route = getRoute(key);
-    bool post = false;
-    {
-        std::lock_guard<std::mutex> lock(route->mutex);
-        route->pending.push_back(std::move(packet));
-        post = !route->scheduled;
-        route->scheduled = true;
+    std::lock_guard<std::mutex> lock(inlet.mutex);
+    Inlet::Slot& slot = inlet.cache[key % inlet.cache.size()];
+    if (slot.key != key) {
+        slot.route = getRoute(key).get();
+        slot.key = key;
     }
-    if (post) postDrain(route);
+    Route* const route = slot.route;
+    if (inlet.staged.size() <= route->id) inlet.staged.resize(route->id + 1);
+    std::vector<char>& staged = inlet.staged[route->id];
+    if (staged.empty()) inlet.touched.push_back(route->id);
+    const PackageHead head{length, connection};
+    const std::size_t at = staged.size();
+    staged.resize(at + sizeof head + length);
+    std::memcpy(staged.data() + at, &head, sizeof head);
+    std::memcpy(staged.data() + at + sizeof head, body, length);
+    if (!inlet.flushPosted) {
+        // Runs on the connection's strand after the read that brought this package.
+        inlet.flushPosted = true;
+        std::weak_ptr<Life> weak = m_life;
+        OmdClient* const self = this;
+        Inlet* const in = &inlet;
+        boost::asio::post(*strand, [weak, self, in, strand] {
+            Life::Entry entry(weak);
+            if (entry) self->handOver(*in);
+        });
+    }
     return 0;
+}
+
+void OmdClient::handOver(Inlet& inlet)
+{
+    std::lock_guard<std::mutex> lock(inlet.mutex);
+    inlet.flushPosted = false;
+    for (unsigned id : inlet.touched) {
+        std::shared_ptr<Route> route;
+        {
+            std::lock_guard<std::mutex> routes(m_strandMutex);
+            route = m_routeList[id];
+        }
+        std::vector<char>& staged = inlet.staged[id];
+        bool post = false;
+        {
+            std::lock_guard<std::mutex> queue(route->mutex);
+            if (route->pending.empty()) {
+                // The emptied buffer comes back to the inlet: a steady stream allocates nothing.
+                route->pending.swap(staged);
+            } else {
+                route->pending.insert(route->pending.end(), staged.begin(), staged.end());
+            }
+            post = !route->scheduled;
+            route->scheduled = true;
+        }
+        staged.clear();
+        if (post) postDrain(route);
+    }
+    inlet.touched.clear();
 }
 
 void OmdClient::postDrain(const std::shared_ptr<Route>& route)
@@ -269,15 +350,32 @@ void OmdClient::postDrain(const std::shared_ptr<Route>& route)
 
 void OmdClient::drain(const std::shared_ptr<Route>& route)
 {
-    std::vector<boost::shared_ptr<Packet>> batch;
+    std::vector<char> batch;
     {
         std::lock_guard<std::mutex> lock(route->mutex);
         batch.swap(route->pending);
     }
-    for (auto& packet : batch) {
+    // The whole batch is looked at first and its blocks checked under one hold of the
+    // sequence lock (channels on other threads share it); then everything is raised in order.
+    std::vector<PacketView> packages;
+    packages.reserve(batch.size() / 64);
+    for (std::size_t at = 0; at + sizeof(PackageHead) <= batch.size();) {
+        PackageHead head;
+        std::memcpy(&head, batch.data() + at, sizeof head);
+        packages.push_back(PacketView{batch.data() + at + sizeof head, head.length, head.connection});
+        PacketView& package = packages.back();
+        package.verdict = OmdWire::inspect(package.data, package.length, package.view);
+        at += sizeof head + head.length;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_seqMutex);
+        for (PacketView& package : packages)
+            if (package.verdict == OmdWire::Verdict::Block) checkSequence(package);
+    }
+    for (PacketView& package : packages) {
         // A client being destroyed drops what is left rather than keep its destructor waiting.
         if (!m_life->alive.load(std::memory_order_relaxed)) return;
-        guarded("parserPkg", [&] { parserPkg(std::move(packet)); });
+        guarded("parserPkg", [&] { parserPkg(package); });
     }
     batch.clear();
     {
@@ -302,6 +400,10 @@ std::shared_ptr<OmdClient::Route> OmdClient::getRoute(unsigned key)
     auto route = std::make_shared<Route>();
     route->strand = getStrandPtr(key);
     std::lock_guard<std::mutex> lock(m_strandMutex);
+    auto it = m_routes.find(key);
+    if (it != m_routes.end()) return it->second;
+    route->id = static_cast<unsigned>(m_routeList.size());
+    m_routeList.push_back(route);
     return m_routes.emplace(key, std::move(route)).first->second;
 }
 
@@ -313,12 +415,12 @@ boost::shared_ptr<OmdClient::Strand> OmdClient::getStrandPtr(unsigned key)
     return strand;
 }
 
-int OmdClient::parserPkg(boost::shared_ptr<Packet> packet)
+int OmdClient::parserPkg(PacketView& packet)
 {
-    OmdWire::View view;
-    switch (OmdWire::inspect(packet->data, static_cast<std::size_t>(packet->length), view)) {
+    const OmdWire::View& view = packet.view;
+    switch (packet.verdict) {
     case OmdWire::Verdict::Record: {
-        char* record = packet->data;
+        char* record = packet.data;
         switch (view.kind) {
         case 1003: sigL2Index(reinterpret_cast<L2Index*>(record)); break;
         case 1004: sigL2Tick(reinterpret_cast<L2Tick*>(record)); break;
@@ -329,10 +431,10 @@ int OmdClient::parserPkg(boost::shared_ptr<Packet> packet)
         break;
     }
     case OmdWire::Verdict::Block:
-        processMessage(std::move(packet));
+        processMessage(packet);
         break;
     case OmdWire::Verdict::Malformed:
-        QV_LOG_WARN("", "OmdClient drops a malformed package: kind:%d, package length:%d", view.kind, packet->length);
+        QV_LOG_WARN("", "OmdClient drops a malformed package: kind:%d, package length:%d", view.kind, static_cast<int>(packet.length));
         break;
     case OmdWire::Verdict::Ignored:
         break;
@@ -340,107 +442,89 @@ int OmdClient::parserPkg(boost::shared_ptr<Packet> packet)
     return 0;
 }
 
-int OmdClient::processMessage(boost::shared_ptr<Packet> packet)
+void OmdClient::checkSequence(PacketView& packet)
 {
-    OmdWire::View view;
-    if (OmdWire::inspect(packet->data, static_cast<std::size_t>(packet->length), view) != OmdWire::Verdict::Block)
-        return 0;
+    const OmdWire::View& view = packet.view;
     const std::uint16_t ch = view.channel;
     const std::uint32_t seq = view.seqNum;
-    bool deliver = false;
-    std::uint32_t expected = 0;
-    bool logGap = false;
-    bool restarted = false;
-    {
-        std::lock_guard<std::mutex> lock(m_seqMutex);
-        bool& refreshResync = m_refreshResync[ch];
-        bool& realtimeResync = m_realtimeResync[ch];
-        ChannelWatch& watch = m_channelWatch[ch];
-        if (watch.connection != packet->connection) {
-            // A new connection may follow a server that started over, or one whose numbers
-            // went wild: both lines take their first block's number as their new start.
-            if (watch.connection != 0 || packet->connection > 1) {
-                realtimeResync = true;
-                refreshResync = true;
-            }
-            watch.connection = packet->connection;
-            watch.realtime = OldRun();
-            watch.refresh = OldRun();
+    bool& refreshResync = m_refreshResync[ch];
+    bool& realtimeResync = m_realtimeResync[ch];
+    ChannelWatch& watch = m_channelWatch[ch];
+    if (watch.connection != packet.connection) {
+        // A new connection may follow a server that started over, or one whose numbers
+        // went wild: both lines take their first block's number as their new start.
+        if (watch.connection != 0 || packet.connection > 1) {
+            realtimeResync = true;
+            refreshResync = true;
         }
-        if (seq == 0) {
-            init();
-            deliver = true;
-        } else {
-            std::uint32_t* e = nullptr;
-            OldRun* run = nullptr;
-            if (view.lineFlag != 0) {
-                e = &m_realtimeSeqNum[ch];
-                run = &watch.realtime;
-                refreshResync = true;
-                if (realtimeResync) {
-                    *e = seq;
-                    realtimeResync = false;
-                }
-            } else {
-                e = &m_refreshSeqNum[ch];
-                run = &watch.refresh;
-                realtimeResync = true;
-                if (refreshResync || *e == 1) {
-                    *e = seq;
-                    refreshResync = false;
-                }
-            }
-            expected = *e;
-            if (*e <= seq) {
-                logGap = *e < seq;
-                *e = seq + 1;
-                deliver = true;
-                run->length = 0;
-            } else {
-                run->length = run->length != 0 && seq == run->last + 1 ? run->length + 1 : 1;
-                run->last = seq;
-                if (run->length >= kRestartRun) {
-                    // Not repeats: the numbers count on from here.
-                    *e = seq + 1;
-                    deliver = true;
-                    restarted = true;
-                    run->length = 0;
-                } else {
-                    logGap = true;
-                }
-            }
+        watch.connection = packet.connection;
+        watch.realtime = OldRun();
+        watch.refresh = OldRun();
+    }
+    if (seq == 0) {
+        init();
+        packet.deliver = true;
+        return;
+    }
+    std::uint32_t* e = nullptr;
+    OldRun* run = nullptr;
+    if (view.lineFlag != 0) {
+        e = &m_realtimeSeqNum[ch];
+        run = &watch.realtime;
+        refreshResync = true;
+        if (realtimeResync) {
+            *e = seq;
+            realtimeResync = false;
+        }
+    } else {
+        e = &m_refreshSeqNum[ch];
+        run = &watch.refresh;
+        realtimeResync = true;
+        if (refreshResync || *e == 1) {
+            *e = seq;
+            refreshResync = false;
         }
     }
-    if (logGap)
-        QV_LOG_INFO("", "OmdClient processMessage find gap channelID:%u,expectedSeqNum:%u,realSeqNum:%u",
-                    static_cast<unsigned>(ch), static_cast<unsigned>(expected), static_cast<unsigned>(seq));
-    if (restarted)
+    packet.expected = *e;
+    if (*e <= seq) {
+        packet.logGap = *e < seq;
+        *e = seq + 1;
+        packet.deliver = true;
+        run->length = 0;
+        return;
+    }
+    run->length = run->length != 0 && seq == run->last + 1 ? run->length + 1 : 1;
+    run->last = seq;
+    if (run->length >= kRestartRun) {
+        // Not repeats: the numbers count on from here.
+        *e = seq + 1;
+        packet.deliver = true;
+        packet.restarted = true;
+        run->length = 0;
+    } else {
+        packet.logGap = true;
+    }
+}
+
+int OmdClient::processMessage(const PacketView& packet)
+{
+    const unsigned ch = packet.view.channel;
+    const unsigned seq = packet.view.seqNum;
+    if (packet.logGap)
+        QV_LOG_INFO("", "OmdClient processMessage find gap channelID:%u,expectedSeqNum:%u,realSeqNum:%u", ch,
+                    static_cast<unsigned>(packet.expected), seq);
+    if (packet.restarted)
         QV_LOG_INFO("", "OmdClient processMessage channel counts anew channelID:%u,expectedSeqNum:%u,realSeqNum:%u",
-                    static_cast<unsigned>(ch), static_cast<unsigned>(expected), static_cast<unsigned>(seq));
-    if (deliver) onMessage(std::move(packet));
+                    ch, static_cast<unsigned>(packet.expected), seq);
+    if (packet.deliver) onMessage(packet);
     return 0;
 }
 
-int OmdClient::onMessage(boost::shared_ptr<Packet> packet)
+int OmdClient::onMessage(const PacketView& packet)
 {
-    OmdWire::View view;
-    if (OmdWire::inspect(packet->data, static_cast<std::size_t>(packet->length), view) != OmdWire::Verdict::Block)
-        return 0;
-    // The copy is the slots' only for the call: receivers copy what they keep. Usual blocks
-    // go to a buffer the thread keeps, larger ones to one of their own, freed after the call.
-    constexpr std::size_t kScratch = 64 * 1024;
-    thread_local std::unique_ptr<char[]> scratch;
-    std::unique_ptr<char[]> large;
-    char* copy = nullptr;
-    if (view.length <= kScratch) {
-        if (!scratch) scratch.reset(new char[kScratch]);
-        copy = scratch.get();
-    } else {
-        large.reset(new char[view.length]);
-        copy = large.get();
-    }
-    std::memcpy(copy, packet->data, view.length);
-    sigRawMD(reinterpret_cast<RawMD*>(copy));
+    // The block is raised from the drain's own copy of the package, which nothing else
+    // reads until the slots return: receivers copy what they keep.
+    sigRawMD(reinterpret_cast<RawMD*>(packet.data));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Common/UTC.h>
+#include <QV/Base/Rpc/NetConnection.h>
 #include <QV/Base/Rpc/RpcEngine.h>
 
 #include <boost/make_shared.hpp>
@@ -46,15 +47,21 @@ void OmdClientTcpClient::onDisconnected(const boost::system::error_code& ec,
     TcpClient::onDisconnected(ec, connection);
 }
 
-void OmdClientTcpClient::onPackage(const void* body, unsigned int len, boost::shared_ptr<Base::Rpc::NetConnection>)
+void OmdClientTcpClient::onPackage(const void* body, unsigned int len,
+                                   boost::shared_ptr<Base::Rpc::NetConnection> connection)
 {
     // The framework caps a body far below this; a larger one could not be counted in an int32.
     if (len > 0x7fffffffu) return;
-    auto packet = boost::make_shared<Packet>(static_cast<std::int32_t>(len));
-    if (len) std::memcpy(packet->data, body, len);
-    packet->connection = m_connections.load(std::memory_order_relaxed);
     const std::uint64_t count = g_packages.fetch_add(1, std::memory_order_relaxed) + 1;
     if (count % kLogEvery == 0) QV_LOG_INFO("", "OmdClient nowTime:%s", Base::Common::UTC().now().toBeiJing1().c_str());
+    const unsigned number = m_connections.load(std::memory_order_relaxed);
+    if (m_sink) {
+        m_sink(static_cast<const char*>(body), len, number, connection->getStrand());
+        return;
+    }
+    auto packet = boost::make_shared<Packet>(static_cast<std::int32_t>(len));
+    if (len) std::memcpy(packet->data, body, len);
+    packet->connection = number;
     sigPacket(packet);
 }
 

@@ -4,10 +4,13 @@
 
 #include <QV/Base/Rpc/TcpClient.h>
 
+#include <boost/asio/io_context_strand.hpp>
+
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace QV {
@@ -31,6 +34,14 @@ public:
     boost::signals2::signal<void()> sigConnected;
     boost::signals2::signal<void()> sigDisconnected;
 
+    // Takes every package in place of sigPacket: the body (valid during the call), which
+    // connection of this client brought it (1 for the first) and that connection's strand,
+    // where the call runs. A receiver that queues bodies itself saves a Packet and a signal
+    // call per package. Set before start.
+    using Sink = std::function<void(const char* body, unsigned length, unsigned connection,
+                                    const boost::shared_ptr<boost::asio::io_context::strand>& strand)>;
+    void setSink(Sink sink) { m_sink = std::move(sink); }
+
 protected:
     void onConnected(boost::shared_ptr<Base::Rpc::NetConnection> connection) override;
     void onDisconnected(const boost::system::error_code& ec,
@@ -38,6 +49,7 @@ protected:
     void onPackage(const void* body, unsigned int len, boost::shared_ptr<Base::Rpc::NetConnection> connection) override;
 
 private:
+    Sink m_sink;
     // Connections made so far; counted before any package of the new one is received.
     std::atomic<unsigned> m_connections{0};
 };

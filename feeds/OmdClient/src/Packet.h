@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OmdWire.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -32,6 +34,22 @@ struct Packet {
 private:
     std::unique_ptr<char[]> m_heap;
     char m_inline[256];
+};
+
+// A queued package as its strand handles it: the bytes in the drain's buffer, which
+// connection brought it, what inspecting it found and, for a block, what the sequence
+// check decided.
+struct PacketView {
+    char* data;
+    std::uint32_t length;
+    unsigned connection;
+    OmdWire::Verdict verdict = OmdWire::Verdict::Ignored;
+    OmdWire::View view{};
+    // The sequence check's decision for a block.
+    bool deliver = false;
+    bool logGap = false;
+    bool restarted = false;
+    std::uint32_t expected = 0;
 };
 
 } // namespace Feeds

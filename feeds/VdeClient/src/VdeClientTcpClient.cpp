@@ -69,33 +69,39 @@ bool VdeClientTcpClient::setSubString(const std::string& text)
 template <class F>
 void VdeClientTcpClient::toOwner(F&& f)
 {
-    VdeClient* owner;
-    {
-        std::lock_guard<std::mutex> lock(m_gateMutex);
-        if (!m_gateOpen || !m_owner) return;
-        owner = m_owner;
-        ++m_raising;
+    // Counted in before the gate is looked at, so that a close either sees this raise or is
+    // seen by it; no lock for every block.
+    m_raising.fetch_add(1);
+    if (!m_gateOpen.load() || !m_owner) {
+        leaveGate();
+        return;
     }
     t_raising.push_back(this);
     try {
-        f(*owner);
+        f(*m_owner);
     } catch (const std::exception& e) {
         QV_LOG_ERROR("", "VDEClient: a slot raised: %s", e.what());
     } catch (...) {
         QV_LOG_ERROR("", "VDEClient: a slot raised an unknown exception");
     }
     t_raising.pop_back();
-    std::lock_guard<std::mutex> lock(m_gateMutex);
-    --m_raising;
-    m_gateIdle.notify_all();
+    leaveGate();
+}
+
+void VdeClientTcpClient::leaveGate()
+{
+    if (m_raising.fetch_sub(1) == 1 && !m_gateOpen.load()) {
+        std::lock_guard<std::mutex> lock(m_gateMutex);
+        m_gateIdle.notify_all();
+    }
 }
 
 void VdeClientTcpClient::closeGate()
 {
     const int mine = static_cast<int>(std::count(t_raising.begin(), t_raising.end(), this));
-    std::unique_lock<std::mutex> lock(m_gateMutex);
     m_gateOpen = false;
-    m_gateIdle.wait(lock, [&] { return m_raising <= mine; });
+    std::unique_lock<std::mutex> lock(m_gateMutex);
+    m_gateIdle.wait(lock, [&] { return m_raising.load() <= mine; });
 }
 
 void VdeClientTcpClient::shutdown()
@@ -164,6 +170,7 @@ void VdeClientTcpClient::onPackage(const void* body, unsigned int len, boost::sh
     // (or left to release) per block.
     RawMD* block = static_cast<RawMD*>(const_cast<void*>(body));
     toOwner([block](VdeClient& o) { o.sigRawMD(block); });
+    if (!m_parseEnabled) return;
     std::lock_guard<std::mutex> lock(m_parserMutex);
     if (m_parser) m_parser->parsePackage(body, info.length);
 }

@@ -6,6 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -68,10 +69,14 @@ private:
     Base::MDParser::MDParser* m_parser = nullptr;
     std::mutex m_parserMutex;
 
+    void leaveGate();
+
+    // Raises count themselves in m_raising; the close waits on m_gateIdle until only its
+    // own thread's raises are left.
     std::mutex m_gateMutex;
     std::condition_variable m_gateIdle;
-    bool m_gateOpen = true;
-    int m_raising = 0;
+    std::atomic<bool> m_gateOpen{true};
+    std::atomic<int> m_raising{0};
 
     VdeSequence m_sequence;
 };

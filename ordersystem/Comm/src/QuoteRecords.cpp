@@ -1,4 +1,6 @@
-#include <ordersystem/Comm/QuoteRecords.h>
+#include <ordersystem/Comm/QuoteRecordTexts.h>
+
+#include <ordersystem/Comm/TradeEnumTexts.h>
 
 #include <QV/Base/Common/Log.h>
 

@@ -1,4 +1,4 @@
-#include <ordersystem/Comm/TradeEnums.h>
+#include <ordersystem/Comm/TradeEnumTexts.h>
 
 #include <gtest/gtest.h>
 

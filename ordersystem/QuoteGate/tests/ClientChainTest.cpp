@@ -3,6 +3,7 @@
 #include "QuoteGate/QuoteClient.h"
 
 #include <ordersystem/Comm/Protocol.h>
+#include <ordersystem/Comm/QuoteRecordTexts.h>
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 #include "QuoteGate/QuoteGateImpl.h"
 
 #include <QV/Base/Common/Compressor.h>
+#include <QV/Base/Rpc/NetConnection.h>
+#include <QV/Base/Rpc/NetTimeSource.h>
 #include <QV/Testing/OmsServer.h>
 
 #include <gtest/gtest.h>
@@ -27,7 +29,7 @@ kelmos::QuoteGateTimings fastTimings()
     kelmos::QuoteGateTimings t;
     t.reconnectDelay = 50ms;
     t.heartbeatInterval = 50ms;
-    t.timeoutInterval = 150ms;
+    t.receiveTimeout = 300ms;
     return t;
 }
 
@@ -307,6 +309,51 @@ TEST_F(QuoteGateEndToEnd, SilentServerIsDroppedByTheReceiveTimeout)
     server.setSilent(false);
     server.setHeartbeatInterval(30ms);
     ASSERT_TRUE(rec.waitFor([&] { return rec.connectsWith(0) >= 2; }));
+}
+
+// The receive time-out on a clock moved by hand: a link silent for exactly the time-out is
+// still up, and it is closed (timed_out) once a twelfth of the time-out more has passed.
+TEST(QuoteGateReceiveTimeout, SilentLinkEndsWithinATwelfthOfTheTimeoutAfterIt)
+{
+    for (const std::chrono::milliseconds timeout : {kelmos::QuoteGateTimings().receiveTimeout, 1200ms}) {
+        SCOPED_TRACE(timeout.count());
+        OmsServer server; // no heartbeats of its own, nothing unasked
+        auto clock = std::make_shared<QV::Base::Rpc::ManualTimeSource>();
+        kelmos::QuoteGateTimings timings;
+        timings.receiveTimeout = timeout;
+        kelmos::QuoteGateImpl api;
+        api.setTimings(timings);
+        api.setTimeSource(clock);
+        Recorder rec;
+        api.setConnectCallback([&](int code, const char*) {
+            std::lock_guard<std::mutex> lock(rec.mutex);
+            rec.connectCodes.push_back(code);
+            rec.cv.notify_all();
+        });
+        api.init("127.0.0.1", server.port());
+        kelmos::NetConnectionPtr conn; // under rec.mutex
+        api.client()->sigConnected.connect([&](const kelmos::NetConnectionPtr& c) {
+            std::lock_guard<std::mutex> lock(rec.mutex);
+            conn = c;
+            rec.cv.notify_all();
+        });
+        ASSERT_EQ(api.start(), 0);
+        ASSERT_TRUE(rec.waitFor([&] { return rec.connectsWith(0) == 1 && conn; }));
+        // The link's checks start right after the connect callback: the clock moves once
+        // both (heartbeat and receive time-out) wait on it.
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (clock->armedCount() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(clock->armedCount(), 2u);
+
+        clock->advance(timeout); // the client's idle heartbeats go out; nothing comes back
+        EXPECT_TRUE(conn->isConnected());
+        clock->advance(timeout / 12);
+        ASSERT_TRUE(rec.waitFor([&] { return rec.failures() >= 1; }));
+        EXPECT_FALSE(conn->isConnected());
+        std::lock_guard<std::mutex> lock(rec.mutex);
+        EXPECT_EQ(rec.connectCodes.back(), boost::asio::error::timed_out);
+        api.stop();
+    }
 }
 
 TEST_F(QuoteGateEndToEnd, UnreachableServiceIsReportedAndRetried)

@@ -1,5 +1,7 @@
 #include "TradeLog.h"
 
+#include <ordersystem/Comm/TradeEnumTexts.h>
+
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>

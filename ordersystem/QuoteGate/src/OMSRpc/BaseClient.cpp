@@ -16,7 +16,19 @@ namespace kelmos {
 
 using QV::Base::Common::Log;
 
-BaseClient::BaseClient(std::string name) : m_name(std::move(name)) {}
+namespace {
+
+// Among the exit handlers, after the engine's threads have ended: the link is left to the
+// process's end. Closing it would run the transport's teardown, logging included, while the
+// objects it uses may be gone already.
+void keepToTheEnd(boost::shared_ptr<BaseClientImpl> impl)
+{
+    new boost::shared_ptr<BaseClientImpl>(std::move(impl));
+}
+
+} // namespace
+
+BaseClient::BaseClient(std::string name) : m_name(std::move(name)), m_engine(OMSEngine::instance()) {}
 
 BaseClient::~BaseClient()
 {
@@ -25,7 +37,12 @@ BaseClient::~BaseClient()
         std::lock_guard<std::mutex> lock(m_mutex);
         impl.swap(m_impl);
     }
-    if (impl) impl->stop();
+    if (!impl) return;
+    if (OMSEngine::exiting()) {
+        keepToTheEnd(std::move(impl));
+        return;
+    }
+    impl->stop();
 }
 
 void BaseClient::init(boost::asio::io_context& io, const std::string& host, unsigned int port)
@@ -35,9 +52,18 @@ void BaseClient::init(boost::asio::io_context& io, const std::string& host, unsi
     impl->setReconnectDelay(m_timings.reconnectDelay);
     QV::Base::Rpc::NetConnectionSettings settings = QV::Base::Rpc::NetConnectionSettings::framework();
     settings.heartbeatInterval = m_timings.heartbeatInterval;
-    settings.timeoutInterval = m_timings.timeoutInterval;
+    // The transport ends a link after more than timeoutFactor intervals of silence and looks
+    // once per interval: a twelfth of the time-out as the interval keeps the limit where it
+    // is and notices the silence at most a twelfth after it.
+    const long long timeoutMs = m_timings.receiveTimeout.count();
+    settings.timeoutFactor = kTimeoutChecks;
+    settings.timeoutInterval = std::chrono::milliseconds(timeoutMs > 0 ? (timeoutMs + kTimeoutChecks - 1) / kTimeoutChecks : 0);
     settings.heartbeatOnlyWhenIdle = true;
     settings.flowStats = false;
+    // Quote packages are small: they unpack on the network thread, and the transport's shared
+    // worker threads are never needed (nor reached while the process exits).
+    settings.decompressAsideFrom = 0;
+    settings.timeSource = m_timeSource;
     impl->setConnectionSettings(settings);
     boost::shared_ptr<BaseClientImpl> previous;
     {
@@ -72,6 +98,7 @@ int BaseClient::connect_async()
 
 void BaseClient::stop()
 {
+    if (OMSEngine::exiting()) return;
     QV_LOG_INFO("", "[%s] Stopping", m_name.c_str());
     boost::shared_ptr<BaseClientImpl> impl;
     Link link;
@@ -92,7 +119,7 @@ void BaseClient::send(const void* data, int length)
         throw std::runtime_error(Log::format("failed to send package to [%s], size: %d, compress: %d",
             serverAddress().c_str(), length, static_cast<int>(QV::Base::Common::COMPRESS_ZLIB)));
     }
-    OMSEngine::instance()->trafficWatch()->add(link.sendKey, length);
+    if (auto watch = m_engine->trafficWatch()) watch->add(link.sendKey, length);
 }
 
 std::string BaseClient::serverAddress() const
@@ -110,7 +137,8 @@ BaseClient::Link BaseClient::currentLink() const
 
 void BaseClient::cancelTraffic(const Link& link)
 {
-    auto watch = OMSEngine::instance()->trafficWatch();
+    auto watch = m_engine->trafficWatch();
+    if (!watch) return;
     watch->cancel(link.recvKey);
     watch->cancel(link.sendKey);
 }
@@ -166,7 +194,7 @@ void BaseClient::_onPackage(const void* data, unsigned length, const NetConnecti
             if (m_link.connection == conn) key = m_link.recvKey;
         }
         if (key.empty()) key = "(" + conn->peerAddress() + ")RECV";
-        OMSEngine::instance()->trafficWatch()->add(key, length);
+        if (auto watch = m_engine->trafficWatch()) watch->add(key, length);
         onPackage(data, length, conn);
     } catch (const std::exception& e) {
         QV_LOG_ERROR("", "[%s] Handle package exception, error: %s", m_name.c_str(), e.what());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuoteGateTimings.h"
+#include <ordersystem/QuoteGate/QuoteGateTimings.h>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/shared_ptr.hpp>
@@ -14,9 +14,12 @@ namespace QV {
 namespace Base {
 namespace Rpc {
 class NetConnection;
+class NetTimeSource;
 }
 } // namespace Base
 } // namespace QV
+
+class OMSEngine;
 
 namespace kelmos {
 
@@ -37,6 +40,10 @@ public:
     // Caller's thread, before start. Replaces (and stops) an earlier framework client.
     void init(boost::asio::io_context& io, const std::string& host, unsigned int port);
     void setTimings(const QuoteGateTimings& timings) { m_timings = timings; }
+    // Caller's thread, before init. Tests move the link's clock by hand; empty: the steady clock.
+    void setTimeSource(std::shared_ptr<QV::Base::Rpc::NetTimeSource> source) { m_timeSource = std::move(source); }
+    // Silence checks per receive time-out.
+    static constexpr int kTimeoutChecks = 12;
     // Any thread. Throws std::runtime_error "underlying client is not initialized" before init.
     int start();
     int connect_async();
@@ -70,7 +77,10 @@ private:
     void cancelTraffic(const Link& link);
 
     const std::string m_name;
+    // Held, not looked up, so no path of the client reaches the engine's static at exit.
+    const std::shared_ptr<OMSEngine> m_engine;
     QuoteGateTimings m_timings;
+    std::shared_ptr<QV::Base::Rpc::NetTimeSource> m_timeSource;
     mutable std::mutex m_mutex; // guards m_impl and m_link
     boost::shared_ptr<BaseClientImpl> m_impl;
     Link m_link;

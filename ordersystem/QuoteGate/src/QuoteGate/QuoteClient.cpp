@@ -2,6 +2,8 @@
 
 #include <QV/Base/Common/LogMacros.h>
 
+#include <ordersystem/Comm/QuoteRecordTexts.h>
+
 #include <stdexcept>
 
 namespace kelmos {

@@ -43,6 +43,13 @@ QuoteGate* QuoteGate::createApi()
     return new (std::nothrow) QuoteGateImpl();
 }
 
+QuoteGate* QuoteGate::createApi(const QuoteGateTimings& timings)
+{
+    auto* api = new (std::nothrow) QuoteGateImpl();
+    if (api) api->setTimings(timings);
+    return api;
+}
+
 QuoteGateImpl::QuoteGateImpl() : m_callbacks(std::make_shared<Callbacks>()) {}
 
 QuoteGateImpl::~QuoteGateImpl()
@@ -80,6 +87,7 @@ void QuoteGateImpl::init(const char* host, int port)
         release();
         auto client = std::make_shared<QuoteClient>("QUOTE-CLIENT");
         client->setTimings(m_timings);
+        client->setTimeSource(m_timeSource);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_client = client; // an init that fails below leaves this uninitialised client

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "OMSRpc/QuoteGateTimings.h"
-
 #include <ordersystem/QuoteGate/QuoteGate.h>
+#include <ordersystem/QuoteGate/QuoteGateTimings.h>
 
 #include <boost/signals2/connection.hpp>
 
@@ -12,6 +11,14 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+class NetTimeSource;
+}
+} // namespace Base
+} // namespace QV
 
 namespace kelmos {
 
@@ -35,8 +42,10 @@ public:
     void reqSubscribeQuote(int64_t requestId, const ReqSubscribeQuote* request, const SubscribeReply& reply) override;
     void reqUnsubscribeQuote(int64_t requestId, const ReqUnsubscribeQuote* request, const UnsubscribeReply& reply) override;
 
-    // Before init; tests shorten the link's intervals.
+    // Before init.
     void setTimings(const QuoteGateTimings& timings) { m_timings = timings; }
+    // Before init; tests move the link's clock by hand.
+    void setTimeSource(std::shared_ptr<QV::Base::Rpc::NetTimeSource> source) { m_timeSource = std::move(source); }
     std::shared_ptr<QuoteClient> client() const;
 
     // The callbacks, shared with the slots so a slot running on the network thread never
@@ -62,6 +71,7 @@ private:
     void release();
 
     QuoteGateTimings m_timings;
+    std::shared_ptr<QV::Base::Rpc::NetTimeSource> m_timeSource;
     mutable std::mutex m_mutex; // guards m_client and m_slots
     std::shared_ptr<QuoteClient> m_client;
     std::vector<boost::signals2::scoped_connection> m_slots;

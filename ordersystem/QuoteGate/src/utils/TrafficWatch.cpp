@@ -21,7 +21,7 @@ std::string sized(double value, const char* plain, const char* kilo, const char*
 } // namespace
 
 TrafficWatch::TrafficWatch(boost::asio::io_context& service, std::string logger, int intervalSeconds)
-    : m_service(service), m_timer(service), m_interval(intervalSeconds), m_logger(std::move(logger)),
+    : m_timer(service), m_interval(intervalSeconds), m_logger(std::move(logger)),
       m_hasLogger(!m_logger.empty()), m_now([] { return static_cast<int32_t>(std::time(nullptr)); })
 {
 }

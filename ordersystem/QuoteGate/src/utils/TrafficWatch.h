@@ -47,7 +47,6 @@ private:
     void armLocked();
     void write(const std::string& text) const;
 
-    boost::asio::io_context& m_service;
     boost::asio::steady_timer m_timer;
     mutable std::mutex m_lock;
     std::map<std::string, TrafficStat> m_counters;

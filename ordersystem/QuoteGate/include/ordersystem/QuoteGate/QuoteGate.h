@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ordersystem/QuoteGate/Export.h>
+#include <ordersystem/QuoteGate/QuoteGateTimings.h>
 
 #include <ordersystem/Comm/QuoteRecords.h>
 #include <ordersystem/Comm/TradeRecords.h>
@@ -18,6 +19,14 @@ namespace kelmos {
 // that blocks holds up all quote traffic of the process. The send-failure answer of a request
 // runs on the requesting thread before the request returns. Record pointers are valid only
 // during the call. Request operations may be called from any thread, also from a callback.
+//
+// The link: reconnected 5 seconds after every loss; a heartbeat after 10 seconds without a
+// write; a service silent for more than 60 seconds is taken as lost, noticed 60 to 65 seconds
+// after its last package. These are QuoteGateTimings' defaults; createApi(timings) sets others.
+//
+// An interface still started when the process exits (never deleted, or deleted by an exit
+// handler) is safe: the library stops its network thread before the objects that thread uses
+// are destroyed; no callback runs after that.
 class QUOTEGATE_API QuoteGate {
 public:
     using ConnectCallback = std::function<void(int code, const char* text)>;
@@ -30,6 +39,8 @@ public:
 
     // A new, unconnected object; the caller owns it and deletes it.
     static QuoteGate* createApi();
+    // The same with the link's intervals of `timings` instead of the defaults.
+    static QuoteGate* createApi(const QuoteGateTimings& timings);
 
     QuoteGate() = default;
     QuoteGate(const QuoteGate&) = default;

@@ -28,6 +28,7 @@ namespace Feeds {
 
 class OmdClientTcpClient;
 struct Packet;
+struct PacketView;
 struct Message;
 
 // Client of a feed server that relays the HKEX OMD feed in framework packages. It keeps one
@@ -96,17 +97,24 @@ public:
 private:
     struct Life;
     struct Route;
+    struct Inlet;
 
-    int onPakcet(boost::shared_ptr<Packet> packet);
+    // On a connection's strand: queues the package for its routing key's strand.
+    int onPakcet(Inlet& inlet, const char* body, unsigned length, unsigned connection,
+                 const boost::shared_ptr<Strand>& strand);
+    // On the connection's strand after a read: hands what it queued to the routes' strands.
+    void handOver(Inlet& inlet);
     boost::shared_ptr<Strand> getStrandPtr(unsigned key);
     std::shared_ptr<Route> getRoute(unsigned key);
     // On the route's strand: handles what is queued, then yields the thread to other channels.
     void drain(const std::shared_ptr<Route>& route);
     void postDrain(const std::shared_ptr<Route>& route);
     void onConnected();
-    int parserPkg(boost::shared_ptr<Packet> packet);
-    int processMessage(boost::shared_ptr<Packet> packet);
-    int onMessage(boost::shared_ptr<Packet> packet);
+    int parserPkg(PacketView& packet);
+    // Decides whether a block is delivered; the caller holds m_seqMutex.
+    void checkSequence(PacketView& packet);
+    int processMessage(const PacketView& packet);
+    int onMessage(const PacketView& packet);
     // Resets every known channel; the caller holds m_seqMutex.
     int init();
     // Enters the OMD items of a batch under their sequence number; no caller yet.
@@ -146,6 +154,7 @@ private:
     std::mutex m_strandMutex;
     std::unordered_map<unsigned, boost::shared_ptr<Strand>> m_strands;
     std::unordered_map<unsigned, std::shared_ptr<Route>> m_routes;
+    std::vector<std::shared_ptr<Route>> m_routeList; // by Route::id
     std::string m_channelList;
     // Texts of subscribeMD that were sent, sent again after every reconnection.
     std::mutex m_subscriptionMutex;
