@@ -261,7 +261,8 @@ TEST_F(AdapterKCBPTest, OrdersAreTrackedIntoOrderAndFillReports)
 
 TEST_F(AdapterKCBPTest, RefusedOrdersAndCancels)
 {
-    auto a = make(3);
+    // Polls one second apart: the picks between entry and cancel are the requests' own.
+    auto a = make(3, false);
     ASSERT_EQ(0, a->start());
     rec.take(1);
     server.answerError("410411", "-150", "资金不足");
@@ -274,7 +275,6 @@ TEST_F(AdapterKCBPTest, RefusedOrdersAndCancels)
     const std::string entered = rec.take(1).at(0);
     const std::string no = server.lastOrderNo();
     EXPECT_EQ("order " + no + " 1 0", entered);
-    EXPECT_EQ("order " + no + " 2 0", rec.take(1).at(0));
     OrderCancel c{};
     setText(c.m_orderLocalRef, "R2");
     ASSERT_EQ(0, a->reqOrderCancel(&c, 2));
