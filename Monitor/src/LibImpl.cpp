@@ -10,6 +10,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <unistd.h>
 
@@ -66,6 +67,7 @@ LibImpl::~LibImpl()
     // its connection must go before the engine whose timers it holds.
     clearConfirmation();
     // Released only once no thread can run one of its handlers any more.
+    m_confirmTimer.reset();
     m_client.reset();
     m_engine.reset();
     if (m_ownsCommonLib) Base::Common::commonLibUninit();
@@ -100,6 +102,7 @@ std::int32_t LibImpl::setBaseParams(const std::string& agentAddress, const std::
     m_libInfo.m_pid = static_cast<std::int32_t>(pid);
     m_libInfo.m_pname = pname;
     m_libInfo.m_path = path;
+    m_confirmTimer.reset(new boost::asio::steady_timer(m_engine->netIO()));
     m_client = client;
     QV_LOG_DEBUG(kLogger, "ConnectionInfo:%s", toText(m_libInfo).c_str());
     return 0;
@@ -128,6 +131,11 @@ void LibImpl::setReconnectInterval(std::int32_t milliseconds)
 {
     m_reconnectMs = milliseconds > 0 ? milliseconds : 0;
     if (m_client) m_client->setReconnectDelay(std::chrono::milliseconds(m_reconnectMs));
+}
+
+void LibImpl::setConfirmTimeout(std::int32_t milliseconds)
+{
+    m_confirmMs = milliseconds > 0 ? milliseconds : 1;
 }
 
 std::int32_t LibImpl::start()
@@ -219,6 +227,29 @@ void LibImpl::onConnected(ConnectionPtr connection, bool accepted)
     hello.m_info = m_libInfo;
     const std::string body = encodeMessage(hello);
     sendReply(connection, body);
+    awaitConfirmation(connection);
+}
+
+void LibImpl::awaitConfirmation(const ConnectionPtr& connection)
+{
+    if (!m_confirmTimer) return;
+    const std::int32_t ms = m_confirmMs.load();
+    boost::weak_ptr<Base::Rpc::NetConnection> weak = connection;
+    // Armed anew for every connection; the wait of an earlier one ends with an error.
+    m_confirmTimer->expires_after(std::chrono::milliseconds(ms));
+    m_confirmTimer->async_wait([this, weak, ms](const boost::system::error_code& ec) {
+        if (ec) return;
+        ConnectionPtr c = weak.lock();
+        if (!c || !c->isConnected()) return;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            if (m_conn == c) return;
+        }
+        QV_LOG_WARN(kLogger, "LibImpl,connection=%p,no confirmation of the agent within %d ms,the link is closed",
+                    static_cast<void*>(c.get()), ms);
+        // Closed with a report, so the client connects again and announces itself anew.
+        c->restart();
+    });
 }
 
 void LibImpl::onDisconnected(const boost::system::error_code& ec, ConnectionPtr connection)

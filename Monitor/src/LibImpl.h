@@ -4,10 +4,13 @@
 
 #include <QV/Monitor/AgentProtocol.h>
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/system/error_code.hpp>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <string>
@@ -47,6 +50,7 @@ public:
     std::int32_t start();
     std::int32_t stop();
     void setReconnectInterval(std::int32_t milliseconds);
+    void setConfirmTimeout(std::int32_t milliseconds);
 
     // Any thread.
     const std::string& getCommandSeparator() const { return m_separator; }
@@ -72,6 +76,9 @@ private:
     void refuseCommand(const AgentBody& body, ConnectionPtr connection);
 
     bool isConfirmed(const ConnectionPtr& connection);
+    // Network thread: after the announcement; an agent that has not confirmed the
+    // connection by then gets it closed, and the reconnection announces the library again.
+    void awaitConfirmation(const ConnectionPtr& connection);
     void clearConfirmation();
     std::int32_t sendCustomData(const std::map<std::string, std::string>& data);
     void cacheValues(const std::map<std::string, std::string>& data, std::int32_t cacheMode, std::int32_t result);
@@ -86,6 +93,9 @@ private:
     LibInfo m_libInfo;
     boost::shared_ptr<TcpClientEx> m_client;
     std::int32_t m_reconnectMs = 5000;
+    std::atomic<std::int32_t> m_confirmMs{30000};
+    // Used on the main engine's network thread only; made by setBaseParams.
+    std::unique_ptr<boost::asio::steady_timer> m_confirmTimer;
 
     // Guards m_functions, m_cache, m_conn and m_parentId; never held while a function runs
     // or a package is sent.

@@ -67,3 +67,8 @@ void MonitorAgentClient::setReconnectInterval(std::int32_t milliseconds)
 {
     m_impl->setReconnectInterval(milliseconds);
 }
+
+void MonitorAgentClient::setConfirmTimeout(std::int32_t milliseconds)
+{
+    m_impl->setConfirmTimeout(milliseconds);
+}

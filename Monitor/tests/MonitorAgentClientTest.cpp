@@ -354,3 +354,24 @@ TEST_F(MonitorClientTest, DestroyingAStartedClientClosesItsLink)
     ASSERT_TRUE(agent.waitForMessages(CONNECTED_DATA, 2));
     EXPECT_EQ(read<ConnectedData>(agent.messages(CONNECTED_DATA).back()).m_info.m_alias, "alias");
 }
+
+TEST_F(MonitorClientTest, LostConfirmationMakesTheLibraryAnnounceItselfAgain)
+{
+    setUpClient();
+    client->setConfirmTimeout(50);
+    agent.setAnswerConnected(false);
+    ASSERT_EQ(client->start(), 0);
+    // Unanswered, the link is closed and the library connects and announces itself anew.
+    ASSERT_TRUE(agent.waitForConnections(2));
+    ASSERT_TRUE(agent.waitForMessages(CONNECTED_DATA, 2));
+
+    // Once an announcement is answered the agent is confirmed and its commands are answered.
+    const std::size_t before = agent.messages(LIB_CUSTOM_DATA).size();
+    agent.setAnswerConnected(true);
+    ASSERT_TRUE(agent.waitForMessages(LIB_CUSTOM_DATA, before + 1));
+    const int links = agent.acceptedConnections();
+    ASSERT_TRUE(agent.sendGetCmd(3));
+    EXPECT_EQ(waitReply<GetCmdRsp>(GET_CMD_RSP).m_requestId, 3);
+    // A confirmed link is kept past the time-out.
+    EXPECT_FALSE(agent.waitForConnections(links + 1, std::chrono::milliseconds(200)));
+}

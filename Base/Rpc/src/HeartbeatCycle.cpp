@@ -30,6 +30,7 @@ void HeartbeatCycle::start(bool checkNow)
     const std::int64_t now = nowMs();
     m_lastSend = now;
     m_lastRecv = now;
+    m_nextQuietMs = 0;
     ++m_run;
     m_running = true;
     if (!checkNow) return;
@@ -57,6 +58,7 @@ void HeartbeatCycle::setHeartbeatInterval(std::chrono::milliseconds interval)
 void HeartbeatCycle::setTimeoutInterval(std::chrono::milliseconds interval)
 {
     m_timeoutMs = interval.count() > 0 ? interval.count() : 0;
+    m_nextQuietMs = 0;
     if (interval.count() > 0)
         postCheck(false);
     else
@@ -114,17 +116,28 @@ void HeartbeatCycle::timeoutCheck(unsigned run)
 {
     const std::int64_t interval = m_timeoutMs.load();
     if (interval <= 0 || run != m_run.load()) return;
-    const std::int64_t silence = nowMs() - m_lastRecv.load();
+    const std::int64_t now = nowMs();
+    const std::int64_t silence = now - m_lastRecv.load();
     const int factor = m_rules.timeoutFactor > 0 ? m_rules.timeoutFactor : 1;
     const std::int64_t limit = interval * factor;
     if (m_rules.silentAtLimit ? silence >= limit : silence > limit) {
         if (m_events.silent) m_events.silent(silence, limit);
         return;
     }
-    if (m_events.quietCheck) m_events.quietCheck();
+    std::int64_t nextQuiet = m_nextQuietMs.load();
+    if (now >= nextQuiet) {
+        if (m_events.quietCheck) m_events.quietCheck();
+        nextQuiet = now + interval;
+        m_nextQuietMs = nextQuiet;
+    }
     if (run != m_run.load()) return;
+    // Wakes again when this silence would pass the limit (a receive meanwhile only moves
+    // that point on, and the check then waits again), or for the next quiet check.
+    const std::int64_t untilSilent = limit - silence + (m_rules.silentAtLimit ? 0 : 1);
+    std::int64_t wait = nextQuiet - now < untilSilent ? nextQuiet - now : untilSilent;
+    if (wait < 1) wait = 1;
     boost::weak_ptr<void> owner = m_owner;
-    m_timeoutTimer->arm(std::chrono::milliseconds(interval), [this, owner, run] {
+    m_timeoutTimer->arm(std::chrono::milliseconds(wait), [this, owner, run] {
         if (boost::shared_ptr<void> alive = owner.lock()) timeoutCheck(run);
     });
 }

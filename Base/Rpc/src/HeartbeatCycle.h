@@ -19,6 +19,9 @@ namespace Rpc {
 // timer chains on the owner's strand, the stamps of the last send and receive, and the two
 // intervals (0: that check is off). The owner says what a heartbeat is, what happens after
 // too long a silence (the time-out chain ends there) and what a quiet check does.
+// The time-out chain wakes when the silence would pass its limit, not only once per
+// interval, so a silence is noticed a timer's latency (a millisecond or two) after the
+// limit; quiet checks keep their pace of one per interval.
 // Checks of an earlier run (before a stop) and checks of an owner that is gone do nothing.
 class HeartbeatCycle {
 public:
@@ -88,6 +91,8 @@ private:
     std::atomic<std::int64_t> m_timeoutMs{0};
     std::atomic<std::int64_t> m_lastSend{0};
     std::atomic<std::int64_t> m_lastRecv{0};
+    // When the next quiet check is due; 0: at the next wake-up.
+    std::atomic<std::int64_t> m_nextQuietMs{0};
 };
 
 } // namespace Rpc

@@ -175,6 +175,8 @@ void NetConnection::doStart()
             QV_LOG_ERROR(kLogger, "no memory for the buffers of a connection (from %s to %s)", m_localAddress.c_str(),
                          m_peerAddress.c_str());
             m_state = IDLE;
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_early.clear();
             return;
         }
     }
@@ -187,6 +189,10 @@ void NetConnection::doStart()
     m_cycle->setEvents(boost::weak_ptr<void>(shared_from_this()), std::move(events));
     m_connected = true;
     reportConnected();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        flushEarlyLocked();
+    }
     m_cycle->start();
     recvData();
     int expected = STARTING;
@@ -251,6 +257,7 @@ void NetConnection::doClose(bool requested)
             m_socket->close(ec);
         }
         m_queue->clear();
+        std::vector<unsigned char>().swap(m_early);
     }
     // Packages still held when the owner stops the connection are dropped: nothing reaches
     // the owner after its stop. A loss (peer closed, error) only closes once they are out.
@@ -423,6 +430,7 @@ void NetConnection::handleRecvData(const boost::system::error_code& ec, std::siz
         return;
     }
     if (!m_connected || m_endPending) return;
+    m_packageTaken = false;
     if (bytes > 0) {
         try {
             onDataReceived(m_buffers->recv(), static_cast<unsigned int>(bytes));
@@ -432,7 +440,8 @@ void NetConnection::handleRecvData(const boost::system::error_code& ec, std::siz
             QV_LOG_ERROR(kLogger, "Handle recv data error: unknown error");
         }
     }
-    m_cycle->received();
+    // Bytes of a package that never completes (a length that lies) do not keep the link up.
+    if (m_packageTaken) m_cycle->received();
     if (m_endPending) return;
     if (m_heldBytes > m_settings.heldLimit) {
         // Resumed once delivery has brought the held bytes down to the limit.
@@ -456,6 +465,7 @@ void NetConnection::guardedUnpack(const NetPackageHeader& header, const void* bo
 
 void NetConnection::deliver(const NetPackageHeader& header, const void* body, unsigned int len)
 {
+    m_packageTaken = true;
     if (header.type == NetPackageHeader::HEARTBEAT) {
         m_log->heartbeatReceived(endsOf(*this), header.id);
         return;
@@ -693,7 +703,7 @@ bool NetConnection::sendPackage(const void* body, int len, unsigned int id, unsi
 
 bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body, int len)
 {
-    if (!m_connected) return false;
+    if (!takesSends()) return false;
     NetPackageHeader h = header;
     if (m_settings.followPeerCompression && m_forcedCompress.load() == 6)
         h.flags = static_cast<std::uint8_t>((h.flags & ~0x1C) | 0x18);
@@ -761,10 +771,12 @@ bool NetConnection::sendData(void* data, int len, bool async)
 
 bool NetConnection::sendDataSync(void* data, int len)
 {
-    if (!m_connected) return false;
+    if (!takesSends()) return false;
     if (!data || len <= 0) return true;
     try {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        // Under the mutex a close cannot run beside the write; one that came first ends it.
+        if (!takesSends()) return false;
         if (!m_socket) throw std::runtime_error("no socket");
         m_socket->write(data, static_cast<std::size_t>(len));
         m_cycle->sent();
@@ -777,7 +789,7 @@ bool NetConnection::sendDataSync(void* data, int len)
 
 bool NetConnection::sendDataAsync(const void* data, int len)
 {
-    if (!m_connected) return false;
+    if (!takesSends()) return false;
     if (!data || len <= 0) return true;
     try {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -790,6 +802,21 @@ bool NetConnection::sendDataAsync(const void* data, int len)
 
 bool NetConnection::appendLocked(const void* head, int headLen, const void* body, int bodyLen)
 {
+    // Until the strand has run the start, only onConnected (on the strand, connected by
+    // then) queues directly; everyone else's packages wait behind it, in their order.
+    if (!m_startDone && !(m_connected.load() && m_strand->running_in_this_thread())) {
+        // Checked under the mutex: a stop sets its state before its close empties m_early.
+        if (m_state.load() != STARTING) return false;
+        const std::size_t total = std::size_t(headLen) + std::size_t(bodyLen > 0 ? bodyLen : 0);
+        if (std::int64_t(m_early.size() + total) > m_settings.queueLimit) return false;
+        const unsigned char* h = static_cast<const unsigned char*>(head);
+        m_early.insert(m_early.end(), h, h + headLen);
+        if (body && bodyLen > 0) {
+            const unsigned char* b = static_cast<const unsigned char*>(body);
+            m_early.insert(m_early.end(), b, b + bodyLen);
+        }
+        return true;
+    }
     // Checked again under the mutex: a close empties the queue under it.
     if (!m_connected) return false;
     const SendQueue::Appended r = m_queue->append(head, headLen, body, bodyLen, m_settings.queueLimit);
@@ -810,6 +837,15 @@ bool NetConnection::appendLocked(const void* head, int headLen, const void* body
     if (r.startWrite && (m_queue->waitingLen() > kDirectWriteMax || !writeNowLocked()))
         boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, shared_from_this()));
     return true;
+}
+
+void NetConnection::flushEarlyLocked()
+{
+    m_startDone = true;
+    if (m_early.empty()) return;
+    std::vector<unsigned char> early;
+    early.swap(m_early);
+    appendLocked(early.data(), static_cast<int>(early.size()), nullptr, 0);
 }
 
 bool NetConnection::takeBatchLocked()

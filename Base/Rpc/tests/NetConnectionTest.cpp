@@ -321,6 +321,88 @@ TEST_F(FramedLink, PeerTrafficKeepsTheTimeoutAway)
     EXPECT_TRUE(conn->isConnected());
 }
 
+TEST_F(FramedLink, SilenceIsNoticedWithinAFractionOfTheLimit)
+{
+    NetConnectionSettings s = quiet();
+    s.timeoutInterval = 40ms;
+    auto clock = std::make_shared<ManualTimeSource>();
+    s.timeSource = clock;
+    open(s);
+    ASSERT_TRUE(waitFor([&] { return clock->armedCount() == 1; }));
+    clock->advance(80ms);
+    EXPECT_TRUE(owner->disconnects().empty());
+    clock->advance(5ms); // a sixteenth of the 80 ms limit, not another interval
+    ASSERT_EQ(owner->disconnects().size(), 1u);
+    EXPECT_EQ(owner->disconnects()[0], boost::asio::error::timed_out);
+}
+
+TEST_F(FramedLink, PackageThatNeverCompletesEndsTheLinkAfterTheTimeout)
+{
+    NetConnectionSettings s = quiet();
+    s.timeoutInterval = 40ms;
+    auto clock = std::make_shared<ManualTimeSource>();
+    s.timeSource = clock;
+    open(s);
+    ASSERT_TRUE(waitFor([&] { return clock->armedCount() == 1; }));
+    // A length in range but a lie: every heartbeat after it only fills its body.
+    unsigned char head[NetPackageHeader::kSize];
+    NetPackageHeader h(0, 0);
+    h.length = NetPackageParser::kMaxLength;
+    h.encode(head, 0);
+    peer.send(std::vector<unsigned char>(head, head + sizeof head));
+    for (int i = 0; i < 20 && owner->disconnects().empty(); ++i) {
+        peer.send(package(NetPackageHeader::HEARTBEAT, 7, ""));
+        std::this_thread::sleep_for(2ms); // lets the read land before the clock moves
+        clock->advance(30ms);
+    }
+    ASSERT_EQ(owner->disconnects().size(), 1u);
+    EXPECT_EQ(owner->disconnects()[0], boost::asio::error::timed_out);
+    EXPECT_TRUE(owner->received().empty());
+}
+
+// A caller that connects and starts a connection itself may send at once: start leaves it
+// taking packages, and they follow what onConnected sent.
+TEST(FramedStart, SendRightAfterStartFromAnotherThreadArrives)
+{
+    IoThreads io;
+    ScriptedPeer peer;
+    const std::string body = "subscribe";
+    for (int i = 0; i < 1000; ++i) {
+        auto owner = boost::make_shared<Recorder>();
+        owner->onConnectedHook = [](boost::shared_ptr<NetConnection> c) {
+            c->sendPackage("hello", 5, COMPRESS_TYPE(0));
+        };
+        auto strand = boost::make_shared<NetConnection::Strand>(io.io());
+        auto conn = boost::make_shared<NetConnection>(strand, NetSocket::createNormalSocket(strand), quiet());
+        conn->setNetManager(owner);
+        std::atomic<bool> connected{false};
+        std::atomic<bool> sent{false};
+        std::thread caller([&] {
+            boost::system::error_code ec;
+            conn->connect("127.0.0.1", peer.port(), ec);
+            if (ec) return;
+            owner->add(conn);
+            conn->start();
+            connected = conn->isConnected();
+            sent = conn->sendPackage(body.data(), static_cast<int>(body.size()), COMPRESS_TYPE(0));
+        });
+        if (i == 0)
+            peer.accept();
+        else
+            peer.reaccept();
+        caller.join();
+        ASSERT_TRUE(connected) << "round " << i;
+        ASSERT_TRUE(sent) << "round " << i;
+        NetPackageHeader h;
+        std::vector<unsigned char> got;
+        ASSERT_TRUE(peer.readPackage(h, got)) << "round " << i;
+        ASSERT_EQ(std::string(got.begin(), got.end()), "hello") << "round " << i;
+        ASSERT_TRUE(peer.readPackage(h, got)) << "round " << i;
+        ASSERT_EQ(std::string(got.begin(), got.end()), body) << "round " << i;
+        conn->stop();
+    }
+}
+
 TEST_F(FramedLink, StopIsSilentAndRestartReportsConnectionAborted)
 {
     open();

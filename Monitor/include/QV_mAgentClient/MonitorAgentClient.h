@@ -58,6 +58,11 @@ public:
 
     // Set before start: the wait between a lost connection and the next attempt (5000 ms).
     void setReconnectInterval(std::int32_t milliseconds);
+    // Set before start: how long a new connection waits for the agent's confirmation after
+    // announcing itself (30000 ms, at least 1). Without it the connection is closed and the
+    // library connects again and announces itself anew, so a lost confirmation cannot leave
+    // the agent's commands refused on a live link.
+    void setConfirmTimeout(std::int32_t milliseconds);
 
 private:
     QV::Monitor::LibImpl* m_impl;

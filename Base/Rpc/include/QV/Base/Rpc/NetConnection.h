@@ -68,7 +68,9 @@ public:
 
     // Any thread, once the connect or accept completed. On the strand: reads the address
     // texts, runs onConnected, arms the checks and starts reading; 0 always (nothing happens
-    // unless idle).
+    // unless idle). From its return the connection counts as connected and takes packages:
+    // those sent before the strand has run the start wait and leave right after the ones
+    // onConnected sends, in the order they were sent.
     int start();
     // Any thread. Close without (stop) or with (restart, connection_aborted) a report to the
     // owner; -1 unless starting or running.
@@ -78,7 +80,8 @@ public:
     // too (its handler gets operation_aborted); done (may be empty) runs on the strand after.
     void abort(const boost::function<void()>& done = boost::function<void()>());
 
-    // Any thread. True once queued; false while not connected or when the queue is full.
+    // Any thread. True once queued; false while not connected (nor started) or when the
+    // queue is full.
     bool sendPackage(const void* body, int len, Common::COMPRESS_TYPE compress);
     bool sendPackage(const void* body, int len, unsigned int id, unsigned char type, Common::COMPRESS_TYPE compress);
     // The header's length is written anew.
@@ -92,10 +95,11 @@ public:
     // Any thread. Only stores the two intervals; each cycle uses its new one at its next check.
     void setIntervals(std::chrono::milliseconds heartbeat, std::chrono::milliseconds timeout);
 
-    bool isConnected() const { return m_connected.load(); }
+    // True from start() until the connection closes (or its start failed).
+    bool isConnected() const { return m_connected.load() || m_state.load() == STARTING; }
     int getState() const { return m_state.load(); }
-    // Written on the strand before the connection counts as connected; read them from the
-    // owner's callbacks or once isConnected() is true.
+    // Written on the strand before onConnected; read them from the owner's callbacks (or
+    // from any thread once onConnected has run).
     const std::string& localAddress() const { return m_localAddress; }
     const std::string& peerAddress() const { return m_peerAddress; }
     const NetConnectionSettings& settings() const { return m_settings; }
@@ -121,6 +125,11 @@ public:
     int waitingCapacity();
     // A write is in flight or queued; a send counts for the heartbeat cycle once it completes.
     bool isSending();
+    // The receive time-out counts whole packages (heartbeats too), not bytes: a package
+    // that stays incomplete for longer than the limit ends the link with timed_out, so a
+    // length that lies cannot keep a link up on the bytes that follow it. The limit is
+    // timeoutFactor times timeoutInterval (framework: more than 2 x 30 s) and silence is
+    // noticed within a few milliseconds after it.
     // Reading waits for received packages to be unpacked and delivered: more than the
     // settings' heldLimit is held, or the stream ended (peer closed, error) behind them.
     bool isReadHeld() const { return m_readHeld.load(); }
@@ -170,6 +179,9 @@ private:
     void handleConnectionError(const boost::system::error_code& ec);
     void postConnectionError(const boost::system::error_code& ec);
     bool sendDataAsync(const void* data, int len);
+    // Sends are taken from start() on, before they may go to the queue.
+    bool takesSends() const { return m_connected.load() || m_state.load() == STARTING; }
+    void flushEarlyLocked();
     bool appendLocked(const void* head, int headLen, const void* body, int bodyLen);
     void startWrite();
     bool takeBatchLocked();
@@ -194,6 +206,12 @@ private:
     std::atomic<bool> m_connected;
     // Waiting and sending buffers, at most one write in flight; under m_mutex.
     std::unique_ptr<SendQueue> m_queue;
+    // Packages sent after start() returned and before the strand ran it (and onConnected
+    // sent its own): queued once it has. Under m_mutex.
+    std::vector<unsigned char> m_early;
+    bool m_startDone = false;
+    // A whole package came out of the current read: only that counts as received.
+    bool m_packageTaken = false;
     // Heartbeat and time-out checks, their intervals and the send and receive stamps.
     std::unique_ptr<HeartbeatCycle> m_cycle;
     std::map<std::int32_t, FlowStat> m_recvStats;

@@ -28,7 +28,8 @@ class SendQueue;
 
 // An unframed TCP byte stream: the bytes of each read go to onDataReceived as they came,
 // sent bytes go out unchanged. Heartbeat and receive time-out stay off until their setters
-// switch them on. May be started again after a close (the raw client reconnects the same
+// switch them on; a silence of more than one time-out interval (any byte counts, the stream
+// has no packages) closes it with timed_out a millisecond or two after that limit. May be started again after a close (the raw client reconnects the same
 // object). Always owned by a boost::shared_ptr; handlers run on its strand.
 class QV_RPC_API NetConnectionRaw : public boost::enable_shared_from_this<NetConnectionRaw> {
 public:

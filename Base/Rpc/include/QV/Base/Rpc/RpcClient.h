@@ -28,6 +28,9 @@ class RpcEngine;
 // are RPC connections, and a command table the server may call. Always owned by a
 // boost::shared_ptr; the engine must outlive it. call and post from any thread except the
 // client's strand (call would wait for itself there); setPushFunc before start.
+// A server silent for more than 60 s (no whole package, heartbeats count; twice the
+// connection's 30 s time-out interval) is dropped a millisecond or two after that limit
+// and the client reconnects (see TcpClient).
 class QV_RPC_API RpcClient : public RpcProcessor, public TcpClient {
 public:
     RpcClient(boost::shared_ptr<RpcEngine> engine, const std::string& host, unsigned int port);

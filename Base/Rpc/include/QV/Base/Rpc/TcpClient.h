@@ -26,6 +26,9 @@ class NetConnection;
 // list and, after every failed attempt or lost connection, waits (5 s) and tries the next
 // address, wrapping around, for as long as it runs. Subclasses override onConnected,
 // onPackage and onDisconnected (calling TcpClient::onDisconnected at its end).
+// A connection that receives no whole package (heartbeats count, bytes of an unfinished
+// package do not) for more than twice its time-out interval, 60 s by default, is closed
+// with timed_out a millisecond or two after that limit, and the cycle reconnects.
 // Always owned by a boost::shared_ptr. The connect cycle runs on the client's own strand.
 class QV_RPC_API TcpClient : public NetManager, public boost::enable_shared_from_this<TcpClient> {
 public:

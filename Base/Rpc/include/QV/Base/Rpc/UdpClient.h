@@ -24,8 +24,9 @@ class NetTimeSource;
 
 // A UDP endpoint for datagram feeds: binds to a listen address (optional), joins IPv4
 // multicast groups, hands each datagram to onPackage and sends datagrams to one target.
-// A heartbeat check calls onSendingHeartbeat and a receive check logs rates and warns once
-// after a silence of twice its interval. Handlers run on the I/O context's threads without
+// A heartbeat check calls onSendingHeartbeat and a receive check logs rates once per
+// interval and warns once after a silence of more than twice its interval (60 s by
+// default), a millisecond or two after that limit. Handlers run on the I/O context's threads without
 // a strand. Always owned by a boost::shared_ptr.
 class QV_RPC_API UdpClient : public boost::enable_shared_from_this<UdpClient> {
 public:
