@@ -375,8 +375,10 @@ TEST_F(QuoteGateEndToEnd, ReplacedQuoteCallbackTakesOverWhileQuotesArrive)
 {
     startAndConnect();
     login(1);
+    ASSERT_TRUE(rec.waitForReply(1));
     subscribe(2, "00700", false);
     ASSERT_TRUE(rec.waitForReply(2));
+    ASSERT_EQ(rec.replyOf(2).errorId, 0);
     OmsServer::QuoteFeed feed;
     feed.recordsPerSecond = 0;
     feed.count = 0;
