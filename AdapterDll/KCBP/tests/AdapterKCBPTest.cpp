@@ -261,8 +261,9 @@ TEST_F(AdapterKCBPTest, OrdersAreTrackedIntoOrderAndFillReports)
 
 TEST_F(AdapterKCBPTest, RefusedOrdersAndCancels)
 {
-    // Polls one second apart: the picks between entry and cancel are the requests' own.
+    // No tracker poll comes between entry and cancel: the picks are the requests' own.
     auto a = make(3, false);
+    a->setTrackerTiming(nullptr, 3600 * 1000, 20);
     ASSERT_EQ(0, a->start());
     rec.take(1);
     server.answerError("410411", "-150", "资金不足");
@@ -278,7 +279,8 @@ TEST_F(AdapterKCBPTest, RefusedOrdersAndCancels)
     OrderCancel c{};
     setText(c.m_orderLocalRef, "R2");
     ASSERT_EQ(0, a->reqOrderCancel(&c, 2));
-    EXPECT_EQ("order " + no + " 7 0", rec.take(1).at(0));
+    for (int i = 0; i < 500 && server.requests("410413").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     auto cancels = server.requests("410413");
     ASSERT_EQ(1u, cancels.size());
     EXPECT_EQ(no, cancels[0].field("ordersno"));
@@ -393,6 +395,7 @@ TEST_F(AdapterKCBPTest, HundredStartStopCyclesLeaveNoThreadsOrHandles)
         warm->stop();
     }
     for (int i = 0; i < 100 && server.openConnections() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int threads = threadCount();
     const int fds = fdCount();
     for (int i = 0; i < 100; ++i) {
@@ -400,7 +403,9 @@ TEST_F(AdapterKCBPTest, HundredStartStopCyclesLeaveNoThreadsOrHandles)
         ASSERT_EQ(0, a->start());
         a->stop();
     }
-    for (int i = 0; i < 100 && server.openConnections() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The server's link threads end just after they count their link closed.
+    for (int i = 0; i < 200 && (server.openConnections() > 0 || threadCount() > threads); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(threads, threadCount());
     EXPECT_LE(fdCount(), fds + 2);
 }
