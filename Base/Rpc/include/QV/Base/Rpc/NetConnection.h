@@ -27,6 +27,7 @@ namespace QV {
 namespace Base {
 namespace Rpc {
 
+class BodyStore;
 struct DecompressGate;
 class HeartbeatCycle;
 class NetBufferPool;
@@ -231,7 +232,11 @@ private:
     bool m_endPending = false;
     boost::system::error_code m_endError;
     std::atomic<bool> m_readHeld{false};
+    // A deliverHeld is queued on the strand and has not begun yet.
+    std::atomic<bool> m_deliverPosted{false};
     std::shared_ptr<DecompressGate> m_gate;
+    // Spaces of held and decompressed bodies, reused package after package.
+    std::shared_ptr<BodyStore> m_bodies;
 };
 
 } // namespace Rpc
