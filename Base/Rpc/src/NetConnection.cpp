@@ -85,6 +85,9 @@ Common::Compressor& unpackingCompressor()
 // thread's time from compressing the next package.
 constexpr int kDirectWriteMax = 16 * 1024;
 
+// Direct writes closer together than this are a burst (pipelined requests, a stream).
+constexpr std::int64_t kBurstGapNs = 10 * 1000;
+
 const boost::system::error_code& badLengthError()
 {
     static const boost::system::error_code ec(EBADMSG, boost::system::system_category());
@@ -884,8 +887,20 @@ bool NetConnection::writeNowLocked()
     auto self = shared_from_this();
     if (!ec && done == size) {
         m_cycle->sent();
-        // The write stays open until the strand ends it: packages queued meanwhile (pipelined
-        // requests) leave together from there instead of one system call each.
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        const bool burst = now - m_lastDirectWriteNs < kBurstGapNs;
+        m_lastDirectWriteNs = now;
+        if (!burst) {
+            // A lone package (a call that waits for its answer): the write ends here, and the
+            // I/O thread is not woken only to find nothing more to write.
+            m_queue->takeBatch();
+            return true;
+        }
+        // Within a burst the write stays open until the strand ends it: packages queued
+        // meanwhile (pipelined requests) leave together from there instead of one system call
+        // each.
         boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, self));
         return true;
     }

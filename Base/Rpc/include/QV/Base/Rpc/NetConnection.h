@@ -211,6 +211,8 @@ private:
     // sent its own): queued once it has. Under m_mutex.
     std::vector<unsigned char> m_early;
     bool m_startDone = false;
+    // When the last package was written directly by its sender (steady clock, ns).
+    std::int64_t m_lastDirectWriteNs = 0;
     // A whole package came out of the current read: only that counts as received.
     bool m_packageTaken = false;
     // Heartbeat and time-out checks, their intervals and the send and receive stamps.
