@@ -197,6 +197,13 @@ TEST(SimRules, NumberFileKeepsTheLastLineAndRefusesBadNumbers)
     std::ofstream(path) << "IF,3x0\n";
     EXPECT_EQ(-1, loadNumberFile(path, table, error));
     EXPECT_NE(std::string::npos, error.find("IF,3x0"));
+    // Multipliers and prices enter the funds checks: a value that is no finite number (a NaN
+    // need compares false with any balance) is refused like any other bad number.
+    for (const char* line : {"IF,inf\n", "IF,-INF\n", "IF,nan\n", "IF,NaN(1)\n", "IF,infinity\n"}) {
+        std::ofstream(path) << line;
+        EXPECT_EQ(-1, loadNumberFile(path, table, error)) << line;
+        EXPECT_TRUE(table.empty()) << line;
+    }
     EXPECT_EQ(0, loadNumberFile(folder + "/missing.dat", table, error));
     EXPECT_TRUE(table.empty());
     std::system(("rm -rf " + folder).c_str());

@@ -4,6 +4,7 @@
 #include <QV/Base/Common/LogMacros.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -76,7 +77,7 @@ int loadNumberFile(const std::string& path, std::map<std::string, double>& table
         char* end = nullptr;
         errno = 0;
         const double value = std::strtod(begin, &end);
-        if (end == begin || *end != '\0' || errno == ERANGE) {
+        if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(value)) {
             error = path + ": not a number in line \"" + line + "\"";
             table.clear();
             return -1;

@@ -92,6 +92,7 @@ const NameEntry<OrderAttr> kOrderAttr[] = {
 const NameEntry<Currency> kCurrency[] = {
     {Currency::NA, "NA"},
     {Currency::CNY, "CNY"},
+    {Currency::CNY, "RMB"}, // accepted by name as an alias of CNY
     {Currency::HKD, "HKD"},
     {Currency::USD, "USD"},
     {Currency::EUR, "EUR"},

@@ -1,4 +1,5 @@
 #include <QV/Base/Common/Log.h>
+#include <QV/Base/Common/ProgramLocale.h>
 #include <QV/Base/Common/UTC.h>
 
 #include <mutex>
@@ -20,6 +21,8 @@ void commonLibInit(const char* logConfigPath)
 {
     std::lock_guard<std::recursive_mutex> lock(libMutex());
     if (++g_refCount == 1) {
+        // Before log4cxx makes its character converter, which follows the locale.
+        setProgramLocale();
         Log::init(logConfigPath);
         UTC::init();
     }

@@ -247,3 +247,34 @@ TEST_F(LogTest, RestartAfterTheLastUninitUsesTheNewPath)
     commonLibUninit();
     EXPECT_NE(readAll(m_logFile).find("second start"), std::string::npos);
 }
+
+// A program started under the C locale (a minimal container) still logs readable Chinese:
+// the first commonLibInit falls back to UTF-8. Run in a fresh process, since log4cxx keeps
+// the converter it made first.
+TEST_F(LogTest, ChineseIsReadableUnderTheCLocale)
+{
+    const std::string config = ::testing::TempDir() + "qv-log-locale-config.xml";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
+                             "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n"
+                             "  <appender name=\"file\" class=\"org.apache.log4j.FileAppender\">\n"
+                             "    <param name=\"File\" value=\"${QV_TEST_LOG_FILE}\"/><param name=\"Append\" value=\"false\"/>\n"
+                             "    <layout class=\"org.apache.log4j.PatternLayout\"><param name=\"ConversionPattern\" value=\"%m%n\"/></layout>\n"
+                             "  </appender>\n"
+                             "  <root><priority value=\"debug\"/><appender-ref ref=\"file\"/></root>\n"
+                             "</log4j:configuration>\n";
+    const std::string stock = "\xe8\x82\xa1\xe7\xa5\xa8"; // no Encoding set: the appender follows the locale
+    for (const char* environment : {"C", "POSIX", "xx_NOWHERE.UTF-8"}) {
+        ::setenv("LC_ALL", environment, 1);
+        ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+        EXPECT_EXIT(
+            {
+                QV::Base::Common::commonLibInit(config.c_str());
+                QV_LOG_INFO("", "text %s", stock.c_str());
+                QV::Base::Common::commonLibUninit();
+                std::exit(readAll(m_logFile).find("text " + stock) != std::string::npos ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << environment << ": " << readAll(m_logFile);
+    }
+    ::unsetenv("LC_ALL");
+}

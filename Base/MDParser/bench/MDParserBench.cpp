@@ -8,9 +8,11 @@
 
 #include <fast/Decoder.h>
 #include <fast/Encoder.h>
+#include <fast/ProgramDecoder.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +100,30 @@ void BM_ShanghaiTextBaselineScan(benchmark::State& state)
 }
 BENCHMARK(BM_ShanghaiTextBaselineScan)->Unit(benchmark::kMillisecond);
 
+// Baseline: a plain scan that splits the same file into its '|'-separated fields, line by
+// line, and sums each field's length and first byte.
+void BM_ShanghaiTextBaselineSplit(benchmark::State& state)
+{
+    const auto& files = shanghaiFiles();
+    std::size_t i = 0;
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        const auto& f = files[i++ % files.size()];
+        const char* p = f.data() + 16;
+        const char* end = f.data() + f.size();
+        const char* field = p;
+        for (; p < end; ++p) {
+            if (*p == '|' || *p == '\n') {
+                sum += static_cast<std::uint64_t>(p - field) + static_cast<unsigned char>(*field);
+                field = p + 1;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["lines/s"] = benchmark::Counter(15000.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ShanghaiTextBaselineSplit)->Unit(benchmark::kMillisecond);
+
 // ---- Shenzhen binary ------------------------------------------------------------------
 
 // 64 distinct messages: orders, trades and 10-level snapshots with queues, in one chunk.
@@ -174,23 +200,24 @@ struct ScratchDirectory {
     }
 };
 
-void BM_OMDMessages(benchmark::State& state)
+// The message mixes of the OMD streams: book changes, trades and statistics per ten messages.
+struct OmdMix {
+    int books, trades, stats;
+};
+const OmdMix kOmdMixes[] = {{4, 3, 3}, {5, 3, 2}, {10, 0, 0}};
+
+// A parser with 16 securities, their books filled ten levels deep on both sides.
+std::unique_ptr<MDParser> omdParser()
 {
-    ScratchDirectory scratch;
-    MDParser parser;
-    parser.initOMD("0.01-0.25,0.001;0.25-0.5,0.005;0.5-10,0.01;10-20,0.02;20-100,0.05", "./indexTable.dat");
-    std::int64_t raised = 0;
-    parser.sigL2Tick.connect([&](L2Tick*) { ++raised; });
-    parser.sigL2Order.connect([&](L2Order*) { ++raised; });
-    parser.sigL2Trade.connect([&](L2Trade*) { ++raised; });
+    std::unique_ptr<MDParser> parser(new MDParser);
+    parser->initOMD("0.01-0.25,0.001;0.25-0.5,0.005;0.5-10,0.01;10-20,0.02;20-100,0.05", "./indexTable.dat");
     const std::uint64_t t = hkTime(10, 0, 0);
-    std::vector<std::vector<char>> blocks;
     for (std::uint32_t code = 1; code <= 16; ++code) {
         std::string def = omdMessage(11, 464);
         putLE<std::uint32_t>(def, 4, code);
         def.replace(30, 2, "01");
         putLE<std::int32_t>(def, 203, 10000);
-        feed(parser, omdBlock(def, t));
+        feed(*parser, omdBlock(def, t));
         for (int side = 0; side < 2; ++side)
             for (int l = 0; l < 10; ++l) {
                 std::string book = omdMessage(53, 36);
@@ -199,40 +226,101 @@ void BM_OMDMessages(benchmark::State& state)
                 putLE<std::uint64_t>(book, 12, 1000 + l);
                 putLE<std::int32_t>(book, 20, side == 0 ? 10000 - 10 * l : 10010 + 10 * l);
                 putLE<std::uint16_t>(book, 28, static_cast<std::uint16_t>(side));
-                feed(parser, omdBlock(book, t));
+                feed(*parser, omdBlock(book, t));
             }
     }
+    return parser;
+}
+
+// 16 securities x 10 messages of the mix, every one different: book changes move a level's
+// quantity on either side at any of the ten levels, trades and statistics carry their own
+// prices and quantities.
+std::vector<std::vector<char>> omdStream(const OmdMix& mix, std::int16_t tradeType)
+{
+    const std::uint64_t t = hkTime(10, 0, 0);
+    std::vector<std::vector<char>> blocks;
     for (std::uint32_t code = 1; code <= 16; ++code) {
-        std::string trade = omdMessage(52, 36);
-        putLE<std::uint32_t>(trade, 4, code);
-        putLE<std::int32_t>(trade, 12, 10000);
-        putLE<std::uint64_t>(trade, 16, 500 + code);
-        putLE<std::int16_t>(trade, 32, static_cast<std::int16_t>(state.range(0)));
-        blocks.push_back(omdBlock(trade, t));
-        std::string book = omdMessage(53, 36);
-        putLE<std::uint32_t>(book, 4, code);
-        book[11] = 1;
-        putLE<std::uint64_t>(book, 12, 3000 + code);
-        putLE<std::int32_t>(book, 20, 9980);
-        book[31] = 1; // change a level
-        blocks.push_back(omdBlock(book, t));
-        std::string stats = omdMessage(60, 44);
-        putLE<std::uint32_t>(stats, 4, code);
-        putLE<std::int32_t>(stats, 32, 10000);
-        blocks.push_back(omdBlock(stats, t));
+        for (int k = 0; k < mix.books; ++k) {
+            const int side = (k + static_cast<int>(code)) % 2, level = (k * 3 + static_cast<int>(code)) % 10;
+            std::string book = omdMessage(53, 36);
+            putLE<std::uint32_t>(book, 4, code);
+            book[11] = 1;
+            putLE<std::uint64_t>(book, 12, 2000 + 37 * code + static_cast<std::uint64_t>(k));
+            putLE<std::int32_t>(book, 20, side == 0 ? 10000 - 10 * level : 10010 + 10 * level);
+            putLE<std::uint32_t>(book, 24, 1 + static_cast<std::uint32_t>(k));
+            putLE<std::uint16_t>(book, 28, static_cast<std::uint16_t>(side));
+            book[31] = 1; // change a level
+            blocks.push_back(omdBlock(book, t));
+        }
+        for (int k = 0; k < mix.trades; ++k) {
+            std::string trade = omdMessage(52, 36);
+            putLE<std::uint32_t>(trade, 4, code);
+            putLE<std::uint32_t>(trade, 8, code * 100 + static_cast<std::uint32_t>(k));
+            putLE<std::int32_t>(trade, 12, 10000 + 10 * k);
+            putLE<std::uint64_t>(trade, 16, 500 + code + static_cast<std::uint64_t>(k));
+            putLE<std::int16_t>(trade, 32, tradeType);
+            blocks.push_back(omdBlock(trade, t));
+        }
+        for (int k = 0; k < mix.stats; ++k) {
+            std::string stats = omdMessage(60, 44);
+            putLE<std::uint32_t>(stats, 4, code);
+            putLE<std::uint64_t>(stats, 8, 100000 + code * 10 + static_cast<std::uint64_t>(k));
+            putLE<std::int32_t>(stats, 32, 10000 + 10 * k);
+            blocks.push_back(omdBlock(stats, t));
+        }
     }
+    return blocks;
+}
+
+// Arguments: trade type (0 automatch, 4 late trades: no open price is ever known), and the
+// mix (0: 4 book changes, 3 trades, 3 statistics per ten; 1: 5, 3, 2; 2: book changes only).
+void BM_OMDMessages(benchmark::State& state)
+{
+    ScratchDirectory scratch;
+    std::unique_ptr<MDParser> parser = omdParser();
+    std::int64_t raised = 0;
+    parser->sigL2Tick.connect([&](L2Tick*) { ++raised; });
+    parser->sigL2Order.connect([&](L2Order*) { ++raised; });
+    parser->sigL2Trade.connect([&](L2Trade*) { ++raised; });
+    const auto blocks = omdStream(kOmdMixes[state.range(1)], static_cast<std::int16_t>(state.range(0)));
     raised = 0;
     std::size_t i = 0;
     for (auto _ : state) {
         const auto& b = blocks[i++ % blocks.size()];
-        parser.parsePackage(b.data(), static_cast<unsigned>(b.size()));
+        parser->parsePackage(b.data(), static_cast<unsigned>(b.size()));
     }
     benchmark::DoNotOptimize(raised);
     state.SetItemsProcessed(state.iterations());
 }
 // Trade type 0 (automatch) sets each security's open price as on a real day; with type 4
-// (late trades) no open price is ever known, so every statistics message writes its warn line.
-BENCHMARK(BM_OMDMessages)->Arg(0)->Arg(4);
+// (late trades) no open price is ever known.
+BENCHMARK(BM_OMDMessages)->Args({0, 0})->Args({4, 0})->Args({0, 1})->Args({4, 1})->Args({0, 2});
+
+// Baseline: a plain reader of the same blocks that finds each message and sums the fields
+// its handler reads.
+void BM_OMDPlainReader(benchmark::State& state)
+{
+    const auto blocks = omdStream(kOmdMixes[state.range(1)], static_cast<std::int16_t>(state.range(0)));
+    std::uint64_t sum = 0;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& b = blocks[i++ % blocks.size()];
+        const char* m = b.data() + 16 + 17;
+        std::uint16_t size, type;
+        std::memcpy(&size, m, 2);
+        std::memcpy(&type, m + 2, 2);
+        std::uint32_t code;
+        std::memcpy(&code, m + 4, 4);
+        std::uint64_t q;
+        std::memcpy(&q, m + (type == 53 ? 12 : 8), 8);
+        std::int32_t price;
+        std::memcpy(&price, m + (type == 53 ? 20 : type == 52 ? 12 : 32), 4);
+        sum += size + code + q + static_cast<std::uint32_t>(price);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OMDPlainReader)->Args({0, 1})->Args({0, 2});
 
 // ---- VDE (FAST) -----------------------------------------------------------------------
 
@@ -373,6 +461,113 @@ void fastDecodeOnly(benchmark::State& state, bool snapshots)
     benchmark::DoNotOptimize(sink.sum);
     state.SetItemsProcessed(10000 * state.iterations());
 }
+// The FAST decoder alone through a compiled program, every field bound and summed.
+void programDecodeOnly(benchmark::State& state, bool snapshots)
+{
+    std::vector<std::vector<std::uint8_t>> bodies;
+    vdePackets(snapshots, 500, &bodies);
+    fast::Templates templates;
+    templates.load(templateText());
+    fast::Program program;
+    program.compile(templates, [](const fast::FieldPlace&) { return 0; });
+    struct Sink {
+        std::uint64_t sum = 0;
+        void onMessageBegin(std::uint32_t) {}
+        void onField(int, fast::FieldType, const fast::Value& v) { sum += v.integer; }
+        void onGroupBegin(int) {}
+        void onGroupEnd(int) {}
+        void onSequenceBegin(int, std::uint32_t) {}
+        void onElementBegin(int, std::uint32_t) {}
+        void onElementEnd(int, std::uint32_t) {}
+        void onSequenceEnd(int) {}
+    } sink;
+    for (auto _ : state) {
+        fast::ProgramDecoder decoder(program);
+        for (const auto& b : bodies) {
+            std::size_t pos = 0;
+            while (pos < b.size()) {
+                std::size_t used;
+                std::uint32_t id;
+                if (decoder.decode(b.data() + pos, b.size() - pos, used, id, sink) != fast::Status::Ok) break;
+                pos += used;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sink.sum);
+    state.SetItemsProcessed(10000 * state.iterations());
+}
+void BM_FastProgramDecodeTradesOnly(benchmark::State& state) { programDecodeOnly(state, false); }
+void BM_FastProgramDecodeSnapshotsOnly(benchmark::State& state) { programDecodeOnly(state, true); }
+BENCHMARK(BM_FastProgramDecodeTradesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastProgramDecodeSnapshotsOnly)->Unit(benchmark::kMillisecond);
+
+// The two decoders in turn over the same stream, each pass timed on the thread's CPU clock,
+// so that both see the same load: medians of messages per CPU second and of their ratio.
+void BM_FastDecodePaired(benchmark::State& state)
+{
+    const bool snapshots = state.range(0) != 0;
+    std::vector<std::vector<std::uint8_t>> bodies;
+    vdePackets(snapshots, 500, &bodies);
+    fast::Templates templates;
+    templates.load(templateText());
+    fast::Program program;
+    program.compile(templates, [](const fast::FieldPlace&) { return 0; });
+    struct WalkSink : fast::Visitor {
+        std::uint64_t sum = 0;
+        void onField(const fast::Instruction&, const fast::Value& v) override { sum += v.integer; }
+    } walkSink;
+    struct PlanSink {
+        std::uint64_t sum = 0;
+        void onMessageBegin(std::uint32_t) {}
+        void onField(int, fast::FieldType, const fast::Value& v) { sum += v.integer; }
+        void onGroupBegin(int) {}
+        void onGroupEnd(int) {}
+        void onSequenceBegin(int, std::uint32_t) {}
+        void onElementBegin(int, std::uint32_t) {}
+        void onElementEnd(int, std::uint32_t) {}
+        void onSequenceEnd(int) {}
+    } planSink;
+    auto threadCpu = [] {
+        timespec ts;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+    };
+    std::vector<double> walkRates, planRates, ratios;
+    for (auto _ : state) {
+        double t0 = threadCpu();
+        {
+            fast::Decoder decoder(templates);
+            for (const auto& b : bodies)
+                for (std::size_t pos = 0, used; pos < b.size(); pos += used) {
+                    std::uint32_t id;
+                    if (decoder.decode(b.data() + pos, b.size() - pos, used, id, walkSink) != fast::Status::Ok) break;
+                }
+        }
+        double t1 = threadCpu();
+        {
+            fast::ProgramDecoder decoder(program);
+            for (const auto& b : bodies)
+                for (std::size_t pos = 0, used; pos < b.size(); pos += used) {
+                    std::uint32_t id;
+                    if (decoder.decode(b.data() + pos, b.size() - pos, used, id, planSink) != fast::Status::Ok) break;
+                }
+        }
+        double t2 = threadCpu();
+        walkRates.push_back(10000.0 / (t1 - t0));
+        planRates.push_back(10000.0 / (t2 - t1));
+        ratios.push_back((t1 - t0) / (t2 - t1));
+    }
+    benchmark::DoNotOptimize(walkSink.sum + planSink.sum);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["walk_msgs_per_cpu_s"] = median(walkRates);
+    state.counters["plan_msgs_per_cpu_s"] = median(planRates);
+    state.counters["plan_speedup"] = median(ratios);
+}
+BENCHMARK(BM_FastDecodePaired)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_FastDecodeTradesOnly(benchmark::State& state) { fastDecodeOnly(state, false); }
 void BM_FastDecodeSnapshotsOnly(benchmark::State& state) { fastDecodeOnly(state, true); }
 BENCHMARK(BM_FastDecodeTradesOnly)->Unit(benchmark::kMillisecond);

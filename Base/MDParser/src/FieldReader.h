@@ -16,12 +16,26 @@ namespace Base {
 namespace MDParser {
 namespace field {
 
+// Skips the blanks that right-aligned columns start with, eight at a time where it can.
+inline const char* skipBlanks(const char* p, const char* end)
+{
+    static const std::uint64_t kBlanks = 0x2020202020202020ULL;
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w != kBlanks) break;
+        p += 8;
+    }
+    while (p < end && *p == ' ') ++p;
+    return p;
+}
+
 // A decimal number in a text column: leading blanks skipped, read up to the first
 // character that cannot continue it or the column's end.
 inline double fraction(const char* p, int width)
 {
     const char* end = p + width;
-    while (p < end && *p == ' ') ++p;
+    p = skipBlanks(p, end);
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     std::uint64_t mantissa = 0;
@@ -53,7 +67,7 @@ inline double fraction(const char* p, int width)
 inline std::int64_t whole64(const char* p, int width)
 {
     const char* end = p + width;
-    while (p < end && *p == ' ') ++p;
+    p = skipBlanks(p, end);
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     std::uint64_t v = 0;

@@ -147,31 +147,58 @@ std::shared_ptr<InstrumentStatus> MDParser::convertToInstrumentStatus(const Base
         field::blank(*status, MsgType::InstrumentStatus);
         it = m_insStatus.emplace(key, status).first;
     }
-    InstrumentStatus& s = *it->second;
+    stampStatus(*it->second, md);
+    return it->second;
+}
+
+void MDParser::stampStatus(InstrumentStatus& s, const BaseMD& md)
+{
     s.m_instrumentKey = md.m_instrumentKey;
     s.m_tradingDay = md.m_tradingDay;
     s.m_updateTime = md.m_updateTime;
     s.m_adapterDate = md.m_adapterDate;
     s.m_adapterTime = md.m_adapterTime;
-    return it->second;
+}
+
+MDParser::LineEntry& MDParser::lineEntry(std::size_t n, const char* code)
+{
+    if (n >= m_mktdt00Lines.size()) m_mktdt00Lines.resize(n + 1);
+    LineEntry& e = m_mktdt00Lines[n];
+    if (!e.tick || std::memcmp(e.code, code, sizeof e.code) != 0) {
+        std::memcpy(e.code, code, sizeof e.code);
+        m_code.assign(code, sizeof e.code);
+        e.tick = &tickEntry(m_shTicks, m_code);
+        e.status = nullptr;
+    }
+    return e;
 }
 
 int MDParser::applyStatus(const BaseMD& md, int status)
 {
     std::shared_ptr<InstrumentStatus> cached = convertToInstrumentStatus(md);
-    if (status > 0 && static_cast<int>(cached->m_status) != status) {
-        cached->m_status = static_cast<TradingStatus>(status);
-        sigInstrumentStatus(cached.get());
+    return applyStatus(*cached, md, status);
+}
+
+// `cached` is the entry of md's instrument, already stamped with md.
+int MDParser::applyStatus(InstrumentStatus& cached, const BaseMD&, int status)
+{
+    if (status > 0 && static_cast<int>(cached.m_status) != status) {
+        cached.m_status = static_cast<TradingStatus>(status);
+        sigInstrumentStatus(&cached);
     }
+    return 0;
+}
+
+int MDParser::shPhaseStatus(const char* phase)
+{
+    if (phase[0] == 'T') return static_cast<int>(TradingStatus::Continuous);
+    if (phase[0] == 'P') return static_cast<int>(TradingStatus::Suspension);
     return 0;
 }
 
 int MDParser::convertToSHInsStatus(const L1Tick& tick, const char* phase)
 {
-    int status = 0;
-    if (phase[0] == 'T') status = static_cast<int>(TradingStatus::Continuous);
-    else if (phase[0] == 'P') status = static_cast<int>(TradingStatus::Suspension);
-    return applyStatus(tick, status);
+    return applyStatus(tick, shPhaseStatus(phase));
 }
 
 int MDParser::convertToSZInsStatus(const BaseMD& md, const char* phase)

@@ -199,14 +199,14 @@ void MDParser::handleRawMKTDT00(const char* data, unsigned int length)
     const bool preOpen = std::strcmp(t, "092500000") >= 0 && std::strcmp(t, "093000000") < 0;
 
     unsigned pos = kMktdt00Header;
+    std::size_t lineNo = 0;
     auto kindAt = [&](const char* kind, unsigned width) {
         return pos + width <= length && std::memcmp(data + pos, kind, 5) == 0;
     };
 
     while (kindAt("MD001", kIndexLine)) {
         const char* line = data + pos;
-        m_code.assign(line + 6, 6);
-        L1Tick& tick = tickEntry(m_shTicks, m_code);
+        L1Tick& tick = *lineEntry(lineNo++, line + 6).tick;
         tick.m_tradingDay = date;
         tick.m_updateTime = time;
         if (convertIndexRecord(line, tick, preOpen || afterClose) == 0) {
@@ -235,16 +235,16 @@ void MDParser::handleRawMKTDT00(const char* data, unsigned int length)
     for (const Section& s : kSections) {
         while (kindAt(s.kind, s.width)) {
             const char* line = data + pos;
-            m_code.assign(line + 6, 6);
-            L1Tick& tick = tickEntry(m_shTicks, m_code);
+            LineEntry& entry = lineEntry(lineNo++, line + 6);
+            L1Tick& tick = *entry.tick;
             tick.m_tradingDay = date;
             tick.m_updateTime = time;
             if (convertStockRecord(line, tick, preOpen, s.fund) == 0) {
                 transL1Tick(&tick);
-                char phase[9];
-                std::memcpy(phase, line + (s.fund ? 402 : 378), 8);
-                phase[8] = '\0';
-                convertToSHInsStatus(tick, phase);
+                // As convertToSHInsStatus, with the line's status entry instead of a look-up.
+                if (!entry.status) entry.status = convertToInstrumentStatus(tick).get();
+                else stampStatus(*entry.status, tick);
+                applyStatus(*entry.status, tick, shPhaseStatus(line + (s.fund ? 402 : 378)));
             }
             pos += s.width;
         }

@@ -365,7 +365,8 @@ int OMDParser::processStatistics(const char* msg, const SendTime& t)
     const std::uint32_t securityCode = f::le<std::uint32_t>(msg + 4);
     CodeText code(securityCode);
     std::lock_guard<std::mutex> lock(m_tickMutex);
-    L2Tick* tick = &getL2Tick(securityCode, t).tick;
+    TickEntry& entry = getL2Tick(securityCode, t);
+    L2Tick* tick = &entry.tick;
     tick->m_highestPrice = f::le<std::int32_t>(msg + 24) / 1000.0;
     tick->m_lowestPrice = f::le<std::int32_t>(msg + 28) / 1000.0;
     tick->m_lastPrice = f::le<std::int32_t>(msg + 32) / 1000.0;
@@ -376,7 +377,11 @@ int OMDParser::processStatistics(const char* msg, const SendTime& t)
         std::lock_guard<std::mutex> o(m_openMutex);
         auto it = m_openPrices.find(code.text);
         if (it != m_openPrices.end()) tick->m_openPrice = it->second;
-        else QV_LOG_WARN("", "processStatistics InstrumentID:%s no openPrice.", code.text);
+        else if (entry.openMissingDay != t.day) {
+            // Once per instrument and day: a day without an open price would log every message.
+            entry.openMissingDay = t.day;
+            QV_LOG_WARN("", "processStatistics InstrumentID:%s no openPrice.", code.text);
+        }
     }
     (*m_outL2Tick)(tick);
     return 0;

@@ -189,6 +189,7 @@ private:
         L2Tick tick;
         bool officialClose = false; // the closing price came today: the nominal price stays out
         bool openKnown = false;     // m_openPrices holds the code
+        std::int32_t openMissingDay = 0; // the day the missing open price was last logged
     };
     TickEntry& getL2Tick(std::uint32_t securityCode, const SendTime& t);
     // Callers hold m_indexMutex.

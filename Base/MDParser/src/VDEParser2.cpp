@@ -46,10 +46,25 @@ void localNow(std::int32_t& date, std::int32_t& time)
 }
 
 
-// A field's value as a whole number, whatever its FAST type.
-std::int64_t whole(const fast::Instruction& f, const fast::Value& v)
+bool isUnsigned(fast::FieldType type)
 {
-    switch (f.type) {
+    return type == fast::FieldType::UInt32 || type == fast::FieldType::UInt64;
+}
+
+std::int64_t wholeOther(fast::FieldType type, const fast::Value& v);
+
+// A field's value as a whole number, whatever its FAST type; unsigned integers, the common
+// case, in line.
+[[gnu::always_inline]] inline std::int64_t whole(fast::FieldType type, const fast::Value& v)
+{
+    if (isUnsigned(type))
+        return v.integer > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(v.integer);
+    return wholeOther(type, v);
+}
+
+std::int64_t wholeOther(fast::FieldType type, const fast::Value& v)
+{
+    switch (type) {
     case fast::FieldType::Int32:
     case fast::FieldType::Int64:
         return v.asInt64();
@@ -72,6 +87,22 @@ std::int64_t whole(const fast::Instruction& f, const fast::Value& v)
     }
 }
 
+// A field's value as a double. Unsigned values above the signed range are scaled from the
+// unsigned value, not from a saturated one.
+[[gnu::always_inline]] inline double real(fast::FieldType type, const fast::Value& v)
+{
+    return isUnsigned(type) ? static_cast<double>(v.integer) : static_cast<double>(whole(type, v));
+}
+
+// A field's value divided by `divisor` with truncation, saturated only when the quotient
+// itself does not fit 64 bits.
+[[gnu::always_inline]] inline std::int64_t quotient(fast::FieldType type, const fast::Value& v, std::int64_t divisor)
+{
+    if (!isUnsigned(type)) return whole(type, v) / divisor;
+    const std::uint64_t q = v.integer / static_cast<std::uint64_t>(divisor);
+    return q > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(q);
+}
+
 // Times scaled to hhmmssmmm; a value the stream should never send wraps instead of overflowing.
 std::int32_t scaled32(std::int64_t v, std::int64_t factor)
 {
@@ -87,7 +118,7 @@ void copyId(BaseMD& md, const fast::Value& v)
 {
     std::size_t n = 0;
     while (n < v.size && n < 31 && v.data[n] != '\0') ++n;
-    std::memcpy(md.m_instrumentKey.m_instrumentID, v.data, n);
+    if (n) std::memcpy(md.m_instrumentKey.m_instrumentID, v.data, n);
     md.m_instrumentKey.m_instrumentID[n] = '\0';
 }
 
@@ -98,6 +129,176 @@ void startRecord(Record& r, MsgType type, std::int32_t length, const std::string
     std::memcpy(r.m_source, source.data(), std::min<std::size_t>(source.size(), sizeof r.m_source));
     r.m_instrumentKey.m_exchangeID = Exchange::SSE;
     r.m_tradingDay = tradingDay;
+}
+
+// What each field of the four templates becomes: the targets the compiled plans deliver.
+enum Target : int {
+    kNone = -1,
+    // 3201
+    TradeId, TradeStatus, TradeTime, TradeGroup, TradeIndex, TradeBuy, TradeSell, TradePrice, TradeVolume, TradeMoney,
+    TradeFlag,
+    // 3107
+    AuctionId, AuctionStatus, AuctionTime, AuctionPrice, AuctionQty, AuctionLeftover, AuctionSide,
+    // 3113
+    IndexId, IndexStatus, IndexTime, IndexPreClose, IndexOpen, IndexHigh, IndexLow, IndexLast, IndexClose, IndexVolume,
+    IndexTurnover,
+    // 3202
+    SnapId, SnapTime, SnapImageStatus, SnapOpen, SnapHigh, SnapLow, SnapLast, SnapClose, SnapPreClose, SnapIopv,
+    SnapEtfBidCount, SnapEtfBidVolume, SnapEtfBidMoney, SnapEtfAskCount, SnapEtfAskVolume, SnapEtfAskMoney, SnapYield,
+    SnapTradeCount, SnapTradeVolume, SnapTradeMoney, SnapBidTotalLevel, SnapBidTotalCount, SnapBidTotalVolume,
+    SnapBidAvgPrice, SnapBidAvgPrice2, SnapBidMaxDuration, SnapBidCancelCount, SnapBidCancelVolume, SnapBidCancelMoney,
+    SnapAskTotalLevel, SnapAskTotalCount, SnapAskTotalVolume, SnapAskAvgPrice, SnapAskAvgPrice2, SnapAskMaxDuration,
+    SnapAskCancelCount, SnapAskCancelVolume, SnapAskCancelMoney, SnapPhase,
+    // the books of 3202: the level sequences, a level's fields, its queue and an entry's fields
+    BidLevels, OfferLevels, LevelOperator, LevelPrice, LevelVolume, LevelOrders, Queue, QueueOperator, QueueEntry,
+    QueueVolume,
+};
+
+int topField(std::uint32_t templateId, std::uint32_t id)
+{
+    switch (templateId) {
+    case kTrade:
+        switch (id) {
+        case 48: return TradeId;
+        case 10121: return TradeStatus;
+        case 10013: return TradeTime;
+        case 10115: return TradeGroup;
+        case 10011: return TradeIndex;
+        case 10179: return TradeBuy;
+        case 10180: return TradeSell;
+        case 10014: return TradePrice;
+        case 10015: return TradeVolume;
+        case 10016: return TradeMoney;
+        case 10192: return TradeFlag;
+        }
+        break;
+    case kAuction:
+        switch (id) {
+        case 48: return AuctionId;
+        case 10121: return AuctionStatus;
+        case 10178: return AuctionTime;
+        case 44: return AuctionPrice;
+        case 10127: return AuctionQty;
+        case 151: return AuctionLeftover;
+        case 54: return AuctionSide;
+        }
+        break;
+    case kIndex:
+        switch (id) {
+        case 48: return IndexId;
+        case 10121: return IndexStatus;
+        case 10178: return IndexTime;
+        case 10007: return IndexPreClose;
+        case 10006: return IndexOpen;
+        case 10009: return IndexHigh;
+        case 10010: return IndexLow;
+        case 10008: return IndexLast;
+        case 10205: return IndexClose;
+        case 387: return IndexVolume;
+        case 10118: return IndexTurnover;
+        }
+        break;
+    case kSnapshot:
+        switch (id) {
+        case 48: return SnapId;
+        case 10178: return SnapTime;
+        case 10146: return SnapImageStatus;
+        case 10018: return SnapOpen;
+        case 332: return SnapHigh;
+        case 333: return SnapLow;
+        case 31: return SnapLast;
+        case 10204: return SnapClose;
+        case 140: return SnapPreClose;
+        case 10057: return SnapIopv;
+        case 10193: return SnapEtfBidCount;
+        case 10194: return SnapEtfBidVolume;
+        case 10195: return SnapEtfBidMoney;
+        case 10196: return SnapEtfAskCount;
+        case 10197: return SnapEtfAskVolume;
+        case 10198: return SnapEtfAskMoney;
+        case 10060: return SnapYield;
+        case 8503: return SnapTradeCount;
+        case 387: return SnapTradeVolume;
+        case 8504: return SnapTradeMoney;
+        case 10070: return SnapBidTotalLevel;
+        case 10190: return SnapBidTotalCount;
+        case 10043: return SnapBidTotalVolume;
+        case 10039: return SnapBidAvgPrice;
+        case 10116: return SnapBidAvgPrice2;
+        case 10203: return SnapBidMaxDuration;
+        case 10184: return SnapBidCancelCount;
+        case 10185: return SnapBidCancelVolume;
+        case 10186: return SnapBidCancelMoney;
+        case 10071: return SnapAskTotalLevel;
+        case 10191: return SnapAskTotalCount;
+        case 10044: return SnapAskTotalVolume;
+        case 10040: return SnapAskAvgPrice;
+        case 10117: return SnapAskAvgPrice2;
+        case 10202: return SnapAskMaxDuration;
+        case 10187: return SnapAskCancelCount;
+        case 10188: return SnapAskCancelVolume;
+        case 10189: return SnapAskCancelMoney;
+        case 8538: return SnapPhase;
+        }
+        break;
+    default:
+        break;
+    }
+    return kNone;
+}
+
+// Binds the fields the records use. Fields inside groups are skipped; in snapshots, the
+// top-level sequences "BidLevels" and "OfferLevels" are the books, any sequence inside one
+// of their levels is that level's order queue.
+int bindField(const fast::FieldPlace& place)
+{
+    const fast::Instruction& f = place.field;
+    bool inGroup = false;
+    std::vector<const fast::Instruction*> sequences;
+    for (const fast::Instruction* p : place.parents) {
+        if (p->type == fast::FieldType::Group) inGroup = true;
+        else sequences.push_back(p);
+    }
+    auto isBook = [&](const fast::Instruction* s, std::size_t at) {
+        // A book is a top-level sequence of a snapshot, outside every group.
+        for (std::size_t i = 0; i < at; ++i)
+            if (place.parents[i]->type == fast::FieldType::Group) return false;
+        return place.templateId == kSnapshot && at == 0 && (s->name == "BidLevels" || s->name == "OfferLevels");
+    };
+    auto parentIndex = [&](const fast::Instruction* s) {
+        std::size_t i = 0;
+        while (place.parents[i] != s) ++i;
+        return i;
+    };
+    if (f.type == fast::FieldType::Group) return kNone;
+    if (f.type == fast::FieldType::Sequence) {
+        if (sequences.empty()) {
+            if (!isBook(&f, place.parents.size())) return kNone;
+            return f.name == "BidLevels" ? BidLevels : OfferLevels;
+        }
+        if (sequences.size() == 1 && isBook(sequences[0], parentIndex(sequences[0]))) return Queue;
+        return kNone;
+    }
+    if (inGroup) return kNone;
+    if (sequences.empty()) return topField(place.templateId, f.id);
+    if (!isBook(sequences[0], parentIndex(sequences[0]))) return kNone;
+    if (sequences.size() == 1) {
+        switch (f.id) {
+        case 10147: return LevelOperator;
+        case 44: return LevelPrice;
+        case 39: return LevelVolume;
+        case 10067: return LevelOrders;
+        }
+        return kNone;
+    }
+    if (sequences.size() == 2) {
+        switch (f.id) {
+        case 10148: return QueueOperator;
+        case 10149: return QueueEntry;
+        case 38: return QueueVolume;
+        }
+    }
+    return kNone;
 }
 
 } // namespace
@@ -123,12 +324,43 @@ VdePriceLevel& VdeBook::operator[](std::int32_t raw)
     return level;
 }
 
-VdePriceLevel& VdeBook::open()
+VdePriceLevel& VdeBook::append()
 {
-    if (m_size == m_levels.size()) m_levels.emplace_back();
-    VdePriceLevel& level = m_levels[m_size];
+    const std::size_t at = m_size + m_pending;
+    if (at == m_levels.size()) m_levels.emplace_back();
+    ++m_pending;
+    VdePriceLevel& level = m_levels[at];
     blank(level);
     return level;
+}
+
+void VdeBook::settle()
+{
+    const std::size_t first = m_size, n = m_pending;
+    m_pending = 0;
+    if (n == 0) return;
+    auto begin = m_levels.begin() + static_cast<std::ptrdiff_t>(first);
+    auto end = begin + static_cast<std::ptrdiff_t>(n);
+    // A side's levels come in price order, ascending or descending, into an empty book: kept
+    // as they are or turned round at once.
+    if (first == 0) {
+        bool ascending = true, descending = true;
+        for (auto it = begin + 1; it != end && (ascending || descending); ++it) {
+            ascending = ascending && (it - 1)->raw < it->raw;
+            descending = descending && (it - 1)->raw > it->raw;
+        }
+        if (ascending || descending) {
+            if (descending) std::reverse(begin, end);
+            m_size = n;
+            return;
+        }
+    }
+    // Otherwise each in turn; the levels before m_size + k that are not in the book are
+    // spare storage of replaced levels.
+    for (std::size_t k = 0; k < n; ++k) {
+        if (m_size != first + k) std::swap(m_levels[m_size], m_levels[first + k]);
+        place();
+    }
 }
 
 void VdeBook::place()
@@ -174,8 +406,9 @@ std::size_t VdeBook::position(std::int32_t raw) const
     return static_cast<std::size_t>(it - m_levels.begin());
 }
 
-// Collects one decoded message into the record of its template while the decoder reads it.
-class VDEParser2::MessageReader : public fast::Visitor {
+// Collects one decoded message into the record of its template while the decoder reads it:
+// the compiled plans hand over each field with the target bound to it at load.
+class VDEParser2::MessageReader {
 public:
     std::string source;
     std::int32_t tradingDay = 0;
@@ -203,13 +436,11 @@ public:
         if (!stateLock->owns_lock()) stateLock->lock();
     }
 
-    void onMessageBegin(std::uint32_t id) override
+    void onMessageBegin(std::uint32_t id)
     {
         templateId = id;
         dropped = false;
         imageStatus = 0;
-        depth = 0;
-        groups = 0;
         book = nullptr;
         level = nullptr;
         switch (id) {
@@ -235,199 +466,161 @@ public:
         }
     }
 
-    void onGroupBegin(const fast::Instruction&) override { ++groups; }
-    void onGroupEnd(const fast::Instruction&) override { --groups; }
+    void onGroupBegin(int) {}
+    void onGroupEnd(int) {}
 
-    void onSequenceBegin(const fast::Instruction& s, std::uint32_t) override
+    void onSequenceBegin(int target, std::uint32_t)
     {
-        ++depth;
-        if (depth == 1) book = templateId != kSnapshot || groups ? nullptr : s.name == "BidLevels" ? &bids : s.name == "OfferLevels" ? &asks : nullptr;
+        if (target == BidLevels) book = &bids;
+        else if (target == OfferLevels) book = &asks;
     }
-    void onSequenceEnd(const fast::Instruction&) override
+    void onSequenceEnd(int target)
     {
-        if (depth == 1) book = nullptr;
-        --depth;
+        if (target == Queue) return;
+        book->settle();
+        book = nullptr;
     }
-    void onElementBegin(const fast::Instruction&, std::uint32_t) override
+    void onElementBegin(int target, std::uint32_t)
     {
-        // A level is decoded in place at the end of its book and put in order when complete.
-        if (depth == 1) level = book ? &book->open() : nullptr;
-        if (depth == 2) order = VdeOrderEntry();
+        // Levels are decoded in place past the end of their book and put in order at the
+        // end of their sequence.
+        if (target == Queue) order = VdeOrderEntry();
+        else level = &book->append();
     }
-    void onElementEnd(const fast::Instruction&, std::uint32_t) override
+    void onElementEnd(int target, std::uint32_t)
     {
-        if (!book || !level) return;
-        if (depth == 1) {
-            level->queueLength = static_cast<std::int32_t>(level->orders.size());
-            book->place();
-            level = nullptr;
-        } else if (depth == 2) {
+        if (target == Queue) {
             level->orders.push_back(order);
-        }
-    }
-
-    void onField(const fast::Instruction& f, const fast::Value& v) override
-    {
-        if (groups) return;
-        if (depth == 1 && level) {
-            switch (f.id) {
-            case 10147: level->priceLevelOperator = static_cast<std::int32_t>(whole(f, v)); break;
-            case 44:
-                level->raw = static_cast<std::int32_t>(whole(f, v));
-                level->price = level->raw / 1000.0;
-                break;
-            case 39: level->volume = static_cast<double>(whole(f, v)) / 1000.0; break;
-            case 10067: level->numOrders = static_cast<std::int32_t>(whole(f, v)); break;
-            default: break;
-            }
             return;
         }
-        if (depth == 2 && level) {
-            switch (f.id) {
-            case 10148: order.orderQueueOperator = static_cast<std::int32_t>(whole(f, v)); break;
-            case 10149: order.entryId = static_cast<std::int32_t>(whole(f, v)); break;
-            case 38: order.volume = static_cast<double>(whole(f, v)) / 1000.0; break;
-            default: break;
-            }
-            return;
-        }
-        if (depth != 0) return;
-        switch (templateId) {
-        case kTrade: tradeField(f, v); break;
-        case kAuction: auctionField(f, v); break;
-        case kIndex: indexField(f, v); break;
-        case kSnapshot: snapshotField(f, v); break;
-        default: break;
-        }
+        level->queueLength = static_cast<std::int32_t>(level->orders.size());
+        level = nullptr;
     }
 
-private:
-    int depth = 0;
-    int groups = 0;
-    VdeBook* book = nullptr;
-    VdePriceLevel* level = nullptr; // the level being decoded, past its book's end
-    VdeOrderEntry order;
-
-    void dataStatus(const fast::Instruction& f, const fast::Value& v)
+    void onField(int target, fast::FieldType type, const fast::Value& v)
     {
-        std::int64_t s = whole(f, v);
-        if (s == 1 || s == 2) dropped = true;
-    }
-
-    void tradeField(const fast::Instruction& f, const fast::Value& v)
-    {
-        switch (f.id) {
-        case 48: copyId(trade, v); break;
-        case 10121: dataStatus(f, v); break;
-        case 10013: trade.m_updateTime = scaled32(whole(f, v), 10); break;
-        case 10115: trade.m_tradeGroupID = static_cast<std::int32_t>(whole(f, v)); break;
-        case 10011: trade.m_tradeIndex = static_cast<std::int32_t>(whole(f, v)); break;
-        case 10179: trade.m_buyIndex = static_cast<std::int32_t>(whole(f, v)); break;
-        case 10180: trade.m_sellIndex = static_cast<std::int32_t>(whole(f, v)); break;
-        case 10014: trade.m_tradePrice = static_cast<double>(whole(f, v)) / 1000.0; break;
-        case 10015: trade.m_tradeVolume = whole(f, v) / 1000; break;
-        case 10016: trade.m_tradeMoney = static_cast<double>(whole(f, v)) / 100000.0; break;
-        case 10192: trade.m_tradeBSFlag[0] = firstChar(v); break;
-        default: break;
-        }
-    }
-
-    void auctionField(const fast::Instruction& f, const fast::Value& v)
-    {
-        switch (f.id) {
-        case 48: copyId(tick, v); break;
-        case 10121: dataStatus(f, v); break;
-        case 10178: tick.m_updateTime = scaled32(whole(f, v), 1000); break;
-        case 44: {
-            double p = static_cast<double>(whole(f, v)) / 1000.0;
+#define n() whole(type, v)
+#define i32() static_cast<std::int32_t>(whole(type, v))
+#define d3() (real(type, v) / 1000.0)
+#define d5() (real(type, v) / 100000.0)
+#define q3() quotient(type, v, 1000)
+        switch (target) {
+        // trades
+        case TradeId: copyId(trade, v); break;
+        case TradeStatus: dataStatus(type, v); break;
+        case TradeTime: trade.m_updateTime = scaled32(n(), 10); break;
+        case TradeGroup: trade.m_tradeGroupID = i32(); break;
+        case TradeIndex: trade.m_tradeIndex = i32(); break;
+        case TradeBuy: trade.m_buyIndex = i32(); break;
+        case TradeSell: trade.m_sellIndex = i32(); break;
+        case TradePrice: trade.m_tradePrice = d3(); break;
+        case TradeVolume: trade.m_tradeVolume = q3(); break;
+        case TradeMoney: trade.m_tradeMoney = d5(); break;
+        case TradeFlag: trade.m_tradeBSFlag[0] = firstChar(v); break;
+        // virtual auction prices
+        case AuctionId: copyId(tick, v); break;
+        case AuctionStatus: dataStatus(type, v); break;
+        case AuctionTime: tick.m_updateTime = scaled32(n(), 1000); break;
+        case AuctionPrice: {
+            const double p = d3();
             tick.m_bidLevels[0].m_price = p;
             tick.m_askLevels[0].m_price = p;
             break;
         }
-        case 10127: {
-            std::int64_t q = whole(f, v) / 1000;
+        case AuctionQty: {
+            const std::int64_t q = q3();
             tick.m_bidLevels[0].m_volume = q;
             tick.m_askLevels[0].m_volume = q;
             break;
         }
-        case 151: leftover = whole(f, v) / 1000; break;
-        case 54: side = firstChar(v); break;
-        default: break;
-        }
-    }
-
-    void indexField(const fast::Instruction& f, const fast::Value& v)
-    {
-        switch (f.id) {
-        case 48: copyId(index, v); break;
-        case 10121: dataStatus(f, v); break;
-        case 10178: index.m_updateTime = scaled32(whole(f, v), 1000); break;
-        case 10007: index.m_preClosePrice = static_cast<double>(whole(f, v)) / 100000.0; break;
-        case 10006: index.m_openPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
-        case 10009: index.m_highestPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
-        case 10010: index.m_lowestPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
-        case 10008: index.m_lastPrice = static_cast<double>(whole(f, v)) / 100000.0; break;
-        case 10205: {
-            double close = static_cast<double>(whole(f, v)) / 100000.0;
+        case AuctionLeftover: leftover = q3(); break;
+        case AuctionSide: side = firstChar(v); break;
+        // indices
+        case IndexId: copyId(index, v); break;
+        case IndexStatus: dataStatus(type, v); break;
+        case IndexTime: index.m_updateTime = scaled32(n(), 1000); break;
+        case IndexPreClose: index.m_preClosePrice = d5(); break;
+        case IndexOpen: index.m_openPrice = d5(); break;
+        case IndexHigh: index.m_highestPrice = d5(); break;
+        case IndexLow: index.m_lowestPrice = d5(); break;
+        case IndexLast: index.m_lastPrice = d5(); break;
+        case IndexClose: {
+            const double close = d5();
             index.m_closePrice = Utils::greater(close, 0.0) ? close : 0.0;
             break;
         }
-        case 387: index.m_volume = whole(f, v) / 100000; break;
-        case 10118: index.m_turnover = static_cast<double>(whole(f, v)) / 10.0; break;
+        case IndexVolume: index.m_volume = quotient(type, v, 100000); break;
+        case IndexTurnover: index.m_turnover = real(type, v) / 10.0; break;
+        // snapshots
+        case SnapId: copyId(tick, v); break;
+        case SnapTime: tick.m_updateTime = scaled32(n(), 1000); break;
+        case SnapImageStatus: imageStatus = i32(); break;
+        case SnapOpen: tick.m_openPrice = d3(); break;
+        case SnapHigh: tick.m_highestPrice = d3(); break;
+        case SnapLow: tick.m_lowestPrice = d3(); break;
+        case SnapLast: tick.m_lastPrice = d3(); break;
+        case SnapClose: tick.m_closePrice = d3(); break;
+        case SnapPreClose: tick.m_preClosePrice = d3(); break;
+        case SnapIopv: tick.m_etfIOPV = d3(); break;
+        case SnapEtfBidCount: tick.m_etfBidCount = i32(); break;
+        case SnapEtfBidVolume: tick.m_etfBidVolume = q3(); break;
+        case SnapEtfBidMoney: tick.m_etfBidMoney = d5(); break;
+        case SnapEtfAskCount: tick.m_etfAskCount = i32(); break;
+        case SnapEtfAskVolume: tick.m_etfAskVolume = q3(); break;
+        case SnapEtfAskMoney: tick.m_etfAskMoney = d5(); break;
+        case SnapYield: tick.m_yieldToMaturity = i32() / 10000; break;
+        case SnapTradeCount: tick.m_tradeCount = n(); break;
+        case SnapTradeVolume: tick.m_tradeVolume = q3(); break;
+        case SnapTradeMoney: tick.m_tradeMoney = d5(); break;
+        case SnapBidTotalLevel: tick.m_bidTotalLevel = i32(); break;
+        case SnapBidTotalCount: tick.m_bidTotalCount = i32(); break;
+        case SnapBidTotalVolume: tick.m_bidTotalVolume = q3(); break;
+        case SnapBidAvgPrice: tick.m_bidAvgPriceW = d3(); break;
+        case SnapBidAvgPrice2: tick.m_bidAvgPriceW2 = d3(); break;
+        case SnapBidMaxDuration: tick.m_bidTradeMaxDuration = i32(); break;
+        case SnapBidCancelCount: tick.m_bidCancelCount = i32(); break;
+        case SnapBidCancelVolume: tick.m_bidCancelVolume = q3(); break;
+        case SnapBidCancelMoney: tick.m_bidCancelMoney = d5(); break;
+        case SnapAskTotalLevel: tick.m_askTotalLevel = i32(); break;
+        case SnapAskTotalCount: tick.m_askTotalCount = i32(); break;
+        case SnapAskTotalVolume: tick.m_askTotalVolume = q3(); break;
+        case SnapAskAvgPrice: tick.m_askAvgPriceW = d3(); break;
+        case SnapAskAvgPrice2: tick.m_askAvgPriceW2 = d3(); break;
+        case SnapAskMaxDuration: tick.m_askTradeMaxDuration = i32(); break;
+        case SnapAskCancelCount: tick.m_askCancelCount = i32(); break;
+        case SnapAskCancelVolume: tick.m_askCancelVolume = q3(); break;
+        case SnapAskCancelMoney: tick.m_askCancelMoney = d5(); break;
+        case SnapPhase: tick.m_tradingPhase = firstChar(v); break;
+        // a level of a book
+        case LevelOperator: level->priceLevelOperator = i32(); break;
+        case LevelPrice:
+            level->raw = i32();
+            level->price = level->raw / 1000.0;
+            break;
+        case LevelVolume: level->volume = d3(); break;
+        case LevelOrders: level->numOrders = i32(); break;
+        // an entry of the best level's queue
+        case QueueOperator: order.orderQueueOperator = i32(); break;
+        case QueueEntry: order.entryId = i32(); break;
+        case QueueVolume: order.volume = d3(); break;
         default: break;
         }
-    }
-
-    void snapshotField(const fast::Instruction& f, const fast::Value& v)
-    {
-        const std::int64_t n = whole(f, v);
-#define d3 (static_cast<double>(n) / 1000.0)
-#define d5 (static_cast<double>(n) / 100000.0)
-        const std::int32_t i32 = static_cast<std::int32_t>(n);
-        switch (f.id) {
-        case 48: copyId(tick, v); break;
-        case 10178: tick.m_updateTime = scaled32(n, 1000); break;
-        case 10146: imageStatus = i32; break;
-        case 10018: tick.m_openPrice = d3; break;
-        case 332: tick.m_highestPrice = d3; break;
-        case 333: tick.m_lowestPrice = d3; break;
-        case 31: tick.m_lastPrice = d3; break;
-        case 10204: tick.m_closePrice = d3; break;
-        case 140: tick.m_preClosePrice = d3; break;
-        case 10057: tick.m_etfIOPV = d3; break;
-        case 10193: tick.m_etfBidCount = i32; break;
-        case 10194: tick.m_etfBidVolume = n / 1000; break;
-        case 10195: tick.m_etfBidMoney = d5; break;
-        case 10196: tick.m_etfAskCount = i32; break;
-        case 10197: tick.m_etfAskVolume = n / 1000; break;
-        case 10198: tick.m_etfAskMoney = d5; break;
-        case 10060: tick.m_yieldToMaturity = i32 / 10000; break;
-        case 8503: tick.m_tradeCount = n; break;
-        case 387: tick.m_tradeVolume = n / 1000; break;
-        case 8504: tick.m_tradeMoney = d5; break;
-        case 10070: tick.m_bidTotalLevel = i32; break;
-        case 10190: tick.m_bidTotalCount = i32; break;
-        case 10043: tick.m_bidTotalVolume = n / 1000; break;
-        case 10039: tick.m_bidAvgPriceW = d3; break;
-        case 10116: tick.m_bidAvgPriceW2 = d3; break;
-        case 10203: tick.m_bidTradeMaxDuration = i32; break;
-        case 10184: tick.m_bidCancelCount = i32; break;
-        case 10185: tick.m_bidCancelVolume = n / 1000; break;
-        case 10186: tick.m_bidCancelMoney = d5; break;
-        case 10071: tick.m_askTotalLevel = i32; break;
-        case 10191: tick.m_askTotalCount = i32; break;
-        case 10044: tick.m_askTotalVolume = n / 1000; break;
-        case 10040: tick.m_askAvgPriceW = d3; break;
-        case 10117: tick.m_askAvgPriceW2 = d3; break;
-        case 10202: tick.m_askTradeMaxDuration = i32; break;
-        case 10187: tick.m_askCancelCount = i32; break;
-        case 10188: tick.m_askCancelVolume = n / 1000; break;
-        case 10189: tick.m_askCancelMoney = d5; break;
-        case 8538: tick.m_tradingPhase = firstChar(v); break;
-        default: break;
-        }
+#undef n
+#undef i32
 #undef d3
 #undef d5
+#undef q3
+    }
+
+private:
+    VdeBook* book = nullptr;
+    VdePriceLevel* level = nullptr; // the level being decoded, past its book's end
+    VdeOrderEntry order;
+
+    void dataStatus(fast::FieldType type, const fast::Value& v)
+    {
+        const std::int64_t s = whole(type, v);
+        if (s == 1 || s == 2) dropped = true;
     }
 };
 
@@ -487,6 +680,8 @@ int VDEParser2::init(const std::string& templateFile)
         return -1;
     }
     m_templates = std::move(templates);
+    m_program.reset(new fast::Program);
+    m_program->compile(*m_templates, bindField);
     addCategory(6);
     addCategory(7);
     m_tickPool = QV::Base::Common::MemoryPool(1, 2048, 16);
@@ -495,7 +690,7 @@ int VDEParser2::init(const std::string& templateFile)
 
 void VDEParser2::addCategory(int category)
 {
-    m_decoders[category].reset(new fast::Decoder(*m_templates));
+    m_decoders[category].reset(new fast::ProgramDecoder(*m_program));
     m_readers[category].reset(new MessageReader);
     m_readers[category]->tradingDay = m_tradingDay;
     m_strands[category] = std::make_shared<boost::asio::io_context::strand>(m_io);
@@ -569,7 +764,7 @@ void VDEParser2::parseInStrand(int category, char* packet, const std::string& so
         }
         m_expectedSeq = seq;
     }
-    fast::Decoder& decoder = *m_decoders.at(category);
+    fast::ProgramDecoder& decoder = *m_decoders.at(category);
     reader.source = source;
     const std::uint8_t* data = reinterpret_cast<const std::uint8_t*>(packet + kPacketHeader);
     std::size_t pos = 0;

@@ -3,7 +3,8 @@
 #include <QV/Base/Adapter/MDRecords.h>
 #include <QV/Base/Common/MemoryPool.h>
 
-#include <fast/Decoder.h>
+#include <fast/Program.h>
+#include <fast/ProgramDecoder.h>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -56,23 +57,31 @@ public:
     // The level of a raw price, added blank when there is none.
     VdePriceLevel& operator[](std::int32_t raw);
     void erase(std::int32_t raw);
-    // A blank level past the end, outside the book, to be filled in place and then put in
-    // order by place(), which replaces a level of the same price. One open level at a time.
-    VdePriceLevel& open();
-    void place();
-    void clear() { m_size = 0; }
+    // The levels of one decoded sequence: each is a blank level past the end, outside the
+    // book, filled in place; settle() then puts them in order as if each had been placed in
+    // turn, a later level replacing an earlier one of the same price.
+    VdePriceLevel& append();
+    void settle();
+    void clear()
+    {
+        m_size = 0;
+        m_pending = 0;
+    }
     void swap(VdeBook& other)
     {
         m_levels.swap(other.m_levels);
         std::swap(m_size, other.m_size);
+        std::swap(m_pending, other.m_pending);
     }
 
 private:
     std::size_t position(std::int32_t raw) const; // first level not below raw
+    void place(); // puts the level at m_size in order
     static void blank(VdePriceLevel& level);
 
     std::vector<VdePriceLevel> m_levels; // the first m_size are in use
     std::size_t m_size = 0;
+    std::size_t m_pending = 0; // appended levels after the book, not yet settled
 };
 
 // The Shanghai level-2 (VDE) sub-parser: packets of FAST messages, copied on the feed's
@@ -143,12 +152,13 @@ private:
     L2Tick* takeTickBlock();
 
     std::unique_ptr<fast::Templates> m_templates;
+    std::unique_ptr<fast::Program> m_program; // the templates compiled into the records' fields
     boost::asio::io_context m_io;
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_work;
     std::vector<std::thread> m_threads;
     std::map<int, std::shared_ptr<boost::asio::io_context::strand>> m_strands;
     std::map<int, QV::Base::Common::MemoryPool> m_packetPools;
-    std::map<int, std::unique_ptr<fast::Decoder>> m_decoders;
+    std::map<int, std::unique_ptr<fast::ProgramDecoder>> m_decoders;
     std::map<int, std::unique_ptr<MessageReader>> m_readers;
 
     // Images and index records: one category carries them, but a lock keeps a feed that

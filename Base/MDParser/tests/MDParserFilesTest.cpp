@@ -157,6 +157,34 @@ TEST(ShanghaiText, PhaseChangesRaiseStatusOnlyOnChange)
     for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(num(c.statuses[i].m_status), num(expected[i]));
 }
 
+// Each line's code finds its own cached record and status whatever line it moves to from
+// file to file: the auction rule compares with that code's previous volume.
+TEST(ShanghaiText, LinesThatChangePlaceKeepTheirCodesState)
+{
+    MDParser parser;
+    Collector c;
+    c.attach(parser);
+    auto file = [](const std::vector<StockLine>& lines) {
+        std::string text;
+        for (const StockLine& l : lines) text += l.text();
+        return rawBlock(MsgType::RawMKTDT00, mktdt00("20240105", "09:25:00.000", text));
+    };
+    feed(parser, file({stock("MD002", "600000", "100", "T111    "), stock("MD002", "600001", "200", "T111    ")}));
+    feed(parser, file({stock("MD002", "600001", "200", "P111    "), stock("MD002", "600002", "5", "T111    "),
+                       stock("MD002", "600000", "300", "T111    ")}));
+    feed(parser, file({stock("MD002", "600002", "6", "P111    "), stock("MD002", "600000", "300", "P111    ")}));
+    std::vector<std::string> published;
+    for (const L1Tick& t : c.l1) published.push_back(std::string(t.m_instrumentKey.m_instrumentID) + "/" + std::to_string(t.m_volume));
+    // 600001 stood at 200 and 600000 at 300 in the auction: not published again.
+    EXPECT_EQ(published, (std::vector<std::string>{"600000/100", "600001/200", "600002/5", "600000/300", "600002/6"}));
+    std::vector<std::string> statuses;
+    for (const InstrumentStatus& st : c.statuses)
+        statuses.push_back(std::string(st.m_instrumentKey.m_instrumentID) + "/" + std::to_string(num(st.m_status)));
+    const std::string t = std::to_string(num(TradingStatus::Continuous)), p = std::to_string(num(TradingStatus::Suspension));
+    // Lines whose volume stood are not read further, phase included.
+    EXPECT_EQ(statuses, (std::vector<std::string>{"600000/" + t, "600001/" + t, "600002/" + t, "600002/" + p}));
+}
+
 TEST(ShanghaiText, AuctionWindowAndCloseDecideWhatIsPublished)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // The OMD sub-parser: messages, price files, the tick-ladder book and index data.
 #include "Fixtures.h"
+#include "LogCapture.h"
 
 #include <QV/Base/Common/UTC.h>
 
@@ -227,6 +228,19 @@ TEST_F(OMDTest, OpeningTradeRules)
         ++code;
     }
     EXPECT_EQ(fileLines(today() + "_OpenPrice.dat"), (std::vector<std::string>{"00002,12.340000", "00003,12.340000", "00004,12.340000"}));
+}
+
+// A security without an open price is logged once per day, not with every statistics message.
+TEST_F(OMDTest, MissingOpenPriceIsLoggedOncePerInstrumentAndDay)
+{
+    LogCapture log;
+    const std::uint64_t nextDay = 86400ULL * 1000000000ULL;
+    for (std::uint64_t day : {std::uint64_t(0), nextDay})
+        for (int i = 0; i < 3; ++i)
+            for (std::uint32_t code : {7u, 8u}) send(stats(code, 12000 + i), hkTime(10, 0, i) + day);
+    EXPECT_EQ(c.l2.size(), 12u);
+    EXPECT_EQ(log.find("processStatistics InstrumentID:00007 no openPrice.").size(), 2u);
+    EXPECT_EQ(log.find("processStatistics InstrumentID:00008 no openPrice.").size(), 2u);
 }
 
 TEST_F(OMDTest, NominalPriceStandsInUntilTheOfficialClose)

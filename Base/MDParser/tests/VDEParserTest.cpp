@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -174,6 +175,50 @@ TEST_F(VDETest, TradesFollowDataStatusAndCategory)
     EXPECT_EQ(std::string(t.m_source, 8), "VDESH001");
     EXPECT_EQ(num(t.m_instrumentKey.m_exchangeID), num(Exchange::SSE));
     EXPECT_EQ(+t.m_tradingDay, std::atoi(QV::Base::Common::UTC().toBeiJing1().substr(0, 8).c_str()));
+}
+
+// Unsigned 64-bit values at or above 2^63 are scaled from their unsigned value.
+TEST(VDEValues, UnsignedValuesAboveTheSignedRangeScaleFromTheirValue)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t templateId;
+        const char* field;
+        std::uint64_t value;
+        // long double holds every 64-bit whole number and every double exactly
+        std::function<long double(const Collector&)> got;
+        long double expected;
+    };
+    const std::uint64_t top = 18446744073709551615ULL; // 2^64 - 1
+    const std::vector<Case> cases = {
+        {"trade volume", 3201, "TradeQty", 9223372036854780808ULL,
+         [](const Collector& c) { return static_cast<long double>(c.trades.at(0).m_tradeVolume); }, 9223372036854780.0L},
+        {"trade money", 3201, "TradeMoney", top - 1, [](const Collector& c) { return +c.trades.at(0).m_tradeMoney; },
+         static_cast<long double>(184467440737095.53)},
+        {"index volume", 3113, "TotalVolumeTraded", top - 1, // an optional field's largest
+         [](const Collector& c) { return static_cast<long double>(c.indexes.at(0).m_volume); }, 184467440737095.0L},
+        {"bid total volume", 3202, "TotalBidQty", 9223372036854777808ULL,
+         [](const Collector& c) { return static_cast<long double>(c.l2At(0).m_bidTotalVolume); }, 9223372036854777.0L},
+    };
+    for (const Case& k : cases) {
+        Message m = k.templateId == 3201   ? trade("600000", 1)
+                    : k.templateId == 3113 ? index("000001", 300000000, 0, 0, 301000000)
+                                           : snapshot("600001", 1, {level(1, 10000, 1000)}, {});
+        SCOPED_TRACE(k.what);
+        m.setUInt(k.field, k.value);
+        Collector c;
+        {
+            MDParser parser;
+            c.attach(parser);
+            ASSERT_EQ(parser.initVDE(kTemplate.c_str()), 0);
+            VdeFeed vde;
+            feed(parser, vde.packet(6, 1, {{k.templateId, m}}));
+        }
+        EXPECT_EQ(c.total(), 1u);
+        if (c.total() == 1) {
+            EXPECT_EQ(k.got(c), k.expected) << static_cast<double>(k.got(c));
+        }
+    }
 }
 
 TEST_F(VDETest, VirtualAuctionFillsTheFirstLevels)
@@ -343,6 +388,107 @@ TEST_F(VDETest, PacketsAreCheckedAgainstTheirBlock)
     finish();
     ASSERT_EQ(c.trades.size(), 1u);
     EXPECT_STREQ(c.trades[0].m_instrumentKey.m_instrumentID, "600001");
+}
+
+// A long, varied stream: every template, absent and present optional fields, data
+// statuses, values above the signed range, full images and updates with every level and
+// queue operator (unknown ones and misses included), sequence gaps. The digest of every
+// record raised was taken from the decoder before its rewrite into compiled plans; the
+// records must stay byte for byte what they were.
+TEST_F(VDETest, VariedStreamGivesTheRecordsItAlwaysGave)
+{
+    std::uint64_t state = 88172645463325252ULL;
+    auto next = [&](std::uint64_t n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state % n;
+    };
+    auto big = [&](std::uint64_t small) { return next(8) == 0 ? (1ULL << 63) + next(1000000) * 1000 : small; };
+    const char* codes[] = {"600000", "600001", "510050", "000001"};
+    auto levels = [&](bool full) {
+        std::vector<Message> out;
+        const std::uint64_t n = next(full ? 13 : 4);
+        for (std::uint64_t l = 0; l < n; ++l) {
+            Message m;
+            const std::uint32_t op = full ? 1 : next(12) == 0 ? 4 : static_cast<std::uint32_t>(1 + next(3));
+            if (next(10)) m.setUInt("PriceLevelOperator", op);
+            if (next(10)) m.setUInt("Price", static_cast<std::uint32_t>(10000 + 10 * next(15)));
+            if (next(10)) m.setUInt("OrderQty", big(1000 * next(100)));
+            if (next(2)) m.setUInt("NumOrders", next(50));
+            if (next(3) == 0) {
+                std::vector<Message> orders;
+                for (std::uint64_t k = next(5); k > 0; --k) {
+                    Message o;
+                    if (next(10)) o.setUInt("OrderQueueOperator", full ? 1 : next(15) == 0 ? 0 : 1 + next(3));
+                    if (next(10)) o.setUInt("OrderQueueOperatorEntryID", next(4));
+                    if (next(10)) o.setUInt("OrderQty", 1000 * next(100));
+                    orders.push_back(o);
+                }
+                m.setSequence("Orders", orders);
+            }
+            out.push_back(m);
+        }
+        return out;
+    };
+    std::int32_t seq = 1;
+    for (int p = 0; p < 400; ++p) {
+        std::vector<std::pair<std::uint32_t, Message>> messages;
+        for (std::uint64_t k = 1 + next(8); k > 0; --k) {
+            const std::string code = codes[next(4)];
+            Message m;
+            switch (next(6)) {
+            case 0:
+                m = trade(code, 1 + p, next(5) == 0 ? static_cast<int>(next(4)) : -1);
+                m.setUInt("TradeQty", big(1000 * next(1000))).setUInt("TradeMoney", big(100000 * next(1000)));
+                messages.emplace_back(3201, m);
+                break;
+            case 1:
+                m.setUInt("DataTimeStamp", 92500 + next(3)).setText("SecurityID", code).setUInt("Price", 10000 + next(100));
+                if (next(4)) m.setUInt("VirtualAuctionQty", big(1000 * next(1000)));
+                if (next(4)) m.setUInt("LeaveQty", 1000 * next(1000));
+                if (next(4)) m.setText("Side", next(2) ? "1" : next(2) ? "2" : "0");
+                if (next(5) == 0) m.setUInt("DataStatus", next(4));
+                messages.emplace_back(3107, m);
+                break;
+            case 2:
+                m = index(code, next(3) ? 300000000 + next(1000) : 0, next(3) ? big(100000 * next(1000)) : 0,
+                          static_cast<std::int64_t>(next(3)) - 1 + static_cast<std::int64_t>(next(2) * 300000000),
+                          300000000 + next(1000));
+                messages.emplace_back(3113, m);
+                break;
+            default: {
+                const bool full = next(3) == 0;
+                m = snapshot(code, full ? 1 : next(10) == 0 ? 3 : 2, levels(full), levels(full), next(3) ? "T111" : nullptr);
+                m.setUInt("DataTimeStamp", next(20) == 0 ? 0 : 93000 + next(100)).setUInt("TotalBidQty", big(1000 * next(100)));
+                if (next(2)) m.setUInt("OpenPx", 10000 + next(100));
+                if (next(2)) m.setUInt("HighPx", 10000 + next(100));
+                if (next(2)) m.setUInt("WeightedAvgBidPx", 10000 + next(100));
+                if (next(2)) m.setUInt("BidPriceLevel", next(20));
+                messages.emplace_back(3202, m);
+                break;
+            }
+            }
+        }
+        seq += next(30) == 0 ? 2 : 1;
+        send(vde.packet(6, seq, messages));
+    }
+    finish();
+    std::uint64_t digest = 1469598103934665603ULL;
+    auto add = [&](const void* data, std::size_t n) {
+        std::vector<unsigned char> b(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + n);
+        // The clock's fields differ from run to run.
+        std::fill(b.begin() + 52, b.begin() + 56, 0);
+        std::fill(b.begin() + 60, b.begin() + 68, 0);
+        for (unsigned char c : b) digest = (digest ^ c) * 1099511628211ULL;
+    };
+    for (const auto& t : c.l2) add(t.data(), t.size());
+    for (const auto& t : c.trades) add(&t, sizeof t);
+    for (const auto& i : c.indexes) add(&i, sizeof i);
+    EXPECT_EQ(c.l2.size(), 594u);
+    EXPECT_EQ(c.trades.size(), 260u);
+    EXPECT_EQ(c.indexes.size(), 102u);
+    EXPECT_EQ(digest, 6988432688913410073ULL);
 }
 
 TEST_F(VDETest, DestructionWaitsForQueuedPackets)

@@ -1,5 +1,8 @@
 #include <fast/Decoder.h>
 #include <fast/Encoder.h>
+#include <fast/ProgramDecoder.h>
+
+#include "ProgramRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,115 @@ TEST_F(FastTest, WarmDecoderAllocatesNothingPerMessage)
     long before = g_allocations.load();
     run();
     EXPECT_EQ(g_allocations.load(), before);
+
+    // The same for a compiled program.
+    struct QuietSink {
+        std::uint64_t sum = 0;
+        void onMessageBegin(std::uint32_t) {}
+        void onField(int, fast::FieldType, const fast::Value& v) { sum += v.integer + v.size; }
+        void onGroupBegin(int) {}
+        void onGroupEnd(int) {}
+        void onSequenceBegin(int, std::uint32_t) {}
+        void onElementBegin(int, std::uint32_t) {}
+        void onElementEnd(int, std::uint32_t) {}
+        void onSequenceEnd(int) {}
+    } sink;
+    fast::Program program;
+    program.compile(templates, [](const fast::FieldPlace&) { return 0; });
+    fast::ProgramDecoder pd(program);
+    auto runProgram = [&] {
+        std::size_t pos = 0;
+        while (pos < wire.size()) {
+            std::size_t used;
+            std::uint32_t id;
+            ASSERT_EQ(pd.decode(wire.data() + pos, wire.size() - pos, used, id, sink), fast::Status::Ok);
+            pos += used;
+        }
+    };
+    runProgram();
+    pd.reset();
+    before = g_allocations.load();
+    runProgram();
+    EXPECT_EQ(g_allocations.load(), before);
+}
+
+// The compiled program decodes every stream as the template walk does: same fields, same
+// values, same statuses, on a long varied stream and on damaged copies of it.
+TEST_F(FastTest, CompiledProgramDecodesAsTheTemplateWalk)
+{
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    auto next = [&](std::uint64_t n) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state % n;
+    };
+    const char* symbols[] = {"600000", "600001", "510050", "A", ""};
+    fast::Encoder enc(templates);
+    Bytes wire;
+    for (int i = 0; i < 3000; ++i) {
+        fast::Message m;
+        std::string err;
+        if (next(4) == 0) {
+            m.setUInt("u32", next(1ULL << 32)).setInt("i32", static_cast<std::int64_t>(next(1000)) - 500);
+            if (next(2)) m.setUInt("u64", next(3) ? next(1000) : ~0ULL - next(10));
+            if (next(2)) m.setInt("i64", static_cast<std::int64_t>(next(1ULL << 62)) - (1LL << 61));
+            if (next(2)) m.setText("s", symbols[next(5)]);
+            if (next(2)) m.setText("b", std::string(next(4), static_cast<char>(next(256))));
+            if (next(2)) m.setDecimal("d", static_cast<std::int64_t>(next(100000)) - 50000, static_cast<std::int32_t>(next(10)) - 5);
+            ASSERT_TRUE(enc.encode(1, m, wire, &err)) << err;
+            continue;
+        }
+        m.setUInt("k", 7).setUInt("def", next(2) ? 100 : next(500)).setUInt("cp", next(3)).setUInt("seq", i + 1)
+            .setInt("dl", static_cast<std::int64_t>(next(100)) - 50).setText("sym", symbols[next(4)])
+            .setDecimal("px", 10000 + static_cast<std::int64_t>(next(20)), -3);
+        if (next(2)) m.setUInt("ko", 8);
+        if (next(2)) m.setText("txt", std::string("ABCDEF").substr(0, next(7)) + symbols[next(5)]);
+        if (next(2)) m.setDecimal("qty", static_cast<std::int64_t>(next(3)), static_cast<std::int32_t>(next(3)));
+        std::vector<fast::Message> levels;
+        for (std::uint64_t l = next(4); l > 0; --l) {
+            std::vector<fast::Message> orders;
+            for (std::uint64_t o = next(3); o > 0; --o) orders.push_back(fast::Message().setUInt("ordQty", next(1000)));
+            levels.push_back(fast::Message().setUInt("lvPx", 10000 + next(50)).setUInt("lvOp", next(3)).setSequence("Orders", orders));
+        }
+        m.setSequence("Levels", levels);
+        if (next(3) == 0) m.setGroup("Extra", fast::Message().setText("note", next(2) ? "n/a" : "x"));
+        if (next(2)) m.setUInt("tailField", next(3));
+        ASSERT_TRUE(enc.encode(2, m, wire, &err)) << err;
+    }
+
+    fasttest::ProgramRecorder recorder;
+    fast::Program program;
+    program.compile(templates, recorder.binder());
+    auto both = [&](const Bytes& bytes) {
+        fast::Decoder d(templates);
+        fast::ProgramDecoder pd(program);
+        recorder.out.clear();
+        std::size_t pos = 0;
+        while (pos < bytes.size()) {
+            std::size_t used = 0;
+            std::uint32_t id = 0;
+            fast::Status s = pd.decode(bytes.data() + pos, bytes.size() - pos, used, id, recorder);
+            if (s != fast::Status::Ok) {
+                recorder.out += " !" + std::string(fast::toText(s));
+                break;
+            }
+            pos += used;
+            recorder.out += " |";
+        }
+        return std::make_pair(decodeAll(d, bytes), recorder.out);
+    };
+    auto whole = both(wire);
+    EXPECT_EQ(whole.second, whole.first);
+    // An error would end the text with its status instead of the end of a message.
+    ASSERT_GE(whole.first.size(), 2u);
+    EXPECT_EQ(whole.first.substr(whole.first.size() - 2), " |");
+    for (int k = 0; k < 300; ++k) {
+        Bytes damaged(wire.begin(), wire.begin() + static_cast<long>(std::min<std::size_t>(wire.size(), 400 + next(2000))));
+        for (std::uint64_t n = 1 + next(3); n > 0; --n) damaged[next(damaged.size())] = static_cast<std::uint8_t>(next(256));
+        auto r = both(damaged);
+        ASSERT_EQ(r.second, r.first) << k;
+    }
 }
 
 TEST_F(FastTest, RejectsDamagedInput)

@@ -12,6 +12,24 @@ namespace Feeds {
 namespace L1 {
 namespace column {
 
+// 10^-k as the digit loop has always made it, by dividing 1 by ten k times: taken from a
+// table, the values are the same to the bit without a division per digit.
+struct FractionScales {
+    static constexpr int kCount = 24;
+    double value[kCount];
+    FractionScales()
+    {
+        double scale = 1;
+        for (double& v : value) v = scale /= 10;
+    }
+};
+
+inline const FractionScales& fractionScales()
+{
+    static const FractionScales scales;
+    return scales;
+}
+
 inline double decimal(const char* p, int width)
 {
     const char* end = p + width;
@@ -20,20 +38,25 @@ inline double decimal(const char* p, int width)
     if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     double whole = 0;
     double fraction = 0;
-    double scale = 1;
     bool point = false;
     for (; p < end; ++p) {
         const char c = *p;
-        if (c == '.' && !point) {
+        if (c == '.') {
             point = true;
-            continue;
+            ++p;
+            break;
         }
         if (c < '0' || c > '9') break;
-        if (point) {
-            scale /= 10;
+        whole = whole * 10 + (c - '0');
+    }
+    if (point) {
+        const FractionScales& scales = fractionScales();
+        double scale = 1;
+        for (int k = 0; p < end; ++p, ++k) {
+            const char c = *p;
+            if (c < '0' || c > '9') break;
+            scale = k < FractionScales::kCount ? scales.value[k] : scale / 10;
             fraction += (c - '0') * scale;
-        } else {
-            whole = whole * 10 + (c - '0');
         }
     }
     const double v = whole + fraction;

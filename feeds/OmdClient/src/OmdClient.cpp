@@ -301,7 +301,7 @@ int OmdClient::onPakcet(Inlet& inlet, const char* body, unsigned length, unsigne
         std::weak_ptr<Life> weak = m_life;
         OmdClient* const self = this;
         Inlet* const in = &inlet;
-        boost::asio::post(*strand, [weak, self, in] {
+        boost::asio::post(*strand, [weak, self, in, strand] {
             Life::Entry entry(weak);
             if (entry) self->handOver(*in);
         });

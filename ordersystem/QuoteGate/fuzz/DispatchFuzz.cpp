@@ -14,11 +14,13 @@ struct Fixture {
     Fixture() : client(std::make_shared<kelmos::QuoteClient>("QUOTE-CLIENT"))
     {
         client->init("127.0.0.1", 1); // handler table in place; never started
-        client->sigQuote.connect([this](const std::shared_ptr<kelmos::QuoteData>& q) { sink += q->Levels[4].AskVol; });
-        client->sigTrade.connect([this](const std::shared_ptr<kelmos::TradeData>& t) { sink += static_cast<int>(t->Vol); });
+        // Unsigned, so that summing any values the input carries wraps instead of overflowing.
+        client->sigQuote.connect(
+            [this](const std::shared_ptr<kelmos::QuoteData>& q) { sink += static_cast<std::uint64_t>(q->Levels[4].AskVol); });
+        client->sigTrade.connect([this](const std::shared_ptr<kelmos::TradeData>& t) { sink += static_cast<std::uint64_t>(t->Vol); });
     }
     std::shared_ptr<kelmos::QuoteClient> client;
-    volatile int sink = 0;
+    volatile std::uint64_t sink = 0;
 };
 
 } // namespace

@@ -35,9 +35,12 @@ struct Key {
     ~Key() { OPENSSL_cleanse(bytes, sizeof bytes); }
 };
 
-bool readKey(const std::string& path, Key& key)
+const char keyName[] = "protect.key";
+
+// Usable only as a plain file of this user that nobody else can read or write.
+bool readKey(int folder, Key& key)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(folder, keyName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
@@ -59,28 +62,75 @@ bool makeFolder(const std::string& path)
     return false;
 }
 
+// The key folder, opened once and used through its descriptor so that it cannot be swapped
+// between the check and the use. A link in its place, a folder of another user, or one that
+// group or others can write is refused: whoever can write it could plant or replace the key.
+class KeyFolder {
+public:
+    explicit KeyFolder(bool create)
+    {
+        const std::string home = configHome();
+        const std::string path = home + "/RWHF";
+        if (create && (!makeFolder(home) || !makeFolder(path))) return;
+        fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) {
+            missing_ = errno == ENOENT;
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~KeyFolder()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    KeyFolder(const KeyFolder&) = delete;
+    KeyFolder& operator=(const KeyFolder&) = delete;
+    int fd() const { return fd_; }
+    bool missing() const { return missing_; }
+
+private:
+    int fd_ = -1;
+    bool missing_ = false;
+};
+
 // The key of this user, made on first use. A new key is written to a private temporary file
 // and linked into place, so a racing process either wins or reads the winner's whole key.
 bool loadOrCreateKey(Key& key)
 {
-    const std::string path = protectKeyPath();
-    if (readKey(path, key)) return true;
-    // Present: another process may just have made it; otherwise it is not usable.
-    if (::access(path.c_str(), F_OK) == 0) return readKey(path, key);
-    if (errno != ENOENT) return false;
-
-    const std::string home = configHome();
-    if (!makeFolder(home) || !makeFolder(home + "/RWHF")) return false;
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
+    {
+        const KeyFolder folder(false);
+        if (folder.fd() >= 0) {
+            if (readKey(folder.fd(), key)) return true;
+            // Present: another process may just have made it; otherwise it is not usable.
+            if (::faccessat(folder.fd(), keyName, F_OK, AT_SYMLINK_NOFOLLOW) == 0) return readKey(folder.fd(), key);
+            if (errno != ENOENT) return false;
+        } else if (!folder.missing()) {
+            return false; // there but refused (a link, another owner, writable by others)
+        }
+    }
+    const KeyFolder folder(true);
+    if (folder.fd() < 0) return false;
+    unsigned char suffix[8];
+    if (RAND_bytes(suffix, sizeof suffix) != 1) return false;
+    std::string tmp = std::string(keyName) + ".";
+    static const char hex[] = "0123456789abcdef";
+    for (unsigned char c : suffix) {
+        tmp.push_back(hex[c >> 4]);
+        tmp.push_back(hex[c & 15]);
+    }
+    const int fd = ::openat(folder.fd(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     Key fresh;
     bool ok = ::fchmod(fd, 0600) == 0 && RAND_bytes(fresh.bytes, keySize) == 1 &&
               ::write(fd, fresh.bytes, keySize) == static_cast<ssize_t>(keySize) && ::fsync(fd) == 0;
     ::close(fd);
-    if (ok) ok = ::link(tmp.c_str(), path.c_str()) == 0 || errno == EEXIST;
-    ::unlink(tmp.c_str());
-    return ok && readKey(path, key);
+    if (ok) ok = ::linkat(folder.fd(), tmp.c_str(), folder.fd(), keyName, 0) == 0 || errno == EEXIST;
+    ::unlinkat(folder.fd(), tmp.c_str(), 0);
+    return ok && readKey(folder.fd(), key);
 }
 
 std::string base64(const std::vector<unsigned char>& bytes)

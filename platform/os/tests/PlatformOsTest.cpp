@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 #include <thread>
@@ -136,6 +137,64 @@ TEST_F(UserFolder, AnotherKeyOrADamagedValueReadsAsEmpty)
     // A symbolic link in place of the key is not followed.
     fs::remove(PlatformOs::protectKeyPath());
     fs::create_symlink(dir_ + "/elsewhere", PlatformOs::protectKeyPath());
+    EXPECT_FALSE(PlatformOs::protect("more", stored));
+}
+
+TEST_F(UserFolder, KeyFolderThatOthersCouldWriteOrThatIsALinkIsRefused)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string& folder)> change;
+        bool usable;
+    } table[] = {
+        {"private", [](const std::string&) {}, true},
+        {"readable by all", [](const std::string& f) { ::chmod(f.c_str(), 0755); }, true},
+        {"readable by group", [](const std::string& f) { ::chmod(f.c_str(), 0750); }, true},
+        {"writable by group", [](const std::string& f) { ::chmod(f.c_str(), 0770); }, false},
+        {"writable by all", [](const std::string& f) { ::chmod(f.c_str(), 0777); }, false},
+        {"writable by all, sticky", [](const std::string& f) { ::chmod(f.c_str(), 01777); }, false},
+        {"writable by others only", [](const std::string& f) { ::chmod(f.c_str(), 0702); }, false},
+        {"a link to a private folder",
+         [](const std::string& f) {
+             fs::rename(f, f + "-target");
+             fs::remove(f + "-target/protect.key");
+             fs::create_directory_symlink(f + "-target", f);
+         },
+         false},
+        {"a file", [](const std::string& f) {
+             fs::remove_all(f);
+             std::ofstream(f) << "x";
+         },
+         false},
+    };
+    for (const auto& row : table) {
+        const std::string home = dir_ + "/" + std::to_string(&row - table);
+        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        std::string stored;
+        ASSERT_TRUE(PlatformOs::protect("pa55word", stored)) << row.name;
+        const std::string folder = home + "/RWHF";
+        row.change(folder);
+        std::string back = "left over";
+        EXPECT_EQ(PlatformOs::unprotect(stored, back), row.usable) << row.name;
+        EXPECT_EQ(back, row.usable ? "pa55word" : "") << row.name;
+        std::string more;
+        EXPECT_EQ(PlatformOs::protect("more", more), row.usable) << row.name;
+        // Nothing is made through a refused folder.
+        if (!row.usable) {
+            EXPECT_FALSE(fs::exists(folder + "-target/protect.key")) << row.name;
+        }
+    }
+}
+
+// Only root can hand the folder to another user.
+TEST_F(UserFolder, KeyFolderOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to change the owner";
+    std::string stored;
+    ASSERT_TRUE(PlatformOs::protect("pa55word", stored));
+    ASSERT_EQ(::chown((dir_ + "/RWHF").c_str(), 65534, 65534), 0);
+    std::string back;
+    EXPECT_FALSE(PlatformOs::unprotect(stored, back));
     EXPECT_FALSE(PlatformOs::protect("more", stored));
 }
 

@@ -1,7 +1,9 @@
-// Search over a realistic market of 30,000 instruments, for texts of one, three and six
-// characters (digits, letters and Chinese in turn, 18 texts per length so no single input is
-// learnt). Baseline: one pass over the same instruments that only tests whether the code
-// holds the text, the least any search must do.
+// Search over a realistic market of 30,000 instruments, for the text shapes a user types into
+// the keyboard wizard: one digit, one letter, three letters, two Chinese characters, six
+// characters (a whole code or word); many texts of each shape in turn, so no single input is
+// learnt. Baselines over the same instruments in the same run: a plain case-insensitive scan of
+// every searched field (name, code, short name) that only counts the hits, and a scan that
+// only tests whether the code holds the text, the least any search must do.
 
 #include <SarvikBLL/StockSearchCache.h>
 
@@ -13,21 +15,43 @@
 
 namespace {
 
-const QStringList& textsOfLength(int length)
+enum Shape { OneDigit, OneLetter, ThreeLetters, TwoChinese, SixCharacters };
+
+QString hanzi(int i)
 {
-    static const QStringList one = {"1", "6", "0", "7", "A", "B", "G", "M", "P", "T",
-                                    QString::fromUtf8("\xe4\xb8\xad"), QString::fromUtf8("\xe5\x9b\xbd"),
-                                    QString::fromUtf8("\xe5\xb9\xb3"), QString::fromUtf8("\xe5\xae\x89"),
-                                    QString::fromUtf8("\xe9\x93\xb6"), "3", "C", "Z"};
-    static const QStringList three = {"600", "000", "001", "700", "123", "APP", "GLO", "BAN", "TEC", "DAT",
-                                      QString::fromUtf8("\xe4\xb8\xad\xe5\x9b\xbd\xe5\xb9\xb3"),
-                                      QString::fromUtf8("\xe9\x93\xb6\xe8\xa1\x8c\xe7\xa7\x91"),
-                                      QString::fromUtf8("\xe8\x83\xbd\xe6\xba\x90\xe5\x8c\xbb"), "ZGP", "PAY", "INC", "318", "999"};
+    static const char* const chars[] = {"\xe4\xb8\xad", "\xe5\x9b\xbd", "\xe5\xb9\xb3", "\xe5\xae\x89", "\xe9\x93\xb6",
+                                        "\xe8\xa1\x8c", "\xe7\xa7\x91", "\xe6\x8a\x80", "\xe8\x83\xbd", "\xe6\xba\x90",
+                                        "\xe5\x8c\xbb", "\xe8\x8d\xaf", "\xe7\x94\xb5", "\xe5\xad\x90", "\xe9\x87\x91",
+                                        "\xe8\x9e\x8d"};
+    return QString::fromUtf8(chars[i % 16]);
+}
+
+const QStringList& texts(int shape)
+{
+    static const QStringList digits = {"1", "6", "0", "7", "3", "2", "9", "5", "8", "4"};
+    static const QStringList letters = [] {
+        QStringList out;
+        for (char c = 'A'; c <= 'Z'; ++c) out << QString(QChar(c));
+        return out;
+    }();
+    static const QStringList three = {"APP", "GLO", "BAN", "TEC", "DAT", "ZGP", "PAY", "INC", "HOL",
+                                      "SYS", "FOO", "MOT", "CLO", "GOL", "RET", "MIC", "ENE", "PHA"};
+    static const QStringList chinese = [] {
+        QStringList out;
+        for (int i = 0; i < 18; ++i) out << hanzi(i) + hanzi(i * 7 + 3);
+        return out;
+    }();
     static const QStringList six = {"600519", "000001", "601318", "600000", "000700", "APPLE ", "GLOBAL", "ENERGY",
-                                    "PHARMA", "SYSTEM", QString::fromUtf8("\xe4\xb8\xad\xe5\x9b\xbd\xe5\xb9\xb3\xe5\xae\x89\xe9\x93\xb6"),
-                                    QString::fromUtf8("\xe7\x94\xb5\xe5\xad\x90\xe9\x87\x91\xe8\x9e\x8d\xe4\xb8\xad\xe5\x9b\xbd"),
-                                    "ZGPAYH", "HOLDIN", "CAPITA", "601000", "300750", "MOTORS"};
-    return length == 1 ? one : (length == 3 ? three : six);
+                                    "PHARMA", "SYSTEM", hanzi(0) + hanzi(1) + hanzi(2) + hanzi(3) + hanzi(4) + hanzi(5),
+                                    hanzi(12) + hanzi(13) + hanzi(14) + hanzi(15) + hanzi(0) + hanzi(1), "ZGPAYH",
+                                    "HOLDIN", "CAPITA", "601000", "300750", "MOTORS"};
+    switch (shape) {
+    case OneDigit: return digits;
+    case OneLetter: return letters;
+    case ThreeLetters: return three;
+    case TwoChinese: return chinese;
+    default: return six;
+    }
 }
 
 void loadMarket()
@@ -42,34 +66,55 @@ void loadMarket()
 void BM_StockSearch(benchmark::State& state)
 {
     loadMarket();
-    const QStringList& texts = textsOfLength(static_cast<int>(state.range(0)));
+    const QStringList& list = texts(static_cast<int>(state.range(0)));
     StockSearchCache* cache = StockSearchCache::getInstance();
     int i = 0;
     size_t found = 0;
     for (auto _ : state) {
         QList<StockSearch> result;
-        cache->matchStockData(texts[i++ % texts.size()], result, 1);
+        cache->matchStockData(list[i++ % list.size()], result, 1);
         found += static_cast<size_t>(result.size());
         benchmark::DoNotOptimize(result);
     }
     state.counters["results_per_search"] = benchmark::Counter(static_cast<double>(found) / state.iterations());
 }
-BENCHMARK(BM_StockSearch)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockSearch)->DenseRange(OneDigit, SixCharacters)->Unit(benchmark::kMillisecond);
+
+void BM_StockSearchBaselinePlainScan(benchmark::State& state)
+{
+    loadMarket();
+    QList<StockSearch> all;
+    StockSearchCache::getInstance()->GetAllStockSearch(all);
+    const QStringList& list = texts(static_cast<int>(state.range(0)));
+    int i = 0;
+    size_t found = 0;
+    for (auto _ : state) {
+        const QString& text = list[i++ % list.size()];
+        int hits = 0;
+        for (const StockSearch& s : all)
+            hits += s.name.contains(text, Qt::CaseInsensitive) || s.code.contains(text, Qt::CaseInsensitive) ||
+                    s.shortName.contains(text, Qt::CaseInsensitive);
+        found += static_cast<size_t>(hits);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits_per_scan"] = benchmark::Counter(static_cast<double>(found) / state.iterations());
+}
+BENCHMARK(BM_StockSearchBaselinePlainScan)->DenseRange(OneDigit, SixCharacters)->Unit(benchmark::kMillisecond);
 
 void BM_StockSearchBaselineCodeScan(benchmark::State& state)
 {
     loadMarket();
     QList<StockSearch> all;
     StockSearchCache::getInstance()->GetAllStockSearch(all);
-    const QStringList& texts = textsOfLength(static_cast<int>(state.range(0)));
+    const QStringList& list = texts(static_cast<int>(state.range(0)));
     int i = 0;
     for (auto _ : state) {
-        const QString& text = texts[i++ % texts.size()];
+        const QString& text = list[i++ % list.size()];
         int hits = 0;
         for (const StockSearch& s : all) hits += s.code.contains(text);
         benchmark::DoNotOptimize(hits);
     }
 }
-BENCHMARK(BM_StockSearchBaselineCodeScan)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StockSearchBaselineCodeScan)->DenseRange(OneDigit, SixCharacters)->Unit(benchmark::kMillisecond);
 
 } // namespace

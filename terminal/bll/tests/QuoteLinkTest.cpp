@@ -147,6 +147,33 @@ TEST_F(QuoteLinkTest, SilentServerEndsTheLink)
     }));
 }
 
+TEST_F(QuoteLinkTest, UnansweredAuthenticationEndsTheLinkAndTheOwnerReconnects)
+{
+    NetApi::NetClient::LinkTimings timings;
+    timings.heartbeat = std::chrono::milliseconds(100);
+    timings.silentHeartbeats = 50;
+    timings.authAnswer = std::chrono::milliseconds(500);
+    manager.setLinkTimings(timings);
+    // Heartbeats are answered, so only the missing authentication answer can end the link.
+    server.setAnswerAuthentication(false);
+    manager.login(server.address());
+    ASSERT_TRUE(server.waitFor([&] { return sawState(-1); }));
+    EXPECT_EQ(server.authentications(true), 1);
+    EXPECT_FALSE(manager.isConnected());
+    EXPECT_FALSE(sawState(0));
+
+    server.setAnswerAuthentication(true);
+    bool restarted = false;
+    manager.reConnection(restarted);
+    EXPECT_TRUE(restarted);
+    ASSERT_TRUE(server.waitFor([&] { return sawState(0); }));
+    // An answered authentication leaves the link up well past that wait.
+    const int beats = server.heartbeatsReceived();
+    ASSERT_TRUE(server.waitFor([&] { return server.heartbeatsReceived() >= beats + 10; }));
+    EXPECT_EQ(countState(-1), 1);
+    EXPECT_TRUE(manager.isConnected());
+}
+
 TEST_F(QuoteLinkTest, ReconnectDecisions)
 {
     bool restarted = true;

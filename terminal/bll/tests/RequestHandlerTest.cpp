@@ -1,5 +1,7 @@
 #include <SarvikBLL/communication/request_handler.h>
 
+#include "communication/LogRateLimit.h"
+
 #include "TickResClass.pb.h"
 #include "TickStockDetailPc.pb.h"
 
@@ -12,6 +14,10 @@
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
 #include <climits>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -95,6 +101,83 @@ TEST_F(RequestHandlerTest, BadFramesRaiseNothing)
     EXPECT_EQ(raised, 0);
     feed(good);
     EXPECT_EQ(raised, 1);
+}
+
+// A parse that stops before the end of the envelope or of its content (a zero tag, a stray
+// end-group tag) is a failed parse: nothing of the message is raised.
+TEST_F(RequestHandlerTest, MessagesThatEndEarlyAreDropped)
+{
+    struct Case {
+        const char* what;
+        std::string frame;
+    };
+    const std::string ff20(20, '\xff');
+    const std::vector<Case> cases = {
+        {"zero tag in the envelope", std::string("\x06\x0a\x02\x31\x30\x00\x01", 7)},
+        {"zero tag and junk after a close notice", std::string("\x19\x0a\x02\x32\x31\x00", 6) + ff20},
+        {"end-group tag after a command", std::string("\x0c\x0a\x02\x31\x30\x12\x03\x0a\x01\x37\x0c\xff\xff", 13)},
+        {"envelope shorter than its prefix says", std::string("\x0a\x0a\x02\x31\x30\x12\x03\x0a\x01\x37", 10)},
+        {"bytes beyond the envelope", frameOf("10", std::string("\x0a\x01\x37", 3)) + std::string("\x00", 1)},
+        {"zero tag in the content", frameOf("10", std::string("\x0a\x01\x37\x00\x01", 5))},
+        {"end-group tag in the content", frameOf("21", std::string("\x0a\x01\x31\x0c", 4))},
+        {"end-group tag in a heartbeat answer", frameOf("1", std::string("\x0a\x01\x30\x0c\x01", 5))},
+    };
+    int raised = 0;
+    handler.sigServerOperation.connect([&](std::string) { ++raised; });
+    handler.sigCloseQuotation.connect([&](CloseQuote) { ++raised; });
+    handler.sigHeartBeatAnswer.connect([&] { ++raised; });
+    for (const auto& c : cases) {
+        feed(c.frame);
+        EXPECT_EQ(raised, 0) << c.what;
+        raised = 0;
+    }
+    // The same messages whole are decoded.
+    feed(frameOf("10", std::string("\x0a\x01\x37", 3)));
+    feed(frameOf("21", std::string("\x0a\x01\x31", 3)));
+    feed(frameOf("1", std::string("\x0a\x01\x30", 3)));
+    EXPECT_EQ(raised, 3);
+}
+
+// libprotobuf writes a line for every string field with invalid UTF-8; a peer sending such
+// frames must not be able to flood standard error.
+TEST_F(RequestHandlerTest, ProtobufLinesGoToTheLogNotToStandardError)
+{
+    protobufapi::TPReqRes ok;
+    ok.set_resresult("0");
+    const std::string bad = frameOf(std::string("2\xff", 2), ok.SerializeAsString());
+    char path[] = "/tmp/bll-stderr-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file, 2);
+    for (int i = 0; i < 200; ++i) feed(bad);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(path);
+    EXPECT_EQ(text.str().find("libprotobuf"), std::string::npos) << text.str().substr(0, 500);
+}
+
+TEST(LogRateLimit, LetsAFewLinesThroughPerWindowAndCountsTheRest)
+{
+    using NetApi::NetClient::LogRateLimit;
+    LogRateLimit limit(3, std::chrono::seconds(1));
+    const auto t0 = LogRateLimit::Clock::now();
+    int heldBack = -1;
+    std::vector<bool> passed;
+    for (int i = 0; i < 5; ++i) passed.push_back(limit.allow(t0 + std::chrono::milliseconds(i), heldBack));
+    EXPECT_EQ(passed, (std::vector<bool>{true, true, true, false, false}));
+    EXPECT_EQ(heldBack, 0);
+    EXPECT_FALSE(limit.allow(t0 + std::chrono::milliseconds(999), heldBack));
+    ASSERT_TRUE(limit.allow(t0 + std::chrono::seconds(1), heldBack));
+    EXPECT_EQ(heldBack, 3);
+    ASSERT_TRUE(limit.allow(t0 + std::chrono::seconds(1), heldBack));
+    EXPECT_EQ(heldBack, 0);
 }
 
 TEST_F(RequestHandlerTest, SnapshotOfNonUsInstrumentIsLevelTwoWithFullVolumes)

@@ -9,7 +9,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <map>
+#include <tuple>
 #include <thread>
 
 using fixtures::instrument;
@@ -371,4 +375,129 @@ TEST_F(StockSearchTest, SearchesStaySoundWhileTheIndexIsRebuilt)
     stop = true;
     rebuilder.join();
     EXPECT_GT(total, 0);
+}
+
+namespace {
+
+bool plainAllDigits(const QString& text)
+{
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (!c.isDigit()) return false;
+    return true;
+}
+
+long long plainDigits(const QString& digits)
+{
+    long long v = 0;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
+        v = v * 10 + (c.unicode() - '0');
+        if (v > INT_MAX) return 0;
+    }
+    return v;
+}
+
+// The ranking rules written out plainly over the records (texts compared as texts, keys built
+// for every record), to hold the index's answers against.
+QStringList plainSearch(const QString& text, int scope)
+{
+    QList<StockSearch> all;
+    StockSearchCache::getInstance()->GetAllStockSearch(all);
+    std::map<int, QList<StockSearch>> stocks, indexes;
+    for (const StockSearch& s : all) (s.instrumentType == 4 ? indexes : stocks)[s.exchange].append(s);
+    auto visit = [&](std::vector<int> exchanges) {
+        std::vector<StockSearch> out;
+        for (int e : exchanges)
+            for (const StockSearch& s : stocks[e]) out.push_back(s);
+        if (scope == 1)
+            for (int e : exchanges)
+                for (const StockSearch& s : indexes[e]) out.push_back(s);
+        return out;
+    };
+    const std::vector<StockSearch> a = visit({SSE, SZSE}), hk = visit({HKEX}), us = visit({NASDAQ, NYSE, BATS});
+    using Key = std::tuple<long long, QString, int>;  // primary, field text, later visit first
+    using Hits = std::vector<std::pair<Key, StockSearch>>;
+    auto ranked = [](Hits hits) {
+        std::stable_sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        QList<StockSearch> out;
+        for (const auto& h : hits) out.append(h.second);
+        return out;
+    };
+    QList<StockSearch> found;
+    int seq = 0;
+    bool latin = false, chinese = false;
+    for (QChar c : text) {
+        latin = latin || (c.unicode() < 128 && c.isLetter());
+        chinese = chinese || (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FA5);
+    }
+    if (plainAllDigits(text)) {
+        Hits suffix, prefixA, prefixHk;
+        for (const auto* group : {&a, &hk})
+            for (const StockSearch& s : *group) {
+                if (s.code.endsWith(text)) {
+                    QString head = s.code.left(s.code.size() - text.size());
+                    std::reverse(head.begin(), head.end());
+                    suffix.push_back({Key(plainDigits(head) * (s.exchange == HKEX ? 10 : 1), QString(), -seq++), s});
+                } else if (s.code.startsWith(text)) {
+                    (group == &a ? prefixA : prefixHk).push_back({Key(plainDigits(s.code.mid(text.size())), QString(), -seq++), s});
+                }
+            }
+        found << ranked(suffix) << ranked(prefixHk) << ranked(prefixA);
+    } else if (latin) {
+        const QString upper = text.toUpper();
+        Hits exact, partial;
+        auto test = [&](const QString& field, const StockSearch& s) {
+            const QString f = field.toUpper();
+            if (f == upper) exact.push_back({Key(0, field, -seq++), s});
+            else if (f.contains(upper)) partial.push_back({Key(f.indexOf(upper), field, -seq++), s});
+            else return false;
+            return true;
+        };
+        for (const auto* group : {&hk, &us})
+            for (const StockSearch& s : *group)
+                if (!test(s.name, s) && !test(s.code, s)) test(s.shortName, s);
+        for (const StockSearch& s : a) test(s.shortName, s);
+        found << ranked(exact) << ranked(partial);
+    } else if (chinese) {
+        Hits groups[3];
+        int g = 0;
+        for (const auto* group : {&a, &us, &hk}) {
+            for (const StockSearch& s : *group)
+                if (s.name.contains(text)) groups[g].push_back({Key(s.name.indexOf(text), s.code, -seq++), s});
+            ++g;
+        }
+        found << ranked(groups[2]) << ranked(groups[1]) << ranked(groups[0]);
+    }
+    return keys(found);
+}
+
+} // namespace
+
+// Over a realistic market, every kind of text the keyboard wizard sends is answered as the
+// plain rules answer it, hit for hit and in the same order.
+TEST_F(StockSearchTest, IndexAnswersAsThePlainRulesOverARealisticMarket)
+{
+    centre.records = fixtures::market(3000);
+    // Same names and short names on several exchanges, and a name with a special upper case.
+    centre.records.push_back(instrument(NYSE, "ZZZA", "APPLE INC", "AAPL"));
+    centre.records.push_back(instrument(HKEX, "09999", "\xe4\xb8\xad\xe5\x9b\xbd\xc3\x9f", "STRASSE"));
+    centre.records.push_back(instrument(BATS, "SPX", "S&P 500", "SPX", 4));
+    fixtures::sortLikeCentre(centre.records);
+    cache->Initialize();
+    QStringList texts = {"0", "1", "6", "7", "9", "00", "60", "700", "001", "0001", "600001", "12345678901",
+                         "A", "b", "C", "I", "z", "Q", "AP", "apple", "APPLE INC", "INC", " INC", "G1", "6A",
+                         "aapl", "ss", "STRASSE", "S&P", "ZG", "ZGPA", "HOLDINGS", "OLD",
+                         QString::fromUtf8("\xc3\x9f"),
+                         QString::fromUtf8("\xe4\xb8\xad"), QString::fromUtf8("\xe5\x9b\xbd\xe5\xb9\xb3"),
+                         QString::fromUtf8("\xe9\x93\xb6\xe8\xa1\x8c"), QString::fromUtf8("\xe4\xb8\xad 1"),
+                         QString::fromUtf8("\xe4\xb8\xad\xe5\x9b\xbd\xc3\x9f")};
+    for (const char* word : {"MICRO", "GLOBAL", "ENERGY", "BANK", "DATA"}) texts << QString(word).left(3) << QString(word).mid(2);
+    for (int scope : {0, 1}) {
+        for (const QString& text : texts) {
+            const QStringList expected = plainSearch(text, scope);
+            EXPECT_EQ(search(text, scope), expected) << text.toStdString() << " scope " << scope;
+        }
+    }
+    EXPECT_GT(plainSearch("A", 1).size(), 1000);
 }

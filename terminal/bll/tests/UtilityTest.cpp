@@ -329,6 +329,32 @@ TEST(UtilityFormat, DatesAndTimes)
     EXPECT_EQ(Utility::DateToQDateTime(QDate(2024, 5, 28), 93015500), QDateTime(QDate(2024, 5, 28), QTime(9, 30, 15)));
 }
 
+// A field out of range gives an invalid date-time (callers check it), never a valid midnight.
+TEST(UtilityFormat, DatesAndTimesOutOfRangeAreInvalid)
+{
+    const struct {
+        int date;
+        int time;
+    } cases[] = {
+        {20240528, 250000000}, // hour 25
+        {20240528, 240000000}, // hour 24
+        {20240528, 96100000},  // minute 61
+        {20240528, 93061000},  // second 61
+        {20240528, -1},        // negative
+        {20241328, 93000000},  // month 13
+        {20240532, 93000000},  // day 32
+        {0, 250000000},        // today, hour 25
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Utility::IntToQDateTime(c.date, c.time).isValid()) << c.date << " " << c.time;
+        EXPECT_FALSE(Utility::IntToQDateTimeSecond(c.date, c.time).isValid()) << c.date << " " << c.time;
+        const QDate day = c.date == 0 ? QDate::currentDate() : QDate(c.date / 10000, c.date / 100 % 100, c.date % 100);
+        EXPECT_FALSE(Utility::DateToQDateTime(day, c.time).isValid()) << c.date << " " << c.time;
+    }
+    // The last moment of a day is in range.
+    EXPECT_EQ(Utility::IntToQDateTimeSecond(20240528, 235959999), QDateTime(QDate(2024, 5, 28), QTime(23, 59, 59)));
+}
+
 TEST(UtilityFormat, WarrantMeasuresGuardTheirDivisorsAndEnd)
 {
     EXPECT_EQ(Utility::getBreakEventPrice(100, 0.5, 10, 1), "105.00");

@@ -81,6 +81,18 @@ MessageDialog::MessageDialog(const QString& title, bool hideCheckBox, bool hideC
 
 void MessageDialog::onClose() { reject(); }
 
+// The risk question's own sheet outranks the skin's, so the message colour is written into it.
+void MessageDialog::setMessageColor(const QColor& color)
+{
+    m_messageColor = color;
+    if (m_question) {
+        m_question->setStyleSheet(
+            QStringLiteral("font-size:%0px;color:%1").arg(m_font.pixelSize()).arg(color.name()));
+        m_question->adjustSize();
+    }
+    update();
+}
+
 void MessageDialog::SetBtnText(const QString& confirmText, const QString& cancelText)
 {
     m_confirmBtn->setText(confirmText);
@@ -155,7 +167,7 @@ void MessageDialog::paintEvent(QPaintEvent* event)
     BaseDialog::paintEvent(event);
     QPainter p(this);
     p.setFont(m_font);
-    p.setPen(Qt::white);
+    p.setPen(m_messageColor);
     if (m_centred) {
         const QFontMetrics fm(m_font);
         const int tw = fm.horizontalAdvance(m_message);
@@ -228,8 +240,9 @@ void MessageDialog::setAnPan()
     connect(link, &QPushButton::clicked, this, [] { pages().opener(riskUrl()); });
 
     auto* question = new QLabel(QStringLiteral("您确认已了解并接受该风险提示？"), this);
-    question->setStyleSheet(QStringLiteral("font-size:%0px;color:#ffffff").arg(m_font.pixelSize()));
-    question->adjustSize();
+    m_question = question;
+    ensurePolished(); // the skin's message colour, before the label takes it
+    setMessageColor(m_messageColor);
 
     const int newHeight = height() + question->height() + link->height() + 5;
     setFixedHeight(newHeight);

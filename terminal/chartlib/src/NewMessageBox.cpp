@@ -6,10 +6,11 @@
 #include <QLabel>
 #include <QPainter>
 
-NewMessageBox::NewMessageBox(const QString& title, int fontSize, QWidget* parent) : BaseDialog(parent)
+NewMessageBox::NewMessageBox(const QString& title, int fontSize, QWidget* parent)
+    : BaseDialog(parent), m_titlePx(fontSize + 2)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    SetTitleFontSize(QStringLiteral("font-size:%0px;color:#d8dfeb").arg(fontSize + 2));
+    setTitleColor(m_titleColor);
     setTitle(title, Qt::AlignLeft | Qt::AlignVCenter);
     m_font.setPixelSize(fontSize);
 }
@@ -26,12 +27,25 @@ void NewMessageBox::SetText(const QStringList& paragraphs)
     setFixedSize(width, height);
 }
 
+void NewMessageBox::setMessageColor(const QColor& color)
+{
+    m_messageColor = color;
+    update();
+}
+
+// The title label's own sheet outranks the skin's, so the skin's colour is written into it.
+void NewMessageBox::setTitleColor(const QColor& color)
+{
+    m_titleColor = color;
+    SetTitleFontSize(QStringLiteral("font-size:%0px;color:%1").arg(m_titlePx).arg(color.name()));
+}
+
 void NewMessageBox::paintEvent(QPaintEvent* event)
 {
     BaseDialog::paintEvent(event);
     QPainter p(this);
     p.setFont(m_font);
-    p.setPen(QColor(QStringLiteral("#B3B7BE")));
+    p.setPen(m_messageColor);
     const QFontMetrics fm(m_font);
     QRect line(m_left, titltHigh + m_top, width() - 2 * m_left, fm.height());
     for (const QString& para : qAsConst(m_paragraphs)) {

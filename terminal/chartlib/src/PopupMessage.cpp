@@ -50,10 +50,19 @@ void PopupMessage::resetSize(int fontSize)
 {
     if (fontSize != m_titleLabel->font().pixelSize()) {
         StylePaint::repolish(m_titleLabel);
-        m_titleLabel->setStyleSheet(QStringLiteral("font-size:%0px;color:#ffffff").arg(fontSize + 2));
-        m_titleLabel->adjustSize();
+        m_fontSize = fontSize;
+        setTitleColor(m_titleColor);
     }
     m_fontSize = fontSize;
+}
+
+// The title label's own sheet outranks the skin's, so the skin's colour is written into it.
+void PopupMessage::setTitleColor(const QColor& color)
+{
+    m_titleColor = color;
+    if (m_fontSize <= 0) return; // sized later by resetSize
+    m_titleLabel->setStyleSheet(QStringLiteral("font-size:%0px;color:%1").arg(m_fontSize + 2).arg(color.name()));
+    m_titleLabel->adjustSize();
 }
 
 void PopupMessage::resizeEvent(QResizeEvent* event)

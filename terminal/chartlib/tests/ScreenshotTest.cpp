@@ -36,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QHash>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -269,7 +271,7 @@ public:
 
 class FillNotice : public PopupMessage {
 public:
-    FillNotice()
+    explicit FillNotice(bool dark)
     {
         resetSize(12);
         m_titleLabel->setText("成交回报");
@@ -278,7 +280,9 @@ public:
         f.setPixelSize(13);
         const QFontMetrics fm(f);
         int y = 32 + m_vspace;
-        const QPen muted(QColor("#8a96a3")), value(QColor("#dbe2e8")), red(QColor(255, 61, 61));
+        // The callers choose the body's pens; in the light skin they choose dark ones.
+        const QPen muted(QColor(dark ? "#8a96a3" : "#5f6b7a")), value(QColor(dark ? "#dbe2e8" : "#22313f")),
+            red(QColor(255, 61, 61));
         const char* keys[] = {"证券", "方向", "成交价", "成交量", "时间"};
         const char* vals[] = {"00700 腾讯控股", "买入", "380.20", "200 股", "09:31:02"};
         for (int i = 0; i < 5; ++i) {
@@ -439,6 +443,67 @@ TEST_P(ScreenshotTest, TerminalWindowWithChartPanels)
     EXPECT_EQ(rgb(img, 16 + 400, 16 + 5 + 3), strip.rgb() & 0xFFFFFF);
 }
 
+namespace {
+
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// Pixels of a rectangle that stand out from its commonest colour (the background the text is
+// drawn on) by a contrast of at least 3:1: none when the text has the background's colour.
+int inkPixels(const QImage& img, const QRect& area)
+{
+    const QRect r = area & img.rect();
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) ++counts[img.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) most = it.value(), background = it.key();
+    const double lb = luminance(background);
+    int ink = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = luminance(it.key());
+        if ((std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05) >= 3.0) ink += it.value();
+    }
+    return ink;
+}
+
+// Every text of a dialog can be read: the title, the painted message (the band between the
+// title strip and the first widget under it) and the texts of its labels and buttons.
+void expectReadable(QWidget* dialog, const char* skin)
+{
+    const QImage img = dialog->grab().toImage();
+    const QLabel* title = dialog->findChild<QLabel*>(QStringLiteral("titleLb"));
+    const QString what = QStringLiteral("%1 in %2").arg(title ? title->text() : QString(), skin);
+    const QWidget* titleStrip = dialog->findChild<QWidget*>(QStringLiteral("BorderBlue"));
+    ASSERT_NE(titleStrip, nullptr);
+    const int strip = titleStrip->height();
+    int bandEnd = dialog->height() - 2;
+    for (QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child->y() > strip) bandEnd = std::min(bandEnd, child->y() - 1);
+    EXPECT_GE(inkPixels(img, QRect(QPoint(2, strip + 1), QPoint(dialog->width() - 3, bandEnd))), 20)
+        << "message of " << what.toStdString();
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty()) continue;
+        const QRect r(label->mapTo(dialog, QPoint(0, 0)), label->size());
+        EXPECT_GE(inkPixels(img, r), 20) << label->text().toStdString() << " of " << what.toStdString();
+    }
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty()) continue;
+        const QRect r(button->mapTo(dialog, QPoint(0, 0)), button->size());
+        EXPECT_GE(inkPixels(img, r), 20) << button->text().toStdString() << " of " << what.toStdString();
+    }
+}
+
+} // namespace
+
 TEST_P(ScreenshotTest, MessageDialogs)
 {
     auto* wrapped = new MessageDialog("撤单确认", false, false);
@@ -457,6 +522,8 @@ TEST_P(ScreenshotTest, MessageDialogs)
     const QList<QWidget*> dialogs = {wrapped, centred, risk, twoButtons, paragraphs};
     const QImage img = compose(dialogs);
     save(img, "dialogs");
+    // No text in its own background's colour, in any skin.
+    for (QWidget* d : dialogs) expectReadable(d, GetParam().name);
     for (QWidget* d : dialogs) delete d;
 }
 
@@ -548,7 +615,7 @@ TEST_P(ScreenshotTest, TablesAndLists)
 
 TEST_P(ScreenshotTest, NoticesAndOverlay)
 {
-    auto* notice = new FillNotice;
+    auto* notice = new FillNotice(GetParam().dark);
     auto* busy = new LoadingControle;
     busy->resize(220, 200);
     busy->setText("正在加载行情...");

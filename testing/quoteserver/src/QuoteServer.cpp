@@ -1,8 +1,6 @@
 #include <QV/Testing/QuoteServer.h>
 #include <QV/Testing/WaitUntil.h>
 
-#include "communication/FrameCutter.h"
-
 #include "TickResClass.pb.h"
 #include "TickStockDetailPc.pb.h"
 
@@ -13,11 +11,10 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
-#include <google/protobuf/io/coded_stream.h>
-
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -76,12 +73,76 @@ std::vector<QuoteServer::Instrument> makeInstruments()
     return out;
 }
 
+// The server's own framing (a varint32 body length, then the body), written apart from the
+// client's, so that a framing fault of the client shows in every test that talks to this server.
+class FrameReader {
+public:
+    // The client sends long lists in one frame; a server can take more than the client may.
+    static constexpr std::uint64_t kMaxBody = 16u * 1024 * 1024;
+    enum class Step { More, Frame, Broken };
+
+    void append(const char* data, std::size_t n)
+    {
+        if (m_pos > 0 && m_pos == m_buf.size()) {
+            m_buf.clear();
+            m_pos = 0;
+        }
+        m_buf.append(data, n);
+    }
+
+    // The next whole frame, prefix included, and its body's offset in it.
+    Step next(std::string& frame, std::size_t& bodyAt)
+    {
+        for (;;) {
+            std::uint64_t length = 0;
+            std::size_t head = 0;
+            for (;;) {
+                if (m_pos + head >= m_buf.size()) return Step::More;
+                const auto b = static_cast<unsigned char>(m_buf[m_pos + head]);
+                length |= static_cast<std::uint64_t>(b & 0x7f) << (7 * head);
+                ++head;
+                if (!(b & 0x80)) break;
+                if (head == 5) return Step::Broken;
+            }
+            if (length == 0) {
+                m_pos += head;
+                continue;
+            }
+            if (length > kMaxBody) return Step::Broken;
+            if (m_buf.size() - m_pos < head + length) return Step::More;
+            frame.assign(m_buf, m_pos, head + static_cast<std::size_t>(length));
+            bodyAt = head;
+            m_pos += frame.size();
+            // Keep the held bytes small: drop what has been handed out once it is most of them.
+            if (m_pos > 65536 && m_pos * 2 > m_buf.size()) {
+                m_buf.erase(0, m_pos);
+                m_pos = 0;
+            }
+            return Step::Frame;
+        }
+    }
+
+private:
+    std::string m_buf;
+    std::size_t m_pos = 0;
+};
+
+void appendLength(std::string& out, std::uint32_t value)
+{
+    while (value >= 0x80) {
+        out += static_cast<char>(value | 0x80);
+        value >>= 7;
+    }
+    out += static_cast<char>(value);
+}
+
 } // namespace
 
 struct Session : std::enable_shared_from_this<Session> {
     explicit Session(boost::asio::io_context& io) : socket(io) {}
     tcp::socket socket;
-    NetApi::NetClient::FrameCutter cutter;
+    FrameReader reader;
+    std::array<char, 65536> chunk;
     std::deque<std::string> queue;
     bool writing = false;
     bool open = true;
@@ -103,6 +164,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     mutable std::condition_variable changed;
     std::string acceptedKey = "test-key";
     bool answerHeartbeats = true;
+    bool answerAuthentication = true;
     bool silent = false;
     int pushRate = 0;
     int accepted = 0;
@@ -146,27 +208,25 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     void read(const std::shared_ptr<Session>& s, std::size_t index)
     {
         auto self = shared_from_this();
-        char* into = s->cutter.prepare(65536);
-        s->socket.async_read_some(boost::asio::buffer(into, 65536),
+        s->socket.async_read_some(boost::asio::buffer(s->chunk),
                                   [this, self, s, index](const boost::system::error_code& ec, std::size_t n) {
                                       if (ec || !s->open) {
                                           close(s);
                                           return;
                                       }
-                                      s->cutter.commit(n);
-                                      const char* data;
-                                      std::size_t size;
-                                      using R = NetApi::NetClient::FrameCutter::Result;
-                                      R r;
-                                      while ((r = s->cutter.next(data, size)) == R::Frame) {
+                                      s->reader.append(s->chunk.data(), n);
+                                      std::string frame;
+                                      std::size_t bodyAt = 0;
+                                      FrameReader::Step r;
+                                      while ((r = s->reader.next(frame, bodyAt)) == FrameReader::Step::Frame) {
                                           if (s->first.empty()) {
-                                              s->first.assign(data, size);
+                                              s->first = frame;
                                               std::lock_guard<std::mutex> lock(mutex);
                                               firstFrames[index] = s->first;
                                           }
-                                          handle(s, std::string(data, size));
+                                          handle(s, frame.substr(bodyAt));
                                       }
-                                      if (r == R::Broken) {
+                                      if (r == FrameReader::Step::Broken) {
                                           close(s);
                                           return;
                                       }
@@ -220,13 +280,10 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         return silent;
     }
 
-    void handle(const std::shared_ptr<Session>& s, const std::string& frame)
+    void handle(const std::shared_ptr<Session>& s, const std::string& body)
     {
-        google::protobuf::io::CodedInputStream in(reinterpret_cast<const std::uint8_t*>(frame.data()),
-                                                  static_cast<int>(frame.size()));
-        std::uint32_t len = 0;
         protobufapi::ResMsgStock envelope;
-        if (!in.ReadVarint32(&len) || !envelope.ParseFromCodedStream(&in)) return;
+        if (!envelope.ParseFromString(body)) return;
         const int type = std::atoi(envelope.infotype().c_str());
         const bool quiet = isSilent();
         if (type == 1) {
@@ -242,13 +299,15 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             protobufapi::TPAuthInfo auth;
             auth.ParseFromString(envelope.content());
             bool ok;
+            bool answer;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 ok = auth.authkeycode() == acceptedKey;
                 ++(ok ? authOk : authRefused);
+                answer = answerAuthentication;
             }
             note();
-            if (!quiet) send(s, QuoteServer::frame(2, result(ok ? "0" : "1")));
+            if (answer && !quiet) send(s, QuoteServer::frame(2, result(ok ? "0" : "1")));
         } else if (type == 3) {
             protobufapi::TPReqMarketMsg request;
             request.ParseFromString(envelope.content());
@@ -478,6 +537,12 @@ void QuoteServer::setAnswerHeartbeats(bool answer)
     m_impl->answerHeartbeats = answer;
 }
 
+void QuoteServer::setAnswerAuthentication(bool answer)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->answerAuthentication = answer;
+}
+
 void QuoteServer::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
@@ -597,9 +662,9 @@ std::string QuoteServer::frame(int type, const std::string& content)
     envelope.set_infotype(std::to_string(type));
     envelope.set_content(content);
     const std::string body = envelope.SerializeAsString();
-    unsigned char prefix[5];
-    const int n = NetApi::NetClient::writeFramePrefix(static_cast<std::uint32_t>(body.size()), prefix);
-    return std::string(reinterpret_cast<const char*>(prefix), static_cast<std::size_t>(n)) + body;
+    std::string out;
+    appendLength(out, static_cast<std::uint32_t>(body.size()));
+    return out + body;
 }
 
 } // namespace Testing

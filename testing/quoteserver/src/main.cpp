@@ -1,6 +1,8 @@
 // Serves the loopback quote server on a port: quoteserver [port] [pushes per second]
 #include <QV/Testing/QuoteServer.h>
 
+#include <QV/Base/Common/ProgramLocale.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@ void onSignal(int)
 
 int main(int argc, char** argv)
 {
+    QV::Base::Common::setProgramLocale();
     const int port = argc > 1 ? std::atoi(argv[1]) : 0;
     const int rate = argc > 2 ? std::atoi(argv[2]) : 10;
     if (port < 0 || port > 65535) {

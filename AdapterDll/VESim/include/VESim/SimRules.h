@@ -28,7 +28,7 @@ private:
 // Reads "name,number" lines (the multiplier and reference-price files): blanks around fields
 // are trimmed, lines without exactly two fields are ignored, a later line for a name replaces
 // an earlier one. A missing file gives an empty table and 0; a number that does not read whole
-// gives -1 and the offending line in `error`.
+// (or is no finite number: "inf", "nan") gives -1 and the offending line in `error`.
 int loadNumberFile(const std::string& path, std::map<std::string, double>& table, std::string& error);
 
 } // namespace VESim

@@ -13,7 +13,8 @@ namespace PlatformOs {
 //
 // unprotect is false, with an empty result, for a value protected under another key (another
 // user or machine), a damaged or foreign value, or a key file that is missing, not the user's
-// own or readable by others: the stored bytes are never handed back as the secret.
+// own or readable by others, or a key folder that is a symbolic link, not the user's own or
+// writable by group or others: the stored bytes are never handed back as the secret.
 // Any thread.
 PLATFORMOS_API bool protect(const std::string& secret, std::string& protectedText);
 PLATFORMOS_API bool unprotect(const std::string& protectedText, std::string& secret);

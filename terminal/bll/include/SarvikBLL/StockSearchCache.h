@@ -27,8 +27,11 @@
 #include <QVector>
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
+
+class StockSearchIndex;
 
 namespace Market {
 namespace QuoteDef {
@@ -85,19 +88,9 @@ public:
     // The option name of a code: the underlying before "@" and CALL or PUT by the kind letter.
     static QString optionName(const QString& code);
 
-    // Search helpers of one record, kept beside each list so a search upper-cases nothing.
-    struct SearchKeys {
-        QString upperName;
-        QString upperCode;
-        QString upperShortName;
-        int nameRank = 0;  // position of the field's text among all texts of the index
-        int codeRank = 0;
-        int shortNameRank = 0;
-    };
     // One exchange's stocks or indexes, in the market data centre's order.
     struct Listing {
         QList<StockSearch> records;
-        QVector<SearchKeys> keys;
         QHash<QString, int> firstByCode;
     };
 
@@ -111,14 +104,9 @@ private:
     void addFunction();
     void addFunctionCode(const QString& code, const QString& name, int target);
     QList<StockSearch> GetIndexByExchange(int exchange);
-    void rebuildSearchKeys();  // under indexLock (write)
+    void rebuildSearchIndex();  // under indexLock (write)
+    std::shared_ptr<const StockSearchIndex> currentSearchIndex() const;
     static StockSearch findIn(const QMap<int, Listing>& lists, int exchange, const QString& code, bool sameExchange);
-
-    // Matching (one private step per text shape).
-    void matchNumber(const QString& text, QList<StockSearch>& result, int scope);
-    void matchEnglish(const QString& text, QList<StockSearch>& result, int scope);
-    void matchChinese(const QString& text, QList<StockSearch>& result, int scope);
-    std::vector<Listing> candidates(const std::vector<int>& exchanges, int scope) const;
 
     mutable QReadWriteLock relatedLock;
     mutable QReadWriteLock mentLock;
@@ -127,6 +115,8 @@ private:
     std::map<Market::Quote::InstrumentKey, StockSearch> instruments;
     QMap<int, Listing> stocksByExchange;
     QMap<int, Listing> indexesByExchange;
+    // The search's own folded copy of the listings, replaced whole by every rebuild.
+    std::shared_ptr<const StockSearchIndex> searchIndex;
     QMap<int, QMap<QString, QList<MentStock>>> constituents;
     RelatedMap related;
     mutable QMutex optionLock;

@@ -237,7 +237,11 @@ void CommunicationManager::sendAuth()
     envelope.set_infotype("2");
     envelope.set_content(auth.SerializeAsString());
     const std::string frame = frameEnvelope(envelope);
-    if (auto current = getClient()) current->send(frame.data(), static_cast<int>(frame.size()));
+    auto current = getClient();
+    // A lost or unreadable answer must not leave a live link that never carries quotes: the
+    // link ends after the timings' wait and the owner hears -1 and reconnects.
+    if (current && current->send(frame.data(), static_cast<int>(frame.size())) == 1)
+        current->getConnection()->awaitAuthentication();
 }
 
 void CommunicationManager::onConnected()

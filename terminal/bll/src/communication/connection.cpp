@@ -24,7 +24,7 @@ const char connection::kHeartbeatFrame[10] = {0x08, 0x0A, 0x01, 0x31, 0x12, 0x03
 
 struct connection::Impl {
     Impl(boost::asio::io_context& io, const LinkTimings& t)
-        : io(io), socket(io), heartbeatTimer(io), pauseTimer(io), timings(t)
+        : io(io), socket(io), heartbeatTimer(io), pauseTimer(io), authTimer(io), timings(t)
     {
     }
 
@@ -32,6 +32,7 @@ struct connection::Impl {
     boost::asio::ip::tcp::socket socket;
     boost::asio::steady_timer heartbeatTimer;
     boost::asio::steady_timer pauseTimer;
+    boost::asio::steady_timer authTimer;
     LinkTimings timings;
     FrameCutter cutter;
     // I/O thread only.
@@ -39,6 +40,9 @@ struct connection::Impl {
     bool ended = false;
     // Reading waits for the decoder to catch up.
     bool paused = false;
+    // An authentication went out and no answer has come yet.
+    bool authPending = false;
+    boost::signals2::scoped_connection authSlot;
     std::chrono::steady_clock::time_point lastReceive;
     std::chrono::steady_clock::time_point lastHeartbeat;
 
@@ -53,6 +57,10 @@ struct connection::Impl {
 connection::connection(boost::asio::io_context& io, const LinkTimings& timings)
     : m_pool(6), m_impl(new Impl(io, timings))
 {
+    // Any answer, accepted or refused, ends the wait; the decoder raises it on its thread.
+    m_impl->authSlot = m_pool.handler().sigAuthResult.connect([this](int) {
+        if (auto self = weak_from_this().lock()) self->onAuthAnswered();
+    });
 }
 
 connection::~connection() = default;
@@ -202,6 +210,33 @@ void connection::armHeartbeat()
     });
 }
 
+void connection::awaitAuthentication()
+{
+    auto self = shared_from_this();
+    boost::asio::post(m_impl->io, [this, self] {
+        Impl& d = *m_impl;
+        if (!d.open) return;
+        d.authPending = true;
+        d.authTimer.expires_after(d.timings.authAnswer);
+        d.authTimer.async_wait([this, self](const boost::system::error_code& ec) {
+            Impl& d = *m_impl;
+            if (ec || !d.open || !d.authPending) return;
+            QV_LOG_ERROR(kLogger, "connection: no answer to the authentication within %d ms, closing",
+                         static_cast<int>(d.timings.authAnswer.count()));
+            endLink(boost::asio::error::make_error_code(boost::asio::error::timed_out), true);
+        });
+    });
+}
+
+void connection::onAuthAnswered()
+{
+    auto self = shared_from_this();
+    boost::asio::post(m_impl->io, [this, self] {
+        m_impl->authPending = false;
+        m_impl->authTimer.cancel();
+    });
+}
+
 void connection::endLink(const boost::system::error_code& ec, bool report)
 {
     Impl& d = *m_impl;
@@ -213,6 +248,8 @@ void connection::endLink(const boost::system::error_code& ec, bool report)
     boost::system::error_code ignored;
     d.heartbeatTimer.cancel();
     d.pauseTimer.cancel();
+    d.authTimer.cancel();
+    d.authPending = false;
     d.socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
     d.socket.close(ignored);
     d.cutter.clear();

@@ -52,7 +52,9 @@ bool isUsExchange(const std::string& exchange)
     return equalsNoCase("NASDAQ") || equalsNoCase("NYSE");
 }
 
-// A message that does not parse is dropped and logged, never half-read.
+// A message that does not parse is dropped and logged, never half-read. ParseFromString
+// fails also where the parse stops early (a zero tag, a stray end-group tag), so what is
+// accepted has consumed the whole content.
 bool parseInner(google::protobuf::Message& message, const std::string& content)
 {
     if (message.ParseFromString(content)) return true;
@@ -87,8 +89,15 @@ void request_handler::handle_request(const char* buffer, int size)
         QV_LOG_ERROR(kLogger, "ReadVarint32 Failed!");
         return;
     }
+    // The prefix must announce exactly the bytes that follow it.
+    if (static_cast<std::int64_t>(length) != size - input.CurrentPosition()) {
+        QV_LOG_ERROR(kLogger, "ParseFromCodedStream Failed!size: %d", static_cast<int>(length));
+        return;
+    }
     protobufapi::ResMsgStock envelope;
-    if (!envelope.ParseFromCodedStream(&input)) {
+    // The coded-stream parser takes a zero tag or a stray end-group tag for the end of the
+    // message and reports success; the envelope is whole only when it ends with the frame.
+    if (!envelope.ParseFromCodedStream(&input) || !input.ConsumedEntireMessage()) {
         QV_LOG_ERROR(kLogger, "ParseFromCodedStream Failed!size: %d", static_cast<int>(length));
         return;
     }

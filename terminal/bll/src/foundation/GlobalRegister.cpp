@@ -1,3 +1,10 @@
+// AppCancelOrderRequestData is the base of the condition-cancel request, so it cannot be final;
+// the only destruction clang sees here is Qt's metatype helper destroying an object it made as
+// exactly that type, which is sound.
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wdelete-non-abstract-non-virtual-dtor"
+#endif
+
 #include <SarvikBLL/GlobalRegister.h>
 
 #include <SarvikBLL/AdpterUserStructBLL.h>

@@ -2,6 +2,7 @@
 
 #include <PlatformOs/Protect.h>
 
+#include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Persistence/ResultSet.h>
 
 #include <QDateTime>
@@ -21,8 +22,11 @@ void LoginUserdll::selectdataBase(QVector<LoginUserData>& out)
                LoginUserData d;
                d.number = QString::fromStdString(row.getString(0));
                std::string password;
-               // A value protected for another user or machine, or damaged, reads as empty.
-               PlatformOs::unprotect(row.getString(1), password);
+               // A value protected for another user or machine, or damaged, reads as empty; say so,
+               // or a remembered password would vanish without a trace.
+               if (!PlatformOs::unprotect(row.getString(1), password))
+                   QV_LOG_WARN("", "LoginUserdll: a remembered password cannot be read (key refused or value damaged), "
+                                   "it reads as empty");
                d.password = QString::fromStdString(password);
                d.areacode = QString::fromStdString(row.getString(2));
                d.isauto = row.getInt(3);

@@ -6,6 +6,8 @@
 #include <SarvikBLL/QuoteInstrumentInfo.h>
 #include <SarvikBLL/Utility.h>
 
+#include "StockSearchIndex.h"
+
 #include <SharedGlobals/LTranslater.h>
 
 #include <QMutexLocker>
@@ -108,7 +110,7 @@ void StockSearchCache::Initialize(const std::vector<QuoteInstrumentInfo>& record
     indexesByExchange = std::move(indexes);
     addFunction();
     for (const StockSearch& s : made) instruments[Utility::convertKey(s.code, s.exchange)] = s;
-    rebuildSearchKeys();
+    rebuildSearchIndex();
 }
 
 void StockSearchCache::ReInitialize(const std::vector<int>& kinds, const std::vector<QuoteInstrumentInfo>& records)
@@ -136,44 +138,7 @@ void StockSearchCache::ReInitialize(const std::vector<int>& kinds, const std::ve
     for (auto it = stocks.begin(); it != stocks.end(); ++it) stocksByExchange.insert(it.key(), it.value());
     for (auto it = indexes.begin(); it != indexes.end(); ++it) indexesByExchange.insert(it.key(), it.value());
     addFunction();
-    rebuildSearchKeys();
-}
-
-void StockSearchCache::rebuildSearchKeys()
-{
-    // Every field text gets its place among all texts of the index, so the ranking of a search
-    // compares numbers instead of texts.
-    std::vector<QString> texts;
-    for (const QMap<int, Listing>* lists : {&stocksByExchange, &indexesByExchange}) {
-        for (const Listing& listing : *lists) {
-            for (const StockSearch& s : listing.records) {
-                texts.push_back(s.name);
-                texts.push_back(s.code);
-                texts.push_back(s.shortName);
-            }
-        }
-    }
-    std::sort(texts.begin(), texts.end());
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    auto rankOf = [&texts](const QString& t) {
-        return static_cast<int>(std::lower_bound(texts.begin(), texts.end(), t) - texts.begin());
-    };
-    for (QMap<int, Listing>* lists : {&stocksByExchange, &indexesByExchange}) {
-        for (Listing& listing : *lists) {
-            listing.keys.clear();
-            listing.keys.reserve(listing.records.size());
-            for (const StockSearch& s : listing.records) {
-                SearchKeys k;
-                k.upperName = s.name.toUpper();
-                k.upperCode = s.code.toUpper();
-                k.upperShortName = s.shortName.toUpper();
-                k.nameRank = rankOf(s.name);
-                k.codeRank = rankOf(s.code);
-                k.shortNameRank = rankOf(s.shortName);
-                listing.keys.append(k);
-            }
-        }
-    }
+    rebuildSearchIndex();
 }
 
 void StockSearchCache::addFunction()

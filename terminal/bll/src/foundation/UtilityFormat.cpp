@@ -377,20 +377,37 @@ bool Utility::lessNumber(double a, double b)
 
 // --- Dates and times -------------------------------------------------------------------------------
 
+namespace {
+
+// HHMMSSmmm with every field in range. QDateTime turns an invalid time of a valid date into
+// midnight, so the time is checked before it is combined.
+bool isTimeOfDay(int time)
+{
+    return time >= 0 && time / 10000000 <= 23 && time / 100000 % 100 <= 59 && time / 1000 % 100 <= 59;
+}
+
+QDate dateOf(int date)
+{
+    return date == 0 ? QDate::currentDate() : QDate(date / 10000, date / 100 % 100, date % 100);
+}
+
+} // namespace
+
 QDateTime Utility::IntToQDateTime(int date, int time)
 {
-    const QDate day = date == 0 ? QDate::currentDate() : QDate(date / 10000, date / 100 % 100, date % 100);
-    return QDateTime(day, QTime(time / 10000000, time / 100000 % 100, 0));
+    if (!isTimeOfDay(time)) return QDateTime();
+    return QDateTime(dateOf(date), QTime(time / 10000000, time / 100000 % 100, 0));
 }
 
 QDateTime Utility::IntToQDateTimeSecond(int date, int time)
 {
-    const QDate day = date == 0 ? QDate::currentDate() : QDate(date / 10000, date / 100 % 100, date % 100);
-    return QDateTime(day, QTime(time / 10000000, time / 100000 % 100, time / 1000 % 100));
+    if (!isTimeOfDay(time)) return QDateTime();
+    return QDateTime(dateOf(date), QTime(time / 10000000, time / 100000 % 100, time / 1000 % 100));
 }
 
 QDateTime Utility::DateToQDateTime(const QDate& date, int time)
 {
+    if (!isTimeOfDay(time)) return QDateTime();
     return QDateTime(date, QTime(time / 10000000, time / 100000 % 100, time / 1000 % 100));
 }
 

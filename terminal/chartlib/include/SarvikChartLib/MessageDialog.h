@@ -2,6 +2,7 @@
 
 #include <SarvikChartLib/BaseDialog.h>
 
+#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QUrl>
@@ -11,13 +12,16 @@
 #include <utility>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 // The terminal's modal message box: a title, a message wrapped to a fixed width (or one
 // centred line under the special title 494), a confirm button, an optional cancel button and
-// an optional check box. GUI thread.
+// an optional check box. The message colour comes from the skin ("qproperty-messageColor";
+// white when the skin names none). GUI thread.
 class SARVIKCHARTLIB_API MessageDialog : public BaseDialog {
     Q_OBJECT
+    Q_PROPERTY(QColor messageColor READ messageColor WRITE setMessageColor)
 public:
     MessageDialog(const QString& title, bool hideCheckBox, bool hideCancel, QWidget* parent = nullptr);
 
@@ -36,6 +40,9 @@ public:
 
     const QVector<std::pair<QRect, QString>>& textRuns() const { return m_runs; }
     bool isCentred() const { return m_centred; }
+
+    QColor messageColor() const { return m_messageColor; }
+    void setMessageColor(const QColor& color);
 
     static const int m_maxwidth = 300;
     static const int m_hmargin = 20;
@@ -65,6 +72,8 @@ private:
     bool m_centred;
     double m_scale = 1.0;
     QString m_message;
+    QColor m_messageColor = Qt::white;
+    QLabel* m_question = nullptr;
 };
 
 // Builds a MessageDialog, sizes it and runs it modally: 1 for confirm, 0 otherwise. The dialog

@@ -2,6 +2,7 @@
 
 #include <SarvikChartLib/SarvikChartLibExport.h>
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPen>
@@ -14,9 +15,11 @@ class QLabel;
 
 // Base of the small floating notices: a frameless translucent tool window that stays on top,
 // dragged by its title strip, with a body painted from text and line items the subclass
-// fills. GUI thread.
+// fills. The title colour comes from the skin ("qproperty-titleColor"; white when the skin
+// names none). GUI thread.
 class SARVIKCHARTLIB_API PopupMessage : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QColor titleColor READ titleColor WRITE setTitleColor)
 public:
     struct PaintItem {
         bool isLine = false;
@@ -27,6 +30,9 @@ public:
     };
 
     explicit PopupMessage(QWidget* parent = nullptr);
+
+    QColor titleColor() const { return m_titleColor; }
+    void setTitleColor(const QColor& color);
 
 protected:
     static void pushData(const QPen& pen, const QFont& font, const QString& text, int x, int y,
@@ -45,6 +51,7 @@ protected:
     QLabel* m_closeLabel;
     QVector<PaintItem> m_items;
     int m_fontSize = 0;
+    QColor m_titleColor = Qt::white;
     bool m_dragging = false;
     int m_pressX = 0;
     int m_pressY = 0;

@@ -6,7 +6,7 @@
 
 // Request body of the condition-order cancellation: the order list in its
 // condition form, without "order_type".
-class SARVIKCOMMON_API AppCancelConditionRequestData : public AppCancelOrderRequestData {
+class SARVIKCOMMON_API AppCancelConditionRequestData final : public AppCancelOrderRequestData {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

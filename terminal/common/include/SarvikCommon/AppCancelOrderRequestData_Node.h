@@ -6,7 +6,7 @@
 #include <QString>
 
 // One order or condition order to cancel.
-class SARVIKCOMMON_API AppCancelOrderRequestData_Node : public IJsonSerialize {
+class SARVIKCOMMON_API AppCancelOrderRequestData_Node final : public IJsonSerialize {
 public:
     // The condition-order form: "condition_order_seq" alone.
     void objectToJsonCondition(QJsonObject& json) const;

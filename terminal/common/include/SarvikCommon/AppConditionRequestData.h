@@ -7,7 +7,7 @@
 #include <QString>
 
 // Request body of a condition-order query.
-class SARVIKCOMMON_API AppConditionRequestData : public IJsonSerialize {
+class SARVIKCOMMON_API AppConditionRequestData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

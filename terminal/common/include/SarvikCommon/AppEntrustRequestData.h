@@ -7,7 +7,7 @@
 #include <QString>
 
 // Request body of the query of orders, today's and past.
-class SARVIKCOMMON_API AppEntrustRequestData : public IJsonSerialize {
+class SARVIKCOMMON_API AppEntrustRequestData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the order query: the orders and two totals.
-class SARVIKCOMMON_API AppEntrustResponseData : public IJsonSerialize {
+class SARVIKCOMMON_API AppEntrustResponseData final : public IJsonSerialize {
 public:
     // Takes other's totals and its own copies of other's orders, in place of its own.
     void copyData(const AppEntrustResponseData& other);

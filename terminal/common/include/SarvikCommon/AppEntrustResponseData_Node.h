@@ -11,7 +11,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One order of the order answer. Quantities are 64-bit: a large order must not read as 0.
-class SARVIKCOMMON_API AppEntrustResponseData_Node : public IJsonSerialize {
+class SARVIKCOMMON_API AppEntrustResponseData_Node final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

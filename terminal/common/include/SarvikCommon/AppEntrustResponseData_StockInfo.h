@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // The instrument of one order. The last four numbers are taken only when not 0.
-class SARVIKCOMMON_API AppEntrustResponseData_StockInfo : public IJsonSerialize {
+class SARVIKCOMMON_API AppEntrustResponseData_StockInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -7,7 +7,7 @@
 #include <QString>
 
 // Request body of the query of past deals.
-class SARVIKCOMMON_API AppHistoryOverRequestData : public IJsonSerialize {
+class SARVIKCOMMON_API AppHistoryOverRequestData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the deal query.
-class SARVIKCOMMON_API AppHistoryOverResponseData : public IJsonSerialize {
+class SARVIKCOMMON_API AppHistoryOverResponseData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -11,7 +11,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One deal of the deal answer. The quantity is 64-bit.
-class SARVIKCOMMON_API AppHistoryOverResponseData_Node : public IJsonSerialize {
+class SARVIKCOMMON_API AppHistoryOverResponseData_Node final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

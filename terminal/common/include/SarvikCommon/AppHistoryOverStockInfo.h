@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // The instrument of one deal. The last three numbers are taken only when not 0.
-class SARVIKCOMMON_API AppHistoryOverStockInfo : public IJsonSerialize {
+class SARVIKCOMMON_API AppHistoryOverStockInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

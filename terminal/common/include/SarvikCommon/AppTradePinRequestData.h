@@ -5,7 +5,7 @@
 #include <SarvikCore/IJsonSerialize.h>
 
 // Request body of the trade-login verification code.
-class SARVIKCOMMON_API AppTradePinRequestData : public IJsonSerialize {
+class SARVIKCOMMON_API AppTradePinRequestData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

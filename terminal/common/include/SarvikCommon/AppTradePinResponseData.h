@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the trade-login verification code.
-class SARVIKCOMMON_API AppTradePinResponseData : public IJsonSerialize {
+class SARVIKCOMMON_API AppTradePinResponseData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -7,7 +7,7 @@
 
 // Trade-account login part, written as "login" of the trading requests. The password
 // arrives prepared by the caller and is written unchanged.
-class SARVIKCOMMON_API AppTradingLogingData : public IJsonSerialize {
+class SARVIKCOMMON_API AppTradingLogingData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

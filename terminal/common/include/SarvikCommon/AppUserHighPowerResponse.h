@@ -7,7 +7,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the quote-rights call: one flag per key, set only by JSON booleans.
-class SARVIKCOMMON_API AppUserHighPowerResponse : public IJsonSerialize {
+class SARVIKCOMMON_API AppUserHighPowerResponse final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -7,7 +7,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the user-rights call; the rights arrive as numbers.
-class SARVIKCOMMON_API AppUserOptionPowerResponse : public IJsonSerialize {
+class SARVIKCOMMON_API AppUserOptionPowerResponse final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

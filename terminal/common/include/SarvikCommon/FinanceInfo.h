@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Financing terms, read from "finance_info"; the pledge rate stays text.
-class SARVIKCOMMON_API FinanceInfo : public IJsonSerialize {
+class SARVIKCOMMON_API FinanceInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

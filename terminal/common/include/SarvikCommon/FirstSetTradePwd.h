@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the first setting of the trade password.
-class SARVIKCOMMON_API FirstSetTradePwd : public IJsonSerialize {
+class SARVIKCOMMON_API FirstSetTradePwd final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Part of the authorization answer, read from "funds_info".
-class SARVIKCOMMON_API FundsInfo : public IJsonSerialize {
+class SARVIKCOMMON_API FundsInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

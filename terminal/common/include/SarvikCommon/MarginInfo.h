@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Margin and securities-lending terms. The fee texts start as "--".
-class SARVIKCOMMON_API MarginInfo : public IJsonSerialize {
+class SARVIKCOMMON_API MarginInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One order-system error text.
-class SARVIKCOMMON_API OErrorMessage : public IJsonSerialize {
+class SARVIKCOMMON_API OErrorMessage final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

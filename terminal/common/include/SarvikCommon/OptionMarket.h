@@ -12,7 +12,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One option of a strike row. Its five figures start as "--".
-class SARVIKCOMMON_API OptionMarket : public IJsonSerialize {
+class SARVIKCOMMON_API OptionMarket final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

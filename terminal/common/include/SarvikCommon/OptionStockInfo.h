@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One watch-list instrument's static data and state.
-class SARVIKCOMMON_API OptionStockInfo : public IJsonSerialize {
+class SARVIKCOMMON_API OptionStockInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

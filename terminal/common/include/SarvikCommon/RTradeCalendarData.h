@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One event of the event calendar.
-class SARVIKCOMMON_API RTradeCalendarData : public IJsonSerialize {
+class SARVIKCOMMON_API RTradeCalendarData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

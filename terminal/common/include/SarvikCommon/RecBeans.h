@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One strike row of the option chain.
-class SARVIKCOMMON_API RecBeans : public IJsonSerialize {
+class SARVIKCOMMON_API RecBeans final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -8,7 +8,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the profile: the answer's own keys fill profile's fields.
-class SARVIKCOMMON_API RecSeStockProfile : public IJsonSerialize {
+class SARVIKCOMMON_API RecSeStockProfile final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

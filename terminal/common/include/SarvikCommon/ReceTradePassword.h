@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the trade-password query; status "5" means none is set yet.
-class SARVIKCOMMON_API ReceTradePassword : public IJsonSerialize {
+class SARVIKCOMMON_API ReceTradePassword final : public IJsonSerialize {
 public:
     enum PasswordState { PasswordUnknown = -1, PasswordNotSet = 0, PasswordSet = 1 };
 

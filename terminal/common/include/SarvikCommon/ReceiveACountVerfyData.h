@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body with a message text.
-class SARVIKCOMMON_API ReceiveACountVerfyData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveACountVerfyData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

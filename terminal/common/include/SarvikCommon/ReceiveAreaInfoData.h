@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One country or region with its names and telephone code.
-class SARVIKCOMMON_API ReceiveAreaInfoData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveAreaInfoData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

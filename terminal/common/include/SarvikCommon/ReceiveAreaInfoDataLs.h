@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the area list.
-class SARVIKCOMMON_API ReceiveAreaInfoDataLs : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveAreaInfoDataLs final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

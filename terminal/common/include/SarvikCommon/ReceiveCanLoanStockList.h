@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body holding a securities-lending list.
-class SARVIKCOMMON_API ReceiveCanLoanStockList : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveCanLoanStockList final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the list of condition-order kinds.
-class SARVIKCOMMON_API ReceiveConditionData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveConditionData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

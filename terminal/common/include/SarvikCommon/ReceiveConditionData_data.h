@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One condition-order kind; its ratios travel as texts.
-class SARVIKCOMMON_API ReceiveConditionData_data : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveConditionData_data final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

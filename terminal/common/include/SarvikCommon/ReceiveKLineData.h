@@ -10,7 +10,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One K-line bar. dateTime is rebuilt from the date and time texts after every read.
-class SARVIKCOMMON_API ReceiveKLineData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveKLineData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

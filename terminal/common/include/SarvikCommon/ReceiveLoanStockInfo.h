@@ -12,7 +12,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One lendable instrument. The answer carries no name: the lending panel sets it.
-class SARVIKCOMMON_API ReceiveLoanStockInfo : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveLoanStockInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the securities-lending tip.
-class SARVIKCOMMON_API ReceiveLoanStockTip : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveLoanStockTip final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the user login.
-class SARVIKCOMMON_API ReceiveLoginData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveLoginData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // The funds account bound to the user, read from "funds_info" of the login answer.
-class SARVIKCOMMON_API ReceiveLoginFundsInfoData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveLoginFundsInfoData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

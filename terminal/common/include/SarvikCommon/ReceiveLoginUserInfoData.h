@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // The user's profile, read from "user_info" of the login answer.
-class SARVIKCOMMON_API ReceiveLoginUserInfoData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveLoginUserInfoData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

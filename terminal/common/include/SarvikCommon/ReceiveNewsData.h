@@ -10,7 +10,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One news item; news_time is in milliseconds since 1970-01-01 UTC.
-class SARVIKCOMMON_API ReceiveNewsData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveNewsData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -10,7 +10,7 @@ class JsonTextObject;
 
 // Response header of nearly every call. response_code stays -99999 when the answer
 // holds no code, so an unread answer never counts as success.
-class SARVIKCOMMON_API ReceiveNomalHeader : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveNomalHeader final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -11,7 +11,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One row of the watch list. Volumes and quantities are 64-bit.
-class SARVIKCOMMON_API ReceiveOptionStockData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveOptionStockData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

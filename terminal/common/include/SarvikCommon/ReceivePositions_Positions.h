@@ -11,7 +11,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One position. Share quantities are 64-bit.
-class SARVIKCOMMON_API ReceivePositions_Positions : public IJsonSerialize {
+class SARVIKCOMMON_API ReceivePositions_Positions final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

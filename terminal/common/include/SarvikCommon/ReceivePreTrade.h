@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the pre-trade hint.
-class SARVIKCOMMON_API ReceivePreTrade : public IJsonSerialize {
+class SARVIKCOMMON_API ReceivePreTrade final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

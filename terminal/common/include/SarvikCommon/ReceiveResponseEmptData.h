@@ -7,7 +7,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Empty body: the answer of calls without data, and the request body of login and logout.
-class SARVIKCOMMON_API ReceiveResponseEmptData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveResponseEmptData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the option chain.
-class SARVIKCOMMON_API ReceiveSoption : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveSoption final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -11,7 +11,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the option expiry dates ("yyyy/MM/dd" texts).
-class SARVIKCOMMON_API ReceiveSoptionDate : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveSoptionDate final : public IJsonSerialize {
 public:
     // The first expiry more than minDays calendar days after today, or an empty text.
     // Dates are compared as days, so month and year ends count right.

@@ -13,7 +13,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the basic information. "last_px" fills last_px and last_px2.
-class SARVIKCOMMON_API ReceiveStockBasicInfo : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveStockBasicInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

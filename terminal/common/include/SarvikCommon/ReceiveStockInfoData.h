@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One hot stock.
-class SARVIKCOMMON_API ReceiveStockInfoData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveStockInfoData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

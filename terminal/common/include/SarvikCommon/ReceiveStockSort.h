@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One instrument of a sorted list.
-class SARVIKCOMMON_API ReceiveStockSort : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveStockSort final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

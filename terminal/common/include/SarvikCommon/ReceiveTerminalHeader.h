@@ -10,7 +10,7 @@ class JsonTextObject;
 
 // Response header of the device report. Like ReceiveNomalHeader it starts at -99999, so a
 // failed post or an answer without a code is not taken for success.
-class SARVIKCOMMON_API ReceiveTerminalHeader : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveTerminalHeader final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

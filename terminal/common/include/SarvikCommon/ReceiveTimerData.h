@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One time-share point. A missing volume or value reads as 0.
-class SARVIKCOMMON_API ReceiveTimerData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveTimerData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the time-share call.
-class SARVIKCOMMON_API ReceiveTimerListData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveTimerListData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the event calendar: the events lie under a second "response_data".
-class SARVIKCOMMON_API ReceiveTradeCalendar : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveTradeCalendar final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

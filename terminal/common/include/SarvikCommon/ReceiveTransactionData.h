@@ -10,7 +10,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One deal (tick). The quantity is 64-bit, the price a double.
-class SARVIKCOMMON_API ReceiveTransactionData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveTransactionData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the deal call.
-class SARVIKCOMMON_API ReceiveTransactionDataList : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveTransactionDataList final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the warrants of an underlying.
-class SARVIKCOMMON_API ReceiveTurbine : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveTurbine final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -10,7 +10,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // An account's assets by currency and its positions.
-class SARVIKCOMMON_API ReceiveUserMoneyInfo : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveUserMoneyInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // The account's assets in one currency.
-class SARVIKCOMMON_API ReceiveUserMoneyInfo_Assets : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveUserMoneyInfo_Assets final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the version check.
-class SARVIKCOMMON_API ReceiveVersionData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceiveVersionData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the account login.
-class SARVIKCOMMON_API ReceviceAcountLoginData : public IJsonSerialize {
+class SARVIKCOMMON_API ReceviceAcountLoginData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

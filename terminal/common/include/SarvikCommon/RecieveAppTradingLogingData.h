@@ -8,7 +8,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the trade-account authorization.
-class SARVIKCOMMON_API RecieveAppTradingLogingData : public IJsonSerialize {
+class SARVIKCOMMON_API RecieveAppTradingLogingData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -10,7 +10,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // The instrument related to the requested one, with its latest price and change.
-class SARVIKCOMMON_API RelateInfo : public IJsonSerialize {
+class SARVIKCOMMON_API RelateInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the check of a received verification code.
-class SARVIKCOMMON_API ReqCheckVerfyCodeData : public IJsonSerialize {
+class SARVIKCOMMON_API ReqCheckVerfyCodeData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

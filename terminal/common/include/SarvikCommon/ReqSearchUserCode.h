@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the look-up of a user's code by telephone number.
-class SARVIKCOMMON_API ReqSearchUserCode : public IJsonSerialize {
+class SARVIKCOMMON_API ReqSearchUserCode final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

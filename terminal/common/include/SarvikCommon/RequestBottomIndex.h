@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the market indices of the bottom bar.
-class SARVIKCOMMON_API RequestBottomIndex : public IJsonSerialize {
+class SARVIKCOMMON_API RequestBottomIndex final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

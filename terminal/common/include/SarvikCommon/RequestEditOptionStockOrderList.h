@@ -7,7 +7,7 @@
 #include <QList>
 
 // Request body of the new order of the watch list.
-class SARVIKCOMMON_API RequestEditOptionStockOrderList : public IJsonSerialize {
+class SARVIKCOMMON_API RequestEditOptionStockOrderList final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

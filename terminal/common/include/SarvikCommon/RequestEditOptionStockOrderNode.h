@@ -6,7 +6,7 @@
 #include <QString>
 
 // One instrument of the reordered watch list.
-class SARVIKCOMMON_API RequestEditOptionStockOrderNode : public IJsonSerialize {
+class SARVIKCOMMON_API RequestEditOptionStockOrderNode final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -8,7 +8,7 @@
 // Request envelope of a web call: {"header": ..., "request_data": ...}. A part that
 // writes nothing is left out, so a call without data carries no "request_data".
 template <typename Header, typename Data>
-class RequestJsonTemplate : public IJsonSerialize {
+class RequestJsonTemplate final : public IJsonSerialize {
 public:
     RequestJsonTemplate() = default;
     RequestJsonTemplate(const Header& h, const Data& d)

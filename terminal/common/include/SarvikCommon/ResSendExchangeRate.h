@@ -7,7 +7,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the exchange rate, under the pair's name "HKD.CNH" as one key.
-class SARVIKCOMMON_API ResSendExchangeRate : public IJsonSerialize {
+class SARVIKCOMMON_API ResSendExchangeRate final : public IJsonSerialize {
 public:
     // The rate when the call succeeded and a usable rate was read; false otherwise, so a
     // failed call is never mistaken for a rate of 1.

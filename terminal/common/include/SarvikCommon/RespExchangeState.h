@@ -8,7 +8,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the market-state call: mainland, Hong Kong and US.
-class SARVIKCOMMON_API RespExchangeState : public IJsonSerialize {
+class SARVIKCOMMON_API RespExchangeState final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

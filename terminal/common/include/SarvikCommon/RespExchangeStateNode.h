@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // The trading state of one market; its state number travels as a text.
-class SARVIKCOMMON_API RespExchangeStateNode : public IJsonSerialize {
+class SARVIKCOMMON_API RespExchangeStateNode final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

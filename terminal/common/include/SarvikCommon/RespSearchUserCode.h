@@ -8,7 +8,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the user-code look-up.
-class SARVIKCOMMON_API RespSearchUserCode : public IJsonSerialize {
+class SARVIKCOMMON_API RespSearchUserCode final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Part of the user-code answer, read from "id_info".
-class SARVIKCOMMON_API RespUserInfo : public IJsonSerialize {
+class SARVIKCOMMON_API RespUserInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the market indices of the bottom bar.
-class SARVIKCOMMON_API ResponseBottomIndex : public IJsonSerialize {
+class SARVIKCOMMON_API ResponseBottomIndex final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

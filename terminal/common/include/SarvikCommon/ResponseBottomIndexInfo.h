@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // The instrument of one bottom-bar index. Its state number is truncated to 32 bits.
-class SARVIKCOMMON_API ResponseBottomIndexInfo : public IJsonSerialize {
+class SARVIKCOMMON_API ResponseBottomIndexInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

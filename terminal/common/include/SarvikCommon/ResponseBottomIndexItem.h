@@ -10,7 +10,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One index of the bottom bar.
-class SARVIKCOMMON_API ResponseBottomIndexItem : public IJsonSerialize {
+class SARVIKCOMMON_API ResponseBottomIndexItem final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -16,7 +16,7 @@
 // The envelope does not judge the answer: callers take header's response_code 0 as
 // success, and the initial -99999 of an unread header as failure.
 template <typename Header, typename Data>
-class ResponseJsonTemplate : public IJsonSerialize {
+class ResponseJsonTemplate final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject&) const override {}
     void arrayToJson(QJsonArray&) const override {}

@@ -12,7 +12,7 @@
 // List record of the web answers: the list is the object itself. Only reading an array
 // does anything; a list body that arrives as an object reads nothing.
 template <typename T>
-class ResponseListDataTemplate : public IJsonSerialize, public QList<T> {
+class ResponseListDataTemplate final : public IJsonSerialize, public QList<T> {
 public:
     void objectToJson(QJsonObject&) const override {}
     void arrayToJson(QJsonArray&) const override {}

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Response body of the table of order-system error texts.
-class SARVIKCOMMON_API ReveiveOmsErrorMessage : public IJsonSerialize {
+class SARVIKCOMMON_API ReveiveOmsErrorMessage final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

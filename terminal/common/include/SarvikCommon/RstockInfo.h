@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // A related or lendable instrument: exchange and code.
-class SARVIKCOMMON_API RstockInfo : public IJsonSerialize {
+class SARVIKCOMMON_API RstockInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

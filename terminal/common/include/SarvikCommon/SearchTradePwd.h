@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the query whether the user has a trade password.
-class SARVIKCOMMON_API SearchTradePwd : public IJsonSerialize {
+class SARVIKCOMMON_API SearchTradePwd final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

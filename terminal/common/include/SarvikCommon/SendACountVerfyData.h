@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the SMS verification code for a funds account.
-class SARVIKCOMMON_API SendACountVerfyData : public IJsonSerialize {
+class SARVIKCOMMON_API SendACountVerfyData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -7,7 +7,7 @@
 #include <QString>
 
 // Request body of the account login.
-class SARVIKCOMMON_API SendAcountLoginData : public IJsonSerialize {
+class SARVIKCOMMON_API SendAcountLoginData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

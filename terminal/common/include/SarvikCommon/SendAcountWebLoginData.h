@@ -6,7 +6,7 @@
 #include <QString>
 
 // The account's credentials, written as "login" of the account login.
-class SARVIKCOMMON_API SendAcountWebLoginData : public IJsonSerialize {
+class SARVIKCOMMON_API SendAcountWebLoginData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

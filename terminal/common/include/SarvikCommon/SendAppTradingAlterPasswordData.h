@@ -7,7 +7,7 @@
 #include <QString>
 
 // Request body of the change of the account password.
-class SARVIKCOMMON_API SendAppTradingAlterPasswordData : public IJsonSerialize {
+class SARVIKCOMMON_API SendAppTradingAlterPasswordData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -8,7 +8,7 @@
 #include <QtGlobal>
 
 // Request body of the trade-account authorization.
-class SARVIKCOMMON_API SendAppTradingLogingData : public IJsonSerialize {
+class SARVIKCOMMON_API SendAppTradingLogingData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -7,7 +7,7 @@
 #include <QString>
 
 // Request body of the device binding and of the binding check.
-class SARVIKCOMMON_API SendBindInfo : public IJsonSerialize {
+class SARVIKCOMMON_API SendBindInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

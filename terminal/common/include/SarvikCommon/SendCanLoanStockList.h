@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of one page of the securities-lending list.
-class SARVIKCOMMON_API SendCanLoanStockList : public IJsonSerialize {
+class SARVIKCOMMON_API SendCanLoanStockList final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

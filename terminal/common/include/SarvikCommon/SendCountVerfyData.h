@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of an account check.
-class SARVIKCOMMON_API SendCountVerfyData : public IJsonSerialize {
+class SARVIKCOMMON_API SendCountVerfyData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

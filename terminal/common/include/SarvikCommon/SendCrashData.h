@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the crash report.
-class SARVIKCOMMON_API SendCrashData : public IJsonSerialize {
+class SARVIKCOMMON_API SendCrashData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

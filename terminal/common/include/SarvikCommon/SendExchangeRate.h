@@ -4,7 +4,7 @@
 #include <SarvikCore/IJsonSerialize.h>
 
 // Request body of the exchange rate: always {"roe_currency": ["HKD.CNH"]}.
-class SARVIKCOMMON_API SendExchangeRate : public IJsonSerialize {
+class SARVIKCOMMON_API SendExchangeRate final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

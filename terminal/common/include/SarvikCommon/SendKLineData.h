@@ -8,7 +8,7 @@
 #include <QString>
 
 // Request body of the K-line bars of one instrument and one bar period.
-class SARVIKCOMMON_API SendKLineData : public IJsonSerialize {
+class SARVIKCOMMON_API SendKLineData final : public IJsonSerialize {
 public:
     // Key of the K-line cache: code + "." + exchange.
     const QString getCodeAndExchange() const;

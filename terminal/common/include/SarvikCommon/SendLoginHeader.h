@@ -8,7 +8,7 @@
 #include <QtGlobal>
 
 // Request header of the login and user-check calls.
-class SARVIKCOMMON_API SendLoginHeader : public IJsonSerialize {
+class SARVIKCOMMON_API SendLoginHeader final : public IJsonSerialize {
 public:
     void setUa(const UAModel& model);
 

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the hot-topic news of one channel.
-class SARVIKCOMMON_API SendNewsData : public IJsonSerialize {
+class SARVIKCOMMON_API SendNewsData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -8,7 +8,7 @@
 #include <QtGlobal>
 
 // Request header of every call made for a logged-in user.
-class SARVIKCOMMON_API SendNormalHeader : public IJsonSerialize {
+class SARVIKCOMMON_API SendNormalHeader final : public IJsonSerialize {
 public:
     void setUa(const UAModel& model);
     // The version check sends its release channel in "trader".

@@ -4,7 +4,7 @@
 #include <SarvikCore/IJsonSerialize.h>
 
 // Request body of calls that send no data: writes nothing.
-class SARVIKCOMMON_API SendNullData : public IJsonSerialize {
+class SARVIKCOMMON_API SendNullData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

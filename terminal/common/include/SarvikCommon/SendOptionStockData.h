@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the watch-list call.
-class SARVIKCOMMON_API SendOptionStockData : public IJsonSerialize {
+class SARVIKCOMMON_API SendOptionStockData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of adding (1) or removing (0) one watch-list instrument.
-class SARVIKCOMMON_API SendOptionStockUpdataData : public IJsonSerialize {
+class SARVIKCOMMON_API SendOptionStockUpdataData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

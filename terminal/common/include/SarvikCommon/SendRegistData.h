@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the registration; the password comes prepared by the caller.
-class SARVIKCOMMON_API SendRegistData : public IJsonSerialize {
+class SARVIKCOMMON_API SendRegistData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -8,7 +8,7 @@
 #include <QtGlobal>
 
 // Request header of the calls made before a login: codes, registration, password reset.
-class SARVIKCOMMON_API SendRegistHeader : public IJsonSerialize {
+class SARVIKCOMMON_API SendRegistHeader final : public IJsonSerialize {
 public:
     void setUa(const UAModel& model);
 

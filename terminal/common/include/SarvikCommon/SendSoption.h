@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the option expiry dates and of the option chain.
-class SARVIKCOMMON_API SendSoption : public IJsonSerialize {
+class SARVIKCOMMON_API SendSoption final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the basic information of one instrument.
-class SARVIKCOMMON_API SendStockBasicInfo : public IJsonSerialize {
+class SARVIKCOMMON_API SendStockBasicInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the hot stocks.
-class SARVIKCOMMON_API SendStockInfoData : public IJsonSerialize {
+class SARVIKCOMMON_API SendStockInfoData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the profile and of the event calendar of one instrument.
-class SARVIKCOMMON_API SendStockProfile : public IJsonSerialize {
+class SARVIKCOMMON_API SendStockProfile final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the sorted block list and of the sorted constituents.
-class SARVIKCOMMON_API SendStockSortData : public IJsonSerialize {
+class SARVIKCOMMON_API SendStockSortData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

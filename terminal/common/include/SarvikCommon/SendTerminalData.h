@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the device report.
-class SARVIKCOMMON_API SendTerminalData : public IJsonSerialize {
+class SARVIKCOMMON_API SendTerminalData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -8,7 +8,7 @@
 #include <QtGlobal>
 
 // Request header of the device report.
-class SARVIKCOMMON_API SendTerminalHeader : public IJsonSerialize {
+class SARVIKCOMMON_API SendTerminalHeader final : public IJsonSerialize {
 public:
     SendTerminalHeader() = default;
     SendTerminalHeader(const QString& imeiText, int versionNumber, int userType, qint64 systemTime,

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the time-share points of one instrument.
-class SARVIKCOMMON_API SendTimerData : public IJsonSerialize {
+class SARVIKCOMMON_API SendTimerData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of a run of deals of one instrument, from sequence number "order".
-class SARVIKCOMMON_API SendTransactionData : public IJsonSerialize {
+class SARVIKCOMMON_API SendTransactionData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the warrants of an underlying. "query_num" and "max_order_seq" are fixed.
-class SARVIKCOMMON_API SendTurbine : public IJsonSerialize {
+class SARVIKCOMMON_API SendTurbine final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

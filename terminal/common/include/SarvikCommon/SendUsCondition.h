@@ -4,7 +4,7 @@
 #include <SarvikCore/IJsonSerialize.h>
 
 // Request body of the list of condition-order kinds.
-class SARVIKCOMMON_API SendUsCondition : public IJsonSerialize {
+class SARVIKCOMMON_API SendUsCondition final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

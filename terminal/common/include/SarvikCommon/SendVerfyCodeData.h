@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body asking for an SMS verification code.
-class SARVIKCOMMON_API SendVerfyCodeData : public IJsonSerialize {
+class SARVIKCOMMON_API SendVerfyCodeData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

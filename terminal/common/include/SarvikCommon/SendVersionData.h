@@ -6,7 +6,7 @@
 #include <QString>
 
 // Request body of the version check.
-class SARVIKCOMMON_API SendVersionData : public IJsonSerialize {
+class SARVIKCOMMON_API SendVersionData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

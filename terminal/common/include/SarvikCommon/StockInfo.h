@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // Trading kind and flags of the instrument, read from "stock_info".
-class SARVIKCOMMON_API StockInfo : public IJsonSerialize {
+class SARVIKCOMMON_API StockInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

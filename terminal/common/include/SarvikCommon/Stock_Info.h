@@ -10,7 +10,7 @@ class JsonTextObject;
 
 // The instrument of one position. Its warning flag is read from "s_is_warning", the key
 // its member is named after.
-class SARVIKCOMMON_API Stock_Info : public IJsonSerialize {
+class SARVIKCOMMON_API Stock_Info final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // The contract of one option; sub_type "Call" marks a call, any other text a put.
-class SARVIKCOMMON_API SymbolInfo : public IJsonSerialize {
+class SARVIKCOMMON_API SymbolInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -11,7 +11,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // One warrant with its quote figures and terms. The volume is 64-bit.
-class SARVIKCOMMON_API TurbineData : public IJsonSerialize {
+class SARVIKCOMMON_API TurbineData final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

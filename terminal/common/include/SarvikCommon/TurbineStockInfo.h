@@ -9,7 +9,7 @@ class JsonTextArray;
 class JsonTextObject;
 
 // The instrument of one warrant.
-class SARVIKCOMMON_API TurbineStockInfo : public IJsonSerialize {
+class SARVIKCOMMON_API TurbineStockInfo final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

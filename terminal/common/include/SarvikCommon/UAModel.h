@@ -6,7 +6,7 @@
 #include <QString>
 
 // Description of the client, written as the "ua" object of every request header.
-class SARVIKCOMMON_API UAModel : public IJsonSerialize {
+class SARVIKCOMMON_API UAModel final : public IJsonSerialize {
 public:
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;

@@ -35,7 +35,8 @@ struct BrokerQuoteSettings {
 // The process's one owner of the quote-server link: replaces the transport client on login,
 // line switch and reconnect, authenticates as soon as the link is up, turns link events into
 // status codes (6 up, -1 lost, 100/101/4 reconnect decisions, 0/-2 authentication) and
-// service states, and sends the subscription requests. Never retries by itself.
+// service states, and sends the subscription requests. Never retries by itself. An
+// authentication left unanswered for the link timings' authAnswer ends the link (-1).
 // Operations: any thread; the slots run on the link's threads and take no lock.
 class SARVIKBLL_API CommunicationManager {
 public:

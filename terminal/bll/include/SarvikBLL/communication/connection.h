@@ -22,6 +22,9 @@ struct LinkTimings {
     // No byte from the server for this many heartbeat intervals ends the link. Time in which
     // reading is paused for the decoder does not count: the server's bytes wait unread then.
     int silentHeartbeats = 3;
+    // An authentication still unanswered (accepted or refused) this long after it went out
+    // ends the link: heartbeats alone would keep a link up on which no quote ever comes.
+    std::chrono::milliseconds authAnswer{30000};
     // Reading pauses while the decoder holds more frames or bytes than these.
     std::size_t maxBacklogFrames = 20000;
     std::size_t maxBacklogBytes = 64u * 1024 * 1024;
@@ -49,6 +52,9 @@ public:
     // Any thread. Queues one whole frame; 1 when queued, 0 when not connected or when the
     // queue is over its cap.
     int send(const char* data, int len);
+    // Any thread. The authentication has gone out: without its answer within the timings'
+    // authAnswer the link ends and is reported like a lost one.
+    void awaitAuthentication();
     // Any thread. Ends the link with this error and reports it.
     virtual void disConnected(const boost::system::error_code& ec);
     // Any thread. Ends the link without a report (the owner is going away).
@@ -67,6 +73,7 @@ private:
     void onRead(const boost::system::error_code& ec, std::size_t n);
     void startWrite();
     void armHeartbeat();
+    void onAuthAnswered();
     void endLink(const boost::system::error_code& ec, bool report);
 
     handler_pool m_pool;

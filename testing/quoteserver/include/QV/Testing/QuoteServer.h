@@ -38,6 +38,8 @@ public:
     void setAcceptedKey(const std::string& keyCode);
     // Answers heartbeats (default) or not.
     void setAnswerHeartbeats(bool answer);
+    // Answers authentications (default) or leaves them unanswered, heartbeats still answered.
+    void setAnswerAuthentication(bool answer);
     // Reads but answers and pushes nothing while set.
     void setSilent(bool silent);
 

@@ -189,6 +189,7 @@ struct UserLoginRsp {
     int32_t m_sessionID;
     char m_maxOrderRef[14];
     char m_HKTime[10];
+    char m_userID[32]; // the user number the trading system logged in
 };
 
 struct UserLogoutRsp {

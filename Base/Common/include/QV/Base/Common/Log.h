@@ -10,6 +10,7 @@ namespace Common {
 
 // Starts and ends the library; reference-counted, so several users in one process share
 // one logging set-up. The first call's configuration file wins (null: "./config.xml").
+// The first call also sets the program's character locale (setProgramLocale).
 // Any thread.
 QV_COMMON_API void commonLibInit(const char* logConfigPath);
 QV_COMMON_API void commonLibUninit();

@@ -102,6 +102,14 @@ private:
     void parseBinaryMsgTo_300191_300591_300791(const char* message, unsigned int length);
 
     L1Tick& tickEntry(TickMap& map, const std::string& code);
+    // The entries of the code at line `n` of a Shanghai text file, looked up only when the
+    // line holds another code than in the previous file.
+    struct LineEntry {
+        char code[6];
+        L1Tick* tick = nullptr;
+        InstrumentStatus* status = nullptr;
+    };
+    LineEntry& lineEntry(std::size_t n, const char* code);
 
     // Converters of text lines and DBF records: 0 publish, -1 not.
     static int convertIndexRecord(const char* line, L1Tick& tick, bool auction);
@@ -112,8 +120,11 @@ private:
 
     // Trading-phase rules; raise an InstrumentStatus when the instrument's status changes.
     int convertToSHInsStatus(const L1Tick& tick, const char* phase);
+    static int shPhaseStatus(const char* phase);
     int convertToSZInsStatus(const BaseMD& md, const char* phase);
     int applyStatus(const BaseMD& md, int status);
+    int applyStatus(InstrumentStatus& cached, const BaseMD& md, int status);
+    static void stampStatus(InstrumentStatus& status, const BaseMD& md);
     std::shared_ptr<InstrumentStatus> convertToInstrumentStatus(const BaseMD& md);
 
     OMDParser* m_omdParser = nullptr;
@@ -125,6 +136,7 @@ private:
     std::map<InstrumentKey, std::shared_ptr<InstrumentStatus>> m_insStatus;
     std::vector<std::string> m_quoteL1Codes;
     std::string m_code;              // reused for the map look-ups of one file
+    std::vector<LineEntry> m_mktdt00Lines; // by line; map entries are never erased while the parser lives
     std::vector<char> m_l2TickBlock; // level-2 Shenzhen snapshot with its order queues
     std::vector<std::int32_t> m_bidQueue;
     std::vector<std::int32_t> m_askQueue;
