@@ -373,6 +373,11 @@ TEST_F(QuoteGateEndToEnd, UnreachableServiceIsReportedAndRetried)
 // the setter has returned and the next quote was delivered.
 TEST_F(QuoteGateEndToEnd, ReplacedQuoteCallbackTakesOverWhileQuotesArrive)
 {
+    // A full-speed feed on a loaded machine may keep the server from its heartbeats for
+    // longer than the fixture's short receive time-out; the link must stay up here.
+    kelmos::QuoteGateTimings timings = fastTimings();
+    timings.receiveTimeout = 30s;
+    api.setTimings(timings);
     startAndConnect();
     login(1);
     ASSERT_TRUE(rec.waitForReply(1));
@@ -384,7 +389,7 @@ TEST_F(QuoteGateEndToEnd, ReplacedQuoteCallbackTakesOverWhileQuotesArrive)
     feed.count = 0;
     feed.tradeEvery = 0;
     server.startQuoteFeed(feed);
-    ASSERT_TRUE(rec.waitFor([&] { return rec.quotes.size() >= 100; }));
+    ASSERT_TRUE(rec.waitFor([&] { return rec.quotes.size() >= 100; })) << rec.failures() << " links lost";
     std::atomic<int> oldAfter{0}, fresh{0};
     std::atomic<bool> replaced{false};
     api.setQuoteCallback([&](const kelmos::QuoteData*) {
@@ -403,8 +408,11 @@ TEST_F(QuoteGateEndToEnd, DestroyedApiGetsNoCallbacks)
 {
     std::atomic<bool> destroyed{false};
     std::atomic<int> late{0};
-    auto* other = kelmos::QuoteGate::createApi();
-    static_cast<kelmos::QuoteGateImpl*>(other)->setTimings(fastTimings());
+    // The public way to set the intervals; a receive time-out that a loaded machine's
+    // full-speed feed cannot trip.
+    kelmos::QuoteGateTimings timings = fastTimings();
+    timings.receiveTimeout = 30s;
+    auto* other = kelmos::QuoteGate::createApi(timings);
     other->setQuoteCallback([&](const kelmos::QuoteData*) {
         if (destroyed) ++late;
     });

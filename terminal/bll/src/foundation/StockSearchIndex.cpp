@@ -231,9 +231,12 @@ int StockSearchIndex::findIn(const char16_t* hay, int n, const char16_t* text, i
 {
     if (size > n) return -1;
     const char16_t first = text[0];
-    const std::size_t bytes = static_cast<std::size_t>(size - 1) * sizeof(char16_t);
+    // Typed texts are short: compare in place rather than call memcmp per candidate place.
     for (int i = 0; i + size <= n; ++i) {
-        if (hay[i] == first && std::memcmp(hay + i + 1, text + 1, bytes) == 0) return i;
+        if (hay[i] != first) continue;
+        int k = 1;
+        while (k < size && hay[i + k] == text[k]) ++k;
+        if (k == size) return i;
     }
     return -1;
 }
