@@ -178,6 +178,7 @@ struct KcbpServer::Impl {
         for (auto& p : positions) {
             if (p.stkcode == o.stkcode) {
                 p.qty += o.bsflag == "S" ? -qty : qty;
+                p.cost += o.bsflag == "S" ? -qty * price : qty * price;
                 p.avl = p.qty;
                 return true;
             }

@@ -1,14 +1,20 @@
 // kcbpserver [port]: the loopback KCBP server by itself, for the host's example. Orders are
-// filled in two halves by the order queries that follow them. Ends on end of input.
+// filled in two halves by the order queries that follow them. Ends on SIGINT or SIGTERM.
 #include <QV/Testing/KcbpServer.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <string>
 
 int main(int argc, char** argv)
 {
+    // Block the ending signals before any thread starts, so that only sigwait takes them.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
     QV::Testing::KcbpServer::Settings settings;
     settings.autoFill = true;
     QV::Testing::KcbpServer server(settings);
@@ -19,9 +25,8 @@ int main(int argc, char** argv)
     }
     std::printf("kcbpserver: listening on %s\n", server.address().c_str());
     std::fflush(stdout);
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    int sig = 0;
+    sigwait(&set, &sig);
     server.stop();
     return 0;
 }
