@@ -3,6 +3,11 @@
 # two simulated exchanges (signal-based "ve" and synchronous "veasyc") trading from the
 # console ("help" lists the commands).
 #   scripts/run-host.sh [--reset] [extra qvhost arguments]
+#   scripts/run-host.sh [--reset] <plug-in> [extra qvhost arguments]
+# The second form runs the example of one plug-in, AdapterDll/<plug-in>/example/qvhost.xml,
+# in build/release/host-run-<plug-in>, with the loopback peer it talks to (TapTrade: the TAP
+# front "tapfront" on 127.0.0.1:17001; KCBP: the KCBP server "kcbpserver" on 127.0.0.1:21000;
+# both built in build/release-testing).
 # The run folder build/release/host-run keeps its databases, so a restart continues with the
 # account, positions and orders of the last run; --reset starts afresh with new databases
 # and demo accounts. The log is build/release/host-run/qvhost.log.
@@ -16,9 +21,46 @@ if [ "${1:-}" = "--reset" ]; then
   shift
 fi
 
+plugin=""
+if [ -n "${1:-}" ] && [ "${1#-}" = "$1" ] && [ -f "$root/AdapterDll/$1/example/qvhost.xml" ]; then
+  plugin="$1"
+  shift
+fi
+
 "$root/scripts/install-deps.sh"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF >/dev/null
+
+if [ -n "$plugin" ]; then
+  cmake --build "$build" --target qvhost "QV_Adapter_$plugin"
+  run="$build/host-run-$plugin"
+  if [ "$reset" = 1 ] && [ -d "$run" ]; then
+    echo "run-host: --reset: removing $run"
+    rm -rf "$run"
+  fi
+  mkdir -p "$run"
+  cp -rn "$root/AdapterDll/$plugin/example/." "$run/"
+  cd "$run"
+  if [ "$plugin" = TapTrade ]; then
+    # The loopback fronts live with the test support, which the release tree leaves out.
+    fronts="$root/build/release-testing"
+    cmake -S "$root" -B "$fronts" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$fronts" --target tapfront
+    "$fronts/testing/tapfront/tapfront" 17001 demo secret A0001 &
+    front=$!
+    trap 'kill "$front" 2>/dev/null; wait "$front" 2>/dev/null' EXIT
+  fi
+  if [ "$plugin" = KCBP ]; then
+    fronts="$root/build/release-testing"
+    cmake -S "$root" -B "$fronts" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$fronts" --target kcbpserver
+    "$fronts/testing/kcbpserver/kcbpserver" 21000 </dev/null &
+    front=$!
+    trap 'kill "$front" 2>/dev/null; wait "$front" 2>/dev/null' EXIT
+  fi
+  "$build/platform/host/qvhost" --config qvhost.xml --plugins "$build/plugins" "$@"
+  exit $?
+fi
 cmake --build "$build" --target qvhost vesim_setup
 
 run="$build/host-run"

@@ -1,6 +1,6 @@
 #include "TapRawText.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 namespace QV {
@@ -28,14 +28,15 @@ public:
         appendChar(m_text, value);
         tail();
     }
-    void u(const char* name, uint32_t value) { number(name, "%u", value); }
-    void i(const char* name, int32_t value) { number(name, "%d", value); }
+    void u(const char* name, uint32_t value) { number(name, value); }
+    void i(const char* name, int32_t value) { number(name, value); }
     void r(const char* name, double value)
     {
         head(name);
+        // As printf's "%.17g" writes it (to_chars general with a precision is defined so).
         char buffer[40];
-        const int n = std::snprintf(buffer, sizeof buffer, "%.*g", 17, value);
-        m_text.append(buffer, static_cast<std::size_t>(n));
+        const auto done = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+        m_text.append(buffer, static_cast<std::size_t>(done.ptr - buffer));
         tail();
     }
     void p(const char* name, const ITapTrade::TapAPIOrderInfo* order)
@@ -55,9 +56,10 @@ public:
             out.push_back(value);
             return;
         }
-        char buffer[16];
-        const int n = std::snprintf(buffer, sizeof buffer, "int(%d)", code);
-        out.append(buffer, static_cast<std::size_t>(n));
+        char buffer[16] = {'i', 'n', 't', '('};
+        char* end = std::to_chars(buffer + 4, buffer + sizeof buffer - 1, code).ptr;
+        *end++ = ')';
+        out.append(buffer, static_cast<std::size_t>(end - buffer));
     }
 
 private:
@@ -68,12 +70,12 @@ private:
     }
     void tail() { m_text.append(", ", 2); }
     template <typename V>
-    void number(const char* name, const char* format, V value)
+    void number(const char* name, V value)
     {
         head(name);
         char buffer[16];
-        const int n = std::snprintf(buffer, sizeof buffer, format, value);
-        m_text.append(buffer, static_cast<std::size_t>(n));
+        const auto done = std::to_chars(buffer, buffer + sizeof buffer, value);
+        m_text.append(buffer, static_cast<std::size_t>(done.ptr - buffer));
         tail();
     }
 

@@ -34,16 +34,35 @@ std::atomic<int> g_watchPeriodMs{8000};
 
 // Looking a logger up in log4cxx takes a lock and a map search; the disabled-level check
 // at every call site must stay cheap, so each thread remembers the loggers it has used.
+// Set (never cleared) when this thread's cache has been destroyed: at exit a thread's caches
+// go before the objects of static lifetime, whose destructors may still log.
+thread_local bool t_cacheGone = false;
+
 struct LoggerCache {
+    ~LoggerCache() { t_cacheGone = true; }
     unsigned generation = 0;
     std::unordered_map<std::string, LoggerPtr> byName;
     LoggerPtr root;
 };
 
+// Loggers looked up after a thread's cache is gone (only while the process ends): kept for
+// good, so that the references handed out stay valid.
+const LoggerPtr& lateLoggerFor(const std::string& name)
+{
+    static std::mutex* mutex = new std::mutex;
+    static auto* loggers = new std::unordered_map<std::string, LoggerPtr>;
+    std::lock_guard<std::mutex> lock(*mutex);
+    auto it = loggers->find(name);
+    if (it == loggers->end())
+        it = loggers->emplace(name, name.empty() ? log4cxx::Logger::getRootLogger() : log4cxx::Logger::getLogger(name)).first;
+    return it->second;
+}
+
 // Returned by reference: copying the shared pointer would make every thread bump one
 // reference count, and the check would stop scaling across threads.
 const LoggerPtr& loggerFor(const std::string& name)
 {
+    if (t_cacheGone) return lateLoggerFor(name);
     thread_local LoggerCache cache;
     const unsigned gen = g_generation.load(std::memory_order_acquire);
     if (cache.generation != gen) {

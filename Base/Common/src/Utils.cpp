@@ -97,8 +97,11 @@ bool Utils::parseUrl(const std::string& url, std::string& scheme, std::string& h
     host = rest.substr(0, colon);
     rest.erase(0, colon + 1);
 
-    port = std::atoi(rest.c_str());
-    if (port < 0) return false;
+    // Read as atoi does (up to the first non-digit), but without its overflow, and only ports
+    // a socket can take: 90000 would otherwise reach the connection cut to 16 bits.
+    const long number = std::strtol(rest.c_str(), nullptr, 10);
+    if (number < 0 || number > 65535) return false;
+    port = static_cast<int>(number);
 
     const auto slash = rest.find('/');
     if (slash == std::string::npos) {

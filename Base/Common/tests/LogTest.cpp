@@ -278,3 +278,21 @@ TEST_F(LogTest, ChineseIsReadableUnderTheCLocale)
     }
     ::unsetenv("LC_ALL");
 }
+
+// An object of static lifetime may log from its destructor: by then the thread's own caches
+// are gone (a use after free before).
+TEST_F(LogTest, DestructorsOfStaticObjectsCanLogAtExit)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            QV::Base::Common::commonLibInit(QV_TEST_DATA_DIR "/log-config.xml");
+            QV_LOG_WARN("QV.exit", "started"); // log4cxx's own objects outlive what is made after
+            static struct LogsAtExit {
+                ~LogsAtExit() { QV_LOG_WARN("QV.exit", "static object gone"); }
+            } atExit;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(readAll(m_logFile).find("static object gone"), std::string::npos) << readAll(m_logFile);
+}

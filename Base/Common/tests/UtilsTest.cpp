@@ -77,13 +77,17 @@ TEST(UtilsTest, ParseUrlSplitsSchemeHostPortPathAndQuery)
 
     ASSERT_TRUE(Utils::parseUrl("t://h:abc", scheme, host, port, '&'));
     EXPECT_EQ(port, 0);
+    ASSERT_TRUE(Utils::parseUrl("t://h:65535", scheme, host, port, '&'));
+    EXPECT_EQ(port, 65535);
 }
 
 TEST(UtilsTest, ParseUrlRejectsMalformedAddresses)
 {
     std::string scheme, host;
     int port = 0;
-    for (const char* url : {"", "noscheme", ":x//h:1", "tcp:h:1", "tcp://host", "tcp://:80", "tcp://h:-1"}) {
+    // A port beyond 65535 would reach the socket cut to 16 bits: another port than written.
+    for (const char* url : {"", "noscheme", ":x//h:1", "tcp:h:1", "tcp://host", "tcp://:80", "tcp://h:-1",
+                            "tcp://h:65536", "tcp://h:90000/p", "tcp://h:4294967297", "tcp://h:99999999999999999999"}) {
         EXPECT_FALSE(Utils::parseUrl(url, scheme, host, port, '&')) << url;
     }
 }

@@ -13,7 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static QV::Base::MDParser::MDParser* parser = [] {
         // The workers log; they are joined at exit before the logger, made first, goes away.
-        QV::Base::Common::Log::isInfoEnabled("");
+        // Every level they log at is made here too: a level first made on a worker would be
+        // destroyed at exit before the workers are joined.
+        QV::Base::Common::Log::info("", __FILE__, __func__, __LINE__, "fuzzing the VDE sub-parser");
+        QV::Base::Common::Log::warn("", __FILE__, __func__, __LINE__, "fuzzing the VDE sub-parser");
+        QV::Base::Common::Log::error("", __FILE__, __func__, __LINE__, "fuzzing the VDE sub-parser");
         g_parser = new QV::Base::MDParser::MDParser;
         fuzzing::attach(*g_parser);
         if (g_parser->initVDE(QV_VDE_TEMPLATE) != 0) std::abort();

@@ -71,6 +71,15 @@ double processCpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Times the process's threads went to sleep: each is a wake-up that a loaded machine makes
+// wait for a core.
+double processSleeps()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_nvcsw);
+}
+
 std::vector<unsigned char> payload(std::size_t n)
 {
     // Text-like data: a small alphabet with runs, so QuickLZ has something to do.
@@ -113,6 +122,7 @@ void framedThroughput(benchmark::State& state, QV::Base::Common::COMPRESS_TYPE c
         const auto body = payload(kPackage);
         std::uint64_t sent = 0;
         const double cpuStart = processCpuSeconds();
+        const double sleepsStart = processSleeps();
         for (auto _ : state) {
             for (int i = 0; i < kBatch; ++i) {
                 while (!conn->sendPackage(body.data(), kPackage, compress)) std::this_thread::yield();
@@ -122,6 +132,7 @@ void framedThroughput(benchmark::State& state, QV::Base::Common::COMPRESS_TYPE c
         }
         state.SetBytesProcessed(static_cast<std::int64_t>(sent) * kPackage);
         state.counters["packages"] = static_cast<double>(sent);
+        state.counters["sleeps_per_package"] = sent ? (processSleeps() - sleepsStart) / double(sent) : 0.0;
         // Throughput per second of CPU used by both ends: what one core would carry.
         const double cpu = processCpuSeconds() - cpuStart;
         state.counters["bytes_per_cpu_second"] =

@@ -1,6 +1,7 @@
 #include "DecompressPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace QV {
@@ -8,6 +9,8 @@ namespace Base {
 namespace Rpc {
 
 namespace {
+constexpr int kWatchMicros = 100;
+
 // Holds the gate of one context; asio shuts services down newest first, so this one (made
 // after the context's scheduler and strands) closes the gate before their handlers go.
 class GateService : public boost::asio::execution_context::service {
@@ -66,6 +69,7 @@ DecompressPool::~DecompressPool()
 
 void DecompressPool::submit(Task task)
 {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stopping) return;
@@ -79,26 +83,42 @@ void DecompressPool::submit(Task task)
         }
         if (!m_threads.empty()) {
             m_tasks.push_back(std::move(task));
+            m_queued.store(m_tasks.size(), std::memory_order_release);
             task = nullptr;
         }
+        // A watching thread takes it; a sleeping one is only woken when none watches.
+        wake = m_sleeping > 0 && m_tasks.size() > std::size_t(m_watching.load());
     }
     if (task) {
         task();
         return;
     }
-    m_wake.notify_one();
+    if (wake) m_wake.notify_one();
 }
 
 void DecompressPool::run()
 {
     for (;;) {
+        // The next package of a stream usually follows within this.
+        const auto watchUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kWatchMicros);
+        ++m_watching;
+        while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < watchUntil)
+            std::this_thread::yield();
+        // Counted off before the queue is looked at under the mutex, where a submitter that
+        // still counted this thread finds the task taken or this thread awake.
+        --m_watching;
         Task task;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            if (!m_stopping && m_tasks.empty()) {
+                ++m_sleeping;
+                m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+                --m_sleeping;
+            }
             if (m_stopping) return;
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
+            m_queued.store(m_tasks.size(), std::memory_order_release);
         }
         // A task reports its own failures; nothing may end the thread.
         try {

@@ -2,6 +2,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,6 +26,10 @@ struct DecompressGate {
 // A few threads shared by every framed connection of the process that decompress large
 // package bodies away from the I/O threads. Started with the first task, joined at process
 // end; tasks still waiting then are dropped. Any thread.
+// A thread that runs out of tasks watches for more for a short while before it sleeps, and
+// a task is only signalled when no thread watches: packages of a stream then pass without a
+// wake-up each, which on a loaded machine costs a scheduling delay every time.
+
 class DecompressPool {
 public:
     using Task = std::function<void()>;
@@ -48,6 +53,11 @@ private:
     std::deque<Task> m_tasks;
     std::vector<std::thread> m_threads;
     bool m_stopping = false;
+    // Threads waiting on m_wake (under m_mutex) and tasks queued (read while watching).
+    int m_sleeping = 0;
+    std::atomic<std::size_t> m_queued{0};
+    // Threads watching for a task before they sleep.
+    std::atomic<int> m_watching{0};
 };
 
 } // namespace Rpc

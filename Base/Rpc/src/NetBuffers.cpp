@@ -37,6 +37,35 @@ void NetBuffers::reset()
     releaseLargePlain();
 }
 
+BodyStore::Space BodyStore::take(std::size_t n)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (std::size_t i = 0; i < m_free.size(); ++i) {
+            // Not a space far larger than asked, which a larger package will want.
+            if (m_free[i].size >= n && m_free[i].size <= 2 * n + 16384) {
+                Space found = std::move(m_free[i]);
+                if (i + 1 != m_free.size()) m_free[i] = std::move(m_free.back());
+                m_free.pop_back();
+                return found;
+            }
+        }
+    }
+    // Compressed bodies of one stream differ by a few bytes: rounded up, one space fits them.
+    const std::size_t size = n <= kMaxKeptSize ? (n + 4095) & ~std::size_t(4095) : n;
+    Space space;
+    space.data.reset(new (std::nothrow) unsigned char[size]);
+    if (space.data) space.size = size;
+    return space;
+}
+
+void BodyStore::give(Space space)
+{
+    if (!space.data || space.size > kMaxKeptSize) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_free.size() < kMaxKept) m_free.push_back(std::move(space));
+}
+
 std::unique_ptr<NetBuffers> NetBufferPool::take()
 {
     {

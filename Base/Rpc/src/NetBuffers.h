@@ -43,6 +43,30 @@ private:
     std::size_t m_plainSize = 0;
 };
 
+// Spaces for received bodies that wait for their turn and for the bodies decompressed aside:
+// taken and given back on the strand and by the decompressing threads, so a stream of large
+// packages reuses a few spaces instead of allocating (and faulting in) two per package.
+// Keeps at most kMaxKept spaces of at most kMaxKeptSize bytes. Any thread.
+class BodyStore {
+public:
+    static constexpr std::size_t kMaxKept = 6;
+    static constexpr std::size_t kMaxKeptSize = 256u * 1024;
+
+    struct Space {
+        std::unique_ptr<unsigned char[]> data;
+        std::size_t size = 0;
+        unsigned char* get() const { return data.get(); }
+    };
+
+    // Room for at least n bytes (its old content dropped); empty when it cannot be had.
+    Space take(std::size_t n);
+    void give(Space space);
+
+private:
+    std::mutex m_mutex;
+    std::vector<Space> m_free;
+};
+
 // Buffers that outlive their connection: a reconnecting client takes those of its last
 // connection again instead of fragmenting the heap with a new set per reconnect. Any thread.
 class NetBufferPool {

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace QV {
 namespace Base {
@@ -84,6 +85,9 @@ Common::Compressor& unpackingCompressor()
 // thread's time from compressing the next package.
 constexpr int kDirectWriteMax = 16 * 1024;
 
+// Direct writes closer together than this are a burst (pipelined requests, a stream).
+constexpr std::int64_t kBurstGapNs = 10 * 1000;
+
 const boost::system::error_code& badLengthError()
 {
     static const boost::system::error_code ec(EBADMSG, boost::system::system_category());
@@ -96,14 +100,22 @@ const boost::system::error_code& badLengthError()
 struct NetConnection::Held {
     static constexpr int kWaiting = -2;
 
+    ~Held()
+    {
+        if (!store) return;
+        store->give(std::move(body));
+        store->give(std::move(plain));
+    }
+
     NetPackageHeader header;
-    std::unique_ptr<unsigned char[]> body;
+    std::shared_ptr<BodyStore> store;
+    BodyStore::Space body;
     unsigned int len = 0;
     // Decompressed by a worker into `plain` (declared bytes); otherwise unpacked on the
     // strand when its turn comes, as a package that arrives with nothing held.
     bool aside = false;
     int declared = 0;
-    std::unique_ptr<unsigned char[]> plain;
+    BodyStore::Space plain;
     // Bytes produced, -1 on failure, kWaiting until the worker is done.
     std::atomic<int> result{kWaiting};
     // The connection closed: a task not yet begun skips the work.
@@ -120,6 +132,7 @@ NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> sock
                                  HeartbeatCycle::Rules{m_settings.heartbeatOnlyWhenIdle, m_settings.timeoutFactor,
                                                        m_settings.timeoutFactor <= 1}))
     , m_gate(DecompressPool::gateOf(m_strand->context()))
+    , m_bodies(std::make_shared<BodyStore>())
 {
     init();
     m_log->constructed(this);
@@ -507,7 +520,9 @@ void NetConnection::hold(const NetPackageHeader& header, const void* body, unsig
         held->declared = declared;
         held->weight += declared;
     }
-    held->body.reset(new unsigned char[len]);
+    held->store = m_bodies;
+    held->body = m_bodies->take(len);
+    if (!held->body.get()) throw std::bad_alloc();
     std::memcpy(held->body.get(), body, len);
     m_held.push_back(held);
     m_heldBytes += held->weight;
@@ -518,8 +533,8 @@ void NetConnection::hold(const NetPackageHeader& header, const void* body, unsig
     auto task = [held, weak, gate] {
         if (held->dropped.load(std::memory_order_relaxed)) return;
         int n = -1;
-        held->plain.reset(new (std::nothrow) unsigned char[std::size_t(held->declared)]);
-        if (held->plain) {
+        held->plain = held->store->take(std::size_t(held->declared));
+        if (held->plain.get()) {
             n = unpackingCompressor().decompress(static_cast<Common::COMPRESS_TYPE>(held->header.compressType()),
                                                  held->body.get(), static_cast<int>(held->len), held->plain.get(),
                                                  held->declared);
@@ -530,7 +545,9 @@ void NetConnection::hold(const NetPackageHeader& header, const void* body, unsig
             std::lock_guard<std::mutex> lock(gate->mutex);
             if (!gate->open) return;
             self = weak.lock();
-            if (self) boost::asio::post(*self->m_strand, boost::bind(&NetConnection::deliverHeld, self));
+            // One hand-over serves every package finished before the strand gets to it.
+            if (self && !self->m_deliverPosted.exchange(true))
+                boost::asio::post(*self->m_strand, boost::bind(&NetConnection::deliverHeld, self));
         }
     };
     if (m_settings.decompressRunner)
@@ -541,6 +558,8 @@ void NetConnection::hold(const NetPackageHeader& header, const void* body, unsig
 
 void NetConnection::deliverHeld()
 {
+    // Cleared before the results are read: a worker that finishes after this posts again.
+    m_deliverPosted.store(false);
     bool delivered = false;
     while (!m_held.empty()) {
         const std::shared_ptr<Held> held = m_held.front();
@@ -868,8 +887,20 @@ bool NetConnection::writeNowLocked()
     auto self = shared_from_this();
     if (!ec && done == size) {
         m_cycle->sent();
-        // The write stays open until the strand ends it: packages queued meanwhile (pipelined
-        // requests) leave together from there instead of one system call each.
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
+        const bool burst = now - m_lastDirectWriteNs < kBurstGapNs;
+        m_lastDirectWriteNs = now;
+        if (!burst) {
+            // A lone package (a call that waits for its answer): the write ends here, and the
+            // I/O thread is not woken only to find nothing more to write.
+            m_queue->takeBatch();
+            return true;
+        }
+        // Within a burst the write stays open until the strand ends it: packages queued
+        // meanwhile (pipelined requests) leave together from there instead of one system call
+        // each.
         boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, self));
         return true;
     }
@@ -884,15 +915,20 @@ bool NetConnection::writeNowLocked()
 
 void NetConnection::continueWrite(std::size_t offset)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!m_connected || !m_socket) {
-        m_queue->stopSending();
-        return;
+    const unsigned char* data;
+    std::size_t size;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_connected || !m_socket) {
+            m_queue->stopSending();
+            return;
+        }
+        data = m_queue->sendingData() + offset;
+        size = static_cast<std::size_t>(m_queue->sendingSize()) - offset;
     }
     try {
         auto self = shared_from_this();
-        m_socket->async_write(m_queue->sendingData() + offset, static_cast<std::size_t>(m_queue->sendingSize()) - offset,
-                              m_strand->wrap([self, offset](const boost::system::error_code& ec, std::size_t bytes) {
+        m_socket->async_write(data, size, m_strand->wrap([self, offset](const boost::system::error_code& ec, std::size_t bytes) {
                                   self->handleSendData(ec, bytes + offset);
                               }));
     } catch (...) {
@@ -902,25 +938,37 @@ void NetConnection::continueWrite(std::size_t offset)
 
 void NetConnection::startWrite()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!m_connected) {
-        m_queue->stopSending();
-        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_connected) {
+            m_queue->stopSending();
+            return;
+        }
     }
     doSendData();
 }
 
 void NetConnection::doSendData()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!m_socket) {
-        m_queue->clear();
-        postConnectionError(boost::asio::error::bad_descriptor);
-        return;
+    const unsigned char* data;
+    std::size_t size;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_socket) {
+            m_queue->clear();
+            postConnectionError(boost::asio::error::bad_descriptor);
+            return;
+        }
+        if (!takeBatchLocked()) return;
+        data = m_queue->sendingData();
+        size = static_cast<std::size_t>(m_queue->sendingSize());
     }
-    if (!takeBatchLocked()) return;
+    // Started outside the send mutex: asio tries the write at once, and senders must not wait
+    // for that system call to queue their next package. The sending buffer is the write's
+    // until it completes, and everything else that touches the socket runs on this strand
+    // (or writes directly only while no write is in flight).
     try {
-        m_socket->async_write(m_queue->sendingData(), static_cast<std::size_t>(m_queue->sendingSize()),
+        m_socket->async_write(data, size,
                               m_strand->wrap(boost::bind(&NetConnection::handleSendData, shared_from_this(), _1, _2)));
     } catch (...) {
         postConnectionError(boost::asio::error::network_down);

@@ -138,6 +138,35 @@ protected:
     std::vector<kelmos::QuoteData> quotes;
 };
 
+// Push records are reused between pushes only when nobody kept the last one: a slot that
+// keeps its records sees each one as it came, and a shorter item after a longer one leaves
+// the rest of the record zero, not the earlier record's bytes.
+TEST_F(Dispatch, KeptPushRecordsAreNeverOverwritten)
+{
+    std::vector<std::shared_ptr<kelmos::QuoteData>> kept;
+    client->sigQuote.connect([&](const std::shared_ptr<kelmos::QuoteData>& q) {
+        if (kept.size() < 2) kept.push_back(q);
+    });
+    std::vector<unsigned char> items[4];
+    const unsigned char fill[4] = {0x31, 0x32, 0x33, 0x34};
+    const size_t sizes[4] = {sizeof(kelmos::QuoteData), sizeof(kelmos::QuoteData), sizeof(kelmos::QuoteData), 100};
+    for (int i = 0; i < 4; ++i) {
+        items[i].assign(sizes[i], fill[i]);
+        feed(push(QV::MSG_RTN_QUOTE_DATA, {{kelmos::QuoteData::StructId, items[i]}}));
+    }
+    ASSERT_EQ(kept.size(), 2u);
+    ASSERT_EQ(quotes.size(), 4u);
+    for (int i = 0; i < 2; ++i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(kept[i].get());
+        EXPECT_EQ(b[0], fill[i]);
+        EXPECT_EQ(b[sizeof(kelmos::QuoteData) - 1], fill[i]) << "record " << i << " was written again";
+    }
+    const auto* last = reinterpret_cast<const unsigned char*>(&quotes[3]);
+    EXPECT_EQ(last[99], 0x34);
+    EXPECT_EQ(last[100], 0);
+    EXPECT_EQ(last[sizeof(kelmos::QuoteData) - 1], 0);
+}
+
 TEST_F(Dispatch, QuotePushTakesTheFirstItemZeroFilledToTheRecord)
 {
     kelmos::QuoteData full;

@@ -369,12 +369,50 @@ TEST_F(QuoteGateEndToEnd, UnreachableServiceIsReportedAndRetried)
     api.stop();
 }
 
+// A quote callback replaced while quotes stream in takes over: the old one gets nothing once
+// the setter has returned and the next quote was delivered.
+TEST_F(QuoteGateEndToEnd, ReplacedQuoteCallbackTakesOverWhileQuotesArrive)
+{
+    // A full-speed feed on a loaded machine may keep the server from its heartbeats for
+    // longer than the fixture's short receive time-out; the link must stay up here.
+    kelmos::QuoteGateTimings timings = fastTimings();
+    timings.receiveTimeout = 30s;
+    api.setTimings(timings);
+    startAndConnect();
+    login(1);
+    ASSERT_TRUE(rec.waitForReply(1));
+    subscribe(2, "00700", false);
+    ASSERT_TRUE(rec.waitForReply(2));
+    ASSERT_EQ(rec.replyOf(2).errorId, 0);
+    OmsServer::QuoteFeed feed;
+    feed.recordsPerSecond = 0;
+    feed.count = 0;
+    feed.tradeEvery = 0;
+    server.startQuoteFeed(feed);
+    ASSERT_TRUE(rec.waitFor([&] { return rec.quotes.size() >= 100; })) << rec.failures() << " links lost";
+    std::atomic<int> oldAfter{0}, fresh{0};
+    std::atomic<bool> replaced{false};
+    api.setQuoteCallback([&](const kelmos::QuoteData*) {
+        if (replaced) ++oldAfter; // stands in for the recorder until replaced itself
+    });
+    api.setQuoteCallback([&](const kelmos::QuoteData*) { ++fresh; });
+    replaced = true; // the setter returned: a call of the earlier callback now is late
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (fresh < 100 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    server.stopQuoteFeed();
+    EXPECT_GE(fresh.load(), 100);
+    EXPECT_LE(oldAfter.load(), 1) << "at most the call in progress while the setter ran";
+}
+
 TEST_F(QuoteGateEndToEnd, DestroyedApiGetsNoCallbacks)
 {
     std::atomic<bool> destroyed{false};
     std::atomic<int> late{0};
-    auto* other = kelmos::QuoteGate::createApi();
-    static_cast<kelmos::QuoteGateImpl*>(other)->setTimings(fastTimings());
+    // The public way to set the intervals; a receive time-out that a loaded machine's
+    // full-speed feed cannot trip.
+    kelmos::QuoteGateTimings timings = fastTimings();
+    timings.receiveTimeout = 30s;
+    auto* other = kelmos::QuoteGate::createApi(timings);
     other->setQuoteCallback([&](const kelmos::QuoteData*) {
         if (destroyed) ++late;
     });

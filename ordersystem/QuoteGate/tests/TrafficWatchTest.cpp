@@ -57,4 +57,25 @@ TEST(TrafficWatch, ReportRestartsThePeriodAndCancelForgetsTheKey)
     EXPECT_EQ(io.run_for(std::chrono::milliseconds(1)), 0u) << "interval 0 arms no timer";
 }
 
+// A receiver's counter counts under its key without a look-up, and is what the key reports.
+TEST(TrafficWatch, CounterOfAKeyCountsUnderThatKey)
+{
+    boost::asio::io_context io;
+    auto watch = std::make_shared<TrafficWatch>(io, std::string(), 0);
+    watch->setClock([] { return 2000; });
+    auto counter = watch->counter("(1.2.3.4:5)RECV");
+    counter->addFromOneThread(488);
+    counter->addFromOneThread(12);
+    watch->add("(1.2.3.4:5)RECV", 500);
+    EXPECT_EQ(watch->counter("(1.2.3.4:5)RECV"), counter);
+    TrafficStat s = watch->stat("(1.2.3.4:5)RECV");
+    EXPECT_EQ(s.totalBytes, 1000);
+    EXPECT_EQ(s.totalPackages, 3);
+    EXPECT_EQ(s.periodBytes, 1000);
+    EXPECT_EQ(s.periodStart, 2000);
+    watch->cancel("(1.2.3.4:5)RECV");
+    counter->addFromOneThread(1);
+    EXPECT_EQ(watch->stat("(1.2.3.4:5)RECV").totalPackages, 0) << "counts after the cancellation are not reported";
+}
+
 } // namespace

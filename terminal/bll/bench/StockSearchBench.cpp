@@ -2,8 +2,8 @@
 // the keyboard wizard: one digit, one letter, three letters, two Chinese characters, six
 // characters (a whole code or word); many texts of each shape in turn, so no single input is
 // learnt. Baselines over the same instruments in the same run: a plain case-insensitive scan of
-// every searched field (name, code, short name) that only counts the hits, and a scan that
-// only tests whether the code holds the text, the least any search must do.
+// every searched field (name, code, short name) that only counts the hits, the same scan
+// returning its hits, and a scan that only tests whether the code holds the text.
 
 #include <SarvikBLL/StockSearchCache.h>
 
@@ -100,6 +100,27 @@ void BM_StockSearchBaselinePlainScan(benchmark::State& state)
     state.counters["hits_per_scan"] = benchmark::Counter(static_cast<double>(found) / state.iterations());
 }
 BENCHMARK(BM_StockSearchBaselinePlainScan)->DenseRange(OneDigit, SixCharacters)->Unit(benchmark::kMillisecond);
+
+// The same scan returning what it found as a search does (records copied into the caller's
+// list, unranked): the floor of a search whose text matches thousands of instruments.
+void BM_StockSearchBaselinePlainScanWithResults(benchmark::State& state)
+{
+    loadMarket();
+    QList<StockSearch> all;
+    StockSearchCache::getInstance()->GetAllStockSearch(all);
+    const QStringList& list = texts(static_cast<int>(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        const QString& text = list[i++ % list.size()];
+        QList<StockSearch> result;
+        for (const StockSearch& s : all)
+            if (s.name.contains(text, Qt::CaseInsensitive) || s.code.contains(text, Qt::CaseInsensitive) ||
+                s.shortName.contains(text, Qt::CaseInsensitive))
+                result.append(s);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_StockSearchBaselinePlainScanWithResults)->DenseRange(OneDigit, SixCharacters)->Unit(benchmark::kMillisecond);
 
 void BM_StockSearchBaselineCodeScan(benchmark::State& state)
 {

@@ -11,6 +11,7 @@
 #include <SarvikBLL/UserKeyValueBLL.h>
 
 #include <PlatformOs/Protect.h>
+#include <QV/Base/Common/Log.h>
 #include <QV/Base/Persistence/SqlDB.h>
 
 #include "TempFolder.h"
@@ -194,11 +195,31 @@ TEST_F(TablesTest, PasswordsOfAnotherKeyOrDamagedReadAsEmpty)
     ASSERT_EQ(list.size(), 3);
     for (const LoginUserData& d : list) EXPECT_EQ(d.password, d.number == "u1" ? "pass-one" : "") << d.number.toStdString();
 
-    // Another user's key: the saved password is no longer readable.
+    // Another user's key: the saved password is no longer readable, and the log says so
+    // (once per row) without the stored value.
     std::ofstream(PlatformOs::protectKeyPath(), std::ios::binary | std::ios::trunc) << std::string(32, 'z');
+    const std::string config = dir + "/log.xml", logFile = dir + "/bll.log";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n"
+                             "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n"
+                             "  <appender name=\"f\" class=\"org.apache.log4j.FileAppender\"><param name=\"File\" value=\""
+                          << logFile
+                          << "\"/><layout class=\"org.apache.log4j.PatternLayout\"><param name=\"ConversionPattern\" "
+                             "value=\"%p %m%n\"/></layout></appender>\n"
+                             "  <root><priority value=\"debug\"/><appender-ref ref=\"f\"/></root>\n"
+                             "</log4j:configuration>\n";
+    ASSERT_EQ(QV::Base::Common::Log::init(config.c_str()), 0);
     list.clear();
     logins.selectdataBase(list);
+    QV::Base::Common::Log::uninit();
     for (const LoginUserData& d : list) EXPECT_EQ(d.password, "");
+    std::ifstream in(logFile);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t warnings = 0;
+    for (std::size_t at = log.find("WARN"); at != std::string::npos; at = log.find("WARN", at + 1)) ++warnings;
+    EXPECT_EQ(warnings, 3u) << log;
+    EXPECT_NE(log.find("remembered password cannot be read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("plain-text-password"), std::string::npos);
+    EXPECT_EQ(log.find("v1:"), std::string::npos);
 }
 
 TEST_F(TablesTest, MessageSwitchesKeepOneRow)

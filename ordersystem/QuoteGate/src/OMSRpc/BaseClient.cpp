@@ -147,6 +147,8 @@ void BaseClient::_onConnected(const NetConnectionPtr& conn)
 {
     try {
         QV_LOG_INFO("", "[%s] Connect to SERVER-[%s] SUCCESS", m_name.c_str(), serverAddress().c_str());
+        m_recvConnection = nullptr; // a new connection may reuse an old one's address
+        m_recvCounter.reset();
         Link link;
         link.connection = conn;
         link.recvKey = "(" + conn->peerAddress() + ")RECV";
@@ -171,6 +173,8 @@ void BaseClient::_onDisconnected(const boost::system::error_code& ec, const NetC
             std::lock_guard<std::mutex> lock(m_mutex);
             if (!m_link.connection || m_link.connection == conn) m_link = Link();
         }
+        m_recvConnection = nullptr;
+        m_recvCounter.reset();
         if (conn) {
             Link gone;
             gone.recvKey = "(" + conn->peerAddress() + ")RECV";
@@ -188,13 +192,13 @@ void BaseClient::_onDisconnected(const boost::system::error_code& ec, const NetC
 void BaseClient::_onPackage(const void* data, unsigned length, const NetConnectionPtr& conn)
 {
     try {
-        std::string key;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_link.connection == conn) key = m_link.recvKey;
+        // The connection's counter is looked up once, not per package.
+        if (conn.get() != m_recvConnection) {
+            m_recvCounter.reset();
+            m_recvConnection = conn.get();
+            if (auto watch = m_engine->trafficWatch()) m_recvCounter = watch->counter("(" + conn->peerAddress() + ")RECV");
         }
-        if (key.empty()) key = "(" + conn->peerAddress() + ")RECV";
-        if (auto watch = m_engine->trafficWatch()) watch->add(key, length);
+        if (m_recvCounter) m_recvCounter->addFromOneThread(length);
         onPackage(data, length, conn);
     } catch (const std::exception& e) {
         QV_LOG_ERROR("", "[%s] Handle package exception, error: %s", m_name.c_str(), e.what());

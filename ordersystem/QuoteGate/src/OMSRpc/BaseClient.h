@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/TrafficWatch.h"
+
 #include <ordersystem/QuoteGate/QuoteGateTimings.h>
 
 #include <boost/asio/io_context.hpp>
@@ -81,6 +83,10 @@ private:
     const std::shared_ptr<OMSEngine> m_engine;
     QuoteGateTimings m_timings;
     std::shared_ptr<QV::Base::Rpc::NetTimeSource> m_timeSource;
+    // Network thread only (the engine runs one): the receive counter of the connection whose
+    // packages came last. The pointer is only compared, never followed.
+    const void* m_recvConnection = nullptr;
+    std::shared_ptr<utils::TrafficWatch::Counter> m_recvCounter;
     mutable std::mutex m_mutex; // guards m_impl and m_link
     boost::shared_ptr<BaseClientImpl> m_impl;
     Link m_link;

@@ -10,14 +10,16 @@ using QV::Base::Common::Log;
 
 void BaseMsgProcessor::onPackage(const void* body, unsigned length, const NetConnectionPtr& conn)
 {
-    std::shared_ptr<proto::Package> pkg;
+    // The items are views into the body and live until the handler returns: one package per
+    // thread at a time, its item space kept for the next.
+    thread_local proto::Package pkg;
     try {
-        pkg = proto::decodePackage(body, length);
+        proto::decodePackage(body, length, pkg);
     } catch (const std::exception& e) {
         QV_LOG_INFO("", "Dropped a package of %u bytes: %s", length, e.what());
         return;
     }
-    onMessage(pkg->header->seq, pkg->header->msgId, pkg->items, pkg->header->last, conn);
+    onMessage(pkg.header->seq, pkg.header->msgId, pkg.items, pkg.header->last, conn);
 }
 
 void BaseMsgProcessor::onMessage(int64_t seq, int32_t msgId, const Items& items, char chain, const NetConnectionPtr& conn)

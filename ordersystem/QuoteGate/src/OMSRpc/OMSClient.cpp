@@ -82,11 +82,39 @@ template <class T>
 void OMSClient::addPush(MessageHandlers& table, int32_t msgId, const char* what, uint16_t structId,
     void (OMSClient::*push)(const std::shared_ptr<T>&))
 {
-    table[msgId] = [this, msgId, what, structId, push](int64_t, const Items& items, char, const NetConnectionPtr&) {
-        auto record = kelmos::findStructData<T>(items, structId);
-        if (!record) {
+    // The record of the last push is used again when nobody kept it, so a stream of pushes
+    // costs no allocation per record.
+    auto spare = std::make_shared<Spare<T>>();
+    table[msgId] = [this, msgId, what, structId, push, spare](int64_t, const Items& items, char, const NetConnectionPtr&) {
+        const proto::StructData* item = nullptr;
+        for (const proto::StructData& it : items) {
+            if (it.head->structId == structId) {
+                item = &it;
+                break;
+            }
+        }
+        if (!item) {
             throw std::runtime_error(
                 Log::format("push data is null of func [%s - %d] by struct id [%d]", what, msgId, structId));
+        }
+        if (spare->busy.exchange(true, std::memory_order_acquire)) {
+            // Another thread is in this handler (never with the engine's one thread).
+            (this->*push)(proto::copyStructData<T>(item->data, item->head->length));
+            return;
+        }
+        struct Release {
+            std::atomic<bool>& busy;
+            ~Release() { busy.store(false, std::memory_order_release); }
+        } release{spare->busy};
+        std::shared_ptr<T>& record = spare->record;
+        if (record && record.use_count() == 1) {
+            // Whoever held it last is done with it: see their last use before writing.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            const size_t n = item->head->length < sizeof(T) ? item->head->length : sizeof(T);
+            std::memcpy(static_cast<void*>(record.get()), item->data, n);
+            if (n < sizeof(T)) std::memset(reinterpret_cast<unsigned char*>(record.get()) + n, 0, sizeof(T) - n);
+        } else {
+            record = proto::copyStructData<T>(item->data, item->head->length);
         }
         (this->*push)(record);
     };

@@ -5,6 +5,7 @@
 
 #include <ordersystem/Comm/Protocol.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +69,13 @@ private:
     template <class T>
     void addPush(MessageHandlers& table, int32_t msgId, const char* what, uint16_t structId,
         void (OMSClient::*push)(const std::shared_ptr<T>&));
+
+    // A push handler's record for reuse; busy while one thread uses it.
+    template <class T>
+    struct Spare {
+        std::atomic<bool> busy{false};
+        std::shared_ptr<T> record;
+    };
 
     std::shared_ptr<BaseMsgProcessor> m_processor;
 };

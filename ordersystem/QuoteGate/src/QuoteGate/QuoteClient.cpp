@@ -4,6 +4,7 @@
 
 #include <ordersystem/Comm/QuoteRecordTexts.h>
 
+#include <ctime>
 #include <stdexcept>
 
 namespace kelmos {
@@ -23,16 +24,43 @@ void QuoteClient::onDisconnected(const boost::system::error_code& ec, const NetC
     sigDisconnected(ec, conn);
 }
 
+void QuoteClient::setSinks(QuoteSink quote, TradeSink trade)
+{
+    m_quoteSink = std::move(quote);
+    m_tradeSink = std::move(trade);
+}
+
+bool QuoteClient::pushLogging()
+{
+    // The coarse clock costs a memory read, the logger's look-up a good part of a record.
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    const int64_t now = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    if (now - m_debugCheckedMs >= 10 || now < m_debugCheckedMs) {
+        m_debug = QV::Base::Common::Log::isDebugEnabled("");
+        m_debugCheckedMs = now;
+    }
+    return m_debug;
+}
+
 void QuoteClient::onPushRtnQuoteData(const std::shared_ptr<QuoteData>& record)
 {
-    QV_LOG_DEBUG("", "--> [%s] [RECV-PUSH] [QUOTE] - { %s }", name().c_str(), toText(*record).c_str());
-    sigQuote(record);
+    if (pushLogging())
+        QV_LOG_DEBUG("", "--> [%s] [RECV-PUSH] [QUOTE] - { %s }", name().c_str(), toText(*record).c_str());
+    if (m_quoteSink)
+        m_quoteSink(*record);
+    else
+        sigQuote(record);
 }
 
 void QuoteClient::onPushRtnTradeData(const std::shared_ptr<TradeData>& record)
 {
-    QV_LOG_DEBUG("", "--> [%s] [RECV-PUSH] [TRADE] - { %s }", name().c_str(), toText(*record).c_str());
-    sigTrade(record);
+    if (pushLogging())
+        QV_LOG_DEBUG("", "--> [%s] [RECV-PUSH] [TRADE] - { %s }", name().c_str(), toText(*record).c_str());
+    if (m_tradeSink)
+        m_tradeSink(*record);
+    else
+        sigTrade(record);
 }
 
 } // namespace kelmos

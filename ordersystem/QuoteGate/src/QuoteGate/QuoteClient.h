@@ -4,6 +4,8 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,12 +25,29 @@ public:
     boost::signals2::signal<void(const std::shared_ptr<QuoteData>&)> sigQuote;
     boost::signals2::signal<void(const std::shared_ptr<TradeData>&)> sigTrade;
 
+    // Before start. A pushed record goes to its sink instead of the signal when one is set:
+    // the one consumer of every record (the exported interface) is called directly, without
+    // a signal's locking and bookkeeping per record.
+    using QuoteSink = std::function<void(const QuoteData&)>;
+    using TradeSink = std::function<void(const TradeData&)>;
+    void setSinks(QuoteSink quote, TradeSink trade);
+
     void onPushRtnQuoteData(const std::shared_ptr<QuoteData>& record) override;
     void onPushRtnTradeData(const std::shared_ptr<TradeData>& record) override;
 
 protected:
     void onConnected(const NetConnectionPtr& conn) override;
     void onDisconnected(const boost::system::error_code& ec, const NetConnectionPtr& conn) override;
+
+private:
+    // Whether pushes are logged: the root logger's DEBUG switch, looked up at most every
+    // 10 ms instead of per record (network thread only).
+    bool pushLogging();
+
+    int64_t m_debugCheckedMs = -1000000;
+    bool m_debug = false;
+    QuoteSink m_quoteSink;
+    TradeSink m_tradeSink;
 };
 
 } // namespace kelmos

@@ -60,11 +60,49 @@ QuoteGateImpl::~QuoteGateImpl()
 
 void QuoteGateImpl::Callbacks::close()
 {
+    alive.store(false);
     std::unique_lock<std::mutex> lock(mutex);
-    alive = false;
     // A callback may delete its own object: it cannot wait for itself.
-    idle.wait(lock, [&] { return inFlight == 0 || caller == std::this_thread::get_id(); });
+    idle.wait(lock, [&] { return inFlight.load() == 0 || caller.load() == std::this_thread::get_id(); });
 }
+
+namespace {
+
+// Where pushed records meet the caller's callbacks, on the network thread only (the engine
+// runs one): keeps its own copies of the two record callbacks and copies them again only
+// after a setter ran, so a record costs neither a lock nor a copy of a function.
+class RecordPath {
+public:
+    explicit RecordPath(std::shared_ptr<QuoteGateImpl::Callbacks> callbacks) : m_cb(std::move(callbacks)) {}
+
+    void quote(const QuoteData& record)
+    {
+        refresh();
+        if (m_quote) m_cb->call([&] { m_quote(&record); });
+    }
+    void trade(const TradeData& record)
+    {
+        refresh();
+        if (m_trade) m_cb->call([&] { m_trade(&record); });
+    }
+
+private:
+    void refresh()
+    {
+        if (m_cb->version.load(std::memory_order_acquire) == m_seen) return;
+        std::lock_guard<std::mutex> lock(m_cb->mutex);
+        m_quote = m_cb->quote;
+        m_trade = m_cb->trade;
+        m_seen = m_cb->version.load(std::memory_order_relaxed);
+    }
+
+    const std::shared_ptr<QuoteGateImpl::Callbacks> m_cb;
+    unsigned m_seen = ~0u;
+    QuoteGate::QuoteCallback m_quote;
+    QuoteGate::TradeCallback m_trade;
+};
+
+} // namespace
 
 void QuoteGateImpl::release()
 {
@@ -107,18 +145,9 @@ void QuoteGateImpl::init(const char* host, int port)
             auto f = callbackOf(*cb, &Callbacks::connect);
             if (f) cb->call([&] { f(ec.value(), ec.message().c_str()); });
         }));
-        slots.emplace_back(client->sigQuote.connect([weak](const std::shared_ptr<QuoteData>& record) {
-            auto cb = weak.lock();
-            if (!cb) return;
-            auto f = callbackOf(*cb, &Callbacks::quote);
-            if (f) cb->call([&] { f(record.get()); });
-        }));
-        slots.emplace_back(client->sigTrade.connect([weak](const std::shared_ptr<TradeData>& record) {
-            auto cb = weak.lock();
-            if (!cb) return;
-            auto f = callbackOf(*cb, &Callbacks::trade);
-            if (f) cb->call([&] { f(record.get()); });
-        }));
+        auto path = std::make_shared<RecordPath>(m_callbacks);
+        client->setSinks([path](const QuoteData& record) { path->quote(record); },
+            [path](const TradeData& record) { path->trade(record); });
         std::lock_guard<std::mutex> lock(m_mutex);
         m_slots = std::move(slots);
     } catch (const std::exception& e) {
@@ -130,18 +159,21 @@ void QuoteGateImpl::setConnectCallback(const ConnectCallback& callback)
 {
     std::lock_guard<std::mutex> lock(m_callbacks->mutex);
     m_callbacks->connect = callback;
+    m_callbacks->version.fetch_add(1, std::memory_order_release);
 }
 
 void QuoteGateImpl::setQuoteCallback(const QuoteCallback& callback)
 {
     std::lock_guard<std::mutex> lock(m_callbacks->mutex);
     m_callbacks->quote = callback;
+    m_callbacks->version.fetch_add(1, std::memory_order_release);
 }
 
 void QuoteGateImpl::setTradeCallback(const TradeCallback& callback)
 {
     std::lock_guard<std::mutex> lock(m_callbacks->mutex);
     m_callbacks->trade = callback;
+    m_callbacks->version.fetch_add(1, std::memory_order_release);
 }
 
 std::shared_ptr<QuoteClient> QuoteGateImpl::client() const

@@ -5,6 +5,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <thread>
 
@@ -50,13 +51,15 @@ public:
 
     // The callbacks, shared with the slots so a slot running on the network thread never
     // reaches a destroyed object; the destructor waits for a callback in progress on another
-    // thread, so none runs once it has returned.
+    // thread, so none runs once it has returned. A call takes no lock: two atomic counts.
     struct Callbacks {
-        std::mutex mutex;
+        std::mutex mutex; // guards the three functions; close waits under it
         std::condition_variable idle;
-        bool alive = true;
-        int inFlight = 0;
-        std::thread::id caller;
+        std::atomic<bool> alive{true};
+        std::atomic<int> inFlight{0};
+        std::atomic<std::thread::id> caller{};
+        // Bumped by every setter, so the record path knows when to copy the functions again.
+        std::atomic<unsigned> version{0};
         ConnectCallback connect;
         QuoteCallback quote;
         TradeCallback trade;
@@ -81,20 +84,21 @@ private:
 template <class F>
 bool QuoteGateImpl::Callbacks::call(const F& f)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!alive) return false;
-        ++inFlight;
-        caller = std::this_thread::get_id();
-    }
+    // Counted before alive is read, and close clears alive before it reads the count: either
+    // close sees this call and waits for it, or this call sees the object gone.
+    inFlight.fetch_add(1);
     struct Done {
         Callbacks& cb;
         ~Done()
         {
-            std::lock_guard<std::mutex> lock(cb.mutex);
-            if (--cb.inFlight == 0) cb.idle.notify_all();
+            if (cb.inFlight.fetch_sub(1) == 1 && !cb.alive.load()) {
+                std::lock_guard<std::mutex> lock(cb.mutex);
+                cb.idle.notify_all();
+            }
         }
     } done{*this};
+    if (!alive.load()) return false;
+    caller.store(std::this_thread::get_id(), std::memory_order_relaxed);
     f();
     return true;
 }

@@ -65,23 +65,39 @@ void TrafficWatch::write(const std::string& text) const
     if (m_hasLogger && Log::isDebugEnabled(m_logger)) Log::debug(m_logger, __FILE__, __func__, __LINE__, text);
 }
 
+std::shared_ptr<TrafficWatch::Counter> TrafficWatch::counterLocked(const std::string& key)
+{
+    auto it = m_counters.find(key);
+    if (it != m_counters.end()) return it->second;
+    auto c = std::make_shared<Counter>();
+    c->m_periodStart = m_now();
+    m_counters.emplace(key, c);
+    return c;
+}
+
+std::shared_ptr<TrafficWatch::Counter> TrafficWatch::counter(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return counterLocked(key);
+}
+
 void TrafficWatch::add(const std::string& key, double bytes)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    auto it = m_counters.find(key);
-    if (it == m_counters.end()) {
-        TrafficStat s;
-        s.periodStart = m_now();
-        s.periodBytes = s.totalBytes = bytes;
-        s.periodPackages = s.totalPackages = 1;
-        m_counters.emplace(key, s);
-        return;
-    }
-    TrafficStat& s = it->second;
-    s.periodBytes += bytes;
-    s.totalBytes += bytes;
-    s.periodPackages += 1;
-    s.totalPackages += 1;
+    counterLocked(key)->add(bytes);
+}
+
+TrafficStat TrafficWatch::statOf(const Counter& c)
+{
+    TrafficStat s;
+    const uint64_t bytes = c.m_bytes.load(std::memory_order_relaxed);
+    const uint64_t packages = c.m_packages.load(std::memory_order_relaxed);
+    s.periodStart = c.m_periodStart;
+    s.totalBytes = static_cast<double>(bytes);
+    s.totalPackages = static_cast<double>(packages);
+    s.periodBytes = static_cast<double>(bytes - c.m_periodBytesMark);
+    s.periodPackages = static_cast<double>(packages - c.m_periodPackagesMark);
+    return s;
 }
 
 void TrafficWatch::cancel(const std::string& key)
@@ -89,7 +105,8 @@ void TrafficWatch::cancel(const std::string& key)
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_counters.find(key);
     if (it == m_counters.end()) return;
-    write(Log::format("%s: %s", key.c_str(), formatStat(m_now() - it->second.periodStart, it->second).c_str()));
+    const TrafficStat s = statOf(*it->second);
+    write(Log::format("%s: %s", key.c_str(), formatStat(m_now() - s.periodStart, s).c_str()));
     m_counters.erase(it);
 }
 
@@ -100,11 +117,12 @@ void TrafficWatch::report(const boost::system::error_code& ec)
     write("--------------- traffic report ---------------");
     const int32_t now = m_now();
     for (auto& kv : m_counters) {
-        TrafficStat& s = kv.second;
+        Counter& c = *kv.second;
+        const TrafficStat s = statOf(c);
         write(Log::format("%s: %s", kv.first.c_str(), formatStat(now - s.periodStart, s).c_str()));
-        s.periodStart = now;
-        s.periodBytes = 0;
-        s.periodPackages = 0;
+        c.m_periodStart = now;
+        c.m_periodBytesMark = static_cast<uint64_t>(s.totalBytes);
+        c.m_periodPackagesMark = static_cast<uint64_t>(s.totalPackages);
     }
     write("");
     armLocked();
@@ -129,7 +147,7 @@ TrafficStat TrafficWatch::stat(const std::string& key) const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     auto it = m_counters.find(key);
-    return it == m_counters.end() ? TrafficStat() : it->second;
+    return it == m_counters.end() ? TrafficStat() : statOf(*it->second);
 }
 
 } // namespace utils

@@ -2,6 +2,8 @@
 
 #include <SarvikBLL/MarketTypes.h>
 
+#include <QHash>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -154,12 +156,20 @@ StockSearchIndex::StockSearchIndex(const std::vector<Exchange>& aShares, const s
     }
     for (std::uint32_t i = groupBegin[GroupA]; i < groupBegin[GroupA + 1]; ++i, ++visit)
         english.push_back({rankOf(m_records[i].shortName), visit, entryOf(i, m_info[i].upperShortName, 2)});
+    // The scans read the entries' texts in entry order: each entry gets a copy of its text in
+    // an array of its own, laid out in that order.
+    auto inOrder = [this](Entry e) {
+        const std::uint32_t at = static_cast<std::uint32_t>(m_scanText.size());
+        m_scanText.insert(m_scanText.end(), m_text.begin() + e.textAt, m_text.begin() + e.textAt + e.textSize);
+        e.textAt = at;
+        return e;
+    };
     auto byRank = [](const Keyed& a, const Keyed& b) {
         return a.rank != b.rank ? a.rank < b.rank : a.visit > b.visit;
     };
     std::sort(english.begin(), english.end(), byRank);
     m_english.reserve(english.size());
-    for (const Keyed& k : english) m_english.push_back(k.entry);
+    for (const Keyed& k : english) m_english.push_back(inOrder(k.entry));
 
     // The Chinese search ranks each group's name hits by the code's rank, then the later visit first.
     for (std::uint8_t g = 0; g < 3; ++g) {
@@ -168,19 +178,65 @@ StockSearchIndex::StockSearchIndex(const std::vector<Exchange>& aShares, const s
             chinese.push_back({rankOf(m_records[i].code), i, entryOf(i, m_info[i].name, 0)});
         std::sort(chinese.begin(), chinese.end(), byRank);
         m_chinese[g].reserve(chinese.size());
-        for (const Keyed& k : chinese) m_chinese[g].push_back(k.entry);
+        for (const Keyed& k : chinese) m_chinese[g].push_back(inOrder(k.entry));
     }
+
+    // A search's cost is mostly copying its hits into the result, in ranking order, and each
+    // copy reads the record and the shared data of its texts. The records are laid out in the
+    // order the letter search first meets them, with copies of their texts made in that order
+    // (one exchange name per exchange, a short name equal to the code kept as the code), so
+    // that copying the hits reads forward through memory.
+    const std::size_t count = m_records.size();
+    std::vector<std::uint32_t> place(count, UINT32_MAX);
+    std::uint32_t next = 0;
+    for (const Entry& e : m_english)
+        if (place[e.record] == UINT32_MAX) place[e.record] = next++;
+    for (std::size_t i = 0; i < count; ++i)
+        if (place[i] == UINT32_MAX) place[i] = next++;
+    std::vector<std::uint32_t> byPlace(count);
+    for (std::size_t i = 0; i < count; ++i) byPlace[place[i]] = static_cast<std::uint32_t>(i);
+    std::vector<StockSearch> records;
+    std::vector<Record> info;
+    records.reserve(count);
+    info.reserve(count);
+    QHash<QString, QString> exchangeNames;
+    auto own = [](const QString& text) { return text.isEmpty() ? text : QString(text.unicode(), text.size()); };
+    for (std::uint32_t from : byPlace) {
+        const StockSearch& s = m_records[from];
+        records.push_back(s);
+        StockSearch& copy = records.back();
+        copy.code = own(s.code);
+        copy.name = own(s.name);
+        copy.shortName = s.shortName == s.code ? copy.code : own(s.shortName);
+        auto known = exchangeNames.constFind(s.exchangeName);
+        if (known == exchangeNames.constEnd()) known = exchangeNames.insert(s.exchangeName, own(s.exchangeName));
+        copy.exchangeName = known.value();
+        info.push_back(m_info[from]);
+    }
+    m_records.swap(records);
+    m_info.swap(info);
+    for (Entry& e : m_english) e.record = place[e.record];
+    for (auto& list : m_chinese)
+        for (Entry& e : list) e.record = place[e.record];
+    // The digit search visits the A-shares, then Hong Kong, in listing order.
+    for (std::uint32_t i = groupBegin[GroupA]; i < groupBegin[GroupHk + 1]; ++i) m_numberOrder.push_back(place[i]);
 }
 
 int StockSearchIndex::find(const Text& field, const char16_t* text, int size) const
 {
-    const int n = static_cast<int>(field.size);
+    return findIn(m_text.data() + field.at, static_cast<int>(field.size), text, size);
+}
+
+int StockSearchIndex::findIn(const char16_t* hay, int n, const char16_t* text, int size)
+{
     if (size > n) return -1;
-    const char16_t* hay = m_text.data() + field.at;
     const char16_t first = text[0];
-    const std::size_t bytes = static_cast<std::size_t>(size - 1) * sizeof(char16_t);
+    // Typed texts are short: compare in place rather than call memcmp per candidate place.
     for (int i = 0; i + size <= n; ++i) {
-        if (hay[i] == first && std::memcmp(hay + i + 1, text + 1, bytes) == 0) return i;
+        if (hay[i] != first) continue;
+        int k = 1;
+        while (k < size && hay[i + k] == text[k]) ++k;
+        if (k == size) return i;
     }
     return -1;
 }
@@ -211,11 +267,9 @@ void StockSearchIndex::matchNumber(const QString& text, QList<StockSearch>& resu
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(char16_t);
     std::vector<NumberHit> suffix;
     std::vector<NumberHit> prefix[2];  // A-shares, Hong Kong
-    // A-shares, then Hong Kong: both groups lie before the US records.
     std::uint32_t seq = 0;
-    for (std::uint32_t i = 0; i < m_info.size(); ++i) {
+    for (std::uint32_t i : m_numberOrder) {
         const Record& r = m_info[i];
-        if (r.group == GroupUs) break;
         if (r.index && scope != 1) continue;
         const int size = static_cast<int>(r.code.size);
         if (size < n) continue;
@@ -249,7 +303,7 @@ void StockSearchIndex::matchEnglish(const QString& text, QList<StockSearch>& res
     std::vector<std::pair<std::uint32_t, std::uint32_t>> partial;  // (place, record)
     for (const Entry& e : m_english) {
         if ((e.mask & mask) != mask || (e.index && scope != 1)) continue;
-        const int at = find(Text{e.textAt, e.textSize, e.mask}, t, n);
+        const int at = findIn(m_scanText.data() + e.textAt, static_cast<int>(e.textSize), t, n);
         if (at < 0) continue;
         // A record is ranked by the first of name, code and short name that holds the text.
         if (e.field > 0 && m_info[e.record].group != GroupA) {
@@ -278,7 +332,7 @@ void StockSearchIndex::matchChinese(const QString& text, QList<StockSearch>& res
         hits.clear();
         for (const Entry& e : m_chinese[g]) {
             if ((e.mask & mask) != mask || (e.index && scope != 1)) continue;
-            const int at = find(Text{e.textAt, e.textSize, e.mask}, t, n);
+            const int at = findIn(m_scanText.data() + e.textAt, static_cast<int>(e.textSize), t, n);
             if (at >= 0) hits.emplace_back(static_cast<std::uint32_t>(at), e.record);
         }
         result.reserve(result.size() + static_cast<int>(hits.size()));

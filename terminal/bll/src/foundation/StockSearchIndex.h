@@ -51,7 +51,7 @@ private:
     // One field of one record in the letter or Chinese search, in ranking order.
     struct Entry {
         std::uint64_t mask;
-        std::uint32_t textAt;
+        std::uint32_t textAt;  // in m_scanText once built
         std::uint32_t textSize;
         std::uint32_t record;
         std::uint8_t field;  // 0 name, 1 code, 2 short name
@@ -60,13 +60,16 @@ private:
 
     Text addText(const QString& text);
     int find(const Text& field, const char16_t* text, int size) const;
+    static int findIn(const char16_t* hay, int n, const char16_t* text, int size);
     bool matches(const Text& field, const char16_t* text, int size, std::uint64_t mask) const;
     // Appends the hits of each starting place in turn, each place's hits in the order found.
     void appendByPlace(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& hits, QList<StockSearch>& result) const;
 
-    std::vector<StockSearch> m_records;  // group A, then Hong Kong, then US, each in search order
+    std::vector<StockSearch> m_records;  // in the order the letter search first meets them
     std::vector<Record> m_info;
     std::vector<char16_t> m_text;
+    std::vector<char16_t> m_scanText;    // the entries' texts, in entry order
     std::vector<Entry> m_english;        // by (field rank, later visit first)
     std::vector<Entry> m_chinese[3];     // per group, by (code rank, later visit first)
+    std::vector<std::uint32_t> m_numberOrder;  // A-shares, then Hong Kong, as the digit search visits them
 };

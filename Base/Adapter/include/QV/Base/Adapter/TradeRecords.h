@@ -333,6 +333,7 @@ struct PositionStatics {
     double m_positionProfit;
     InstrumentType m_instrumentType;
     double m_marginValue;
+    char m_accountID[32]; // the account the position is held in
 };
 
 struct PositionDetail {
@@ -386,6 +387,7 @@ struct AccountInfo {
     double m_shortSellInterest;
     double m_shortSellBalance;
     double m_marginValue;
+    char m_accountID[32]; // the account the funds belong to
 };
 
 // Queries and their rows. m_posiStr of a row is its paging position.
@@ -394,6 +396,10 @@ struct OrderQryReq {
     InstrumentKey m_instrumentKey; // empty: all
     char m_orderSysRef[32];        // empty: all
     int32_t m_queryFlag;
+    int32_t m_startDay;  // yyyymmdd; with m_endDay 0 and 0: today's orders
+    int32_t m_endDay;
+    char m_posiStr[100]; // paging: the m_posiStr of the last row received; empty for the first page
+    int32_t m_rowCount;  // page size asked for
 };
 struct OrderQryRsp {
     char m_posiStr[100];
@@ -406,6 +412,10 @@ struct TradeQryReq {
     int32_t m_queryFlag;
     int32_t m_tradeMode;
     int32_t m_status;
+    int32_t m_startDay; // yyyymmdd; with m_endDay 0 and 0: today's fills
+    int32_t m_endDay;
+    char m_posiStr[100];
+    int32_t m_rowCount;
 };
 struct TradeQryRsp {
     char m_posiStr[100];
@@ -415,6 +425,8 @@ struct PositionQryReq {
     int32_t m_requestID;
     int32_t m_queryFlag;
     InstrumentKey m_instrumentKey;
+    char m_posiStr[100];
+    int32_t m_rowCount;
 };
 struct PositionQryRsp {
     char m_posiStr[100];

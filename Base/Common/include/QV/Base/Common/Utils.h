@@ -32,7 +32,7 @@ public:
     static bool isInvalid(const double& value);
     static double getInvalidValue();
 
-    // scheme://host:port[/path[?k=v<sep>k=v]]; the port is required.
+    // scheme://host:port[/path[?k=v<sep>k=v]]; the port is required and 0..65535.
     static bool parseUrl(const std::string& url, std::string& scheme, std::string& host, int& port, char separator);
     static bool parseUrl(const std::string& url, std::string& scheme, std::string& host, int& port, std::string& path,
                          std::map<std::string, std::string>& query, char separator);

@@ -27,6 +27,7 @@ namespace QV {
 namespace Base {
 namespace Rpc {
 
+class BodyStore;
 struct DecompressGate;
 class HeartbeatCycle;
 class NetBufferPool;
@@ -210,6 +211,8 @@ private:
     // sent its own): queued once it has. Under m_mutex.
     std::vector<unsigned char> m_early;
     bool m_startDone = false;
+    // When the last package was written directly by its sender (steady clock, ns).
+    std::int64_t m_lastDirectWriteNs = 0;
     // A whole package came out of the current read: only that counts as received.
     bool m_packageTaken = false;
     // Heartbeat and time-out checks, their intervals and the send and receive stamps.
@@ -231,7 +234,11 @@ private:
     bool m_endPending = false;
     boost::system::error_code m_endError;
     std::atomic<bool> m_readHeld{false};
+    // A deliverHeld is queued on the strand and has not begun yet.
+    std::atomic<bool> m_deliverPosted{false};
     std::shared_ptr<DecompressGate> m_gate;
+    // Spaces of held and decompressed bodies, reused package after package.
+    std::shared_ptr<BodyStore> m_bodies;
 };
 
 } // namespace Rpc

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "KCBPOrderTracker.h"
+
+#include <QV/Base/Adapter/TradeAdapter.h>
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QV {
+namespace Base {
+namespace Rpc {
+class RpcEngine;
+}
+namespace Adapter {
+
+class KCBPSession;
+class KCBPRefMap;
+
+// The KCBP trade adapter: a query session that serves every query (and the orders when fewer
+// than two sessions are configured) and a pool of sessions that serve orders round robin on
+// their own strands; an order tracker polls entered orders into order and fill reports.
+// Requests: any thread. Answers are raised one at a time from the adapter's callback strand
+// (the connected signal of a successful start excepted: the caller's thread). Destroy it from
+// the host's thread, never from one of its slots.
+class AdapterKCBP_Trade : public TradeAdapter, public boost::enable_shared_from_this<AdapterKCBP_Trade> {
+public:
+    // Null (the reason in `error`) for a session count below 0.
+    static boost::shared_ptr<AdapterKCBP_Trade> create(const AdapterParams& params, std::string& error);
+    ~AdapterKCBP_Trade() override;
+
+    int start() override;
+    int stop() override;
+    int join() override;
+    int reqOrderInsert(const OrderInsert* order, int requestId) override;
+    int reqOrderCancel(const OrderCancel* cancel, int requestId) override;
+    int reqQryOrder(const OrderQryReq* req, int requestId) override;
+    int reqQryTrade(const TradeQryReq* req, int requestId) override;
+    int reqQryPosition(const PositionQryReq* req, int requestId) override;
+    int reqQryTradingAccount(const AccountQryReq* req, int requestId) override;
+
+    // Tests: the tracker's clock, poll spacing and timer period; the sessions' time-out (before start).
+    void setTrackerTiming(KCBPOrderTracker::Clock clock, int64_t spacingMs, int periodMs);
+    void setSessionTimeoutSeconds(int seconds);
+    std::size_t pendingOrders() const { return m_tracker.size(); }
+    int sessionCount() const { return m_sessionCount; }
+    int engineThreads() const;
+
+private:
+    explicit AdapterKCBP_Trade(const AdapterParams& params);
+    void init();
+    boost::shared_ptr<boost::asio::io_context::strand> pickStrand(int& index);
+    void stopSessions();
+    void reportLogin(int errorID, const std::string& message, bool success);
+    void handleInsert(const std::shared_ptr<KCBPSession>& session, const std::shared_ptr<OrderInsert>& order,
+                      bool pooled);
+    void handleCancel(const std::shared_ptr<KCBPSession>& session, const std::shared_ptr<OrderCancel>& cancel,
+                      bool pooled);
+    void trackOrders();
+    void armTimer();
+    void pollOne(const std::shared_ptr<KCBPSession>& session, const std::shared_ptr<OrderInsertStatus>& entry);
+    void raise(std::function<void(AdapterKCBP_Trade&)> signal);
+    // Raises a query's answer: one per row (isLast on the last), or one with no row; a failed
+    // query one with no row and the session's error. 0 in every case.
+    template <class Row, class Emit>
+    int answerRows(const RspInfo& result, std::list<Row>& rows, int requestId, bool copyResult, Emit emit);
+
+    boost::shared_ptr<boost::asio::io_context::strand> m_callbackStrand;
+    boost::shared_ptr<Rpc::RpcEngine> m_engine;
+    std::unique_ptr<boost::asio::steady_timer> m_timer;
+    KCBPOrderTracker m_tracker;
+    std::shared_ptr<KCBPRefMap> m_refs;
+    std::shared_ptr<KCBPSession> m_qrySession;
+    std::vector<std::shared_ptr<KCBPSession>> m_sessions;
+    std::vector<boost::shared_ptr<boost::asio::io_context::strand>> m_strands;
+    int m_nextSession = 0;
+    int m_sessionCount = 0;
+    int m_sessionTimeout = 10;
+    std::atomic<int> m_timerPeriodMs{20};
+    std::atomic<bool> m_closing{false};
+};
+
+} // namespace Adapter
+} // namespace Base
+} // namespace QV

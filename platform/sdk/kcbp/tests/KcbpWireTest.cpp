@@ -1,0 +1,88 @@
+#include "KcbpWire.h"
+
+#include <QV/sdk/kcbp/KCBPCli.h>
+#include <QV/sdk/kcbp/KDEncodeCli.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace kcbp_standin;
+
+namespace {
+
+std::string answerBody(uint32_t sets, const std::string& rest)
+{
+    std::string b = "x";
+    putU32(b, 0);
+    putU32(b, 100);
+    putU32(b, sets);
+    return b + rest;
+}
+
+bool decode(const std::string& body, Answer& a)
+{
+    std::string error;
+    return decodeAnswer(reinterpret_cast<const uint8_t*>(body.data()), body.size(), a, error);
+}
+
+} // namespace
+
+TEST(KcbpWire, DecodesSetsRowsAndConvertsGbk)
+{
+    std::string rest;
+    putU32(rest, 1); // rows
+    putU32(rest, 2); // pairs
+    putText(rest, "CODE");
+    putText(rest, "0");
+    putText(rest, "MSG");
+    putText(rest, "\xb3\xc9\xb9\xa6"); // GBK for the two characters of "success"
+    Answer a;
+    ASSERT_TRUE(decode(answerBody(1, rest), a));
+    EXPECT_EQ(a.openCode, 100);
+    ASSERT_EQ(a.sets.size(), 1u);
+    ASSERT_EQ(a.sets[0].size(), 1u);
+    EXPECT_EQ(a.sets[0][0][1].second, "\xe6\x88\x90\xe5\x8a\x9f");
+}
+
+TEST(KcbpWire, RejectsCountsAndLengthsBeyondTheBytes)
+{
+    Answer a;
+    EXPECT_FALSE(decode(answerBody(1000000, ""), a));
+    std::string rest;
+    putU32(rest, 1);
+    putU32(rest, 1);
+    putText(rest, "CODE");
+    putU32(rest, 50); // a value of 50 bytes, none there
+    EXPECT_FALSE(decode(answerBody(1, rest), a));
+    EXPECT_FALSE(decode(answerBody(0, "z"), a)); // trailing bytes
+    EXPECT_FALSE(decode("x12", a));
+    EXPECT_FALSE(decode("", a));
+}
+
+TEST(KcbpWire, GbkCutAndInvalidBytes)
+{
+    EXPECT_EQ(gbkToUtf8("ab\xff"), "ab?");
+    EXPECT_EQ(gbkToUtf8("\xb3"), "?"); // a character cut at the end
+    std::string u = "a\xe6\x88\x90";
+    EXPECT_EQ(utf8Cut(u, 3), 1u);
+    EXPECT_EQ(utf8Cut(u, 4), 4u);
+}
+
+TEST(KDEncode, EncodesWithKeyIntoHexAndRefusesOverlongText)
+{
+    unsigned char out[64];
+    unsigned char pwd[] = "123456";
+    char key[] = "410301";
+    EXPECT_EQ(KDEncode(6, pwd, 6, out, 64, key, 6), 12);
+    std::string a(reinterpret_cast<char*>(out));
+    char key2[] = "000000012345";
+    KDEncode(6, pwd, 6, out, 64, key2, 12);
+    EXPECT_NE(a, std::string(reinterpret_cast<char*>(out)));
+    unsigned char longPwd[40];
+    std::memset(longPwd, 'a', sizeof longPwd);
+    EXPECT_EQ(KDEncode(6, longPwd, 40, out, 64, key, 6), -1);
+    EXPECT_EQ(out[0], '\0');
+    EXPECT_EQ(KDEncode(5, pwd, 6, out, 64, key, 6), -1);
+}
