@@ -146,6 +146,7 @@ struct KcbpServer::Impl {
     double balance = 100000, available = 80000;
     long orderBase = 0;
     int hideNext = 0;
+    std::atomic<int> serviceUs{0};
     int matchSeq = 0;
 
     bool takeFault(const std::string& funcid, FaultKind kind, Fault& out)
@@ -313,6 +314,7 @@ void KcbpServer::Impl::serve(int fd, int id)
             break;
         }
         if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (serviceUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(serviceUs.load()));
         if (!sendAll(reply)) break;
     }
     std::lock_guard<std::mutex> lock(mutex);
@@ -735,6 +737,8 @@ void KcbpServer::hideNextOrderForQueries(int n)
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     m_impl->hideNext = n;
 }
+
+void KcbpServer::setServiceTime(int microseconds) { m_impl->serviceUs = microseconds; }
 
 void KcbpServer::refuseConnects(bool refuse)
 {
