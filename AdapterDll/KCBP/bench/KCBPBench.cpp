@@ -31,9 +31,11 @@ OrderInsert benchOrder(int i)
 }
 
 // Orders per second to sigOrderRtn; the session count is the argument (1 is the baseline).
+// The server takes 200 us per answer, as a service does: the pool's gain is its parallelism.
 void BM_OrdersThroughPool(benchmark::State& state)
 {
     QV::Testing::KcbpServer server;
+    server.setServiceTime(200);
     server.start();
     const int sessions = static_cast<int>(state.range(0));
     std::string error;

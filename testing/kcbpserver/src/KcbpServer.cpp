@@ -40,15 +40,23 @@ uint32_t wireGetU32(const char* p)
 
 std::string utf8ToGbk(const std::string& text)
 {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
+    struct Converter {
+        iconv_t cd = iconv_open("GBK", "UTF-8");
+        ~Converter()
+        {
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+        }
+    };
+    thread_local Converter converter;
+    iconv_t cd = converter.cd;
     if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out(text.size() * 2 + 4, '\0');
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
     char* o = &out[0];
     std::size_t outLeft = out.size();
     iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
     out.resize(out.size() - outLeft);
     return out;
 }
@@ -138,6 +146,7 @@ struct KcbpServer::Impl {
     double balance = 100000, available = 80000;
     long orderBase = 0;
     int hideNext = 0;
+    std::atomic<int> serviceUs{0};
     int matchSeq = 0;
 
     bool takeFault(const std::string& funcid, FaultKind kind, Fault& out)
@@ -305,6 +314,7 @@ void KcbpServer::Impl::serve(int fd, int id)
             break;
         }
         if (delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (serviceUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(serviceUs.load()));
         if (!sendAll(reply)) break;
     }
     std::lock_guard<std::mutex> lock(mutex);
@@ -434,7 +444,11 @@ std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status)
     }
     if (fn == "410510" || fn == "410511") {
         std::string no = req.field("ordersno");
+        const std::size_t first = static_cast<std::size_t>(std::atol(req.field("poststr").c_str()));
+        const long want = std::atol(req.field("count").c_str());
         std::vector<Row> all;
+        std::size_t index = 0;
+        const std::string custname = utf8ToGbk("测试客户"), stkname = utf8ToGbk("浦发银行");
         for (auto& o : orders) {
             if (!no.empty() && o.ordersno != no) continue;
             if (o.hiddenFor > 0) {
@@ -445,14 +459,20 @@ std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status)
                 ++o.autoStep;
                 doFill(o, o.autoStep == 1 ? o.qty / 2 : o.qty - o.matchqty, o.price);
             }
+            // Rows outside the page asked for are only counted (their positions stay).
+            const std::size_t at = index++;
+            if (at < first || (want > 0 && at >= first + static_cast<std::size_t>(want))) {
+                all.emplace_back();
+                continue;
+            }
             all.push_back(Row{{"orderdate", o.date},   {"ordersno", o.ordersno},
                               {"Ordergroup", "0"},     {"custid", settings.custid},
-                              {"custname", utf8ToGbk("测试客户")}, {"fundid", settings.fundAccount},
+                              {"custname", custname}, {"fundid", settings.fundAccount},
                               {"moneytype", "0"},      {"orgid", settings.fundAccount.substr(0, 4)},
                               {"secuid", o.secuid},    {"bsflag", o.bsflag},
                               {"orderid", "X" + o.ordersno}, {"reporttime", std::to_string(o.reporttime)},
                               {"opertime", "93000"},   {"market", o.market},
-                              {"stkcode", o.stkcode},  {"stkname", utf8ToGbk("浦发银行")},
+                              {"stkcode", o.stkcode},  {"stkname", stkname},
                               {"prodcode", ""},        {"prodname", ""},
                               {"orderprice", fmtDouble(o.price)}, {"orderqty", std::to_string(o.qty)},
                               {"orderfrzamt", "0"},    {"matchqty", std::to_string(o.matchqty)},
@@ -717,6 +737,8 @@ void KcbpServer::hideNextOrderForQueries(int n)
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     m_impl->hideNext = n;
 }
+
+void KcbpServer::setServiceTime(int microseconds) { m_impl->serviceUs = microseconds; }
 
 void KcbpServer::refuseConnects(bool refuse)
 {

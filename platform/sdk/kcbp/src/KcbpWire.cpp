@@ -117,8 +117,18 @@ std::string gbkToUtf8(const std::string& text)
         }
     }
     if (ascii) return text;
-    iconv_t cd = iconv_open("UTF-8", "GBK");
+    // One converter per thread: opening one costs far more than converting a column.
+    struct Converter {
+        iconv_t cd = iconv_open("UTF-8", "GBK");
+        ~Converter()
+        {
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+        }
+    };
+    thread_local Converter converter;
+    iconv_t cd = converter.cd;
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text.size(), '?');
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
     std::string out;
     out.resize(text.size() * 2 + 4);
     char* in = const_cast<char*>(text.data());
@@ -135,7 +145,6 @@ std::string gbkToUtf8(const std::string& text)
         ++in;
         --inLeft;
     }
-    iconv_close(cd);
     out.resize(out.size() - outLeft);
     return out;
 }

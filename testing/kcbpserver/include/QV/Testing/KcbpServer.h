@@ -94,6 +94,8 @@ public:
     void delayAnswer(const std::string& funcid, int milliseconds);
     // The next entered order is missing from order queries for their next n answers.
     void hideNextOrderForQueries(int n);
+    // Every answer is held this long, as a real service takes time to answer (0: none).
+    void setServiceTime(int microseconds);
     // Connects are refused while set.
     void refuseConnects(bool refuse);
 
