@@ -32,6 +32,11 @@ set(QV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 function(_qv_unity target)
   if(QV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+    # In a batch every source but the unit is an included file, so gcc would take a source's
+    # own file-local types in its classes for a header's fault.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 # qv_unity_alone(<files>...): these sources (relative to the current folder) keep a
