@@ -18,6 +18,9 @@ esac
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# Most tests spend their time waiting on loopback peers and timers, not computing: run twice as
+# many as there are cores (the level the suite is checked at), which matters on a small machine.
+test_jobs=$((jobs * 2))
 
 run_tsan() {
   local build=build/tsan
@@ -63,6 +66,6 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
-(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300)
+(cd "$build" && ctest --output-on-failure --parallel "$test_jobs" --timeout 300)
 
 run_tsan
