@@ -406,6 +406,8 @@ TEST_F(AdapterKCBPTest, HundredStartStopCyclesLeaveNoThreadsOrHandles)
     // The server's link threads end just after they count their link closed.
     for (int i = 0; i < 200 && (server.openConnections() > 0 || threadCount() > threads); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(threads, threadCount());
+    // At most as many as before: under load a link thread of the warm-up may still have been
+    // ending when the first count was taken.
+    EXPECT_LE(threadCount(), threads);
     EXPECT_LE(fdCount(), fds + 2);
 }
