@@ -188,7 +188,7 @@ Status Decoder::decode(const std::uint8_t* data, std::size_t size, std::size_t& 
     return Status::Ok;
 }
 
-bool Decoder::decodeInteger(const OperatorSpec& fieldOp, FieldType type, bool optional, Pmap& pmap, Reader& in,
+bool Decoder::decodeInteger(const FieldOperator& fieldOp, FieldType type, bool optional, Pmap& pmap, Reader& in,
                             std::uint64_t& out)
 {
     const bool sig = isSigned(type);
@@ -292,7 +292,7 @@ bool Decoder::decodeInteger(const OperatorSpec& fieldOp, FieldType type, bool op
 bool Decoder::decodeText(const Instruction& f, Pmap& pmap, Reader& in, Value& out)
 {
     const bool ascii = f.type == FieldType::Ascii;
-    const OperatorSpec& fieldOp = f.op;
+    const FieldOperator& fieldOp = f.op;
     // Reads a value into m_scratch; false for null.
     auto readValue = [&](bool nullable) -> bool {
         m_scratch.clear();
@@ -439,7 +439,7 @@ bool Decoder::decodeDecimal(const Instruction& f, Pmap& pmap, Reader& in, Value&
         out.mantissa = static_cast<std::int64_t>(m);
         return true;
     }
-    const OperatorSpec& fieldOp = f.op;
+    const FieldOperator& fieldOp = f.op;
     auto readValue = [&]() -> bool {
         std::int64_t e;
         if (f.optional) {

@@ -155,7 +155,7 @@ bool Encoder::encode(std::uint32_t templateId, const Message& message, std::vect
     return true;
 }
 
-void Encoder::encodeInteger(const OperatorSpec& fieldOp, FieldType type, bool optional, const std::string& name,
+void Encoder::encodeInteger(const FieldOperator& fieldOp, FieldType type, bool optional, const std::string& name,
                             bool present, std::uint64_t v, std::vector<bool>& bits, std::vector<std::uint8_t>& body)
 {
     auto write = [&](bool isPresent, std::uint64_t value) {
@@ -231,7 +231,7 @@ void Encoder::encodeText(const Instruction& f, const Message::Item* item, std::v
 {
     const bool present = item != nullptr;
     const std::string value = present ? item->text : std::string();
-    const OperatorSpec& fieldOp = f.op;
+    const FieldOperator& fieldOp = f.op;
     if (!present && !f.optional) throw Failure{"mandatory field missing: " + f.name};
     auto write = [&](bool isPresent, const std::string& s, bool nullable) {
         if (f.type != FieldType::Ascii) {
@@ -327,7 +327,7 @@ void Encoder::encodeDecimal(const Instruction& f, const Message::Item* item, std
             encodeInteger(f.mantissa, FieldType::Int64, false, f.name, true, static_cast<std::uint64_t>(m), bits, body);
         return;
     }
-    const OperatorSpec& fieldOp = f.op;
+    const FieldOperator& fieldOp = f.op;
     auto write = [&](bool isPresent) {
         if (!isPresent) {
             body.push_back(0x80);

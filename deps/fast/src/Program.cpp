@@ -4,18 +4,18 @@
 
 namespace fast {
 
-Program::Op Program::compileOp(const OperatorSpec& spec)
+Program::Op Program::compileOp(const FieldOperator& fieldOp)
 {
     Op op;
-    op.op = spec.op;
-    op.initialSet = spec.initial.set;
-    op.slot = spec.slot;
-    op.integer = spec.initial.integer;
-    op.mantissa = spec.initial.mantissa;
-    op.exponent = spec.initial.exponent;
-    if (spec.initial.set || !spec.initial.text.empty()) {
+    op.op = fieldOp.op;
+    op.initialSet = fieldOp.initial.set;
+    op.slot = fieldOp.slot;
+    op.integer = fieldOp.initial.integer;
+    op.mantissa = fieldOp.initial.mantissa;
+    op.exponent = fieldOp.initial.exponent;
+    if (fieldOp.initial.set || !fieldOp.initial.text.empty()) {
         op.text = static_cast<std::int32_t>(m_texts.size());
-        m_texts.push_back(spec.initial.text);
+        m_texts.push_back(fieldOp.initial.text);
     }
     return op;
 }

@@ -154,7 +154,7 @@ private:
     }
 
     // Reads the operator child of node (if any) into fieldOp, for a scalar of type `type`.
-    bool readOperator(pugi::xml_node node, FieldType type, bool wholeDecimal, OperatorSpec& fieldOp,
+    bool readOperator(pugi::xml_node node, FieldType type, bool wholeDecimal, FieldOperator& fieldOp,
                       const std::string& fieldName, const std::string& scope, const char* suffix)
     {
         for (pugi::xml_node o : node.children()) {

@@ -89,7 +89,7 @@ private:
     struct Pmap;
 
     void decodeFields(const std::vector<Instruction>& fields, Pmap& pmap, Reader& in, Visitor& visitor);
-    bool decodeInteger(const OperatorSpec& fieldOp, FieldType type, bool optional, Pmap& pmap, Reader& in,
+    bool decodeInteger(const FieldOperator& fieldOp, FieldType type, bool optional, Pmap& pmap, Reader& in,
                        std::uint64_t& out);
     bool decodeText(const Instruction& field, Pmap& pmap, Reader& in, Value& out);
     bool decodeDecimal(const Instruction& field, Pmap& pmap, Reader& in, Value& out);

@@ -66,7 +66,7 @@ private:
 
     void encodeFields(const std::vector<Instruction>& fields, const Message& m, std::vector<bool>& bits,
                       std::vector<std::uint8_t>& body);
-    void encodeInteger(const OperatorSpec& fieldOp, FieldType type, bool optional, const std::string& name,
+    void encodeInteger(const FieldOperator& fieldOp, FieldType type, bool optional, const std::string& name,
                        bool present, std::uint64_t value, std::vector<bool>& bits, std::vector<std::uint8_t>& body);
     void encodeText(const Instruction& f, const Message::Item* item, std::vector<bool>& bits,
                     std::vector<std::uint8_t>& body);

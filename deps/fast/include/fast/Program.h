@@ -84,7 +84,7 @@ public:
 private:
     void compileFields(std::uint32_t templateId, const std::vector<Instruction>& fields,
                        std::vector<const Instruction*>& parents, const Binder& binder);
-    Op compileOp(const OperatorSpec& spec);
+    Op compileOp(const FieldOperator& fieldOp);
 
     std::vector<Step> m_steps;
     std::vector<Plan> m_plans; // sorted by id

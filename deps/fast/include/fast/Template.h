@@ -43,7 +43,7 @@ struct InitialValue {
 
 // One operator applied to one scalar (an integer, a string, a whole decimal, or the
 // exponent or mantissa of a decimal), with its dictionary slot.
-struct OperatorSpec {
+struct FieldOperator {
     Operator op = Operator::None;
     InitialValue initial;
     int slot = -1; // dictionary entry, -1 when the operator keeps no state
@@ -55,11 +55,11 @@ struct Instruction {
     std::uint32_t id = 0; // the "id" attribute; 0 when absent
     bool optional = false;
 
-    OperatorSpec op; // integers, strings, whole decimals
+    FieldOperator op; // integers, strings, whole decimals
     // Decimals with separate operators: exponent (carries the decimal's presence) and mantissa.
     bool splitDecimal = false;
-    OperatorSpec exponent;
-    OperatorSpec mantissa;
+    FieldOperator exponent;
+    FieldOperator mantissa;
 
     // Groups and sequences: their fields; a sequence's length is an integer instruction.
     std::vector<Instruction> children;
