@@ -1,6 +1,7 @@
 #include <SarvikChartLib/MyListDelgate.h>
 
 #include <SarvikChartLib/MyListModel.h>
+#include <SarvikChartLib/MyListView.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QApplication>
@@ -49,12 +50,19 @@ void MyListDelgate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     else if (opt.state & QStyle::State_MouseOver)
         painter->fillRect(opt.rect, m_hoverBrush);
 
+    // A light skin names its own colours on the list; the selected row stays white on blue.
+    const auto* view = qobject_cast<const MyListView*>(opt.widget);
+    QPen namePen = m_namePen;
+    QPen codePen = m_codePen;
+    if (view && view->nameColor().isValid()) namePen.setColor(view->nameColor());
+    if (view && view->codeColor().isValid() && !selected) codePen.setColor(view->codeColor());
+
     painter->setFont(m_font);
-    painter->setPen(selected ? m_selectedNamePen : m_namePen);
+    painter->setPen(selected ? m_selectedNamePen : namePen);
     painter->drawText(QRect(x0 + m_left, y0 + 3, w - m_left, L), Qt::AlignLeft | Qt::AlignVCenter,
                       index.data(MyListModel::NameRole).toString());
     painter->setFont(m_codeFont);
-    painter->setPen(m_codePen);
+    painter->setPen(codePen);
     painter->drawText(QRect(x0 + m_left, y0 + 3 + L, w - m_left, L), Qt::AlignLeft | Qt::AlignVCenter,
                       index.data(MyListModel::CodeRole).toString());
 

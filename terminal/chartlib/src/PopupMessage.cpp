@@ -22,9 +22,7 @@ PopupMessage::PopupMessage(QWidget* parent) : QWidget(parent)
     m_iconLabel->setCursor(Qt::PointingHandCursor);
     m_closeLabel = new QLabel(m_titleBorder);
     m_closeLabel->setCursor(Qt::PointingHandCursor);
-    const QPixmap close(QStringLiteral(":/Images/messclose.png"));
-    m_closeLabel->setPixmap(close.scaled(close.width() - 5, close.height() - 5, Qt::KeepAspectRatio,
-                                         Qt::SmoothTransformation));
+    setCloseColor(QColor());
 
     auto* strip = new QHBoxLayout(m_titleBorder);
     strip->setContentsMargins(10, 0, 5, 0);
@@ -63,6 +61,20 @@ void PopupMessage::setTitleColor(const QColor& color)
     if (m_fontSize <= 0) return; // sized later by resetSize
     m_titleLabel->setStyleSheet(QStringLiteral("font-size:%0px;color:%1").arg(m_fontSize + 2).arg(color.name()));
     m_titleLabel->adjustSize();
+}
+
+// The mark's image is drawn for dark strips; a light skin recolours it, keeping its shape.
+void PopupMessage::setCloseColor(const QColor& color)
+{
+    m_closeColor = color;
+    const QPixmap image(QStringLiteral(":/Images/messclose.png"));
+    QPixmap mark = image.scaled(image.width() - 5, image.height() - 5, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (color.isValid()) {
+        QPainter painter(&mark);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(mark.rect(), color);
+    }
+    m_closeLabel->setPixmap(mark);
 }
 
 void PopupMessage::resizeEvent(QResizeEvent* event)

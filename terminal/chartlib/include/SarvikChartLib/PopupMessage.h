@@ -16,10 +16,12 @@ class QLabel;
 // Base of the small floating notices: a frameless translucent tool window that stays on top,
 // dragged by its title strip, with a body painted from text and line items the subclass
 // fills. The title colour comes from the skin ("qproperty-titleColor"; white when the skin
-// names none). GUI thread.
+// names none), as does the close mark's ("qproperty-closeColor"; the image's own when none).
+// GUI thread.
 class SARVIKCHARTLIB_API PopupMessage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor titleColor READ titleColor WRITE setTitleColor)
+    Q_PROPERTY(QColor closeColor READ closeColor WRITE setCloseColor)
 public:
     struct PaintItem {
         bool isLine = false;
@@ -33,6 +35,8 @@ public:
 
     QColor titleColor() const { return m_titleColor; }
     void setTitleColor(const QColor& color);
+    QColor closeColor() const { return m_closeColor; }
+    void setCloseColor(const QColor& color);
 
 protected:
     static void pushData(const QPen& pen, const QFont& font, const QString& text, int x, int y,
@@ -52,6 +56,7 @@ protected:
     QVector<PaintItem> m_items;
     int m_fontSize = 0;
     QColor m_titleColor = Qt::white;
+    QColor m_closeColor;
     bool m_dragging = false;
     int m_pressX = 0;
     int m_pressY = 0;
