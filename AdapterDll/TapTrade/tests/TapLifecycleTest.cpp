@@ -181,6 +181,8 @@ TEST_F(TapAdapterTest, StopIsFinalEvenWhenARetryIsDueAtTheSameInstant)
         if (round % 3 == 2) recorder.take("disconnected", nullptr, 50ms);
         EXPECT_EQ(0, adapter->stop());
         EXPECT_EQ(0, QV::sdk::tap::standInLiveObjects()) << round;
+        // A login written just before the stop may still be in flight to the front.
+        ASSERT_TRUE(front.waitFor([&] { return front.quiet(); })) << round;
         const int attempts = front.loginAttempts();
         std::this_thread::sleep_for(10ms);
         EXPECT_EQ(0, QV::sdk::tap::standInLiveObjects()) << round;

@@ -508,13 +508,14 @@ struct TapFront::Impl {
                 (void)::read(wake[0], drain, sizeof drain);
             }
             if (fds[0].revents & POLLIN) {
+                // Taken under the lock so that quiet() never sees a link between the backlog and the list.
+                std::lock_guard<std::mutex> lock(mutex);
                 const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) {
                     int one = 1;
                     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                     auto link = std::make_unique<Link>();
                     link->fd = fd;
-                    std::lock_guard<std::mutex> lock(mutex);
                     links.push_back(std::move(link));
                     ++connections;
                 }
@@ -556,7 +557,7 @@ TapFront::~TapFront() { stop(); }
 bool TapFront::start(uint16_t port)
 {
     Impl& d = *m_impl;
-    d.listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    d.listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (d.listenFd < 0) return false;
     int one = 1;
     ::setsockopt(d.listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -725,6 +726,13 @@ int TapFront::logins() const
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     return m_impl->logins;
+}
+bool TapFront::quiet() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    if (!m_impl->links.empty()) return false;
+    pollfd pending{m_impl->listenFd, POLLIN, 0};
+    return ::poll(&pending, 1, 0) == 0;
 }
 int TapFront::loginAttempts() const
 {

@@ -80,6 +80,8 @@ public:
     int connections() const;   // accepted so far
     int logins() const;        // accepted logins so far
     int loginAttempts() const; // login records received so far
+    // No link is open and none waits to be accepted: everything clients sent has been read.
+    bool quiet() const;
     std::vector<Request> requests() const;
     std::vector<ITapTrade::TapAPIOrderInfo> orders() const;
     // Waits until the condition holds or the timeout passes.
