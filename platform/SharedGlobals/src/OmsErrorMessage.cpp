@@ -26,3 +26,9 @@ QString OmsErrorMessage::errorMsg(const QString& key)
     QReadLocker lock(&table().lock);
     return table().texts.value(key);
 }
+
+bool OmsErrorMessage::getIsempty()
+{
+    QReadLocker lock(&table().lock);
+    return table().texts.isEmpty();
+}

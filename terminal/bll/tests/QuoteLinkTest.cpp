@@ -253,8 +253,8 @@ TEST_F(QuoteLinkTest, RequestsCarryTheirFields)
     loginAccepted();
     StockRelateInfo warrant;
     warrant.relateType = 2;
-    warrant.exchange = Market::Quote::HKEX;
-    warrant.code = "12345";
+    warrant.relateExchange = Market::Quote::HKEX;
+    warrant.relateCode = "12345";
     manager.subSnapshot(key(Market::Quote::HKEX, "00700"), warrant, true);
     manager.subSnapshot(key(Market::Quote::NASDAQ, "AAPL"), warrant, true);
     manager.subTransaction(key(Market::Quote::HKEX, "00005"), 50);

@@ -307,8 +307,8 @@ StockEntry snapshotEntry(const Market::Quote::InstrumentKey& key, const StockRel
     StockEntry e = entry(key, "4");
     if (level2 && greyMarket) e.lastTime = "1";
     if (related.relateType != 0) {
-        e.stockcode = related.code.toStdString();
-        if (!level2 || related.relateType == 1) e.stockex = NetApi::NetClient::webExchangeOf(related.exchange);
+        e.stockcode = related.relateCode.toStdString();
+        if (!level2 || related.relateType == 1) e.stockex = NetApi::NetClient::webExchangeOf(related.relateExchange);
     }
     return e;
 }

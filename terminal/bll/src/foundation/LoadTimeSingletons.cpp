@@ -8,6 +8,7 @@
 #include <SarvikBLL/NewsCache.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/SystemSingleton.h>
 
 struct LoadTimeSingletons {
     FrameManager* frameManager = nullptr;
@@ -15,6 +16,7 @@ struct LoadTimeSingletons {
     NewsCache* newsCache = nullptr;
     SettingSingleton* settings = nullptr;
     StockSearchCache* stockSearch = nullptr;
+    SystemSingleton* system = nullptr;
 
     static LoadTimeSingletons& get()
     {
@@ -32,6 +34,8 @@ private:
         s->newsCache = new NewsCache();
         s->settings = new SettingSingleton();
         s->stockSearch = new StockSearchCache();
+        s->system = new SystemSingleton();
+        IWebServices::install(s->system);
         return s;
     }
 };
@@ -63,4 +67,9 @@ SettingSingleton* SettingSingleton::getInstance()
 StockSearchCache* StockSearchCache::getInstance()
 {
     return LoadTimeSingletons::get().stockSearch;
+}
+
+SystemSingleton* SystemSingleton::getInstance()
+{
+    return LoadTimeSingletons::get().system;
 }
