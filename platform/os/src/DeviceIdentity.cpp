@@ -65,7 +65,7 @@ std::vector<fs::directory_entry> sortedEntries(const fs::path& dir)
     return entries;
 }
 
-bool exists(const fs::path& p)
+bool present(const fs::path& p)
 {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec)) && !ec;
@@ -133,7 +133,7 @@ SysfsDeviceInfo::SysfsDeviceInfo(std::string sysRoot, std::string udevRoot)
 std::string SysfsDeviceInfo::physicalMacAddress()
 {
     for (const auto& entry : sortedEntries(fs::path(m_sysRoot) / "class" / "net")) {
-        if (!exists(entry.path() / "device"))
+        if (!present(entry.path() / "device"))
             continue;
         const std::string mac = macText(readSmallFile(entry.path() / "address"));
         if (!mac.empty())
@@ -146,7 +146,7 @@ std::string SysfsDeviceInfo::diskSerial()
 {
     for (const auto& entry : sortedEntries(fs::path(m_sysRoot) / "block")) {
         const fs::path dev = entry.path() / "device";
-        if (!exists(dev) || simplified(readSmallFile(entry.path() / "removable")) != "0")
+        if (!present(dev) || simplified(readSmallFile(entry.path() / "removable")) != "0")
             continue;
         std::string serial = simplified(readSmallFile(dev / "serial"));
         if (serial.empty()) {

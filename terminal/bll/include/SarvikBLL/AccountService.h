@@ -29,7 +29,7 @@ public:
     static void getSmsVerifyCodeByFundsAccount(QString phone, QString area, QVector<QString>& result);
     static void login(QString& account, QString& password, QString& verifyCode, QVector<QString>& result);
     static void login(QString account, QString password, QString tradeAdapter, QString type, QString verifyCode,
-                      int& responseCode, int& transportCode);
+                      int& responseCode, int& transport);
     static void getUsConditionInfo();
     static void GetBindInfo(QString account, QString tradeAdapter, QString phone, QString verifyCode,
                             QVector<QString>& result);

@@ -9,6 +9,7 @@
 #include <SarvikCommon/ReceiveUserMoneyInfo_Assets.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
 #include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCommon/TransportCode.h>
 
 #include <boost/signals2/signal.hpp>
 

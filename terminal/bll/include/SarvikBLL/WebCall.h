@@ -4,6 +4,7 @@
 
 #include <SarvikCommon/RequestJsonTemplate.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
+#include <SarvikCommon/TransportCode.h>
 #include <SarvikCore/WebBasisAPI.h>
 
 #include <QV/Base/Common/Log.h>
@@ -47,13 +48,13 @@ struct WebBasisAccess<WebCallTag> {
         QByteArray answer;
         if (WebCallRules::isPlainHttp(host) && WebCallRules::carriesCredential(json)) {
             WebCallRules::reportRefused(host, path);
-            response.transportCode = -1;
+            transportCode(response) = -1;
         } else {
             WebBasisAPI::httpsPostData(host.toUtf8().toStdString(), path.toUtf8().toStdString(), body, answer,
-                                       response.transportCode, logAnswer);
+                                       transportCode(response), logAnswer);
         }
         logInfo("WebBasisAPI::httpsPost End_httpsPostData:%s", path);
-        if (response.transportCode == 0)
+        if (transportCode(response) == 0)
             response.readAnswer(answer);
         logInfo("WebBasisAPI::httpsPost Over:%s", path);
     }
@@ -74,14 +75,14 @@ struct WebBasisAccess<WebCallTag> {
         if (WebCallRules::carriesCredential(json)) {
             if (WebCallRules::isPlainHttp(host)) {
                 WebCallRules::reportRefused(host, path);
-                response.transportCode = -1;
+                transportCode(response) = -1;
             } else {
-                WebBasisAPI::httpsPostData(h, p, body, answer, response.transportCode, logAnswer);
+                WebBasisAPI::httpsPostData(h, p, body, answer, transportCode(response), logAnswer);
             }
         } else {
-            WebBasisAPI::httpPostData(h, p, body, answer, response.transportCode, logAnswer);
+            WebBasisAPI::httpPostData(h, p, body, answer, transportCode(response), logAnswer);
         }
-        if (response.transportCode == 0)
+        if (transportCode(response) == 0)
             response.readAnswer(answer);
     }
 

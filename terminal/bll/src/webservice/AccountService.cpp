@@ -39,31 +39,19 @@
 #include <cstring>
 #include <vector>
 
+#include "WebServiceCommon.h"
+
+using namespace WebServiceCommon;
+
 namespace {
 
 const char* const kTradeAdapter = "Vozud1";
 // Filler of the web login's key material; the server uses the same.
 const char* const kWebLoginFiller = "0000000000000000";
 
-SystemSingleton& sys()
-{
-    return *SystemSingleton::getInstance();
-}
 
-qint64 now()
-{
-    return QDateTime::currentDateTime().toSecsSinceEpoch();
-}
 
-QString md5(const QString& text)
-{
-    QString digest;
-    QMD5Helper::MD5Encode(text, digest);
-    return digest;
-}
 
-template <typename Data>
-using Answer = ResponseJsonTemplate<ReceiveNomalHeader, Data>;
 
 // Over the HTTPS host (H) or the account host (A): always the logged TLS call.
 template <typename Data, typename Response>
@@ -110,7 +98,7 @@ QString lastEight(const QString& text)
     return text.size() > 8 ? text.right(8) : text;
 }
 
-void logError(const std::string& message)
+void accountError(const std::string& message)
 {
     if (QV::Base::Common::Log::isErrorEnabled(""))
         QV::Base::Common::Log::error("", "AccountService", __func__, __LINE__, message);
@@ -147,7 +135,7 @@ void AccountService::pushVector(QVector<QString>& result, const ReceiveNomalHead
 {
     if (result.size() < 3)
         result.resize(3);
-    result[0] = QString::number(header.transportCode);
+    result[0] = QString::number(transportCode(header));
     result[1] = QString::number(header.response_code);
     result[2] = header.error_message;
 }
@@ -180,7 +168,7 @@ void AccountService::login(QString& account, QString& password, QString& verifyC
 
     Answer<RecieveAppTradingLogingData> response;
     if (record.password.isEmpty()) {
-        logError("trade login: the password cannot be protected");
+        accountError("trade login: the password cannot be protected");
     } else {
         postTls(sys().getHttpsHost(), "/auth/loginauthorization", h, d, response);
     }
@@ -194,7 +182,7 @@ void AccountService::login(QString& account, QString& password, QString& verifyC
 }
 
 void AccountService::login(QString account, QString password, QString tradeAdapter, QString type, QString verifyCode,
-                           int& responseCode, int& transportCode)
+                           int& responseCode, int& transport)
 {
     SendAcountLoginData d;
     const QByteArray material = (account + tradeAdapter + QLatin1String(kWebLoginFiller)).toUtf8().left(16);
@@ -207,7 +195,7 @@ void AccountService::login(QString account, QString password, QString tradeAdapt
     Answer<ReceviceAcountLoginData> response;
     postTls(sys().getHttpsHost(), "/exchangeweb/login", signedUserHeader(), d, response);
     responseCode = response.header.response_code;
-    transportCode = response.transportCode;
+    transport = transportCode(response);
 }
 
 void AccountService::getUsConditionInfo()
@@ -290,7 +278,7 @@ void AccountService::GetTradePinPic(QString account, QString tradeAdapter, QVect
     postTls(sys().getHttpsHost(), "/exchange/getTradeVerifyCode", sys().getHeader(), d, response);
     if (result.size() < 3)
         result.resize(3);
-    result[0] = QString::number(response.header.transportCode);
+    result[0] = QString::number(transportCode(response.header));
     result[1] = QString::number(response.header.response_code);
     result[2] = response.data.verify_code;
 }
@@ -343,7 +331,7 @@ void AccountService::GetServerDateTime(qint64& serverTime)
 {
     ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData> response;
     GetServerTime(response);
-    if (response.transportCode == 0 && response.header.system_time > 0 && response.header.system_time < 9.2e18)
+    if (transportCode(response) == 0 && response.header.system_time > 0 && response.header.system_time < 9.2e18)
         serverTime = static_cast<qint64>(response.header.system_time);
 }
 

@@ -45,15 +45,13 @@
 
 #include <QDate>
 
+#include "WebServiceCommon.h"
+
+using namespace WebServiceCommon;
+
 namespace {
 
-SystemSingleton& sys()
-{
-    return *SystemSingleton::getInstance();
-}
 
-template <typename Data>
-using Answer = ResponseJsonTemplate<ReceiveNomalHeader, Data>;
 
 template <typename Data>
 RequestJsonTemplate<SendNormalHeader, Data> request(const Data& data)

@@ -12,6 +12,7 @@
 #include <SarvikCommon/ReceiveOptionStockData.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
 #include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCommon/TransportCode.h>
 
 #include <PlatformOs/DeviceIdentity.h>
 #include <QV/Base/Common/Log.h>
@@ -37,7 +38,7 @@ namespace {
 
 const char* const kLogger = "";
 
-void logError(const std::string& message)
+void systemError(const std::string& message)
 {
     if (QV::Base::Common::Log::isErrorEnabled(kLogger))
         QV::Base::Common::Log::error(kLogger, "SystemSingleton", __func__, __LINE__, message);
@@ -77,7 +78,7 @@ bool SystemSingleton::installConfigIni(const QString& downloaded, const QString&
     auto fail = [why](const QString& reason) {
         if (why)
             *why = reason;
-        logError("config.ini not taken: " + reason.toStdString());
+        systemError("config.ini not taken: " + reason.toStdString());
         return false;
     };
     QFile in(downloaded);
@@ -147,7 +148,7 @@ void SystemSingleton::loadConfig(const QString& path)
     // A host the file gets wrong is dropped (and reported): requests then fail plainly.
     for (QString* host : {&httpHost, &httpsHost, &httpsAccount, &accountInfoHost, &areaHost}) {
         if (!host->isEmpty() && !isWellFormedHost(*host)) {
-            logError("config.ini: malformed host ignored");
+            systemError("config.ini: malformed host ignored");
             host->clear();
         }
     }
@@ -590,7 +591,7 @@ int SystemSingleton::stockTickClass(const QString& code, const QString& webExcha
 int SystemSingleton::getCurrentUserOptionStockList(const SendOptionStockData& request, OptionStockListAnswer& answer)
 {
     StockService::getCurrentUserOptionStockList(request, answer);
-    return answer.transportCode;
+    return transportCode(answer);
 }
 
 bool SystemSingleton::addOrDeleteOptionStock(const QString& code, const QString& webExchange, int flag)

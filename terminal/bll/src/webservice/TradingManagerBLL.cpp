@@ -242,7 +242,7 @@ void TradingManagerBLL::getEntrust()
         QV::Base::Common::Log::info("", "TradingManagerBLL", __func__, __LINE__,
                                    QV::Base::Common::Log::format("end getDepute : %d ms", static_cast<int>(clock.elapsed())));
     // A failed poll keeps the last good answer.
-    if (answer.transportCode != 0 || answer.header.response_code == -99999) {
+    if (transportCode(answer) != 0 || answer.header.response_code == -99999) {
         if (QV::Base::Common::Log::isErrorEnabled(""))
             QV::Base::Common::Log::error("", "TradingManagerBLL", __func__, __LINE__, "getDepute timeOut");
         return;

@@ -29,17 +29,13 @@
 
 #include <QDateTime>
 
+#include "WebServiceCommon.h"
+
+using namespace WebServiceCommon;
+
 namespace {
 
-SystemSingleton& sys()
-{
-    return *SystemSingleton::getInstance();
-}
 
-qint64 now()
-{
-    return QDateTime::currentDateTime().toSecsSinceEpoch();
-}
 
 // imei, key code, version 1, the time and the client description, as every header built here.
 template <typename H>
@@ -52,15 +48,7 @@ void fillHeader(H& h)
     h.setUa(sys().getUA());
 }
 
-QString md5(const QString& text)
-{
-    QString digest;
-    QMD5Helper::MD5Encode(text, digest);
-    return digest;
-}
 
-template <typename Data>
-using Answer = ResponseJsonTemplate<ReceiveNomalHeader, Data>;
 
 } // namespace
 
