@@ -15,6 +15,7 @@
 #include <SarvikBLL/RTdata.h>
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/TimerKLineSendData.h>
+#include <SarvikBLL/quotedata/QuoteDataTypes.h>
 #include <SarvikBLL/communication/LinkModelCache.h>
 
 #include <KLineViewKit/ChartData.h>
@@ -110,4 +111,5 @@ void GlobalRegister::TypeRegister()
     alias<QList<RTdata>>("QList<RTdata>&");                                   // 84
     alias<QMap<QString, RTdata>>("QMap<QString, RTdata>&");                   // 85
     alias<QList<OptionMarket>>("QList<OptionMarket>&");                       // 86
+    registerQuoteDataTypes();
 }

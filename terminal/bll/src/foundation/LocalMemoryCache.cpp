@@ -10,6 +10,7 @@
 #include <SarvikBLL/StockOverlayBLL.h>
 #include <SarvikBLL/StockPriceLevelDBLL.h>
 #include <SarvikBLL/StockSelfPriceBLL.h>
+#include <SarvikBLL/TargetArgCache.h>
 #include <SarvikBLL/UserKeyValueBLL.h>
 #include <SarvikBLL/communication/LinkModelCache.h>
 
@@ -19,6 +20,7 @@
 LocalMemoryCache::LocalMemoryCache(QObject* parent) : QObject(parent)
 {
     m_targetArgBLL = new TargetArgBLL();
+    m_targetCache = new TargetArgCache();
     m_optionStockThread = new QThread();
     m_optionStockCache = new OptionStockCache();
     m_optionStockCache->moveToThread(m_optionStockThread);
@@ -58,6 +60,7 @@ LocalMemoryCache::~LocalMemoryCache()
     delete m_loginBLL;
     delete m_messageBLL;
     delete m_targetArgBLL;
+    delete m_targetCache;
 }
 
 void LocalMemoryCache::startOptionStockThread()
@@ -69,8 +72,15 @@ void LocalMemoryCache::startOptionStockThread()
 
 void LocalMemoryCache::setUserTargetArgs(const std::vector<TargetArgData>& rows)
 {
-    std::lock_guard<std::mutex> lock(m_targetArgsMutex);
-    m_userTargetArgs = rows;
+    std::vector<TargetArgData> copy;
+    {
+        std::lock_guard<std::mutex> lock(m_targetArgsMutex);
+        m_userTargetArgs = rows;
+        copy = rows;
+    }
+    // The indicator lines of the new user: stored values over the defaults.
+    m_targetCache->getUserData(copy);
+    m_targetCache->loadData();
 }
 
 std::vector<TargetArgData> LocalMemoryCache::userTargetArgs() const

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// One row of the order book.
+struct DishPriceLevel {
+    int level = 0;
+    QString priceText = QStringLiteral("-");
+    QString volumeText = QStringLiteral("-");
+    double price = 0;
+    int volume = 0;  // low 32 bits of the feed's volume
+    bool panelFlag = false;
+    int panelValue = 0;
+};
