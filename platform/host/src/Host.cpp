@@ -473,6 +473,16 @@ void Host::listAdapters()
     }
 }
 
+namespace {
+// The console names no account: requests go for the configured user and account.
+template <class Record>
+void identify(const TradeAdapter& adapter, Record& r)
+{
+    setText(r.m_userID, adapter.getParams().m_userID);
+    setText(r.m_accountID, adapter.getParams().m_investorID);
+}
+} // namespace
+
 void Host::placeOrder(const std::vector<std::string>& args, Direction direction, bool withOffsetFlag)
 {
     // <adapter> <EXCHANGE.code> <volume> [price|market] [open/close flag]
@@ -510,6 +520,7 @@ void Host::placeOrder(const std::vector<std::string>& args, Direction direction,
     const int requestId = m_requestID++;
     setText(order.m_orderLocalRef, std::to_string(requestId));
     if (entry->trade) {
+        identify(*entry->trade, order);
         const std::string key = "order:" + std::to_string(requestId);
         holdAnswers(key);
         const int rc = entry->trade->reqOrderInsert(&order, requestId);
@@ -578,6 +589,7 @@ void Host::cancelOrder(const std::vector<std::string>& args)
     const std::string at = "[" + entry->id + "] ";
     if (entry->trade) {
         OrderCancel cancel{};
+        identify(*entry->trade, cancel);
         setText(cancel.m_orderSysID, args[1]);
         setText(cancel.m_actionLocalRef, std::to_string(requestId));
         const std::string key = "cancel:" + args[1];
@@ -608,14 +620,17 @@ void Host::query(const std::string& what, const std::vector<std::string>& args)
         int rc = -1;
         if (what == "orders") {
             OrderQryReq req{};
+            identify(t, req);
             req.m_requestID = requestId;
             rc = t.reqQryOrder(&req, requestId);
         } else if (what == "trades") {
             TradeQryReq req{};
+            identify(t, req);
             req.m_requestID = requestId;
             rc = t.reqQryTrade(&req, requestId);
         } else if (what == "positions") {
             PositionQryReq req{};
+            identify(t, req);
             req.m_requestID = requestId;
             rc = t.reqQryPosition(&req, requestId);
         } else if (what == "details") {
@@ -624,6 +639,7 @@ void Host::query(const std::string& what, const std::vector<std::string>& args)
             rc = t.reqQryPositionDetails(&req, requestId);
         } else if (what == "funds") {
             AccountQryReq req{};
+            identify(t, req);
             req.m_requestID = requestId;
             rc = t.reqQryTradingAccount(&req, requestId);
         }

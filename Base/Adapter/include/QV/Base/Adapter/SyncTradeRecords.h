@@ -49,15 +49,27 @@ struct UserLoginReqEx : UserAccount, UserLoginReq {
     UserInfo m_user;
 };
 struct UserLoginRspEx : UserAccount, UserLoginRsp {
+    // The identity of the synchronous record, not the one its asynchronous part carries.
+    using UserAccount::m_userID;
+    using UserAccount::m_accountID;
     UserInfo m_user;
 };
 struct OrderInsertEx : UserAccount, OrderInsert {
+    // The identity of the synchronous record, not the one its asynchronous part carries.
+    using UserAccount::m_userID;
+    using UserAccount::m_accountID;
     UserInfo m_user;
 };
 struct OrderUpdateEx : UserAccount, OrderUpdate {
+    // The identity of the synchronous record, not the one its asynchronous part carries.
+    using UserAccount::m_userID;
+    using UserAccount::m_accountID;
     UserInfo m_user;
 };
 struct OrderCancelEx : UserAccount, OrderCancel {
+    // The identity of the synchronous record, not the one its asynchronous part carries.
+    using UserAccount::m_userID;
+    using UserAccount::m_accountID;
     UserInfo m_user;
 };
 

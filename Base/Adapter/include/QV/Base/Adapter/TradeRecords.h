@@ -190,6 +190,7 @@ struct UserLoginRsp {
     char m_maxOrderRef[14];
     char m_HKTime[10];
     char m_userID[32]; // the user number the trading system logged in
+    char m_accountID[32]; // the client account the login serves
 };
 
 struct UserLogoutRsp {
@@ -198,6 +199,8 @@ struct UserLogoutRsp {
 };
 
 struct OrderInsert {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     InstrumentKey m_instrumentKey;
     int32_t m_tradingDay;
     int32_t m_insertTime;
@@ -235,6 +238,8 @@ struct OrderInsert {
 };
 
 struct OrderUpdate {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     InstrumentKey m_instrumentKey;
     int32_t m_tradingDay;
     int32_t m_insertTime;
@@ -257,6 +262,8 @@ struct OrderUpdate {
 };
 
 struct OrderCancel {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     InstrumentKey m_instrumentKey;
     int32_t m_frontID;
     int32_t m_sessionID;
@@ -392,6 +399,8 @@ struct AccountInfo {
 
 // Queries and their rows. m_posiStr of a row is its paging position.
 struct OrderQryReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     int32_t m_requestID;
     InstrumentKey m_instrumentKey; // empty: all
     char m_orderSysRef[32];        // empty: all
@@ -406,6 +415,8 @@ struct OrderQryRsp {
     OrderRtn m_orderRtn;
 };
 struct TradeQryReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     int32_t m_requestID;
     InstrumentKey m_instrumentKey;
     char m_orderSysRef[32];
@@ -422,6 +433,8 @@ struct TradeQryRsp {
     TradeRtn m_tradeRtn;
 };
 struct PositionQryReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     int32_t m_requestID;
     int32_t m_queryFlag;
     InstrumentKey m_instrumentKey;
@@ -441,6 +454,8 @@ struct PositionDetailsQryRsp {
     PositionDetail m_positionDetail;
 };
 struct AccountQryReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     int32_t m_requestID;
 };
 struct AccountQryRsp {
@@ -454,6 +469,8 @@ struct InstrumentQryReq {
     InstrumentType m_insType;
 };
 struct TransferSerialReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     int32_t m_requestID;
     int32_t m_startDay;
     int32_t m_endDay;
@@ -472,14 +489,19 @@ struct TransferSerialRsp {
     int32_t m_status;
     char m_posiStr[100];
     char m_remark[128];
+    int32_t m_insertDate; // when the movement was entered, yyyymmdd
+    int32_t m_insertTime;
 };
 struct TransferInstrumentReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     int32_t m_requestID;
     InstrumentKey m_instrumentKey;
     int32_t m_startDay;
     int32_t m_endDay;
     char m_posiStr[100];
     int32_t m_rowCount;
+    char m_password[20]; // secret
 };
 struct TransferInstrumentRsp {
     InstrumentKey m_instrumentKey;
@@ -491,6 +513,10 @@ struct TransferInstrumentRsp {
     int32_t m_status;
     char m_posiStr[100];
     char m_remark[128];
+    int32_t m_insertDate;  // when the movement was entered, yyyymmdd
+    int32_t m_approveDate; // when it was approved, yyyymmdd
+    char m_createUser[21];
+    char m_approveUser[21];
 };
 struct SettlementInfoReq {
     int32_t m_requestID;
@@ -555,6 +581,15 @@ struct IPOListQryRsp {
     int32_t m_endDate;
     int32_t m_allotDate;
     char m_posiStr[100];
+    double m_minPrice; // the offer price range
+    double m_maxPrice;
+    double m_interestRate;   // of a financed application
+    double m_ratio;          // largest financed part, 0.9 for 90 %
+    double m_applyFee;
+    double m_marginApplyFee; // fee of a financed application
+    int32_t m_openDate;      // listing day, yyyymmdd
+    int32_t m_countListSize; // the quantities one may apply for, m_countList[0 .. size)
+    int32_t m_countList[64];
 };
 struct IPOApplyReq {
     InstrumentKey m_instrumentKey;
@@ -649,6 +684,9 @@ struct AuthenticateRsp {
     char m_userID[32];
     char m_userProductInfo[11];
     int32_t m_result;
+    char m_accountID[32];
+    int32_t m_lastLoginDate; // yyyymmdd
+    int32_t m_lastLoginTime; // hhmmss
 };
 struct ReleaseHoldOrderReq {
     char m_orderLocalRef[32];
@@ -670,6 +708,11 @@ struct SettlementAccountQryRsp {
     char m_bankName[64];
     char m_bankAccount[32];
     AccountKind m_accountKind;
+    double m_t0Amount; // cash balance settled today
+    double m_t1Amount; // settling tomorrow
+    double m_tnAmount; // settling later
+    double m_debitInterest;
+    double m_creditInterest;
 };
 struct ReqCondOrderInsert {
     OrderInsert m_orderInsert; // m_condType, m_triggerPrice and the condition date and time apply
