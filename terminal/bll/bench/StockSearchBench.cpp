@@ -4,6 +4,8 @@
 // learnt. Baselines over the same instruments in the same run: a plain case-insensitive scan of
 // every searched field (name, code, short name) that only counts the hits, the same scan
 // returning its hits, and a scan that only tests whether the code holds the text.
+// One-character texts share an answer ranked on first use; their first use after a rebuild
+// is measured on its own.
 
 #include <SarvikBLL/StockSearchCache.h>
 
@@ -79,6 +81,26 @@ void BM_StockSearch(benchmark::State& state)
     state.counters["results_per_search"] = benchmark::Counter(static_cast<double>(found) / state.iterations());
 }
 BENCHMARK(BM_StockSearch)->DenseRange(OneDigit, SixCharacters)->Unit(benchmark::kMillisecond);
+
+// The first search of each one-character text after a rebuild, which ranks its answer (later
+// ones share it): the index is rebuilt outside the timing before every search.
+void BM_StockSearchOneCharacterFirstUse(benchmark::State& state)
+{
+    const auto market = fixtures::market(30000);
+    StockSearchCache* cache = StockSearchCache::getInstance();
+    const QStringList& list = texts(static_cast<int>(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cache->Initialize(market);
+        state.ResumeTiming();
+        QList<StockSearch> result;
+        cache->matchStockData(list[i++ % list.size()], result, 1);
+        benchmark::DoNotOptimize(result);
+    }
+    cache->Initialize(market);
+}
+BENCHMARK(BM_StockSearchOneCharacterFirstUse)->DenseRange(OneDigit, OneLetter)->Iterations(26)->Unit(benchmark::kMillisecond);
 
 void BM_StockSearchBaselinePlainScan(benchmark::State& state)
 {

@@ -247,6 +247,32 @@ TEST_F(StockSearchTest, RebuildsReplaceTheirExchangesOnly)
     EXPECT_EQ(keys(cache->GetStocksByExchange(NASDAQ)), QStringList({"MSFT.9"}));
 }
 
+// One-character answers are ranked once and handed out shared: a caller's changes stay its
+// own, a list that already holds records gets the answer appended, and a rebuild answers anew.
+TEST_F(StockSearchTest, OneCharacterAnswersAreSharedSafelyAndFollowRebuilds)
+{
+    const QStringList m = search("M", 0);
+    ASSERT_EQ(m, QStringList({"000700.6", "PA.9", "IBM.10"}));
+    QList<StockSearch> found;
+    cache->matchStockData("m", found, 0);
+    found[0].code = "CHANGED";
+    found.removeLast();
+    EXPECT_EQ(search("M", 0), m);
+    QList<StockSearch> held;
+    held.append(StockSearch());
+    cache->matchStockData("M", held, 0);
+    ASSERT_EQ(held.size(), 4);
+    EXPECT_EQ(held.at(0).kind, StockSearch::KindNone);
+    EXPECT_EQ(keys(held.mid(1)), m);
+
+    centre.records.push_back(instrument(NASDAQ, "MSFT", "MICROSOFT", "MSFT"));
+    fixtures::sortLikeCentre(centre.records);
+    cache->Initialize();
+    EXPECT_EQ(search("M", 0), QStringList({"MSFT.9", "000700.6", "PA.9", "IBM.10"}));
+    EXPECT_EQ(search("7", 0), search("7", 0));
+    EXPECT_NE(search("7", 1), QStringList());
+}
+
 TEST_F(StockSearchTest, OptionsAreNamedByTheKindLetterAndAskTheirTickClassOnce)
 {
     const struct {

@@ -339,3 +339,28 @@ void StockSearchIndex::matchChinese(const QString& text, QList<StockSearch>& res
         appendByPlace(hits, result);
     }
 }
+
+bool StockSearchIndex::matchOneCharacter(QChar c, QList<StockSearch>& result, int scope) const
+{
+    const char16_t u = c.unicode();
+    int slot;
+    if (u >= u'0' && u <= u'9')
+        slot = u - u'0';
+    else if (u >= u'A' && u <= u'Z')
+        slot = 10 + (u - u'A');
+    else if (u >= u'a' && u <= u'z')
+        slot = 10 + (u - u'a');
+    else
+        return false;
+    const int withIndexes = scope == 1 ? 1 : 0;
+    OneCharacter& one = m_oneCharacter[withIndexes][slot];
+    std::call_once(one.built, [&] {
+        if (slot < 10)
+            matchNumber(QString(QChar(u'0' + slot)), one.answer, withIndexes);
+        else
+            matchEnglish(QString(QChar(u'A' + slot - 10)), one.answer, withIndexes);
+    });
+    // Shares the answer when `result` is empty; a caller changing it detaches its own copy.
+    result += one.answer;
+    return true;
+}

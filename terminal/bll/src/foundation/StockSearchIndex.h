@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 // The search by typed text of StockSearchCache over one state of the index, built once per
@@ -31,6 +32,11 @@ public:
     void matchNumber(const QString& text, QList<StockSearch>& result, int scope) const;
     void matchEnglish(const QString& text, QList<StockSearch>& result, int scope) const;
     void matchChinese(const QString& text, QList<StockSearch>& result, int scope) const;
+    // A text of one Latin letter or digit: appends its answer and returns true (otherwise
+    // false, appending nothing). Such texts match thousands of instruments, so each one's
+    // answer is ranked once, on first use, and then handed out shared (no copy of its records
+    // into an empty result).
+    bool matchOneCharacter(QChar c, QList<StockSearch>& result, int scope) const;
 
 private:
     enum Group : std::uint8_t { GroupA = 0, GroupHk = 1, GroupUs = 2 };
@@ -72,4 +78,11 @@ private:
     std::vector<Entry> m_english;        // by (field rank, later visit first)
     std::vector<Entry> m_chinese[3];     // per group, by (code rank, later visit first)
     std::vector<std::uint32_t> m_numberOrder;  // A-shares, then Hong Kong, as the digit search visits them
+    // Answers of the one-character texts, per scope (0 without, 1 with indexes): digits, then
+    // letters (either case).
+    struct OneCharacter {
+        std::once_flag built;
+        QList<StockSearch> answer;
+    };
+    mutable OneCharacter m_oneCharacter[2][36];
 };

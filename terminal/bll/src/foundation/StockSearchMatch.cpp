@@ -67,6 +67,7 @@ void StockSearchCache::matchStockData(const QString& text, QList<StockSearch>& r
 {
     const std::shared_ptr<const StockSearchIndex> index = currentSearchIndex();
     if (!index) return;
+    if (text.size() == 1 && index->matchOneCharacter(text.at(0), result, scope)) return;
     if (allDigits(text))
         index->matchNumber(text, result, scope);
     else if (hasLatinLetter(text))
