@@ -5,17 +5,40 @@
 #include "../tests/KCBPTestSupport.h"
 
 #include <QV/Base/Adapter/TextField.h>
+#include <QV/Base/Common/Log.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace QV::Base::Adapter;
 
 namespace {
+
+// The log as qvhost sets it up when given no configuration: info and above, to a file.
+void logAsTheHostDoes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::string path = "/tmp/qv-kcbp-bench-log-" + std::to_string(::getpid()) + ".xml";
+        std::ofstream(path) << R"(<?xml version="1.0"?>
+<log4j:configuration xmlns:log4j="http://jakarta.apache.org/log4j/">
+  <appender name="file" class="org.apache.log4j.FileAppender"><param name="File" value="/dev/null"/><layout class="org.apache.log4j.PatternLayout"><param name="ConversionPattern" value="%d{yyyy-MM-dd HH:mm:ss.SSS} %-5p %m%n"/></layout></appender>
+  <root><priority value="info"/><appender-ref ref="file"/></root>
+</log4j:configuration>)";
+        QV::Base::Common::Log::init(path.c_str());
+        std::remove(path.c_str());
+    });
+}
 
 OrderInsert benchOrder(int i)
 {
@@ -34,6 +57,7 @@ OrderInsert benchOrder(int i)
 // The server takes 200 us per answer, as a service does: the pool's gain is its parallelism.
 void BM_OrdersThroughPool(benchmark::State& state)
 {
+    logAsTheHostDoes();
     QV::Testing::KcbpServer server;
     server.setServiceTime(200);
     server.start();
@@ -41,17 +65,29 @@ void BM_OrdersThroughPool(benchmark::State& state)
     std::string error;
     auto a = AdapterKCBP_Trade::create(kcbp_test::paramsFor(server, sessions), error);
     a->start();
-    std::atomic<long> answered{0};
-    a->sigOrderRtn.connect([&](const OrderRtn*) { ++answered; });
-    a->sigOrderInsert.connect([&](const OrderInsert*, const RspInfo*) { ++answered; });
+    // The caller sleeps until the batch is answered: spinning would take a core from the
+    // sessions it waits for.
+    std::mutex mutex;
+    std::condition_variable done;
+    long answered = 0, target = 0;
+    auto count = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (++answered >= target) done.notify_one();
+    };
+    a->sigOrderRtn.connect([&](const OrderRtn*) { count(); });
+    a->sigOrderInsert.connect([&](const OrderInsert*, const RspInfo*) { count(); });
     std::vector<OrderInsert> orders;
     for (int i = 0; i < 256; ++i) orders.push_back(benchOrder(i));
     const int batch = 400;
     long sent = 0;
     for (auto _ : state) {
-        const long target = answered.load() + batch;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            target = answered + batch;
+        }
         for (int i = 0; i < batch; ++i) a->reqOrderInsert(&orders[static_cast<std::size_t>(sent++ % 256)], 0);
-        while (answered.load() < target) std::this_thread::yield();
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [&] { return answered >= target; });
     }
     state.counters["orders/s"] = benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
     a->stop();
@@ -62,6 +98,7 @@ BENCHMARK(BM_OrdersThroughPool)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->
 // argument; 0 is the baseline with an empty queue): 99th percentile in microseconds.
 void BM_TrackerEntryBookkeeping(benchmark::State& state)
 {
+    logAsTheHostDoes();
     const int pending = static_cast<int>(state.range(0));
     KCBPOrderTracker tracker;
     for (int i = 0; i < pending; ++i) {
@@ -105,6 +142,7 @@ BENCHMARK(BM_TrackerEntryBookkeeping)->Arg(0)->Arg(10000)->Iterations(5000)->Use
 // one page of 1,000 rows (a tenth of the work).
 void BM_OrderQuery(benchmark::State& state)
 {
+    logAsTheHostDoes();
     QV::Testing::KcbpServer server;
     server.start();
     server.addOrders(static_cast<int>(state.range(1)));

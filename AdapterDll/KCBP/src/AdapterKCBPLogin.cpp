@@ -42,8 +42,8 @@ AdapterKCBP_Trade::AdapterKCBP_Trade(const AdapterParams& params)
     m_qrySession = std::make_shared<KCBPSession>(m_params, m_refs);
     m_engine = boost::make_shared<Rpc::RpcEngine>();
     m_engine->init(0, m_sessionCount + 1);
-    m_callbackStrand = m_engine->createAppStrand();
-    for (int i = 0; i < m_sessionCount; ++i) m_strands.push_back(m_engine->createAppStrand());
+    m_callbackStrand.reset(new Strand(boost::asio::make_strand(m_engine->appIO())));
+    for (int i = 0; i < m_sessionCount; ++i) m_strands.push_back(boost::asio::make_strand(m_engine->appIO()));
     std::vector<std::string> addrs;
     if (splitString(m_params.m_tradeAddrs, ";", addrs) == 0) QV_LOG_ERROR(kLoginLog, "ip addr is less,please check");
     m_timer.reset(new boost::asio::steady_timer(m_engine->appIO()));
@@ -162,7 +162,7 @@ int AdapterKCBP_Trade::stop()
 
 int AdapterKCBP_Trade::join() { return -1; }
 
-boost::shared_ptr<boost::asio::io_context::strand> AdapterKCBP_Trade::pickStrand(int& index)
+AdapterKCBP_Trade::Strand AdapterKCBP_Trade::pickStrand(int& index)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     index = m_nextSession;

@@ -93,7 +93,7 @@ int AdapterKCBP_Trade::reqOrderInsert(const OrderInsert* order, int)
         session = m_sessions[static_cast<std::size_t>(index)];
     }
     boost::weak_ptr<AdapterKCBP_Trade> weak = weak_from_this();
-    boost::asio::post(*strand, [weak, session, copy] {
+    boost::asio::post(strand, [weak, session, copy] {
         if (auto self = weak.lock()) self->handleInsert(session, copy, true);
     });
     return 0;
@@ -122,7 +122,7 @@ int AdapterKCBP_Trade::reqOrderCancel(const OrderCancel* cancel, int)
         session = m_sessions[static_cast<std::size_t>(index)];
     }
     boost::weak_ptr<AdapterKCBP_Trade> weak = weak_from_this();
-    boost::asio::post(*strand, [weak, session, copy] {
+    boost::asio::post(strand, [weak, session, copy] {
         if (auto self = weak.lock()) self->handleCancel(session, copy, true);
     });
     return 0;
@@ -231,7 +231,7 @@ void AdapterKCBP_Trade::trackOrders()
                     session = m_sessions[static_cast<std::size_t>(index)];
                 }
                 boost::weak_ptr<AdapterKCBP_Trade> weak = weak_from_this();
-                boost::asio::post(*strand, [weak, session, entry] {
+                boost::asio::post(strand, [weak, session, entry] {
                     if (auto self = weak.lock()) self->pollOne(session, entry);
                 });
             }

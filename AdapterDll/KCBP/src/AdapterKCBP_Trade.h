@@ -4,7 +4,9 @@
 
 #include <QV/Base/Adapter/TradeAdapter.h>
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
 
@@ -55,7 +57,10 @@ public:
 private:
     explicit AdapterKCBP_Trade(const AdapterParams& params);
     void init();
-    boost::shared_ptr<boost::asio::io_context::strand> pickStrand(int& index);
+    // Each strand has a queue of its own: the io_context's classic strands share a fixed set of
+    // queues picked by hash, so two sessions could land in one and serve orders one at a time.
+    using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+    Strand pickStrand(int& index);
     void stopSessions();
     void reportLogin(int errorID, const std::string& message, bool success);
     void handleInsert(const std::shared_ptr<KCBPSession>& session, const std::shared_ptr<OrderInsert>& order,
@@ -71,14 +76,14 @@ private:
     template <class Row, class Emit>
     int answerRows(const RspInfo& result, std::list<Row>& rows, int requestId, bool copyResult, Emit emit);
 
-    boost::shared_ptr<boost::asio::io_context::strand> m_callbackStrand;
     boost::shared_ptr<Rpc::RpcEngine> m_engine;
+    std::unique_ptr<Strand> m_callbackStrand; // strands end before their engine
     std::unique_ptr<boost::asio::steady_timer> m_timer;
     KCBPOrderTracker m_tracker;
     std::shared_ptr<KCBPRefMap> m_refs;
     std::shared_ptr<KCBPSession> m_qrySession;
     std::vector<std::shared_ptr<KCBPSession>> m_sessions;
-    std::vector<boost::shared_ptr<boost::asio::io_context::strand>> m_strands;
+    std::vector<Strand> m_strands;
     int m_nextSession = 0;
     int m_sessionCount = 0;
     int m_sessionTimeout = 10;

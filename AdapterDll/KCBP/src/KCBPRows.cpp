@@ -23,8 +23,8 @@ bool blankOnly(const std::string& text)
 // Gathers the columns of one row in reading order and reports the first bad number.
 class RowScan {
 public:
-    RowScan(const KCBPColumnReader& col, std::string& rowText, std::string& error, bool colon)
-        : m_col(col), m_rowText(rowText), m_error(error), m_colon(colon)
+    RowScan(const KCBPColumnReader& col, std::string& rowText, std::string& error, bool colon, bool withText)
+        : m_col(col), m_rowText(rowText), m_error(error), m_colon(colon), m_withText(withText)
     {
         m_rowText.clear();
     }
@@ -32,10 +32,12 @@ public:
     {
         std::string value;
         if (!m_col(name, value)) value.clear();
-        m_rowText += name;
-        if (m_colon) m_rowText += ':';
-        m_rowText += value;
-        m_rowText += "||";
+        if (m_withText) {
+            m_rowText += name;
+            if (m_colon) m_rowText += ':';
+            m_rowText += value;
+            m_rowText += "||";
+        }
         return value;
     }
     template <std::size_t N>
@@ -71,6 +73,7 @@ private:
     std::string& m_rowText;
     std::string& m_error;
     bool m_colon;
+    bool m_withText;
     bool m_ok = true;
 };
 
@@ -109,10 +112,11 @@ bool parseKCBPDouble(const std::string& text, double& value)
     return true;
 }
 
-bool readAccountRow(const KCBPColumnReader& col, AccountQryRsp& row, std::string& rowText, std::string& error)
+bool readAccountRow(const KCBPColumnReader& col, AccountQryRsp& row, std::string& rowText, std::string& error,
+                    bool withText)
 {
     row = AccountQryRsp{};
-    RowScan s(col, rowText, error, false);
+    RowScan s(col, rowText, error, false, withText);
     AccountInfo& a = row.m_accountInfo;
     s.text("custid");
     s.into("fundid", a.m_accountID);
@@ -134,10 +138,10 @@ bool readAccountRow(const KCBPColumnReader& col, AccountQryRsp& row, std::string
 }
 
 bool readOrderRow(const KCBPColumnReader& col, bool today, OrderQryRsp& row, double& matchAmount,
-                  std::string& rowText, std::string& error)
+                  std::string& rowText, std::string& error, bool withText)
 {
     row = OrderQryRsp{};
-    RowScan s(col, rowText, error, true);
+    RowScan s(col, rowText, error, true, withText);
     OrderRtn& r = row.m_orderRtn;
     OrderInsert& o = r.m_orderInsert;
     s.into("poststr", row.m_posiStr);
@@ -181,10 +185,10 @@ bool readOrderRow(const KCBPColumnReader& col, bool today, OrderQryRsp& row, dou
 }
 
 bool readTradeRow(const KCBPColumnReader& col, bool today, TradeQryRsp& row, std::string& rowText,
-                  std::string& error)
+                  std::string& error, bool withText)
 {
     row = TradeQryRsp{};
-    RowScan s(col, rowText, error, false);
+    RowScan s(col, rowText, error, false, withText);
     TradeRtn& t = row.m_tradeRtn;
     OrderInsert& o = t.m_orderInsert;
     s.into("poststr", row.m_posiStr);
@@ -226,10 +230,11 @@ bool readTradeRow(const KCBPColumnReader& col, bool today, TradeQryRsp& row, std
     return s.ok();
 }
 
-bool readPositionRow(const KCBPColumnReader& col, PositionQryRsp& row, std::string& rowText, std::string& error)
+bool readPositionRow(const KCBPColumnReader& col, PositionQryRsp& row, std::string& rowText, std::string& error,
+                     bool withText)
 {
     row = PositionQryRsp{};
-    RowScan s(col, rowText, error, false);
+    RowScan s(col, rowText, error, false, withText);
     PositionStatics& p = row.m_positionStatics;
     s.into("poststr", row.m_posiStr);
     s.text("custid");

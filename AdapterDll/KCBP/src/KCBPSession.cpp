@@ -341,6 +341,7 @@ RspInfo KCBPSession::readRows(const char* op, RspInfo info, std::list<Row>& rows
     info.m_errorID = r;
     const std::size_t before = rows.size();
     const bool keep = std::strcmp(op, "login") != 0;
+    m_rowTexts = Common::Log::isDebugEnabled(kRoot);
     if (KCBPCLI_RsMore(pKCBPHandle) == 0) {
         while (KCBPCLI_RsFetchRow(pKCBPHandle) == 0) {
             Row row{};
@@ -519,8 +520,8 @@ RspInfo KCBPSession::reqQryTradingAccount(const AccountQryReq* req, std::list<Ac
             setValue("moneytype", "0");
             setValue("remark", "");
         },
-        rows, [&col](AccountQryRsp& row, std::string& text, std::string& error) {
-            return readAccountRow(col, row, text, error);
+        rows, [this, &col](AccountQryRsp& row, std::string& text, std::string& error) {
+            return readAccountRow(col, row, text, error, m_rowTexts);
         });
 }
 
@@ -536,8 +537,8 @@ RspInfo KCBPSession::qryOrderToday(const OrderQryReq* req, std::list<OrderQryRsp
         [this, req] {
             setQueryFields(false, true, 0, 0, req->m_orderSysRef, req->m_posiStr, req->m_rowCount);
         },
-        rows, [&col, &amount](OrderQryRsp& row, std::string& text, std::string& error) {
-            return readOrderRow(col, true, row, amount, text, error);
+        rows, [this, &col, &amount](OrderQryRsp& row, std::string& text, std::string& error) {
+            return readOrderRow(col, true, row, amount, text, error, m_rowTexts);
         });
     if (info.m_errorID == 0 || info.m_errorID == KCBP_RESULT_MORE) matchAmount = amount;
     return info;
@@ -556,8 +557,8 @@ RspInfo KCBPSession::qryOrderHis(const OrderQryReq* req, std::list<OrderQryRsp>&
             setQueryFields(true, true, req->m_startDay, req->m_endDay, req->m_orderSysRef, req->m_posiStr,
                            req->m_rowCount);
         },
-        rows, [&col, &unused](OrderQryRsp& row, std::string& text, std::string& error) {
-            return readOrderRow(col, false, row, unused, text, error);
+        rows, [this, &col, &unused](OrderQryRsp& row, std::string& text, std::string& error) {
+            return readOrderRow(col, false, row, unused, text, error, m_rowTexts);
         });
 }
 
@@ -572,8 +573,8 @@ RspInfo KCBPSession::qryTradeToday(const TradeQryReq* req, std::list<TradeQryRsp
         [this, req] {
             setQueryFields(false, true, 0, 0, req->m_orderSysRef, req->m_posiStr, req->m_rowCount);
         },
-        rows, [&col](TradeQryRsp& row, std::string& text, std::string& error) {
-            return readTradeRow(col, true, row, text, error);
+        rows, [this, &col](TradeQryRsp& row, std::string& text, std::string& error) {
+            return readTradeRow(col, true, row, text, error, m_rowTexts);
         });
 }
 
@@ -589,8 +590,8 @@ RspInfo KCBPSession::qryTradeHis(const TradeQryReq* req, std::list<TradeQryRsp>&
             setQueryFields(true, true, req->m_startDay, req->m_endDay, req->m_orderSysRef, req->m_posiStr,
                            req->m_rowCount);
         },
-        rows, [&col](TradeQryRsp& row, std::string& text, std::string& error) {
-            return readTradeRow(col, false, row, text, error);
+        rows, [this, &col](TradeQryRsp& row, std::string& text, std::string& error) {
+            return readTradeRow(col, false, row, text, error, m_rowTexts);
         });
 }
 
@@ -606,8 +607,8 @@ RspInfo KCBPSession::reqQryPosition(const PositionQryReq* req, std::list<Positio
             setValue("trdpwd", m_pwdLogin);
             setQueryFields(false, false, 0, 0, "", req->m_posiStr, req->m_rowCount);
         },
-        rows, [&col](PositionQryRsp& row, std::string& text, std::string& error) {
-            return readPositionRow(col, row, text, error);
+        rows, [this, &col](PositionQryRsp& row, std::string& text, std::string& error) {
+            return readPositionRow(col, row, text, error, m_rowTexts);
         });
 }
 

@@ -105,6 +105,7 @@ private:
     int m_state = 0;
     std::string m_custid;
     int m_timeoutSec = 10;
+    bool m_rowTexts = false; // the rows being read are logged: their texts are wanted
 };
 
 } // namespace Adapter

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace QV {
 namespace Testing {
@@ -61,11 +63,19 @@ std::string utf8ToGbk(const std::string& text)
     return out;
 }
 
+// "%.4f" (the numbers of a page are many: printf's exact decimal conversion showed in its cost).
 std::string fmtDouble(double v)
 {
-    char b[64];
-    std::snprintf(b, sizeof b, "%.4f", v);
-    return b;
+    const double a = std::fabs(v);
+    if (!(a < 1e12)) {
+        char b[400];
+        std::snprintf(b, sizeof b, "%.4f", v);
+        return b;
+    }
+    const long long scaled = std::llround(a * 10000.0);
+    char frac[6] = {'.', char('0' + scaled / 1000 % 10), char('0' + scaled / 100 % 10), char('0' + scaled / 10 % 10),
+                    char('0' + scaled % 10), '\0'};
+    return (std::signbit(v) ? "-" : "") + std::to_string(scaled / 10000) + frac;
 }
 
 std::string today()
@@ -110,6 +120,86 @@ struct Position {
     double cost = 0;
 };
 
+// A set names its columns once (every column any row has, in the order first seen); each row
+// then gives a text per column, or marks the column absent.
+void encodeSet(std::string& out, const std::vector<Row>& rows)
+{
+    std::vector<const std::string*> names;
+    for (const auto& r : rows) {
+        for (std::size_t j = 0; j < r.size(); ++j) {
+            if (j < names.size() && *names[j] == r[j].first) continue; // the usual case: known, in place
+            bool known = false;
+            for (const auto* n : names)
+                if (*n == r[j].first) known = true;
+            if (!known) names.push_back(&r[j].first);
+        }
+    }
+    out.reserve(out.size() + rows.size() * names.size() * 12 + 64);
+    wireU32(out, static_cast<uint32_t>(names.size()));
+    for (const auto* n : names) wireText(out, *n);
+    wireU32(out, static_cast<uint32_t>(rows.size()));
+    for (const auto& r : rows) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            // Rows mostly hold the columns in the set's order: look there first.
+            const std::string* value = nullptr;
+            if (i < r.size() && r[i].first == *names[i]) {
+                value = &r[i].second;
+            } else {
+                for (const auto& c : r)
+                    if (c.first == *names[i]) {
+                        value = &c.second;
+                        break;
+                    }
+            }
+            if (value)
+                wireText(out, *value);
+            else
+                wireU32(out, 0xFFFFFFFFu);
+        }
+    }
+}
+
+// The columns of an order row in an order query, handed one by one to `put(name, text)`.
+struct OrderPage {
+    std::string custid, fundid, custname, stkname, operway, orgid;
+};
+template <class Put>
+void orderColumns(const Order& o, std::size_t at, const OrderPage& page, Put&& put)
+{
+    put("poststr", std::to_string(at + 1));
+    put("orderdate", o.date);
+    put("ordersno", o.ordersno);
+    put("Ordergroup", std::string("0"));
+    put("custid", page.custid);
+    put("custname", page.custname);
+    put("fundid", page.fundid);
+    put("moneytype", std::string("0"));
+    put("orgid", page.orgid);
+    put("secuid", o.secuid);
+    put("bsflag", o.bsflag);
+    put("orderid", std::string("X" + o.ordersno));
+    put("reporttime", std::to_string(o.reporttime));
+    put("opertime", std::string("93000"));
+    put("market", o.market);
+    put("stkcode", o.stkcode);
+    put("stkname", page.stkname);
+    put("prodcode", std::string(""));
+    put("prodname", std::string(""));
+    put("orderprice", fmtDouble(o.price));
+    put("orderqty", std::to_string(o.qty));
+    put("orderfrzamt", std::string("0"));
+    put("matchqty", std::to_string(o.matchqty));
+    put("matchamt", fmtDouble(o.matchamt));
+    put("cancelqty", std::to_string(o.cancelqty));
+    put("orderstatus", o.status);
+    put("seat", std::string("S1"));
+    put("cancelflag", std::string("F"));
+    put("operdate", o.date);
+    put("bondintr", std::string("0"));
+    put("operway", page.operway);
+    put("remark", std::string(""));
+}
+
 } // namespace
 
 std::string KcbpServer::Request::field(const std::string& name) const
@@ -141,6 +231,7 @@ struct KcbpServer::Impl {
     std::vector<Request> requests;
     std::vector<Fault> faults;
     std::vector<Order> orders;
+    std::unordered_map<std::string, std::size_t> orderAt; // order number -> its place in `orders`
     std::vector<Fill> fills;
     std::vector<Position> positions;
     double balance = 100000, available = 80000;
@@ -167,9 +258,14 @@ struct KcbpServer::Impl {
 
     Order* find(const std::string& no)
     {
-        for (auto& o : orders)
-            if (o.ordersno == no) return &o;
-        return nullptr;
+        auto it = orderAt.find(no);
+        return it == orderAt.end() ? nullptr : &orders[it->second];
+    }
+
+    void addOrder(Order o)
+    {
+        orderAt.emplace(o.ordersno, orders.size());
+        orders.push_back(std::move(o));
     }
 
     bool doFill(Order& o, int qty, double price)
@@ -200,7 +296,9 @@ struct KcbpServer::Impl {
     void serve(int fd, int id);
     bool readFrame(int fd, std::string& body);
     std::string handleExecute(const Request& req, int& breakCode, bool& close, int& delayMs);
-    std::vector<Row> rowsFor(const Request& req, Row& status);
+    // The data rows of an answer and its status row. `direct`, when given, may take the data
+    // set already written for the wire (left empty when the rows are returned instead).
+    std::vector<Row> rowsFor(const Request& req, Row& status, std::string* direct = nullptr);
 };
 
 bool KcbpServer::Impl::readFrame(int fd, std::string& body)
@@ -340,7 +438,9 @@ std::string KcbpServer::Impl::handleExecute(const Request& req, int& breakCode, 
     }
     if (takeFault(req.funcid, FaultKind::Delay, f)) delayMs = f.code;
     Row status{{"CODE", "0"}, {"LEVEL", "0"}, {"MSG", utf8ToGbk("成功")}};
-    std::vector<Row> rows = rowsFor(req, status);
+    // With no fault waiting to change the rows, a large page goes straight onto the wire.
+    std::string direct;
+    std::vector<Row> rows = rowsFor(req, status, faults.empty() ? &direct : nullptr);
     if (takeFault(req.funcid, FaultKind::Error, f)) {
         status = Row{{"CODE", f.a}, {"LEVEL", "1"}, {"MSG", utf8ToGbk(f.b)}};
         rows.clear();
@@ -364,7 +464,9 @@ std::string KcbpServer::Impl::handleExecute(const Request& req, int& breakCode, 
         rows = twice;
     }
     int open = takeFault(req.funcid, FaultKind::Open100, f) ? 100 : 0;
-    std::vector<std::vector<Row>> sets{{status}, rows};
+    std::vector<std::vector<Row>> sets(2);
+    sets[0].push_back(std::move(status));
+    sets[1] = std::move(rows);
     if (takeFault(req.funcid, FaultKind::NoStatus, f)) sets[0].clear();
     if (takeFault(req.funcid, FaultKind::NoData, f)) sets[1].clear();
     if (takeFault(req.funcid, FaultKind::NoSets, f)) sets.clear();
@@ -372,20 +474,16 @@ std::string KcbpServer::Impl::handleExecute(const Request& req, int& breakCode, 
     wireU32(out, 0);
     wireU32(out, static_cast<uint32_t>(open));
     wireU32(out, static_cast<uint32_t>(sets.size()));
-    for (const auto& s : sets) {
-        wireU32(out, static_cast<uint32_t>(s.size()));
-        for (const auto& r : s) {
-            wireU32(out, static_cast<uint32_t>(r.size()));
-            for (const auto& c : r) {
-                wireText(out, c.first);
-                wireText(out, c.second);
-            }
-        }
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (i == 1 && !direct.empty())
+            out += direct;
+        else
+            encodeSet(out, sets[i]);
     }
     return out;
 }
 
-std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status)
+std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status, std::string* direct)
 {
     auto fail = [&](const std::string& code, const std::string& msg) {
         status = Row{{"CODE", code}, {"LEVEL", "1"}, {"MSG", utf8ToGbk(msg)}};
@@ -402,13 +500,13 @@ std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status)
     }
     if (!pwdOk || req.field("custid") != settings.custid) return fail("-101", "未登录");
     if (req.field("fundid") != settings.fundAccount) return fail("-102", "资金账号不符");
-    auto page = [&](std::vector<Row> all) {
+    auto page = [&](std::vector<Row>&& all) {
         std::size_t start = static_cast<std::size_t>(std::atol(req.field("poststr").c_str()));
         long count = std::atol(req.field("count").c_str());
         std::vector<Row> out;
         for (std::size_t i = start; i < all.size() && (count <= 0 || static_cast<long>(out.size()) < count); ++i) {
             all[i].insert(all[i].begin(), {"poststr", std::to_string(i + 1)});
-            out.push_back(all[i]);
+            out.push_back(std::move(all[i]));
         }
         return out;
     };
@@ -430,7 +528,7 @@ std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status)
         o.qty = qty;
         o.hiddenFor = hideNext;
         hideNext = 0;
-        orders.push_back(o);
+        addOrder(o);
         return {Row{{"ordersno", o.ordersno}, {"orderid", "X" + o.ordersno}, {"ordergroup", "0"}}};
     }
     if (fn == "410413") {
@@ -446,11 +544,30 @@ std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status)
         std::string no = req.field("ordersno");
         const std::size_t first = static_cast<std::size_t>(std::atol(req.field("poststr").c_str()));
         const long want = std::atol(req.field("count").c_str());
-        std::vector<Row> all;
+        std::vector<Row> out;
         std::size_t index = 0;
-        const std::string custname = utf8ToGbk("测试客户"), stkname = utf8ToGbk("浦发银行");
-        for (auto& o : orders) {
-            if (!no.empty() && o.ordersno != no) continue;
+        const OrderPage shared{settings.custid,         settings.fundAccount,       utf8ToGbk("测试客户"),
+                             utf8ToGbk("浦发银行"), req.field("operway"), settings.fundAccount.substr(0, 4)};
+        // Straight onto the wire when asked (a page of a thousand rows), as rows otherwise.
+        std::size_t directRows = 0, countAt = 0;
+        if (direct) {
+            direct->clear();
+            std::vector<std::string> names;
+            orderColumns(Order{}, 0, shared, [&names](const char* name, const std::string&) { names.push_back(name); });
+            wireU32(*direct, static_cast<uint32_t>(names.size()));
+            for (const auto& n : names) wireText(*direct, n);
+            countAt = direct->size();
+            wireU32(*direct, 0);
+        }
+        // A query for one order number (the tracker's poll) looks at that order alone.
+        Order* only = no.empty() ? nullptr : find(no);
+        if (!no.empty() && !only) {
+            if (direct) direct->clear();
+            return out;
+        }
+        for (std::size_t i = only ? static_cast<std::size_t>(only - orders.data()) : 0; i < orders.size(); ++i) {
+            Order& o = orders[i];
+            if (only && &o != only) break;
             if (o.hiddenFor > 0) {
                 --o.hiddenFor;
                 continue;
@@ -461,28 +578,27 @@ std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status)
             }
             // Rows outside the page asked for are only counted (their positions stay).
             const std::size_t at = index++;
-            if (at < first || (want > 0 && at >= first + static_cast<std::size_t>(want))) {
-                all.emplace_back();
+            if (at < first || (want > 0 && at >= first + static_cast<std::size_t>(want))) continue;
+            if (direct) {
+                orderColumns(o, at, shared, [direct](const char*, const std::string& value) { wireText(*direct, value); });
+                ++directRows;
                 continue;
             }
-            all.push_back(Row{{"orderdate", o.date},   {"ordersno", o.ordersno},
-                              {"Ordergroup", "0"},     {"custid", settings.custid},
-                              {"custname", custname}, {"fundid", settings.fundAccount},
-                              {"moneytype", "0"},      {"orgid", settings.fundAccount.substr(0, 4)},
-                              {"secuid", o.secuid},    {"bsflag", o.bsflag},
-                              {"orderid", "X" + o.ordersno}, {"reporttime", std::to_string(o.reporttime)},
-                              {"opertime", "93000"},   {"market", o.market},
-                              {"stkcode", o.stkcode},  {"stkname", stkname},
-                              {"prodcode", ""},        {"prodname", ""},
-                              {"orderprice", fmtDouble(o.price)}, {"orderqty", std::to_string(o.qty)},
-                              {"orderfrzamt", "0"},    {"matchqty", std::to_string(o.matchqty)},
-                              {"matchamt", fmtDouble(o.matchamt)}, {"cancelqty", std::to_string(o.cancelqty)},
-                              {"orderstatus", o.status}, {"seat", "S1"},
-                              {"cancelflag", "F"},     {"operdate", o.date},
-                              {"bondintr", "0"},       {"operway", req.field("operway")},
-                              {"remark", ""}});
+            Row r;
+            r.reserve(32);
+            orderColumns(o, at, shared, [&r](const char* name, std::string value) { r.emplace_back(name, std::move(value)); });
+            out.push_back(std::move(r));
         }
-        return page(all);
+        if (direct) {
+            if (directRows == 0) {
+                direct->clear(); // as rows: an empty set
+            } else {
+                std::string count;
+                wireU32(count, static_cast<uint32_t>(directRows));
+                direct->replace(countAt, 4, count);
+            }
+        }
+        return out;
     }
     if (fn == "410512" || fn == "411513") {
         std::string no = req.field("ordersno");
@@ -502,7 +618,7 @@ std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status)
                   {"orderprice", o ? fmtDouble(o->price) : "0"}, {"bondintr", "0"}};
             all.push_back(r);
         }
-        return page(all);
+        return page(std::move(all));
     }
     if (fn == "410503") {
         std::vector<Row> all;
@@ -521,7 +637,7 @@ std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status)
                               {"stkbuysale", "0"}, {"stkuncomebuy", "0"}, {"stkuncomesale", "0"},
                               {"costprice_ex", "0"}});
         }
-        return page(all);
+        return page(std::move(all));
     }
     if (fn == "410502") {
         return {Row{{"custid", settings.custid}, {"fundid", settings.fundAccount},
@@ -676,7 +792,7 @@ void KcbpServer::addOrders(int n, const std::string& stkcode)
         o.bsflag = "B";
         o.price = 10.5;
         o.qty = 100 + i;
-        m_impl->orders.push_back(o);
+        m_impl->addOrder(std::move(o));
     }
 }
 

@@ -32,9 +32,11 @@ struct KcbpHandle {
     std::vector<std::pair<std::string, std::string>> fields;
     bool writing = false;
     bool answered = false;
-    Answer answer;
-    int set = -1; // current result set
-    int row = -1; // current row of it
+    Answer answer;      // its storage is reused from answer to answer
+    std::string reply;  // the last answer's bytes (reused likewise)
+    int set = -1;       // current result set
+    int row = -1;       // current row of it
+    int nextColumn = 0; // where the next column read is looked for first: rows are read in order
 };
 
 KcbpHandle* asHandle(KCBPCLIHANDLE h) { return static_cast<KcbpHandle*>(h); }
@@ -225,7 +227,6 @@ KCBPCLI_API int KCBPCLI_SQLExecute(KCBPCLIHANDLE hHandle, char* szProgramName)
     if (!h) return KCBP_ERR_HANDLE;
     if (!szProgramName) return KCBP_ERR_ARGUMENT;
     h->answered = false;
-    h->answer = Answer();
     h->set = h->row = -1;
     if (h->fd < 0) return KCBP_NET_SEND_FAIL;
     std::string body = "X";
@@ -241,7 +242,7 @@ KCBPCLI_API int KCBPCLI_SQLExecute(KCBPCLIHANDLE hHandle, char* szProgramName)
         closeLink(h);
         return KCBP_NET_SEND_FAIL;
     }
-    std::string reply;
+    std::string& reply = h->reply;
     int r = readFrame(h, reply);
     if (r != 0) {
         // A late answer would be read as the next request's: the link is given up.
@@ -293,7 +294,9 @@ KCBPCLI_API int KCBPCLI_SQLNumResultCols(KCBPCLIHANDLE hHandle, int* pnCols)
     *pnCols = 0;
     if (!h->answered || h->set < 0 || h->set >= static_cast<int>(h->answer.sets.size())) return KCBP_ERR_NO_ANSWER;
     const ResultSet& s = h->answer.sets[static_cast<std::size_t>(h->set)];
-    *pnCols = s.empty() ? 0 : static_cast<int>(s.front().size());
+    // The columns of the first row, as it holds them.
+    for (std::size_t c = 0; s.rows > 0 && c < s.names.size(); ++c)
+        if (s.cells[c].size != kAbsent) ++*pnCols;
     return 0;
 }
 
@@ -303,11 +306,12 @@ KCBPCLI_API int KCBPCLI_RsFetchRow(KCBPCLIHANDLE hHandle)
     if (!h) return KCBP_ERR_HANDLE;
     if (!h->answered || h->set < 0 || h->set >= static_cast<int>(h->answer.sets.size())) return KCBP_ERR_NO_ANSWER;
     const ResultSet& s = h->answer.sets[static_cast<std::size_t>(h->set)];
-    if (h->row + 1 >= static_cast<int>(s.size())) {
-        h->row = static_cast<int>(s.size());
+    if (h->row + 1 >= static_cast<int>(s.rows)) {
+        h->row = static_cast<int>(s.rows);
         return KCBP_ERR_NO_ANSWER;
     }
     ++h->row;
+    h->nextColumn = 0;
     return 0;
 }
 
@@ -342,16 +346,17 @@ KCBPCLI_API int KCBPCLI_RsGetColByName(KCBPCLIHANDLE hHandle, char* szKeyName, c
     vlu[0] = '\0';
     if (!h->answered || h->set < 0 || h->set >= static_cast<int>(h->answer.sets.size())) return KCBP_ERR_NO_ANSWER;
     const ResultSet& s = h->answer.sets[static_cast<std::size_t>(h->set)];
-    if (h->row < 0 || h->row >= static_cast<int>(s.size())) return KCBP_ERR_NO_ANSWER;
-    for (const auto& pair : s[static_cast<std::size_t>(h->row)]) {
-        if (pair.first == szKeyName) {
-            std::size_t n = utf8Cut(pair.second, KCBP_COLUMN_BUFFER - 1);
-            std::memcpy(vlu, pair.second.data(), n);
-            vlu[n] = '\0';
-            return 0;
-        }
-    }
-    return KCBP_ERR_NO_COLUMN;
+    if (h->row < 0 || h->row >= static_cast<int>(s.rows)) return KCBP_ERR_NO_ANSWER;
+    const int c = Answer::column(s, szKeyName, h->nextColumn);
+    if (c < 0) return KCBP_ERR_NO_COLUMN;
+    h->nextColumn = c + 1;
+    const Cell& cell = s.cells[static_cast<std::size_t>(h->row) * s.names.size() + static_cast<std::size_t>(c)];
+    if (cell.size == kAbsent) return KCBP_ERR_NO_COLUMN;
+    const char* text = h->answer.text.data() + cell.offset;
+    std::size_t n = utf8Cut(text, cell.size, KCBP_COLUMN_BUFFER - 1);
+    std::memcpy(vlu, text, n);
+    vlu[n] = '\0';
+    return 0;
 }
 
 KCBPCLI_API int KCBPCLI_SQLCloseCursor(KCBPCLIHANDLE hHandle)

@@ -29,33 +29,62 @@ bool decode(const std::string& body, Answer& a)
 
 } // namespace
 
-TEST(KcbpWire, DecodesSetsRowsAndConvertsGbk)
+static std::string cellText(const Answer& a, const ResultSet& s, std::size_t row, int column)
+{
+    const Cell& c = s.cells[row * s.names.size() + static_cast<std::size_t>(column)];
+    return c.size == kAbsent ? std::string("<absent>") : a.text.substr(c.offset, c.size);
+}
+
+TEST(KcbpWire, DecodesNamedColumnsAbsentCellsAndConvertsGbk)
 {
     std::string rest;
-    putU32(rest, 1); // rows
-    putU32(rest, 2); // pairs
+    putU32(rest, 2); // columns
     putText(rest, "CODE");
-    putText(rest, "0");
     putText(rest, "MSG");
+    putU32(rest, 2); // rows
+    putText(rest, "0");
     putText(rest, "\xb3\xc9\xb9\xa6"); // GBK for the two characters of "success"
+    putText(rest, "7");
+    putU32(rest, kAbsent); // the second row lacks MSG
+    putU32(rest, 0);       // a second set: no columns, no rows
+    putU32(rest, 0);
     Answer a;
-    ASSERT_TRUE(decode(answerBody(1, rest), a));
+    a.text = "left from an earlier answer";
+    ASSERT_TRUE(decode(answerBody(2, rest), a));
     EXPECT_EQ(a.openCode, 100);
-    ASSERT_EQ(a.sets.size(), 1u);
-    ASSERT_EQ(a.sets[0].size(), 1u);
-    EXPECT_EQ(a.sets[0][0][1].second, "\xe6\x88\x90\xe5\x8a\x9f");
+    ASSERT_EQ(a.sets.size(), 2u);
+    const ResultSet& s = a.sets[0];
+    ASSERT_EQ(s.rows, 2u);
+    EXPECT_EQ(Answer::column(s, "MSG", 0), 1);
+    EXPECT_EQ(Answer::column(s, "MSG", 1), 1);
+    EXPECT_EQ(Answer::column(s, "CODE", 1), 0);
+    EXPECT_EQ(Answer::column(s, "LEVEL", 0), -1);
+    EXPECT_EQ(cellText(a, s, 0, 0), "0");
+    EXPECT_EQ(cellText(a, s, 0, 1), "\xe6\x88\x90\xe5\x8a\x9f");
+    EXPECT_EQ(cellText(a, s, 1, 0), "7");
+    EXPECT_EQ(cellText(a, s, 1, 1), "<absent>");
+    EXPECT_EQ(a.sets[1].rows, 0u);
 }
 
 TEST(KcbpWire, RejectsCountsAndLengthsBeyondTheBytes)
 {
     Answer a;
     EXPECT_FALSE(decode(answerBody(1000000, ""), a));
-    std::string rest;
-    putU32(rest, 1);
-    putU32(rest, 1);
-    putText(rest, "CODE");
-    putU32(rest, 50); // a value of 50 bytes, none there
-    EXPECT_FALSE(decode(answerBody(1, rest), a));
+    std::string cut;
+    putU32(cut, 1);
+    putText(cut, "CODE");
+    putU32(cut, 1);
+    putU32(cut, 50); // a value of 50 bytes, none there
+    EXPECT_FALSE(decode(answerBody(1, cut), a));
+    std::string manyRows;
+    putU32(manyRows, 1);
+    putText(manyRows, "CODE");
+    putU32(manyRows, 1000000); // rows whose cells are not there
+    putText(manyRows, "0");
+    EXPECT_FALSE(decode(answerBody(1, manyRows), a));
+    std::string manyColumns;
+    putU32(manyColumns, 1000000);
+    EXPECT_FALSE(decode(answerBody(1, manyColumns), a));
     EXPECT_FALSE(decode(answerBody(0, "z"), a)); // trailing bytes
     EXPECT_FALSE(decode("x12", a));
     EXPECT_FALSE(decode("", a));
