@@ -225,6 +225,8 @@ public:
 
     // Quote rights.
     int checkUserPower(AppUserHighPowerResponse& answer);
+    // The same for a given build kind (a beta build trusts only its white list).
+    int checkUserPower(AppUserHighPowerResponse& answer, bool betaBuild);
     void checkUserOptionPower(AppUserOptionPowerResponse& answer);
     bool dealExchangePower(bool dalu, bool all, bool kcik, bool daLu) const;
     bool getStockPower(int exchange, bool option) const;

@@ -65,11 +65,11 @@ bool SystemSingleton::isWellFormedHost(const QString& host)
 {
     static const QRegularExpression pattern(QStringLiteral(
         "^(https?://)?([A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*|\\[[0-9A-Fa-f:.]+\\])"
-        "(:([0-9]{1,5}))?(/[A-Za-z0-9._~/%-]*)?$"));
+        "(:(?<port>[0-9]{1,5}))?(/[A-Za-z0-9._~/%-]*)?$"));
     const QRegularExpressionMatch m = pattern.match(host);
     if (!m.hasMatch())
         return false;
-    const QString port = m.captured(8);
+    const QString port = m.captured(QStringLiteral("port"));
     return port.isEmpty() || (port.toInt() > 0 && port.toInt() <= 65535);
 }
 
@@ -520,7 +520,11 @@ bool SystemSingleton::dealExchangePower(bool dalu, bool all, bool kcik, bool daL
 
 int SystemSingleton::checkUserPower(AppUserHighPowerResponse& answer)
 {
-    const bool beta = SettingSingleton::getInstance()->getVersions().contains(QStringLiteral("Beta"));
+    return checkUserPower(answer, SettingSingleton::getInstance()->getVersions().contains(QStringLiteral("Beta")));
+}
+
+int SystemSingleton::checkUserPower(AppUserHighPowerResponse& answer, bool beta)
+{
     QWriteLocker lock(&rightsLock);
     if (beta) {
         if (answer.in_whitelist) {

@@ -1,0 +1,462 @@
+#include "WebServicesFixture.h"
+
+#include <SarvikBLL/AccountService.h>
+#include <SarvikBLL/StockHotService.h>
+#include <SarvikBLL/StockService.h>
+#include <SarvikBLL/UserService.h>
+#include <SarvikBLL/WebCall.h>
+#include <SarvikBLL/communication/StockRelateInfo.h>
+
+#include <SarvikCommon/AppCancelOrderRequestData.h>
+#include <SarvikCommon/AppEntrustRequestData.h>
+#include <SarvikCommon/AppEntrustResponseData.h>
+#include <SarvikCommon/AppUserHighPowerResponse.h>
+#include <SarvikCommon/OptionMarket.h>
+#include <SarvikCommon/ReceiveKLineData.h>
+#include <SarvikCommon/ReceiveNewsData.h>
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ReceiveResponseEmptData.h>
+#include <SarvikCommon/ReceiveStockBasicInfo.h>
+#include <SarvikCommon/ReceiveStockInfoData.h>
+#include <SarvikCommon/ReceiveStockSort.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCommon/SendKLineData.h>
+#include <SarvikCommon/SendModifyPasswdData.h>
+#include <SarvikCommon/SendRegistData.h>
+#include <SarvikCommon/SendStockBasicInfo.h>
+#include <SarvikCore/QMD5Helper.h>
+#include <SharedGlobals/OmsErrorMessage.h>
+
+#include <QSignalSpy>
+
+#include <cmath>
+
+using QV::Testing::WebServices;
+
+namespace {
+
+const QString kDemo = QStringLiteral("13800138000");
+const QString kDemoPassword = QStringLiteral("Demo1234");
+QString kAccount = QStringLiteral("80012345");
+
+QString md5Of(const QString& text)
+{
+    QString out;
+    QMD5Helper::MD5Encode(text, out);
+    return out;
+}
+
+std::size_t count(const WebServices& s, const std::string& path)
+{
+    return s.received(path).size();
+}
+
+} // namespace
+
+class WebServicesTest : public WebServicesFixture {
+protected:
+    void expectFailure(WebServices::Fault fault, int transport, int code, const char* message);
+    int loginDemo() { return UserService::Login(kDemo, kDemoPassword, QStringLiteral("+86"), 1); }
+    QVector<QString> tradeLogin(const QString& password)
+    {
+        QVector<QString> result(4);
+        QString account = kAccount, pw = password, code;
+        AccountService::login(account, pw, code, result);
+        return result;
+    }
+};
+
+// --- the call template over every way a call can fail ----------------------------------------
+
+// One envelope for a good call and then a failing one: nothing of the first survives, and
+// the service above it reports the failure as such.
+void WebServicesTest::expectFailure(WebServices::Fault fault, int transport, int code, const char* message)
+{
+    SCOPED_TRACE(static_cast<int>(fault));
+    SendStockBasicInfo request;
+    request.code = QStringLiteral("00100");
+    request.exchange = QStringLiteral("HKEX");
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveStockBasicInfo> response;
+    bool firstOk = false;
+    onFreshThread([&] {
+        WebCall::httpPost(sys().getHttpHost(), QStringLiteral("/TorvexStock/stock/getStockBasicInfo"),
+                          RequestJsonTemplate<SendNormalHeader, SendStockBasicInfo>(sys().getHeader(), request), response);
+        firstOk = response.header.response_code == 0 && response.data.last_px > 0.0;
+        server.setFault("/TorvexStock/stock/getStockBasicInfo", fault);
+        WebCall::httpPost(sys().getHttpHost(), QStringLiteral("/TorvexStock/stock/getStockBasicInfo"),
+                          RequestJsonTemplate<SendNormalHeader, SendStockBasicInfo>(sys().getHeader(), request), response);
+    });
+    EXPECT_TRUE(firstOk);
+    EXPECT_EQ(transportCode(response), transport);
+    EXPECT_EQ(response.header.response_code, code);
+    EXPECT_EQ(response.header.error_message.toStdString(), message);
+    EXPECT_EQ(response.data.last_px, 0.0);
+    ServiceStockInfo info;
+    onFreshThread([&] { info = StockService::getStockBasicInfo("00100", "HKEX"); });
+    server.clearFaults();
+    EXPECT_FALSE(info.valid);
+}
+
+TEST_F(WebServicesTest, EveryFailureLeavesTheCallerWithAFailureAndTheRightText)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    struct Case {
+        WebServices::Fault fault;
+        int transport;
+        int code;
+        const char* message;
+    } cases[] = {
+        {WebServices::Fault::ErrorCode, 0, 9999, "server error 9999"},
+        {WebServices::Fault::HttpError, -1, -99999, ""},
+        {WebServices::Fault::Drop, -1, -99999, ""},
+        {WebServices::Fault::CutJson, 0, -99999, ""},
+        {WebServices::Fault::Unparsable, 0, -99999, ""},
+    };
+    for (const Case& c : cases)
+        expectFailure(c.fault, c.transport, c.code, c.message);
+}
+
+TEST_F(WebServicesTest, AStalledAnswerEndsAtTheTimeLimit)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    const WebBasisSettings::Limits before = WebBasisSettings::limits();
+    WebBasisSettings::Limits quick = before;
+    quick.postTotalTimeoutMs = 1000;
+    WebBasisSettings::setLimits(quick);
+    expectFailure(WebServices::Fault::Stall, -1, -99999, "");
+    WebBasisSettings::setLimits(before);
+}
+
+TEST_F(WebServicesTest, CredentialsNeverGoToAPlainHost)
+{
+    std::string config = server.configIni();
+    const std::string https = "HttpHostNew=" + server.httpsHost();
+    config.replace(config.find(https), https.size(), "HttpHostNew=http://" + server.httpsHost().substr(8));
+    loadConfig(config);
+    EXPECT_EQ(loginDemo(), -99999);
+    EXPECT_EQ(count(server, "/TorvexStock/auth/userlogin"), 0u);
+    EXPECT_TRUE(sys().getHeader().auth_code.isEmpty());
+}
+
+// --- user service ---------------------------------------------------------------------------
+
+TEST_F(WebServicesTest, LoginWithRightAndWrongPasswords)
+{
+    EXPECT_EQ(UserService::GetTerminal(1), 0);
+    EXPECT_EQ(sys().getkey_code(), QStringLiteral("test-key"));
+
+    EXPECT_EQ(UserService::Login(kDemo, QStringLiteral("wrong"), QStringLiteral("+86"), 1), WebServices::WrongLogin);
+    EXPECT_TRUE(sys().getHeader().auth_code.isEmpty());
+    EXPECT_TRUE(sys().getuser_name().isEmpty());
+    // Nobody was looked up for a name that did not log in.
+    EXPECT_EQ(count(server, "/torvexaccount/account/getIDInfo"), 0u);
+    EXPECT_EQ(UserService::Login(kDemo, kDemoPassword, QStringLiteral("+852"), 1), WebServices::WrongLogin);
+
+    const QPair<int, QString> valid = UserService::getVaildUser(kDemo, QStringLiteral("wrong"), QStringLiteral("+86"), 1);
+    EXPECT_EQ(valid.first, WebServices::WrongLogin);
+    EXPECT_EQ(valid.second, QStringLiteral("wrong user name or password"));
+
+    ASSERT_EQ(loginDemo(), 0);
+    EXPECT_EQ(sys().getuser_name(), kDemo);
+    EXPECT_EQ(sys().getFoundsAccount(), kAccount);
+    EXPECT_EQ(sys().getAccountType(), QStringLiteral("1"));
+    EXPECT_EQ(sys().getuser_code(), QStringLiteral("U0000010001"));
+    EXPECT_EQ(sys().getHeader().user_name, kDemo);
+    EXPECT_EQ(sys().getHeader().key_code, QStringLiteral("test-key"));
+    EXPECT_TRUE(sys().getHeader().user_password.isEmpty());
+    const std::string equipment = sys().getEquipment();
+    EXPECT_NE(equipment.find(";4:80012345;"), std::string::npos) << equipment;
+    EXPECT_NE(equipment.find(";13:13800138000;"), std::string::npos) << equipment;
+    // The password itself never went out.
+    for (const auto& r : server.received())
+        EXPECT_EQ(r.body.find("Demo1234"), std::string::npos) << r.target;
+
+    AppUserHighPowerResponse rights;
+    UserService::getUserHighPower(sys().getHeader(), rights);
+    EXPECT_TRUE(rights.hk_kcik);
+    EXPECT_TRUE(rights.us_option);
+    UserService::LoginOut();
+    // The session is gone: the stored header no longer opens anything.
+    UserService::getUserHighPower(sys().getHeader(), rights);
+    EXPECT_FALSE(rights.hk_kcik);
+}
+
+TEST_F(WebServicesTest, RegisterAndResetThroughTheCodeFlow)
+{
+    const QString phone = QStringLiteral("13700137000");
+    ReceiveNomalHeader result;
+    UserService::requstVerifyCode(result, phone, 1, QStringLiteral("+86"), QStringLiteral("1"), 1);
+    ASSERT_EQ(result.response_code, 0);
+    const QString code = QString::fromStdString(server.lastSmsCode(phone.toStdString()));
+    ASSERT_EQ(code.size(), 6);
+
+    UserService::reqCheckVerifyCode(result, phone, QStringLiteral("000000") == code ? "111111" : "000000", 1);
+    EXPECT_EQ(result.response_code, WebServices::WrongVerifyCode);
+    EXPECT_EQ(result.error_message, QStringLiteral("wrong verification code"));
+
+    SendRegistData reg;
+    reg.mobile_phone_number = phone;
+    reg.phone_verify_code = code;
+    reg.user_password = md5Of(QStringLiteral("NewPass1"));
+    reg.area_country_code = QStringLiteral("+86");
+    reg.install_type = QStringLiteral("pc");
+    reg.user_type = 1;
+    result = ReceiveNomalHeader();
+    UserService::requstRegist(result, &reg, 1);
+    ASSERT_EQ(result.response_code, 0) << server.lastRejection();
+    EXPECT_EQ(UserService::Login(phone, QStringLiteral("NewPass1"), QStringLiteral("+86"), 1), 0);
+
+    SendModifyPasswdData reset;
+    reset.mobile_phone_number = phone;
+    reset.user_password = md5Of(QStringLiteral("Changed2"));
+    reset.area_country_code = QStringLiteral("+86");
+    reset.user_type = 1;
+    UserService::requstResetPasswd(result, &reset, QStringLiteral("+86"), 1);
+    EXPECT_EQ(result.response_code, WebServices::NotVerified);
+
+    UserService::requstVerifyCode(result, phone, 2, QStringLiteral("+86"), QStringLiteral("1"), 1);
+    UserService::reqCheckVerifyCode(result, phone, QString::fromStdString(server.lastSmsCode(phone.toStdString())), 1);
+    ASSERT_EQ(result.response_code, 0);
+    UserService::requstResetPasswd(result, &reset, QStringLiteral("+86"), 1);
+    ASSERT_EQ(result.response_code, 0);
+    EXPECT_EQ(UserService::Login(phone, QStringLiteral("NewPass1"), QStringLiteral("+86"), 1), WebServices::WrongLogin);
+    EXPECT_EQ(UserService::Login(phone, QStringLiteral("Changed2"), QStringLiteral("+86"), 1), 0);
+}
+
+// --- account service ------------------------------------------------------------------------
+
+TEST_F(WebServicesTest, TradeLoginOrdersCancelAndPasswordChange)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    QVector<QString> result = tradeLogin(QStringLiteral("999999"));
+    EXPECT_EQ(result[0], QStringLiteral("0"));
+    EXPECT_EQ(result[1], QString::number(WebServices::WrongTradePassword));
+    EXPECT_FALSE(result[2].isEmpty());
+    EXPECT_TRUE(sys().tradeLoginData.account.isEmpty());
+
+    result = tradeLogin(QStringLiteral("135790"));
+    ASSERT_EQ(result[1], QStringLiteral("0")) << server.lastRejection();
+    EXPECT_EQ(sys().tradeLoginData.type, QStringLiteral("1")); // the answer's, not the "0" sent
+    EXPECT_EQ(sys().tradeLoginData.account, kAccount);
+
+    AppEntrustRequestData orders;
+    ResponseJsonTemplate<ReceiveNomalHeader, AppEntrustResponseData> ordersAnswer;
+    AccountService::GetEntrustData(orders, ordersAnswer);
+    ASSERT_EQ(ordersAnswer.header.response_code, 0) << server.lastRejection();
+    EXPECT_EQ(ordersAnswer.data.details.size(), 4);
+    EXPECT_EQ(orders.login.account, kAccount);
+    EXPECT_EQ(orders.login.password, sys().tradeLoginData.password);
+
+    AppCancelOrderRequestData cancel;
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData> cancelAnswer;
+    AccountService::SetCancelOrder(cancel, cancelAnswer);
+    EXPECT_EQ(cancelAnswer.header.response_code, 0) << server.lastRejection();
+
+    // The password change needs the SMS code of the signed request.
+    QVector<QString> sms(4);
+    AccountService::getSmsVerifyCodeByFundsAccount(kDemo, QStringLiteral("+86"), sms);
+    ASSERT_EQ(sms[1], QStringLiteral("0")) << server.lastRejection();
+    QString account = kAccount, oldPw = QStringLiteral("135790"), newPw = QStringLiteral("246802");
+    QString wrongCode = QStringLiteral("x");
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData> change;
+    AccountService::AlterAccountPassword(account, oldPw, newPw, wrongCode, change);
+    EXPECT_EQ(change.header.response_code, WebServices::WrongVerifyCode);
+    QString code = QString::fromStdString(server.lastSmsCode(kDemo.toStdString()));
+    AccountService::AlterAccountPassword(account, oldPw, newPw, code, change);
+    ASSERT_EQ(change.header.response_code, 0) << server.lastRejection();
+    EXPECT_EQ(tradeLogin(QStringLiteral("135790"))[1], QString::number(WebServices::WrongTradePassword));
+    EXPECT_EQ(tradeLogin(QStringLiteral("246802"))[1], QStringLiteral("0"));
+
+    // No password, clear or hashed as the user typed it, is in any body.
+    for (const auto& r : server.received()) {
+        EXPECT_EQ(r.body.find("135790"), std::string::npos) << r.target;
+        EXPECT_EQ(r.body.find("246802"), std::string::npos) << r.target;
+    }
+}
+
+TEST_F(WebServicesTest, TradeLoginFailureKeepsThePreviousTradeLogin)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    ASSERT_EQ(tradeLogin(QStringLiteral("135790"))[1], QStringLiteral("0"));
+    const QString password = sys().tradeLoginData.password;
+    server.setFault("/auth/loginauthorization", WebServices::Fault::Drop);
+    const QVector<QString> result = tradeLogin(QStringLiteral("135790"));
+    EXPECT_EQ(result[0], QStringLiteral("0"));
+    EXPECT_EQ(result[1], QStringLiteral("-99999"));
+    EXPECT_EQ(sys().tradeLoginData.password, password);
+    EXPECT_EQ(sys().tradeLoginData.type, QStringLiteral("1"));
+}
+
+TEST_F(WebServicesTest, FirstTradePasswordAndItsState)
+{
+    ASSERT_EQ(UserService::Login(QStringLiteral("85291234567"), QStringLiteral("Hk123456"), QStringLiteral("+852"), 1), 0);
+    EXPECT_FALSE(AccountService::getUserPassword()); // status "5": none set yet
+    QVector<QString> result(3);
+    AccountService::setTransPwd(QStringLiteral("112233"), result);
+    ASSERT_EQ(result[1], QStringLiteral("0")) << server.lastRejection();
+    EXPECT_TRUE(AccountService::getUserPassword());
+    WebServices::User hk;
+    ASSERT_TRUE(server.user("85291234567", hk));
+    EXPECT_EQ(hk.tradePassword, "112233");
+    server.setFault("/torvexaccount/account/getFundsAccountV3", WebServices::Fault::ErrorCode);
+    EXPECT_FALSE(AccountService::getUserPassword()); // a failed request is no "password set"
+}
+
+TEST_F(WebServicesTest, BindingStateAndTables)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    QVector<QString> result(3);
+    AccountService::GetIsBind(result);
+    EXPECT_EQ(result[1], QString::number(WebServices::DeviceNotBound));
+    AccountService::getSmsVerifyCodeByFundsAccount(kDemo, QStringLiteral("+86"), result);
+    AccountService::GetBindInfo(kAccount, QStringLiteral("Vozud1"), kDemo,
+                                QString::fromStdString(server.lastSmsCode(kDemo.toStdString())), result);
+    ASSERT_EQ(result[1], QStringLiteral("0")) << server.lastRejection();
+    AccountService::GetIsBind(result);
+    EXPECT_EQ(result[1], QStringLiteral("0"));
+    qint64 serverTime = 0;
+    AccountService::GetServerDateTime(serverTime);
+    EXPECT_NEAR(static_cast<double>(serverTime), static_cast<double>(QDateTime::currentSecsSinceEpoch()), 120.0);
+
+    QHash<int, QString> states;
+    AccountService::getExchangeState(states);
+    EXPECT_EQ(states.size(), 3);
+    EXPECT_EQ(sys().getUstradeState(), 5);
+    server.setFault("/TorvexStock/stock/getStockTimeStatus", WebServices::Fault::CutJson);
+    AccountService::getExchangeState(states);
+    EXPECT_TRUE(states.isEmpty());
+    EXPECT_EQ(sys().getUstradeState(), 5);
+
+    AccountService::getOmsErrorMessage();
+    EXPECT_EQ(OmsErrorMessage::errorMsg(QStringLiteral("OMS_1001")), QString::fromUtf8("资金不足"));
+    AccountService::getUsConditionInfo();
+    EXPECT_EQ(sys().getUsCondition(QStringLiteral("C2")).description, QStringLiteral("Stop-limit order"));
+    EXPECT_DOUBLE_EQ(sys().getUsCondition(QStringLiteral("C2")).condition_trigger_ratio, 0.1);
+
+    // A picture code, once asked for, is what the trade login must carry.
+    QVector<QString> pic(3);
+    AccountService::GetTradePinPic(kAccount, QStringLiteral("Vozud1"), pic);
+    EXPECT_EQ(pic[1], QStringLiteral("0"));
+    EXPECT_FALSE(pic[2].isEmpty());
+    EXPECT_EQ(tradeLogin(QStringLiteral("135790"))[1], QString::number(WebServices::WrongVerifyCode));
+    QVector<QString> ok(3);
+    QString account = kAccount, pw = QStringLiteral("135790");
+    QString code = QString::fromStdString(server.lastPictureCode(kAccount.toStdString()));
+    AccountService::login(account, pw, code, ok);
+    EXPECT_EQ(ok[1], QStringLiteral("0")) << server.lastRejection();
+}
+
+// --- stock and hot-topic services ---------------------------------------------------------
+
+TEST_F(WebServicesTest, StockDataAgreesWithTheInstrumentList)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    const ServiceStockInfo tencent = StockService::getStockBasicInfo("00100", "HKEX");
+    ASSERT_TRUE(tencent.valid);
+    EXPECT_NEAR(tencent.lastPrice, (10.0 + 100 * 0.37) * 1.012, 0.001);
+    EXPECT_EQ(tencent.tickType, 2);
+    EXPECT_TRUE(tencent.isMargin);
+    EXPECT_FALSE(StockService::getStockBasicInfo("99999", "HKEX").valid);
+
+    StockRelateInfo relate;
+    StockService::getStockStatus("00001", "HKEX", &relate);
+    EXPECT_EQ(relate.relateType, 1);
+    EXPECT_EQ(relate.relateCode, QStringLiteral("600000"));
+    EXPECT_DOUBLE_EQ(relate.exchangeRate, 0.9123);
+
+    ResponseJsonTemplate<ReceiveNomalHeader, ResponseListDataTemplate<ReceiveStockSort>> sorted;
+    StockService::GetStockSort({"HKEX", "", "rise", "desc", "10", "50"}, sorted);
+    ASSERT_EQ(sorted.header.response_code, 0);
+    ASSERT_EQ(sorted.data.size(), 50);
+    EXPECT_EQ(sorted.data.first().order, 11);
+    EXPECT_EQ(sorted.data.first().exchange, QStringLiteral("HKEX"));
+
+    SendKLineData k;
+    k.code = QStringLiteral("AAPL");
+    k.exchange = QStringLiteral("NASDAQ");
+    k.ktype = QStringLiteral("dk");
+    ResponseListDataTemplate<ReceiveKLineData> bars;
+    StockService::getStockKLine(k, bars);
+    ASSERT_EQ(bars.size(), 200);
+    EXPECT_TRUE(bars.first().dateTime.isValid());
+    for (int i = 1; i < bars.size(); ++i)
+        ASSERT_LT(bars[i - 1].dateTime, bars[i].dateTime);
+
+    QList<OptionMarket> calls, puts;
+    StockService::getOptionData(QStringLiteral("AAPL"), QString(), calls, puts);
+    EXPECT_EQ(calls.size(), 500);
+    EXPECT_EQ(puts.size(), 500);
+    EXPECT_FALSE(sys().getOptionDate(QStringLiteral("AAPL")).isEmpty());
+
+    double rate = 1.0;
+    EXPECT_TRUE(StockService::getExrate(rate));
+    EXPECT_DOUBLE_EQ(rate, 0.9123);
+    server.setFault("/TorvexStock/stock/getROE", WebServices::Fault::Unparsable);
+    rate = 7.0;
+    EXPECT_FALSE(StockService::getExrate(rate));
+    EXPECT_DOUBLE_EQ(rate, 7.0);
+}
+
+TEST_F(WebServicesTest, AreaListIsReplacedByEachLoad)
+{
+    QSignalSpy spy(&sys(), &SystemSingleton::sigAreaInfo);
+    sys().loadAreaInfo();
+    ASSERT_EQ(sys().getAreaInfoList().size(), 7u);
+    EXPECT_EQ(sys().getAreaInfoList().front().area_country_code, QStringLiteral("+86"));
+    sys().loadAreaInfo();
+    EXPECT_EQ(sys().getAreaInfoList().size(), 7u);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(server.received("/TorvexStock/stock/findAreaInfo").front().rawBody, "");
+}
+
+TEST_F(WebServicesTest, HotTopicListsAreReplacedOnlyBySuccess)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    ResponseListDataTemplate<ReceiveNewsData> news;
+    news.append(ReceiveNewsData());
+    StockHotService::GetNews("00100", "HKEX", "50", news, 5, 0);
+    ASSERT_EQ(news.size(), 5);
+    EXPECT_FALSE(news.first().title.isEmpty());
+    const auto sent = server.received("/TorvexStock/hot/getHotSubject").back().body;
+    EXPECT_NE(sent.find("\"channel\": \"50\""), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\"amount\": 5"), std::string::npos) << sent;
+
+    server.setFault("/TorvexStock/hot/getHotSubject", WebServices::Fault::ErrorCode);
+    StockHotService::GetNews("00100", "HKEX", "50", news, 3, 0);
+    EXPECT_EQ(news.size(), 5);
+    server.clearFaults();
+    StockHotService::GetNews("00100", "HKEX", "50", news, 0, 0);
+    EXPECT_TRUE(news.isEmpty());
+
+    ResponseListDataTemplate<ReceiveStockInfoData> hot;
+    StockHotService::GetStockInfo(1, QStringLiteral("20240701"), hot);
+    EXPECT_FALSE(hot.isEmpty());
+}
+
+// --- known answers, from the OpenSSL command line -----------------------------------------
+
+TEST(WebServiceVectors, LoginHashAndProtectedFieldsMatchIndependentVectors)
+{
+    std::ifstream in(QV_TEST_DATA_DIR "/webservices/vectors.txt");
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int checked = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const QStringList f = QString::fromStdString(line).split(QLatin1Char('|'));
+        if (f[0] == QLatin1String("login")) {
+            EXPECT_EQ(md5Of(f[2]), f[4]);
+            EXPECT_EQ(UserService::loginHash(f[1], f[2], f[3].toLongLong()), f[5]);
+        } else if (f[0] == QLatin1String("aes")) {
+            EXPECT_EQ(AccountService::protectPassword(f[2], f[1].toUtf8()), f[3]) << line;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    // A 16-byte password gains a whole block; the longest allowed fits, one more byte does not.
+    EXPECT_EQ(AccountService::protectPassword(QString(16, 'a'), "8001234580012345").size(), 44);
+    EXPECT_EQ(AccountService::protectPassword(QString(), "8001234580012345").size(), 24);
+    EXPECT_FALSE(AccountService::protectPassword(QString(239, 'a'), "8001234580012345").isEmpty());
+    EXPECT_TRUE(AccountService::protectPassword(QString(240, 'a'), "8001234580012345").isEmpty());
+}

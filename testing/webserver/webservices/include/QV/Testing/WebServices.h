@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QV/Testing/WebServer.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace QV {
+namespace Testing {
+
+// The terminal's web services on loopback: the user, account, exchange, stock and hot-topic
+// paths over HTTPS (test authority), the bodiless area list over plain HTTP, and "config.ini"
+// pointing at both. It keeps a table of demo users and checks what the terminal sends: the
+// login hash, the stored and signed headers, the AES-protected password fields, the
+// verification codes. Market data is made from the loopback quote server's instrument list.
+// Handlers run on the servers' threads; every method may be called from any thread.
+class WebServices {
+public:
+    // Codes the fake answers (its own; the real server's are not published).
+    enum Code : int {
+        Ok = 0,
+        WrongLogin = 1001,       // unknown user or wrong password hash
+        WrongVerifyCode = 1002,  // SMS or picture code wrong, or none was sent
+        NotLoggedIn = 1003,      // header carries no session of a logged-in user
+        UserExists = 1004,       // registration of a known telephone number
+        NotVerified = 1005,      // password reset without a checked code
+        WrongTradePassword = 2001,
+        NotTradeLoggedIn = 2002,
+        BadProtectedField = 2003, // a password field that does not decrypt
+        DeviceNotBound = 2004,
+        NoSuchStock = 3001,
+        ServerError = 9999,
+    };
+
+    enum class Fault {
+        None,
+        ErrorCode,   // a well-formed answer with a non-zero code and a message
+        HttpError,   // HTTP 500 with an HTML page
+        Stall,       // never answers
+        Drop,        // closes the connection
+        CutJson,     // a valid zlib stream of the first half of the JSON answer
+        Unparsable,  // a zlib stream of text that is no JSON
+    };
+
+    struct User {
+        std::string phone;            // the login name
+        std::string areaCode = "+86";
+        std::string password;         // the fake keeps it to compute the expected hashes
+        int userId = 0;
+        std::string nickname;
+        std::string fundsAccount;     // empty: no funds account
+        std::string fundsName;
+        std::string fundsType = "1";  // what the trade login answers as "type"
+        std::string tradePassword;    // empty: none set yet
+        std::string userCode;         // the identity number (id_info.id)
+        bool hkLevel2 = false;
+        bool usLevel2 = false;
+        bool usOption = false;
+        bool optionCn = false, optionHk = false, optionUs = false;
+        std::vector<std::pair<std::string, std::string>> watchList; // code, web exchange
+    };
+
+    struct Instrument {
+        std::string exchange; // web exchange word: "HKEX", "SESH", "SESZ", "NASDAQ", "NYSE"
+        std::string code;
+        double preClose = 0.0;
+        std::string name;
+    };
+
+    WebServices();
+    ~WebServices();
+    WebServices(const WebServices&) = delete;
+    WebServices& operator=(const WebServices&) = delete;
+
+    bool start();
+    void stop();
+
+    // "https://localhost:<port>": every host of "config.ini" but the area host.
+    std::string httpsHost() const;
+    // "localhost:<port>" of the plain server (the area list's bodiless call).
+    std::string plainHost() const;
+    std::string caFile() const;
+    // "config.ini" with every "Service" host pointing here, "TcpQuote" at the given quote
+    // server; also served for GET of "/pc_config/config.ini".
+    std::string configIni(const std::string& quoteHost = "127.0.0.1", int quotePort = 0) const;
+    void setQuoteServer(const std::string& host, int port);
+
+    // Demo users: "13800138000" / "Demo1234" with funds account "80012345" (trade password
+    // "135790"), "85291234567" (+852) / "Hk123456" with funds account "80098765" and no trade
+    // password yet, "13900139000" / "Plain999" without funds account.
+    std::vector<User> users() const;
+    bool user(const std::string& phone, User& out) const;
+    void addUser(const User& user);
+
+    // The same list the loopback quote server serves, with names.
+    static const std::vector<Instrument>& instruments();
+
+    // The last code "sent" to a telephone (SMS) or for an account (picture); empty when none.
+    std::string lastSmsCode(const std::string& phone) const;
+    std::string lastPictureCode(const std::string& account) const;
+
+    // Makes a path (e.g. "/TorvexStock/auth/userlogin") fail in the given way until cleared.
+    void setFault(const std::string& path, Fault fault, int code = ServerError);
+    void clearFaults();
+
+    // Requests as received by both servers (bodies inflated), oldest first.
+    std::vector<WebRequest> received() const;
+    std::vector<WebRequest> received(const std::string& path) const;
+    // Why the fake refused the last request it refused (for test messages).
+    std::string lastRejection() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace Testing
+} // namespace QV

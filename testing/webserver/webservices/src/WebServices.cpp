@@ -1,0 +1,1435 @@
+#include <QV/Testing/WebServices.h>
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <openssl/evp.h>
+#include <openssl/md5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <set>
+
+namespace QV {
+namespace Testing {
+
+namespace {
+
+// Upper-case hexadecimal MD5 of bytes, computed apart from the terminal's helper so that a
+// fault there shows as a refused request.
+std::string md5Upper(const std::string& text)
+{
+    unsigned char digest[16];
+    unsigned int len = 0;
+    EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+// The server side of a protected password field: Base64 of AES-128-CBC (PKCS#7), key and
+// vector the first 16 bytes of the material. False when it does not decrypt.
+bool unprotect(const std::string& base64, const std::string& material, std::string& plain)
+{
+    if (material.size() < 16 || base64.empty())
+        return false;
+    const QByteArray cipher = QByteArray::fromBase64(QByteArray::fromStdString(base64),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
+    if (cipher.isEmpty() || cipher.size() % 16 != 0)
+        return false;
+    const unsigned char* key = reinterpret_cast<const unsigned char*>(material.data());
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    std::string out(static_cast<std::size_t>(cipher.size()) + 16, '\0');
+    int n1 = 0, n2 = 0;
+    const bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_128_cbc(), nullptr, key, key) == 1
+        && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(&out[0]), &n1,
+                             reinterpret_cast<const unsigned char*>(cipher.constData()), cipher.size()) == 1
+        && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(&out[0]) + n1, &n2) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok)
+        return false;
+    out.resize(static_cast<std::size_t>(n1 + n2));
+    plain = out;
+    return true;
+}
+
+std::string lastEight(const std::string& s)
+{
+    return s.size() > 8 ? s.substr(s.size() - 8) : s;
+}
+
+std::string str(const QJsonObject& o, const char* key)
+{
+    return o.value(QLatin1String(key)).toString().toStdString();
+}
+
+qint64 int64(const QJsonObject& o, const char* key)
+{
+    return static_cast<qint64>(o.value(QLatin1String(key)).toDouble());
+}
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+double round3(double v)
+{
+    return std::round(v * 1000.0) / 1000.0;
+}
+
+std::vector<WebServices::Instrument> makeInstruments()
+{
+    // The loopback quote server's list, rule for rule, so both peers know the same stocks.
+    std::vector<WebServices::Instrument> out;
+    char code[16];
+    char name[32];
+    for (int i = 1; i <= 120; ++i) {
+        std::snprintf(code, sizeof code, "%05d", i);
+        std::snprintf(name, sizeof name, "HK Stock %d", i);
+        out.push_back({"HKEX", code, 10.0 + i * 0.37, name});
+    }
+    for (int i = 0; i < 80; ++i) {
+        std::snprintf(code, sizeof code, "%06d", 600000 + i * 3);
+        std::snprintf(name, sizeof name, "SH Stock %d", i);
+        out.push_back({"SESH", code, 5.0 + i * 0.21, name});
+    }
+    for (int i = 1; i <= 80; ++i) {
+        std::snprintf(code, sizeof code, "%06d", i);
+        std::snprintf(name, sizeof name, "SZ Stock %d", i);
+        out.push_back({"SESZ", code, 3.0 + i * 0.17, name});
+    }
+    const char* nasdaq[] = {"AAPL", "MSFT", "NVDA", "AMZN", "GOOG", "META", "TSLA", "AVGO", "COST", "NFLX",
+                            "AMD",  "PEP",  "ADBE", "CSCO", "INTC", "QCOM", "TXN",  "AMGN", "SBUX", "PYPL"};
+    for (const char* c : nasdaq)
+        out.push_back({"NASDAQ", c, 100.0 + static_cast<double>(c[0]), std::string(c) + " Inc"});
+    const char* nyse[] = {"IBM", "JPM", "KO", "DIS", "BA", "GE", "NKE", "WMT", "XOM", "BABA"};
+    for (const char* c : nyse)
+        out.push_back({"NYSE", c, 80.0 + static_cast<double>(c[0]), std::string(c) + " Corp"});
+    return out;
+}
+
+// Deterministic day-to-day movement of an instrument, so every answer about one stock agrees.
+double priceOn(const WebServices::Instrument& s, int day)
+{
+    return round3(s.preClose * (1.0 + 0.02 * std::sin(day * 0.7 + static_cast<double>(s.code.size()))));
+}
+
+double lastPrice(const WebServices::Instrument& s)
+{
+    return round3(s.preClose * 1.012);
+}
+
+QJsonObject stockInfo(const WebServices::Instrument& s, int id)
+{
+    QJsonObject o;
+    o["stock_id"] = id;
+    o["code"] = q(s.code);
+    o["exchange"] = q(s.exchange);
+    o["name"] = q(s.name);
+    o["short_name"] = q(s.name);
+    o["type"] = s.exchange == "NASDAQ" || s.exchange == "NYSE" ? 2 : 1;
+    o["lclose"] = s.preClose;
+    o["is_suspend"] = 0;
+    return o;
+}
+
+} // namespace
+
+struct WebServices::State {
+    mutable std::mutex mutex;
+    WebServer tls{[] {
+        WebServer::Options o;
+        o.tls = true;
+        return o;
+    }()};
+    WebServer plain;
+    std::vector<User> users;
+    // Sessions by the auth_code the login issued: the login name.
+    std::map<std::string, std::string> sessions;
+    // Trade sessions by the trade header's auth_code: the funds account.
+    std::map<std::string, std::string> tradeSessions;
+    std::map<std::string, std::string> smsCodes;      // telephone -> code
+    std::map<std::string, std::string> pictureCodes;  // account -> code
+    std::set<std::string> verifiedPhones;             // passed the code check
+    std::set<std::string> boundAccounts;
+    std::map<std::string, std::pair<Fault, int>> faults;
+    std::string rejection;
+    std::string quoteHost = "127.0.0.1";
+    int quotePort = 0;
+    int codeCounter = 0;
+
+    User* findUser(const std::string& phone)
+    {
+        for (User& u : users)
+            if (u.phone == phone)
+                return &u;
+        return nullptr;
+    }
+    User* findByAccount(const std::string& account)
+    {
+        for (User& u : users)
+            if (!account.empty() && u.fundsAccount == account)
+                return &u;
+        return nullptr;
+    }
+    std::string nextCode()
+    {
+        ++codeCounter;
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%06d", (codeCounter * 379217 + 104729) % 1000000);
+        return buf;
+    }
+};
+
+namespace {
+
+using State = WebServices::State;
+
+struct Call {
+    QJsonObject header;
+    QJsonObject data;
+};
+
+QJsonObject answerHeader(int code, const std::string& message, const QJsonObject& request)
+{
+    QJsonObject h;
+    h["response_code"] = code;
+    h["error_message"] = q(message);
+    h["system_time"] = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    h["user_name"] = request.value("user_name");
+    h["version"] = 1;
+    h["user_type"] = request.value("user_type").toInt(1);
+    return h;
+}
+
+WebResponse answer(const Call& c, const QJsonValue& data = QJsonValue(), int code = 0, const std::string& message = "")
+{
+    QJsonObject root;
+    root["header"] = answerHeader(code, message, c.header);
+    if (!data.isUndefined() && !data.isNull())
+        root["response_data"] = data;
+    return WebResponse::json(QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString());
+}
+
+WebResponse refuse(State& s, const Call& c, int code, const std::string& why)
+{
+    s.rejection = why;
+    return answer(c, QJsonValue(), code, why);
+}
+
+// The session of a stored header: the auth_code the login issued, for the same user name.
+const std::string* sessionOf(State& s, const QJsonObject& header)
+{
+    auto it = s.sessions.find(str(header, "auth_code"));
+    if (it == s.sessions.end() || it->second != str(header, "user_name"))
+        return nullptr;
+    return &it->second;
+}
+
+// The signed form of a stored header: auth_code = MD5(user_name + system_time) of a user
+// that has a session.
+bool signedSession(State& s, const QJsonObject& header)
+{
+    const std::string name = str(header, "user_name");
+    if (md5Upper(name + std::to_string(int64(header, "system_time"))) != str(header, "auth_code"))
+        return false;
+    for (const auto& kv : s.sessions)
+        if (kv.second == name)
+            return true;
+    return false;
+}
+
+// A header signed with a password hash: auth_code = MD5(user_name + user_password + time).
+bool passwordSigned(const QJsonObject& header, const std::string& passwordHash)
+{
+    return str(header, "user_password") == passwordHash
+        && str(header, "auth_code")
+        == md5Upper(str(header, "user_name") + passwordHash + std::to_string(int64(header, "system_time")));
+}
+
+QJsonObject areaInfo()
+{
+    struct Area {
+        int id;
+        const char* code;
+        const char* name;
+        const char* nameUs;
+        int length;
+    };
+    static const Area areas[] = {{1, "+86", "中国大陆", "Mainland China", 11}, {2, "+852", "中国香港", "Hong Kong", 8},
+                                 {3, "+853", "中国澳门", "Macao", 8},          {4, "+886", "中国台湾", "Taiwan", 9},
+                                 {5, "+1", "美国", "United States", 10},       {6, "+65", "新加坡", "Singapore", 8},
+                                 {7, "+44", "英国", "United Kingdom", 10}};
+    QJsonArray list;
+    int seq = 0;
+    for (const Area& a : areas) {
+        QJsonObject o;
+        o["area_id"] = QString::number(a.id);
+        o["area_country_code"] = QString::fromLatin1(a.code);
+        o["area_name"] = QString::fromUtf8(a.name);
+        o["area_name_us"] = QString::fromLatin1(a.nameUs);
+        o["mobile_length"] = QString::number(a.length);
+        o["seq"] = QString::number(++seq);
+        list.append(o);
+    }
+    QJsonObject body;
+    body["area_info"] = list;
+    return body;
+}
+
+} // namespace
+
+WebServices::WebServices() : m_state(new State)
+{
+    User demo;
+    demo.phone = "13800138000";
+    demo.password = "Demo1234";
+    demo.userId = 10001;
+    demo.nickname = "demo";
+    demo.fundsAccount = "80012345";
+    demo.fundsName = "Demo Trader";
+    demo.fundsType = "1";
+    demo.tradePassword = "135790";
+    demo.userCode = "U0000010001";
+    demo.hkLevel2 = true;
+    demo.usLevel2 = true;
+    demo.usOption = true;
+    demo.optionUs = true;
+    demo.watchList = {{"00001", "HKEX"}, {"00005", "HKEX"}, {"AAPL", "NASDAQ"}, {"600000", "SESH"}, {"IBM", "NYSE"}};
+    m_state->users.push_back(demo);
+
+    User hk;
+    hk.phone = "85291234567";
+    hk.areaCode = "+852";
+    hk.password = "Hk123456";
+    hk.userId = 10002;
+    hk.nickname = "hk demo";
+    hk.fundsAccount = "80098765";
+    hk.fundsName = "HK Trader";
+    hk.fundsType = "2";
+    hk.userCode = "U0000010002";
+    hk.hkLevel2 = true;
+    hk.watchList = {{"00011", "HKEX"}};
+    m_state->users.push_back(hk);
+
+    User basic;
+    basic.phone = "13900139000";
+    basic.password = "Plain999";
+    basic.userId = 10003;
+    basic.nickname = "basic";
+    basic.userCode = "U0000010003";
+    m_state->users.push_back(basic);
+}
+
+WebServices::~WebServices()
+{
+    stop();
+}
+
+const std::vector<WebServices::Instrument>& WebServices::instruments()
+{
+    static const std::vector<Instrument> list = makeInstruments();
+    return list;
+}
+
+namespace {
+
+const WebServices::Instrument* findInstrument(const std::string& code, const std::string& exchange, int* index = nullptr)
+{
+    const auto& list = WebServices::instruments();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].code == code && (exchange.empty() || list[i].exchange == exchange)) {
+            if (index)
+                *index = static_cast<int>(i) + 1;
+            return &list[i];
+        }
+    return nullptr;
+}
+
+using Handler = std::function<WebResponse(State&, const Call&)>;
+
+// Answers that need a logged-in user's stored header.
+Handler needSession(Handler inner)
+{
+    return [inner](State& s, const Call& c) {
+        if (!sessionOf(s, c.header))
+            return refuse(s, c, WebServices::NotLoggedIn, "not logged in");
+        return inner(s, c);
+    };
+}
+
+QJsonObject userInfoJson(const WebServices::User& u)
+{
+    QJsonObject info;
+    info["user_id"] = u.userId;
+    info["user_name"] = q(u.phone);
+    info["nickname"] = q(u.nickname);
+    info["photo_url"] = "";
+    info["area_country_code"] = q(u.areaCode);
+    info["mobile_phone_number"] = q(u.phone);
+    info["user_type"] = 1;
+    info["gender"] = 0;
+    info["stock_age"] = 3;
+    return info;
+}
+
+QJsonObject fundsInfoJson(const WebServices::User& u)
+{
+    QJsonObject funds;
+    funds["name"] = q(u.fundsName);
+    funds["phone_number"] = q(u.phone);
+    funds["funds_account"] = q(u.fundsAccount);
+    funds["type"] = q(u.fundsAccount.empty() ? std::string() : u.fundsType);
+    return funds;
+}
+
+// The trade session of a trade request: the stored trade header and a login record whose
+// protected password decrypts to the account's trade password.
+WebServices::User* tradeSession(State& s, const Call& c, std::string& why)
+{
+    auto it = s.tradeSessions.find(str(c.header, "auth_code"));
+    if (it == s.tradeSessions.end()) {
+        why = "no trade login";
+        return nullptr;
+    }
+    WebServices::User* u = s.findByAccount(it->second);
+    const QJsonObject login = c.data.value("login").toObject();
+    std::string plain;
+    if (!u || str(login, "account") != u->fundsAccount
+        || !unprotect(str(login, "password"), u->fundsAccount + u->fundsAccount, plain) || plain != u->tradePassword) {
+        why = "trade login record does not match";
+        return nullptr;
+    }
+    return u;
+}
+
+QJsonArray ordersOf(const WebServices::User& u)
+{
+    // Today's orders of the account: filled, partly filled, queued and cancelled.
+    QJsonArray list;
+    const char* codes[][2] = {{"00001", "HKEX"}, {"AAPL", "NASDAQ"}, {"00005", "HKEX"}, {"IBM", "NYSE"}};
+    const int statuses[] = {2, 1, 0, 3};
+    const char* statusTexts[] = {"已成交", "部分成交", "已报", "已撤单"};
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    for (int i = 0; i < 4; ++i) {
+        int idx = 0;
+        const WebServices::Instrument* s = findInstrument(codes[i][0], codes[i][1], &idx);
+        QJsonObject o;
+        o["order_seq"] = QString::number(5000 + i);
+        o["code"] = q(s->code);
+        o["exchange"] = q(s->exchange);
+        o["name"] = q(s->name);
+        o["dir"] = i % 2 == 0 ? "1" : "2";
+        o["orderprice"] = QString::number(s->preClose, 'f', 3);
+        o["orderqty"] = QString::number((i + 1) * 100);
+        o["matchqty"] = QString::number(statuses[i] == 2 ? (i + 1) * 100 : statuses[i] == 1 ? 50 : 0);
+        o["orderstatus"] = QString::number(statuses[i]);
+        o["orderstatusval"] = QString::fromUtf8(statusTexts[i]);
+        o["orderdatetime"] = day + QStringLiteral(" 10:0%1:00").arg(i);
+        o["stock_info"] = stockInfo(*s, idx);
+        o["type"] = "0";
+        list.append(o);
+    }
+    (void)u;
+    return list;
+}
+
+std::map<std::string, Handler> makeHandlers()
+{
+    std::map<std::string, Handler> h;
+    using WS = WebServices;
+
+    // --- user API -------------------------------------------------------------------------
+    auto loginCheck = [](State& s, const Call& c, WS::User*& user) -> bool {
+        user = s.findUser(str(c.header, "user_name"));
+        if (!user || str(c.header, "area_code") != user->areaCode)
+            return false;
+        // A registered user's password is known only as the hash its dialog sent.
+        const std::string hash = !user->password.empty() && user->password[0] == '\x01' ? user->password.substr(1)
+                                                                                       : md5Upper(user->password);
+        const std::string expected = md5Upper(user->phone + hash + std::to_string(int64(c.header, "system_time")));
+        return expected == str(c.header, "auth_code");
+    };
+    h["/TorvexStock/auth/userlogin"] = [loginCheck](State& s, const Call& c) {
+        WS::User* u = nullptr;
+        if (!loginCheck(s, c, u))
+            return refuse(s, c, WS::WrongLogin, "wrong user name or password");
+        s.sessions[str(c.header, "auth_code")] = u->phone;
+        QJsonObject body;
+        body["user_info"] = userInfoJson(*u);
+        body["funds_info"] = fundsInfoJson(*u);
+        return answer(c, body);
+    };
+    h["/TorvexStock/user/validUser"] = [loginCheck](State& s, const Call& c) {
+        WS::User* u = nullptr;
+        if (!loginCheck(s, c, u))
+            return refuse(s, c, WS::WrongLogin, "wrong user name or password");
+        return answer(c);
+    };
+    h["/TorvexStock/user/reportdeviceinfo"] = [](State& s, const Call& c) {
+        if (str(c.header, "imei").empty() && str(c.data, "imei").empty())
+            return refuse(s, c, WS::ServerError, "device without identity");
+        QJsonObject root;
+        QJsonObject head;
+        head["response_code"] = 0;
+        head["key_code"] = "test-key"; // what the loopback quote server accepts by default
+        head["imei"] = c.header.value("imei");
+        head["version"] = 1;
+        head["user_type"] = c.header.value("user_type");
+        head["system_time"] = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+        root["header"] = head;
+        return WebResponse::json(QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString());
+    };
+    h["/TorvexStock/user/userlogout"] = [](State& s, const Call& c) {
+        s.sessions.erase(str(c.header, "auth_code"));
+        return answer(c);
+    };
+    h["/TorvexStock/user/sendverificationsms"] = [](State& s, const Call& c) {
+        const std::string phone = str(c.data, "mobile_phone_number");
+        if (phone.size() < 5)
+            return refuse(s, c, WS::WrongVerifyCode, "bad telephone number");
+        s.smsCodes[phone] = s.nextCode();
+        return answer(c);
+    };
+    h["/TorvexStock/user/checkverificationcode"] = [](State& s, const Call& c) {
+        const std::string phone = str(c.data, "mobile_phone_number");
+        auto it = s.smsCodes.find(phone);
+        if (it == s.smsCodes.end() || it->second != str(c.data, "phone_verify_code"))
+            return refuse(s, c, WS::WrongVerifyCode, "wrong verification code");
+        s.verifiedPhones.insert(phone);
+        return answer(c);
+    };
+    h["/TorvexStock/user/registeruser"] = [](State& s, const Call& c) {
+        const std::string phone = str(c.data, "mobile_phone_number");
+        auto it = s.smsCodes.find(phone);
+        if (it == s.smsCodes.end() || it->second != str(c.data, "phone_verify_code"))
+            return refuse(s, c, WS::WrongVerifyCode, "wrong verification code");
+        if (s.findUser(phone))
+            return refuse(s, c, WS::UserExists, "user exists");
+        WS::User u;
+        u.phone = phone;
+        u.areaCode = str(c.data, "area_country_code");
+        u.userId = 20000 + static_cast<int>(s.users.size());
+        u.nickname = phone;
+        u.userCode = "U00000" + std::to_string(u.userId);
+        // The dialog sends the password's MD5; the fake keeps the hash in place of the text.
+        u.password.clear();
+        s.users.push_back(u);
+        s.users.back().password = "\x01" + str(c.data, "user_password");
+        s.smsCodes.erase(phone);
+        return answer(c);
+    };
+    h["/TorvexStock/user/updateuserpassword"] = [](State& s, const Call& c) {
+        const std::string phone = str(c.data, "mobile_phone_number");
+        WS::User* u = s.findUser(phone);
+        if (!u)
+            return refuse(s, c, WS::WrongLogin, "unknown user");
+        if (!s.verifiedPhones.count(phone))
+            return refuse(s, c, WS::NotVerified, "verification code not checked");
+        s.verifiedPhones.erase(phone);
+        u->password = "\x01" + str(c.data, "user_password");
+        return answer(c);
+    };
+    h["/TorvexStock/user/getclientlastversioninfo"] = [](State&, const Call& c) {
+        QJsonObject v;
+        v["verion_name"] = "3.2.1";
+        v["internal_version"] = 30201;
+        v["is_update"] = 0;
+        v["force_update_symbol"] = 0;
+        v["download_url"] = "";
+        v["platform"] = "pc";
+        v["upgrade_documents"] = "";
+        return answer(c, v);
+    };
+    h["/TorvexStock/stock/getLevel2PC"] = needSession([](State& s, const Call& c) {
+        const WS::User* u = s.findUser(str(c.header, "user_name"));
+        QJsonObject r;
+        r["a_dalu"] = true;
+        r["a_all"] = true;
+        r["a_kcik"] = true;
+        r["hk_dalu"] = u->hkLevel2;
+        r["hk_all"] = u->hkLevel2;
+        r["hk_kcik"] = u->hkLevel2;
+        r["us_dalu"] = u->usLevel2;
+        r["us_all"] = u->usLevel2;
+        r["us_kcik"] = u->usLevel2;
+        r["da_lu"] = true;
+        r["in_whitelist"] = u->hkLevel2 || u->usLevel2;
+        r["us_option"] = u->usOption;
+        return answer(c, r);
+    });
+    h["/TorvexStock/layout/getUserRights"] = needSession([](State& s, const Call& c) {
+        const WS::User* u = s.findUser(str(c.header, "user_name"));
+        QJsonObject r;
+        r["is_buylv2"] = u->optionCn ? 1 : 0;
+        r["is_buylv2_hk"] = u->optionHk ? 1 : 0;
+        r["is_buylv2_us"] = u->optionUs ? 1 : 0;
+        return answer(c, r);
+    });
+    h["/torvexaccount/account/getIDInfo"] = needSession([](State& s, const Call& c) {
+        const WS::User* u = s.findUser(str(c.data, "phone_number"));
+        if (!u || u->phone != str(c.header, "user_name"))
+            return refuse(s, c, WS::WrongLogin, "not this user's identity");
+        QJsonObject id;
+        id["id"] = q(u->userCode);
+        QJsonObject r;
+        r["id_info"] = id;
+        return answer(c, r);
+    });
+
+    // --- account API ----------------------------------------------------------------------
+    h["/exchange/getSmsVerifyCode"] = [](State& s, const Call& c) {
+        if (!signedSession(s, c.header))
+            return refuse(s, c, WS::NotLoggedIn, "signature does not match");
+        s.smsCodes[str(c.data, "phone_number")] = s.nextCode();
+        return answer(c);
+    };
+    h["/auth/loginauthorization"] = [](State& s, const Call& c) {
+        const QJsonObject login = c.data.value("login").toObject();
+        WS::User* u = s.findByAccount(str(login, "account"));
+        bool session = false;
+        for (const auto& kv : s.sessions)
+            session = session || kv.second == str(c.header, "user_name");
+        if (!session)
+            return refuse(s, c, WS::NotLoggedIn, "not logged in");
+        if (!u || u->tradePassword.empty())
+            return refuse(s, c, WS::WrongTradePassword, "wrong account or trade password");
+        std::string plain;
+        if (!unprotect(str(login, "password"), u->fundsAccount + u->fundsAccount, plain))
+            return refuse(s, c, WS::BadProtectedField, "password field does not decrypt");
+        if (plain != u->tradePassword || !passwordSigned(c.header, md5Upper(u->tradePassword)))
+            return refuse(s, c, WS::WrongTradePassword, "wrong account or trade password");
+        auto pic = s.pictureCodes.find(u->fundsAccount);
+        if (pic != s.pictureCodes.end() && pic->second != str(c.data, "verify_code"))
+            return refuse(s, c, WS::WrongVerifyCode, "wrong picture code");
+        s.tradeSessions[str(c.header, "auth_code")] = u->fundsAccount;
+        QJsonObject funds;
+        funds["phone_number"] = q(u->phone);
+        funds["type"] = q(u->fundsType);
+        QJsonObject r;
+        r["funds_info"] = funds;
+        return answer(c, r);
+    };
+    h["/exchangeweb/login"] = [](State& s, const Call& c) {
+        if (!signedSession(s, c.header))
+            return refuse(s, c, WS::NotLoggedIn, "signature does not match");
+        const QJsonObject login = c.data.value("login").toObject();
+        WS::User* u = s.findByAccount(str(login, "account"));
+        const std::string material = (str(login, "account") + str(login, "trade_adapter") + "0000000000000000").substr(0, 16);
+        std::string plain;
+        if (!u || !unprotect(str(login, "password"), material, plain) || plain != u->tradePassword)
+            return refuse(s, c, WS::WrongTradePassword, "wrong account or trade password");
+        QJsonObject r;
+        r["account"] = q(u->fundsAccount);
+        r["type"] = q(u->fundsType);
+        return answer(c, r);
+    };
+    h["/exchange/getTradeType"] = needSession([](State&, const Call& c) {
+        QJsonArray types;
+        struct T {
+            const char* key;
+            const char* value;
+            const char* description;
+            const char* ratio;
+        };
+        static const T list[] = {{"1", "限价单", "Limit order", "0"},
+                                 {"2", "止损限价单", "Stop-limit order", "0.1"},
+                                 {"3", "触价限价单", "Limit-if-touched order", "0.1"},
+                                 {"4", "跟踪止损单", "Trailing stop order", "0.05"}};
+        for (const T& t : list) {
+            QJsonObject o;
+            o["key"] = t.key;
+            o["value"] = QString::fromUtf8(t.value);
+            o["description"] = t.description;
+            o["condition_key"] = QStringLiteral("C%1").arg(t.key);
+            o["condition_trigger_ratio"] = t.ratio;
+            o["depute_trigger_ratio"] = t.ratio;
+            types.append(o);
+        }
+        QJsonObject r;
+        r["trade_types"] = types;
+        return answer(c, r);
+    });
+    h["/exchange/bindTradeUserDevice"] = needSession([](State& s, const Call& c) {
+        const QJsonObject login = c.data.value("login").toObject();
+        const std::string phone = str(c.data, "phone_number");
+        auto it = s.smsCodes.find(phone);
+        if (it == s.smsCodes.end() || it->second != str(c.data, "verify_code"))
+            return refuse(s, c, WS::WrongVerifyCode, "wrong verification code");
+        if (!s.findByAccount(str(login, "account")))
+            return refuse(s, c, WS::WrongTradePassword, "unknown account");
+        s.boundAccounts.insert(str(login, "account"));
+        return answer(c);
+    });
+    h["/exchange/checkDevice"] = needSession([](State& s, const Call& c) {
+        const std::string account = str(c.data.value("login").toObject(), "account");
+        if (!s.boundAccounts.count(account))
+            return refuse(s, c, WS::DeviceNotBound, "device not bound");
+        return answer(c);
+    });
+    h["/exchange/getTradeVerifyCode"] = needSession([](State& s, const Call& c) {
+        const std::string account = str(c.data.value("login").toObject(), "account");
+        const std::string code = s.nextCode().substr(2);
+        s.pictureCodes[account] = code;
+        QJsonObject r;
+        // A picture in the answer's form: an image as Base64 text (here the code as an SVG).
+        const QByteArray svg = QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><text y='12'>")
+            + QByteArray::fromStdString(code) + "</text></svg>";
+        r["verify_code"] = QString::fromLatin1(svg.toBase64());
+        return answer(c, r);
+    });
+    auto trade = [](std::function<WebResponse(State&, const Call&, WS::User&)> inner) -> Handler {
+        return [inner](State& s, const Call& c) {
+            std::string why;
+            WS::User* u = tradeSession(s, c, why);
+            if (!u)
+                return refuse(s, c, WS::NotTradeLoggedIn, why);
+            return inner(s, c, *u);
+        };
+    };
+    h["/exchange/getDepute"] = trade([](State&, const Call& c, WS::User& u) {
+        QJsonObject r;
+        r["details"] = ordersOf(u);
+        r["total_buy_amt"] = "0";
+        r["total_sale_amt"] = "0";
+        return answer(c, r);
+    });
+    h["/exchange/getExchangeDetail"] = trade([](State&, const Call& c, WS::User& u) {
+        QJsonArray list;
+        for (const QJsonValue& v : ordersOf(u)) {
+            const QJsonObject o = v.toObject();
+            if (o["matchqty"].toString() == "0")
+                continue;
+            QJsonObject d;
+            d["order_seq"] = o["order_seq"];
+            d["code"] = o["code"];
+            d["exchange"] = o["exchange"];
+            d["name"] = o["name"];
+            d["dir"] = o["dir"];
+            d["match_price"] = o["orderprice"];
+            d["match_qty"] = o["matchqty"];
+            d["stock_info"] = o["stock_info"];
+            list.append(d);
+        }
+        QJsonObject r;
+        r["details"] = list;
+        return answer(c, r);
+    });
+    h["/exchange/stockOrderCancel"] = trade([](State&, const Call& c, WS::User&) { return answer(c); });
+    h["/condition/cancelConditionOrder"] = trade([](State&, const Call& c, WS::User&) { return answer(c); });
+    h["/user/alterAccountPassword"] = [](State& s, const Call& c) {
+        const QJsonObject login = c.data.value("login").toObject();
+        WS::User* u = s.findByAccount(str(login, "account"));
+        if (!u || !passwordSigned(c.header, md5Upper("")))
+            return refuse(s, c, WS::NotTradeLoggedIn, "password change header not signed");
+        std::string oldPlain, loginPlain;
+        const std::string material = u->fundsAccount + u->fundsAccount;
+        if (!unprotect(str(c.data, "old_password"), material, oldPlain)
+            || !unprotect(str(login, "password"), material, loginPlain))
+            return refuse(s, c, WS::BadProtectedField, "password field does not decrypt");
+        if (oldPlain != u->tradePassword || loginPlain != oldPlain)
+            return refuse(s, c, WS::WrongTradePassword, "wrong trade password");
+        auto sms = s.smsCodes.find(u->phone);
+        if (sms == s.smsCodes.end() || sms->second != str(c.data, "verify_code"))
+            return refuse(s, c, WS::WrongVerifyCode, "wrong verification code");
+        const std::string fresh = str(c.data, "new_password");
+        if (!fresh.empty()) {
+            std::string newPlain;
+            if (!unprotect(fresh, material, newPlain))
+                return refuse(s, c, WS::BadProtectedField, "password field does not decrypt");
+            u->tradePassword = newPlain;
+        }
+        return answer(c);
+    };
+    h["/torvexaccount/account/getFundsAccountV3"] = needSession([](State& s, const Call& c) {
+        const WS::User* u = s.findUser(str(c.data, "phone"));
+        if (!u)
+            return refuse(s, c, WS::WrongLogin, "unknown user");
+        QJsonObject r;
+        r["status"] = u->tradePassword.empty() ? "5" : "1";
+        return answer(c, r);
+    });
+    h["/torvexaccount/account/setPassV3"] = needSession([](State& s, const Call& c) {
+        WS::User* u = s.findUser(str(c.data, "phone_number"));
+        if (!u)
+            return refuse(s, c, WS::WrongLogin, "unknown user");
+        std::string plain;
+        if (!unprotect(str(c.data, "trans_pwd"), lastEight(u->phone) + lastEight(u->userCode), plain))
+            return refuse(s, c, WS::BadProtectedField, "password field does not decrypt");
+        u->tradePassword = plain;
+        return answer(c);
+    });
+    h["/TorvexStock/stock/getStockTimeStatus"] = needSession([](State&, const Call& c) {
+        auto node = [](const char* time, int status, const char* info) {
+            QJsonObject n;
+            n["time"] = time;
+            n["timeStatus"] = QString::number(status);
+            n["info"] = QString::fromUtf8(info);
+            return n;
+        };
+        QJsonObject r;
+        r["A"] = node("09:30-11:30,13:00-15:00", 2, "交易中");
+        r["HK"] = node("09:30-12:00,13:00-16:00", 2, "交易中");
+        r["US"] = node("21:30-04:00", 5, "已收盘");
+        return answer(c, r);
+    });
+    h["/TorvexStock/layout/getErrorMsgConfig"] = needSession([](State&, const Call& c) {
+        static const char* items[][2] = {{"OMS_1001", "资金不足"},
+                                         {"OMS_1002", "持仓不足"},
+                                         {"OMS_1003", "价格超出范围"},
+                                         {"OMS_2001", "非交易时间"}};
+        QJsonArray list;
+        for (auto& i : items) {
+            QJsonObject o;
+            o["keyName"] = i[0];
+            o["valueName"] = QString::fromUtf8(i[1]);
+            list.append(o);
+        }
+        QJsonObject r;
+        r["item"] = list;
+        return answer(c, r);
+    });
+
+    // --- stock API ------------------------------------------------------------------------
+    auto withStock = [](std::function<WebResponse(State&, const Call&, const WS::Instrument&, int)> inner) {
+        return needSession([inner](State& s, const Call& c) {
+            int id = 0;
+            const WS::Instrument* st = findInstrument(str(c.data, "code"), str(c.data, "exchange"), &id);
+            if (!st)
+                return refuse(s, c, WS::NoSuchStock, "no such stock");
+            return inner(s, c, *st, id);
+        });
+    };
+    h["/TorvexStock/stock/getStockBasicInfo"] = withStock([](State&, const Call& c, const WS::Instrument& st, int id) {
+        QJsonObject info;
+        const bool hk = st.exchange == "HKEX";
+        const bool us = st.exchange == "NASDAQ" || st.exchange == "NYSE";
+        info["sub_type"] = hk && st.code == "00001" ? "ah" : "";
+        info["warrant_count"] = hk ? "12" : "0";
+        info["cbbc_count"] = hk ? "8" : "0";
+        info["tick_type"] = us ? "penny_all" : "penny_3";
+        info["time_status"] = 2;
+        info["is_support_option"] = us ? 1 : 0;
+        info["is_option"] = 0;
+        info["margin"] = us || hk ? 1 : 0;
+        QJsonObject finance;
+        finance["impawn_rate"] = "60";
+        QJsonObject margin;
+        margin["lombard_rate"] = "50";
+        margin["impawn_rate"] = "55";
+        margin["min_locate_fee"] = "1.00";
+        margin["locate_fee"] = "0.05";
+        QJsonObject r;
+        r["stock_info"] = info;
+        r["finance_info"] = finance;
+        r["margin_info"] = margin;
+        r["lombard_rate"] = "50";
+        const double last = lastPrice(st);
+        r["last_px"] = last;
+        r["pre_close_px"] = st.preClose;
+        r["rise_and_fall_value"] = round3(last - st.preClose);
+        r["rise_and_fall_rate"] = QString::number((last - st.preClose) / st.preClose * 100.0, 'f', 2) + "%";
+        if (hk && st.code == "00001") {
+            // Its mainland twin, for the A+H relation.
+            const WS::Instrument* twin = findInstrument("600000", "SESH");
+            QJsonObject rel;
+            rel["stock_info"] = stockInfo(*twin, id + 1000);
+            rel["last_px"] = lastPrice(*twin);
+            rel["rise_and_fall_value"] = round3(lastPrice(*twin) - twin->preClose);
+            rel["rise_and_fall_rate"] = "1.20%";
+            r["related_stock"] = rel;
+        }
+        return answer(c, r);
+    });
+    h["/TorvexStock/stock/getStockTimerNew"] = withStock([](State&, const Call& c, const WS::Instrument& st, int) {
+        QJsonArray points;
+        double volume = 0, value = 0;
+        const QDate day = QDate::currentDate();
+        for (int m = 0; m < 120; ++m) {
+            const QDateTime t(day, QTime(9, 30).addSecs(m * 60));
+            const double px = round3(st.preClose * (1.0 + 0.01 * std::sin(m / 9.0)));
+            const double vol = 1000 + (m * 37) % 500;
+            volume += vol;
+            value += vol * px;
+            QJsonObject p;
+            p["curr_time"] = t.toString("yyyy/MM/dd HH:mm");
+            p["data_time_stamp"] = static_cast<double>(t.toMSecsSinceEpoch());
+            p["last_px"] = px;
+            p["avg_pirce"] = round3(value / volume);
+            p["avg_px_for_chart"] = round3(value / volume);
+            p["last_volume_trade"] = vol;
+            p["last_value_trade"] = round3(vol * px);
+            p["total_volume_trade"] = volume;
+            p["total_value_trade"] = round3(value);
+            points.append(p);
+        }
+        QJsonObject r;
+        r["time"] = points;
+        return answer(c, r);
+    });
+    h["/TorvexStock/stock/getStockTimeTransaction"] = withStock([](State&, const Call& c, const WS::Instrument& st, int) {
+        QJsonArray list;
+        const int n = std::max(1, std::min(c.data.value("query_num").toInt(50), 500));
+        const QString date = QDate::currentDate().toString("yyyyMMdd");
+        for (int i = 0; i < n; ++i) {
+            QJsonObject d;
+            d["order"] = i + 1;
+            d["date"] = date;
+            d["time"] = QString::number(93000 + (i % 30) * 100 + i % 60);
+            d["price"] = round3(st.preClose * (1.0 + 0.001 * (i % 7)));
+            d["order_qty"] = 100 * (1 + i % 9);
+            d["tag"] = i % 3 == 0 ? "S" : "B";
+            list.append(d);
+        }
+        QJsonObject r;
+        r["list"] = list;
+        return answer(c, r);
+    });
+    h["/TorvexStock/stock/getStockKLine"] = withStock([](State&, const Call& c, const WS::Instrument& st, int) {
+        QJsonArray bars;
+        const QString ktype = c.data.value("ktype").toString();
+        const bool minutes = ktype.endsWith("k") && ktype != "dk" && ktype != "wk" && ktype != "mk";
+        QDate day = QDate::currentDate().addDays(-200);
+        double prev = st.preClose;
+        for (int i = 0; i < 200; ++i, day = day.addDays(1)) {
+            const double close = priceOn(st, i);
+            QJsonObject b;
+            b["date"] = day.toString("yyyy/MM/dd");
+            b["time"] = minutes ? "10:00" : "";
+            b["open_px"] = prev;
+            b["close_px"] = close;
+            b["high_px"] = round3(std::max(prev, close) * 1.005);
+            b["low_px"] = round3(std::min(prev, close) * 0.995);
+            b["pre_close_px"] = prev;
+            b["rise_and_fall_value"] = round3(close - prev);
+            b["rise_and_fall_rate"] = QString::number((close - prev) / prev * 100.0, 'f', 2);
+            b["total_volume_trade"] = 100000.0 + i * 1000;
+            b["total_value_trade"] = round3((100000.0 + i * 1000) * close);
+            bars.append(b);
+            prev = close;
+        }
+        return answer(c, bars);
+    });
+    h["/TorvexStock/stock/getOptionalStockListForPC"] = needSession([](State& s, const Call& c) {
+        const WS::User* u = s.findUser(str(c.header, "user_name"));
+        QJsonArray list;
+        for (const auto& w : u->watchList) {
+            int id = 0;
+            const WS::Instrument* st = findInstrument(w.first, w.second, &id);
+            if (!st)
+                continue;
+            QJsonObject o;
+            o["stock_info"] = stockInfo(*st, id);
+            o["last_px"] = lastPrice(*st);
+            o["pre_close_px"] = st->preClose;
+            o["rise_and_fall_value"] = round3(lastPrice(*st) - st->preClose);
+            o["rise_and_fall_rate"] = QString::number((lastPrice(*st) - st->preClose) / st->preClose * 100.0, 'f', 2);
+            list.append(o);
+        }
+        return answer(c, list);
+    });
+    h["/TorvexStock/stock/saveOptionalStock"] = needSession([](State& s, const Call& c) {
+        WS::User* u = s.findUser(str(c.header, "user_name"));
+        const std::string code = str(c.data, "code"), exchange = str(c.data, "exchange");
+        if (!findInstrument(code, exchange))
+            return refuse(s, c, WS::NoSuchStock, "no such stock");
+        auto& list = u->watchList;
+        auto it = std::find(list.begin(), list.end(), std::make_pair(code, exchange));
+        if (c.data.value("option_type").toInt() == 0) {
+            if (it == list.end())
+                list.emplace_back(code, exchange);
+        } else if (it != list.end()) {
+            list.erase(it);
+        }
+        return answer(c);
+    });
+    h["/TorvexStock/stock/editOptionalStock"] = needSession([](State&, const Call& c) { return answer(c); });
+    auto sortList = [](State&, const Call& c) {
+        const std::string exchange = str(c.data, "exchange");
+        std::vector<std::pair<double, const WS::Instrument*>> rows;
+        for (const auto& st : WS::instruments())
+            if (exchange.empty() || st.exchange == exchange)
+                rows.emplace_back(lastPrice(st) / st.preClose + st.preClose * 1e-6, &st);
+        const bool ascending = str(c.data, "sort_order") == "asc" || str(c.data, "sort_order") == "0";
+        std::sort(rows.begin(), rows.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : a.first > b.first;
+        });
+        const int start = std::max(0, c.data.value("start_num").toInt());
+        const int count = std::max(0, std::min(c.data.value("query_num").toInt(20), 5000));
+        QJsonArray list;
+        for (int i = start; i < static_cast<int>(rows.size()) && i < start + count; ++i) {
+            QJsonObject o;
+            o["order"] = i + 1;
+            o["code"] = q(rows[static_cast<std::size_t>(i)].second->code);
+            o["exchange"] = q(rows[static_cast<std::size_t>(i)].second->exchange);
+            list.append(o);
+        }
+        return answer(c, list);
+    };
+    h["/TorvexStock/stock/getBlockOrderPC"] = needSession(sortList);
+    h["/TorvexStock/stock/getComponentOrderPC"] = needSession(sortList);
+    h["/TorvexStock/layout/getMarketIndexInfo"] = needSession([](State&, const Call& c) {
+        struct Index {
+            const char* market;
+            const char* code;
+            const char* exchange;
+            const char* name;
+            double last;
+        };
+        static const Index all[] = {{"HK", "HSI", "HKEX", "恒生指数", 17850.3},
+                                    {"HK", "HSCEI", "HKEX", "国企指数", 6310.2},
+                                    {"A", "000001", "SESH", "上证指数", 3050.8},
+                                    {"A", "399001", "SESZ", "深证成指", 9820.4},
+                                    {"US", ".DJI", "NYSE", "道琼斯", 38900.1},
+                                    {"US", ".IXIC", "NASDAQ", "纳斯达克", 16200.7}};
+        const QString market = c.data.value("market").toString();
+        QJsonArray items;
+        for (const Index& i : all) {
+            if (!market.isEmpty() && market != QLatin1String(i.market))
+                continue;
+            QJsonObject info;
+            info["code"] = i.code;
+            info["exchange"] = i.exchange;
+            info["name"] = QString::fromUtf8(i.name);
+            info["time_status"] = 2;
+            QJsonObject o;
+            o["stock_info"] = info;
+            o["last_px"] = i.last;
+            o["rise_and_fall_value"] = round3(i.last * 0.004);
+            o["rise_and_fall_rate"] = "0.40%";
+            o["is_delay"] = 0;
+            items.append(o);
+        }
+        QJsonObject r;
+        r["item"] = items;
+        return answer(c, r);
+    });
+    h["/TorvexStock/stock/getStockProfile"] = withStock([](State&, const Call& c, const WS::Instrument& st, int) {
+        const double last = lastPrice(st);
+        QJsonObject p;
+        p["open_px"] = st.preClose;
+        p["high_px"] = round3(last * 1.01);
+        p["low_px"] = round3(st.preClose * 0.99);
+        p["last_px"] = last;
+        p["close_px"] = last;
+        p["pre_close_px"] = st.preClose;
+        p["limit_up_price"] = round3(st.preClose * 1.1);
+        p["limit_down_price"] = round3(st.preClose * 0.9);
+        p["total_volume_trade"] = 1234567.0;
+        p["total_value_trade"] = round3(1234567.0 * last);
+        p["tshares"] = 1000000000.0;
+        p["mshares"] = 800000000.0;
+        p["tasset"] = round3(1000000000.0 * last);
+        p["masset"] = round3(800000000.0 * last);
+        p["pe"] = 15.3;
+        p["pb_ratio"] = 1.8;
+        p["eps"] = round3(last / 15.3);
+        p["year_high_px"] = round3(st.preClose * 1.3);
+        p["year_low_px"] = round3(st.preClose * 0.7);
+        p["turnover_rate"] = 0.12;
+        p["swing_rate"] = 2.0;
+        p["volume_ratio"] = 1.1;
+        p["trading_unit"] = st.exchange == "HKEX" ? 500 : 100;
+        return answer(c, p);
+    });
+    h["/TorvexStock/stock/getRwEventLst"] = withStock([](State&, const Call& c, const WS::Instrument&, int) {
+        const QDate today = QDate::currentDate();
+        struct E {
+            int days;
+            const char* kind;
+            const char* text;
+            const char* when;
+        };
+        static const E events[] = {{-30, "除权除息", "每股派息0.50元", ""},
+                                   {12, "财报", "第三季度业绩公布", "after-hours"},
+                                   {45, "最后交易日", "", ""}};
+        QJsonArray list;
+        for (const E& e : events) {
+            QJsonObject o;
+            o["event_date_str"] = today.addDays(e.days).toString("yyyy/MM/dd");
+            o["remote_event_date"] = today.toString("yyyy/MM/dd");
+            o["notce_type"] = QString::fromUtf8(e.kind);
+            o["contnt"] = QString::fromUtf8(e.text);
+            o["ann_time"] = e.when;
+            list.append(o);
+        }
+        return answer(c, list);
+    });
+    auto expiries = [] {
+        // The third Friday of each of the next four months.
+        QStringList out;
+        QDate d = QDate::currentDate();
+        for (int m = 0; m < 4; ++m) {
+            QDate first(d.year(), d.month(), 1);
+            first = first.addMonths(m);
+            int fridays = 0;
+            for (QDate x = first;; x = x.addDays(1))
+                if (x.dayOfWeek() == Qt::Friday && ++fridays == 3) {
+                    if (x > d)
+                        out << x.toString("yyyy/MM/dd");
+                    break;
+                }
+        }
+        return out;
+    };
+    h["/TorvexStock/stock/getOptionMarketExpireDateForPC"] = needSession([expiries](State& s, const Call& c) {
+        if (!findInstrument(str(c.data, "zheng_code"), ""))
+            return refuse(s, c, WS::NoSuchStock, "no such stock");
+        QJsonObject r;
+        r["maturity_dates"] = QJsonArray::fromStringList(expiries());
+        return answer(c, r);
+    });
+    h["/TorvexStock/stock/getOptionMarketList"] = needSession([](State& s, const Call& c) {
+        const WS::Instrument* st = findInstrument(str(c.data, "zheng_code"), "");
+        if (!st)
+            return refuse(s, c, WS::NoSuchStock, "no such stock");
+        const int rows = std::max(1, std::min(c.data.value("query_num").toString().toInt(), 5000));
+        const double spot = lastPrice(*st);
+        const QString expiry = c.data.value("enddate").toString();
+        QJsonArray beans;
+        for (int i = 0; i < rows; ++i) {
+            const double strike = round3(spot * (0.5 + i * (1.0 / rows)));
+            QJsonArray pair;
+            for (int side = 0; side < 2; ++side) {
+                QJsonObject sym;
+                sym["code"] = QStringLiteral("%1%2%3%4")
+                                  .arg(q(st->code), QString(expiry).remove('/').mid(2), side == 0 ? "C" : "P")
+                                  .arg(static_cast<int>(strike * 1000), 8, 10, QChar('0'));
+                sym["exchange"] = q(st->exchange);
+                sym["name"] = sym["code"];
+                sym["strike"] = QString::number(strike, 'f', 3);
+                sym["sub_type"] = side == 0 ? "Call" : "Put";
+                sym["lot_size"] = "100";
+                sym["open_interest"] = QString::number(100 + i);
+                const double intrinsic = side == 0 ? std::max(0.0, spot - strike) : std::max(0.0, strike - spot);
+                QJsonObject o;
+                o["us_opt_symbol_info"] = sym;
+                o["last_px"] = round3(intrinsic + spot * 0.02);
+                o["lclose"] = round3(intrinsic + spot * 0.021);
+                o["rise_and_fall_value"] = round3(-spot * 0.001);
+                o["rise_and_fall_rate"] = "-4.76";
+                o["total_volume_trade"] = 10 * (i % 13);
+                o["implied_volatility"] = "0.32";
+                o["delta"] = side == 0 ? "0.55" : "-0.45";
+                o["gamma"] = "0.02";
+                o["theta"] = "-0.05";
+                o["premium"] = "0.02";
+                o["maturity_date"] = expiry;
+                pair.append(o);
+            }
+            QJsonObject bean;
+            bean["market"] = pair;
+            beans.append(bean);
+        }
+        QJsonObject r;
+        r["option_market_beans"] = beans;
+        return answer(c, r);
+    });
+    h["/exchange/getPreTradeInfo"] = needSession([](State&, const Call& c) {
+        QJsonObject r;
+        r["hint_text"] = QString::fromUtf8("港股通交易提示：请留意汇率变动风险。");
+        return answer(c, r);
+    });
+    h["/exchange/getMarginTipsForPC"] = needSession([](State&, const Call& c) {
+        QJsonObject r;
+        r["tips"] = QString::fromUtf8("融券卖出需支付借券费用，费率以实际为准。");
+        return answer(c, r);
+    });
+    h["/TorvexStock/stock/getMarginStockInfo"] = needSession([](State&, const Call& c) {
+        const std::string market = str(c.data, "market");
+        const int n = std::max(1, std::min(c.data.value("query_num").toInt(30), 500));
+        QJsonArray list;
+        int id = 0;
+        for (const auto& st : WS::instruments()) {
+            ++id;
+            const bool us = st.exchange == "NASDAQ" || st.exchange == "NYSE";
+            if ((market == "US") != us || list.size() >= n)
+                continue;
+            QJsonObject margin;
+            margin["locate_fee"] = "0.05";
+            margin["min_locate_fee"] = "1.00";
+            QJsonObject o;
+            o["stock_info"] = stockInfo(st, id);
+            o["last_px"] = lastPrice(st);
+            o["pre_close_px"] = st.preClose;
+            o["margin_info"] = margin;
+            list.append(o);
+        }
+        return answer(c, list);
+    });
+    h["/TorvexStock/stock/getROE"] = needSession([](State&, const Call& c) {
+        QJsonObject r;
+        r["HKD.CNH"] = 0.9123;
+        return answer(c, r);
+    });
+
+    // --- hot topics -----------------------------------------------------------------------
+    h["/TorvexStock/hot/getStockInfo"] = needSession([](State&, const Call& c) {
+        QJsonArray list;
+        const int type = c.data.value("type").toInt();
+        int id = 0;
+        for (const auto& st : WS::instruments()) {
+            ++id;
+            if (id % 25 != (type % 25))
+                continue;
+            QJsonObject o;
+            o["stock_id"] = id;
+            o["code"] = q(st.code);
+            o["exchange"] = q(st.exchange);
+            o["name"] = q(st.name);
+            o["type"] = type;
+            list.append(o);
+        }
+        return answer(c, list);
+    });
+    h["/TorvexStock/hot/getHotSubject"] = withStock([](State&, const Call& c, const WS::Instrument& st, int) {
+        QJsonArray list;
+        const int n = std::max(0, std::min(c.data.value("amount").toInt(), 30));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (int i = 0; i < n; ++i) {
+            QJsonObject o;
+            o["title"] = QString::fromUtf8("%1：行业动态第%2期").arg(q(st.name)).arg(i + 1);
+            o["details_url"] = QStringLiteral("https://news.example/%1/%2").arg(q(st.code)).arg(i + 1);
+            o["news_time"] = static_cast<double>(now - i * 3600000LL);
+            list.append(o);
+        }
+        return answer(c, list);
+    });
+    return h;
+}
+
+WebResponse faultAnswer(WebServices::Fault f, int code, const Call& c, const std::string& okText)
+{
+    switch (f) {
+    case WebServices::Fault::ErrorCode:
+        return answer(c, QJsonValue(), code, "server error " + std::to_string(code));
+    case WebServices::Fault::HttpError: {
+        WebResponse r = WebResponse::html404();
+        r.status = 500;
+        return r;
+    }
+    case WebServices::Fault::Stall:
+        return WebResponse::stall();
+    case WebServices::Fault::Drop:
+        return WebResponse::drop();
+    case WebServices::Fault::CutJson:
+        return WebResponse::json(okText.substr(0, okText.size() / 2));
+    case WebServices::Fault::Unparsable:
+        return WebResponse::json("<html>maintenance</html>");
+    case WebServices::Fault::None:
+        break;
+    }
+    return WebResponse::json(okText);
+}
+
+} // namespace
+
+bool WebServices::start()
+{
+    State& s = *m_state;
+    static const std::map<std::string, Handler> handlers = makeHandlers();
+    for (const auto& kv : handlers) {
+        const std::string path = kv.first;
+        const Handler handler = kv.second;
+        s.tls.handle(path, [this, path, handler](const WebRequest& request) {
+            State& st = *m_state;
+            Call c;
+            const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(request.body));
+            c.header = doc.object().value("header").toObject();
+            c.data = doc.object().value("request_data").toObject();
+            std::lock_guard<std::mutex> lock(st.mutex);
+            auto fault = st.faults.find(path);
+            if (fault != st.faults.end() && fault->second.first != Fault::CutJson
+                && fault->second.first != Fault::Unparsable)
+                return faultAnswer(fault->second.first, fault->second.second, c, std::string());
+            WebResponse r = handler(st, c);
+            if (fault != st.faults.end())
+                return faultAnswer(fault->second.first, fault->second.second, c, r.body);
+            return r;
+        });
+    }
+    // The area list is a plain POST without a body, answered uncompressed.
+    s.plain.handle("/TorvexStock/stock/findAreaInfo", [this](const WebRequest&) {
+        State& st = *m_state;
+        const Call none;
+        QJsonObject root;
+        root["header"] = answerHeader(0, "", QJsonObject());
+        root["response_data"] = areaInfo();
+        std::string text = QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
+        std::lock_guard<std::mutex> lock(st.mutex);
+        auto fault = st.faults.find("/TorvexStock/stock/findAreaInfo");
+        WebResponse r = fault == st.faults.end() ? WebResponse::json(text)
+                                                 : faultAnswer(fault->second.first, fault->second.second, none, text);
+        r.compress = false;
+        return r;
+    });
+    if (!s.tls.start() || !s.plain.start())
+        return false;
+    s.tls.handle("/pc_config/config.ini", [this](const WebRequest&) {
+        std::string host;
+        int port = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            host = m_state->quoteHost;
+            port = m_state->quotePort;
+        }
+        WebResponse r = WebResponse::raw(configIni(host, port));
+        r.contentType = "text/plain";
+        return r;
+    });
+    return true;
+}
+
+void WebServices::stop()
+{
+    m_state->tls.stop();
+    m_state->plain.stop();
+}
+
+std::string WebServices::httpsHost() const
+{
+    return m_state->tls.url();
+}
+
+std::string WebServices::plainHost() const
+{
+    return m_state->plain.hostPort();
+}
+
+std::string WebServices::caFile() const
+{
+    return m_state->tls.caFile();
+}
+
+void WebServices::setQuoteServer(const std::string& host, int port)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->quoteHost = host;
+    m_state->quotePort = port;
+}
+
+std::string WebServices::configIni(const std::string& quoteHost, int quotePort) const
+{
+    const std::string h = httpsHost();
+    std::string t;
+    t += "[Service]\n";
+    t += "HttpHostNew=" + h + "\n";
+    t += "HttpsHost=" + h + "\n";
+    t += "HttpsAccount=" + h + "\n";
+    t += "AccountInfoHost=" + h + "\n";
+    t += "AreaHost=" + plainHost() + "\n";
+    t += "UserBaseUrl=" + h + "/TorvexStock/user/\n";
+    t += "TradeBaseUrl=" + h + "/exchange/\n";
+    t += "ConditionUrl=" + h + "/condition/\n";
+    t += "StockBaseUrl=" + h + "/TorvexStock/stock/\n";
+    t += "LayoutBaseUrl=" + h + "/TorvexStock/layout/\n";
+    t += "StockHotBaseUrl=" + h + "/TorvexStock/hot/\n";
+    t += "UserImageBaseUrl=" + h + "/images/\n";
+    t += "F10BaseUrl=" + h + "/f10/cn/\n";
+    t += "F10HKBaseUrl=" + h + "/f10/hk/\n";
+    t += "F10USBaseUrl=" + h + "/f10/us/\n";
+    t += "ConfigFileDownBaseUrl=" + h + "/pc_config/\n";
+    t += "OMSUrlDay=127.0.0.1:0\n";
+    t += "BasicInfoFileUrl=" + h + "/basicinfo/\n";
+    t += "BasicInfoFileUrlIdc=" + h + "/basicinfo_idc/\n";
+    t += "ForgetPasswordUrl=" + h + "/web/forget.html\n";
+    t += "RiskUrl=" + h + "/web/risk.html\n";
+    t += "QQDeltaUrl=" + h + "/web/delta.html\n";
+    t += "\n[TcpQuote]\n";
+    t += "MarketPort=" + std::to_string(quotePort) + "\n";
+    t += "QuoteServer=tcp://" + quoteHost + ":" + std::to_string(quotePort) + "\n";
+    t += "\n[Setting]\nTrader=pc_release_p\nTimerMaxDay=5\nTradingMsec=3000\nIsUSATime=false\nintTime=0\n"
+         "timestampOut=100\n";
+    t += "\n[Phone]\nCHPhone=400-000-0000\nHKPhone=+852 0000 0000\n";
+    t += "\n[User]\nnewFiles=1/2/3/4/5\n";
+    return t;
+}
+
+std::vector<WebServices::User> WebServices::users() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->users;
+}
+
+bool WebServices::user(const std::string& phone, User& out) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    const User* u = m_state->findUser(phone);
+    if (u)
+        out = *u;
+    return u != nullptr;
+}
+
+void WebServices::addUser(const User& user)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->users.push_back(user);
+}
+
+std::string WebServices::lastSmsCode(const std::string& phone) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto it = m_state->smsCodes.find(phone);
+    return it == m_state->smsCodes.end() ? std::string() : it->second;
+}
+
+std::string WebServices::lastPictureCode(const std::string& account) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto it = m_state->pictureCodes.find(account);
+    return it == m_state->pictureCodes.end() ? std::string() : it->second;
+}
+
+void WebServices::setFault(const std::string& path, Fault fault, int code)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (fault == Fault::None)
+        m_state->faults.erase(path);
+    else
+        m_state->faults[path] = {fault, code};
+}
+
+void WebServices::clearFaults()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->faults.clear();
+}
+
+std::vector<WebRequest> WebServices::received() const
+{
+    std::vector<WebRequest> all = m_state->tls.received();
+    std::vector<WebRequest> plain = m_state->plain.received();
+    all.insert(all.end(), plain.begin(), plain.end());
+    return all;
+}
+
+std::vector<WebRequest> WebServices::received(const std::string& path) const
+{
+    std::vector<WebRequest> out;
+    for (WebRequest& r : received())
+        if (r.target == path || r.target.rfind(path + "?", 0) == 0)
+            out.push_back(std::move(r));
+    return out;
+}
+
+std::string WebServices::lastRejection() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->rejection;
+}
+
+} // namespace Testing
+} // namespace QV
