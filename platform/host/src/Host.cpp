@@ -380,8 +380,11 @@ void Host::connectTrade(Entry& entry)
             print(at + (r ? toText(*r) : std::string("logged in")));
     }));
     c.emplace_back(t.sigOrderInsert.connect([this, at](const OrderInsert* r, const RspInfo* info) {
+        // Most adapters answer an order only to refuse it; some also confirm that it was taken.
+        const bool taken = info && info->m_errorID == 0;
         answer({r ? "order:" + textOf(r->m_orderLocalRef) : std::string()},
-               at + "order refused: " + (r ? toText(*r) + ": " : std::string()) + toText(info));
+               at + (taken ? "order taken: " : "order refused: ") + (r ? toText(*r) + ": " : std::string()) +
+                   toText(info));
     }));
     c.emplace_back(t.sigOrderCancel.connect([this, at](const OrderCancel* r, const RspInfo* info) {
         answer({r ? "cancel:" + textOf(r->m_orderSysID) : std::string()},
