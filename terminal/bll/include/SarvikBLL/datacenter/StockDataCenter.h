@@ -1,0 +1,262 @@
+#pragma once
+
+// The process-wide store of the terminal's market data: one live model per instrument, the
+// block tree, the trading calendar, the index members and the users' own cost prices, loaded
+// from the server's instrument files; and the terminal's side of the quote-server connection
+// (login, connection states, line switch and reconnect, logout, server commands). Its data
+// reaches the channels and pages through 29 boost.signals2 signals, raised on the thread that
+// caused them (decoder threads, the loading thread, the caller of a reconnect).
+//
+// Every map has its own QReadWriteLock, none recursive. Order where two are held: sort state,
+// instrument map, own-cost-price map, calendar. All public operations: any thread, except
+// getInstance/delInstance (start-up and tests, GUI thread).
+
+#include <SarvikBLL/Export.h>
+#include <SarvikBLL/IStockDataCenter.h>
+#include <SarvikBLL/MarketTypes.h>
+#include <SarvikBLL/QuoteInstrumentInfo.h>
+#include <SarvikBLL/communication/MarketQuote.h>
+#include <SarvikBLL/communication/QuoteDef.h>
+#include <SarvikBLL/communication/StockRelateInfo.h>
+#include <SarvikBLL/datacenter/BlockItem.h>
+#include <SarvikBLL/datacenter/ExtQuote.h>
+#include <SarvikBLL/datacenter/StockInformation.h>
+#include <SarvikBLL/datacenter/TradingCalendar.h>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QReadWriteLock>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class AppUserHighPowerResponse;
+class ReceiveNomalHeader;
+class ResponseBottomIndex;
+class StockSearch;
+template <typename Header, typename Body> class ResponseJsonTemplate;
+
+// A row of the user's own cost prices.
+struct SelfPriceEntry {
+    QString code;
+    std::int32_t exchange = 0;
+    double price = 0.0;
+    std::int32_t quantity = 0;
+};
+
+using IndexMemberMap = QMap<int, QMap<QString, QList<QPair<Market::Quote::InstrumentKey, QString>>>>;
+
+class SARVIKBLL_API StockDataCenter : public IStockDataCenter {
+public:
+    static StockDataCenter* getInstance();
+    static void delInstance();
+    static const int m_int;
+    ~StockDataCenter() override;
+
+    using Key = Market::Quote::InstrumentKey;
+
+    // --- Signals (payloads and raisers in the order the channels rely on) -----------------
+    boost::signals2::signal<void(const Key&, int)> transactionReady;
+    boost::signals2::signal<void(const Key&, int)> timerTransactionReady;
+    // (kind, state, text): kind 0 ready, 1 progress, -1 failure.
+    boost::signals2::signal<void(int, int, QString)> sigLoadMessage;
+    boost::signals2::signal<void(std::vector<ExtQuote>&)> sigModel2SnapList;
+    boost::signals2::signal<void(std::vector<ExtQuote>&)> sigModel3SnapList;
+    boost::signals2::signal<void(std::vector<ExtQuote>&)> sigOptionSnapList;
+    boost::signals2::signal<void(std::vector<Market::QuoteDef::NewSmallBasic>&)> sigOptionSmallList;
+    boost::signals2::signal<void(std::vector<Market::QuoteDef::NewSmallBasic>&)> sigPositionSmallList;
+    boost::signals2::signal<void()> sigResubscribed;
+    boost::signals2::signal<void(const Market::QuoteDef::CloseQuote&)> sigCloseQuote;
+    boost::signals2::signal<void(const ExtQuote&)> sigSnapshot;
+    boost::signals2::signal<void(const ExtQuote&)> sigQuote10;
+    boost::signals2::signal<void(const ExtQuote&)> sigTradeSnapshot;
+    boost::signals2::signal<void(const ExtQuote&)> sigTradeQuote10;
+    boost::signals2::signal<void(Key&, int)> todayKLineReady;
+    boost::signals2::signal<void(Key&)> sigTimerChanged;
+    boost::signals2::signal<void(Key&)> sigPreCloseChanged;
+    boost::signals2::signal<void(int)> sigBasicInfoRefresh;
+    boost::signals2::signal<void(int)> sigMarketDataRefresh;
+    boost::signals2::signal<void(int)> sigUserPowerChanged;
+    boost::signals2::signal<void(int)> sigPowerChange;
+    boost::signals2::signal<void()> sigOptionStockReload;
+    boost::signals2::signal<void(std::vector<Key>&)> snapListWindow;
+    boost::signals2::signal<void(std::vector<Key>&)> sortedWatchList;
+    boost::signals2::signal<void(MsgServiceStatus&)> sigServiceStatusChanged;
+    boost::signals2::signal<void(std::vector<Market::QuoteDef::NewSmallBasic>&)> sigIndexMentList;
+    boost::signals2::signal<void(int)> sigDownloadProgress;
+    boost::signals2::signal<void()> sigCalendarLoaded;
+    boost::signals2::signal<void()> sigIndexMentLoaded;
+
+    // --- Quote-server connection -------------------------------------------------------------
+    // Connects to the address and binds the push handlers; the user is not used.
+    void login(const std::string& address, const std::string& user);
+    void loginSucess();
+    void logOut();
+    void tcpChanged(const std::string& address) override;
+    // Re-establishes the connection to the current address; false when nothing was started
+    // (no address known yet, or the link is already up).
+    bool reConnection();
+    bool isConnection() override;
+    std::shared_ptr<BlockItem> getBlockItemPtr();
+    void setCurrentModel(int model);
+    QMap<QString, int> getBrokerSubMap();
+    // The quote server's and the order system's availability, passed on.
+    void onServiceStatusChanged(MsgServiceStatus& status);
+
+    // --- Instrument, index-member, block and calendar files ------------------------------
+    // Brings every configured kind up to date and loads it (progress: the login's load).
+    void downFile(bool progress);
+    // Downloads one kind with its digest check; reloads the calendar for kind 6.
+    void downOneFile(int kind);
+    void downIndexMent();
+    void getInstrumentTime(const Key& key, std::vector<QDateTime>& out);
+    // Result of bringing a kind up to date.
+    enum FileResult { FileCurrent = 0, FileDownloaded = 1, FileFailed = 2 };
+    // The result of each kind in the last downFile, downOneFile or downIndexMent.
+    QMap<int, int> lastFileResults();
+    IndexMemberMap getIndexMembers();
+
+    // --- Queries ----------------------------------------------------------------------------
+    boost::shared_ptr<StockInformation> getStock(const Key& key);
+    boost::shared_ptr<StockInformation> getStock(const QString& code, int exchange);
+    void getAllInstrument(std::vector<Market::QuoteDef::QuoteInstrumentInfo>& out) override;
+    QString getInstrumentName(const Key& key);
+    bool checkAnPanData(const QString& code, int exchange) override;
+    double setStockPreClose(const QString& code, int exchange) override;
+    void setOptionStockInformation(const StockSearch& option) override;
+    bool instrumentType(const Key& key, int& type) override;
+    // The trading day of a market from the calendar; the caller holds the calendar lock
+    // (calcCloseTimeLocked takes it).
+    bool calcCloseTime(int kind, int& date, int& startTime, int& endTime, bool kindIsFile);
+    bool calcCloseTimeLocked(int kind, int& date, int& startTime, int& endTime, bool kindIsFile);
+    void setBottomIndex(const std::vector<Key>& keys);
+    bool isExistIndexMarket(Key key);
+    void getIndexList(const QString& text, ResponseJsonTemplate<ReceiveNomalHeader, ResponseBottomIndex>& answer);
+    void setRelateInfo(const StockRelateInfo& info);
+    StockRelateInfo getRelateInfo();
+
+    // Time-share requests and subscriptions join with the time-share store.
+    void processTimerLine(TimerKLineSendData& request, QDateTime& first) override;
+    void unsubTimerLine(const Key& key) override;
+
+    // Where the level-2 rights come from; the default asks the web services and tells whether
+    // the answer arrived. Set before the link is up (tests).
+    using RightsSource = std::function<bool(AppUserHighPowerResponse&)>;
+    void setRightsSource(RightsSource source);
+
+private:
+    StockDataCenter();
+    StockDataCenter(const StockDataCenter&);
+    friend struct StockDataCenterTestPeer;
+
+    // Connection.
+    void loginStation(int state);
+    // Push handlers on the current link: the server commands here; the quote pushes join.
+    void connectSlot();
+    void disConnectSlot();
+    // Re-sends every live subscription after a reconnect (joins with the registry).
+    void subAllExistStockMsg();
+
+    // Files.
+    FileResult bringUpToDate(int kind);
+    bool tryDownLoadFile(const QString& url, const QString& path, const QString& digestPath, const QString& backupUrl);
+    bool fetchDigest(const QString& url, const QString& digestPath);
+    static bool getFileMd5(const QString& path, const QByteArray& digest);
+    void loadFile(bool first, QVector<int>& kinds);
+    void loadContractsEx(int kind, bool first, std::map<Key, boost::shared_ptr<StockInformation>>* aside);
+    void loadCalendar(bool progress);
+    void loadBlocksEx(bool progress);
+    void disposeBlock(std::shared_ptr<BlockItem> block);
+    void loadIndexMent(int kind);
+    void runBeside(std::function<void()> job);
+    QString dataDir() const;
+
+    // Server commands.
+    void tcpServerToPCOperation(std::string text);
+    void OnMarketDataRefreshCmd(int type);
+    void OnReConnectedMarketDataRefresh();
+    void setMarketInitStatus(Market::Quote::Exchange exchange, bool value);
+    bool getMarketInitStatusA();
+    bool getMarketInitStatusHK();
+    bool getMarketInitStatusUS();
+    void SendBasicInfoRefresh(const QVector<int>& kinds);
+    void clearMarket(std::initializer_list<int> exchanges);
+
+    static StockDataCenter* instance;
+
+    QReadWriteLock m_instrumentLock;
+    std::map<Key, boost::shared_ptr<StockInformation>> m_instruments;
+    QReadWriteLock m_selfPriceLock;
+    std::map<Key, SelfPriceEntry> m_selfPrices;
+    QReadWriteLock m_blockLock;
+    std::shared_ptr<BlockItem> m_blockRoot;
+    QReadWriteLock m_calendarLock;
+    TradingCalendarList m_calendar;
+    QReadWriteLock m_anPanLock;
+    QMap<QString, int> m_anPanCodes;
+    bool m_marketInitA = false;
+    QReadWriteLock m_marketInitALock;
+    bool m_marketInitHK = false;
+    QReadWriteLock m_marketInitHKLock;
+    bool m_marketInitUS = false;
+    QReadWriteLock m_marketInitUSLock;
+    QReadWriteLock m_subscriptionLock;
+    std::map<int, std::vector<Market::Quote::tagSubMsg>> m_subscriptions;
+    std::atomic<bool> m_reconnecting{false};
+    std::vector<Key> m_bottomIndex;
+    QReadWriteLock m_relateInfoLock;
+    StockRelateInfo m_relateInfo;
+    QReadWriteLock m_sortStateLock;
+    int lastSortBy = 0;
+    int lastSortDirect = 0;
+    int lastSortMarket = 0;
+    QMap<int, std::vector<Key>> sortedListsByMarket;
+    std::atomic<int> m_currentModel{0};
+    bool watchListSubscribed = false;
+    bool snapListSubscribed = false;
+    bool sortedWindowSubscribed = false;
+    bool positionListSubscribed = false;
+    bool klineSubscribed = false;
+    bool timeShareSubscribed = false;
+    bool componentListSubscribed = false;
+    bool snapshotSubscribed = false;
+    bool transactionSubscribed = false;
+    bool quote10Subscribed = false;
+    bool resortNeeded = false;
+    std::mutex m_indexMembersMutex;
+    IndexMemberMap m_indexMembers;
+    QMap<QString, int> m_brokerSubMap;
+
+    // Our own bookkeeping beside the members above.
+    std::atomic<bool> m_quoteAuthenticated{false};
+    std::mutex m_addressMutex;
+    std::string m_address;
+    std::mutex m_slotMutex;
+    std::vector<boost::signals2::scoped_connection> m_pushSlots;
+    std::mutex m_resultMutex;
+    QMap<int, int> m_fileResults;
+    std::mutex m_loadMutex; // one instrument load at a time
+    std::mutex m_rightsMutex;
+    RightsSource m_rightsSource;
+    std::mutex m_workersMutex;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> m_workers;
+    // Last: released first, so no slot of a manager signal outlives the centre.
+    std::vector<boost::signals2::scoped_connection> m_managerSlots;
+};

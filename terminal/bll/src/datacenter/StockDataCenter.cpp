@@ -1,0 +1,430 @@
+// The centre object, its connection side and its server commands.
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OptionStockCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/WebCall.h>
+#include <SarvikBLL/communication/CommunicationManager.h>
+#include <SarvikBLL/communication/client.h>
+#include <SarvikBLL/communication/request_handler.h>
+
+#include <SarvikCommon/AppUserHighPowerResponse.h>
+#include <SarvikCommon/JsonTextArray.h>
+#include <SarvikCommon/JsonTextDocument.h>
+#include <SarvikCommon/JsonTextObject.h>
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ReceiveResponseEmptData.h>
+#include <SarvikCommon/RequestJsonTemplate.h>
+#include <SarvikCommon/ResponseJsonTemplate.h>
+#include <SarvikCommon/SendNormalHeader.h>
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <QV/Base/Common/LogMacros.h>
+
+#include <cstdlib>
+
+namespace {
+
+const char* const kCentreLogger = "";
+
+QString centreText(int number)
+{
+    return LTranslater::getTranstext(number);
+}
+
+// The level-2 rights, with the outcome the caller needs: a failed request must not take
+// rights away.
+bool fetchRightsFromWeb(AppUserHighPowerResponse& rights)
+{
+    SystemSingleton* sys = SystemSingleton::getInstance();
+    ResponseJsonTemplate<ReceiveNomalHeader, AppUserHighPowerResponse> response;
+    WebCall::httpPost(sys->getHttpHost(), QStringLiteral("/TorvexStock/stock/getLevel2PC"),
+                      RequestJsonTemplate<SendNormalHeader, ReceiveResponseEmptData>(sys->getHeader(),
+                                                                                    ReceiveResponseEmptData()),
+                      response);
+    if (transportCode(response) != 0 || response.header.response_code != 0) return false;
+    rights = response.data;
+    return true;
+}
+
+} // namespace
+
+StockDataCenter* StockDataCenter::instance = nullptr;
+const int StockDataCenter::m_int = 10000;
+
+StockDataCenter* StockDataCenter::getInstance()
+{
+    if (!instance) {
+        instance = new StockDataCenter();
+        IStockDataCenter::install(instance);
+    }
+    return instance;
+}
+
+void StockDataCenter::delInstance()
+{
+    if (!instance) return;
+    StockDataCenter* old = instance;
+    instance = nullptr;
+    if (IStockDataCenter::instance() == old) IStockDataCenter::install(nullptr);
+    delete old;
+}
+
+StockDataCenter::StockDataCenter() : m_rightsSource(fetchRightsFromWeb)
+{
+    CommunicationManager& manager = CommunicationManager::getInstance();
+    // The order system's availability joins here through onServiceStatusChanged once its
+    // trading channel exists; the market-initialisation, previous-close and broker-quote
+    // signals bind their handlers with the push handling.
+    m_managerSlots.emplace_back(
+        manager.sigServiceStatus.connect([this](MsgServiceStatus& s) { onServiceStatusChanged(s); }));
+    m_managerSlots.emplace_back(manager.sigStationState.connect([this](int state) { loginStation(state); }));
+}
+
+StockDataCenter::~StockDataCenter()
+{
+    // No slot of ours may run once members start to go.
+    m_managerSlots.clear();
+    disConnectSlot();
+    std::vector<Worker> workers;
+    {
+        std::lock_guard<std::mutex> lock(m_workersMutex);
+        workers.swap(m_workers);
+    }
+    for (auto& w : workers) w.thread.join();
+}
+
+void StockDataCenter::runBeside(std::function<void()> job)
+{
+    std::lock_guard<std::mutex> lock(m_workersMutex);
+    // Finished workers are joined here, the rest when the centre goes, so none outlives it.
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([job = std::move(job), done] {
+        try {
+            job();
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR(kCentreLogger, "StockDataCenter worker: %s", e.what());
+        }
+        done->store(true);
+    });
+    m_workers.push_back(Worker{std::move(t), done});
+}
+
+// --- Connection ---------------------------------------------------------------------------
+
+void StockDataCenter::login(const std::string& address, const std::string& /*user*/)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_addressMutex);
+        m_address = address;
+    }
+    m_quoteAuthenticated = false;
+    CommunicationManager::getInstance().login(address);
+    connectSlot();
+}
+
+void StockDataCenter::loginSucess()
+{
+    CommunicationManager::getInstance();
+}
+
+void StockDataCenter::logOut()
+{
+    QV_LOG_FATAL(kCentreLogger, "logOut Service");
+    m_quoteAuthenticated = false;
+    disConnectSlot();
+    CommunicationManager::getInstance().logOut();
+}
+
+void StockDataCenter::tcpChanged(const std::string& address)
+{
+    if (address.empty()) {
+        QV_LOG_FATAL(kCentreLogger, "tcpChanged Service Ip %s, State %d", "", 0);
+        sigLoadMessage(-1, -1, centreText(86));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_addressMutex);
+        m_address = address;
+    }
+    bool restarted = false;
+    CommunicationManager::getInstance().reConnection(address, restarted);
+    if (restarted) m_reconnecting = true;
+    QV_LOG_FATAL(kCentreLogger, "tcpChanged Service Ip %s, State %d", address.c_str(), restarted ? 1 : 0);
+    if (restarted) {
+        m_quoteAuthenticated = false;
+        disConnectSlot();
+        connectSlot();
+    }
+}
+
+bool StockDataCenter::reConnection()
+{
+    std::string address;
+    {
+        std::lock_guard<std::mutex> lock(m_addressMutex);
+        address = m_address;
+    }
+    if (address.empty()) {
+        // Nothing to connect to: a failure, not a restart.
+        QV_LOG_FATAL(kCentreLogger, "reConnection Service State %d", 0);
+        sigLoadMessage(-1, -1, centreText(86));
+        return false;
+    }
+    bool restarted = false;
+    CommunicationManager::getInstance().reConnection(address, restarted);
+    if (restarted) m_reconnecting = true;
+    QV_LOG_FATAL(kCentreLogger, "reConnection Service State %d", restarted ? 1 : 0);
+    if (restarted) {
+        m_quoteAuthenticated = false;
+        disConnectSlot();
+        connectSlot();
+    }
+    return restarted;
+}
+
+bool StockDataCenter::isConnection()
+{
+    return CommunicationManager::getInstance().isConnected();
+}
+
+void StockDataCenter::connectSlot()
+{
+    auto client = CommunicationManager::getInstance().getClient();
+    if (!client) return;
+    NetApi::NetClient::request_handler* handler = client->getRequestHandler();
+    std::lock_guard<std::mutex> lock(m_slotMutex);
+    m_pushSlots.clear();
+    m_pushSlots.emplace_back(
+        handler->sigServerOperation.connect([this](std::string text) { tcpServerToPCOperation(std::move(text)); }));
+    // The quote pushes (snapshots, books, lists, K-lines, time-share, deals, close notices)
+    // bind here with their handlers.
+}
+
+void StockDataCenter::disConnectSlot()
+{
+    std::lock_guard<std::mutex> lock(m_slotMutex);
+    m_pushSlots.clear();
+}
+
+void StockDataCenter::subAllExistStockMsg()
+{
+    // The subscription registry re-sends every live subscription here.
+}
+
+void StockDataCenter::loginStation(int state)
+{
+    QV_LOG_FATAL(kCentreLogger, "StockDataCenter::loginStation=== state:%d", state);
+    if (state == 0) {
+        m_quoteAuthenticated = true;
+        bool loaded = false;
+        {
+            QReadLocker lock(&m_instrumentLock);
+            loaded = !m_instruments.empty();
+        }
+        if (loaded) sigLoadMessage(0, 0, centreText(84));
+        if (m_reconnecting.exchange(false)) {
+            QV_LOG_FATAL(kCentreLogger, "Reconnected success!");
+            subAllExistStockMsg();
+            runBeside([this] { downOneFile(6); });
+        }
+        return;
+    }
+    if (state != 101) m_quoteAuthenticated = false;
+    static const struct {
+        int state, kind, text;
+    } table[] = {{-1, -1, 86}, {-2, -1, 87}, {1, -1, 88},  {2, -1, 89},   {3, -1, 90},    {4, 1, 91},
+                 {5, -1, 92},  {6, 1, 93},   {100, 1, 94}, {101, -1, 95}, {-100, -1, 96}};
+    for (const auto& row : table) {
+        if (row.state == state) {
+            sigLoadMessage(row.kind, state, centreText(row.text));
+            return;
+        }
+    }
+}
+
+std::shared_ptr<BlockItem> StockDataCenter::getBlockItemPtr()
+{
+    QReadLocker lock(&m_blockLock);
+    return m_blockRoot;
+}
+
+void StockDataCenter::setCurrentModel(int model)
+{
+    m_currentModel = model;
+}
+
+QMap<QString, int> StockDataCenter::getBrokerSubMap()
+{
+    QReadLocker lock(&m_subscriptionLock);
+    return m_brokerSubMap;
+}
+
+void StockDataCenter::onServiceStatusChanged(MsgServiceStatus& status)
+{
+    sigServiceStatusChanged(status);
+}
+
+// --- Server commands ------------------------------------------------------------------------
+
+void StockDataCenter::setRightsSource(RightsSource source)
+{
+    std::lock_guard<std::mutex> lock(m_rightsMutex);
+    m_rightsSource = std::move(source);
+}
+
+void StockDataCenter::tcpServerToPCOperation(std::string text)
+{
+    const int cmd = std::atoi(text.c_str());
+    QV_LOG_INFO(kCentreLogger, "StockDataCenter::tcpServerToPCOperation cmd: %d", cmd);
+    if (!m_quoteAuthenticated) {
+        QV_LOG_ERROR(kCentreLogger, "server command %d ignored: the quote link is not authenticated", cmd);
+        return;
+    }
+    switch (cmd) {
+    case 2:
+    case 4: {
+        RightsSource source;
+        {
+            std::lock_guard<std::mutex> lock(m_rightsMutex);
+            source = m_rightsSource;
+        }
+        AppUserHighPowerResponse rights;
+        if (!source || !source(rights)) {
+            // The rights of before stay; nothing changed for the pages.
+            QV_LOG_ERROR(kCentreLogger, "StockDataCenter: the level-2 rights could not be fetched (cmd %d)", cmd);
+            return;
+        }
+        SystemSingleton::getInstance()->checkUserPower(rights);
+        sigUserPowerChanged(cmd);
+        break;
+    }
+    case 3:
+        sigOptionStockReload();
+        // The watch list asks the web services again, off the decoder thread.
+        runBeside([] {
+            if (OptionStockCache* cache = LocalMemoryCache::getInstance()->getOptionStockCache())
+                cache->dealStockListChange();
+        });
+        break;
+    case 5:
+    case 6:
+    case 7:
+        OnMarketDataRefreshCmd(cmd);
+        break;
+    case 8:
+        sigMarketDataRefresh(8);
+        break;
+    default:
+        break;
+    }
+}
+
+void StockDataCenter::clearMarket(std::initializer_list<int> exchanges)
+{
+    for (auto& entry : m_instruments) {
+        for (int e : exchanges) {
+            if (entry.first.exchange == e) {
+                entry.second->ClearStockData();
+                break;
+            }
+        }
+    }
+}
+
+void StockDataCenter::OnMarketDataRefreshCmd(int type)
+{
+    bool cleared = false;
+    {
+        QWriteLocker lock(&m_instrumentLock);
+        auto once = [&](bool& flag, QReadWriteLock& flagLock, std::initializer_list<int> exchanges) {
+            {
+                QReadLocker r(&flagLock);
+                if (flag) return;
+            }
+            clearMarket(exchanges);
+            QWriteLocker w(&flagLock);
+            flag = true;
+            cleared = true;
+        };
+        if (type == 5) once(m_marketInitA, m_marketInitALock, {5, 6});
+        else if (type == 6) once(m_marketInitHK, m_marketInitHKLock, {7});
+        else if (type == 7) once(m_marketInitUS, m_marketInitUSLock, {10, 9});
+    }
+    if (cleared) sigMarketDataRefresh(type);
+}
+
+void StockDataCenter::OnReConnectedMarketDataRefresh()
+{
+    struct Market {
+        bool (StockDataCenter::*flag)();
+        std::initializer_list<int> exchanges;
+        const char* text;
+        int refresh;
+    };
+    const Market markets[] = {{&StockDataCenter::getMarketInitStatusA, {5, 6}, "A Clear Stock Data", 5},
+                              {&StockDataCenter::getMarketInitStatusHK, {7}, "HK Clear Stock Data", 6},
+                              {&StockDataCenter::getMarketInitStatusUS, {10, 9}, "US Clear Stock Data", 7}};
+    for (const Market& m : markets) {
+        if ((this->*m.flag)()) continue;
+        {
+            QWriteLocker lock(&m_instrumentLock);
+            QV_LOG_INFO(kCentreLogger, "%s", m.text);
+            clearMarket(m.exchanges);
+        }
+        sigMarketDataRefresh(m.refresh);
+    }
+}
+
+void StockDataCenter::setMarketInitStatus(Market::Quote::Exchange exchange, bool value)
+{
+    auto set = [value](bool& flag, QReadWriteLock& lock) {
+        QWriteLocker w(&lock);
+        flag = value;
+    };
+    if (exchange == 5 || exchange == 6) set(m_marketInitA, m_marketInitALock);
+    else if (exchange == 7) set(m_marketInitHK, m_marketInitHKLock);
+    else if (exchange == 9 || exchange == 10) set(m_marketInitUS, m_marketInitUSLock);
+}
+
+bool StockDataCenter::getMarketInitStatusA()
+{
+    QReadLocker lock(&m_marketInitALock);
+    return m_marketInitA;
+}
+
+bool StockDataCenter::getMarketInitStatusHK()
+{
+    QReadLocker lock(&m_marketInitHKLock);
+    return m_marketInitHK;
+}
+
+bool StockDataCenter::getMarketInitStatusUS()
+{
+    QReadLocker lock(&m_marketInitUSLock);
+    return m_marketInitUS;
+}
+
+void StockDataCenter::SendBasicInfoRefresh(const QVector<int>& kinds)
+{
+    for (int kind : kinds) {
+        switch (kind) {
+        case 32: sigBasicInfoRefresh(5); break;
+        case 33: sigBasicInfoRefresh(6); break;
+        case 34: sigBasicInfoRefresh(7); break;
+        case 36: sigBasicInfoRefresh(9); break;
+        case 37: sigBasicInfoRefresh(10); break;
+        default: break;
+        }
+    }
+}
