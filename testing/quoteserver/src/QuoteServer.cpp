@@ -596,6 +596,13 @@ void QuoteServer::sendEnvelope(int type, const std::string& content)
     sendFrame(frame(type, content));
 }
 
+void QuoteServer::sendServerCommand(const std::string& command)
+{
+    protobufapi::PCResOper message;
+    message.set_restype(command);
+    sendEnvelope(10, message.SerializeAsString());
+}
+
 void QuoteServer::dropClients()
 {
     auto impl = m_impl;

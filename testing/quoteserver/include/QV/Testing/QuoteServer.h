@@ -57,6 +57,9 @@ public:
     void sendEnvelope(int type, const std::string& content);
     // Closes every client connection.
     void dropClients();
+    // A server command (message type 10) to every client: "2"/"4" rights changed, "3" watch
+    // list changed, "5"/"6"/"7" market initialised (mainland, Hong Kong, US), "8" refresh.
+    void sendServerCommand(const std::string& command);
 
     // What it has seen.
     int acceptedConnections() const;

@@ -1,0 +1,299 @@
+#include <QV/Testing/MarketFiles.h>
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace QV {
+namespace Testing {
+
+namespace {
+
+void put32(std::string& s, std::size_t at, std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xff);
+}
+
+void putText(std::string& s, std::size_t at, std::size_t room, const std::string& text)
+{
+    std::memcpy(&s[at], text.data(), std::min(text.size(), room - 1));
+}
+
+void putDouble(std::string& s, std::size_t at, double v)
+{
+    std::memcpy(&s[at], &v, sizeof v);
+}
+
+std::string file(const char* format, int kind)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, format, kind);
+    return name;
+}
+
+std::string stamp(int day, int hour, int minute)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%08d %02d:%02d", day, hour, minute);
+    return buf;
+}
+
+} // namespace
+
+MarketFiles::MarketFiles(std::vector<Instrument> instruments, int tradingDay)
+    : m_instruments(std::move(instruments))
+    , m_day(tradingDay)
+{
+}
+
+int MarketFiles::exchangeNumber(const std::string& word)
+{
+    if (word == "SESH" || word == "SSE") return 5;
+    if (word == "SESZ" || word == "SZSE") return 6;
+    if (word == "HKEX") return 7;
+    if (word == "NASDAQ") return 9;
+    if (word == "NYSE") return 10;
+    return 0;
+}
+
+int MarketFiles::kindOfExchange(int exchange)
+{
+    switch (exchange) {
+    case 5: return 32;
+    case 6: return 33;
+    case 7: return 34;
+    case 9: return 36;
+    case 10: return 37;
+    default: return 0;
+    }
+}
+
+std::string MarketFiles::instrumentRecord(int exchange, const std::string& code, double preClose,
+                                          const std::string& rule)
+{
+    std::string r(893, '\0');
+    put32(r, 0, exchange);
+    putText(r, 4, 32, code);
+    putText(r, 72, 64, "N" + code);
+    putText(r, 136, 32, rule);
+    put32(r, 168, 1);
+    put32(r, 204, exchange == 7 ? 500 : 100);
+    putDouble(r, 208, exchange >= 9 ? 0.0001 : (exchange == 7 ? 0.001 : 0.01));
+    putDouble(r, 330, preClose);
+    put32(r, 412, exchange == 7 ? 3 : 2);
+    putText(r, 417, 16, code);
+    putText(r, 441, 320, "EN " + code);
+    return r;
+}
+
+std::vector<std::string> MarketFiles::instrumentRecords(int kind) const
+{
+    std::vector<std::string> out;
+    for (const Instrument& i : m_instruments) {
+        const int exchange = exchangeNumber(i.exchange);
+        if (kindOfExchange(exchange) == kind) out.push_back(instrumentRecord(exchange, i.code, i.preClose));
+    }
+    return out;
+}
+
+std::string MarketFiles::deflate(const std::string& plain)
+{
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(plain.data()),
+              static_cast<uLong>(plain.size()), Z_BEST_SPEED);
+    out.resize(size);
+    return out;
+}
+
+std::string MarketFiles::withHeader(const std::string& plain, int count, int recordSize)
+{
+    const std::string body = deflate(plain);
+    std::string out(16, '\0');
+    put32(out, 0, static_cast<std::int32_t>(body.size()));
+    put32(out, 4, static_cast<std::int32_t>(plain.size()));
+    put32(out, 8, count);
+    put32(out, 12, recordSize);
+    return out + body;
+}
+
+std::string MarketFiles::instrumentFile(int kind, int recordSize) const
+{
+    std::string plain;
+    int n = 0;
+    for (const std::string& r : instrumentRecords(kind)) {
+        std::string padded = r;
+        padded.resize(static_cast<std::size_t>(recordSize), '\0');
+        plain += padded;
+        ++n;
+    }
+    return withHeader(plain, n, recordSize);
+}
+
+std::string MarketFiles::indexMemberFile(int kind, int recordSize) const
+{
+    // 38 mainland index "000300", 39 Hong Kong "HSI", 40 US "NDX": every instrument of the
+    // markets in file order.
+    std::string plain;
+    int n = 0;
+    for (const Instrument& i : m_instruments) {
+        const int exchange = exchangeNumber(i.exchange);
+        const char* index = nullptr;
+        if (kind == 38 && (exchange == 5 || exchange == 6)) index = "000300";
+        if (kind == 39 && exchange == 7) index = "HSI";
+        if (kind == 40 && (exchange == 9 || exchange == 10)) index = "NDX";
+        if (!index) continue;
+        std::string r(static_cast<std::size_t>(recordSize), '\0');
+        putText(r, 0, 32, index);
+        put32(r, 32, exchange);
+        putText(r, 36, 32, i.code);
+        putText(r, 68, 64, "M" + i.code);
+        plain += r;
+        ++n;
+    }
+    return withHeader(plain, n, recordSize);
+}
+
+std::string MarketFiles::blockFile() const
+{
+    // Root -> "沪深" (a leaf with every mainland instrument and one unknown), "港股" (a leaf),
+    // and "美股" with a child leaf of the US instruments.
+    auto contracts = [this](std::initializer_list<int> exchanges, bool unknown) {
+        std::string out = "[";
+        bool first = true;
+        for (const Instrument& i : m_instruments) {
+            const int e = exchangeNumber(i.exchange);
+            bool take = false;
+            for (int x : exchanges) take = take || x == e;
+            if (!take) continue;
+            out += first ? "" : ",";
+            first = false;
+            out += "{\"m_exchangeID\":" + std::to_string(e) + ",\"m_instrumentID\":\"" + i.code + "\"}";
+        }
+        if (unknown) out += std::string(first ? "" : ",") + "{\"m_exchangeID\":5,\"m_instrumentID\":\"999999\"}";
+        return out + "]";
+    };
+    const std::string json =
+        "{\"m_BlockName\":\"\xe5\x85\xa8\xe9\x83\xa8\",\"m_BlockName_En\":\"All\",\"m_Childs\":["
+        "{\"m_BlockName\":\"\xe6\xb2\xaa\xe6\xb7\xb1\",\"m_BlockName_En\":\"CN\",\"m_Contracts\":" +
+        contracts({5, 6}, true) +
+        "},"
+        "{\"m_BlockName\":\"\xe6\xb8\xaf\xe8\x82\xa1\",\"m_BlockName_En\":\"HK\",\"m_Contracts\":" +
+        contracts({7}, false) +
+        "},"
+        "{\"m_BlockName\":\"\xe7\xbe\x8e\xe8\x82\xa1\",\"m_BlockName_En\":\"US\",\"m_Childs\":["
+        "{\"m_BlockName\":\"\xe7\xa7\x91\xe6\x8a\x80\",\"m_BlockName_En\":\"Tech\",\"m_Contracts\":" +
+        contracts({9, 10}, false) + "}]}]}";
+    const std::string body = deflate(json);
+    std::string out(8, '\0');
+    put32(out, 0, static_cast<std::int32_t>(body.size()));
+    put32(out, 4, static_cast<std::int32_t>(json.size()));
+    return out + body;
+}
+
+std::string MarketFiles::calendarText() const
+{
+    const int d = m_day;
+    const int next = d + 1; // the test days are never the last of a month
+    auto day = [](const std::string& market, const std::string& code, const std::string& periods, int d) {
+        return market + ",," + code + ",," + std::to_string(d) + periods + "\r\n";
+    };
+    std::string text;
+    const std::string cn = "," + stamp(d, 9, 30) + "," + stamp(d, 11, 30) + ",1," + stamp(d, 11, 30) + "," +
+                           stamp(d, 13, 0) + ",0," + stamp(d, 13, 0) + "," + stamp(d, 15, 0) + ",1";
+    text += day("SSE", "", cn, d);
+    text += day("SZSE", "", cn, d);
+    text += day("HKEX", "", "," + stamp(d, 9, 30) + "," + stamp(d, 12, 0) + ",1," + stamp(d, 13, 0) + "," +
+                                 stamp(d, 16, 0) + ",1", d);
+    // Grey-market trading of one Hong Kong code, in the evening.
+    text += day("HKEX", "08888", "," + stamp(d, 16, 15) + "," + stamp(d, 18, 30) + ",1", d);
+    const std::string us = "," + stamp(d, 21, 30) + "," + stamp(next, 4, 0) + ",1";
+    text += day("NASDAQ", "", us, d);
+    text += day("NYSE", "", us, d);
+    return text;
+}
+
+std::string MarketFiles::fileOf(int kind) const
+{
+    if (kind == 6) return calendarText();
+    if (kind == 7) return blockFile();
+    if (kind >= 38 && kind <= 40) return indexMemberFile(kind);
+    return instrumentFile(kind);
+}
+
+std::string MarketFiles::md5Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_md5(), nullptr);
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < n; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+void MarketFiles::serveBytes(WebServer& server, const std::string& base, int kind, const std::string& bytes)
+{
+    server.serve(base + file("instf%d.dat", kind), bytes);
+    server.serve(base + file("instf%d.md5", kind), md5Hex(bytes));
+}
+
+void MarketFiles::serve(WebServer& server, const std::string& base, int kind, Fault fault) const
+{
+    std::string bytes = fileOf(kind);
+    std::string digest = md5Hex(bytes);
+    const std::string data = base + file("instf%d.dat", kind);
+    const std::string md5 = base + file("instf%d.md5", kind);
+    switch (fault) {
+    case Fault::None: break;
+    case Fault::WrongDigest: digest = md5Hex(bytes + "x"); break;
+    case Fault::ShortDigest: digest.resize(31); break;
+    case Fault::LowerCaseDigest:
+        for (char& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        break;
+    case Fault::EmptyDigest: digest.clear(); break;
+    case Fault::MissingDigest:
+        server.handle(md5, [](const WebRequest&) { return WebResponse::html404(); });
+        server.serve(data, bytes);
+        return;
+    case Fault::ShortBody:
+        digest = md5Hex(bytes);
+        bytes.resize(bytes.size() / 2);
+        break;
+    case Fault::CountMismatch:
+        put32(bytes, 8, 1 + static_cast<std::int32_t>(bytes[8]));
+        digest = md5Hex(bytes);
+        break;
+    case Fault::ErrorPage:
+        server.handle(data, [](const WebRequest&) { return WebResponse::html404(); });
+        server.serve(md5, digest);
+        return;
+    case Fault::BadJson: {
+        const std::string junk = "{\"m_BlockName\": oops";
+        const std::string body = deflate(junk);
+        bytes.assign(8, '\0');
+        put32(bytes, 0, static_cast<std::int32_t>(body.size()));
+        put32(bytes, 4, static_cast<std::int32_t>(junk.size()));
+        bytes += body;
+        digest = md5Hex(bytes);
+        break;
+    }
+    }
+    server.serve(data, bytes);
+    server.serve(md5, digest);
+}
+
+void MarketFiles::serveAll(WebServer& server, const std::string& base, const std::vector<int>& kinds) const
+{
+    for (int kind : kinds) serve(server, base, kind);
+}
+
+} // namespace Testing
+} // namespace QV
