@@ -187,7 +187,7 @@ TEST_F(DataCenterLinkTest, ServerCommandsOnTheAuthenticatedLink)
 
     // The mainland and Hong Kong images were reset; the record and own data stay.
     EXPECT_EQ(sse->getQuoteSnap()->last, 0.0);
-    EXPECT_EQ(sse->getQuoteSnap()->tickHeader.type, 1004);
+    EXPECT_EQ(sse->getQuoteSnap()->recordType, 1004);
     EXPECT_EQ(std::string(sse->getQuoteSnap()->key.code), "600000");
     EXPECT_EQ(hk->getQuoteSnap()->last, 0.0);
     EXPECT_EQ(hk->getSelfData().quantity, 200);

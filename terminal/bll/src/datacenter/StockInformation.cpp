@@ -14,14 +14,15 @@ using Market::QuoteDef::QuoteInstrumentInfo;
 template <typename Tick>
 void copyHead(TickInner& t, const Tick& r)
 {
-    t.tickHeader = r.tickHeader;
+    t.recordType = r.tickHeader.type;
+    t.recordLength = r.tickHeader.length;
     t.key = r.key;
-    t.tradingDate = r.tradingDate;
-    t.tradingTime = r.tradingTime;
-    t.updateDate = r.updateDate;
-    t.updateTime = r.updateTime;
-    std::memcpy(t.timeText, r.timeText, sizeof t.timeText);
-    t.timeText[sizeof t.timeText - 1] = '\0';
+    t.date = r.tradingDate;
+    t.time = r.tradingTime;
+    t.date2 = r.updateDate;
+    t.time2 = r.updateTime;
+    std::memcpy(t.timeInfo, r.timeText, sizeof t.timeInfo);
+    t.timeInfo[sizeof t.timeInfo - 1] = '\0';
 }
 
 // Copy-on-write: the published image is never changed, a changed copy replaces it.
@@ -34,11 +35,29 @@ void rewrite(QReadWriteLock& lock, boost::shared_ptr<TickInner>& snap, Change ch
     snap = next;
 }
 
+TickLevel levelOf(const Market::QuoteDef::QuoteLevel& q)
+{
+    TickLevel l;
+    l.price = q.price;
+    l.volume = q.volume;
+    l.orders = q.orderCount;
+    return l;
+}
+
+// An image with every field 0 (the type's own defaults name a record kind).
+boost::shared_ptr<TickInner> zeroImage()
+{
+    auto t = boost::make_shared<TickInner>();
+    t->recordType = 0;
+    t->recordLength = 0;
+    return t;
+}
+
 } // namespace
 
 StockInformation::StockInformation()
-    : quoteSnap(boost::make_shared<TickInner>())
-    , tickQuoteSnap(boost::make_shared<TickInner>())
+    : quoteSnap(zeroImage())
+    , tickQuoteSnap(zeroImage())
 {
 }
 
@@ -87,8 +106,8 @@ void StockInformation::updateSnapShotL2(const Market::QuoteDef::L2TickEx* r)
 {
     if (!r) return;
     rewrite(m_quoteSnapLock, quoteSnap, [r](TickInner& t) {
-        t.sellVolume = r->sellVolume;
-        t.buyVolume = r->buyVolume;
+        t.activeSellVolume = r->sellVolume;
+        t.activeBuyVolume = r->buyVolume;
         t.tradingPhase = r->tradingPhase;
         copyHead(t, *r);
         t.open = r->open;
@@ -99,13 +118,13 @@ void StockInformation::updateSnapShotL2(const Market::QuoteDef::L2TickEx* r)
         t.preClose = r->preClose;
         t.numTrades = r->numTrades;
         t.volume = r->volume;
-        t.amount = r->amount;
+        t.turnover = r->amount;
         t.bidLevelCount = r->bidLevelCount;
         t.askLevelCount = r->askLevelCount;
         t.timeStatus = r->timeStatus;
-        t.depth = 0;
-        t.bid[0] = r->bid[0];
-        t.ask[0] = r->ask[0];
+        t.bookDepth = 0;
+        t.bidLevels[0] = levelOf(r->bid[0]);
+        t.askLevels[0] = levelOf(r->ask[0]);
     });
 }
 
@@ -113,8 +132,8 @@ void StockInformation::updateSnapShotL1(const Market::QuoteDef::L1TickEx* r)
 {
     if (!r) return;
     rewrite(m_quoteSnapLock, quoteSnap, [r](TickInner& t) {
-        t.sellVolume = r->sellVolume;
-        t.buyVolume = r->buyVolume;
+        t.activeSellVolume = r->sellVolume;
+        t.activeBuyVolume = r->buyVolume;
         t.tradingPhase = r->tradingPhase;
         copyHead(t, *r);
         t.open = r->open;
@@ -124,14 +143,14 @@ void StockInformation::updateSnapShotL1(const Market::QuoteDef::L1TickEx* r)
         t.close = r->close;
         t.preClose = r->preClose;
         t.volume = r->volume;
-        t.amount = r->amount;
+        t.turnover = r->amount;
         t.timeStatus = r->timeStatus;
-        t.bid[0].price = r->bidPrice[0];
-        t.bid[0].volume = r->bidVolume[0];
-        t.ask[0].price = r->askPrice[0];
-        t.ask[0].volume = r->askVolume[0];
-        t.tickTime = r->tickTime;
-        t.depth = 0;
+        t.bidLevels[0].price = r->bidPrice[0];
+        t.bidLevels[0].volume = r->bidVolume[0];
+        t.askLevels[0].price = r->askPrice[0];
+        t.askLevels[0].volume = r->askVolume[0];
+        t.level1Time = r->tickTime;
+        t.bookDepth = 0;
         t.bidLevelCount = 5;
         t.askLevelCount = 5;
     });
@@ -142,10 +161,10 @@ void StockInformation::updateQuote10L2(const Market::QuoteDef::L2TickEx* r)
     if (!r) return;
     rewrite(m_tickQuoteSnapLock, tickQuoteSnap, [r](TickInner& t) {
         copyHead(t, *r);
-        t.depth = 10;
+        t.bookDepth = 10;
         for (int i = 0; i < 10; ++i) {
-            t.bid[i] = r->bid[i];
-            t.ask[i] = r->ask[i];
+            t.bidLevels[i] = levelOf(r->bid[i]);
+            t.askLevels[i] = levelOf(r->ask[i]);
         }
     });
 }
@@ -154,18 +173,18 @@ void StockInformation::updateQuote10L1(const Market::QuoteDef::L1TickEx* r)
 {
     if (!r) return;
     rewrite(m_tickQuoteSnapLock, tickQuoteSnap, [r](TickInner& t) {
-        t.sellVolume = r->sellVolume;
-        t.buyVolume = r->buyVolume;
+        t.activeSellVolume = r->sellVolume;
+        t.activeBuyVolume = r->buyVolume;
         t.tradingPhase = r->tradingPhase;
         copyHead(t, *r);
-        t.depth = 5;
+        t.bookDepth = 5;
         t.bidLevelCount = 5;
         t.askLevelCount = 5;
         for (int i = 0; i < 5; ++i) {
-            t.bid[i].price = r->bidPrice[i];
-            t.bid[i].volume = r->bidVolume[i];
-            t.ask[i].price = r->askPrice[i];
-            t.ask[i].volume = r->askVolume[i];
+            t.bidLevels[i].price = r->bidPrice[i];
+            t.bidLevels[i].volume = r->bidVolume[i];
+            t.askLevels[i].price = r->askPrice[i];
+            t.askLevels[i].volume = r->askVolume[i];
         }
     });
 }
@@ -175,8 +194,8 @@ void StockInformation::updateSnapSimple(const Market::QuoteDef::SnapshotSimple& 
     rewrite(m_quoteSnapLock, quoteSnap, [&s](TickInner& t) {
         t.key.exchange = s.key.exchange;
         t.key.setCode(s.key.code, strnlen(s.key.code, sizeof s.key.code));
-        t.tradingDate = t.updateDate = s.date;
-        t.tradingTime = t.updateTime = s.time;
+        t.date = t.date2 = s.date;
+        t.time = t.time2 = s.time;
         t.open = s.open;
         t.high = s.high;
         t.low = s.low;
@@ -184,18 +203,23 @@ void StockInformation::updateSnapSimple(const Market::QuoteDef::SnapshotSimple& 
         t.close = s.close;
         t.preClose = s.preClose;
         t.volume = s.volume;
-        t.amount = static_cast<double>(s.amount);
+        t.turnover = static_cast<double>(s.amount);
         t.numTrades = s.numTrades;
-        t.sellVolume = s.sellVolume;
-        t.buyVolume = s.buyVolume;
-        const double extras[8] = {s.turnoverRate, s.swingRate,     s.tasset,       s.pe,
-                                  s.totalNetAsset, s.masset, s.limitUpPrice, s.limitDownPrice};
-        std::memcpy(t.listExtras, extras, sizeof extras);
-        t.bid[0].price = s.bidPrice;
-        t.bid[0].volume = static_cast<std::int64_t>(s.bidVolume);
-        t.ask[0].price = s.askPrice;
-        t.ask[0].volume = static_cast<std::int64_t>(s.askVolume);
-        t.depth = 0;
+        t.activeSellVolume = s.sellVolume;
+        t.activeBuyVolume = s.buyVolume;
+        t.turnoverRate = s.turnoverRate;
+        t.swingRate = s.swingRate;
+        t.totalValue = s.tasset;
+        t.peRatio = s.pe;
+        t.netAssets = s.totalNetAsset;
+        t.floatValue = s.masset;
+        t.limitUpPrice = s.limitUpPrice;
+        t.limitDownPrice = s.limitDownPrice;
+        t.bidLevels[0].price = s.bidPrice;
+        t.bidLevels[0].volume = static_cast<std::int64_t>(s.bidVolume);
+        t.askLevels[0].price = s.askPrice;
+        t.askLevels[0].volume = static_cast<std::int64_t>(s.askVolume);
+        t.bookDepth = 0;
         if (t.bidLevelCount < 1) t.bidLevelCount = 1;
         if (t.askLevelCount < 1) t.askLevelCount = 1;
     });
@@ -206,7 +230,7 @@ void StockInformation::updateSnapSimpleNew(const Market::QuoteDef::SnapshotSimpl
     rewrite(m_quoteSnapLock, quoteSnap, [&s](TickInner& t) {
         t.key.exchange = s.key.exchange;
         t.key.setCode(s.key.code, strnlen(s.key.code, sizeof s.key.code));
-        t.updateTime = s.time;
+        t.time2 = s.time;
         t.last = s.last;
         t.preClose = s.preClose;
     });
@@ -315,19 +339,19 @@ void StockInformation::ClearStockData()
 {
     // The time-share and deal stores are emptied here first once they exist.
     const Market::Quote::InstrumentKey key = getKey();
-    auto cleared = boost::make_shared<TickInner>();
-    cleared->tickHeader.type = 1004;
-    cleared->tickHeader.length = 825;
+    auto cleared = zeroImage();
+    cleared->recordType = 1004;
+    cleared->recordLength = 825;
     cleared->key = key;
     {
         QWriteLocker lock(&m_quoteSnapLock);
-        cleared->tickTime = quoteSnap->tickTime;
+        cleared->level1Time = quoteSnap->level1Time;
         quoteSnap = cleared;
     }
     auto book = boost::make_shared<TickInner>(*cleared);
     {
         QWriteLocker lock(&m_tickQuoteSnapLock);
-        book->tickTime = tickQuoteSnap->tickTime;
+        book->level1Time = tickQuoteSnap->level1Time;
         tickQuoteSnap = book;
     }
 }

@@ -19,7 +19,7 @@
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikBLL/communication/StockRelateInfo.h>
 #include <SarvikBLL/datacenter/BlockItem.h>
-#include <SarvikBLL/datacenter/ExtQuote.h>
+#include <SarvikBLL/ExtQuote.h>
 #include <SarvikBLL/datacenter/StockInformation.h>
 #include <SarvikBLL/datacenter/TradingCalendar.h>
 

@@ -11,7 +11,7 @@
 #include <SarvikBLL/Export.h>
 #include <SarvikBLL/QuoteInstrumentInfo.h>
 #include <SarvikBLL/communication/QuoteDef.h>
-#include <SarvikBLL/datacenter/TickInner.h>
+#include <SarvikBLL/TickInner.h>
 
 #include <boost/shared_ptr.hpp>
 
