@@ -141,14 +141,14 @@ int AdapterKCBP_Trade::answerRows(const RspInfo& result, std::list<Row>& rows, i
     auto info = std::make_shared<RspInfo>(copyResult ? result : RspInfo{});
     info->m_errorID = 0; // 100 only says the answer was readable
     info->m_requestID = requestId;
-    auto all = std::make_shared<std::vector<Row>>(std::make_move_iterator(rows.begin()),
-                                                  std::make_move_iterator(rows.end()));
+    auto all = std::make_shared<std::list<Row>>(std::move(rows)); // the nodes move, the records stay
     raise([info, all, emit](AdapterKCBP_Trade& a) {
         if (all->empty()) {
             emit(a, nullptr, info.get(), true);
             return;
         }
-        for (std::size_t i = 0; i < all->size(); ++i) emit(a, &(*all)[i], info.get(), i + 1 == all->size());
+        const Row* last = &all->back();
+        for (const Row& row : *all) emit(a, &row, info.get(), &row == last);
     });
     return 0;
 }

@@ -343,19 +343,22 @@ RspInfo KCBPSession::readRows(const char* op, RspInfo info, std::list<Row>& rows
     const bool keep = std::strcmp(op, "login") != 0;
     m_rowTexts = Common::Log::isDebugEnabled(kRoot);
     if (KCBPCLI_RsMore(pKCBPHandle) == 0) {
+        std::string rowText, error;
         while (KCBPCLI_RsFetchRow(pKCBPHandle) == 0) {
-            Row row{};
-            std::string rowText, error;
-            bool ok = read(row, rowText, error);
-            if (!keep) continue;
-            if (!ok) {
+            if (!keep) {
+                Row row{};
+                read(row, rowText, error);
+                continue;
+            }
+            // Read in place: a record is a kilobyte, and a page holds a thousand.
+            rows.emplace_back();
+            if (!read(rows.back(), rowText, error)) {
                 QV_LOG_ERROR(kRoot, "%s %s", op, error.c_str());
                 while (rows.size() > before) rows.pop_back();
                 KCBPCLI_SQLCloseCursor(pKCBPHandle);
                 return makeRspInfo(-1, error);
             }
             QV_LOG_DEBUG(kRoot, "%s res is :%s", op, rowText.c_str());
-            rows.push_back(row);
         }
     }
     KCBPCLI_SQLCloseCursor(pKCBPHandle);

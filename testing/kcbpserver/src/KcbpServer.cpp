@@ -100,11 +100,22 @@ struct Fault {
     int skip = 0; // matching requests to let pass first
 };
 
+// An order's query row as last written for the wire (its position excepted), with what it
+// was written from that can change: rewritten only when one of those has.
+struct OrderWire {
+    bool valid = false;
+    std::string status, operway;
+    int matchqty = 0, cancelqty = 0;
+    double matchamt = 0;
+    std::string bytes;
+};
+
 struct Order {
     std::string ordersno, date, market, secuid, stkcode, bsflag, status = "2";
     double price = 0, matchamt = 0;
     int qty = 0, matchqty = 0, cancelqty = 0, hiddenFor = 0, autoStep = 0;
     int reporttime = 93000;
+    OrderWire wire;
 };
 
 struct Fill {
@@ -159,7 +170,8 @@ void encodeSet(std::string& out, const std::vector<Row>& rows)
     }
 }
 
-// The columns of an order row in an order query, handed one by one to `put(name, text)`.
+// The columns of an order row in an order query, handed one by one to `put(name, text)`;
+// the first is the row's position ("poststr"), the only one that is not the order's own.
 struct OrderPage {
     std::string custid, fundid, custname, stkname, operway, orgid;
 };
@@ -474,6 +486,7 @@ std::string KcbpServer::Impl::handleExecute(const Request& req, int& breakCode, 
     wireU32(out, 0);
     wireU32(out, static_cast<uint32_t>(open));
     wireU32(out, static_cast<uint32_t>(sets.size()));
+    out.reserve(direct.size() + 1024);
     for (std::size_t i = 0; i < sets.size(); ++i) {
         if (i == 1 && !direct.empty())
             out += direct;
@@ -552,6 +565,7 @@ std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status, std:
         std::size_t directRows = 0, countAt = 0;
         if (direct) {
             direct->clear();
+            direct->reserve(static_cast<std::size_t>(want > 0 ? want : static_cast<long>(orders.size())) * 400 + 1024);
             std::vector<std::string> names;
             orderColumns(Order{}, 0, shared, [&names](const char* name, const std::string&) { names.push_back(name); });
             wireU32(*direct, static_cast<uint32_t>(names.size()));
@@ -580,7 +594,24 @@ std::vector<Row> KcbpServer::Impl::rowsFor(const Request& req, Row& status, std:
             const std::size_t at = index++;
             if (at < first || (want > 0 && at >= first + static_cast<std::size_t>(want))) continue;
             if (direct) {
-                orderColumns(o, at, shared, [direct](const char*, const std::string& value) { wireText(*direct, value); });
+                OrderWire& w = o.wire;
+                if (!w.valid || w.status != o.status || w.matchqty != o.matchqty || w.cancelqty != o.cancelqty ||
+                    w.matchamt != o.matchamt || w.operway != shared.operway) {
+                    w.bytes.clear();
+                    bool position = true;
+                    orderColumns(o, at, shared, [&w, &position](const char*, const std::string& value) {
+                        if (!position) wireText(w.bytes, value);
+                        position = false;
+                    });
+                    w.valid = true;
+                    w.status = o.status;
+                    w.operway = shared.operway;
+                    w.matchqty = o.matchqty;
+                    w.cancelqty = o.cancelqty;
+                    w.matchamt = o.matchamt;
+                }
+                wireText(*direct, std::to_string(at + 1));
+                direct->append(w.bytes);
                 ++directRows;
                 continue;
             }

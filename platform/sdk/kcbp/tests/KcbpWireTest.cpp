@@ -66,6 +66,18 @@ TEST(KcbpWire, DecodesNamedColumnsAbsentCellsAndConvertsGbk)
     EXPECT_EQ(a.sets[1].rows, 0u);
 }
 
+TEST(KcbpWire, ANameHoldingNulMatchesNoColumnAskedFor)
+{
+    std::string rest;
+    putU32(rest, 2);
+    putText(rest, std::string("CODE\0x", 6));
+    putText(rest, "CODE");
+    putU32(rest, 0);
+    Answer a;
+    ASSERT_TRUE(decode(answerBody(1, rest), a));
+    EXPECT_EQ(Answer::column(a.sets[0], "CODE", 0), 1);
+}
+
 TEST(KcbpWire, RejectsCountsAndLengthsBeyondTheBytes)
 {
     Answer a;
