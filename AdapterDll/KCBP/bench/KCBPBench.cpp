@@ -149,30 +149,41 @@ void BM_OrderQuery(benchmark::State& state)
     std::string error;
     auto a = AdapterKCBP_Trade::create(kcbp_test::paramsFor(server, 1), error);
     a->start();
-    std::atomic<long> rows{0};
-    std::atomic<bool> last{false};
+    // The caller sleeps until a page's last answer: spinning would take a core from the
+    // threads it waits for.
+    std::mutex mutex;
+    std::condition_variable done;
+    long rows = 0;
+    bool last = false;
     std::string posi;
     a->sigQryOrder.connect([&](const OrderQryRsp* r, const RspInfo*, bool isLast) {
+        std::lock_guard<std::mutex> lock(mutex);
         if (r) {
             ++rows;
             if (isLast) posi = r->m_posiStr;
         }
-        if (isLast) last = true;
+        if (isLast) {
+            last = true;
+            done.notify_one();
+        }
     });
     for (auto _ : state) {
+        std::unique_lock<std::mutex> lock(mutex);
         posi.clear();
-        const long before = rows.load();
+        const long before = rows;
         for (;;) {
             OrderQryReq q{};
             q.m_rowCount = static_cast<int>(state.range(0));
             setText(q.m_posiStr, posi);
             last = false;
-            const long pageStart = rows.load();
+            const long pageStart = rows;
+            lock.unlock();
             a->reqQryOrder(&q, 1);
-            while (!last) std::this_thread::yield();
-            if (rows.load() == pageStart) break;
+            lock.lock();
+            done.wait(lock, [&] { return last; });
+            if (rows == pageStart) break;
         }
-        benchmark::DoNotOptimize(rows.load() - before);
+        benchmark::DoNotOptimize(rows - before);
     }
     a->stop();
 }

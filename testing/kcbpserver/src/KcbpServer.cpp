@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -318,6 +319,13 @@ bool KcbpServer::Impl::readFrame(int fd, std::string& body)
     auto readN = [&](char* out, std::size_t n) {
         std::size_t done = 0;
         while (done < n) {
+            ssize_t ready = ::recv(fd, out + done, n - done, MSG_DONTWAIT);
+            if (ready > 0) {
+                done += static_cast<std::size_t>(ready);
+                continue;
+            }
+            if (ready == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+            if (!running) return false;
             pollfd p{fd, POLLIN, 0};
             int r = ::poll(&p, 1, 100);
             if (!running) return false;
@@ -449,7 +457,8 @@ std::string KcbpServer::Impl::handleExecute(const Request& req, int& breakCode, 
         return std::string();
     }
     if (takeFault(req.funcid, FaultKind::Delay, f)) delayMs = f.code;
-    Row status{{"CODE", "0"}, {"LEVEL", "0"}, {"MSG", utf8ToGbk("成功")}};
+    static const std::string success = utf8ToGbk("成功");
+    Row status{{"CODE", "0"}, {"LEVEL", "0"}, {"MSG", success}};
     // With no fault waiting to change the rows, a large page goes straight onto the wire.
     std::string direct;
     std::vector<Row> rows = rowsFor(req, status, faults.empty() ? &direct : nullptr);

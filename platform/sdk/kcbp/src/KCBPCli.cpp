@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -69,6 +70,14 @@ int recvAll(int fd, char* out, std::size_t n, std::chrono::steady_clock::time_po
 {
     std::size_t done = 0;
     while (done < n) {
+        // What has arrived is taken at once; poll only when nothing has.
+        ssize_t ready = ::recv(fd, out + done, n - done, MSG_DONTWAIT);
+        if (ready > 0) {
+            done += static_cast<std::size_t>(ready);
+            continue;
+        }
+        if (ready == 0) return KCBP_NET_RESET;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return KCBP_NET_RECV_FAIL;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return KCBP_NET_TIMEOUT;
         pollfd p{fd, POLLIN, 0};
