@@ -136,6 +136,7 @@ void AdapterFactory::readEntry(Common::XmlConfig& config, AdapterParams& p, bool
     str("/subFlowType", p.m_subFlowType);
     str("/reserved", p.m_reserved);
     if (!keepTimers) num("/tickFreq", p.m_tickFreq);
+    str("/allowedPeers", p.m_allowedPeers);
 }
 
 int AdapterFactory::loadConfig(Common::XmlConfig& config)

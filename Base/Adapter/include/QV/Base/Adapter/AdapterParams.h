@@ -57,6 +57,7 @@ struct QV_ADAPTER_API AdapterParams {
     void* m_library = nullptr;     // the factory's handle of the loaded plug-in; not owned
     std::string m_reserved;        // "/reserved"
     int32_t m_tickFreq = 0;        // "/tickFreq"
+    std::string m_allowedPeers;    // "/allowedPeers": addresses a listening adapter admits
 
     // Cuts the text at ",", trims each piece, drops empty ones and inserts the exchange
     // number of each name (an unknown name inserts 0) into m_quoteExchanges.

@@ -178,6 +178,8 @@ struct UserLoginReq {
     char m_macAddress[21];
     char m_oneTimePassword[41]; // secret
     char m_clientIPAddress[16];
+    char m_userID[32];    // the user and account a bridge agent logs in
+    char m_accountID[32];
 };
 
 struct UserLoginRsp {
@@ -341,6 +343,7 @@ struct PositionStatics {
     InstrumentType m_instrumentType;
     double m_marginValue;
     char m_accountID[32]; // the account the position is held in
+    char m_userID[32];
 };
 
 struct PositionDetail {
@@ -359,6 +362,8 @@ struct PositionDetail {
     double m_lastPrice;
     InstrumentType m_instrumentType;
     double m_marginValue;
+    char m_userID[32];
+    char m_accountID[32];
 };
 
 struct AccountInfo {
@@ -395,6 +400,7 @@ struct AccountInfo {
     double m_shortSellBalance;
     double m_marginValue;
     char m_accountID[32]; // the account the funds belong to
+    char m_userID[32];
 };
 
 // Queries and their rows. m_posiStr of a row is its paging position.

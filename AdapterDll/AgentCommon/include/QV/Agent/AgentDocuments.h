@@ -1,0 +1,69 @@
+#pragma once
+
+// The documents of the agent protocol: one record is one embedded BSON document whose keys
+// are the record's member names, written in member order with every member present, and
+// read by key with exactly the element type of the member (no conversions). A failed read
+// raises bson::BSONException naming the key; members read before it keep their new values.
+// A received text longer than its member is cut to the member's width less one, at a UTF-8
+// character boundary. Stateless: any thread.
+
+#include <QV/Agent/AgentRecordDesc.h>
+#include <QV/Base/Adapter/TradeRecords.h>
+
+#include <qvbson/bson.h>
+
+#include <string>
+
+namespace QV {
+namespace Base {
+namespace Adapter {
+
+// Generic forms over a record's description; `record` points at our record of that kind.
+void toBson(bson::BSONObjBuilder& builder, const std::string& key, const AgentRecordDesc& desc, const void* record);
+void fromBson(const bson::BSONElement& element, const AgentRecordDesc& desc, void* record);
+// "m_requestID:7, m_errorID:0, m_errorMsg:" (passwords left out).
+std::string toText(const AgentRecordDesc& desc, const void* record);
+
+// Writes up to size - 1 bytes of `text` (cut back to a character boundary) and the terminator.
+void copyTextCut(char* out, std::size_t size, const char* text, std::size_t length);
+
+#define QV_AGENT_DOCUMENT(Type)                                                                       \
+    inline void toBson(bson::BSONObjBuilder& builder, const std::string& key, const Type& record)     \
+    {                                                                                                 \
+        toBson(builder, key, agentRecordDesc(AgentRecord::Type), &record);                            \
+    }                                                                                                 \
+    inline void fromBson(const bson::BSONElement& element, Type& record)                              \
+    {                                                                                                 \
+        fromBson(element, agentRecordDesc(AgentRecord::Type), &record);                               \
+    }                                                                                                 \
+    inline std::string toText(const Type& record) { return toText(agentRecordDesc(AgentRecord::Type), &record); }
+
+QV_AGENT_DOCUMENT(InstrumentKey)
+QV_AGENT_DOCUMENT(UserLoginReq)
+QV_AGENT_DOCUMENT(UserLoginRsp)
+QV_AGENT_DOCUMENT(UserLogoutRsp)
+QV_AGENT_DOCUMENT(RspInfo)
+QV_AGENT_DOCUMENT(OrderInsert)
+QV_AGENT_DOCUMENT(OrderCancel)
+QV_AGENT_DOCUMENT(OrderUpdate)
+QV_AGENT_DOCUMENT(OrderRtn)
+QV_AGENT_DOCUMENT(TradeRtn)
+QV_AGENT_DOCUMENT(OrderQryReq)
+QV_AGENT_DOCUMENT(TradeQryReq)
+QV_AGENT_DOCUMENT(PositionQryReq)
+QV_AGENT_DOCUMENT(PositionDetailsQryReq)
+QV_AGENT_DOCUMENT(AccountQryReq)
+QV_AGENT_DOCUMENT(OrderQryRsp)
+QV_AGENT_DOCUMENT(TradeQryRsp)
+QV_AGENT_DOCUMENT(PositionQryRsp)
+QV_AGENT_DOCUMENT(PositionDetailsQryRsp)
+QV_AGENT_DOCUMENT(AccountQryRsp)
+QV_AGENT_DOCUMENT(PositionStatics)
+QV_AGENT_DOCUMENT(PositionDetail)
+QV_AGENT_DOCUMENT(AccountInfo)
+
+#undef QV_AGENT_DOCUMENT
+
+} // namespace Adapter
+} // namespace Base
+} // namespace QV

@@ -1,0 +1,60 @@
+// tradeagent: the loopback agents of the agent adapter's examples.
+//   tradeagent <rpc port> [<adapter server port> [<broker> <account> <password>]]
+// serves the trade agent's RPC on 127.0.0.1:<rpc port> and, with a second port, runs a
+// bridge agent that connects to an adapter listening there (reconnecting every second).
+// Both trade from one book. Ends at end of input or on SIGINT/SIGTERM.
+#include <QV/Testing/BridgeAgent.h>
+#include <QV/Testing/TradeAgent.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::cerr << "usage: tradeagent <rpc port> [<adapter server port> [<broker> <account> <password>]]\n";
+        return 2;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    const std::string broker = argc > 5 ? argv[3] : "9999";
+    const std::string account = argc > 5 ? argv[4] : "A0001";
+    const std::string password = argc > 5 ? argv[5] : "secret";
+
+    QV::Testing::TradeAgent agent;
+    agent.setCredentials(broker, account, password);
+    if (!agent.start(std::atoi(argv[1]))) {
+        std::cerr << "tradeagent: cannot listen on port " << argv[1] << "\n";
+        return 1;
+    }
+    std::cout << "trade agent on 127.0.0.1:" << agent.port() << std::endl;
+    std::unique_ptr<QV::Testing::BridgeAgent> bridge;
+    if (argc > 2) {
+        bridge = std::make_unique<QV::Testing::BridgeAgent>();
+        bridge->setCredentials(broker, account, password);
+        bridge->start("127.0.0.1", std::atoi(argv[2]));
+        std::cout << "bridge agent connecting to 127.0.0.1:" << argv[2] << std::endl;
+    }
+    while (!g_stop) {
+        pollfd p{0, POLLIN, 0};
+        const int n = ::poll(&p, 1, 500);
+        if (n > 0) {
+            char buffer[256];
+            if (::read(0, buffer, sizeof buffer) <= 0) break;
+        }
+    }
+    if (bridge) bridge->stop();
+    agent.stop();
+    return 0;
+}
