@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace AgentTest {
@@ -90,6 +91,17 @@ public:
         if (line) *line = m_lines[at];
         m_lines.erase(m_lines.begin(), m_lines.begin() + at + 1);
         return true;
+    }
+    // Waits for a line that starts with `prefix` and keeps every line.
+    bool has(const std::string& prefix, std::chrono::milliseconds timeout = 20s)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return find(prefix) >= 0; });
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.clear();
     }
     int count(const std::string& prefix)
     {
@@ -212,6 +224,17 @@ protected:
         o.m_insertTime = 93000;
         setText(o.m_orderLocalRef, ref);
         return o;
+    }
+
+    // The status follows the login call's answer, which may come after the pushed login answer.
+    static bool waitOnline(TradeAdapter& a, bool online = true, std::chrono::milliseconds timeout = 20s)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (a.isOnline() != online) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
     }
 
     QV::Base::Common::XmlConfig config;

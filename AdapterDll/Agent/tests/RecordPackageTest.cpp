@@ -173,7 +173,9 @@ TEST(AgentPackageCheck, DropsPackagesThatDoNotHoldTheirLayout)
         std::string why;
         const AgentPackageLayout* layout = checkAgentAnswer(c.package.data(), c.package.size(), why);
         EXPECT_EQ(c.accepted, layout != nullptr) << c.what << ": " << why;
-        if (!c.accepted) EXPECT_FALSE(why.empty()) << c.what;
+        if (!c.accepted) {
+            EXPECT_FALSE(why.empty()) << c.what;
+        }
     }
     std::string why;
     EXPECT_EQ(nullptr, checkAgentAnswer(nullptr, 0, why));

@@ -16,6 +16,9 @@ using namespace Base::Adapter;
 using Base::Rpc::NetConnection;
 
 namespace {
+// The fault in force when the request being answered arrived.
+thread_local TradeAgent::PushFault t_fault = TradeAgent::PushFault::None;
+
 constexpr auto kQuickLZ = static_cast<Base::Common::COMPRESS_TYPE>(4);
 
 bson::BSONObj infoDoc(int requestId, int errorId, const std::string& message)
@@ -126,6 +129,7 @@ int TradeAgent::clients() { return m_server ? static_cast<int>(m_server->getAllC
 void TradeAgent::push(const std::string& name, const bson::BSONObj& params)
 {
     if (!m_server) return;
+    // Sent exactly as given.
     for (const auto& c : m_server->getAllConnections()) Base::Rpc::RpcServer::sendPushData(params, name, c, kQuickLZ);
 }
 
@@ -155,11 +159,7 @@ bool TradeAgent::waitFor(const std::string& cmd, int n, std::chrono::millisecond
 
 void TradeAgent::pushTo(const boost::shared_ptr<NetConnection>& conn, const std::string& name, const bson::BSONObj& params)
 {
-    PushFault fault;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        fault = m_fault;
-    }
+    const PushFault fault = t_fault;
     const std::string sent = fault == PushFault::UnknownName ? name + "Ex" : name;
     if (fault == PushFault::PRspInsteadOfRtn && params.hasField("rtn")) {
         bson::BSONObjBuilder b;
@@ -229,6 +229,7 @@ bson::BSONObj TradeAgent::onCommand(const std::string& cmd, const bson::BSONObj&
         broker = m_broker;
         account = m_account;
         password = m_password;
+        t_fault = m_fault;
     }
     if (unknown || (cmd == "LogIn" && login == Login::Unknown))
         throw Base::Rpc::rpcErrorDocument(Base::Rpc::RPC_ERROR_NO_THIS_CMD);
