@@ -3,7 +3,6 @@
 
 #include <QV/Agent/AgentDocuments.h>
 
-#include <dirent.h>
 
 #include <set>
 
@@ -11,16 +10,6 @@ namespace AgentTest {
 namespace {
 
 using QV::Testing::TradeAgent;
-
-int threadCount()
-{
-    int n = 0;
-    if (DIR* d = ::opendir("/proc/self/task")) {
-        while (dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
-        ::closedir(d);
-    }
-    return n;
-}
 
 class AgentClientTest : public AgentAdapterTest {
 protected:

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
 
 #include <chrono>
@@ -27,6 +28,17 @@ namespace AgentTest {
 
 using namespace QV::Base::Adapter;
 using namespace std::chrono_literals;
+
+// Threads of this process.
+inline int threadCount()
+{
+    int n = 0;
+    if (DIR* d = ::opendir("/proc/self/task")) {
+        while (dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+        ::closedir(d);
+    }
+    return n;
+}
 
 // Every signal as one line of text, in the order raised.
 class Recorder {

@@ -60,7 +60,14 @@ bool BridgeAgent::connected() { return m_client && m_client->isConnected(); }
 void BridgeAgent::notify()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_connects;
     m_changed.notify_all();
+}
+
+bool BridgeAgent::waitConnects(int n, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_connects >= n; });
 }
 
 bool BridgeAgent::waitConnected(std::chrono::milliseconds timeout)

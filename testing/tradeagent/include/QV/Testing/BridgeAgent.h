@@ -42,6 +42,8 @@ public:
     void stop();
     bool connected();
     bool waitConnected(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Connections made so far; waits until at least `n` were made.
+    bool waitConnects(int n, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     void setCredentials(const std::string& broker, const std::string& account, const std::string& password);
     // Answers nothing while set.
@@ -71,6 +73,7 @@ private:
     std::vector<Package> m_received;
     std::string m_broker = "9999", m_account = "A0001", m_password = "secret";
     bool m_silent = false;
+    int m_connects = 0;
 };
 
 } // namespace Testing
