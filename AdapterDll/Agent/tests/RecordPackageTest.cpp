@@ -32,8 +32,8 @@ TEST(AgentRecordLayout, HasTheBridgeAgentsRecordSizes)
         EXPECT_EQ(s.second, agentWireSize(desc)) << desc.name;
     }
     // Members that land at the alignment boundaries.
-    EXPECT_EQ(200, agentWireOffset(agentRecordDesc(AgentRecord::OrderInsert), "m_price"));
-    EXPECT_EQ(280, agentWireOffset(agentRecordDesc(AgentRecord::OrderInsert), "m_triggerPrice"));
+    EXPECT_EQ(192, agentWireOffset(agentRecordDesc(AgentRecord::OrderInsert), "m_price"));
+    EXPECT_EQ(272, agentWireOffset(agentRecordDesc(AgentRecord::OrderInsert), "m_triggerPrice"));
     EXPECT_EQ(104, agentWireOffset(agentRecordDesc(AgentRecord::OrderQryRsp), "m_orderRtn"));
     EXPECT_EQ(320, agentWireOffset(agentRecordDesc(AgentRecord::OrderRtn), "m_averageFilledPrice"));
     EXPECT_EQ(136, agentWireOffset(agentRecordDesc(AgentRecord::PositionStatics), "m_openCost"));
