@@ -3,6 +3,7 @@
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/WebCall.h>
+#include <SarvikBLL/communication/CommunicationManager.h>
 
 #include <PlatformOs/DeviceIdentity.h>
 
@@ -82,6 +83,13 @@ int UserService::Login(const QString& userName, const QString& password, const Q
     if (code == 0) {
         sys().setUserInfo(response.data);
         sys().setSendNormalHeader(stored);
+        // The quote client authenticates and subscribes with the same identity.
+        QuoteSessionInfo session;
+        session.imei = sys().getimei().toStdString();
+        session.keyCode = sys().getkey_code().toStdString();
+        session.userId = std::to_string(response.data.user_info.user_id);
+        session.version = sys().getUA().app_version.toStdString();
+        CommunicationManager::getInstance().setSessionInfo(session);
         // Only the user who just logged in is looked up, never a name that was merely typed.
         getUserCode(userName);
     }
