@@ -12,6 +12,7 @@
 #include <SarvikCommon/AppEntrustResponseData.h>
 #include <SarvikCommon/AppUserHighPowerResponse.h>
 #include <SarvikCommon/OptionMarket.h>
+#include <SarvikCommon/ReceiveAreaInfoData.h>
 #include <SarvikCommon/ReceiveKLineData.h>
 #include <SarvikCommon/ReceiveNewsData.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
@@ -124,6 +125,11 @@ TEST_F(WebServicesTest, AStalledAnswerEndsAtTheTimeLimit)
     quick.postTotalTimeoutMs = 1000;
     WebBasisSettings::setLimits(quick);
     expectFailure(WebServices::Fault::Stall, -1, -99999, "");
+    // The bodiless plain call of the area list has the same limit.
+    server.setFault("/TorvexStock/stock/findAreaInfo", WebServices::Fault::Stall);
+    std::vector<ReceiveAreaInfoData> areas;
+    onFreshThread([&] { StockService::getAreaInfo(areas); });
+    EXPECT_TRUE(areas.empty());
     WebBasisSettings::setLimits(before);
 }
 

@@ -24,7 +24,8 @@ public:
             ++m_inside;
             m_maxInside = std::max(m_maxInside, m_inside);
             m_changed.notify_all();
-            m_changed.wait(lock, [this] { return !m_hold; });
+            m_changed.wait(lock, [this] { return !m_hold && m_started < m_limit; });
+            ++m_started;
             answer = m_answers.empty() ? EntrustAnswer() : m_answers.front();
             if (m_answers.size() > 1)
                 m_answers.erase(m_answers.begin());
@@ -42,6 +43,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_hold = on;
+        m_changed.notify_all();
+    }
+    // Only this many requests in all may start; later ones wait.
+    void allow(int n)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_limit = n;
         m_changed.notify_all();
     }
     bool waitCalls(int n)
@@ -68,6 +76,8 @@ private:
     int m_inside = 0;
     int m_maxInside = 0;
     int m_calls = 0;
+    int m_started = 0;
+    int m_limit = 1 << 30;
 };
 
 EntrustAnswer orders(int count, int code = 0)
@@ -111,14 +121,18 @@ TEST(WebTradingManager, TimedRefreshKeepsTheLastGoodAnswerAndStopClears)
     std::atomic<int> changed{0};
     manager.sigEntrustChanged.connect([&] { ++changed; });
 
+    script.allow(2);
     manager.startServer(0);
     ASSERT_TRUE(script.waitCalls(2));
     // After the failed poll the two orders of the first answer are still there.
+    ASSERT_TRUE(eventually([&] { return changed.load() == 1; }));
     EXPECT_EQ(manager.getEntrusts().data.details.size(), 2);
     EXPECT_EQ(manager.getEntrusts().header.response_code, 0);
-    ASSERT_TRUE(script.waitCalls(3));
-    ASSERT_TRUE(eventually([&] { return manager.getEntrusts().header.response_code == 7001; }));
-    EXPECT_GE(changed.load(), 2);
+    script.allow(3);
+    ASSERT_TRUE(eventually([&] { return changed.load() == 2; }));
+    EXPECT_EQ(manager.getEntrusts().header.response_code, 7001);
+    EXPECT_EQ(manager.getEntrusts().data.details.size(), 3);
+    script.allow(3); // no further polls while the signals below are counted
 
     std::vector<std::string> order;
     manager.sigFoundChanged.connect([&] { order.push_back("found"); });
@@ -132,6 +146,7 @@ TEST(WebTradingManager, TimedRefreshKeepsTheLastGoodAnswerAndStopClears)
     EXPECT_EQ(manager.getEntrusts().header.response_code, -99999);
     EXPECT_TRUE(manager.getEntrusts().data.details.isEmpty());
     EXPECT_EQ(manager.getMaxSalableQuantity("AAPL", 9), qMakePair(qint64(0), 0.0));
+    script.allow(1 << 30); // a poll that was already waiting ends before the manager does
 }
 
 TEST(WebTradingManager, OneRefreshAtATimeAndNoSignalWhileStopped)

@@ -29,6 +29,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,25 +218,45 @@ void WebBasisAPI::httpPostData(const std::string& host, const std::string& targe
         parseHost(host, parts, "http");
         net::io_context ioc;
         tcp::resolver resolver(ioc);
-        tcp::socket socket(ioc);
-        net::connect(socket, resolver.resolve(parts[2], parts[1]));
+        const auto endpoints = resolver.resolve(parts[2], parts[1]);
 
         http::request<http::string_body> request(http::verb::post, target, 11);
         request.set(http::field::host, host);
         request.set(http::field::content_type, "text/plain;charset=UTF-8");
         request.set(http::field::user_agent, "Boost.Beast/167");
         request.prepare_payload();
-        http::write(socket, request);
 
+        // Connect, write and read share the post time limit, so a peer that accepts and then
+        // never answers cannot hold the caller.
+        beast::tcp_stream stream(ioc);
+        stream.expires_after(std::chrono::milliseconds(WebBasisSettings::limits().postTotalTimeoutMs));
         beast::flat_buffer buffer;
         http::response<http::string_body> response;
-        beast::error_code ec;
-        http::read(socket, buffer, response, ec);
+        beast::error_code connectError;
+        beast::error_code ec = net::error::operation_aborted;
+        stream.async_connect(endpoints, [&](beast::error_code e, const tcp::endpoint&) {
+            connectError = e;
+            if (e)
+                return;
+            http::async_write(stream, request, [&](beast::error_code e, std::size_t) {
+                if (e) {
+                    ec = e;
+                    return;
+                }
+                http::async_read(stream, buffer, response, [&](beast::error_code e, std::size_t) { ec = e; });
+            });
+        });
+        ioc.run();
+        if (connectError)
+            throw boost::system::system_error(connectError);
+        if (ec == beast::error::timeout)
+            QV_LOG_ERROR("", "WebBasisAPI::httpPostData no answer within the time limit, host=%s,target=%s",
+                         host.c_str(), target.c_str());
         if (!ec) {
             const std::string& text = response.body();
             answer = QByteArray(text.data(), static_cast<int>(::strnlen(text.data(), text.size())));
         }
-        socket.shutdown(tcp::socket::shutdown_both, ec);
+        stream.socket().shutdown(tcp::socket::shutdown_both, ec);
     } catch (const std::exception& e) {
         QV_LOG_ERROR("", "WebBasisAPI::httpPostData exception, msg=%s", e.what());
     } catch (...) {
