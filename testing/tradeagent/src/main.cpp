@@ -2,7 +2,7 @@
 //   tradeagent <rpc port> [<adapter server port> [<broker> <account> <password>]]
 // serves the trade agent's RPC on 127.0.0.1:<rpc port> and, with a second port, runs a
 // bridge agent that connects to an adapter listening there (reconnecting every second).
-// Both trade from one book. Ends at end of input or on SIGINT/SIGTERM.
+// Both trade from one book. Ends on SIGINT or SIGTERM.
 #include <QV/Testing/BridgeAgent.h>
 #include <QV/Testing/TradeAgent.h>
 
@@ -13,7 +13,6 @@
 #include <string>
 
 #include <poll.h>
-#include <unistd.h>
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -41,19 +40,12 @@ int main(int argc, char** argv)
     std::cout << "trade agent on 127.0.0.1:" << agent.port() << std::endl;
     std::unique_ptr<QV::Testing::BridgeAgent> bridge;
     if (argc > 2) {
-        bridge = std::make_unique<QV::Testing::BridgeAgent>();
+        bridge = std::make_unique<QV::Testing::BridgeAgent>(std::shared_ptr<QV::Testing::AgentBook>(&agent.book(), [](QV::Testing::AgentBook*) {}));
         bridge->setCredentials(broker, account, password);
         bridge->start("127.0.0.1", std::atoi(argv[2]));
         std::cout << "bridge agent connecting to 127.0.0.1:" << argv[2] << std::endl;
     }
-    while (!g_stop) {
-        pollfd p{0, POLLIN, 0};
-        const int n = ::poll(&p, 1, 500);
-        if (n > 0) {
-            char buffer[256];
-            if (::read(0, buffer, sizeof buffer) <= 0) break;
-        }
-    }
+    while (!g_stop) ::poll(nullptr, 0, 200);
     if (bridge) bridge->stop();
     agent.stop();
     return 0;
