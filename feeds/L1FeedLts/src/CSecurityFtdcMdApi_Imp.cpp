@@ -74,7 +74,7 @@ struct DepthTraits {
     static void phase(Depth& e, char c) { e.TradingPhase = c; }
 };
 
-Depth& depthEntry(std::map<std::string, Depth>& cache, const std::string& code)
+Depth& depthEntry(std::unordered_map<std::string, Depth>& cache, const std::string& code)
 {
     auto it = cache.find(code);
     if (it == cache.end()) {
@@ -252,7 +252,7 @@ void CSecurityFtdcMdApi_Imp::hubInstruments(const HubPackage& package)
         std::lock_guard<std::mutex> lock(m_tableMutex);
         remainder = storeInstruments(package.body, package.bodyLength, m_instruments,
                                      [this](const InstrumentRecordView& view, const std::string& code, const std::string& exchange) {
-            std::map<std::string, Depth>* cache = exchange == "SH" ? &m_sse : exchange == "SZ" ? &m_szse : nullptr;
+            std::unordered_map<std::string, Depth>* cache = exchange == "SH" ? &m_sse : exchange == "SZ" ? &m_szse : nullptr;
             if (!cache) return;
             Depth& entry = depthEntry(*cache, code);
             entry.PreClosePrice = view.preClose();

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The kit's level-1 market-data interface served from the quote hub. The request
@@ -65,6 +66,6 @@ private:
     // instrument answers on an application thread.
     std::mutex m_tableMutex;
     std::map<std::string, HubRecord> m_instruments;
-    std::map<std::string, CSecurityFtdcDepthMarketDataField> m_sse;
-    std::map<std::string, CSecurityFtdcDepthMarketDataField> m_szse;
+    std::unordered_map<std::string, CSecurityFtdcDepthMarketDataField> m_sse;
+    std::unordered_map<std::string, CSecurityFtdcDepthMarketDataField> m_szse;
 };

@@ -72,7 +72,7 @@ struct TickTraits {
     static void phase(L1Tick& e, char c) { e.m_tradingPhase = c; }
 };
 
-L1Tick& tickEntry(std::map<std::string, L1Tick>& cache, const std::string& code)
+L1Tick& tickEntry(std::unordered_map<std::string, L1Tick>& cache, const std::string& code)
 {
     auto it = cache.find(code);
     if (it == cache.end()) {
@@ -198,7 +198,7 @@ void CSecurityRWMdApi_Imp::hubInstruments(const HubPackage& package)
         std::lock_guard<std::mutex> lock(m_tableMutex);
         remainder = storeInstruments(package.body, package.bodyLength, m_instruments,
                                      [this](const InstrumentRecordView& view, const std::string& code, const std::string& exchange) {
-            std::map<std::string, L1Tick>* cache = exchange == "SH" ? &m_sse : exchange == "SZ" ? &m_szse : nullptr;
+            std::unordered_map<std::string, L1Tick>* cache = exchange == "SH" ? &m_sse : exchange == "SZ" ? &m_szse : nullptr;
             if (!cache) return;
             L1Tick& entry = tickEntry(*cache, code);
             entry.m_preClosePrice = view.preCloseAt77();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,14 +44,38 @@ TEST(TextColumn, DecimalsReadToTheBitAsDividingDigitByDigit)
     const std::vector<std::string> texts = {
         "   10.25", "0.1", "-3.07", "+12.3456", "  .5", "7.", "1.2.3", "12a.4", "", "   ", "-", "99999999.99",
         "0.123456789012345678901234567890", "123456789012.000001", "  10.2 5", "3.14159265358979323846",
+        "123456789012345678901.5", "000000000000000000007.25", "9007199254740993", "-900719925474099.30",
+        "            1234.5", "        ", "                 7", "       -8.125          ", "        x1",
     };
-    for (const std::string& t : texts) {
+    std::vector<std::string> all = texts;
+    // Every fraction of up to four digits, as prices and turnovers carry them.
+    for (int i = 0; i < 10000; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%10d.%04d", 1 + i % 977, i);
+        all.push_back(line);
+    }
+    for (const std::string& t : all) {
         for (int width = 0; width <= static_cast<int>(t.size()); ++width) {
             const double got = QV::Feeds::L1::column::decimal(t.data(), width);
             const double want = dividingDecimal(t.data(), width);
             EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << t << "\" width " << width;
         }
     }
+}
+
+TEST(TextColumn, WholeNumbersSkipBlanksStopAtTheColumnAndSaturate)
+{
+    struct Case {
+        const char* text;
+        int width;
+        std::int64_t want;
+    };
+    const Case cases[] = {
+        {"                 42", 19, 42},  {"                 42", 18, 4},   {"        -17", 11, -17},
+        {"          ", 10, 0},          {"   +9 9", 7, 9},               {"12345678901234567890123", 23, INT64_MAX},
+        {"        x1", 10, 0},          {"0000000000000000000042", 22, 42}, {"", 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QV::Feeds::L1::column::whole(c.text, c.width), c.want) << c.text << " " << c.width;
 }
 
 } // namespace
