@@ -1,0 +1,200 @@
+#pragma once
+
+#include <SarvikBLL/Export.h>
+#include <SarvikBLL/LoanStockOrder.h>
+#include <SarvikBLL/LoanStockPosition.h>
+#include <SarvikBLL/OmsTradeRequests.h>
+#include <SarvikBLL/RtnAssetsData.h>
+#include <SarvikBLL/TradeConditionNodeData.h>
+#include <SarvikBLL/TradeEntrustNodeData.h>
+#include <SarvikBLL/TradeOverInfoData.h>
+#include <SarvikBLL/TradePositionNodeData.h>
+
+#include <ordersystem/Comm/CondOrderRecords.h>
+#include <ordersystem/Comm/StockLoanRecords.h>
+#include <ordersystem/Comm/TradeRecords.h>
+
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <map>
+#include <vector>
+
+struct MsgServiceStatus;
+class StockSearch;
+
+Q_DECLARE_METATYPE(QV::RspInfoField)
+Q_DECLARE_METATYPE(QV::StockLoanOrder)
+Q_DECLARE_METATYPE(QV::StockLoanPosition)
+
+// The trading pages' road to the order-management system: fills the order system's records
+// and hands them to OMSManager; keeps the caches of funds, positions, orders, deals, condition
+// orders and securities lending from its answers and pushes; answers the order ticket's
+// buying-power and sellable questions; and reports everything as queued Qt signals.
+//
+// Threads: request operations and the calculations run on the caller's thread (GUI or a
+// worker); the slots run on TradeGate's dispatch thread (or on a requesting thread for the
+// not-connected answer). Each cache has its own mutex and no two are held together.
+class SARVIKBLL_API OMSTradeChannel : public QObject {
+    Q_OBJECT
+public:
+    boost::signals2::signal<void(MsgServiceStatus&)> m_serviceStatusSignal;
+
+    static OMSTradeChannel* getInstance();
+    ~OMSTradeChannel() override;
+
+    bool isomsConnect();
+    void saveCodeEx(const QString& code, int exchange);
+    QList<TradePositionNodeData> getPositionList();
+    QList<TradeEntrustNodeData> getEntrustList();
+    QList<TradeOverInfoData> getTradeList();
+    QList<TradeConditionNodeData> getCondition();
+    QList<LoanStockOrder> getStockLoanList();
+    QMap<QString, LoanStockPosition> getLoanPositionMap();
+    AssetsMap getAssets();
+    // Forgets every cache (logout, disconnection, account switch).
+    void clearCaches();
+
+    // --- Requests (any thread) -----------------------------------------------------------------
+    int reqLogin(const QString& account, const QString& password);
+    void reqLogout();
+    int reqAssets();
+    int reqPositionList(const TradePositionReqData& data);
+    int repEntrushList(const TradeEntrustReqData& data);
+    int reqTradeList(const TradeEntrustReqData& data);
+    int reqOrderBuySell(const reqOrderdata& data, bool unused = false);
+    int reqEntrustUpdate(const TradeEntrustUpdateData& data);
+    int reqEntrustCacnel(const TradeEntrustCancelData& data);
+    int reqConditionOrder(ConditionOrder origin, const reqCondOrderdata& data);
+    int reqConditionUpdate(const reqCondOrderdata& data);
+    int reqConditionList(const TradeConditionReqData& data);
+    int reqConditionCancel(const TradeConditionCancelData& data);
+    int reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert record);
+    int reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel record);
+    int reqQueryLoanStockOrder(QV::ReqQueryStockLoanOrder record);
+    int reqQueryLoanStockPosition(QV::ReqQueryStockLoanPosition record);
+
+    // --- Buying power and sellable quantities (the order ticket's thread) ------------------
+    QPair<QVector<double>, QPair<qint64, qint64>> getBuy(int boardSize, int exchange, double price, double marginRatio,
+                                                         double extraFund, bool modify, bool option);
+    QPair<qint64, double> getPositionSell(const QString& code, int exchange, qint64& totalVolume);
+    void getLoanSellNum(const QString& code, int exchange, double price, double frozenFactor, int& quantity, int rule,
+                        StockMarket market, double extraQuantity);
+
+    void onConnectedServer();
+
+    // The ticket's instrument and its last reported sellable quantity.
+    static QString m_code;
+    static int m_exchange;
+    static qint64 m_posinum;
+
+    // --- Slots of OMSManager's signals (dispatch thread) -----------------------------------
+    void slotForceLogout();
+    void onDisconnectedServer();
+    void rtnRspLogin(const QV::RspInfoField& info);
+    void rtnOrderBuySell(int requestId, const QV::RspInfoField& info);
+    void respEntrustUpdate(const QV::RspInfoField& info);
+    void respEntrustCancel(const QV::RspInfoField& info);
+    void respEntrustList(const QV::RspInfoField& info, const std::vector<QV::OrderField>& rows);
+    void respEntrustRtn(const QV::OrderField& row);
+    void respTradeOver(const QV::TradeField& row);
+    void respTradeList(const QV::RspInfoField& info, const std::vector<QV::TradeField>& rows);
+    void respPositionList(const QV::RspInfoField& info, const std::vector<QV::PositionField>& rows);
+    void rtnAssetsInfo(const QV::RspInfoField& info, const std::vector<QV::AccountField>& rows);
+    void rtnConditionOrder(const QV::RspInfoField& info);
+    void rtnConditionUpdate(const QV::RspInfoField& info);
+    void respConditionCancel(const QV::RspInfoField& info);
+    void respConditionList(const QV::RspInfoField& info, const std::vector<QV::ConditionOrderDetail*>& rows);
+    void respConditionRtn(const QV::ConditionOrderDetail& row);
+    void rtnInsertStockLoanOrder(const QV::RspInfoField& info);
+    void rtnCancelStockLoanOrder(const QV::RspInfoField& info);
+    void respLoanStockList(const QV::RspInfoField& info, const std::vector<QV::StockLoanOrder>& rows);
+    void rtnLoanStockOrder(const QV::StockLoanOrder& row);
+    void respLoanStockPosition(const QV::RspInfoField& info, const std::vector<QV::StockLoanPosition>& rows);
+    void rtnLoanStockPosition(const QV::StockLoanPosition& row);
+
+signals:
+    void sigForceLogout();
+    void sigAssetsUpdated();
+    void sigSendPositiondata(int quantity, double lastPrice);
+    void sigRtnOrder(QString text);
+    void sigRtnConPanel(QString text);
+    void sigRtnConTable(QString text);
+    void sigRtnAssets(AssetsMap assets);
+    void sigRespPositionList(QV::RspInfoField info);
+    void sigRespEntrustList(QV::RspInfoField info);
+    void sigRespTradeList(QV::RspInfoField info);
+    void sigRespEntrustRtn(TradeEntrustNodeData row);
+    void sigRespTradeOver(TradeOverInfoData row);
+    void sigRespEntrustUpdate(QV::RspInfoField info);
+    void sigRespEntrustCancel(QV::RspInfoField info);
+    void sigRespConditionList(QV::RspInfoField info);
+    void sigRespConditionRtn(TradeConditionNodeData row);
+    void sigRespConditionUpdate(QV::RspInfoField info);
+    void sigRespConditionCancel(QV::RspInfoField info);
+    void sigRtnLoginOMS(int errorId, QString message);
+    void sigRtnReLoginOMS(int errorId, QString message);
+    void sigRtnInsertStockLoanOrder(QV::RspInfoField info);
+    void sigRtnCancelStockLoanOrder(QV::RspInfoField info);
+    void sigRespLoanStockList(QV::RspInfoField info);
+    void sigUpdateLoanStockPosition(QString code, int exchange);
+
+private:
+    OMSTradeChannel();
+    friend struct OMSTradeChannelProbe;
+
+    // What the 3006 text of an order's refusal depends on, kept per request id.
+    struct OrderKind {
+        int exchange = 0;
+        bool marketFlag = false;
+        int kind = 0;
+    };
+
+    void omsEntrustToTradeData(const QV::OrderField& in, TradeEntrustNodeData& out);
+    void omsTradeOverToTradeData(const QV::TradeField& in, TradeOverInfoData& out);
+    void omsPositionToTradeData(const QV::PositionField& in, TradePositionNodeData& out);
+    void omsConditionToTradeData(const QV::ConditionOrderDetail& in, TradeConditionNodeData& out);
+    void omsLoanOrderToTradeData(const QV::StockLoanOrder& in, LoanStockOrder& out);
+    void omsLoanPositionToTradeData(const QV::StockLoanPosition& in, LoanStockPosition& out);
+
+    void neatenMarketData(StockMarket key, const QV::AccountField& account);
+    void countTotalData(double rate, rtnAssetsdata& total, const QV::AccountField& account);
+    void countBuyMaxBuy(StockMarket total, double& marginFunds, double& cashFunds, double marginRatio);
+    void modifyMax(StockMarket total, double& marginFunds, double& cashFunds, double marginRatio, double extraFund);
+    static qint64 countNum(int unit, int boardSize, double funds, double price);
+    rtnAssetsdata& assetsOf(StockMarket key); // under m_assetsMutex
+    void fillCondRecord(const reqCondOrderdata& data, QV::ReqCondOrderInsert& rec);
+
+    std::vector<boost::signals2::scoped_connection> m_connections;
+    QMutex m_assetsMutex;
+    AssetsMap m_assets;
+    QMutex m_positionMutex;
+    QList<TradePositionNodeData> m_positionList;
+    QMutex m_entrustMutex;
+    QList<TradeEntrustNodeData> m_entrustList;
+    QMutex m_tradeMutex;
+    QList<TradeOverInfoData> m_tradeList;
+    QMutex m_conditionMutex;
+    QList<TradeConditionNodeData> m_conditionList;
+    std::atomic<int> m_conditionOrigin{0};
+    QMutex m_loanOrderMutex;
+    QList<LoanStockOrder> m_loanOrderList;
+    QMutex m_loanPositionMutex;
+    QMap<QString, LoanStockPosition> m_loanPositionMap;
+    std::atomic<int> m_lastOrderExchange{0};
+    std::atomic<bool> m_lastOrderMarketFlag{false};
+    std::atomic<int> m_lastOrderKind{0};
+    QMutex m_orderKindMutex;
+    std::map<int, OrderKind> m_orderKinds;
+    QMutex m_accountMutex;
+    QString m_loggedAccount; // the account of the last login, to notice a switch
+};
