@@ -40,6 +40,8 @@ using HandlerTable = std::unordered_map<int32_t, HandlerEntry>;
 void addSessionHandlers(HandlerTable& table);
 void addBookHandlers(HandlerTable& table);
 void addQuoteHandlers(HandlerTable& table);
+// Replaces some of the above with the forms the broker bridge's tests need; added last.
+void addAccountHandlers(HandlerTable& table);
 
 } // namespace Testing
 } // namespace QV

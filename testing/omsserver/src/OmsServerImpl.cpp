@@ -18,6 +18,7 @@ OmsServer::Impl::Impl()
     addSessionHandlers(handlers);
     addBookHandlers(handlers);
     addQuoteHandlers(handlers);
+    addAccountHandlers(handlers);
 }
 
 void OmsServer::Impl::start()
@@ -96,7 +97,13 @@ void OmsServer::Impl::sendTo(const std::shared_ptr<OmsSession>& s, const Encoder
         if (silent) return;
         compress = replyCompression;
     }
-    if (s) s->sendFramed(0, 0, enc.data(), enc.size(), compress);
+    if (!s) return;
+    if (s->dropAfterPackages == 0) return; // the link is being cut
+    s->sendFramed(0, 0, enc.data(), enc.size(), compress);
+    if (s->dropAfterPackages > 0 && --s->dropAfterPackages == 0) {
+        auto keep = s;
+        boost::asio::post(io, [keep] { keep->close(); });
+    }
 }
 
 std::shared_ptr<OmsSession> OmsServer::Impl::ownerOf(const OrderBook::Order& o)

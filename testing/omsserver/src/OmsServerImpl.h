@@ -48,6 +48,11 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     int logins = 0;
     OrderBook book;
     size_t subscriptions = 0;
+    // Login answers forced by the test, the next query cut midway, the accounts' funds.
+    int loginAnswer = 0;
+    int loginAnswerTimes = 0;
+    bool dropQueryMidway = false;
+    OmsServer::Funds funds;
 
     // The quote feed; its timer and position live on the I/O thread, the counters under mutex.
     boost::asio::steady_timer feedTimer{io};

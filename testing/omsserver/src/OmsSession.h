@@ -38,6 +38,8 @@ public:
     bool loggedIn = false;
     // Quote subscriptions: (exchange, code) -> trade ticks wanted.
     std::map<std::pair<int32_t, std::string>, bool> subscriptions;
+    // Packages still sent before the link is cut (-1: not cut).
+    int dropAfterPackages = -1;
 
 private:
     void writeNext();

@@ -72,6 +72,21 @@ public:
     void sendCutPackage();
     // Sends one order-system package (already built) to every client.
     void pushRaw(const std::vector<unsigned char>& body);
+    // Answers the next `times` logins with `errorId` (5 refused, 6 "log in again").
+    void setLoginAnswer(int errorId, int times);
+    // The next multi-row query sends its first row only, then the connection is closed.
+    void dropNextQueryMidway();
+
+    // The funds of every account: a whole-account record in Hong Kong dollars followed by one
+    // record per currency (CNY, HKD, USD), each with its rate to the Hong Kong dollar.
+    struct Funds {
+        double hkd = 600000;
+        double usd = 40000;
+        double cny = 50000;
+        double usdRate = 7.8;
+        double cnyRate = 1.08;
+    };
+    void setFunds(const Funds& funds);
 
     // Fills `volume` of an order: a trade report and an order report to its owner. False when
     // the order is unknown or not open.
