@@ -767,7 +767,7 @@ void OMSManager::onRspUserLogin(int requestId, bool, QV::RspUserLoginField*, Rsp
     m_sigRspUserLogin(zeroInfo());
 }
 
-void OMSManager::onRspUserLogout(int requestId, bool, QV::UserLogoutField*, RspInfoField* info)
+void OMSManager::onRspUserLogout(int requestId, bool, QV::UserLogoutField* rsp, RspInfoField* info)
 {
     if (info && info->ErrorID != 0) {
         QV_LOG_ERROR(kLog, "onRspUserLogout error, sequenceid:%d, account:%s, error id:%d errinfo:%s", requestId,
@@ -776,6 +776,8 @@ void OMSManager::onRspUserLogout(int requestId, bool, QV::UserLogoutField*, RspI
     }
     QV_LOG_INFO(kLog, "onRspUserLogout sequenceid:%d, account:%s", requestId, storedUser().c_str());
     QWriteLocker lock(&m_lock);
+    // A login of another account sent meanwhile keeps its credentials.
+    if (rsp && rsp->User[0] && std::strncmp(rsp->User, m_userId, sizeof m_userId) != 0) return;
     wipe(m_userId, sizeof m_userId);
     wipe(m_password, sizeof m_password);
 }

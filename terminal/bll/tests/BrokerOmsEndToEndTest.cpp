@@ -1,0 +1,390 @@
+// The order manager and the order-system trading channel against the loopback
+// order-management server: start, login, orders and fills, queries, refusals, lost links and
+// a second account.
+#include "BrokerTestSupport.h"
+
+#include <SarvikBLL/LocalMemoryCache.h>
+
+#include <QV/Testing/OmsServer.h>
+
+#include <SharedGlobals/OmsErrorMessage.h>
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+
+using brokertest::Events;
+using brokertest::eventually;
+using QV::Testing::OmsServer;
+using QV::Testing::ReceivedPackage;
+
+namespace {
+
+constexpr int32_t kLoginMsg = 0x100000;
+
+size_t countMsg(const OmsServer& server, int32_t msg)
+{
+    size_t n = 0;
+    for (const auto& p : server.received()) n += p.decoded && p.msgId == msg;
+    return n;
+}
+
+class BrokerOmsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<OmsServer>();
+        server->addUser("A1001", "pw-a");
+        server->addUser("B2002", "pw-b");
+        OmsErrorMessage::loadData(QStringLiteral("1004"), QStringLiteral("volume refused"));
+        OmsErrorMessage::loadData(QStringLiteral("-2"), QStringLiteral("trading server not connected"));
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        brokertest::setOmsUrl(QStringLiteral("127.0.0.1:%1").arg(server->port()));
+        brokertest::setFundsAccount(QStringLiteral("A1001"));
+        mgr = OMSManager::getInstance();
+        channel = OMSTradeChannel::getInstance();
+        listen();
+        ASSERT_TRUE(mgr->startOMS());
+        ASSERT_TRUE(eventually([&] { return mgr->isConnected(); }));
+    }
+
+    void TearDown() override
+    {
+        mgr->setScheduler(nullptr);
+        mgr->stopOMS();
+        for (const auto& c : connections) QObject::disconnect(c);
+        channel->clearCaches();
+        server.reset();
+        for (auto& t : retries) t.join();
+    }
+
+    void listen()
+    {
+        auto on = [&](auto signal, const char* name) {
+            connections.push_back(QObject::connect(channel, signal, channel, [this, name] { events.add(name); },
+                Qt::DirectConnection));
+        };
+        on(&OMSTradeChannel::sigAssetsUpdated, "assets");
+        on(&OMSTradeChannel::sigRespEntrustList, "entrustList");
+        on(&OMSTradeChannel::sigRespTradeList, "tradeList");
+        on(&OMSTradeChannel::sigRespEntrustRtn, "entrustRtn");
+        on(&OMSTradeChannel::sigRespTradeOver, "tradeOver");
+        on(&OMSTradeChannel::sigRespPositionList, "positionList");
+        on(&OMSTradeChannel::sigRespConditionList, "conditionList");
+        on(&OMSTradeChannel::sigRespConditionRtn, "conditionRtn");
+        on(&OMSTradeChannel::sigRespLoanStockList, "loanList");
+        connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRtnLoginOMS, channel,
+            [this](int id, QString) { events.add("login", QString::number(id)); }, Qt::DirectConnection));
+        connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRtnOrder, channel,
+            [this](QString text) { events.add("rejected", text); }, Qt::DirectConnection));
+        connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRespEntrustCancel, channel,
+            [this](QV::RspInfoField i) { events.add("cancel", QString::number(i.ErrorID)); }, Qt::DirectConnection));
+    }
+
+    void login(const char* user, const char* password)
+    {
+        const size_t before = events.count("login");
+        ASSERT_EQ(channel->reqLogin(QString::fromLatin1(user), QString::fromLatin1(password)), 0);
+        ASSERT_TRUE(events.waitFor("login", before + 1));
+    }
+
+    reqOrderdata order(const char* code, int exchange, int volume, double price)
+    {
+        reqOrderdata o;
+        std::strncpy(o.code, code, sizeof o.code - 1);
+        o.exchange = exchange;
+        o.volume = volume;
+        o.price = price;
+        o.orderType = QV::ORDER_TYPE_LIMIT;
+        o.timeInForce = QV::TIF_DAY;
+        o.side = QV::DIRECTION_BUY;
+        o.openClose = 1;
+        return o;
+    }
+
+    TradeEntrustNodeData entrust(const QString& id)
+    {
+        for (const auto& e : channel->getEntrustList()) {
+            if (e.orderId == id) return e;
+        }
+        return TradeEntrustNodeData();
+    }
+
+    std::unique_ptr<OmsServer> server;
+    OMSManager* mgr = nullptr;
+    OMSTradeChannel* channel = nullptr;
+    Events events;
+    std::vector<QMetaObject::Connection> connections;
+    std::vector<std::thread> retries;
+};
+
+TEST_F(BrokerOmsTest, LoginSendsTheStandingQueriesAndFillsFundsByCurrency)
+{
+    login("A1001", "pw-a");
+    EXPECT_EQ(events.last("login"), QStringLiteral("0"));
+    ASSERT_TRUE(events.waitFor("assets"));
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    ASSERT_TRUE(events.waitFor("tradeList"));
+    ASSERT_TRUE(events.waitFor("conditionList"));
+
+    // Orders, trades, funds, condition orders: in this order, nothing else after the login.
+    std::vector<int32_t> after;
+    bool seenLogin = false;
+    for (const auto& p : server->received()) {
+        if (!p.decoded) continue;
+        if (p.msgId == kLoginMsg) seenLogin = true;
+        else if (seenLogin) after.push_back(p.msgId);
+    }
+    EXPECT_EQ(after, (std::vector<int32_t>{0x100052, 0x100056, 0x100104, 0x1100008}));
+
+    const AssetsMap assets = channel->getAssets();
+    EXPECT_DOUBLE_EQ(assets.value(StockMarketHKD).cash, 600000);
+    EXPECT_DOUBLE_EQ(assets.value(StockMarketUSD).cash, 40000);
+    EXPECT_DOUBLE_EQ(assets.value(StockMarketCNY).cash, 50000);
+    // The whole account (HKD 966,000) expressed in US dollars.
+    EXPECT_NEAR(assets.value(StockMarketUSTotal).availableFund, 966000 / 7.8, 1e-6);
+}
+
+TEST_F(BrokerOmsTest, OrdersFillCancelAndRejectThroughTheCaches)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
+    ASSERT_TRUE(events.waitFor("entrustRtn", 1));
+    ASSERT_EQ(channel->getEntrustList().size(), 1);
+    const QString id = channel->getEntrustList().front().orderId;
+    EXPECT_EQ(entrust(id).status, QV::ORDER_STATUS_NEW);
+    EXPECT_EQ(entrust(id).exchange, 7);
+
+    ASSERT_TRUE(server->fill(id.toStdString(), 400, 300.0));
+    ASSERT_TRUE(events.waitFor("tradeOver", 1));
+    ASSERT_TRUE(eventually([&] { return entrust(id).status == QV::ORDER_STATUS_PARTIALLY_FILLED; }));
+    EXPECT_DOUBLE_EQ(entrust(id).tradedVolume, 400);
+
+    ASSERT_TRUE(server->fill(id.toStdString(), 600, 301.0));
+    ASSERT_TRUE(events.waitFor("tradeOver", 2));
+    ASSERT_TRUE(eventually([&] { return entrust(id).status == QV::ORDER_STATUS_FILLED; }));
+    EXPECT_NEAR(entrust(id).averagePrice, (400 * 300.0 + 600 * 301.0) / 1000, 1e-9);
+    EXPECT_EQ(channel->getTradeList().size(), 2);
+    EXPECT_EQ(entrust(id).updateTimeText.isEmpty(), false);
+
+    // A second order, cancelled.
+    ASSERT_EQ(channel->reqOrderBuySell(order("00005", QV::EXCHANGE_HKEX, 400, 60.0)), 0);
+    ASSERT_TRUE(eventually([&] { return channel->getEntrustList().size() == 2; }));
+    const QString second = channel->getEntrustList().back().orderId;
+    TradeEntrustCancelData cancel;
+    cancel.account = QStringLiteral("A1001");
+    cancel.orderIds = {second};
+    EXPECT_EQ(channel->reqEntrustCacnel(cancel), 0);
+    ASSERT_TRUE(events.waitFor("cancel"));
+    EXPECT_EQ(events.last("cancel"), QStringLiteral("0"));
+    ASSERT_TRUE(eventually([&] { return entrust(second).status == QV::ORDER_STATUS_CANCELED; }));
+
+    // Refused by the server: the order system's text for its error number.
+    ASSERT_EQ(channel->reqOrderBuySell(order("00005", QV::EXCHANGE_HKEX, 0, 60.0)), 0);
+    ASSERT_TRUE(events.waitFor("rejected"));
+    EXPECT_EQ(events.last("rejected"), QStringLiteral("volume refused"));
+
+    // The position of the filled order, sellable on the ticket.
+    TradePositionReqData q;
+    q.account = QStringLiteral("A1001");
+    ASSERT_EQ(channel->reqPositionList(q), 0);
+    ASSERT_TRUE(events.waitFor("positionList"));
+    qint64 total = -1;
+    const auto sell = channel->getPositionSell(QStringLiteral("00700"), 7, total);
+    EXPECT_EQ(sell.first, 1000);
+    EXPECT_DOUBLE_EQ(sell.second, 301.0);
+    EXPECT_EQ(total, 1000);
+}
+
+TEST_F(BrokerOmsTest, FillsAskForFundsAtMostOnceInFlightAndOnceQueued)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("assets"));
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
+    ASSERT_TRUE(events.waitFor("entrustRtn", 1));
+    const QString id = channel->getEntrustList().front().orderId;
+    ASSERT_TRUE(eventually([&] { return events.count("assets") >= 2; })); // the order report's refresh
+    const size_t before = countMsg(*server, 0x100104);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(server->fill(id.toStdString(), 100, 300.0));
+    ASSERT_TRUE(events.waitFor("tradeOver", 10));
+    ASSERT_TRUE(eventually([&] { return channel->getTradeList().size() == 10; }));
+    // Twenty pushes (a trade and an order report per fill) ask far fewer times.
+    const size_t asked = countMsg(*server, 0x100104) - before;
+    EXPECT_GE(asked, 1u);
+    EXPECT_LT(asked, 20u);
+}
+
+TEST_F(BrokerOmsTest, WrongPasswordAndRefusalReachThePage)
+{
+    login("A1001", "wrong");
+    EXPECT_EQ(events.last("login"), QString::number(OmsServer::kBadLogin));
+
+    server->setLoginAnswer(5, 1);
+    login("A1001", "pw-a");
+    EXPECT_EQ(events.last("login"), QStringLiteral("5"));
+    // A refused login is not repeated by the next connect: the account would lock.
+    const size_t logins = countMsg(*server, kLoginMsg);
+    mgr->onConnected();
+    EXPECT_EQ(mgr->sendAllQryRequest(), -4);
+    EXPECT_EQ(countMsg(*server, kLoginMsg), logins);
+}
+
+TEST_F(BrokerOmsTest, AnswerSixRetriesWithAGrowingBoundedBackOff)
+{
+    std::mutex m;
+    std::vector<long long> delays;
+    mgr->setScheduler([&](std::chrono::milliseconds delay, std::function<void()> task) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            delays.push_back(delay.count());
+        }
+        retries.emplace_back(std::move(task)); // run at once: the test drives the clock
+    });
+    server->setLoginAnswer(6, 3);
+    login("A1001", "pw-a");
+    EXPECT_EQ(events.last("login"), QStringLiteral("0"));
+    {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(delays, (std::vector<long long>{250, 500, 1000}));
+    }
+    EXPECT_EQ(countMsg(*server, kLoginMsg), 4u);
+
+    // Past the bound the answer reaches the page instead of another retry.
+    server->setLoginAnswer(6, 100);
+    login("A1001", "pw-a");
+    EXPECT_EQ(events.last("login"), QStringLiteral("6"));
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(delays.size(), 3u + OMSManager::kMaxRelogins);
+    EXPECT_EQ(delays.back(), 8000);
+}
+
+TEST_F(BrokerOmsTest, AReconnectLogsInAgainWithTheStoredUser)
+{
+    login("A1001", "pw-a");
+    const size_t logins = countMsg(*server, kLoginMsg);
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    mgr->onDisconnected(-2);
+    mgr->onConnected();
+    ASSERT_TRUE(eventually([&] { return countMsg(*server, kLoginMsg) == logins + 1; }));
+    // The page is not told again; the service state says connected.
+    ASSERT_TRUE(eventually([&] { return server->loginsAccepted() >= 2; }));
+    EXPECT_EQ(events.count("login"), 1u);
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+}
+
+TEST_F(BrokerOmsTest, ALinkLostMidQueryEndsTheQueryOnce)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0)), 0);
+    ASSERT_TRUE(events.waitFor("entrustRtn", 3));
+    const size_t lists = events.count("entrustList");
+
+    server->dropNextQueryMidway();
+    TradeEntrustReqData q;
+    q.account = QStringLiteral("A1001");
+    ASSERT_EQ(channel->repEntrushList(q), 0);
+    ASSERT_TRUE(eventually([&] { return !mgr->isConnected(); }));
+    EXPECT_EQ(mgr->pendingQueries(), 0u);
+    EXPECT_EQ(events.count("entrustList"), lists);
+    // The session is gone: what was cached for it is too.
+    EXPECT_TRUE(channel->getEntrustList().isEmpty());
+
+    // Requests now answer at once, on this thread.
+    EXPECT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0)), -2);
+    EXPECT_EQ(events.last("rejected"), QStringLiteral("trading server not connected"));
+}
+
+TEST_F(BrokerOmsTest, ASecondAccountSeesNothingOfTheFirst)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
+    ASSERT_TRUE(events.waitFor("entrustRtn"));
+    ASSERT_TRUE(server->fill(channel->getEntrustList().front().orderId.toStdString(), 1000, 300.0));
+    ASSERT_TRUE(events.waitFor("tradeOver"));
+    ASSERT_TRUE(eventually([&] { return !channel->getAssets().isEmpty(); }));
+
+    channel->reqLogout();
+    EXPECT_TRUE(channel->getEntrustList().isEmpty());
+    EXPECT_TRUE(channel->getTradeList().isEmpty());
+    EXPECT_TRUE(channel->getAssets().isEmpty());
+    EXPECT_EQ(OMSTradeChannel::m_posinum, -1);
+    const auto buy = channel->getBuy(100, 7, 10, 0, 0, false, false);
+    EXPECT_EQ(buy.second.first, 0); // no funds of the previous account
+
+    brokertest::setFundsAccount(QStringLiteral("B2002"));
+    const size_t lists = events.count("entrustList");
+    login("B2002", "pw-b");
+    EXPECT_EQ(events.last("login"), QStringLiteral("0"));
+    ASSERT_TRUE(events.waitFor("entrustList", lists + 1));
+    ASSERT_TRUE(events.waitFor("tradeList"));
+    EXPECT_TRUE(channel->getEntrustList().isEmpty());
+    EXPECT_TRUE(channel->getTradeList().isEmpty());
+    brokertest::setFundsAccount(QStringLiteral("A1001"));
+}
+
+TEST_F(BrokerOmsTest, ConditionAndLendingOrdersRoundTrip)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("conditionList"));
+    reqCondOrderdata c;
+    std::strncpy(c.code, "00700", sizeof c.code - 1);
+    c.exchange = QV::EXCHANGE_HKEX;
+    c.volume = 100;
+    c.price = 290;
+    c.triggerPrice = 295;
+    c.conditionType = QV::COND_ORDER_STOP;
+    c.priceReference = '0';
+    c.compareOperator = '3';
+    c.side = QV::DIRECTION_SELL;
+    ASSERT_EQ(channel->reqConditionOrder(1, c), 0);
+    ASSERT_TRUE(events.waitFor("conditionRtn"));
+    ASSERT_EQ(channel->getCondition().size(), 1);
+    EXPECT_DOUBLE_EQ(channel->getCondition().front().triggerPrice, 295);
+    EXPECT_EQ(channel->getCondition().front().compareOperator, '3');
+
+    QV::ReqStockLoanOrderInsert loan;
+    std::memset(&loan, 0, sizeof loan);
+    loan.Exch = QV::EXCHANGE_US;
+    std::strncpy(loan.Code, "ZZQX", sizeof loan.Code - 1); // not in the stock search
+    loan.Vol = 300;
+    ASSERT_EQ(channel->reqInsertStockLoanOrder(loan), 0);
+    ASSERT_TRUE(events.waitFor("loanList"));
+    ASSERT_TRUE(eventually([&] { return channel->getStockLoanList().size() == 1; }));
+    // An unknown instrument still gives a row with its key, code and exchange.
+    EXPECT_FALSE(channel->getStockLoanList().front().orderId.isEmpty());
+    EXPECT_EQ(channel->getStockLoanList().front().code, QStringLiteral("ZZQX"));
+
+    QV::ReqQueryStockLoanPosition pq;
+    std::memset(&pq, 0, sizeof pq);
+    const size_t before = events.count("loanList");
+    ASSERT_EQ(channel->reqQueryLoanStockPosition(pq), 0);
+    ASSERT_TRUE(events.waitFor("loanList", before + 1));
+    const auto positions = channel->getLoanPositionMap();
+    ASSERT_TRUE(positions.contains(QStringLiteral("ZZQX_9")));
+    EXPECT_EQ(positions.value(QStringLiteral("ZZQX_9")).availableVolume, 300);
+}
+
+TEST(BrokerOmsStart, AFailedStartReleasesTheApiSoTheNextStartConnects)
+{
+    OMSManager* mgr = OMSManager::getInstance();
+    ASSERT_TRUE(mgr->isStartOms());
+    for (const char* url : {"127.0.0.1", "127.0.0.1:1:2", "127.0.0.1:80", "127.0.0.1:port"}) {
+        brokertest::setOmsUrl(QString::fromLatin1(url));
+        EXPECT_FALSE(mgr->startOMS()) << url;
+        EXPECT_TRUE(mgr->isStartOms()) << url;
+    }
+    EXPECT_EQ(mgr->sendAllQryRequest(), -4);
+    QV::QryOrderField q{};
+    EXPECT_EQ(mgr->reqQryOrder(&q), -4);
+    EXPECT_EQ(mgr->login("A1001", "pw", QV::BOOL_TRUE), -4);
+}
+
+} // namespace
