@@ -92,7 +92,16 @@ void BM_OrdersThroughPool(benchmark::State& state)
     state.counters["orders/s"] = benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
     a->stop();
 }
-BENCHMARK(BM_OrdersThroughPool)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// A run is a fraction of a second, and one stall of a shared machine decides it: the figure
+// is the median of several runs.
+BENCHMARK(BM_OrdersThroughPool)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Bookkeeping of an order entry while the tracker polls 10,000 orders once a second (the
 // argument; 0 is the baseline with an empty queue): 99th percentile in microseconds.
