@@ -77,11 +77,50 @@ private:
     bool m_ok = true;
 };
 
+// Most number columns are plain decimals ("-12", "10.5000"): those are read here, exactly as
+// strtoll and strtod read them, without their locale and errno work (a page of a thousand
+// rows holds ten thousand of them). Anything else is read the long way. A plain decimal of
+// at most 15 digits is an integer below 2^53 over a power of ten below 10^23: both exact
+// doubles, so the one division rounds as strtod does.
+bool readPlainDecimal(const std::string& text, bool allowPoint, bool& negative, uint64_t& mantissa, int& scale)
+{
+    std::size_t i = 0;
+    negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    mantissa = 0;
+    scale = 0;
+    int digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) return false;
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            if (point) ++scale;
+        } else if (c == '.' && allowPoint && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
 } // namespace
 
 bool parseKCBPInt(const std::string& text, int32_t& value)
 {
     value = 0;
+    bool negative = false;
+    uint64_t mantissa = 0;
+    int scale = 0;
+    if (text.size() <= 10 && readPlainDecimal(text, false, negative, mantissa, scale) && mantissa <= 999999999u) {
+        value = negative ? -static_cast<int32_t>(mantissa) : static_cast<int32_t>(mantissa);
+        return true;
+    }
     if (blankOnly(text)) return true;
     errno = 0;
     char* end = nullptr;
@@ -94,6 +133,16 @@ bool parseKCBPInt(const std::string& text, int32_t& value)
 bool parseKCBPDouble(const std::string& text, double& value)
 {
     value = 0;
+    bool negative = false;
+    uint64_t mantissa = 0;
+    int scale = 0;
+    if (readPlainDecimal(text, true, negative, mantissa, scale)) {
+        static const double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15};
+        const double v = static_cast<double>(mantissa) / tens[scale];
+        value = negative ? -v : v;
+        return true;
+    }
     if (blankOnly(text)) return true;
     // strtod also reads "inf", "nan" and hex forms: only decimal numbers are numbers here.
     std::size_t i = 0;

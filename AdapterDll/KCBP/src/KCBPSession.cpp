@@ -203,9 +203,11 @@ bool KCBPSession::GetKCBPColumn(KCBPCLIHANDLE handle, const char* name, std::str
         out.clear();
         return false;
     }
-    // Never trust the kit to have ended the text inside the buffer.
-    const void* end = std::memchr(buf, '\0', sizeof buf);
-    out.assign(buf, end ? static_cast<const char*>(end) - buf : sizeof buf - 1);
+    // Never trust the kit to have ended the text inside the buffer. (A column is a few bytes:
+    // a plain scan beats a library call here.)
+    std::size_t n = 0;
+    while (n < sizeof buf - 1 && buf[n] != '\0') ++n;
+    out.assign(buf, n);
     return true;
 }
 

@@ -119,7 +119,8 @@ TEST(KCBPRows, NumberReading)
         int32_t value;
     } ints[] = {{"093015", true, 93015}, {"12:30", true, 12},      {"", true, 0},          {"  ", true, 0},
                 {" -5", true, -5},       {"abc", false, 0},        {"2147483647", true, 2147483647},
-                {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999999999999", false, 0}};
+                {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
+                {"-0", true, 0},         {"999999999", true, 999999999}, {"1.5", true, 1}};
     for (const auto& c : ints) {
         int32_t v = -7;
         EXPECT_EQ(parseKCBPInt(c.text, v), c.ok) << c.text;
@@ -133,7 +134,9 @@ TEST(KCBPRows, NumberReading)
         double value;
     } dbls[] = {{"12.5abc", true, 12.5}, {"  12.5", true, 12.5}, {"", true, 0},       {"1e3", true, 1000},
                 {"x1", false, 0},        {"inf", false, 0},      {"nan", false, 0},   {"1e999", false, 0},
-                {".5", true, 0.5},       {"-", false, 0}};
+                {".5", true, 0.5},       {"-", false, 0},        {"10.5000", true, 10.5}, {"-0.0001", true, -0.0001},
+                {"5.", true, 5},         {"1.2.3", true, 1.2},   {"1234567890.12345", true, 1234567890.12345},
+                {"12345678901234567.5", true, 12345678901234567.5}};
     for (const auto& c : dbls) {
         double v = -7;
         EXPECT_EQ(parseKCBPDouble(c.text, v), c.ok) << c.text;

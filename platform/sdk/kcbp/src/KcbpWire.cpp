@@ -30,10 +30,12 @@ std::string frame(const std::string& body)
 int Answer::column(const ResultSet& set, const char* name, int hint)
 {
     const int n = static_cast<int>(set.names.size());
-    // strcmp stops at a NUL: a name that holds one must match no name asked for.
+    // Names are a few letters: compared in place (a name holding a NUL matches none asked for).
     auto is = [&set, name](int i) {
         const std::string& s = set.names[static_cast<std::size_t>(i)];
-        return std::strcmp(s.c_str(), name) == 0 && (!set.namesWithNul || std::strlen(s.c_str()) == s.size());
+        for (std::size_t k = 0; k < s.size(); ++k)
+            if (name[k] == '\0' || name[k] != s[k]) return false;
+        return name[s.size()] == '\0';
     };
     if (hint >= 0 && hint < n && is(hint)) return hint;
     for (int i = 0; i < n; ++i)
@@ -109,7 +111,6 @@ bool decodeAnswer(const uint8_t* data, std::size_t size, Answer& answer, std::st
     answer.text.reserve(size + size / 2 + 16);
     for (auto& set : answer.sets) {
         set.names.clear();
-        set.namesWithNul = false;
         set.cells.clear();
         set.rows = 0;
     }
@@ -117,10 +118,8 @@ bool decodeAnswer(const uint8_t* data, std::size_t size, Answer& answer, std::st
         uint32_t columns = 0;
         if (!r.u32(columns) || columns > r.left / 4) return fail(error, "column count beyond the answer");
         set.names.resize(columns);
-        for (auto& name : set.names) {
+        for (auto& name : set.names)
             if (!r.text(name)) return fail(error, "column name cut");
-            if (name.find('\0') != std::string::npos) set.namesWithNul = true;
-        }
         uint32_t rows = 0;
         const std::size_t perRow = 4u * (columns ? columns : 1u);
         if (!r.u32(rows) || rows > r.left / perRow) return fail(error, "row count beyond the answer");

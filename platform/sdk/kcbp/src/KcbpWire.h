@@ -30,7 +30,6 @@ struct Cell {
 
 struct ResultSet {
     std::vector<std::string> names; // column names, as the set lists them
-    bool namesWithNul = false;      // some name holds a NUL (and so matches no name asked for)
     std::size_t rows = 0;
     std::vector<Cell> cells; // rows * names.size(), row by row
 };
