@@ -76,6 +76,37 @@ inline const char* skipBlanks(const char* p, const char* end)
     return p;
 }
 
+// Reads the digits among the next eight characters at once when eight remain in the column:
+// sets `value` to the number they make and `count` to how many there were and moves p past
+// them. Fewer than eight characters left: nothing read. Column numbers are short runs.
+inline void leadingDigits(const char*& p, const char* end, std::uint64_t& value, int& count)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (end - p < 8) return;
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    // A byte is a digit when its high half is 3 and its low half below 10 (no carries
+    // between bytes: the halves are separated before the sum).
+    const std::uint64_t bad = ((v & (0xF0 * ones)) ^ (0x30 * ones)) | (((v & (0x0F * ones)) + 0x06 * ones) & (0xF0 * ones));
+    const int run = bad ? (__builtin_ctzll(bad) >> 3) : 8;
+    if (run == 0) return;
+    const std::uint64_t keep = run == 8 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (8 * run)) - 1);
+    std::uint64_t d = (v & keep & (0x0F * ones)) << (8 * (8 - run));  // the first digit highest, zeros before
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFull;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFull;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFull;
+    value = d;
+    count = run;
+    p += run;
+#else
+    (void)p;
+    (void)end;
+    (void)value;
+    (void)count;
+#endif
+}
+
 inline double decimal(const char* p, int width)
 {
     const char* end = p + width;
@@ -87,6 +118,7 @@ inline double decimal(const char* p, int width)
     // as before.
     std::uint64_t digits = 0;
     int count = 0;
+    leadingDigits(p, end, digits, count);
     double whole = 0;
     double fraction = 0;
     bool point = false;
@@ -136,6 +168,8 @@ inline std::int64_t whole(const char* p, int width)
     if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
     const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     std::uint64_t v = 0;
+    int count = 0;
+    leadingDigits(p, end, v, count);  // at most eight digits: far below the limit
     for (; p < end && *p >= '0' && *p <= '9'; ++p) {
         v = v * 10 + static_cast<unsigned>(*p - '0');
         if (v > limit) v = limit;

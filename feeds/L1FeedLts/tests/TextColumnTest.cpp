@@ -46,6 +46,7 @@ TEST(TextColumn, DecimalsReadToTheBitAsDividingDigitByDigit)
         "0.123456789012345678901234567890", "123456789012.000001", "  10.2 5", "3.14159265358979323846",
         "123456789012345678901.5", "000000000000000000007.25", "9007199254740993", "-900719925474099.30",
         "            1234.5", "        ", "                 7", "       -8.125          ", "        x1",
+        "1234567:9", "12\xfa" "45678.5", "//00.5", "9\xff\xff\xff\xff\xff\xff\xff", "87654321.125", "0000000012345678",
     };
     std::vector<std::string> all = texts;
     // Every fraction of up to four digits, as prices and turnovers carry them.
@@ -74,6 +75,7 @@ TEST(TextColumn, WholeNumbersSkipBlanksStopAtTheColumnAndSaturate)
         {"                 42", 19, 42},  {"                 42", 18, 4},   {"        -17", 11, -17},
         {"          ", 10, 0},          {"   +9 9", 7, 9},               {"12345678901234567890123", 23, INT64_MAX},
         {"        x1", 10, 0},          {"0000000000000000000042", 22, 42}, {"", 0, 0},
+        {"87654321x", 9, 87654321},   {"1234567:9", 9, 1234567},     {"9\xff\xff\xff\xff\xff\xff\xff", 8, 9},
     };
     for (const Case& c : cases) EXPECT_EQ(QV::Feeds::L1::column::whole(c.text, c.width), c.want) << c.text << " " << c.width;
 }
