@@ -16,7 +16,6 @@ namespace Adapter {
 
 using vozud::kLog;
 using vozud::splitTrimmed;
-using vozud::digits;
 
 namespace {
 
@@ -26,47 +25,66 @@ void zero(T& record)
     std::memset(static_cast<void*>(&record), 0, sizeof record);
 }
 
-// The text of child `name`: false when it is missing or has no text (the target stays).
-bool text(const pugi::xml_node& node, const char* name, std::string& out)
+// The text of child `name` in place: null when it is missing or has no text (the target
+// stays). The server's texts need no conversion (VozudClient::toInternalText), so the
+// readers take them where they lie.
+const char* raw(const pugi::xml_node& node, const char* name)
 {
     const pugi::xml_node child = node.child(name);
-    if (!child) return false;
+    if (!child) return nullptr;
     const pugi::xml_node first = child.first_child();
-    if (first.type() != pugi::node_pcdata && first.type() != pugi::node_cdata) return false;
-    out = VozudClient::toInternalText(first.value());
+    if (first.type() != pugi::node_pcdata && first.type() != pugi::node_cdata) return nullptr;
+    return first.value();
+}
+
+bool text(const pugi::xml_node& node, const char* name, std::string& out)
+{
+    const char* t = raw(node, name);
+    if (!t) return false;
+    out = VozudClient::toInternalText(t);
     return true;
 }
 
 template <std::size_t N>
 void readText(const pugi::xml_node& node, const char* name, char (&field)[N], std::size_t most = 31)
 {
-    std::string s;
-    if (!text(node, name, s)) return;
+    const char* t = raw(node, name);
+    if (!t) return;
     std::memset(field, 0, N);
-    std::memcpy(field, s.data(), std::min({s.size(), most, N - 1}));
+    std::memcpy(field, t, std::min({std::strlen(t), most, N - 1}));
 }
 
 template <class T>
 void readInt(const pugi::xml_node& node, const char* name, T& field)
 {
-    std::string s;
-    if (text(node, name, s)) field = static_cast<T>(std::atoi(s.c_str()));
+    if (const char* t = raw(node, name)) field = static_cast<T>(std::atoi(t));
 }
 
 void readReal(const pugi::xml_node& node, const char* name, double& field)
 {
-    std::string s;
-    if (text(node, name, s)) field = std::atof(s.c_str());
+    if (const char* t = raw(node, name)) field = std::atof(t);
 }
 
+int twoOrFour(const char* t, std::size_t at, std::size_t count)
+{
+    char part[5] = {0, 0, 0, 0, 0};
+    std::memcpy(part, t + at, count);
+    return std::atoi(part);
+}
 
 // "YYYY-MM-DD hh:mm:ss": a text shorter than `least` leaves both targets.
 void readDateTime(const pugi::xml_node& node, const char* name, std::size_t least, int32_t* date, int32_t* time)
 {
-    std::string s;
-    if (!text(node, name, s) || s.size() < least) return;
-    if (date) *date = digits(s, 0, 4) * 10000 + digits(s, 5, 2) * 100 + digits(s, 8, 2);
-    if (time) *time = digits(s, 11, 2) * 10000 + digits(s, 14, 2) * 100 + digits(s, 17, 2);
+    const char* t = raw(node, name);
+    if (!t) return;
+    const std::size_t length = std::strlen(t);
+    if (length < least) return;
+    if (date) *date = twoOrFour(t, 0, 4) * 10000 + twoOrFour(t, 5, 2) * 100 + twoOrFour(t, 8, 2);
+    if (time) {
+        // A short text (dates only) has no time: its missing digits count as 0.
+        auto at = [&](std::size_t pos) { return pos + 2 <= length ? twoOrFour(t, pos, 2) : pos < length ? twoOrFour(t, pos, 1) : 0; };
+        *time = at(11) * 10000 + at(14) * 100 + at(17);
+    }
 }
 
 template <class Each>

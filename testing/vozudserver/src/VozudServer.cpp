@@ -736,8 +736,16 @@ void VozudServer::sendMessage(const std::string& xml)
 
 std::string VozudServer::deflate(const std::string& text)
 {
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    // One stream per thread, reset for each message: setting one up costs more than most
+    // messages take to compress.
+    struct Stream {
+        z_stream z{};
+        Stream() { deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY); }
+        ~Stream() { deflateEnd(&z); }
+    };
+    thread_local Stream stream;
+    z_stream& z = stream.z;
+    deflateReset(&z);
     std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     z.avail_in = static_cast<uInt>(text.size());
@@ -745,7 +753,6 @@ std::string VozudServer::deflate(const std::string& text)
     z.avail_out = static_cast<uInt>(out.size());
     ::deflate(&z, Z_FINISH);
     out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
     return out;
 }
 
