@@ -19,6 +19,7 @@
 #include <QV/Base/Rpc/TcpServer.h>
 
 #include <benchmark/benchmark.h>
+#include <log4cxx/logger.h>
 #include <bson/bson.h>
 
 #include <boost/make_shared.hpp>
@@ -381,4 +382,13 @@ BENCHMARK(Server_Adapter)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Documents_LibbsonByHand);
 BENCHMARK(Documents_OrderRtn);
 
-BENCHMARK_MAIN();
+// Every received package and request has an info line; a deployment that trades at these
+// rates logs warnings and errors only, which the figures assume.
+int main(int argc, char** argv)
+{
+    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getWarn());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

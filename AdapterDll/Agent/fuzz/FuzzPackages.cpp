@@ -15,11 +15,13 @@
 using namespace QV::Base::Adapter;
 
 namespace {
+// Kept to the end of the process: its destructor must not run after the logging's own.
 AgentServer& server()
 {
-    static auto engine = boost::make_shared<QV::Base::Rpc::RpcEngine>();
-    static auto s = boost::make_shared<AgentServer>(engine, "127.0.0.1", 0, std::vector<boost::asio::ip::address>());
-    return *s;
+    static auto* engine = new boost::shared_ptr<QV::Base::Rpc::RpcEngine>(boost::make_shared<QV::Base::Rpc::RpcEngine>());
+    static auto* s = new boost::shared_ptr<AgentServer>(
+        boost::make_shared<AgentServer>(*engine, "127.0.0.1", 0, std::vector<boost::asio::ip::address>()));
+    return **s;
 }
 const int32_t kTypes[] = {3001, 3002, 3009, 3010, 3011, 3012, 3013, 3014, 3015, 3016, 3017, 3003, 3005, 4000};
 } // namespace

@@ -24,11 +24,12 @@ const char* const kNames[] = {"rtnOrder",
                               "onRspQryTradingAccount",
                               "unknownPush"};
 
+// Kept to the end of the process: its destructor must not run after the logging's own.
 TradeAdapterAgentApi& api()
 {
-    static auto engine = boost::make_shared<QV::Base::Rpc::RpcEngine>();
-    static auto a = TradeAdapterAgentApi::create(engine, "127.0.0.1", 1);
-    return *a;
+    static auto* engine = new boost::shared_ptr<QV::Base::Rpc::RpcEngine>(boost::make_shared<QV::Base::Rpc::RpcEngine>());
+    static auto* a = new boost::shared_ptr<TradeAdapterAgentApi>(TradeAdapterAgentApi::create(*engine, "127.0.0.1", 1));
+    return **a;
 }
 } // namespace
 

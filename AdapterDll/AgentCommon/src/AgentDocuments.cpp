@@ -1,5 +1,7 @@
 #include <QV/Agent/AgentDocuments.h>
 
+#include <bson/bson.h>
+
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -26,83 +28,111 @@ std::size_t textLength(const char* text, std::size_t size)
     throw bson::BSONException(std::string("key ") + key + ": " + why);
 }
 
-void check(const bson::BSONElement& e, bson::BSONType type, const char* key, const char* wanted)
-{
-    if (e.eoo()) fail(key, "missing");
-    if (e.type() != type) fail(key, wanted);
-}
 
-// Elements of one document in arrival order; writers send table order, so the lookup
-// usually hits the expected position at once.
+// The elements of one document, found by one walk; writers send table order, so a lookup
+// usually hits the expected position at once. Documents reach us checked by the BSON library.
 class Fields {
 public:
-    explicit Fields(const bson::BSONObj& obj)
+    Fields(const uint8_t* data, uint32_t length) : m_data(data), m_length(length)
     {
-        bson::BSONObjIterator it(obj);
-        while (it.more() && m_count < kMax) m_elements[m_count++] = it.next();
-        m_complete = !it.more();
-        m_obj = obj;
+        bson_t doc;
+        if (!bson_init_static(&doc, data, length)) throw bson::BSONException("not a document");
+        bson_iter_t it;
+        if (!bson_iter_init(&it, &doc)) throw bson::BSONException("not a document");
+        while (bson_iter_next(&it)) {
+            if (m_count == kMax) {
+                m_complete = false;
+                break;
+            }
+            m_items[m_count++] = {bson_iter_key(&it), bson_iter_offset(&it), bson_iter_key_len(&it)};
+        }
     }
-    bson::BSONElement find(const char* key, std::size_t expected) const
+    // Null when the key is absent.
+    const bson_iter_t* find(const char* key, std::size_t expected)
     {
-        if (expected < m_count && std::strcmp(m_elements[expected].fieldName(), key) == 0) return m_elements[expected];
+        if (expected < m_count && std::strcmp(m_items[expected].key, key) == 0) return at(m_items[expected]);
         for (std::size_t i = 0; i < m_count; ++i)
-            if (std::strcmp(m_elements[i].fieldName(), key) == 0) return m_elements[i];
-        return m_complete ? bson::BSONElement() : m_obj.getField(key);
+            if (std::strcmp(m_items[i].key, key) == 0) return at(m_items[i]);
+        if (!m_complete) {
+            bson_t doc;
+            if (bson_init_static(&doc, m_data, m_length) && bson_iter_init_find(&m_current, &doc, key)) return &m_current;
+        }
+        return nullptr;
     }
 
 private:
+    struct Item {
+        const char* key;
+        uint32_t offset;
+        uint32_t keyLength;
+    };
+    const bson_iter_t* at(const Item& item)
+    {
+        if (!bson_iter_init_from_data_at_offset(&m_current, m_data, m_length, item.offset, item.keyLength)) return nullptr;
+        return &m_current;
+    }
+
     static constexpr std::size_t kMax = 48;
-    bson::BSONElement m_elements[kMax];
+    const uint8_t* m_data;
+    uint32_t m_length;
+    Item m_items[kMax];
     std::size_t m_count = 0;
     bool m_complete = true;
-    bson::BSONObj m_obj;
+    bson_iter_t m_current;
 };
 
-void readFields(const bson::BSONObj& obj, const AgentRecordDesc& desc, void* record)
+const bson_iter_t* need(Fields& fields, const AgentFieldDesc& f, std::size_t expected, bson_type_t type, const char* wanted)
 {
-    const Fields fields(obj);
+    const bson_iter_t* it = fields.find(f.key, expected);
+    if (!it) fail(f.key, "missing");
+    if (bson_iter_type(it) != type) fail(f.key, wanted);
+    return it;
+}
+
+void readFields(const uint8_t* data, uint32_t length, const AgentRecordDesc& desc, void* record)
+{
+    Fields fields(data, length);
     for (std::size_t i = 0; i < desc.count; ++i) {
         const AgentFieldDesc& f = desc.fields[i];
-        const bson::BSONElement e = fields.find(f.key, i);
         switch (f.kind) {
         case K::Int32: {
-            check(e, bson::NumberInt, f.key, "not an int32");
-            const int32_t v = e.Int();
+            const int32_t v = bson_iter_int32(need(fields, f, i, BSON_TYPE_INT32, "not an int32"));
             std::memcpy(at(record, f.offset), &v, sizeof v);
             break;
         }
         case K::Int64: {
-            check(e, bson::NumberLong, f.key, "not an int64");
-            const int64_t v = e.Long();
+            const int64_t v = bson_iter_int64(need(fields, f, i, BSON_TYPE_INT64, "not an int64"));
             std::memcpy(at(record, f.offset), &v, sizeof v);
             break;
         }
         case K::Double: {
-            check(e, bson::NumberDouble, f.key, "not a double");
-            const double v = e.Double();
+            const double v = bson_iter_double(need(fields, f, i, BSON_TYPE_DOUBLE, "not a double"));
             std::memcpy(at(record, f.offset), &v, sizeof v);
             break;
         }
-        case K::Bool:
-            check(e, bson::Bool, f.key, "not a boolean");
-            *at(record, f.offset) = e.Bool() ? 1 : 0;
-            break;
-        case K::Text: {
-            check(e, bson::String, f.key, "not a string");
-            const char* s = e.valuestr();
-            copyTextCut(at(record, f.offset), f.size, s, textLength(s, static_cast<std::size_t>(e.valuestrsize())));
+        case K::Bool: {
+            // Any non-zero byte is true, whatever libbson would make of it.
+            *at(record, f.offset) = bson_iter_bool(need(fields, f, i, BSON_TYPE_BOOL, "not a boolean")) ? 1 : 0;
             break;
         }
-        case K::Nested:
-            check(e, bson::Object, f.key, "not an embedded document");
-            readFields(e.embeddedObject(), *f.nested, at(record, f.offset));
+        case K::Text: {
+            uint32_t len = 0;
+            const char* s = bson_iter_utf8(need(fields, f, i, BSON_TYPE_UTF8, "not a string"), &len);
+            copyTextCut(at(record, f.offset), f.size, s, textLength(s, len));
             break;
+        }
+        case K::Nested: {
+            uint32_t len = 0;
+            const uint8_t* sub = nullptr;
+            bson_iter_document(need(fields, f, i, BSON_TYPE_DOCUMENT, "not an embedded document"), &len, &sub);
+            readFields(sub, len, *f.nested, at(record, f.offset));
+            break;
+        }
         }
     }
 }
 
-void writeFields(bson::BSONObjBuilder& b, const AgentRecordDesc& desc, const void* record)
+void writeFields(bson_t* b, const AgentRecordDesc& desc, const void* record)
 {
     for (std::size_t i = 0; i < desc.count; ++i) {
         const AgentFieldDesc& f = desc.fields[i];
@@ -110,28 +140,34 @@ void writeFields(bson::BSONObjBuilder& b, const AgentRecordDesc& desc, const voi
         case K::Int32: {
             int32_t v;
             std::memcpy(&v, at(record, f.offset), sizeof v);
-            b.append(f.key, static_cast<int>(v));
+            bson_append_int32(b, f.key, -1, v);
             break;
         }
         case K::Int64: {
             int64_t v;
             std::memcpy(&v, at(record, f.offset), sizeof v);
-            b.append(f.key, static_cast<long long>(v));
+            bson_append_int64(b, f.key, -1, v);
             break;
         }
         case K::Double: {
             double v;
             std::memcpy(&v, at(record, f.offset), sizeof v);
-            b.append(f.key, v);
+            bson_append_double(b, f.key, -1, v);
             break;
         }
-        case K::Bool: b.appendBool(f.key, *at(record, f.offset) != 0); break;
+        case K::Bool: bson_append_bool(b, f.key, -1, *at(record, f.offset) != 0); break;
         case K::Text: {
             const char* s = at(record, f.offset);
-            b.append(f.key, std::string(s, textLength(s, f.size)));
+            bson_append_utf8(b, f.key, -1, s, static_cast<int>(textLength(s, f.size)));
             break;
         }
-        case K::Nested: toBson(b, f.key, *f.nested, at(record, f.offset)); break;
+        case K::Nested: {
+            bson_t child;
+            bson_append_document_begin(b, f.key, -1, &child);
+            writeFields(&child, *f.nested, at(record, f.offset));
+            bson_append_document_end(b, &child);
+            break;
+        }
         }
     }
 }
@@ -196,9 +232,11 @@ void copyTextCut(char* out, std::size_t size, const char* text, std::size_t leng
 
 void toBson(bson::BSONObjBuilder& builder, const std::string& key, const AgentRecordDesc& desc, const void* record)
 {
-    bson::BSONObjBuilder sub;
-    writeFields(sub, desc, record);
-    builder.append(key, sub.obj());
+    bson_t doc;
+    bson_init(&doc);
+    writeFields(&doc, desc, record);
+    builder.append(key, bson::BSONObj(reinterpret_cast<const char*>(bson_get_data(&doc))));
+    bson_destroy(&doc);
 }
 
 void fromBson(const bson::BSONElement& element, const AgentRecordDesc& desc, void* record)
@@ -206,7 +244,8 @@ void fromBson(const bson::BSONElement& element, const AgentRecordDesc& desc, voi
     if (element.eoo()) throw bson::BSONException(std::string(desc.name) + ": missing");
     if (element.type() != bson::Object)
         throw bson::BSONException(std::string("key ") + element.fieldName() + ": not an embedded document");
-    readFields(element.embeddedObject(), desc, record);
+    const bson::BSONObj doc = element.embeddedObject();
+    readFields(reinterpret_cast<const uint8_t*>(doc.objdata()), static_cast<uint32_t>(doc.objsize()), desc, record);
 }
 
 std::string toText(const AgentRecordDesc& desc, const void* record)
