@@ -533,9 +533,14 @@ struct VozudServer::Impl {
             o->rejectReason = "4010 Quantity is not a multiple of the board lot";
         }
         Doc first = notification("order_notification", *o);
-        if (settings.pushBeforeResponse) send(c, first);
+        bool pushFirst;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pushFirst = settings.pushBeforeResponse;
+        }
+        if (pushFirst) send(c, first);
         response(c, m.msgnum, "0", "", o->orderNo + "," + o->status);
-        if (!settings.pushBeforeResponse) send(c, first);
+        if (!pushFirst) send(c, first);
         if (settings.autoFill && !oddLot) {
             const int half = o->qty / 2;
             if (half > 0) tradeFor(o, half, o->price);
