@@ -42,6 +42,9 @@ TEST(InstrumentFileTest, HeaderIsBelievedOnlyAsFarAsTheBytesGo)
     std::string hugeU = good;
     put32(hugeU, 4, 0x7fffffff);
     put32(hugeU, 8, 0x7fffffff / 1000);
+    std::string beyondRatio = good; // more than a body this short can inflate to
+    put32(beyondRatio, 4, 200000000);
+    put32(beyondRatio, 8, 200000);
     std::string overflow = good; // N x S wraps in 32 bits to U
     put32(overflow, 8, 0x40000001);
     put32(overflow, 12, 1000);
@@ -62,6 +65,7 @@ TEST(InstrumentFileTest, HeaderIsBelievedOnlyAsFarAsTheBytesGo)
         {"N x S other than U", countOff, 893, InstrumentFile::Rejected},
         {"U above the cap", hugeU, 893, InstrumentFile::Rejected},
         {"N x S wraps in 32 bits", overflow, 893, InstrumentFile::Rejected},
+        {"U beyond the deflate ratio", beyondRatio, 893, InstrumentFile::Rejected},
         {"body longer than U", shortU, 893, InstrumentFile::LengthMismatch},
         {"not zlib", std::string(16, '\0').replace(0, 1, "\x04") + "abcd", 893, InstrumentFile::Rejected},
         {"empty", std::string(), 893, InstrumentFile::Rejected},

@@ -26,6 +26,9 @@ std::string fieldText(const char* p, std::size_t room)
 InstrumentFile::Result InstrumentFile::inflateExactly(const char* data, std::size_t size, std::size_t expected,
                                                      std::string& out)
 {
+    // Deflate expands at most about 1032 to 1: a larger claim is not believed, and nothing
+    // that size is allocated for it.
+    if (expected / kMaxDeflateRatio > size + 1) return LengthMismatch;
     out.assign(expected, '\0');
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
@@ -74,6 +77,7 @@ InstrumentFile::Result InstrumentFile::decode(const char* data, std::size_t size
     if (c < 0 || static_cast<std::uint64_t>(c) + kHeaderSize != size) return Rejected;
     if (n < 0 || s < minRecordSize || u < 0 || n * s != u || u > kMaxInflatedBytes) return Rejected;
     if (c == 0) return InflateFailed;
+    if (static_cast<std::uint64_t>(u) / kMaxDeflateRatio > static_cast<std::uint64_t>(c) + 1) return Rejected;
     return inflateExactly(data + kHeaderSize, static_cast<std::size_t>(c), static_cast<std::size_t>(u), body);
 }
 

@@ -88,12 +88,16 @@ StockDataCenter::~StockDataCenter()
     // No slot of ours may run once members start to go.
     m_managerSlots.clear();
     disConnectSlot();
-    std::vector<Worker> workers;
-    {
-        std::lock_guard<std::mutex> lock(m_workersMutex);
-        workers.swap(m_workers);
+    // A worker may start another (the block load after the records): join until none is left.
+    while (true) {
+        std::vector<Worker> workers;
+        {
+            std::lock_guard<std::mutex> lock(m_workersMutex);
+            workers.swap(m_workers);
+        }
+        if (workers.empty()) break;
+        for (auto& w : workers) w.thread.join();
     }
-    for (auto& w : workers) w.thread.join();
 }
 
 void StockDataCenter::runBeside(std::function<void()> job)

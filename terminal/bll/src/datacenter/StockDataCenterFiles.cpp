@@ -161,6 +161,8 @@ bool StockDataCenter::tryDownLoadFile(const QString& url, const QString& path, c
 
 StockDataCenter::FileResult StockDataCenter::bringUpToDate(int kind)
 {
+    // One download at a time: a refresh during the login's load must not share temporary files.
+    std::lock_guard<std::mutex> serial(m_downloadMutex);
     SystemSingleton* sys = SystemSingleton::getInstance();
     const QString dir = dataDir();
     const QString digestName = InstrumentFile::digestFileName(kind);

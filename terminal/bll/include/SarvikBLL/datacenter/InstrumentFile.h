@@ -41,6 +41,8 @@ public:
     static constexpr int kIndexMemberRecordSize = 132;
     // No server file comes near this; a header claiming more is not believed.
     static constexpr std::int64_t kMaxInflatedBytes = 256LL * 1024 * 1024;
+    // The most one compressed byte can stand for in a zlib stream.
+    static constexpr std::size_t kMaxDeflateRatio = 1032;
 
     enum Result {
         Ok = 0,

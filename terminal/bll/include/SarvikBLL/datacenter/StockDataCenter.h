@@ -248,7 +248,8 @@ private:
     std::vector<boost::signals2::scoped_connection> m_pushSlots;
     std::mutex m_resultMutex;
     QMap<int, int> m_fileResults;
-    std::mutex m_loadMutex; // one instrument load at a time
+    std::mutex m_loadMutex;     // one instrument load at a time
+    std::mutex m_downloadMutex; // one file download at a time
     std::mutex m_rightsMutex;
     RightsSource m_rightsSource;
     std::mutex m_workersMutex;
