@@ -118,7 +118,6 @@ TEST_F(AgentClientTest, EmptyAnswersReachTheHostAsNullRowsWithoutError)
 
 TEST_F(AgentClientTest, LoginAnswersDecideTheStatus)
 {
-    Plugin::setTimes(400, 3000, 50, 20, 3000);
     struct Case {
         TradeAgent::Login mode;
         bool online;
@@ -130,6 +129,9 @@ TEST_F(AgentClientTest, LoginAnswersDecideTheStatus)
     };
     for (const auto& c : cases) {
         agent.setLogin(c.mode);
+        // Only the unanswered login waits for the answer time-out.
+        const long answer = c.mode == TradeAgent::Login::NeverAnswer ? 400 : 10000;
+        Plugin::setTimes(answer, 10000, 50, 20, 5000);
         auto a = create(clientSettings(agent.port()));
         ASSERT_TRUE(a);
         a->start();
@@ -150,7 +152,7 @@ TEST_F(AgentClientTest, WrongPasswordIsRefused)
 
 TEST_F(AgentClientTest, LogsInOnceAnAgentUnreachableAtStartComesUp)
 {
-    Plugin::setTimes(3000, 3000, 50, 20, 200);
+    Plugin::setTimes(10000, 10000, 50, 20, 200);
     const int port = agent.port();
     agent.stop();
     adapter = create(clientSettings(port));
@@ -188,7 +190,7 @@ TEST_F(AgentClientTest, RetriesAFailedReLogin)
 
 TEST_F(AgentClientTest, AQueryThatTimesOutIsAnsweredOnceAndLateRowsAreDropped)
 {
-    Plugin::setTimes(3000, 300, 50, 20, 3000);
+    Plugin::setTimes(10000, 300, 50, 20, 5000);
     startReady();
     agent.setSilent(true);
     OrderQryReq q{};

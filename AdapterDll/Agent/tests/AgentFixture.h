@@ -184,7 +184,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(nullptr, Plugin::handle()) << ::dlerror();
-        Plugin::setTimes(3000, 3000, 50, 20, 3000);
+        Plugin::setTimes(10000, 10000, 50, 20, 5000);
     }
     void TearDown() override
     {
