@@ -228,6 +228,13 @@ TEST_F(DataCenterFilesTest, UnchangedDigestSkipsTheDownloadAndBackupStandsIn)
     EXPECT_EQ(centre->lastFileResults().value(32), 0);
     EXPECT_EQ(web.received().size(), before + 2); // the two digests only
 
+    const auto held = centre->getStock(QStringLiteral("600000"), 5);
+    ASSERT_TRUE(held);
+    Market::QuoteDef::L2TickEx tick;
+    tick.last = 12.5;
+    held->updateSnapShotL2(&tick);
+    const int start = held->tradeStartTime;
+
     // Primary down: the backup serves a changed file.
     MarketFiles changed({{"SESH", "600000", 1.0}, {"SESH", "601318", 2.0}});
     changed.serveAll(backupWeb, "/backup/", {32, 6});
@@ -239,6 +246,11 @@ TEST_F(DataCenterFilesTest, UnchangedDigestSkipsTheDownloadAndBackupStandsIn)
     EXPECT_EQ(refreshed, std::vector<int>{5});
     ASSERT_TRUE(centre->getStock(QStringLiteral("601318"), 5));
     EXPECT_TRUE(centre->getStock(QStringLiteral("600003"), 5)); // a refresh never removes
+    // A known instrument gets its new record and keeps its model, live data and trading times.
+    EXPECT_EQ(centre->getStock(QStringLiteral("600000"), 5), held);
+    EXPECT_EQ(held->getInstrumentInfo().preClose(), 1.0);
+    EXPECT_EQ(held->getQuoteSnap()->last, 12.5);
+    EXPECT_EQ(held->tradeStartTime, start);
 }
 
 TEST_F(DataCenterFilesTest, BrokenFilesLeaveTheGoodDataInUse)

@@ -72,22 +72,33 @@ void StockDataCenter::delInstance()
     delete old;
 }
 
-StockDataCenter::StockDataCenter() : m_rightsSource(fetchRightsFromWeb)
+StockDataCenter::StockDataCenter() : m_rightsSource(fetchRightsFromWeb), m_gate(std::make_shared<SlotGate>())
 {
     CommunicationManager& manager = CommunicationManager::getInstance();
     // The order system's availability joins here through onServiceStatusChanged once its
     // trading channel exists; the market-initialisation, previous-close and broker-quote
     // signals bind their handlers with the push handling.
     m_managerSlots.emplace_back(
-        manager.sigServiceStatus.connect([this](MsgServiceStatus& s) { onServiceStatusChanged(s); }));
-    m_managerSlots.emplace_back(manager.sigStationState.connect([this](int state) { loginStation(state); }));
+        manager.sigServiceStatus.connect([this, gate = m_gate](MsgServiceStatus& s) {
+            std::shared_lock<std::shared_mutex> pass(gate->mutex);
+            if (gate->open) onServiceStatusChanged(s);
+        }));
+    m_managerSlots.emplace_back(manager.sigStationState.connect([this, gate = m_gate](int state) {
+        std::shared_lock<std::shared_mutex> pass(gate->mutex);
+        if (gate->open) loginStation(state);
+    }));
 }
 
 StockDataCenter::~StockDataCenter()
 {
-    // No slot of ours may run once members start to go.
+    // No slot of ours may run once members start to go: a disconnected slot may still be
+    // running on a link thread, so wait for it at the gate.
     m_managerSlots.clear();
     disConnectSlot();
+    {
+        std::unique_lock<std::shared_mutex> close(m_gate->mutex);
+        m_gate->open = false;
+    }
     // A worker may start another (the block load after the records): join until none is left.
     while (true) {
         std::vector<Worker> workers;
@@ -210,7 +221,10 @@ void StockDataCenter::connectSlot()
     std::lock_guard<std::mutex> lock(m_slotMutex);
     m_pushSlots.clear();
     m_pushSlots.emplace_back(
-        handler->sigServerOperation.connect([this](std::string text) { tcpServerToPCOperation(std::move(text)); }));
+        handler->sigServerOperation.connect([this, gate = m_gate](std::string text) {
+            std::shared_lock<std::shared_mutex> pass(gate->mutex);
+            if (gate->open) tcpServerToPCOperation(std::move(text));
+        }));
     // The quote pushes (snapshots, books, lists, K-lines, time-share, deals, close notices)
     // bind here with their handlers.
 }

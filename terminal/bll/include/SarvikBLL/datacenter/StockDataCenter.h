@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,6 +259,12 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<Worker> m_workers;
+    // Slots pass this gate; the destructor closes it after waiting for slots in flight.
+    struct SlotGate {
+        std::shared_mutex mutex;
+        bool open = true;
+    };
+    std::shared_ptr<SlotGate> m_gate;
     // Last: released first, so no slot of a manager signal outlives the centre.
     std::vector<boost::signals2::scoped_connection> m_managerSlots;
 };
