@@ -133,6 +133,7 @@ struct TimeLine {
     double lowPrice = 10000000.0;
     double highAvgPrice = 0.0;
     double lowAvgPrice = 10000000.0;
+    std::int64_t auxCount = 0;  // second quantity of flagged instruments; 0 from the quote client
 };
 
 struct KLine {
@@ -156,6 +157,7 @@ struct Transaction {
     std::int64_t quantity = 0;
     char tag = 0;
     std::int32_t indexInSecond = 0;
+    bool pushed = false;  // set for deals that arrived in a quote-server push
 };
 
 struct TimeSharingTrade {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <SarvikBLL/Export.h>
+#include <SarvikBLL/ShowData.h>
+#include <SarvikBLL/quotedata/IQuoteDataCenter.h>
+
+#include <QObject>
+#include <QVector>
+
+#include <atomic>
+#include <mutex>
+
+// Feeds one deal list: subscribes a stock's deals at the centre, announces changes of their
+// number and builds pages of rows. Lives on the deal list's channel thread; the centre's
+// announcements arrive on its producer thread and only store the count and emit.
+class SARVIKBLL_API DealDetailChannel : public QObject {
+    Q_OBJECT
+public:
+    explicit DealDetailChannel(DEAL_TYPE type = DEAL_TRANSACTION, QObject* parent = nullptr,
+                               IQuoteDataCenter* centre = IQuoteDataCenter::instance());
+    ~DealDetailChannel() override;
+
+    // Channel thread.
+    void subDealStock(const QString& code, int exchange, DEAL_TYPE type);
+    void unsubDealStock();
+    void reSubstock();
+    void getDealData(int start, int count, bool fullScreen);
+
+    // Any thread.
+    int getTotalNum() const { return totalNum.load(); }
+    DEAL_TYPE getType() const { return type; }
+
+signals:
+    void dealChanged();
+    void dealDatacompleted(const QVector<ShowData>& rows);
+    void dealDatacompletedFullScreen(const QVector<ShowData>& rows);
+
+private:
+    void onPushData(const IQuoteDataCenter::Key& pushed, int count);
+    void onRefreshData(int market);
+    IQuoteDataCenter::Key currentKey() const;
+
+    IQuoteDataCenter* m_centre;
+    std::atomic<int> totalNum{0};
+    DEAL_TYPE type;
+    mutable std::mutex m_keyMutex;
+    IQuoteDataCenter::Key key;
+    // Subscribers this channel holds at the centre (0 or 1): what it removes is what it added.
+    int m_held = 0;
+    std::vector<boost::signals2::scoped_connection> m_connections;
+};
