@@ -85,8 +85,8 @@ TEST(StockKLineChannel, SubscriptionsStayBalanced)
         centre.addInstrument("600000", 5);
         centre.addInstrument("00700", 7);
         {
+            Answers answers;  // outlives the channel, whose pool may still answer
             StockKLineChannel channel(nullptr, &centre);
-            Answers answers;
             answers.connect(channel);
             c.run(channel, answers);
         }
@@ -100,8 +100,8 @@ TEST(StockKLineChannel, InitialLoadIsCappedAndCarriesTheMarketTime)
     FakeQuoteCentre centre;
     centre.addInstrument("600000", 5);
     centre.klineTimes = {QDateTime(QDate(2024, 5, 27), QTime()), QDateTime(QDate(2024, 5, 28), QTime())};
-    StockKLineChannel channel(nullptr, &centre);
     Answers answers;
+    StockKLineChannel channel(nullptr, &centre);
     answers.connect(channel);
     KLineSendData request = dayRequest("600000", 5, 800);
     request.startTime = QDateTime(QDate(2020, 1, 1), QTime(9, 30));
@@ -148,8 +148,8 @@ TEST(StockKLineChannel, TooltipsByExchangeAndRateSign)
     };
     centre.bars["5.600000"] = {bar(27, 10.5f, "+5.00%"), bar(28, 9.5f, "-5.00%"), bar(29, 10, "0.00%")};
     centre.bars["7.00700"] = centre.bars["5.600000"];
-    StockKLineChannel channel(nullptr, &centre);
     Answers answers;
+    StockKLineChannel channel(nullptr, &centre);
     answers.connect(channel);
 
     struct Case {
