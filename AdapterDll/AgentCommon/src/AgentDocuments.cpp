@@ -29,56 +29,36 @@ std::size_t textLength(const char* text, std::size_t size)
 }
 
 
-// The elements of one document, found by one walk; writers send table order, so a lookup
-// usually hits the expected position at once. Documents reach us checked by the BSON library.
+// Looks members up by walking the document alongside the table: writers send table order,
+// so each lookup is usually the next element. Another order falls back to a search, after
+// which the walk goes on from the element found. Documents reach us checked by the BSON library.
 class Fields {
 public:
-    Fields(const uint8_t* data, uint32_t length) : m_data(data), m_length(length)
+    Fields(const uint8_t* data, uint32_t length)
     {
-        bson_t doc;
-        if (!bson_init_static(&doc, data, length)) throw bson::BSONException("not a document");
-        bson_iter_t it;
-        if (!bson_iter_init(&it, &doc)) throw bson::BSONException("not a document");
-        while (bson_iter_next(&it)) {
-            if (m_count == kMax) {
-                m_complete = false;
-                break;
-            }
-            m_items[m_count++] = {bson_iter_key(&it), bson_iter_offset(&it), bson_iter_key_len(&it)};
-        }
+        if (!bson_init_static(&m_doc, data, length) || !bson_iter_init(&m_walk, &m_doc))
+            throw bson::BSONException("not a document");
+        m_more = bson_iter_next(&m_walk);
     }
     // Null when the key is absent.
-    const bson_iter_t* find(const char* key, std::size_t expected)
+    const bson_iter_t* find(const char* key, std::size_t)
     {
-        if (expected < m_count && std::strcmp(m_items[expected].key, key) == 0) return at(m_items[expected]);
-        for (std::size_t i = 0; i < m_count; ++i)
-            if (std::strcmp(m_items[i].key, key) == 0) return at(m_items[i]);
-        if (!m_complete) {
-            bson_t doc;
-            if (bson_init_static(&doc, m_data, m_length) && bson_iter_init_find(&m_current, &doc, key)) return &m_current;
+        if (m_more && std::strcmp(bson_iter_key(&m_walk), key) == 0) {
+            m_current = m_walk;
+        } else if (!bson_iter_init_find(&m_current, &m_doc, key)) {
+            return nullptr;
+        } else {
+            m_walk = m_current;
         }
-        return nullptr;
-    }
-
-private:
-    struct Item {
-        const char* key;
-        uint32_t offset;
-        uint32_t keyLength;
-    };
-    const bson_iter_t* at(const Item& item)
-    {
-        if (!bson_iter_init_from_data_at_offset(&m_current, m_data, m_length, item.offset, item.keyLength)) return nullptr;
+        m_more = bson_iter_next(&m_walk);
         return &m_current;
     }
 
-    static constexpr std::size_t kMax = 48;
-    const uint8_t* m_data;
-    uint32_t m_length;
-    Item m_items[kMax];
-    std::size_t m_count = 0;
-    bool m_complete = true;
+private:
+    bson_t m_doc;
+    bson_iter_t m_walk;
     bson_iter_t m_current;
+    bool m_more = false;
 };
 
 const bson_iter_t* need(Fields& fields, const AgentFieldDesc& f, std::size_t expected, bson_type_t type, const char* wanted)
