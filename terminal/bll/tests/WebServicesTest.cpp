@@ -28,6 +28,7 @@
 #include <SarvikCore/QMD5Helper.h>
 #include <SharedGlobals/OmsErrorMessage.h>
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -465,4 +466,22 @@ TEST(WebServiceVectors, LoginHashAndProtectedFieldsMatchIndependentVectors)
     EXPECT_EQ(AccountService::protectPassword(QString(), "8001234580012345").size(), 24);
     EXPECT_FALSE(AccountService::protectPassword(QString(239, 'a'), "8001234580012345").isEmpty());
     EXPECT_TRUE(AccountService::protectPassword(QString(240, 'a'), "8001234580012345").isEmpty());
+}
+
+TEST_F(WebServicesTest, TheDownloadedConfigLeadsToTheseServices)
+{
+    loadConfig("");
+    const std::string folder = ::testing::TempDir();
+    const QString download = QString::fromStdString(folder + "config-download-" + std::to_string(::getpid()) + ".ini");
+    const QString working = QString::fromStdString(folder + "config-working-" + std::to_string(::getpid()) + ".ini");
+    bool ok = false;
+    WebBasisAPI::downFiledat(QString::fromStdString(server.httpsHost() + "/pc_config/config.ini"), download, ok, QString());
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(SystemSingleton::installConfigIni(download, working));
+    sys().loadConfig(working);
+    QFile::remove(download);
+    QFile::remove(working);
+    EXPECT_EQ(sys().getHttpsAccount().toStdString(), server.httpsHost());
+    EXPECT_EQ(sys().getAreaHost().toStdString(), server.plainHost());
+    EXPECT_EQ(loginDemo(), 0);
 }

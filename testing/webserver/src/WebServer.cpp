@@ -356,7 +356,7 @@ bool WebServer::start()
                                             : nameOnly ? certs.commonNameOnlyKeyFile : certs.serverKeyFile,
                                             net::ssl::context::pem);
         }
-        tcp::endpoint where(net::ip::make_address("127.0.0.1"), 0);
+        tcp::endpoint where(net::ip::make_address("127.0.0.1"), m_options.port);
         state->acceptor.open(where.protocol());
         state->acceptor.set_option(net::socket_base::reuse_address(true));
         state->acceptor.bind(where);

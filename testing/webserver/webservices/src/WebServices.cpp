@@ -149,12 +149,22 @@ QJsonObject stockInfo(const WebServices::Instrument& s, int id)
 } // namespace
 
 struct WebServices::State {
+    State(std::uint16_t httpsPort, std::uint16_t plainPort)
+        : tls([httpsPort] {
+              WebServer::Options o;
+              o.tls = true;
+              o.port = httpsPort;
+              return o;
+          }()),
+          plain([plainPort] {
+              WebServer::Options o;
+              o.port = plainPort;
+              return o;
+          }())
+    {
+    }
     mutable std::mutex mutex;
-    WebServer tls{[] {
-        WebServer::Options o;
-        o.tls = true;
-        return o;
-    }()};
+    WebServer tls;
     WebServer plain;
     std::vector<User> users;
     // Sessions by the auth_code the login issued: the login name.
@@ -292,7 +302,7 @@ QJsonObject areaInfo()
 
 } // namespace
 
-WebServices::WebServices() : m_state(new State)
+WebServices::WebServices(std::uint16_t httpsPort, std::uint16_t plainPort) : m_state(new State(httpsPort, plainPort))
 {
     User demo;
     demo.phone = "13800138000";

@@ -68,6 +68,7 @@ public:
         bool commonNameOnlyCertificate = false;
         bool keepRequests = true;          // remember every request (turn off for long benchmarks)
         std::chrono::milliseconds trickleInterval{250};
+        std::uint16_t port = 0;            // 0: an ephemeral port
     };
 
     WebServer();

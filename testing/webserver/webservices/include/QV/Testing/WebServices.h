@@ -70,7 +70,8 @@ public:
         std::string name;
     };
 
-    WebServices();
+    // Ports 0: ephemeral ones (tests); the program gives fixed ones.
+    explicit WebServices(std::uint16_t httpsPort = 0, std::uint16_t plainPort = 0);
     ~WebServices();
     WebServices(const WebServices&) = delete;
     WebServices& operator=(const WebServices&) = delete;
