@@ -19,6 +19,7 @@
 #include <SarvikCommon/ReceiveResponseEmptData.h>
 #include <SarvikCommon/ReceiveStockBasicInfo.h>
 #include <SarvikCommon/ReceiveStockInfoData.h>
+#include <SarvikCommon/ReceiveSoptionDate.h>
 #include <SarvikCommon/ReceiveStockSort.h>
 #include <SarvikCommon/ResponseListDataTemplate.h>
 #include <SarvikCommon/SendKLineData.h>
@@ -484,4 +485,14 @@ TEST_F(WebServicesTest, TheDownloadedConfigLeadsToTheseServices)
     EXPECT_EQ(sys().getHttpsAccount().toStdString(), server.httpsHost());
     EXPECT_EQ(sys().getAreaHost().toStdString(), server.plainHost());
     EXPECT_EQ(loginDemo(), 0);
+}
+
+TEST(WebServiceOptionExpiry, TheFirstExpiryAWeekAwayIsCountedInDays)
+{
+    ReceiveSoptionDate dates;
+    dates.maturity_dates = {QStringLiteral("2024/05/30"), QStringLiteral("2024/06/03"), QStringLiteral("2024/06/04"),
+                            QStringLiteral("2024/06/21")};
+    // 3 June is six days after 28 May (though 75 apart as yyyyMMdd numbers); 4 June is seven.
+    EXPECT_EQ(dates.firstMaturityAfter(QDate(2024, 5, 28), 6), QStringLiteral("2024/06/04"));
+    EXPECT_TRUE(dates.firstMaturityAfter(QDate(2024, 6, 20), 6).isEmpty());
 }
