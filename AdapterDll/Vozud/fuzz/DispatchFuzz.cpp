@@ -18,8 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         p.m_investorID = "C1";
         return new AdapterVozud_Trade(p);
     }();
-    std::vector<std::string> numbers;
-    for (int kind = 0; kind <= 12; ++kind) numbers.push_back(adapter->expectAnswer(kind, kind + 1, "ref"));
+    // A request of every kind waits; answered ones are entered again, so the table stays small.
+    static std::vector<std::string> numbers;
+    if (adapter->pendingCount() < 13) {
+        numbers.clear();
+        for (int kind = 0; kind <= 12; ++kind) numbers.push_back(adapter->expectAnswer(kind, kind + 1, "ref"));
+    }
     std::string text;
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == '%' && i + 1 < size) {

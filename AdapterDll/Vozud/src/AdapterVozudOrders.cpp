@@ -271,7 +271,14 @@ void AdapterVozud_Trade::tradeNotificationPackage(const pugi::xml_node& root)
         any = true;
         const std::string id = child(t, "trade_id");
         // The server may send one notification twice: each trade reaches the host once.
-        if (!id.empty() && !m_tradeIds.insert(id).second) continue;
+        if (!id.empty()) {
+            if (!m_tradeIds.insert(id).second) continue;
+            m_tradeIdOrder.push_back(id);
+            if (m_tradeIdOrder.size() > kTradeIdsKept) {
+                m_tradeIds.erase(m_tradeIdOrder.front());
+                m_tradeIdOrder.pop_front();
+            }
+        }
         auto r = std::make_shared<TradeRtn>();
         std::memset(static_cast<void*>(r.get()), 0, sizeof *r);
         setText(r->m_tradeID, id);

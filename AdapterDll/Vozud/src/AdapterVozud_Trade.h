@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -200,7 +201,10 @@ private:
     mutable std::mutex m_currencyMutex;
     VozudCurrencyTable m_currencies;
     // Trade ids already reported: a notification the server sends twice is raised once.
-    std::unordered_set<std::string> m_tradeIds; // receive thread only
+    // The oldest are forgotten beyond kTradeIdsKept. Receive thread only.
+    static constexpr std::size_t kTradeIdsKept = 200000;
+    std::unordered_set<std::string> m_tradeIds;
+    std::deque<std::string> m_tradeIdOrder;
 
     std::mutex m_sendMutex;
     VozudDeflate m_sendDeflate;
