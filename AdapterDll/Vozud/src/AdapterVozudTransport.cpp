@@ -63,9 +63,9 @@ void AdapterVozud_Trade::onPackage(const void* body, unsigned int length)
     QV_LOG_DEBUG(kLog, "--Vozud--received:[Recv]Real:%d, org:%d", static_cast<int>(text.size()),
                  static_cast<int>(length));
     if (result == VozudDeflate::Inflated::Ok) {
-        boost::asio::post(m_recvEngine->appIO(), [this, text = std::move(text)] {
+        boost::asio::post(m_recvEngine->appIO(), [this, text = std::move(text), length] {
             try {
-                dispatchMessage(text);
+                dispatchMessage(text, length);
             } catch (const std::exception& e) {
                 QV_LOG_ERROR(kLog, "--Vozud--handling a message raised: %s", e.what());
             }
@@ -94,7 +94,7 @@ void AdapterVozud_Trade::brokenMessage(const std::string& partial, const std::st
         failRequest(p, why);
 }
 
-void AdapterVozud_Trade::dispatchMessage(const std::string& text)
+void AdapterVozud_Trade::dispatchMessage(const std::string& text, unsigned int received)
 {
     const int64_t t1 = nowMicros();
     pugi::xml_document doc;
@@ -105,6 +105,16 @@ void AdapterVozud_Trade::dispatchMessage(const std::string& text)
     std::string error, status;
     VozudClient::childText(root, "error", error);
     VozudClient::childText(root, "status", status);
+
+    static const char* const logged[] = {"portfolio_response", "order_notification", "trade_notification",
+                                         "order_enq_response", "multi_order_response", "order_trades_enq_response",
+                                         "os_order_response", "cash_io_response", "product_io_response"};
+    for (const char* t : logged)
+        if (type == t) {
+            QV_LOG_INFO(kLog, "%d        %d          %s compress real", static_cast<int>(received),
+                        static_cast<int>(text.size()), type == "multi_order_response" ? "multi_order_response(today all order)" : t);
+            break;
+        }
 
     if (type == "response") responsePackage(root, msgnum, status, error);
     else if (type == "portfolio_response") portfolioPackage(root, msgnum);

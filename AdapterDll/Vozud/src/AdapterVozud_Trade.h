@@ -92,7 +92,8 @@ public:
 
     // The receive thread's work on one message (public for the fuzz target and benchmark,
     // which drive it without a connection).
-    void dispatchMessage(const std::string& text);
+    // `received`: the length of the frame's body as it arrived (for the log).
+    void dispatchMessage(const std::string& text, unsigned int received = 0);
     // Enters a request of kind `kind` (0 to 12, the order of Kind) as if it had been sent
     // and gives its msgnum: the fuzz target and the benchmark answer it without a link.
     std::string expectAnswer(int kind, int requestId, const std::string& key = std::string());
