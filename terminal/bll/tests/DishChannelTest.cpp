@@ -1,0 +1,294 @@
+#include "FakeQuoteCentre.h"
+
+#include <SarvikBLL/DishChannel.h>
+
+#include <SarvikCommon/RTradeCalendarData.h>
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ReceiveTradeCalendar.h>
+#include <SarvikCommon/ResponseJsonTemplate.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using Key = Market::Quote::InstrumentKey;
+
+// Web calls that answer from the test: a related instrument when asked, no calendar.
+DishWebCalls offlineWeb(StockRelateInfo status = StockRelateInfo())
+{
+    DishWebCalls web;
+    web.status = [status](const QString&, const QString&, StockRelateInfo* r) { *r = status; };
+    web.calendar = [](const QString&, const QString&, ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar>&) {};
+    web.profile = [](StockProfile*, const QString&, const QString&) {};
+    return web;
+}
+
+void deliverQueued()
+{
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+ExtQuote snapshot(const QString& code, int exchange, double last, double preClose, int phase, char status = 0)
+{
+    ExtQuote q;
+    q.tick.key = Utility::convertKey(code, exchange);
+    q.tick.last = last;
+    q.tick.preClose = preClose;
+    q.tick.tradingPhase = phase;
+    q.tick.timeStatus = status;
+    std::strcpy(q.tick.timeInfo, "Trading 10:00");
+    return q;
+}
+
+TEST(DishChannel, SubscriptionsStayBalanced)
+{
+    StockRelateInfo ah;
+    ah.relateType = 1;
+    ah.relateCode = QStringLiteral("00939");
+    ah.relateExchange = 7;
+    struct Case {
+        const char* what;
+        std::function<void(DishChannel&)> run;
+    };
+    const Case cases[] = {
+        {"bind then destroy", [](DishChannel& c) { c.slotRelate("600000", 5, false); }},
+        {"rebind", [](DishChannel& c) {
+             c.slotRelate("600000", 5, false);
+             c.slotRelate("00700", 7, false);
+             c.slotRelate("00700", 7, true);
+         }},
+        {"cancel twice", [](DishChannel& c) {
+             c.slotRelate("600000", 5, false);
+             c.cancelBind(Utility::convertKey("600000", 5));
+             c.cancelBind(Utility::convertKey("600000", 5));
+         }},
+        {"cancel another key", [](DishChannel& c) {
+             c.slotRelate("600000", 5, false);
+             c.cancelBind(Utility::convertKey("00700", 7));
+         }},
+        {"unknown stock after a bind", [](DishChannel& c) {
+             c.slotRelate("600000", 5, false);
+             c.slotRelate("NOPE", 5, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        FakeQuoteCentre centre;
+        centre.addInstrument("600000", 5);
+        centre.addInstrument("00700", 7);
+        {
+            DishChannel channel(&centre, offlineWeb(ah));
+            c.run(channel);
+        }
+        std::string why;
+        EXPECT_TRUE(centre.balanced(&why)) << c.what << ": " << why;
+    }
+
+    // Two panels on one stock: closing one leaves the other's subscription and relation.
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5);
+    DishChannel keep(&centre, offlineWeb(ah));
+    keep.slotRelate("600000", 5, false);
+    {
+        DishChannel other(&centre, offlineWeb(ah));
+        other.slotRelate("600000", 5, false);
+    }
+    EXPECT_EQ(centre.count(Utility::convertKey("600000", 5), SubSnapshot), 1);
+    EXPECT_EQ(centre.count(Utility::convertKey("600000", 5), SubQuote10), 1);
+    EXPECT_EQ(centre.relateOf(Utility::convertKey("600000", 5)).relateCode, "00939");
+}
+
+TEST(DishChannel, BookLevelsPrecisionAndBalance)
+{
+    struct Case {
+        const char* code;
+        int exchange;
+        double price;
+        std::int64_t bid, ask;
+        const char* priceText;
+        double bidShare;
+    };
+    const Case cases[] = {
+        {"600000", 5, 10.5, 300, 100, "10.50", 0.75},
+        {"00700", 7, 350.2, 0, 0, "350.200", 0.5},
+        {"AAPL", 9, 0.5, 7, 7, "0.5000", 0.5},
+        {"AAPL", 9, 189.5, 5000000000LL, 5000000000LL, "189.500", 0.5},
+        {"AAPL", 9, 189.5, 6000000000LL, 2000000000LL, "189.500", 0.75},  // beyond 32 bits
+    };
+    for (const Case& c : cases) {
+        TickInner tick;
+        tick.key = Utility::convertKey(c.code, c.exchange);
+        for (int i = 0; i < 10; ++i) {
+            tick.bidLevels[i] = {c.price, c.bid, 3};
+            tick.askLevels[i] = {c.price, c.ask, 4};
+        }
+        tick.avgBidPrice = 0;
+        tick.altAvgBidPrice = c.price;
+        const DishBookData book = DishChannel::formatBook(tick, tick.key, 3);
+        ASSERT_EQ(book.bidLevels.size(), 10);
+        ASSERT_EQ(book.askLevels.size(), 10);
+        EXPECT_EQ(book.bidLevels[9].level, 10);
+        EXPECT_EQ(book.bidLevels[0].priceText, c.priceText) << c.code;
+        EXPECT_DOUBLE_EQ(book.bidShare, c.bidShare) << c.code << " " << c.bid;
+        EXPECT_DOUBLE_EQ(book.bidShare + book.askShare, 1.0);
+        EXPECT_EQ(book.avgBidText, Utility::doubleToQString(c.price, 3));
+        EXPECT_EQ(book.bidLevels[0].volumeText, Utility::valumeToString(Market::Quote::Exchange(c.exchange), c.bid, 3, true));
+    }
+}
+
+TEST(DishChannel, SnapshotsByPhaseAndRelatedLine)
+{
+    Utility::setRedisUp(true);
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5, 10.0, 2, 1);
+    centre.addInstrument("AAPL", 9, 100.0, 3, 1);
+    StockRelateInfo ah;
+    ah.relateType = 1;
+    ah.relateCode = QStringLiteral("00939");
+    ah.relateExchange = 7;
+    DishChannel channel(&centre, offlineWeb(ah));
+    QSignalSpy snap(&channel, &DishChannel::sigSnapChed);
+    QSignalSpy resend(&channel, &DishChannel::sigResend);
+    QSignalSpy related(&channel, &DishChannel::sigDishRel);
+    QSignalSpy book(&channel, &DishChannel::sigbs10Ched);
+    channel.slotRelate("600000", 5, false);
+
+    // A last price of 0 shows the base; a previous close of 0 takes the record's.
+    ExtQuote first = snapshot("600000", 5, 0, 0, 2);
+    centre.getInstrumentInfo("600000", 5, first.info);
+    FakeQuoteCentre::onProducerThread([&] { centre.sigSnapshot(first); });
+    deliverQueued();
+    ASSERT_EQ(snap.count(), 1);
+    auto data = snap.takeFirst().at(0).value<DishDispData>();
+    EXPECT_EQ(data.priceText, "10.00");
+    EXPECT_EQ(data.baseText, "10.00");
+    EXPECT_EQ(data.changeText, "0.00");
+    EXPECT_FALSE(data.summary.isEmpty());
+
+    // The related instrument's line does not move the bound stock's price.
+    FakeQuoteCentre::onProducerThread([&] { centre.sigSnapshot(snapshot("00939", 7, 5.5, 5.0, 2)); });
+    FakeQuoteCentre::onProducerThread([&] { centre.sigSnapshot(snapshot("600001", 5, 99, 98, 2)); });
+    deliverQueued();
+    ASSERT_EQ(related.count(), 1);
+    EXPECT_EQ(related.takeFirst().at(0).value<DishreInfo>().color, 1);
+    EXPECT_EQ(snap.count(), 0);
+
+    // A data refresh of the stock's market shows the start of a day, book empty and even.
+    FakeQuoteCentre::onProducerThread([&] { centre.sigDataRefresh(6); });
+    deliverQueued();
+    EXPECT_EQ(snap.count(), 0);
+    FakeQuoteCentre::onProducerThread([&] { centre.sigDataRefresh(5); });
+    deliverQueued();
+    ASSERT_EQ(snap.count(), 1);
+    data = snap.takeFirst().at(0).value<DishDispData>();
+    EXPECT_EQ(data.timeText, "--");
+    EXPECT_EQ(data.priceText, "10.00");
+    EXPECT_TRUE(data.summary.isEmpty());
+    ASSERT_EQ(book.count(), 1);
+    EXPECT_EQ(book.takeFirst().at(1).value<DishDispData>().book.bidShare, 0.5);
+
+    // US: after-hours first (no regular price yet: base "--"), then regular hours resends.
+    channel.slotRelate("AAPL", 9, false);
+    FakeQuoteCentre::onProducerThread([&] { centre.sigSnapshot(snapshot("AAPL", 9, 101, 100, 3)); });
+    deliverQueued();
+    ASSERT_EQ(snap.count(), 1);
+    data = snap.takeFirst().at(0).value<DishDispData>();
+    EXPECT_EQ(data.baseText, "--");
+    EXPECT_EQ(data.changeRateText, "--");
+    EXPECT_EQ(data.tradingPhase, 3);
+    EXPECT_EQ(data.timeText, "Trading 10:");
+    FakeQuoteCentre::onProducerThread([&] { centre.sigSnapshot(snapshot("AAPL", 9, 102, 100, 2, '1')); });
+    deliverQueued();
+    EXPECT_EQ(snap.count(), 1);
+    ASSERT_EQ(resend.count(), 1);
+    const auto after = resend.takeFirst().at(0).value<DishDispData>();
+    EXPECT_EQ(after.priceText, "101.000");
+    EXPECT_EQ(after.baseText, "102.000");
+}
+
+TEST(DishChannel, SummaryRowsByKind)
+{
+    Utility::setRedisUp(true);
+    struct Case {
+        const char* code;
+        int exchange;
+        int type;
+        int rows;
+    };
+    const Case cases[] = {
+        {"600000", 5, 1, 6 + 2 + 1 + 2 + 9},
+        {"00700", 7, 1, 6 + 1 + 2 + 11},
+        {"AAPL", 9, 1, 6 + 2 + 9},
+        {"HSI", 7, 4, 5 + 4},
+        {"000001", 5, 4, 6 + 4},
+        {"12345", 7, 0x40000, 16},
+        {"23456", 7, 0xF0000, 16},
+        {"XYZ", 7, 2, 0},
+    };
+    for (const Case& c : cases) {
+        FakeQuoteCentre centre;
+        centre.addInstrument(c.code, c.exchange, 10.0, 2, c.type);
+        DishChannel channel(&centre, offlineWeb());
+        QSignalSpy snap(&channel, &DishChannel::sigSnapChed);
+        channel.slotRelate(c.code, c.exchange, false);
+        ExtQuote q = snapshot(c.code, c.exchange, 11, 10, 2);
+        q.tick.volume = 12345;
+        FakeQuoteCentre::onProducerThread([&] { centre.sigSnapshot(q); });
+        deliverQueued();
+        ASSERT_EQ(snap.count(), 1) << c.code;
+        const auto rows = snap.takeFirst().at(0).value<DishDispData>().summary;
+        EXPECT_EQ(rows.size(), c.rows) << c.code;
+        if (c.exchange == 5 && c.type == 1) {
+            EXPECT_EQ(rows[4].value, Utility::shortenByPrecision(123, 2) + LTranslater::getTranstext(385));
+            EXPECT_EQ(rows[6].color, 1);  // limit up in red
+            EXPECT_EQ(rows[7].color, 2);
+        }
+    }
+}
+
+TEST(DishChannel, CalendarItems)
+{
+    auto event = [](const char* date, const char* reference, const char* kind, const char* text, const char* ann = "") {
+        RTradeCalendarData e;
+        e.event_date_str = QString::fromLatin1(date);
+        e.remote_event_date = QString::fromLatin1(reference);
+        e.notce_type = QString::fromUtf8(kind);
+        e.contnt = QString::fromUtf8(text);
+        e.ann_time = QString::fromLatin1(ann);
+        return e;
+    };
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar> answer;
+    answer.header.response_code = 0;
+    answer.data.response_data.append(event("2024/05/28", "2024/05/28", "除权除息", "10派3"));
+    answer.data.response_data.append(event("2024/05/31", "2024/05/28", "除权除息", "10派3"));
+    answer.data.response_data.append(event("2024/05/30", "2024/05/28", "最后交易日", ""));
+    answer.data.response_data.append(event("2024/05/30", "2024/05/28", "其他", "x"));
+    QList<QPair<QString, QString>> items;
+    DishChannel::calendarItems(answer, 5, items);
+    ASSERT_EQ(items.size(), 3);
+    auto t = [](int n) { return LTranslater::getTranstext(n); };
+    EXPECT_EQ(items[0].first, t(932) + ": ");
+    EXPECT_EQ(items[0].second, QStringLiteral("2024/05/28  (") + t(937) + QStringLiteral(")10派3"));
+    EXPECT_EQ(items[1].second, QStringLiteral("2024/05/31  10派3"));
+    EXPECT_EQ(items[2].second, QStringLiteral("2024/05/30 ") + t(936));
+
+    QList<QPair<QString, QString>> us;
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar> earnings;
+    earnings.header.response_code = 0;
+    earnings.data.response_data.append(event("2024/05/29", "2024/05/28", "财报", "", "pre-market"));
+    DishChannel::calendarItems(earnings, 9, us);
+    ASSERT_EQ(us.size(), 1);
+    EXPECT_EQ(us[0].second, QStringLiteral("2024/05/29  (") + t(67) + QStringLiteral(") ") + t(943));
+
+    QList<QPair<QString, QString>> none;
+    earnings.header.response_code = 5;
+    DishChannel::calendarItems(earnings, 9, none);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+} // namespace
