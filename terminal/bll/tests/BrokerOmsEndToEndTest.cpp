@@ -13,6 +13,7 @@
 
 #include <QObject>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -206,18 +207,25 @@ TEST_F(BrokerOmsTest, FillsAskForFundsAtMostOnceInFlightAndOnceQueued)
 {
     login("A1001", "pw-a");
     ASSERT_TRUE(events.waitFor("assets"));
-    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
-    ASSERT_TRUE(events.waitFor("entrustRtn", 1));
-    const QString id = channel->getEntrustList().front().orderId;
-    ASSERT_TRUE(eventually([&] { return events.count("assets") >= 2; })); // the order report's refresh
+    // The funds answer stays out, so the first refresh stays in flight while the reports come.
+    server->setSilent(true);
     const size_t before = countMsg(*server, 0x100104);
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(server->fill(id.toStdString(), 100, 300.0));
-    ASSERT_TRUE(events.waitFor("tradeOver", 10));
-    ASSERT_TRUE(eventually([&] { return channel->getTradeList().size() == 10; }));
-    // Twenty pushes (a trade and an order report per fill) ask far fewer times.
-    const size_t asked = countMsg(*server, 0x100104) - before;
-    EXPECT_GE(asked, 1u);
-    EXPECT_LT(asked, 20u);
+    QV::TradeField fill;
+    std::memset(&fill, 0, sizeof fill);
+    fill.Exch = QV::EXCHANGE_HKEX;
+    std::strncpy(fill.Code, "00700", sizeof fill.Code - 1);
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(fill.TrdID, sizeof fill.TrdID, "T%d", i);
+        mgr->onRtnTrade(&fill);
+    }
+    // A later request marks the end of what was sent before it.
+    const size_t orders = countMsg(*server, 0x100052);
+    QV::QryOrderField marker{};
+    ASSERT_EQ(mgr->reqQryOrder(&marker), 0);
+    ASSERT_TRUE(server->waitForMessage(0x100052, orders + 1));
+    EXPECT_EQ(countMsg(*server, 0x100104) - before, 1u);
+    EXPECT_EQ(channel->getTradeList().size(), 10);
+    server->setSilent(false);
 }
 
 TEST_F(BrokerOmsTest, WrongPasswordAndRefusalReachThePage)

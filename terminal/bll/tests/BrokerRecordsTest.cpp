@@ -362,7 +362,7 @@ TEST_F(BrokerRecordsTest, FundsAreMatchedByCurrencyAndZeroRatesAreGuarded)
     EXPECT_DOUBLE_EQ(a.value(StockMarketUSTotal).rate, 7.8);
 
     // A short reply: what is missing counts as zero, and a zero rate divides nothing.
-    ch->rtnAssetsInfo(ok, {whole, account(QV::CURRENCY_HKD, 1, 500)});
+    ch->rtnAssetsInfo(ok, {whole, account(static_cast<QV::CurrencyType>(9), 3.3, 999), account(QV::CURRENCY_HKD, 1, 500)});
     a = ch->getAssets();
     EXPECT_DOUBLE_EQ(a.value(StockMarketHKD).cash, 500);
     EXPECT_DOUBLE_EQ(a.value(StockMarketUSD).cash, 0);
