@@ -18,6 +18,9 @@ esac
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# Line tables are all the sanitizers' reports need; full debug information costs a tenth of
+# the compile and most of the link.
+debug_info=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 # Most tests spend their time waiting on loopback peers and timers, not computing: run twice as
 # many as there are cores (the level the suite is checked at), which matters on a small machine.
 test_jobs=$((jobs * 2))
@@ -29,7 +32,7 @@ run_tsan() {
   # -O1 keeps the instrumented tests fast enough to run under load; -Wno-tsan quiets gcc's
   # note that asio's fences are not modelled (asio's own locks order its handlers).
   cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_BUILD_TYPE=Debug "${debug_info[@]}" \
     -DCMAKE_C_FLAGS="-fsanitize=thread -O1 -fno-omit-frame-pointer -Wno-tsan" \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -fno-omit-frame-pointer -Wno-tsan" \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
@@ -49,7 +52,7 @@ fi
 
 build=build/test
 cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_BUILD_TYPE=Debug "${debug_info[@]}" \
   -DQV_SANITIZE=ON \
   -DQV_BUILD_TESTS=ON \
   -DQV_BUILD_BENCH=ON

@@ -77,13 +77,6 @@ private:
     std::size_t receivedBeforeLoss = 0;
 };
 
-NetConnectionSettings quiet()
-{
-    NetConnectionSettings s;
-    s.heartbeatInterval = 0ms;
-    s.timeoutInterval = 0ms;
-    return s;
-}
 
 // A started framed connection to a scripted peer, owned by a recording manager.
 class FramedLink : public ::testing::Test {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QV/Base/Rpc/NetConnectionSettings.h>
 #include <QV/Base/Rpc/NetPackageHeader.h>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -23,6 +24,20 @@ namespace QV {
 namespace Base {
 namespace Rpc {
 namespace test {
+
+// Settings without heartbeats or a receive time-out, for links a test drives by hand.
+inline NetConnectionSettings quiet()
+{
+    NetConnectionSettings s;
+    s.heartbeatInterval = std::chrono::milliseconds(0);
+    s.timeoutInterval = std::chrono::milliseconds(0);
+    return s;
+}
+
+inline std::string url(int port)
+{
+    return "tcp://127.0.0.1:" + std::to_string(port);
+}
 
 // An I/O context run by a few threads for the length of a test.
 class IoThreads {

@@ -83,10 +83,6 @@ private:
     std::vector<boost::system::error_code> errors;
 };
 
-std::string url(int port)
-{
-    return "tcp://127.0.0.1:" + std::to_string(port);
-}
 
 } // namespace
 

@@ -30,13 +30,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-NetConnectionSettings quiet()
-{
-    NetConnectionSettings s;
-    s.heartbeatInterval = 0ms;
-    s.timeoutInterval = 0ms;
-    return s;
-}
 
 struct Events {
     std::mutex m;
@@ -222,10 +215,6 @@ std::size_t heapInUse()
 #endif
 }
 
-std::string url(int port)
-{
-    return "tcp://127.0.0.1:" + std::to_string(port);
-}
 
 boost::shared_ptr<Server> startServer(IoThreads& io, int port = 0)
 {
