@@ -314,3 +314,73 @@ TEST(AgentDocumentTexts, ANestedRecordSentAsAnotherTypeFailsTheRead)
 }
 
 } // namespace
+
+namespace {
+
+bson::BSONObj listDoc(const std::function<void(bson::BSONObjBuilder&)>& fill)
+{
+    bson::BSONObjBuilder inner;
+    fill(inner);
+    bson::BSONObjBuilder outer;
+    outer.append("l", inner.obj());
+    return outer.obj().getOwned();
+}
+
+TEST(AgentListDocuments, AppendLenElementsAndLookNoFurther)
+{
+    struct Case {
+        const char* what;
+        bson::BSONObj doc;
+        std::size_t appended;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"len 0", listDoc([](bson::BSONObjBuilder& b) { b.append("len", 0); b.append("0", 5); }), 0, false},
+        {"negative len", listDoc([](bson::BSONObjBuilder& b) { b.append("len", -3); }), 0, false},
+        {"len 2 of 3 entries",
+         listDoc([](bson::BSONObjBuilder& b) { b.append("len", 2); b.append("0", 1); b.append("1", 2); b.append("2", 3); }), 2,
+         false},
+        {"len 3 without entry 2",
+         listDoc([](bson::BSONObjBuilder& b) { b.append("len", 3); b.append("0", 1); b.append("1", 2); }), 3, true},
+        {"entry of another type",
+         listDoc([](bson::BSONObjBuilder& b) { b.append("len", 1); b.append("0", 1.5); }), 1, true},
+        {"len as a double", listDoc([](bson::BSONObjBuilder& b) { b.append("len", 1.0); b.append("0", 1); }), 0, true},
+        {"no len", listDoc([](bson::BSONObjBuilder& b) { b.append("0", 1); }), 0, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<int32_t> list{99};
+        bool failed = false;
+        try {
+            fromBson(c.doc.getField("l"), list);
+        } catch (const bson::BSONException&) {
+            failed = true;
+        }
+        EXPECT_EQ(c.fails, failed) << c.what;
+        ASSERT_EQ(c.appended + 1, list.size()) << c.what << ": appends to what the list held";
+        if (c.appended == 3) {
+            EXPECT_EQ(0, list.back()) << "the element being read stays, zero";
+        }
+    }
+}
+
+TEST(AgentListDocuments, RoundTripRecordsAndNumbers)
+{
+    std::vector<InstrumentKey> keys(2);
+    keys[0].m_exchangeID = Exchange::SSE;
+    std::strcpy(keys[1].m_instrumentID, "600000");
+    std::vector<double> prices{1.5, -2.25};
+    bson::BSONObjBuilder b;
+    toBson(b, "keys", keys);
+    toBson(b, "prices", prices);
+    const bson::BSONObj doc = b.obj();
+    std::vector<InstrumentKey> keysBack;
+    std::vector<double> pricesBack;
+    fromBson(doc.getField("keys"), keysBack);
+    fromBson(doc.getField("prices"), pricesBack);
+    ASSERT_EQ(2u, keysBack.size());
+    EXPECT_EQ(Exchange::SSE, keysBack[0].m_exchangeID);
+    EXPECT_STREQ("600000", keysBack[1].m_instrumentID);
+    EXPECT_EQ(prices, pricesBack);
+}
+
+} // namespace

@@ -228,6 +228,62 @@ void fromBson(const bson::BSONElement& element, const AgentRecordDesc& desc, voi
     readFields(reinterpret_cast<const uint8_t*>(doc.objdata()), static_cast<uint32_t>(doc.objsize()), desc, record);
 }
 
+bson::BSONObj agentListDocument(const bson::BSONElement& element, int& length)
+{
+    if (element.eoo()) throw bson::BSONException("list: missing");
+    if (element.type() != bson::Object)
+        throw bson::BSONException(std::string("key ") + element.fieldName() + ": not a list document");
+    const bson::BSONObj doc = element.embeddedObject();
+    const bson::BSONElement len = doc.getField("len");
+    if (len.eoo()) throw bson::BSONException("key len: missing");
+    if (len.type() != bson::NumberInt) throw bson::BSONException("key len: not an int32");
+    length = len.Int();
+    return doc;
+}
+
+namespace {
+template <class Number>
+void readNumbers(const bson::BSONElement& element, std::vector<Number>& list, bson::BSONType type, const char* wanted)
+{
+    int length = 0;
+    const bson::BSONObj doc = agentListDocument(element, length);
+    for (int i = 0; i < length; ++i) {
+        list.emplace_back();
+        const std::string key = std::to_string(i);
+        const bson::BSONElement e = doc.getField(key);
+        if (e.eoo()) fail(key.c_str(), "missing");
+        if (e.type() != type) fail(key.c_str(), wanted);
+        list.back() = static_cast<Number>(type == bson::NumberInt ? e.Int() : e.Double());
+    }
+}
+
+template <class Number>
+void writeNumbers(bson::BSONObjBuilder& builder, const std::string& key, const std::vector<Number>& list)
+{
+    bson::BSONObjBuilder doc;
+    doc.append("len", static_cast<int>(list.size()));
+    for (std::size_t i = 0; i < list.size(); ++i) doc.append(std::to_string(i), list[i]);
+    builder.append(key, doc.obj());
+}
+} // namespace
+
+void fromBson(const bson::BSONElement& element, std::vector<int32_t>& list)
+{
+    readNumbers(element, list, bson::NumberInt, "not an int32");
+}
+void fromBson(const bson::BSONElement& element, std::vector<double>& list)
+{
+    readNumbers(element, list, bson::NumberDouble, "not a double");
+}
+void toBson(bson::BSONObjBuilder& builder, const std::string& key, const std::vector<int32_t>& list)
+{
+    writeNumbers(builder, key, list);
+}
+void toBson(bson::BSONObjBuilder& builder, const std::string& key, const std::vector<double>& list)
+{
+    writeNumbers(builder, key, list);
+}
+
 std::string toText(const AgentRecordDesc& desc, const void* record)
 {
     std::ostringstream out;

@@ -12,7 +12,9 @@
 
 #include <qvbson/bson.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace QV {
 namespace Base {
@@ -23,6 +25,38 @@ void toBson(bson::BSONObjBuilder& builder, const std::string& key, const AgentRe
 void fromBson(const bson::BSONElement& element, const AgentRecordDesc& desc, void* record);
 // "m_requestID:7, m_errorID:0, m_errorMsg:" (passwords left out).
 std::string toText(const AgentRecordDesc& desc, const void* record);
+
+// List documents: "len" (int32) and one entry per element under its index in decimal ("0",
+// "1", ...). Reading appends value-initialised elements to the caller's list and fills them;
+// a "len" of 0 or less appends nothing, entries at "len" or above are not looked at, and a
+// missing or mistyped entry fails the read with the elements so far kept.
+void fromBson(const bson::BSONElement& element, std::vector<int32_t>& list);
+void fromBson(const bson::BSONElement& element, std::vector<double>& list);
+void toBson(bson::BSONObjBuilder& builder, const std::string& key, const std::vector<int32_t>& list);
+void toBson(bson::BSONObjBuilder& builder, const std::string& key, const std::vector<double>& list);
+// The list document under `element`: its "len" and the document itself.
+bson::BSONObj agentListDocument(const bson::BSONElement& element, int& length);
+
+template <class Record>
+void fromBsonList(const bson::BSONElement& element, std::vector<Record>& list, const AgentRecordDesc& desc)
+{
+    int length = 0;
+    const bson::BSONObj doc = agentListDocument(element, length);
+    for (int i = 0; i < length; ++i) {
+        list.emplace_back();
+        fromBson(doc.getField(std::to_string(i)), desc, &list.back());
+    }
+}
+
+template <class Record>
+void toBsonList(bson::BSONObjBuilder& builder, const std::string& key, const std::vector<Record>& list,
+                const AgentRecordDesc& desc)
+{
+    bson::BSONObjBuilder doc;
+    doc.append("len", static_cast<int>(list.size()));
+    for (std::size_t i = 0; i < list.size(); ++i) toBson(doc, std::to_string(i), desc, &list[i]);
+    builder.append(key, doc.obj());
+}
 
 // Writes up to size - 1 bytes of `text` (cut back to a character boundary) and the terminator.
 void copyTextCut(char* out, std::size_t size, const char* text, std::size_t length);
@@ -36,7 +70,15 @@ void copyTextCut(char* out, std::size_t size, const char* text, std::size_t leng
     {                                                                                                 \
         fromBson(element, agentRecordDesc(AgentRecord::Type), &record);                               \
     }                                                                                                 \
-    inline std::string toText(const Type& record) { return toText(agentRecordDesc(AgentRecord::Type), &record); }
+    inline std::string toText(const Type& record) { return toText(agentRecordDesc(AgentRecord::Type), &record); } \
+    inline void fromBson(const bson::BSONElement& element, std::vector<Type>& list)                   \
+    {                                                                                                 \
+        fromBsonList(element, list, agentRecordDesc(AgentRecord::Type));                              \
+    }                                                                                                 \
+    inline void toBson(bson::BSONObjBuilder& builder, const std::string& key, const std::vector<Type>& list) \
+    {                                                                                                 \
+        toBsonList(builder, key, list, agentRecordDesc(AgentRecord::Type));                           \
+    }
 
 QV_AGENT_DOCUMENT(InstrumentKey)
 QV_AGENT_DOCUMENT(UserLoginReq)
