@@ -124,6 +124,7 @@ int AdapterVozud_Trade::start()
         QV_LOG_ERROR(kLog, "--Vozud--tradeAddrs must be two server addresses, site=, station= and one more item");
         return -1;
     }
+    if (m_started) return 0; // started already: the client connects and reconnects by itself
     if (!client()) {
         QV_LOG_INFO(kLog, "m_VozudClient is NULL ,will create new m_VozudClient for start");
         createClient();
@@ -137,12 +138,14 @@ int AdapterVozud_Trade::start()
                         address.c_str());
             break;
         }
+    m_started = true;
     return client()->start();
 }
 
 int AdapterVozud_Trade::stop()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_started = false;
     boost::shared_ptr<VozudClient> c;
     {
         std::lock_guard<std::mutex> guard(m_clientMutex);

@@ -175,6 +175,7 @@ private:
 
     VozudTiming m_timing;
     bool m_configured = false;
+    bool m_started = false; // between start and stop; under the base's lock
     std::atomic<int> m_vstatus{STOPPED};
     std::string m_site;
     std::string m_station;

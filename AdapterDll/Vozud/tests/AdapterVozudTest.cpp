@@ -119,10 +119,13 @@ TEST_F(AdapterVozudTest, LogsInThroughTheFactoryAndThenAsksForCurrenciesAndOutst
         EXPECT_NE("1", m.msgnum);
         EXPECT_TRUE(numbers.insert(m.msgnum).second) << m.msgnum;
     }
+    const int connections = server.connections();
+    EXPECT_EQ(0, a->start()); // started already: no second connection
     EXPECT_EQ(-1, a->join());
     EXPECT_EQ(0, a->stop());
     EXPECT_EQ("disconnected -1", r.take("disconnected"));
     EXPECT_FALSE(a->isOnline());
+    EXPECT_EQ(connections, server.connections());
 }
 
 TEST_F(AdapterVozudTest, WrongPasswordIsRefusedAndNoRequestIsServed)
