@@ -32,6 +32,10 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <QV/Base/Common/Log.h>
+
+#include <sstream>
+
 #include <cmath>
 
 using QV::Testing::WebServices;
@@ -495,4 +499,38 @@ TEST(WebServiceOptionExpiry, TheFirstExpiryAWeekAwayIsCountedInDays)
     // 3 June is six days after 28 May (though 75 apart as yyyyMMdd numbers); 4 June is seven.
     EXPECT_EQ(dates.firstMaturityAfter(QDate(2024, 5, 28), 6), QStringLiteral("2024/06/04"));
     EXPECT_TRUE(dates.firstMaturityAfter(QDate(2024, 6, 20), 6).isEmpty());
+}
+
+TEST_F(WebServicesTest, LogsNameThePathAndNeverTheContent)
+{
+    const std::string file = ::testing::TempDir() + "webservices-log-" + std::to_string(::getpid()) + ".log";
+    std::remove(file.c_str());
+    ::setenv("QV_TEST_LOG_FILE", file.c_str(), 1);
+    QV::Base::Common::commonLibInit(QV_TEST_DATA_DIR "/webservices/log-config.xml");
+    ASSERT_EQ(loginDemo(), 0);
+    QVector<QString> result(3);
+    QString account = kAccount, password = QStringLiteral("135790"), code;
+    AccountService::login(account, password, code, result);
+    ASSERT_EQ(result[1], QStringLiteral("0"));
+    server.setFault("/exchange/getDepute", WebServices::Fault::Drop);
+    AppEntrustRequestData orders;
+    ResponseJsonTemplate<ReceiveNomalHeader, AppEntrustResponseData> answer;
+    AccountService::GetEntrustData(orders, answer);
+
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string log = ss.str();
+    // The logged call marks its four steps with the path, also when the transport fails.
+    for (const char* path : {"/auth/loginauthorization", "/exchange/getDepute"})
+        for (const char* step : {"Start:", "Start_httpsPostData:", "End_httpsPostData:", "Over:"}) {
+            const std::string line = std::string("WebBasisAPI::httpsPost ") + step + path;
+            EXPECT_NE(log.find(line), std::string::npos) << line;
+        }
+    for (const QString& secret : {password, sys().tradeLoginData.password, sys().tradeHeader.auth_code,
+                                  sys().tradeHeader.user_password, sys().getHeader().auth_code}) {
+        ASSERT_FALSE(secret.isEmpty());
+        EXPECT_EQ(log.find(secret.toStdString()), std::string::npos) << "a secret is in the log";
+    }
+    std::remove(file.c_str());
 }
