@@ -1,0 +1,301 @@
+// AdapterUfx_Trade: settings, start and stop, connect and login, heartbeat and reconnection.
+#include "AdapterUfx_Trade.h"
+
+#include <QV/Base/Adapter/SplitString.h>
+#include "UfxLog.h"
+
+#include <QV/Base/Common/LogMacros.h>
+#include <QV/Base/Rpc/RpcEngine.h>
+
+#include <boost/asio/post.hpp>
+#include <boost/make_shared.hpp>
+
+#include <cstring>
+#include <thread>
+
+namespace QV {
+namespace Base {
+namespace Adapter {
+
+namespace {
+
+std::vector<std::string> splitAll(const std::string& text, char sep)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = text.find(sep, at);
+        out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string piece(const std::vector<std::string>& v, std::size_t i) { return i < v.size() ? v[i] : std::string(); }
+
+std::string withoutScheme(const std::string& address)
+{
+    return address.compare(0, 6, "tcp://") == 0 ? address.substr(6) : address;
+}
+} // namespace
+
+boost::shared_ptr<TradeAdapter> TradeAdapter::createTradeAdapter(const AdapterParams& params)
+{
+    return boost::shared_ptr<TradeAdapter>(new AdapterUfx_Trade(params));
+}
+
+AdapterUfx_Trade::AdapterUfx_Trade(const AdapterParams& params) : TradeAdapter(params)
+{
+    m_status = Initial;
+    m_apiDesc = m_params.m_adapterID;
+    m_engine = boost::make_shared<Rpc::RpcEngine>();
+    m_engine->init(1, 1);
+    m_strand.reset(new boost::asio::io_context::strand(m_engine->appIO()));
+    m_daemonTimer.reset(new boost::asio::steady_timer(m_engine->netIO()));
+    m_pendingOrders.clear();
+    m_subCallback.m_sigSubscriber.connect([this](boost::shared_ptr<UfxSubscriber> sub) { onRecvSubscriber(sub); });
+}
+
+AdapterUfx_Trade::~AdapterUfx_Trade()
+{
+    m_closing = true;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_beating = false;
+        m_daemonTimer->cancel();
+    }
+    // The push link first: its thread delivers no callback once Finish returns.
+    m_subCallback.Finish();
+    if (m_engine->threadGroup().is_this_thread_in()) {
+        boost::shared_ptr<Rpc::RpcEngine> engine = m_engine;
+        engine->appIO().stop();
+        engine->netIO().stop();
+        std::thread([engine] { engine->join(); }).detach();
+    } else {
+        m_engine->uninit();
+    }
+    m_daemonTimer.reset();
+    m_strand.reset();
+    m_ufx.Disconnect();
+}
+
+int AdapterUfx_Trade::engineThreads() const { return m_engine->threadCount(); }
+
+int AdapterUfx_Trade::join() { return -1; }
+
+void AdapterUfx_Trade::readSettings()
+{
+    m_marketNoFilterStk = std::string("1\x02" "2", 3);
+    m_marketNoFilterFut = std::string("3\x02" "4\x02" "7\x02" "9", 7);
+    m_userID = m_params.m_userID;
+    m_password = m_params.m_passwordT;
+    m_accountCode = m_params.m_topicID;
+    const auto addrs = splitAll(m_params.m_tradeAddrs, ';');
+    m_tradeServer = withoutScheme(piece(addrs, 0));
+    m_pushServer = withoutScheme(piece(addrs, 1));
+    const auto stk = splitAll(m_params.m_brokerID, '|');
+    m_assetNoStk = piece(stk, 0);
+    m_combiNoStk = piece(stk, 1);
+    const auto fut = splitAll(m_params.m_investorID, '|');
+    m_assetNoFut = piece(fut, 0);
+    m_combiNoFutSpeculation = piece(fut, 1);
+    m_combiNoFutHedge = piece(fut, 2);
+    QV_LOG_INFO(kLog, "m_apiDesc=%s,m_assetNoStk=%s,m_combiNoStk=%s", m_apiDesc.c_str(), m_assetNoStk.c_str(),
+                m_combiNoStk.c_str());
+    QV_LOG_INFO(kLog, "m_apiDesc=%s,m_assetNoFut=%s,m_combiNoFutSpeculation=%s,m_combiNoFutHedge=%s", m_apiDesc.c_str(),
+                m_assetNoFut.c_str(), m_combiNoFutSpeculation.c_str(), m_combiNoFutHedge.c_str());
+    const auto auth = splitAll(m_params.m_authCode, '|');
+    m_subscribeName = piece(auth, 0);
+    m_appData = piece(auth, 1);
+}
+
+std::string AdapterUfx_Trade::checkSettings() const
+{
+    // A setting cut to its field would log in or trade as someone else: refuse it whole.
+    struct Limit {
+        const char* name;
+        const std::string& value;
+        std::size_t width;
+    } limits[] = {{"/userID (operator)", m_userID, 16},       {"/passwordT", m_password, 16},
+                  {"/topicID (account)", m_accountCode, 32},  {"/brokerID asset", m_assetNoStk, 16},
+                  {"/brokerID combination", m_combiNoStk, 8}, {"/investorID asset", m_assetNoFut, 16},
+                  {"/investorID speculation combination", m_combiNoFutSpeculation, 8},
+                  {"/investorID hedge combination", m_combiNoFutHedge, 8}};
+    for (const Limit& l : limits)
+        if (l.value.size() > l.width)
+            return std::string(l.name) + " is longer than " + std::to_string(l.width) + " characters";
+    return std::string();
+}
+
+int AdapterUfx_Trade::start()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_status != Initial) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,status not UNINITIALIZED,m_status=%d,", m_apiDesc.c_str(), int(m_status));
+        return -1;
+    }
+    if (m_ufx.GetState() != 0) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,UfxApiState abnorma,m_ufx.GetState=%d", m_apiDesc.c_str(), m_ufx.GetState());
+        return -1;
+    }
+    readSettings();
+    if (!m_assetNoStk.empty() && m_assetNoFut.empty()) {
+        m_apiType = 1;
+    } else if (m_assetNoStk.empty() && !m_assetNoFut.empty()) {
+        m_apiType = 2;
+    } else {
+        m_apiType = 0;
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,m_apiType=%d,程序认定此API同时配置/同时都没有配置股票和期货,不允许这样配置",
+                     m_apiDesc.c_str(), 0);
+        return -1;
+    }
+    const std::string bad = checkSettings();
+    if (!bad.empty()) {
+        m_apiType = 0;
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,%s", m_apiDesc.c_str(), bad.c_str());
+        return -1;
+    }
+    if (doConnectAndLogin() != 0) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,doConnectAndLogin FAIL", m_apiDesc.c_str());
+        return -1;
+    }
+    m_status = Online;
+    m_beating = true;
+    armTimer();
+    post([this] { sigConnected(std::string(), std::string()); });
+    auto rsp = boost::make_shared<UserLoginRsp>();
+    std::memset(rsp.get(), 0, sizeof(UserLoginRsp));
+    auto info = boost::make_shared<RspInfo>();
+    std::memset(info.get(), 0, sizeof(RspInfo));
+    std::strcpy(info->m_errorMsg, "UserLogin OK");
+    post([this, rsp, info] { sigUserLogin(rsp.get(), info.get()); });
+    return 0;
+}
+
+int AdapterUfx_Trade::doConnectAndLogin()
+{
+    CErrorInfo r = m_ufx.Connect(m_tradeServer);
+    if (r.ErrorCode == 0) {
+        auto in = boost::make_shared<_10001_in>();
+        std::memset(in.get(), 0, sizeof(_10001_in));
+        copyField(in->operator_no, m_userID);
+        copyField(in->password, m_password);
+        copyField(in->mac_address, m_macAddress);
+        copyField(in->ip_address, m_ipAddress);
+        copyField(in->op_station, m_ipAddress + "|" + m_macAddress);
+        copyField(in->authorization_id, m_authorizationId);
+        r = m_ufx.UserLogin_10001(in);
+        std::memset(in->password, 0, sizeof in->password);
+        if (r.ErrorCode == 0) {
+            m_subCallback.m_subscribeName = m_subscribeName;
+            m_subCallback.m_marketNoFilter =
+                m_apiType == 1 ? m_marketNoFilterStk : (m_apiType == 2 ? m_marketNoFilterFut : std::string());
+            m_subCallback.m_servers = m_pushServer;
+            m_subCallback.m_operatorNo = m_userID;
+            m_subCallback.m_password = m_password;
+            m_subCallback.m_appData = m_appData;
+            QV_LOG_DEBUG(kLog, "m_apiDesc=%s,marketNoFilter_size=%d,marketNoFilter=%s", m_apiDesc.c_str(),
+                         int(m_subCallback.m_marketNoFilter.size()), m_subCallback.m_marketNoFilter.c_str());
+            r = m_subCallback.Init();
+            if (r.ErrorCode != 0) m_subCallback.Finish();
+        }
+    }
+    if (r.ErrorCode != 0) {
+        m_ufx.Disconnect();
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,ErrorCode=%d,ErrorMsg=%s", m_apiDesc.c_str(), r.ErrorCode, r.ErrorMsg.c_str());
+        return r.ErrorCode;
+    }
+    QV_LOG_INFO(kLog, "m_apiDesc=%s,doConnectAndLogin SUCCESS.", m_apiDesc.c_str());
+    return 0;
+}
+
+void AdapterUfx_Trade::doDisconnect(const CErrorInfo& reason)
+{
+    m_subCallback.Finish();
+    m_ufx.Disconnect();
+    QV_LOG_INFO(kLog, "m_apiDesc=%s,doDisconnect DONE,ErrorCode=%d,ErrorMsg=%s", m_apiDesc.c_str(), reason.ErrorCode,
+                reason.ErrorMsg.c_str());
+    auto rsp = boost::make_shared<UserLogoutRsp>();
+    std::memset(rsp.get(), 0, sizeof(UserLogoutRsp));
+    auto info = boost::make_shared<RspInfo>();
+    std::memset(info.get(), 0, sizeof(RspInfo));
+    std::strcpy(info->m_errorMsg, "UserLogout OK");
+    const int code = reason.ErrorCode;
+    post([this, rsp, info] { sigUserLogout(rsp.get(), info.get()); });
+    post([this, code] { sigDisconnected(std::string(), std::string(), code); });
+}
+
+int AdapterUfx_Trade::stop()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // The beat is disarmed: a stopped adapter must not log in again by itself. A beat that
+    // is running holds m_mutex, so this waits for it.
+    m_beating = false;
+    m_daemonTimer->cancel();
+    doDisconnect(CErrorInfo{0, "AdapterUfx_Trade::stop called."});
+    m_status = Initial;
+    return 0;
+}
+
+void AdapterUfx_Trade::armTimer()
+{
+    m_daemonTimer->expires_after(m_beatInterval);
+    m_daemonTimer->async_wait([this](const boost::system::error_code& ec) { daemon(ec); });
+}
+
+void AdapterUfx_Trade::daemon(const boost::system::error_code& ec)
+{
+    if (ec) {
+        QV_LOG_WARN(kLog, "m_apiDesc=%s,ec.value=%d,ec.message=%s", m_apiDesc.c_str(), ec.value(), ec.message().c_str());
+        return;
+    }
+    try {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_beating || m_closing) return; // stopped while this beat waited for the lock
+        ++m_beats;
+        CErrorInfo reason;
+        bool reconnect = false;
+        const CErrorInfo beat = m_ufx.HeartBeat_10000();
+        if (beat.ErrorCode != 0) {
+            QV_LOG_WARN(kLog, "m_apiDesc=%s,HeartBeat_10000 FAIL,ErrorCode=%d,ErrorMsg=%s", m_apiDesc.c_str(),
+                        beat.ErrorCode, beat.ErrorMsg.c_str());
+            reason = beat;
+            reason.ErrorMsg += "[AdapterUfx_Trade:心跳失败]";
+            reconnect = true;
+        } else if (m_subCallback.m_subscribeIndex <= 0) {
+            reason = CErrorInfo{-1, "[AdapterUfx_Trade:心跳成功,但是主推连接异常]"};
+            reconnect = true;
+        }
+        if (reconnect) {
+            doDisconnect(reason);
+            m_status = Connected;
+            ++m_reconnections;
+            if (doConnectAndLogin() == 0) {
+                m_status = Online;
+                // The host follows the signals: tell it the adapter is back.
+                post([this] { sigConnected(std::string(), std::string()); });
+                catchUp();
+            }
+        }
+        if (m_beating && !m_closing) armTimer();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,daemon,exception=%s", m_apiDesc.c_str(), e.what());
+    }
+}
+
+void AdapterUfx_Trade::post(std::function<void()> task)
+{
+    if (!m_strand) return;
+    boost::asio::post(*m_strand, [task = std::move(task)] {
+        try {
+            task();
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR(kLog, "AdapterUfx_Trade,slot exception=%s", e.what());
+        }
+    });
+}
+
+} // namespace Adapter
+} // namespace Base
+} // namespace QV

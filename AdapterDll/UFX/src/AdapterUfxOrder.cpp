@@ -1,0 +1,246 @@
+// AdapterUfx_Trade: order entry and cancel (functions 91001, 91004, 91101, 91105).
+#include "AdapterUfx_Trade.h"
+
+#include "ToString.h"
+#include "UfxCodes.h"
+
+#include "UfxLog.h"
+
+#include <QV/Base/Common/LogMacros.h>
+
+#include <boost/make_shared.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace QV {
+namespace Base {
+namespace Adapter {
+
+namespace {
+
+boost::shared_ptr<RspInfo> makeRspInfo(int requestId, int errorId, const std::string& message)
+{
+    auto info = boost::make_shared<RspInfo>();
+    std::memset(info.get(), 0, sizeof(RspInfo));
+    info->m_requestID = requestId;
+    info->m_errorID = errorId;
+    copyField(info->m_errorMsg, message); // 127 bytes at most, cut at a character boundary
+    return info;
+}
+} // namespace
+
+// A whole decimal number in 1..INT_MAX, or 0 for anything else ("12abc", "", overflow).
+int parseEntrustNo(const char* text)
+{
+    if (!text || !*text) return 0;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != 0 || v <= 0 || v > INT_MAX) return 0;
+    return static_cast<int>(v);
+}
+
+int AdapterUfx_Trade::reqOrderInsert(const OrderInsert* order, int requestId)
+{
+    switch (m_apiType.load()) {
+    case 1: return reqOrderInsert_stk(order, requestId);
+    case 2: return reqOrderInsert_fut(order, requestId);
+    default:
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,m_apiType=%d,reqOrderInsert", m_apiDesc.c_str(), m_apiType.load());
+        return -1;
+    }
+}
+
+int AdapterUfx_Trade::reqOrderCancel(const OrderCancel* cancel, int requestId)
+{
+    switch (m_apiType.load()) {
+    case 1: return reqOrderCancel_stk(cancel, requestId);
+    case 2: return reqOrderCancel_fut(cancel, requestId);
+    default:
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,m_apiType=%d,reqOrderCancel", m_apiDesc.c_str(), m_apiType.load());
+        return -1;
+    }
+}
+
+int AdapterUfx_Trade::reqOrderInsert_stk(const OrderInsert* order, int requestId) { return insertOrder(order, requestId, false); }
+int AdapterUfx_Trade::reqOrderInsert_fut(const OrderInsert* order, int requestId) { return insertOrder(order, requestId, true); }
+int AdapterUfx_Trade::reqOrderCancel_stk(const OrderCancel* cancel, int requestId) { return cancelOrder(cancel, requestId, false); }
+int AdapterUfx_Trade::reqOrderCancel_fut(const OrderCancel* cancel, int requestId) { return cancelOrder(cancel, requestId, true); }
+
+boost::shared_ptr<UfxEntrust> AdapterUfx_Trade::makeUfxEntrust(const OrderInsert& o)
+{
+    auto e = boost::make_shared<UfxEntrust>();
+    std::memset(e.get(), 0, sizeof(UfxEntrust));
+    const std::string code(o.m_instrumentKey.m_instrumentID, strnlen(o.m_instrumentKey.m_instrumentID, sizeof o.m_instrumentKey.m_instrumentID));
+    const int exchange = static_cast<int>(o.m_instrumentKey.m_exchangeID);
+    copyField(e->account_code, m_accountCode);
+    copyField(e->market_no, toUfxMarketNo(exchange));
+    copyField(e->stock_code, code);
+    copyField(e->entrust_direction, toUfxEntrustDirection(static_cast<int>(o.m_direction), isReverseRepoCode(code)));
+    const int offset = static_cast<int>(o.m_offsetFlag);
+    e->futures_direction = offset == 1 ? '1' : (offset >= 2 && offset <= 4 ? '2' : 0);
+    e->price_type = toUfxPriceType(static_cast<int>(o.m_orderType), exchange);
+    e->entrust_price = o.m_price;
+    e->entrust_amount = o.m_volume;
+    e->limit_deal_amount = o.m_minVolume;
+    copyField(e->third_reff, std::string(o.m_orderLocalRef, strnlen(o.m_orderLocalRef, sizeof o.m_orderLocalRef)));
+    return e;
+}
+
+int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool futures)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    const char* fn = futures ? "reqOrderInsert_fut" : "reqOrderInsert_stk";
+    if (!order) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,receive a null OrderInsert", m_apiDesc.c_str());
+        return -1;
+    }
+    auto copy = boost::make_shared<OrderInsert>(*order);
+    if (m_status != Online) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,adapter is not ready", m_apiDesc.c_str());
+        return -1;
+    }
+    auto entrust = makeUfxEntrust(*copy);
+    if (futures) {
+        copyField(entrust->asset_no, m_assetNoFut);
+        const int hedge = static_cast<int>(copy->m_hedgeFlag);
+        if (hedge == 1) copyField(entrust->combi_no, m_combiNoFutSpeculation);
+        else if (hedge == 3) copyField(entrust->combi_no, m_combiNoFutHedge);
+        else QV_LOG_ERROR(kLog, "m_apiDesc=%s,unknown m_hedgeFlag=%d", m_apiDesc.c_str(), hedge);
+    } else {
+        copyField(entrust->asset_no, m_assetNoStk);
+        copyField(entrust->combi_no, m_combiNoStk);
+    }
+    // Recorded before it is sent, futures as stocks: a push may overtake the answer.
+    if (!m_pendingOrders.insertData(copy, entrust)) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,insertData FAIL,m_orderLocalRef=%s,third_reff=%s,entrust_no=%d",
+                     m_apiDesc.c_str(), copy->m_orderLocalRef, entrust->third_reff, entrust->entrust_no);
+        return -1;
+    }
+    boost::shared_ptr<RwIF2UnPacker> answer;
+    // The request goes out from a private copy: the pushes write the shared record meanwhile.
+    auto request = boost::make_shared<UfxEntrust>();
+    {
+        std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+        *request = *entrust;
+        m_entering.insert(copy->m_orderLocalRef);
+    }
+    CErrorInfo r = futures ? m_ufx.FuturesEntrust_91004(request, answer) : m_ufx.StockEntrust_91001(request, answer);
+    int code = r.ErrorCode;
+    std::string message = r.ErrorMsg;
+    if (code != 0) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", m_apiDesc.c_str(), message.c_str());
+        if (answer && answer->GetIF2UnPacker()) ToString::LogUnPacker(answer->GetIF2UnPacker(), copy->m_orderLocalRef);
+        if (code == T2_ERR_TIMEOUT)
+            message = "no answer in time, the order's outcome is unknown; its reports follow if it was entered. " + message;
+    } else {
+        const auto rows = UnpackRows<_91001_out>(answer ? answer->GetIF2UnPacker() : nullptr);
+        if (rows.empty()) {
+            code = -1;
+            message = "IF2UnPacker is empty";
+            QV_LOG_ERROR(kLog, "m_apiDesc=%s,CallService success,but IF2UnPacker is empty.", m_apiDesc.c_str());
+        } else {
+            if (rows.size() > 1) QV_LOG_WARN(kLog, "m_apiDesc=%s,vecOut.size=%d", m_apiDesc.c_str(), int(rows.size()));
+            const _91001_out& row = *rows[0];
+            std::string logText;
+            {
+                std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+                entrust->entrust_no = row.entrust_no;
+                entrust->batch_no = row.batch_no;
+                entrust->extsystem_id = row.extsystem_id;
+                std::snprintf(copy->m_orderSysRef, sizeof copy->m_orderSysRef, "%d", row.entrust_no);
+                logText = ToString::of(*entrust);
+            }
+            QV_LOG_INFO(kLog, "m_apiDesc=%s,%s,%s", m_apiDesc.c_str(), fn, logText.c_str());
+            if (row.entrust_fail_code != 0) {
+                code = row.entrust_fail_code;
+                message = row.fail_cause;
+                QV_LOG_DEBUG(kLog, "m_apiDesc=%s,reqOrderInsert FAIL,entrust_no=%d,fail_cause=%s", m_apiDesc.c_str(),
+                             row.entrust_no, row.fail_cause);
+                if (!futures)
+                    QV_LOG_DEBUG(kLog, "m_apiDesc=%s,entrust_no=%d,risk_no=%d,risk_type=%c,risk_summary=%s,risk_operation=%c,remark_short=%s",
+                                 m_apiDesc.c_str(), row.entrust_no, row.risk_no, row.risk_type ? row.risk_type : ' ',
+                                 row.risk_summary, row.risk_operation ? row.risk_operation : ' ', row.remark_short);
+            }
+        }
+    }
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    QV_LOG_INFO(kLog, "m_apiDesc=%s,entrust_no=%s,orderLocalRef=%s,totalMillSec=%d", m_apiDesc.c_str(),
+                copy->m_orderSysRef, copy->m_orderLocalRef, static_cast<int>(ms));
+    boost::shared_ptr<OrderInsert> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+        snapshot = boost::make_shared<OrderInsert>(*copy);
+    }
+    if (code != 0) {
+        raiseOrderInsertRsp(snapshot, makeRspInfo(requestId, code, message));
+    } else {
+        auto rtn = boost::make_shared<OrderRtn>();
+        std::memset(rtn.get(), 0, sizeof(OrderRtn));
+        rtn->m_orderInsert = *snapshot;
+        rtn->m_remainVolume = snapshot->m_volume;
+        rtn->m_status = OrderStatus::Submitting;
+        raiseOrderRtn(rtn);
+    }
+    releaseHeldPushes(copy, entrust);
+    return 0;
+}
+
+int AdapterUfx_Trade::cancelOrder(const OrderCancel* cancel, int requestId, bool futures)
+{
+    if (!cancel) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,receive a null OrderCancel", m_apiDesc.c_str());
+        return -1;
+    }
+    if (m_status != Online) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,adapter is not ready", m_apiDesc.c_str());
+        return -1;
+    }
+    auto copy = boost::make_shared<OrderCancel>(*cancel);
+    auto in = boost::make_shared<_91101_in>();
+    std::memset(in.get(), 0, sizeof(_91101_in));
+    in->entrust_no = parseEntrustNo(std::string(cancel->m_orderSysID, strnlen(cancel->m_orderSysID, sizeof cancel->m_orderSysID)).c_str());
+    int code = 0;
+    std::string message;
+    if (in->entrust_no == 0) {
+        // Without entrust_no the gateway could not tell which order is meant.
+        code = -1;
+        message = "m_orderSysID is not an entrust number";
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,bad m_orderSysID=%.31s", m_apiDesc.c_str(), cancel->m_orderSysID);
+    } else {
+        boost::shared_ptr<RwIF2UnPacker> answer;
+        CErrorInfo r = futures ? m_ufx.FuturesWithdraw_91105(in, answer) : m_ufx.StockWithdraw_91101(in, answer);
+        code = r.ErrorCode;
+        message = r.ErrorMsg;
+        if (code != 0) {
+            QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", m_apiDesc.c_str(), message.c_str());
+        } else {
+            const auto rows = UnpackRows<_91101_out>(answer ? answer->GetIF2UnPacker() : nullptr);
+            if (rows.empty()) {
+                code = -1;
+                message = "IF2UnPacker is empty";
+                QV_LOG_ERROR(kLog, "m_apiDesc=%s,CallService success,but IF2UnPacker is empty.", m_apiDesc.c_str());
+            } else {
+                if (rows.size() > 1) QV_LOG_WARN(kLog, "m_apiDesc=%s,vecOut.size=%d", m_apiDesc.c_str(), int(rows.size()));
+                const char flag = rows[0]->success_flag;
+                QV_LOG_INFO(kLog, "m_apiDesc=%s,%s,success_flag=%c,entrust_no=%d", m_apiDesc.c_str(),
+                            futures ? "reqOrderCancel_fut" : "reqOrderCancel_stk", flag ? flag : ' ', in->entrust_no);
+                if (flag == '1') return 0;
+                code = 2;
+                message = rows[0]->fail_cause;
+                QV_LOG_DEBUG(kLog, "m_apiDesc=%s,reqOrderCancel FAIL,entrust_no=%d,fail_cause=%s", m_apiDesc.c_str(),
+                             in->entrust_no, rows[0]->fail_cause);
+            }
+        }
+    }
+    raiseOrderCancelRsp(copy, makeRspInfo(requestId, code, message));
+    return 0;
+}
+
+} // namespace Adapter
+} // namespace Base
+} // namespace QV

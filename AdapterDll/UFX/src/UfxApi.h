@@ -1,0 +1,86 @@
+#pragma once
+
+// UfxApi: the adapter's request service, one T2 connection to the UFX gateway over which
+// every request is a synchronous call of a numbered function. Any thread: every operation
+// holds the recursive mutex for its whole call, so calls queue behind each other.
+
+#include "UfxRecords.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace QV {
+namespace Base {
+namespace Adapter {
+
+struct CErrorInfo {
+    int ErrorCode = 0;
+    std::string ErrorMsg;
+};
+
+// The holder of one answer: its own copy of the packed bytes and an unpacker over them.
+class RwIF2UnPacker {
+public:
+    explicit RwIF2UnPacker(std::string tag);
+    ~RwIF2UnPacker();
+    RwIF2UnPacker(const RwIF2UnPacker&) = delete;
+    RwIF2UnPacker& operator=(const RwIF2UnPacker&) = delete;
+    void LoadIF2UnPackerPackBuf(const void* buffer, int length);
+    IF2UnPacker* GetIF2UnPacker() const { return m_lpUnPack; }
+    const std::string& tag() const { return m_tag; }
+
+private:
+    std::string m_packBuf;
+    IF2UnPacker* m_lpUnPack = nullptr;
+    std::string m_tag;
+};
+
+class UfxApi {
+public:
+    UfxApi();
+    ~UfxApi();
+    UfxApi(const UfxApi&) = delete;
+    UfxApi& operator=(const UfxApi&) = delete;
+
+    int GetState();
+    CErrorInfo Connect(const std::string& server);
+    CErrorInfo UserLogin_10001(const boost::shared_ptr<_10001_in>& in);
+    CErrorInfo UserLogout_10002();
+    CErrorInfo HeartBeat_10000();
+    void Disconnect();
+    CErrorInfo CallService(int functionNo, IF2Packer* packer, boost::shared_ptr<RwIF2UnPacker>& answer);
+
+    CErrorInfo StockEntrust_91001(const boost::shared_ptr<UfxEntrust>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
+    CErrorInfo FuturesEntrust_91004(const boost::shared_ptr<UfxEntrust>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
+    CErrorInfo StockWithdraw_91101(const boost::shared_ptr<_91101_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
+    CErrorInfo FuturesWithdraw_91105(const boost::shared_ptr<_91105_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
+    // Any other function with a prepared field list (the queries).
+    CErrorInfo CallFields(int functionNo, std::vector<PackField> fields, boost::shared_ptr<RwIF2UnPacker>& answer);
+
+    // The answer's error information from its first dataset (and the third's risk_summary).
+    static CErrorInfo ReadErrorInfo(IF2UnPacker* unpacker);
+    // Debug dump of every dataset and row; user_token and password values are masked.
+    static void LogUnPacker(IF2UnPacker* unpacker, const std::string& info);
+    static std::string RowText(IF2UnPacker* unpacker);
+
+    // Tests: the receive time-out of a call (30 s by default).
+    void setReceiveTimeoutMs(unsigned int ms) { m_recvTimeoutMs = ms; }
+
+private:
+    template <class In>
+    CErrorInfo callWithToken(int functionNo, const boost::shared_ptr<In>& in, IF2Packer* (*pack)(const boost::shared_ptr<In>&),
+                             boost::shared_ptr<RwIF2UnPacker>& answer);
+
+    std::recursive_mutex m_mutex;
+    CConnectionInterface* m_connection = nullptr;
+    std::string m_userToken;
+    int m_state = 0;
+    std::atomic<unsigned int> m_recvTimeoutMs{30000};
+};
+
+} // namespace Adapter
+} // namespace Base
+} // namespace QV

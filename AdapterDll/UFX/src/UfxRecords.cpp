@@ -1,0 +1,243 @@
+#include "UfxRecords.h"
+
+#include "UfxColumns.h"
+
+#include <boost/make_shared.hpp>
+
+#include <cstdio>
+#include <cstring>
+
+namespace QV {
+namespace Base {
+namespace Adapter {
+
+void copyField(char* to, std::size_t size, const char* text)
+{
+    if (size == 0) return;
+    std::size_t n = text ? std::strlen(text) : 0;
+    if (n > size - 1) {
+        n = size - 1;
+        // Do not split a UTF-8 character: back up to the start of the one cut.
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    }
+    if (n) std::memcpy(to, text, n);
+    std::memset(to + n, 0, size - n);
+}
+
+PackerGuard::~PackerGuard()
+{
+    if (!m_packer) return;
+    m_packer->FreeMem(m_packer->GetPackBuf());
+    m_packer->Release();
+}
+
+namespace {
+
+std::string num(int v) { return std::to_string(v); }
+std::string real(double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    return b;
+}
+
+void text(std::vector<PackField>& out, const char* name, int width, const char* value)
+{
+    if (value[0]) out.push_back(PackField{name, 'S', width, 0, value});
+}
+
+} // namespace
+
+std::vector<PackField> requestFields(const _10000_in& in)
+{
+    std::vector<PackField> out;
+    text(out, "user_token", 512, in.user_token);
+    return out;
+}
+
+std::vector<PackField> requestFields(const _10001_in& in)
+{
+    std::vector<PackField> out;
+    text(out, "operator_no", 16, in.operator_no);
+    text(out, "password", 16, in.password);
+    text(out, "mac_address", 32, in.mac_address);
+    text(out, "ip_address", 32, in.ip_address);
+    text(out, "hd_volserial", 10, in.hd_volserial);
+    text(out, "op_station", 255, in.op_station);
+    text(out, "authorization_id", 64, in.authorization_id);
+    return out;
+}
+
+std::vector<PackField> requestFields(const UfxEntrust& in, int functionNo)
+{
+    const bool futures = functionNo == 91004;
+    std::vector<PackField> out;
+    text(out, "user_token", 512, in.user_token);
+    if (in.batch_no > 0) out.push_back(PackField{"batch_no", 'I', 8, 0, num(in.batch_no)});
+    text(out, "account_code", 32, in.account_code);
+    text(out, "asset_no", 16, in.asset_no);
+    text(out, "combi_no", 8, in.combi_no);
+    text(out, "stockholder_id", 20, in.stockholder_id);
+    if (!futures) text(out, "report_seat", 6, in.report_seat);
+    text(out, "market_no", 3, in.market_no);
+    text(out, "stock_code", 16, in.stock_code);
+    text(out, "entrust_direction", 3, in.entrust_direction);
+    if (futures && in.futures_direction)
+        out.push_back(PackField{"futures_direction", 'C', 1, 0, std::string(1, in.futures_direction)});
+    if (in.price_type) out.push_back(PackField{"price_type", 'C', 1, 0, std::string(1, in.price_type)});
+    out.push_back(PackField{"entrust_price", 'D', 15, 4, real(in.entrust_price)});
+    if (in.entrust_amount > 0) out.push_back(PackField{"entrust_amount", 'D', 16, 2, real(in.entrust_amount)});
+    if (futures && in.limit_deal_amount > 0)
+        out.push_back(PackField{"limit_deal_amount", 'D', 16, 2, real(in.limit_deal_amount)});
+    if (in.extsystem_id > 0) out.push_back(PackField{"extsystem_id", 'I', 8, 0, num(in.extsystem_id)});
+    text(out, "third_reff", 256, in.third_reff);
+    return out;
+}
+
+std::vector<PackField> requestFields(const _91101_in& in)
+{
+    std::vector<PackField> out;
+    text(out, "user_token", 512, in.user_token);
+    if (in.entrust_no > 0) out.push_back(PackField{"entrust_no", 'I', 8, 0, num(in.entrust_no)});
+    return out;
+}
+
+IF2Packer* PackFields(const std::vector<PackField>& fields)
+{
+    IF2Packer* p = NewPacker(2);
+    if (!p) return nullptr;
+    p->AddRef();
+    p->BeginPack();
+    for (const PackField& f : fields) p->AddField(f.name.c_str(), f.type, f.width, f.scale);
+    for (const PackField& f : fields) {
+        switch (f.type) {
+        case 'I': p->AddInt(std::atoi(f.value.c_str())); break;
+        case 'D': p->AddDouble(std::strtod(f.value.c_str(), nullptr)); break;
+        case 'C': p->AddChar(f.value.empty() ? 0 : f.value[0]); break;
+        default: p->AddStr(f.value.c_str()); break;
+        }
+    }
+    p->EndPack();
+    return p;
+}
+
+IF2Packer* PackRequest(const boost::shared_ptr<_10000_in>& in) { return PackFields(requestFields(*in)); }
+IF2Packer* PackRequest(const boost::shared_ptr<_10001_in>& in) { return PackFields(requestFields(*in)); }
+IF2Packer* PackRequest(const boost::shared_ptr<UfxEntrust>& in, int functionNo)
+{
+    return PackFields(requestFields(*in, functionNo));
+}
+IF2Packer* PackRequest(const boost::shared_ptr<_91101_in>& in) { return PackFields(requestFields(*in)); }
+
+template <class Out>
+std::vector<boost::shared_ptr<Out>> UnpackRows(IF2UnPacker* u)
+{
+    std::vector<boost::shared_ptr<Out>> rows;
+    if (!u || u->GetDatasetCount() < 2) return rows;
+    u->SetCurrentDatasetByIndex(1);
+    const auto& columns = ColumnsOf<Out>::get();
+    for (u->First(); !u->IsEOF(); u->Next()) {
+        auto r = boost::make_shared<Out>();
+        std::memset(r.get(), 0, sizeof(Out));
+        readColumns(u, columns, r.get());
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+void readColumns(IF2UnPacker* u, const std::vector<ColumnSpec>& columns, void* record)
+{
+    char* base = static_cast<char*>(record);
+    for (const ColumnSpec& c : columns) {
+        if (u->FindColIndex(c.name) == -1) continue;
+        char* at = base + c.offset;
+        switch (c.kind) {
+        case ColumnKind::Text: copyField(at, c.size, u->GetStr(c.name)); break;
+        case ColumnKind::Int: {
+            const int32_t v = u->GetInt(c.name);
+            std::memcpy(at, &v, sizeof v);
+            break;
+        }
+        case ColumnKind::Double: {
+            const double v = u->GetDouble(c.name);
+            std::memcpy(at, &v, sizeof v);
+            break;
+        }
+        case ColumnKind::Char: *at = u->GetChar(c.name); break;
+        }
+    }
+}
+
+#define QV_UFX_TEXT(T, m) ColumnSpec{#m, ColumnKind::Text, offsetof(T, m), sizeof(T::m)}
+#define QV_UFX_INT(T, m) ColumnSpec{#m, ColumnKind::Int, offsetof(T, m), sizeof(int32_t)}
+#define QV_UFX_DBL(T, m) ColumnSpec{#m, ColumnKind::Double, offsetof(T, m), sizeof(double)}
+#define QV_UFX_CHR(T, m) ColumnSpec{#m, ColumnKind::Char, offsetof(T, m), 1}
+
+template <>
+const std::vector<ColumnSpec>& ColumnsOf<_10001_out>::get()
+{
+    static const std::vector<ColumnSpec> c{QV_UFX_TEXT(_10001_out, user_token), QV_UFX_TEXT(_10001_out, version_no)};
+    return c;
+}
+
+template <>
+const std::vector<ColumnSpec>& ColumnsOf<_91001_out>::get()
+{
+    using T = _91001_out;
+    static const std::vector<ColumnSpec> c{
+        QV_UFX_INT(T, batch_no), QV_UFX_INT(T, entrust_no), QV_UFX_INT(T, extsystem_id), QV_UFX_INT(T, entrust_fail_code),
+        QV_UFX_TEXT(T, fail_cause), QV_UFX_INT(T, risk_serial_no), QV_UFX_TEXT(T, market_no), QV_UFX_TEXT(T, stock_code),
+        QV_UFX_TEXT(T, entrust_direction), QV_UFX_CHR(T, futures_direction), QV_UFX_INT(T, risk_no),
+        QV_UFX_CHR(T, risk_type), QV_UFX_TEXT(T, risk_summary), QV_UFX_CHR(T, risk_operation),
+        QV_UFX_TEXT(T, remark_short), QV_UFX_DBL(T, risk_threshold_value), QV_UFX_DBL(T, risk_value)};
+    return c;
+}
+
+template <>
+const std::vector<ColumnSpec>& ColumnsOf<_91101_out>::get()
+{
+    using T = _91101_out;
+    static const std::vector<ColumnSpec> c{QV_UFX_INT(T, entrust_no), QV_UFX_TEXT(T, market_no),
+                                           QV_UFX_TEXT(T, stock_code), QV_UFX_CHR(T, success_flag),
+                                           QV_UFX_TEXT(T, fail_cause)};
+    return c;
+}
+
+template <>
+const std::vector<ColumnSpec>& ColumnsOf<UfxSubscriber>::get()
+{
+    using T = UfxSubscriber;
+    static const std::vector<ColumnSpec> c{
+        QV_UFX_CHR(T, msgtype), QV_UFX_TEXT(T, operator_no), QV_UFX_INT(T, business_date),
+        QV_UFX_INT(T, business_time), QV_UFX_INT(T, batch_no), QV_UFX_INT(T, entrust_no),
+        QV_UFX_INT(T, cancel_entrust_no), QV_UFX_TEXT(T, report_no), QV_UFX_TEXT(T, account_code),
+        QV_UFX_TEXT(T, combi_no), QV_UFX_TEXT(T, instance_no), QV_UFX_TEXT(T, stockholder_id),
+        QV_UFX_TEXT(T, report_seat), QV_UFX_TEXT(T, market_no), QV_UFX_TEXT(T, stock_code),
+        QV_UFX_TEXT(T, entrust_direction), QV_UFX_CHR(T, futures_direction), QV_UFX_CHR(T, price_type),
+        QV_UFX_DBL(T, entrust_price), QV_UFX_INT(T, entrust_amount), QV_UFX_INT(T, cancel_amount),
+        QV_UFX_CHR(T, invest_type), QV_UFX_CHR(T, entrust_state), QV_UFX_CHR(T, entrust_status),
+        QV_UFX_INT(T, extsystem_id), QV_UFX_TEXT(T, third_reff), QV_UFX_TEXT(T, confirm_no),
+        QV_UFX_TEXT(T, revoke_cause), QV_UFX_INT(T, deal_date), QV_UFX_INT(T, deal_time), QV_UFX_TEXT(T, deal_no),
+        QV_UFX_INT(T, deal_amount), QV_UFX_INT(T, total_deal_amount), QV_UFX_DBL(T, deal_price),
+        QV_UFX_DBL(T, deal_balance), QV_UFX_DBL(T, deal_fee), QV_UFX_DBL(T, total_deal_balance)};
+    return c;
+}
+
+boost::shared_ptr<UfxSubscriber> ReadSubscriber(IF2UnPacker* u)
+{
+    auto r = boost::make_shared<UfxSubscriber>();
+    std::memset(r.get(), 0, sizeof(UfxSubscriber));
+    if (!u || u->IsEOF()) return r;
+    readColumns(u, ColumnsOf<UfxSubscriber>::get(), r.get());
+    // A cancel's push names the cancel first: the order's own number is cancel_entrust_no.
+    if (r->cancel_entrust_no != 0) std::swap(r->entrust_no, r->cancel_entrust_no);
+    return r;
+}
+
+template std::vector<boost::shared_ptr<_10001_out>> UnpackRows<_10001_out>(IF2UnPacker*);
+template std::vector<boost::shared_ptr<_91001_out>> UnpackRows<_91001_out>(IF2UnPacker*);
+template std::vector<boost::shared_ptr<_91101_out>> UnpackRows<_91101_out>(IF2UnPacker*);
+
+} // namespace Adapter
+} // namespace Base
+} // namespace QV

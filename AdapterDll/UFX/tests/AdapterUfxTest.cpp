@@ -1,0 +1,325 @@
+// The adapter against the loopback gateway: start, the road of an order, pushes, faults and
+// the heartbeat's reconnection.
+#include "UfxTestSupport.h"
+
+#include <QV/Base/Adapter/AdapterFactory.h>
+#include <QV/Base/Common/XmlConfig.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+using namespace ufx_test;
+using QV::Testing::UfxGateway;
+
+namespace {
+
+class AdapterUfxTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(gateway.start()); }
+    void TearDown() override
+    {
+        adapter.reset();
+        gateway.stop();
+        EXPECT_EQ(0, T2Standin_LiveObjects());
+    }
+    void startAdapter(bool futures, int beatMs = 60000)
+    {
+        adapter.reset(new AdapterUfx_Trade(paramsFor(gateway, futures)));
+        adapter->setHeartbeatInterval(std::chrono::milliseconds(beatMs));
+        rec.connect(*adapter);
+        ASSERT_EQ(0, adapter->start());
+        ASSERT_EQ((std::vector<std::string>{"connected", "login UserLogin OK"}), rec.take(2));
+    }
+
+    UfxGateway gateway;
+    std::unique_ptr<AdapterUfx_Trade> adapter;
+    Recorder rec;
+};
+
+TEST_F(AdapterUfxTest, StartsThroughTheFactoryForStocksOrFuturesOnly)
+{
+    struct Case {
+        std::string broker, investor;
+        int result, apiType;
+    } cases[] = {{"S01|C1", "", 0, 1}, {"", "F01|FS1|FH1", 0, 2}, {"S01|C1", "F01|FS1|FH1", -1, 0}, {"", "", -1, 0}};
+    for (const Case& c : cases) {
+        QV::Base::Common::XmlConfig config;
+        const std::string xml = "<configure><adapters><item key=\"trade\" value=\"ufx\"/><item key=\"pluginDir\" value=\"" +
+                                std::string(QV_UFX_PLUGIN_DIR) + "\"/><ufx><item key=\"dll\" value=\"QV_Adapter_UFX.dll\"/>" +
+                                "<item key=\"tradeAddrs\" value=\"" + gateway.tradeAddrs() + "\"/>" +
+                                "<item key=\"userID\" value=\"1001\"/><item key=\"passwordT\" value=\"ufxpass\"/>" +
+                                "<item key=\"topicID\" value=\"A8001\"/><item key=\"brokerID\" value=\"" + c.broker +
+                                "\"/><item key=\"investorID\" value=\"" + c.investor + "\"/>" +
+                                "<item key=\"authCode\" value=\"sub|APP\"/></ufx></adapters></configure>";
+        ASSERT_EQ(0, config.loadText(xml));
+        AdapterFactory factory;
+        factory.loadConfig(config);
+        const int logins = gateway.loginCount();
+        auto a = factory.createTradeAdapter("ufx");
+        ASSERT_TRUE(a);
+        EXPECT_EQ(c.result, a->start()) << c.broker << "/" << c.investor;
+        EXPECT_EQ(c.result == 0, a->isOnline());
+        EXPECT_EQ(c.result == 0 ? 1 : 0, gateway.loginCount() - logins);
+        if (c.result == 0) {
+            EXPECT_EQ(-1, a->start()); // already READY
+            EXPECT_EQ(-1, a->join());
+            EXPECT_EQ(1, gateway.subscriptions());
+        }
+        a->stop();
+        EXPECT_FALSE(a->isOnline());
+    }
+}
+
+TEST_F(AdapterUfxTest, LoginSubscriptionAndFiltersGoOutAsConfigured)
+{
+    startAdapter(false);
+    const auto login = gateway.requests(10001).at(0).fields;
+    EXPECT_EQ("1001", login.at("operator_no"));
+    EXPECT_EQ("127.0.0.1|" + adapter->m_macAddress, login.at("op_station"));
+    const auto sub = gateway.requests(-1).at(0).fields;
+    EXPECT_EQ("ufx_topic", sub.at("topic_name"));
+    EXPECT_EQ("1001", sub.at("filter.operator_no"));
+    EXPECT_EQ(std::string("1\x02" "2", 3), sub.at("filter.market_no"));
+    EXPECT_EQ("1", sub.at("from_now"));
+    EXPECT_EQ("APPDATA12", sub.at("app_data"));
+    EXPECT_EQ("ufxpass", sub.at("password"));
+}
+
+TEST_F(AdapterUfxTest, RefusedLoginLeavesTheAdapterStartable)
+{
+    gateway.refuseLogins(true);
+    adapter.reset(new AdapterUfx_Trade(paramsFor(gateway, false)));
+    EXPECT_EQ(-1, adapter->start());
+    EXPECT_FALSE(adapter->isOnline());
+    EXPECT_EQ(0, gateway.subscriptions());
+    gateway.refuseLogins(false);
+    EXPECT_EQ(0, adapter->start());
+    EXPECT_TRUE(adapter->isOnline());
+}
+
+TEST_F(AdapterUfxTest, SettingsLongerThanTheirFieldsFailStart)
+{
+    auto params = paramsFor(gateway, false);
+    params.m_brokerID = "S01|COMBINATION9"; // combination: 8 at most
+    adapter.reset(new AdapterUfx_Trade(params));
+    EXPECT_EQ(-1, adapter->start());
+    params = paramsFor(gateway, false);
+    params.m_passwordT = std::string(17, 'p');
+    adapter.reset(new AdapterUfx_Trade(params));
+    EXPECT_EQ(-1, adapter->start());
+    EXPECT_TRUE(gateway.requests(10001).empty());
+}
+
+TEST_F(AdapterUfxTest, StockOrderRoadEntryFillsAndCancelAfterPartFill)
+{
+    startAdapter(false);
+    OrderInsert o = order("R1", 5, "600000", 100);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 7));
+    const int no = gateway.lastEntrustNo();
+    const std::string sys = std::to_string(no);
+    // The answer's report, then the pushes 'a' (nothing) and 'b' (queued).
+    EXPECT_EQ((std::vector<std::string>{"order R1 " + sys + " 1 traded 0 remain 100", "order R1 " + sys + " 2 traded 0 remain 100"}),
+              rec.take(2));
+    const auto sent = gateway.requests(91001).at(0).fields;
+    EXPECT_EQ("S01", sent.at("asset_no"));
+    EXPECT_EQ("C1", sent.at("combi_no"));
+    EXPECT_EQ("1", sent.at("market_no"));
+    EXPECT_EQ("0", sent.at("price_type"));
+    EXPECT_EQ(0u, sent.count("futures_direction"));
+
+    ASSERT_TRUE(gateway.fill(no, 30, 10.5));
+    EXPECT_EQ((std::vector<std::string>{"trade R1 D1 30 20261217"}), rec.take(1));
+    ASSERT_TRUE(gateway.fill(no, 70, 10.4));
+    EXPECT_EQ((std::vector<std::string>{"order R1 " + sys + " 6 traded 100 remain 0", "trade R1 D2 70 20261217"}),
+              rec.take(2));
+
+    OrderInsert o2 = order("R2", 6, "000001", 100);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o2, 8));
+    rec.take(2);
+    const int no2 = gateway.lastEntrustNo();
+    ASSERT_TRUE(gateway.fill(no2, 30, 9.9));
+    rec.take(1);
+    OrderCancel c;
+    std::memset(&c, 0, sizeof c);
+    std::snprintf(c.m_orderSysID, sizeof c.m_orderSysID, "%d", no2);
+    ASSERT_EQ(0, adapter->reqOrderCancel(&c, 9));
+    EXPECT_EQ((std::vector<std::string>{"order R2 " + std::to_string(no2) + " 10 traded 30 remain 0"}), rec.take(1));
+    EXPECT_EQ(no2, std::atoi(gateway.requests(91101).at(0).fields.at("entrust_no").c_str()));
+    // A second cancel of the final order is refused by the gateway: code 2 with its cause.
+    ASSERT_EQ(0, adapter->reqOrderCancel(&c, 10));
+    EXPECT_EQ((std::vector<std::string>{"cancel " + std::to_string(no2) + " 10 2 order is final"}), rec.take(1));
+}
+
+TEST_F(AdapterUfxTest, FuturesOrderGoesOutWithItsCombinationAndDirection)
+{
+    startAdapter(true);
+    OrderInsert o = order("F1", 2, "IF2612", 2, 3800);
+    o.m_offsetFlag = OffsetFlag::CloseToday;
+    o.m_hedgeFlag = HedgeFlag::Hedge;
+    o.m_minVolume = 1;
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 1));
+    rec.take(2);
+    const auto sent = gateway.requests(91004).at(0).fields;
+    EXPECT_EQ("F01", sent.at("asset_no"));
+    EXPECT_EQ("FH1", sent.at("combi_no"));
+    EXPECT_EQ("7", sent.at("market_no"));
+    EXPECT_EQ("2", sent.at("futures_direction"));
+    EXPECT_EQ(1.0, std::atof(sent.at("limit_deal_amount").c_str()));
+    EXPECT_EQ(0u, sent.count("report_seat"));
+}
+
+TEST_F(AdapterUfxTest, PushOvertakingTheEntryAnswerIsReportedForStocksAndFutures)
+{
+    for (bool futures : {false, true}) {
+        gateway.pushBeforeAnswer(true);
+        startAdapter(futures);
+        OrderInsert o = futures ? order("P1", 4, "cu2612", 5) : order("P1", 5, "600000", 100);
+        ASSERT_EQ(0, adapter->reqOrderInsert(&o, 1));
+        // The pushes came first; the host still hears the answer, then the 'b' push.
+        const std::string sys = std::to_string(gateway.lastEntrustNo());
+        const std::string remain = " traded 0 remain " + std::to_string(o.m_volume);
+        EXPECT_EQ((std::vector<std::string>{"order P1 " + sys + " 1" + remain, "order P1 " + sys + " 2" + remain}),
+                  rec.take(2));
+        adapter.reset();
+        rec.clear();
+    }
+}
+
+TEST_F(AdapterUfxTest, OrderRefusalsAndBadRequests)
+{
+    startAdapter(false);
+    EXPECT_EQ(-1, adapter->reqOrderInsert(nullptr, 1));
+    OrderInsert empty = order("", 5, "600000", 100);
+    EXPECT_EQ(-1, adapter->reqOrderInsert(&empty, 1));
+
+    gateway.refuseNextOrder(3007, "funds short", "available 10 < 1050");
+    OrderInsert o = order("X1", 5, "600000", 100);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 21));
+    EXPECT_EQ((std::vector<std::string>{"insert X1 21 3007 funds short,risk_summary=[available 10 < 1050]"}), rec.take(1));
+    // The reference is used: a second order with it is refused at once and nothing is sent.
+    const std::size_t sent = gateway.requests(91001).size();
+    EXPECT_EQ(-1, adapter->reqOrderInsert(&o, 22));
+    EXPECT_EQ(sent, gateway.requests(91001).size());
+
+    gateway.answerWithoutRow(91001);
+    OrderInsert o2 = order("X2", 5, "600000", 100);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o2, 23));
+    EXPECT_TRUE(rec.waitFor("insert X2 23 -1 IF2UnPacker is empty"));
+
+    gateway.answerCode1WithoutErrorCode(91001);
+    OrderInsert o3 = order("X3", 5, "600000", 100);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o3, 24));
+    std::string e;
+    ASSERT_TRUE(rec.waitFor("insert X3 24 ", &e));
+    EXPECT_EQ("insert X3 24 -1", e.substr(0, 15)) << e;
+
+    // A cancel whose order number is no whole number is answered here, never sent.
+    for (const char* bad : {"abc", "12abc", "99999999999", ""}) {
+        OrderCancel c;
+        std::memset(&c, 0, sizeof c);
+        std::strncpy(c.m_orderSysID, bad, sizeof c.m_orderSysID - 1);
+        ASSERT_EQ(0, adapter->reqOrderCancel(&c, 30));
+        EXPECT_EQ((std::vector<std::string>{"cancel " + std::string(bad) + " 30 -1 m_orderSysID is not an entrust number"}),
+                  rec.take(1));
+    }
+    EXPECT_TRUE(gateway.requests(91101).empty());
+    EXPECT_EQ(-1, adapter->reqOrderCancel(nullptr, 1));
+}
+
+TEST_F(AdapterUfxTest, TimedOutEntrySaysTheOutcomeIsUnknownAndItsPushesStillArrive)
+{
+    adapter.reset(new AdapterUfx_Trade(paramsFor(gateway, false)));
+    adapter->setHeartbeatInterval(std::chrono::milliseconds(60000));
+    adapter->setReceiveTimeoutMs(300);
+    rec.connect(*adapter);
+    ASSERT_EQ(0, adapter->start());
+    rec.take(2);
+    gateway.delayAnswer(91001, 1500);
+    OrderInsert o = order("L1", 5, "600000", 100);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 5));
+    std::string e;
+    ASSERT_TRUE(rec.waitFor("insert L1 5 ", &e));
+    EXPECT_NE(std::string::npos, e.find("outcome is unknown")) << e;
+    // The pushes find the order by its reference (entrust number still 0: amount, market, code).
+    EXPECT_TRUE(rec.waitFor("order L1  2 traded 0 remain 100"));
+    gateway.delayAnswer(91001, 0);
+    // The late answer is skipped: the next call gets its own.
+    OrderInsert o2 = order("L2", 5, "600000", 100);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o2, 6));
+    EXPECT_TRUE(rec.waitFor("order L2 " + std::to_string(gateway.lastEntrustNo()) + " 1 "));
+}
+
+TEST_F(AdapterUfxTest, PushesForUnknownOrdersOrRepeatedFillsAreDroppedOrRaisedOnce)
+{
+    startAdapter(false);
+    gateway.pushUnknownOrder("NOPE");
+    OrderInsert o = order("D1", 5, "600000", 100);
+    gateway.pushTwice(true);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 1));
+    const int no = gateway.lastEntrustNo();
+    ASSERT_TRUE(gateway.fill(no, 100, 10));
+    ASSERT_TRUE(rec.waitFor("trade D1 D1 100"));
+    OrderInsert o2 = order("D2", 5, "600000", 100);
+    gateway.pushTwice(false);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o2, 2));
+    ASSERT_TRUE(rec.waitFor("order D2 " + std::to_string(gateway.lastEntrustNo()) + " 2"));
+    int trades = 0;
+    for (const auto& ev : rec.all()) trades += ev.compare(0, 6, "trade ") == 0 ? 1 : 0;
+    EXPECT_EQ(0, trades); // the repeated fill was not raised again
+    for (const auto& ev : rec.all()) EXPECT_EQ(std::string::npos, ev.find("NOPE"));
+}
+
+TEST_F(AdapterUfxTest, ClosedPushLinkLeadsToOneReconnectionAndTheConnectedSignal)
+{
+    startAdapter(false, 50);
+    gateway.closePushLinks();
+    ASSERT_TRUE(rec.waitFor("disconnected -1"));
+    ASSERT_TRUE(rec.waitFor("connected"));
+    EXPECT_TRUE(adapter->isOnline());
+    EXPECT_EQ(1, adapter->reconnections());
+    EXPECT_EQ(2, gateway.loginCount());
+    // Trading goes on over the new links.
+    OrderInsert o = order("C1", 5, "600000", 100);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 1));
+    EXPECT_TRUE(rec.waitFor("order C1 " + std::to_string(gateway.lastEntrustNo()) + " 2"));
+}
+
+TEST_F(AdapterUfxTest, FailedHeartbeatReconnectsBothLinks)
+{
+    startAdapter(false, 50);
+    gateway.closeRequestLinks();
+    ASSERT_TRUE(rec.waitFor("disconnected"));
+    ASSERT_TRUE(rec.waitFor("connected"));
+    EXPECT_TRUE(adapter->isOnline());
+    EXPECT_GE(gateway.loginCount(), 2);
+}
+
+TEST_F(AdapterUfxTest, StopDisarmsTheHeartbeatAndWaitsForARunningBeat)
+{
+    startAdapter(false, 20);
+    gateway.delayAnswer(10000, 200); // a beat takes a while
+    while (adapter->beats() == 0) std::this_thread::yield();
+    EXPECT_EQ(0, adapter->stop());
+    const int logins = gateway.loginCount();
+    const int beats = adapter->beats();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // many periods: no beat may come
+    EXPECT_EQ(beats, adapter->beats());
+    EXPECT_EQ(logins, gateway.loginCount());
+    EXPECT_FALSE(adapter->isOnline());
+}
+
+TEST_F(AdapterUfxTest, StartAndStopManyTimesLeaksNoKitObjectOrThread)
+{
+    adapter.reset(new AdapterUfx_Trade(paramsFor(gateway, false)));
+    adapter->setHeartbeatInterval(std::chrono::milliseconds(5));
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(0, adapter->start()) << i;
+        ASSERT_EQ(0, adapter->stop()) << i;
+    }
+    EXPECT_EQ(0, T2Standin_LiveObjects());
+    EXPECT_EQ(2, adapter->engineThreads());
+}
+
+} // namespace

@@ -1,0 +1,794 @@
+#include <QV/Testing/UfxGateway.h>
+
+#include <QV/sdk/t2sdk/t2sdk_interface.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace QV {
+namespace Testing {
+
+namespace {
+
+using Row = UfxGateway::Row;
+
+void putU32(std::string& out, uint32_t v)
+{
+    char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    out.append(b, 4);
+}
+
+uint32_t getU32(const std::string& s, std::size_t at)
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(s.data() + at);
+    return uint32_t(d[0]) | uint32_t(d[1]) << 8 | uint32_t(d[2]) << 16 | uint32_t(d[3]) << 24;
+}
+
+bool readAll(int fd, char* to, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::recv(fd, to + got, size - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += std::size_t(n);
+    }
+    return true;
+}
+
+bool readFrame(int fd, std::string& body)
+{
+    char head[4];
+    if (!readAll(fd, head, 4)) return false;
+    const uint32_t size = getU32(std::string(head, 4), 0);
+    if (size > 64u * 1024u * 1024u) return false;
+    body.resize(size);
+    return size == 0 || readAll(fd, &body[0], size);
+}
+
+// One dataset of a packed answer: its columns (type letter per column) and rows.
+struct Set {
+    std::string name;
+    std::vector<std::pair<std::string, char>> columns;
+    std::vector<std::vector<std::string>> rows;
+};
+
+std::string pack(const std::vector<Set>& sets)
+{
+    IF2Packer* p = NewPacker(2);
+    p->AddRef();
+    p->BeginPack();
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (i > 0) p->NewDataset(sets[i].name.c_str(), 0);
+        for (const auto& c : sets[i].columns) p->AddField(c.first.c_str(), c.second, 255, 4);
+        for (const auto& r : sets[i].rows)
+            for (const auto& v : r) p->AddStr(v.c_str());
+    }
+    p->EndPack();
+    std::string out(static_cast<const char*>(p->GetPackBuf()), std::size_t(p->GetPackLen()));
+    p->FreeMem(p->GetPackBuf());
+    p->Release();
+    return out;
+}
+
+Set rowsOf(const std::vector<Row>& rows)
+{
+    Set s;
+    s.name = "rows";
+    std::vector<std::string> names;
+    for (const Row& r : rows)
+        for (const auto& kv : r)
+            if (std::find(names.begin(), names.end(), kv.first) == names.end()) names.push_back(kv.first);
+    for (const auto& n : names) s.columns.emplace_back(n, 'S');
+    for (const Row& r : rows) {
+        std::vector<std::string> cells;
+        for (const auto& n : names) {
+            auto it = r.find(n);
+            cells.push_back(it == r.end() ? std::string() : it->second);
+        }
+        s.rows.push_back(cells);
+    }
+    return s;
+}
+
+Set errorSet(int code, const std::string& msg, bool withCode = true)
+{
+    Set s;
+    if (withCode) s.columns.emplace_back("ErrorCode", 'I');
+    s.columns.emplace_back("ErrorMsg", 'S');
+    s.columns.emplace_back("MsgDetail", 'S');
+    std::vector<std::string> r;
+    if (withCode) r.push_back(std::to_string(code));
+    r.push_back(msg);
+    r.push_back(code == 0 ? "" : "detail:" + msg);
+    s.rows.push_back(r);
+    return s;
+}
+
+std::vector<Row> unpackRows(const std::string& bytes, int dataset)
+{
+    std::vector<Row> rows;
+    std::string copy = bytes;
+    IF2UnPacker* u = NewUnPacker(copy.empty() ? nullptr : &copy[0], static_cast<unsigned int>(copy.size()));
+    if (!u) return rows;
+    u->AddRef();
+    if (u->SetCurrentDatasetByIndex(dataset))
+        for (u->First(); !u->IsEOF(); u->Next()) {
+            Row r;
+            for (int c = 0; c < u->GetColCount(); ++c) {
+                int len = 0;
+                const char* raw = static_cast<const char*>(u->GetRawByIndex(c, &len));
+                r[u->GetColName(c)] = raw ? std::string(raw, std::size_t(len)) : std::string();
+            }
+            rows.push_back(r);
+        }
+    u->Release();
+    return rows;
+}
+
+std::string field(const Row& r, const std::string& name)
+{
+    auto it = r.find(name);
+    return it == r.end() ? std::string() : it->second;
+}
+
+int intField(const Row& r, const std::string& name) { return std::atoi(field(r, name).c_str()); }
+
+struct Order {
+    int entrustNo = 0;
+    bool futures = false;
+    std::string operatorNo, reff, market, code, direction, asset, combi;
+    char futuresDirection = 0;
+    char priceType = 0;
+    double price = 0;
+    int amount = 0;
+    int dealt = 0;
+    int cancelled = 0;
+    char state = '4';
+    int date = 20261217;
+    int time = 93000;
+};
+
+struct Fill {
+    std::string dealNo;
+    int entrustNo = 0;
+    int amount = 0;
+    double price = 0;
+};
+
+struct Subscription {
+    int index = 0;
+    std::string operatorNo;
+    std::set<std::string> markets;
+};
+
+struct Link {
+    int fd = -1;
+    std::mutex sendMutex;
+    std::vector<Subscription> subs; // push links only, under the gateway's mutex
+    bool push = false;
+};
+
+bool sendFrame(Link& link, const std::string& body)
+{
+    std::string out;
+    putU32(out, static_cast<uint32_t>(body.size()));
+    out += body;
+    std::lock_guard<std::mutex> lock(link.sendMutex);
+    std::size_t sent = 0;
+    while (sent < out.size()) {
+        const ssize_t n = ::send(link.fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+struct UfxGateway::Impl {
+    Settings settings;
+    mutable std::mutex mutex;
+    std::condition_variable cv;
+    int listenFd[2] = {-1, -1};
+    uint16_t ports[2] = {0, 0};
+    std::thread acceptors[2];
+    std::list<std::thread> workers;
+    std::list<std::shared_ptr<Link>> links;
+    bool stopping = false;
+
+    std::vector<Request> requests;
+    std::set<std::string> tokens;
+    int logins = 0;
+    int nextToken = 1;
+    int nextEntrust = 5000;
+    int nextDeal = 0;
+    int nextIndex = 0;
+    std::map<int, Order> orders;
+    std::vector<Fill> fills;
+    std::vector<Row> positions[2];
+
+    bool refuseLogin = false;
+    int refuseCode = 0;
+    std::string refuseCause, refuseSummary;
+    std::map<int, int> delays;
+    std::set<int> never, noRow, twoRows, code1NoCode, closeOn;
+    std::map<int, std::string> raw;
+    bool ignorePosStr = false;
+    bool pushFirst = false;
+    bool twice = false;
+    bool hold = false;
+
+    void acceptLoop(int which);
+    void serve(std::shared_ptr<Link> link);
+    void handleRequest(const std::shared_ptr<Link>& link, uint32_t handle, int function, const std::string& packed);
+    void handleSubscribe(const std::shared_ptr<Link>& link, const std::string& packed);
+    std::vector<Set> answer(int function, const Row& in, std::vector<std::function<void()>>& after);
+    Row pushRow(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const;
+    void push(const Row& row); // under no lock
+    void pushOrder(int entrustNo, char msgtype, int cancelEntrustNo = 0, const Fill* fill = nullptr);
+    bool take(std::set<int>& faults, int function)
+    {
+        for (int key : {function, 0}) {
+            if (key == 0 && (function == 10001)) continue;
+            auto it = faults.find(key);
+            if (it != faults.end()) {
+                faults.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<Set> queryAnswer(int function, const Row& in);
+    bool doFill(int entrustNo, int qty, double price);
+};
+
+UfxGateway::UfxGateway(Settings settings) : m_impl(new Impl)
+{
+    m_impl->settings = std::move(settings);
+}
+
+UfxGateway::~UfxGateway() { stop(); }
+
+bool UfxGateway::start(uint16_t requestPort, uint16_t pushPort)
+{
+    const uint16_t want[2] = {requestPort, pushPort};
+    for (int i = 0; i < 2; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(want[i]);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0) {
+            ::close(fd);
+            stop();
+            return false;
+        }
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_impl->listenFd[i] = fd;
+        m_impl->ports[i] = ntohs(a.sin_port);
+    }
+    for (int i = 0; i < 2; ++i) m_impl->acceptors[i] = std::thread([this, i] { m_impl->acceptLoop(i); });
+    return true;
+}
+
+void UfxGateway::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        if (m_impl->stopping) return;
+        m_impl->stopping = true;
+        for (auto& l : m_impl->links) ::shutdown(l->fd, SHUT_RDWR);
+        m_impl->cv.notify_all();
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (m_impl->listenFd[i] >= 0) ::shutdown(m_impl->listenFd[i], SHUT_RDWR);
+        if (m_impl->acceptors[i].joinable()) m_impl->acceptors[i].join();
+        if (m_impl->listenFd[i] >= 0) ::close(m_impl->listenFd[i]);
+        m_impl->listenFd[i] = -1;
+    }
+    std::list<std::thread> workers;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        workers.swap(m_impl->workers);
+    }
+    for (auto& t : workers) t.join();
+}
+
+void UfxGateway::Impl::acceptLoop(int which)
+{
+    for (;;) {
+        const int fd = ::accept4(listenFd[which], nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;
+        }
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        auto link = std::make_shared<Link>();
+        link->fd = fd;
+        link->push = which == 1;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping) {
+            ::close(fd);
+            return;
+        }
+        links.push_back(link);
+        workers.emplace_back([this, link] { serve(link); });
+    }
+}
+
+void UfxGateway::Impl::serve(std::shared_ptr<Link> link)
+{
+    std::string body;
+    while (readFrame(link->fd, body)) {
+        if (body.empty()) continue;
+        const char type = body[0];
+        if (type == 'R' && body.size() >= 9) {
+            handleRequest(link, getU32(body, 1), static_cast<int>(getU32(body, 5)), body.substr(9));
+        } else if (type == 'S') {
+            handleSubscribe(link, body.substr(1));
+        } else if (type == 'C' && body.size() >= 5) {
+            const int index = static_cast<int>(getU32(body, 1));
+            std::lock_guard<std::mutex> lock(mutex);
+            auto& subs = link->subs;
+            subs.erase(std::remove_if(subs.begin(), subs.end(), [index](const Subscription& s) { return s.index == index; }),
+                       subs.end());
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    link->subs.clear();
+    links.remove(link);
+    ::close(link->fd);
+    link->fd = -1;
+}
+
+void UfxGateway::Impl::handleSubscribe(const std::shared_ptr<Link>& link, const std::string& packed)
+{
+    const auto params = unpackRows(packed, 0);
+    const auto login = unpackRows(packed, 1);
+    int index = -1;
+    std::string msg = "subscription refused";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        Request r;
+        r.function = -1; // the subscription
+        if (!params.empty()) r.fields = params[0];
+        if (!login.empty())
+            for (const auto& kv : login[0]) r.fields[kv.first] = kv.second;
+        requests.push_back(r);
+        const bool loginOk = !login.empty() && field(login[0], "login_operator_no") == settings.operatorNo &&
+                             field(login[0], "password") == settings.password;
+        if (!params.empty() && loginOk && field(params[0], "topic_name") == "ufx_topic") {
+            Subscription s;
+            s.index = ++nextIndex;
+            s.operatorNo = field(params[0], "filter.operator_no");
+            const std::string markets = field(params[0], "filter.market_no");
+            std::size_t at = 0;
+            while (at <= markets.size()) {
+                const std::size_t end = markets.find('\x02', at);
+                const std::string m = markets.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                if (!m.empty()) s.markets.insert(m);
+                if (end == std::string::npos) break;
+                at = end + 1;
+            }
+            link->subs.push_back(s);
+            index = s.index;
+            msg.clear();
+        }
+    }
+    std::string body = "s";
+    putU32(body, static_cast<uint32_t>(index));
+    body += pack({errorSet(index > 0 ? 0 : -1, msg)});
+    sendFrame(*link, body);
+}
+
+void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t handle, int function,
+                                     const std::string& packed)
+{
+    const auto rows = unpackRows(packed, 0);
+    const Row in = rows.empty() ? Row{} : rows[0];
+    std::vector<std::function<void()>> after;
+    std::vector<Set> sets;
+    int delay = 0;
+    bool silent = false, close = false;
+    std::string rawBytes;
+    bool sendRaw = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(Request{function, in});
+        auto d = delays.find(function);
+        if (d != delays.end()) delay = d->second;
+        silent = take(never, function);
+        close = take(closeOn, function);
+        auto r = raw.find(function);
+        if (r != raw.end()) {
+            rawBytes = r->second;
+            raw.erase(r);
+            sendRaw = true;
+        }
+        if (!silent && !close && !sendRaw) sets = answer(function, in, after);
+    }
+    if (close) {
+        ::shutdown(link->fd, SHUT_RDWR);
+        return;
+    }
+    if (silent) return;
+    if (pushFirst)
+        for (auto& f : after) f();
+    if (delay > 0) {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait_for(lock, std::chrono::milliseconds(delay), [this] { return stopping; });
+    }
+    std::string body = "A";
+    putU32(body, handle);
+    const bool bizError = !sets.empty() && !sets[0].rows.empty() && !sets[0].columns.empty() &&
+                          sets[0].columns[0].first == "ErrorCode" && sets[0].rows[0][0] != "0";
+    putU32(body, sendRaw ? 0u : (bizError ? 1u : 0u));
+    body += sendRaw ? rawBytes : pack(sets);
+    sendFrame(*link, body);
+    if (!pushFirst)
+        for (auto& f : after) f();
+}
+
+std::vector<Set> UfxGateway::Impl::answer(int function, const Row& in, std::vector<std::function<void()>>& after)
+{
+    const bool rowless = take(noRow, function);
+    const bool doubled = take(twoRows, function);
+    const bool noCode = take(code1NoCode, function);
+    auto reply = [&](std::vector<Row> out) {
+        if (rowless) out.clear();
+        if (doubled && !out.empty()) out.push_back(out.back());
+        return std::vector<Set>{errorSet(0, ""), rowsOf(out)};
+    };
+    if (noCode) return {errorSet(5, "error without code", false)};
+    if (function == 10001) {
+        if (refuseLogin || field(in, "operator_no") != settings.operatorNo || field(in, "password") != settings.password)
+            return {errorSet(1001, "operator or password wrong")};
+        ++logins;
+        const std::string token = "TOKEN-" + std::to_string(nextToken++);
+        tokens.insert(token);
+        return reply({Row{{"user_token", token}, {"version_no", "V1"}}});
+    }
+    const std::string token = field(in, "user_token");
+    if (!tokens.count(token)) return {errorSet(1002, "token invalid")};
+    if (function == 10000) return reply({});
+    if (function == 10002) {
+        tokens.erase(token);
+        return reply({});
+    }
+    if (function == 91001 || function == 91004) {
+        const bool futures = function == 91004;
+        Row out;
+        if (refuseCode != 0) {
+            out = {{"entrust_no", "0"}, {"entrust_fail_code", std::to_string(refuseCode)}, {"fail_cause", refuseCause},
+                   {"risk_no", "7"}, {"risk_type", "1"}, {"risk_summary", refuseSummary}, {"risk_operation", "1"}};
+            std::vector<Set> sets{errorSet(refuseCode, refuseCause), rowsOf({out})};
+            if (!refuseSummary.empty()) {
+                Set risk = rowsOf({Row{{"risk_summary", refuseSummary}}});
+                risk.name = "risk";
+                sets.push_back(risk);
+            }
+            refuseCode = 0;
+            return sets;
+        }
+        Order o;
+        o.entrustNo = ++nextEntrust;
+        o.futures = futures;
+        o.operatorNo = settings.operatorNo;
+        o.reff = field(in, "third_reff");
+        o.market = field(in, "market_no");
+        o.code = field(in, "stock_code");
+        o.direction = field(in, "entrust_direction");
+        o.asset = field(in, "asset_no");
+        o.combi = field(in, "combi_no");
+        o.priceType = field(in, "price_type").empty() ? 0 : field(in, "price_type")[0];
+        o.futuresDirection = field(in, "futures_direction").empty() ? 0 : field(in, "futures_direction")[0];
+        o.price = std::atof(field(in, "entrust_price").c_str());
+        o.amount = static_cast<int>(std::atof(field(in, "entrust_amount").c_str()));
+        orders[o.entrustNo] = o;
+        const int no = o.entrustNo;
+        after.push_back([this, no] { pushOrder(no, 'a'); });
+        after.push_back([this, no] { pushOrder(no, 'b'); });
+        if (settings.autoFill) {
+            const int half = o.amount / 2;
+            const double price = o.price;
+            if (half > 0) after.push_back([this, no, half, price] { doFill(no, half, price); });
+            after.push_back([this, no, half, amount = o.amount, price] { doFill(no, amount - half, price); });
+        }
+        out = {{"batch_no", "1"}, {"entrust_no", std::to_string(no)}, {"extsystem_id", "0"},
+               {"entrust_fail_code", "0"}, {"fail_cause", ""}, {"market_no", o.market}, {"stock_code", o.code}};
+        return reply({out});
+    }
+    if (function == 91101 || function == 91105) {
+        const int no = intField(in, "entrust_no");
+        auto it = orders.find(no);
+        if (it == orders.end()) return reply({Row{{"entrust_no", std::to_string(no)}, {"success_flag", "2"},
+                                                  {"fail_cause", "no such order"}}});
+        Order& o = it->second;
+        if (o.state == '5' || o.state == '7' || o.state == '8' || o.state == '9')
+            return reply({Row{{"entrust_no", std::to_string(no)}, {"success_flag", "2"},
+                              {"fail_cause", "order is final"}}});
+        const int cancelNo = ++nextEntrust;
+        after.push_back([this, no, cancelNo] { pushOrder(no, 'd', cancelNo); });
+        after.push_back([this, no, cancelNo] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                Order& ord = orders[no];
+                ord.cancelled = ord.amount - ord.dealt;
+                ord.state = ord.dealt > 0 ? '8' : '9';
+            }
+            pushOrder(no, 'e', cancelNo);
+        });
+        return reply({Row{{"entrust_no", std::to_string(no)}, {"market_no", o.market}, {"stock_code", o.code},
+                          {"success_flag", "1"}, {"fail_cause", ""}}});
+    }
+    return queryAnswer(function, in);
+}
+
+std::vector<Set> UfxGateway::Impl::queryAnswer(int, const Row&)
+{
+    return {errorSet(404, "function not served")};
+}
+
+Row UfxGateway::Impl::pushRow(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const
+{
+    Row r{{"msgtype", std::string(1, msgtype)}, {"operator_no", o.operatorNo}, {"business_date", std::to_string(o.date)},
+          {"business_time", std::to_string(o.time)}, {"batch_no", "1"},
+          {"entrust_no", std::to_string(cancelEntrustNo ? cancelEntrustNo : o.entrustNo)},
+          {"cancel_entrust_no", cancelEntrustNo ? std::to_string(o.entrustNo) : "0"},
+          {"account_code", settings.accountCode}, {"combi_no", o.combi}, {"market_no", o.market},
+          {"stock_code", o.code}, {"entrust_direction", o.direction}, {"entrust_price", std::to_string(o.price)},
+          {"entrust_amount", std::to_string(o.amount)}, {"cancel_amount", std::to_string(o.cancelled)},
+          {"entrust_state", std::string(1, o.state)}, {"third_reff", o.reff},
+          {"total_deal_amount", std::to_string(o.dealt)}};
+    if (o.futuresDirection) r["futures_direction"] = std::string(1, o.futuresDirection);
+    if (o.priceType) r["price_type"] = std::string(1, o.priceType);
+    if (fill) {
+        r["deal_no"] = fill->dealNo;
+        r["deal_amount"] = std::to_string(fill->amount);
+        r["deal_price"] = std::to_string(fill->price);
+        r["deal_date"] = std::to_string(o.date);
+        r["deal_time"] = "93001";
+        r["deal_balance"] = std::to_string(fill->amount * fill->price);
+    }
+    return r;
+}
+
+void UfxGateway::Impl::pushOrder(int entrustNo, char msgtype, int cancelEntrustNo, const Fill* fill)
+{
+    Row row;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = orders.find(entrustNo);
+        if (it == orders.end()) return;
+        if (msgtype == 'd' || msgtype == 'e') {
+            // The cancel's own number leads: entrust_no carries it, cancel_entrust_no the order's.
+        }
+        row = pushRow(it->second, msgtype, cancelEntrustNo, fill);
+    }
+    push(row);
+}
+
+void UfxGateway::Impl::push(const Row& row)
+{
+    std::vector<std::pair<std::shared_ptr<Link>, int>> targets;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (hold) return;
+        for (auto& l : links)
+            for (auto& s : l->subs)
+                if ((s.operatorNo.empty() || s.operatorNo == field(row, "operator_no")) &&
+                    (s.markets.empty() || s.markets.count(field(row, "market_no"))))
+                    targets.emplace_back(l, s.index);
+    }
+    const std::string packed = pack({rowsOf({row})});
+    for (auto& t : targets) {
+        std::string body = "P";
+        putU32(body, static_cast<uint32_t>(t.second));
+        body += packed;
+        sendFrame(*t.first, body);
+        if (twice) sendFrame(*t.first, body);
+    }
+}
+
+uint16_t UfxGateway::requestPort() const { return m_impl->ports[0]; }
+uint16_t UfxGateway::pushPort() const { return m_impl->ports[1]; }
+
+std::string UfxGateway::tradeAddrs() const
+{
+    return "tcp://127.0.0.1:" + std::to_string(requestPort()) + ";tcp://127.0.0.1:" + std::to_string(pushPort());
+}
+
+std::vector<UfxGateway::Request> UfxGateway::requests(int function) const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    std::vector<Request> out;
+    for (const auto& r : m_impl->requests)
+        if (function == 0 || r.function == function) out.push_back(r);
+    return out;
+}
+
+void UfxGateway::clearRequests()
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->requests.clear();
+}
+
+int UfxGateway::loginCount() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->logins;
+}
+
+int UfxGateway::subscriptions() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    int n = 0;
+    for (auto& l : m_impl->links) n += static_cast<int>(l->subs.size());
+    return n;
+}
+
+int UfxGateway::requestConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    int n = 0;
+    for (auto& l : m_impl->links) n += l->push ? 0 : 1;
+    return n;
+}
+
+int UfxGateway::lastEntrustNo() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->orders.empty() ? 0 : m_impl->orders.rbegin()->first;
+}
+
+bool UfxGateway::fill(int entrustNo, int qty, double price) { return m_impl->doFill(entrustNo, qty, price); }
+
+bool UfxGateway::Impl::doFill(int entrustNo, int qty, double price)
+{
+    Fill f;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = orders.find(entrustNo);
+        if (it == orders.end() || qty <= 0 || it->second.dealt + qty > it->second.amount) return false;
+        Order& o = it->second;
+        o.dealt += qty;
+        o.state = o.dealt == o.amount ? '7' : '6';
+        f = Fill{"D" + std::to_string(++nextDeal), entrustNo, qty, price};
+        fills.push_back(f);
+    }
+    pushOrder(entrustNo, 'g', 0, &f);
+    return true;
+}
+
+bool UfxGateway::reject(int entrustNo, const std::string&)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        auto it = m_impl->orders.find(entrustNo);
+        if (it == m_impl->orders.end()) return false;
+        it->second.state = '5';
+    }
+    m_impl->pushOrder(entrustNo, 'c');
+    return true;
+}
+
+void UfxGateway::addPosition(bool futures, const std::string& market, const std::string& code, int qty, double cost)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->positions[futures ? 1 : 0].push_back(Row{{"market_no", market}, {"stock_code", code},
+        {"current_amount", std::to_string(qty)}, {"enable_amount", std::to_string(qty)},
+        {"cost_price", std::to_string(cost)}});
+}
+
+void UfxGateway::addOrders(bool futures, int n)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    for (int i = 0; i < n; ++i) {
+        Order o;
+        o.entrustNo = ++m_impl->nextEntrust;
+        o.futures = futures;
+        o.operatorNo = m_impl->settings.operatorNo;
+        o.reff = "Q" + std::to_string(o.entrustNo);
+        o.market = futures ? "7" : "1";
+        o.code = futures ? "IF2612" : "600000";
+        o.direction = "1";
+        o.price = 10;
+        o.amount = 100;
+        m_impl->orders[o.entrustNo] = o;
+    }
+}
+
+void UfxGateway::addTrades(int n)
+{
+    addOrders(false, 0);
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    for (int i = 0; i < n; ++i) {
+        Order o;
+        o.entrustNo = ++m_impl->nextEntrust;
+        o.reff = "T" + std::to_string(o.entrustNo);
+        o.market = "1";
+        o.code = "600000";
+        o.direction = "1";
+        o.amount = 100;
+        o.dealt = 100;
+        o.state = '7';
+        m_impl->orders[o.entrustNo] = o;
+        m_impl->fills.push_back(Fill{"D" + std::to_string(++m_impl->nextDeal), o.entrustNo, 100, 10});
+    }
+}
+
+void UfxGateway::refuseLogins(bool refuse) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->refuseLogin = refuse; }
+void UfxGateway::refuseNextOrder(int failCode, const std::string& cause, const std::string& riskSummary)
+{
+    std::lock_guard<std::mutex> l(m_impl->mutex);
+    m_impl->refuseCode = failCode;
+    m_impl->refuseCause = cause;
+    m_impl->refuseSummary = riskSummary;
+}
+void UfxGateway::delayAnswer(int function, int ms) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->delays[function] = ms; }
+void UfxGateway::neverAnswer(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->never.insert(function); }
+void UfxGateway::answerWithoutRow(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->noRow.insert(function); }
+void UfxGateway::answerWithTwoRows(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->twoRows.insert(function); }
+void UfxGateway::answerCode1WithoutErrorCode(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->code1NoCode.insert(function); }
+void UfxGateway::answerRaw(int function, const std::string& bytes) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->raw[function] = bytes; }
+void UfxGateway::closeLinkOnRequest(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->closeOn.insert(function); }
+void UfxGateway::ignorePositionStr(bool ignore) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->ignorePosStr = ignore; }
+void UfxGateway::pushBeforeAnswer(bool on) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->pushFirst = on; }
+void UfxGateway::pushTwice(bool on) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->twice = on; }
+void UfxGateway::holdPushes(bool hold) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->hold = hold; }
+
+void UfxGateway::pushUnknownOrder(const std::string& thirdReff)
+{
+    Order o;
+    o.entrustNo = 999999;
+    o.operatorNo = m_impl->settings.operatorNo;
+    o.reff = thirdReff;
+    o.market = "1";
+    o.code = "600000";
+    o.amount = 100;
+    Row row;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        row = m_impl->pushRow(o, 'b', 0, nullptr);
+    }
+    m_impl->push(row);
+}
+
+void UfxGateway::closeRequestLinks()
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    for (auto& l : m_impl->links)
+        if (!l->push) ::shutdown(l->fd, SHUT_RDWR);
+}
+
+void UfxGateway::closePushLinks()
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    for (auto& l : m_impl->links)
+        if (l->push) ::shutdown(l->fd, SHUT_RDWR);
+}
+
+} // namespace Testing
+} // namespace QV
