@@ -310,6 +310,16 @@ TEST_F(WebServicesTest, FirstTradePasswordAndItsState)
     WebServices::User hk;
     ASSERT_TRUE(server.user("85291234567", hk));
     EXPECT_EQ(hk.tradePassword, "112233");
+    // The password change carries the user's own area code (+852 here).
+    QVector<QString> login(3);
+    QString account = QStringLiteral("80098765"), oldPw = QStringLiteral("112233"), newPw = QStringLiteral("445566"), none;
+    AccountService::login(account, oldPw, none, login);
+    ASSERT_EQ(login[1], QStringLiteral("0")) << server.lastRejection();
+    AccountService::getSmsVerifyCodeByFundsAccount(QStringLiteral("85291234567"), QStringLiteral("+852"), login);
+    QString code = QString::fromStdString(server.lastSmsCode("85291234567"));
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData> change;
+    AccountService::AlterAccountPassword(account, oldPw, newPw, code, change);
+    EXPECT_EQ(change.header.response_code, 0) << server.lastRejection();
     server.setFault("/torvexaccount/account/getFundsAccountV3", WebServices::Fault::ErrorCode);
     EXPECT_FALSE(AccountService::getUserPassword()); // a failed request is no "password set"
 }

@@ -745,6 +745,8 @@ std::map<std::string, Handler> makeHandlers()
         WS::User* u = s.findByAccount(str(login, "account"));
         if (!u || !passwordSigned(c.header, md5Upper("")))
             return refuse(s, c, WS::NotTradeLoggedIn, "password change header not signed");
+        if (str(c.header, "area_code") != u->areaCode)
+            return refuse(s, c, WS::WrongLogin, "area code is not the user's");
         std::string oldPlain, loginPlain;
         const std::string material = u->fundsAccount + u->fundsAccount;
         if (!unprotect(str(c.data, "old_password"), material, oldPlain)
