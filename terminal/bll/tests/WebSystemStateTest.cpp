@@ -3,14 +3,21 @@
 #include <SarvikCommon/AppUserHighPowerResponse.h>
 #include <SarvikCommon/AppUserOptionPowerResponse.h>
 #include <SarvikBLL/UserService.h>
+#include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikCommon/LinkModel.h>
 #include <SharedGlobals/LTranslater.h>
+
+#include <QV/Testing/QuoteServer.h>
+
+#include "TickResClass.pb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <ctime>
 
 namespace {
@@ -269,4 +276,45 @@ TEST_F(WebQuoteLine, ChoosingALineSetsTheQuoteServerAndRefreshesRights)
     EXPECT_EQ(sys().getCurrentLinkName(), LTranslater::getTranstext(156));
     EXPECT_EQ(server.received("/TorvexStock/stock/getLevel2PC").size(), asked);
     sys().setLinkList({});
+}
+
+// From the web login to an authenticated quote link: the device report's key code, the
+// login's identity and the chosen line's address all reach the quote client.
+TEST_F(WebQuoteLine, TheQuoteClientAuthenticatesWithTheWebLoginsIdentity)
+{
+    QV::Testing::QuoteServer quotes;
+    loadConfig(server.configIni("127.0.0.1", quotes.port()));
+    ASSERT_EQ(UserService::GetTerminal(1), 0);
+    ASSERT_EQ(UserService::Login(QStringLiteral("13800138000"), QStringLiteral("Demo1234"), QStringLiteral("+86"), 1), 0);
+    LinkModel line;
+    line.setLinkName(QStringLiteral("Loopback"));
+    line.setLineIP(QStringLiteral("127.0.0.1"));
+    sys().setLinkList({line});
+    sys().setQuoteServer(QStringLiteral("Loopback"));
+    ASSERT_EQ(sys().getQuoteServer().toStdString(), quotes.address());
+
+    CommunicationManager& manager = CommunicationManager::getInstance();
+    std::mutex mutex;
+    std::vector<int> states;
+    boost::signals2::scoped_connection slot = manager.sigStationState.connect([&](int s) {
+        std::lock_guard<std::mutex> lock(mutex);
+        states.push_back(s);
+    });
+    manager.login(sys().getQuoteServer().toStdString());
+    const bool accepted = quotes.waitFor([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(states.begin(), states.end(), 0) != states.end();
+    });
+    const std::vector<std::string> frames = quotes.firstFrames();
+    manager.logOut();
+    manager.waitRetired();
+    sys().setLinkList({});
+    ASSERT_TRUE(accepted);
+    ASSERT_FALSE(frames.empty());
+    protobufapi::ResMsgStock first;
+    ASSERT_TRUE(first.ParseFromString(frames[0].substr(1)));
+    protobufapi::TPAuthInfo auth;
+    ASSERT_TRUE(auth.ParseFromString(first.content()));
+    EXPECT_EQ(auth.authimei(), sys().getimei().toStdString());
+    EXPECT_EQ(auth.authkeycode(), "test-key");
 }
