@@ -10,6 +10,8 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include <QV/Base/Common/Log.h>
+
 #include <QV/Testing/MarketFiles.h>
 #include <QV/Testing/QuoteServer.h>
 #include <QV/Testing/WebServer.h>
@@ -32,15 +34,7 @@ struct StockDataCenterTestPeer {
     static void serverCommand(StockDataCenter& c, const std::string& text) { c.tcpServerToPCOperation(text); }
     static void sendBasicInfoRefresh(StockDataCenter& c, const QVector<int>& kinds) { c.SendBasicInfoRefresh(kinds); }
     static bool marketInitA(StockDataCenter& c) { return c.getMarketInitStatusA(); }
-    static void waitWorkers(StockDataCenter& c)
-    {
-        std::vector<StockDataCenter::Worker> workers;
-        {
-            std::lock_guard<std::mutex> lock(c.m_workersMutex);
-            workers.swap(c.m_workers);
-        }
-        for (auto& w : workers) w.thread.join();
-    }
+    static void waitWorkers(StockDataCenter& c) { c.waitJobsIdle(); }
 };
 
 class DataCenterFixture : public TempFolder {
@@ -55,6 +49,9 @@ protected:
         savedLanguage = LTranslater::lg;
         LTranslater::lg = LTranslater::Chinese;
         SettingSingleton::getInstance()->Initialize();
+        // The configuration written above logs through log4cxx 1.0's asynchronous appender,
+        // which may format the name of a link thread that has ended: these tests log nothing.
+        QV::Base::Common::Log::uninit();
         ASSERT_TRUE(web.start());
         ASSERT_TRUE(backupWeb.start());
         configure({32, 33, 34, 36, 37, 6, 7});

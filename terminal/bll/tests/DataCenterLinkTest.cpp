@@ -98,7 +98,7 @@ TEST_F(DataCenterLinkTest, LogsInLosesTheLinkReconnectsAndLogsOut)
     // Another line.
     QV::Testing::QuoteServer other;
     centre->tcpChanged(other.address());
-    ASSERT_TRUE(other.waitFor([&] { return other.authentications(true) == 1; }));
+    ASSERT_TRUE(other.waitFor([&] { return other.authentications(true) == 1 && countState(0) >= 4; }));
     EXPECT_EQ(countMessage(1, 100), 3);
 
     // After logOut a reconnect starts afresh on the stored address.
@@ -106,7 +106,9 @@ TEST_F(DataCenterLinkTest, LogsInLosesTheLinkReconnectsAndLogsOut)
     EXPECT_FALSE(centre->isConnection());
     ASSERT_TRUE(centre->reConnection());
     EXPECT_EQ(countMessage(1, 4), 1);
-    ASSERT_TRUE(other.waitFor([&] { return other.authentications(true) == 2; }));
+    ASSERT_TRUE(other.waitFor([&] { return other.authentications(true) == 2 && countState(0) >= 5; }));
+    centre->logOut();
+    manager.waitRetired();
 }
 
 TEST_F(DataCenterLinkTest, AReconnectWithNothingToConnectToFails)
@@ -122,9 +124,10 @@ TEST_F(DataCenterLinkTest, ServerCommandsOnTheAuthenticatedLink)
     std::atomic<bool> rightsArrive{false};
     std::atomic<int> rightsAsked{0};
     centre->setRightsSource([&](AppUserHighPowerResponse& rights) {
-        ++rightsAsked;
+        const bool arrived = rightsArrive.load();
         rights.in_whitelist = rights.hk_kcik = rights.hk_all = true;
-        return rightsArrive.load();
+        ++rightsAsked;
+        return arrived;
     });
     std::mutex m;
     std::vector<std::string> seen;
@@ -177,7 +180,8 @@ TEST_F(DataCenterLinkTest, ServerCommandsOnTheAuthenticatedLink)
     }
     quotes.sendServerCommand("8");
     expected.push_back("refresh 8");
-    ASSERT_TRUE(quotes.waitFor([&] { return seenNow().size() >= expected.size(); }));
+    // Decoder threads may take the commands in parallel: wait for the rights request as well.
+    ASSERT_TRUE(quotes.waitFor([&] { return seenNow().size() >= expected.size() && rightsAsked.load() == 1; }));
     // The decoder threads may run two commands at once; compare as sets of lines.
     auto got = seenNow();
     std::sort(got.begin(), got.end());

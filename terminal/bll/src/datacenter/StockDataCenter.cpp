@@ -99,40 +99,49 @@ StockDataCenter::~StockDataCenter()
         std::unique_lock<std::shared_mutex> close(m_gate->mutex);
         m_gate->open = false;
     }
-    // A worker may start another (the block load after the records): join until none is left.
-    while (true) {
-        std::vector<Worker> workers;
-        {
-            std::lock_guard<std::mutex> lock(m_workersMutex);
-            workers.swap(m_workers);
-        }
-        if (workers.empty()) break;
-        for (auto& w : workers) w.thread.join();
+    // The job running now finishes; queued ones are dropped.
+    {
+        std::lock_guard<std::mutex> lock(m_jobMutex);
+        m_jobsStop = true;
+        m_jobCv.notify_all();
     }
+    if (m_jobThread.joinable()) m_jobThread.join();
 }
 
 void StockDataCenter::runBeside(std::function<void()> job)
 {
-    std::lock_guard<std::mutex> lock(m_workersMutex);
-    // Finished workers are joined here, the rest when the centre goes, so none outlives it.
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (it->done->load()) {
-            it->thread.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread t([job = std::move(job), done] {
+    std::lock_guard<std::mutex> lock(m_jobMutex);
+    if (m_jobsStop) return;
+    if (!m_jobThread.joinable()) m_jobThread = std::thread([this] { jobLoop(); });
+    m_jobs.push_back(std::move(job));
+    m_jobCv.notify_all();
+}
+
+void StockDataCenter::jobLoop()
+{
+    std::unique_lock<std::mutex> lock(m_jobMutex);
+    while (true) {
+        m_jobCv.wait(lock, [this] { return m_jobsStop || !m_jobs.empty(); });
+        if (m_jobsStop) break;
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_jobRunning = true;
+        lock.unlock();
         try {
             job();
         } catch (const std::exception& e) {
-            QV_LOG_ERROR(kCentreLogger, "StockDataCenter worker: %s", e.what());
+            QV_LOG_ERROR(kCentreLogger, "StockDataCenter job: %s", e.what());
         }
-        done->store(true);
-    });
-    m_workers.push_back(Worker{std::move(t), done});
+        lock.lock();
+        m_jobRunning = false;
+        m_jobCv.notify_all();
+    }
+}
+
+void StockDataCenter::waitJobsIdle()
+{
+    std::unique_lock<std::mutex> lock(m_jobMutex);
+    m_jobCv.wait(lock, [this] { return m_jobsStop || (m_jobs.empty() && !m_jobRunning); });
 }
 
 // --- Connection ---------------------------------------------------------------------------
@@ -173,11 +182,9 @@ void StockDataCenter::tcpChanged(const std::string& address)
         m_address = address;
     }
     bool restarted = false;
-    CommunicationManager::getInstance().reConnection(address, restarted);
-    if (restarted) m_reconnecting = true;
+    restart([&] { CommunicationManager::getInstance().reConnection(address, restarted); return restarted; });
     QV_LOG_FATAL(kCentreLogger, "tcpChanged Service Ip %s, State %d", address.c_str(), restarted ? 1 : 0);
     if (restarted) {
-        m_quoteAuthenticated = false;
         disConnectSlot();
         connectSlot();
     }
@@ -197,15 +204,26 @@ bool StockDataCenter::reConnection()
         return false;
     }
     bool restarted = false;
-    CommunicationManager::getInstance().reConnection(address, restarted);
-    if (restarted) m_reconnecting = true;
+    restart([&] { CommunicationManager::getInstance().reConnection(address, restarted); return restarted; });
     QV_LOG_FATAL(kCentreLogger, "reConnection Service State %d", restarted ? 1 : 0);
     if (restarted) {
-        m_quoteAuthenticated = false;
         disConnectSlot();
         connectSlot();
     }
     return restarted;
+}
+
+void StockDataCenter::restart(const std::function<bool()>& reconnect)
+{
+    // Marked before the manager starts the link: the new link's state 0 may arrive on a
+    // decoder thread before the manager returns, and must find the restart marked.
+    const bool wasAuthenticated = m_quoteAuthenticated.exchange(false);
+    m_reconnecting = true;
+    if (!reconnect()) {
+        // Nothing restarted (the link is up): it stays as it was.
+        m_reconnecting = false;
+        m_quoteAuthenticated = wasAuthenticated;
+    }
 }
 
 bool StockDataCenter::isConnection()

@@ -264,10 +264,8 @@ void StockDataCenter::loadFile(bool first, QVector<int>& kinds)
     }
     if (first) {
         StockSearchCache::getInstance()->Initialize();
-        std::thread watchList([] {
-            if (OptionStockCache* cache = LocalMemoryCache::getInstance()->getOptionStockCache()) cache->loadData();
-        });
-        watchList.join();
+        // Waited for before the ready message, so it runs here.
+        if (OptionStockCache* cache = LocalMemoryCache::getInstance()->getOptionStockCache()) cache->loadData();
         runBeside([] {
             if (OverlyingStockCache* cache = LocalMemoryCache::getInstance()->getOverlyingStockCache()) cache->intit();
         });

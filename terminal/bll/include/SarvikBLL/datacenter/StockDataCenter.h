@@ -35,6 +35,8 @@
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -165,6 +167,8 @@ private:
 
     // Connection.
     void loginStation(int state);
+    // Runs a reconnect of the manager with m_reconnecting set while it may confirm.
+    void restart(const std::function<bool()>& reconnect);
     // Push handlers on the current link: the server commands here; the quote pushes join.
     void connectSlot();
     void disConnectSlot();
@@ -253,12 +257,18 @@ private:
     std::mutex m_downloadMutex; // one file download at a time
     std::mutex m_rightsMutex;
     RightsSource m_rightsSource;
-    std::mutex m_workersMutex;
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::vector<Worker> m_workers;
+    // Background jobs (block load, calendar download, watch-list and overlay reloads) run one
+    // after another on one long-lived thread: log4cxx 1.0's asynchronous appender formats a
+    // record's thread after the fact, which must not be a thread that has ended meanwhile.
+    std::mutex m_jobMutex;
+    std::condition_variable m_jobCv;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_jobRunning = false;
+    bool m_jobsStop = false;
+    std::thread m_jobThread;
+    void jobLoop();
+    // Until no job is queued or running (tests).
+    void waitJobsIdle();
     // Slots pass this gate; the destructor closes it after waiting for slots in flight.
     struct SlotGate {
         std::shared_mutex mutex;
