@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SarvikCommon/JsonKey.h>
+#include <SarvikCommon/JsonTextArray.h>
 #include <SarvikCommon/JsonTextDocument.h>
 #include <SarvikCommon/JsonTextObject.h>
 #include <SarvikCommon/TransportCode.h>
