@@ -6,7 +6,10 @@
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
-           "leak:libqoffscreen.so\n";
+           "leak:libqoffscreen.so\n"
+           // A quote interface still held by a singleton at exit leaves its link to the process's
+           // end on purpose (QuoteGate's exit handling).
+           "leak:keepToTheEnd\n";
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include <SarvikBLL/communication/CommunicationManager.h>
 
+#include <SarvikBLL/BrokerQuote.h>
+#include <SarvikBLL/Utility.h>
+
 #include "FrameCutter.h"
 #include "QuoteText.h"
 
@@ -263,6 +266,37 @@ void CommunicationManager::onAuthResult(int value)
     if (value == 0) {
         MsgServiceStatus status{1, 2};
         sigServiceStatus(status);
+        startBrokerQuote();
+    }
+}
+
+BrokerQuote& CommunicationManager::brokerQuote()
+{
+    std::call_once(m_brokerQuoteMade, [this] {
+        m_brokerQuote = std::make_unique<BrokerQuote>();
+        m_brokerQuote->m_sigLogined.connect([this] { sigBrokerQuoteConnected(); });
+        m_brokerQuoteLive = m_brokerQuote.get();
+    });
+    return *m_brokerQuote;
+}
+
+void CommunicationManager::startBrokerQuote()
+{
+    BrokerQuoteSettings broker;
+    std::string user;
+    {
+        std::lock_guard<std::mutex> lock(m_infoMutex);
+        broker = m_broker;
+        user = m_info.userId;
+    }
+    if (broker.host.empty()) return;
+    BrokerQuote& bridge = brokerQuote();
+    if (bridge.isLogined()) return;
+    try {
+        bridge.init(broker.host, broker.port, user, broker.password);
+        bridge.start();
+    } catch (const std::exception& e) {
+        QV_LOG_ERROR(kLogger, "CommunicationManager::startBrokerQuote failed: %s", e.what());
     }
 }
 
@@ -369,11 +403,25 @@ void CommunicationManager::unsubSnapshot(const Market::Quote::InstrumentKey& key
 void CommunicationManager::subQuote10(const Market::Quote::InstrumentKey& key)
 {
     QV_QUOTE_REQUEST("0", entry(key, "6"), "subQuote10");
+    if (BrokerQuote* broker = m_brokerQuoteLive.load(); broker && broker->isLogined()) {
+        try {
+            broker->reqSubscribeQuote(Utility::omsInstrumentExchange(key.exchange), key.code);
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR(kLogger, "CommunicationManager::subQuote10 broker: %s", e.what());
+        }
+    }
 }
 
 void CommunicationManager::unSubQuote10(const Market::Quote::InstrumentKey& key)
 {
     QV_QUOTE_REQUEST("1", entry(key, "6"), "unSubQuote10");
+    if (BrokerQuote* broker = m_brokerQuoteLive.load(); broker && broker->isLogined()) {
+        try {
+            broker->reqUnsubscribeQuote(Utility::omsInstrumentExchange(key.exchange), key.code);
+        } catch (const std::exception& e) {
+            QV_LOG_ERROR(kLogger, "CommunicationManager::unSubQuote10 broker: %s", e.what());
+        }
+    }
     QV_LOG_FATAL(kLogger, "CommunicationManager::unSubQuote10=== code:%s", key.code);
 }
 

@@ -7,10 +7,14 @@
 
 #include <boost/signals2/signal.hpp>
 
+class BrokerQuote;
+
 #include <QMap>
 #include <QReadWriteLock>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,6 +34,7 @@ struct QuoteSessionInfo {
 struct BrokerQuoteSettings {
     std::string host;
     std::string password = "qzrtk";
+    uint16_t port = 8999; // the broker feed's port
 };
 
 // The process's one owner of the quote-server link: replaces the transport client on login,
@@ -68,6 +73,9 @@ public:
     void setBrokerQuoteSettings(const BrokerQuoteSettings& settings);
     // Set before login: the intervals every new link gets.
     void setLinkTimings(const NetApi::NetClient::LinkTimings& timings);
+    // The bridge to the broker's own quote feed, started after each authentication while it
+    // is not logged in (when a broker-feed host is set); lives as long as this manager.
+    BrokerQuote& brokerQuote();
 
     // Subscriptions and cancellations (type "3" requests).
     void subSnapshotL1(const Market::Quote::InstrumentKey& key, const StockRelateInfo& related);
@@ -114,6 +122,10 @@ private:
     std::mutex m_infoMutex;
     QuoteSessionInfo m_info;
     BrokerQuoteSettings m_broker;
+    std::unique_ptr<BrokerQuote> m_brokerQuote;
+    std::once_flag m_brokerQuoteMade;
+    std::atomic<BrokerQuote*> m_brokerQuoteLive{nullptr}; // read by the subscriptions
+    void startBrokerQuote();
     NetApi::NetClient::LinkTimings m_timings;
     // Threads stopping replaced clients; joined when done and at the latest on destruction.
     struct Retiring;
