@@ -2,21 +2,467 @@
 // reconnection.
 #include "AdapterUfx_Trade.h"
 
+#include "UfxCodes.h"
 #include "UfxLog.h"
+#include "UfxQueryRecords.h"
 
 #include <QV/Base/Common/LogMacros.h>
+
+#include <boost/make_shared.hpp>
+
+#include <cstring>
 
 namespace QV {
 namespace Base {
 namespace Adapter {
 
+int parseEntrustNo(const char* text);
 
-int AdapterUfx_Trade::reqQryOrder(const OrderQryReq*, int) { return -1; }
-int AdapterUfx_Trade::reqQryTrade(const TradeQryReq*, int) { return -1; }
-int AdapterUfx_Trade::reqQryPosition(const PositionQryReq*, int) { return -1; }
-int AdapterUfx_Trade::reqQryTradingAccount(const AccountQryReq*, int) { return -1; }
+namespace {
 
-void AdapterUfx_Trade::catchUp() { QV_LOG_DEBUG(kLog, "m_apiDesc=%s,catchUp", m_apiDesc.c_str()); }
+const char* const kStateList = "1,2,3,4,6,a,b,A,B,C";
+
+boost::shared_ptr<RspInfo> queryRspInfo(int requestId, int errorId, const std::string& message)
+{
+    auto info = boost::make_shared<RspInfo>();
+    std::memset(info.get(), 0, sizeof(RspInfo));
+    info->m_requestID = requestId;
+    info->m_errorID = errorId;
+    copyField(info->m_errorMsg, message);
+    return info;
+}
+
+template <std::size_t N>
+std::string textOf(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+int currencyOf(const std::string& c)
+{
+    if (c == "CNY" || c == "RMB") return 1;
+    if (c == "HKD") return 2;
+    if (c == "USD") return 3;
+    if (c == "EUR") return 4;
+    if (c == "JPY") return 5;
+    if (c == "CAD") return 6;
+    if (c == "SGD") return 7;
+    return 0;
+}
+
+int hedgeOfInvestType(char t) { return t == 'a' ? 1 : t == 'b' ? 3 : t == 'c' ? 2 : 0; }
+
+} // namespace
+
+int AdapterUfx_Trade::reqQryTradingAccount(const AccountQryReq* req, int requestId)
+{
+    const int type = m_apiType;
+    if (type != 1 && type != 2) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,m_apiType=%d,reqQryTradingAccount", m_apiDesc.c_str(), type);
+        return -1;
+    }
+    if (!req) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,receive a null AccountQryReq", m_apiDesc.c_str());
+        return -1;
+    }
+    if (m_status != Online) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,adapter is not ready", m_apiDesc.c_str());
+        return -1;
+    }
+    auto rsp = boost::make_shared<AccountQryRsp>();
+    std::memset(rsp.get(), 0, sizeof(AccountQryRsp));
+    UfxQuery q;
+    q.accountCode = m_accountCode;
+    q.assetNo = type == 1 ? m_assetNoStk : m_assetNoFut;
+    boost::shared_ptr<RwIF2UnPacker> answer;
+    const int fn = type == 1 ? 35011 : 34003;
+    CErrorInfo r = m_ufx.CallFields(fn, queryFields(fn, q), answer);
+    int code = r.ErrorCode;
+    std::string message = r.ErrorMsg;
+    IF2UnPacker* u = answer ? answer->GetIF2UnPacker() : nullptr;
+    AccountInfo& a = rsp->m_accountInfo;
+    if (code != 0) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", m_apiDesc.c_str(), message.c_str());
+    } else {
+        std::size_t rows = 0;
+        if (type == 1) {
+            const auto v = UnpackRows<_35011_out>(u);
+            rows = v.size();
+            if (rows) {
+                const _35011_out& o = *v[0];
+                QV_LOG_INFO(kLog, "m_apiDesc=%s,reqQryTradingAccount_stk,%s", m_apiDesc.c_str(), ToStringOf(o).c_str());
+                copyField(a.m_userID, m_userID);
+                a.m_tradingDay = o.business_date;
+                a.m_preBalance = o.begin_balance;
+                a.m_available = o.current_balance;
+                a.m_balance = o.repo_asset + o.current_balance + o.other_asset;
+                a.m_dynamicRights = o.stock_asset + o.current_balance + o.bond_asset + o.fund_asset + o.repo_asset +
+                                    o.option_asset + o.other_asset;
+                a.m_reverseRepoMV = o.repo_asset;
+                a.m_currency = static_cast<Currency>(currencyOf(o.currency_code));
+            }
+        } else {
+            const auto v = UnpackRows<_34003_out>(u);
+            rows = v.size();
+            if (rows) {
+                const _34003_out& o = *v[0];
+                QV_LOG_INFO(kLog, "m_apiDesc=%s,reqQryTradingAccount_fut,%s", m_apiDesc.c_str(), ToStringOf(o).c_str());
+                copyField(a.m_userID, m_userID);
+                a.m_preBalance = o.futu_deposit_balance;
+                a.m_available = a.m_balance = o.enable_deposit_balance;
+                a.m_dynamicRights = o.occupy_deposit_balance + o.enable_deposit_balance;
+            }
+        }
+        if (rows == 0) {
+            code = -1;
+            message = "IF2UnPacker is empty";
+            QV_LOG_ERROR(kLog, "m_apiDesc=%s,CallService success,but IF2UnPacker is empty.", m_apiDesc.c_str());
+        } else {
+            if (rows > 1) QV_LOG_WARN(kLog, "m_apiDesc=%s,vecOut.size=%d", m_apiDesc.c_str(), int(rows));
+            message = "reqQryTradingAccount OK";
+        }
+    }
+    auto info = queryRspInfo(requestId, code, message);
+    post([this, rsp, info] { sigQryTradingAccount(rsp.get(), info.get(), true); });
+    return 0;
+}
+
+int AdapterUfx_Trade::reqQryPosition(const PositionQryReq* req, int requestId)
+{
+    const int type = m_apiType;
+    if (type != 1 && type != 2) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,m_apiType=%d,reqQryPosition", m_apiDesc.c_str(), type);
+        return -1;
+    }
+    if (!req) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,receive a null PositionQryReq", m_apiDesc.c_str());
+        return -1;
+    }
+    if (m_status != Online) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,adapter is not ready", m_apiDesc.c_str());
+        return -1;
+    }
+    UfxQuery q;
+    q.accountCode = m_accountCode;
+    q.assetNo = type == 1 ? m_assetNoStk : m_assetNoFut;
+    if (static_cast<int>(req->m_instrumentKey.m_exchangeID) != 0)
+        q.marketNo = toUfxMarketNo(static_cast<int>(req->m_instrumentKey.m_exchangeID));
+    q.stockCode = textOf(req->m_instrumentKey.m_instrumentID);
+    const int fn = type == 1 ? 31001 : 31003;
+    boost::shared_ptr<RwIF2UnPacker> answer;
+    CErrorInfo r = m_ufx.CallFields(fn, queryFields(fn, q), answer);
+    std::vector<boost::shared_ptr<_31003_out>> rows;
+    std::string message = r.ErrorMsg;
+    if (r.ErrorCode != 0) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", m_apiDesc.c_str(), message.c_str());
+    } else {
+        rows = UnpackRows<_31003_out>(answer ? answer->GetIF2UnPacker() : nullptr);
+        message = "reqQryPosition OK";
+    }
+    auto info = queryRspInfo(requestId, r.ErrorCode, message);
+    const bool futures = type == 2;
+    post([this, rows, info, futures] {
+        if (rows.empty()) {
+            sigQryPosition(nullptr, info.get(), true);
+            return;
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const _31003_out& o = *rows[i];
+            auto rsp = boost::make_shared<PositionQryRsp>();
+            std::memset(rsp.get(), 0, sizeof(PositionQryRsp));
+            PositionStatics& p = rsp->m_positionStatics;
+            p.m_instrumentKey.m_exchangeID = static_cast<Exchange>(fromUfxMarketNo(o.market_no));
+            copyField(p.m_instrumentKey.m_instrumentID, std::string(o.stock_code));
+            copyField(p.m_userID, m_userID);
+            copyField(p.m_accountID, m_accountCode);
+            if (futures) {
+                const char f = o.position_flag;
+                p.m_direction = static_cast<PositionDirection>(f == '1' ? 1 : f == '2' ? 2 : f == 'b' ? 4 : 0);
+            } else {
+                p.m_direction = PositionDirection::Long;
+            }
+            p.m_hedgeFlag = static_cast<HedgeFlag>(hedgeOfInvestType(o.invest_type));
+            p.m_position = wholeOf(o.current_amount);
+            const double old = o.current_amount - o.today_buy_amount;
+            p.m_oldPosition = old < 0 ? 0 : wholeOf(old);
+            p.m_canCloseVol = wholeOf(o.enable_amount);
+            p.m_frozenVol = wholeOf(o.current_amount - o.enable_amount);
+            p.m_openPrice = o.current_cost;
+            p.m_instrumentType = static_cast<InstrumentType>(futures ? 65536 : 1);
+            sigQryPosition(rsp.get(), info.get(), i + 1 == rows.size());
+        }
+    });
+    return 0;
+}
+
+boost::shared_ptr<OrderQryRsp> AdapterUfx_Trade::fromEntrustRow(const _32003_out& o, bool futures)
+{
+    auto rsp = boost::make_shared<OrderQryRsp>();
+    std::memset(rsp.get(), 0, sizeof(OrderQryRsp));
+    copyField(rsp->m_posiStr, std::string(o.position_str));
+    OrderRtn& r = rsp->m_orderRtn;
+    boost::shared_ptr<OrderInsert> stored;
+    boost::shared_ptr<UfxEntrust> entrust;
+    if (o.third_reff[0] && m_pendingOrders.findData(o.third_reff, stored, entrust)) {
+        std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+        r.m_orderInsert = *stored;
+    } else {
+        OrderInsert& i = r.m_orderInsert;
+        i.m_instrumentKey.m_exchangeID = static_cast<Exchange>(fromUfxMarketNo(o.market_no));
+        copyField(i.m_instrumentKey.m_instrumentID, std::string(o.stock_code));
+        i.m_tradingDay = o.entrust_date;
+        i.m_insertTime = o.entrust_time;
+        copyField(i.m_orderLocalRef, std::string(o.third_reff));
+        std::snprintf(i.m_orderSysRef, sizeof i.m_orderSysRef, "%d", o.entrust_no);
+        i.m_direction = static_cast<Direction>(fromUfxEntrustDirection(o.entrust_direction));
+        if (futures) {
+            i.m_offsetFlag = static_cast<OffsetFlag>(o.futures_direction == '1' ? 1 : o.futures_direction == '2' ? 2 : 0);
+            i.m_hedgeFlag = static_cast<HedgeFlag>(o.combi_no == m_combiNoFutSpeculation ? 1 : o.combi_no == m_combiNoFutHedge ? 3 : 0);
+        }
+    }
+    r.m_remainVolume = wholeOf(o.entrust_amount - o.deal_amount);
+    r.m_tradeVolume = wholeOf(o.deal_amount);
+    r.m_status = static_cast<OrderStatus>(fromUfxEntrustState(o.entrust_state));
+    return rsp;
+}
+
+boost::shared_ptr<TradeQryRsp> AdapterUfx_Trade::fromDealRow(const _33001_out& o)
+{
+    auto rsp = boost::make_shared<TradeQryRsp>();
+    std::memset(rsp.get(), 0, sizeof(TradeQryRsp));
+    copyField(rsp->m_posiStr, std::string(o.position_str));
+    TradeRtn& t = rsp->m_tradeRtn;
+    boost::shared_ptr<OrderInsert> stored;
+    boost::shared_ptr<UfxEntrust> entrust;
+    if (o.third_reff[0] && m_pendingOrders.findData(o.third_reff, stored, entrust)) {
+        std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+        t.m_orderInsert = *stored;
+    } else {
+        OrderInsert& i = t.m_orderInsert;
+        i.m_instrumentKey.m_exchangeID = static_cast<Exchange>(fromUfxMarketNo(o.market_no));
+        copyField(i.m_instrumentKey.m_instrumentID, std::string(o.stock_code));
+        i.m_tradingDay = o.deal_date;
+        copyField(i.m_orderLocalRef, std::string(o.third_reff));
+        std::snprintf(i.m_orderSysRef, sizeof i.m_orderSysRef, "%d", o.entrust_no);
+        i.m_hedgeFlag = static_cast<HedgeFlag>(o.combi_no == m_combiNoFutSpeculation ? 1 : o.combi_no == m_combiNoFutHedge ? 3 : 0);
+        i.m_direction = static_cast<Direction>(fromUfxEntrustDirection(o.entrust_direction));
+    }
+    t.m_tradePrice = o.deal_price;
+    t.m_tradeVolume = wholeOf(o.deal_amount);
+    copyField(t.m_tradeID, std::string(o.deal_no));
+    t.m_tradeDay = o.deal_date;
+    t.m_tradeTime = o.deal_time;
+    return rsp;
+}
+
+int AdapterUfx_Trade::reqQryOrder(const OrderQryReq* req, int requestId)
+{
+    const int type = m_apiType;
+    if (type != 1 && type != 2) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,m_apiType=%d,reqQryOrder", m_apiDesc.c_str(), type);
+        return -1;
+    }
+    if (!req) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,receive a null OrderQryReq", m_apiDesc.c_str());
+        return -1;
+    }
+    if (m_status != Online) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,adapter is not ready", m_apiDesc.c_str());
+        return -1;
+    }
+    UfxQuery q;
+    q.accountCode = m_accountCode;
+    q.assetNo = type == 1 ? m_assetNoStk : m_assetNoFut;
+    if (type == 1) q.combiNo = m_combiNoStk;
+    const std::string sysRef = textOf(req->m_orderSysRef);
+    q.entrustNo = parseEntrustNo(sysRef.c_str());
+    if (!sysRef.empty() && q.entrustNo == 0) {
+        // Without a number the gateway would list every order instead of the one asked for.
+        auto info = queryRspInfo(requestId, -1, "m_orderSysRef is not an entrust number");
+        post([this, info] { sigQryOrder(nullptr, info.get(), true); });
+        return 0;
+    }
+    q.marketNo = toUfxMarketNo(static_cast<int>(req->m_instrumentKey.m_exchangeID));
+    q.stockCode = textOf(req->m_instrumentKey.m_instrumentID);
+    q.requestNum = 9000;
+    if (req->m_queryFlag > 0) q.entrustStateList = kStateList;
+    const int fn = type == 1 ? 32001 : 32003;
+    boost::shared_ptr<RwIF2UnPacker> answer;
+    CErrorInfo r = m_ufx.CallFields(fn, queryFields(fn, q), answer);
+    std::vector<boost::shared_ptr<_32003_out>> rows;
+    std::string message = r.ErrorMsg;
+    if (r.ErrorCode != 0) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", m_apiDesc.c_str(), message.c_str());
+    } else {
+        rows = UnpackRows<_32003_out>(answer ? answer->GetIF2UnPacker() : nullptr);
+        message = "reqQryOrder OK";
+    }
+    auto info = queryRspInfo(requestId, r.ErrorCode, message);
+    const bool futures = type == 2;
+    post([this, rows, info, futures] {
+        if (rows.empty()) {
+            sigQryOrder(nullptr, info.get(), true);
+            return;
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            auto rsp = fromEntrustRow(*rows[i], futures);
+            sigQryOrder(rsp.get(), info.get(), i + 1 == rows.size());
+        }
+    });
+    return 0;
+}
+
+int AdapterUfx_Trade::queryDeals(const std::string& sysRef, int exchange, const std::string& code,
+                                 std::vector<boost::shared_ptr<_33001_out>>& rows, CErrorInfo& error)
+{
+    UfxQuery q;
+    q.accountCode = m_accountCode;
+    q.assetNo = m_assetNoStk;
+    q.entrustNo = parseEntrustNo(sysRef.c_str());
+    q.marketNo = toUfxMarketNo(exchange);
+    q.stockCode = code;
+    q.requestNum = 9000;
+    for (int i = 0; i < 1000; ++i) {
+        if (!rows.empty()) q.positionStr = rows.back()->position_str;
+        boost::shared_ptr<RwIF2UnPacker> answer;
+        error = m_ufx.CallFields(33001, queryFields(33001, q), answer);
+        if (error.ErrorCode != 0) {
+            QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s,position_str=%s", m_apiDesc.c_str(),
+                         error.ErrorMsg.c_str(), q.positionStr.c_str());
+            return -1;
+        }
+        const auto page = UnpackRows<_33001_out>(answer ? answer->GetIF2UnPacker() : nullptr);
+        if (page.empty()) {
+            QV_LOG_DEBUG(kLog, "m_apiDesc=%s,reqQryTrade_stk,position_str=%s,data_empty", m_apiDesc.c_str(),
+                         q.positionStr.c_str());
+            return 0;
+        }
+        // A gateway that ignores position_str would hand out the same page for ever.
+        if (!rows.empty() && q.positionStr == page.back()->position_str) {
+            error = CErrorInfo{-1, "fill query paging does not advance, position_str=" + q.positionStr};
+            QV_LOG_ERROR(kLog, "m_apiDesc=%s,%s", m_apiDesc.c_str(), error.ErrorMsg.c_str());
+            return -1;
+        }
+        rows.insert(rows.end(), page.begin(), page.end());
+    }
+    QV_LOG_ERROR(kLog, "m_apiDesc=%s,position_str=%s,i=%d,may_be_error.", m_apiDesc.c_str(), q.positionStr.c_str(), 999);
+    error = CErrorInfo{-1, "fill query stopped after 1000 pages"};
+    return 1;
+}
+
+int AdapterUfx_Trade::reqQryTrade(const TradeQryReq* req, int requestId)
+{
+    const int type = m_apiType;
+    if (type == 2) return -1;
+    if (type != 1) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,m_apiType=%d,reqQryTrade", m_apiDesc.c_str(), type);
+        return -1;
+    }
+    if (!req) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,receive a null OrderQryReq", m_apiDesc.c_str());
+        return -1;
+    }
+    if (m_status != Online) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,adapter is not ready", m_apiDesc.c_str());
+        return -1;
+    }
+    const std::string sysRef = textOf(req->m_orderSysRef);
+    if (!sysRef.empty() && parseEntrustNo(sysRef.c_str()) == 0) {
+        auto info = queryRspInfo(requestId, -1, "m_orderSysRef is not an entrust number");
+        post([this, info] { sigQryTrade(nullptr, info.get(), true); });
+        return 0;
+    }
+    std::vector<boost::shared_ptr<_33001_out>> rows;
+    CErrorInfo error;
+    const int r = queryDeals(sysRef, static_cast<int>(req->m_instrumentKey.m_exchangeID),
+                             textOf(req->m_instrumentKey.m_instrumentID), rows, error);
+    if (r < 0 && error.ErrorCode != -1) return -1; // the call failed: nothing raised
+    if (r < 0) rows.clear();
+    auto info = r == 0 ? queryRspInfo(requestId, 0, "reqQryOrder OK") : queryRspInfo(requestId, error.ErrorCode, error.ErrorMsg);
+    post([this, rows, info] {
+        if (rows.empty()) {
+            sigQryTrade(nullptr, info.get(), true);
+            return;
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            auto rsp = fromDealRow(*rows[i]);
+            sigQryTrade(rsp.get(), info.get(), i + 1 == rows.size());
+        }
+    });
+    return 0;
+}
+
+void AdapterUfx_Trade::catchUp()
+{
+    // The subscription starts "from now": what happened while the push link was down is
+    // asked for and raised as the pushes would have raised it.
+    const auto open = m_pendingOrders.openOrders();
+    if (open.empty()) return;
+    const int fn = m_apiType == 1 ? 32001 : 32003;
+    for (const auto& entry : open) {
+        UfxQuery q;
+        q.accountCode = m_accountCode;
+        q.assetNo = m_apiType == 1 ? m_assetNoStk : m_assetNoFut;
+        int entrustNo = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+            entrustNo = entry.second->entrust_no;
+        }
+        q.entrustNo = entrustNo;
+        q.requestNum = 9000;
+        boost::shared_ptr<RwIF2UnPacker> answer;
+        if (m_ufx.CallFields(fn, queryFields(fn, q), answer).ErrorCode != 0) continue;
+        const auto rows = UnpackRows<_32003_out>(answer ? answer->GetIF2UnPacker() : nullptr);
+        if (rows.empty()) continue;
+        const _32003_out& row = *rows[0];
+        int dealtBefore = 0;
+        char stateBefore = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+            dealtBefore = entry.second->total_deal_amount;
+            stateBefore = entry.second->entrust_state;
+        }
+        if (m_apiType == 1 && wholeOf(row.deal_amount) > dealtBefore) {
+            std::vector<boost::shared_ptr<_33001_out>> deals;
+            CErrorInfo error;
+            queryDeals(std::to_string(entrustNo), 0, std::string(), deals, error);
+            int total = dealtBefore;
+            for (const auto& d : deals) {
+                UfxSubscriber sub;
+                std::memset(&sub, 0, sizeof sub);
+                sub.msgtype = 'g';
+                sub.entrust_no = entrustNo;
+                total += wholeOf(d->deal_amount);
+                sub.total_deal_amount = total;
+                sub.deal_amount = wholeOf(d->deal_amount);
+                sub.deal_price = d->deal_price;
+                std::memcpy(sub.deal_no, d->deal_no, sizeof sub.deal_no);
+                sub.deal_date = d->deal_date;
+                sub.deal_time = d->deal_time;
+                sub.entrust_state = total >= wholeOf(row.entrust_amount) ? '7' : '6';
+                {
+                    std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+                    if (m_seenDeals.count(d->deal_no)) {
+                        total -= wholeOf(d->deal_amount);
+                        continue;
+                    }
+                    sub.cancel_amount = entry.second->cancel_amount;
+                }
+                applyOrderState(entry.first, entry.second, sub);
+            }
+        }
+        if (row.entrust_state != stateBefore && row.entrust_state != '6' && row.entrust_state != '7') {
+            UfxSubscriber sub;
+            std::memset(&sub, 0, sizeof sub);
+            sub.msgtype = 'b';
+            sub.entrust_no = entrustNo;
+            sub.entrust_state = row.entrust_state;
+            sub.total_deal_amount = wholeOf(row.deal_amount);
+            sub.cancel_amount = wholeOf(row.withdraw_amount);
+            applyOrderState(entry.first, entry.second, sub);
+        }
+    }
+}
 
 } // namespace Adapter
 } // namespace Base

@@ -66,6 +66,11 @@ private:
     void daemon(const boost::system::error_code& ec);
     void onRecvSubscriber(const boost::shared_ptr<UfxSubscriber>& sub);
     void catchUp();
+    boost::shared_ptr<OrderQryRsp> fromEntrustRow(const struct _32003_out& row, bool futures);
+    boost::shared_ptr<TradeQryRsp> fromDealRow(const struct _33001_out& row);
+    // Pages of 33001: 0 all read, -1 a call failed or paging stalled, 1 the page limit.
+    int queryDeals(const std::string& sysRef, int exchange, const std::string& code,
+                   std::vector<boost::shared_ptr<struct _33001_out>>& rows, CErrorInfo& error);
 
     int reqOrderInsert_stk(const OrderInsert* order, int requestId);
     int reqOrderInsert_fut(const OrderInsert* order, int requestId);

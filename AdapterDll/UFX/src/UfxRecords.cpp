@@ -129,22 +129,6 @@ IF2Packer* PackRequest(const boost::shared_ptr<UfxEntrust>& in, int functionNo)
 }
 IF2Packer* PackRequest(const boost::shared_ptr<_91101_in>& in) { return PackFields(requestFields(*in)); }
 
-template <class Out>
-std::vector<boost::shared_ptr<Out>> UnpackRows(IF2UnPacker* u)
-{
-    std::vector<boost::shared_ptr<Out>> rows;
-    if (!u || u->GetDatasetCount() < 2) return rows;
-    u->SetCurrentDatasetByIndex(1);
-    const auto& columns = ColumnsOf<Out>::get();
-    for (u->First(); !u->IsEOF(); u->Next()) {
-        auto r = boost::make_shared<Out>();
-        std::memset(r.get(), 0, sizeof(Out));
-        readColumns(u, columns, r.get());
-        rows.push_back(r);
-    }
-    return rows;
-}
-
 void readColumns(IF2UnPacker* u, const std::vector<ColumnSpec>& columns, void* record)
 {
     char* base = static_cast<char*>(record);

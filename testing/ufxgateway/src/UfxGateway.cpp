@@ -546,9 +546,83 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Row& in, std::vect
     return queryAnswer(function, in);
 }
 
-std::vector<Set> UfxGateway::Impl::queryAnswer(int, const Row&)
+std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Row& in)
 {
-    return {errorSet(404, "function not served")};
+    auto ok = [](std::vector<Row> rows) { return std::vector<Set>{errorSet(0, ""), rowsOf(rows)}; };
+    const bool futures = function == 34003 || function == 31003 || function == 32003;
+    const std::string asset = futures ? settings.futuresAsset : settings.stockAsset;
+    if (field(in, "asset_no") != asset) return {errorSet(2001, "asset_no unknown")};
+    const std::string market = field(in, "market_no");
+    const std::string code = field(in, "stock_code");
+    const int wantNo = intField(in, "entrust_no");
+    // Paging: rows after position_str, request_num at most.
+    const std::string after = ignorePosStr ? std::string() : field(in, "position_str");
+    const int limit = intField(in, "request_num") > 0 ? intField(in, "request_num") : 1000000;
+    auto page = [&](const std::vector<Row>& all) {
+        std::vector<Row> out;
+        bool started = after.empty();
+        for (const Row& r : all) {
+            if (!started) {
+                started = field(r, "position_str") == after;
+                continue;
+            }
+            if (static_cast<int>(out.size()) >= limit) break;
+            out.push_back(r);
+        }
+        return out;
+    };
+    switch (function) {
+    case 35011:
+        return ok({Row{{"business_date", "20261217"}, {"account_code", settings.accountCode}, {"asset_no", asset},
+                       {"currency_code", "CNY"}, {"current_balance", "100"}, {"begin_balance", "90"},
+                       {"stock_asset", "50"}, {"repo_asset", "10"}, {"other_asset", "1"}}});
+    case 34003:
+        return ok({Row{{"account_code", settings.accountCode}, {"asset_no", asset}, {"occupy_deposit_balance", "300"},
+                       {"enable_deposit_balance", "700"}, {"futu_deposit_balance", "950"}}});
+    case 31001:
+    case 31003: {
+        std::vector<Row> rows;
+        for (const Row& r : positions[futures ? 1 : 0])
+            if ((market.empty() || field(r, "market_no") == market) && (code.empty() || field(r, "stock_code") == code))
+                rows.push_back(r);
+        return ok(rows);
+    }
+    case 32001:
+    case 32003: {
+        std::vector<Row> rows;
+        for (const auto& kv : orders) {
+            const Order& o = kv.second;
+            if (o.futures != futures || (wantNo && o.entrustNo != wantNo) || (!market.empty() && o.market != market) ||
+                (!code.empty() && o.code != code))
+                continue;
+            Row r{{"entrust_date", std::to_string(o.date)}, {"entrust_time", std::to_string(o.time)},
+                  {"entrust_no", std::to_string(o.entrustNo)}, {"third_reff", o.reff}, {"combi_no", o.combi},
+                  {"market_no", o.market}, {"stock_code", o.code}, {"entrust_direction", o.direction},
+                  {"entrust_price", std::to_string(o.price)}, {"entrust_amount", std::to_string(o.amount)},
+                  {"entrust_state", std::string(1, o.state)}, {"deal_amount", std::to_string(o.dealt)},
+                  {"withdraw_amount", std::to_string(o.cancelled)}, {"position_str", "P" + std::to_string(o.entrustNo)}};
+            if (o.futuresDirection) r["futures_direction"] = std::string(1, o.futuresDirection);
+            rows.push_back(r);
+        }
+        return ok(page(rows));
+    }
+    case 33001: {
+        std::vector<Row> rows;
+        for (const Fill& f : fills) {
+            const Order& o = orders[f.entrustNo];
+            if (o.futures || (wantNo && f.entrustNo != wantNo) || (!market.empty() && o.market != market) ||
+                (!code.empty() && o.code != code))
+                continue;
+            rows.push_back(Row{{"deal_date", std::to_string(o.date)}, {"deal_no", f.dealNo},
+                               {"entrust_no", std::to_string(f.entrustNo)}, {"third_reff", o.reff},
+                               {"market_no", o.market}, {"stock_code", o.code}, {"entrust_direction", o.direction},
+                               {"deal_amount", std::to_string(f.amount)}, {"deal_price", std::to_string(f.price)},
+                               {"deal_time", "93001"}, {"position_str", "Q" + f.dealNo}});
+        }
+        return ok(page(rows));
+    }
+    default: return {errorSet(404, "function not served")};
+    }
 }
 
 Row UfxGateway::Impl::pushRow(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const
