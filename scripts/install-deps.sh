@@ -22,6 +22,9 @@ PACKAGES=(
   libsqlite3-dev libqt5sql5-sqlite
   # the host program's console: line editing and history
   libedit-dev
+  # settlement adapter: ODBC driver manager, its configuration tool, and the SQLite driver the
+  # tests and the example data source use
+  unixodbc-dev odbcinst libsqliteodbc
   # terminal widgets
   qtbase5-dev qtbase5-dev-tools
   fonts-dejavu-core  # text painted by the chart widget tests

@@ -266,7 +266,7 @@ bool AdapterVozud_Trade::takePending(const std::string& msgnum, const std::funct
 std::string AdapterVozud_Trade::expectAnswer(int kind, int requestId, const std::string& key)
 {
     Pending p;
-    p.kind = static_cast<Kind>(std::min(std::max(kind, 0), static_cast<int>(Kind::TransferInstrument)));
+    p.kind = static_cast<Kind>(std::min(std::max(kind, 0), static_cast<int>(Kind::IPOOrder)));
     p.requestId = requestId;
     p.key = key;
     p.insert = std::make_shared<OrderInsert>();
@@ -333,6 +333,7 @@ void AdapterVozud_Trade::failRequest(const Pending& p, const std::string& why)
     case Kind::QryAccount: failList(sigQryTradingAccount, p.requestId, why); break;
     case Kind::TransferSerial: failList(sigQryTransferSerial, p.requestId, why); break;
     case Kind::TransferInstrument: failList(sigQryTransferInstrument, p.requestId, why); break;
+    default: failAccountService(p.kind, p.requestId, why, &p); break;
     }
 }
 

@@ -127,7 +127,10 @@ void AdapterVozud_Trade::dispatchMessage(const std::string& text, unsigned int r
     else if (type == "exchange_master_response" || type == "ccy_enq_response") ccy_enq_response(root, msgnum);
     else if (type == "cash_io_response") cash_io_response(root, msgnum);
     else if (type == "product_io_response") product_io_response(root, msgnum);
-    // Other types (the answers of the account services among them) are not handled here.
+    else if (type == "client_cash_bal_response") cashBalancePackage(root, msgnum);
+    else if (type == "client_auth_response") client_auth_response(root, msgnum);
+    else if (type == "ipo_master_response") ipo_master_response(root, msgnum);
+    else if (type == "ipo_enq_response") ipo_enq_response(root, msgnum);
 
     QV_LOG_DEBUG(kLog, "--Vozud--received, t1:%lld, d3:%lld, orgLen:%d, orgType:%s, orgData:%s",
                  static_cast<long long>(t1), static_cast<long long>(nowMicros() - t1), static_cast<int>(text.size()),
@@ -150,7 +153,13 @@ void AdapterVozud_Trade::responsePackage(const pugi::xml_node& root, const std::
                                       case Kind::Update:
                                       case Kind::Cancel:
                                       case Kind::TransferSerial:
-                                      case Kind::TransferInstrument: return true;
+                                      case Kind::TransferInstrument:
+                                      case Kind::ReleaseHold:
+                                      case Kind::ChangePwd:
+                                      case Kind::SetPwd:
+                                      case Kind::FundTransfer:
+                                      case Kind::IPOApply:
+                                      case Kind::IPOCancel: return true;
                                       default: return false;
                                       }
                                   },
@@ -168,6 +177,16 @@ void AdapterVozud_Trade::responsePackage(const pugi::xml_node& root, const std::
         QV_LOG_ERROR(kLog, "--Vozud--the server refused the adapter's own enquiry %s: %s", msgnum.c_str(),
                      error.c_str());
         break;
+    case Kind::ReleaseHold:
+    case Kind::ChangePwd:
+    case Kind::SetPwd:
+    case Kind::Authenticate:
+    case Kind::FundTransfer:
+    case Kind::IPOApply:
+    case Kind::IPOCancel:
+    case Kind::IPOList:
+    case Kind::IPOOrder:
+    case Kind::SettlementAcc: accountServicePackage(p, status, error); break;
     default: failRequest(p, error.empty() ? "refused by the Vozud server" : error); break;
     }
 }

@@ -68,6 +68,16 @@ public:
     int reqQryPosition(const PositionQryReq* req, int requestId) override;
     int reqQryPositionDetails(const PositionDetailsQryReq* req, int requestId) override;
     int reqQryTradingAccount(const AccountQryReq* req, int requestId) override;
+    int reqReleaseHoldOrder(const ReleaseHoldOrderReq* req, int requestId) override;
+    int reqSettlementAccount(const SettlementAccountQryReq* req, int requestId) override;
+    int reqChangePassword(const ChangePasswordReq* req, int requestId) override;
+    int reqSetPassword(const ChangePasswordReq* req, int requestId) override;
+    int reqAuthenticate(const AuthenticateReq* req, int requestId) override;
+    int reqFundTransfer(const FundTransferReq* req, int requestId) override;
+    int reqQryIPOList(const IPOListQryReq* req, int requestId) override;
+    int reqIPOApply(const IPOApplyReq* req, int requestId) override;
+    int reqIPOCancel(const IPOCancel* req, int requestId) override;
+    int reqQryIPOOrder(const IPOOrderQryReq* req, int requestId) override;
 
     int status() const { return m_vstatus.load(); }
     const std::string& site() const { return m_site; }
@@ -94,7 +104,7 @@ public:
     // which drive it without a connection).
     // `received`: the length of the frame's body as it arrived (for the log).
     void dispatchMessage(const std::string& text, unsigned int received = 0);
-    // Enters a request of kind `kind` (0 to 12, the order of Kind) as if it had been sent
+    // Enters a request of kind `kind` (0 to 22, the order of Kind) as if it had been sent
     // and gives its msgnum: the fuzz target and the benchmark answer it without a link.
     std::string expectAnswer(int kind, int requestId, const std::string& key = std::string());
 
@@ -113,6 +123,16 @@ private:
         QryAccount,
         TransferSerial,
         TransferInstrument,
+        ReleaseHold,
+        SettlementAcc,
+        ChangePwd,
+        SetPwd,
+        Authenticate,
+        FundTransfer,
+        IPOList,
+        IPOApply,
+        IPOCancel,
+        IPOOrder,
     };
     // A request sent and not answered yet, under the msgnum it went with.
     struct Pending {
@@ -122,6 +142,10 @@ private:
         std::shared_ptr<OrderInsert> insert;
         std::shared_ptr<OrderUpdate> update;
         std::shared_ptr<OrderCancel> cancel;
+        // The account services: who asked, and what the answer record repeats.
+        std::string user, account, localRef, sysRef;
+        InstrumentKey instrument{};
+        int dir = 0;
     };
 
     bool parseAddresses();
@@ -167,6 +191,14 @@ private:
     void cash_io_response(const pugi::xml_node& root, const std::string& msgnum);
     void product_io_response(const pugi::xml_node& root, const std::string& msgnum);
     void ccy_enq_response(const pugi::xml_node& root, const std::string& msgnum);
+    // The account services' "response" (status-only answers) and data answers.
+    void accountServicePackage(const Pending& p, const std::string& status, const std::string& error);
+    void cashBalancePackage(const pugi::xml_node& root, const std::string& msgnum);
+    void client_auth_response(const pugi::xml_node& root, const std::string& msgnum);
+    void ipo_master_response(const pugi::xml_node& root, const std::string& msgnum);
+    void ipo_enq_response(const pugi::xml_node& root, const std::string& msgnum);
+    // A refused account-service request: its one answer, raised with `record` or none.
+    void failAccountService(Kind kind, int requestId, const std::string& why, const Pending* from = nullptr);
     // The first day of a one-day order or trade enquiry: the US session began the evening before.
     int usSessionStart(int day) const;
     // A body that did not inflate: its request, when its msgnum can still be read, fails.
@@ -185,7 +217,8 @@ private:
     std::string m_serverAddrs;
     int m_heartbeatInterval = 16;
     std::atomic<int> qryOrderNum{0}, qryTradeNum{0}, qryAccNum{0}, qryPosNum{0}, qryTransferSerialNum{0},
-        qryTransferInstrumentNum{0};
+        qryTransferInstrumentNum{0}, qrySettlementAccNum{0}, authenticateNum{0}, qryIPOListNum{0},
+        qryIPOOrderNum{0};
 
     boost::shared_ptr<Rpc::RpcEngine> m_appEngine;
     boost::shared_ptr<Rpc::RpcEngine::Strand> m_appStrand;

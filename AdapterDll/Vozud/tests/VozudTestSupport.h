@@ -124,6 +124,59 @@ public:
         });
     }
 
+    // The account services: one line per answer, "<kind> <requestId> <errorID> <text>[ record][ last]".
+    void connectAccountServices(TradeAdapter& a)
+    {
+        auto head = [](const char* kind, const RspInfo* i) {
+            return std::string(kind) + " " + std::to_string(i->m_requestID) + " " + std::to_string(i->m_errorID) + " " +
+                   i->m_errorMsg;
+        };
+        a.sigReleaseHoldOrder.connect([this, head](const ReleaseHoldOrderRsp* r, const RspInfo* i, bool isLast) {
+            add(head("release", i) + (r ? " " + textOf(r->m_accountID) + "/" + textOf(r->m_orderSysRef) : " null") +
+                last(isLast));
+        });
+        a.sigQrySettlementAccount.connect([this, head](const SettlementAccountQryRsp* r, const RspInfo* i, bool isLast) {
+            add(head("balance", i) +
+                (r ? " " + textOf(r->m_accountID) + ":" + toName(r->m_currency) + "=" +
+                         std::to_string(static_cast<long>(r->m_t0Amount))
+                   : " null") +
+                last(isLast));
+        });
+        a.sigChangePassword.connect([this, head](const ChangePasswordRsp* r, const RspInfo* i) {
+            add(head("chgPwd", i) + (r ? " " + textOf(r->m_userID) : " null"));
+        });
+        a.sigSetPassword.connect([this, head](const ChangePasswordRsp* r, const RspInfo* i) {
+            add(head("setPwd", i) + (r ? " " + textOf(r->m_userID) : " null"));
+        });
+        a.sigAuthenticate.connect([this, head](const AuthenticateRsp* r, const RspInfo* i) {
+            add(head("auth", i) + (r ? " " + textOf(r->m_accountID) + " " + std::to_string(r->m_lastLoginDate) + " " +
+                                           std::to_string(r->m_lastLoginTime)
+                                     : " null"));
+        });
+        a.sigFundTransfer.connect([this, head](const FundTransferRsp* r, const RspInfo* i) {
+            add(head("transfer", i) + (r ? " " + textOf(r->m_accountID) : " null"));
+        });
+        a.sigQryIPOList.connect([this, head](const IPOListQryRsp* r, const RspInfo* i, bool isLast) {
+            add(head("ipoList", i) +
+                (r ? " " + textOf(r->m_instrumentKey.m_instrumentID) + " " + std::to_string(r->m_minPrice) + "-" +
+                         std::to_string(r->m_maxPrice) + " qty" + std::to_string(r->m_countListSize)
+                   : " null") +
+                last(isLast));
+        });
+        a.sigIPOApply.connect([this, head](const IPOApplyRsp* r, const RspInfo* i) {
+            add(head("ipoApply", i) + (r ? " " + textOf(r->m_accountID) + "/" + textOf(r->m_instrumentKey.m_instrumentID)
+                                         : " null"));
+        });
+        a.sigIPOCancel.connect([this, head](const IPOCancel* r, const RspInfo* i) {
+            add(head("ipoCancel", i) + (r ? " record" : " null"));
+        });
+        a.sigQryIPOOrder.connect([this, head](const IPOOrderQryRsp* r, const RspInfo* i, bool isLast) {
+            add(head("ipoOrder", i) +
+                (r ? " " + textOf(r->m_instrumentKey.m_instrumentID) + "=" + std::to_string(r->m_volume) : " null") +
+                last(isLast));
+        });
+    }
+
     // Waits up to 20 s for a line that begins with `prefix`, takes it and every line before.
     std::string take(const std::string& prefix)
     {

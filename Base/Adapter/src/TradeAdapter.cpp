@@ -30,6 +30,7 @@ int TradeAdapter::reqQryIPOOrder(const IPOOrderQryReq*, int) { return -1; }
 int TradeAdapter::reqChangePassword(const ChangePasswordReq*, int) { return -1; }
 int TradeAdapter::reqSetPassword(const ChangePasswordReq*, int) { return -1; }
 int TradeAdapter::reqFundTransfer(const FundTransferReq*, int) { return -1; }
+int TradeAdapter::reqAuthenticate(const AuthenticateReq*, int) { return -1; }
 int TradeAdapter::reqReleaseHoldOrder(const ReleaseHoldOrderReq*, int) { return -1; }
 int TradeAdapter::reqSettlementAccount(const SettlementAccountQryReq*, int) { return -1; }
 int TradeAdapter::reqIPOUpdate(const IPOUpdate*, int) { return -1; }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -205,6 +206,16 @@ struct VozudServer::Impl {
     std::map<std::string, Account> accts = accounts();
     int orderSeq = 0, tradeSeq = 0;
     std::map<std::string, std::string> lastTrade; // order number -> last trade notification text
+    std::map<std::string, std::string> refusals;  // message type -> "error" text
+    std::map<std::string, std::string> passwords{{"C1001", "pw-1001"}, {"C1002", "pw-1002"}, {"C1003", "pw-1003"}};
+    std::vector<VozudIpoIssue> ipos{{"02599", "新股甲 Holdings", "10.5-12.8", {500, 1000, 2000}},
+                                    {"06699", "Beta Tech", "3.10-3.60", {1000}}};
+    struct Application {
+        std::string account, code;
+        int qty;
+        std::string ratio;
+    };
+    std::vector<Application> applications;
 
     void acceptLoop()
     {
@@ -364,6 +375,16 @@ struct VozudServer::Impl {
             }
             return;
         }
+        {
+            std::string refusal;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                const auto r = refusals.find(t);
+                if (r != refusals.end()) refusal = r->second;
+            }
+            if (!refusal.empty()) return response(c, m.msgnum, "9999", refusal);
+        }
+        if (t == "ipo_master") return ipoMaster(c, m);
         const std::string account = m.field("client_acc_code");
         if (t == "order_action:Add") return addOrder(c, m);
         if (t == "order_action:Update" || t == "order_action:Cancel") return changeOrder(c, m);
@@ -435,7 +456,157 @@ struct VozudServer::Impl {
             send(c, d);
             return;
         }
+        if (accountService(c, m, account)) return;
         response(c, m.msgnum, "9001", "unknown message type " + t);
+    }
+
+    void ipoMaster(const std::shared_ptr<Conn>& c, const Message& m)
+    {
+        Doc d("ipo_master_response", m.msgnum);
+        std::lock_guard<std::mutex> lock(mutex);
+        int id = 0;
+        for (const VozudIpoIssue& i : ipos) {
+            ++id;
+            pugi::xml_node n = d.root.append_child("ipo");
+            Doc::add(n, "id", std::to_string(id));
+            Doc::add(n, "exchange_code", "HKEX");
+            Doc::add(n, "product_code", i.code);
+            Doc::add(n, "name", i.name);
+            Doc::add(n, "issue_price_range", i.priceRange);
+            Doc::add(n, "max_margin_ratio", "90");
+            Doc::add(n, "charge", "100");
+            Doc::add(n, "start_time", "2026-12-10 09:00:00");
+            Doc::add(n, "close_time", "2026-12-20 12:00:00");
+            Doc::add(n, "listing_date", "2026-12-28");
+        }
+        id = 0;
+        for (const VozudIpoIssue& i : ipos) {
+            ++id;
+            for (int q : i.quantities) {
+                pugi::xml_node n = d.root.append_child("ipo_qty");
+                Doc::add(n, "id", std::to_string(id));
+                Doc::add(n, "qty", std::to_string(q));
+            }
+        }
+        send(c, d);
+        response(c, m.msgnum, "0", "");
+    }
+
+    // The password, balance, transfer and new-issue conversations; false for other types.
+    bool accountService(const std::shared_ptr<Conn>& c, const Message& m, const std::string& account)
+    {
+        const std::string& t = m.type;
+        if (t == "order_action:ReleaseHold") {
+            std::shared_ptr<Order> o = m.has("order_no") ? find(m.field("order_no")) : nullptr;
+            if (!o && m.has("reference")) {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (auto& x : orders)
+                    if (x->reference == m.field("reference")) o = x;
+            }
+            if (!o) response(c, m.msgnum, "3001", "order not found");
+            else response(c, m.msgnum, "0", "");
+            return true;
+        }
+        if (t == "client_cash_bal") {
+            Doc d("client_cash_bal_response", m.msgnum);
+            pugi::xml_node bals = d.root.append_child("bals");
+            for (const Cash& cash : accts[account].cash) {
+                pugi::xml_node b = bals.append_child("bal");
+                Doc::add(b, "ccy", cash.ccy);
+                Doc::add(b, "bos_t0_amt", num(cash.amount));
+                Doc::add(b, "bos_t1_amt", num(cash.amount / 10));
+                Doc::add(b, "bos_tn_amt", "0");
+                Doc::add(b, "bos_db_interest", "0.5");
+                Doc::add(b, "bos_cr_interest", "0.25");
+            }
+            send(c, d);
+            response(c, m.msgnum, "0", "");
+            return true;
+        }
+        if (t == "chg_pwd" || t == "set_internet_pwd" || t == "client_auth") {
+            std::unique_lock<std::mutex> lock(mutex);
+            std::string& pwd = passwords[account];
+            if (t == "chg_pwd" && m.field("old_pwd") != pwd) {
+                lock.unlock();
+                response(c, m.msgnum, "4001", "old password does not match");
+                return true;
+            }
+            if (t == "client_auth") {
+                const bool ok = m.field("pwd") == pwd;
+                lock.unlock();
+                if (!ok) {
+                    response(c, m.msgnum, "4002", "invalid password");
+                    return true;
+                }
+                Doc d("client_auth_response", m.msgnum);
+                d.add("client_acc_code", account);
+                d.add("last_login_time", "2026-12-16 09:15:30");
+                send(c, d);
+                response(c, m.msgnum, "0", "");
+                return true;
+            }
+            pwd = t == "chg_pwd" ? m.field("new_pwd") : m.field("pwd");
+            lock.unlock();
+            response(c, m.msgnum, "0", "");
+            return true;
+        }
+        if (t == "cash_in" || t == "cash_out") {
+            const bool ok = std::atof(m.field("amount").c_str()) > 0 && !m.field("ccy").empty();
+            response(c, m.msgnum, ok ? "0" : "5001", ok ? "" : "invalid amount or currency");
+            return true;
+        }
+        if (t == "ipo_add" || t == "ipo_cancel") {
+            std::unique_lock<std::mutex> lock(mutex);
+            const std::string code = m.field("product_code");
+            bool listed = false;
+            for (const auto& i : ipos) listed = listed || i.code == code;
+            if (!listed) {
+                lock.unlock();
+                response(c, m.msgnum, "6001", "no open issue " + code);
+                return true;
+            }
+            auto it = applications.begin();
+            while (it != applications.end() && !(it->account == account && it->code == code)) ++it;
+            if (t == "ipo_add") {
+                if (it != applications.end()) {
+                    lock.unlock();
+                    response(c, m.msgnum, "6002", "already applied");
+                    return true;
+                }
+                applications.push_back({account, code, std::atoi(m.field("qty").c_str()), m.field("loan_ratio")});
+            } else {
+                if (it == applications.end()) {
+                    lock.unlock();
+                    response(c, m.msgnum, "6003", "no application");
+                    return true;
+                }
+                applications.erase(it);
+            }
+            lock.unlock();
+            response(c, m.msgnum, "0", "");
+            return true;
+        }
+        if (t == "ipo_enq") {
+            Doc d("ipo_enq_response", m.msgnum);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                for (const auto& a : applications) {
+                    if (a.account != account) continue;
+                    pugi::xml_node n = d.root.append_child("application");
+                    Doc::add(n, "exchange_code", "HKEX");
+                    Doc::add(n, "product_code", a.code);
+                    Doc::add(n, "qty", std::to_string(a.qty));
+                    Doc::add(n, "actual_qty", "0");
+                    Doc::add(n, "amount", num(a.qty * 12.8));
+                    Doc::add(n, "charge", "100");
+                    Doc::add(n, "create_time", "2026-12-17 10:00:00");
+                }
+            }
+            send(c, d);
+            response(c, m.msgnum, "0", "");
+            return true;
+        }
+        return false;
     }
 
     Doc portfolio(const std::string& account, const std::string& msgnum)
@@ -716,6 +887,26 @@ bool VozudServer::waitForConnections(int count, std::chrono::milliseconds timeou
 void VozudServer::dropLink()
 {
     for (auto& c : m_impl->openConns()) m_impl->closeConn(c);
+}
+
+void VozudServer::refuse(const std::string& type, const std::string& error)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    if (error.empty()) m_impl->refusals.erase(type);
+    else m_impl->refusals[type] = error;
+}
+
+void VozudServer::setIpoIssues(std::vector<VozudIpoIssue> issues)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->ipos = std::move(issues);
+}
+
+std::string VozudServer::password(const std::string& account) const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    const auto it = m_impl->passwords.find(account);
+    return it == m_impl->passwords.end() ? std::string() : it->second;
 }
 
 void VozudServer::setSilent(bool silent)

@@ -18,6 +18,14 @@
 namespace QV {
 namespace Testing {
 
+// One open new issue as "ipo_master_response" lists it.
+struct VozudIpoIssue {
+    std::string code;
+    std::string name;
+    std::string priceRange; // "issue_price_range", e.g. "10.5-12.8"
+    std::vector<int> quantities;
+};
+
 struct VozudServerSettings {
     std::string site = "HK01";
     std::string station = "WS07";
@@ -91,6 +99,15 @@ public:
     bool reject(const std::string& orderNo, const std::string& reason);
     // The same trade notification once more, as a server resends it.
     bool resendLastTrade(const std::string& orderNo);
+
+    // --- the account services ---
+    // Every later request of `type` is refused with status "9999" and this "error" text;
+    // an empty text lifts the refusal.
+    void refuse(const std::string& type, const std::string& error);
+    // The issues "ipo_master" lists (two by default).
+    void setIpoIssues(std::vector<VozudIpoIssue> issues);
+    // A client's Internet password as "chg_pwd", "set_internet_pwd" left it.
+    std::string password(const std::string& account) const;
 
     // The text of a message the server would send, for tests of the readers.
     std::string portfolioText(const std::string& account, const std::string& msgnum) const;

@@ -46,6 +46,7 @@ public:
     virtual int reqChangePassword(const ChangePasswordReq* req, int requestId);
     virtual int reqSetPassword(const ChangePasswordReq* req, int requestId);
     virtual int reqFundTransfer(const FundTransferReq* req, int requestId);
+    virtual int reqAuthenticate(const AuthenticateReq* req, int requestId);
     virtual int reqReleaseHoldOrder(const ReleaseHoldOrderReq* req, int requestId);
     virtual int reqSettlementAccount(const SettlementAccountQryReq* req, int requestId);
     virtual int reqIPOUpdate(const IPOUpdate* req, int requestId);

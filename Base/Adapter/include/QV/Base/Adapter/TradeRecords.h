@@ -570,10 +570,16 @@ struct CommissionRate {
     double m_closeTodayRatioByVolume;
 };
 struct IPOListQryReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
+    int32_t m_startDay;
+    int32_t m_endDay;
     int32_t m_requestID;
     Exchange m_exchange;
     char m_posiStr[100];
     int32_t m_rowCount;
+    int32_t m_closeDate; // yyyymmdd: issues whose application closes after this time
+    int32_t m_closeTime; // hhmmss
 };
 struct IPOListQryRsp {
     InstrumentKey m_instrumentKey;
@@ -598,6 +604,8 @@ struct IPOListQryRsp {
     int32_t m_countList[64];
 };
 struct IPOApplyReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     InstrumentKey m_instrumentKey;
     int32_t m_volume;
     int32_t m_type;
@@ -608,6 +616,8 @@ struct IPOApplyReq {
     char m_deviceInfo[256];
 };
 struct IPOApplyRsp {
+    char m_userID[32];
+    char m_accountID[32];
     InstrumentKey m_instrumentKey;
     int32_t m_volume;
     int32_t m_type;
@@ -618,6 +628,8 @@ struct IPOApplyRsp {
 };
 // Request and answer of an IPO cancel.
 struct IPOCancel {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     InstrumentKey m_instrumentKey;
     char m_orderID[22];
     char m_userOrderID[32];
@@ -634,6 +646,8 @@ struct IPOUpdate {
     char m_deviceInfo[256];
 };
 struct IPOOrderQryReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     int32_t m_requestID;
     int32_t m_startDay;
     int32_t m_endDay;
@@ -665,6 +679,8 @@ struct IPOOrderQryRsp {
     char m_instrumentName[64];
 };
 struct ChangePasswordReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     int32_t m_type;
     char m_passwordOld[20]; // secret
     char m_passwordNew[20]; // secret
@@ -674,6 +690,8 @@ struct ChangePasswordRsp {
     char m_accountID[32];
 };
 struct FundTransferReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     char m_password[20]; // secret
     Currency m_currency;
     TransferDirection m_dir;
@@ -684,7 +702,17 @@ struct FundTransferReq {
     char m_text[128];
 };
 struct FundTransferRsp {
+    char m_userID[32];
+    char m_accountID[32];
     char m_fundTransferSerialID[32];
+};
+// A check of a client's credentials against the trading system.
+struct AuthenticateReq {
+    char m_userID[32];
+    char m_accountID[32];
+    char m_password[20]; // secret
+    char m_ipAddress[20];
+    char m_accType[2];
 };
 struct AuthenticateRsp {
     char m_userID[32];
@@ -695,20 +723,27 @@ struct AuthenticateRsp {
     int32_t m_lastLoginTime; // hhmmss
 };
 struct ReleaseHoldOrderReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     char m_orderLocalRef[32];
     char m_orderSysRef[32];
     char m_password[20]; // secret
     char m_localIPAddress[40];
 };
 struct ReleaseHoldOrderRsp {
+    char m_userID[32];
+    char m_accountID[32];
     char m_orderLocalRef[32];
     char m_orderSysRef[32];
 };
 struct SettlementAccountQryReq {
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
     int32_t m_requestID;
     Currency m_currency;
 };
 struct SettlementAccountQryRsp {
+    char m_userID[32];
     char m_accountID[32];
     Currency m_currency;
     char m_bankName[64];
