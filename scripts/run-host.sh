@@ -7,7 +7,8 @@
 # The second form runs the example of one plug-in, AdapterDll/<plug-in>/example/qvhost.xml,
 # in build/release/host-run-<plug-in>, with the loopback peer it talks to (TapTrade: the TAP
 # front "tapfront" on 127.0.0.1:17001; KCBP: the KCBP server "kcbpserver" on 127.0.0.1:21000;
-# Vozud: the Vozud server "vozudserver" on 127.0.0.1:23000; Agent: the loopback trade agent
+# Vozud: the Vozud server "vozudserver" on 127.0.0.1:23000; UFX: the UFX gateway "ufxgateway" on
+# 127.0.0.1:25000 (requests) and 25001 (pushes); Agent: the loopback trade agent
 # "tradeagent" on 127.0.0.1:17101 with a bridge agent connecting to the adapter on
 # 127.0.0.1:17102; all built in build/release-testing).
 # The run folder build/release/host-run keeps its databases, so a restart continues with the
@@ -65,6 +66,14 @@ if [ -n "$plugin" ]; then
     cmake -S "$root" -B "$fronts" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
     cmake --build "$fronts" --target vozudserver
     "$fronts/testing/vozudserver/vozudserver" 23000 autofill </dev/null &
+    front=$!
+    trap 'kill "$front" 2>/dev/null; wait "$front" 2>/dev/null' EXIT
+  fi
+  if [ "$plugin" = UFX ]; then
+    fronts="$root/build/release-testing"
+    cmake -S "$root" -B "$fronts" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$fronts" --target ufxgateway
+    "$fronts/testing/ufxgateway/ufxgateway" 25000 25001 </dev/null &
     front=$!
     trap 'kill "$front" 2>/dev/null; wait "$front" 2>/dev/null' EXIT
   fi
