@@ -148,6 +148,12 @@ TEST_F(WebServicesTest, CredentialsNeverGoToAPlainHost)
     EXPECT_EQ(loginDemo(), -99999);
     EXPECT_EQ(count(server, "/TorvexStock/auth/userlogin"), 0u);
     EXPECT_TRUE(sys().getHeader().auth_code.isEmpty());
+    // A verification code is a secret as well.
+    ReceiveNomalHeader result;
+    UserService::reqCheckVerifyCode(result, kDemo, QStringLiteral("123456"), 1);
+    EXPECT_EQ(result.response_code, -99999);
+    EXPECT_EQ(count(server, "/TorvexStock/user/checkverificationcode"), 0u);
+
 }
 
 // --- user service ---------------------------------------------------------------------------

@@ -19,8 +19,8 @@ struct WebCallTag;
 // Checks of the web calls, out of line.
 struct SARVIKBLL_API WebCallRules {
     // True when the request carries a credential (a login hash or signature, a password
-    // field): such a request may go only to an "https://" host (or one without a scheme,
-    // which is taken as https://).
+    // field, a verification code): such a request may go only to an "https://" host (or one
+    // without a scheme, which is taken as https://).
     static bool carriesCredential(const QJsonObject& request);
     static bool isPlainHttp(const QString& host);
     // Logs the refusal of a plain host for a credentialed request.

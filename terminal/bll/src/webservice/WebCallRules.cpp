@@ -4,11 +4,11 @@
 
 namespace {
 
-// Request fields that hold a password or a value derived from one.
+// Request fields that hold a password, a value derived from one, or a verification code.
 bool holdsSecret(const QJsonObject& object, int depth)
 {
-    static const char* const kKeys[] = {"auth_code", "user_password", "password", "old_password", "new_password",
-                                        "trans_pwd"};
+    static const char* const kKeys[] = {"auth_code",    "user_password", "password",         "old_password",
+                                        "new_password", "trans_pwd",     "phone_verify_code", "verify_code"};
     for (const char* key : kKeys) {
         const QJsonValue v = object.value(QLatin1String(key));
         if (v.isString() && !v.toString().isEmpty())
