@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::vector<std::string> numbers;
     if (adapter->pendingCount() < 13) {
         numbers.clear();
-        for (int kind = 0; kind <= 12; ++kind) numbers.push_back(adapter->expectAnswer(kind, kind + 1, "ref"));
+        for (int kind = 0; kind <= 22; ++kind) numbers.push_back(adapter->expectAnswer(kind, kind + 1, "ref"));
     }
     std::string text;
     for (std::size_t i = 0; i < size; ++i) {

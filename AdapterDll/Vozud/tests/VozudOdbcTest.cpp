@@ -1,0 +1,151 @@
+// The back-office database access against a temporary SQLite data source: values bound,
+// wide texts stored as UTF-8 unchanged, rows read within their buffers, transactions,
+// failures reported.
+#include "VozudOdbc.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+
+using QV::Base::Adapter::VozudOdbc;
+using QV::Base::Adapter::VozudSqlValue;
+
+namespace {
+
+// One data source for the whole test program: unixODBC reads its ini files from the
+// environment set here.
+class OdbcSource : public ::testing::Environment {
+public:
+    static std::string dir, db;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vozud-odbc-XXXXXX";
+        dir = mkdtemp(tmpl);
+        db = dir + "/bo.db";
+        std::ofstream(dir + "/odbcinst.ini") << "[SQLite3]\nDriver=" QV_SQLITE_ODBC_DRIVER "\n";
+        std::ofstream(dir + "/odbc.ini") << "[vozudbo]\nDriver=SQLite3\nDatabase=" << db << "\n";
+        setenv("ODBCSYSINI", dir.c_str(), 1);
+        setenv("ODBCINI", (dir + "/odbc.ini").c_str(), 1);
+        sqlite3* h = nullptr;
+        sqlite3_open(db.c_str(), &h);
+        sqlite3_exec(h,
+                     "CREATE TABLE T (UUID TEXT, NAME TEXT, QTY INTEGER, PROCESSED TEXT, ERROR_MSG TEXT, STATUS TEXT);"
+                     "CREATE TABLE ONE (UUID TEXT UNIQUE);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
+};
+std::string OdbcSource::dir, OdbcSource::db;
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new OdbcSource);
+
+std::string stored(const std::string& sql)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open(OdbcSource::db.c_str(), &h);
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        out = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+} // namespace
+
+TEST(VozudOdbcTest, ValuesAreBoundAndWideTextsComeBackUnchanged)
+{
+    VozudOdbc db;
+    ASSERT_EQ(0, db.connectSQL("vozudbo", "bo", "secret")) << db.lastError();
+    // A value that would end the statement if it were pasted in is only data.
+    const std::string name = "陳大文 O'Neil'); DROP TABLE T; --";
+    ASSERT_EQ(0, db.ExecInserst("INSERT INTO T (UUID, NAME, QTY, PROCESSED) VALUES (?, ?, ?, ?)",
+                                {VozudSqlValue::narrow("u-1"), VozudSqlValue::wide(name), VozudSqlValue::integer(1500),
+                                 VozudSqlValue::narrow("N")}));
+    EXPECT_EQ(name, stored("SELECT NAME FROM T WHERE UUID = 'u-1'"));
+    EXPECT_EQ("1500", stored("SELECT QTY FROM T WHERE UUID = 'u-1'"));
+    EXPECT_EQ(1, db.ExecQryCount("SELECT UUID FROM T WHERE UUID = ?", {VozudSqlValue::narrow("u-1")}));
+    EXPECT_EQ(0, db.ExecQryCount("SELECT UUID FROM T WHERE UUID = ?", {VozudSqlValue::narrow("none")}));
+
+    std::vector<std::string> row;
+    ASSERT_EQ(1, db.ExecQryRow("SELECT UUID, QTY, ERROR_MSG FROM T WHERE UUID = ?", {VozudSqlValue::narrow("u-1")},
+                               {3, 37, 11}, row));
+    EXPECT_EQ((std::vector<std::string>{"u-", "1500", ""}), row); // cut to its buffer; NULL is empty
+    EXPECT_EQ(0, db.ExecQryRow("SELECT UUID FROM T WHERE UUID = ?", {VozudSqlValue::narrow("x")}, {37}, row));
+
+    std::string processed = "keep", error = "keep", status = "keep";
+    ASSERT_EQ(0, db.ExecQry("SELECT PROCESSED, ERROR_MSG FROM T WHERE UUID = ?", {VozudSqlValue::narrow("x")},
+                            processed, error, status));
+    EXPECT_EQ("keep", processed); // no row: nothing replaced
+    ASSERT_EQ(0, db.ExecInserst("UPDATE T SET PROCESSED = ?, ERROR_MSG = ?, STATUS = ? WHERE UUID = ?",
+                                {VozudSqlValue::narrow("Y"), VozudSqlValue::wide("帳戶已開"),
+                                 VozudSqlValue::narrow("A"), VozudSqlValue::narrow("u-1")}));
+    ASSERT_EQ(0, db.ExecQry("SELECT PROCESSED, ERROR_MSG, STATUS FROM T WHERE UUID = ?",
+                            {VozudSqlValue::narrow("u-1")}, processed, error, status));
+    EXPECT_EQ("Y", processed);
+    EXPECT_EQ("A", status);
+}
+
+TEST(VozudOdbcTest, ATransactionRolledBackLeavesNoRow)
+{
+    VozudOdbc db;
+    ASSERT_EQ(0, db.connectSQL("vozudbo", "bo", "secret"));
+    ASSERT_EQ(0, db.ExecInserst("INSERT INTO ONE (UUID) VALUES (?)", {VozudSqlValue::narrow("dup")}));
+    ASSERT_TRUE(db.begin());
+    ASSERT_EQ(0, db.ExecInserst("INSERT INTO T (UUID) VALUES (?)", {VozudSqlValue::narrow("tx-1")}));
+    EXPECT_EQ(-1, db.ExecInserst("INSERT INTO ONE (UUID) VALUES (?)", {VozudSqlValue::narrow("dup")}));
+    EXPECT_FALSE(db.lastError().empty());
+    db.rollback();
+    EXPECT_EQ(0, db.ExecQryCount("SELECT UUID FROM T WHERE UUID = ?", {VozudSqlValue::narrow("tx-1")}));
+}
+
+TEST(VozudOdbcTest, MissingSourceOrTableAndTwoThreadsAtOnce)
+{
+    VozudOdbc none;
+    EXPECT_EQ(-1, none.connectSQL("no-such-source", "bo", "secret"));
+    EXPECT_FALSE(none.connected());
+    EXPECT_EQ(-1, none.ExecQryCount("SELECT 1", {}));
+
+    VozudOdbc db;
+    ASSERT_EQ(0, db.connectSQL("vozudbo", "bo", "secret"));
+    EXPECT_EQ(-1, db.ExecQryCount("SELECT X FROM NO_TABLE WHERE X = ?", {VozudSqlValue::narrow("1")}));
+    EXPECT_EQ(-1, db.ExecInserst("INSERT INTO NO_TABLE (X) VALUES (?)", {VozudSqlValue::narrow("1")}));
+
+    // Each caller has its own connection and handles.
+    auto work = [](const std::string& prefix, int& failures) {
+        VozudOdbc mine;
+        if (mine.connectSQL("vozudbo", "bo", "secret") != 0) {
+            ++failures;
+            return;
+        }
+        for (int i = 0; i < 20; ++i)
+            if (mine.ExecInserst("INSERT INTO T (UUID) VALUES (?)", {VozudSqlValue::narrow(prefix + std::to_string(i))}) != 0)
+                ++failures;
+    };
+    int f1 = 0, f2 = 0;
+    std::thread a(work, "a-", std::ref(f1)), b(work, "b-", std::ref(f2));
+    a.join();
+    b.join();
+    // SQLite may refuse a write while the other holds its lock; what went in is counted.
+    const int written = 40 - f1 - f2;
+    EXPECT_EQ(written, db.ExecQryCount("SELECT UUID FROM T WHERE UUID LIKE ? OR UUID LIKE ?",
+                                       {VozudSqlValue::narrow("a-%"), VozudSqlValue::narrow("b-%")}));
+    EXPECT_GT(written, 0);
+}
+
+TEST(VozudOdbcTest, Utf16ConversionSkipsInvalidSequences)
+{
+    EXPECT_EQ(u"a\u9673b", VozudOdbc::toUtf16("a\xE9\x99\xB3" "b"));
+    EXPECT_EQ(u"ab", VozudOdbc::toUtf16("a\xFF\xE9\x99" "b"));
+    EXPECT_EQ(std::u16string(u"\U0001F600"), VozudOdbc::toUtf16("\xF0\x9F\x98\x80"));
+}
