@@ -1,0 +1,109 @@
+// Quote data: order-book pushes formatted into the panel's record (figure: pushes per second,
+// 20 levels each, over 16 distinct books), and the six chart indicators over 5,000 bars, with
+// BOLL and KDJ at N = 20 and N = 250 (the ratio shows the sliding windows).
+
+#include <SarvikBLL/DishChannel.h>
+#include <SarvikBLL/TargetCompute.h>
+#include <SarvikBLL/Utility.h>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+const std::vector<TickInner>& books()
+{
+    static const std::vector<TickInner> all = [] {
+        std::vector<TickInner> v(16);
+        const int exchanges[] = {5, 6, 7, 9};
+        for (int b = 0; b < 16; ++b) {
+            TickInner& t = v[b];
+            t.key = Utility::convertKey(QStringLiteral("C%1").arg(b), exchanges[b % 4]);
+            for (int i = 0; i < 10; ++i) {
+                t.bidLevels[i] = {10.0 + b * 0.37 - i * 0.01, 100LL * (i + b + 1), i + 1};
+                t.askLevels[i] = {10.01 + b * 0.37 + i * 0.01, 200LL * (i + b + 1), i + 2};
+            }
+            t.totalBidQty = 123456789LL * (b + 1);
+            t.avgBidPrice = 9.95 + b;
+        }
+        return v;
+    }();
+    return all;
+}
+
+void BM_OrderBookPush(benchmark::State& state)
+{
+    const auto& v = books();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const TickInner& t = v[i++ & 15];
+        benchmark::DoNotOptimize(DishChannel::formatBook(t, t.key, 3));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrderBookPush);
+
+std::vector<KlineInner> bars(int n)
+{
+    std::vector<KlineInner> v(n);
+    unsigned seed = 99;
+    float price = 50;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const float open = price;
+        price = std::max(1.0f, price + float(int(seed >> 16) % 21 - 10) / 10.0f);
+        v[i].time = QDateTime(QDate(2000, 1, 1), QTime()).addDays(i);
+        v[i].open = open;
+        v[i].close = price;
+        v[i].high = std::max(open, price) + 0.5f;
+        v[i].low = std::min(open, price) - 0.5f;
+        v[i].volume = (seed >> 8) % 100000;
+    }
+    return v;
+}
+
+QList<TargetArg> argsOf(std::initializer_list<std::pair<const char*, int>> list)
+{
+    QList<TargetArg> out;
+    for (const auto& p : list) out.append(TargetArg{QString::fromLatin1(p.first), p.second, QColor()});
+    return out;
+}
+
+void BM_AllSixIndicators5000(benchmark::State& state)
+{
+    const auto v = bars(5000);
+    TargetCompute::Window w;
+    w.start = v.front().time;
+    w.count = 5000;
+    const QList<TargetArg> args[] = {
+        argsOf({{"MA5", 5}, {"MA10", 10}, {"MA20", 20}, {"MA60", 60}}), argsOf({{"MID", 5}, {"UPPER", 2}, {"LOWER", -1}}),
+        argsOf({{"VOL", -1}, {"MAVOL15", 15}, {"MAVOL10", 10}, {"MAVOL20", 20}}), argsOf({{"K", 9}, {"D", 3}, {"J", 3}}),
+        argsOf({{"DIF", 19}, {"DEA", 26}, {"MACD", 9}}), argsOf({{"RSI1", 6}, {"RSI2", 12}, {"RSI3", 24}})};
+    for (auto _ : state) {
+        QList<MapTargetData> out;
+        for (int k = 0; k < 6; ++k) TargetCompute::compute(TargetTypeEnum(k + 1), args[k], v, 2, w, out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_AllSixIndicators5000)->Unit(benchmark::kMillisecond);
+
+void BM_BollKdjByPeriod(benchmark::State& state)
+{
+    const auto v = bars(5000);
+    TargetCompute::Window w;
+    w.start = v.front().time;
+    w.count = 5000;
+    const int n = int(state.range(0));
+    const auto boll = argsOf({{"MID", n}, {"UPPER", 2}, {"LOWER", -1}});
+    const auto kdj = argsOf({{"K", n}, {"D", 3}, {"J", 3}});
+    for (auto _ : state) {
+        QList<MapTargetData> out;
+        TargetCompute::compute(TargetBOLL, boll, v, 2, w, out);
+        TargetCompute::compute(TargetKDJ, kdj, v, 2, w, out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_BollKdjByPeriod)->Arg(20)->Arg(250)->Unit(benchmark::kMillisecond);
+
+} // namespace
