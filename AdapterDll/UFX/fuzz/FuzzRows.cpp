@@ -4,12 +4,13 @@
 #include "UfxColumns.h"
 #include "UfxQueryRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 using namespace QV::Base::Adapter;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     RwIF2UnPacker holder("fuzz");
     holder.LoadIF2UnPackerPackBuf(data, static_cast<int>(size));

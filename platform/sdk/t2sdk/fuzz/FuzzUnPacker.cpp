@@ -1,10 +1,11 @@
 // The stand-in's unpacker over arbitrary bytes: every dataset, row and column is read.
 #include <QV/sdk/t2sdk/t2sdk_interface.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     std::vector<uint8_t> copy(data, data + size);
     IF2UnPacker* u = NewUnPacker(copy.empty() ? nullptr : copy.data(), static_cast<unsigned int>(copy.size()));

@@ -1,0 +1,120 @@
+// Orders through the adapter to the loopback gateway and back to sigOrderRtn, against a bare
+// CallService of function 10000 through the stand-in; and a fill query of 100,000 rows.
+#include "AdapterUfx_Trade.h"
+
+#include <QV/Testing/UfxGateway.h>
+
+#include <benchmark/benchmark.h>
+#include <boost/make_shared.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+using namespace QV::Base::Adapter;
+
+namespace {
+
+AdapterParams paramsFor(const QV::Testing::UfxGateway& gw)
+{
+    AdapterParams p;
+    p.m_adapterID = "bench";
+    p.m_tradeAddrs = gw.tradeAddrs();
+    p.m_userID = "1001";
+    p.m_passwordT = "ufxpass";
+    p.m_topicID = "A8001";
+    p.m_brokerID = "S01|C1";
+    p.m_authCode = "b|APP";
+    return p;
+}
+
+void BM_BareCallService10000(benchmark::State& state)
+{
+    QV::Testing::UfxGateway gw;
+    gw.start();
+    UfxApi api;
+    api.Connect("127.0.0.1:" + std::to_string(gw.requestPort()));
+    auto in = boost::make_shared<_10001_in>();
+    std::memset(in.get(), 0, sizeof(_10001_in));
+    std::strcpy(in->operator_no, "1001");
+    std::strcpy(in->password, "ufxpass");
+    api.UserLogin_10001(in);
+    for (auto _ : state) benchmark::DoNotOptimize(api.HeartBeat_10000().ErrorCode);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareCallService10000)->UseRealTime();
+
+void BM_OrdersThroughTheAdapter(benchmark::State& state)
+{
+    QV::Testing::UfxGateway gw;
+    gw.start();
+    AdapterUfx_Trade adapter(paramsFor(gw));
+    adapter.setHeartbeatInterval(std::chrono::hours(1));
+    std::mutex m;
+    std::condition_variable cv;
+    long submitted = 0;
+    adapter.sigOrderRtn.connect([&](const OrderRtn* r) {
+        if (r->m_status != OrderStatus::Submitting) return;
+        std::lock_guard<std::mutex> lock(m);
+        ++submitted;
+        cv.notify_all();
+    });
+    adapter.start();
+    static const char* const codes[16] = {"600000", "600001", "600002", "600003", "600004", "600005", "600006", "600007",
+                                          "000001", "000002", "000003", "000004", "000005", "000006", "000007", "000008"};
+    long n = 0;
+    for (auto _ : state) {
+        OrderInsert o;
+        std::memset(&o, 0, sizeof o);
+        std::snprintf(o.m_orderLocalRef, sizeof o.m_orderLocalRef, "B%ld", n);
+        const char* code = codes[n % 16];
+        o.m_instrumentKey.m_exchangeID = code[0] == '6' ? Exchange::SSE : Exchange::SZSE;
+        std::strcpy(o.m_instrumentKey.m_instrumentID, code);
+        o.m_volume = 100 + static_cast<int>(n % 7);
+        o.m_price = 10 + (n % 13) * 0.01;
+        o.m_direction = Direction::Buy;
+        o.m_orderType = OrderType::Limit;
+        adapter.reqOrderInsert(&o, static_cast<int>(n));
+        ++n;
+    }
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait_for(lock, std::chrono::seconds(60), [&] { return submitted >= n; });
+    state.SetItemsProcessed(state.iterations());
+    state.counters["reported"] = static_cast<double>(submitted);
+}
+BENCHMARK(BM_OrdersThroughTheAdapter)->UseRealTime();
+
+void BM_FillQuery100k(benchmark::State& state)
+{
+    QV::Testing::UfxGateway gw;
+    gw.addTrades(100000);
+    gw.start();
+    AdapterUfx_Trade adapter(paramsFor(gw));
+    adapter.setHeartbeatInterval(std::chrono::hours(1));
+    std::mutex m;
+    std::condition_variable cv;
+    bool last = false;
+    long rows = 0;
+    adapter.sigQryTrade.connect([&](const TradeQryRsp* r, const RspInfo*, bool isLast) {
+        std::lock_guard<std::mutex> lock(m);
+        if (r) ++rows;
+        if (isLast) {
+            last = true;
+            cv.notify_all();
+        }
+    });
+    adapter.start();
+    for (auto _ : state) {
+        TradeQryReq req;
+        std::memset(&req, 0, sizeof req);
+        adapter.reqQryTrade(&req, 1);
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait_for(lock, std::chrono::seconds(120), [&] { return last; });
+        last = false;
+    }
+    state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FillQuery100k)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
