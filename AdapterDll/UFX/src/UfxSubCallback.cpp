@@ -103,7 +103,7 @@ void UfxSubCallback::Finish()
     if (m_subscriber) {
         if (m_subscribeIndex > 0) {
             const int c = m_subscriber->CancelSubscribeTopic(m_subscribeIndex);
-            const std::string msg = m_conn ? m_conn->GetErrorMsg(c) : "m_conn\xb2\xbb\xb4\xe6\xd4\xda.";
+            const std::string msg = m_conn ? m_conn->GetErrorMsg(c) : "m_conn不存在.";
             if (c != 0) QV_LOG_ERROR(kLog, "CancelSubscribeTopic,ret=%d,msg=%s,", c, msg.c_str());
             m_subscribeIndex = 0;
         }

@@ -442,8 +442,9 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
     }
     std::string body = "A";
     putU32(body, handle);
+    // Kind 1 (business error) for a non-zero code, and for an error set that lacks its code.
     const bool bizError = !sets.empty() && !sets[0].rows.empty() && !sets[0].columns.empty() &&
-                          sets[0].columns[0].first == "ErrorCode" && sets[0].rows[0][0] != "0";
+                          (sets[0].columns[0].first != "ErrorCode" || sets[0].rows[0][0] != "0");
     putU32(body, sendRaw ? 0u : (bizError ? 1u : 0u));
     body += sendRaw ? rawBytes : pack(sets);
     sendFrame(*link, body);

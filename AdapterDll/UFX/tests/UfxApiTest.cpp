@@ -1,0 +1,111 @@
+// The request service against the loopback gateway: states, answers without rows or codes,
+// damaged answers and the receive time-out.
+#include "UfxApi.h"
+#include "UfxColumns.h"
+
+#include <QV/Testing/UfxGateway.h>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace QV::Base::Adapter;
+using QV::Testing::UfxGateway;
+
+namespace {
+
+class UfxApiTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(gateway.start()); }
+    std::string server() const { return "127.0.0.1:" + std::to_string(gateway.requestPort()); }
+    boost::shared_ptr<_10001_in> login(const char* password = "ufxpass")
+    {
+        auto in = boost::make_shared<_10001_in>();
+        std::memset(in.get(), 0, sizeof(_10001_in));
+        std::strcpy(in->operator_no, "1001");
+        std::strcpy(in->password, password);
+        return in;
+    }
+    UfxGateway gateway;
+};
+
+TEST_F(UfxApiTest, StatesGuardEveryCall)
+{
+    UfxApi api;
+    boost::shared_ptr<RwIF2UnPacker> answer;
+    EXPECT_EQ("UFX API is not logged in.", api.HeartBeat_10000().ErrorMsg);
+    EXPECT_EQ("UFX API is uninitialized.", api.CallService(10000, nullptr, answer).ErrorMsg);
+    EXPECT_EQ(-1, api.UserLogin_10001(login()).ErrorCode);
+    ASSERT_EQ(0, api.Connect(server()).ErrorCode);
+    EXPECT_EQ(1, api.GetState());
+    EXPECT_EQ("UFX API is not uninitialized.", api.Connect(server()).ErrorMsg);
+    EXPECT_EQ(1001, api.UserLogin_10001(login("wrong")).ErrorCode);
+    EXPECT_EQ(1, api.GetState());
+    ASSERT_EQ(0, api.UserLogin_10001(login()).ErrorCode);
+    EXPECT_EQ(2, api.GetState());
+    EXPECT_EQ("UFX API is logged in.", api.UserLogin_10001(login()).ErrorMsg);
+    EXPECT_EQ(0, api.HeartBeat_10000().ErrorCode);
+    api.Disconnect();
+    EXPECT_EQ(0, api.GetState());
+    EXPECT_EQ(1u, gateway.requests(10002).size());
+    EXPECT_EQ(0, T2Standin_LiveObjects());
+}
+
+TEST_F(UfxApiTest, LoginWithoutTokenFailsAndStaysConnected)
+{
+    UfxApi api;
+    ASSERT_EQ(0, api.Connect(server()).ErrorCode);
+    gateway.answerWithoutRow(10001);
+    EXPECT_EQ(-1, api.UserLogin_10001(login()).ErrorCode);
+    EXPECT_EQ(1, api.GetState());
+}
+
+TEST_F(UfxApiTest, AnswerFaultsAreFailures)
+{
+    UfxApi api;
+    api.setReceiveTimeoutMs(300);
+    ASSERT_EQ(0, api.Connect(server()).ErrorCode);
+    ASSERT_EQ(0, api.UserLogin_10001(login()).ErrorCode);
+
+    gateway.answerCode1WithoutErrorCode(10000);
+    CErrorInfo r = api.HeartBeat_10000();
+    EXPECT_EQ(-1, r.ErrorCode);
+    EXPECT_EQ("error without code,MsgDetail=[detail:error without code]", r.ErrorMsg);
+
+    std::string cut = "T2P1\x02\x00\x00";
+    gateway.answerRaw(10000, cut);
+    EXPECT_LT(api.HeartBeat_10000().ErrorCode, 0);
+    std::string overlong = "T2P1" + std::string("\x00\x00\x00\x00", 4) + "tail";
+    gateway.answerRaw(10000, overlong);
+    EXPECT_LT(api.HeartBeat_10000().ErrorCode, 0);
+
+    gateway.neverAnswer(10000);
+    r = api.HeartBeat_10000();
+    EXPECT_EQ(T2_ERR_TIMEOUT, r.ErrorCode);
+    EXPECT_EQ("receive timed out", r.ErrorMsg);
+    EXPECT_EQ(0, api.HeartBeat_10000().ErrorCode); // the link goes on
+}
+
+TEST_F(UfxApiTest, RiskRefusalCarriesTheRiskSummary)
+{
+    UfxApi api;
+    ASSERT_EQ(0, api.Connect(server()).ErrorCode);
+    ASSERT_EQ(0, api.UserLogin_10001(login()).ErrorCode);
+    gateway.refuseNextOrder(3007, "funds short", "limit 5%");
+    auto e = boost::make_shared<UfxEntrust>();
+    std::memset(e.get(), 0, sizeof(UfxEntrust));
+    std::strcpy(e->third_reff, "R");
+    boost::shared_ptr<RwIF2UnPacker> answer;
+    const CErrorInfo r = api.StockEntrust_91001(e, answer);
+    EXPECT_EQ(3007, r.ErrorCode);
+    EXPECT_EQ("funds short,risk_summary=[limit 5%]", r.ErrorMsg);
+    ASSERT_TRUE(answer && answer->GetIF2UnPacker());
+    const auto rows = UnpackRows<_91001_out>(answer->GetIF2UnPacker());
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(3007, rows[0]->entrust_fail_code);
+    // The dump masks the token of the request the gateway recorded.
+    EXPECT_EQ(std::string::npos, UfxApi::RowText(answer->GetIF2UnPacker()).find("TOKEN-"));
+}
+
+} // namespace
