@@ -608,19 +608,26 @@ std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Row& in)
         return ok(page(rows));
     }
     case 33001: {
+        // Rows are built for the page only: a query of 100,000 fills reads a dozen pages.
         std::vector<Row> rows;
+        bool started = after.empty();
         for (const Fill& f : fills) {
+            if (!started) {
+                started = "Q" + f.dealNo == after;
+                continue;
+            }
             const Order& o = orders[f.entrustNo];
             if (o.futures || (wantNo && f.entrustNo != wantNo) || (!market.empty() && o.market != market) ||
                 (!code.empty() && o.code != code))
                 continue;
+            if (static_cast<int>(rows.size()) >= limit) break;
             rows.push_back(Row{{"deal_date", std::to_string(o.date)}, {"deal_no", f.dealNo},
                                {"entrust_no", std::to_string(f.entrustNo)}, {"third_reff", o.reff},
                                {"market_no", o.market}, {"stock_code", o.code}, {"entrust_direction", o.direction},
                                {"deal_amount", std::to_string(f.amount)}, {"deal_price", std::to_string(f.price)},
                                {"deal_time", "93001"}, {"position_str", "Q" + f.dealNo}});
         }
-        return ok(page(rows));
+        return ok(rows);
     }
     default: return {errorSet(404, "function not served")};
     }
