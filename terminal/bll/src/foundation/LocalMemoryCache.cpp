@@ -10,6 +10,7 @@
 #include <SarvikBLL/StockOverlayBLL.h>
 #include <SarvikBLL/StockPriceLevelDBLL.h>
 #include <SarvikBLL/StockSelfPriceBLL.h>
+#include <SarvikBLL/StockKLineCache.h>
 #include <SarvikBLL/TargetArgCache.h>
 #include <SarvikBLL/UserKeyValueBLL.h>
 #include <SarvikBLL/communication/LinkModelCache.h>
@@ -21,6 +22,7 @@ LocalMemoryCache::LocalMemoryCache(QObject* parent) : QObject(parent)
 {
     m_targetArgBLL = new TargetArgBLL();
     m_targetCache = new TargetArgCache();
+    m_klineCache = new StockKLineCache();
     m_optionStockThread = new QThread();
     m_optionStockCache = new OptionStockCache();
     m_optionStockCache->moveToThread(m_optionStockThread);
@@ -61,6 +63,7 @@ LocalMemoryCache::~LocalMemoryCache()
     delete m_messageBLL;
     delete m_targetArgBLL;
     delete m_targetCache;
+    delete m_klineCache;
 }
 
 void LocalMemoryCache::startOptionStockThread()
