@@ -221,8 +221,8 @@ TEST_F(AdapterUfxTest, OrderRefusalsAndBadRequests)
         std::memset(&c, 0, sizeof c);
         std::strncpy(c.m_orderSysID, bad, sizeof c.m_orderSysID - 1);
         ASSERT_EQ(0, adapter->reqOrderCancel(&c, 30));
-        EXPECT_EQ((std::vector<std::string>{"cancel " + std::string(bad) + " 30 -1 m_orderSysID is not an entrust number"}),
-                  rec.take(1));
+        // (pushes of the earlier orders may come in between)
+        EXPECT_TRUE(rec.waitFor("cancel " + std::string(bad) + " 30 -1 m_orderSysID is not an entrust number"));
     }
     EXPECT_TRUE(gateway.requests(91101).empty());
     EXPECT_EQ(-1, adapter->reqOrderCancel(nullptr, 1));
