@@ -1,5 +1,8 @@
-// The plug-in's export: the factory looks "createTradeAdapter" up by name.
+// The plug-in's exports: the factory looks "createTradeAdapter" and "createSettlementAdapter"
+// up by name.
 #include "AdapterVozud_Trade.h"
+
+#include <QV/Base/Adapter/SettlementAdapter.h>
 
 namespace QV {
 namespace Base {
@@ -18,3 +21,4 @@ boost::shared_ptr<TradeAdapter> TradeAdapter::createTradeAdapter(const AdapterPa
 } // namespace QV
 
 QV_ADAPTER_PLUGIN_ENTRY(createTradeAdapter, &QV::Base::Adapter::TradeAdapter::createTradeAdapter)
+QV_ADAPTER_PLUGIN_ENTRY(createSettlementAdapter, &QV::Base::Adapter::SettlementAdapter::createSettlementAdapter)

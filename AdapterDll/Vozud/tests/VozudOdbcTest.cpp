@@ -1,13 +1,17 @@
 // The back-office database access against a temporary SQLite data source: values bound,
 // wide texts stored as UTF-8 unchanged, rows read within their buffers, transactions,
 // failures reported.
+#include "AdapterVozud_Settlement.h"
 #include "VozudOdbc.h"
+
+#include <QV/Base/Adapter/TextField.h>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -37,7 +41,16 @@ public:
         sqlite3_open(db.c_str(), &h);
         sqlite3_exec(h,
                      "CREATE TABLE T (UUID TEXT, NAME TEXT, QTY INTEGER, PROCESSED TEXT, ERROR_MSG TEXT, STATUS TEXT);"
-                     "CREATE TABLE ONE (UUID TEXT UNIQUE);",
+                     "CREATE TABLE ONE (UUID TEXT UNIQUE);"
+                     "CREATE TABLE UPLOAD_CLIENT (UUID TEXT, CLIENT_ID TEXT, NAME TEXT, PROCESSED TEXT, ERROR_MSG TEXT);"
+                     "CREATE TABLE UPLOAD_CLIENT_ACC (UUID TEXT, CLIENT_ACC_ID TEXT, STATUS TEXT, PROCESSED TEXT, "
+                     "ERROR_MSG TEXT);"
+                     "CREATE TABLE UPLOAD_CASH_IN_OUT (UUID TEXT, TRAN_DATE TEXT, CLIENT_ACC_ID TEXT, CCY TEXT, "
+                     "AMOUNT TEXT, REMARK TEXT, GL_MAPPING_ITEM_ID TEXT, BANK_ACC_ID TEXT, TRAN_TYPE TEXT, CHEQUE TEXT, "
+                     "CREATE_USER TEXT, CREATE_TIME TEXT, PROCESSED TEXT, ERROR_MSG TEXT, STATUS TEXT);"
+                     "CREATE TABLE UPLOAD_PRODUCT_IN_OUT (UUID TEXT, TRAN_DATE TEXT, CLIENT_ACC_ID TEXT, PRODUCT_ID TEXT, "
+                     "QTY INTEGER, CUSTODIAN_ACC_ID TEXT, NOMINEE_FLAG TEXT, TRAN_TYPE TEXT, REMARK TEXT, AVG_PRICE TEXT, "
+                     "CREATE_TIME TEXT, CREATE_USER TEXT, PROCESSED TEXT, ERROR_MSG TEXT, STATUS TEXT);",
                      nullptr, nullptr, nullptr);
         sqlite3_close(h);
     }
@@ -45,6 +58,14 @@ public:
 };
 std::string OdbcSource::dir, OdbcSource::db;
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new OdbcSource);
+
+void execute(const std::string& sql)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open(OdbcSource::db.c_str(), &h);
+    sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+}
 
 std::string stored(const std::string& sql)
 {
@@ -148,4 +169,110 @@ TEST(VozudOdbcTest, Utf16ConversionSkipsInvalidSequences)
     EXPECT_EQ(u"a\u9673b", VozudOdbc::toUtf16("a\xE9\x99\xB3" "b"));
     EXPECT_EQ(u"ab", VozudOdbc::toUtf16("a\xFF\xE9\x99" "b"));
     EXPECT_EQ(std::u16string(u"\U0001F600"), VozudOdbc::toUtf16("\xF0\x9F\x98\x80"));
+}
+
+namespace {
+using namespace QV::Base::Adapter;
+
+AdapterParams settlementParams(const std::string& dsn = "vozudbo")
+{
+    AdapterParams p;
+    p.m_brokerID = dsn;
+    p.m_externalFile1 = "bo";
+    p.m_externalFile2 = "db-secret";
+    return p;
+}
+template <class R>
+R zeroedRecord()
+{
+    R r;
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
+    return r;
+}
+} // namespace
+
+TEST(AdapterVozudSettlementTest, MovementsAreUploadedWithTheirTextsUnchanged)
+{
+    auto adapter = SettlementAdapter::createSettlementAdapter(settlementParams());
+    ASSERT_EQ(0, adapter->start());
+    auto cash = zeroedRecord<CashInOutReq>();
+    setText(cash.m_uuID, "CASH-1");
+    cash.m_tranDate = 20261217;
+    setText(cash.m_clientACCID, "C1001");
+    setText(cash.m_ccy, "HKD");
+    cash.m_amount = 1000;
+    setText(cash.m_remark, "存款 via FPS 'urgent'");
+    auto cashRsp = zeroedRecord<CashInOutRsp>();
+    RspInfo info = adapter->reqCashInOut(&cash, cashRsp);
+    EXPECT_EQ(0, info.m_errorID) << info.m_errorMsg;
+    EXPECT_STREQ("reqCashInOut success", info.m_errorMsg);
+    EXPECT_STREQ("CASH-1", cashRsp.m_uuID);
+    EXPECT_EQ("存款 via FPS \"urgent\"", stored("SELECT REMARK FROM UPLOAD_CASH_IN_OUT WHERE UUID = 'CASH-1'"));
+    EXPECT_EQ("1000.00000", stored("SELECT AMOUNT FROM UPLOAD_CASH_IN_OUT WHERE UUID = 'CASH-1'"));
+    EXPECT_EQ("N", stored("SELECT PROCESSED FROM UPLOAD_CASH_IN_OUT WHERE UUID = 'CASH-1'"));
+    EXPECT_STREQ("存款 via FPS 'urgent'", cash.m_remark); // the caller's record is left alone
+
+    auto product = zeroedRecord<ProductInOutReq>();
+    setText(product.m_uuID, "PROD-1");
+    setText(product.m_productID, "00700");
+    product.m_qty = 500;
+    product.m_avgPrice = 12.3456789;
+    setText(product.m_remark, "轉入 from custodian");
+    auto productRsp = zeroedRecord<ProductInOutRsp>();
+    info = adapter->reqProductInOut(&product, productRsp);
+    EXPECT_EQ(0, info.m_errorID) << info.m_errorMsg;
+    EXPECT_EQ("轉入 from custodian", stored("SELECT REMARK FROM UPLOAD_PRODUCT_IN_OUT WHERE UUID = 'PROD-1'"));
+    EXPECT_EQ("12.34568", stored("SELECT AVG_PRICE FROM UPLOAD_PRODUCT_IN_OUT WHERE UUID = 'PROD-1'"));
+    EXPECT_EQ("500", stored("SELECT QTY FROM UPLOAD_PRODUCT_IN_OUT WHERE UUID = 'PROD-1'"));
+}
+
+TEST(AdapterVozudSettlementTest, ProcessingStateAsTheBackOfficeLeftIt)
+{
+    AdapterVozud_Settlement adapter(settlementParams());
+    execute("INSERT INTO UPLOAD_CLIENT (UUID, PROCESSED, ERROR_MSG) VALUES ('U-1', 'N', 'waiting for ID check');"
+            "INSERT INTO UPLOAD_CLIENT (UUID, PROCESSED, ERROR_MSG) VALUES ('U-2', 'Y', '');"
+            "INSERT INTO UPLOAD_CLIENT_ACC (UUID, PROCESSED, ERROR_MSG, STATUS) VALUES ('U-2', 'Y', 'ok', 'A');");
+    struct Case {
+        const char *uuid, *processed, *error, *status, *message;
+    } cases[] = {{"U-1", "N", "waiting for ID check", "123", "waiting for ID check"},
+                 {"U-2", "Y", "ok", "A", "reqQryClinetInfo success"},
+                 {"U-none", "", "", "123", ""}};
+    for (const Case& c : cases) {
+        auto q = zeroedRecord<ClientInfoQryReq>();
+        setText(q.m_uuID, c.uuid);
+        auto r = zeroedRecord<ClientInfoQryRsp>();
+        const RspInfo info = adapter.reqQryClinetInfo(&q, r);
+        EXPECT_EQ(0, info.m_errorID) << c.uuid;
+        EXPECT_STREQ(c.message, info.m_errorMsg) << c.uuid;
+        EXPECT_STREQ(c.processed, r.m_processed) << c.uuid;
+        EXPECT_STREQ(c.error, r.m_errorMsg) << c.uuid;
+        EXPECT_STREQ(c.status, r.m_accStatus) << c.uuid;
+    }
+}
+
+TEST(AdapterVozudSettlementTest, MissingSettingsSourceOrTableAreFailures)
+{
+    AdapterParams noPassword = settlementParams();
+    noPassword.m_externalFile2.clear();
+    EXPECT_EQ(-1, AdapterVozud_Settlement(noPassword).start());
+    EXPECT_EQ(0, AdapterVozud_Settlement(noPassword).stop());
+
+    AdapterVozud_Settlement nowhere(settlementParams("no-such-source"));
+    EXPECT_EQ(0, nowhere.start()); // start opens nothing
+    auto cash = zeroedRecord<CashInOutReq>();
+    setText(cash.m_uuID, "X");
+    auto rsp = zeroedRecord<CashInOutRsp>();
+    RspInfo info = nowhere.reqCashInOut(&cash, rsp);
+    EXPECT_EQ(-1, info.m_errorID);
+    EXPECT_STREQ("reqCashInOut connectSQL", info.m_errorMsg);
+    EXPECT_STREQ("", rsp.m_uuID);
+
+    execute("ALTER TABLE UPLOAD_PRODUCT_IN_OUT RENAME TO GONE");
+    AdapterVozud_Settlement adapter(settlementParams());
+    auto product = zeroedRecord<ProductInOutReq>();
+    auto productRsp = zeroedRecord<ProductInOutRsp>();
+    info = adapter.reqProductInOut(&product, productRsp);
+    execute("ALTER TABLE GONE RENAME TO UPLOAD_PRODUCT_IN_OUT");
+    EXPECT_EQ(-1, info.m_errorID);
+    EXPECT_STREQ("UPLOAD_PRODUCT_IN_OUT fail %s", info.m_errorMsg);
 }

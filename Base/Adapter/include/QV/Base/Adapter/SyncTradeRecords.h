@@ -720,6 +720,7 @@ struct UpdateClientRsp {
     char m_uuID[40];
 };
 struct ClientInfoQryReq {
+    char m_uuID[40]; // the upload the back office is asked about
     char m_clientACCID[32];
 };
 struct ClientInfoQryRsp {
@@ -731,6 +732,9 @@ struct ClientInfoQryRsp {
     int32_t m_is_open_zht;
     int32_t m_is_open_us;
     int32_t m_status;
+    char m_processed[3];   // the back office's PROCESSED flag of the upload
+    char m_errorMsg[257];  // its ERROR_MSG
+    char m_accStatus[11];  // the account's STATUS once processed
 };
 struct CashInOutReq {
     char m_uuID[40];
