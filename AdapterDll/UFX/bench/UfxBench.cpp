@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 using namespace QV::Base::Adapter;
 
@@ -116,5 +117,69 @@ void BM_FillQuery100k(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FillQuery100k)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Pushes from the stand-in's thread: fills of one large order raised as sigTradeRtn, against
+// the same pushes into a subscription whose signal has no slot.
+void runFills(QV::Testing::UfxGateway& gw, int no, benchmark::State& state, std::atomic<long>& seen)
+{
+    long sent = 0;
+    for (auto _ : state) {
+        gw.fill(no, 1, 10 + (sent % 16) * 0.01);
+        ++sent;
+    }
+    while (seen.load() < sent) std::this_thread::yield();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_PushesIntoAnEmptyCallback(benchmark::State& state)
+{
+    QV::Testing::UfxGateway gw;
+    gw.start();
+    AdapterUfx_Trade adapter(paramsFor(gw)); // enters the order; its pushes go to a bare subscription
+    adapter.setHeartbeatInterval(std::chrono::hours(1));
+    adapter.start();
+    OrderInsert o;
+    std::memset(&o, 0, sizeof o);
+    std::strcpy(o.m_orderLocalRef, "BIG");
+    o.m_instrumentKey.m_exchangeID = Exchange::SSE;
+    std::strcpy(o.m_instrumentKey.m_instrumentID, "600000");
+    o.m_volume = 100000000;
+    o.m_direction = Direction::Buy;
+    o.m_orderType = OrderType::Limit;
+    adapter.reqOrderInsert(&o, 1);
+    adapter.stop();
+    UfxSubCallback bare;
+    std::atomic<long> seen{0};
+    bare.m_sigSubscriber.connect([&](boost::shared_ptr<UfxSubscriber>) { ++seen; });
+    bare.m_servers = "127.0.0.1:" + std::to_string(gw.pushPort());
+    bare.m_operatorNo = "1001";
+    bare.m_password = "ufxpass";
+    bare.Init();
+    runFills(gw, gw.lastEntrustNo(), state, seen);
+    bare.Finish();
+}
+BENCHMARK(BM_PushesIntoAnEmptyCallback)->UseRealTime();
+
+void BM_PushesToTradeRtn(benchmark::State& state)
+{
+    QV::Testing::UfxGateway gw;
+    gw.start();
+    AdapterUfx_Trade adapter(paramsFor(gw));
+    adapter.setHeartbeatInterval(std::chrono::hours(1));
+    std::atomic<long> seen{0};
+    adapter.sigTradeRtn.connect([&](const TradeRtn*) { ++seen; });
+    adapter.start();
+    OrderInsert o;
+    std::memset(&o, 0, sizeof o);
+    std::strcpy(o.m_orderLocalRef, "BIG");
+    o.m_instrumentKey.m_exchangeID = Exchange::SSE;
+    std::strcpy(o.m_instrumentKey.m_instrumentID, "600000");
+    o.m_volume = 100000000;
+    o.m_direction = Direction::Buy;
+    o.m_orderType = OrderType::Limit;
+    adapter.reqOrderInsert(&o, 1);
+    runFills(gw, gw.lastEntrustNo(), state, seen);
+}
+BENCHMARK(BM_PushesToTradeRtn)->UseRealTime();
 
 } // namespace
