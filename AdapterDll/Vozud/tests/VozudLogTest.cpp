@@ -96,6 +96,42 @@ TEST_F(VozudLogTest, MessagesAreLoggedWithTheirSecretsAndPersonalDataMasked)
         EXPECT_EQ(0, capture->count(secret)) << secret;
 }
 
+TEST_F(VozudLogTest, PasswordsOfTheAccountServicesNeverReachTheLog)
+{
+    adapter.reset(new AdapterVozud_Trade(paramsFor(server), fastTiming()));
+    rec.connect(*adapter);
+    rec.connectAccountServices(*adapter);
+    ASSERT_EQ(0, adapter->start());
+    ASSERT_EQ("login 0 login iVozud success C1001", rec.take("login"));
+    auto change = zeroed<ChangePasswordReq>();
+    setText(change.m_userID, "C1001");
+    setText(change.m_passwordOld, "pw-1001");
+    setText(change.m_passwordNew, "Fresh-Pass-31");
+    ASSERT_EQ(0, adapter->reqChangePassword(&change, 1));
+    ASSERT_EQ(0, rec.take("chgPwd 1 ").find("chgPwd 1 0"));
+    auto set = change;
+    setText(set.m_passwordNew, "Set-Pass-42");
+    ASSERT_EQ(0, adapter->reqSetPassword(&set, 2));
+    ASSERT_EQ(0, rec.take("setPwd 2 ").find("setPwd 2 0"));
+    auto a = zeroed<AuthenticateReq>();
+    setText(a.m_accountID, "C1001");
+    setText(a.m_password, "Set-Pass-42");
+    ASSERT_EQ(0, adapter->reqAuthenticate(&a, 3));
+    ASSERT_EQ(0, rec.take("auth 3 ").find("auth 3 0"));
+    auto out = zeroed<FundTransferReq>();
+    setText(out.m_accountID, "C1001");
+    setText(out.m_password, "Cash-Pass-53");
+    out.m_dir = TransferDirection::Out;
+    out.m_amount = 10;
+    out.m_currency = Currency::HKD;
+    out.m_bankID = 1;
+    ASSERT_EQ(0, adapter->reqFundTransfer(&out, 4));
+    ASSERT_EQ(0, rec.take("transfer 4 ").find("transfer 4 0"));
+    for (const char* secret : {"pw-1001", "Fresh-Pass-31", "Set-Pass-42", "Cash-Pass-53"})
+        EXPECT_EQ(0, capture->count(secret)) << secret;
+    EXPECT_GE(capture->count("--Vozud--will send"), 4);
+}
+
 TEST_F(VozudLogTest, AServerOffThisMachineIsWarnedOfOnce)
 {
     AdapterParams p = paramsFor(server);
