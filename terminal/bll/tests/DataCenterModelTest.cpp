@@ -1,5 +1,6 @@
 #include "DataCenterFixture.h"
 
+#include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikBLL/datacenter/StockInformation.h>
@@ -155,4 +156,14 @@ TEST_F(DataCenterQueryTest, AFreshCentreAfterDelInstance)
     connections.emplace_back(centre->sigLoadMessage.connect([&](int kind, int, QString) { failures += kind == -1; }));
     CommunicationManager::getInstance().sigStationState(-1);
     EXPECT_EQ(failures, 1);
+
+    // Both services' availability passes through.
+    std::vector<int> services;
+    connections.emplace_back(
+        centre->sigServiceStatusChanged.connect([&](MsgServiceStatus& s) { services.push_back(s.type * 10 + s.state); }));
+    MsgServiceStatus oms{2, 2};
+    OMSTradeChannel::getInstance()->m_serviceStatusSignal(oms);
+    MsgServiceStatus quote{1, 1};
+    CommunicationManager::getInstance().sigServiceStatus(quote);
+    EXPECT_EQ(services, (std::vector<int>{22, 11}));
 }

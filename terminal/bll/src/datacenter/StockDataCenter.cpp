@@ -2,6 +2,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/OptionStockCache.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/WebCall.h>
@@ -74,10 +75,15 @@ void StockDataCenter::delInstance()
 
 StockDataCenter::StockDataCenter() : m_rightsSource(fetchRightsFromWeb), m_gate(std::make_shared<SlotGate>())
 {
+    // The order system's availability; scoped like the others, so a deleted centre is not called.
+    m_managerSlots.emplace_back(
+        OMSTradeChannel::getInstance()->m_serviceStatusSignal.connect([this, gate = m_gate](MsgServiceStatus& s) {
+            std::shared_lock<std::shared_mutex> pass(gate->mutex);
+            if (gate->open) onServiceStatusChanged(s);
+        }));
     CommunicationManager& manager = CommunicationManager::getInstance();
-    // The order system's availability joins here through onServiceStatusChanged once its
-    // trading channel exists; the market-initialisation, previous-close and broker-quote
-    // signals bind their handlers with the push handling.
+    // The market-initialisation, previous-close and broker-quote signals bind their handlers
+    // with the push handling.
     m_managerSlots.emplace_back(
         manager.sigServiceStatus.connect([this, gate = m_gate](MsgServiceStatus& s) {
             std::shared_lock<std::shared_mutex> pass(gate->mutex);
