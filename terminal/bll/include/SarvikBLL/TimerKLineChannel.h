@@ -1,0 +1,76 @@
+#pragma once
+
+#include <SarvikBLL/Export.h>
+#include <SarvikBLL/KLineSendData.h>
+#include <SarvikBLL/TargetArgCache.h>
+#include <SarvikBLL/TimerKLineSendData.h>
+#include <SarvikBLL/quotedata/IQuoteDataCenter.h>
+
+#include <KLineViewKit/ChartData.h>
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+
+#include <vector>
+
+// The data side of a time-share chart. Stock switches arrive queued on the channel's thread;
+// the page reads axis, series and indicators by direct calls; the centre's pushes arrive on
+// its producer thread. Shared members are read and written under the channel's mutex, and
+// the channel records the subscriptions it holds so it removes exactly those.
+class SARVIKBLL_API TimerKLineChannel : public QObject {
+    Q_OBJECT
+public:
+    using SeriesMap = QMap<TimerDataKey, QMap<QDateTime, TimerData>>;
+
+    explicit TimerKLineChannel(QObject* parent = nullptr, IQuoteDataCenter* centre = IQuoteDataCenter::instance());
+    ~TimerKLineChannel() override;
+
+    void setTimerChannelType(bool resend);
+    void getAllTime(const TimerKLineSendData& request, std::vector<QDateTime>& axis);
+    void reGetAllTime(std::vector<QDateTime>& axis);
+    void slotGetAlltime(const TimerKLineSendData& request);
+    void getTimerData(const TimerKLineSendData& request, SeriesMap& series, bool& empty, double& preClose);
+    void slotGetTimerData(const TimerKLineSendData& request, bool push);
+    void getTarget(const TimerKLineSendData& request, QList<MapTargetData>& out);
+    void getTargetOther(const TimerKLineSendData& request, TargetTypeEnum kind, QList<MapTargetData>& out);
+    void unSubStockData(TimerKLineSendData request, bool timeShare, bool minuteKLine);
+
+public slots:
+    void asynGetAllTime(TimerKLineSendData request);
+    void asynGetAllKLine(TimerKLineSendData request);
+
+signals:
+    void sendTimerDataChanged(TimerKLineSendData request);
+    void sendAllTimeComplate(TimerKLineSendData request);
+    void sigTimedata(QMap<TimerDataKey, QMap<QDateTime, TimerData>> series, bool empty, double preClose);
+    void sigPtimedata(QMap<TimerDataKey, QMap<QDateTime, TimerData>> series);
+    void sigSetTime(std::vector<QDateTime>& axis);
+    void sigSendKLineChange(TimerKLineSendData request);
+
+private:
+    void onStockTimeLineChange(const IQuoteDataCenter::Key& key);
+    void onStockKLineChange(const IQuoteDataCenter::Key& key, int count);
+    void onRefreshData(int exchange);
+    void overlingAdd();
+    void overlingClear();
+    void buildSeries(const TimerKLineSendData& request, SeriesMap& series, bool& empty, double& preClose, bool panel);
+    void getAllKeysTimerData(const TimerKLineSendData& request, SeriesMap& series, double preClose, int decimals);
+    bool isCurrent(const IQuoteDataCenter::Key& key);
+    TimerKLineSendData current();
+
+    IQuoteDataCenter* m_centre;
+    QMutex m_mutex;
+    TimerKLineSendData m_current;
+    KLineSendData m_minuteRequest;
+    QString m_volumeUnit;
+    int m_slotCount = 0;
+    int m_volumeDivisor = 1;
+    bool m_overlayResend = false;
+    bool m_timeShareHeld = false;
+    IQuoteDataCenter::Key m_timeShareKey;
+    int m_klineHeld = 0;
+    IQuoteDataCenter::Key m_klineKey;
+    std::vector<boost::signals2::scoped_connection> m_connections;
+};

@@ -1,0 +1,404 @@
+#include <SarvikBLL/TimerKLineChannel.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OverlyingStockCache.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/TargetCompute.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikBLL/quotedata/QuoteDataTypes.h>
+
+#include <QV/Base/Common/Log.h>
+#include <QV/Base/Common/Utils.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <QMutexLocker>
+
+#include <cstring>
+
+namespace {
+void timerChannelLog(const QString& text)
+{
+    if (QV::Base::Common::Log::isInfoEnabled(""))
+        QV::Base::Common::Log::info("", "TimerKLineChannel", __func__, __LINE__, text.toStdString());
+}
+} // namespace
+
+TimerKLineChannel::TimerKLineChannel(QObject* parent, IQuoteDataCenter* centre) : QObject(parent), m_centre(centre)
+{
+    registerQuoteDataTypes();
+    m_minuteRequest.count = -1;
+    if (OverlyingStockCache* overlays = LocalMemoryCache::getInstance()->getOverlyingStockCache()) {
+        connect(overlays, &OverlyingStockCache::sigAddKey, this, &TimerKLineChannel::overlingAdd);
+        connect(overlays, &OverlyingStockCache::sigClearKey, this, &TimerKLineChannel::overlingClear);
+    }
+    if (!m_centre) return;
+    m_connections.emplace_back(m_centre->sigTimeLineChanged.connect([this](const IQuoteDataCenter::Key& k) { onStockTimeLineChange(k); }));
+    m_connections.emplace_back(
+        m_centre->sigKLineChanged.connect([this](const IQuoteDataCenter::Key& k, int n) { onStockKLineChange(k, n); }));
+    m_connections.emplace_back(m_centre->sigBasicInfoRefresh.connect([this](int ex) { onRefreshData(ex); }));
+}
+
+TimerKLineChannel::~TimerKLineChannel()
+{
+    m_connections.clear();
+    disconnect();
+    QMutexLocker lock(&m_mutex);
+    if (!m_centre) return;
+    if (m_timeShareHeld) m_centre->unsubTimerLine(m_timeShareKey);
+    // The channel gives back what it took, the minute K-lines included.
+    for (; m_klineHeld > 0; --m_klineHeld) m_centre->unsubKLine(m_klineKey);
+}
+
+TimerKLineSendData TimerKLineChannel::current()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_current;
+}
+
+bool TimerKLineChannel::isCurrent(const IQuoteDataCenter::Key& key)
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_current.code.isEmpty() && key.exchange == m_current.exchange &&
+           m_current.code.toUtf8() == QByteArray(key.code, int(strnlen(key.code, sizeof key.code)));
+}
+
+void TimerKLineChannel::setTimerChannelType(bool resend)
+{
+    QMutexLocker lock(&m_mutex);
+    m_overlayResend = resend;
+}
+
+void TimerKLineChannel::asynGetAllTime(TimerKLineSendData request)
+{
+    if (request.code.isEmpty() || !m_centre) return;
+    QDateTime first;
+    {
+        QMutexLocker lock(&m_mutex);
+        timerChannelLog(QStringLiteral("%1 asynGetAllTime oldStock: %2 %3 newStock: %4 %5")
+                            .arg(objectName(), m_current.code)
+                            .arg(m_current.exchange)
+                            .arg(request.code)
+                            .arg(request.exchange));
+        if (m_timeShareHeld) m_centre->unsubTimerLine(m_timeShareKey);
+        m_timeShareHeld = false;
+        for (; m_klineHeld > 0; --m_klineHeld) m_centre->unsubKLine(m_klineKey);
+        m_current = request;
+        m_minuteRequest = KLineSendData();
+        m_minuteRequest.code = request.code;
+        m_minuteRequest.exchange = request.exchange;
+        m_minuteRequest.webType = QStringLiteral("1K");
+        m_minuteRequest.type = KLineMinute1;
+        m_minuteRequest.count = 500;
+        if (request.exchange == Market::Quote::SSE || request.exchange == Market::Quote::SZSE) {
+            m_volumeUnit = LTranslater::getTranstext(385);
+            m_volumeDivisor = 100;
+        } else {
+            m_volumeUnit.clear();
+            m_volumeDivisor = 1;
+        }
+    }
+    Market::QuoteDef::QuoteInstrumentInfo info;
+    const bool known = m_centre->getInstrumentInfo(request.code, request.exchange, info);
+    if (known) {
+        m_centre->processTimerLine(request, first);
+        QMutexLocker lock(&m_mutex);
+        m_minuteRequest.startTime = first;
+        m_timeShareHeld = true;
+        m_timeShareKey = Utility::convertKey(request.code, request.exchange);
+    }
+    emit sendAllTimeComplate(request);
+}
+
+void TimerKLineChannel::asynGetAllKLine(TimerKLineSendData request)
+{
+    const TimerKLineSendData now = current();
+    if (!m_centre || now.code.isEmpty() || request.code != now.code || request.exchange != now.exchange) return;
+    std::vector<QDateTime> axis;
+    m_centre->getTimerAllTime(now, axis);
+    const IQuoteDataCenter::Key key = Utility::convertKey(now.code, now.exchange);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!axis.empty()) {
+            m_minuteRequest.startTime = axis.front();
+            m_minuteRequest.count = int(axis.size());
+        }
+        // One K-line subscription per stock, however often the page asks.
+        if (m_klineHeld > 0) return;
+    }
+    Market::QuoteDef::QuoteInstrumentInfo info;
+    if (!m_centre->getInstrumentInfo(now.code, now.exchange, info)) return;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_klineHeld = 1;
+        m_klineKey = key;
+    }
+    m_centre->subKLine(key, true);
+}
+
+void TimerKLineChannel::getAllTime(const TimerKLineSendData& request, std::vector<QDateTime>& axis)
+{
+    axis.clear();
+    if (m_centre) m_centre->getTimerAllTime(request, axis);
+    QMutexLocker lock(&m_mutex);
+    m_slotCount = int(axis.size());
+}
+
+void TimerKLineChannel::reGetAllTime(std::vector<QDateTime>& axis)
+{
+    timerChannelLog(QStringLiteral("%1 TimerKLineChannel::reGetAllTime start").arg(objectName()));
+    getAllTime(current(), axis);
+    timerChannelLog(QStringLiteral("%1 TimerKLineChannel::reGetAllTime end").arg(objectName()));
+}
+
+void TimerKLineChannel::slotGetAlltime(const TimerKLineSendData& request)
+{
+    std::vector<QDateTime> axis;
+    getAllTime(request, axis);
+    emit sigSetTime(axis);
+    emit sendTimerDataChanged(current());
+}
+
+void TimerKLineChannel::getTimerData(const TimerKLineSendData& request, SeriesMap& series, bool& empty, double& preClose)
+{
+    buildSeries(request, series, empty, preClose, false);
+}
+
+void TimerKLineChannel::slotGetTimerData(const TimerKLineSendData& request, bool push)
+{
+    SeriesMap series;
+    bool empty = false;
+    double preClose = 0;
+    buildSeries(request, series, empty, preClose, true);
+    if (push)
+        emit sigPtimedata(series);
+    else
+        emit sigTimedata(series, empty, preClose);
+}
+
+void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap& series, bool& emptyOut, double& preCloseOut,
+                                    bool panel)
+{
+    using QV::Base::Common::Utils;
+    Market::QuoteDef::QuoteInstrumentInfo info;
+    if (!m_centre || !m_centre->getInstrumentInfo(request.code, request.exchange, info)) return;
+    int perDay, divisor;
+    QString unit;
+    {
+        QMutexLocker lock(&m_mutex);
+        perDay = m_slotCount;
+        divisor = m_volumeDivisor > 0 ? m_volumeDivisor : 1;
+        unit = m_volumeUnit;
+    }
+    std::vector<Market::QuoteDef::TimeLine> points;
+    double preClose = 0;
+    bool hasAverage = true;
+    m_centre->getTimerLine(request, points, perDay, preClose, hasAverage);
+    const int decimals = info.precision();
+    TimerDataKey priceKey;
+    priceKey.name = LTranslater::getTranstext(134);
+    priceKey.decimals = decimals;
+    priceKey.isMain = true;
+    priceKey.color = panel ? QColor(72, 158, 236, 255) : QColor(QStringLiteral("#3e8cfd"));
+    priceKey.preClose = preClose;
+    TimerDataKey avgKey;
+    if (hasAverage) {
+        avgKey.name = LTranslater::getTranstext(135);
+        avgKey.decimals = decimals;
+        avgKey.color = panel ? QColor(250, 157, 0, 255) : QColor(QStringLiteral("#ffa301"));
+        avgKey.preClose = preClose;  // the reference of the price series serves this one too
+    }
+    preCloseOut = preClose;
+    emptyOut = points.empty();
+    if (!points.empty()) {
+        priceKey.max = points.back().highPrice;
+        priceKey.min = points.back().lowPrice;
+        avgKey.max = points.back().highAvgPrice;
+        avgKey.min = points.back().lowAvgPrice;
+    }
+    const Market::Quote::InstrumentKey key = Utility::convertKey(request.code, request.exchange);
+    QMap<QDateTime, TimerData> prices, averages;
+    for (const auto& p : points) {
+        if (panel && Utils::equals(preClose, 0) && Utils::equals(p.price, 0)) continue;
+        const QDateTime t = Utility::IntToQDateTime(p.date, p.time);
+        const double change = p.price - preClose;
+        bool fund = false;
+        const int d = Utility::getPrecision(key, fund, p.price);
+        TimerData point;
+        point.time = t;
+        point.price = p.price;
+        point.rate = preClose != 0 ? change / preClose : 0;
+        point.tooltip.title = t.toString(QStringLiteral("MM/dd"));
+        const int colour = Utility::PriceToColor(p.price, preClose, d);
+        auto add = [&](int label, const QString& value, int c) {
+            KLineTooltipValue v;
+            v.name = LTranslater::getTranstext(label);
+            v.value = value;
+            v.color = c;
+            point.tooltip.values.append(v);
+        };
+        add(136, t.toString(QStringLiteral("HH:mm")), 0);
+        add(137, Utility::doubleToQString(p.price, d), colour);
+        if (hasAverage) add(138, Utility::doubleToQString(p.avgPrice, d), colour);
+        if (!panel) {
+            add(374, Utility::getUdValue(change, fund ? d - 1 : d), colour);
+            add(375, Utility::getUdRate(change, preClose), colour);
+        }
+        add(380, Utility::getTextByPrecision(false, double(p.volume / divisor), decimals, true, unit), 0);
+        add(381, Utility::getTextByPrecision(false, double(p.amount), decimals, true, QString()), 0);
+        prices.insert(t, point);
+        if (hasAverage && preClose != 0) {
+            TimerData avg;
+            avg.time = t;
+            avg.price = p.avgPrice;
+            averages.insert(t, avg);
+        }
+    }
+    if (priceKey.max == 0) priceKey.min = 0;
+    if (avgKey.max == 0) avgKey.min = 0;
+    series.insert(priceKey, prices);
+    if (hasAverage && preClose != 0) series.insert(avgKey, averages);
+    getAllKeysTimerData(request, series, preClose, decimals);
+}
+
+void TimerKLineChannel::getAllKeysTimerData(const TimerKLineSendData&, SeriesMap& series, double, int decimals)
+{
+    OverlyingStockCache* overlays = LocalMemoryCache::getInstance()->getOverlyingStockCache();
+    if (!overlays || !m_centre) return;
+    const auto keys = overlays->getAllKeys();
+    const QList<QColor>& palette = SettingSingleton::getInstance()->getOverlayColor();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::vector<Market::QuoteDef::TimeLine> points;
+        double pc = 0;
+        if (!m_centre->getTodayTimerLine(keys[i], points, pc)) pc = 0;
+        const QString name = m_centre->getInstrumentName(keys[i]);
+        TimerDataKey key;
+        key.name = QStringLiteral("[%1]").arg(name);
+        key.decimals = decimals;
+        // An empty palette leaves the overlay in the key's default colour.
+        if (!palette.isEmpty()) key.color = palette[int(i % std::size_t(palette.size()))];
+        key.preClose = pc;
+        if (!points.empty()) {
+            key.max = points.back().highPrice;
+            key.min = points.back().lowPrice;
+        }
+        QMap<QDateTime, TimerData> values;
+        double lastPrice = 0, lastRate = 0;
+        for (const auto& p : points) {
+            if (pc == 0 && p.price == 0) continue;
+            TimerData d;
+            d.time = Utility::IntToQDateTime(p.date, p.time);
+            d.price = p.price;
+            d.rate = pc != 0 ? (p.price - pc) / pc : 0;
+            values.insert(d.time, d);
+            lastPrice = p.price;
+            lastRate = d.rate;
+        }
+        if (lastPrice != 0)
+            key.name = QStringLiteral("[%1 %2 %3]")
+                           .arg(name, Utility::doubleToQString(lastPrice, decimals),
+                                Utility::doubleToPercentage(lastRate, 2, QStringLiteral("%")));
+        series.insert(key, values);
+    }
+}
+
+void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTargetData>& out)
+{
+    Market::QuoteDef::QuoteInstrumentInfo info;
+    if (!m_centre || !m_centre->getInstrumentInfo(request.code, request.exchange, info)) return;
+    int perDay;
+    {
+        QMutexLocker lock(&m_mutex);
+        perDay = m_slotCount;
+    }
+    std::vector<Market::QuoteDef::TimeLine> points;
+    double preClose = 0;
+    bool hasAverage = true;
+    m_centre->getTimerLine(request, points, perDay, preClose, hasAverage);
+    const int d = info.precision();
+    MapTargetData volume;
+    volume.setDispplayName(LTranslater::getTranstext(380));
+    volume.setTargetDataName(LTranslater::getTranstext(380));
+    volume.setFomart(d);
+    volume.setType(TargetDataRect);
+    volume.setColor(QColor(255, 255, 0, 255));
+    QMap<QDateTime, TargetData> values;
+    double previous = preClose;
+    for (const auto& p : points) {
+        TargetData v;
+        v.value = double(p.volume);
+        v.colorType = Utility::PriceToColor(p.price, previous, d);
+        values.insert(Utility::IntToQDateTime(p.date, p.time), v);
+        previous = p.price;
+    }
+    volume.setListData(values);
+    out.append(volume);
+}
+
+void TimerKLineChannel::getTargetOther(const TimerKLineSendData& request, TargetTypeEnum kind, QList<MapTargetData>& out)
+{
+    KLineSendData minute;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_current.code.isEmpty() || request.code != m_current.code || request.exchange != m_current.exchange) return;
+        m_minuteRequest.code = m_current.code;
+        m_minuteRequest.exchange = m_current.exchange;
+        minute = m_minuteRequest;
+    }
+    Market::QuoteDef::QuoteInstrumentInfo info;
+    if (!m_centre || !m_centre->getInstrumentInfo(minute.code, minute.exchange, info)) return;
+    std::vector<KlineInner> bars;
+    m_centre->getKLineTarget(minute, bars);
+    TargetArgCache* cache = LocalMemoryCache::getInstance()->getTargetCache();
+    TargetCompute::Window window;
+    window.start = minute.startTime;
+    window.count = minute.count;
+    window.timeShare = true;
+    TargetCompute::compute(kind, cache ? cache->copyTargetArg(kind) : QList<TargetArg>(), bars, info.precision(), window, out);
+}
+
+void TimerKLineChannel::unSubStockData(TimerKLineSendData request, bool timeShare, bool minuteKLine)
+{
+    QMutexLocker lock(&m_mutex);
+    if (request.code.isEmpty() || request.code != m_current.code || request.exchange != m_current.exchange || !m_centre) return;
+    if (timeShare && m_timeShareHeld) {
+        m_centre->unsubTimerLine(m_timeShareKey);
+        m_timeShareHeld = false;
+    }
+    if (minuteKLine)
+        for (; m_klineHeld > 0; --m_klineHeld) m_centre->unsubKLine(m_klineKey);
+    if (timeShare && minuteKLine) m_current.code.clear();
+}
+
+void TimerKLineChannel::onStockTimeLineChange(const IQuoteDataCenter::Key& key)
+{
+    if (isCurrent(key)) emit sendTimerDataChanged(current());
+}
+
+void TimerKLineChannel::onStockKLineChange(const IQuoteDataCenter::Key& key, int)
+{
+    if (isCurrent(key)) emit sigSendKLineChange(current());
+}
+
+void TimerKLineChannel::onRefreshData(int exchange)
+{
+    if (exchange != 5 && exchange != 6 && exchange != 7 && exchange != 9 && exchange != 10) return;
+    const TimerKLineSendData now = current();
+    if (now.code.isEmpty() || now.exchange != exchange) return;
+    // The switch subscribes at the centre: run it on the channel's thread, not the producer's.
+    QMetaObject::invokeMethod(this, [this, now] { asynGetAllTime(now); }, Qt::QueuedConnection);
+}
+
+void TimerKLineChannel::overlingAdd()
+{
+    bool resend;
+    {
+        QMutexLocker lock(&m_mutex);
+        resend = m_overlayResend;
+    }
+    if (resend) emit sendTimerDataChanged(current());
+}
+
+void TimerKLineChannel::overlingClear()
+{
+    overlingAdd();
+}
