@@ -341,9 +341,11 @@ TEST(AgentListDocuments, AppendLenElementsAndLookNoFurther)
          listDoc([](bson::BSONObjBuilder& b) { b.append("len", 2); b.append("0", 1); b.append("1", 2); b.append("2", 3); }), 2,
          false},
         {"len 3 without entry 2",
-         listDoc([](bson::BSONObjBuilder& b) { b.append("len", 3); b.append("0", 1); b.append("1", 2); }), 3, true},
+         listDoc([](bson::BSONObjBuilder& b) { b.append("len", 3); b.append("0", 1); b.append("1", 2); }), 0, true},
+        {"len of a billion", listDoc([](bson::BSONObjBuilder& b) { b.append("len", 1000000000); b.append("0", 1); }), 0,
+         true},
         {"entry of another type",
-         listDoc([](bson::BSONObjBuilder& b) { b.append("len", 1); b.append("0", 1.5); }), 1, true},
+         listDoc([](bson::BSONObjBuilder& b) { b.append("len", 1); b.append("0", 1.5); }), 0, true},
         {"len as a double", listDoc([](bson::BSONObjBuilder& b) { b.append("len", 1.0); b.append("0", 1); }), 0, true},
         {"no len", listDoc([](bson::BSONObjBuilder& b) { b.append("0", 1); }), 0, true},
     };
@@ -357,9 +359,6 @@ TEST(AgentListDocuments, AppendLenElementsAndLookNoFurther)
         }
         EXPECT_EQ(c.fails, failed) << c.what;
         ASSERT_EQ(c.appended + 1, list.size()) << c.what << ": appends to what the list held";
-        if (c.appended == 3) {
-            EXPECT_EQ(0, list.back()) << "the element being read stays, zero";
-        }
     }
 }
 

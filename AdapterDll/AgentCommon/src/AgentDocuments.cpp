@@ -238,6 +238,10 @@ bson::BSONObj agentListDocument(const bson::BSONElement& element, int& length)
     if (len.eoo()) throw bson::BSONException("key len: missing");
     if (len.type() != bson::NumberInt) throw bson::BSONException("key len: not an int32");
     length = len.Int();
+    // The entries must exist: a "len" above what the document holds fails before any row
+    // is made (no billion empty rows for a hostile count).
+    if (length > 0 && length > doc.nFields() - 1)
+        throw bson::BSONException("key len: " + std::to_string(length) + " entries announced, fewer present");
     return doc;
 }
 
@@ -248,12 +252,11 @@ void readNumbers(const bson::BSONElement& element, std::vector<Number>& list, bs
     int length = 0;
     const bson::BSONObj doc = agentListDocument(element, length);
     for (int i = 0; i < length; ++i) {
-        list.emplace_back();
         const std::string key = std::to_string(i);
         const bson::BSONElement e = doc.getField(key);
         if (e.eoo()) fail(key.c_str(), "missing");
         if (e.type() != type) fail(key.c_str(), wanted);
-        list.back() = static_cast<Number>(type == bson::NumberInt ? e.Int() : e.Double());
+        list.push_back(static_cast<Number>(type == bson::NumberInt ? e.Int() : e.Double()));
     }
 }
 

@@ -27,9 +27,10 @@ void fromBson(const bson::BSONElement& element, const AgentRecordDesc& desc, voi
 std::string toText(const AgentRecordDesc& desc, const void* record);
 
 // List documents: "len" (int32) and one entry per element under its index in decimal ("0",
-// "1", ...). Reading appends value-initialised elements to the caller's list and fills them;
-// a "len" of 0 or less appends nothing, entries at "len" or above are not looked at, and a
-// missing or mistyped entry fails the read with the elements so far kept.
+// "1", ...). Reading appends each element once its entry was read; a "len" of 0 or less
+// appends nothing, entries at "len" or above are not looked at, a "len" above the entries
+// present fails before anything is appended, and a missing or mistyped entry fails the read
+// with the elements so far kept.
 void fromBson(const bson::BSONElement& element, std::vector<int32_t>& list);
 void fromBson(const bson::BSONElement& element, std::vector<double>& list);
 void toBson(bson::BSONObjBuilder& builder, const std::string& key, const std::vector<int32_t>& list);
@@ -43,8 +44,9 @@ void fromBsonList(const bson::BSONElement& element, std::vector<Record>& list, c
     int length = 0;
     const bson::BSONObj doc = agentListDocument(element, length);
     for (int i = 0; i < length; ++i) {
-        list.emplace_back();
-        fromBson(doc.getField(std::to_string(i)), desc, &list.back());
+        Record row{};
+        fromBson(doc.getField(std::to_string(i)), desc, &row);
+        list.push_back(row);
     }
 }
 
