@@ -70,6 +70,75 @@ int AdapterVozud_Settlement::stop()
     return 0;
 }
 
+RspInfo AdapterVozud_Settlement::reqCreateClinet(CreateClientReq* req, CreateClientRsp& rsp)
+{
+    if (!req) return answer(-1, "reqCreateClinet receive a null request");
+    const std::string clientId = textOf(req->m_clientID);
+    QV_LOG_INFO(kLog, "reqCreateClinet req account is %s ,m_is_open_hk is %d,m_is_open_zht is %d,m_is_open_us is %d",
+                clientId.c_str(), req->m_is_open_hk, req->m_is_open_zht, req->m_is_open_us);
+    VozudOdbc db;
+    if (db.connectSQL(m_dbName, m_dbUser, m_dbPassword) != 0) return answer(-1, "reqCreateClinet connectSQL");
+    const int existing =
+        db.ExecQryCount("SELECT CLIENT_ID FROM UPLOAD_CLIENT WHERE CLIENT_ID = ?", {VozudSqlValue::narrow(clientId)});
+    if (existing > 0) {
+        QV_LOG_ERROR(kLog, "this account %s already exist", clientId.c_str());
+        return answer(-1, "this account already exist");
+    }
+    if (existing < 0) {
+        QV_LOG_ERROR(kLog, "reqCreateClinet qry SQL fail,please check");
+        return answer(-1, "reqCreateClinet qry SQL fail,please check");
+    }
+    QV_LOG_INFO(kLog, "this account %s not Create yet,will create new", clientId.c_str());
+    setText(rsp.m_uuID, textOf(req->m_uuID));
+    auto wide = [](const std::string& t) { return VozudSqlValue::wide(quoteClean(t)); };
+    // The client and its account go in together or not at all: a client row left alone
+    // would refuse every later create of that client.
+    if (!db.begin()) return answer(-1, "reqCreateClinet connectSQL");
+    if (db.ExecInserst(
+            "INSERT INTO UPLOAD_CLIENT (UUID, CLIENT_ID, NAME, BIG5_NAMES, GB_NAMES, ENG_NAMES, ID_TYPE, ID_CODE, "
+            "AE_CODE, EMAIL, PHONE, OTHER_PHONE, ADDR_1, ADDR_2, ADDR_3, ADDR_4, GENDER, DATE_OF_BIRTH, "
+            "CLIENT_GROUP_CODE, CLIENT_TYPE, STATEMENT_LANG, NATIONALITY, STMT_EMAIL, STMT_EMAIL_MONTHLY, STMT_MAIL, "
+            "STMT_MAIL_MONTHLY, CREATE_USER, CREATE_TIME, PROCESSED) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {VozudSqlValue::narrow(textOf(req->m_uuID)), VozudSqlValue::narrow(clientId), wide(textOf(req->m_name)),
+             wide(textOf(req->m_big5Names)), wide(textOf(req->m_gbNames)), narrowOf(req->m_engNames),
+             narrowOf(req->m_idType), narrowOf(req->m_idCode), narrowOf(req->m_aeCode), narrowOf(req->m_email),
+             narrowOf(req->m_phone), narrowOf(req->m_otherPhone), wide(textOf(req->m_addr1)),
+             wide(textOf(req->m_addr2)), wide(textOf(req->m_addr3)), wide(textOf(req->m_addr4)),
+             narrowOf(req->m_gender), narrowOf(req->m_dateOfBirth), narrowOf(req->m_clientGroupCode),
+             narrowOf(req->m_clientType), narrowOf(req->m_statementLang), narrowOf(req->m_nationality),
+             narrowOf(req->m_stmtEmail), narrowOf(req->m_stmtEmailMonthly), narrowOf(req->m_stmtMail),
+             narrowOf(req->m_stmtMailMonthly), narrowOf(req->m_createUser), narrowOf(req->m_createTime),
+             VozudSqlValue::narrow("N")}) != 0) {
+        db.rollback();
+        QV_LOG_ERROR(kLog, "UPLOAD_CLIENT fail");
+        return answer(-1, "UPLOAD_CLIENT fail");
+    }
+    if (db.ExecInserst(
+            "INSERT INTO UPLOAD_CLIENT_ACC (UUID, CLIENT_ACC_ID, CLIENT_ID, ACC_TYPE, ACC_CODE, OPEN_DATE, CLOSE_DATE, "
+            "STATUS, CLEARING_ACC_TYPE, LOAN_LIMIT, LOAN_EXPIRY_DATE, TRADING_LIMIT, BILL_PAY_NO, CREATE_USER, "
+            "CREATE_TIME, INTERNET_TRADING, IVRS_TRADING, VELMO_TRADING, MOBILE_TRADING, PROCESSED) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {VozudSqlValue::narrow(textOf(req->m_uuID)), narrowOf(req->m_clientAccID), VozudSqlValue::narrow(clientId),
+             narrowOf(req->m_accType), narrowOf(req->m_accCode), narrowOf(req->m_openDate), narrowOf(req->m_closeDate),
+             VozudSqlValue::narrow("A"), narrowOf(req->m_clearingAccType),
+             VozudSqlValue::narrow(decimal5(req->m_loanLimit)), narrowOf(req->m_loanExpiryDate),
+             VozudSqlValue::narrow(decimal5(req->m_tradingLimit)), narrowOf(req->m_billPayNo),
+             narrowOf(req->m_createUser), narrowOf(req->m_createTime), narrowOf(req->m_internetTrading),
+             narrowOf(req->m_ivrsTrading), narrowOf(req->m_velmoTrading), narrowOf(req->m_mobileTrading),
+             VozudSqlValue::narrow("N")}) != 0) {
+        db.rollback();
+        QV_LOG_ERROR(kLog, "UPLOAD_CLIENT_ACC fail ");
+        return answer(-1, "UPLOAD_CLIENT_ACC fail %s");
+    }
+    if (!db.commit()) {
+        db.rollback();
+        QV_LOG_ERROR(kLog, "UPLOAD_CLIENT_ACC fail ");
+        return answer(-1, "UPLOAD_CLIENT_ACC fail %s");
+    }
+    return answer(0, "reqCreateClinet success");
+}
+
 RspInfo AdapterVozud_Settlement::reqQryClinetInfo(ClientInfoQryReq* req, ClientInfoQryRsp& rsp)
 {
     if (!req) return answer(-1, "reqQryClinetInfo receive a null request");

@@ -20,6 +20,7 @@ public:
     int start() override;
     int stop() override;
 
+    RspInfo reqCreateClinet(CreateClientReq* req, CreateClientRsp& rsp) override;
     RspInfo reqQryClinetInfo(ClientInfoQryReq* req, ClientInfoQryRsp& rsp) override;
     RspInfo reqCashInOut(CashInOutReq* req, CashInOutRsp& rsp) override;
     RspInfo reqProductInOut(ProductInOutReq* req, ProductInOutRsp& rsp) override;

@@ -42,8 +42,16 @@ public:
         sqlite3_exec(h,
                      "CREATE TABLE T (UUID TEXT, NAME TEXT, QTY INTEGER, PROCESSED TEXT, ERROR_MSG TEXT, STATUS TEXT);"
                      "CREATE TABLE ONE (UUID TEXT UNIQUE);"
-                     "CREATE TABLE UPLOAD_CLIENT (UUID TEXT, CLIENT_ID TEXT, NAME TEXT, PROCESSED TEXT, ERROR_MSG TEXT);"
-                     "CREATE TABLE UPLOAD_CLIENT_ACC (UUID TEXT, CLIENT_ACC_ID TEXT, STATUS TEXT, PROCESSED TEXT, "
+                     "CREATE TABLE UPLOAD_CLIENT (UUID TEXT, CLIENT_ID TEXT, NAME TEXT, BIG5_NAMES TEXT, GB_NAMES TEXT, "
+                     "ENG_NAMES TEXT, ID_TYPE TEXT, ID_CODE TEXT, AE_CODE TEXT, EMAIL TEXT, PHONE TEXT, OTHER_PHONE TEXT, "
+                     "ADDR_1 TEXT, ADDR_2 TEXT, ADDR_3 TEXT, ADDR_4 TEXT, GENDER TEXT, DATE_OF_BIRTH TEXT, "
+                     "CLIENT_GROUP_CODE TEXT, CLIENT_TYPE TEXT, STATEMENT_LANG TEXT, NATIONALITY TEXT, STMT_EMAIL TEXT, "
+                     "STMT_EMAIL_MONTHLY TEXT, STMT_MAIL TEXT, STMT_MAIL_MONTHLY TEXT, CREATE_USER TEXT, CREATE_TIME TEXT, "
+                     "PROCESSED TEXT, ERROR_MSG TEXT);"
+                     "CREATE TABLE UPLOAD_CLIENT_ACC (UUID TEXT, CLIENT_ACC_ID TEXT UNIQUE, CLIENT_ID TEXT, ACC_TYPE TEXT, "
+                     "ACC_CODE TEXT, OPEN_DATE TEXT, CLOSE_DATE TEXT, STATUS TEXT, CLEARING_ACC_TYPE TEXT, LOAN_LIMIT TEXT, "
+                     "LOAN_EXPIRY_DATE TEXT, TRADING_LIMIT TEXT, BILL_PAY_NO TEXT, CREATE_USER TEXT, CREATE_TIME TEXT, "
+                     "INTERNET_TRADING TEXT, IVRS_TRADING TEXT, VELMO_TRADING TEXT, MOBILE_TRADING TEXT, PROCESSED TEXT, "
                      "ERROR_MSG TEXT);"
                      "CREATE TABLE UPLOAD_CASH_IN_OUT (UUID TEXT, TRAN_DATE TEXT, CLIENT_ACC_ID TEXT, CCY TEXT, "
                      "AMOUNT TEXT, REMARK TEXT, GL_MAPPING_ITEM_ID TEXT, BANK_ACC_ID TEXT, TRAN_TYPE TEXT, CHEQUE TEXT, "
@@ -275,4 +283,44 @@ TEST(AdapterVozudSettlementTest, MissingSettingsSourceOrTableAreFailures)
     execute("ALTER TABLE GONE RENAME TO UPLOAD_PRODUCT_IN_OUT");
     EXPECT_EQ(-1, info.m_errorID);
     EXPECT_STREQ("UPLOAD_PRODUCT_IN_OUT fail %s", info.m_errorMsg);
+}
+
+TEST(AdapterVozudSettlementTest, ClientAndAccountAreCreatedTogetherOrNotAtAll)
+{
+    AdapterVozud_Settlement adapter(settlementParams());
+    auto make = [](const std::string& uuid, const std::string& client, const std::string& account) {
+        auto r = zeroedRecord<CreateClientReq>();
+        setText(r.m_uuID, uuid);
+        setText(r.m_clientID, client);
+        setText(r.m_clientAccID, account);
+        setText(r.m_name, "陳大文 O'Neil");
+        setText(r.m_addr1, "九龍彌敦道 1 號");
+        r.m_loanLimit = 1000;
+        return r;
+    };
+    struct Case {
+        CreateClientReq req;
+        int errorId;
+        const char* message;
+        int clientRows;
+    } cases[] = {
+        {make("N-1", "CL-1", "AC-1"), 0, "reqCreateClinet success", 1},
+        {make("N-2", "CL-1", "AC-9"), -1, "this account already exist", 1},
+        // The account number is taken: the account row fails and no client row remains.
+        {make("N-3", "CL-3", "AC-1"), -1, "UPLOAD_CLIENT_ACC fail %s", 0},
+        {make("N-4", "CL-3", "AC-4"), 0, "reqCreateClinet success", 1},
+    };
+    for (Case& c : cases) {
+        auto rsp = zeroedRecord<CreateClientRsp>();
+        const RspInfo info = adapter.reqCreateClinet(&c.req, rsp);
+        EXPECT_EQ(c.errorId, info.m_errorID) << c.req.m_uuID;
+        EXPECT_STREQ(c.message, info.m_errorMsg) << c.req.m_uuID;
+        EXPECT_EQ(std::to_string(c.clientRows),
+                  stored("SELECT COUNT(*) FROM UPLOAD_CLIENT WHERE CLIENT_ID = '" + textOf(c.req.m_clientID) + "'"))
+            << c.req.m_uuID;
+    }
+    EXPECT_EQ("陳大文 O\"Neil", stored("SELECT NAME FROM UPLOAD_CLIENT WHERE UUID = 'N-1'"));
+    EXPECT_EQ("九龍彌敦道 1 號", stored("SELECT ADDR_1 FROM UPLOAD_CLIENT WHERE UUID = 'N-1'"));
+    EXPECT_EQ("1000.00000", stored("SELECT LOAN_LIMIT FROM UPLOAD_CLIENT_ACC WHERE UUID = 'N-1'"));
+    EXPECT_STREQ("陳大文 O'Neil", cases[0].req.m_name);
 }

@@ -698,6 +698,44 @@ struct CreateClientReq {
     int32_t m_is_open_zht; // for the China Connect markets
     int32_t m_is_open_us;  // for US markets
     char m_createUser[32];
+    // The back office's client and account rows (names and addresses in UTF-8).
+    char m_clientID[37];
+    char m_big5Names[256];
+    char m_gbNames[256];
+    char m_engNames[256];
+    char m_idType[11];
+    char m_idCode[41];
+    char m_aeCode[41];
+    char m_otherPhone[81];
+    char m_addr1[256];
+    char m_addr2[256];
+    char m_addr3[256];
+    char m_addr4[256];
+    char m_gender[5];
+    char m_dateOfBirth[11];
+    char m_clientGroupCode[11];
+    char m_clientType[2];
+    char m_statementLang[11];
+    char m_nationality[10];
+    char m_stmtEmail[2];
+    char m_stmtEmailMonthly[2];
+    char m_stmtMail[2];
+    char m_stmtMailMonthly[2];
+    char m_createTime[11];
+    char m_clientAccID[37];
+    char m_accType[11];
+    char m_accCode[11];
+    char m_openDate[11];
+    char m_closeDate[11];
+    char m_clearingAccType[17];
+    double m_loanLimit;
+    char m_loanExpiryDate[16];
+    double m_tradingLimit;
+    char m_billPayNo[21];
+    char m_internetTrading[2];
+    char m_ivrsTrading[2];
+    char m_velmoTrading[2];
+    char m_mobileTrading[2];
 };
 struct CreateClientRsp {
     char m_clientACCID[32];
