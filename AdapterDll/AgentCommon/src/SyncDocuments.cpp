@@ -148,6 +148,33 @@ struct Table {
             .rec("m_orderRtn", off(&OrderQryRspEx::m_orderRtn), d(SyncRecord::OrderRtnEx))
             .DBL(OrderQryRspEx, m_fee);
         done(SyncRecord::OrderQryRspEx, "OrderQryRspEx");
+        b(SyncRecord::TransferSerialReqEx)
+            .TXT(TransferSerialReqEx, m_userID).TXT(TransferSerialReqEx, m_accountID)
+            .I32(TransferSerialReqEx, m_startDay).I32(TransferSerialReqEx, m_endDay)
+            .TXT(TransferSerialReqEx, m_posiStr).I32(TransferSerialReqEx, m_rowCount)
+            .rec("m_user", off(&TransferSerialReqEx::m_user), d(SyncRecord::UserInfo));
+        done(SyncRecord::TransferSerialReqEx, "TransferSerialReqEx");
+        b(SyncRecord::TransferSerialRspEx)
+            .TXT(TransferSerialRspEx, m_userID).TXT(TransferSerialRspEx, m_accountID)
+            .TXT(TransferSerialRspEx, m_fundTransferSerialID).TXT(TransferSerialRspEx, m_refTransferID)
+            .I32(TransferSerialRspEx, m_tradingDay).I32(TransferSerialRspEx, m_tradingTime)
+            .I32(TransferSerialRspEx, m_insertDate).I32(TransferSerialRspEx, m_insertTime)
+            .I32(TransferSerialRspEx, m_dir).DBL(TransferSerialRspEx, m_amount).I32(TransferSerialRspEx, m_currency)
+            .I32(TransferSerialRspEx, m_transferType).I32(TransferSerialRspEx, m_status)
+            .TXT(TransferSerialRspEx, m_posiStr).TXT(TransferSerialRspEx, m_remark)
+            .rec("m_user", off(&TransferSerialRspEx::m_user), d(SyncRecord::UserInfo));
+        done(SyncRecord::TransferSerialRspEx, "TransferSerialRspEx");
+        b(SyncRecord::ReleaseHoldOrderReqEx)
+            .TXT(ReleaseHoldOrderReqEx, m_userID).TXT(ReleaseHoldOrderReqEx, m_accountID)
+            .TXT(ReleaseHoldOrderReqEx, m_orderLocalRef).TXT(ReleaseHoldOrderReqEx, m_orderSysRef)
+            .SECRET(ReleaseHoldOrderReqEx, m_password).TXT(ReleaseHoldOrderReqEx, m_localIPAddress)
+            .rec("m_user", off(&ReleaseHoldOrderReqEx::m_user), d(SyncRecord::UserInfo));
+        done(SyncRecord::ReleaseHoldOrderReqEx, "ReleaseHoldOrderReqEx");
+        b(SyncRecord::ReleaseHoldOrderRspEx)
+            .TXT(ReleaseHoldOrderRspEx, m_userID).TXT(ReleaseHoldOrderRspEx, m_accountID)
+            .TXT(ReleaseHoldOrderRspEx, m_orderLocalRef).TXT(ReleaseHoldOrderRspEx, m_orderSysRef)
+            .rec("m_user", off(&ReleaseHoldOrderRspEx::m_user), d(SyncRecord::UserInfo));
+        done(SyncRecord::ReleaseHoldOrderRspEx, "ReleaseHoldOrderRspEx");
     }
 };
 

@@ -154,6 +154,18 @@ OrderQryRspExWithHeader TradeAdapterExAgentApi::reqQryOrder(const OrderQryReqEx*
     QV_SYNC_CALL(OrderQryRspExWithHeader, "reqQryOrder", "req", SyncRecord::OrderQryRspEx, true)
 }
 
+TransferSerialRspExWithHeader TradeAdapterExAgentApi::reqQryTransferSerial(const TransferSerialReqEx* req,
+                                                                           bson::BSONObj* err)
+{
+    QV_SYNC_CALL(TransferSerialRspExWithHeader, "reqQryTransferSerial", "pReq", SyncRecord::TransferSerialRspEx, false)
+}
+
+ReleaseHoldOrderRspExWithHeader TradeAdapterExAgentApi::reqReleaseHoldOrder(const ReleaseHoldOrderReqEx* req,
+                                                                           bson::BSONObj* err)
+{
+    QV_SYNC_CALL(ReleaseHoldOrderRspExWithHeader, "reqReleaseHoldOrder", "pReq", SyncRecord::ReleaseHoldOrderRspEx)
+}
+
 #undef QV_SYNC_CALL
 
 } // namespace Adapter

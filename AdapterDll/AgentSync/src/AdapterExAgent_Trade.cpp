@@ -223,6 +223,30 @@ RspInfo AdapterExAgent_Trade::reqQryOrder(OrderQryReqEx* req, std::list<OrderQry
     return info;
 }
 
+RspInfo AdapterExAgent_Trade::reqQryTransferSerial(TransferSerialReqEx* req, std::list<TransferSerialRspEx>& rows)
+{
+    if (!req) return failure("receive a null request");
+    auto agent = api();
+    if (!agent) return failure("not started");
+    bson::BSONObj err;
+    auto answer = agent->reqQryTransferSerial(req, &err);
+    const RspInfo info = outcome("reqQryTransferSerial", err, answer.m_rspHeader);
+    if (err.isEmpty()) rows.splice(rows.end(), answer.m_rspBody);
+    return info;
+}
+
+RspInfo AdapterExAgent_Trade::reqReleaseHoldOrder(ReleaseHoldOrderReqEx* req, ReleaseHoldOrderRspEx& rsp)
+{
+    if (!req) return failure("receive a null request");
+    auto agent = api();
+    if (!agent) return failure("not started");
+    bson::BSONObj err;
+    const auto answer = agent->reqReleaseHoldOrder(req, &err);
+    const RspInfo info = outcome("reqReleaseHoldOrder", err, answer.m_rspHeader);
+    if (err.isEmpty()) rsp = answer.m_rspBody;
+    return info;
+}
+
 RspInfo AdapterExAgent_Trade::reqQryPositionDetails(PositionQryReqEx*, std::list<PositionDetailsQryRspEx>&, bool&)
 {
     return failure("not supported by the agent");

@@ -35,6 +35,8 @@ public:
     RspInfo reqOrderInsert(OrderInsertEx* req) override;
     RspInfo reqOrderCancel(OrderCancelEx* req) override;
     RspInfo reqQryOrder(OrderQryReqEx* req, std::list<OrderQryRspEx>& rows, bool& last) override;
+    RspInfo reqQryTransferSerial(TransferSerialReqEx* req, std::list<TransferSerialRspEx>& rows) override;
+    RspInfo reqReleaseHoldOrder(ReleaseHoldOrderReqEx* req, ReleaseHoldOrderRspEx& rsp) override;
     RspInfo reqQryPositionDetails(PositionQryReqEx* req, std::list<PositionDetailsQryRspEx>& rows, bool& last) override;
 
     const std::string& agentHost() const { return m_host; }

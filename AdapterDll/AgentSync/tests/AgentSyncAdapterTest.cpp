@@ -1,3 +1,4 @@
+#include <QV/Agent/TradeAdapterExAgentApi.h>
 #include <QV/Base/Adapter/AdapterParams.h>
 #include <QV/Base/Adapter/TextField.h>
 #include <QV/Base/Adapter/TradeAdapterEx.h>
@@ -261,4 +262,44 @@ TEST(AgentSyncNoAgent, CallsFailWithTheClientsErrorAndStopIsIdempotent)
     EXPECT_NE(std::string::npos, std::string(r.m_errorMsg).find("RPC_ERROR_DISCONNECTED")) << r.m_errorMsg;
     EXPECT_EQ(0, a->stop());
     EXPECT_EQ(0, a->stop());
+}
+
+TEST_F(AgentSyncTest, SerialsAndReleaseTravelUnderPReq)
+{
+    TransferSerialReqEx q{};
+    setText(q.m_userID, "U1");
+    std::list<TransferSerialRspEx> rows;
+    ASSERT_EQ(0, adapter->reqQryTransferSerial(&q, rows).m_errorID);
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_STREQ("FT2", rows.back().m_fundTransferSerialID);
+    EXPECT_EQ(2000.0, rows.back().m_amount);
+
+    ReleaseHoldOrderReqEx r{};
+    setText(r.m_userID, "U1");
+    setText(r.m_orderSysRef, "S5");
+    ReleaseHoldOrderRspEx rsp{};
+    ASSERT_EQ(0, adapter->reqReleaseHoldOrder(&r, rsp).m_errorID);
+    EXPECT_STREQ("S5", rsp.m_orderSysRef);
+
+    for (const auto& m : agent.received()) {
+        SCOPED_TRACE(m.cmd);
+        EXPECT_TRUE(m.params.getField("req").eoo());
+        EXPECT_EQ(bson::Object, m.params.getField("pReq").type());
+    }
+}
+
+TEST_F(AgentSyncTest, AnErrorDocumentRepeatingThePasswordIsMasked)
+{
+    agent.setFault(SyncTradeAgent::Fault::ErrorWithRequest);
+    UserInfo u = user("TopSecret9");
+    const RspInfo r = adapter->login(&u);
+    EXPECT_EQ(-1, r.m_errorID);
+    const std::string msg = r.m_errorMsg;
+    EXPECT_NE(std::string::npos, msg.find("refused")) << msg;
+    EXPECT_EQ(std::string::npos, msg.find("TopSecret9")) << msg;
+
+    const bson::BSONObj masked = QV::Base::Adapter::TradeAdapterExAgentApi::maskSecrets(
+        BSON("a" << 1 << "m_user" << BSON("m_password" << "x1" << "m_hua" << BSON("m_bankpwd" << "x2"))));
+    EXPECT_EQ(std::string::npos, masked.toString().find("x1"));
+    EXPECT_EQ(std::string::npos, masked.toString().find("x2"));
 }

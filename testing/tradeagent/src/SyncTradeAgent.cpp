@@ -34,7 +34,8 @@ bool SyncTradeAgent::start(int port)
     m_engine = boost::make_shared<Base::Rpc::RpcEngine>();
     m_engine->init(2, 2);
     Base::Rpc::CmdTable table;
-    for (const char* cmd : {"login", "reqOrderInsert", "reqOrderCancel", "reqQryOrder"}) {
+    for (const char* cmd : {"login", "reqOrderInsert", "reqOrderCancel", "reqQryOrder", "reqQryTransferSerial",
+                            "reqReleaseHoldOrder"}) {
         const std::string name = cmd;
         table[name] = [this, name](const bson::BSONObj& params, std::int64_t, const boost::shared_ptr<NetConnection>&) {
             return onCommand(name, params);
@@ -136,6 +137,12 @@ bson::BSONObj SyncTradeAgent::onCommand(const std::string& cmd, const bson::BSON
     case Fault::MissingHeader: return BSON("ret" << BSON("m_rspBody" << bson::BSONObj()));
     default: break;
     }
+    if (fault == Fault::ErrorWithRequest) {
+        const bson::BSONElement req = params.getField("req");
+        const bson::BSONObj user = req.type() == bson::Object ? req.embeddedObject().getObjectField("m_user") : bson::BSONObj();
+        throw BSON("errno" << 7 << "errmsg" << "refused" << "m_password" << user.getStringField("m_password")
+                           << "m_user" << user);
+    }
     const int refusal = fault == Fault::Refuse ? 5 : 0;
     const std::string refusalText = fault == Fault::Refuse ? "refused by the agent" : "";
     bson::BSONObjBuilder out;
@@ -191,6 +198,25 @@ bson::BSONObj SyncTradeAgent::onCommand(const std::string& cmd, const bson::BSON
             toBsonListWrapper<OrderQryRspEx>(out, "ret", header(refusal, refusalText), rows, SyncRecord::OrderQryRspEx,
                                              &last);
         }
+    } else if (cmd == "reqQryTransferSerial") {
+        TransferSerialReqEx req{};
+        fromBson(params.getField("pReq"), req);
+        std::vector<TransferSerialRspEx> rows(2);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::memset(&rows[i], 0, sizeof rows[i]);
+            std::memcpy(rows[i].m_userID, req.m_userID, sizeof rows[i].m_userID);
+            setText(rows[i].m_fundTransferSerialID, "FT" + std::to_string(i + 1));
+            rows[i].m_amount = 1000.0 * static_cast<double>(i + 1);
+        }
+        toBsonListWrapper<TransferSerialRspEx>(out, "ret", header(refusal, refusalText), rows,
+                                               SyncRecord::TransferSerialRspEx, nullptr);
+    } else if (cmd == "reqReleaseHoldOrder") {
+        ReleaseHoldOrderReqEx req{};
+        fromBson(params.getField("pReq"), req);
+        ReleaseHoldOrderRspEx rsp{};
+        std::memcpy(rsp.m_userID, req.m_userID, sizeof rsp.m_userID);
+        std::memcpy(rsp.m_orderSysRef, req.m_orderSysRef, sizeof rsp.m_orderSysRef);
+        toBsonWrapper(out, "ret", header(refusal, refusalText), rsp, SyncRecord::ReleaseHoldOrderRspEx);
     }
     return out.obj();
 }

@@ -26,6 +26,10 @@ enum class SyncRecord {
     OrderRtnEx,
     OrderQryReqEx,
     OrderQryRspEx,
+    TransferSerialReqEx,
+    TransferSerialRspEx,
+    ReleaseHoldOrderReqEx,
+    ReleaseHoldOrderRspEx,
     Count
 };
 
@@ -48,6 +52,10 @@ QV_SYNC_DOCUMENT(OrderInsertEx)
 QV_SYNC_DOCUMENT(OrderCancelEx)
 QV_SYNC_DOCUMENT(OrderQryReqEx)
 QV_SYNC_DOCUMENT(OrderQryRspEx)
+QV_SYNC_DOCUMENT(TransferSerialReqEx)
+QV_SYNC_DOCUMENT(TransferSerialRspEx)
+QV_SYNC_DOCUMENT(ReleaseHoldOrderReqEx)
+QV_SYNC_DOCUMENT(ReleaseHoldOrderRspEx)
 
 #undef QV_SYNC_DOCUMENT
 
@@ -69,6 +77,8 @@ using UserLoginRspExWithHeader = WithHeader<UserLoginRspEx>;
 using OrderInsertExWithHeader = WithHeader<OrderInsertEx>;
 using OrderCancelExWithHeader = WithHeader<OrderCancelEx>;
 using OrderQryRspExWithHeader = ListWithHeader<OrderQryRspEx>;
+using TransferSerialRspExWithHeader = ListWithHeader<TransferSerialRspEx>;
+using ReleaseHoldOrderRspExWithHeader = WithHeader<ReleaseHoldOrderRspEx>;
 
 // The wrapper document under `element` (must be an embedded document).
 bson::BSONObj syncWrapperDocument(const bson::BSONElement& element);

@@ -44,6 +44,8 @@ public:
     OrderInsertExWithHeader reqOrderInsert(const OrderInsertEx* req, bson::BSONObj* err);
     OrderCancelExWithHeader reqOrderCancel(const OrderCancelEx* req, bson::BSONObj* err);
     OrderQryRspExWithHeader reqQryOrder(const OrderQryReqEx* req, bson::BSONObj* err);
+    TransferSerialRspExWithHeader reqQryTransferSerial(const TransferSerialReqEx* req, bson::BSONObj* err);
+    ReleaseHoldOrderRspExWithHeader reqReleaseHoldOrder(const ReleaseHoldOrderReqEx* req, bson::BSONObj* err);
 
     boost::signals2::signal<void()> sigConnected;
     boost::signals2::signal<void()> sigDisconnected;

@@ -37,6 +37,7 @@ public:
         HugeLen,       // a list body announcing 10^9 entries
         Silent,        // never answers
         Refuse,        // answers with m_errorID 5 (rows still sent)
+        ErrorWithRequest, // an RPC error document that repeats the login's password
     };
     struct Message {
         std::string cmd;
