@@ -19,6 +19,8 @@
 #include <fstream>
 #include <iterator>
 #include <sys/time.h>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -88,6 +90,23 @@ TEST_F(SettingsTest, FirstStartLaysOutFoldersAndLogsToTheVersionFolder)
     QV_LOG_INFO("", "settings test record %d", 42);
     QV::Base::Common::Log::uninit();
     EXPECT_NE(readAll(base() + "1.2.52Beta/Log/log.log").find("settings test record 42"), std::string::npos);
+}
+
+TEST_F(SettingsTest, ThreadsThatLogAndEndLeaveTheWrittenConfigurationWorking)
+{
+    settings->Initialize();
+    // Many short-lived threads logging: formatting their records after they ended brought the
+    // process down with the configuration written before.
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 16; ++t)
+            threads.emplace_back([round, t] {
+                for (int n = 0; n < 20; ++n) QV_LOG_INFO("", "short thread %d/%d/%d", round, t, n);
+            });
+        for (auto& thread : threads) thread.join();
+    }
+    QV::Base::Common::Log::uninit();
+    EXPECT_NE(readAll(base() + "1.2.52Beta/Log/log.log").find("short thread 199/15/19"), std::string::npos);
 }
 
 TEST_F(SettingsTest, AnExistingLogConfigurationIsKept)

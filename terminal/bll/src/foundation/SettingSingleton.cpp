@@ -112,6 +112,9 @@ QByteArray SettingSingleton::logConfiguration(const QString& logRoot, const QStr
     // log4cxx's DOM configurator takes the log4j:configuration element as the document's root,
     // and log4cxx 1.0 rolls daily files with a time-based policy (it has no daily appender):
     // "log.log" is the active file, "log.log.yyyy-MM-dd.log" the files of past days.
+    // The appenders write on the logging thread: log4cxx 1.0's AsyncAppender formats an event
+    // after its thread may have ended and reads the thread's name from that thread's storage,
+    // which crashes the process as soon as a short-lived thread has logged.
     const QString file = xmlEscaped(logRoot + QStringLiteral("Log/log.log"));
     QString xml;
     xml += QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
@@ -126,11 +129,6 @@ QByteArray SettingSingleton::logConfiguration(const QString& logRoot, const QStr
         "      <param name=\"levelMax\" value=\"fatal\"/>\n"
         "      <param name=\"AcceptOnMatch\" value=\"true\"/>\n"
         "    </filter>\n"
-        "  </appender>\n"
-        "  <appender name=\"Console_ASYNC\" class=\"org.apache.log4j.AsyncAppender\">\n"
-        "    <param name=\"BufferSize\" value=\"100000\"/>\n"
-        "    <param name=\"Blocking\" value=\"false\"/>\n"
-        "    <appender-ref ref=\"Console\"/>\n"
         "  </appender>\n");
     xml += QStringLiteral(
                "  <appender name=\"LocalFile\" class=\"org.apache.log4j.rolling.RollingFileAppender\">\n"
@@ -150,15 +148,10 @@ QByteArray SettingSingleton::logConfiguration(const QString& logRoot, const QStr
                "  </appender>\n")
                .arg(file, xmlEscaped(level));
     xml += QStringLiteral(
-        "  <appender name=\"LocalFile_ASYNC\" class=\"org.apache.log4j.AsyncAppender\">\n"
-        "    <param name=\"BufferSize\" value=\"100000\"/>\n"
-        "    <param name=\"Blocking\" value=\"false\"/>\n"
-        "    <appender-ref ref=\"LocalFile\"/>\n"
-        "  </appender>\n"
         "  <root>\n"
         "    <priority value=\"info\"/>\n"
-        "    <appender-ref ref=\"LocalFile_ASYNC\"/>\n"
-        "    <appender-ref ref=\"Console_ASYNC\"/>\n"
+        "    <appender-ref ref=\"LocalFile\"/>\n"
+        "    <appender-ref ref=\"Console\"/>\n"
         "  </root>\n"
         "</log4j:configuration>\n");
     return xml.toUtf8();
