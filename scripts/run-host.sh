@@ -44,44 +44,21 @@ if [ -n "$plugin" ]; then
   mkdir -p "$run"
   cp -rn "$root/AdapterDll/$plugin/example/." "$run/"
   cd "$run"
-  if [ "$plugin" = TapTrade ]; then
-    # The loopback fronts live with the test support, which the release tree leaves out.
+  # The loopback peer of each plug-in, with its arguments; the peers live with the test
+  # support, which the release tree leaves out.
+  peer=()
+  case "$plugin" in
+    TapTrade) peer=(tapfront 17001 demo secret A0001) ;;
+    KCBP) peer=(kcbpserver 21000) ;;
+    Vozud) peer=(vozudserver 23000 autofill) ;;
+    UFX) peer=(ufxgateway 25000 25001) ;;
+    Agent) peer=(tradeagent 17101 17102) ;;
+  esac
+  if [ ${#peer[@]} -gt 0 ]; then
     fronts="$root/build/release-testing"
     cmake -S "$root" -B "$fronts" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$fronts" --target tapfront
-    "$fronts/testing/tapfront/tapfront" 17001 demo secret A0001 &
-    front=$!
-    trap 'kill "$front" 2>/dev/null; wait "$front" 2>/dev/null' EXIT
-  fi
-  if [ "$plugin" = KCBP ]; then
-    fronts="$root/build/release-testing"
-    cmake -S "$root" -B "$fronts" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$fronts" --target kcbpserver
-    "$fronts/testing/kcbpserver/kcbpserver" 21000 </dev/null &
-    front=$!
-    trap 'kill "$front" 2>/dev/null; wait "$front" 2>/dev/null' EXIT
-  fi
-  if [ "$plugin" = Vozud ]; then
-    fronts="$root/build/release-testing"
-    cmake -S "$root" -B "$fronts" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$fronts" --target vozudserver
-    "$fronts/testing/vozudserver/vozudserver" 23000 autofill </dev/null &
-    front=$!
-    trap 'kill "$front" 2>/dev/null; wait "$front" 2>/dev/null' EXIT
-  fi
-  if [ "$plugin" = UFX ]; then
-    fronts="$root/build/release-testing"
-    cmake -S "$root" -B "$fronts" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$fronts" --target ufxgateway
-    "$fronts/testing/ufxgateway/ufxgateway" 25000 25001 </dev/null &
-    front=$!
-    trap 'kill "$front" 2>/dev/null; wait "$front" 2>/dev/null' EXIT
-  fi
-  if [ "$plugin" = Agent ]; then
-    fronts="$root/build/release-testing"
-    cmake -S "$root" -B "$fronts" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$fronts" --target tradeagent
-    "$fronts/testing/tradeagent/tradeagent" 17101 17102 </dev/null &
+    cmake --build "$fronts" --target "${peer[0]}"
+    "$fronts/testing/${peer[0]}/${peer[0]}" "${peer[@]:1}" </dev/null &
     front=$!
     trap 'kill "$front" 2>/dev/null; wait "$front" 2>/dev/null' EXIT
   fi
