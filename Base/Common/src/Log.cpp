@@ -58,6 +58,24 @@ const LoggerPtr& lateLoggerFor(const std::string& name)
     return it->second;
 }
 
+// The levels as log4cxx hands them out live in its function-local statics, which go at exit
+// while threads of objects with static lifetime may still log: references of our own that
+// never go keep them valid (and spare each record a reference-count bump).
+struct Levels {
+    log4cxx::LevelPtr debug = log4cxx::Level::getDebug();
+    log4cxx::LevelPtr info = log4cxx::Level::getInfo();
+    log4cxx::LevelPtr warn = log4cxx::Level::getWarn();
+    log4cxx::LevelPtr error = log4cxx::Level::getError();
+    log4cxx::LevelPtr fatal = log4cxx::Level::getFatal();
+};
+const Levels& levels()
+{
+    static const Levels* kept = new Levels;
+    return *kept;
+}
+// Made while the process starts, before anything can be ending.
+const Levels& g_levelsAtStart = levels();
+
 // Returned by reference: copying the shared pointer would make every thread bump one
 // reference count, and the check would stop scaling across threads.
 const LoggerPtr& loggerFor(const std::string& name)
@@ -229,23 +247,23 @@ bool Log::isFatalEnabled(const std::string& logger) { return loggerFor(logger)->
 
 void Log::debug(const std::string& logger, const char* file, const char* function, int line, const std::string& message)
 {
-    write(log4cxx::Level::getDebug(), logger, file, function, line, message);
+    write(levels().debug, logger, file, function, line, message);
 }
 void Log::info(const std::string& logger, const char* file, const char* function, int line, const std::string& message)
 {
-    write(log4cxx::Level::getInfo(), logger, file, function, line, message);
+    write(levels().info, logger, file, function, line, message);
 }
 void Log::warn(const std::string& logger, const char* file, const char* function, int line, const std::string& message)
 {
-    write(log4cxx::Level::getWarn(), logger, file, function, line, message);
+    write(levels().warn, logger, file, function, line, message);
 }
 void Log::error(const std::string& logger, const char* file, const char* function, int line, const std::string& message)
 {
-    write(log4cxx::Level::getError(), logger, file, function, line, message);
+    write(levels().error, logger, file, function, line, message);
 }
 void Log::fatal(const std::string& logger, const char* file, const char* function, int line, const std::string& message)
 {
-    write(log4cxx::Level::getFatal(), logger, file, function, line, message);
+    write(levels().fatal, logger, file, function, line, message);
 }
 
 void Log::setWatchPeriod(int milliseconds)
