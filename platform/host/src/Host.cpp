@@ -530,8 +530,8 @@ void Host::placeOrder(const std::vector<std::string>& args, Direction direction,
         if (rc == 0)
             sent(key, "sent order " + toText(order) + " to " + entry->id);
         else
-            sent(key, "order " + toText(order) + " refused by " + entry->id +
-                          " (no rule of the simulator for the instrument, or the adapter stopped)");
+            sent(key, "order " + toText(order) + " refused by " + entry->id + " (code " + std::to_string(rc) +
+                          "; the adapter's answer says why)");
     } else if (entry->tradeEx) {
         placeOrderEx(*entry, order);
     } else {
