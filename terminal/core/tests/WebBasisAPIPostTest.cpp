@@ -233,15 +233,16 @@ TEST_F(WebPostTest, SecretsNeverReachTheLog)
     // Every request header carries the key code.
     QByteArray body("{\"header\":{\"key_code\":\"KEY-55\",\"user_name\":\"u1\"},"
                     "\"login\":{\"password\":\"TRADE-PW\",\"account\":\"1001\"},\"user_password\":\"USER-PW\","
-                    "\"phone_verify_code\":\"123987\",\"verify_code\":4567,\"new_password\":\"NEW-PW\"}");
+                    "\"phone_verify_code\":\"123987\",\"verify_code\":86753091,\"new_password\":\"NEW-PW\"}");
     QByteArray answer;
     int status = -9;
     Web::httpsPost(server->hostPort(), "/auth", body, answer, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(server->received().at(0).body, body.toStdString()) << "the peer gets the real values";
 
+    // Numbers long enough that no port, time or thread number in the log holds them by chance.
     const std::string text = m_log.text();
-    for (const char* secret : {"TRADE-PW", "USER-PW", "123987", "4567", "NEW-PW", "SESS-77", "TKN-88", "KEY-55", "KEY-66"}) {
+    for (const char* secret : {"TRADE-PW", "USER-PW", "123987", "86753091", "NEW-PW", "SESS-77", "TKN-88", "KEY-55", "KEY-66"}) {
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     }
     EXPECT_NE(text.find("\"account\":\"1001\""), std::string::npos);
