@@ -108,6 +108,12 @@ int AdapterTap_Trade::status() const
 
 void AdapterTap_Trade::setStatus(int status) { __atomic_store_n(const_cast<int32_t*>(&m_status), status, __ATOMIC_SEQ_CST); }
 
+bool AdapterTap_Trade::changeStatus(int from, int to)
+{
+    return __atomic_compare_exchange_n(const_cast<int32_t*>(&m_status), &from, to, false, __ATOMIC_SEQ_CST,
+                                       __ATOMIC_SEQ_CST);
+}
+
 int AdapterTap_Trade::start()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -154,6 +160,7 @@ int AdapterTap_Trade::doInit(const boost::system::error_code& ec, uint64_t gener
     TAPIINT32 result = 0;
     TapAPIApplicationInfo appInfo{};
     setText(appInfo.KeyOperationLogPath, "./");
+    m_apiGeneration = generation;
     m_api = CreateITapTradeAPI(&appInfo, result);
     if (m_api == nullptr) {
         QV_LOG_ERROR("", "CreateITapTradeAPI failed:%d", result);
@@ -231,7 +238,7 @@ void AdapterTap_Trade::fillLoginRsp(const TapAPITradeLoginRspInfo& info, UserLog
 void AdapterTap_Trade::OnConnect()
 {
     QV_LOG_DEBUG("", "AdapterID: %s, OnConnect", m_params.m_adapterID.c_str());
-    const uint64_t generation = m_generation.load();
+    const uint64_t generation = m_apiGeneration.load();
     boost::asio::post(*m_strand, [this, generation] {
         if (generation != m_generation.load()) return;
         sigConnected(std::string(), m_params.m_tradeAddrs);
@@ -257,7 +264,8 @@ void AdapterTap_Trade::OnRspLogin(TAPIINT32 errorCode, const TapAPITradeLoginRsp
 void AdapterTap_Trade::OnAPIReady()
 {
     QV_LOG_DEBUG("", "AdapterID: %s, OnAPIReady", m_params.m_adapterID.c_str());
-    setStatus(kReady);
+    // A stop under way keeps its closing state.
+    if (!changeStatus(kStarting, kReady)) return;
     UserLoginRsp rsp{};
     fillLoginRsp(m_loginRsp, rsp);
     const RspInfo rspInfo = makeRspInfo(0, 0);
@@ -268,10 +276,8 @@ void AdapterTap_Trade::OnDisconnect(TAPIINT32 reasonCode)
 {
     QV_LOG_DEBUG("", "AdapterID: %s, OnDisconnect:%d, %s", m_params.m_adapterID.c_str(), reasonCode,
                  disconnect_reason_text(reasonCode).c_str());
-    const int current = status();
-    if (current == kClosing || current == kStopped) return;
-    setStatus(kStarting);
-    const uint64_t generation = m_generation.load();
+    const uint64_t generation = m_apiGeneration.load();
+    if (!changeStatus(kReady, kStarting) && status() != kStarting) return; // closing or stopped
     boost::asio::post(*m_strand, [this, generation, reasonCode] {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         // Posted before a stop that has run since: that run is over.

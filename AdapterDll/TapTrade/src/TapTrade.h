@@ -93,6 +93,8 @@ private:
     void scheduleRetry(uint64_t generation);
     int status() const;
     void setStatus(int status);
+    // Moves from one status to another only if nothing changed it meanwhile.
+    bool changeStatus(int from, int to);
     // Sends a request under the session lock and keeps its session ID with the request id, so
     // an answer that overtakes the return still finds it.
     template <class Send>
@@ -112,6 +114,8 @@ private:
     // Advanced by every start and stop (under m_mutex): a retry or a disconnection handler of
     // an earlier run sees a different number and does nothing.
     std::atomic<uint64_t> m_generation{0};
+    // The run that created m_api: its callbacks belong to that run, whatever stop did since.
+    std::atomic<uint64_t> m_apiGeneration{0};
     std::mutex m_sessionMutex;
     std::unordered_map<ITapTrade::TAPIUINT32, int> m_sessions;
     std::mutex m_fillMutex;
