@@ -97,7 +97,7 @@ public:
     void setIntervals(std::chrono::milliseconds heartbeat, std::chrono::milliseconds timeout);
 
     // True from start() until the connection closes (or its start failed).
-    bool isConnected() const { return m_connected.load() || m_state.load() == STARTING; }
+    bool isConnected() const { return takesSends(); }
     int getState() const { return m_state.load(); }
     // Written on the strand before onConnected; read them from the owner's callbacks (or
     // from any thread once onConnected has run).
@@ -181,7 +181,13 @@ private:
     void postConnectionError(const boost::system::error_code& ec);
     bool sendDataAsync(const void* data, int len);
     // Sends are taken from start() on, before they may go to the queue.
-    bool takesSends() const { return m_connected.load() || m_state.load() == STARTING; }
+    // The state is read first: the start sets the flag before it leaves STARTING, so a start
+    // that completes between the two reads is still seen as connected.
+    bool takesSends() const
+    {
+        const int s = m_state.load();
+        return s == STARTING || m_connected.load();
+    }
     void flushEarlyLocked();
     bool appendLocked(const void* head, int headLen, const void* body, int bodyLen);
     void startWrite();
