@@ -1,0 +1,46 @@
+#include <QV/AdapterDll/Common/RecorderClock.h>
+
+#include <QV/Base/Common/UTC.h>
+
+#include <chrono>
+#include <cstdio>
+#include <unistd.h>
+
+namespace QV {
+namespace AdapterDll {
+
+std::string RecorderClock::hostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == 0) return "unknown";
+    return name;
+}
+
+std::string RecorderClock::beijingDay(int64_t utcMicroseconds)
+{
+    return Base::Common::UTC(utcMicroseconds).toBeiJing1().substr(0, 8);
+}
+
+std::string RecorderClock::beijingText(int64_t utcMicroseconds)
+{
+    return Base::Common::UTC(utcMicroseconds).toBeiJing();
+}
+
+int64_t RecorderClock::nowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void RecorderClock::appendClock(std::string& out, int32_t t)
+{
+    if (t < 0) t = 0;
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d000", t / 10000000, (t % 10000000) / 100000,
+                                (t % 100000) / 1000, t % 1000);
+    out.append(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+} // namespace AdapterDll
+} // namespace QV
