@@ -3,7 +3,9 @@
 #include "BrokerTestSupport.h"
 #include "InstrumentFixtures.h"
 
+#include <SarvikBLL/OmsConvertClock.h>
 #include <SarvikBLL/OmsTypeChange.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikBLL/StockSearchCache.h>
 
 #include <SharedGlobals/LTranslater.h>
@@ -162,6 +164,54 @@ TEST_F(BrokerRecordsTest, UsOrderTimesShiftByTheUsOffsetAcrossDaylightSaving)
     const TradeEntrustNodeData hk = P::order(order);
     EXPECT_EQ(hk.insertTimeText, QStringLiteral("01-03 21:30:05"));
     EXPECT_EQ(hk.exchange, Market::Quote::HKEX);
+}
+
+// The records' times are built with a remembered offset per day; they must show and compare
+// as the plain local-time construction does, in zones with daylight saving too: ordinary days,
+// the days of both changes (the missing and the repeated hour), days next to them, and the
+// cases that fall back (today, bad times and dates, years out of range).
+TEST_F(BrokerRecordsTest, RecordTimesMatchThePlainLocalTimeAcrossDaylightSaving)
+{
+    struct ZoneGuard {
+        std::string saved = std::getenv("TZ") ? std::getenv("TZ") : "";
+        bool had = std::getenv("TZ") != nullptr;
+        ~ZoneGuard()
+        {
+            had ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
+            tzset();
+        }
+    } guard;
+    // POSIX rules, so no zone files are needed: US, central Europe, south-east Australia.
+    const char* const zones[] = {"EST5EDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3", "AEST-10AEDT,M10.1.0,M4.1.0/3"};
+    const int dates[] = {20260115, 20260715, 20260307, 20260308, 20260309, 20260329, 20261025, 20261101, 20260405,
+        20261004, 20241231, 0, 20261340, 19691231, 20380119};
+    const int times[] = {0, 1000000, 15959000, 23000000, 25959000, 30000000, 93005000, 120000000, 235959000, 250000000};
+    const qint64 shifts[] = {0, -12 * 3600, -13 * 3600, 13 * 3600};
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    for (const char* zone : zones) {
+        setenv("TZ", zone, 1);
+        tzset();
+        ASSERT_NE(QDateTime(QDate(2026, 1, 15), QTime(12, 0)).offsetFromUtc(),
+            QDateTime(QDate(2026, 7, 15), QTime(12, 0)).offsetFromUtc())
+            << zone;
+        for (int date : dates) {
+            for (int time : times) {
+                const QDateTime fast = OmsConvertClock::localDateTime(date, time);
+                const QDateTime plain = Utility::IntToQDateTimeSecond(date, time);
+                SCOPED_TRACE(::testing::Message() << zone << " " << date << " " << time);
+                ASSERT_EQ(fast.isValid(), plain.isValid());
+                if (!plain.isValid()) continue;
+                EXPECT_EQ(fast.toMSecsSinceEpoch(), plain.toMSecsSinceEpoch());
+                EXPECT_EQ(fast, plain);
+                EXPECT_EQ(fast.toString(format).toStdString(), plain.toString(format).toStdString());
+                for (qint64 s : shifts) {
+                    EXPECT_EQ(OmsConvertClock::shiftedText(fast, s, format).toStdString(),
+                        plain.addSecs(s).toString(format).toStdString())
+                        << s;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(BrokerRecordsTest, OrderFieldsFromTheRecord)

@@ -2,11 +2,11 @@
 #include <SarvikBLL/OMSTradeChannel.h>
 
 #include <SarvikBLL/MarketTypes.h>
+#include <SarvikBLL/OmsConvertClock.h>
 #include <SarvikBLL/OmsTypeChange.h>
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/SystemSingleton.h>
-#include <SarvikBLL/Utility.h>
 
 #include "OmsText.h"
 
@@ -88,7 +88,7 @@ UsShift shiftOf(int omsExchange)
 
 QString timeText(const QDateTime& t, const UsShift& s, const QString& format)
 {
-    return t.addSecs(s.seconds).toString(format).arg(s.mark);
+    return OmsConvertClock::shiftedText(t, s.seconds, format).arg(s.mark);
 }
 
 } // namespace
@@ -124,17 +124,18 @@ void OMSTradeChannel::omsEntrustToTradeData(const QV::OrderField& in, TradeEntru
     }
     out.averagePrice = out.tradedVolume > 0 ? out.tradedAmount / out.tradedVolume : 0;
     const UsShift shift = shiftOf(in.Exch);
-    out.insertTime = Utility::IntToQDateTimeSecond(in.InsertDate, in.InsertTime);
+    out.insertTime = OmsConvertClock::localDateTime(in.InsertDate, in.InsertTime);
     out.insertTimeText = timeText(out.insertTime, shift, QStringLiteral("MM-dd hh:mm:ss%1"));
     if (in.Status == QV::ORDER_STATUS_PARTIALLY_FILLED || in.Status == QV::ORDER_STATUS_FILLED) {
         int date;
         int time;
         std::memcpy(&date, reinterpret_cast<const char*>(&in) + 348, sizeof date);
         std::memcpy(&time, reinterpret_cast<const char*>(&in) + 352, sizeof time);
-        out.updateTime = Utility::IntToQDateTimeSecond(date, time);
+        out.updateTime = OmsConvertClock::localDateTime(date, time);
         out.updateTimeText = timeText(out.updateTime, shift, QStringLiteral("MM-dd hh:mm:ss%1"));
     } else {
-        out.updateTime = QDateTime(QDate(1800, 1, 1), QTime(0, 0, 0));
+        static const QDateTime never(QDate(1800, 1, 1), QTime(0, 0, 0));
+        out.updateTime = never;
         out.updateTimeText = QStringLiteral("--");
     }
     out.fee = in.AmountA + in.AmountB;
@@ -162,7 +163,7 @@ void OMSTradeChannel::omsTradeOverToTradeData(const QV::TradeField& in, TradeOve
     out.price = in.Price;
     const int multiplier = (out.securityKind == kOptionKind || r.completedOption) ? 100 : 1;
     out.amount = out.price * out.volume * multiplier;
-    out.tradeTime = Utility::IntToQDateTimeSecond(in.TradeDate, in.TradeTime);
+    out.tradeTime = OmsConvertClock::localDateTime(in.TradeDate, in.TradeTime);
     out.tradeTimeText = timeText(out.tradeTime, shiftOf(in.Exch), QStringLiteral("yyyy-MM-dd hh:mm:ss%1"));
     out.fractional = in.Vol < 1;
 }
@@ -213,7 +214,7 @@ void OMSTradeChannel::omsConditionToTradeData(const QV::ConditionOrderDetail& in
     out.code = OmsText::read(in.Code);
     const Resolved r = resolve(out.code, in.Exch, true, false);
     fillCommon(out, r, in.Exch);
-    auto at = [](int date, int time) { return Utility::IntToQDateTimeSecond(date, time * 1000); };
+    auto at = [](int date, int time) { return OmsConvertClock::localDateTime(date, time * 1000); };
     out.startTime = at(in.BeginDate, in.BeginTime);
     out.endTime = at(in.EndDate, in.EndTime);
     out.firstStamp = at(in.StampDate1, in.StampTime1);
@@ -256,7 +257,7 @@ void OMSTradeChannel::omsLoanOrderToTradeData(const QV::StockLoanOrder& in, Loan
     out.tradedVolume = in.TrdVol;
     out.orderDate = in.StampDate;
     out.orderClock = in.StampTime;
-    out.orderTime = Utility::IntToQDateTimeSecond(in.StampDate, in.StampTime * 1000);
+    out.orderTime = OmsConvertClock::localDateTime(in.StampDate, in.StampTime * 1000);
     out.status = in.Status;
 }
 
