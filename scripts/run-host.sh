@@ -10,7 +10,9 @@
 # Vozud: the Vozud server "vozudserver" on 127.0.0.1:23000; UFX: the UFX gateway "ufxgateway" on
 # 127.0.0.1:25000 (requests) and 25001 (pushes); Agent: the loopback trade agent
 # "tradeagent" on 127.0.0.1:17101 with a bridge agent connecting to the adapter on
-# 127.0.0.1:17102; all built in build/release-testing).
+# 127.0.0.1:17102; VDESH: the VDE feed server "vdefeed" on 127.0.0.1:19001; all built in
+# build/release-testing). Quote adapters print every record; the console command
+# "quotes count" switches to one line a second with the records of each kind.
 # The run folder build/release/host-run keeps its databases, so a restart continues with the
 # account, positions and orders of the last run; --reset starts afresh with new databases
 # and demo accounts. The log is build/release/host-run/qvhost.log.
@@ -53,12 +55,17 @@ if [ -n "$plugin" ]; then
     Vozud) peer=(vozudserver 23000 autofill) ;;
     UFX) peer=(ufxgateway 25000 25001) ;;
     Agent) peer=(tradeagent 17101 17102) ;;
+    VDESH) peer=(feeds/vde/vdefeed 19001) ;;
   esac
   if [ ${#peer[@]} -gt 0 ]; then
     fronts="$root/build/release-testing"
     cmake -S "$root" -B "$fronts" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$fronts" --target "${peer[0]}"
-    "$fronts/testing/${peer[0]}/${peer[0]}" "${peer[@]:1}" </dev/null &
+    # A peer named with its folder (feeds/vde/vdefeed) lives there under testing/; the others
+    # in testing/<name>/<name>.
+    target="$(basename "${peer[0]}")"
+    if [ "$target" = "${peer[0]}" ]; then program="$fronts/testing/$target/$target"; else program="$fronts/testing/${peer[0]}"; fi
+    cmake --build "$fronts" --target "$target"
+    "$program" "${peer[@]:1}" </dev/null &
     front=$!
     trap 'kill "$front" 2>/dev/null; wait "$front" 2>/dev/null' EXIT
   fi

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace QV {
@@ -31,6 +32,17 @@ int64_t RecorderClock::nowMicroseconds()
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+void RecorderClock::localDateTime(int64_t utcMicroseconds, int32_t& date, int32_t& time)
+{
+    if (utcMicroseconds == 0) utcMicroseconds = nowMicroseconds();
+    const std::time_t seconds = static_cast<std::time_t>(utcMicroseconds / 1000000);
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+    time = tm.tm_hour * 10000000 + tm.tm_min * 100000 + tm.tm_sec * 1000 +
+           static_cast<int32_t>((utcMicroseconds % 1000000) / 1000);
 }
 
 void RecorderClock::appendClock(std::string& out, int32_t t)

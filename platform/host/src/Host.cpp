@@ -87,6 +87,8 @@ void Host::print(const std::string& line)
             m_sink(line);
         else
             m_out << line << std::endl;
+        // A quote adapter prints without end: keep the newer half of a long transcript.
+        if (m_transcript.size() > (8u << 20)) m_transcript.erase(0, m_transcript.size() / 2);
         m_transcript += line;
         m_transcript += '\n';
     }
@@ -98,6 +100,8 @@ void Host::error(const std::string& line)
     {
         std::lock_guard<std::mutex> lock(m_outMutex);
         m_err << "qvhost: " << line << std::endl;
+        // A quote adapter prints without end: keep the newer half of a long transcript.
+        if (m_transcript.size() > (8u << 20)) m_transcript.erase(0, m_transcript.size() / 2);
         m_transcript += line;
         m_transcript += '\n';
     }
@@ -132,6 +136,7 @@ std::string Host::help()
          "  details <adapter>                        position details of margin trades\n"
          "  funds <adapter>                          the account's funds\n"
          "  subscribe <adapter> <EXCHANGE.code>      quotes of an instrument (quote adapters)\n"
+         "  quotes print | count                     quote records one by one, or counted each second\n"
          "volume: a whole number (100); price: a decimal number (10.5) or market (the default)\n"
       << "directions: " << join(directionNames()) << "\n"
       << "open/close flags: " << join(offsetFlagNames()) << "\n"
@@ -287,6 +292,12 @@ bool Host::start()
 
 bool Host::stop()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_countMutex);
+        m_countStop = true;
+    }
+    m_countWake.notify_all();
+    if (m_countThread.joinable()) m_countThread.join();
     // Each adapter first answers what it accepted (join waits for that), while the host still
     // listens; only then are the connections cut and the adapters released.
     for (auto& e : m_entries) {
@@ -431,10 +442,94 @@ void Host::connectTrade(Entry& entry)
 void Host::connectQuote(Entry& entry)
 {
     const std::string at = "[" + entry.id + "] ";
-    entry.connections.emplace_back(entry.quote->sigL1Tick.connect([this, at](const L1Tick* t) {
-        print(at + "tick " + toText(t->m_instrumentKey) + " last " + price(t->m_lastPrice) + " bid " +
-              price(t->m_bidPrice[0]) + " ask " + price(t->m_askPrice[0]) + " volume " + std::to_string(t->m_volume));
+    Entry* e = &entry;
+    auto& q = *entry.quote;
+    // Kinds in the order of the counts: L1Tick, L2Tick, L2Index, L2Order, L2Trade, RawMD,
+    // Batch, InstrumentStatus, ForQuote.
+    auto counted = [this, e](int kind) {
+        if (!m_counting.load(std::memory_order_relaxed)) return false;
+        e->counts[kind].fetch_add(1, std::memory_order_relaxed);
+        return true;
+    };
+    auto code = [](const Base::Adapter::BaseMD* r) { return toText(r->m_instrumentKey); };
+    entry.connections.emplace_back(q.sigL1Tick.connect([this, at, counted, code](const L1Tick* t) {
+        if (counted(0)) return;
+        print(at + "tick " + code(t) + " last " + price(t->m_lastPrice) + " bid " + price(t->m_bidPrice[0]) + " ask " +
+              price(t->m_askPrice[0]) + " volume " + std::to_string(t->m_volume));
     }));
+    entry.connections.emplace_back(q.sigL2Tick.connect([this, at, counted, code](const Base::Adapter::L2Tick* t) {
+        if (counted(1)) return;
+        print(at + "l2tick " + code(t) + " last " + price(t->m_lastPrice) + " bid " + price(t->m_bidLevels[0].m_price) +
+              " ask " + price(t->m_askLevels[0].m_price) + " volume " + std::to_string(t->m_tradeVolume));
+    }));
+    entry.connections.emplace_back(q.sigL2Index.connect([this, at, counted, code](const Base::Adapter::L2Index* t) {
+        if (counted(2)) return;
+        print(at + "index " + code(t) + " last " + price(t->m_lastPrice) + " volume " + std::to_string(t->m_volume));
+    }));
+    entry.connections.emplace_back(q.sigL2Order.connect([this, at, counted, code](const Base::Adapter::L2Order* t) {
+        if (counted(3)) return;
+        print(at + "l2order " + code(t) + " price " + price(t->m_price) + " volume " + std::to_string(t->m_volume));
+    }));
+    entry.connections.emplace_back(q.sigL2Trade.connect([this, at, counted, code](const Base::Adapter::L2Trade* t) {
+        if (counted(4)) return;
+        print(at + "l2trade " + code(t) + " price " + price(t->m_tradePrice) + " volume " +
+              std::to_string(t->m_tradeVolume));
+    }));
+    entry.connections.emplace_back(q.sigRawMD.connect([this, at, counted](const Base::Adapter::RawMD* t) {
+        if (counted(5)) return;
+        print(at + "raw " + Base::Adapter::toName(t->m_type) + " length " + std::to_string(t->m_length));
+    }));
+    entry.connections.emplace_back(q.sigBatchMsg.connect([this, at, counted](const Base::Adapter::BatchMsg* t) {
+        if (counted(6)) return;
+        print(at + "batch " + Base::Adapter::toName(t->m_msgType) + " count " + std::to_string(t->m_count));
+    }));
+    entry.connections.emplace_back(
+        q.sigInstrumentStatus.connect([this, at, counted, code](const Base::Adapter::InstrumentStatus* t) {
+            if (counted(7)) return;
+            print(at + "status " + code(t) + " " + std::to_string(static_cast<int>(t->m_status)));
+        }));
+    entry.connections.emplace_back(q.sigForQuote.connect([this, at, counted, code](const Base::Adapter::ForQuote* t) {
+        if (counted(8)) return;
+        print(at + "for-quote " + code(t));
+    }));
+    std::lock_guard<std::mutex> lock(m_countMutex);
+    if (!m_countThread.joinable()) m_countThread = std::thread([this] { countLoop(); });
+}
+
+void Host::countLoop()
+{
+    static const char* const kKinds[] = {"L1Tick", "L2Tick", "L2Index", "L2Order", "L2Trade",
+                                         "RawMD",  "Batch",  "InstrumentStatus", "ForQuote"};
+    std::unique_lock<std::mutex> lock(m_countMutex);
+    while (!m_countStop) {
+        // The console's pace, not a wait for a peer.
+        m_countWake.wait_for(lock, std::chrono::seconds(1));
+        if (m_countStop || !m_counting.load()) continue;
+        for (auto& e : m_entries) {
+            Entry& entry = *e.second;
+            if (!entry.quote) continue;
+            std::string line;
+            for (int k = 0; k < 9; ++k) {
+                const uint64_t n = entry.counts[k].exchange(0);
+                if (n) line += std::string(line.empty() ? "" : ", ") + kKinds[k] + " " + std::to_string(n);
+            }
+            print("[" + entry.id + "] per second: " + (line.empty() ? std::string("nothing") : line));
+        }
+    }
+}
+
+void Host::quoteMode(const std::vector<std::string>& args)
+{
+    const std::string mode = args.empty() ? std::string() : lowerCase(args[0]);
+    if (mode == "count") {
+        m_counting = true;
+        print("quotes: counted per kind each second");
+    } else if (mode == "print") {
+        m_counting = false;
+        print("quotes: printed one by one");
+    } else {
+        print("usage: quotes print | count");
+    }
 }
 
 Host::Entry* Host::find(const std::string& id)
@@ -743,6 +838,8 @@ bool Host::command(const std::string& typed, const std::vector<std::string>& arg
         query(word, args);
     } else if (word == "subscribe") {
         subscribe(args);
+    } else if (word == "quotes") {
+        quoteMode(args);
     } else {
         return false;
     }

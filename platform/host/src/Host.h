@@ -19,6 +19,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace QV {
@@ -73,12 +74,17 @@ private:
         std::mutex rowsMutex;
         std::map<int, std::vector<std::string>> rows;
         std::set<std::string> cancelAsked; // order references the operator asked to cancel
+        // Market records of each kind since the last count line (counting mode).
+        std::atomic<uint64_t> counts[9] = {};
     };
 
     bool readConfiguration(QV::Base::Common::XmlConfig& config);
     bool checkPlugin(const std::string& id, const QV::Base::Adapter::AdapterParams& params);
     void connectTrade(Entry& entry);
     void connectQuote(Entry& entry);
+    // Counting mode: one line a second per quote adapter with the records of each kind.
+    void countLoop();
+    void quoteMode(const std::vector<std::string>& args);
     Entry* find(const std::string& id);
     void placeOrder(const std::vector<std::string>& args, QV::Base::Adapter::Direction direction,
                     bool withOffsetFlag);
@@ -107,6 +113,12 @@ private:
     std::unique_ptr<QV::Base::Adapter::AdapterFactory> m_factory;
     std::map<std::string, std::unique_ptr<Entry>> m_entries;
     std::atomic<int> m_requestID{1};
+    // Quote records: printed one by one (default) or counted per kind each second.
+    std::atomic<bool> m_counting{false};
+    std::mutex m_countMutex;
+    std::condition_variable m_countWake;
+    bool m_countStop = false;
+    std::thread m_countThread;
 };
 
 } // namespace Host

@@ -84,8 +84,8 @@ struct OmdFeedServer::State {
 
 class OmdFeedServer::Server : public Base::Rpc::TcpServer {
 public:
-    Server(boost::asio::io_context& io, std::shared_ptr<State> state)
-        : TcpServer(io, "127.0.0.1", 0), m_state(std::move(state))
+    Server(boost::asio::io_context& io, std::shared_ptr<State> state, int port)
+        : TcpServer(io, "127.0.0.1", port), m_state(std::move(state))
     {
     }
 
@@ -114,7 +114,7 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-OmdFeedServer::OmdFeedServer() : m_state(std::make_shared<State>())
+OmdFeedServer::OmdFeedServer(int port) : m_state(std::make_shared<State>())
 {
     m_engine = boost::make_shared<Base::Rpc::RpcEngine>();
     m_engine->init(1, 0);
@@ -123,7 +123,7 @@ OmdFeedServer::OmdFeedServer() : m_state(std::make_shared<State>())
     settings.heartbeatInterval = std::chrono::milliseconds(0);
     settings.timeoutInterval = std::chrono::milliseconds(0);
     settings.flowStats = false;
-    m_server = boost::make_shared<Server>(m_engine->netIO(), m_state);
+    m_server = boost::make_shared<Server>(m_engine->netIO(), m_state, port);
     m_server->setConnectionSettings(settings);
     m_server->start();
 }

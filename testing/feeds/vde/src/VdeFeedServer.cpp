@@ -59,8 +59,8 @@ struct VdeFeedServer::State {
 
 class VdeFeedServer::Server : public Base::Rpc::TcpServer {
 public:
-    Server(boost::asio::io_context& io, std::shared_ptr<State> state)
-        : TcpServer(io, "127.0.0.1", 0), m_state(std::move(state))
+    Server(boost::asio::io_context& io, std::shared_ptr<State> state, int port)
+        : TcpServer(io, "127.0.0.1", port), m_state(std::move(state))
     {
     }
 
@@ -90,13 +90,13 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-VdeFeedServer::VdeFeedServer(const std::string& templateXml) : m_state(std::make_shared<State>())
+VdeFeedServer::VdeFeedServer(const std::string& templateXml, int port) : m_state(std::make_shared<State>())
 {
     const std::string text = templateXml.empty() ? testTemplateText() : templateXml;
     m_state->loaded = !text.empty() && m_state->templates.load(text, nullptr);
     m_engine = boost::make_shared<Base::Rpc::RpcEngine>();
     m_engine->init(1, 0);
-    m_server = boost::make_shared<Server>(m_engine->netIO(), m_state);
+    m_server = boost::make_shared<Server>(m_engine->netIO(), m_state, port);
     m_server->start();
 }
 

@@ -17,6 +17,9 @@ public:
     static std::string beijingText(int64_t utcMicroseconds);
     // Now, microseconds since 1970 (wall clock; only for texts and day stamps).
     static int64_t nowMicroseconds();
+    // The local date yyyymmdd and time HHMMSSmmm of a UTC time (0: now), by the process's
+    // time zone.
+    static void localDateTime(int64_t utcMicroseconds, int32_t& date, int32_t& time);
     // Appends "HH:MM:SS.mmm000" for a time of day HHMMSSmmm.
     static void appendClock(std::string& out, int32_t hhmmssmmm);
 };

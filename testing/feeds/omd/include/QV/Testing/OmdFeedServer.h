@@ -26,7 +26,8 @@ namespace Testing {
 // Any thread.
 class OmdFeedServer {
 public:
-    OmdFeedServer();
+    // A port of 0 takes an ephemeral one (tests); the example programs name theirs.
+    explicit OmdFeedServer(int port = 0);
     ~OmdFeedServer();
     OmdFeedServer(const OmdFeedServer&) = delete;
     OmdFeedServer& operator=(const OmdFeedServer&) = delete;

@@ -35,7 +35,8 @@ public:
     static constexpr std::int32_t kSubTickSource = 1101;
 
     // The text of a FAST template file; empty: the test template of the level-2 parser.
-    explicit VdeFeedServer(const std::string& templateXml = std::string());
+    // A port of 0 takes an ephemeral one (tests); the example programs name theirs.
+    explicit VdeFeedServer(const std::string& templateXml = std::string(), int port = 0);
     ~VdeFeedServer();
     VdeFeedServer(const VdeFeedServer&) = delete;
     VdeFeedServer& operator=(const VdeFeedServer&) = delete;
