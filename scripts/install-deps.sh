@@ -31,6 +31,8 @@ PACKAGES=(
   # widget library: SVG images of the skins, the CJK font for "Microsoft YaHei", and a real
   # X server for the one frameless move and resize test
   libqt5svg5-dev fonts-wqy-microhei xvfb xauth
+  # FIX 4.2 trade adapter and its loopback gateway
+  libquickfix-dev
 )
 
 missing=()

@@ -10,7 +10,8 @@
 # Vozud: the Vozud server "vozudserver" on 127.0.0.1:23000; UFX: the UFX gateway "ufxgateway" on
 # 127.0.0.1:25000 (requests) and 25001 (pushes); Agent: the loopback trade agent
 # "tradeagent" on 127.0.0.1:17101 with a bridge agent connecting to the adapter on
-# 127.0.0.1:17102; VDESH: the VDE feed server "vdefeed" on 127.0.0.1:19001; all built in
+# 127.0.0.1:17102; VDESH: the VDE feed server "vdefeed" on 127.0.0.1:19001; iAsia: the iAsia
+# broker "iasiaserver" on 127.0.0.1:24000 (requests) and 24001 (pushes); all built in
 # build/release-testing). Quote adapters print every record; the console command
 # "quotes count" switches to one line a second with the records of each kind.
 # The run folder build/release/host-run keeps its databases, so a restart continues with the
@@ -56,6 +57,7 @@ if [ -n "$plugin" ]; then
     UFX) peer=(ufxgateway 25000 25001) ;;
     Agent) peer=(tradeagent 17101 17102) ;;
     VDESH) peer=(feeds/vde/vdefeed 19001) ;;
+    iAsia) peer=(iasiaserver 24000 24001 autofill) ;;
   esac
   if [ ${#peer[@]} -gt 0 ]; then
     fronts="$root/build/release-testing"
