@@ -65,6 +65,8 @@ TEST_F(iAsiaAdapter, ReadsItsAddressesFromTradeAddrs)
 TEST_F(iAsiaAdapter, LogsInOverBothChannels)
 {
     login();
+    ASSERT_TRUE(server->waitFor("SignOn", 2));
+    ASSERT_TRUE(server->waitFor("Connect Start", 1));
     ASSERT_EQ(1u, server->received("Login").size());
     const auto loginLine = server->received("Login")[0];
     EXPECT_EQ("7A", loginLine.field(0));
@@ -121,6 +123,7 @@ TEST_F(iAsiaAdapter, OrderRoadWithPartialAndFullFill)
     ASSERT_EQ(0, adapter->reqOrderInsert(&o, 41));
     ASSERT_TRUE(rec.waitFor("order 101"));
     EXPECT_EQ("order 101 sys=" + sysOf("101") + " status=2 traded=0 remain=300", rec.with("order")[0]);
+    ASSERT_TRUE(server->waitFor("New", 1));
     const auto sent = server->received("New").at(0);
     EXPECT_EQ("HK;H;00700", sent.field(5));
     EXPECT_EQ("Buy", sent.field(6));
@@ -206,6 +209,7 @@ TEST_F(iAsiaAdapter, CancelsAndRefusals)
     ASSERT_EQ(0, adapter->reqOrderCancel(&cancel, 14));
     ASSERT_TRUE(rec.waitFor("order 301", 3));
     EXPECT_NE(std::string::npos, rec.with("order 301").back().find("status=10 traded=100 remain=400"));
+    ASSERT_TRUE(server->waitFor("Cancel", 1));
     const auto sent = server->received("Cancel").at(0);
     EXPECT_EQ(sysOf("301"), sent.field(3));
     EXPECT_EQ("Sell", sent.field(6));
@@ -269,6 +273,7 @@ TEST_F(iAsiaAdapter, FundsOrdersAndTrades)
                                         "funds req=60 0 2 last"}),
               rec.with("funds"));
     // The funds line went on the currency answer, long before the pause.
+    ASSERT_TRUE(server->waitFor("MoneyReq", 1));
     EXPECT_EQ(1u, server->received("MoneyReq").size());
 
     for (const char* ref : {"71", "72"}) {
