@@ -1,0 +1,39 @@
+#pragma once
+
+// What the plug-in's three adapters share besides the code tables.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace QV {
+namespace Base {
+namespace Adapter {
+namespace CtpCodes {
+
+// The adapter states (the base's numbering).
+constexpr int kStopped = 0;
+constexpr int kStarting = 1;
+constexpr int kReady = 2;
+constexpr int kClosing = 3;
+
+// Clears a login record's password from memory once it is sent.
+inline void wipe(void* data, std::size_t size)
+{
+    volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
+    while (size--) *p++ = 0;
+}
+
+// Writes a text into a kit field, cut to its width minus one and zero-terminated.
+template <std::size_t N>
+void put(char (&field)[N], const std::string& value)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, value.data(), std::min(value.size(), N - 1));
+}
+
+} // namespace CtpCodes
+} // namespace Adapter
+} // namespace Base
+} // namespace QV
