@@ -203,6 +203,12 @@ std::string MarketFiles::calendarText() const
         return market + ",," + code + ",," + std::to_string(d) + periods + "\r\n";
     };
     std::string text;
+    if (m_openAllDay) {
+        // Every market trades the whole trading day, so a demo at any hour sees live sessions.
+        const std::string all = "," + stamp(d, 0, 1) + "," + stamp(d, 23, 59) + ",1";
+        for (const char* market : {"SSE", "SZSE", "HKEX", "NASDAQ", "NYSE"}) text += day(market, "", all, d);
+        return text;
+    }
     const std::string cn = "," + stamp(d, 9, 30) + "," + stamp(d, 11, 30) + ",1," + stamp(d, 11, 30) + "," +
                            stamp(d, 13, 0) + ",0," + stamp(d, 13, 0) + "," + stamp(d, 15, 0) + ",1";
     text += day("SSE", "", cn, d);

@@ -179,6 +179,7 @@ struct WebServices::State {
     std::string rejection;
     std::string quoteHost = "127.0.0.1";
     int quotePort = 0;
+    VersionOffer offer;
     int codeCounter = 0;
 
     User* findUser(const std::string& phone)
@@ -387,7 +388,7 @@ QJsonObject userInfoJson(const WebServices::User& u)
     info["user_id"] = u.userId;
     info["user_name"] = q(u.phone);
     info["nickname"] = q(u.nickname);
-    info["photo_url"] = "";
+    info["photo_url"] = q(u.photoUrl);
     info["area_country_code"] = q(u.areaCode);
     info["mobile_phone_number"] = q(u.phone);
     info["user_type"] = 1;
@@ -553,15 +554,18 @@ std::map<std::string, Handler> makeHandlers()
         u->password = "\x01" + str(c.data, "user_password");
         return answer(c);
     };
-    h["/TorvexStock/user/getclientlastversioninfo"] = [](State&, const Call& c) {
+    h["/TorvexStock/user/getclientlastversioninfo"] = [](State& s, const Call& c) {
         QJsonObject v;
-        v["verion_name"] = "3.2.1";
-        v["internal_version"] = 30201;
-        v["is_update"] = 0;
+        v["verion_name"] = q(s.offer.versionName);
+        v["internal_version"] = s.offer.internalVersion;
+        v["is_update"] = s.offer.downloadUrl.empty() ? 0 : 1;
         v["force_update_symbol"] = 0;
-        v["download_url"] = "";
+        v["force_updateversion"] = s.offer.forced ? 2 : 1;
+        v["upgrade_cycle"] = 0;
+        v["download_url"] = q(s.offer.downloadUrl);
+        v["apk_md5"] = q(s.offer.md5);
         v["platform"] = "pc";
-        v["upgrade_documents"] = "";
+        v["upgrade_documents"] = q(s.offer.notes);
         return answer(c, v);
     };
     h["/TorvexStock/stock/getLevel2PC"] = needSession([](State& s, const Call& c) {
@@ -1324,6 +1328,22 @@ std::string WebServices::plainHost() const
 std::string WebServices::caFile() const
 {
     return m_state->tls.caFile();
+}
+
+void WebServices::setVersionOffer(const VersionOffer& offer)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->offer = offer;
+}
+
+void WebServices::serve(const std::string& path, std::string bytes)
+{
+    m_state->tls.serve(path, std::move(bytes));
+}
+
+void WebServices::handle(const std::string& path, WebHandler handler)
+{
+    m_state->tls.handle(path, std::move(handler));
 }
 
 void WebServices::setQuoteServer(const std::string& host, int port)

@@ -75,10 +75,13 @@ public:
 
     const std::vector<Instrument>& instruments() const { return m_instruments; }
     int tradingDay() const { return m_day; }
+    // The calendar gives every market one session over the whole trading day.
+    void setOpenAllDay(bool open) { m_openAllDay = open; }
 
 private:
     std::vector<Instrument> m_instruments;
     int m_day;
+    bool m_openAllDay = false;
 };
 
 } // namespace Testing

@@ -61,6 +61,17 @@ public:
         bool usOption = false;
         bool optionCn = false, optionHk = false, optionUs = false;
         std::vector<std::pair<std::string, std::string>> watchList; // code, web exchange
+        std::string photoUrl;         // "photo_url" of the login answer, under UserImageBaseUrl
+    };
+
+    // What the version check answers; no address: no newer version.
+    struct VersionOffer {
+        std::string versionName = "3.2.1";
+        int internalVersion = 30201;
+        std::string downloadUrl;
+        std::string md5;
+        std::string notes;
+        bool forced = false;
     };
 
     struct Instrument {
@@ -88,6 +99,11 @@ public:
     // server; also served for GET of "/pc_config/config.ini".
     std::string configIni(const std::string& quoteHost = "127.0.0.1", int quotePort = 0) const;
     void setQuoteServer(const std::string& host, int port);
+    void setVersionOffer(const VersionOffer& offer);
+    // Further paths of the HTTPS server (configuration files, downloads, pictures): served
+    // bytes, or a handler that replaces an earlier one of the same path.
+    void serve(const std::string& path, std::string bytes);
+    void handle(const std::string& path, WebHandler handler);
 
     // Demo users: "13800138000" / "Demo1234" with funds account "80012345" (trade password
     // "135790"), "85291234567" (+852) / "Hk123456" with funds account "80098765" and no trade

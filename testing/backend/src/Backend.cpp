@@ -1,0 +1,302 @@
+#include <QV/Testing/Backend.h>
+
+#include <openssl/evp.h>
+
+#include <ctime>
+#include <mutex>
+#include <sstream>
+
+namespace QV {
+namespace Testing {
+
+namespace {
+
+// The kinds "config.ini" lists (the last three parts of the list are not kinds).
+const char* const kFileKinds = "32/33/34/36/37/6/7/0/0/0";
+const std::vector<int> kServedKinds{32, 33, 34, 36, 37, 6, 7};
+
+const char* const kInstallerName = "SarvikSetup.sh";
+// The demo installer records that it ran, next to itself, and changes nothing else.
+const char* const kInstaller = "#!/bin/sh\n"
+                               "# Demo installer of the local backend: it only records that it was started.\n"
+                               "echo \"installed $(date -u +%Y-%m-%dT%H:%M:%SZ)\" >> \"$(dirname \"$0\")/installer-ran.txt\"\n";
+
+std::string md5Upper(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_md5(), nullptr);
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < n; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+int today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+void replaceLine(std::string& text, const std::string& key, const std::string& value)
+{
+    const size_t at = text.find("\n" + key + "=");
+    if (at == std::string::npos) {
+        text += key + "=" + value + "\n";
+        return;
+    }
+    const size_t start = at + 1;
+    const size_t end = text.find('\n', start);
+    text.replace(start, end == std::string::npos ? std::string::npos : end - start, key + "=" + value);
+}
+
+const char* const kStation =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Station>\n"
+    "  <Link LinkNamePush=\"\xE4\xB8\xBB\xE7\xBA\xBF\xE8\xB7\xAF\" LinkNameEn=\"Main line\" IPAdressPush=\"127.0.0.1\" "
+    "LinkStatePush=\"1\"/>\n"
+    "  <Link LinkNamePush=\"\xE5\xA4\x87\xE7\x94\xA8\xE7\xBA\xBF\xE8\xB7\xAF\" LinkNameEn=\"Backup line\" "
+    "IPAdressPush=\"127.0.0.1\" LinkStatePush=\"2\"/>\n"
+    // Nothing listens on this address: the line shows how a dead line looks and fails.
+    "  <Link LinkNamePush=\"\xE5\x81\x9C\xE7\x94\xA8\xE7\xBA\xBF\xE8\xB7\xAF\" LinkNameEn=\"Dead line\" "
+    "IPAdressPush=\"127.0.0.3\" LinkStatePush=\"5\"/>\n"
+    "</Station>\n";
+
+const char* const kBottomConfig =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<BottomConfig>\n"
+    "  <AllIndex showType=\"area\" maxNumOnceShow=\"3\">\n"
+    "    <Index exchange=\"SSE\" code=\"000001\" name=\"\xE4\xB8\x8A\xE8\xAF\x81\xE6\x8C\x87\xE6\x95\xB0\" "
+    "name_en=\"SSE Composite\" area=\"CN\" continent=\"Asia\" batchNo=\"1\"/>\n"
+    "    <Index exchange=\"SZSE\" code=\"399001\" name=\"\xE6\xB7\xB1\xE8\xAF\x81\xE6\x88\x90\xE6\x8C\x87\" "
+    "name_en=\"SZSE Component\" area=\"CN\" continent=\"Asia\" batchNo=\"1\"/>\n"
+    "    <Index exchange=\"HKEX\" code=\"HSI\" name=\"\xE6\x81\x92\xE7\x94\x9F\xE6\x8C\x87\xE6\x95\xB0\" "
+    "name_en=\"Hang Seng Index\" area=\"HK\" continent=\"Asia\" batchNo=\"2\"/>\n"
+    "    <Index exchange=\"NASDAQ\" code=\"IXIC\" name=\"\xE7\xBA\xB3\xE6\x96\xAF\xE8\xBE\xBE\xE5\x85\x8B\" "
+    "name_en=\"NASDAQ Composite\" area=\"US\" continent=\"America\" batchNo=\"3\"/>\n"
+    "    <Index exchange=\"NYSE\" code=\"DJI\" name=\"\xE9\x81\x93\xE7\x90\xBC\xE6\x96\xAF\" name_en=\"Dow Jones\" "
+    "area=\"US\" continent=\"America\" batchNo=\"3\"/>\n"
+    "  </AllIndex>\n"
+    "</BottomConfig>\n";
+
+// A 1 x 1 picture for the users that have one.
+const unsigned char kPicture[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                  0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                                  0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+                                  0xDA, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x02, 0x01, 0xA5, 0xF2,
+                                  0xB0, 0xD7, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+} // namespace
+
+struct Backend::Impl {
+    explicit Impl(const Options& o)
+        : options(o), web(o.httpsPort, o.plainPort), quotes(o.quotePort),
+          files(MarketFiles::from(quotes.instruments()), o.tradingDay ? o.tradingDay : today())
+    {
+        files.setOpenAllDay(o.marketOpen);
+    }
+    Options options;
+    WebServices web;
+    QuoteServer quotes;
+    MarketFiles files;
+    OmsServer oms;
+    mutable std::mutex mutex;
+    std::string configIni;
+    std::string station = kStation;
+    std::string bottom = kBottomConfig;
+    bool started = false;
+};
+
+Backend::Backend() : Backend(Options()) {}
+
+Backend::Backend(Options options) : m_impl(std::make_unique<Impl>(options)) {}
+
+Backend::~Backend()
+{
+    stop();
+}
+
+std::vector<Backend::DemoUser> Backend::demoUsers()
+{
+    return {{"13800138000", "+86", "Demo1234", "80012345", "135790"},
+            {"13700137000", "+86", "Demo5678", "80055555", "246800"},
+            {"85291234567", "+852", "Hk123456", "80098765", ""},
+            {"13900139000", "+86", "Plain999", "", ""}};
+}
+
+bool Backend::start()
+{
+    Impl& d = *m_impl;
+    if (d.started) return true;
+    // A user with every right, a picture and a watch list in each market.
+    WebServices::User full;
+    full.phone = "13700137000";
+    full.password = "Demo5678";
+    full.userId = 10077;
+    full.nickname = "Demo";
+    full.fundsAccount = "80055555";
+    full.fundsName = "DEMO TRADER";
+    full.tradePassword = "246800";
+    full.userCode = "U000010077";
+    full.hkLevel2 = full.usLevel2 = true;
+    full.usOption = full.optionCn = full.optionHk = full.optionUs = true;
+    full.photoUrl = "avatar/13700137000.png";
+    for (const auto& i : d.quotes.instruments()) {
+        if (full.watchList.size() < 8) full.watchList.emplace_back(i.code, i.exchange);
+    }
+    d.web.addUser(full);
+    d.web.setQuoteServer("127.0.0.1", d.quotes.port());
+    if (!d.web.start()) return false;
+
+    for (const DemoUser& u : demoUsers())
+        if (!u.fundsAccount.empty() && !u.tradePassword.empty()) d.oms.addUser(u.fundsAccount, u.tradePassword);
+    d.quotes.setPushRate(d.options.pushesPerSecond);
+
+    std::string ini = d.web.configIni("127.0.0.1", d.quotes.port());
+    replaceLine(ini, "OMSUrlDay", "127.0.0.1:" + std::to_string(d.oms.port()));
+    replaceLine(ini, "newFiles", kFileKinds);
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        d.configIni = ini;
+    }
+    d.web.handle("/pc_config/config.ini", [this](const WebRequest&) {
+        WebResponse r = WebResponse::raw(configIni());
+        r.contentType = "text/plain";
+        return r;
+    });
+    d.web.serve("/pc_config/station.xml", stationXml());
+    d.web.serve("/pc_config/BottomConfig.xml", bottomConfigXml());
+    for (int kind : kServedKinds) {
+        const std::string bytes = d.files.fileOf(kind);
+        const std::string name = "instf" + std::to_string(kind);
+        for (const char* base : {"/basicinfo/", "/basicinfo_idc/"}) {
+            d.web.serve(base + name + ".dat", bytes);
+            d.web.serve(base + name + ".md5", MarketFiles::md5Hex(bytes));
+        }
+    }
+    d.web.serve("/images/avatar/13700137000.png", std::string(reinterpret_cast<const char*>(kPicture), sizeof kPicture));
+    d.web.serve(std::string("/download/") + kInstallerName, kInstaller);
+    WebServices::VersionOffer offer;
+    offer.versionName = "9.9.0";
+    offer.internalVersion = 90900;
+    offer.downloadUrl = installerUrl();
+    offer.md5 = installerMd5();
+    offer.notes = "Faster login; the bottom ticker follows the server line.";
+    d.web.setVersionOffer(offer);
+    d.started = true;
+    return true;
+}
+
+void Backend::stop()
+{
+    Impl& d = *m_impl;
+    if (!d.started) return;
+    d.quotes.setPushRate(0);
+    d.web.stop();
+    d.started = false;
+}
+
+std::string Backend::configBaseUrl() const
+{
+    return m_impl->web.httpsHost() + "/pc_config/";
+}
+
+std::string Backend::configIniUrl() const
+{
+    return configBaseUrl() + "config.ini";
+}
+
+std::string Backend::configIni() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->configIni;
+}
+
+std::string Backend::caFile() const
+{
+    return m_impl->web.caFile();
+}
+
+std::string Backend::stationXml() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->station;
+}
+
+std::string Backend::bottomConfigXml() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->bottom;
+}
+
+void Backend::serveConfigFile(const std::string& name, const std::string& bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        if (name == "station.xml") m_impl->station = bytes;
+        if (name == "BottomConfig.xml") m_impl->bottom = bytes;
+    }
+    m_impl->web.serve("/pc_config/" + name, bytes);
+}
+
+std::string Backend::installerUrl() const
+{
+    return m_impl->web.httpsHost() + "/download/" + kInstallerName;
+}
+
+std::string Backend::installerBytes() const
+{
+    return kInstaller;
+}
+
+std::string Backend::installerMd5() const
+{
+    return md5Upper(kInstaller);
+}
+
+std::string Backend::summary() const
+{
+    std::ostringstream out;
+    out << "configuration server: " << configBaseUrl() << "\n";
+    out << "config.ini: " << configIniUrl() << "\n";
+    out << "authority to trust: " << caFile() << "\n";
+    out << "quote server: " << m_impl->quotes.address() << " (key \"test-key\")\n";
+    out << "order-management server: 127.0.0.1:" << m_impl->oms.port() << "\n";
+    out << "trading day: " << m_impl->files.tradingDay() << (m_impl->options.marketOpen ? " (market open all day)" : "")
+        << "\n";
+    for (const DemoUser& u : demoUsers()) {
+        out << "demo user: " << u.areaCode << " " << u.phone << " / " << u.password;
+        if (!u.fundsAccount.empty())
+            out << ", trade account " << u.fundsAccount << (u.tradePassword.empty() ? "" : " / " + u.tradePassword);
+        out << "\n";
+    }
+    return out.str();
+}
+
+WebServices& Backend::web()
+{
+    return m_impl->web;
+}
+
+QuoteServer& Backend::quotes()
+{
+    return m_impl->quotes;
+}
+
+OmsServer& Backend::oms()
+{
+    return m_impl->oms;
+}
+
+const MarketFiles& Backend::files() const
+{
+    return m_impl->files;
+}
+
+} // namespace Testing
+} // namespace QV
