@@ -12,7 +12,8 @@
 # "tradeagent" on 127.0.0.1:17101 with a bridge agent connecting to the adapter on
 # 127.0.0.1:17102; VDESH: the VDE feed server "vdefeed" on 127.0.0.1:19001; iAsia: the iAsia
 # broker "iasiaserver" on 127.0.0.1:24000 (requests) and 24001 (pushes); CTP: the CTP trader
-# and market-data fronts "ctpfront" on 127.0.0.1:17201 and 17202; all built in
+# and market-data fronts "ctpfront" on 127.0.0.1:17201 and 17202; OMD: the OMD feed server
+# "omdfeed" on 127.0.0.1:19101; all built in
 # build/release-testing). Quote adapters print every record; the console command
 # "quotes count" switches to one line a second with the records of each kind.
 # The run folder build/release/host-run keeps its databases, so a restart continues with the
@@ -60,6 +61,7 @@ if [ -n "$plugin" ]; then
     VDESH) peer=(feeds/vde/vdefeed 19001) ;;
     iAsia) peer=(iasiaserver 24000 24001 autofill) ;;
     CTP) peer=(ctpfront 17201 17202 9999 demo secret) ;;
+    OMD) peer=(feeds/omd/omdfeed 19101) ;;
   esac
   if [ ${#peer[@]} -gt 0 ]; then
     fronts="$root/build/release-testing"
