@@ -148,6 +148,9 @@ struct Session : std::enable_shared_from_this<Session> {
     bool open = true;
     std::string first;
     std::set<std::string> snapshots; // "EXCHANGE:code"
+    // What the client holds, by request kind ("4" … "8") or list ("L" and the list type).
+    using Held = std::map<std::string, std::set<std::string>>;
+    Held held;
 };
 
 struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
@@ -365,22 +368,25 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         send(s, QuoteServer::frame(3, result("0")));
         const bool subscribe = request.reqtype() == "0";
         if (!request.cachedata().empty()) {
-            // A list request: one deflated list of the instruments asked for.
-            protobufapi::PCBasiLst list;
+            // A list request: the list the server keeps for the list type, answered with the
+            // list message of that type.
+            const std::string listType = request.cachedata();
+            std::set<std::string>& held = s->held["L" + listType];
+            std::vector<const Instrument*> rows;
             for (const auto& stock : request.stocklst()) {
                 const Instrument* i = find(stock.exchange(), stock.code());
                 if (!i) continue;
-                auto* row = list.add_positionlst();
-                row->mutable_marketinfo()->set_exchange(i->exchange);
-                row->mutable_marketinfo()->set_code(i->code);
-                row->set_basilastpx(money(i->preClose));
-                row->set_basidatatimestamp("20261216103000");
-                row->set_basiext("0");
-                row->set_basitimestatus("1");
-                if (subscribe) s->snapshots.insert(i->exchange + ":" + i->code);
-                else s->snapshots.erase(i->exchange + ":" + i->code);
+                const std::string key = i->exchange + ":" + i->code;
+                if (subscribe) {
+                    held.insert(key);
+                    s->snapshots.insert(key);
+                    rows.push_back(i);
+                } else {
+                    held.erase(key);
+                    if (!holdsSnapshot(*s, key)) s->snapshots.erase(key);
+                }
             }
-            if (subscribe) send(s, QuoteServer::frame(13, deflate(list.SerializeAsString())));
+            if (subscribe) sendList(s, listType, rows);
             note();
             return;
         }
@@ -389,15 +395,17 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             if (!i || stock.reqinfo_size() == 0) continue;
             const std::string kind = stock.reqinfo(0);
             const std::string key = i->exchange + ":" + i->code;
+            if (subscribe) s->held[kind].insert(key);
+            else s->held[kind].erase(key);
             if (kind == "4") {
                 if (subscribe) {
                     s->snapshots.insert(key);
                     send(s, QuoteServer::frame(4, snapshot(*i, 0)));
-                } else {
+                } else if (!holdsSnapshot(*s, key)) {
                     s->snapshots.erase(key);
                 }
-                note();
             }
+            note();
             if (!subscribe) continue;
             if (kind == "6") {
                 protobufapi::PCHandicapInfo book;
@@ -453,6 +461,56 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
                 send(s, QuoteServer::frame(7, deals.SerializeAsString()));
             }
         }
+    }
+
+    // Snapshots keep coming while any single or list subscription names the instrument.
+    static bool holdsSnapshot(const Session& s, const std::string& key)
+    {
+        for (const auto& h : s.held)
+            if ((h.first == "4" || h.first[0] == 'L') && h.second.count(key)) return true;
+        return false;
+    }
+
+    // The list message of a list type: sorted snapshots for block lists and sorted windows,
+    // snapshots and short rows for the watch list, positions, components.
+    void sendList(const std::shared_ptr<Session>& s, const std::string& listType,
+                  const std::vector<const Instrument*>& rows)
+    {
+        protobufapi::PCBasiLst list;
+        protobufapi::PCBasiLst shortRows;
+        for (const Instrument* i : rows) {
+            if (listType == "1" || listType == "2" || listType == "5") list.add_basilst()->ParseFromString(snapshot(*i, 0));
+            if (listType == "5") {
+                auto* o = shortRows.add_optionlst();
+                o->mutable_marketinfo()->set_exchange(i->exchange);
+                o->mutable_marketinfo()->set_code(i->code);
+                o->set_basilastpx(money(i->preClose * 1.01));
+                o->set_basipreclosepx(money(i->preClose));
+                o->set_basidatatimestamp("20261216103000");
+            } else if (listType == "4") {
+                auto* c = list.add_componentlst();
+                c->mutable_marketinfo()->set_exchange(i->exchange);
+                c->mutable_marketinfo()->set_code(i->code);
+                c->set_basilastpx(money(i->preClose));
+                c->set_basipreclosepx(money(i->preClose));
+                c->set_basidatatimestamp("20261216103000");
+            } else if (listType != "1" && listType != "2") {
+                auto* row = list.add_positionlst();
+                row->mutable_marketinfo()->set_exchange(i->exchange);
+                row->mutable_marketinfo()->set_code(i->code);
+                row->set_basilastpx(money(i->preClose));
+                row->set_basidatatimestamp("20261216103000");
+                row->set_basiext("0");
+                row->set_basitimestatus("1");
+            }
+        }
+        const std::string body = deflate(list.SerializeAsString());
+        if (listType == "1" || listType == "2") send(s, QuoteServer::frame(20, body));
+        else if (listType == "5") {
+            send(s, QuoteServer::frame(14, body));
+            send(s, QuoteServer::frame(23, deflate(shortRows.SerializeAsString())));
+        } else if (listType == "4") send(s, QuoteServer::frame(22, body));
+        else send(s, QuoteServer::frame(13, body));
     }
 
     void pushRound(int budget)
@@ -645,6 +703,54 @@ std::vector<std::string> QuoteServer::snapshotSubscriptions() const
         result.set_value(out);
     });
     return result.get_future().get();
+}
+
+std::vector<QuoteServer::Held> QuoteServer::held() const
+{
+    std::promise<std::vector<Held>> result;
+    auto impl = m_impl;
+    boost::asio::post(impl->io, [impl, &result] {
+        std::vector<Held> out;
+        for (const auto& s : impl->sessions) {
+            Held h;
+            for (const auto& kind : s->held)
+                if (!kind.second.empty()) h[kind.first] = kind.second;
+            out.push_back(h);
+        }
+        result.set_value(out);
+    });
+    return result.get_future().get();
+}
+
+void QuoteServer::pushHeldNow()
+{
+    auto impl = m_impl;
+    boost::asio::post(impl->io, [impl] {
+        for (const auto& s : impl->sessions) {
+            const Session::Held heldNow = s->held; // answering may add to it
+            for (const auto& kind : heldNow) {
+                if (kind.first.empty() || kind.second.empty()) continue;
+                if (kind.first[0] == 'L') {
+                    std::vector<const Instrument*> rows;
+                    for (const auto& key : kind.second)
+                        if (auto it = impl->byKey.find(key); it != impl->byKey.end()) rows.push_back(it->second);
+                    impl->sendList(s, kind.first.substr(1), rows);
+                    continue;
+                }
+                for (const auto& key : kind.second) {
+                    auto it = impl->byKey.find(key);
+                    if (it == impl->byKey.end()) continue;
+                    protobufapi::TPReqMarketMsg again;
+                    again.set_reqtype("0");
+                    auto* stock = again.add_stocklst();
+                    stock->add_reqinfo(kind.first);
+                    stock->set_exchange(it->second->exchange);
+                    stock->set_code(it->second->code);
+                    impl->answerRequest(s, again);
+                }
+            }
+        }
+    });
 }
 
 std::vector<std::string> QuoteServer::firstFrames() const

@@ -60,6 +60,7 @@ StockDataCenter* StockDataCenter::getInstance()
     if (!instance) {
         instance = new StockDataCenter();
         IStockDataCenter::install(instance);
+        IQuoteDataCenter::install(instance);
     }
     return instance;
 }
@@ -70,6 +71,7 @@ void StockDataCenter::delInstance()
     StockDataCenter* old = instance;
     instance = nullptr;
     if (IStockDataCenter::instance() == old) IStockDataCenter::install(nullptr);
+    if (IQuoteDataCenter::instance() == old) IQuoteDataCenter::install(nullptr);
     delete old;
 }
 
@@ -93,6 +95,35 @@ StockDataCenter::StockDataCenter() : m_rightsSource(fetchRightsFromWeb), m_gate(
         std::shared_lock<std::shared_mutex> pass(gate->mutex);
         if (gate->open) loginStation(state);
     }));
+    m_managerSlots.emplace_back(manager.sigInitMarket.connect([this, gate = m_gate](Market::QuoteDef::RespInitMarket* r) {
+        std::shared_lock<std::shared_mutex> pass(gate->mutex);
+        if (gate->open) tcpInitMarket(r);
+    }));
+    m_managerSlots.emplace_back(
+        manager.sigPreClosePrice.connect([this, gate = m_gate](Market::QuoteDef::RespPreClosePrice* r) {
+            std::shared_lock<std::shared_mutex> pass(gate->mutex);
+            if (gate->open) tcpPreClosePriceChanged(r);
+        }));
+    m_managerSlots.emplace_back(manager.sigBrokerQuoteConnected.connect([this, gate = m_gate] {
+        std::shared_lock<std::shared_mutex> pass(gate->mutex);
+        if (gate->open) onBrokerQuoteConnected();
+    }));
+    m_managerSlots.emplace_back(manager.sigBrokerQuoteDisconnected.connect([this, gate = m_gate] {
+        std::shared_lock<std::shared_mutex> pass(gate->mutex);
+        if (gate->open) onBrokerQuoteDisconnected();
+    }));
+    // The channels' names for the centre's signals.
+    m_forwardSlots.emplace_back(transactionReady.connect([this](const Key& k, int n) { sigTransactionCount(k, n); }));
+    m_forwardSlots.emplace_back(
+        timerTransactionReady.connect([this](const Key& k, int n) { sigTimerTransactionCount(k, n); }));
+    m_forwardSlots.emplace_back(todayKLineReady.connect([this](Key& k, int n) { sigKLineChanged(k, n); }));
+    m_forwardSlots.emplace_back(sigTimerChanged.connect([this](Key& k) { sigTimeLineChanged(k); }));
+    m_forwardSlots.emplace_back(sigMarketDataRefresh.connect([this](int m) { sigDataRefresh(m); }));
+    m_forwardSlots.emplace_back(sigModel2SnapList.connect([this](std::vector<ExtQuote>& q) { sigBlockList(q); }));
+    m_forwardSlots.emplace_back(sigModel3SnapList.connect([this](std::vector<ExtQuote>& q) { sigBlockList(q); }));
+    m_forwardSlots.emplace_back(sigOptionSnapList.connect([this](std::vector<ExtQuote>& q) { sigWatchList(q); }));
+    m_forwardSlots.emplace_back(snapListWindow.connect([this](std::vector<Key>& k) { sigPageKeys(k); }));
+    m_forwardSlots.emplace_back(sortedWatchList.connect([this](std::vector<Key>& k) { sigWatchKeys(k); }));
 }
 
 StockDataCenter::~StockDataCenter()
@@ -101,6 +132,7 @@ StockDataCenter::~StockDataCenter()
     // running on a link thread, so wait for it at the gate.
     m_managerSlots.clear();
     disConnectSlot();
+    onBrokerQuoteDisconnected();
     {
         std::unique_lock<std::shared_mutex> close(m_gate->mutex);
         m_gate->open = false;
@@ -235,33 +267,6 @@ void StockDataCenter::restart(const std::function<bool()>& reconnect)
 bool StockDataCenter::isConnection()
 {
     return CommunicationManager::getInstance().isConnected();
-}
-
-void StockDataCenter::connectSlot()
-{
-    auto client = CommunicationManager::getInstance().getClient();
-    if (!client) return;
-    NetApi::NetClient::request_handler* handler = client->getRequestHandler();
-    std::lock_guard<std::mutex> lock(m_slotMutex);
-    m_pushSlots.clear();
-    m_pushSlots.emplace_back(
-        handler->sigServerOperation.connect([this, gate = m_gate](std::string text) {
-            std::shared_lock<std::shared_mutex> pass(gate->mutex);
-            if (gate->open) tcpServerToPCOperation(std::move(text));
-        }));
-    // The quote pushes (snapshots, books, lists, K-lines, time-share, deals, close notices)
-    // bind here with their handlers.
-}
-
-void StockDataCenter::disConnectSlot()
-{
-    std::lock_guard<std::mutex> lock(m_slotMutex);
-    m_pushSlots.clear();
-}
-
-void StockDataCenter::subAllExistStockMsg()
-{
-    // The subscription registry re-sends every live subscription here.
 }
 
 void StockDataCenter::loginStation(int state)

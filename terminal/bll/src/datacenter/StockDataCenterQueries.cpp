@@ -146,12 +146,3 @@ StockRelateInfo StockDataCenter::getRelateInfo()
     return m_relateInfo;
 }
 
-void StockDataCenter::processTimerLine(TimerKLineSendData& /*request*/, QDateTime& /*first*/)
-{
-    // The time-share store answers here.
-}
-
-void StockDataCenter::unsubTimerLine(const Key& /*key*/)
-{
-    // The time-share store ends the subscription here.
-}

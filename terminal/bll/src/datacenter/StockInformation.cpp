@@ -337,7 +337,22 @@ std::vector<QDateTime> StockInformation::getTimerTimeList() const
 
 void StockInformation::ClearStockData()
 {
-    // The time-share and deal stores are emptied here first once they exist.
+    {
+        QWriteLocker lock(&m_todayTimeLock);
+        todayTimeLine.clear();
+    }
+    {
+        QWriteLocker lock(&m_multiDayLock);
+        multiDayTimeLine.clear();
+    }
+    {
+        QWriteLocker lock(&m_transactionLock);
+        transactions.clear();
+    }
+    {
+        QWriteLocker lock(&m_timerTransactionLock);
+        timerTransactions.clear();
+    }
     const Market::Quote::InstrumentKey key = getKey();
     auto cleared = zeroImage();
     cleared->recordType = 1004;

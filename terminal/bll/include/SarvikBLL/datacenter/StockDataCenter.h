@@ -15,6 +15,7 @@
 #include <SarvikBLL/IStockDataCenter.h>
 #include <SarvikBLL/MarketTypes.h>
 #include <SarvikBLL/QuoteInstrumentInfo.h>
+#include <SarvikBLL/RTdata.h>
 #include <SarvikBLL/communication/MarketQuote.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikBLL/communication/StockRelateInfo.h>
@@ -22,6 +23,7 @@
 #include <SarvikBLL/ExtQuote.h>
 #include <SarvikBLL/datacenter/StockInformation.h>
 #include <SarvikBLL/datacenter/TradingCalendar.h>
+#include <SarvikBLL/quotedata/IQuoteDataCenter.h>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
@@ -62,7 +64,56 @@ struct SelfPriceEntry {
 
 using IndexMemberMap = QMap<int, QMap<QString, QList<QPair<Market::Quote::InstrumentKey, QString>>>>;
 
-class SARVIKBLL_API StockDataCenter : public IStockDataCenter {
+class ReceiveOptionStockData;
+class TradingDishChannel;
+
+// Sort columns of the quote lists (the market table's column + 1; 21 the previous close).
+enum SortByType : int {
+    SortNone = 0,
+    SortByCode = 1,
+    SortByName = 2,
+    SortByLast = 3,
+    SortByChange = 4,
+    SortByChangeRate = 5,
+    SortByBidPrice = 6,
+    SortByAskPrice = 7,
+    SortByBidQty = 8,
+    SortByAskQty = 9,
+    SortByVolume = 10,
+    SortByTurnover = 11,
+    SortByOpen = 12,
+    SortByHigh = 13,
+    SortByLow = 14,
+    SortByPreClose = 21,
+};
+// Only 1 is ascending; every other value orders descending.
+enum SortDirect : int { SortAscending = 1, SortDescending = 2 };
+
+namespace Market {
+namespace QuoteDef {
+// The server's snapshot columns; 0: the server does not order the column.
+enum SnapshotCol : int {
+    SnapColNone = 0,
+    SnapColLast = 1,
+    SnapColOpen = 2,
+    SnapColHigh = 3,
+    SnapColLow = 4,
+    SnapColVolume = 5,
+    SnapColTurnover = 6,
+    SnapColBidPrice = 9,
+    SnapColAskPrice = 10,
+    SnapColBidQty = 11,
+    SnapColAskQty = 12,
+    SnapColPreClose = 13,
+    SnapColChange = 14,
+    SnapColChangeRate = 15,
+};
+} // namespace QuoteDef
+} // namespace Market
+
+using RelatedMap = QMap<QString, QMap<int, QList<RTdata>>>;
+
+class SARVIKBLL_API StockDataCenter : public IStockDataCenter, public IQuoteDataCenter {
 public:
     static StockDataCenter* getInstance();
     static void delInstance();
@@ -71,6 +122,8 @@ public:
 
     using Key = Market::Quote::InstrumentKey;
 
+    // sigSnapshot, sigQuote10, sigCloseQuote, sigPreCloseChanged and sigBasicInfoRefresh are
+    // the channels' own (IQuoteDataCenter); the others below are passed on to theirs.
     // --- Signals (payloads and raisers in the order the channels rely on) -----------------
     boost::signals2::signal<void(const Key&, int)> transactionReady;
     boost::signals2::signal<void(const Key&, int)> timerTransactionReady;
@@ -82,15 +135,10 @@ public:
     boost::signals2::signal<void(std::vector<Market::QuoteDef::NewSmallBasic>&)> sigOptionSmallList;
     boost::signals2::signal<void(std::vector<Market::QuoteDef::NewSmallBasic>&)> sigPositionSmallList;
     boost::signals2::signal<void()> sigResubscribed;
-    boost::signals2::signal<void(const Market::QuoteDef::CloseQuote&)> sigCloseQuote;
-    boost::signals2::signal<void(const ExtQuote&)> sigSnapshot;
-    boost::signals2::signal<void(const ExtQuote&)> sigQuote10;
     boost::signals2::signal<void(const ExtQuote&)> sigTradeSnapshot;
     boost::signals2::signal<void(const ExtQuote&)> sigTradeQuote10;
     boost::signals2::signal<void(Key&, int)> todayKLineReady;
     boost::signals2::signal<void(Key&)> sigTimerChanged;
-    boost::signals2::signal<void(Key&)> sigPreCloseChanged;
-    boost::signals2::signal<void(int)> sigBasicInfoRefresh;
     boost::signals2::signal<void(int)> sigMarketDataRefresh;
     boost::signals2::signal<void(int)> sigUserPowerChanged;
     boost::signals2::signal<void(int)> sigPowerChange;
@@ -136,8 +184,10 @@ public:
     boost::shared_ptr<StockInformation> getStock(const Key& key);
     boost::shared_ptr<StockInformation> getStock(const QString& code, int exchange);
     void getAllInstrument(std::vector<Market::QuoteDef::QuoteInstrumentInfo>& out) override;
-    QString getInstrumentName(const Key& key);
+    QString getInstrumentName(const Key& key) override;
     bool checkAnPanData(const QString& code, int exchange) override;
+    bool getInstrumentInfo(const QString& code, int exchange, Market::QuoteDef::QuoteInstrumentInfo& out) override;
+    bool getQuote(const Key& key, ExtQuote& out) override;
     double setStockPreClose(const QString& code, int exchange) override;
     void setOptionStockInformation(const StockSearch& option) override;
     bool instrumentType(const Key& key, int& type) override;
@@ -151,9 +201,83 @@ public:
     void setRelateInfo(const StockRelateInfo& info);
     StockRelateInfo getRelateInfo();
 
-    // Time-share requests and subscriptions join with the time-share store.
-    void processTimerLine(TimerKLineSendData& request, QDateTime& first) override;
+    // --- Subscription registry ---------------------------------------------------------------
+    // Counted kinds 1 to 5: every add sends the subscription, the remove that ends the last
+    // subscriber sends the cancellation.
+    void updateExistStockMsg(const Key& key, SUBMSGTYPE kind, bool add) override;
+    // List kinds 6 to 10: an add replaces the kind's list (cancelling the keys it drops), a
+    // remove cancels the whole list.
+    void updateExistStockListMsg(const std::vector<Key>& keys, SUBMSGTYPE kind, bool add);
+    void subMsg(const Key& key, SUBMSGTYPE kind);
+    void unsubMsg(const Key& key, SUBMSGTYPE kind);
+    void subQuote10(const Key& key) override;
+    void unSubQuote10(const Key& key) override;
+    // The related-instrument options a snapshot subscription of this key is sent with.
+    void setRelateInfo(const Key& key, const StockRelateInfo& relate) override;
+    // Subscribers per kind and key (tests, diagnostics).
+    std::map<int, std::vector<Market::Quote::tagSubMsg>> subscriptions();
+    bool resubscribeFlag(SUBMSGTYPE kind) const;
+
+    // --- Pushes --------------------------------------------------------------------------------
+    void onCloseQuotation(const Key& key, const QString& message) override;
+    void onCloseQuotation(const Key& key, const char* message);
+    void sendPowerChange(int level);
+    // The broker bridge's connection; bound to the manager's signals by the constructor.
+    void onBrokerQuoteConnected();
+    void onBrokerQuoteDisconnected();
+
+    // --- Data access ---------------------------------------------------------------------------
+    void getOptionStockList(const std::vector<Key>& keys, SUBMSGTYPE kind = SubWatchList);
+    void unGetOptionStockList();
+    void getPositionList(const std::vector<Key>& keys);
+    void unGetPositionList();
+    void subMentStockList(const std::vector<Key>& keys);
+    void unSubMentStockList();
+    void subStocksnap(const std::vector<Key>& keys);
+    void unGetSnapList() override;
+    void unGetBlockOption() override;
+    void getSnapList(const std::string& block, int sortBy, int direct, int start, int count,
+                     std::vector<Key>& keys) override;
+    void subSnapshot(const Key& key);
+    void unSubSnapshot(const Key& key);
+    void subKLine(const Key& key, bool loadToday) override;
+    void unsubKLine(const Key& key) override;
+    void subTimerLine(const Key& key);
     void unsubTimerLine(const Key& key) override;
+    bool subTransaction(const Key& key) override;
+    bool subTimerTransaction(const Key& key) override;
+    void unsubTransaction(const Key& key);
+    SelfCustomData getSelfData(const Key& key);
+    void setSelfData(const Key& key, double price, int quantity);
+    void getKLine(const KLineSendData& request, std::vector<KlineInner>& out);
+    void getKLine1(const KLineSendData& request, std::vector<KlineInner>& out) override;
+    void getKLineTarget(const KLineSendData& request, std::vector<KlineInner>& out) override;
+    void getDyKLineTime(const KLineSendData& request, int count, QList<QDateTime>& out) override;
+    void dyUpdateTime(const KLineSendData& request, QList<QDateTime>& out) override;
+    void getKLineListTime(KLineSendData& request, QList<QDateTime>& times, bool subscribe) override;
+    void processTimerLineNew(TimerKLineSendData& request, QDateTime& first);
+    void processTimerLine(TimerKLineSendData& request, QDateTime& first) override;
+    void getTimerAllTime(const TimerKLineSendData& request, std::vector<QDateTime>& axis) override;
+    void getTimerLine(const TimerKLineSendData& request, std::vector<Market::QuoteDef::TimeLine>& out,
+                      int pointsPerDay, double& preClose, bool& hasAverage) override;
+    bool getTodayTimerLine(const Key& key, std::vector<Market::QuoteDef::TimeLine>& out, double& preClose) override;
+    void getTodyTimerLine(const Key& key, std::vector<Market::QuoteDef::TimeLine>& out, double& preClose);
+    void subHistoryTimerLine(const TimerKLineSendData& request) override;
+    void getHistoryAllTimer(const TimerKLineSendData& request, std::vector<QDateTime>& axis) override;
+    void getHistoryTimerLine(const TimerKLineSendData& request, std::vector<Market::QuoteDef::TimeLine>& out,
+                             double& basePrice, bool& hasAverage) override;
+    void getTransaction(const Key& key, int start, int count, QList<Market::QuoteDef::Transaction>& out,
+                        double& preClose, int& precision) override;
+    void getTimerTransaction(const Key& key, int start, int count, QList<Market::QuoteDef::TimeSharingTrade>& out,
+                             double& preClose) override;
+    void getTimerTransaction(const Key& key, int start, int count, QList<Market::QuoteDef::TimeSharingTrade>& out,
+                             double& preClose, int& precision);
+
+    // --- Sorting -------------------------------------------------------------------------------
+    void getselfstockSort(int start, int count, int sortBy, int direct, int exchange) override;
+    void setSelfupdated(bool changed = true) override;
+    // The related instruments filed at load time.
+    RelatedMap getRelatedMap();
 
     // Where the level-2 rights come from; the default asks the web services and tells whether
     // the answer arrived. Set before the link is up (tests).
@@ -164,6 +288,41 @@ private:
     StockDataCenter();
     StockDataCenter(const StockDataCenter&);
     friend struct StockDataCenterTestPeer;
+    friend class TradingDishChannel;
+
+    // Push handlers (decoder threads; broker ones on the bridge's thread).
+    void tcpSubSnapshotL1(Market::QuoteDef::L1TickEx* tick);
+    void tcpSubSnapshotL2(Market::QuoteDef::L2TickEx* tick);
+    void tcpSubQuote10L1(Market::QuoteDef::L1TickEx* tick);
+    void tcpSubQuote10L2(Market::QuoteDef::L2TickEx* tick);
+    void tcpOptionSnapshotList(Market::QuoteDef::RespGetSnapshotList* list);
+    void tcpGetSortColumn(Market::QuoteDef::RespGetSnapshotList* list);
+    void tcpSmipleOptionSnapshotList(Market::QuoteDef::RtnSmallBasicList* list);
+    void tcpPositionsList(Market::QuoteDef::RtnSmallBasicList* list);
+    void tcpPushIndexMent(Market::QuoteDef::RtnSmallBasicList* list);
+    void tcpPushTimer(Market::QuoteDef::RespPCTimer* push);
+    void tcpPushKLine(Market::QuoteDef::RespPCKLine* push);
+    void tcpPushTransaction(Market::QuoteDef::RespTransaction* push);
+    void tcpPushTimerTransaction(Market::QuoteDef::RespTimerTransaction* push);
+    void tcpCloseQuotation(Market::QuoteDef::CloseQuote quote);
+    void tcpPreClosePriceChanged(Market::QuoteDef::RespPreClosePrice* push);
+    void tcpInitMarket(Market::QuoteDef::RespInitMarket*) {}
+    void pushLocalSnapShort(const Key& key);
+    void brokerSubQuote10(Market::QuoteDef::L1TickEx* tick);
+    void brokerSubTick(Market::QuoteDef::L1TickEx* tick);
+    bool tradeFilter(const Key& key);
+    std::vector<Market::QuoteDef::NewSmallBasic> keepHeld(const Market::QuoteDef::RtnSmallBasicList* list);
+
+    // Sorted lists.
+    bool sortStocks(std::vector<boost::shared_ptr<StockInformation>>& rows, int sortBy, int direct,
+                    Market::QuoteDef::SnapshotCol& column);
+    static Market::QuoteDef::SnapshotCol SortByTypetoSnapshotCol(int sortBy);
+    void getBlockContracts(std::string path, std::vector<Key>& out);
+    void disposeRespGetSnapshotList(const Market::QuoteDef::RespGetSnapshotList* list, std::vector<ExtQuote>& out);
+    bool noChangedPush(int start, int count, int sortBy, int direct, int market);
+    void pushMapData(int start, int count, const std::vector<Key>& keys);
+    void loadRelatedData(RelatedMap& map, RTdata& row, const Market::QuoteDef::QuoteInstrumentInfo& record);
+    void listUnsubscribe(SUBMSGTYPE kind, int listCode);
 
     // Connection.
     void loginStation(int state);
@@ -230,20 +389,26 @@ private:
     int lastSortMarket = 0;
     QMap<int, std::vector<Key>> sortedListsByMarket;
     std::atomic<int> m_currentModel{0};
-    bool watchListSubscribed = false;
-    bool snapListSubscribed = false;
-    bool sortedWindowSubscribed = false;
-    bool positionListSubscribed = false;
-    bool klineSubscribed = false;
-    bool timeShareSubscribed = false;
-    bool componentListSubscribed = false;
-    bool snapshotSubscribed = false;
-    bool transactionSubscribed = false;
-    bool quote10Subscribed = false;
-    bool resortNeeded = false;
+    std::atomic<bool> watchListSubscribed{false};
+    std::atomic<bool> snapListSubscribed{false};
+    std::atomic<bool> sortedWindowSubscribed{false};
+    std::atomic<bool> positionListSubscribed{false};
+    std::atomic<bool> klineSubscribed{false};
+    std::atomic<bool> timeShareSubscribed{false};
+    std::atomic<bool> componentListSubscribed{false};
+    std::atomic<bool> snapshotSubscribed{false};
+    std::atomic<bool> transactionSubscribed{false};
+    std::atomic<bool> quote10Subscribed{false};
+    bool resortNeeded = false; // under m_sortStateLock
     std::mutex m_indexMembersMutex;
     IndexMemberMap m_indexMembers;
-    QMap<QString, int> m_brokerSubMap;
+    QMap<QString, int> m_brokerSubMap; // under m_subscriptionLock, on every thread
+    std::map<Key, StockRelateInfo> m_relateByKey; // under m_relateInfoLock
+    std::mutex m_relatedMutex;
+    RelatedMap m_related;
+    std::mutex m_brokerSlotMutex;
+    std::vector<boost::signals2::scoped_connection> m_brokerSlots;
+    std::vector<boost::signals2::scoped_connection> m_forwardSlots;
 
     // Our own bookkeeping beside the members above.
     std::atomic<bool> m_quoteAuthenticated{false};

@@ -9,18 +9,26 @@
 // their own locks. Any thread.
 
 #include <SarvikBLL/Export.h>
+#include <SarvikBLL/KLineSendData.h>
+#include <SarvikBLL/KlineInner.h>
 #include <SarvikBLL/QuoteInstrumentInfo.h>
+#include <SarvikBLL/TimerKLineSendData.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikBLL/TickInner.h>
 
 #include <boost/shared_ptr.hpp>
 
+#include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QReadWriteLock>
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
+
+class SendTransactionData;
 
 struct SelfCustomData {
     std::int32_t quantity = 0;
@@ -44,6 +52,26 @@ struct OrderQueue {
 };
 } // namespace QuoteDef
 } // namespace Market
+
+// The key of one K-line series: adjustment kind first, then the period.
+struct KLineSendDataKey {
+    std::int32_t adjustType = 0;
+    std::int32_t periodType = 0;
+    bool operator<(const KLineSendDataKey& o) const
+    {
+        return adjustType != o.adjustType ? adjustType < o.adjustType : periodType < o.periodType;
+    }
+};
+
+// A past day's time-share point with that day's previous close; zero throughout by default.
+struct HistoryTimeLine : Market::QuoteDef::TimeLine {
+    HistoryTimeLine()
+    {
+        lowPrice = 0.0;
+        lowAvgPrice = 0.0;
+    }
+    double preClose = 0.0;
+};
 
 struct OrderQueueData {
     std::int64_t value1 = 0;
@@ -108,11 +136,75 @@ public:
     void setTimerTimeList(const std::vector<QDateTime>& list);
     std::vector<QDateTime> getTimerTimeList() const;
 
-    // Resets both snapshots to an empty image of this instrument (market refresh). The
-    // time-share and deal stores are emptied first once they exist.
+    // Empties today's and the multi-day time-share and both deal stores, then resets both
+    // snapshots to an empty image of this instrument (market refresh). Past days and K-line
+    // series stay.
     void ClearStockData();
 
+    // --- K-lines (pushes: decoder threads; the rest: channel threads) ------------------------
+    // Bars are keyed by (date, time of day), so ordering never depends on a time zone.
+    static std::int64_t barKey(std::int32_t date, std::int32_t time)
+    {
+        return static_cast<std::int64_t>(date) * 1000000000LL + time;
+    }
+    using KLineSeries = std::map<std::int64_t, KlineInner>;
+
+    void updateTodyKLine1(int count, const Market::QuoteDef::KLine* bars);
+    void getTodayKLine1(const Market::Quote::InstrumentKey& key, int& count);
+    void getKLineListTime(const KLineSendData& request, QList<QDateTime>& times);
+    void dyUpdateTime(const KLineSendData& request, QList<QDateTime>& times);
+    void getKLine1(const KLineSendData& request, std::vector<KlineInner>& bars) const;
+    void getKLineTarget(const KLineSendData& request, std::vector<KlineInner>& bars) const;
+    void getDyKLineTime(const KLineSendData& request, int n, QList<QDateTime>& times) const;
+    // The factor live prices of adjustment kind 1 are scaled by (record offset 433).
+    double adjustFactor() const;
+    std::int32_t currentTradingDate() const;
+    // Bases of today's live week and month bars (volume, amount).
+    void weekBase(double& volume, double& amount) const;
+    void monthBase(double& volume, double& amount) const;
+    static constexpr std::size_t kAdjustFactorAt = 433;
+
+    // --- Time-share ---------------------------------------------------------------------------
+    void upDateTimerLine(const Market::QuoteDef::RespPCTimer* push);
+    void getTimerFromServer(const TimerKLineSendData& request, int pointsPerDay, const QDateTime& firstMinute);
+    void getTimerLine(const TimerKLineSendData& request, std::vector<Market::QuoteDef::TimeLine>& out, int pointsPerDay,
+                      double& preClose, bool& hasAvgLine, int, int);
+    void getmultiTimerTime(int count, std::vector<QDateTime>& out) const;
+    void getTodyTimerLine(std::vector<Market::QuoteDef::TimeLine>& out, double& preClose) const;
+    void getHistoryTodyTimerLine(std::vector<Market::QuoteDef::TimeLine>& out, double& preClose, bool& flag) const;
+    void subHistoryTimerLine(const TimerKLineSendData& request, const QDate& day, int pointsPerDay);
+    void getHistoryAllTime(const QDate& day, std::vector<QDateTime>& out) const;
+    void getHistoryTimerLine(const QDate& day, std::vector<Market::QuoteDef::TimeLine>& out, double& preClose,
+                             bool& flag) const;
+    bool todayTimeLineEmpty() const;
+
+    // --- Deals --------------------------------------------------------------------------------
+    // Both take `count` records as the push declares; the caller checks the count against
+    // what arrived.
+    void tcpPushTransaction(const Market::QuoteDef::RespTransaction* push);
+    void tcpPushTimerTransaction(const Market::QuoteDef::RespTimerTransaction* push);
+    void getTransaction(const Market::Quote::InstrumentKey& key, int start, int count,
+                        QList<Market::QuoteDef::Transaction>& out);
+    void getTimerTransaction(const Market::Quote::InstrumentKey& key, int start, int count,
+                             QList<Market::QuoteDef::TimeSharingTrade>& out);
+    int getTransactionTotal() const;
+    int getTimerTransactionTotal() const;
+
 private:
+    // K-line builders; the K-line write lock is held.
+    void updateM1KLineLocked(const std::vector<Market::QuoteDef::KLine>& bars);
+    void updateMKLineLocked(const std::vector<Market::QuoteDef::KLine>& bars, int period, int minutes);
+    void updateDayKLineLocked();
+    void updateWeekMonthLocked(int period);
+    void storeTransactions(const Market::QuoteDef::Transaction* rows, int count);
+    void storeTimerTransactions(const Market::QuoteDef::TimeSharingTrade* rows, int count);
+    void getTodayTra(const SendTransactionData& request, bool latest, int start, int count,
+                     QList<Market::QuoteDef::Transaction>& out);
+    void getTodayTimertra(const SendTransactionData& request, bool latest, int start, int count,
+                          QList<Market::QuoteDef::TimeSharingTrade>& out);
+    void todayWalkLocked(std::vector<Market::QuoteDef::TimeLine>& out) const;
+    double recordPreClose(bool& alternative) const;
+
     double preSettlementLocked(const TickInner& snap) const;
     double priceTick() const;
 
@@ -127,4 +219,19 @@ private:
     mutable QReadWriteLock m_orderQueueLock;
     OrderQueueData orderQueue;
     std::vector<QDateTime> timerTimeList;
+
+    mutable QReadWriteLock m_klineLock;
+    std::map<KLineSendDataKey, KLineSeries> klineStore;
+    double weekBaseVolume = 0, weekBaseAmount = 0, monthBaseVolume = 0, monthBaseAmount = 0;
+
+    mutable QReadWriteLock m_todayTimeLock;
+    std::map<std::int64_t, Market::QuoteDef::TimeLine> todayTimeLine;
+    mutable QReadWriteLock m_multiDayLock;
+    std::map<std::int64_t, Market::QuoteDef::TimeLine> multiDayTimeLine;
+    mutable QReadWriteLock m_historyTimeLock;
+    std::map<std::int32_t, std::vector<HistoryTimeLine>> historyTimeLine;
+    mutable QReadWriteLock m_transactionLock;
+    std::map<std::int32_t, Market::QuoteDef::Transaction> transactions;
+    mutable QReadWriteLock m_timerTransactionLock;
+    std::map<std::int32_t, Market::QuoteDef::TimeSharingTrade> timerTransactions;
 };

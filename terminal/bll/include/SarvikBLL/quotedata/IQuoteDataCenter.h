@@ -17,15 +17,23 @@
 #include <string>
 #include <vector>
 
-// The centre's subscription kinds.
+// The centre's subscription kinds: 1 to 5 single instruments, counted per subscriber; 6 to
+// 10 lists, each kind holding one list at a time.
 enum SUBMSGTYPE : int {
     SubSnapshot = 1,
     SubKLine = 2,
+    KLineMsg = SubKLine,
     SubTransaction = 3,
     SubTimeLine = 4,
     SubQuote10 = 5,
     SubBlockList = 6,
-    SubWatchList = 7,
+    BlockSnapShotMsg = SubBlockList,
+    SubSortedWindow = 7,
+    SubWatchList = 8,
+    TradeOptionListMsg = SubWatchList,
+    SubPositionList = 9,
+    SubComponentList = 10,
+    IndexStockListMsg = SubComponentList,
 };
 
 // What the quote data channels ask of the market data centre: its instrument records and

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +71,14 @@ public:
     std::vector<std::string> requests() const;
     // Instruments of live snapshot subscriptions, as "EXCHANGE:code", over every client.
     std::vector<std::string> snapshotSubscriptions() const;
+    // Per live client: the instruments ("EXCHANGE:code") it holds, by request kind ("4"
+    // snapshot, "5" time-share, "6" book, "7" deals, "8" K-line) and by list ("L" followed by
+    // the list type); kinds with nothing held are left out.
+    using Held = std::map<std::string, std::set<std::string>>;
+    std::vector<Held> held() const;
+    // Every client gets one push of every kind it holds now: the subscription answers again
+    // (snapshot, book, time-share, deals, K-line) and each held list as its list message.
+    void pushHeldNow();
     // The first bytes of every connection, for checking what a client sends first.
     std::vector<std::string> firstFrames() const;
     std::int64_t pushesSent() const;

@@ -1,0 +1,458 @@
+// Ordering of block lists and of the watch list, block members and pushed snapshot lists.
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikBLL/datacenter/QuoteSort.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OptionStockCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikBLL/WebCall.h>
+#include <SarvikBLL/datacenter/MarketWeb.h>
+
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ReceiveOptionStockData.h>
+#include <SarvikCommon/ResponseJsonTemplate.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCommon/SendOptionStockData.h>
+
+#include <QV/Base/Common/LogMacros.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+const char* const kSortLogger = "";
+
+int sign(long long v)
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+int codeOrder(const QString& a, const QString& b)
+{
+    const int c = a.toUtf8().compare(b.toUtf8());
+    return sign(c);
+}
+
+// A price scaled to 1/10000 and truncated, in 64 bits: no overflow above about 214,748, and
+// equality is exact, so the order is a strict weak one. Missing values count as 0.
+std::int64_t scaled(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    const double s = v * 10000.0;
+    if (s >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    if (s <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(s);
+}
+
+// An order-keeping 64-bit image of a double.
+std::int64_t doubleKey(double v)
+{
+    if (!std::isfinite(v)) v = std::isnan(v) ? 0.0 : v;
+    if (v == 0.0) v = 0.0; // -0 and +0 alike
+    std::int64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits < 0 ? std::numeric_limits<std::int64_t>::min() - bits - 1 : bits;
+}
+
+// The row's code for the tie-break: zero-terminated bytes, compared unsigned.
+struct Code {
+    char text[32] = {};
+};
+
+int compareCodes(const Code& a, const Code& b)
+{
+    return sign(std::strncmp(a.text, b.text, sizeof a.text));
+}
+
+// One row's precomputed sort key. A missing row (no model) sorts after the others in both
+// directions; `group` orders before `value` (the change-rate text rule).
+struct RowKey {
+    std::int64_t value = 0;
+    std::int32_t group = 0;
+    bool missing = false;
+    bool textual = false;  // compare `text` only, no tie-break by code
+    bool codeDescending = false; // the change-rate rule's falls tie-break on the greater code
+    std::string text;
+};
+
+int compareKeys(const RowKey& a, const RowKey& b, const Code& ca, const Code& cb)
+{
+    if (a.textual) {
+        const int c = std::memcmp(a.text.data(), b.text.data(), std::min(a.text.size(), b.text.size()));
+        if (c != 0) return sign(c);
+        return sign(static_cast<long long>(a.text.size()) - static_cast<long long>(b.text.size()));
+    }
+    if (a.group != b.group) return a.group < b.group ? -1 : 1;
+    if (a.value != b.value) return a.value < b.value ? -1 : 1;
+    const int c = compareCodes(ca, cb);
+    return a.codeDescending ? -c : c;
+}
+
+// Sorts indices 0..n-1 by the keys; descending is the exact reverse, missing rows last.
+std::vector<std::uint32_t> orderOf(const std::vector<RowKey>& keys, const std::vector<Code>& codes, bool ascending,
+                                   bool useQuickSort)
+{
+    std::vector<std::uint32_t> idx(keys.size());
+    for (std::uint32_t i = 0; i < idx.size(); ++i) idx[i] = i;
+    auto before = [&](std::uint32_t x, std::uint32_t y) {
+        const RowKey& a = keys[x];
+        const RowKey& b = keys[y];
+        if (a.missing != b.missing) return b.missing;
+        if (a.missing) return false;
+        const int c = compareKeys(a, b, codes[x], codes[y]);
+        return ascending ? c < 0 : c > 0;
+    };
+    if (useQuickSort) quickSort(idx.begin(), idx.end(), before);
+    else std::sort(idx.begin(), idx.end(), before);
+    return idx;
+}
+
+Code sortCode(const char* text, std::size_t room)
+{
+    Code c;
+    std::memcpy(c.text, text, std::min(room, sizeof c.text));
+    c.text[sizeof c.text - 1] = '\0';
+    return c;
+}
+
+Code sortCode(const QString& text)
+{
+    const QByteArray b = text.toUtf8();
+    return sortCode(b.constData(), static_cast<std::size_t>(std::min<int>(b.size() + 1, 32)));
+}
+
+// The change-rate text rule of the watch list (+ rises after every fall and unsigned text).
+RowKey rateKey(QString text)
+{
+    RowKey k;
+    text.remove(QLatin1Char('%'));
+    if (text.contains(QLatin1Char('+'))) {
+        text.remove(QLatin1Char('+'));
+        k.group = 1;
+        k.value = scaled(text.toDouble());
+    } else {
+        text.remove(QLatin1Char('-'));
+        k.group = 0;
+        k.value = -scaled(text.toDouble());
+        k.codeDescending = true;
+    }
+    return k;
+}
+
+} // namespace
+
+int compareValueCode(int a, int b, const QString& codeA, const QString& codeB)
+{
+    return a != b ? (a < b ? -1 : 1) : codeOrder(codeA, codeB);
+}
+
+int compareValueCode(long long a, long long b, const QString& codeA, const QString& codeB)
+{
+    return a != b ? (a < b ? -1 : 1) : codeOrder(codeA, codeB);
+}
+
+int compareValueCode(double a, double b, const QString& codeA, const QString& codeB)
+{
+    return a != b ? (a < b ? -1 : 1) : codeOrder(codeA, codeB);
+}
+
+// --- Block lists ----------------------------------------------------------------------------------
+
+Market::QuoteDef::SnapshotCol StockDataCenter::SortByTypetoSnapshotCol(int sortBy)
+{
+    using namespace Market::QuoteDef;
+    switch (sortBy) {
+    case SortByLast: return SnapColLast;
+    case SortByOpen: return SnapColOpen;
+    case SortByHigh: return SnapColHigh;
+    case SortByLow: return SnapColLow;
+    case SortByVolume: return SnapColVolume;
+    case SortByTurnover: return SnapColTurnover;
+    case SortByBidPrice: return SnapColBidPrice;
+    case SortByAskPrice: return SnapColAskPrice;
+    case SortByBidQty: return SnapColBidQty;
+    case SortByAskQty: return SnapColAskQty;
+    case SortByPreClose: return SnapColPreClose;
+    case SortByChange: return SnapColChange;
+    case SortByChangeRate: return SnapColChangeRate;
+    default: return SnapColNone;
+    }
+}
+
+bool StockDataCenter::sortStocks(std::vector<boost::shared_ptr<StockInformation>>& rows, int sortBy, int direct,
+                                 Market::QuoteDef::SnapshotCol& column)
+{
+    const bool priced = sortBy >= SortByLast && sortBy <= SortByLow;
+    column = (sortBy >= SortByBidPrice && sortBy <= SortByLow) ? SortByTypetoSnapshotCol(sortBy)
+                                                                : Market::QuoteDef::SnapColLast;
+    if (!(sortBy >= SortByCode && sortBy <= SortByLow) && sortBy != SortByPreClose) return priced;
+    // Every value is read once, before sorting: pushes change the models meanwhile.
+    std::vector<RowKey> keys(rows.size());
+    std::vector<Code> codes(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const StockInformation& m = *rows[i];
+        const Key k = m.getKey();
+        codes[i] = sortCode(k.code, sizeof k.code);
+        RowKey& r = keys[i];
+        if (sortBy == SortByCode) {
+            r.textual = true;
+            r.text.assign(codes[i].text, strnlen(codes[i].text, sizeof codes[i].text));
+            continue;
+        }
+        if (sortBy == SortByName) {
+            r.textual = true;
+            r.text = m.getInstrumentInfo().name();
+            continue;
+        }
+        if (sortBy == SortByChange) { r.value = scaled(m.getIncreaseAmount()); continue; }
+        if (sortBy == SortByChangeRate) { r.value = scaled(m.getIncreaseAmountRate()); continue; }
+        if (sortBy == SortByPreClose) { r.value = scaled(m.getpreSettlement()); continue; }
+        const auto snap = m.getQuoteSnap();
+        switch (sortBy) {
+        case SortByLast: r.value = scaled(snap->last); break;
+        case SortByBidPrice: r.value = snap->bidLevelCount > 0 ? scaled(snap->bidLevels[0].price) : 0; break;
+        case SortByAskPrice: r.value = snap->askLevelCount > 0 ? scaled(snap->askLevels[0].price) : 0; break;
+        case SortByBidQty: r.value = snap->bidLevelCount > 0 ? snap->bidLevels[0].volume : 0; break;
+        case SortByAskQty: r.value = snap->askLevelCount > 0 ? snap->askLevels[0].volume : 0; break;
+        case SortByVolume: r.value = doubleKey(static_cast<double>(snap->volume)); break;
+        case SortByTurnover: r.value = doubleKey(snap->turnover); break;
+        case SortByOpen: r.value = scaled(snap->open); break;
+        case SortByHigh: r.value = scaled(snap->high); break;
+        case SortByLow: r.value = scaled(snap->low); break;
+        default: break;
+        }
+    }
+    const auto order = orderOf(keys, codes, direct == SortAscending, false);
+    std::vector<boost::shared_ptr<StockInformation>> sorted;
+    sorted.reserve(rows.size());
+    for (std::uint32_t i : order) sorted.push_back(std::move(rows[i]));
+    rows.swap(sorted);
+    return priced;
+}
+
+void StockDataCenter::getBlockContracts(std::string path, std::vector<Key>& out)
+{
+    QReadLocker lock(&m_blockLock);
+    if (!m_blockRoot) return;
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        std::size_t bar = path.find('|', from);
+        if (bar == std::string::npos) bar = path.size();
+        std::string piece = path.substr(from, bar - from);
+        const auto b = piece.find_first_not_of(" \t");
+        const auto e = piece.find_last_not_of(" \t");
+        if (b != std::string::npos) pieces.push_back(piece.substr(b, e - b + 1));
+        from = bar + 1;
+    }
+    out.clear();
+    const BlockItem* current = m_blockRoot.get();
+    for (const std::string& piece : pieces) {
+        const BlockItem* next = nullptr;
+        for (const auto& child : current->m_Childs) {
+            if (child && child->m_BlockName == piece) {
+                next = child.get();
+                break;
+            }
+        }
+        if (!next) return;
+        current = next;
+    }
+    out = current->m_Contracts;
+}
+
+void StockDataCenter::disposeRespGetSnapshotList(const Market::QuoteDef::RespGetSnapshotList* list,
+                                                 std::vector<ExtQuote>& out)
+{
+    if (!list) return;
+    const int n = list->count > 0 ? list->count : 0;
+    out.reserve(out.size() + static_cast<std::size_t>(n));
+    const Market::QuoteDef::SnapshotSimple* rows = list->items();
+    for (int i = 0; i < n; ++i) {
+        const Market::QuoteDef::SnapshotSimple& r = rows[i];
+        auto m = getStock(r.key);
+        ExtQuote q;
+        if (m) {
+            m->updateSnapSimple(r);
+            q.info = m->getInstrumentInfo();
+            q.tick = *m->getQuoteSnap();
+        } else {
+            QWriteLocker lock(&m_instrumentLock);
+            auto& held = m_instruments[r.key];
+            if (!held) held = boost::shared_ptr<StockInformation>(new StockInformation());
+            held->updateSnapSimple(r);
+            q.info = held->getInstrumentInfo();
+            q.tick = *held->getQuoteSnap();
+        }
+        out.push_back(q);
+    }
+}
+
+// --- Watch list -----------------------------------------------------------------------------------
+
+void StockDataCenter::getselfstockSort(int start, int count, int sortBy, int direct, int exchange)
+{
+    if (noChangedPush(start, count, sortBy, direct, exchange)) return;
+    const bool ascending = direct == SortAscending;
+    std::vector<Key> keys;
+    OptionStockCache* cache = LocalMemoryCache::getInstance()->getOptionStockCache();
+    if (sortBy == SortNone) {
+        if (cache) cache->getAllInskey(keys);
+        if (!keys.empty()) pushMapData(start, count, keys);
+        return;
+    }
+    if (sortBy == SortByCode || sortBy == SortByName || sortBy == SortByPreClose) {
+        if (cache) cache->getAllInskey(keys);
+        if (!keys.empty()) {
+            std::vector<RowKey> rk(keys.size());
+            std::vector<Code> codes(keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                codes[i] = sortCode(keys[i].code, sizeof keys[i].code);
+                if (sortBy == SortByCode) {
+                    rk[i].textual = true;
+                    rk[i].text.assign(codes[i].text, strnlen(codes[i].text, sizeof codes[i].text));
+                    continue;
+                }
+                const auto m = getStock(keys[i]);
+                if (!m) {
+                    rk[i].missing = true;
+                    continue;
+                }
+                if (sortBy == SortByName) {
+                    rk[i].textual = true;
+                    rk[i].text = m->getInstrumentInfo().name();
+                } else {
+                    rk[i].value = scaled(m->getInstrumentInfo().preClose());
+                }
+            }
+            std::vector<Key> sorted;
+            sorted.reserve(keys.size());
+            for (std::uint32_t i : orderOf(rk, codes, ascending, true)) sorted.push_back(keys[i]);
+            pushMapData(start, count, sorted);
+            return;
+        }
+    }
+    SendOptionStockData request;
+    const auto& user = SystemSingleton::getInstance()->getUserInfo().user_info;
+    request.user_id = user.user_id;
+    request.area_code = user.area_country_code;
+    request.type = QString();
+    request.refresh_type = 1;
+    MarketWeb::WatchListAnswer answer;
+    if (auto web = MarketWeb::current().watchList) web(request, answer);
+    if (transportCode(answer) != 0 || answer.header.response_code != 0) return;
+    const QList<ReceiveOptionStockData> rows = answer.data;
+    if (rows.isEmpty()) return;
+    std::vector<std::uint32_t> order(static_cast<std::size_t>(rows.size()));
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (sortBy >= SortByLast && sortBy <= SortByLow) {
+        std::vector<RowKey> rk(order.size());
+        std::vector<Code> codes(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const ReceiveOptionStockData& r = rows[static_cast<int>(i)];
+            codes[i] = sortCode(r.stock_info.code);
+            RowKey& k = rk[i];
+            switch (sortBy) {
+            case SortByLast: k.value = scaled(r.last_px); break;
+            case SortByChange: k.value = scaled(r.rise_and_fall_value); break;
+            case SortByChangeRate: k = rateKey(r.rise_and_fall_rate); break;
+            case SortByBidPrice: k.value = scaled(r.handic_buy_price); break;
+            case SortByAskPrice: k.value = scaled(r.handic_sell_price); break;
+            case SortByBidQty: k.value = r.handic_buy_qty; break;
+            case SortByAskQty: k.value = r.handic_sell_qty; break;
+            case SortByVolume: k.value = r.total_volume_trade; break;
+            case SortByTurnover: k.value = doubleKey(r.total_value_trade); break;
+            case SortByOpen: k.value = scaled(r.open_px); break;
+            case SortByHigh: k.value = scaled(r.high_px); break;
+            case SortByLow: k.value = scaled(r.low_px); break;
+            default: break;
+            }
+        }
+        order = orderOf(rk, codes, ascending, true);
+    }
+    keys.reserve(order.size());
+    for (std::uint32_t i : order) {
+        const ReceiveOptionStockData& r = rows[static_cast<int>(i)];
+        keys.push_back(Utility::convertKey(r.stock_info.code, Utility::webExChangeToInt(r.stock_info.exchange)));
+    }
+    pushMapData(start, count, keys);
+}
+
+void StockDataCenter::setSelfupdated(bool /*changed*/)
+{
+    QWriteLocker lock(&m_sortStateLock);
+    resortNeeded = true;
+}
+
+namespace {
+
+std::vector<Market::Quote::InstrumentKey> windowOf(const std::vector<Market::Quote::InstrumentKey>& list, int start,
+                                                   int count)
+{
+    std::vector<Market::Quote::InstrumentKey> out;
+    const std::uint32_t s = static_cast<std::uint32_t>(start);
+    const std::uint32_t e = s + static_cast<std::uint32_t>(count);
+    for (std::uint32_t i = s; i < e && i < list.size(); ++i) out.push_back(list[i]);
+    return out;
+}
+
+} // namespace
+
+bool StockDataCenter::noChangedPush(int start, int count, int sortBy, int direct, int market)
+{
+    std::vector<Key> list;
+    {
+        QWriteLocker lock(&m_sortStateLock);
+        auto it = sortedListsByMarket.find(market);
+        if (direct == lastSortDirect && sortBy == lastSortBy && !resortNeeded && it != sortedListsByMarket.end() &&
+            !it->empty()) {
+            list = *it;
+        } else {
+            lastSortDirect = direct;
+            lastSortMarket = market;
+            lastSortBy = sortBy;
+            resortNeeded = false;
+            return false;
+        }
+    }
+    sortedWatchList(list);
+    auto window = windowOf(list, start, count);
+    if (!window.empty()) {
+        QString text;
+        for (const Key& k : window) text += QString::fromUtf8(k.code, static_cast<int>(strnlen(k.code, sizeof k.code))) + "|";
+        QV_LOG_INFO(kSortLogger, "start StockDataCenter seltstock = %s", text.toUtf8().constData());
+        sortedWindowSubscribed = true;
+        updateExistStockListMsg(window, SubSortedWindow, true);
+    }
+    return true;
+}
+
+void StockDataCenter::pushMapData(int start, int count, const std::vector<Key>& keys)
+{
+    std::vector<Key> list;
+    {
+        QWriteLocker lock(&m_sortStateLock);
+        sortedListsByMarket.clear();
+        std::vector<Key> mainland, hk, us;
+        for (const Key& k : keys) {
+            if (k.exchange == 5 || k.exchange == 6) mainland.push_back(k);
+            else if (k.exchange == 7) hk.push_back(k);
+            else if (k.exchange >= 9 && k.exchange <= 12) us.push_back(k);
+        }
+        sortedListsByMarket.insert(0, keys);
+        sortedListsByMarket.insert(6, mainland);
+        sortedListsByMarket.insert(7, hk);
+        sortedListsByMarket.insert(9, us);
+        list = sortedListsByMarket.value(lastSortMarket);
+    }
+    sortedWatchList(list);
+    auto window = windowOf(list, start, count);
+    if (!window.empty()) {
+        sortedWindowSubscribed = true;
+        updateExistStockListMsg(window, SubSortedWindow, true);
+    }
+}

@@ -1,0 +1,464 @@
+// K-line series of one instrument: history pages from the web, live one-minute pushes and the
+// longer bars built from them.
+#include <SarvikBLL/datacenter/StockInformation.h>
+
+#include <SarvikBLL/Utility.h>
+#include <SarvikBLL/datacenter/MarketWeb.h>
+
+#include <SarvikCommon/ReceiveKLineData.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCommon/SendKLineData.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Market::QuoteDef::KLine;
+
+constexpr int kAdjustKinds[] = {-1, 0, 1};
+
+std::int32_t klineDate(const QDate& d)
+{
+    return d.isValid() ? d.year() * 10000 + d.month() * 100 + d.day() : 0;
+}
+
+std::int32_t klineTime(const QTime& t)
+{
+    return t.isValid() ? t.hour() * 10000000 + t.minute() * 100000 + t.second() * 1000 : 0;
+}
+
+std::int64_t keyOf(const QDateTime& dt)
+{
+    return StockInformation::barKey(klineDate(dt.date()), klineTime(dt.time()));
+}
+
+QDateTime dateTimeOf(std::int32_t date, std::int32_t time)
+{
+    return Utility::IntToQDateTime(date, time);
+}
+
+// HHMMSSmmm one minute later, wrapping at midnight.
+std::int32_t nextMinute(std::int32_t time)
+{
+    int h = time / 10000000, m = time / 100000 % 100 + 1;
+    if (m >= 60) {
+        m = 0;
+        h = (h + 1) % 24;
+    }
+    return h * 10000000 + m * 100000 + time % 100000;
+}
+
+bool isSameWeek(const QDate& a, const QDate& b)
+{
+    if (!a.isValid() || !b.isValid()) return false;
+    const QDate monday = a.addDays(1 - a.dayOfWeek());
+    return b >= monday && b <= monday.addDays(6);
+}
+
+bool isSameMonth(const QDate& a, const QDate& b)
+{
+    return a.isValid() && b.isValid() && a.year() == b.year() && a.month() == b.month();
+}
+
+QString changeText(float close, float previous)
+{
+    if (previous == 0.0f) return QStringLiteral("0.00%");
+    const float x = (close / previous - 1.0f) * 100.0f;
+    return QStringLiteral("%1%").arg(static_cast<double>(x), 0, 'f', 2);
+}
+
+// The change text of the bar at `it` against its predecessor; the first bar's stays.
+void setChangeText(StockInformation::KLineSeries& s, StockInformation::KLineSeries::iterator it)
+{
+    if (it == s.end() || it == s.begin()) return;
+    auto prev = std::prev(it);
+    it->second.rateText = changeText(it->second.close, prev->second.close);
+}
+
+bool isDayPeriod(int period)
+{
+    return period == KLineMonth || period == KLineDay || period == KLineWeek;
+}
+
+SendKLineData klineRequest(const KLineSendData& q, const QString& ktype, const QDateTime& end)
+{
+    SendKLineData r;
+    r.code = q.code;
+    r.exchange = Utility::exchangeIntToWebExchange(q.exchange);
+    r.ktype = ktype;
+    r.kcount = q.count;
+    r.stock_right = q.stockRight;
+    if (!q.latest)
+        r.enddate = end.toString(isDayPeriod(q.type) ? QStringLiteral("yyyy/MM/dd") : QStringLiteral("yyyy/MM/dd HH:mm"));
+    return r;
+}
+
+KlineInner barOfRow(const ReceiveKLineData& row, int period)
+{
+    KlineInner b;
+    b.time = isDayPeriod(period) ? QDateTime(row.dateTime.date(), QTime(0, 0)) : row.dateTime;
+    b.date = klineDate(b.time.date());
+    b.timeOfDay = isDayPeriod(period) ? 0 : b.time.time().hour() * 10000000 + b.time.time().minute() * 100000;
+    b.preClose = static_cast<float>(row.pre_close_px);
+    b.open = static_cast<float>(row.open_px);
+    b.high = static_cast<float>(row.high_px);
+    b.low = static_cast<float>(row.low_px);
+    b.close = static_cast<float>(row.close_px);
+    b.volume = row.total_volume_trade;
+    b.amount = row.total_value_trade;
+    b.rateText = row.rise_and_fall_rate;
+    return b;
+}
+
+// Adds a bar to the bar being aggregated: the first sets open, high and low.
+void aggregate(KlineInner& into, const KlineInner& b, bool first)
+{
+    if (first) {
+        into.open = b.open;
+        into.high = b.high;
+        into.low = b.low;
+    } else {
+        into.high = std::max(into.high, b.high);
+        into.low = std::min(into.low, b.low);
+    }
+    into.volume += b.volume;
+    into.amount += b.amount;
+    into.close = b.close;
+    into.extraValue = b.extraValue;
+    into.extraQuantity = b.extraQuantity;
+}
+
+// Live bars extend only series that hold history.
+void processCalcData(StockInformation::KLineSeries& s, KlineInner b, int period)
+{
+    if (s.empty() || period < 0 || period > 7) return;
+    const std::int64_t k = keyOf(b.time);
+    if (period == KLineMonth || period == KLineWeek) {
+        auto found = s.find(k);
+        if (found != s.end()) {
+            KlineInner& held = found->second;
+            if (held.timeOfDay != 0) {
+                held.close = b.close;
+                held.volume = b.volume;
+                held.amount = b.amount;
+                held.extraValue = b.extraValue;
+                held.extraQuantity = b.extraQuantity;
+                held.high = std::max(held.high, b.high);
+                held.low = std::min(held.low, b.low);
+            }
+        } else {
+            auto last = std::prev(s.end());
+            const QDate ld = last->second.time.date(), bd = b.time.date();
+            if (period == KLineMonth ? isSameMonth(ld, bd) : isSameWeek(ld, bd)) {
+                b.open = last->second.open;
+                b.high = std::max(b.high, last->second.high);
+                b.low = std::min(b.low, last->second.low);
+                s.erase(last);
+            }
+            b.rateText = QStringLiteral("0.00%");
+            s.emplace(k, b);
+        }
+    } else {
+        s[k] = b;
+    }
+    auto it = s.find(k);
+    if (it == s.begin()) it->second.rateText = QStringLiteral("0.00%");
+    else setChangeText(s, it);
+}
+
+} // namespace
+
+double StockInformation::adjustFactor() const
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    const double f = instrumentInfo.getDouble(kAdjustFactorAt);
+    // A record without a factor scales nothing.
+    return std::isfinite(f) && f != 0.0 ? f : 1.0;
+}
+
+std::int32_t StockInformation::currentTradingDate() const
+{
+    QReadLocker lock(&m_klineLock);
+    return tradingDate;
+}
+
+void StockInformation::weekBase(double& volume, double& amount) const
+{
+    QReadLocker lock(&m_klineLock);
+    volume = weekBaseVolume;
+    amount = weekBaseAmount;
+}
+
+void StockInformation::monthBase(double& volume, double& amount) const
+{
+    QReadLocker lock(&m_klineLock);
+    volume = monthBaseVolume;
+    amount = monthBaseAmount;
+}
+
+void StockInformation::updateTodyKLine1(int count, const KLine* bars)
+{
+    if (count <= 0 || !bars) return;
+    std::vector<KLine> kept;
+    kept.reserve(static_cast<std::size_t>(count));
+    QWriteLocker lock(&m_klineLock);
+    for (int i = 0; i < count; ++i) {
+        if (bars[i].date == 0) continue;
+        if (bars[i].date != tradingDate) tradingDate = bars[i].date;
+        kept.push_back(bars[i]);
+    }
+    updateM1KLineLocked(kept);
+    updateMKLineLocked(kept, KLineMinute5, 5);
+    updateMKLineLocked(kept, KLineMinute15, 15);
+    updateMKLineLocked(kept, KLineMinute30, 30);
+    updateMKLineLocked(kept, KLineMinute60, 60);
+    updateDayKLineLocked();
+    updateWeekMonthLocked(KLineWeek);
+    updateWeekMonthLocked(KLineMonth);
+}
+
+void StockInformation::updateM1KLineLocked(const std::vector<KLine>& bars)
+{
+    const double pre = getpreSettlement();
+    const double adjust = adjustFactor();
+    for (int kind : kAdjustKinds) {
+        KLineSeries& s = klineStore[KLineSendDataKey{kind, KLineMinute1}];
+        const double factor = kind == 1 ? adjust : 1.0;
+        for (const KLine& k : bars) {
+            if (k.time > tradeEndTime) break;
+            KlineInner b;
+            b.time = dateTimeOf(k.date, k.time);
+            b.date = k.date;
+            b.timeOfDay = k.time;
+            b.preClose = static_cast<float>(pre * factor);
+            b.open = static_cast<float>(k.open * factor);
+            b.high = static_cast<float>(k.high * factor);
+            b.low = static_cast<float>(k.low * factor);
+            b.close = static_cast<float>(k.close * factor);
+            b.volume = k.volume;
+            b.amount = k.amount;
+            b.extraValue = static_cast<float>(k.extraValue);
+            b.extraQuantity = static_cast<float>(k.extraQuantity);
+            auto it = s.insert_or_assign(barKey(k.date, k.time), b).first;
+            // Only the written bar and the one after it can have a new change.
+            setChangeText(s, it);
+            setChangeText(s, std::next(it));
+        }
+    }
+}
+
+void StockInformation::updateMKLineLocked(const std::vector<KLine>& bars, int period, int minutes)
+{
+    // The newest bar by its (date, time) pair, so a bar past midnight is not missed.
+    bool found = false;
+    std::int32_t date = 0, time = 0;
+    for (const KLine& k : bars) {
+        if (k.time > tradeEndTime) continue;
+        if (!found || k.date > date || (k.date == date && k.time >= time)) {
+            date = k.date;
+            time = k.time;
+            found = true;
+        }
+    }
+    if (!found) return;
+    const QDateTime t = dateTimeOf(date, time);
+    if (!t.isValid()) return;
+    const int r = (time / 100000 % 100) % minutes;
+    const QDateTime start = r == 0 ? t.addSecs(-60 * (minutes - 1)) : t.addSecs(-60 * (r - 1));
+    const QDateTime end = r == 0 ? t : t.addSecs(60 * (minutes - r));
+    const double pre = getpreSettlement();
+    const double adjust = adjustFactor();
+    for (int kind : kAdjustKinds) {
+        KLineSeries& target = klineStore[KLineSendDataKey{kind, period}];
+        const KLineSeries& m1 = klineStore[KLineSendDataKey{kind, KLineMinute1}];
+        KlineInner b;
+        b.time = end;
+        b.date = klineDate(end.date());
+        b.timeOfDay = end.time().hour() * 10000000 + end.time().minute() * 100000;
+        bool first = true;
+        for (QDateTime at = start;; at = at.addSecs(60)) {
+            auto it = m1.find(keyOf(at));
+            if (it == m1.end()) break;
+            aggregate(b, it->second, first);
+            first = false;
+        }
+        if (!first) b.preClose = static_cast<float>(pre * (kind == 1 ? adjust : 1.0));
+        processCalcData(target, b, period);
+    }
+}
+
+void StockInformation::updateDayKLineLocked()
+{
+    if (tradingDate == 0) return;
+    const double pre = getpreSettlement();
+    const double adjust = adjustFactor();
+    for (int kind : kAdjustKinds) {
+        auto m1 = klineStore.find(KLineSendDataKey{kind, KLineMinute1});
+        if (m1 == klineStore.end()) continue;
+        auto it = m1->second.find(barKey(tradingDate, nextMinute(tradeStartTime)));
+        KlineInner b;
+        bool first = true;
+        for (; it != m1->second.end() && it->second.date == tradingDate && it->second.timeOfDay <= tradeEndTime; ++it) {
+            aggregate(b, it->second, first);
+            b.timeOfDay = it->second.timeOfDay;
+            first = false;
+        }
+        if (first) continue;
+        b.date = tradingDate;
+        b.time = dateTimeOf(tradingDate, 0);
+        b.preClose = static_cast<float>(pre * (kind == 1 ? adjust : 1.0));
+        processCalcData(klineStore[KLineSendDataKey{kind, KLineDay}], b, KLineDay);
+    }
+}
+
+void StockInformation::updateWeekMonthLocked(int period)
+{
+    if (tradingDate == 0) return;
+    for (int kind : kAdjustKinds) {
+        auto day = klineStore.find(KLineSendDataKey{kind, KLineDay});
+        if (day == klineStore.end()) continue;
+        auto bar = day->second.find(barKey(tradingDate, 0));
+        if (bar == day->second.end()) continue;
+        KlineInner b = bar->second;
+        b.volume += period == KLineWeek ? weekBaseVolume : monthBaseVolume;
+        b.amount += period == KLineWeek ? weekBaseAmount : monthBaseAmount;
+        processCalcData(klineStore[KLineSendDataKey{kind, period}], b, period);
+    }
+}
+
+void StockInformation::getTodayKLine1(const Market::Quote::InstrumentKey& key, int& count)
+{
+    count = 0;
+    SendKLineData r;
+    r.code = QString::fromUtf8(key.code, static_cast<int>(strnlen(key.code, sizeof key.code)));
+    r.exchange = Utility::exchangeIntToWebExchange(key.exchange);
+    r.ktype = QStringLiteral("1k");
+    r.kcount = 500;
+    r.stock_right = 0;
+    ResponseListDataTemplate<ReceiveKLineData> rows;
+    if (auto web = MarketWeb::current().kline) web(r, rows);
+    if (rows.isEmpty()) return;
+    std::vector<KLine> bars;
+    bars.reserve(static_cast<std::size_t>(rows.size()));
+    for (const ReceiveKLineData& row : rows) {
+        KLine k;
+        k.date = klineDate(row.dateTime.date());
+        k.time = (row.dateTime.time().hour() * 100 + row.dateTime.time().minute()) * 100000;
+        k.open = row.open_px;
+        k.high = row.high_px;
+        k.low = row.low_px;
+        k.close = row.close_px;
+        k.volume = row.total_volume_trade;
+        k.amount = row.total_value_trade;
+        bars.push_back(k);
+    }
+    QWriteLocker lock(&m_klineLock);
+    updateM1KLineLocked(bars);
+    count = static_cast<int>(rows.size());
+}
+
+void StockInformation::getKLineListTime(const KLineSendData& q, QList<QDateTime>& times)
+{
+    const KLineSendDataKey key{q.stockRight, q.type};
+    QDateTime fetchTime = q.startTime;
+    bool fetch = false;
+    {
+        QWriteLocker lock(&m_klineLock);
+        lastListRequestTime = q.startTime;
+        auto it = klineStore.find(key);
+        if (it == klineStore.end() || it->second.empty()) {
+            fetch = true;
+        } else if (it->second.size() < static_cast<std::size_t>(static_cast<unsigned>(q.count))) {
+            fetch = true;
+            // Month and week series are replaced whole by the answer, so they end at the
+            // request's time; the others are completed backwards from their oldest bar.
+            if (!(q.type == KLineMonth || q.type == KLineWeek)) fetchTime = it->second.begin()->second.time;
+        } else {
+            times.clear();
+            for (const auto& b : it->second) times.append(b.second.time);
+        }
+    }
+    if (fetch) {
+        times.clear();
+        ResponseListDataTemplate<ReceiveKLineData> rows;
+        if (auto web = MarketWeb::current().kline) web(klineRequest(q, KLineSendData::webTypeOf(q.type), fetchTime), rows);
+        QWriteLocker lock(&m_klineLock);
+        KLineSeries& s = klineStore[key];
+        // A failed or empty answer keeps what the series held.
+        if (!rows.isEmpty() && (q.type == KLineMonth || q.type == KLineWeek)) s.clear();
+        const QDate requestDay = lastListRequestTime.date();
+        for (const ReceiveKLineData& row : rows) {
+            KlineInner b = barOfRow(row, q.type);
+            if (!(q.type == KLineMonth || q.type == KLineWeek) && b.time > lastListRequestTime) continue;
+            if (q.type == KLineMonth && isSameMonth(requestDay, b.time.date())) {
+                monthBaseVolume = b.volume;
+                monthBaseAmount = b.amount;
+            } else if (q.type == KLineWeek && isSameWeek(b.time.date(), requestDay)) {
+                weekBaseVolume = b.volume;
+                weekBaseAmount = b.amount;
+            }
+            times.append(b.time);
+            s[keyOf(b.time)] = b;
+        }
+    }
+    if (q.stockRight != 1) return;
+    double value = 0;
+    {
+        QReadLocker lock(&m_klineLock);
+        auto it = klineStore.find(KLineSendDataKey{1, q.type});
+        if (it == klineStore.end() || it->second.empty()) return;
+        const KlineInner& newest = std::prev(it->second.end())->second;
+        value = newest.date == tradingDate ? newest.preClose : newest.close;
+    }
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    const double pre = instrumentInfo.getDouble(kPreCloseAt);
+    instrumentInfo.setDouble(kAdjustFactorAt, pre != 0.0 ? value / pre : 1.0);
+}
+
+void StockInformation::dyUpdateTime(const KLineSendData& q, QList<QDateTime>& times)
+{
+    const QString ktype = q.webType.isEmpty() ? KLineSendData::webTypeOf(q.type) : q.webType;
+    ResponseListDataTemplate<ReceiveKLineData> rows;
+    if (auto web = MarketWeb::current().kline) web(klineRequest(q, ktype, q.startTime), rows);
+    if (rows.isEmpty()) return;
+    QWriteLocker lock(&m_klineLock);
+    KLineSeries& s = klineStore[KLineSendDataKey{q.stockRight, q.type}];
+    for (const ReceiveKLineData& row : rows) {
+        KlineInner b = barOfRow(row, q.type);
+        if (!(q.type == KLineMonth || q.type == KLineWeek) && !(b.time < lastListRequestTime)) continue;
+        times.append(b.time);
+        s[keyOf(b.time)] = b;
+    }
+}
+
+void StockInformation::getKLine1(const KLineSendData& q, std::vector<KlineInner>& bars) const
+{
+    bars.clear();
+    if (q.count <= 0) return;
+    QReadLocker lock(&m_klineLock);
+    auto it = klineStore.find(KLineSendDataKey{q.stockRight, q.type});
+    if (it == klineStore.end()) return;
+    for (auto b = it->second.lower_bound(q.startTime.isValid() ? keyOf(q.startTime) : 0);
+         b != it->second.end() && static_cast<int>(bars.size()) < q.count; ++b)
+        bars.push_back(b->second);
+}
+
+void StockInformation::getKLineTarget(const KLineSendData& q, std::vector<KlineInner>& bars) const
+{
+    bars.clear();
+    QReadLocker lock(&m_klineLock);
+    auto it = klineStore.find(KLineSendDataKey{q.stockRight, q.type});
+    if (it == klineStore.end()) return;
+    bars.reserve(it->second.size());
+    for (const auto& b : it->second) bars.push_back(b.second);
+}
+
+void StockInformation::getDyKLineTime(const KLineSendData& q, int n, QList<QDateTime>& times) const
+{
+    if (n <= 0) return;
+    QReadLocker lock(&m_klineLock);
+    auto it = klineStore.find(KLineSendDataKey{q.stockRight, q.type});
+    if (it == klineStore.end()) return;
+    for (auto b = it->second.rbegin(); b != it->second.rend() && n > 0; ++b, --n) times.append(b->second.time);
+}
