@@ -54,6 +54,17 @@ std::string num(double v)
     return b;
 }
 
+// The service's texts are GBK: the book and the tests write UTF-8, converted on the way out.
+std::vector<OutRow> inGbk(std::vector<OutRow> rows)
+{
+    for (auto& r : rows)
+        for (auto& c : r.cells) {
+            c.first = citic_wire::utf8ToGbk(c.first);
+            c.second = citic_wire::utf8ToGbk(c.second);
+        }
+    return rows;
+}
+
 enum class Kind { Stock, Option, Credit };
 
 struct Order {
@@ -615,7 +626,7 @@ void CiticService::Impl::handle(Conn& c, uint32_t reqNo, int funcId, const std::
             }
         }
     }
-    const std::string answer = citic_wire::encodeAnswer(reqNo, code, error, code == 0 ? rows : std::vector<OutRow>{});
+    const std::string answer = citic_wire::encodeAnswer(reqNo, code, error, code == 0 ? inGbk(rows) : std::vector<OutRow>{});
     if (pushFirst)
         for (auto& p : pushes) pushToSubscribers(p.first, p.second);
     write(c, answer);
@@ -733,7 +744,7 @@ void CiticService::push(const std::vector<OutRow>& rows, int issueType, int flag
                         const std::string& errorText, bool hasData)
 {
     m_impl->pushToSubscribers(issueType, citic_wire::encodePush(flags, 620003, 0, issueType, errorNo,
-                                                                citic_wire::utf8ToGbk(errorText), hasData, rows));
+                                                                citic_wire::utf8ToGbk(errorText), hasData, inGbk(rows)));
 }
 
 void CiticService::addPosition(const std::string& exchangeType, const std::string& code, int amount, int enable)

@@ -446,6 +446,8 @@ struct PositionQryReq {
     InstrumentKey m_instrumentKey;
     char m_posiStr[100];
     int32_t m_rowCount;
+    int32_t m_startDay; // yyyymmdd; 0 and 0: the positions held now
+    int32_t m_endDay;
 };
 struct PositionQryRsp {
     char m_posiStr[100];
@@ -454,6 +456,12 @@ struct PositionQryRsp {
 struct PositionDetailsQryReq {
     int32_t m_requestID;
     int32_t m_queryFlag;
+    char m_userID[32];    // the user the request is made for
+    char m_accountID[32]; // the client account it applies to
+    int32_t m_startDay;   // yyyymmdd; 0 and 0: the details held now
+    int32_t m_endDay;
+    char m_posiStr[100]; // paging: the m_posiStr of the last row received; empty for the first page
+    int32_t m_rowCount;  // page size asked for
 };
 struct PositionDetailsQryRsp {
     char m_posiStr[100];
