@@ -8,7 +8,8 @@
 # in build/release/host-run-<plug-in>, with the loopback peer it talks to (TapTrade: the TAP
 # front "tapfront" on 127.0.0.1:17001; KCBP: the KCBP server "kcbpserver" on 127.0.0.1:21000;
 # Vozud: the Vozud server "vozudserver" on 127.0.0.1:23000; UFX: the UFX gateway "ufxgateway" on
-# 127.0.0.1:25000 (requests) and 25001 (pushes); Agent: the loopback trade agent
+# 127.0.0.1:25000 (requests) and 25001 (pushes); Citic: the CITIC service "citicservice" on
+# 127.0.0.1:27000; Agent: the loopback trade agent
 # "tradeagent" on 127.0.0.1:17101 with a bridge agent connecting to the adapter on
 # 127.0.0.1:17102; VDESH: the VDE feed server "vdefeed" on 127.0.0.1:19001; iAsia: the iAsia
 # broker "iasiaserver" on 127.0.0.1:24000 (requests) and 24001 (pushes); CTP: the CTP trader
@@ -57,6 +58,7 @@ if [ -n "$plugin" ]; then
     KCBP) peer=(kcbpserver 21000) ;;
     Vozud) peer=(vozudserver 23000 autofill) ;;
     UFX) peer=(ufxgateway 25000 25001) ;;
+    Citic) peer=(citicservice 27000) ;;
     Agent) peer=(tradeagent 17101 17102) ;;
     VDESH) peer=(feeds/vde/vdefeed 19001) ;;
     iAsia) peer=(iasiaserver 24000 24001 autofill) ;;
