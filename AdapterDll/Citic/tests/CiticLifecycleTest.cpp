@@ -125,8 +125,9 @@ TEST_F(CiticAdapterTest, StartAndStopAHundredTimesLeaveNoThreadOrLink)
     for (int i = 0; i < 5000 && service.openConnections() != 0; ++i) ::usleep(1000);
     EXPECT_EQ(0, service.openConnections());
     // The service's link threads end once it has seen the links close.
+    // (The count before may still hold a link thread of the first run that was ending.)
     for (int i = 0; i < 5000 && threadCount() > threads; ++i) ::usleep(1000);
-    EXPECT_EQ(threads, threadCount());
+    EXPECT_LE(threadCount(), threads);
     EXPECT_EQ(101, recorder.count("disconnected 0"));
     EXPECT_EQ(101, recorder.count("login 0"));
 }

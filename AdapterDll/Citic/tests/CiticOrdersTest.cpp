@@ -230,8 +230,10 @@ TEST_F(CiticAdapterTest, EtfFillsReportTheFundsOwnRowsOnly)
     ASSERT_TRUE(recorder.take("order ETF1 " + no + " 6 900000/0"));
     // The component rows (600036, 601318) of the same message raised nothing.
     ASSERT_TRUE(service.waitRequests(0, 0));
+    // The next order's two reports: one of them is its confirmation, pushed after those rows.
     OrderInsert next = order("600000", Exchange::SSE, Direction::Buy, 100, 10, "ETF2");
     place(next);
+    ASSERT_TRUE(recorder.waitCount("order ETF2 ", 1));
     EXPECT_EQ(0, recorder.count("trade"));
 }
 

@@ -205,9 +205,11 @@ TEST_F(CiticAdapterTest, CreditAndOptionRowsThroughTheAdapter)
     AccountQryRsp got{};
     adapter->sigQryTradingAccount.connect([&](const AccountQryRsp* r, const RspInfo*, bool) {
         if (r) got = *r;
+        recorder.add("copied");
     });
     ASSERT_EQ(0, adapter->reqQryTradingAccount(&a, 32));
     ASSERT_TRUE(recorder.take("qry fund req 32 error 0 [] last 300"));
+    ASSERT_TRUE(recorder.take("copied"));
     EXPECT_EQ("880001", textOf(got.m_accountInfo.m_accountID));
     EXPECT_EQ(70000, got.m_accountInfo.m_debt);
     EXPECT_EQ(Currency::CNY, got.m_accountInfo.m_currency);
@@ -219,10 +221,12 @@ TEST_F(CiticAdapterTest, CreditAndOptionRowsThroughTheAdapter)
     PositionQryRsp put{};
     adapter->sigQryPosition.connect([&](const PositionQryRsp* r, const RspInfo*, bool last) {
         if (r && last) put = *r;
+        if (last) recorder.add("copied");
     });
     ASSERT_EQ(0, adapter->reqQryPosition(&p, 33));
     ASSERT_TRUE(recorder.take("qry position req 33 error 0 [] more 10002001 10"));
     ASSERT_TRUE(recorder.take("qry position req 33 error 0 [] last 10002002 5"));
+    ASSERT_TRUE(recorder.take("copied"));
     EXPECT_EQ(PositionDirection::Short, put.m_positionStatics.m_direction);
     EXPECT_EQ(InstrumentType::StockOptionsPut, put.m_positionStatics.m_instrumentType);
 }
