@@ -3,6 +3,7 @@
 #include <bson/bson.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -26,6 +27,21 @@ std::size_t textLength(const char* text, std::size_t size)
 [[noreturn]] void fail(const char* key, const char* why)
 {
     throw bson::BSONException(std::string("key ") + key + ": " + why);
+}
+
+// A list document of numbers, appended to `list` entry by entry.
+template <class Number>
+void readNumbers(const bson::BSONObj& doc, std::vector<Number>& list, bson::BSONType type, const char* wanted)
+{
+    const int length = agentListLength(doc);
+    AgentListWalk walk(doc);
+    for (int i = 0; i < length; ++i) {
+        const std::string key = std::to_string(i);
+        const bson::BSONElement e = walk.entry(i);
+        if (e.eoo()) fail(key.c_str(), "missing");
+        if (e.type() != type) fail(key.c_str(), wanted);
+        list.push_back(static_cast<Number>(type == bson::NumberInt ? e.Int() : e.Double()));
+    }
 }
 
 
@@ -69,6 +85,18 @@ const bson_iter_t* need(Fields& fields, const AgentFieldDesc& f, std::size_t exp
     return it;
 }
 
+void readNumberList(const bson_iter_t* it, AgentFieldKind kind, void* member)
+{
+    uint32_t len = 0;
+    const uint8_t* sub = nullptr;
+    bson_iter_document(it, &len, &sub);
+    const bson::BSONObj doc(reinterpret_cast<const char*>(sub));
+    if (kind == K::Int32List)
+        readNumbers(doc, *static_cast<std::vector<int32_t>*>(member), bson::NumberInt, "not an int32");
+    else
+        readNumbers(doc, *static_cast<std::vector<double>*>(member), bson::NumberDouble, "not a double");
+}
+
 void readFields(const uint8_t* data, uint32_t length, const AgentRecordDesc& desc, void* record)
 {
     Fields fields(data, length);
@@ -108,8 +136,30 @@ void readFields(const uint8_t* data, uint32_t length, const AgentRecordDesc& des
             readFields(sub, len, *f.nested, at(record, f.offset));
             break;
         }
+        case K::Int32List:
+        case K::DoubleList:
+            readNumberList(need(fields, f, i, BSON_TYPE_DOCUMENT, "not a list document"), f.kind, at(record, f.offset));
+            break;
         }
     }
+}
+
+void appendNumber(bson_t* b, const char* key, int32_t v) { bson_append_int32(b, key, -1, v); }
+void appendNumber(bson_t* b, const char* key, double v) { bson_append_double(b, key, -1, v); }
+
+template <class Number>
+void writeNumberList(bson_t* b, const char* key, const std::vector<Number>& list)
+{
+    bson_t child;
+    bson_append_document_begin(b, key, -1, &child);
+    bson_append_int32(&child, "len", -1, static_cast<int32_t>(list.size()));
+    char index[16];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const char* name = nullptr;
+        bson_uint32_to_string(static_cast<uint32_t>(i), &name, index, sizeof index);
+        appendNumber(&child, name, list[i]);
+    }
+    bson_append_document_end(b, &child);
 }
 
 void writeFields(bson_t* b, const AgentRecordDesc& desc, const void* record)
@@ -148,6 +198,8 @@ void writeFields(bson_t* b, const AgentRecordDesc& desc, const void* record)
             bson_append_document_end(b, &child);
             break;
         }
+        case K::Int32List: writeNumberList(b, f.key, *reinterpret_cast<const std::vector<int32_t>*>(at(record, f.offset))); break;
+        case K::DoubleList: writeNumberList(b, f.key, *reinterpret_cast<const std::vector<double>*>(at(record, f.offset))); break;
         }
     }
 }
@@ -156,7 +208,8 @@ void textFields(std::ostringstream& out, const AgentRecordDesc& desc, const void
 {
     for (std::size_t i = 0; i < desc.count; ++i) {
         const AgentFieldDesc& f = desc.fields[i];
-        if (f.secret) continue;
+        // Passwords and the number lists have no text form.
+        if (f.secret || f.kind == K::Int32List || f.kind == K::DoubleList) continue;
         if (!first) out << ", ";
         first = false;
         out << f.key << ':';
@@ -190,6 +243,8 @@ void textFields(std::ostringstream& out, const AgentRecordDesc& desc, const void
             textFields(out, *f.nested, at(record, f.offset), nestedFirst);
             break;
         }
+        case K::Int32List:
+        case K::DoubleList: break;
         }
     }
 }
@@ -234,6 +289,25 @@ bson::BSONObj agentListDocument(const bson::BSONElement& element, int& length)
     if (element.type() != bson::Object)
         throw bson::BSONException(std::string("key ") + element.fieldName() + ": not a list document");
     const bson::BSONObj doc = element.embeddedObject();
+    length = agentListLength(doc);
+    return doc;
+}
+
+bson::BSONElement AgentListWalk::entry(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%d", index);
+    while (m_it.more()) {
+        const bson::BSONElement e = m_it.next();
+        if (std::strcmp(e.fieldName(), name) == 0) return e;
+        if (std::strcmp(e.fieldName(), "len") != 0) break; // out of order: search
+    }
+    return m_doc.getField(name);
+}
+
+int agentListLength(const bson::BSONObj& doc)
+{
+    int length = 0;
     const bson::BSONElement len = doc.getField("len");
     if (len.eoo()) throw bson::BSONException("key len: missing");
     if (len.type() != bson::NumberInt) throw bson::BSONException("key len: not an int32");
@@ -242,22 +316,17 @@ bson::BSONObj agentListDocument(const bson::BSONElement& element, int& length)
     // is made (no billion empty rows for a hostile count).
     if (length > 0 && length > doc.nFields() - 1)
         throw bson::BSONException("key len: " + std::to_string(length) + " entries announced, fewer present");
-    return doc;
+    return length;
 }
 
 namespace {
 template <class Number>
 void readNumbers(const bson::BSONElement& element, std::vector<Number>& list, bson::BSONType type, const char* wanted)
 {
-    int length = 0;
-    const bson::BSONObj doc = agentListDocument(element, length);
-    for (int i = 0; i < length; ++i) {
-        const std::string key = std::to_string(i);
-        const bson::BSONElement e = doc.getField(key);
-        if (e.eoo()) fail(key.c_str(), "missing");
-        if (e.type() != type) fail(key.c_str(), wanted);
-        list.push_back(static_cast<Number>(type == bson::NumberInt ? e.Int() : e.Double()));
-    }
+    if (element.eoo()) throw bson::BSONException("list: missing");
+    if (element.type() != bson::Object)
+        throw bson::BSONException(std::string("key ") + element.fieldName() + ": not a list document");
+    readNumbers(element.embeddedObject(), list, type, wanted);
 }
 
 template <class Number>

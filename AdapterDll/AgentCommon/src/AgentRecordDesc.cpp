@@ -209,6 +209,8 @@ std::size_t fieldWireSize(const AgentFieldDesc& f)
     case K::Bool: return 1;
     case K::Text: return f.wireWidth;
     case K::Nested: return agentWireSize(*f.nested);
+    case K::Int32List:
+    case K::DoubleList: return 0;
     }
     return 0;
 }

@@ -85,6 +85,8 @@ std::size_t encodeFields(const AgentRecordDesc& desc, const char* record, char* 
             at = start + agentWireSize(*f.nested);
             break;
         }
+        case K::Int32List:
+        case K::DoubleList: break; // no binary form
         }
     }
     return at;
@@ -124,6 +126,8 @@ std::size_t decodeFields(const AgentRecordDesc& desc, const char* in, char* reco
             at = start + agentWireSize(*f.nested);
             break;
         }
+        case K::Int32List:
+        case K::DoubleList: break; // no binary form
         }
     }
     return at;

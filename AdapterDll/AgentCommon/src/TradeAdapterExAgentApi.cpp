@@ -99,7 +99,7 @@ bool TradeAdapterExAgentApi::call(const char* cmd, const char* key,
     bson::BSONObj answer;
     try {
         bson::BSONObjBuilder params;
-        (void)key;
+        (void)key; // the writer puts the request under it
         write(params);
         answer = m_impl->call(cmd, params.obj(), static_cast<Common::COMPRESS_TYPE>(0));
     } catch (const bson::BSONObj& error) {
@@ -121,52 +121,186 @@ bool TradeAdapterExAgentApi::call(const char* cmd, const char* key,
     return true;
 }
 
+namespace {
+const TradeAdapterExAgentApi::Command kCommands[] = {
+    {"login", "req", false},
+    {"reqQryTradingAccount", "req", false},
+    {"reqQryPosition", "req", true},
+    {"reqOrderInsert", "req", false},
+    {"reqOrderCancel", "req", false},
+    {"reqOrderUpdate", "req", false},
+    {"reqQryTrade", "req", true},
+    {"reqQryOrder", "req", true},
+    {"reqQryBankInfo", "req", false},
+    {"reqQryBankTransfer", "req", true},
+    {"reqBankTransfer", "req", false},
+    {"reqQrySettlement", "req", true},
+    {"reqQryDelivery", "req", true},
+    {"reqQryNewStockQuota", "req", false},
+    {"reqQryNewStockList", "req", false},
+    {"reqQryNewStockMatch", "req", false},
+    {"reqQryNewStockHit", "req", false},
+    {"reqCollateralTransfer", "req", false},
+    {"reqQryMaxBuyCount", "req", false},
+    {"reqRepayment", "req", false},
+    {"reqQryIPOList", "pReq", false},
+    {"reqIPOApply", "pReq", false},
+    {"reqIPOCancel", "pReq", false},
+    {"reqQryIPOOrder", "pReq", false},
+    {"reqChanggePassword", "pReq", false},
+    {"reqFundTransfer", "pReq", false},
+    {"reqReleaseHoldOrder", "pReq", false},
+    {"reqQryTransferSerial", "pReq", false},
+};
+
+template <class Body>
+void readWrapper(const bson::BSONElement& ret, WithHeader<Body>& out, bool)
+{
+    fromBsonWrapper(ret, out);
+}
+template <class Row>
+void readWrapper(const bson::BSONElement& ret, ListWithHeader<Row>& out, bool paged)
+{
+    fromBsonWrapper(ret, out, paged);
+}
+} // namespace
+
+const TradeAdapterExAgentApi::Command& TradeAdapterExAgentApi::command(const char* name)
+{
+    for (const Command& c : kCommands)
+        if (std::strcmp(c.name, name) == 0) return c;
+    throw std::invalid_argument(std::string("no agent command ") + name);
+}
+
 // The result is read into a scratch wrapper and handed over only when whole.
-#define QV_SYNC_CALL(Wrapper, cmd, key, ...)                                                        \
-    Wrapper result;                                                                                 \
-    Wrapper scratch;                                                                                \
-    if (!req) {                                                                                     \
-        fail(err, cmd, -1, "null request");                                                        \
-        return result;                                                                              \
-    }                                                                                               \
-    if (call(cmd, key, [&](bson::BSONObjBuilder& b) { toBson(b, key, *req); },                     \
-             [&](const bson::BSONElement& ret) { fromBsonWrapper(ret, scratch, __VA_ARGS__); }, err)) \
-        result = std::move(scratch);                                                                \
+template <class Wrapper, class Request>
+Wrapper TradeAdapterExAgentApi::request(const char* cmd, const Request* req, bson::BSONObj* err)
+{
+    const Command& c = command(cmd);
+    Wrapper result;
+    if (!req) {
+        fail(err, cmd, -1, "null request");
+        return result;
+    }
+    Wrapper scratch;
+    if (call(cmd, c.key, [&](bson::BSONObjBuilder& b) { toBson(b, c.key, *req); },
+             [&](const bson::BSONElement& ret) { readWrapper(ret, scratch, c.paged); }, err))
+        result = std::move(scratch);
     return result;
+}
 
 UserLoginRspExWithHeader TradeAdapterExAgentApi::login(const UserLoginReqEx* req, bson::BSONObj* err)
 {
-    QV_SYNC_CALL(UserLoginRspExWithHeader, "login", "req", SyncRecord::UserLoginRspEx)
+    return request<UserLoginRspExWithHeader>("login", req, err);
 }
-
+AccountQryRspExWithHeader TradeAdapterExAgentApi::reqQryTradingAccount(const AccountQryReqEx* req, bson::BSONObj* err)
+{
+    return request<AccountQryRspExWithHeader>("reqQryTradingAccount", req, err);
+}
+PositionQryRspExWithHeader TradeAdapterExAgentApi::reqQryPosition(const PositionQryReqEx* req, bson::BSONObj* err)
+{
+    return request<PositionQryRspExWithHeader>("reqQryPosition", req, err);
+}
 OrderInsertExWithHeader TradeAdapterExAgentApi::reqOrderInsert(const OrderInsertEx* req, bson::BSONObj* err)
 {
-    QV_SYNC_CALL(OrderInsertExWithHeader, "reqOrderInsert", "req", SyncRecord::OrderInsertEx)
+    return request<OrderInsertExWithHeader>("reqOrderInsert", req, err);
 }
-
 OrderCancelExWithHeader TradeAdapterExAgentApi::reqOrderCancel(const OrderCancelEx* req, bson::BSONObj* err)
 {
-    QV_SYNC_CALL(OrderCancelExWithHeader, "reqOrderCancel", "req", SyncRecord::OrderCancelEx)
+    return request<OrderCancelExWithHeader>("reqOrderCancel", req, err);
 }
-
+OrderUpdateExWithHeader TradeAdapterExAgentApi::reqOrderUpdate(const OrderUpdateEx* req, bson::BSONObj* err)
+{
+    return request<OrderUpdateExWithHeader>("reqOrderUpdate", req, err);
+}
+TradeQryRspExWithHeader TradeAdapterExAgentApi::reqQryTrade(const TradeQryReqEx* req, bson::BSONObj* err)
+{
+    return request<TradeQryRspExWithHeader>("reqQryTrade", req, err);
+}
 OrderQryRspExWithHeader TradeAdapterExAgentApi::reqQryOrder(const OrderQryReqEx* req, bson::BSONObj* err)
 {
-    QV_SYNC_CALL(OrderQryRspExWithHeader, "reqQryOrder", "req", SyncRecord::OrderQryRspEx, true)
+    return request<OrderQryRspExWithHeader>("reqQryOrder", req, err);
 }
-
-TransferSerialRspExWithHeader TradeAdapterExAgentApi::reqQryTransferSerial(const TransferSerialReqEx* req,
-                                                                           bson::BSONObj* err)
+BankInfoQryRspWithHeader TradeAdapterExAgentApi::reqQryBankInfo(const BankInfoQryReq* req, bson::BSONObj* err)
 {
-    QV_SYNC_CALL(TransferSerialRspExWithHeader, "reqQryTransferSerial", "pReq", SyncRecord::TransferSerialRspEx, false)
+    return request<BankInfoQryRspWithHeader>("reqQryBankInfo", req, err);
 }
-
-ReleaseHoldOrderRspExWithHeader TradeAdapterExAgentApi::reqReleaseHoldOrder(const ReleaseHoldOrderReqEx* req,
-                                                                           bson::BSONObj* err)
+BankTransferQryRspWithHeader TradeAdapterExAgentApi::reqQryBankTransfer(const BankTransferQryReq* req, bson::BSONObj* err)
 {
-    QV_SYNC_CALL(ReleaseHoldOrderRspExWithHeader, "reqReleaseHoldOrder", "pReq", SyncRecord::ReleaseHoldOrderRspEx)
+    return request<BankTransferQryRspWithHeader>("reqQryBankTransfer", req, err);
 }
-
-#undef QV_SYNC_CALL
+BankTransferRspWithHeader TradeAdapterExAgentApi::reqBankTransfer(const BankTransferReq* req, bson::BSONObj* err)
+{
+    return request<BankTransferRspWithHeader>("reqBankTransfer", req, err);
+}
+SettlementQryRspWithHeader TradeAdapterExAgentApi::reqQrySettlement(const SettlementQryReq* req, bson::BSONObj* err)
+{
+    return request<SettlementQryRspWithHeader>("reqQrySettlement", req, err);
+}
+SettlementQryRspWithHeader TradeAdapterExAgentApi::reqQryDelivery(const SettlementQryReq* req, bson::BSONObj* err)
+{
+    return request<SettlementQryRspWithHeader>("reqQryDelivery", req, err);
+}
+NewStockQuotaQryRspWithHeader TradeAdapterExAgentApi::reqQryNewStockQuota(const NewStockQuotaQryReq* req, bson::BSONObj* err)
+{
+    return request<NewStockQuotaQryRspWithHeader>("reqQryNewStockQuota", req, err);
+}
+NewStockListQryRspWithHeader TradeAdapterExAgentApi::reqQryNewStockList(const NewStockListQryReq* req, bson::BSONObj* err)
+{
+    return request<NewStockListQryRspWithHeader>("reqQryNewStockList", req, err);
+}
+NewStockMatchQryRspWithHeader TradeAdapterExAgentApi::reqQryNewStockMatch(const NewStockMatchQryReq* req, bson::BSONObj* err)
+{
+    return request<NewStockMatchQryRspWithHeader>("reqQryNewStockMatch", req, err);
+}
+NewStockHitQryRspWithHeader TradeAdapterExAgentApi::reqQryNewStockHit(const NewStockHitQryReq* req, bson::BSONObj* err)
+{
+    return request<NewStockHitQryRspWithHeader>("reqQryNewStockHit", req, err);
+}
+CollateralTransferRspWithHeader TradeAdapterExAgentApi::reqCollateralTransfer(const CollateralTransferReq* req, bson::BSONObj* err)
+{
+    return request<CollateralTransferRspWithHeader>("reqCollateralTransfer", req, err);
+}
+MaxBuyCountQryRspWithHeader TradeAdapterExAgentApi::reqQryMaxBuyCount(const MaxBuyCountQryReq* req, bson::BSONObj* err)
+{
+    return request<MaxBuyCountQryRspWithHeader>("reqQryMaxBuyCount", req, err);
+}
+RepaymentRspWithHeader TradeAdapterExAgentApi::reqRepayment(const RepaymentReq* req, bson::BSONObj* err)
+{
+    return request<RepaymentRspWithHeader>("reqRepayment", req, err);
+}
+IPOListQryRspExWithHeader TradeAdapterExAgentApi::reqQryIPOList(const IPOListQryReqEx* req, bson::BSONObj* err)
+{
+    return request<IPOListQryRspExWithHeader>("reqQryIPOList", req, err);
+}
+IPOApplyRspExWithHeader TradeAdapterExAgentApi::reqIPOApply(const IPOApplyReqEx* req, bson::BSONObj* err)
+{
+    return request<IPOApplyRspExWithHeader>("reqIPOApply", req, err);
+}
+IPOCancelExWithHeader TradeAdapterExAgentApi::reqIPOCancel(const IPOCancelEx* req, bson::BSONObj* err)
+{
+    return request<IPOCancelExWithHeader>("reqIPOCancel", req, err);
+}
+IPOOrderQryRspExWithHeader TradeAdapterExAgentApi::reqQryIPOOrder(const IPOOrderQryReqEx* req, bson::BSONObj* err)
+{
+    return request<IPOOrderQryRspExWithHeader>("reqQryIPOOrder", req, err);
+}
+ChangePasswordRspExWithHeader TradeAdapterExAgentApi::reqChanggePassword(const ChangePasswordReqEx* req, bson::BSONObj* err)
+{
+    return request<ChangePasswordRspExWithHeader>("reqChanggePassword", req, err);
+}
+FundTransferRspExWithHeader TradeAdapterExAgentApi::reqFundTransfer(const FundTransferReqEx* req, bson::BSONObj* err)
+{
+    return request<FundTransferRspExWithHeader>("reqFundTransfer", req, err);
+}
+ReleaseHoldOrderRspExWithHeader TradeAdapterExAgentApi::reqReleaseHoldOrder(const ReleaseHoldOrderReqEx* req, bson::BSONObj* err)
+{
+    return request<ReleaseHoldOrderRspExWithHeader>("reqReleaseHoldOrder", req, err);
+}
+TransferSerialRspExWithHeader TradeAdapterExAgentApi::reqQryTransferSerial(const TransferSerialReqEx* req, bson::BSONObj* err)
+{
+    return request<TransferSerialRspExWithHeader>("reqQryTransferSerial", req, err);
+}
 
 } // namespace Adapter
 } // namespace Base

@@ -1,4 +1,5 @@
 #include "AdapterExAgent_Trade.h"
+#include "RecordText.h"
 
 #include <QV/Agent/AgentDocuments.h>
 #include <QV/Base/Common/Log.h>
@@ -170,12 +171,78 @@ RspInfo AdapterExAgent_Trade::outcome(const char* what, const bson::BSONObj& err
     return info;
 }
 
+namespace {
+RspInfo nullRequest(const char* op)
+{
+    const std::string text = std::string("receive a null ") + op;
+    SYNC_ERROR("%s", text.c_str());
+    return failure(text);
+}
+
+// One debug line per answer record, formed only when debug lines are written.
+template <class Record>
+void debugLine(const Record& record)
+{
+#ifndef QV_AGENTSYNC_NO_TEXT_FORMS
+    ::QV::Base::Common::Log::debug(std::string(), "AdapterTradeAgentSync", __PRETTY_FUNCTION__, __LINE__,
+                                   toString(record));
+#else
+    (void)record;
+#endif
+}
+} // namespace
+
+template <class Wrapper, class Req>
+RspInfo AdapterExAgent_Trade::forwardOrder(const char* op, Req* req, Method<Wrapper, Req> method, Wrapper* answer)
+{
+    if (!req) return nullRequest(op);
+    auto agent = api();
+    if (!agent) return failure("not started");
+    bson::BSONObj err;
+    Wrapper result = ((*agent).*method)(req, &err);
+    const RspInfo info = outcome(op, err, result.m_rspHeader);
+    if (answer && err.isEmpty()) *answer = std::move(result);
+    return info;
+}
+
+template <class Wrapper, class Req, class Rsp>
+RspInfo AdapterExAgent_Trade::forwardRecord(const char* op, Req* req, Rsp& rsp, Method<Wrapper, Req> method)
+{
+    if (!req) return nullRequest(op);
+    auto agent = api();
+    if (!agent) return failure("not started");
+    bson::BSONObj err;
+    Wrapper result = ((*agent).*method)(req, &err);
+    const RspInfo info = outcome(op, err, result.m_rspHeader);
+    if (!err.isEmpty()) return info;
+    // The agent's answer is handed over also with its refusal.
+    rsp = std::move(result.m_rspBody);
+    if (info.m_errorID == 0 && ::QV::Base::Common::Log::isDebugEnabled(std::string())) debugLine(rsp);
+    return info;
+}
+
+template <class Wrapper, class Req, class Row>
+RspInfo AdapterExAgent_Trade::forwardList(const char* op, Req* req, std::list<Row>& rows, bool* last,
+                                          Method<Wrapper, Req> method)
+{
+    if (!req) return nullRequest(op);
+    auto agent = api();
+    if (!agent) return failure("not started");
+    bson::BSONObj err;
+    Wrapper result = ((*agent).*method)(req, &err);
+    const RspInfo info = outcome(op, err, result.m_rspHeader);
+    if (!err.isEmpty()) return info;
+    // The caller's list holds exactly the agent's rows, also with its refusal.
+    rows.swap(result.m_rspBody);
+    if (last) *last = result.m_isLast;
+    if (info.m_errorID == 0 && ::QV::Base::Common::Log::isDebugEnabled(std::string()))
+        for (const Row& row : rows) debugLine(row);
+    return info;
+}
+
 RspInfo AdapterExAgent_Trade::login(UserInfo* user)
 {
-    if (!user) {
-        SYNC_ERROR("receive a null login");
-        return failure("receive a null login");
-    }
+    if (!user) return nullRequest("login");
     auto agent = api();
     if (!agent) return failure("not started");
     UserLoginReqEx req{};
@@ -187,69 +254,150 @@ RspInfo AdapterExAgent_Trade::login(UserInfo* user)
 
 RspInfo AdapterExAgent_Trade::reqOrderInsert(OrderInsertEx* req)
 {
-    if (!req) return failure("receive a null request");
-    auto agent = api();
-    if (!agent) return failure("not started");
-    bson::BSONObj err;
-    const auto answer = agent->reqOrderInsert(req, &err);
-    const RspInfo info = outcome("reqOrderInsert", err, answer.m_rspHeader);
-    if (err.isEmpty() && info.m_errorID == 0)
+    OrderInsertExWithHeader answer;
+    const RspInfo info = forwardOrder("reqOrderInsert", req, &TradeAdapterExAgentApi::reqOrderInsert, &answer);
+    // The order system's reference of an accepted order goes back in the request.
+    if (req && info.m_errorID == 0)
         std::memcpy(req->m_orderSysRef, answer.m_rspBody.m_orderSysRef, sizeof req->m_orderSysRef);
     return info;
 }
 
+RspInfo AdapterExAgent_Trade::reqOrderUpdate(OrderUpdateEx* req)
+{
+    return forwardOrder("reqOrderUpdate", req, &TradeAdapterExAgentApi::reqOrderUpdate);
+}
+
 RspInfo AdapterExAgent_Trade::reqOrderCancel(OrderCancelEx* req)
 {
-    if (!req) return failure("receive a null request");
-    auto agent = api();
-    if (!agent) return failure("not started");
-    bson::BSONObj err;
-    const auto answer = agent->reqOrderCancel(req, &err);
-    return outcome("reqOrderCancel", err, answer.m_rspHeader);
+    return forwardOrder("reqOrderCancel", req, &TradeAdapterExAgentApi::reqOrderCancel);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryPositionDetails(PositionQryReqEx* req, std::list<PositionDetailsQryRspEx>&, bool&)
+{
+    // The agent has no such query; asking it for positions would answer something else.
+    if (!req) return nullRequest("reqQryPositionDetails");
+    SYNC_ERROR("reqQryPositionDetails fail, %s", "not supported by the agent");
+    return failure("not supported by the agent");
+}
+
+RspInfo AdapterExAgent_Trade::reqQryTradingAccount(AccountQryReqEx* req, std::list<AccountQryRspEx>& rows)
+{
+    return forwardList("reqQryTradingAccount", req, rows, nullptr, &TradeAdapterExAgentApi::reqQryTradingAccount);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryPosition(PositionQryReqEx* req, std::list<PositionQryRspEx>& rows, bool& last)
+{
+    return forwardList("reqQryPosition", req, rows, &last, &TradeAdapterExAgentApi::reqQryPosition);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryTrade(TradeQryReqEx* req, std::list<TradeQryRspEx>& rows, bool& last)
+{
+    return forwardList("reqQryTrade", req, rows, &last, &TradeAdapterExAgentApi::reqQryTrade);
 }
 
 RspInfo AdapterExAgent_Trade::reqQryOrder(OrderQryReqEx* req, std::list<OrderQryRspEx>& rows, bool& last)
 {
-    if (!req) return failure("receive a null request");
-    auto agent = api();
-    if (!agent) return failure("not started");
-    bson::BSONObj err;
-    auto answer = agent->reqQryOrder(req, &err);
-    const RspInfo info = outcome("reqQryOrder", err, answer.m_rspHeader);
-    if (!err.isEmpty()) return info;
-    // The agent's rows are handed over also with its refusal.
-    last = answer.m_isLast;
-    rows.splice(rows.end(), answer.m_rspBody);
-    return info;
+    return forwardList("reqQryOrder", req, rows, &last, &TradeAdapterExAgentApi::reqQryOrder);
 }
 
-RspInfo AdapterExAgent_Trade::reqQryTransferSerial(TransferSerialReqEx* req, std::list<TransferSerialRspEx>& rows)
+RspInfo AdapterExAgent_Trade::reqQryBankInfo(BankInfoQryReq* req, std::list<BankInfoQryRsp>& rows)
 {
-    if (!req) return failure("receive a null request");
-    auto agent = api();
-    if (!agent) return failure("not started");
-    bson::BSONObj err;
-    auto answer = agent->reqQryTransferSerial(req, &err);
-    const RspInfo info = outcome("reqQryTransferSerial", err, answer.m_rspHeader);
-    if (err.isEmpty()) rows.splice(rows.end(), answer.m_rspBody);
-    return info;
+    return forwardList("reqQryBankInfo", req, rows, nullptr, &TradeAdapterExAgentApi::reqQryBankInfo);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryBankTransfer(BankTransferQryReq* req, std::list<BankTransferQryRsp>& rows, bool& last)
+{
+    return forwardList("reqQryBankTransfer", req, rows, &last, &TradeAdapterExAgentApi::reqQryBankTransfer);
+}
+
+RspInfo AdapterExAgent_Trade::reqBankTransfer(BankTransferReq* req, BankTransferRsp& rsp)
+{
+    return forwardRecord("reqBankTransfer", req, rsp, &TradeAdapterExAgentApi::reqBankTransfer);
+}
+
+RspInfo AdapterExAgent_Trade::reqQrySettlement(SettlementQryReq* req, std::list<SettlementQryRsp>& rows, bool& last)
+{
+    return forwardList("reqQrySettlement", req, rows, &last, &TradeAdapterExAgentApi::reqQrySettlement);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryDelivery(SettlementQryReq* req, std::list<SettlementQryRsp>& rows, bool& last)
+{
+    return forwardList("reqQryDelivery", req, rows, &last, &TradeAdapterExAgentApi::reqQryDelivery);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryNewStockQuota(NewStockQuotaQryReq* req, std::list<NewStockQuotaQryRsp>& rows)
+{
+    return forwardList("reqQryNewStockQuota", req, rows, nullptr, &TradeAdapterExAgentApi::reqQryNewStockQuota);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryNewStockList(NewStockListQryReq* req, std::list<NewStockListQryRsp>& rows)
+{
+    return forwardList("reqQryNewStockList", req, rows, nullptr, &TradeAdapterExAgentApi::reqQryNewStockList);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryNewStockMatch(NewStockMatchQryReq* req, std::list<NewStockMatchQryRsp>& rows)
+{
+    return forwardList("reqQryNewStockMatch", req, rows, nullptr, &TradeAdapterExAgentApi::reqQryNewStockMatch);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryNewStockHit(NewStockHitQryReq* req, std::list<NewStockHitQryRsp>& rows)
+{
+    return forwardList("reqQryNewStockHit", req, rows, nullptr, &TradeAdapterExAgentApi::reqQryNewStockHit);
+}
+
+RspInfo AdapterExAgent_Trade::reqCollateralTransfer(CollateralTransferReq* req, CollateralTransferRsp& rsp)
+{
+    return forwardRecord("reqCollateralTransfer", req, rsp, &TradeAdapterExAgentApi::reqCollateralTransfer);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryMaxBuyCount(MaxBuyCountQryReq* req, MaxBuyCountQryRsp& rsp)
+{
+    return forwardRecord("reqQryMaxBuyCount", req, rsp, &TradeAdapterExAgentApi::reqQryMaxBuyCount);
+}
+
+RspInfo AdapterExAgent_Trade::reqRepayment(RepaymentReq* req, RepaymentRsp& rsp)
+{
+    return forwardRecord("reqRepayment", req, rsp, &TradeAdapterExAgentApi::reqRepayment);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryIPOList(IPOListQryReqEx* req, std::list<IPOListQryRspEx>& rows)
+{
+    return forwardList("reqQryIPOList", req, rows, nullptr, &TradeAdapterExAgentApi::reqQryIPOList);
+}
+
+RspInfo AdapterExAgent_Trade::reqIPOApply(IPOApplyReqEx* req, IPOApplyRspEx& rsp)
+{
+    return forwardRecord("reqIPOApply", req, rsp, &TradeAdapterExAgentApi::reqIPOApply);
+}
+
+RspInfo AdapterExAgent_Trade::reqIPOCancel(IPOCancelEx* req, IPOCancelEx& rsp)
+{
+    return forwardRecord("reqIPOCancel", req, rsp, &TradeAdapterExAgentApi::reqIPOCancel);
+}
+
+RspInfo AdapterExAgent_Trade::reqQryIPOOrder(IPOOrderQryReqEx* req, std::list<IPOOrderQryRspEx>& rows)
+{
+    return forwardList("reqQryIPOOrder", req, rows, nullptr, &TradeAdapterExAgentApi::reqQryIPOOrder);
+}
+
+RspInfo AdapterExAgent_Trade::reqChanggePassword(ChangePasswordReqEx* req, ChangePasswordRspEx& rsp)
+{
+    return forwardRecord("reqChanggePassword", req, rsp, &TradeAdapterExAgentApi::reqChanggePassword);
+}
+
+RspInfo AdapterExAgent_Trade::reqFundTransfer(FundTransferReqEx* req, FundTransferRspEx& rsp)
+{
+    return forwardRecord("reqFundTransfer", req, rsp, &TradeAdapterExAgentApi::reqFundTransfer);
 }
 
 RspInfo AdapterExAgent_Trade::reqReleaseHoldOrder(ReleaseHoldOrderReqEx* req, ReleaseHoldOrderRspEx& rsp)
 {
-    if (!req) return failure("receive a null request");
-    auto agent = api();
-    if (!agent) return failure("not started");
-    bson::BSONObj err;
-    const auto answer = agent->reqReleaseHoldOrder(req, &err);
-    const RspInfo info = outcome("reqReleaseHoldOrder", err, answer.m_rspHeader);
-    if (err.isEmpty()) rsp = answer.m_rspBody;
-    return info;
+    return forwardRecord("reqReleaseHoldOrder", req, rsp, &TradeAdapterExAgentApi::reqReleaseHoldOrder);
 }
 
-RspInfo AdapterExAgent_Trade::reqQryPositionDetails(PositionQryReqEx*, std::list<PositionDetailsQryRspEx>&, bool&)
+RspInfo AdapterExAgent_Trade::reqQryTransferSerial(TransferSerialReqEx* req, std::list<TransferSerialRspEx>& rows)
 {
-    return failure("not supported by the agent");
+    return forwardList("reqQryTransferSerial", req, rows, nullptr, &TradeAdapterExAgentApi::reqQryTransferSerial);
 }
 
 } // namespace Adapter

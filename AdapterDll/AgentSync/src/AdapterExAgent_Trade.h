@@ -33,11 +33,33 @@ public:
 
     RspInfo login(UserInfo* user) override;
     RspInfo reqOrderInsert(OrderInsertEx* req) override;
+    RspInfo reqOrderUpdate(OrderUpdateEx* req) override;
     RspInfo reqOrderCancel(OrderCancelEx* req) override;
     RspInfo reqQryOrder(OrderQryReqEx* req, std::list<OrderQryRspEx>& rows, bool& last) override;
+    RspInfo reqQryTrade(TradeQryReqEx* req, std::list<TradeQryRspEx>& rows, bool& last) override;
+    RspInfo reqQryPosition(PositionQryReqEx* req, std::list<PositionQryRspEx>& rows, bool& last) override;
+    RspInfo reqQryPositionDetails(PositionQryReqEx* req, std::list<PositionDetailsQryRspEx>& rows, bool& last) override;
+    RspInfo reqQryTradingAccount(AccountQryReqEx* req, std::list<AccountQryRspEx>& rows) override;
+    RspInfo reqQryBankInfo(BankInfoQryReq* req, std::list<BankInfoQryRsp>& rows) override;
+    RspInfo reqBankTransfer(BankTransferReq* req, BankTransferRsp& rsp) override;
+    RspInfo reqQryBankTransfer(BankTransferQryReq* req, std::list<BankTransferQryRsp>& rows, bool& last) override;
+    RspInfo reqQrySettlement(SettlementQryReq* req, std::list<SettlementQryRsp>& rows, bool& last) override;
+    RspInfo reqQryDelivery(SettlementQryReq* req, std::list<SettlementQryRsp>& rows, bool& last) override;
+    RspInfo reqQryNewStockList(NewStockListQryReq* req, std::list<NewStockListQryRsp>& rows) override;
+    RspInfo reqQryNewStockQuota(NewStockQuotaQryReq* req, std::list<NewStockQuotaQryRsp>& rows) override;
+    RspInfo reqQryNewStockMatch(NewStockMatchQryReq* req, std::list<NewStockMatchQryRsp>& rows) override;
+    RspInfo reqQryNewStockHit(NewStockHitQryReq* req, std::list<NewStockHitQryRsp>& rows) override;
+    RspInfo reqCollateralTransfer(CollateralTransferReq* req, CollateralTransferRsp& rsp) override;
+    RspInfo reqQryMaxBuyCount(MaxBuyCountQryReq* req, MaxBuyCountQryRsp& rsp) override;
+    RspInfo reqRepayment(RepaymentReq* req, RepaymentRsp& rsp) override;
+    RspInfo reqQryIPOList(IPOListQryReqEx* req, std::list<IPOListQryRspEx>& rows) override;
+    RspInfo reqIPOApply(IPOApplyReqEx* req, IPOApplyRspEx& rsp) override;
+    RspInfo reqIPOCancel(IPOCancelEx* req, IPOCancelEx& rsp) override;
+    RspInfo reqQryIPOOrder(IPOOrderQryReqEx* req, std::list<IPOOrderQryRspEx>& rows) override;
+    RspInfo reqChanggePassword(ChangePasswordReqEx* req, ChangePasswordRspEx& rsp) override;
+    RspInfo reqFundTransfer(FundTransferReqEx* req, FundTransferRspEx& rsp) override;
     RspInfo reqQryTransferSerial(TransferSerialReqEx* req, std::list<TransferSerialRspEx>& rows) override;
     RspInfo reqReleaseHoldOrder(ReleaseHoldOrderReqEx* req, ReleaseHoldOrderRspEx& rsp) override;
-    RspInfo reqQryPositionDetails(PositionQryReqEx* req, std::list<PositionDetailsQryRspEx>& rows, bool& last) override;
 
     const std::string& agentHost() const { return m_host; }
     int agentPort() const { return m_port; }
@@ -49,6 +71,17 @@ private:
     boost::shared_ptr<TradeAdapterExAgentApi> api();
     // The result of a call: the RPC or reading error, or the agent's header.
     RspInfo outcome(const char* what, const bson::BSONObj& err, const RspInfo& header);
+
+    template <class Wrapper, class Req>
+    using Method = Wrapper (TradeAdapterExAgentApi::*)(const Req*, bson::BSONObj*);
+    // The three kinds of forwarding: an order (nothing handed back), one answer record, and
+    // a list of rows (with the last-page flag when `last` is given).
+    template <class Wrapper, class Req>
+    RspInfo forwardOrder(const char* op, Req* req, Method<Wrapper, Req> method, Wrapper* answer = nullptr);
+    template <class Wrapper, class Req, class Rsp>
+    RspInfo forwardRecord(const char* op, Req* req, Rsp& rsp, Method<Wrapper, Req> method);
+    template <class Wrapper, class Req, class Row>
+    RspInfo forwardList(const char* op, Req* req, std::list<Row>& rows, bool* last, Method<Wrapper, Req> method);
 
     boost::shared_ptr<Rpc::RpcEngine> m_engine;
     std::string m_host;

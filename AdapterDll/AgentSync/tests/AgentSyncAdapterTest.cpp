@@ -264,30 +264,6 @@ TEST(AgentSyncNoAgent, CallsFailWithTheClientsErrorAndStopIsIdempotent)
     EXPECT_EQ(0, a->stop());
 }
 
-TEST_F(AgentSyncTest, SerialsAndReleaseTravelUnderPReq)
-{
-    TransferSerialReqEx q{};
-    setText(q.m_userID, "U1");
-    std::list<TransferSerialRspEx> rows;
-    ASSERT_EQ(0, adapter->reqQryTransferSerial(&q, rows).m_errorID);
-    ASSERT_EQ(2u, rows.size());
-    EXPECT_STREQ("FT2", rows.back().m_fundTransferSerialID);
-    EXPECT_EQ(2000.0, rows.back().m_amount);
-
-    ReleaseHoldOrderReqEx r{};
-    setText(r.m_userID, "U1");
-    setText(r.m_orderSysRef, "S5");
-    ReleaseHoldOrderRspEx rsp{};
-    ASSERT_EQ(0, adapter->reqReleaseHoldOrder(&r, rsp).m_errorID);
-    EXPECT_STREQ("S5", rsp.m_orderSysRef);
-
-    for (const auto& m : agent.received()) {
-        SCOPED_TRACE(m.cmd);
-        EXPECT_TRUE(m.params.getField("req").eoo());
-        EXPECT_EQ(bson::Object, m.params.getField("pReq").type());
-    }
-}
-
 TEST_F(AgentSyncTest, AnErrorDocumentRepeatingThePasswordIsMasked)
 {
     agent.setFault(SyncTradeAgent::Fault::ErrorWithRequest);

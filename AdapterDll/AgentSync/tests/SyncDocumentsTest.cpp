@@ -86,7 +86,7 @@ TEST(SyncDocuments, OrderQueryWrapperReadsReducedOrdersAndTheLastFlag)
     setText(h.m_errorMsg, "x");
     const bool last = true;
     bson::BSONObjBuilder b;
-    toBsonListWrapper<OrderQryRspEx>(b, "ret", h, rows, SyncRecord::OrderQryRspEx, &last);
+    toBsonListWrapper(b, "ret", h, rows, &last);
     const bson::BSONObj answer = b.obj();
     const bson::BSONObj order = answer.getField("ret").embeddedObject().getField("m_rspBody").embeddedObject()
                                     .getField("0").embeddedObject().getField("m_orderRtn").embeddedObject()
@@ -95,7 +95,7 @@ TEST(SyncDocuments, OrderQueryWrapperReadsReducedOrdersAndTheLastFlag)
     EXPECT_TRUE(order.getField("m_user").eoo());
 
     OrderQryRspExWithHeader w;
-    fromBsonWrapper(answer.getField("ret"), w, SyncRecord::OrderQryRspEx, true);
+    fromBsonWrapper(answer.getField("ret"), w, true);
     EXPECT_EQ(5, w.m_rspHeader.m_errorID);
     EXPECT_STREQ("x", w.m_rspHeader.m_errorMsg);
     ASSERT_EQ(2u, w.m_rspBody.size());
@@ -130,10 +130,10 @@ TEST(SyncDocuments, HostileWrappersFail)
         const bson::BSONObj outer = BSON("ret" << c.ret);
         OrderQryRspExWithHeader w;
         const auto t0 = std::chrono::steady_clock::now();
-        EXPECT_THROW(fromBsonWrapper(outer.getField("ret"), w, SyncRecord::OrderQryRspEx, true), bson::BSONException);
+        EXPECT_THROW(fromBsonWrapper(outer.getField("ret"), w, true), bson::BSONException);
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     }
     const bson::BSONObj notDoc = BSON("ret" << 0);
     OrderInsertExWithHeader w;
-    EXPECT_THROW(fromBsonWrapper(notDoc.getField("ret"), w, SyncRecord::OrderInsertEx), bson::BSONException);
+    EXPECT_THROW(fromBsonWrapper(notDoc.getField("ret"), w), bson::BSONException);
 }

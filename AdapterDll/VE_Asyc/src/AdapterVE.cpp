@@ -270,7 +270,7 @@ RspInfo AdapterVE_TradeEx::reqQryTradingAccount(AccountQryReqEx*, std::list<Acco
 }
 
 RspInfo AdapterVE_TradeEx::reqQryBankInfo(BankInfoQryReq*, std::list<BankInfoQryRsp>&) { return noSupport(); }
-RspInfo AdapterVE_TradeEx::reqBankTransfer(BankTransferReq*, BankTransferRsp) { return noSupport(); }
+RspInfo AdapterVE_TradeEx::reqBankTransfer(BankTransferReq*, BankTransferRsp&) { return noSupport(); }
 RspInfo AdapterVE_TradeEx::reqQryBankTransfer(BankTransferQryReq*, std::list<BankTransferQryRsp>&, bool&)
 {
     return noSupport();

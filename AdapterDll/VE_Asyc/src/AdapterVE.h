@@ -35,7 +35,7 @@ public:
     RspInfo reqQryPosition(PositionQryReqEx* req, std::list<PositionQryRspEx>& rows, bool& last) override;
     RspInfo reqQryTradingAccount(AccountQryReqEx* req, std::list<AccountQryRspEx>& rows) override;
     RspInfo reqQryBankInfo(BankInfoQryReq*, std::list<BankInfoQryRsp>&) override;
-    RspInfo reqBankTransfer(BankTransferReq*, BankTransferRsp) override;
+    RspInfo reqBankTransfer(BankTransferReq*, BankTransferRsp&) override;
     RspInfo reqQryBankTransfer(BankTransferQryReq*, std::list<BankTransferQryRsp>&, bool&) override;
     RspInfo reqQrySettlement(SettlementQryReq*, std::list<SettlementQryRsp>&, bool&) override;
     RspInfo reqQryDelivery(SettlementQryReq*, std::list<SettlementQryRsp>&, bool&) override;

@@ -20,7 +20,7 @@ RspInfo TradeAdapterEx::reqQryPosition(PositionQryReqEx*, std::list<PositionQryR
 RspInfo TradeAdapterEx::reqQryPositionDetails(PositionQryReqEx*, std::list<PositionDetailsQryRspEx>&, bool&) { return notSupported(); }
 RspInfo TradeAdapterEx::reqQryTradingAccount(AccountQryReqEx*, std::list<AccountQryRspEx>&) { return notSupported(); }
 RspInfo TradeAdapterEx::reqQryBankInfo(BankInfoQryReq*, std::list<BankInfoQryRsp>&) { return notSupported(); }
-RspInfo TradeAdapterEx::reqBankTransfer(BankTransferReq*, BankTransferRsp) { return notSupported(); }
+RspInfo TradeAdapterEx::reqBankTransfer(BankTransferReq*, BankTransferRsp&) { return notSupported(); }
 RspInfo TradeAdapterEx::reqQryBankTransfer(BankTransferQryReq*, std::list<BankTransferQryRsp>&, bool&) { return notSupported(); }
 RspInfo TradeAdapterEx::reqQrySettlement(SettlementQryReq*, std::list<SettlementQryRsp>&, bool&) { return notSupported(); }
 RspInfo TradeAdapterEx::reqQryDelivery(SettlementQryReq*, std::list<SettlementQryRsp>&, bool&) { return notSupported(); }

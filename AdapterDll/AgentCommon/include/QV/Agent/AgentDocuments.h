@@ -37,15 +37,30 @@ void toBson(bson::BSONObjBuilder& builder, const std::string& key, const std::ve
 void toBson(bson::BSONObjBuilder& builder, const std::string& key, const std::vector<double>& list);
 // The list document under `element`: its "len" and the document itself.
 bson::BSONObj agentListDocument(const bson::BSONElement& element, int& length);
+// The checked "len" of a list document (0 or less: no entries).
+int agentListLength(const bson::BSONObj& doc);
+
+// The entries of a list document by index: writers send them in order, so each is usually
+// the next element; any other order falls back to a search.
+class AgentListWalk {
+public:
+    explicit AgentListWalk(const bson::BSONObj& doc) : m_doc(doc), m_it(doc) {}
+    bson::BSONElement entry(int index);
+
+private:
+    bson::BSONObj m_doc;
+    bson::BSONObjIterator m_it;
+};
 
 template <class Record>
 void fromBsonList(const bson::BSONElement& element, std::vector<Record>& list, const AgentRecordDesc& desc)
 {
     int length = 0;
     const bson::BSONObj doc = agentListDocument(element, length);
+    AgentListWalk walk(doc);
     for (int i = 0; i < length; ++i) {
         Record row{};
-        fromBson(doc.getField(std::to_string(i)), desc, &row);
+        fromBson(walk.entry(i), desc, &row);
         list.push_back(row);
     }
 }

@@ -9,7 +9,9 @@ namespace Adapter {
 // How one member of an adapter record travels to the remote agent: its document key and
 // element type, where it sits in our record, and, for texts, the width the agent's record
 // gives it (which may differ from our member's).
-enum class AgentFieldKind { Int32, Int64, Double, Bool, Text, Nested };
+// Int32List and DoubleList are std::vector members travelling as list documents (synchronous
+// records only; never in a binary record).
+enum class AgentFieldKind { Int32, Int64, Double, Bool, Text, Nested, Int32List, DoubleList };
 
 struct AgentRecordDesc;
 

@@ -15,17 +15,64 @@ namespace Base {
 namespace Adapter {
 
 enum class SyncRecord {
-    ClientDevice,
+    InstrumentKey,
+    RspInfo,
+    ClientDevice, // "DeviceInfo" in documents
     UserInfo,
     QryRange,
     UserLoginReqEx,
     UserLoginRspEx,
     OrderInsertEx,
+    OrderUpdateEx,
     OrderCancelEx,
-    OrderInsertReduced, // the order inside a queried order report: no identity, no user
+    OrderInsertReduced, // the order inside a queried order or fill report: no identity, no user
     OrderRtnEx,
+    TradeRtnEx,
     OrderQryReqEx,
     OrderQryRspEx,
+    TradeQryReqEx,
+    TradeQryRspEx,
+    PositionQryReqEx,
+    BaseBusinessOfPosition, // "m_baseBusiness" of a position: the row's own user and account
+    PositionStaticsEx,
+    PositionQryRspEx,
+    AccountQryReqEx,
+    BaseBusinessOfAccount, // the same of an account row
+    AccountInfoEx, // "m_accountInfo" of an account row, kept flat in the row
+    AccountQryRspEx,
+    BankInfoQryReq,
+    BankInfoQryRsp,
+    BankTransferQryReq,
+    BankTransferQryRsp,
+    BankTransferReq,
+    BankTransferRsp,
+    CollateralTransferReq,
+    CollateralTransferRsp,
+    RepaymentReq,
+    RepaymentRsp,
+    ChangePasswordReqEx,
+    ChangePasswordRspEx,
+    FundTransferReqEx,
+    FundTransferRspEx,
+    MaxBuyCountQryReq,
+    MaxBuyCountQryRsp,
+    IPOApplyReqEx,
+    IPOApplyRspEx,
+    IPOCancelEx,
+    IPOListQryReqEx,
+    IPOListQryRspEx,
+    IPOOrderQryReqEx,
+    IPOOrderQryRspEx,
+    NewStockListQryReq,
+    NewStockListQryRsp,
+    NewStockQuotaQryReq,
+    NewStockQuotaQryRsp,
+    NewStockMatchQryReq,
+    NewStockMatchQryRsp,
+    NewStockHitQryReq,
+    NewStockHitQryRsp,
+    SettlementQryReq,
+    SettlementQryRsp,
     TransferSerialReqEx,
     TransferSerialRspEx,
     ReleaseHoldOrderReqEx,
@@ -35,7 +82,9 @@ enum class SyncRecord {
 
 const AgentRecordDesc& syncRecordDesc(SyncRecord record);
 
+// Each record's description, by its type (overloads, so templates can find them).
 #define QV_SYNC_DOCUMENT(Type)                                                                        \
+    inline const AgentRecordDesc& syncDesc(const Type*) { return syncRecordDesc(SyncRecord::Type); }   \
     inline void toBson(bson::BSONObjBuilder& builder, const std::string& key, const Type& record)     \
     {                                                                                                 \
         toBson(builder, key, syncRecordDesc(SyncRecord::Type), &record);                              \
@@ -46,18 +95,61 @@ const AgentRecordDesc& syncRecordDesc(SyncRecord record);
     }
 
 QV_SYNC_DOCUMENT(UserInfo)
+QV_SYNC_DOCUMENT(QryRange)
 QV_SYNC_DOCUMENT(UserLoginReqEx)
 QV_SYNC_DOCUMENT(UserLoginRspEx)
 QV_SYNC_DOCUMENT(OrderInsertEx)
+QV_SYNC_DOCUMENT(OrderUpdateEx)
 QV_SYNC_DOCUMENT(OrderCancelEx)
 QV_SYNC_DOCUMENT(OrderQryReqEx)
 QV_SYNC_DOCUMENT(OrderQryRspEx)
+QV_SYNC_DOCUMENT(TradeQryReqEx)
+QV_SYNC_DOCUMENT(TradeQryRspEx)
+QV_SYNC_DOCUMENT(PositionQryReqEx)
+QV_SYNC_DOCUMENT(PositionStaticsEx)
+QV_SYNC_DOCUMENT(PositionQryRspEx)
+QV_SYNC_DOCUMENT(AccountQryReqEx)
+QV_SYNC_DOCUMENT(AccountQryRspEx)
+QV_SYNC_DOCUMENT(BankInfoQryReq)
+QV_SYNC_DOCUMENT(BankInfoQryRsp)
+QV_SYNC_DOCUMENT(BankTransferQryReq)
+QV_SYNC_DOCUMENT(BankTransferQryRsp)
+QV_SYNC_DOCUMENT(BankTransferReq)
+QV_SYNC_DOCUMENT(BankTransferRsp)
+QV_SYNC_DOCUMENT(CollateralTransferReq)
+QV_SYNC_DOCUMENT(CollateralTransferRsp)
+QV_SYNC_DOCUMENT(RepaymentReq)
+QV_SYNC_DOCUMENT(RepaymentRsp)
+QV_SYNC_DOCUMENT(ChangePasswordReqEx)
+QV_SYNC_DOCUMENT(ChangePasswordRspEx)
+QV_SYNC_DOCUMENT(FundTransferReqEx)
+QV_SYNC_DOCUMENT(FundTransferRspEx)
+QV_SYNC_DOCUMENT(MaxBuyCountQryReq)
+QV_SYNC_DOCUMENT(MaxBuyCountQryRsp)
+QV_SYNC_DOCUMENT(IPOApplyReqEx)
+QV_SYNC_DOCUMENT(IPOApplyRspEx)
+QV_SYNC_DOCUMENT(IPOCancelEx)
+QV_SYNC_DOCUMENT(IPOListQryReqEx)
+QV_SYNC_DOCUMENT(IPOListQryRspEx)
+QV_SYNC_DOCUMENT(IPOOrderQryReqEx)
+QV_SYNC_DOCUMENT(IPOOrderQryRspEx)
+QV_SYNC_DOCUMENT(NewStockListQryReq)
+QV_SYNC_DOCUMENT(NewStockListQryRsp)
+QV_SYNC_DOCUMENT(NewStockQuotaQryReq)
+QV_SYNC_DOCUMENT(NewStockQuotaQryRsp)
+QV_SYNC_DOCUMENT(NewStockMatchQryReq)
+QV_SYNC_DOCUMENT(NewStockMatchQryRsp)
+QV_SYNC_DOCUMENT(NewStockHitQryReq)
+QV_SYNC_DOCUMENT(NewStockHitQryRsp)
+QV_SYNC_DOCUMENT(SettlementQryReq)
+QV_SYNC_DOCUMENT(SettlementQryRsp)
 QV_SYNC_DOCUMENT(TransferSerialReqEx)
 QV_SYNC_DOCUMENT(TransferSerialRspEx)
 QV_SYNC_DOCUMENT(ReleaseHoldOrderReqEx)
 QV_SYNC_DOCUMENT(ReleaseHoldOrderRspEx)
 
 #undef QV_SYNC_DOCUMENT
+inline const AgentRecordDesc& syncDesc(const ClientDevice*) { return syncRecordDesc(SyncRecord::ClientDevice); }
 
 // A wrapper with one record as its body.
 template <class Body>
@@ -75,8 +167,29 @@ struct ListWithHeader {
 
 using UserLoginRspExWithHeader = WithHeader<UserLoginRspEx>;
 using OrderInsertExWithHeader = WithHeader<OrderInsertEx>;
+using OrderUpdateExWithHeader = WithHeader<OrderUpdateEx>;
 using OrderCancelExWithHeader = WithHeader<OrderCancelEx>;
 using OrderQryRspExWithHeader = ListWithHeader<OrderQryRspEx>;
+using TradeQryRspExWithHeader = ListWithHeader<TradeQryRspEx>;
+using PositionQryRspExWithHeader = ListWithHeader<PositionQryRspEx>;
+using AccountQryRspExWithHeader = ListWithHeader<AccountQryRspEx>;
+using BankInfoQryRspWithHeader = ListWithHeader<BankInfoQryRsp>;
+using BankTransferQryRspWithHeader = ListWithHeader<BankTransferQryRsp>;
+using BankTransferRspWithHeader = WithHeader<BankTransferRsp>;
+using SettlementQryRspWithHeader = ListWithHeader<SettlementQryRsp>;
+using NewStockListQryRspWithHeader = ListWithHeader<NewStockListQryRsp>;
+using NewStockQuotaQryRspWithHeader = ListWithHeader<NewStockQuotaQryRsp>;
+using NewStockMatchQryRspWithHeader = ListWithHeader<NewStockMatchQryRsp>;
+using NewStockHitQryRspWithHeader = ListWithHeader<NewStockHitQryRsp>;
+using CollateralTransferRspWithHeader = WithHeader<CollateralTransferRsp>;
+using MaxBuyCountQryRspWithHeader = WithHeader<MaxBuyCountQryRsp>;
+using RepaymentRspWithHeader = WithHeader<RepaymentRsp>;
+using IPOListQryRspExWithHeader = ListWithHeader<IPOListQryRspEx>;
+using IPOApplyRspExWithHeader = WithHeader<IPOApplyRspEx>;
+using IPOCancelExWithHeader = WithHeader<IPOCancelEx>;
+using IPOOrderQryRspExWithHeader = ListWithHeader<IPOOrderQryRspEx>;
+using ChangePasswordRspExWithHeader = WithHeader<ChangePasswordRspEx>;
+using FundTransferRspExWithHeader = WithHeader<FundTransferRspEx>;
 using TransferSerialRspExWithHeader = ListWithHeader<TransferSerialRspEx>;
 using ReleaseHoldOrderRspExWithHeader = WithHeader<ReleaseHoldOrderRspEx>;
 
@@ -86,28 +199,33 @@ bson::BSONObj syncWrapperDocument(const bson::BSONElement& element);
 bson::BSONElement syncWrapperKey(const bson::BSONObj& wrapper, const char* key);
 
 template <class Body>
-void fromBsonWrapper(const bson::BSONElement& element, WithHeader<Body>& out, SyncRecord body)
+void fromBsonWrapper(const bson::BSONElement& element, WithHeader<Body>& out)
 {
     const bson::BSONObj doc = syncWrapperDocument(element);
     fromBson(syncWrapperKey(doc, "m_rspHeader"), out.m_rspHeader);
-    fromBson(syncWrapperKey(doc, "m_rspBody"), syncRecordDesc(body), &out.m_rspBody);
+    fromBson(syncWrapperKey(doc, "m_rspBody"), syncDesc(static_cast<const Body*>(nullptr)), &out.m_rspBody);
 }
 
 // Rows are appended one by one after their entry was found; a "len" beyond the document's
-// entries fails at once (agentListDocument).
+// entries fails at once (agentListDocument). "m_isLast" is read for the paged queries only.
 template <class Row>
-void fromBsonWrapper(const bson::BSONElement& element, ListWithHeader<Row>& out, SyncRecord row, bool paged)
+void fromBsonWrapper(const bson::BSONElement& element, ListWithHeader<Row>& out, bool paged)
 {
     const bson::BSONObj doc = syncWrapperDocument(element);
     fromBson(syncWrapperKey(doc, "m_rspHeader"), out.m_rspHeader);
     int length = 0;
     const bson::BSONObj list = agentListDocument(syncWrapperKey(doc, "m_rspBody"), length);
-    const AgentRecordDesc& desc = syncRecordDesc(row);
+    const AgentRecordDesc& desc = syncDesc(static_cast<const Row*>(nullptr));
+    AgentListWalk walk(list);
     for (int i = 0; i < length; ++i) {
-        const bson::BSONElement entry = list.getField(std::to_string(i));
-        Row r{};
-        fromBson(entry, desc, &r);
-        out.m_rspBody.push_back(r);
+        const bson::BSONElement entry = walk.entry(i);
+        out.m_rspBody.emplace_back();
+        try {
+            fromBson(entry, desc, &out.m_rspBody.back());
+        } catch (...) {
+            out.m_rspBody.pop_back(); // no half-read row
+            throw;
+        }
     }
     if (paged) {
         const bson::BSONElement last = doc.getField("m_isLast");
@@ -119,24 +237,23 @@ void fromBsonWrapper(const bson::BSONElement& element, ListWithHeader<Row>& out,
 
 // The agent's side: wrappers as the agent writes them.
 template <class Body>
-void toBsonWrapper(bson::BSONObjBuilder& builder, const std::string& key, const RspInfo& header, const Body& body,
-                   SyncRecord bodyKind)
+void toBsonWrapper(bson::BSONObjBuilder& builder, const std::string& key, const RspInfo& header, const Body& body)
 {
     bson::BSONObjBuilder doc;
     toBson(doc, "m_rspHeader", header);
-    toBson(doc, "m_rspBody", syncRecordDesc(bodyKind), &body);
+    toBson(doc, "m_rspBody", syncDesc(static_cast<const Body*>(nullptr)), &body);
     builder.append(key, doc.obj());
 }
-template <class Row, class Rows>
+template <class Rows>
 void toBsonListWrapper(bson::BSONObjBuilder& builder, const std::string& key, const RspInfo& header, const Rows& rows,
-                       SyncRecord rowKind, const bool* isLast)
+                       const bool* isLast)
 {
     bson::BSONObjBuilder doc;
     toBson(doc, "m_rspHeader", header);
     bson::BSONObjBuilder list;
     list.append("len", static_cast<int>(rows.size()));
     int i = 0;
-    for (const Row& r : rows) toBson(list, std::to_string(i++), syncRecordDesc(rowKind), &r);
+    for (const auto& r : rows) toBson(list, std::to_string(i++), syncDesc(&r), &r);
     doc.append("m_rspBody", list.obj());
     if (isLast) doc.append("m_isLast", *isLast);
     builder.append(key, doc.obj());

@@ -40,12 +40,35 @@ public:
     // Ends the connection and the reconnecting; waiting calls fail. Not from a signal's slot.
     void stop();
 
+    // One method per agent command, named after it ("reqChanggePassword" is spelled so).
     UserLoginRspExWithHeader login(const UserLoginReqEx* req, bson::BSONObj* err);
+    AccountQryRspExWithHeader reqQryTradingAccount(const AccountQryReqEx* req, bson::BSONObj* err);
+    PositionQryRspExWithHeader reqQryPosition(const PositionQryReqEx* req, bson::BSONObj* err);
     OrderInsertExWithHeader reqOrderInsert(const OrderInsertEx* req, bson::BSONObj* err);
     OrderCancelExWithHeader reqOrderCancel(const OrderCancelEx* req, bson::BSONObj* err);
+    OrderUpdateExWithHeader reqOrderUpdate(const OrderUpdateEx* req, bson::BSONObj* err);
+    TradeQryRspExWithHeader reqQryTrade(const TradeQryReqEx* req, bson::BSONObj* err);
     OrderQryRspExWithHeader reqQryOrder(const OrderQryReqEx* req, bson::BSONObj* err);
-    TransferSerialRspExWithHeader reqQryTransferSerial(const TransferSerialReqEx* req, bson::BSONObj* err);
+    BankInfoQryRspWithHeader reqQryBankInfo(const BankInfoQryReq* req, bson::BSONObj* err);
+    BankTransferQryRspWithHeader reqQryBankTransfer(const BankTransferQryReq* req, bson::BSONObj* err);
+    BankTransferRspWithHeader reqBankTransfer(const BankTransferReq* req, bson::BSONObj* err);
+    SettlementQryRspWithHeader reqQrySettlement(const SettlementQryReq* req, bson::BSONObj* err);
+    SettlementQryRspWithHeader reqQryDelivery(const SettlementQryReq* req, bson::BSONObj* err);
+    NewStockQuotaQryRspWithHeader reqQryNewStockQuota(const NewStockQuotaQryReq* req, bson::BSONObj* err);
+    NewStockListQryRspWithHeader reqQryNewStockList(const NewStockListQryReq* req, bson::BSONObj* err);
+    NewStockMatchQryRspWithHeader reqQryNewStockMatch(const NewStockMatchQryReq* req, bson::BSONObj* err);
+    NewStockHitQryRspWithHeader reqQryNewStockHit(const NewStockHitQryReq* req, bson::BSONObj* err);
+    CollateralTransferRspWithHeader reqCollateralTransfer(const CollateralTransferReq* req, bson::BSONObj* err);
+    MaxBuyCountQryRspWithHeader reqQryMaxBuyCount(const MaxBuyCountQryReq* req, bson::BSONObj* err);
+    RepaymentRspWithHeader reqRepayment(const RepaymentReq* req, bson::BSONObj* err);
+    IPOListQryRspExWithHeader reqQryIPOList(const IPOListQryReqEx* req, bson::BSONObj* err);
+    IPOApplyRspExWithHeader reqIPOApply(const IPOApplyReqEx* req, bson::BSONObj* err);
+    IPOCancelExWithHeader reqIPOCancel(const IPOCancelEx* req, bson::BSONObj* err);
+    IPOOrderQryRspExWithHeader reqQryIPOOrder(const IPOOrderQryReqEx* req, bson::BSONObj* err);
+    ChangePasswordRspExWithHeader reqChanggePassword(const ChangePasswordReqEx* req, bson::BSONObj* err);
+    FundTransferRspExWithHeader reqFundTransfer(const FundTransferReqEx* req, bson::BSONObj* err);
     ReleaseHoldOrderRspExWithHeader reqReleaseHoldOrder(const ReleaseHoldOrderReqEx* req, bson::BSONObj* err);
+    TransferSerialRspExWithHeader reqQryTransferSerial(const TransferSerialReqEx* req, bson::BSONObj* err);
 
     boost::signals2::signal<void()> sigConnected;
     boost::signals2::signal<void()> sigDisconnected;
@@ -53,7 +76,17 @@ public:
     // The keys of request documents that hold secrets; masked in error documents.
     static bson::BSONObj maskSecrets(const bson::BSONObj& doc);
 
+    // The command text, the key its request travels under and whether its answer is paged.
+    struct Command {
+        const char* name;
+        const char* key;
+        bool paged;
+    };
+    static const Command& command(const char* name);
+
 private:
+    template <class Wrapper, class Request>
+    Wrapper request(const char* cmd, const Request* req, bson::BSONObj* err);
     // One call: the request document under `key`, the answer's "ret" handed to `read`.
     bool call(const char* cmd, const char* key, const std::function<void(bson::BSONObjBuilder&)>& write,
               const std::function<void(const bson::BSONElement&)>& read, bson::BSONObj* err);

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The records of the synchronous trade interface (TradeAdapterEx) and of the settlement
 // interface (SettlementAdapter). The rules of the asynchronous records hold: plain structures,
-// zero-filled, char[n] texts with a closing NUL. Most requests carry the user's identity,
-// either as m_userID and m_accountID at the start or as an embedded UserInfo (m_user) at the end.
+// zero-filled, char[n] texts with a closing NUL; IPOListQryRspEx alone owns two lists. Most
+// requests carry the user's identity, either as m_userID and m_accountID at the start or as an
+// embedded UserInfo (m_user) at the end.
 // Passwords are secrets: never log, show or store them.
 
 namespace QV {
@@ -23,7 +25,7 @@ struct ClientDevice {
     char m_mac[41];
     char m_ip[21];
     char m_mno[61]; // mobile network operator
-    char m_pid[20];
+    char m_pid[21];
 };
 
 struct UserInfo {
@@ -32,7 +34,7 @@ struct UserInfo {
     char m_password[21]; // secret
     char m_tradeAdapter[11]; // the trade adapter entry the user trades through
     char m_operWay[6];
-    char m_type[8];
+    char m_type[7];
     ClientDevice m_hua;
 };
 static_assert(sizeof(UserInfo) == 316, "UserInfo");
@@ -240,8 +242,8 @@ struct BankInfoQryRsp {
     char m_bankName[64];
     char m_bankCode[21];
     Currency m_currency;
-    char m_navAccount[21];
-    char m_bankAccount[32];
+    char m_navAccount[31];
+    char m_bankAccount[33];
 };
 struct BankTransferReq {
     UserInfo m_user;
@@ -252,11 +254,11 @@ struct BankTransferReq {
     int32_t m_bankTrantype;
     double m_tranamt;
     char m_navAccount[21];
-    char m_bankAccount[32];
+    char m_bankAccount[33]; // as wide as the bank query gives it
 };
+// The reference of the transfer order in the trading system.
 struct BankTransferRsp {
-    int32_t m_sno; // serial number
-    char m_status[32];
+    char m_orderSysRef[32];
 };
 struct BankTransferQryReq {
     UserInfo m_user;
@@ -353,8 +355,7 @@ struct CollateralTransferReq {
     double cost_price;
 };
 struct CollateralTransferRsp {
-    char m_serialID[32];
-    int32_t m_status;
+    char m_orderSysRef[32];
 };
 struct ChangePasswordReqEx {
     char m_userID[32];
@@ -390,8 +391,7 @@ struct RepaymentReq {
     double m_payment;
 };
 struct RepaymentRsp {
-    double m_repaid;
-    double m_remainDebt;
+    char m_orderSysRef[32];
 };
 struct MaxBuyCountQryReq {
     UserInfo m_user;
@@ -446,8 +446,8 @@ struct IPOListQryRspEx {
     int32_t m_endDate;
     int32_t m_openDate;
     int32_t m_allotDate;
-    char m_countList[256];  // allowed subscription quantities
-    char m_amountList[256]; // allowed subscription amounts
+    std::vector<int32_t> m_countList; // allowed subscription quantities
+    std::vector<double> m_amountList; // allowed subscription amounts
     char m_posiStr[100];
     int32_t m_interestDays;
     double m_maxMarginRate;
@@ -639,7 +639,7 @@ struct SettlementQryRsp {
     char m_digestName[64];
     int32_t m_custID;
     char m_custName[64];
-    char m_orgID[16];
+    char m_orgID[23];
     int32_t m_fundID;
     Currency m_currency;
     char m_secuID[32];
@@ -661,7 +661,7 @@ struct SettlementQryRsp {
     double m_feeZgf;
     double m_feeQtf;
     double m_feeFront;
-    char m_bankCode[16];
+    char m_bankCode[24];
     int64_t m_stkEffect;
     int64_t m_matchCode;
     char m_posiStr[100];

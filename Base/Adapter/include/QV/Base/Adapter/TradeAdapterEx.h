@@ -34,7 +34,7 @@ public:
     virtual RspInfo reqQryPositionDetails(PositionQryReqEx* req, std::list<PositionDetailsQryRspEx>& rows, bool& last);
     virtual RspInfo reqQryTradingAccount(AccountQryReqEx* req, std::list<AccountQryRspEx>& rows);
     virtual RspInfo reqQryBankInfo(BankInfoQryReq* req, std::list<BankInfoQryRsp>& rows);
-    virtual RspInfo reqBankTransfer(BankTransferReq* req, BankTransferRsp rsp);
+    virtual RspInfo reqBankTransfer(BankTransferReq* req, BankTransferRsp& rsp);
     virtual RspInfo reqQryBankTransfer(BankTransferQryReq* req, std::list<BankTransferQryRsp>& rows, bool& last);
     virtual RspInfo reqQrySettlement(SettlementQryReq* req, std::list<SettlementQryRsp>& rows, bool& last);
     virtual RspInfo reqQryDelivery(SettlementQryReq* req, std::list<SettlementQryRsp>& rows, bool& last);

@@ -309,8 +309,8 @@ struct TradeRtn {
     int32_t m_tradeDay;
     int32_t m_tradeTime;
     char m_counterpartyBrokerID[32];
-    char m_secondaryOrderID[32];
-    char m_secondaryTradeID[32];
+    char m_secondaryOrderID[64];
+    char m_secondaryTradeID[64];
     int32_t m_destinationID;
     char m_instrumentName[64];
     int32_t m_tmp1;
