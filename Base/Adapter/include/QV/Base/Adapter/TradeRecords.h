@@ -186,7 +186,7 @@ struct UserLoginRsp {
     int32_t m_tradingDay;
     char m_loginTime[9];
     char m_brokerID[11];
-    char m_systemName[41];
+    char m_systemName[44];
     int32_t m_frontID;
     int32_t m_sessionID;
     char m_maxOrderRef[14];
