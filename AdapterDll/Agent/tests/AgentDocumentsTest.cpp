@@ -107,6 +107,8 @@ std::vector<char> filled(const AgentRecordDesc& desc, std::size_t size, int seed
                 break;
             }
             case AgentFieldKind::Nested: fill(*f.nested, at, n); break;
+            case AgentFieldKind::Int32List:
+            case AgentFieldKind::DoubleList: break; // not in these records
             }
         }
     };

@@ -132,13 +132,14 @@ TEST(AgentPackageCodec, ReadsBackEveryRecordItWrote)
 
 TEST(AgentPackageCodec, CutsAWireTextLongerThanOurMember)
 {
-    // The bridge agents' system name holds 43 characters, ours 40.
+    // A wire text without its terminator is read up to our member's width less one: the
+    // system name fills all 44 bytes on the wire, ours keeps 43.
     const AgentRecordDesc& desc = agentRecordDesc(AgentRecord::UserLoginRsp);
     std::vector<char> wire(agentWireSize(desc), 0);
-    std::memset(wire.data() + agentWireOffset(desc, "m_systemName"), 'n', 43);
+    std::memset(wire.data() + agentWireOffset(desc, "m_systemName"), 'n', 44);
     UserLoginRsp rsp{};
     decodeAgentRecord(desc, wire.data(), &rsp);
-    EXPECT_EQ(std::string(40, 'n'), std::string(rsp.m_systemName));
+    EXPECT_EQ(std::string(sizeof rsp.m_systemName - 1, 'n'), std::string(rsp.m_systemName));
 }
 
 TEST(AgentPackageCheck, DropsPackagesThatDoNotHoldTheirLayout)
