@@ -419,7 +419,7 @@ int AdapterCITIC_Trade::reqQryTradingAccount(const AccountQryReq* req, int reque
     const int funcId = m_accountType == StockMode ? 332255 : m_accountType == CreditMode ? 335504 : 338022;
     const std::string body = t.text();
     return post([this, funcId, body, requestId](void* h) {
-        auto answer = [this, requestId](std::shared_ptr<AccountQryRsp> rec, RspInfo info) {
+        auto answer = [this](std::shared_ptr<AccountQryRsp> rec, RspInfo info) {
             postAnswer([this, rec, info] { sigQryTradingAccount(rec.get(), &info, true); });
         };
         bool answered = false;

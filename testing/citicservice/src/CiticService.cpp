@@ -238,18 +238,7 @@ CiticService::~CiticService() { stop(); }
 
 bool CiticService::parseText(const std::string& text, std::vector<std::pair<std::string, std::string>>& fields)
 {
-    fields.clear();
-    if (text.empty()) return true;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t comma = text.find(',', at);
-        const std::string piece = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        const std::size_t colon = piece.find(':');
-        if (colon == std::string::npos || colon == 0) return false;
-        fields.emplace_back(piece.substr(0, colon), piece.substr(colon + 1));
-        if (comma == std::string::npos) return true;
-        at = comma + 1;
-    }
+    return citic_wire::parseText(text, fields);
 }
 
 std::string CiticService::Request::field(const std::string& name) const

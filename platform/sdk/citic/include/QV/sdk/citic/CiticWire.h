@@ -75,6 +75,10 @@ bool decodeRequest(const unsigned char* data, std::size_t size, uint32_t& reqNo,
 bool decodeAnswer(const unsigned char* data, std::size_t size, Answer& answer, std::string& error);
 bool decodePush(const unsigned char* data, std::size_t size, Push& push, std::string& error);
 
+// The service's reading of a request text "key:value,key:value": false when a piece has no
+// ':' or an empty key; a value is everything after the piece's first ':'.
+bool parseText(const std::string& text, std::vector<std::pair<std::string, std::string>>& fields);
+
 // GBK to UTF-8 (a byte that starts no GBK character becomes '?') and back.
 std::string gbkToUtf8(const std::string& text);
 std::string utf8ToGbk(const std::string& text);
