@@ -11,7 +11,8 @@
 # 127.0.0.1:25000 (requests) and 25001 (pushes); Citic: the CITIC service "citicservice" on
 # 127.0.0.1:27000; Agent: the loopback trade agent
 # "tradeagent" on 127.0.0.1:17101 with a bridge agent connecting to the adapter on
-# 127.0.0.1:17102; VDESH: the VDE feed server "vdefeed" on 127.0.0.1:19001; iAsia: the iAsia
+# 127.0.0.1:17102; AgentSync: the loopback synchronous trade agent "tradeagent sync" on
+# 127.0.0.1:17111; VDESH: the VDE feed server "vdefeed" on 127.0.0.1:19001; iAsia: the iAsia
 # broker "iasiaserver" on 127.0.0.1:24000 (requests) and 24001 (pushes); CTP: the CTP trader
 # and market-data fronts "ctpfront" on 127.0.0.1:17201 and 17202; OMD: the OMD feed server
 # "omdfeed" on 127.0.0.1:19101; Quote, QuoteL1: the quote hub "quotehub" on 127.0.0.1:19201; all
@@ -61,6 +62,7 @@ if [ -n "$plugin" ]; then
     UFX) peer=(ufxgateway 25000 25001) ;;
     Citic) peer=(citicservice 27000) ;;
     Agent) peer=(tradeagent 17101 17102) ;;
+    AgentSync) peer=(tradeagent sync 17111) ;;
     VDESH) peer=(feeds/vde/vdefeed 19001) ;;
     iAsia) peer=(iasiaserver 24000 24001 autofill) ;;
     CTP) peer=(ctpfront 17201 17202 9999 demo secret) ;;

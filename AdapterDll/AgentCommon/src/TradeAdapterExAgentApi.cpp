@@ -6,6 +6,8 @@
 #include <boost/make_shared.hpp>
 
 #include <cassert>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,15 +25,32 @@ public:
     }
     TradeAdapterExAgentApi* m_api = nullptr;
 
+    // The first connection attempt has ended, one way or the other.
+    void settle()
+    {
+        std::lock_guard<std::mutex> lock(m_settleMutex);
+        m_settled = true;
+        m_settledChanged.notify_all();
+    }
+    // A call made right after start waits for the first attempt (at most `limit`), so that
+    // a login following start does not fail only because the link is still being made.
+    void waitFirstAttempt(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(m_settleMutex);
+        m_settledChanged.wait_for(lock, limit, [this] { return m_settled; });
+    }
+
 protected:
     void onConnected(boost::shared_ptr<Rpc::NetConnection> connection) override
     {
         Rpc::RpcClient::onConnected(connection);
         m_up = true;
+        settle();
         if (m_api) m_api->sigConnected();
     }
     void onDisconnected(const boost::system::error_code& ec, boost::shared_ptr<Rpc::NetConnection> connection) override
     {
+        settle();
         // A failed attempt is no loss: only a connection that was up is reported.
         if (m_up.exchange(false) && m_api) m_api->sigDisconnected();
         Rpc::RpcClient::onDisconnected(ec, connection);
@@ -39,6 +58,9 @@ protected:
 
 private:
     std::atomic<bool> m_up{false};
+    std::mutex m_settleMutex;
+    std::condition_variable m_settledChanged;
+    bool m_settled = false;
 };
 
 TradeAdapterExAgentApi::TradeAdapterExAgentApi(const boost::shared_ptr<Rpc::RpcEngine>& engine, const std::string& host,
@@ -48,6 +70,7 @@ TradeAdapterExAgentApi::TradeAdapterExAgentApi(const boost::shared_ptr<Rpc::RpcE
     m_impl = boost::make_shared<Impl>(engine, host, port);
     m_impl->m_api = this;
     m_impl->setAnswerTimeout(answerTimeout);
+    m_answerTimeout = answerTimeout;
     // The agent pushes nothing this client serves: every push is dropped.
     m_impl->setPushFunc([this](const std::string& cmd, const bson::BSONObj& params) {
         const auto it = m_pushHandlers.find(cmd);
@@ -61,9 +84,17 @@ TradeAdapterExAgentApi::~TradeAdapterExAgentApi()
     m_impl->m_api = nullptr;
 }
 
-int TradeAdapterExAgentApi::start() { return m_impl->start(); }
+int TradeAdapterExAgentApi::start()
+{
+    m_started = true;
+    return m_impl->start();
+}
 
-void TradeAdapterExAgentApi::stop() { m_impl->stop(); }
+void TradeAdapterExAgentApi::stop()
+{
+    m_impl->stop();
+    m_impl->settle();
+}
 
 bson::BSONObj TradeAdapterExAgentApi::maskSecrets(const bson::BSONObj& doc)
 {
@@ -101,6 +132,7 @@ bool TradeAdapterExAgentApi::call(const char* cmd, const char* key,
         bson::BSONObjBuilder params;
         (void)key; // the writer puts the request under it
         write(params);
+        if (m_started) m_impl->waitFirstAttempt(m_answerTimeout);
         answer = m_impl->call(cmd, params.obj(), static_cast<Common::COMPRESS_TYPE>(0));
     } catch (const bson::BSONObj& error) {
         if (err) *err = maskSecrets(error.getOwned());

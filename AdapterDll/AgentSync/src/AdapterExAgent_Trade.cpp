@@ -2,6 +2,7 @@
 #include "RecordText.h"
 
 #include <QV/Agent/AgentDocuments.h>
+#include <QV/Base/Adapter/TextField.h>
 #include <QV/Base/Common/Log.h>
 #include <QV/Base/Common/SplitText.h>
 #include <QV/Base/Rpc/RpcEngine.h>
@@ -247,6 +248,9 @@ RspInfo AdapterExAgent_Trade::login(UserInfo* user)
     if (!agent) return failure("not started");
     UserLoginReqEx req{};
     req.m_user = *user;
+    // A caller that keeps no password (the host clears it once the adapter is made) logs in
+    // with the configured one.
+    if (user->m_password[0] == '\0') setText(req.m_user.m_password, getParams().m_passwordT);
     bson::BSONObj err;
     const auto answer = agent->login(&req, &err);
     return outcome("login", err, answer.m_rspHeader);

@@ -375,6 +375,9 @@ bson::BSONObj SyncTradeAgent::answer(const std::string& cmd, const bson::BSONObj
         const auto req = request<OrderQryReqEx>(cmd, params);
         std::vector<OrderQryRspEx> all;
         for (const auto& o : m_book.orders()) {
+            // An order reference asks for that order alone.
+            if (req.m_orderSysRef[0] && std::strcmp(req.m_orderSysRef, o.m_orderRtn.m_orderInsert.m_orderSysRef) != 0)
+                continue;
             OrderQryRspEx r{};
             r.m_orderRtn = o.m_orderRtn;
             r.m_fee = 1.5;

@@ -1,9 +1,13 @@
-// tradeagent: the loopback agents of the agent adapter's examples.
+// tradeagent: the loopback agents of the agent adapters' examples.
 //   tradeagent <rpc port> [<adapter server port> [<broker> <account> <password>]]
 // serves the trade agent's RPC on 127.0.0.1:<rpc port> and, with a second port, runs a
 // bridge agent that connects to an adapter listening there (reconnecting every second).
-// Both trade from one book. Ends on SIGINT or SIGTERM.
+// Both trade from one book.
+//   tradeagent sync <rpc port> [<password>]
+// serves the synchronous protocol (the synchronous agent adapter's) on 127.0.0.1:<rpc port>.
+// Ends on SIGINT or SIGTERM.
 #include <QV/Testing/BridgeAgent.h>
+#include <QV/Testing/SyncTradeAgent.h>
 #include <QV/Testing/TradeAgent.h>
 
 #include <csignal>
@@ -17,16 +21,33 @@
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
+
+int runSync(int argc, char** argv)
+{
+    QV::Testing::SyncTradeAgent agent;
+    if (argc > 3) agent.setPassword(argv[3]);
+    agent.setPageSize(100);
+    if (!agent.start(std::atoi(argv[2]))) {
+        std::cerr << "tradeagent: cannot listen on port " << argv[2] << "\n";
+        return 1;
+    }
+    std::cout << "synchronous trade agent on 127.0.0.1:" << agent.port() << std::endl;
+    while (!g_stop) ::poll(nullptr, 0, 200);
+    agent.stop();
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << "usage: tradeagent <rpc port> [<adapter server port> [<broker> <account> <password>]]\n";
+    if (argc < 2 || (std::string(argv[1]) == "sync" && argc < 3)) {
+        std::cerr << "usage: tradeagent <rpc port> [<adapter server port> [<broker> <account> <password>]]\n"
+                     "       tradeagent sync <rpc port> [<password>]\n";
         return 2;
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    if (std::string(argv[1]) == "sync") return runSync(argc, argv);
     const std::string broker = argc > 5 ? argv[3] : "9999";
     const std::string account = argc > 5 ? argv[4] : "A0001";
     const std::string password = argc > 5 ? argv[5] : "secret";

@@ -11,6 +11,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,8 @@ public:
     TradeAdapterExAgentApi(const TradeAdapterExAgentApi&) = delete;
     TradeAdapterExAgentApi& operator=(const TradeAdapterExAgentApi&) = delete;
 
-    // Starts connecting (and reconnecting after every loss); 0 on success.
+    // Starts connecting (and reconnecting after every loss); 0 on success. Calls made before
+    // the first attempt has ended wait for it, at most the answer time-out.
     int start();
     // Ends the connection and the reconnecting; waiting calls fail. Not from a signal's slot.
     void stop();
@@ -92,6 +94,8 @@ private:
               const std::function<void(const bson::BSONElement&)>& read, bson::BSONObj* err);
 
     boost::shared_ptr<Impl> m_impl;
+    std::chrono::milliseconds m_answerTimeout;
+    std::atomic<bool> m_started{false};
     std::unordered_map<std::string, std::function<void(const bson::BSONObj&)>> m_pushHandlers;
 };
 
