@@ -35,6 +35,39 @@ struct StockDataCenterTestPeer {
     static void sendBasicInfoRefresh(StockDataCenter& c, const QVector<int>& kinds) { c.SendBasicInfoRefresh(kinds); }
     static bool marketInitA(StockDataCenter& c) { return c.getMarketInitStatusA(); }
     static void waitWorkers(StockDataCenter& c) { c.waitJobsIdle(); }
+    // Push handlers, as the decoder and the broker bridge call them.
+    static void snapshotL1(StockDataCenter& c, Market::QuoteDef::L1TickEx* t) { c.tcpSubSnapshotL1(t); }
+    static void snapshotL2(StockDataCenter& c, Market::QuoteDef::L2TickEx* t) { c.tcpSubSnapshotL2(t); }
+    static void quote10L1(StockDataCenter& c, Market::QuoteDef::L1TickEx* t) { c.tcpSubQuote10L1(t); }
+    static void quote10L2(StockDataCenter& c, Market::QuoteDef::L2TickEx* t) { c.tcpSubQuote10L2(t); }
+    static void optionList(StockDataCenter& c, Market::QuoteDef::RespGetSnapshotList* l) { c.tcpOptionSnapshotList(l); }
+    static void sortedList(StockDataCenter& c, Market::QuoteDef::RespGetSnapshotList* l) { c.tcpGetSortColumn(l); }
+    static void smallList(StockDataCenter& c, Market::QuoteDef::RtnSmallBasicList* l) { c.tcpSmipleOptionSnapshotList(l); }
+    static void positions(StockDataCenter& c, Market::QuoteDef::RtnSmallBasicList* l) { c.tcpPositionsList(l); }
+    static void components(StockDataCenter& c, Market::QuoteDef::RtnSmallBasicList* l) { c.tcpPushIndexMent(l); }
+    static void timer(StockDataCenter& c, Market::QuoteDef::RespPCTimer* p) { c.tcpPushTimer(p); }
+    static void kline(StockDataCenter& c, Market::QuoteDef::RespPCKLine* p) { c.tcpPushKLine(p); }
+    static void deals(StockDataCenter& c, Market::QuoteDef::RespTransaction* p) { c.tcpPushTransaction(p); }
+    static void timerDeals(StockDataCenter& c, Market::QuoteDef::RespTimerTransaction* p) { c.tcpPushTimerTransaction(p); }
+    static void preClose(StockDataCenter& c, Market::QuoteDef::RespPreClosePrice* p) { c.tcpPreClosePriceChanged(p); }
+    static void brokerBook(StockDataCenter& c, Market::QuoteDef::L1TickEx* t) { c.brokerSubQuote10(t); }
+    static void brokerTick(StockDataCenter& c, Market::QuoteDef::L1TickEx* t) { c.brokerSubTick(t); }
+    // Sorted lists.
+    static bool sortStocks(StockDataCenter& c, std::vector<boost::shared_ptr<StockInformation>>& rows, int by, int dir)
+    {
+        Market::QuoteDef::SnapshotCol col;
+        return c.sortStocks(rows, by, dir, col);
+    }
+    static void blockContracts(StockDataCenter& c, const std::string& path, std::vector<Market::Quote::InstrumentKey>& out)
+    {
+        c.getBlockContracts(path, out);
+    }
+    static void setBlockRoot(StockDataCenter& c, std::shared_ptr<BlockItem> root)
+    {
+        QWriteLocker lock(&c.m_blockLock);
+        c.m_blockRoot = std::move(root);
+    }
+    static int snapshotCol(int sortBy) { return StockDataCenter::SortByTypetoSnapshotCol(sortBy); }
 };
 
 class DataCenterFixture : public TempFolder {
