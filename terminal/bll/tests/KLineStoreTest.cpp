@@ -1,0 +1,233 @@
+#include <SarvikBLL/datacenter/MarketWeb.h>
+#include <SarvikBLL/datacenter/StockInformation.h>
+
+#include <SarvikCommon/ReceiveKLineData.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCommon/SendKLineData.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+using Market::QuoteDef::KLine;
+using Market::QuoteDef::QuoteInstrumentInfo;
+
+namespace {
+
+class KLineStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("TZ", "Asia/Shanghai", 1);
+        ::tzset();
+        QuoteInstrumentInfo rec;
+        rec.setInt(QuoteInstrumentInfo::ExchangeAt, 7);
+        rec.setText(QuoteInstrumentInfo::CodeAt, 32, "00700");
+        rec.setDouble(QuoteInstrumentInfo::PreCloseAt, 10.0);
+        m.setQuoteInstrumentInfo(rec);
+        m.tradingDate = 20240528;
+        m.tradeStartTime = 93000000;
+        m.tradeEndTime = 160000000;
+        MarketWeb web;
+        web.kline = [this](const SendKLineData& q, ResponseListDataTemplate<ReceiveKLineData>& out) {
+            requests.push_back(q);
+            for (const auto& r : answer) out.append(r);
+        };
+        MarketWeb::install(web);
+    }
+    void TearDown() override { MarketWeb::reset(); }
+
+    static ReceiveKLineData row(const QDateTime& t, double close, double volume = 100)
+    {
+        ReceiveKLineData r;
+        r.dateTime = t;
+        r.open_px = r.high_px = r.low_px = r.close_px = close;
+        r.pre_close_px = 9.0;
+        r.total_volume_trade = volume;
+        r.total_value_trade = volume * close;
+        return r;
+    }
+    static QDateTime at(int date, int hh, int mm)
+    {
+        return QDateTime(QDate(date / 10000, date / 100 % 100, date % 100), QTime(hh, mm));
+    }
+    static KLine bar(int date, int hh, int mm, double price, double volume = 10)
+    {
+        KLine k;
+        k.date = date;
+        k.time = hh * 10000000 + mm * 100000;
+        k.open = k.close = price;
+        k.high = price + 1;
+        k.low = price - 1;
+        k.volume = volume;
+        k.amount = volume * price;
+        return k;
+    }
+    KLineSendData request(int period, int adjust = 0, int count = -1)
+    {
+        KLineSendData q;
+        q.code = "00700";
+        q.exchange = 7;
+        q.type = period;
+        q.stockRight = adjust;
+        q.count = count;
+        q.startTime = at(20240528, 15, 0);
+        return q;
+    }
+    // A series holding one old bar, so live bars extend it.
+    void seed(int period, int adjust = 0)
+    {
+        answer = {row(at(20240501, 10, 0), 8.0)};
+        QList<QDateTime> times;
+        m.getKLineListTime(request(period, adjust), times);
+        answer.clear();
+    }
+    std::vector<KlineInner> series(int period, int adjust = 0)
+    {
+        std::vector<KlineInner> out;
+        m.getKLineTarget(request(period, adjust), out);
+        return out;
+    }
+    void push(std::vector<KLine> bars) { m.updateTodyKLine1(static_cast<int>(bars.size()), bars.data()); }
+
+    StockInformation m;
+    std::vector<ReceiveKLineData> answer;
+    std::vector<SendKLineData> requests;
+};
+
+} // namespace
+
+TEST_F(KLineStoreTest, MinuteBarsAlignToTheClockHour)
+{
+    for (int p : {KLineMinute5, KLineMinute15, KLineMinute30, KLineMinute60}) seed(p);
+    push({bar(20240528, 9, 44, 10), bar(20240528, 9, 45, 11)});
+    push({bar(20240528, 10, 1, 12, 5), bar(20240528, 10, 2, 13, 7)});
+    push({bar(20240528, 10, 4, 15)}); // 10:03 missing: the 5-minute bar ends its walk there
+
+    const struct {
+        int period;
+        int hh, mm; // end of the newest bar
+        float open, high, low, close;
+        double volume;
+    } cases[] = {
+        {KLineMinute5, 10, 5, 12, 14, 11, 13, 12},  // 10:01 … 10:02 (10:03 missing)
+        {KLineMinute15, 10, 15, 12, 14, 11, 13, 12},
+        {KLineMinute30, 10, 30, 12, 14, 11, 13, 12},
+        {KLineMinute60, 11, 0, 12, 14, 11, 13, 12},
+    };
+    for (const auto& c : cases) {
+        const auto s = series(c.period);
+        ASSERT_GE(s.size(), 2u) << c.period;
+        const KlineInner& b = s.back();
+        EXPECT_EQ(b.time, at(20240528, c.hh, c.mm)) << c.period;
+        EXPECT_EQ(b.timeOfDay, c.hh * 10000000 + c.mm * 100000);
+        EXPECT_EQ(b.open, c.open) << c.period;
+        EXPECT_EQ(b.high, c.high) << c.period;
+        EXPECT_EQ(b.low, c.low) << c.period;
+        EXPECT_EQ(b.close, c.close) << c.period;
+        EXPECT_EQ(b.volume, c.volume) << c.period;
+    }
+    // 09:45 (r = 0): the bar 09:41 … 09:45, whose first minute is missing, is kept empty.
+    const auto five = series(KLineMinute5);
+    EXPECT_EQ(five[five.size() - 2].time, at(20240528, 9, 45));
+    EXPECT_EQ(five[five.size() - 2].volume, 0);
+    EXPECT_EQ(five[five.size() - 2].close, 0);
+    // A live bar for a series without history is not stored.
+    EXPECT_TRUE(series(KLineMinute5, 1).size() <= 1u);
+    EXPECT_EQ(series(KLineMinute1).size(), 5u);
+    EXPECT_EQ(series(KLineMinute1).back().rateText, "15.38%"); // 15 against 13
+}
+
+TEST_F(KLineStoreTest, TheNewestBarIsFoundByDateAndTimeAcrossMidnight)
+{
+    m.tradeEndTime = 999999999;
+    seed(KLineMinute5);
+    push({bar(20240528, 23, 59, 10), bar(20240529, 0, 1, 11)});
+    const auto s = series(KLineMinute5);
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(s.back().time, at(20240529, 0, 5));
+    EXPECT_EQ(s.back().close, 11);
+    EXPECT_EQ(m.currentTradingDate(), 20240529);
+}
+
+TEST_F(KLineStoreTest, DayBarStopsAtTheEndOfAHalfDayAndFeedsWeekAndMonth)
+{
+    m.tradeEndTime = 120000000; // half day
+    // History: the week and month rows of the request date give the bases.
+    answer = {row(at(20240520, 0, 0), 9.0, 1000), row(at(20240527, 0, 0), 9.5, 300)};
+    QList<QDateTime> times;
+    m.getKLineListTime(request(KLineWeek), times);
+    answer = {row(at(20240401, 0, 0), 8.0, 5000), row(at(20240501, 0, 0), 9.0, 2000)};
+    m.getKLineListTime(request(KLineMonth), times);
+    seed(KLineDay);
+    double wv, wa, mv, ma;
+    m.weekBase(wv, wa);
+    m.monthBase(mv, ma);
+    EXPECT_EQ(wv, 300);
+    EXPECT_EQ(mv, 2000);
+
+    push({bar(20240528, 9, 31, 10, 10), bar(20240528, 11, 30, 12, 20), bar(20240528, 13, 5, 20, 99)});
+    const auto day = series(KLineDay);
+    ASSERT_EQ(day.size(), 2u);
+    EXPECT_EQ(day.back().time, at(20240528, 0, 0));
+    EXPECT_EQ(day.back().volume, 30); // 13:05 is past the half day's end
+    EXPECT_EQ(day.back().high, 13);
+    EXPECT_EQ(day.back().timeOfDay, 113000000);
+
+    // The week bar of today replaces the history bar of the same week, with the base added.
+    const auto week = series(KLineWeek);
+    ASSERT_EQ(week.size(), 2u);
+    EXPECT_EQ(week.back().time, at(20240528, 0, 0));
+    EXPECT_EQ(week.back().volume, 330);
+    EXPECT_EQ(week.back().open, 9.5f); // the replaced bar's open
+    const auto month = series(KLineMonth);
+    ASSERT_EQ(month.size(), 2u);
+    EXPECT_EQ(month.back().volume, 2030);
+    EXPECT_EQ(month.back().rateText, "50.00%"); // 12 against April's 8
+}
+
+TEST_F(KLineStoreTest, FetchesKeepWhatAFailedAnswerWouldLose)
+{
+    answer = {row(at(20240401, 0, 0), 8.0), row(at(20240501, 0, 0), 9.0)};
+    QList<QDateTime> times;
+    m.getKLineListTime(request(KLineMonth), times);
+    EXPECT_EQ(times.size(), 2);
+    answer.clear();
+    m.getKLineListTime(request(KLineMonth, 0, 50), times); // fewer than asked: fetches, gets nothing
+    EXPECT_TRUE(times.isEmpty());
+    EXPECT_EQ(series(KLineMonth).size(), 2u);
+
+    // Enough cached bars: no request.
+    const std::size_t before = requests.size();
+    m.getKLineListTime(request(KLineMonth, 0, 2), times);
+    EXPECT_EQ(requests.size(), before);
+    EXPECT_EQ(times.size(), 2);
+    QList<QDateTime> newest;
+    m.getDyKLineTime(request(KLineMonth), 3, newest);
+    ASSERT_EQ(newest.size(), 2);
+    EXPECT_EQ(newest[0], at(20240501, 0, 0));
+}
+
+TEST_F(KLineStoreTest, AdjustFactorFromTheNewestBarWithAFallback)
+{
+    answer = {row(at(20240527, 0, 0), 20.0)};
+    QList<QDateTime> times;
+    m.getKLineListTime(request(KLineDay, 1), times);
+    EXPECT_DOUBLE_EQ(m.adjustFactor(), 2.0); // close 20 over the record's 10 (the bar is not today's)
+    answer = {row(at(20240528, 0, 0), 30.0)};
+    m.getKLineListTime(request(KLineDay, 1), times);
+    EXPECT_DOUBLE_EQ(m.adjustFactor(), 0.9); // today's bar: its previous close 9 over 10
+
+    QuoteInstrumentInfo rec = m.getInstrumentInfo();
+    rec.setDouble(QuoteInstrumentInfo::PreCloseAt, 0.0);
+    m.setQuoteInstrumentInfo(rec);
+    m.getKLineListTime(request(KLineDay, 1), times);
+    EXPECT_DOUBLE_EQ(m.adjustFactor(), 1.0);
+
+    rec.setDouble(StockInformation::kAdjustFactorAt, 2.0);
+    m.setQuoteInstrumentInfo(rec);
+    push({bar(20240528, 9, 31, 10)});
+    EXPECT_EQ(series(KLineMinute1, 1).back().close, 20.0f);
+    EXPECT_EQ(series(KLineMinute1, 0).back().close, 10.0f);
+}
