@@ -15,8 +15,9 @@
 # 127.0.0.1:17111; VDESH: the VDE feed server "vdefeed" on 127.0.0.1:19001; iAsia: the iAsia
 # broker "iasiaserver" on 127.0.0.1:24000 (requests) and 24001 (pushes); CTP: the CTP trader
 # and market-data fronts "ctpfront" on 127.0.0.1:17201 and 17202; OMD: the OMD feed server
-# "omdfeed" on 127.0.0.1:19101; Quote, QuoteL1: the quote hub "quotehub" on 127.0.0.1:19201; all
-# built in
+# "omdfeed" on 127.0.0.1:19101; Quote, QuoteL1: the quote hub "quotehub" on 127.0.0.1:19201;
+# CICC: the FIX 4.2 gateway "fixgateway" on 127.0.0.1:26000, with the adapter's data
+# dictionary; all built in
 # build/release-testing). Quote adapters print every record; the console command
 # "quotes count" switches to one line a second with the records of each kind.
 # The run folder build/release/host-run keeps its databases, so a restart continues with the
@@ -68,6 +69,8 @@ if [ -n "$plugin" ]; then
     CTP) peer=(ctpfront 17201 17202 9999 demo secret) ;;
     OMD) peer=(feeds/omd/omdfeed 19101) ;;
     Quote | QuoteL1) peer=(feeds/quotehub/quotehub 19201) ;;
+    CICC) peer=(fixgateway 26000 "$root/AdapterDll/CICC/spec/FIX42.xml" autofill)
+      cp -n "$root/AdapterDll/CICC/spec/FIX42.xml" "$run/" ;;
   esac
   if [ ${#peer[@]} -gt 0 ]; then
     fronts="$root/build/release-testing"
