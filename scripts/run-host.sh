@@ -17,8 +17,8 @@
 # and market-data fronts "ctpfront" on 127.0.0.1:17201 and 17202; OMD: the OMD feed server
 # "omdfeed" on 127.0.0.1:19101; Quote, QuoteL1: the quote hub "quotehub" on 127.0.0.1:19201;
 # CICC: the FIX 4.2 gateway "fixgateway" on 127.0.0.1:26000, with the adapter's data
-# dictionary; all built in
-# build/release-testing). Quote adapters print every record; the console command
+# dictionary; all built in build/release-testing; CQG needs no peer: the control's stand-in
+# plays the example's cqg-scenario.txt). Quote adapters print every record; the console command
 # "quotes count" switches to one line a second with the records of each kind.
 # The run folder build/release/host-run keeps its databases, so a restart continues with the
 # account, positions and orders of the last run; --reset starts afresh with new databases
@@ -71,6 +71,8 @@ if [ -n "$plugin" ]; then
     Quote | QuoteL1) peer=(feeds/quotehub/quotehub 19201) ;;
     CICC) peer=(fixgateway 26000 "$root/AdapterDll/CICC/spec/FIX42.xml" autofill)
       cp -n "$root/AdapterDll/CICC/spec/FIX42.xml" "$run/" ;;
+    # The CQG control's stand-in plays the local client of the example's scenario.
+    CQG) export QV_CQG_SCENARIO="$run/cqg-scenario.txt" ;;
   esac
   if [ ${#peer[@]} -gt 0 ]; then
     fronts="$root/build/release-testing"
