@@ -1,0 +1,12 @@
+// "station.xml" from the configuration server.
+#include <SarvikLoglinDilog/ServerLineFiles.h>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QVector<LinkModel> lines;
+    ServerLineFiles::readStation(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)), lines);
+    return 0;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <SarvikLoglinDilog/AccountSetBase.h>
+#include <SarvikLoglinDilog/Export.h>
+
+#include <SarvikBLL/LoginUserdll.h>
+
+#include <QWidget>
+
+#include <boost/signals2/connection.hpp>
+
+class CustomLogCombox;
+class LableButton;
+class LoginController;
+class PasswordLineEdit;
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QThread;
+
+// The first page of the login dialog: account, password, remember and automatic-login boxes,
+// and the Login button. It checks the input, hands the attempt to its controller on the
+// controller's thread, shows the progress of the instrument files and the failure texts, and
+// saves a completed login before it tells the dialog. GUI thread.
+class SARVIKLOGLINDILOG_API LoginWidget : public QWidget {
+    Q_OBJECT
+public:
+    LoginWidget(bool languageRestart, QWidget* parent = nullptr);
+    ~LoginWidget() override;
+
+    LoginController* controller() const { return m_controller; }
+    AccountSetBase* accountDialog() { return &m_accountDialog; }
+
+signals:
+    void sendLoadArea();
+    void sendClose();
+    void sendMin();
+    void sendSetting();
+    void sendSucceed();
+    void sigLogin(QString account, QString password, QString areaCode);
+    void downLoad(int filesDone);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool inputValid();
+    void showMessage(const QString& text);
+    void startAttempt();
+    void onLogin();
+    void onAreaInfo();
+    void onResetData(const QString& areaCode);
+    void onChangeData(const LoginUserData& user);
+    void onDelData(const QString& areaCode, const QString& account);
+    void onResult(bool ok, const QString& text);
+    void onProgress(int done);
+    void setLoadingView(bool on);
+    QString currentAreaCode() const;
+
+    QGridLayout* m_mainLayout;
+    QGridLayout* m_lowerLayout;
+    QWidget* m_content;
+    QThread* m_thread;
+    QPushButton* m_closeBtn;
+    QPushButton* m_settingBtn;
+    QPushButton* m_loginBtn;
+    QPushButton* m_showPwdBtn;
+    LableButton* m_registerBtn;
+    QCheckBox* m_autoBox;
+    CustomLogCombox* m_account;
+    PasswordLineEdit* m_password;
+    QCheckBox* m_rememberBox;
+    LableButton* m_forgotBtn;
+    QLabel* m_greeting;
+    LoginController* m_controller;
+    AccountSetBase m_accountDialog;
+    QLabel* m_noAccount;
+    QLabel* m_message;
+    QProgressBar* m_progress;
+    QLabel* m_nameLabel;
+    QLabel* m_loadingLabel;
+    bool m_inProgress = false;
+    bool m_languageRestart;
+    bool m_loadingView = false;
+    boost::signals2::scoped_connection m_progressConnection;
+};

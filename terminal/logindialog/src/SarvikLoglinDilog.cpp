@@ -1,0 +1,106 @@
+#include <SarvikLoglinDilog/SarvikLoglinDilog.h>
+
+#include <SarvikLoglinDilog/LoginSettingWidget.h>
+#include <SarvikLoglinDilog/LoginWidget.h>
+
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikChartLib/FramelessHelper.h>
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QStackedLayout>
+
+SarvikLoglinDilog::SarvikLoglinDilog(bool languageRestart, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(SystemSingleton::getInstance()->getStationTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/Images/App.ico")));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("loginwidget"));
+    setFixedSize(780, 390);
+
+    m_right = new QWidget(this);
+    m_right->setObjectName(QStringLiteral("m_cWidget"));
+    m_left = new QFrame(this);
+    m_left->setStyleSheet(QStringLiteral("border-top-left-radius:5px;border-bottom-left-radius:5px;"
+                                         "border-image:url(:/Images/loginBack.png);"));
+    m_logo = new QLabel(m_left);
+    m_logo->setScaledContents(true);
+    m_logo->setStyleSheet(QStringLiteral("border-image:none;background:transparent;"));
+    m_logo->setPixmap(QPixmap(QStringLiteral(":/Images/logoNew.png")));
+
+    auto* shadow = new QGraphicsDropShadowEffect(m_right);
+    shadow->setColor(Qt::black);
+    shadow->setBlurRadius(11);
+    shadow->setOffset(0, 0);
+    setGraphicsEffect(shadow);
+
+    m_left->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_right->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_left, 0, 0);
+    grid->addWidget(m_right, 0, 1);
+    grid->setSpacing(0);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->setColumnStretch(0, 5);
+    grid->setColumnStretch(1, 4);
+
+    m_stack = new QStackedLayout();
+    m_setting = new LoginSettingWidget(m_right);
+    m_login = new LoginWidget(languageRestart, m_right);
+    m_stack->addWidget(m_login);
+    m_stack->addWidget(m_setting);
+    m_right->setLayout(m_stack);
+
+    auto* helper = new FramelessHelper(this);
+    helper->activateOn(this);
+    helper->setTitleHeight(800);
+    helper->setWidgetMovable(true);
+    helper->setWidgetResizable(false);
+    helper->setRubberBandOnMove(false);
+    helper->setRubberBandOnResize(false);
+
+    connect(m_login, &LoginWidget::sendClose, this, &SarvikLoglinDilog::onClose);
+    connect(m_login, &LoginWidget::sendMin, this, &QWidget::showMinimized);
+    connect(m_login, &LoginWidget::sendSetting, this, &SarvikLoglinDilog::onSetting);
+    connect(m_login, &LoginWidget::sendSucceed, this, &QDialog::accept);
+    connect(m_setting, &LoginSettingWidget::sendClose, this, &SarvikLoglinDilog::onClose);
+    connect(m_setting, &LoginSettingWidget::sendMin, this, &QWidget::showMinimized);
+    connect(m_setting, &LoginSettingWidget::sendOkOrCancal, this, &SarvikLoglinDilog::getOkOrCancal);
+    connect(m_setting, &LoginSettingWidget::sigFileCommplate, m_login, &LoginWidget::sendLoadArea);
+}
+
+SarvikLoglinDilog::~SarvikLoglinDilog() = default;
+
+int SarvikLoglinDilog::currentPage() const
+{
+    return m_stack->currentIndex();
+}
+
+void SarvikLoglinDilog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const int w = m_left->width() - 80;
+    const int h = static_cast<int>(w / 6.45);
+    m_logo->setGeometry(40, (m_left->height() - h) / 2, w, h);
+}
+
+void SarvikLoglinDilog::onClose()
+{
+    reject();
+    QCoreApplication::exit(0);
+}
+
+void SarvikLoglinDilog::onSetting()
+{
+    m_stack->setCurrentIndex(1);
+}
+
+void SarvikLoglinDilog::getOkOrCancal()
+{
+    m_stack->setCurrentIndex(0);
+}

@@ -1,0 +1,262 @@
+#include "LoginTestSupport.h"
+
+#include <SarvikLoglinDilog/CustomLogCombox.h>
+#include <SarvikLoglinDilog/LinkComboboxItem.h>
+#include <SarvikLoglinDilog/LoginController.h>
+#include <SarvikLoglinDilog/LoginSettingWidget.h>
+#include <SarvikLoglinDilog/LoginWidget.h>
+#include <SarvikLoglinDilog/SarvikLoglinDilog.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/LoginUserdll.h>
+#include <SarvikBLL/communication/CommunicationManager.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikChartLib/Initialize.h>
+#include <SarvikChartLib/LabelComboBox.h>
+#include <SarvikChartLib/PasswordLineEdit.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <PlatformOs/Protect.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace LoginTest;
+
+namespace {
+
+// The dialog as the user sees it: the page widgets found by their names.
+struct DialogDriver {
+    explicit DialogDriver(bool languageRestart = false) : dialog(std::make_unique<SarvikLoglinDilog>(languageRestart))
+    {
+        dialog->show();
+        login = dialog->loginPage();
+        settings = dialog->settingPage();
+        account = login->findChild<CustomLogCombox*>(QStringLiteral("userEd"));
+        password = login->findChild<PasswordLineEdit*>(QStringLiteral("IdCodeEd"));
+        loginButton = login->findChild<QPushButton*>(QStringLiteral("loginButton"));
+        message = login->findChild<QLabel*>(QStringLiteral("warnningLb"));
+        settingButton = login->findChild<QPushButton*>(QStringLiteral("settingbtn"));
+        for (QCheckBox* box : login->findChildren<QCheckBox*>(QStringLiteral("login"))) {
+            if (box->text() == LTranslater::getTranstext(44)) remember = box;
+            if (box->text() == LTranslater::getTranstext(46)) autoLogin = box;
+        }
+        connected = QObject::connect(dialog.get(), &QDialog::finished, [this](int r) { result = r; });
+    }
+    ~DialogDriver() { QObject::disconnect(connected); }
+
+    // The line list has arrived and the area list after it.
+    bool ready()
+    {
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : settings->findChildren<QPushButton*>(QStringLiteral("loginButton")))
+            if (b->text() == LTranslater::getTranstext(12)) ok = b;
+        return waitFor([&] { return ok && ok->isEnabled() && !account->areaInfo().area_country_code.isEmpty(); });
+    }
+    void type(const QString& user, const QString& pass)
+    {
+        account->clear();
+        QTest::keyClicks(account, user);
+        password->clear();
+        QTest::keyClicks(password, pass);
+    }
+    bool endsAccepted() { return waitFor([&] { return result >= 0; }) && result == QDialog::Accepted; }
+    bool showsMessage()
+    {
+        return waitFor([&] { return message->isVisible() && !message->text().isEmpty(); });
+    }
+
+    std::unique_ptr<SarvikLoglinDilog> dialog;
+    LoginWidget* login;
+    LoginSettingWidget* settings;
+    CustomLogCombox* account;
+    PasswordLineEdit* password;
+    QPushButton* loginButton;
+    QPushButton* settingButton;
+    QLabel* message;
+    QCheckBox* remember = nullptr;
+    QCheckBox* autoLogin = nullptr;
+    int result = -1;
+    QMetaObject::Connection connected;
+};
+
+class LoginDialogTest : public UserFolder {
+protected:
+    void TearDown() override
+    {
+        LoginController::setAcceptLimit(std::chrono::seconds(60));
+        backend().quotes().setSilent(false);
+        backend().quotes().setAnswerAuthentication(true);
+        UserFolder::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(LoginDialogTest, DemoUserLogsInOnlyAfterTheQuoteServerAcceptedAndTheFilesLoaded)
+{
+    const int authenticatedBefore = backend().quotes().authentications(true);
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    Initialize::INITIALIZE(0);
+    screenshot(d.dialog.get(), QStringLiteral("login-dark"));
+    Initialize::loadLightSkin();
+    screenshot(d.dialog.get(), QStringLiteral("login-light"));
+    qApp->setStyleSheet(QString());
+
+    d.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
+    QElapsedTimer pressed;
+    pressed.start();
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    EXPECT_FALSE(d.settingButton->isVisible()); // no line change while an attempt runs
+    ASSERT_TRUE(d.endsAccepted()) << d.message->text().toStdString();
+    std::printf("login to close: %lld ms\n", static_cast<long long>(pressed.elapsed()));
+    EXPECT_GT(backend().quotes().authentications(true), authenticatedBefore);
+    EXPECT_TRUE(StockDataCenter::getInstance()->getStock(QStringLiteral("00700"), 7) ||
+                !StockDataCenter::getInstance()->lastFileResults().isEmpty());
+    EXPECT_EQ(SystemSingleton::getInstance()->getuser_name(), QStringLiteral("13800138000"));
+    // The form's progress reached every file kind.
+    auto* progress = d.login->findChild<QProgressBar*>(QStringLiteral("downloadFile"));
+    EXPECT_EQ(progress->value(), progress->maximum());
+}
+
+TEST_F(LoginDialogTest, RefusedLoginsShowTheServersTextAndKeepTheDialog)
+{
+    struct Case {
+        const char* user;
+        const char* password;
+    };
+    const Case cases[] = {{"13800138000", "Wrong999"}, {"10000000001", "Demo1234"}};
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    for (const Case& c : cases) {
+        d.type(QString::fromLatin1(c.user), QString::fromLatin1(c.password));
+        QTest::mouseClick(d.loginButton, Qt::LeftButton);
+        ASSERT_TRUE(d.showsMessage()) << c.user;
+        EXPECT_TRUE(waitFor([&] { return d.settingButton->isVisible(); }));
+        EXPECT_EQ(d.result, -1);
+        d.message->clear();
+        d.message->hide();
+    }
+    // Input checks send nothing.
+    d.type(QString(), QString());
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    EXPECT_EQ(d.message->text(), LTranslater::getTranstext(22));
+    d.type(QStringLiteral("13800138000"), QString());
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    EXPECT_EQ(d.message->text(), LTranslater::getTranstext(28));
+}
+
+TEST_F(LoginDialogTest, SilentQuoteServerEndsTheAttemptAtTheTimeLimit)
+{
+    LoginController::setAcceptLimit(std::chrono::milliseconds(1500));
+    backend().quotes().setAnswerAuthentication(false);
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    d.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    ASSERT_TRUE(d.showsMessage());
+    EXPECT_TRUE(d.message->text().endsWith(LTranslater::getTranstext(41)));
+    EXPECT_EQ(d.result, -1);
+    // A later acceptance of the abandoned attempt does not close the dialog.
+    backend().quotes().setAnswerAuthentication(true);
+    QTest::qWait(0);
+    EXPECT_EQ(d.result, -1);
+}
+
+TEST_F(LoginDialogTest, DeadLineFailsAndAnotherLineChosenOnTheServerPageLogsIn)
+{
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    auto pickLine = [&](const QString& name) {
+        QTest::mouseClick(d.settingButton, Qt::LeftButton);
+        EXPECT_EQ(d.dialog->currentPage(), 1);
+        QListWidget* list = d.settings->lineList();
+        for (int i = 0; i < list->count(); ++i) {
+            auto* row = qobject_cast<LinkComboboxItem*>(list->itemWidget(list->item(i)));
+            if (row && row->linkName() == name) QTest::mouseClick(row, Qt::LeftButton);
+        }
+        for (QPushButton* b : d.settings->findChildren<QPushButton*>(QStringLiteral("loginButton")))
+            if (b->text() == LTranslater::getTranstext(12)) QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(d.dialog->currentPage(), 0);
+    };
+    ASSERT_EQ(d.settings->lineList()->count(), 3);
+    pickLine(QStringLiteral("停用线路"));
+    EXPECT_EQ(d.settings->combo()->currentText(), QStringLiteral("127.0.0.3"));
+    QSettings app(SettingSingleton::getInstance()->getAppIni(), QSettings::IniFormat);
+    EXPECT_EQ(app.value(QStringLiteral("User/LinkName")).toString(), QStringLiteral("停用线路"));
+    d.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    ASSERT_TRUE(d.showsMessage());
+    EXPECT_EQ(d.message->text(), QStringLiteral("停用线路") + LTranslater::getTranstext(41));
+
+    pickLine(QStringLiteral("备用线路"));
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    ASSERT_TRUE(d.endsAccepted()) << d.message->text().toStdString();
+    EXPECT_EQ(SystemSingleton::getInstance()->getCurrentLinkName(), QStringLiteral("备用线路"));
+}
+
+TEST_F(LoginDialogTest, RememberAndAutoLoginCarryToTheNextRunAndASecondUserFollows)
+{
+    {
+        DialogDriver first;
+        ASSERT_TRUE(first.ready());
+        first.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
+        first.remember->setChecked(true);
+        first.autoLogin->setChecked(true);
+        QTest::mouseClick(first.loginButton, Qt::LeftButton);
+        ASSERT_TRUE(first.endsAccepted()) << first.message->text().toStdString();
+    }
+    // The stored password is the protected form and fits its column.
+    QVector<LoginUserData> rows;
+    LocalMemoryCache::getInstance()->getUser()->selectdataBase(rows);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].password, QStringLiteral("Demo1234"));
+    std::string stored;
+    ASSERT_TRUE(PlatformOs::protect("Demo1234567890", stored));
+    EXPECT_LE(stored.size(), 64u);
+    StockDataCenter::getInstance()->logOut();
+    CommunicationManager::getInstance().waitRetired();
+    {
+        // The second run fills the form and logs in by itself once the area list is in.
+        DialogDriver second;
+        EXPECT_EQ(second.account->text(), QStringLiteral("13800138000"));
+        EXPECT_EQ(second.password->text(), QStringLiteral("Demo1234"));
+        EXPECT_TRUE(second.remember->isChecked());
+        ASSERT_TRUE(second.endsAccepted()) << second.message->text().toStdString();
+    }
+    StockDataCenter::getInstance()->logOut();
+    CommunicationManager::getInstance().waitRetired();
+    LocalMemoryCache::getInstance()->getUser()->updateData(QStringLiteral("13800138000"), 0);
+    {
+        // Another user, neither remembered nor automatic: no password is kept for him.
+        DialogDriver third;
+        ASSERT_TRUE(third.ready());
+        third.type(QStringLiteral("13700137000"), QStringLiteral("Demo5678"));
+        third.remember->setChecked(false);
+        third.autoLogin->setChecked(false);
+        QTest::mouseClick(third.loginButton, Qt::LeftButton);
+        ASSERT_TRUE(third.endsAccepted()) << third.message->text().toStdString();
+        EXPECT_EQ(SystemSingleton::getInstance()->getuser_name(), QStringLiteral("13700137000"));
+    }
+    rows.clear();
+    LocalMemoryCache::getInstance()->getUser()->selectdataBase(rows);
+    ASSERT_EQ(rows.size(), 2);
+    for (const LoginUserData& row : rows) {
+        if (row.number == QStringLiteral("13700137000")) {
+            EXPECT_TRUE(row.password.isEmpty());
+        }
+    }
+    // The picture of the user who has one is in his folder, under its plain name.
+    EXPECT_TRUE(SystemSingleton::getInstance()->getUserImageUrl().endsWith(QStringLiteral("/Images/13700137000.png")));
+}
