@@ -5,8 +5,13 @@
 
 #include <QV/Base/Adapter/TextField.h>
 #include <QV/Base/Common/LogMacros.h>
+#include <QV/Base/Common/UTC.h>
+#include <QV/Base/Common/Utils.h>
+
+#include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +51,88 @@ template <std::size_t N>
 VozudSqlValue narrowOf(const char (&field)[N])
 {
     return VozudSqlValue::narrow(quoteClean(textOf(field)));
+}
+
+// The stored client row read back by an update, in this order, with the room each column
+// is read into (terminating zero included).
+struct StoredColumn {
+    const char* name;
+    std::size_t size;
+    bool personal; // never shown in a log line
+};
+constexpr StoredColumn kStoredClient[] = {
+    {"CLIENT_ID", 37, false},        {"NAME", 101, true},
+    {"BIG5_NAMES", 256, true},       {"GB_NAMES", 256, true},
+    {"ENG_NAMES", 256, true},        {"ID_TYPE", 11, false},
+    {"ID_CODE", 41, true},           {"AE_CODE", 11, false},
+    {"EMAIL", 101, true},            {"PHONE", 81, true},
+    {"OTHER_PHONE", 81, true},       {"ADDR_1", 256, true},
+    {"ADDR_2", 256, true},           {"ADDR_3", 256, true},
+    {"ADDR_4", 256, true},           {"GENDER", 11, false},
+    {"DATE_OF_BIRTH", 24, true},     {"CLIENT_GROUP_CODE", 11, false},
+    {"CLIENT_TYPE", 11, false},      {"STATEMENT_LANG", 11, false},
+    {"NATIONALITY", 11, false},      {"STMT_EMAIL", 2, false},
+    {"STMT_EMAIL_MONTHLY", 2, false}, {"STMT_MAIL", 2, false},
+    {"STMT_MAIL_MONTHLY", 2, false}, {"CREATE_USER", 11, false},
+    {"CREATE_TIME", 24, false},      {"PROCESSED", 2, false},
+};
+constexpr std::size_t kStoredColumns = sizeof kStoredClient / sizeof kStoredClient[0];
+enum StoredIndex {
+    kClientId, kName, kBig5Names, kGbNames, kEngNames, kIdType, kIdCode, kAeCode, kEmail, kPhone, kOtherPhone,
+    kAddr1, kAddr2, kAddr3, kAddr4, kGender, kDateOfBirth, kClientGroupCode, kClientType, kStatementLang,
+    kNationality, kStmtEmail, kStmtEmailMonthly, kStmtMail, kStmtMailMonthly, kCreateUser
+};
+
+// Length of the longest prefix of `text` that is well-formed UTF-8; `truncated` tells
+// whether all that follows is the start of one character cut short.
+std::size_t utf8Prefix(const std::string& text, bool& truncated)
+{
+    truncated = false;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || (len == 2 && c < 0xC2)) return i;
+        const std::size_t have = std::min(len, n - i);
+        for (std::size_t k = 1; k < have; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return i;
+        if (have < len) {
+            truncated = true;
+            return i;
+        }
+        i += len;
+    }
+    return i;
+}
+
+// A stored name or address as UTF-8. Rows this adapter wrote come back as UTF-8 (possibly
+// cut inside the last character by the column's room, which is dropped); rows the back
+// office keeps in its own GBK code page are converted, bytes that fit neither skipped.
+std::string storedText(const std::string& bytes, std::size_t room)
+{
+    bool truncated = false;
+    const std::size_t valid = utf8Prefix(bytes, truncated);
+    if (valid == bytes.size() || (truncated && bytes.size() + 1 >= room)) return bytes.substr(0, valid);
+    iconv_t cd = iconv_open("UTF-8//IGNORE", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return bytes.substr(0, valid);
+    std::string out(bytes.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char* dst = &out[0];
+    std::size_t outLeft = out.size();
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<std::size_t>(-1)) break;
+        if (errno == EILSEQ || errno == EINVAL) {
+            ++in; // a byte that is no GBK character
+            --inLeft;
+            continue;
+        }
+        break; // no room left: cannot happen with twice the input
+    }
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 } // namespace
@@ -137,6 +224,83 @@ RspInfo AdapterVozud_Settlement::reqCreateClinet(CreateClientReq* req, CreateCli
         return answer(-1, "UPLOAD_CLIENT_ACC fail %s");
     }
     return answer(0, "reqCreateClinet success");
+}
+
+RspInfo AdapterVozud_Settlement::reqUpdateClinet(UpdateClientReq* req, UpdateClientRsp& rsp)
+{
+    if (!req) return answer(-1, "reqUpdateClinet receive a null request");
+    VozudOdbc db;
+    if (db.connectSQL(m_dbName, m_dbUser, m_dbPassword) != 0) return answer(-1, "reqUpdateClinet connectSQL");
+    const std::string uuid = textOf(req->m_uuID);
+    const std::string name = textOf(req->m_name);
+    const std::string email = textOf(req->m_email);
+    const std::string phone = textOf(req->m_phone);
+    if (uuid.empty() || (name.empty() && email.empty() && phone.empty())) {
+        QV_LOG_ERROR(kLog, "the m_name ,m_email , m_phone all null, or m_uuID is null");
+        return answer(-1, "the m_name ,m_email , m_phone all null, or m_uuID is null");
+    }
+    const Common::UTC now; // the current time
+    std::string createTime = now.toBeiJing();
+    createTime.resize(createTime.size() > 3 ? createTime.size() - 3 : 0); // to the millisecond
+
+    std::string select = "SELECT ";
+    std::vector<std::size_t> sizes;
+    for (const auto& column : kStoredClient) {
+        if (!sizes.empty()) select += ", ";
+        select += column.name;
+        sizes.push_back(column.size);
+    }
+    select += " FROM UPLOAD_CLIENT WHERE UUID = ?";
+    std::vector<std::string> row;
+    const int found = db.ExecQryRow(select, {VozudSqlValue::narrow(uuid)}, sizes, row);
+    if (found != 1 || row.size() != kStoredColumns) {
+        QV_LOG_ERROR(kLog, "can't find this uuuid in upload_cliet table");
+        return answer(-1, "can't find this uuuid in upload_cliet table");
+    }
+    std::string shown; // the row as logged: personal values masked
+    for (std::size_t i = 0; i < kStoredColumns; ++i) {
+        Common::Utils::trim(row[i]);
+        if (row[i].empty() && i != kBig5Names && i != kGbNames) row[i] = "none";
+        if (i) shown += "&&";
+        shown += kStoredClient[i].personal ? std::string("***") : row[i];
+    }
+    QV_LOG_INFO(kLog, "qry account res is %s", shown.c_str());
+    for (int i : {kName, kBig5Names, kGbNames, kAddr1, kAddr2, kAddr3, kAddr4})
+        if (row[i] != "none") row[i] = storedText(row[i], kStoredClient[i].size);
+
+    // Contact values: the request's where it gives one, else the stored ones. Only where
+    // each came from is logged, never the value.
+    const std::string newName = name.empty() ? row[kName] : name;
+    QV_LOG_INFO(kLog, name.empty() ? "use name %s from DB" : "use name %s from APP", "***");
+    const std::string newEmail = email.empty() ? row[kEmail] : email;
+    QV_LOG_INFO(kLog, email.empty() ? "use email %s from DB" : "use email %s from APP", "***");
+    const std::string newPhone = phone.empty() ? row[kPhone] : phone;
+    QV_LOG_INFO(kLog, phone.empty() ? "use phone %s from DB" : "use phone %s from APP", "***");
+
+    const std::string newUuid = std::to_string(now.toBeiJing2());
+    setText(rsp.m_uuID, newUuid);
+    const std::string insert =
+        "INSERT INTO UPDATE_CLIENT (UUID, CLIENT_ID, NAME, BIG5_NAMES, GB_NAMES, ENG_NAMES, ID_TYPE, ID_CODE, "
+        "AE_CODE, EMAIL, PHONE, OTHER_PHONE, ADDR_1, ADDR_2, ADDR_3, ADDR_4, GENDER, DATE_OF_BIRTH, "
+        "CLIENT_GROUP_CODE, CLIENT_TYPE, STATEMENT_LANG, NATIONALITY, STMT_EMAIL, STMT_EMAIL_MONTHLY, STMT_MAIL, "
+        "STMT_MAIL_MONTHLY, CREATE_USER, CREATE_TIME, PROCESSED) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    auto narrow = [&](int i) { return VozudSqlValue::narrow(row[i]); };
+    auto wide = [&](int i) { return VozudSqlValue::wide(row[i]); };
+    QV_LOG_INFO(kLog, "SQL is : %s", insert.c_str());
+    if (db.ExecInserst(insert, {VozudSqlValue::narrow(newUuid), narrow(kClientId), VozudSqlValue::wide(newName),
+                                wide(kBig5Names), wide(kGbNames), narrow(kEngNames), narrow(kIdType), narrow(kIdCode),
+                                narrow(kAeCode), VozudSqlValue::narrow(newEmail), VozudSqlValue::narrow(newPhone),
+                                narrow(kOtherPhone), wide(kAddr1), wide(kAddr2), wide(kAddr3), wide(kAddr4),
+                                narrow(kGender), narrow(kDateOfBirth), narrow(kClientGroupCode), narrow(kClientType),
+                                narrow(kStatementLang), narrow(kNationality), narrow(kStmtEmail),
+                                narrow(kStmtEmailMonthly), narrow(kStmtMail), narrow(kStmtMailMonthly),
+                                narrow(kCreateUser), VozudSqlValue::narrow(createTime),
+                                VozudSqlValue::narrow("N")}) != 0) {
+        QV_LOG_ERROR(kLog, "UPLOAD_CLIENT fail ");
+        return answer(-1, "UPLOAD_CLIENT fail %s");
+    }
+    return answer(0, "");
 }
 
 RspInfo AdapterVozud_Settlement::reqQryClinetInfo(ClientInfoQryReq* req, ClientInfoQryRsp& rsp)

@@ -21,6 +21,7 @@ public:
     int stop() override;
 
     RspInfo reqCreateClinet(CreateClientReq* req, CreateClientRsp& rsp) override;
+    RspInfo reqUpdateClinet(UpdateClientReq* req, UpdateClientRsp& rsp) override;
     RspInfo reqQryClinetInfo(ClientInfoQryReq* req, ClientInfoQryRsp& rsp) override;
     RspInfo reqCashInOut(CashInOutReq* req, CashInOutRsp& rsp) override;
     RspInfo reqProductInOut(ProductInOutReq* req, ProductInOutRsp& rsp) override;

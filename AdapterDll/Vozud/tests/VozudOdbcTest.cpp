@@ -8,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <log4cxx/appenderskeleton.h>
+#include <log4cxx/helpers/object.h>
+#include <log4cxx/logger.h>
+#include <log4cxx/spi/loggingevent.h>
+
 #include <sqlite3.h>
+
+#include <mutex>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +24,37 @@
 #include <thread>
 #include <vector>
 #include <unistd.h>
+
+namespace settlementlog {
+using namespace log4cxx;
+
+// Every line the settlement adapter logs, to look for personal values in.
+class SettlementLogCapture : public AppenderSkeleton {
+public:
+    DECLARE_LOG4CXX_OBJECT(SettlementLogCapture)
+    BEGIN_LOG4CXX_CAST_MAP()
+    LOG4CXX_CAST_ENTRY(SettlementLogCapture)
+    LOG4CXX_CAST_ENTRY_CHAIN(AppenderSkeleton)
+    END_LOG4CXX_CAST_MAP()
+
+    void append(const spi::LoggingEventPtr& event, helpers::Pool&) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        text += event->getRenderedMessage() + "\n";
+    }
+    void close() override {}
+    bool requiresLayout() const override { return false; }
+    std::string all()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return text;
+    }
+
+    std::mutex mutex;
+    std::string text;
+};
+IMPLEMENT_LOG4CXX_OBJECT(SettlementLogCapture)
+} // namespace settlementlog
 
 using QV::Base::Adapter::VozudOdbc;
 using QV::Base::Adapter::VozudSqlValue;
@@ -43,6 +81,12 @@ public:
                      "CREATE TABLE T (UUID TEXT, NAME TEXT, QTY INTEGER, PROCESSED TEXT, ERROR_MSG TEXT, STATUS TEXT);"
                      "CREATE TABLE ONE (UUID TEXT UNIQUE);"
                      "CREATE TABLE UPLOAD_CLIENT (UUID TEXT, CLIENT_ID TEXT, NAME TEXT, BIG5_NAMES TEXT, GB_NAMES TEXT, "
+                     "ENG_NAMES TEXT, ID_TYPE TEXT, ID_CODE TEXT, AE_CODE TEXT, EMAIL TEXT, PHONE TEXT, OTHER_PHONE TEXT, "
+                     "ADDR_1 TEXT, ADDR_2 TEXT, ADDR_3 TEXT, ADDR_4 TEXT, GENDER TEXT, DATE_OF_BIRTH TEXT, "
+                     "CLIENT_GROUP_CODE TEXT, CLIENT_TYPE TEXT, STATEMENT_LANG TEXT, NATIONALITY TEXT, STMT_EMAIL TEXT, "
+                     "STMT_EMAIL_MONTHLY TEXT, STMT_MAIL TEXT, STMT_MAIL_MONTHLY TEXT, CREATE_USER TEXT, CREATE_TIME TEXT, "
+                     "PROCESSED TEXT, ERROR_MSG TEXT);"
+                     "CREATE TABLE UPDATE_CLIENT (UUID TEXT, CLIENT_ID TEXT, NAME TEXT, BIG5_NAMES TEXT, GB_NAMES TEXT, "
                      "ENG_NAMES TEXT, ID_TYPE TEXT, ID_CODE TEXT, AE_CODE TEXT, EMAIL TEXT, PHONE TEXT, OTHER_PHONE TEXT, "
                      "ADDR_1 TEXT, ADDR_2 TEXT, ADDR_3 TEXT, ADDR_4 TEXT, GENDER TEXT, DATE_OF_BIRTH TEXT, "
                      "CLIENT_GROUP_CODE TEXT, CLIENT_TYPE TEXT, STATEMENT_LANG TEXT, NATIONALITY TEXT, STMT_EMAIL TEXT, "
@@ -323,4 +367,83 @@ TEST(AdapterVozudSettlementTest, ClientAndAccountAreCreatedTogetherOrNotAtAll)
     EXPECT_EQ("九龍彌敦道 1 號", stored("SELECT ADDR_1 FROM UPLOAD_CLIENT WHERE UUID = 'N-1'"));
     EXPECT_EQ("1000.00000", stored("SELECT LOAN_LIMIT FROM UPLOAD_CLIENT_ACC WHERE UUID = 'N-1'"));
     EXPECT_STREQ("陳大文 O'Neil", cases[0].req.m_name);
+}
+
+TEST(AdapterVozudSettlementTest, UpdateWritesANewRowFromTheStoredClientAndTheRequest)
+{
+    auto capture = std::make_shared<settlementlog::SettlementLogCapture>();
+    auto root = log4cxx::Logger::getRootLogger();
+    root->setLevel(log4cxx::Level::getDebug());
+    root->addAppender(capture);
+    AdapterVozud_Settlement adapter(settlementParams());
+    auto client = zeroedRecord<CreateClientReq>();
+    setText(client.m_uuID, "UP-1");
+    setText(client.m_clientID, "CL-UP");
+    setText(client.m_clientAccID, "AC-UP");
+    setText(client.m_name, "陳大文");
+    setText(client.m_email, "tai.man@example.hk");
+    setText(client.m_phone, "91234567");
+    setText(client.m_addr1, "九龍彌敦道 1 號");
+    setText(client.m_idCode, "A1234567");
+    auto created = zeroedRecord<CreateClientRsp>();
+    ASSERT_EQ(0, adapter.reqCreateClinet(&client, created).m_errorID);
+    // A client the back office keeps in its own GBK code page: 张三, 北京.
+    execute("INSERT INTO UPLOAD_CLIENT (UUID, CLIENT_ID, NAME, ADDR_1, EMAIL, PHONE, PROCESSED) VALUES "
+            "('GB-1', 'CL-GB', CAST(X'D5C5C8FD' AS TEXT), CAST(X'B1B1BEA9' AS TEXT), 'zs@example.cn', '13800000000', 'Y')");
+
+    struct Case {
+        const char *uuid, *name, *email, *phone;
+        int errorId;
+        const char* message;
+        const char *storedName, *storedEmail, *storedPhone, *storedAddr;
+    } cases[] = {
+        {"UP-1", "", "new@example.hk", "", 0, "", "陳大文", "new@example.hk", "91234567", "九龍彌敦道 1 號"},
+        {"UP-1", "Chan Tai Man", "", "98765432", 0, "", "Chan Tai Man", "tai.man@example.hk", "98765432",
+         "九龍彌敦道 1 號"},
+        {"GB-1", "", "", "13900000000", 0, "", "张三", "zs@example.cn", "13900000000", "北京"},
+        {"", "x", "", "", -1, "the m_name ,m_email , m_phone all null, or m_uuID is null", nullptr, nullptr, nullptr,
+         nullptr},
+        {"UP-1", "", "", "", -1, "the m_name ,m_email , m_phone all null, or m_uuID is null", nullptr, nullptr,
+         nullptr, nullptr},
+        {"UP-none", "x", "", "", -1, "can't find this uuuid in upload_cliet table", nullptr, nullptr, nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string before = stored("SELECT COUNT(*) FROM UPDATE_CLIENT");
+        auto req = zeroedRecord<UpdateClientReq>();
+        setText(req.m_uuID, c.uuid);
+        setText(req.m_name, c.name);
+        setText(req.m_email, c.email);
+        setText(req.m_phone, c.phone);
+        auto rsp = zeroedRecord<UpdateClientRsp>();
+        const RspInfo info = adapter.reqUpdateClinet(&req, rsp);
+        EXPECT_EQ(c.errorId, info.m_errorID) << c.uuid << " " << c.name;
+        EXPECT_STREQ(c.message, info.m_errorMsg) << c.uuid << " " << c.name;
+        if (!c.storedName) {
+            EXPECT_EQ(before, stored("SELECT COUNT(*) FROM UPDATE_CLIENT")) << c.uuid;
+            EXPECT_STREQ("", rsp.m_uuID);
+            continue;
+        }
+        // The new row's id is the Beijing time to the millisecond, 17 digits.
+        EXPECT_EQ(17u, std::strlen(rsp.m_uuID));
+        const std::string last = " FROM UPDATE_CLIENT ORDER BY rowid DESC LIMIT 1";
+        EXPECT_EQ(rsp.m_uuID, stored("SELECT UUID" + last));
+        EXPECT_EQ(c.storedName, stored("SELECT NAME" + last));
+        EXPECT_EQ(c.storedEmail, stored("SELECT EMAIL" + last));
+        EXPECT_EQ(c.storedPhone, stored("SELECT PHONE" + last));
+        EXPECT_EQ(c.storedAddr, stored("SELECT ADDR_1" + last));
+        EXPECT_EQ("none", stored("SELECT OTHER_PHONE" + last)); // stored empty
+        EXPECT_EQ("", stored("SELECT BIG5_NAMES" + last));      // stays empty
+        EXPECT_EQ("N", stored("SELECT PROCESSED" + last));
+        EXPECT_EQ(23u, stored("SELECT CREATE_TIME" + last).size()); // yyyy-mm-dd hh:mm:ss.mmm
+    }
+    EXPECT_EQ("CL-UP", stored("SELECT CLIENT_ID FROM UPDATE_CLIENT WHERE NAME = 'Chan Tai Man'"));
+    EXPECT_EQ("A1234567", stored("SELECT ID_CODE FROM UPDATE_CLIENT WHERE NAME = 'Chan Tai Man'"));
+    root->removeAppender(capture);
+    const std::string logged = capture->all();
+    EXPECT_NE(std::string::npos, logged.find("qry account res is CL-UP&&***"));
+    EXPECT_NE(std::string::npos, logged.find("use phone *** from APP"));
+    for (const char* personal : {"陳大文", "91234567", "98765432", "tai.man@example.hk", "A1234567", "彌敦道", "Chan Tai Man",
+                                 "db-secret"})
+        EXPECT_EQ(std::string::npos, logged.find(personal)) << personal;
 }

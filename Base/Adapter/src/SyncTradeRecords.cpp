@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace QV {
 namespace Base {
@@ -20,9 +21,13 @@ std::string masked(const char (&field)[N])
 std::string maskPersonal(const char* value)
 {
     const std::string s = value ? value : "";
-    if (s.empty()) return s;
-    if (s.size() <= 2) return std::string(s.size(), '*');
-    return s.front() + std::string(s.size() - 2, '*') + s.back();
+    // Whole characters: the first and the last stay, each one between becomes one '*', so
+    // a UTF-8 text never shows half a character.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (starts.size() <= 2) return std::string(starts.size(), '*');
+    return s.substr(0, starts[1]) + std::string(starts.size() - 2, '*') + s.substr(starts.back());
 }
 
 std::string toString(const CreateClientReq& r)
@@ -42,7 +47,7 @@ std::string toString(const CashInOutReq& r)
     std::ostringstream out;
     out << "m_uuID:" << textOf(r.m_uuID) << ", m_tranDate:" << r.m_tranDate
         << ", m_clientACCID:" << textOf(r.m_clientACCID) << ", m_ccy:" << textOf(r.m_ccy)
-        << ", m_amount:" << r.m_amount << ", m_remark:" << textOf(r.m_remark)
+        << ", m_amount:" << r.m_amount << ", m_remark:" << masked(r.m_remark)
         << ", m_glMappingItemID:" << textOf(r.m_glMappingItemID) << ", m_cheque:" << masked(r.m_cheque)
         << ", m_bankAccID:" << masked(r.m_bankAccID) << ", m_tranType:" << r.m_tranType
         << ", m_createUser:" << textOf(r.m_createUser) << ", m_createTime:" << r.m_createTime;
@@ -56,7 +61,7 @@ std::string toString(const ProductInOutReq& r)
         << ", m_clientACCID:" << textOf(r.m_clientACCID) << ", m_productID:" << textOf(r.m_productID)
         << ", m_qty:" << r.m_qty << ", m_custodian_acc_id:" << masked(r.m_custodian_acc_id)
         << ", m_nomineeFlag:" << r.m_nomineeFlag << ", m_tranType:" << r.m_tranType
-        << ", m_remark:" << textOf(r.m_remark) << ", m_avgPrice:" << r.m_avgPrice
+        << ", m_remark:" << masked(r.m_remark) << ", m_avgPrice:" << r.m_avgPrice
         << ", m_createTime:" << r.m_createTime << ", m_createUser:" << textOf(r.m_createUser);
     return out.str();
 }

@@ -135,6 +135,11 @@ TEST(SettlementRecords, TextFormsMaskPersonalData)
     CashInOutReq cash{};
     std::memset(cash.m_bankAccID, '6', sizeof(cash.m_bankAccID)); // fills the array: no NUL
     EXPECT_NE(std::string::npos, toString(cash).find("m_bankAccID:6" + std::string(38, '*') + "6"));
+    std::strcpy(cash.m_remark, "轉賬 to 陳先生");
+    EXPECT_NE(std::string::npos, toString(cash).find("m_remark:轉*******生"));
+    ProductInOutReq product{};
+    std::strcpy(product.m_remark, "from Mr Chan");
+    EXPECT_NE(std::string::npos, toString(product).find("m_remark:f**********n"));
     EXPECT_EQ("**", maskPersonal("ab"));
     EXPECT_EQ("", maskPersonal(nullptr));
 }
