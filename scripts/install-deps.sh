@@ -24,7 +24,7 @@ PACKAGES=(
   libedit-dev
   # settlement adapter: ODBC driver manager, its configuration tool, and the SQLite driver the
   # tests and the example data source use
-  unixodbc-dev odbcinst libsqliteodbc
+  unixodbc-dev odbcinst libsqliteodbc sqlite3
   # terminal widgets
   qtbase5-dev qtbase5-dev-tools
   fonts-dejavu-core  # text painted by the chart widget tests

@@ -7,7 +7,8 @@
 # The second form runs the example of one plug-in, AdapterDll/<plug-in>/example/qvhost.xml,
 # in build/release/host-run-<plug-in>, with the loopback peer it talks to (TapTrade: the TAP
 # front "tapfront" on 127.0.0.1:17001; KCBP: the KCBP server "kcbpserver" on 127.0.0.1:21000;
-# Vozud: the Vozud server "vozudserver" on 127.0.0.1:23000; UFX: the UFX gateway "ufxgateway" on
+# Vozud: the Vozud server "vozudserver" on 127.0.0.1:23000, and the settlement adapter's
+# back-office tables in build/release/host-run-Vozud/backoffice.db through unixODBC; UFX: the UFX gateway "ufxgateway" on
 # 127.0.0.1:25000 (requests) and 25001 (pushes); Citic: the CITIC service "citicservice" on
 # 127.0.0.1:27000; Agent: the loopback trade agent
 # "tradeagent" on 127.0.0.1:17101 with a bridge agent connecting to the adapter on
@@ -53,6 +54,17 @@ if [ -n "$plugin" ]; then
   mkdir -p "$run"
   cp -rn "$root/AdapterDll/$plugin/example/." "$run/"
   cd "$run"
+  if [ "$plugin" = Vozud ]; then
+    # The settlement adapter's back office: unixODBC reads the data source of this folder, a
+    # SQLite file made from the example's schema on the first run.
+    export ODBCSYSINI="$run" ODBCINI="$run/odbc.ini"
+    driver="$(sed -n 's/^Driver=//p' odbcinst.ini | head -n1)"
+    if [ ! -f "$driver" ]; then
+      found="$(find /usr/lib /usr/local/lib -name libsqlite3odbc.so 2>/dev/null | head -n1)"
+      [ -n "$found" ] && sed -i "s|^Driver=.*|Driver=$found|" odbcinst.ini
+    fi
+    [ -f backoffice.db ] || sqlite3 backoffice.db < schema-sqlite.sql
+  fi
   # The loopback peer of each plug-in, with its arguments; the peers live with the test
   # support, which the release tree leaves out.
   peer=()

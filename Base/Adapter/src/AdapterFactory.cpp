@@ -145,7 +145,9 @@ int AdapterFactory::loadConfig(Common::XmlConfig& config)
     const std::string folder = config.getString(std::string(kRoot) + "pluginDir", std::string());
     if (!folder.empty()) m_pluginDir = folder;
     std::set<std::string> ids;
-    for (const char* list : {"trade", "realMD", "staticMD"}) {
+    // "settlement" lists the back-office adapters of a host; the other three are the
+    // trading and market-data ones.
+    for (const char* list : {"trade", "realMD", "staticMD", "settlement"}) {
         std::vector<std::string> pieces;
         splitString(config.getString(kRoot + std::string(list), std::string()), ",", pieces);
         ids.insert(pieces.begin(), pieces.end());

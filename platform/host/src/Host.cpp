@@ -5,6 +5,7 @@
 
 #include <QV/Base/Adapter/SplitString.h>
 #include <QV/Base/Adapter/TextField.h>
+#include <QV/Base/Common/UTC.h>
 #include <QV/Base/Common/XmlConfig.h>
 
 #include <pugixml.hpp>
@@ -137,6 +138,11 @@ std::string Host::help()
          "  funds <adapter>                          the account's funds\n"
          "  subscribe <adapter> <EXCHANGE.code>      quotes of an instrument (quote adapters)\n"
          "  quotes print | count                     quote records one by one, or counted each second\n"
+         "  client <adapter> <uuid> <client id> <account id> <name...>\n"
+         "                                           uploads a new client (settlement adapters)\n"
+         "  clientupdate <adapter> <uuid> [name=<...>] [email=<...>] [phone=<...>]\n"
+         "                                           uploads changed contact data of a client\n"
+         "  clientstate <adapter> <uuid>             how the back office processed an upload\n"
          "volume: a whole number (100); price: a decimal number (10.5) or market (the default)\n"
       << "directions: " << join(directionNames()) << "\n"
       << "open/close flags: " << join(offsetFlagNames()) << "\n"
@@ -197,8 +203,9 @@ bool Host::start()
     const std::vector<std::string> trades = listOf(config, "/configure/adapters/trade");
     const std::vector<std::string> quotes = listOf(config, "/configure/adapters/realMD");
     const std::vector<std::string> infos = listOf(config, "/configure/adapters/staticMD");
-    if (trades.empty() && quotes.empty() && infos.empty()) {
-        error(m_options.configPath + " lists no adapter (/configure/adapters: trade, realMD, staticMD)");
+    const std::vector<std::string> settlements = listOf(config, "/configure/adapters/settlement");
+    if (trades.empty() && quotes.empty() && infos.empty() && settlements.empty()) {
+        error(m_options.configPath + " lists no adapter (/configure/adapters: trade, realMD, staticMD, settlement)");
         return false;
     }
     std::vector<std::string> tradeEx = listOf(config, "/configure/host/tradeEx");
@@ -283,6 +290,21 @@ bool Host::start()
             error("adapter " + id + " could not be created (see the reason above and the log)");
         }
     }
+    for (const std::string& id : settlements) {
+        AdapterParams params;
+        Entry* entry = prepare(id, "settlement", params);
+        if (!entry) continue;
+        entry->settlement = m_factory->createSettlementAdapter(id);
+        if (!entry->settlement) {
+            error("adapter " + id + " could not be created (see the reason above and the log)");
+        } else if (entry->settlement->start() != 0) {
+            error("adapter " + id + ": the database settings are incomplete (brokerID, externalFile1, externalFile2)");
+            entry->settlement.reset();
+        } else {
+            ++usable;
+            print(id + " started (settlement, " + params.m_dll + ")");
+        }
+    }
     if (usable == 0) {
         error("no usable adapter in " + m_options.configPath);
         return false;
@@ -312,6 +334,7 @@ bool Host::stop()
         }
         if (entry.quote) entry.quote->stop();
         if (entry.mktInfo) entry.mktInfo->stop();
+        if (entry.settlement) entry.settlement->stop();
     }
     for (auto& e : m_entries) e.second->connections.clear();
     m_entries.clear(); // the adapters go before the factory; their libraries stay loaded
@@ -546,7 +569,7 @@ Host::Entry* Host::find(const std::string& id)
         return nullptr;
     }
     Entry* entry = it->second.get();
-    if (!entry->trade && !entry->tradeEx && !entry->quote && !entry->mktInfo) {
+    if (!entry->trade && !entry->tradeEx && !entry->quote && !entry->mktInfo && !entry->settlement) {
         print("adapter " + entry->id + " was not created (see the messages at start)");
         return nullptr;
     }
@@ -561,12 +584,14 @@ void Host::listAdapters()
                            : entry.tradeEx ? "synchronous trade"
                            : entry.quote   ? "quote"
                            : entry.mktInfo ? "market information"
+                           : entry.settlement ? "settlement"
                                            : "not created";
         const Base::Adapter::Adapter* a = nullptr;
         if (entry.trade) a = entry.trade.get();
         else if (entry.tradeEx) a = entry.tradeEx.get();
         else if (entry.quote) a = entry.quote.get();
         else if (entry.mktInfo) a = entry.mktInfo.get();
+        else if (entry.settlement) a = entry.settlement.get();
         print(e.first + ": " + kind + (a ? (a->isOnline() ? ", online" : ", not online") : ""));
     }
 }
@@ -815,6 +840,100 @@ void Host::subscribe(const std::vector<std::string>& args)
     print("subscribe " + toText(key) + ": " + (rc == 0 ? std::string("sent") : "refused (" + std::to_string(rc) + ")"));
 }
 
+SettlementAdapter* Host::settlementOf(const std::string& id)
+{
+    Entry* entry = find(id);
+    if (!entry) return nullptr;
+    if (!entry->settlement) print(entry->id + " is not a settlement adapter");
+    return entry->settlement.get();
+}
+
+namespace {
+template <class R>
+R zeroed()
+{
+    R r;
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
+    return r;
+}
+
+std::string answerText(const RspInfo& info)
+{
+    return info.m_errorID == 0 ? std::string("done") : "refused (" + std::to_string(info.m_errorID) + ")";
+}
+} // namespace
+
+void Host::settlementCommand(const std::string& word, const std::vector<std::string>& args)
+{
+    // The database's answers come back on this thread: each is printed at once.
+    if (word == "client") {
+        if (args.size() < 5) {
+            print("usage: client <adapter> <uuid> <client id> <account id> <name...>");
+            return;
+        }
+        SettlementAdapter* adapter = settlementOf(args[0]);
+        if (!adapter) return;
+        auto req = zeroed<CreateClientReq>();
+        setText(req.m_uuID, args[1]);
+        setText(req.m_clientID, args[2]);
+        setText(req.m_clientAccID, args[3]);
+        std::string name;
+        for (std::size_t i = 4; i < args.size(); ++i) name += (i > 4 ? " " : "") + args[i];
+        setText(req.m_name, name);
+        setText(req.m_createUser, "qvhost");
+        const std::string today = QV::Base::Common::UTC().toBeiJing();
+        setText(req.m_createTime, today.substr(0, 10));
+        setText(req.m_openDate, today.substr(0, 10));
+        auto rsp = zeroed<CreateClientRsp>();
+        const RspInfo info = adapter->reqCreateClinet(&req, rsp);
+        print("client " + args[1] + ": " + answerText(info) + ": " + textOf(info.m_errorMsg));
+    } else if (word == "clientupdate") {
+        if (args.size() < 3) {
+            print("usage: clientupdate <adapter> <uuid> [name=<...>] [email=<...>] [phone=<...>]");
+            return;
+        }
+        SettlementAdapter* adapter = settlementOf(args[0]);
+        if (!adapter) return;
+        auto req = zeroed<UpdateClientReq>();
+        setText(req.m_uuID, args[1]);
+        for (std::size_t i = 2; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            const std::size_t eq = a.find('=');
+            const std::string key = lowerCase(a.substr(0, eq));
+            const std::string value = eq == std::string::npos ? std::string() : a.substr(eq + 1);
+            if (key == "name") setText(req.m_name, value);
+            else if (key == "email") setText(req.m_email, value);
+            else if (key == "phone") setText(req.m_phone, value);
+            else {
+                print("not sent: \"" + a + "\" is none of name=, email=, phone=");
+                return;
+            }
+        }
+        auto rsp = zeroed<UpdateClientRsp>();
+        const RspInfo info = adapter->reqUpdateClinet(&req, rsp);
+        print("clientupdate " + args[1] + ": " + answerText(info) +
+              (info.m_errorID == 0 ? ": upload " + textOf(rsp.m_uuID) : ": " + textOf(info.m_errorMsg)));
+    } else {
+        if (args.size() != 2) {
+            print("usage: clientstate <adapter> <uuid>");
+            return;
+        }
+        SettlementAdapter* adapter = settlementOf(args[0]);
+        if (!adapter) return;
+        auto req = zeroed<ClientInfoQryReq>();
+        setText(req.m_uuID, args[1]);
+        auto rsp = zeroed<ClientInfoQryRsp>();
+        const RspInfo info = adapter->reqQryClinetInfo(&req, rsp);
+        if (info.m_errorID != 0) {
+            print("clientstate " + args[1] + ": " + answerText(info) + ": " + textOf(info.m_errorMsg));
+            return;
+        }
+        const std::string processed = textOf(rsp.m_processed);
+        print("clientstate " + args[1] + ": processed " + (processed.empty() ? std::string("(no such upload)") : processed) +
+              ", status " + textOf(rsp.m_accStatus) + ", message \"" + textOf(rsp.m_errorMsg) + "\"");
+    }
+}
+
 bool Host::command(const std::string& typed, const std::vector<std::string>& args)
 {
     const std::string word = lowerCase(typed);
@@ -840,6 +959,8 @@ bool Host::command(const std::string& typed, const std::vector<std::string>& arg
         subscribe(args);
     } else if (word == "quotes") {
         quoteMode(args);
+    } else if (word == "client" || word == "clientupdate" || word == "clientstate") {
+        settlementCommand(word, args);
     } else {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <QV/Base/Adapter/AdapterFactory.h>
 #include <QV/Base/Adapter/MktInfoAdapter.h>
 #include <QV/Base/Adapter/QuoteAdapter.h>
+#include <QV/Base/Adapter/SettlementAdapter.h>
 #include <QV/Base/Adapter/TradeAdapter.h>
 #include <QV/Base/Adapter/TradeAdapterEx.h>
 #include <QV/Base/Common/App.h>
@@ -69,6 +70,7 @@ private:
         boost::shared_ptr<QV::Base::Adapter::TradeAdapterEx> tradeEx;
         boost::shared_ptr<QV::Base::Adapter::QuoteAdapter> quote;
         boost::shared_ptr<QV::Base::Adapter::MktInfoAdapter> mktInfo;
+        boost::shared_ptr<QV::Base::Adapter::SettlementAdapter> settlement;
         std::vector<boost::signals2::scoped_connection> connections;
         // Query rows by request, printed together (sorted) when the last arrives.
         std::mutex rowsMutex;
@@ -86,6 +88,9 @@ private:
     void countLoop();
     void quoteMode(const std::vector<std::string>& args);
     Entry* find(const std::string& id);
+    // The settlement adapter an operator names, or null (with the reason printed).
+    QV::Base::Adapter::SettlementAdapter* settlementOf(const std::string& id);
+    void settlementCommand(const std::string& word, const std::vector<std::string>& args);
     void placeOrder(const std::vector<std::string>& args, QV::Base::Adapter::Direction direction,
                     bool withOffsetFlag);
     void placeOrderEx(Entry& entry, QV::Base::Adapter::OrderInsert& order);
