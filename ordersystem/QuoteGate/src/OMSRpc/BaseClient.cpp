@@ -10,7 +10,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace kelmos {
 
@@ -20,10 +22,14 @@ namespace {
 
 // Among the exit handlers, after the engine's threads have ended: the link is left to the
 // process's end. Closing it would run the transport's teardown, logging included, while the
-// objects it uses may be gone already.
+// objects it uses may be gone already. The links stay reachable from a static pointer, so
+// leak checkers do not count them.
 void keepToTheEnd(boost::shared_ptr<BaseClientImpl> impl)
 {
-    new boost::shared_ptr<BaseClientImpl>(std::move(impl));
+    static std::mutex mutex;
+    static auto* const kept = new std::vector<boost::shared_ptr<BaseClientImpl>>();
+    std::lock_guard<std::mutex> lock(mutex);
+    kept->push_back(std::move(impl));
 }
 
 } // namespace
