@@ -137,6 +137,7 @@ void AdapterFactory::readEntry(Common::XmlConfig& config, AdapterParams& p, bool
     str("/reserved", p.m_reserved);
     if (!keepTimers) num("/tickFreq", p.m_tickFreq);
     str("/allowedPeers", p.m_allowedPeers);
+    str("/caFile", p.m_caFile);
 }
 
 int AdapterFactory::loadConfig(Common::XmlConfig& config)

@@ -27,7 +27,7 @@ auto fields(const AdapterParams& p)
                     p.m_enableRecord, p.m_recordFile, p.m_recordStart, p.m_recordEnd, p.m_sessionCount,
                     p.m_syncTimeout, p.m_operWay, p.m_accountType, p.m_externalFile1, p.m_externalFile2,
                     p.m_subSource, p.m_subExchange, p.m_subDataType, p.m_subFlowType, p.m_library, p.m_reserved,
-                    p.m_tickFreq, p.m_allowedPeers);
+                    p.m_tickFreq, p.m_allowedPeers, p.m_caFile);
 }
 } // namespace
 

@@ -283,9 +283,13 @@ bool Host::start()
         if (!entry) continue;
         entry->mktInfo = m_factory->createMktInfoAdapter(id);
         if (entry->mktInfo) {
-            entry->mktInfo->start();
+            const int rc = entry->mktInfo->start();
             ++usable;
             print(id + " started (market information, " + params.m_dll + ")");
+            print("[" + id + "] " +
+                  (rc == 0 ? "trading day " + std::to_string(entry->mktInfo->getCurTradingDay()) + ", " +
+                                 std::to_string(entry->mktInfo->getInstrumentStaticInfo().size()) + " instruments"
+                           : "tables not loaded (" + std::to_string(rc) + ", see the log)"));
         } else {
             error("adapter " + id + " could not be created (see the reason above and the log)");
         }

@@ -58,6 +58,7 @@ struct QV_ADAPTER_API AdapterParams {
     std::string m_reserved;        // "/reserved"
     int32_t m_tickFreq = 0;        // "/tickFreq"
     std::string m_allowedPeers;    // "/allowedPeers": addresses a listening adapter admits
+    std::string m_caFile;          // "/caFile": authorities an HTTPS client trusts besides the system's
 
     // Cuts the text at ",", trims each piece, drops empty ones and inserts the exchange
     // number of each name (an unknown name inserts 0) into m_quoteExchanges.
