@@ -19,7 +19,8 @@
 # "omdfeed" on 127.0.0.1:19101; Quote, QuoteL1: the quote hub "quotehub" on 127.0.0.1:19201;
 # CICC: the FIX 4.2 gateway "fixgateway" on 127.0.0.1:26000, with the adapter's data
 # dictionary; all built in build/release-testing; CQG needs no peer: the control's stand-in
-# plays the example's cqg-scenario.txt). Quote adapters print every record; the console command
+# plays the example's cqg-scenario.txt; MktInfo needs no peer either: it reads the tables in
+# its example folder). Quote adapters print every record; the console command
 # "quotes count" switches to one line a second with the records of each kind.
 # The run folder build/release/host-run keeps its databases, so a restart continues with the
 # account, positions and orders of the last run; --reset starts afresh with new databases
