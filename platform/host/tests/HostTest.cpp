@@ -457,10 +457,24 @@ public:
         }
         return true;
     }
-    int wait()
+    // The exit status; a program still running after the limit is killed (-1).
+    int wait(std::chrono::seconds limit = 60s)
     {
+        const auto end = Clock::now() + limit;
         char buffer[4096];
-        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof(buffer))) > 0;) screen.append(buffer, static_cast<std::size_t>(n));
+        for (;;) {
+            pollfd fd{m_fd, POLLIN, 0};
+            if (::poll(&fd, 1, 100) > 0) {
+                const ssize_t n = ::read(m_fd, buffer, sizeof(buffer));
+                if (n <= 0) break;
+                screen.append(buffer, static_cast<std::size_t>(n));
+            } else if (Clock::now() > end) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, nullptr, 0);
+                m_ended = true;
+                return -1;
+            }
+        }
         int status = 0;
         ::waitpid(m_pid, &status, 0);
         m_ended = true;
@@ -491,6 +505,9 @@ TEST_F(QvhostTest, OnATerminalLinesAreEditedAndRecalledAndAnswersComeAboveThePro
     at = terminal.screen.size();
     terminal.type("\x1b[A\r");
     ASSERT_TRUE(terminal.waitFor("[ve] order Demo_O_ve0000000003 SSE.600000 Buy 100 @ 10: filled", at)) << terminal.screen;
+    // Typed once the editor reads keys again: a Ctrl-D the terminal takes while the host is
+    // between lines would be an end of input the editor never sees.
+    ASSERT_TRUE(terminal.waitFor("qvhost> ", terminal.screen.find("Demo_O_ve0000000003", at))) << terminal.screen;
     terminal.type("\x04"); // Ctrl-D ends like quit
     EXPECT_EQ(0, terminal.wait());
     EXPECT_EQ(2, orderRows());
