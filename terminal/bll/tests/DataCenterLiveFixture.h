@@ -66,6 +66,8 @@ protected:
         return held[0] == expected;
     }
 
+    void settle() { ASSERT_TRUE(quotes.waitFor([&] { return serverMatches(); })); }
+
     CommunicationManager& manager = CommunicationManager::getInstance();
     std::vector<int> states;
 };
