@@ -90,6 +90,8 @@ int TradeAdapterExAgentApi::start()
     return m_impl->start();
 }
 
+void TradeAdapterExAgentApi::setReconnectDelay(std::chrono::milliseconds delay) { m_impl->setReconnectDelay(delay); }
+
 void TradeAdapterExAgentApi::stop()
 {
     m_impl->stop();

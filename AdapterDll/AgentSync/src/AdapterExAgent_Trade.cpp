@@ -79,6 +79,7 @@ int AdapterExAgent_Trade::start()
     engine->init(2, 2);
     m_status = kStarting;
     auto api = boost::make_shared<TradeAdapterExAgentApi>(engine, m_host, static_cast<uint16_t>(m_port), m_timeout);
+    if (m_reconnectDelay.count() > 0) api->setReconnectDelay(m_reconnectDelay);
     api->sigConnected.connect([this] { onRspFrontConnectedFun(); });
     api->sigDisconnected.connect([this] { onRspFrontDisconnectedFun(); });
     {

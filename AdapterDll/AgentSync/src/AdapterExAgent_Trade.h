@@ -61,6 +61,10 @@ public:
     RspInfo reqQryTransferSerial(TransferSerialReqEx* req, std::list<TransferSerialRspEx>& rows) override;
     RspInfo reqReleaseHoldOrder(ReleaseHoldOrderReqEx* req, ReleaseHoldOrderRspEx& rsp) override;
 
+    // The wait before each reconnection to the agent (the client's own 5 s unless set);
+    // takes effect at the next start.
+    void setReconnectDelay(std::chrono::milliseconds delay) { m_reconnectDelay = delay; }
+
     const std::string& agentHost() const { return m_host; }
     int agentPort() const { return m_port; }
 
@@ -89,6 +93,7 @@ private:
     boost::shared_ptr<TradeAdapterExAgentApi> m_api;
     bool m_running = false;
     std::chrono::milliseconds m_timeout{60000};
+    std::chrono::milliseconds m_reconnectDelay{0}; // 0: the client's own
     std::mutex m_apiMutex; // guards m_api for the request threads
 };
 

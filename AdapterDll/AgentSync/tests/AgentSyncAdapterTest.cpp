@@ -1,3 +1,5 @@
+#include "AdapterExAgent_Trade.h"
+
 #include <QV/Agent/TradeAdapterExAgentApi.h>
 #include <QV/Base/Adapter/AdapterParams.h>
 #include <QV/Base/Adapter/TextField.h>
@@ -220,18 +222,44 @@ TEST_F(AgentSyncTest, FailedCallsAreFailuresAndLeaveOutArgumentsAlone)
     EXPECT_EQ(-1, adapter->reqOrderInsert(nullptr).m_errorID);
 }
 
-TEST_F(AgentSyncTest, LinkLossAndReconnectionMakeTheAdapterReadyAgain)
+TEST(AgentSyncLinkLoss, ReconnectionMakesTheAdapterReadyAgain)
 {
-    EXPECT_TRUE(adapter->isOnline());
+    SyncTradeAgent agent;
+    ASSERT_TRUE(agent.start());
+    AdapterParams p;
+    p.m_tradeAddrs = "tcp://127.0.0.1:" + std::to_string(agent.port());
+    p.m_syncTimeout = 10;
+    // Built directly, for a short reconnection wait.
+    AdapterExAgent_Trade adapter(p);
+    adapter.setReconnectDelay(std::chrono::milliseconds(50));
+    std::mutex mutex;
+    std::condition_variable changed;
+    int connects = 0, disconnects = 0, reason = 0;
+    adapter.sigFrontConnected.connect([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++connects;
+        changed.notify_all();
+    });
+    adapter.sigFrontDisconnected.connect([&](int r) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++disconnects;
+        reason = r;
+        changed.notify_all();
+    });
+    ASSERT_EQ(0, adapter.start());
+    ASSERT_TRUE(QV::Testing::waitUntil(mutex, changed, [&] { return connects >= 1; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(adapter.isOnline());
     // The server side registers the link on its own thread.
     ASSERT_TRUE(QV::Testing::waitUntil(mutex, changed, [&] { return agent.clients() >= 1; }, std::chrono::seconds(20)));
     agent.dropLinks();
     ASSERT_TRUE(QV::Testing::waitUntil(mutex, changed, [&] { return disconnects >= 1; }, std::chrono::seconds(20)));
-    EXPECT_EQ(-1, lastReason);
-    ASSERT_TRUE(waitConnected(2));
-    EXPECT_TRUE(adapter->isOnline());
-    UserInfo u = user();
-    EXPECT_EQ(0, adapter->login(&u).m_errorID);
+    EXPECT_EQ(-1, reason);
+    ASSERT_TRUE(QV::Testing::waitUntil(mutex, changed, [&] { return connects >= 2; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(adapter.isOnline());
+    UserInfo u{};
+    setText(u.m_password, "secret");
+    EXPECT_EQ(0, adapter.login(&u).m_errorID);
+    EXPECT_EQ(0, adapter.stop());
 }
 
 TEST_F(AgentSyncTest, TwoThreadsCallAtOnce)

@@ -41,6 +41,8 @@ public:
     int start();
     // Ends the connection and the reconnecting; waiting calls fail. Not from a signal's slot.
     void stop();
+    // The wait before each reconnection (5 s unless set); before start.
+    void setReconnectDelay(std::chrono::milliseconds delay);
 
     // One method per agent command, named after it ("reqChanggePassword" is spelled so).
     UserLoginRspExWithHeader login(const UserLoginReqEx* req, bson::BSONObj* err);
