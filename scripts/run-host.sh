@@ -17,6 +17,7 @@
 # broker "iasiaserver" on 127.0.0.1:24000 (requests) and 24001 (pushes); CTP: the CTP trader
 # and market-data fronts "ctpfront" on 127.0.0.1:17201 and 17202; OMD: the OMD feed server
 # "omdfeed" on 127.0.0.1:19101; Quote, QuoteL1: the quote hub "quotehub" on 127.0.0.1:19201;
+# MHUSA: the US stock feed "usfeed" on 127.0.0.1:19301;
 # CICC: the FIX 4.2 gateway "fixgateway" on 127.0.0.1:26000, with the adapter's data
 # dictionary; all built in build/release-testing; CQG needs no peer: the control's stand-in
 # plays the example's cqg-scenario.txt; MktInfo needs no peer either: it reads the tables in
@@ -82,6 +83,7 @@ if [ -n "$plugin" ]; then
     CTP) peer=(ctpfront 17201 17202 9999 demo secret) ;;
     OMD) peer=(feeds/omd/omdfeed 19101) ;;
     Quote | QuoteL1) peer=(feeds/quotehub/quotehub 19201) ;;
+    MHUSA) peer=(usfeed/usfeed 19301) ;;
     CICC) peer=(fixgateway 26000 "$root/AdapterDll/CICC/spec/FIX42.xml" autofill)
       cp -n "$root/AdapterDll/CICC/spec/FIX42.xml" "$run/" ;;
     # The CQG control's stand-in plays the local client of the example's scenario.
