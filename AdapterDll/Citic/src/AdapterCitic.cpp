@@ -134,14 +134,16 @@ int AdapterCITIC_Trade::start()
     auto pool = std::make_shared<WorkerPool>();
     for (HSHLPHANDLE h : m_sendHandles) pool->addHandle(h);
     auto io = std::make_shared<SerialQueue>();
+    // Started before they are published: whoever finds them under the lock also sees their
+    // threads' identities, which stop and join test.
+    pool->start();
+    io->start();
     {
         std::lock_guard<std::mutex> run(m_runMutex);
         m_pool = pool;
         m_io = io;
     }
     m_isRunning = true;
-    pool->start();
-    io->start();
     m_receiveThread = std::thread([this] { receive(); });
     m_receiveId = m_receiveThread.get_id();
     m_started = true;

@@ -19,9 +19,13 @@ bool WorkerPool::start()
 {
     if (m_running || !m_threads.empty() || m_handles.empty()) return false;
     m_running = true;
-    m_accepting = true;
     for (void* h : m_handles) m_threads.emplace_back([this, h] { run(h); });
     for (auto& t : m_threads) m_ids.push_back(t.get_id());
+    {
+        // Tasks come only once every worker's identity is known.
+        std::lock_guard<std::mutex> lock(m_incomingMutex);
+        m_accepting = true;
+    }
     return true;
 }
 

@@ -67,9 +67,9 @@ TEST(CiticWorkerPool, TasksRunAtOnceOnDifferentHandles)
     std::atomic<bool> ran{false};
     ASSERT_EQ(0, pool.post([&](void*) { ran = true; }));
     gate.release();
-    pool.stop();
-    EXPECT_TRUE(ran);
+    pool.stop(); // every task taken; join waits for the ones still running
     EXPECT_TRUE(pool.join());
+    EXPECT_TRUE(ran);
 }
 
 TEST(CiticWorkerPool, StopRunsQueuedTasksInOrderAndRefusesNewOnes)
@@ -88,8 +88,8 @@ TEST(CiticWorkerPool, StopRunsQueuedTasksInOrderAndRefusesNewOnes)
     EXPECT_EQ(-1, pool.post([](void*) {}));
     gate.release();
     stopper.join();
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), order);
     EXPECT_TRUE(pool.join());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), order);
 }
 
 TEST(CiticWorkerPool, EdgesOutsideTheRunAreSafe)
