@@ -236,7 +236,12 @@ protected:
         EXPECT_EQ(0, adapter->reqOrderInsert(&o, 1));
         std::string line;
         EXPECT_TRUE(recorder.take("order " + textOf(o.m_orderLocalRef) + " ", &line)) << textOf(o.m_orderLocalRef);
-        return service.entrustNoOf(textOf(o.m_orderLocalRef));
+        const std::string no = service.entrustNoOf(textOf(o.m_orderLocalRef));
+        // A pushed confirmation may come before the insert answer: wait until the answer's
+        // entrust number is in the record (every report after that carries it).
+        if (line.find(" " + no + " ") == std::string::npos)
+            EXPECT_TRUE(recorder.waitCount("order " + textOf(o.m_orderLocalRef) + " " + no + " ", 1));
+        return no;
     }
 
     CiticService service;

@@ -31,12 +31,12 @@ TEST_F(CiticAdapterTest, EachModeLogsInSubscribesAndStops)
         ASSERT_EQ(1u, sub.size());
         EXPECT_EQ(c.subscription, sub[0].text);
         EXPECT_EQ(login[0].connection, sub[0].connection); // the receive handle logs in and subscribes
-        EXPECT_EQ(3, service.openConnections());           // two send handles and the receive handle
+        EXPECT_TRUE(service.waitOpenConnections(3)); // two send handles and the receive handle
         EXPECT_EQ(0, adapter->stop());
         EXPECT_TRUE(recorder.take("disconnected 0"));
         EXPECT_FALSE(adapter->isOnline());
         EXPECT_EQ(0, adapter->join());
-        EXPECT_TRUE(service.waitRequests(0, 0));
+        EXPECT_TRUE(service.waitOpenConnections(0));
         adapter.reset();
         recorder.clear();
     }
@@ -70,8 +70,7 @@ TEST_F(CiticAdapterTest, FailedStartsOpenNothingAndRaiseNothing)
         EXPECT_EQ(-1, adapter->start());
         EXPECT_FALSE(adapter->isOnline());
         // Every handle the failed start opened is closed again.
-        for (int i = 0; i < 2000 && service.openConnections() != 0; ++i) ::usleep(1000);
-        EXPECT_EQ(0, service.openConnections());
+        EXPECT_TRUE(service.waitOpenConnections(0));
         // A second start neither leaks nor crashes; stop and join are safe.
         EXPECT_EQ(0, adapter->stop());
         EXPECT_EQ(0, adapter->join());
@@ -122,8 +121,7 @@ TEST_F(CiticAdapterTest, StartAndStopAHundredTimesLeaveNoThreadOrLink)
         ASSERT_FALSE(adapter->isOnline());
         ASSERT_EQ(0, adapter->join());
     }
-    for (int i = 0; i < 5000 && service.openConnections() != 0; ++i) ::usleep(1000);
-    EXPECT_EQ(0, service.openConnections());
+    EXPECT_TRUE(service.waitOpenConnections(0));
     // The service's link threads end once it has seen the links close.
     // (The count before may still hold a link thread of the first run that was ending.)
     for (int i = 0; i < 5000 && threadCount() > threads; ++i) ::usleep(1000);

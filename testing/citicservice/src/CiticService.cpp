@@ -674,6 +674,16 @@ int CiticService::openConnections() const
     return n;
 }
 
+bool CiticService::waitOpenConnections(int n, std::chrono::milliseconds limit) const
+{
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    return m_impl->changed.wait_for(lock, limit, [&] {
+        int k = 0;
+        for (const auto& c : m_impl->conns) k += c->done ? 0 : 1;
+        return k == n;
+    });
+}
+
 int CiticService::subscribers() const
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);

@@ -71,6 +71,8 @@ public:
     bool waitRequests(int funcId, std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     int connections() const;     // links accepted so far
     int openConnections() const; // links open now
+    // Waits until exactly `n` links are open.
+    bool waitOpenConnections(int n, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     int subscribers() const;     // links that subscribed to pushes
     bool waitSubscribers(int n, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
 
