@@ -92,22 +92,34 @@ int compareKeys(const RowKey& a, const RowKey& b, const Code& ca, const Code& cb
     return a.codeDescending ? -c : c;
 }
 
-// Sorts indices 0..n-1 by the keys; descending is the exact reverse, missing rows last.
+// Sorts indices 0..n-1 by the keys; descending is the exact reverse, missing rows last. The
+// sort moves 16-byte (value, index) pairs; codes and texts are looked at only on ties.
 std::vector<std::uint32_t> orderOf(const std::vector<RowKey>& keys, const std::vector<Code>& codes, bool ascending,
                                    bool useQuickSort)
 {
-    std::vector<std::uint32_t> idx(keys.size());
-    for (std::uint32_t i = 0; i < idx.size(); ++i) idx[i] = i;
-    auto before = [&](std::uint32_t x, std::uint32_t y) {
-        const RowKey& a = keys[x];
-        const RowKey& b = keys[y];
+    struct Item {
+        std::int64_t value;
+        std::uint32_t index;
+        std::int32_t rank; // missing rows, then the group of the change-rate rule
+    };
+    std::vector<Item> items(keys.size());
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+        const RowKey& k = keys[i];
+        items[i] = Item{k.value, i, k.missing ? 0 : k.group};
+    }
+    auto before = [&](const Item& x, const Item& y) {
+        const RowKey& a = keys[x.index];
+        const RowKey& b = keys[y.index];
         if (a.missing != b.missing) return b.missing;
         if (a.missing) return false;
-        const int c = compareKeys(a, b, codes[x], codes[y]);
+        if (!a.textual && x.rank == y.rank && x.value != y.value) return ascending ? x.value < y.value : x.value > y.value;
+        const int c = compareKeys(a, b, codes[x.index], codes[y.index]);
         return ascending ? c < 0 : c > 0;
     };
-    if (useQuickSort) quickSort(idx.begin(), idx.end(), before);
-    else std::sort(idx.begin(), idx.end(), before);
+    if (useQuickSort) quickSort(items.begin(), items.end(), before);
+    else std::sort(items.begin(), items.end(), before);
+    std::vector<std::uint32_t> idx(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) idx[i] = items[i].index;
     return idx;
 }
 
@@ -195,8 +207,14 @@ bool StockDataCenter::sortStocks(std::vector<boost::shared_ptr<StockInformation>
     std::vector<Code> codes(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const StockInformation& m = *rows[i];
-        const Key k = m.getKey();
-        codes[i] = sortCode(k.code, sizeof k.code);
+        const auto snap = m.getQuoteSnap();
+        // A pushed snapshot carries the key; a model never pushed has it in its record only.
+        if (snap->key.code[0] != '\0') {
+            codes[i] = sortCode(snap->key.code, sizeof snap->key.code);
+        } else {
+            const Key k = m.getKey();
+            codes[i] = sortCode(k.code, sizeof k.code);
+        }
         RowKey& r = keys[i];
         if (sortBy == SortByCode) {
             r.textual = true;
@@ -211,7 +229,6 @@ bool StockDataCenter::sortStocks(std::vector<boost::shared_ptr<StockInformation>
         if (sortBy == SortByChange) { r.value = scaled(m.getIncreaseAmount()); continue; }
         if (sortBy == SortByChangeRate) { r.value = scaled(m.getIncreaseAmountRate()); continue; }
         if (sortBy == SortByPreClose) { r.value = scaled(m.getpreSettlement()); continue; }
-        const auto snap = m.getQuoteSnap();
         switch (sortBy) {
         case SortByLast: r.value = scaled(snap->last); break;
         case SortByBidPrice: r.value = snap->bidLevelCount > 0 ? scaled(snap->bidLevels[0].price) : 0; break;

@@ -38,15 +38,28 @@ QDateTime dateTimeOf(std::int32_t date, std::int32_t time)
     return Utility::IntToQDateTime(date, time);
 }
 
-// HHMMSSmmm one minute later, wrapping at midnight.
-std::int32_t nextMinute(std::int32_t time)
+QDate dateFromInt(std::int32_t date)
 {
-    int h = time / 10000000, m = time / 100000 % 100 + 1;
-    if (m >= 60) {
-        m = 0;
-        h = (h + 1) % 24;
+    return QDate(date / 10000, date / 100 % 100, date % 100);
+}
+
+// Moves (date, HHMMSSmmm) by whole minutes; seconds and milliseconds are dropped.
+void addMinutes(std::int32_t& date, std::int32_t& time, int delta)
+{
+    int m = time / 10000000 * 60 + time / 100000 % 100 + delta;
+    if (m < 0 || m >= 1440) {
+        QDate d = dateFromInt(date);
+        while (m < 0) {
+            m += 1440;
+            d = d.addDays(-1);
+        }
+        while (m >= 1440) {
+            m -= 1440;
+            d = d.addDays(1);
+        }
+        date = klineDate(d);
     }
-    return h * 10000000 + m * 100000 + time % 100000;
+    time = m / 60 * 10000000 + m % 60 * 100000;
 }
 
 bool isSameWeek(const QDate& a, const QDate& b)
@@ -130,10 +143,9 @@ void aggregate(KlineInner& into, const KlineInner& b, bool first)
 }
 
 // Live bars extend only series that hold history.
-void processCalcData(StockInformation::KLineSeries& s, KlineInner b, int period)
+void processCalcData(StockInformation::KLineSeries& s, KlineInner b, int period, std::int64_t k)
 {
     if (s.empty() || period < 0 || period > 7) return;
-    const std::int64_t k = keyOf(b.time);
     if (period == KLineMonth || period == KLineWeek) {
         auto found = s.find(k);
         if (found != s.end()) {
@@ -149,7 +161,7 @@ void processCalcData(StockInformation::KLineSeries& s, KlineInner b, int period)
             }
         } else {
             auto last = std::prev(s.end());
-            const QDate ld = last->second.time.date(), bd = b.time.date();
+            const QDate ld = dateFromInt(last->second.date), bd = dateFromInt(b.date);
             if (period == KLineMonth ? isSameMonth(ld, bd) : isSameWeek(ld, bd)) {
                 b.open = last->second.open;
                 b.high = std::max(b.high, last->second.high);
@@ -222,13 +234,19 @@ void StockInformation::updateM1KLineLocked(const std::vector<KLine>& bars)
 {
     const double pre = getpreSettlement();
     const double adjust = adjustFactor();
+    std::vector<QDateTime> times;
+    times.reserve(bars.size());
+    for (const KLine& k : bars) {
+        if (k.time > tradeEndTime) break;
+        times.push_back(dateTimeOf(k.date, k.time));
+    }
     for (int kind : kAdjustKinds) {
         KLineSeries& s = klineStore[KLineSendDataKey{kind, KLineMinute1}];
         const double factor = kind == 1 ? adjust : 1.0;
-        for (const KLine& k : bars) {
-            if (k.time > tradeEndTime) break;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const KLine& k = bars[i];
             KlineInner b;
-            b.time = dateTimeOf(k.date, k.time);
+            b.time = times[i];
             b.date = k.date;
             b.timeOfDay = k.time;
             b.preClose = static_cast<float>(pre * factor);
@@ -262,29 +280,34 @@ void StockInformation::updateMKLineLocked(const std::vector<KLine>& bars, int pe
         }
     }
     if (!found) return;
-    const QDateTime t = dateTimeOf(date, time);
-    if (!t.isValid()) return;
+    // Integer minutes throughout: a bar is found and walked without time-zone arithmetic.
     const int r = (time / 100000 % 100) % minutes;
-    const QDateTime start = r == 0 ? t.addSecs(-60 * (minutes - 1)) : t.addSecs(-60 * (r - 1));
-    const QDateTime end = r == 0 ? t : t.addSecs(60 * (minutes - r));
+    std::int32_t startDate = date, startTime = time, endDate = date, endTime = time;
+    addMinutes(startDate, startTime, r == 0 ? -(minutes - 1) : -(r - 1));
+    addMinutes(endDate, endTime, r == 0 ? 0 : minutes - r);
+    const QDateTime end = dateTimeOf(endDate, endTime);
+    if (!end.isValid()) return;
+    const std::int64_t endKey = barKey(endDate, endTime);
     const double pre = getpreSettlement();
     const double adjust = adjustFactor();
     for (int kind : kAdjustKinds) {
         KLineSeries& target = klineStore[KLineSendDataKey{kind, period}];
         const KLineSeries& m1 = klineStore[KLineSendDataKey{kind, KLineMinute1}];
+        if (target.empty()) continue; // live bars only extend a series with history
         KlineInner b;
         b.time = end;
-        b.date = klineDate(end.date());
-        b.timeOfDay = end.time().hour() * 10000000 + end.time().minute() * 100000;
+        b.date = endDate;
+        b.timeOfDay = endTime;
         bool first = true;
-        for (QDateTime at = start;; at = at.addSecs(60)) {
-            auto it = m1.find(keyOf(at));
+        std::int32_t d = startDate, t = startTime;
+        for (int step = 0; step <= 1440; ++step, addMinutes(d, t, 1)) {
+            auto it = m1.find(barKey(d, t));
             if (it == m1.end()) break;
             aggregate(b, it->second, first);
             first = false;
         }
         if (!first) b.preClose = static_cast<float>(pre * (kind == 1 ? adjust : 1.0));
-        processCalcData(target, b, period);
+        processCalcData(target, b, period, endKey);
     }
 }
 
@@ -296,7 +319,9 @@ void StockInformation::updateDayKLineLocked()
     for (int kind : kAdjustKinds) {
         auto m1 = klineStore.find(KLineSendDataKey{kind, KLineMinute1});
         if (m1 == klineStore.end()) continue;
-        auto it = m1->second.find(barKey(tradingDate, nextMinute(tradeStartTime)));
+        std::int32_t firstDate = tradingDate, firstTime = tradeStartTime;
+        addMinutes(firstDate, firstTime, 1);
+        auto it = m1->second.find(barKey(tradingDate, firstTime));
         KlineInner b;
         bool first = true;
         for (; it != m1->second.end() && it->second.date == tradingDate && it->second.timeOfDay <= tradeEndTime; ++it) {
@@ -308,7 +333,7 @@ void StockInformation::updateDayKLineLocked()
         b.date = tradingDate;
         b.time = dateTimeOf(tradingDate, 0);
         b.preClose = static_cast<float>(pre * (kind == 1 ? adjust : 1.0));
-        processCalcData(klineStore[KLineSendDataKey{kind, KLineDay}], b, KLineDay);
+        processCalcData(klineStore[KLineSendDataKey{kind, KLineDay}], b, KLineDay, barKey(tradingDate, 0));
     }
 }
 
@@ -323,7 +348,7 @@ void StockInformation::updateWeekMonthLocked(int period)
         KlineInner b = bar->second;
         b.volume += period == KLineWeek ? weekBaseVolume : monthBaseVolume;
         b.amount += period == KLineWeek ? weekBaseAmount : monthBaseAmount;
-        processCalcData(klineStore[KLineSendDataKey{kind, period}], b, period);
+        processCalcData(klineStore[KLineSendDataKey{kind, period}], b, period, barKey(tradingDate, 0));
     }
 }
 
