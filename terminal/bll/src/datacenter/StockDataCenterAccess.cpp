@@ -9,14 +9,6 @@
 
 #include <cstring>
 
-namespace {
-
-QString accessCode(const Market::Quote::InstrumentKey& key)
-{
-    return QString::fromUtf8(key.code, static_cast<int>(strnlen(key.code, sizeof key.code)));
-}
-
-} // namespace
 
 // --- Instruments -----------------------------------------------------------------------------------
 
