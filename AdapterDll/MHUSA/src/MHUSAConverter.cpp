@@ -111,9 +111,9 @@ void MHUSAConverter::setEodCloses(const std::map<std::string, double>& closes)
 bool MHUSAConverter::exchangeOfCode(const std::string& code, int32_t& exchange) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_codeMap.find(code);
-    if (it == m_codeMap.end()) return false;
-    exchange = static_cast<int32_t>(it->second->m_instrumentKey.m_exchangeID);
+    const auto it = m_exchanges.find(code);
+    if (it == m_exchanges.end()) return false;
+    exchange = it->second;
     return true;
 }
 
@@ -149,6 +149,7 @@ bool MHUSAConverter::handleCodeList(const std::string& body, InstrumentStatus& s
         if (eod != m_eodCloseMap.end()) state->m_preClosePrice = eod->second;
         else QV_LOG_INFO("", "cannot find code %s in EOD file,set preclose fail", symbol.c_str());
         m_codeMap[symbol] = state;
+        m_exchanges[symbol] = exchange;
     }
     const std::string key = symbol + market + secStatus;
     if (m_codeListSeen.count(key)) return false;

@@ -55,6 +55,8 @@ private:
     std::map<std::string, std::shared_ptr<L1Tick>> m_codeMap;
     std::map<std::string, int> m_codeListSeen;
     std::map<std::string, double> m_eodCloseMap;
+    // The exchange of every code with a state record, for readers on other threads.
+    std::map<std::string, int32_t> m_exchanges;
 };
 
 } // namespace Adapter
