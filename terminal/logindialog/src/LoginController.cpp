@@ -51,18 +51,26 @@ LoginController::LoginController()
     for (const LoginUserData& row : rows) m_users[row.areacode].append(row);
 
     StockDataCenter* centre = StockDataCenter::getInstance();
-    m_stateConnection = centre->sigLoadMessage.connect(
-        [this](int status, int state, QString text) { onStationState(status, state, std::move(text)); });
+    m_stateConnection = centre->sigLoadMessage.connect([this, gate = m_gate](int status, int state, QString text) {
+        std::shared_lock<std::shared_mutex> pass(gate->mutex);
+        if (gate->open) onStationState(status, state, std::move(text));
+    });
     // The centre announces an acceptance only once its table is filled; the link's own state
     // tells an acceptance that came first, so it is not lost.
-    m_authConnection =
-        CommunicationManager::getInstance().sigStationState.connect([this](int state) { onQuoteAuthenticated(state); });
+    m_authConnection = CommunicationManager::getInstance().sigStationState.connect([this, gate = m_gate](int state) {
+        std::shared_lock<std::shared_mutex> pass(gate->mutex);
+        if (gate->open) onQuoteAuthenticated(state);
+    });
 }
 
 LoginController::~LoginController()
 {
     m_stateConnection.disconnect();
     m_authConnection.disconnect();
+    {
+        std::unique_lock<std::shared_mutex> close(m_gate->mutex);
+        m_gate->open = false;
+    }
     if (m_files.joinable()) m_files.join();
 }
 

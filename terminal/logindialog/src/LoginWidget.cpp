@@ -162,11 +162,12 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
 
 LoginWidget::~LoginWidget()
 {
-    m_progressConnection.disconnect();
     m_thread->quit();
     m_thread->wait();
-    // The thread has ended: nothing of the controller runs any more.
+    // The thread has ended and the controller joins the instrument-file thread: after this no
+    // progress report can come.
     delete m_controller;
+    m_progressConnection.disconnect();
 }
 
 QString LoginWidget::currentAreaCode() const

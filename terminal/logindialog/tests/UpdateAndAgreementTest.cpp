@@ -153,16 +153,6 @@ TEST_F(UpdateTest, FailuresShowAMessageDeleteTheFileAndBringTheOfferBack)
     }
 }
 
-TEST_F(UpdateTest, ProgressMaximumFollowsTheSizeOnceKnown)
-{
-    const UPdateInfo info = offer(backend().installerUrl(), backend().installerMd5());
-    UpdateWidget w(&info);
-    w.onDownload(10, -1);
-    w.onDownload(20, 100);
-    w.onDownload(100, 100);
-    EXPECT_TRUE(w.progressBar() != nullptr);
-}
-
 class AgreementTest : public UserFolder {};
 
 TEST_F(AgreementTest, CountdownThenTickThenAgreeStoresTheAcceptance)

@@ -13,7 +13,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 // The worker behind the login form: the saved users of this computer, and one login attempt
@@ -81,6 +83,13 @@ private:
     // The instrument-file download of the latest attempt; joined before the next one starts
     // and before the controller goes.
     std::thread m_files;
+    // Slots of the centre's signals pass this gate; the destructor closes it and so waits for
+    // a slot running on a link thread.
+    struct Gate {
+        std::shared_mutex mutex;
+        bool open = true;
+    };
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
     boost::signals2::scoped_connection m_stateConnection;
     boost::signals2::scoped_connection m_authConnection;
 };
