@@ -163,10 +163,10 @@ void AdapteriAsia_Trade::handlePush(const std::vector<std::string>& f)
                     makeReport();
                     fill = std::make_shared<TradeRtn>();
                     if (!iAsiaReaders::tradeRtnFrom_iAsia(f, e, *fill)) fill.reset();
-                    e.tradedTotal += iAsiaCodes::integer(f[11]);
+                    e.tradedTotal = iAsiaCodes::clampInt(static_cast<long long>(e.tradedTotal) + iAsiaCodes::integer(f[11]));
                     if (report && now == "Partially Filled") {
                         report->m_tradeVolume = e.tradedTotal;
-                        report->m_remainVolume = e.order.m_volume - e.tradedTotal;
+                        report->m_remainVolume = iAsiaCodes::clampInt(static_cast<long long>(e.order.m_volume) - e.tradedTotal);
                     }
                 }
                 e.statusText = now;

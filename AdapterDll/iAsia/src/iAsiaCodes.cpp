@@ -138,6 +138,13 @@ int integer(const std::string& text)
     return static_cast<int>(v);
 }
 
+int clampInt(long long value)
+{
+    if (value > 2147483647LL) return 2147483647;
+    if (value < -2147483647LL - 1) return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
 const char* const kBaseAlphabet = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_";
 const char* const kDefaultTable = "Qw3Er5Ty7Ui9Op1As2Df4Gh6Jk8Lz0XcVbNmqW-eRtYuIoPaSdFgHjKlZxCvBn_M";
 

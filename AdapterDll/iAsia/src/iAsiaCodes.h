@@ -38,6 +38,8 @@ bool dayAndTime(const std::string& text, int& day, int& time);
 // Decimal numbers of answer fields: text that is not a number reads as 0.
 double number(const std::string& text);
 int integer(const std::string& text);
+// Sums and differences of quantities a peer sent, kept inside int (a peer may send any digits).
+int clampInt(long long value);
 
 // The 64 characters the password field's substitution starts from.
 extern const char* const kBaseAlphabet;

@@ -68,11 +68,11 @@ bool positionFrom_iAsia(const Fields& f, PositionQryRsp& out, Rates& rates)
     setText(p.m_userID, f[4]);
     setText(p.m_accountID, f[4]);
     p.m_instrumentKey = toAdapterInstrumentKey(f[5]);
-    p.m_position = onRoad + held;
+    p.m_position = clampInt(static_cast<long long>(onRoad) + held);
     p.m_onRoadVol = onRoad;
     p.m_frozenVol = integer(f[9]);
-    p.m_oldPosition = held - today;
-    p.m_canCloseVol = held - p.m_frozenVol - today;
+    p.m_oldPosition = clampInt(static_cast<long long>(held) - today);
+    p.m_canCloseVol = clampInt(static_cast<long long>(held) - p.m_frozenVol - today);
     p.m_openCost = p.m_openPrice = number(f[10]);
     p.m_positionProfit = number(f[13]);
     p.m_currency = currencyFromText(f[15]);
@@ -104,7 +104,7 @@ bool orderFrom_iAsia(const Fields& f, OrderQryRsp& out)
     o.m_orderType = OrderType::Limit;
     setText(o.m_orderLocalRef, f[21]);
     const int traded = integer(f[11]);
-    r.m_remainVolume = o.m_volume - traded;
+    r.m_remainVolume = clampInt(static_cast<long long>(o.m_volume) - traded);
     r.m_tradeVolume = traded;
     r.m_status = statusFromText(f[13]);
     if (r.m_status == OrderStatus::Canceled && traded > 0 && o.m_volume > traded)
@@ -201,12 +201,12 @@ bool orderRtnFrom_iAsia(const Fields& f, const iAsiaOrder& entry, const std::str
     const int volume = integer(f[10]);
     const int open = integer(f[12]);
     out.m_remainVolume = open;
-    out.m_tradeVolume = volume - open;
+    out.m_tradeVolume = clampInt(static_cast<long long>(volume) - open);
     if (oldStatus == "Submitting" && (now == "Waiting" || now == "Approval Required")) {
         out.m_status = OrderStatus::NoTradeQueueing;
     } else if (now == "Cancel" || now == "Market Close Cancel" || now == "Reject") {
         out.m_tradeVolume = entry.tradedTotal;
-        out.m_remainVolume = volume - entry.tradedTotal;
+        out.m_remainVolume = clampInt(static_cast<long long>(volume) - entry.tradedTotal);
         out.m_status = entry.tradedTotal > 0 || oldStatus == "Partially Filled" ? OrderStatus::PartTradedCanceled
                                                                                  : OrderStatus::Canceled;
     } else if (now == "Partially Filled") {

@@ -214,6 +214,11 @@ TEST(iAsiaReaders, PositionRowsSumTheirValue)
     EXPECT_EQ(Currency::HKD, s.m_currency);
     EXPECT_DOUBLE_EQ(24000, rates.stockValue);
     EXPECT_FALSE(iAsiaReaders::positionFrom_iAsia(row(19, {}), p, rates));
+    // Quantities whose sum leaves int's range stay at its edge instead of wrapping.
+    ASSERT_TRUE(iAsiaReaders::positionFrom_iAsia(row(20, {{6, "2024010209"}, {8, "2024010209"}, {12, "-2024010209"}}),
+                                                 p, rates));
+    EXPECT_EQ(2147483647, p.m_positionStatics.m_position);
+    EXPECT_EQ(2147483647, p.m_positionStatics.m_oldPosition);
 }
 
 } // namespace
