@@ -595,7 +595,7 @@ void Host::listAdapters()
         else if (entry.tradeEx) a = entry.tradeEx.get();
         else if (entry.quote) a = entry.quote.get();
         else if (entry.mktInfo) a = entry.mktInfo.get();
-        else if (entry.settlement) a = entry.settlement.get();
+        // A settlement adapter reaches its database per call: it has no link to be online on.
         print(e.first + ": " + kind + (a ? (a->isOnline() ? ", online" : ", not online") : ""));
     }
 }
