@@ -20,7 +20,7 @@
 # MHUSA: the US stock feed "usfeed" on 127.0.0.1:19301;
 # CICC: the FIX 4.2 gateway "fixgateway" on 127.0.0.1:26000, with the adapter's data
 # dictionary; all built in build/release-testing; CQG needs no peer: the control's stand-in
-# plays the example's cqg-scenario.txt; MktInfo needs no peer either: it reads the tables in
+# plays the example's cqg-scenario.txt, and TDF's kit stand-in its tdf-scenario.txt; MktInfo needs no peer either: it reads the tables in
 # its example folder). Quote adapters print every record; the console command
 # "quotes count" switches to one line a second with the records of each kind.
 # The run folder build/release/host-run keeps its databases, so a restart continues with the
@@ -88,6 +88,8 @@ if [ -n "$plugin" ]; then
       cp -n "$root/AdapterDll/CICC/spec/FIX42.xml" "$run/" ;;
     # The CQG control's stand-in plays the local client of the example's scenario.
     CQG) export QV_CQG_SCENARIO="$run/cqg-scenario.txt" ;;
+    # The TDF kit's stand-in plays the example's tdf-scenario.txt.
+    TDF) export QV_TDF_SCENARIO="$run/tdf-scenario.txt" ;;
   esac
   if [ ${#peer[@]} -gt 0 ]; then
     fronts="$root/build/release-testing"
