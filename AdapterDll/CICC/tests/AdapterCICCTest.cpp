@@ -183,9 +183,10 @@ TEST_F(CICCAdapter, GatewayFaultsReachOnlyTheLog)
     ASSERT_TRUE(gateway->report("F1", '1', '1', 20, "X1"));
     ASSERT_TRUE(gateway->report("F1", '0', 'Z'));
     ASSERT_TRUE(gateway->report("F1", '2', '2', 30, "X2"));
-    ASSERT_TRUE(rec.waitFor("trade F1 id=X2"));
+    // New, the long ExecID's, X1 twice, X2; not the odd status.
+    ASSERT_TRUE(rec.waitFor("order F1", 5));
+    EXPECT_EQ(5u, rec.with("order F1").size());
     EXPECT_EQ(2u, rec.with("trade F1").size());
-    EXPECT_EQ(5u, rec.with("order F1").size()); // new, the long ExecID's, X1 twice, X2; not the odd status
     EXPECT_TRUE(adapter->loggedOn());
 }
 
