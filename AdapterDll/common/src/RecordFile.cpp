@@ -42,7 +42,7 @@ bool RecordFile::tryOpen()
         return false;
     }
     std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
-    if (!existed) {
+    if (!existed && !m_head.empty()) {
         std::fputs(m_head.c_str(), m_file);
         std::fputc('\n', m_file);
     } else if (m_separator) {

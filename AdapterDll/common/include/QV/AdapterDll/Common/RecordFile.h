@@ -8,7 +8,7 @@ namespace QV {
 namespace AdapterDll {
 
 // One appended text file of a recorder, used only on its writer's thread. A new file gets
-// the head line; an existing one optionally an empty separator line. A file that cannot
+// the head line (none when it is empty); an existing one optionally an empty separator line. A file that cannot
 // be opened is tried again at most once a second while lines arrive; lines that find no
 // open file, or that the system refuses to take, are counted as lost and logged (the first
 // of each run of losses).
