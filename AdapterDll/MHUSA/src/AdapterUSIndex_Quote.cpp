@@ -47,8 +47,9 @@ int AdapterUSIndex_Quote::stop()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_server) return 0;
     m_status = 3;
-    m_server->stopAll();
+    m_server->stop();
     m_engine->uninit();
+    m_server->closeIndexFile();
     m_server.reset();
     m_engine.reset();
     m_status = 0;

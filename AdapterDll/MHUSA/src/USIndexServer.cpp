@@ -52,9 +52,8 @@ int USIndexServer::startConnect()
     return start();
 }
 
-void USIndexServer::stopAll()
+void USIndexServer::closeIndexFile()
 {
-    stop();
     if (m_recording) {
         m_writer.stop([this] { m_file.close(); });
         m_recording = false;
@@ -113,6 +112,11 @@ void USIndexServer::onDataReceived(const void* data, unsigned int len, boost::sh
 
 void USIndexServer::handleL2Index(const std::string& body)
 {
+    // Recorded first: a receiver that stops the adapter on a record finds the line queued.
+    if (m_recording) {
+        const std::string line = RecorderClock::beijingText(RecorderClock::nowMicroseconds()) + body + "\n";
+        m_writer.post([this, line] { m_file.write(line); });
+    }
     const auto items = USIndexText::split(body, '|');
     if (items.size() != 1 && items.size() != 2)
         QV_LOG_WARN("", "The size of Index vector is: %d", static_cast<int>(items.size()));
@@ -125,9 +129,5 @@ void USIndexServer::handleL2Index(const std::string& body)
                     index.m_instrumentKey.m_instrumentID, double(index.m_lastPrice), double(index.m_preClosePrice),
                     double(index.m_openPrice), double(index.m_highestPrice), double(index.m_lowestPrice),
                     static_cast<long long>(index.m_volume));
-    }
-    if (m_recording) {
-        const std::string line = RecorderClock::beijingText(RecorderClock::nowMicroseconds()) + body + "\n";
-        m_writer.post([this, line] { m_file.write(line); });
     }
 }

@@ -35,8 +35,8 @@ public:
     void setRecordFile(const std::string& root) { m_recordFile = root; }
     // Opens the index file (when recording) and listens; the result of the listen start.
     int startConnect();
-    // Writes what is queued, closes the index file and stops listening.
-    void stopAll();
+    // Writes what is queued and closes the index file (after the engine's threads ended).
+    void closeIndexFile();
     int refused() const;
     std::string indexFilePath() const { return m_indexPath; }
 

@@ -269,6 +269,9 @@ TEST(AdapterMHUSAHostExample, ShowsRecordsInTheHostsConsole)
     std::string xml = text.str();
     for (auto at = xml.find("127.0.0.1:19301"); at != std::string::npos; at = xml.find("127.0.0.1:19301"))
         xml.replace(at, 15, "127.0.0.1:" + std::to_string(feed.port()));
+    // The index listener on a port of the system's choosing: tests run side by side.
+    for (auto at = xml.find("127.0.0.1:19302"); at != std::string::npos; at = xml.find("127.0.0.1:19302"))
+        xml.replace(at, 15, "127.0.0.1:0");
     std::ofstream(folder + "/qvhost.xml") << xml;
     {
         QV::Testing::HostProcess host;

@@ -169,8 +169,9 @@ void MDClient::onPackage(const void* body, unsigned int len, boost::shared_ptr<R
                         type, len);
             return;
         }
-        raise(type, b, len);
+        // Recorded first: a receiver that stops the adapter on a record finds its line queued.
         if (type != 1000 && type != 1002) record(type, b, len);
+        raise(type, b, len);
         break;
     case 1101:
         QV_LOG_INFO("", "%s", len > 16 && b[16] != 0 ? "sub success" : "sub fail");
