@@ -1,0 +1,22 @@
+// The plug-in's factory and its export: the host looks "createQuoteAdapter" up by name and
+// the "type" setting chooses the adapter.
+#include "AdapterLTSL1_Quote.h"
+
+#include <QV/Base/Common/LogMacros.h>
+
+namespace QV {
+namespace Base {
+namespace Adapter {
+
+boost::shared_ptr<QuoteAdapter> QuoteAdapter::createQuoteAdapter(const AdapterParams& params)
+{
+    if (params.m_type == "LTSL1") return boost::shared_ptr<QuoteAdapter>(new AdapterLTSL1_Quote(params));
+    QV_LOG_ERROR("", "AdapterID: %s, no LTS quote adapter of type \"%s\"", params.m_adapterID.c_str(), params.m_type.c_str());
+    return boost::shared_ptr<QuoteAdapter>();
+}
+
+} // namespace Adapter
+} // namespace Base
+} // namespace QV
+
+QV_ADAPTER_PLUGIN_ENTRY(createQuoteAdapter, &QV::Base::Adapter::QuoteAdapter::createQuoteAdapter)
