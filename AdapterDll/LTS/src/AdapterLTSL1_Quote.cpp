@@ -1,4 +1,5 @@
 #include "AdapterLTSL1_Quote.h"
+#include "LtsText.h"
 
 #include <QV/AdapterDll/Common/RecorderClock.h>
 #include <QV/Base/Common/LogMacros.h>
@@ -11,23 +12,9 @@
 namespace QV {
 namespace Base {
 namespace Adapter {
-namespace {
 
-std::vector<std::string> splitTrimmed(const std::string& text, char separator)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const auto end = text.find(separator, start);
-        std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const auto first = item.find_first_not_of(" \t\r\n");
-        const auto last = item.find_last_not_of(" \t\r\n");
-        if (first != std::string::npos) out.push_back(item.substr(first, last - first + 1));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return out;
-}
+using namespace LtsText;
+namespace {
 
 double valid(double v) { return Common::Utils::isInvalid(v) ? 0.0 : v; }
 
@@ -39,19 +26,6 @@ int64_t whole(double v)
     if (v >= 9.2e18) return INT64_MAX;
     if (v <= -9.2e18) return INT64_MIN;
     return static_cast<int64_t>(v);
-}
-
-template <std::size_t N>
-void copyField(char (&to)[N], const std::string& from)
-{
-    std::memset(to, 0, N);
-    std::memcpy(to, from.data(), std::min(from.size(), N - 1));
-}
-
-void wipe(void* p, std::size_t n)
-{
-    volatile unsigned char* b = static_cast<volatile unsigned char*>(p);
-    while (n--) *b++ = 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// The plug-in's factory and its export: the host looks "createQuoteAdapter" up by name and
-// the "type" setting chooses the adapter.
+// The plug-in's factories and their exports: the host looks "createQuoteAdapter" and
+// "createMktInfoAdapter" up by name, and the "type" setting chooses the adapter.
+#include "AdapterLTSL1_MktInfo.h"
 #include "AdapterLTSL1_Quote.h"
 
 #include <QV/Base/Common/LogMacros.h>
@@ -15,8 +16,17 @@ boost::shared_ptr<QuoteAdapter> QuoteAdapter::createQuoteAdapter(const AdapterPa
     return boost::shared_ptr<QuoteAdapter>();
 }
 
+boost::shared_ptr<MktInfoAdapter> MktInfoAdapter::createMktInfoAdapter(const AdapterParams& params)
+{
+    if (params.m_type == "LTSL1") return boost::shared_ptr<MktInfoAdapter>(new AdapterLTSL1_MktInfo(params));
+    QV_LOG_ERROR("", "AdapterID: %s, no LTS market-info adapter of type \"%s\"", params.m_adapterID.c_str(),
+                 params.m_type.c_str());
+    return boost::shared_ptr<MktInfoAdapter>();
+}
+
 } // namespace Adapter
 } // namespace Base
 } // namespace QV
 
 QV_ADAPTER_PLUGIN_ENTRY(createQuoteAdapter, &QV::Base::Adapter::QuoteAdapter::createQuoteAdapter)
+QV_ADAPTER_PLUGIN_ENTRY(createMktInfoAdapter, &QV::Base::Adapter::MktInfoAdapter::createMktInfoAdapter)
