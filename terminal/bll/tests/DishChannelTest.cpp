@@ -268,6 +268,8 @@ TEST(DishChannel, CalendarItems)
     answer.data.response_data.append(event("2024/05/31", "2024/05/28", "除权除息", "10派3"));
     answer.data.response_data.append(event("2024/05/30", "2024/05/28", "最后交易日", ""));
     answer.data.response_data.append(event("2024/05/30", "2024/05/28", "其他", "x"));
+    answer.data.response_data.append(event("2024-05-29", "2024/05/28", "除权除息", "unreadable date"));
+    answer.data.response_data.append(event("", "2024/05/28", "最后交易日", ""));
     QList<QPair<QString, QString>> items;
     DishChannel::calendarItems(answer, 5, items);
     ASSERT_EQ(items.size(), 3);

@@ -155,6 +155,8 @@ void DishChannel::calendarItems(const ResponseJsonTemplate<ReceiveNomalHeader, R
     const QString format = QStringLiteral("yyyy/MM/dd");
     for (const RTradeCalendarData& event : answer.data.response_data) {
         const QDate date = QDate::fromString(event.event_date_str, format);
+        // An event without a readable date cannot be placed: it is left out.
+        if (!date.isValid()) continue;
         const QDate reference = QDate::fromString(event.remote_event_date, format);
         const qint64 d = date.isValid() && reference.isValid() ? reference.daysTo(date) : 0;
         const bool near = d == 0 || d == 1;
