@@ -23,6 +23,9 @@ MHUSAClient::MHUSAClient(boost::asio::io_context& netIO, const std::string& addr
 void MHUSAClient::onConnected()
 {
     m_framer.clear();
+    int32_t date = 0, time = 0;
+    m_converter.now(date, time);
+    m_recorder.open(m_adapter->getParams().m_recordFile, date, time);
     setHeartbeatInterval(1);
     setTimeoutInterval(kSilenceSeconds);
     TcpClientRaw::onConnected();
@@ -32,6 +35,7 @@ void MHUSAClient::onDisconnected(const boost::system::error_code& ec)
 {
     QV_LOG_ERROR("", "disconnected: %s", ec.message().c_str());
     m_framer.clear();
+    m_recorder.close();
     TcpClientRaw::onDisconnected(ec);
 }
 
@@ -68,20 +72,29 @@ void MHUSAClient::dispatch(uint8_t type, const std::string& body)
 {
     if (m_retired) return;
     switch (type) {
+    // Lines are queued before the records are raised.
     case 7: {
         L1Tick tick;
-        if (m_converter.parseToL1Tick(body, tick)) m_adapter->sigL1Tick(&tick);
+        const bool made = m_converter.parseToL1Tick(body, tick);
+        if (made) m_recorder.tickLine(tick);
+        m_recorder.snapshotLine(body);
+        if (made) m_adapter->sigL1Tick(&tick);
         break;
     }
     case 8: {
         L2Trade trade;
-        if (m_converter.parseToL2Trade(body, trade)) m_adapter->sigL2Trade(&trade);
+        const bool made = m_converter.parseToL2Trade(body, trade);
+        if (made) m_recorder.tradeLine(trade);
+        m_recorder.tradeRawLine(body);
+        if (made) m_adapter->sigL2Trade(&trade);
         break;
     }
     case 10: {
         InstrumentStatus status;
         bool line = false;
-        if (m_converter.handleCodeList(body, status, line)) m_adapter->sigInstrumentStatus(&status);
+        const bool raise = m_converter.handleCodeList(body, status, line);
+        if (line) m_recorder.codeListLine(body);
+        if (raise) m_adapter->sigInstrumentStatus(&status);
         break;
     }
     default:

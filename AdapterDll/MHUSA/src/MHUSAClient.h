@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MHUSAConverter.h"
+#include "MHUSARecorder.h"
 #include "UsFeedFramer.h"
 
 #include <QV/Base/Rpc/TcpClientRaw.h>
@@ -29,6 +30,7 @@ public:
     // Feeds received bytes as the connection would (tests and the fuzz target).
     void receive(const void* data, unsigned int length) { onDataReceived(const_cast<void*>(data), length); }
     uint64_t brokenStreams() const { return m_broken.load(); }
+    const MHUSARecorder& recorder() const { return m_recorder; }
 
 protected:
     void onConnected() override;
@@ -41,6 +43,7 @@ private:
 
     AdapterMHUSA_Quote* m_adapter;
     MHUSAConverter m_converter;
+    MHUSARecorder m_recorder; // opened at each connection, closed at its loss
     UsFeedFramer m_framer;
     std::string m_body;
     std::atomic<bool> m_retired{false};

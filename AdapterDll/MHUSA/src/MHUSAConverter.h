@@ -46,9 +46,10 @@ public:
     bool exchangeOfCode(const std::string& code, int32_t& exchange) const;
     std::size_t codeCount() const;
 
-private:
+    // The local date and time of the converter's clock.
     void now(int32_t& date, int32_t& time) const;
 
+private:
     std::string m_source;
     Clock m_clock;
     mutable std::mutex m_mutex; // codeMap: read by the end-of-day reading on another thread

@@ -3,6 +3,7 @@
 #include "AdapterMHUSA_Quote.h"
 #include "MHUSAClient.h"
 #include "MHUSAConverter.h"
+#include "MHUSARecorder.h"
 #include "UsFeedFramer.h"
 
 #include <QV/Base/Adapter/AdapterFactory.h>
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -239,6 +242,53 @@ TEST(AdapterMHUSA, FromTheFactoryAgainstTheFeedWithALostLinkAndARestart)
         adapter->stop();
     }
     EXPECT_EQ((std::vector<std::string>{"tick AAPL", "trade AAPL", "tick AAPL", "trade AAPL"}), seen.all());
+}
+
+TEST(MHUSARecorder, LinesFilesAndHeads)
+{
+    L1Tick t{};
+    t.m_type = MsgType::L1Tick;
+    std::memcpy(t.m_source, "MHUSA", 5);
+    t.m_instrumentKey.m_exchangeID = Exchange::NYSE;
+    std::strcpy(t.m_instrumentKey.m_instrumentID, "IBM");
+    t.m_tradingDay = 20240102;
+    t.m_updateTime = 93000120;
+    t.m_lastPrice = 101;
+    t.m_bidPrice[0] = 100.5;
+    const std::string now = "2024-01-03 10:11:12.123456";
+    std::string line = MHUSARecorder::l1TickText(t, now);
+    EXPECT_EQ(0u, line.find("2024-01-02 09:30:00.120000," + now + "," + now + ",MHUSA,NYSE,IBM,"));
+    EXPECT_EQ(60, std::count(line.begin(), line.end(), ','));
+    L2Trade r{};
+    r.m_instrumentKey.m_exchangeID = Exchange::NASDAQ;
+    std::strcpy(r.m_instrumentKey.m_instrumentID, "AAPL");
+    r.m_updateTime = 93000000;
+    r.m_tradeIndex = 7;
+    r.m_tradePrice = 10;
+    r.m_tradeVolume = 100;
+    r.m_tradeBSFlag[0] = 'N';
+    line = MHUSARecorder::l2TradeText(r, now);
+    EXPECT_EQ("2024-01-03 09:30:00.000000," + now + "," + now + ",,NASDAQ,AAPL,,,,,7,,10.000000,100,,N\n", line);
+
+    char pattern[] = "/tmp/qv_mhusa_rec_XXXXXX";
+    const std::string root = ::mkdtemp(pattern);
+    for (int run = 0; run < 2; ++run) {
+        MHUSARecorder rec;
+        ASSERT_TRUE(rec.open(root, 20240102, 75959999)); // before 08:00: the day before
+        rec.codeListLine("{\"symbol\":\"IBM\"}");
+        rec.tickLine(t);
+        rec.close();
+        std::ifstream codes(rec.path("_CodeList@"));
+        EXPECT_NE(std::string::npos, rec.path("_CodeList@").find("/20240101/20240101_CodeList@_MHUSA_"));
+        int n = 0;
+        for (std::string l; std::getline(codes, l);) ++n;
+        EXPECT_EQ(run + 1, n); // appended, never emptied
+        std::ifstream ticks(rec.path("_L1Tick@"));
+        int heads = 0;
+        for (std::string l; std::getline(ticks, l);) heads += l.rfind("exchange_time", 0) == 0;
+        EXPECT_EQ(1, heads);
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(AdapterMHUSA, BrokenLengthDropsTheConnectionAndItComesBack)
