@@ -307,3 +307,30 @@ TEST_F(AgentSyncTest, AnErrorDocumentRepeatingThePasswordIsMasked)
     EXPECT_EQ(std::string::npos, masked.toString().find("x1"));
     EXPECT_EQ(std::string::npos, masked.toString().find("x2"));
 }
+
+TEST(AgentSyncLifecycle, StopFromAConnectionSlotIsRefusedAndTheDestructorStops)
+{
+    SyncTradeAgent agent;
+    ASSERT_TRUE(agent.start());
+    AdapterParams p;
+    p.m_tradeAddrs = "tcp://127.0.0.1:" + std::to_string(agent.port());
+    std::mutex mutex;
+    std::condition_variable changed;
+    int fromSlot = 1;
+    {
+        auto adapter = std::make_unique<AdapterExAgent_Trade>(p);
+        AdapterExAgent_Trade* raw = adapter.get();
+        adapter->sigFrontConnected.connect([&] {
+            const int rc = raw->stop(); // would join the engine from its own thread
+            std::lock_guard<std::mutex> lock(mutex);
+            fromSlot = rc;
+            changed.notify_all();
+        });
+        ASSERT_EQ(0, adapter->start());
+        ASSERT_TRUE(QV::Testing::waitUntil(mutex, changed, [&] { return fromSlot != 1; }, std::chrono::seconds(20)));
+        EXPECT_EQ(-1, fromSlot);
+        EXPECT_TRUE(adapter->isOnline());
+        // Released while started: the destructor stops the client before it goes.
+    }
+    EXPECT_EQ(0u, agent.received().size());
+}

@@ -383,6 +383,23 @@ TEST_F(Operations, EachOperationAnswersAndHandsOverItsAnswer)
     EXPECT_GT(debugLines, 20);
 }
 
+TEST_F(Operations, WithDebugOffNoAnswerIsTurnedIntoText)
+{
+    log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getInfo());
+    const std::size_t before = capture->all().size();
+    for (const Op& op : operations()) {
+        SCOPED_TRACE(op.name);
+        EXPECT_EQ(0, op.call(*adapter, false).info.m_errorID);
+    }
+    const auto lines = capture->all();
+    std::size_t successes = 0;
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        EXPECT_NE(0u, lines[i].find("m_")) << lines[i];
+        successes += lines[i].find(" success") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(operations().size(), successes);
+}
+
 TEST_F(Operations, RefusalsAreTheAgentsAndStillHandOverItsAnswer)
 {
     agent.setFault(SyncTradeAgent::Fault::Refuse);

@@ -369,7 +369,9 @@ TEST(SyncDocuments, EveryRecordCarriesEveryKeyInOrderAtLeastAsWide)
             const AgentFieldDesc& f = desc.fields[i++];
             EXPECT_EQ(key, f.key);
             EXPECT_EQ(kind, kindLetter(f.kind)) << key;
-            if (kind == 't') EXPECT_GE(f.size, static_cast<std::size_t>(width)) << key;
+            if (kind == 't') {
+                EXPECT_GE(f.size, static_cast<std::size_t>(width)) << key;
+            }
         }
         EXPECT_EQ(i, desc.count);
     }
