@@ -5,11 +5,15 @@
 
 #include <QV/Base/Adapter/AdapterFactory.h>
 #include <QV/Base/Common/XmlConfig.h>
+#include <QV/Testing/HostProcess.h>
 #include <QV/Testing/L1Hub.h>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -231,3 +235,37 @@ TEST(LtsL1Conversion, FieldsMarkersAndExchangeTexts)
         EXPECT_EQ(1234, byValue(t.m_bidVolume[0]));
     }
 }
+
+#ifdef QV_HOST_PROGRAM
+TEST(AdapterLTSHostExample, ListsInstrumentsAndShowsTicks)
+{
+    L1Hub hub;
+    char pattern[] = "/tmp/qv_lts_host_XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    std::ifstream example(QV_EXAMPLE_DIR "/qvhost.xml");
+    std::stringstream text;
+    text << example.rdbuf();
+    std::string xml = text.str();
+    ASSERT_NE(std::string::npos, xml.find("127.0.0.1:19301"));
+    for (auto at = xml.find("127.0.0.1:19301"); at != std::string::npos; at = xml.find("127.0.0.1:19301"))
+        xml.replace(at, 15, "127.0.0.1:" + std::to_string(hub.port()));
+    std::ofstream(folder + "/qvhost.xml") << xml;
+    {
+        QV::Testing::HostProcess host;
+        ASSERT_TRUE(host.start(QV_HOST_PROGRAM, folder, QV_PLUGIN_DIR));
+        ASSERT_TRUE(host.waitFor("ltsinfo started")) << host.output();
+        ASSERT_TRUE(host.waitFor("ltsquote started")) << host.output();
+        EXPECT_TRUE(host.send("subscribe ltsquote SZSE.000001"));
+        ASSERT_TRUE(hub.waitFor([&] {
+            for (const auto& s : hub.subscriptions())
+                if (s.code == "000001") return true;
+            return false;
+        })) << host.output();
+        hub.sendPackage(L1Hub::package(L1Hub::SzBinary, L1Hub::szStream({L1Hub::sz300111(quote("000001", 12.5, 4200), 20261217093015120LL)})));
+        EXPECT_TRUE(host.waitFor("tick SZSE.000001")) << host.output();
+        EXPECT_TRUE(host.send("quit"));
+        host.waitFor("never printed", std::chrono::seconds(2));
+    }
+    std::system(("rm -rf " + folder).c_str());
+}
+#endif
