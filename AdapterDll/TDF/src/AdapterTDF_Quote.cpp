@@ -421,6 +421,7 @@ void AdapterTDF_Quote::onData(uint64_t run, const TDF_MSG& msg)
     const bool recording = m_recording.load();
     const std::string& source = m_params.m_source;
     for (int32_t i = 0; i < count; ++i) {
+        if (run != m_run.load(std::memory_order_relaxed)) return; // a receiver stopped the adapter
         const char* item = static_cast<const char*>(msg.pData) + static_cast<std::size_t>(i) * size;
         if (!markets->count(TdfConvert::marketOf(item, 32))) continue;
         switch (kind) {

@@ -422,3 +422,19 @@ TEST(AdapterTDFHostExample, ShowsTheScenarioInTheHostsConsole)
     std::system(("rm -rf " + folder).c_str());
 }
 #endif
+
+TEST_F(AdapterTDFTest, AReceiverMayStopTheAdapterFromTheKitsThread)
+{
+    auto& a = create("SH|1|1");
+    std::atomic<int> raised{0};
+    boost::signals2::scoped_connection link = a.sigL2Order.connect([&](const L2Order*) {
+        if (++raised == 1) a.stop();
+    });
+    a.start();
+    ASSERT_TRUE(eventually([&] { return a.status() == 2; }));
+    push(TDF_MSG_DATA_ORDER, std::vector<TDF_ORDER>(3, item<TDF_ORDER>("600000.SH")));
+    ASSERT_TRUE(eventually([&] { return a.status() == 0 && sdk::standInCounts().runningThreads == 0; }));
+    EXPECT_EQ(1, raised.load()); // the rest of the message belongs to the stopped run
+    a.start();
+    ASSERT_TRUE(eventually([&] { return a.status() == 2; }));
+}

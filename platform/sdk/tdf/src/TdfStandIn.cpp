@@ -67,6 +67,7 @@ struct Connection {
     std::deque<Message> queue;
     bool busy = false;
     bool closed = false;
+    bool selfClosed = false; // closed from its own callback: the thread frees the connection
     std::thread thread;
     std::thread::id threadID;
 
@@ -114,11 +115,15 @@ struct Connection {
             busy = false;
             changed.notify_all();
         }
+        const bool freeSelf = selfClosed;
         lock.unlock();
-        Global& g = global();
-        std::lock_guard<std::mutex> glock(g.mutex);
-        --g.threads;
-        g.changed.notify_all();
+        {
+            Global& g = global();
+            std::lock_guard<std::mutex> glock(g.mutex);
+            --g.threads;
+            g.changed.notify_all();
+        }
+        if (freeSelf) delete this;
     }
 };
 
@@ -402,15 +407,17 @@ extern "C" int32_t TDF_Close(THANDLE handle)
         g.open.erase(c);
         g.calls.push_back("TDF_Close");
     }
+    const bool own = c->thread.get_id() == std::this_thread::get_id();
     {
         std::lock_guard<std::mutex> lock(c->mutex);
         c->closed = true;
+        c->selfClosed = own;
         c->changed.notify_all();
     }
-    if (c->thread.get_id() == std::this_thread::get_id()) {
-        // Closed from one of its own callbacks: the thread ends after it; nothing to wait for.
+    if (own) {
+        // Closed from one of its own callbacks: the thread ends after it and frees itself.
         c->thread.detach();
-        return 0; // the connection object stays: the running callback's frame still refers to it
+        return 0;
     }
     c->thread.join();
     delete c;
