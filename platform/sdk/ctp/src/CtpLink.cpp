@@ -52,6 +52,18 @@ void Library::record(const void* api, const char* operation, const std::string& 
     journal.push_back(std::move(call));
 }
 
+std::vector<QV::sdk::ctp::StandInCall> Library::calls()
+{
+    std::lock_guard<std::mutex> lock(journalMutex);
+    return journal;
+}
+
+void Library::clear()
+{
+    std::lock_guard<std::mutex> lock(journalMutex);
+    journal.clear();
+}
+
 QV::sdk::ctp::StandInCounts Library::counts() const
 {
     QV::sdk::ctp::StandInCounts c;

@@ -34,6 +34,8 @@ struct Library {
     void record(const void* api, const char* operation, const std::string& text, const void* data, std::size_t size,
                 int requestID, int result);
     QV::sdk::ctp::StandInCounts counts() const;
+    std::vector<QV::sdk::ctp::StandInCall> calls();
+    void clear();
 };
 
 class Link {
