@@ -260,3 +260,27 @@ TEST_F(LoginDialogTest, RememberAndAutoLoginCarryToTheNextRunAndASecondUserFollo
     // The picture of the user who has one is in his folder, under its plain name.
     EXPECT_TRUE(SystemSingleton::getInstance()->getUserImageUrl().endsWith(QStringLiteral("/Images/13700137000.png")));
 }
+
+TEST_F(LoginDialogTest, ClosingFromEitherPageRejectsAndTheSettingsButtonSwitchesPages)
+{
+    for (int page : {0, 1}) {
+        DialogDriver d;
+        ASSERT_TRUE(d.ready());
+        if (page == 1) QTest::mouseClick(d.settingButton, Qt::LeftButton);
+        EXPECT_EQ(d.dialog->currentPage(), page);
+        QWidget* owner = page == 0 ? static_cast<QWidget*>(d.login) : static_cast<QWidget*>(d.settings);
+        auto* close = owner->findChild<QPushButton*>(QStringLiteral("loginclosebtn"));
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
+        EXPECT_EQ(d.result, QDialog::Rejected) << page;
+    }
+    // Cancel on the server-line page goes back to the form and stores nothing.
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    QTest::mouseClick(d.settingButton, Qt::LeftButton);
+    for (QPushButton* b : d.settings->findChildren<QPushButton*>(QStringLiteral("loginButton")))
+        if (b->text() == LTranslater::getTranstext(7)) QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(d.dialog->currentPage(), 0);
+    QSettings app(SettingSingleton::getInstance()->getAppIni(), QSettings::IniFormat);
+    EXPECT_FALSE(app.contains(QStringLiteral("User/LinkName")));
+}
