@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -273,6 +274,10 @@ TEST_F(LoginDialogTest, ClosingFromEitherPageRejectsAndTheSettingsButtonSwitches
         ASSERT_NE(close, nullptr);
         QTest::mouseClick(close, Qt::LeftButton);
         EXPECT_EQ(d.result, QDialog::Rejected) << page;
+        // The dialog asked the application to leave its loops, which keeps every later local
+        // loop of this thread from running; one pass of the application's own loop clears it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
     }
     // Cancel on the server-line page goes back to the form and stores nothing.
     DialogDriver d;
