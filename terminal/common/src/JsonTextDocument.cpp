@@ -1,6 +1,8 @@
 #include <SarvikCommon/JsonTextDocument.h>
 #include <SarvikCommon/JsonTextValue.h>
 
+#include "JsonBytes.h"
+
 #include <charconv>
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -11,237 +13,241 @@
 
 namespace {
 
-bool isDigit(char c)
+using Node = JsonTextDocument::Node;
+using Type = JsonTextDocument::Type;
+
+inline bool isDigit(char c)
 {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') <= 9;
 }
 
-bool isHex(char c)
+inline bool isHex(char c)
 {
     return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool isContinuation(unsigned char c)
+inline bool isContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
 }
 
-} // namespace
-
-bool JsonTextDocument::parse(const QByteArray& text)
+inline bool isSpace(char c)
 {
-    clear();
-    m_text = text.constData();
-    m_size = static_cast<quint32>(text.size());
-    m_pos = 0;
-    // QByteArray stays below 2 GiB, so every offset and node index fits 32 bits. No value
-    // takes less than two bytes of text with its separator, so this room is never
-    // outgrown; pages that stay unused are never touched.
-    bool ok = false;
-    try {
-        reserveNodes(m_size / 2 + 2);
-        skipSpace();
-        ok = parseValue(0);
-    } catch (const std::bad_alloc&) {
-        ok = false;
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Bytes of a word that end the plain run of a string: a quote, a backslash or a byte of a
+// multi-byte character; the lowest set bit marks the first of them.
+inline std::uint64_t stringStops(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::uint64_t quote = w ^ (ones * '"');
+    const std::uint64_t backslash = w ^ (ones * '\\');
+    return ((quote - ones) & ~quote & highs) | ((backslash - ones) & ~backslash & highs) | (w & highs);
+}
+
+
+// One pass over the text, writing the index into room the document reserved; every step
+// checks the remaining length itself.
+class Reader {
+public:
+    Reader(const char* text, quint32 size, Node* nodes) : m_begin(text), m_p(text), m_end(text + size), m_nodes(nodes) {}
+
+    bool document()
+    {
+        space();
+        if (!value(0))
+            return false;
+        space();
+        return m_p == m_end;
     }
-    if (ok) {
-        skipSpace();
-        ok = m_pos == m_size;
+    quint32 count() const { return m_count; }
+
+private:
+    void space()
+    {
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
     }
-    if (!ok) {
-        clear();
+
+    quint32 offset(const char* at) const { return static_cast<quint32>(at - m_begin); }
+
+    quint32 add(Type type, const char* start, quint32 length, bool flag)
+    {
+        Node& n = m_nodes[m_count];
+        n.start = offset(start);
+        n.length = length;
+        n.end = m_count + 1;
+        n.type = type;
+        n.flag = flag;
+        return m_count++;
+    }
+
+    bool value(int depth);
+    bool container(int depth, bool object);
+    bool string();
+    bool number();
+    bool literal(const char* word, quint32 length, Type type, bool flag);
+    bool uniqueKeys(quint32 object) const;
+
+    const char* const m_begin;
+    const char* m_p;
+    const char* const m_end;
+    Node* const m_nodes;
+    quint32 m_count = 0;
+};
+
+bool Reader::value(int depth)
+{
+    if (m_p >= m_end || depth > JsonTextDocument::maxDepth)
         return false;
+    switch (*m_p) {
+    case '{': return container(depth, true);
+    case '[': return container(depth, false);
+    case '"': return string();
+    case 't': return literal("true", 4, JsonTextDocument::Bool, true);
+    case 'f': return literal("false", 5, JsonTextDocument::Bool, false);
+    case 'n': return literal("null", 4, JsonTextDocument::Null, false);
+    case '-':
+    case '.':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+        return number();
+    default: return false;
     }
+}
+
+bool Reader::container(int depth, bool object)
+{
+    const char close = object ? '}' : ']';
+    const char* const start = m_p;
+    const quint32 self = add(object ? JsonTextDocument::Object : JsonTextDocument::Array, start, 0, false);
+    ++m_p;
+    space();
+    if (m_p < m_end && *m_p == close) {
+        ++m_p;
+    } else {
+        for (;;) {
+            if (object) {
+                if (m_p >= m_end || *m_p != '"' || !string())
+                    return false;
+                m_nodes[m_count - 1].end = self; // a key names its object
+                space();
+                if (m_p >= m_end || *m_p != ':')
+                    return false;
+                ++m_p;
+                space();
+            }
+            if (!value(depth + 1))
+                return false;
+            space();
+            if (m_p >= m_end)
+                return false;
+            if (*m_p == ',') {
+                ++m_p;
+                space();
+                continue;
+            }
+            if (*m_p != close)
+                return false;
+            ++m_p;
+            break;
+        }
+    }
+    Node& n = m_nodes[self];
+    n.length = offset(m_p) - n.start;
+    n.end = m_count;
+    if (object)
+        n.flag = uniqueKeys(self);
     return true;
 }
 
-void JsonTextDocument::reserveNodes(size_t count)
-{
-    if (m_nodes.capacity() >= count)
-        return;
-    m_nodes.reserve(count);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // A long answer touches many pages of the index at once; huge pages spare most of
-    // the page faults. Only whole huge pages inside the buffer are advised.
-    const size_t huge = size_t(2) << 20;
-    const auto begin = reinterpret_cast<uintptr_t>(m_nodes.data());
-    const uintptr_t first = (begin + huge - 1) & ~(uintptr_t(huge) - 1);
-    const uintptr_t last = (begin + m_nodes.capacity() * sizeof(Node)) & ~(uintptr_t(huge) - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-}
-
-void JsonTextDocument::clear()
-{
-    m_nodes.clear(); // keeps its room for the next answer of this document
-    m_text = nullptr;
-    m_size = 0;
-    m_pos = 0;
-}
-
-bool JsonTextDocument::isObject() const
-{
-    return !m_nodes.empty() && m_nodes[0].type == Object;
-}
-
-JsonTextValue JsonTextDocument::root() const
-{
-    return m_nodes.empty() ? JsonTextValue() : JsonTextValue(this, 0);
-}
-
-void JsonTextDocument::skipSpace()
-{
-    while (m_pos < m_size) {
-        const char c = m_text[m_pos];
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
-            return;
-        ++m_pos;
-    }
-}
-
-quint32 JsonTextDocument::addNode(Type type, quint32 start)
-{
-    Node n;
-    n.start = start;
-    n.length = 0;
-    n.end = 0;
-    n.type = type;
-    n.flag = false;
-    m_nodes.push_back(n);
-    return static_cast<quint32>(m_nodes.size() - 1);
-}
-
-bool JsonTextDocument::parseValue(int depth)
-{
-    if (m_pos >= m_size || depth > maxDepth)
-        return false;
-    const char c = m_text[m_pos];
-    if (c == '{' || c == '[') {
-        const bool object = c == '{';
-        const char close = object ? '}' : ']';
-        const quint32 self = addNode(object ? Object : Array, m_pos);
-        ++m_pos;
-        skipSpace();
-        if (m_pos < m_size && m_text[m_pos] == close) {
-            ++m_pos;
-        } else {
-            for (;;) {
-                if (object) {
-                    if (m_pos >= m_size || m_text[m_pos] != '"' || !parseString())
-                        return false;
-                    skipSpace();
-                    if (m_pos >= m_size || m_text[m_pos] != ':')
-                        return false;
-                    ++m_pos;
-                    skipSpace();
-                }
-                if (!parseValue(depth + 1))
-                    return false;
-                skipSpace();
-                if (m_pos >= m_size)
-                    return false;
-                if (m_text[m_pos] == ',') {
-                    ++m_pos;
-                    skipSpace();
-                    continue;
-                }
-                if (m_text[m_pos] != close)
-                    return false;
-                ++m_pos;
-                break;
-            }
-        }
-        m_nodes[self].length = m_pos - m_nodes[self].start;
-        m_nodes[self].end = static_cast<quint32>(m_nodes.size());
-        if (object)
-            m_nodes[self].flag = uniqueKeys(self);
-        return true;
-    }
-    if (c == '"')
-        return parseString();
-    if (c == 't')
-        return parseLiteral("true", 4, Bool, true);
-    if (c == 'f')
-        return parseLiteral("false", 5, Bool, false);
-    if (c == 'n')
-        return parseLiteral("null", 4, Null, false);
-    if (c == '-' || c == '.' || isDigit(c))
-        return parseNumber();
-    return false;
-}
-
-bool JsonTextDocument::uniqueKeys(quint32 object) const
+bool Reader::uniqueKeys(quint32 object) const
 {
     // Pairwise, so only for the small objects of the records; larger ones are searched
-    // in full each time.
+    // in full each time. A key's length and first bytes settle most pairs without a
+    // comparison of the text.
     constexpr int maxMembers = 64;
     quint32 keys[maxMembers];
+    std::uint64_t heads[maxMembers];
     int count = 0;
     const quint32 end = m_nodes[object].end;
     for (quint32 i = object + 1; i < end; i = m_nodes[i + 1].end) {
         const Node& k = m_nodes[i];
         if (count == maxMembers || k.flag)
             return false; // escaped keys are compared decoded: leave them to the full search
+        const char* text = m_begin + k.start;
+        const std::uint64_t head = jsonLoadPrefix(text, k.length); // the first bytes, zero-filled
         for (int j = 0; j < count; ++j) {
+            if (heads[j] != head)
+                continue;
             const Node& other = m_nodes[keys[j]];
-            if (other.length == k.length && std::memcmp(m_text + other.start, m_text + k.start, k.length) == 0)
+            if (other.length == k.length && (k.length <= 8 || jsonSameBytes(m_begin + other.start + 8, text + 8, k.length - 8)))
                 return false;
         }
+        heads[count] = head;
         keys[count++] = i;
     }
     return true;
 }
 
-bool JsonTextDocument::parseLiteral(const char* word, int length, Type type, bool value)
+bool Reader::literal(const char* word, quint32 length, Type type, bool flag)
 {
-    if (m_size - m_pos < static_cast<quint32>(length) || std::memcmp(m_text + m_pos, word, length) != 0)
+    if (static_cast<size_t>(m_end - m_p) < length || std::memcmp(m_p, word, length) != 0)
         return false;
-    const quint32 self = addNode(type, m_pos);
-    m_nodes[self].length = length;
-    m_nodes[self].flag = value;
-    m_nodes[self].end = self + 1;
-    m_pos += length;
+    add(type, m_p, length, flag);
+    m_p += length;
     return true;
 }
 
-bool JsonTextDocument::parseString()
+bool Reader::string()
 {
-    const quint32 start = ++m_pos; // behind the opening quote
+    const char* const start = ++m_p; // behind the opening quote
     bool escapes = false;
     for (;;) {
-        if (m_pos >= m_size)
+        // Plain ASCII runs, a word at a time.
+        while (m_end - m_p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, m_p, 8);
+            const std::uint64_t stops = stringStops(w);
+            if (stops != 0) {
+                m_p += __builtin_ctzll(stops) / 8;
+                break;
+            }
+            m_p += 8;
+        }
+        if (m_p >= m_end)
             return false;
-        const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
+        const unsigned char c = static_cast<unsigned char>(*m_p);
         if (c == '"')
             break;
         if (c == '\\') {
             escapes = true;
-            if (++m_pos >= m_size)
+            if (++m_p >= m_end)
                 return false;
-            const char e = m_text[m_pos];
+            const char e = *m_p;
             if (e == 'u') {
-                if (m_size - m_pos < 5)
+                if (m_end - m_p < 5)
                     return false;
                 for (int i = 1; i <= 4; ++i) {
-                    if (!isHex(m_text[m_pos + i]))
+                    if (!isHex(m_p[i]))
                         return false;
                 }
-                m_pos += 5;
+                m_p += 5;
             } else if (static_cast<unsigned char>(e) < 0x80) {
-                ++m_pos; // an unknown escape stands for its character, as QJsonDocument reads it
+                ++m_p; // an unknown escape stands for its character, as QJsonDocument reads it
             } else {
                 return false;
             }
             continue;
         }
         if (c < 0x80) {
-            ++m_pos;
+            ++m_p;
             continue;
         }
         // UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-        quint32 extra = 0;
+        int extra = 0;
         unsigned char lo = 0x80, hi = 0xBF;
         if (c >= 0xC2 && c <= 0xDF) {
             extra = 1;
@@ -260,81 +266,166 @@ bool JsonTextDocument::parseString()
         } else {
             return false;
         }
-        if (m_size - m_pos <= extra)
+        if (m_end - m_p <= extra)
             return false;
-        const unsigned char second = static_cast<unsigned char>(m_text[m_pos + 1]);
+        const unsigned char second = static_cast<unsigned char>(m_p[1]);
         if (second < lo || second > hi)
             return false;
-        for (quint32 i = 2; i <= extra; ++i) {
-            if (!isContinuation(static_cast<unsigned char>(m_text[m_pos + i])))
+        for (int i = 2; i <= extra; ++i) {
+            if (!isContinuation(static_cast<unsigned char>(m_p[i])))
                 return false;
         }
-        m_pos += extra + 1;
+        m_p += extra + 1;
     }
-    const quint32 self = addNode(String, start);
-    m_nodes[self].length = m_pos - start;
-    m_nodes[self].flag = escapes;
-    m_nodes[self].end = self + 1;
-    ++m_pos; // the closing quote
+    add(JsonTextDocument::String, start, offset(m_p) - offset(start), escapes);
+    ++m_p; // the closing quote
     return true;
 }
 
-bool JsonTextDocument::parseNumber()
+bool Reader::number()
 {
-    const quint32 start = m_pos;
+    const char* const start = m_p;
     bool integerText = true;
-    if (m_text[m_pos] == '-')
-        ++m_pos;
+    if (*m_p == '-')
+        ++m_p;
     // As QJsonDocument reads numbers: digits may be missing before or after the point,
     // not on both sides; no leading zeros.
     bool digits = false;
-    if (m_pos < m_size && m_text[m_pos] == '0') {
-        ++m_pos;
+    if (m_p < m_end && *m_p == '0') {
+        ++m_p;
         digits = true;
     } else {
-        while (m_pos < m_size && isDigit(m_text[m_pos])) {
-            ++m_pos;
+        while (m_p < m_end && isDigit(*m_p)) {
+            ++m_p;
             digits = true;
         }
     }
-    if (m_pos < m_size && m_text[m_pos] == '.') {
+    if (m_p < m_end && *m_p == '.') {
         integerText = false;
-        ++m_pos;
-        while (m_pos < m_size && isDigit(m_text[m_pos])) {
-            ++m_pos;
+        ++m_p;
+        while (m_p < m_end && isDigit(*m_p)) {
+            ++m_p;
             digits = true;
         }
     }
     if (!digits)
         return false;
     bool negativeExponent = false;
-    if (m_pos < m_size && (m_text[m_pos] == 'e' || m_text[m_pos] == 'E')) {
+    const bool exponent = m_p < m_end && (*m_p == 'e' || *m_p == 'E');
+    if (exponent) {
         integerText = false;
-        ++m_pos;
-        if (m_pos < m_size && (m_text[m_pos] == '+' || m_text[m_pos] == '-'))
-            negativeExponent = m_text[m_pos++] == '-';
-        if (m_pos >= m_size || !isDigit(m_text[m_pos]))
+        ++m_p;
+        if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+            negativeExponent = *m_p++ == '-';
+        if (m_p >= m_end || !isDigit(*m_p))
             return false;
-        while (m_pos < m_size && isDigit(m_text[m_pos]))
-            ++m_pos;
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
     }
     // A leading zero followed by digits is no JSON number.
-    if (m_pos < m_size && isDigit(m_text[m_pos]))
+    if (m_p < m_end && isDigit(*m_p))
         return false;
 
-    const quint32 self = addNode(Number, start);
-    m_nodes[self].length = m_pos - start;
-    m_nodes[self].end = self + 1;
-    m_nodes[self].flag = integerText;
-    // Only an exponent or a very long text can leave the double range, which
-    // QJsonDocument rejects; the value itself is taken when a record reads it.
-    if (!integerText || m_pos - start > 18) {
+    const quint32 length = offset(m_p) - offset(start);
+    add(JsonTextDocument::Number, start, length, integerText);
+    // Only an exponent or a text of hundreds of digits can leave the double range (which
+    // QJsonDocument rejects) or underflow; the value itself is taken when a record reads it.
+    if (exponent || length > 300) {
         double d = 0;
-        const auto r = std::from_chars(m_text + start, m_text + m_pos, d);
+        const auto r = std::from_chars(start, m_p, d);
         if (r.ec == std::errc::result_out_of_range && !negativeExponent)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool JsonTextDocument::parse(const QByteArray& text)
+{
+    clear();
+    // QByteArray stays below 2 GiB, so every offset and node index fits 32 bits. No value
+    // takes less than two bytes of text with its separator, so this room is never
+    // outgrown.
+    const quint32 size = static_cast<quint32>(text.size());
+    if (!reserveNodes(size_t(size) / 2 + 2))
+        return false;
+    Reader reader(text.constData(), size, m_nodes.get());
+    if (!reader.document())
+        return false;
+    m_text = text.constData();
+    m_size = size;
+    m_count = reader.count();
+    return true;
+}
+
+bool JsonTextDocument::reserveNodes(size_t count)
+{
+    if (m_capacity >= count)
+        return true;
+    m_nodes.reset();
+    m_capacity = 0;
+    Node* room = new (std::nothrow) Node[count];
+    if (!room)
+        return false;
+    m_nodes.reset(room);
+    m_capacity = count;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A long answer touches many pages of the index at once; huge pages spare most of
+    // the page faults. Only whole huge pages inside the buffer are advised.
+    const size_t huge = size_t(2) << 20;
+    const auto begin = reinterpret_cast<uintptr_t>(room);
+    const uintptr_t first = (begin + huge - 1) & ~(uintptr_t(huge) - 1);
+    const uintptr_t last = (begin + count * sizeof(Node)) & ~(uintptr_t(huge) - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    return true;
+}
+
+QString JsonTextDocument::plainString(quint32 index) const
+{
+    const Node& n = m_nodes[index];
+    const char* text = m_text + n.start;
+    if (n.length == 0 || n.length > sharedMaxLength)
+        return QString::fromUtf8(text, static_cast<int>(n.length));
+    const std::uint64_t first = jsonLoadPrefix(text, n.length);
+    const std::uint64_t last = n.length > 8 ? jsonLoadPrefix(text + n.length - 8, 8) : 0;
+    const std::uint64_t hash = (first * 0x9E3779B97F4A7C15ULL) ^ (last * 0xC2B2AE3D27D4EB4FULL) ^ n.length;
+    if (!m_shared)
+        m_shared.reset(new SharedText[sharedSlots]);
+    SharedText& slot = m_shared[(hash >> 32) % sharedSlots];
+    if (slot.generation == m_generation && slot.length == n.length
+        && jsonSameBytes(m_text + slot.start, text, n.length))
+        return slot.text;
+    slot.generation = m_generation;
+    slot.start = n.start;
+    slot.length = n.length;
+    slot.text = QString::fromUtf8(text, static_cast<int>(n.length));
+    return slot.text;
+}
+
+void JsonTextDocument::clear()
+{
+    ++m_generation; // the shared texts of the last answer no longer apply
+    if (m_generation == 0 && m_shared) {
+        for (quint32 i = 0; i < sharedSlots; ++i)
+            m_shared[i] = SharedText();
+        m_generation = 1;
+    }
+    m_count = 0; // keeps its room for the next answer of this document
+    m_text = nullptr;
+    m_size = 0;
+}
+
+bool JsonTextDocument::isObject() const
+{
+    return m_count != 0 && m_nodes[0].type == Object;
+}
+
+JsonTextValue JsonTextDocument::root() const
+{
+    return m_count == 0 ? JsonTextValue() : JsonTextValue(this, 0);
 }
 
 bool JsonTextDocument::numberValue(quint32 index, qint64& integer, double& number) const

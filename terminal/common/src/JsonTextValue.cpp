@@ -29,7 +29,7 @@ QString JsonTextValue::toString() const
     const JsonTextDocument::Node& n = node();
     const char* text = m_doc->bytes() + n.start;
     if (!n.flag)
-        return QString::fromUtf8(text, static_cast<int>(n.length));
+        return m_doc->plainString(m_index);
 
     // The parser checked every escape, so each has its full length here.
     QString result;

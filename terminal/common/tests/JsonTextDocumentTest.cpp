@@ -115,3 +115,78 @@ TEST(JsonTextDocument, EnvelopeReadsAnswerTextLikeTheQtRoad)
     EXPECT_FALSE(none.readAnswer("not json"));
     EXPECT_EQ(none.header.response_code, -99999);
 }
+
+// Strings are scanned a word at a time: quotes, escapes, multi-byte characters and bad bytes
+// at every place of a word read (or are refused) as QJsonDocument reads them.
+TEST(JsonTextDocument, StringsReadAsQtWhereverTheirSpecialBytesFall)
+{
+    const char* const specials[] = {"\\\"", "\\\\", "\\u00e9", "\xc3\xa9", "\xf0\x9f\x98\x80", "\xff", "\xe2\x82", "\\q"};
+    for (const char* special : specials) {
+        for (int before = 0; before <= 17; ++before) {
+            for (int after : {0, 1, 7, 9}) {
+                const QByteArray value = QByteArray(before, 'a') + special + QByteArray(after, 'b');
+                const QByteArray text = "[\"" + value + "\",\"" + value + "\",1]";
+                QJsonParseError error;
+                const QJsonArray qt = QJsonDocument::fromJson(text, &error).array();
+                JsonTextDocument doc;
+                const bool ok = doc.parse(text);
+                ASSERT_EQ(ok, error.error == QJsonParseError::NoError) << text.toStdString();
+                if (!ok)
+                    continue;
+                const JsonTextArray array = doc.root().toArray();
+                ASSERT_EQ(array.size(), 3);
+                for (const JsonTextValue v : array) {
+                    if (v.isString())
+                        EXPECT_EQ(v.toString(), qt.at(0).toString()) << text.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// Lookups start where the key sat in the previous object; objects of other shapes, where
+// that place holds a value, an array element or a nested object's key equal to the key,
+// still give their own member.
+TEST(JsonTextDocument, ObjectsOfMixedShapesGiveTheirOwnMembers)
+{
+    const QByteArray text = R"([{"n":[],"a":1,"b":"x"},{"n":["a"],"a":2},{"n":{"a":7},"a":3},{"b":"a","a":4},
+        {"a":5},{"c":[{"a":8}]},{"x":"a","y":"b","a":6,"b":"y"}])";
+    JsonTextDocument doc;
+    ASSERT_TRUE(doc.parse(text));
+    const QJsonArray qt = QJsonDocument::fromJson(text).array();
+    int i = 0;
+    for (const JsonTextValue entry : doc.root().toArray()) {
+        const JsonTextObject object = entry.toObject();
+        const QJsonObject expected = qt.at(i++).toObject();
+        for (int round = 0; round < 2; ++round) {
+            for (const char* key : {"a", "b"}) {
+                JsonTextValue v;
+                const bool found = object.find(key, v);
+                ASSERT_EQ(found, expected.contains(QLatin1String(key))) << i << key;
+                if (found && v.isString())
+                    EXPECT_EQ(v.toString(), expected.value(QLatin1String(key)).toString()) << i << key;
+                else if (found)
+                    EXPECT_EQ(v.toInt(-1), expected.value(QLatin1String(key)).toInt(-2)) << i << key;
+            }
+        }
+    }
+}
+
+// A document read again holds only the new answer: texts shared within the last answer are
+// neither returned nor compared against the old, released text.
+TEST(JsonTextDocument, ADocumentReadAgainGivesTheNewAnswersTexts)
+{
+    JsonTextDocument doc;
+    {
+        const QByteArray first = R"(["NASDAQ","NASDAQ","Call"])";
+        ASSERT_TRUE(doc.parse(first));
+        for (const JsonTextValue v : doc.root().toArray())
+            v.toString();
+    }
+    const QByteArray second = R"(["NYSE","NASDAQ","Put","Put"])";
+    ASSERT_TRUE(doc.parse(second));
+    QStringList texts;
+    for (const JsonTextValue v : doc.root().toArray())
+        texts << v.toString();
+    EXPECT_EQ(texts, QStringList({"NYSE", "NASDAQ", "Put", "Put"}));
+}

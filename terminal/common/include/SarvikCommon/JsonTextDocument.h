@@ -3,10 +3,11 @@
 #include <SarvikCommon/Export.h>
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 class JsonTextValue;
 
@@ -23,7 +24,8 @@ public:
     static constexpr int maxDepth = 512;
 
     // One value of the text: its bytes (a string's without the quotes) and the index behind
-    // its last descendant. Object members are key and value, one after the other.
+    // its last descendant. Object members are key and value, one after the other; a key,
+    // which has no descendants, holds in `end` the index of its object instead.
     struct Node {
         quint32 start;
         quint32 length;
@@ -47,18 +49,50 @@ public:
     const Node& node(quint32 index) const { return m_nodes[index]; }
     const char* bytes() const { return m_text; }
 
-private:
-    bool parseValue(int depth);
-    bool parseString();
-    bool parseNumber();
-    bool parseLiteral(const char* word, int length, Type type, bool value);
-    void skipSpace();
-    void reserveNodes(size_t count);
-    bool uniqueKeys(quint32 object) const;
-    quint32 addNode(Type type, quint32 start);
+    // The text of a string node without escapes. Short texts met again (exchanges, kinds,
+    // dates, figures of a long list) share one QString instead of allocating again.
+    QString plainString(quint32 index) const;
 
-    std::vector<Node> m_nodes;
+private:
+    friend class JsonTextObject;
+
+    // Where a key was found in the last object that had it, counted from the object's
+    // first member: objects of one list have their members in the same places.
+    struct KeyPlace {
+        const char* key = nullptr;
+        quint32 length = 0;
+        quint32 place = 0;
+    };
+    static constexpr quint32 keyPlaces = 64; // the top 6 bits of a hash
+    KeyPlace& keyPlace(const char* key) const
+    {
+        if (!m_keyPlaces)
+            m_keyPlaces.reset(new KeyPlace[keyPlaces]);
+        // Literals sit next to each other: every bit of the address counts.
+        const quint64 bits = static_cast<quint64>(reinterpret_cast<quintptr>(key)) * 0x9E3779B97F4A7C15ULL;
+        return m_keyPlaces[bits >> 58];
+    }
+
+    struct SharedText {
+        quint32 generation = 0;
+        quint32 start = 0;
+        quint32 length = 0;
+        QString text;
+    };
+    static constexpr quint32 sharedSlots = 256;
+    static constexpr quint32 sharedMaxLength = 24;
+
+    // Room for `count` nodes: kept between answers of one document, and never initialised,
+    // so pages the index does not reach are never touched.
+    bool reserveNodes(size_t count);
+
+    std::unique_ptr<Node[]> m_nodes;
+    size_t m_capacity = 0;
+    quint32 m_count = 0;
     const char* m_text = nullptr;
     quint32 m_size = 0;
-    quint32 m_pos = 0;
+    // Texts of this parse are those of the current generation.
+    quint32 m_generation = 1;
+    mutable std::unique_ptr<SharedText[]> m_shared;
+    mutable std::unique_ptr<KeyPlace[]> m_keyPlaces;
 };
