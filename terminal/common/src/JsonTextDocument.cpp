@@ -52,7 +52,10 @@ inline std::uint64_t stringStops(std::uint64_t w)
 // checks the remaining length itself.
 class Reader {
 public:
-    Reader(const char* text, quint32 size, Node* nodes) : m_begin(text), m_p(text), m_end(text + size), m_nodes(nodes) {}
+    Reader(const char* text, quint32 size, std::unique_ptr<Node[]>& room, size_t& capacity)
+        : m_begin(text), m_p(text), m_end(text + size), m_room(room), m_capacity(capacity), m_nodes(room.get())
+    {
+    }
 
     bool document()
     {
@@ -72,6 +75,25 @@ private:
     }
 
     quint32 offset(const char* at) const { return static_cast<quint32>(at - m_begin); }
+
+    // Room for one more node. A valid text never outgrows what parse reserves, but a broken
+    // one (a run of open brackets) can before it fails: the room then grows.
+    bool room()
+    {
+        if (m_count < m_capacity)
+            return true;
+        const size_t capacity = m_capacity * 2 + 64;
+        if (capacity > 0xFFFFFFFFu)
+            return false;
+        Node* larger = new (std::nothrow) Node[capacity];
+        if (!larger)
+            return false;
+        std::memcpy(static_cast<void*>(larger), m_nodes, m_count * sizeof(Node));
+        m_room.reset(larger);
+        m_capacity = capacity;
+        m_nodes = larger;
+        return true;
+    }
 
     quint32 add(Type type, const char* start, quint32 length, bool flag)
     {
@@ -94,13 +116,15 @@ private:
     const char* const m_begin;
     const char* m_p;
     const char* const m_end;
-    Node* const m_nodes;
+    std::unique_ptr<Node[]>& m_room;
+    size_t& m_capacity;
+    Node* m_nodes;
     quint32 m_count = 0;
 };
 
 bool Reader::value(int depth)
 {
-    if (m_p >= m_end || depth > JsonTextDocument::maxDepth)
+    if (m_p >= m_end || depth > JsonTextDocument::maxDepth || !room())
         return false;
     switch (*m_p) {
     case '{': return container(depth, true);
@@ -130,7 +154,7 @@ bool Reader::container(int depth, bool object)
     } else {
         for (;;) {
             if (object) {
-                if (m_p >= m_end || *m_p != '"' || !string())
+                if (m_p >= m_end || *m_p != '"' || !room() || !string())
                     return false;
                 m_nodes[m_count - 1].end = self; // a key names its object
                 space();
@@ -344,13 +368,13 @@ bool Reader::number()
 bool JsonTextDocument::parse(const QByteArray& text)
 {
     clear();
-    // QByteArray stays below 2 GiB, so every offset and node index fits 32 bits. No value
-    // takes less than two bytes of text with its separator, so this room is never
-    // outgrown.
+    // QByteArray stays below 2 GiB, so every offset and node index fits 32 bits. A valid
+    // text takes about two bytes per value with its separators, so this room is not
+    // outgrown but by broken texts.
     const quint32 size = static_cast<quint32>(text.size());
     if (!reserveNodes(size_t(size) / 2 + 2))
         return false;
-    Reader reader(text.constData(), size, m_nodes.get());
+    Reader reader(text.constData(), size, m_nodes, m_capacity);
     if (!reader.document())
         return false;
     m_text = text.constData();

@@ -24,6 +24,8 @@ TEST(JsonTextDocument, AcceptsWhatQJsonDocumentAccepts)
         "{\"a\":-}", "{\"a\":1e}", "{\"a\":+1}", "{\"a\":-.5}", "{\"a\":1.e5}", "{\"a\":\"\\\xc3\xa9\"}", "{\"a\":tru}", "{\"a\":nul}", "{\"a\":\"x}", "{\"a\":\"\\x\"}",
         "{\"a\":\"\\u12\"}", "{\"s\":\"\xff\"}", "{\"s\":\"\xc3\"}", "{\"s\":\"\xed\xa0\x80\"}", "{} x", "{'a':1}",
         "{\"a\":1e400}", "{\"a\" 1}",
+        // runs of open brackets: more values than a valid text of this length can hold
+        std::string(40, '[') + "1", "{\"a\":" + std::string(300, '[') + "{\"b\":" + std::string(300, '[') + "0,",
     };
     for (const std::string& text : texts) {
         const QByteArray bytes(text.data(), static_cast<int>(text.size()));
