@@ -2,6 +2,7 @@
 // CallService of function 10000 through the stand-in; and a fill query of 100,000 rows.
 #include "AdapterUfx_Trade.h"
 
+#include <QV/Base/Common/Log.h>
 #include <QV/Testing/UfxGateway.h>
 
 #include <benchmark/benchmark.h>
@@ -9,13 +10,34 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace QV::Base::Adapter;
 
 namespace {
+
+// The log as qvhost sets it up when given no configuration: info and above, to a file. Left
+// unconfigured, the log library takes debug for the level and every debug line is formatted.
+void logAsTheHostDoes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::string path = "/tmp/qv-ufx-bench-log-" + std::to_string(::getpid()) + ".xml";
+        std::ofstream(path) << R"(<?xml version="1.0"?>
+<log4j:configuration xmlns:log4j="http://jakarta.apache.org/log4j/">
+  <appender name="file" class="org.apache.log4j.FileAppender"><param name="File" value="/dev/null"/><layout class="org.apache.log4j.PatternLayout"><param name="ConversionPattern" value="%d{yyyy-MM-dd HH:mm:ss.SSS} %-5p %m%n"/></layout></appender>
+  <root><priority value="info"/><appender-ref ref="file"/></root>
+</log4j:configuration>)";
+        QV::Base::Common::Log::init(path.c_str());
+        std::remove(path.c_str());
+    });
+}
 
 AdapterParams paramsFor(const QV::Testing::UfxGateway& gw)
 {
@@ -32,6 +54,7 @@ AdapterParams paramsFor(const QV::Testing::UfxGateway& gw)
 
 void BM_BareCallService10000(benchmark::State& state)
 {
+    logAsTheHostDoes();
     QV::Testing::UfxGateway gw;
     gw.start();
     UfxApi api;
@@ -48,6 +71,7 @@ BENCHMARK(BM_BareCallService10000)->UseRealTime();
 
 void BM_OrdersThroughTheAdapter(benchmark::State& state)
 {
+    logAsTheHostDoes();
     QV::Testing::UfxGateway gw;
     gw.start();
     AdapterUfx_Trade adapter(paramsFor(gw));
@@ -88,6 +112,7 @@ BENCHMARK(BM_OrdersThroughTheAdapter)->UseRealTime();
 
 void BM_FillQuery100k(benchmark::State& state)
 {
+    logAsTheHostDoes();
     QV::Testing::UfxGateway gw;
     gw.addTrades(100000);
     gw.start();
@@ -133,6 +158,7 @@ void runFills(QV::Testing::UfxGateway& gw, int no, benchmark::State& state, std:
 
 void BM_PushesIntoAnEmptyCallback(benchmark::State& state)
 {
+    logAsTheHostDoes();
     QV::Testing::UfxGateway gw;
     gw.start();
     AdapterUfx_Trade adapter(paramsFor(gw)); // enters the order; its pushes go to a bare subscription
@@ -162,6 +188,7 @@ BENCHMARK(BM_PushesIntoAnEmptyCallback)->UseRealTime();
 
 void BM_PushesToTradeRtn(benchmark::State& state)
 {
+    logAsTheHostDoes();
     QV::Testing::UfxGateway gw;
     gw.start();
     AdapterUfx_Trade adapter(paramsFor(gw));

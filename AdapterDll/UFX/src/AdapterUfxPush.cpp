@@ -2,6 +2,7 @@
 #include "AdapterUfx_Trade.h"
 
 #include "UfxCodes.h"
+#include "UfxPushRules.h"
 
 #include "UfxLog.h"
 
@@ -73,18 +74,11 @@ void AdapterUfx_Trade::applyOrderState(const boost::shared_ptr<OrderInsert>& ord
             m_heldPushes[order->m_orderLocalRef].push_back(sub);
             return;
         }
-        if (entrust->entrust_no != 0) {
-            if (sub.entrust_no != entrust->entrust_no) {
-                QV_LOG_ERROR(kLog, "m_apiDesc=%s,checkDataFail,third_reff=%s,ufxSub_entrust_no=%d,entrust_entrust_no=%d",
-                             m_apiDesc.c_str(), sub.third_reff, sub.entrust_no, entrust->entrust_no);
-                return;
-            }
-        } else if (!(sub.entrust_amount > 0 && sub.entrust_amount == entrust->entrust_amount &&
-                     std::strcmp(sub.market_no, entrust->market_no) == 0 &&
-                     std::strcmp(sub.stock_code, entrust->stock_code) == 0)) {
-            QV_LOG_ERROR(kLog, "m_apiDesc=%s,checkDataFail,third_reff=%s,ufxSub_entrust_no=%d,market_no=[%s;%s],stock_code=[%s;%s],entrust_amount=[%d;%d]",
-                         m_apiDesc.c_str(), sub.third_reff, sub.entrust_no, sub.market_no, entrust->market_no,
-                         sub.stock_code, entrust->stock_code, sub.entrust_amount, entrust->entrust_amount);
+        if (!pushMatchesEntrust(*entrust, sub)) {
+            QV_LOG_ERROR(kLog, "m_apiDesc=%s,checkDataFail,third_reff=%s,ufxSub_entrust_no=%d,entrust_entrust_no=%d,market_no=[%s;%s],stock_code=[%s;%s],entrust_amount=[%d;%d]",
+                         m_apiDesc.c_str(), sub.third_reff, sub.entrust_no, entrust->entrust_no, sub.market_no,
+                         entrust->market_no, sub.stock_code, entrust->stock_code, sub.entrust_amount,
+                         entrust->entrust_amount);
             return;
         }
         if (sub.msgtype == 'g' && sub.deal_no[0] && !m_seenDeals.insert(sub.deal_no).second)
@@ -105,15 +99,12 @@ void AdapterUfx_Trade::applyOrderState(const boost::shared_ptr<OrderInsert>& ord
             r->m_status = static_cast<OrderStatus>(fromUfxEntrustState(entrust->entrust_state));
             return r;
         };
-        switch (sub.msgtype) {
-        case 'a':
-        case 'd': break;
-        case 'b':
-        case 'c':
-        case 'e':
-        case 'f': orderRtn = makeOrderRtn(); break;
-        case 'g': {
-            if (isFinalEntrustState(sub.entrust_state)) orderRtn = makeOrderRtn();
+        const bool known = sub.msgtype >= 'a' && sub.msgtype <= 'g';
+        if (!known)
+            QV_LOG_DEBUG(kLog, "m_apiDesc=%s,unknown msgtype=%c", m_apiDesc.c_str(), sub.msgtype ? sub.msgtype : ' ');
+        const UfxPushReports reports = pushReports(sub.msgtype, sub.msgtype == 'g' && isFinalEntrustState(sub.entrust_state));
+        if (reports.orderRtn) orderRtn = makeOrderRtn();
+        if (reports.tradeRtn) {
             tradeRtn = boost::make_shared<TradeRtn>();
             std::memset(tradeRtn.get(), 0, sizeof(TradeRtn));
             tradeRtn->m_orderInsert = *order;
@@ -122,11 +113,6 @@ void AdapterUfx_Trade::applyOrderState(const boost::shared_ptr<OrderInsert>& ord
             copyField(tradeRtn->m_tradeID, std::string(sub.deal_no));
             tradeRtn->m_tradeDay = sub.deal_date;
             tradeRtn->m_tradeTime = sub.deal_time;
-            break;
-        }
-        default:
-            QV_LOG_DEBUG(kLog, "m_apiDesc=%s,unknown msgtype=%c", m_apiDesc.c_str(), sub.msgtype ? sub.msgtype : ' ');
-            break;
         }
     }
     if (orderRtn) raiseOrderRtn(orderRtn);

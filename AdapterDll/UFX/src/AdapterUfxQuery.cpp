@@ -379,7 +379,7 @@ int AdapterUfx_Trade::reqQryTrade(const TradeQryReq* req, int requestId)
     if (r < 0 && error.ErrorCode != -1) return -1; // the call failed: nothing raised
     if (r < 0) rows.clear();
     auto info = r == 0 ? queryRspInfo(requestId, 0, "reqQryOrder OK") : queryRspInfo(requestId, error.ErrorCode, error.ErrorMsg);
-    post([this, rows, info] {
+    post([this, rows = std::move(rows), info] {
         if (rows.empty()) {
             sigQryTrade(nullptr, info.get(), true);
             return;

@@ -173,6 +173,27 @@ CErrorInfo UfxApi::ReadErrorInfo(IF2UnPacker* u)
     return r;
 }
 
+CErrorInfo UfxApi::ReadAnswer(int functionNo, int kind, IF2UnPacker* u, boost::shared_ptr<RwIF2UnPacker>& answer)
+{
+    CErrorInfo r;
+    auto holder = boost::make_shared<RwIF2UnPacker>(std::to_string(functionNo));
+    holder->LoadIF2UnPackerPackBuf(u->GetPackBuf(), u->GetPackLen());
+    answer = holder;
+    IF2UnPacker* mine = holder->GetIF2UnPacker();
+    if (!mine) {
+        QV_LOG_ERROR(kLog, "CallService,RwIF2UnPacker::GetIF2UnPacker IS NULL,functionNo=%d", functionNo);
+        return CErrorInfo{-1, "RwIF2UnPacker::GetIF2UnPacker IS NULL"};
+    }
+    r = ReadErrorInfo(mine);
+    // A business error must not pass for success when its code is 0 or missing.
+    if (kind == 1 && r.ErrorCode == 0) {
+        r.ErrorCode = -1;
+        if (r.ErrorMsg.empty()) r.ErrorMsg = "business error without ErrorCode";
+    }
+    if (mine->GetDatasetCount() > 1) mine->SetCurrentDatasetByIndex(1);
+    return r;
+}
+
 CErrorInfo UfxApi::CallService(int functionNo, IF2Packer* packer, boost::shared_ptr<RwIF2UnPacker>& answer)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -195,23 +216,7 @@ CErrorInfo UfxApi::CallService(int functionNo, IF2Packer* packer, boost::shared_
                 QV_LOG_ERROR(kLog, "CallService,lpUnPackerOrStr IS NULL,functionNo=%d", functionNo);
                 r = CErrorInfo{-1, "IF2UnPacker* IS NULL"};
             } else if (got == 0 || got == 1) {
-                auto* u = static_cast<IF2UnPacker*>(result);
-                auto holder = boost::make_shared<RwIF2UnPacker>(std::to_string(functionNo));
-                holder->LoadIF2UnPackerPackBuf(u->GetPackBuf(), u->GetPackLen());
-                answer = holder;
-                IF2UnPacker* mine = holder->GetIF2UnPacker();
-                if (!mine) {
-                    QV_LOG_ERROR(kLog, "CallService,RwIF2UnPacker::GetIF2UnPacker IS NULL,functionNo=%d", functionNo);
-                    r = CErrorInfo{-1, "RwIF2UnPacker::GetIF2UnPacker IS NULL"};
-                } else {
-                    r = ReadErrorInfo(mine);
-                    // A business error must not pass for success when its code is 0 or missing.
-                    if (got == 1 && r.ErrorCode == 0) {
-                        r.ErrorCode = -1;
-                        if (r.ErrorMsg.empty()) r.ErrorMsg = "business error without ErrorCode";
-                    }
-                    if (mine->GetDatasetCount() > 1) mine->SetCurrentDatasetByIndex(1);
-                }
+                r = ReadAnswer(functionNo, got, static_cast<IF2UnPacker*>(result), answer);
             } else if (got == 2) {
                 r = CErrorInfo{2, static_cast<const char*>(result)};
             } else {

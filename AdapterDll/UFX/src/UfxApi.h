@@ -62,6 +62,9 @@ public:
 
     // The answer's error information from its first dataset (and the third's risk_summary).
     static CErrorInfo ReadErrorInfo(IF2UnPacker* unpacker);
+    // An answer of kind 0 (success) or 1 (business error): copied into `answer`, its error
+    // information read, and left on its rows' dataset.
+    static CErrorInfo ReadAnswer(int functionNo, int kind, IF2UnPacker* unpacker, boost::shared_ptr<RwIF2UnPacker>& answer);
     // Debug dump of every dataset and row; user_token and password values are masked.
     static void LogUnPacker(IF2UnPacker* unpacker, const std::string& info);
     static std::string RowText(IF2UnPacker* unpacker);

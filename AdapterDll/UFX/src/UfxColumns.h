@@ -32,6 +32,11 @@ struct ColumnsOf {
 
 // Reads every column the row has into the zero-filled record; missing columns stay zero.
 void readColumns(IF2UnPacker* unpacker, const std::vector<ColumnSpec>& columns, void* record);
+// The current dataset's column of each spec (-1 where it has none): found once per dataset,
+// since finding a column by name on every row costs a search over the columns per member.
+std::vector<int> columnIndexes(IF2UnPacker* unpacker, const std::vector<ColumnSpec>& columns);
+void readColumns(IF2UnPacker* unpacker, const std::vector<ColumnSpec>& columns, const std::vector<int>& indexes,
+                 void* record);
 
 template <class Out>
 std::vector<boost::shared_ptr<Out>> UnpackRows(IF2UnPacker* u)
@@ -40,11 +45,13 @@ std::vector<boost::shared_ptr<Out>> UnpackRows(IF2UnPacker* u)
     if (!u || u->GetDatasetCount() < 2) return rows;
     u->SetCurrentDatasetByIndex(1);
     const auto& columns = ColumnsOf<Out>::get();
+    const std::vector<int> indexes = columnIndexes(u, columns);
+    rows.reserve(static_cast<std::size_t>(u->GetRowCount() > 0 ? u->GetRowCount() : 0));
     for (u->First(); !u->IsEOF(); u->Next()) {
         auto r = boost::make_shared<Out>();
         std::memset(r.get(), 0, sizeof(Out));
-        readColumns(u, columns, r.get());
-        rows.push_back(r);
+        readColumns(u, columns, indexes, r.get());
+        rows.push_back(std::move(r));
     }
     return rows;
 }

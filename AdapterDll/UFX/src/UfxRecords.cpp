@@ -4,7 +4,9 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace QV {
@@ -129,27 +131,45 @@ IF2Packer* PackRequest(const boost::shared_ptr<UfxEntrust>& in, int functionNo)
 }
 IF2Packer* PackRequest(const boost::shared_ptr<_91101_in>& in) { return PackFields(requestFields(*in)); }
 
-void readColumns(IF2UnPacker* u, const std::vector<ColumnSpec>& columns, void* record)
+std::vector<int> columnIndexes(IF2UnPacker* u, const std::vector<ColumnSpec>& columns)
+{
+    std::vector<int> indexes;
+    indexes.reserve(columns.size());
+    for (const ColumnSpec& c : columns) indexes.push_back(u->FindColIndex(c.name));
+    return indexes;
+}
+
+void readColumns(IF2UnPacker* u, const std::vector<ColumnSpec>& columns, const std::vector<int>& indexes, void* record)
 {
     char* base = static_cast<char*>(record);
-    for (const ColumnSpec& c : columns) {
-        if (u->FindColIndex(c.name) == -1) continue;
+    for (std::size_t i = 0; i < columns.size() && i < indexes.size(); ++i) {
+        if (indexes[i] == -1) continue;
+        const ColumnSpec& c = columns[i];
+        const char* text = u->GetStrByIndex(indexes[i]);
+        if (!text) text = "";
         char* at = base + c.offset;
+        // Numbers as the kit reads them by name: decimal text, out of range reads as 0.
         switch (c.kind) {
-        case ColumnKind::Text: copyField(at, c.size, u->GetStr(c.name)); break;
+        case ColumnKind::Text: copyField(at, c.size, text); break;
         case ColumnKind::Int: {
-            const int32_t v = u->GetInt(c.name);
+            const long long wide = std::strtoll(text, nullptr, 10);
+            const int32_t v = wide > INT32_MAX || wide < INT32_MIN ? 0 : static_cast<int32_t>(wide);
             std::memcpy(at, &v, sizeof v);
             break;
         }
         case ColumnKind::Double: {
-            const double v = u->GetDouble(c.name);
+            const double v = std::strtod(text, nullptr);
             std::memcpy(at, &v, sizeof v);
             break;
         }
-        case ColumnKind::Char: *at = u->GetChar(c.name); break;
+        case ColumnKind::Char: *at = text[0]; break;
         }
     }
+}
+
+void readColumns(IF2UnPacker* u, const std::vector<ColumnSpec>& columns, void* record)
+{
+    readColumns(u, columns, columnIndexes(u, columns), record);
 }
 
 #define QV_UFX_TEXT(T, m) ColumnSpec{#m, ColumnKind::Text, offsetof(T, m), sizeof(T::m)}

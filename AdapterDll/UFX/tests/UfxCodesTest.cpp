@@ -1,6 +1,7 @@
 // The code tables, the fields each function declares, the row conversions and the push
 // acceptance rules, as tables of cases.
 #include "UfxCodes.h"
+#include "UfxPushRules.h"
 #include "UfxQueryRecords.h"
 #include "UfxRecords.h"
 
@@ -226,5 +227,71 @@ TEST(UfxRows, UnpackRowsCutsTextsAndSwapsACancelsNumbers)
     EXPECT_EQ(0, plain->cancel_entrust_no);
     u->Release();
 }
+
+// The order as entered: 600000 on market 1, 1,000 shares; `numbered` once its answer gave 5001.
+struct AcceptCase {
+    const char* name;
+    bool numbered;
+    int32_t entrustNo;
+    int32_t amount;
+    const char* market;
+    const char* code;
+    bool accepted;
+};
+class PushAcceptance : public ::testing::TestWithParam<AcceptCase> {};
+TEST_P(PushAcceptance, ByNumberOnceKnownElseByAmountMarketAndCode)
+{
+    UfxEntrust e;
+    std::memset(&e, 0, sizeof e);
+    std::strcpy(e.market_no, "1");
+    std::strcpy(e.stock_code, "600000");
+    e.entrust_amount = 1000;
+    e.entrust_no = GetParam().numbered ? 5001 : 0;
+    UfxSubscriber s;
+    std::memset(&s, 0, sizeof s);
+    s.entrust_no = GetParam().entrustNo;
+    s.entrust_amount = GetParam().amount;
+    std::strcpy(s.market_no, GetParam().market);
+    std::strcpy(s.stock_code, GetParam().code);
+    EXPECT_EQ(GetParam().accepted, pushMatchesEntrust(e, s));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, PushAcceptance,
+    ::testing::Values(AcceptCase{"SameNumber", true, 5001, 1000, "1", "600000", true},
+                      AcceptCase{"SameNumberOtherFields", true, 5001, 7, "2", "000001", true},
+                      AcceptCase{"OtherNumber", true, 5002, 1000, "1", "600000", false},
+                      AcceptCase{"NoNumberInPush", true, 0, 1000, "1", "600000", false},
+                      AcceptCase{"UnnumberedAllAgree", false, 5001, 1000, "1", "600000", true},
+                      AcceptCase{"UnnumberedOtherAmount", false, 5001, 999, "1", "600000", false},
+                      AcceptCase{"UnnumberedZeroAmount", false, 5001, 0, "1", "600000", false},
+                      AcceptCase{"UnnumberedOtherMarket", false, 5001, 1000, "2", "600000", false},
+                      AcceptCase{"UnnumberedOtherCode", false, 5001, 1000, "1", "600001", false},
+                      AcceptCase{"UnnumberedCodePrefix", false, 5001, 1000, "1", "60000", false}),
+    [](const ::testing::TestParamInfo<AcceptCase>& i) { return std::string(i.param.name); });
+
+struct ReportCase {
+    char msgtype;
+    bool finalState;
+    bool orderRtn;
+    bool tradeRtn;
+};
+class PushReportKinds : public ::testing::TestWithParam<ReportCase> {};
+TEST_P(PushReportKinds, RaiseTheirReports)
+{
+    const UfxPushReports r = pushReports(GetParam().msgtype, GetParam().finalState);
+    EXPECT_EQ(GetParam().orderRtn, r.orderRtn);
+    EXPECT_EQ(GetParam().tradeRtn, r.tradeRtn);
+}
+INSTANTIATE_TEST_SUITE_P(Table, PushReportKinds,
+                         ::testing::Values(ReportCase{'a', false, false, false}, ReportCase{'a', true, false, false},
+                                           ReportCase{'b', false, true, false}, ReportCase{'c', false, true, false},
+                                           ReportCase{'d', false, false, false}, ReportCase{'e', true, true, false},
+                                           ReportCase{'f', true, true, false}, ReportCase{'g', false, false, true},
+                                           ReportCase{'g', true, true, true}, ReportCase{'h', true, false, false},
+                                           ReportCase{0, false, false, false}),
+                         [](const ::testing::TestParamInfo<ReportCase>& i) {
+                             const char t = i.param.msgtype ? i.param.msgtype : '0';
+                             return std::string(1, t) + (i.param.finalState ? "Final" : "Open");
+                         });
 
 } // namespace

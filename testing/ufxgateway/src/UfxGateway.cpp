@@ -20,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 namespace QV {
 namespace Testing {
@@ -91,18 +92,22 @@ Set rowsOf(const std::vector<Row>& rows)
 {
     Set s;
     s.name = "rows";
+    // Columns in order of first appearance; a set answers "seen before" without a scan.
     std::vector<std::string> names;
+    std::set<std::string> seen;
     for (const Row& r : rows)
         for (const auto& kv : r)
-            if (std::find(names.begin(), names.end(), kv.first) == names.end()) names.push_back(kv.first);
+            if (seen.insert(kv.first).second) names.push_back(kv.first);
     for (const auto& n : names) s.columns.emplace_back(n, 'S');
+    s.rows.reserve(rows.size());
     for (const Row& r : rows) {
         std::vector<std::string> cells;
+        cells.reserve(names.size());
         for (const auto& n : names) {
             auto it = r.find(n);
             cells.push_back(it == r.end() ? std::string() : it->second);
         }
-        s.rows.push_back(cells);
+        s.rows.push_back(std::move(cells));
     }
     return s;
 }
@@ -223,6 +228,12 @@ struct UfxGateway::Impl {
     int nextIndex = 0;
     std::map<int, Order> orders;
     std::vector<Fill> fills;
+    std::unordered_map<std::string, std::size_t> fillAt; // position_str -> index in fills
+    void addFill(const Fill& f)
+    {
+        fillAt.emplace("Q" + f.dealNo, fills.size());
+        fills.push_back(f);
+    }
     std::vector<Row> positions[2];
 
     bool refuseLogin = false;
@@ -608,26 +619,32 @@ std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Row& in)
         return ok(page(rows));
     }
     case 33001: {
-        // Rows are built for the page only: a query of 100,000 fills reads a dozen pages.
-        std::vector<Row> rows;
-        bool started = after.empty();
-        for (const Fill& f : fills) {
-            if (!started) {
-                started = "Q" + f.dealNo == after;
-                continue;
-            }
+        // Rows are built for the page only, and the page starts from the index of its
+        // position_str: a query of 100,000 fills reads a dozen pages. The columns are those
+        // rowsOf gives a fill row (in name order).
+        std::size_t from = 0;
+        if (!after.empty()) {
+            auto at = fillAt.find(after);
+            from = at == fillAt.end() ? fills.size() : at->second + 1;
+        }
+        Set page;
+        page.name = "rows";
+        for (const char* c : {"deal_amount", "deal_date", "deal_no", "deal_price", "deal_time", "entrust_direction",
+                              "entrust_no", "market_no", "position_str", "stock_code", "third_reff"})
+            page.columns.emplace_back(c, 'S');
+        for (std::size_t i = from; i < fills.size(); ++i) {
+            const Fill& f = fills[i];
             const Order& o = orders[f.entrustNo];
             if (o.futures || (wantNo && f.entrustNo != wantNo) || (!market.empty() && o.market != market) ||
                 (!code.empty() && o.code != code))
                 continue;
-            if (static_cast<int>(rows.size()) >= limit) break;
-            rows.push_back(Row{{"deal_date", std::to_string(o.date)}, {"deal_no", f.dealNo},
-                               {"entrust_no", std::to_string(f.entrustNo)}, {"third_reff", o.reff},
-                               {"market_no", o.market}, {"stock_code", o.code}, {"entrust_direction", o.direction},
-                               {"deal_amount", std::to_string(f.amount)}, {"deal_price", std::to_string(f.price)},
-                               {"deal_time", "93001"}, {"position_str", "Q" + f.dealNo}});
+            if (static_cast<int>(page.rows.size()) >= limit) break;
+            page.rows.push_back({std::to_string(f.amount), std::to_string(o.date), f.dealNo, std::to_string(f.price),
+                                 "93001", o.direction, std::to_string(f.entrustNo), o.market, "Q" + f.dealNo, o.code,
+                                 o.reff});
         }
-        return ok(rows);
+        if (page.rows.empty()) page.columns.clear();
+        return std::vector<Set>{errorSet(0, ""), page};
     }
     default: return {errorSet(404, "function not served")};
     }
@@ -758,7 +775,7 @@ bool UfxGateway::Impl::doFill(int entrustNo, int qty, double price)
         o.dealt += qty;
         o.state = o.dealt == o.amount ? '7' : '6';
         f = Fill{"D" + std::to_string(++nextDeal), entrustNo, qty, price};
-        fills.push_back(f);
+        addFill(f);
     }
     pushOrder(entrustNo, 'g', 0, &f);
     return true;
@@ -817,7 +834,7 @@ void UfxGateway::addTrades(int n)
         o.dealt = 100;
         o.state = '7';
         m_impl->orders[o.entrustNo] = o;
-        m_impl->fills.push_back(Fill{"D" + std::to_string(++m_impl->nextDeal), o.entrustNo, 100, 10});
+        m_impl->addFill(Fill{"D" + std::to_string(++m_impl->nextDeal), o.entrustNo, 100, 10});
     }
 }
 

@@ -4,8 +4,18 @@
 #include "T2Text.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace t2_standin {
+
+namespace {
+bool isAscii(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+} // namespace
 
 class T2UnPacker : public Counted<IF2UnPacker> {
 public:
@@ -15,7 +25,7 @@ public:
         // Texts come from the gateway in GBK; inside they are UTF-8.
         for (Dataset& d : m_sets)
             for (std::size_t i = 0; i < d.cells.size(); ++i)
-                if (d.columns[i % d.columns.size()].type != 'R') d.cells[i] = gbkToUtf8(d.cells[i]);
+                if (d.columns[i % d.columns.size()].type != 'R' && !isAscii(d.cells[i])) d.cells[i] = gbkToUtf8(d.cells[i]);
     }
     int GetDatasetCount() override { return static_cast<int>(m_sets.size()); }
     int SetCurrentDatasetByIndex(int index) override
@@ -57,8 +67,10 @@ public:
     {
         if (!set() || !name) return -1;
         const auto& cols = set()->columns;
+        const std::size_t length = std::strlen(name);
         for (std::size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].name == name) return static_cast<int>(i);
+            if (cols[i].name.size() == length && std::memcmp(cols[i].name.data(), name, length) == 0)
+                return static_cast<int>(i);
         return -1;
     }
     const char* GetStr(const char* name) override { return GetStrByIndex(FindColIndex(name)); }
