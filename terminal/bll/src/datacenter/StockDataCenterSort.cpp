@@ -105,14 +105,23 @@ std::vector<std::uint32_t> orderOf(const std::vector<RowKey>& keys, const std::v
     std::vector<Item> items(keys.size());
     for (std::uint32_t i = 0; i < items.size(); ++i) {
         const RowKey& k = keys[i];
-        items[i] = Item{k.value, i, k.missing ? 0 : k.group};
+        std::int64_t value = k.value;
+        if (k.textual) {
+            // The first 8 bytes as an unsigned big-endian number: ordered as the texts are
+            // whenever they differ there, so most comparisons need no text at all.
+            std::uint64_t prefix = 0;
+            for (std::size_t b = 0; b < 8; ++b)
+                prefix = (prefix << 8) | (b < k.text.size() ? static_cast<unsigned char>(k.text[b]) : 0u);
+            value = static_cast<std::int64_t>(prefix ^ 0x8000000000000000ULL);
+        }
+        items[i] = Item{value, i, k.missing ? 0 : k.group};
     }
     auto before = [&](const Item& x, const Item& y) {
         const RowKey& a = keys[x.index];
         const RowKey& b = keys[y.index];
         if (a.missing != b.missing) return b.missing;
         if (a.missing) return false;
-        if (!a.textual && x.rank == y.rank && x.value != y.value) return ascending ? x.value < y.value : x.value > y.value;
+        if (x.rank == y.rank && x.value != y.value) return ascending ? x.value < y.value : x.value > y.value;
         const int c = compareKeys(a, b, codes[x.index], codes[y.index]);
         return ascending ? c < 0 : c > 0;
     };
@@ -223,7 +232,7 @@ bool StockDataCenter::sortStocks(std::vector<boost::shared_ptr<StockInformation>
         }
         if (sortBy == SortByName) {
             r.textual = true;
-            r.text = m.getInstrumentInfo().name();
+            r.text = m.getName();
             continue;
         }
         if (sortBy == SortByChange) { r.value = scaled(m.getIncreaseAmount()); continue; }

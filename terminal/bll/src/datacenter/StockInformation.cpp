@@ -84,6 +84,12 @@ Market::Quote::InstrumentKey StockInformation::getKey() const
     return key;
 }
 
+std::string StockInformation::getName() const
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return instrumentInfo.name();
+}
+
 double StockInformation::priceTick() const
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);

@@ -107,6 +107,8 @@ public:
     Market::QuoteDef::QuoteInstrumentInfo getInstrumentInfo() const;
     Market::QuoteDef::QuoteInstrumentInfo getInstrumentBaseInfo() const { return getInstrumentInfo(); }
     Market::Quote::InstrumentKey getKey() const;
+    // The record's name alone (no copy of the whole record).
+    std::string getName() const;
 
     boost::shared_ptr<TickInner> getQuoteSnap() const;
     boost::shared_ptr<TickInner> getTickQuoteSnap() const;
