@@ -18,7 +18,11 @@
 #include <QSaveFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <climits>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/error.hpp>
@@ -310,7 +314,14 @@ void WebBasisAPI::downFile(const QString& url, const QString& path, bool& ok, QS
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // A server that stalls or trickles must not hold the caller: the download's total limit
+    // ends it as an operation that was cancelled.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
+    limit.start(static_cast<int>(std::min<long>(WebBasisSettings::limits().downloadTotalTimeoutMs, INT_MAX)));
     if (!reply->isFinished()) loop.exec();
+    limit.stop();
 
     if (namesRefused) {
         QV_LOG_ERROR("", "downFile %s error:%d", path.toUtf8().constData(),

@@ -228,3 +228,18 @@ TEST_F(DownloadTest, QtDownloadFromAClosedPortLeavesFlagAndFile)
     EXPECT_EQ(leftovers(), std::vector<std::string>{"config.json"});
     EXPECT_TRUE(m_log.contains("downFile " + m_temp.file("config.json") + " error:1\n")) << m_log.text(); // ConnectionRefusedError
 }
+
+TEST_F(DownloadTest, QtDownloadOfATricklingPageEndsAtTheTotalLimit)
+{
+    m_server->handle("/slow.xml", [](const WebRequest&) { return WebResponse::trickle(std::string(100, 'p')); });
+    WebBasisSettings::Limits limits = generousLimits();
+    limits.downloadTotalTimeoutMs = 1000;
+    WebBasisSettings::setLimits(limits);
+    writeFile(m_temp.file("station.xml"), "kept");
+    bool ok = false;
+    WebBasisAPI::downFile(url("/slow.xml"), path("station.xml"), ok, kContentType);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readFile(m_temp.file("station.xml")), "kept");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"station.xml"});
+    EXPECT_TRUE(m_log.contains("downFile " + m_temp.file("station.xml") + " error:5")) << m_log.text(); // OperationCanceledError
+}
