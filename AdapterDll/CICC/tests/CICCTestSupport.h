@@ -4,14 +4,13 @@
 #include "AdapterCICC.h"
 
 #include <QV/Base/Adapter/TextField.h>
+#include <QV/Testing/LineLog.h>
 #include <QV/Testing/FixGateway.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,7 +81,7 @@ R zeroed()
     return r;
 }
 
-class Recorder {
+class Recorder : public QV::Testing::LineLog {
 public:
     void connect(TradeAdapter& a)
     {
@@ -122,46 +121,6 @@ public:
                 (last ? " last" : ""));
         });
     }
-
-    void add(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(line);
-        m_changed.notify_all();
-    }
-    std::vector<std::string> lines() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    std::vector<std::string> with(const std::string& prefix) const
-    {
-        std::vector<std::string> out;
-        for (const std::string& l : lines())
-            if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l);
-        return out;
-    }
-    bool waitFor(const std::string& prefix, std::size_t count = 1,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(20))
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] {
-            std::size_t n = 0;
-            for (const std::string& l : m_lines)
-                if (l.compare(0, prefix.size(), prefix) == 0) ++n;
-            return n >= count;
-        });
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.clear();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_lines;
 };
 
 } // namespace cicc_test
