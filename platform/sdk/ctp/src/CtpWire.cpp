@@ -190,7 +190,9 @@ void appendDisconnect(std::string& out, int reason)
         return true;                \
     }
 
-bool dispatchTrader(const Frame& f, CThostFtdcTraderSpi* spi, int& reason)
+// The frames both APIs receive alike: the front's disconnect, errors, login and logout.
+template <class Spi>
+static bool dispatchSession(const Frame& f, Spi* spi, int& reason)
 {
     switch (f.type) {
     case Disconnect:
@@ -208,6 +210,19 @@ bool dispatchTrader(const Frame& f, CThostFtdcTraderSpi* spi, int& reason)
         QV_CTP_RECORD(CThostFtdcRspUserLoginField, spi->OnRspUserLogin(p.recordPtr, p.rspPtr, p.requestID, p.last))
     case RspUserLogout:
         QV_CTP_RECORD(CThostFtdcUserLogoutField, spi->OnRspUserLogout(p.recordPtr, p.rspPtr, p.requestID, p.last))
+    default:
+        return false;
+    }
+}
+
+bool dispatchTrader(const Frame& f, CThostFtdcTraderSpi* spi, int& reason)
+{
+    switch (f.type) {
+    case Disconnect:
+    case RspError:
+    case RspUserLogin:
+    case RspUserLogout:
+        return dispatchSession(f, spi, reason);
     case RspOrderInsert:
         QV_CTP_RECORD(CThostFtdcInputOrderField, spi->OnRspOrderInsert(p.recordPtr, p.rspPtr, p.requestID, p.last))
     case ErrRtnOrderInsert:
@@ -243,20 +258,10 @@ bool dispatchMd(const Frame& f, CThostFtdcMdSpi* spi, int& reason)
 {
     switch (f.type) {
     case Disconnect:
-        if (f.size != 4 || f.flags != 0) return false;
-        reason = static_cast<int>(readU32(f.body));
-        return true;
-    case RspError: {
-        CThostFtdcRspInfoField rsp;
-        CThostFtdcRspInfoField* ptr = nullptr;
-        if (!rspOnly(f, rsp, ptr)) return false;
-        if (spi) spi->OnRspError(ptr, f.requestID, (f.flags & IsLast) != 0);
-        return true;
-    }
+    case RspError:
     case RspUserLogin:
-        QV_CTP_RECORD(CThostFtdcRspUserLoginField, spi->OnRspUserLogin(p.recordPtr, p.rspPtr, p.requestID, p.last))
     case RspUserLogout:
-        QV_CTP_RECORD(CThostFtdcUserLogoutField, spi->OnRspUserLogout(p.recordPtr, p.rspPtr, p.requestID, p.last))
+        return dispatchSession(f, spi, reason);
     case RspSubMarketData:
         QV_CTP_RECORD(CThostFtdcSpecificInstrumentField,
                       spi->OnRspSubMarketData(p.recordPtr, p.rspPtr, p.requestID, p.last))
