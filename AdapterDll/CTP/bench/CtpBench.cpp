@@ -85,11 +85,11 @@ std::string configText(const CtpFront& front)
            "</ctp></adapters></configure>";
 }
 
-// The stand-in market-data API alone: logs in and counts the depth records it hands over.
-class CountingMdSpi : public CThostFtdcMdSpi {
+// A stand-in API's callbacks that log in as soon as the front is there and count the answers.
+template <class Spi, class Api>
+class LoggingInSpi : public Spi {
 public:
-    CThostFtdcMdApi* api = nullptr;
-    Counter ticks;
+    Api* api = nullptr;
     Counter logins;
     void OnFrontConnected() override
     {
@@ -100,6 +100,24 @@ public:
         api->ReqUserLogin(&login, 0);
     }
     void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField*, int, bool) override { logins.add(); }
+};
+
+// Hands `api` to `spi`, points it at `address`, starts it and waits for the login.
+template <class Api, class S>
+void startLoggedIn(Api* api, S& spi, std::string address)
+{
+    spi.api = api;
+    api->RegisterSpi(&spi);
+    api->RegisterFront(&address[0]);
+    spi.logins.expect(1);
+    api->Init();
+    spi.logins.wait();
+}
+
+// The stand-in market-data API alone: logs in and counts the depth records it hands over.
+class CountingMdSpi : public LoggingInSpi<CThostFtdcMdSpi, CThostFtdcMdApi> {
+public:
+    Counter ticks;
     void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField*) override { ticks.add(); }
 };
 
@@ -109,13 +127,7 @@ void BM_DepthStandInBaseline(benchmark::State& state)
     CtpFront front;
     front.start();
     CountingMdSpi spi;
-    spi.api = CThostFtdcMdApi::CreateFtdcMdApi("");
-    spi.api->RegisterSpi(&spi);
-    std::string address = front.mdAddress();
-    spi.api->RegisterFront(&address[0]);
-    spi.logins.expect(1);
-    spi.api->Init();
-    spi.logins.wait();
+    startLoggedIn(CThostFtdcMdApi::CreateFtdcMdApi(""), spi, front.mdAddress());
     const auto records = distinctDepth();
     long target = 0;
     for (auto _ : state) {
@@ -158,20 +170,9 @@ void BM_DepthThroughQuoteAdapter(benchmark::State& state)
 BENCHMARK(BM_DepthThroughQuoteAdapter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The stand-in trader API alone: orders out, the first order report back.
-class CountingTraderSpi : public CThostFtdcTraderSpi {
+class CountingTraderSpi : public LoggingInSpi<CThostFtdcTraderSpi, CThostFtdcTraderApi> {
 public:
-    CThostFtdcTraderApi* api = nullptr;
     Counter reports;
-    Counter logins;
-    void OnFrontConnected() override
-    {
-        CThostFtdcReqUserLoginField login{};
-        std::strcpy(login.BrokerID, "9999");
-        std::strcpy(login.UserID, "demo");
-        std::strcpy(login.Password, "secret");
-        api->ReqUserLogin(&login, 0);
-    }
-    void OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField*, int, bool) override { logins.add(); }
     void OnRtnOrder(CThostFtdcOrderField*) override { reports.add(); }
 };
 
@@ -181,13 +182,7 @@ void BM_OrderStandInRoundTrip(benchmark::State& state)
     CtpFront front;
     front.start();
     CountingTraderSpi spi;
-    spi.api = CThostFtdcTraderApi::CreateFtdcTraderApi("");
-    spi.api->RegisterSpi(&spi);
-    std::string address = front.tradeAddress();
-    spi.api->RegisterFront(&address[0]);
-    spi.logins.expect(1);
-    spi.api->Init();
-    spi.logins.wait();
+    startLoggedIn(CThostFtdcTraderApi::CreateFtdcTraderApi(""), spi, front.tradeAddress());
     long sent = 0;
     for (auto _ : state) {
         spi.reports.expect(sent + kOrders);
