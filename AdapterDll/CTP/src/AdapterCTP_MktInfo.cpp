@@ -32,8 +32,8 @@ AdapterCTP_MktInfo::AdapterCTP_MktInfo(const AdapterParams& params)
 
 AdapterCTP_MktInfo::~AdapterCTP_MktInfo() { stop(); }
 
-int AdapterCTP_MktInfo::status() const { return __atomic_load_n(const_cast<const int32_t*>(&m_status), __ATOMIC_SEQ_CST); }
-void AdapterCTP_MktInfo::setStatus(int s) { __atomic_store_n(const_cast<int32_t*>(&m_status), s, __ATOMIC_SEQ_CST); }
+int AdapterCTP_MktInfo::status() const { return loadStatus(m_status); }
+void AdapterCTP_MktInfo::setStatus(int s) { storeStatus(m_status, s); }
 
 int AdapterCTP_MktInfo::start()
 {

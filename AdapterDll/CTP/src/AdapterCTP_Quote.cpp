@@ -26,18 +26,10 @@ AdapterCTP_Quote::AdapterCTP_Quote(const AdapterParams& params) : QuoteAdapter(p
 
 AdapterCTP_Quote::~AdapterCTP_Quote() { stop(); }
 
-int AdapterCTP_Quote::status() const { return __atomic_load_n(const_cast<const int32_t*>(&m_status), __ATOMIC_SEQ_CST); }
-void AdapterCTP_Quote::setStatus(int s) { __atomic_store_n(const_cast<int32_t*>(&m_status), s, __ATOMIC_SEQ_CST); }
-bool AdapterCTP_Quote::changeStatus(int from, int to)
-{
-    return __atomic_compare_exchange_n(const_cast<int32_t*>(&m_status), &from, to, false, __ATOMIC_SEQ_CST,
-                                       __ATOMIC_SEQ_CST);
-}
-bool AdapterCTP_Quote::running() const
-{
-    const int s = status();
-    return s == kStarting || s == kReady;
-}
+int AdapterCTP_Quote::status() const { return loadStatus(m_status); }
+void AdapterCTP_Quote::setStatus(int s) { storeStatus(m_status, s); }
+bool AdapterCTP_Quote::changeStatus(int from, int to) { return exchangeStatus(m_status, from, to); }
+bool AdapterCTP_Quote::running() const { return runningStatus(status()); }
 
 int AdapterCTP_Quote::start()
 {

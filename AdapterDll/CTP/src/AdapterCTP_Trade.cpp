@@ -33,18 +33,10 @@ AdapterCTP_Trade::~AdapterCTP_Trade()
     stop();
 }
 
-int AdapterCTP_Trade::status() const { return __atomic_load_n(const_cast<const int32_t*>(&m_status), __ATOMIC_SEQ_CST); }
-void AdapterCTP_Trade::setStatus(int s) { __atomic_store_n(const_cast<int32_t*>(&m_status), s, __ATOMIC_SEQ_CST); }
-bool AdapterCTP_Trade::changeStatus(int from, int to)
-{
-    return __atomic_compare_exchange_n(const_cast<int32_t*>(&m_status), &from, to, false, __ATOMIC_SEQ_CST,
-                                       __ATOMIC_SEQ_CST);
-}
-bool AdapterCTP_Trade::running() const
-{
-    const int s = status();
-    return s == kStarting || s == kReady;
-}
+int AdapterCTP_Trade::status() const { return loadStatus(m_status); }
+void AdapterCTP_Trade::setStatus(int s) { storeStatus(m_status, s); }
+bool AdapterCTP_Trade::changeStatus(int from, int to) { return exchangeStatus(m_status, from, to); }
+bool AdapterCTP_Trade::running() const { return runningStatus(status()); }
 
 int AdapterCTP_Trade::start()
 {

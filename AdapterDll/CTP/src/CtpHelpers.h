@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,22 @@ constexpr int kStopped = 0;
 constexpr int kStarting = 1;
 constexpr int kReady = 2;
 constexpr int kClosing = 3;
+
+// The base keeps an adapter's state in a plain field; the kit's threads read and change it too.
+inline int loadStatus(const volatile int32_t& status)
+{
+    return __atomic_load_n(const_cast<const int32_t*>(&status), __ATOMIC_SEQ_CST);
+}
+inline void storeStatus(volatile int32_t& status, int value)
+{
+    __atomic_store_n(const_cast<int32_t*>(&status), value, __ATOMIC_SEQ_CST);
+}
+inline bool exchangeStatus(volatile int32_t& status, int from, int to)
+{
+    return __atomic_compare_exchange_n(const_cast<int32_t*>(&status), &from, to, false, __ATOMIC_SEQ_CST,
+                                       __ATOMIC_SEQ_CST);
+}
+inline bool runningStatus(int status) { return status == kStarting || status == kReady; }
 
 // Clears a login record's password from memory once it is sent.
 inline void wipe(void* data, std::size_t size)
