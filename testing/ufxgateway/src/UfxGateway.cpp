@@ -92,6 +92,16 @@ Set rowsOf(const std::vector<Row>& rows)
 {
     Set s;
     s.name = "rows";
+    if (rows.size() == 1) { // a push or a one-row answer: its own names in order, no lookups
+        s.rows.emplace_back();
+        s.rows[0].reserve(rows[0].size());
+        s.columns.reserve(rows[0].size());
+        for (const auto& kv : rows[0]) {
+            s.columns.emplace_back(kv.first, 'S');
+            s.rows[0].push_back(kv.second);
+        }
+        return s;
+    }
     // Columns in order of first appearance; a set answers "seen before" without a scan.
     std::vector<std::string> names;
     std::set<std::string> seen;

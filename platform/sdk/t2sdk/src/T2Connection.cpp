@@ -50,6 +50,7 @@ int T2Connection::Connect(unsigned int timeoutMs)
         at = end + 1;
     }
     if (m_fd < 0) return T2_ERR_CONNECT;
+    m_frames.reset();
     m_linkDown = false;
     m_closing = false;
     if (m_pushMode) {
@@ -109,7 +110,7 @@ int T2Connection::RecvBiz(int hSend, void** result, unsigned int timeoutMs, unsi
         if (left <= 0) return T2_ERR_TIMEOUT;
         std::string body;
         bool timedOut = false;
-        if (!recvFrame(m_fd, body, static_cast<int>(left), timedOut)) return timedOut ? T2_ERR_TIMEOUT : T2_ERR_CLOSED;
+        if (!m_frames.next(m_fd, body, static_cast<int>(left), timedOut)) return timedOut ? T2_ERR_TIMEOUT : T2_ERR_CLOSED;
         Reader r(reinterpret_cast<const uint8_t*>(body.data()), body.size());
         uint8_t type = 0;
         uint32_t handle = 0;
@@ -209,7 +210,7 @@ void T2Connection::readLoop()
     for (;;) {
         std::string body;
         bool timedOut = false;
-        if (!recvFrame(m_fd, body, -1, timedOut)) break;
+        if (!m_frames.next(m_fd, body, -1, timedOut)) break;
         Reader r(reinterpret_cast<const uint8_t*>(body.data()), body.size());
         uint8_t type = 0;
         int32_t index = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "T2Known.h"
+#include "T2Wire.h"
 
 #include <condition_variable>
 #include <map>
@@ -48,6 +49,7 @@ private:
     bool m_created = false;
     bool m_pushMode = false;
     int m_fd = -1;
+    FrameReader m_frames; // the reading thread's: the caller's in request mode, m_reader's in push mode
     uint32_t m_nextHandle = 0;
     // The last answer, valid until the next call.
     std::string m_answerBytes;

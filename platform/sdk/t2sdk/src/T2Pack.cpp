@@ -18,7 +18,17 @@ void putText(std::string& out, const std::string& text)
 
 std::string encodePacked(const std::vector<Dataset>& sets)
 {
-    std::string out = "T2P1";
+    std::size_t size = 8; // one allocation: the size is known before the first byte
+    for (const Dataset& d : sets) {
+        size += 4 + d.name.size() + 12;
+        for (const Column& c : d.columns) size += 4 + c.name.size() + 9;
+        for (const std::string& cell : d.cells) size += 4 + cell.size();
+        const std::size_t all = d.rows * d.columns.size();
+        if (all > d.cells.size()) size += 4 * (all - d.cells.size());
+    }
+    std::string out;
+    out.reserve(size);
+    out = "T2P1";
     putU32(out, static_cast<uint32_t>(sets.size()));
     for (const Dataset& d : sets) {
         putText(out, d.name);

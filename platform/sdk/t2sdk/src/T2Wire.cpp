@@ -76,6 +76,55 @@ bool recvFrame(int fd, std::string& body, int timeoutMs, bool& timedOut)
     return size == 0 || readAll(fd, &body[0], size, deadline, false, timedOut);
 }
 
+bool FrameReader::next(int fd, std::string& body, int timeoutMs, bool& timedOut)
+{
+    timedOut = false;
+    const bool limited = timeoutMs >= 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+    for (;;) {
+        const std::size_t held = m_buffer.size() - m_at;
+        if (held >= 4) {
+            const auto* h = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_at);
+            const uint32_t size = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
+            if (size > kMaxFrame) return false;
+            if (held - 4 >= size) {
+                body.assign(m_buffer, m_at + 4, size);
+                m_at += 4 + std::size_t(size);
+                if (m_at == m_buffer.size()) reset();
+                return true;
+            }
+        }
+        if (m_at > 0 && m_at * 2 >= m_buffer.size()) { // keep the buffer from growing behind the reader
+            m_buffer.erase(0, m_at);
+            m_at = 0;
+        }
+        // Once a frame has begun, the rest is read whatever the time: a half-read frame would
+        // leave the link out of step.
+        const bool begun = m_buffer.size() > m_at;
+        int wait = -1;
+        if (limited && !begun) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) {
+                timedOut = true;
+                return false;
+            }
+            wait = static_cast<int>(left);
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, wait);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r == 0) continue; // the deadline check above ends the wait
+        const std::size_t before = m_buffer.size();
+        m_buffer.resize(before + 65536);
+        const ssize_t n = ::recv(fd, &m_buffer[before], 65536, 0);
+        m_buffer.resize(before + (n > 0 ? std::size_t(n) : 0));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+    }
+}
+
 int connectTo(const std::string& hostPort, int timeoutMs)
 {
     const auto colon = hostPort.rfind(':');

@@ -9,6 +9,7 @@
 //   'C' index:i32                                cancel a subscription
 //   'P' index:i32 packed                         a pushed message
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,5 +22,17 @@ bool sendFrame(int fd, const std::string& body);
 // timeoutMs < 0: wait without limit. `timedOut` tells a time-out from a failure.
 bool recvFrame(int fd, std::string& body, int timeoutMs, bool& timedOut);
 int connectTo(const std::string& hostPort, int timeoutMs);
+
+// recvFrame over a buffer: one read takes whatever has arrived, so a stream of pushes costs
+// a read per burst instead of two per frame. One reader per link, used by one thread at a time.
+class FrameReader {
+public:
+    void reset() { m_buffer.clear(); m_at = 0; }
+    bool next(int fd, std::string& body, int timeoutMs, bool& timedOut);
+
+private:
+    std::string m_buffer;
+    std::size_t m_at = 0; // the first byte not yet taken
+};
 
 } // namespace t2_standin
