@@ -1,0 +1,414 @@
+// Stand-in for the PMP feeder client kit: each opened client delivers its events on a thread
+// of its own; tests push messages and link loss through the control header.
+#include <QV/sdk/phillip/PMPClientAPI.h>
+#include <QV/sdk/phillip/PMPStandIn.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+using namespace PMPCPP;
+namespace ctl = QV::sdk::phillip;
+
+namespace {
+
+class StandInClient;
+
+struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> calls;
+    int fails[4] = {0, 0, 0, 0};
+    int opens = 0;
+    int closes = 0;
+    int pending = 0; // events queued or running
+    StandInClient* open = nullptr;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+std::atomic<int> g_live{0};
+std::atomic<int> g_threads{0};
+std::atomic<int> g_violations{0};
+
+void record(const std::string& call)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().calls.push_back(call);
+}
+
+bool failing(ctl::Op op)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    int& n = state().fails[static_cast<int>(op)];
+    if (n == 0) return false;
+    if (n > 0) --n;
+    return true;
+}
+
+template <typename Base>
+class Counted : public Base {
+public:
+    Counted() { ++g_live; }
+    long AddRef() override { return ++m_refs; }
+    long Release() override
+    {
+        const long left = --m_refs;
+        if (left == 0) delete this;
+        if (left < 0) ++g_violations;
+        return left;
+    }
+
+protected:
+    ~Counted() override { --g_live; }
+
+private:
+    std::atomic<long> m_refs{0};
+};
+
+template <typename T, typename... A>
+PMPObjectPtrT<T> make(A&&... a)
+{
+    return PMPObjectPtrT<T>(new T(std::forward<A>(a)...));
+}
+
+class Error : public Counted<PMPErrorCode> {
+public:
+    Error(std::string text, int value) : m_text(std::move(text)), m_value(value) {}
+    const char* Message() override { return m_text.c_str(); }
+    int Value() override { return m_value; }
+    int Category() override { return 3; }
+
+private:
+    std::string m_text;
+    int m_value;
+};
+
+class Fields : public Counted<PMPFieldList> {
+public:
+    explicit Fields(std::vector<ctl::Field> f) : m_fields(std::move(f)) {}
+    void First() override { m_at = 0; }
+    bool IsEof() override { return m_at >= m_fields.size(); }
+    void Next() override
+    {
+        if (m_at < m_fields.size()) ++m_at;
+    }
+    const char* FieldID(int* length) override
+    {
+        if (IsEof()) {
+            ++g_violations;
+            *length = 0;
+            return "";
+        }
+        *length = static_cast<int>(m_fields[m_at].id.size());
+        return m_fields[m_at].id.data();
+    }
+    const char* FieldValue() override { return IsEof() ? "" : m_fields[m_at].value.data(); }
+    int FieldValueSize() override { return IsEof() ? 0 : static_cast<int>(m_fields[m_at].value.size()); }
+
+private:
+    std::vector<ctl::Field> m_fields;
+    std::size_t m_at = 0;
+};
+
+class Topic : public Counted<PMPTopicData> {
+public:
+    explicit Topic(ctl::Item item) : m_item(std::move(item)) {}
+    int DataFormat() override { return m_item.format; }
+    const char* TopicName() override { return m_item.topic.c_str(); }
+    PMPObjectPtrT<PMPFieldList> AsFieldList() override
+    {
+        if (m_item.format != FORMAT_FIELDS) return {};
+        return make<Fields>(m_item.fields);
+    }
+
+private:
+    ctl::Item m_item;
+};
+
+class Message : public Counted<PMPClientMessage> {
+public:
+    explicit Message(std::vector<ctl::Item> items) : m_items(std::move(items)) {}
+    PMPObjectPtrT<PMPTopicData> GetFirstData() override
+    {
+        m_at = 0;
+        return GetNextData();
+    }
+    PMPObjectPtrT<PMPTopicData> GetNextData() override
+    {
+        if (m_at >= m_items.size()) return {};
+        return make<Topic>(m_items[m_at++]);
+    }
+
+private:
+    std::vector<ctl::Item> m_items;
+    std::size_t m_at = 0;
+};
+
+class Command : public Counted<PMPDBSCommand> {
+};
+
+class Param : public Counted<PMPOpenParam> {
+public:
+    void ConnectionType(int type) override { type_ = type; }
+    void ServerAddress(const char* a) override { address = a ? a : ""; }
+    void UserName(const char* n) override { user = n ? n : ""; }
+    void Password(const char* p) override { password = p ? p : ""; }
+    int type_ = 0;
+    std::string address, user, password;
+};
+
+class StandInClient : public Counted<PMPClient> {
+public:
+    explicit StandInClient(PMPClientEvents* events) : m_events(events), m_param(make<Param>()) {}
+
+    ~StandInClient() override
+    {
+        if (m_thread.joinable()) {
+            if (m_thread.get_id() == std::this_thread::get_id())
+                m_thread.detach();
+            else
+                m_thread.join();
+        }
+    }
+
+    bool Initialize() override
+    {
+        check("Initialize");
+        m_initialized = !failing(ctl::Op::Initialize);
+        return m_initialized;
+    }
+    PMPObjectPtrT<PMPOpenParam> OpenParam() override
+    {
+        check("OpenParam");
+        return PMPObjectPtrT<PMPOpenParam>(m_param.get());
+    }
+    PMPErrorCodePtr Open() override
+    {
+        check("Open type=" + std::to_string(m_param->type_) + " address=" + m_param->address + " user=" + m_param->user +
+              " password=" + m_param->password);
+        if (!m_initialized) ++g_violations;
+        if (failing(ctl::Op::Open)) return make<Error>("connect refused", 10061);
+        {
+            std::lock_guard<std::mutex> lock(state().mutex);
+            if (m_thread.joinable() || m_closed) {
+                ++g_violations;
+                return make<Error>("already opened", 1);
+            }
+            ++state().opens;
+            state().open = this;
+            state().changed.notify_all();
+            AddRef(); // the kit thread's own reference
+            ++g_threads;
+            m_thread = std::thread([this] {
+                deliverAll();
+                Release();
+                --g_threads;
+            });
+        }
+        enqueue([this](PMPObjectPtrT<PMPClient> self) { m_events->OnOpen(self, "opened"); });
+        return {};
+    }
+    PMPErrorCodePtr AddSubscribeRequest(const char* topic, bool subscribe, const char* parameter) override
+    {
+        check(std::string("AddSubscribeRequest ") + (topic ? topic : "") + (subscribe ? " 1 " : " 0 ") +
+              (parameter ? parameter : ""));
+        if (failing(ctl::Op::Subscribe)) return make<Error>("bad topic", 20);
+        return {};
+    }
+    PMPErrorCodePtr SubmitRequest() override
+    {
+        check("SubmitRequest");
+        if (failing(ctl::Op::Submit)) return make<Error>("submit refused", 21);
+        return {};
+    }
+    void Close() override
+    {
+        check("Close");
+        std::unique_lock<std::mutex> lock(state().mutex);
+        ++state().closes;
+        if (state().open == this) state().open = nullptr;
+        m_closed = true;
+        state().pending -= static_cast<int>(m_queue.size());
+        m_queue.clear();
+        state().changed.notify_all();
+        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+            state().changed.wait(lock, [this] { return !m_delivering; });
+    }
+    void Terminate() override
+    {
+        check("Terminate");
+        m_terminated = true;
+        std::lock_guard<std::mutex> lock(state().mutex);
+        if (!m_closed) {
+            m_closed = true;
+            if (state().open == this) state().open = nullptr;
+            state().pending -= static_cast<int>(m_queue.size());
+            m_queue.clear();
+            state().changed.notify_all();
+        }
+    }
+
+    using Event = std::function<void(PMPObjectPtrT<PMPClient>)>;
+    // State mutex held.
+    void pushLocked(const std::vector<ctl::Item>& items)
+    {
+        enqueueLocked([this, items](PMPObjectPtrT<PMPClient> self) {
+            m_events->OnMessage(self, make<Message>(items));
+        });
+    }
+    // State mutex held. The link is gone: no message after the close event.
+    void dropLocked(int value)
+    {
+        enqueueLocked([this, value](PMPObjectPtrT<PMPClient> self) {
+            m_events->OnClose(self, make<Error>("connection lost", value));
+        });
+        if (state().open == this) state().open = nullptr;
+    }
+    // Caller holds no lock.
+    void enqueue(Event e)
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        enqueueLocked(std::move(e));
+    }
+    void enqueueLocked(Event e)
+    {
+        if (m_closed) return;
+        m_queue.push_back(std::move(e));
+        ++state().pending;
+        state().changed.notify_all();
+    }
+
+private:
+    void check(const std::string& call)
+    {
+        record(call);
+        if (m_terminated) ++g_violations;
+    }
+
+    void deliverAll()
+    {
+        std::unique_lock<std::mutex> lock(state().mutex);
+        for (;;) {
+            state().changed.wait(lock, [this] { return m_closed || !m_queue.empty(); });
+            if (m_closed) break;
+            Event e = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_delivering = true;
+            lock.unlock();
+            try {
+                e(PMPObjectPtrT<PMPClient>(this));
+            } catch (...) {
+                ++g_violations; // an exception must not reach the kit
+            }
+            e = nullptr;
+            lock.lock();
+            m_delivering = false;
+            --state().pending;
+            state().changed.notify_all();
+        }
+    }
+
+    PMPClientEvents* m_events;
+    PMPObjectPtrT<Param> m_param;
+    bool m_initialized = false;
+    std::atomic<bool> m_terminated{false};
+    bool m_closed = false;     // state mutex
+    bool m_delivering = false; // state mutex
+    std::deque<Event> m_queue; // state mutex
+    std::thread m_thread;
+};
+
+} // namespace
+
+namespace PMPCPP {
+
+PMPObjectPtrT<PMPClient> PMPDllCreateClient(PMPClientEvents* events, int flags)
+{
+    record("PMPDllCreateClient " + std::to_string(flags));
+    if (!events) return {};
+    return PMPObjectPtrT<PMPClient>(new StandInClient(events));
+}
+
+} // namespace PMPCPP
+
+namespace QV {
+namespace sdk {
+namespace phillip {
+
+void standInReset()
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().calls.clear();
+    for (int& f : state().fails) f = 0;
+    state().opens = 0;
+    state().closes = 0;
+    g_violations = 0;
+}
+
+void standInFail(Op op, int times)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().fails[static_cast<int>(op)] = times;
+}
+
+bool standInPush(const std::vector<Item>& items)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (!state().open) return false;
+    state().open->pushLocked(items);
+    return true;
+}
+
+bool standInDropLink(int errorValue)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (!state().open) return false;
+    state().open->dropLocked(errorValue);
+    return true;
+}
+
+bool standInWaitDelivered(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(state().mutex);
+    return state().changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return state().pending == 0; });
+}
+
+bool standInWaitOpens(int count, int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(state().mutex);
+    return state().changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                    [count] { return state().opens >= count; });
+}
+
+std::vector<std::string> standInCalls()
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().calls;
+}
+
+Counts standInCounts()
+{
+    Counts c;
+    c.liveObjects = g_live;
+    c.runningThreads = g_threads;
+    c.violations = g_violations;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    c.opens = state().opens;
+    c.closes = state().closes;
+    return c;
+}
+
+} // namespace phillip
+} // namespace sdk
+} // namespace QV
