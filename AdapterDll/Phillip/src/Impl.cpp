@@ -227,6 +227,7 @@ int Impl::start()
         return -1;
     }
     const uint64_t run = ++m_run;
+    m_fileRun = run;
     m_stopFlag = false; // no connection thread runs while stopped
     m_opened = false;
     Loops& l = *m_loops;
@@ -463,8 +464,10 @@ void Impl::onMessage(PMPCPP::PMPClientMessage& message)
         if (run != m_run) return; // stopped by a receiver: the record and the text are no longer ours
     }
     text += "msg_end\n";
+    // Written also when a stop has begun since: stop drains these before closing the file.
+    // Text of an earlier run left in the queue is dropped.
     boost::asio::post(m_loops->writer, [this, run, block = std::move(text)] {
-        if (run == m_run && m_raw.is_open()) m_raw << block;
+        if (run == m_fileRun && m_raw.is_open()) m_raw << block;
     });
 }
 

@@ -87,7 +87,8 @@ private:
 
     PMPCPP::PMPObjectPtrT<PMPCPP::PMPClient> m_client; // connection thread, or stop after the stop flag
     std::atomic<PMPCPP::PMPClient*> m_live{nullptr};   // the client whose events count
-    std::atomic<uint64_t> m_run{0};
+    std::atomic<uint64_t> m_run{0};     // changed by start and at the beginning of stop
+    std::atomic<uint64_t> m_fileRun{0}; // the run whose text goes into the open file
     bool m_stopFlag = false; // connection thread
     bool m_opened = false;   // connection thread
     std::chrono::milliseconds m_retryDelay{30000};
