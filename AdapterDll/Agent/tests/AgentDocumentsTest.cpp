@@ -182,6 +182,65 @@ TEST_P(AgentDocumentTest, WritesTheTablesKeysAndTypesInOrder)
     expectShape(desc().name, element(document(desc(), record.data())).embeddedObject());
 }
 
+// The same document appended member by member through the general builder (libbson), the
+// reference for the bytes a peer receives.
+bson::BSONObj builtByLibbson(const AgentRecordDesc& d, const char* base)
+{
+    bson::BSONObjBuilder b;
+    for (std::size_t i = 0; i < d.count; ++i) {
+        const AgentFieldDesc& f = d.fields[i];
+        const char* at = base + f.offset;
+        switch (f.kind) {
+        case AgentFieldKind::Int32: {
+            int32_t v;
+            std::memcpy(&v, at, 4);
+            b.append(f.key, static_cast<int>(v));
+            break;
+        }
+        case AgentFieldKind::Int64: {
+            int64_t v;
+            std::memcpy(&v, at, 8);
+            b.append(f.key, static_cast<long long>(v));
+            break;
+        }
+        case AgentFieldKind::Double: {
+            double v;
+            std::memcpy(&v, at, 8);
+            b.append(f.key, v);
+            break;
+        }
+        case AgentFieldKind::Bool: b.appendBool(f.key, *at != 0); break;
+        case AgentFieldKind::Text: b.append(f.key, std::string(at, strnlen(at, f.size))); break;
+        case AgentFieldKind::Nested: b.append(f.key, builtByLibbson(*f.nested, at)); break;
+        case AgentFieldKind::Int32List:
+        case AgentFieldKind::DoubleList: break; // not in these records
+        }
+    }
+    return b.obj().getOwned();
+}
+
+TEST_P(AgentDocumentTest, WritesTheBytesLibbsonWrites)
+{
+    // Full-width texts too: no terminator inside the member.
+    for (bool full : {false, true}) {
+        auto record = filled(desc(), size(), 4);
+        if (full) {
+            std::function<void(const AgentRecordDesc&, char*)> fillTexts = [&](const AgentRecordDesc& d, char* base) {
+                for (std::size_t i = 0; i < d.count; ++i) {
+                    const AgentFieldDesc& f = d.fields[i];
+                    if (f.kind == AgentFieldKind::Text) std::memset(base + f.offset, 'x', f.size);
+                    if (f.kind == AgentFieldKind::Nested) fillTexts(*f.nested, base + f.offset);
+                }
+            };
+            fillTexts(desc(), record.data());
+        }
+        const bson::BSONObj ours = element(document(desc(), record.data())).embeddedObject();
+        const bson::BSONObj reference = builtByLibbson(desc(), record.data());
+        EXPECT_TRUE(ours.binaryEqual(reference)) << (full ? "full texts: " : "") << ours.toString() << "\n"
+                                                 << reference.toString();
+    }
+}
+
 TEST_P(AgentDocumentTest, ReadsBackWhatItWrote)
 {
     const auto record = filled(desc(), size(), 5);

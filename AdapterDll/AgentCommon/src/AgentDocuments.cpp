@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 namespace QV {
@@ -144,25 +145,125 @@ void readFields(const uint8_t* data, uint32_t length, const AgentRecordDesc& des
     }
 }
 
-void appendNumber(bson_t* b, const char* key, int32_t v) { bson_append_int32(b, key, -1, v); }
-void appendNumber(bson_t* b, const char* key, double v) { bson_append_double(b, key, -1, v); }
+// BSON element types as they travel.
+constexpr uint8_t kTypeDouble = 0x01;
+constexpr uint8_t kTypeUtf8 = 0x02;
+constexpr uint8_t kTypeDocument = 0x03;
+constexpr uint8_t kTypeBool = 0x08;
+constexpr uint8_t kTypeInt32 = 0x10;
+constexpr uint8_t kTypeInt64 = 0x12;
+
+void putLE32(uint8_t* out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void putLE64(uint8_t* out, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t getLE32(const uint8_t* in)
+{
+    return static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 | static_cast<uint32_t>(in[2]) << 16 |
+           static_cast<uint32_t>(in[3]) << 24;
+}
+uint64_t getLE64(const uint8_t* in) { return static_cast<uint64_t>(getLE32(in)) | static_cast<uint64_t>(getLE32(in + 4)) << 32; }
+
+// Writes a document in BSON's own encoding, the bytes libbson writes for the same appends,
+// straight into one buffer: no allocation for a record's document (a stack buffer first),
+// no per-element checks of keys we wrote ourselves.
+class DocWriter {
+public:
+    DocWriter() = default;
+    DocWriter(const DocWriter&) = delete;
+    DocWriter& operator=(const DocWriter&) = delete;
+
+    const uint8_t* data() const { return m_data; }
+
+    // Opens a document; end() closes it with its length.
+    std::size_t begin()
+    {
+        const std::size_t at = m_size;
+        room(4);
+        m_size += 4;
+        return at;
+    }
+    void end(std::size_t at)
+    {
+        room(1);
+        m_data[m_size++] = 0;
+        putLE32(m_data + at, static_cast<uint32_t>(m_size - at));
+    }
+    // Type byte and key; `more` bytes of value follow.
+    uint8_t* element(uint8_t type, const char* key, std::size_t more)
+    {
+        const std::size_t keyLength = std::strlen(key) + 1;
+        uint8_t* p = room(1 + keyLength + more);
+        *p++ = type;
+        std::memcpy(p, key, keyLength);
+        m_size += 1 + keyLength + more;
+        return p + keyLength;
+    }
+    void int32(const char* key, int32_t v) { putLE32(element(kTypeInt32, key, 4), static_cast<uint32_t>(v)); }
+    void int64(const char* key, int64_t v) { putLE64(element(kTypeInt64, key, 8), static_cast<uint64_t>(v)); }
+    void number(const char* key, int32_t v) { int32(key, v); }
+    void number(const char* key, double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        putLE64(element(kTypeDouble, key, 8), bits);
+    }
+    void boolean(const char* key, bool v) { *element(kTypeBool, key, 1) = v ? 1 : 0; }
+    void text(const char* key, const char* s, std::size_t length)
+    {
+        uint8_t* p = element(kTypeUtf8, key, 4 + length + 1);
+        putLE32(p, static_cast<uint32_t>(length + 1));
+        std::memcpy(p + 4, s, length);
+        p[4 + length] = 0;
+    }
+    std::size_t document(const char* key)
+    {
+        element(kTypeDocument, key, 0);
+        return begin();
+    }
+
+private:
+    uint8_t* room(std::size_t n)
+    {
+        if (m_capacity - m_size < n) grow(n);
+        return m_data + m_size;
+    }
+    void grow(std::size_t n)
+    {
+        std::size_t capacity = m_capacity * 2;
+        while (capacity - m_size < n) capacity *= 2;
+        std::unique_ptr<uint8_t[]> bigger(new uint8_t[capacity]);
+        std::memcpy(bigger.get(), m_data, m_size);
+        m_heap = std::move(bigger);
+        m_data = m_heap.get();
+        m_capacity = capacity;
+    }
+
+    uint8_t m_stack[2048];
+    std::unique_ptr<uint8_t[]> m_heap;
+    uint8_t* m_data = m_stack;
+    std::size_t m_capacity = sizeof m_stack;
+    std::size_t m_size = 0;
+};
 
 template <class Number>
-void writeNumberList(bson_t* b, const char* key, const std::vector<Number>& list)
+void writeNumberList(DocWriter& w, const char* key, const std::vector<Number>& list)
 {
-    bson_t child;
-    bson_append_document_begin(b, key, -1, &child);
-    bson_append_int32(&child, "len", -1, static_cast<int32_t>(list.size()));
+    const std::size_t at = w.document(key);
+    w.int32("len", static_cast<int32_t>(list.size()));
     char index[16];
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const char* name = nullptr;
-        bson_uint32_to_string(static_cast<uint32_t>(i), &name, index, sizeof index);
-        appendNumber(&child, name, list[i]);
+        std::snprintf(index, sizeof index, "%u", static_cast<unsigned>(i));
+        w.number(index, list[i]);
     }
-    bson_append_document_end(b, &child);
+    w.end(at);
 }
 
-void writeFields(bson_t* b, const AgentRecordDesc& desc, const void* record)
+void writeFields(DocWriter& w, const AgentRecordDesc& desc, const void* record)
 {
     for (std::size_t i = 0; i < desc.count; ++i) {
         const AgentFieldDesc& f = desc.fields[i];
@@ -170,38 +271,113 @@ void writeFields(bson_t* b, const AgentRecordDesc& desc, const void* record)
         case K::Int32: {
             int32_t v;
             std::memcpy(&v, at(record, f.offset), sizeof v);
-            bson_append_int32(b, f.key, -1, v);
+            w.int32(f.key, v);
             break;
         }
         case K::Int64: {
             int64_t v;
             std::memcpy(&v, at(record, f.offset), sizeof v);
-            bson_append_int64(b, f.key, -1, v);
+            w.int64(f.key, v);
             break;
         }
         case K::Double: {
             double v;
             std::memcpy(&v, at(record, f.offset), sizeof v);
-            bson_append_double(b, f.key, -1, v);
+            w.number(f.key, v);
             break;
         }
-        case K::Bool: bson_append_bool(b, f.key, -1, *at(record, f.offset) != 0); break;
+        case K::Bool: w.boolean(f.key, *at(record, f.offset) != 0); break;
         case K::Text: {
             const char* s = at(record, f.offset);
-            bson_append_utf8(b, f.key, -1, s, static_cast<int>(textLength(s, f.size)));
+            w.text(f.key, s, textLength(s, f.size));
             break;
         }
         case K::Nested: {
-            bson_t child;
-            bson_append_document_begin(b, f.key, -1, &child);
-            writeFields(&child, *f.nested, at(record, f.offset));
-            bson_append_document_end(b, &child);
+            const std::size_t child = w.document(f.key);
+            writeFields(w, *f.nested, at(record, f.offset));
+            w.end(child);
             break;
         }
-        case K::Int32List: writeNumberList(b, f.key, *reinterpret_cast<const std::vector<int32_t>*>(at(record, f.offset))); break;
-        case K::DoubleList: writeNumberList(b, f.key, *reinterpret_cast<const std::vector<double>*>(at(record, f.offset))); break;
+        case K::Int32List: writeNumberList(w, f.key, *reinterpret_cast<const std::vector<int32_t>*>(at(record, f.offset))); break;
+        case K::DoubleList: writeNumberList(w, f.key, *reinterpret_cast<const std::vector<double>*>(at(record, f.offset))); break;
         }
     }
+}
+
+// The common case of reading: the document holds the table's keys in table order with the
+// table's types, as every writer sends them. Each element gets the bounds checks libbson's
+// iterator makes; at the first thing not expected (another key or type, a bound not met, a
+// boolean byte other than 0 or 1, a list member) this gives up, having set only members the
+// general read sets alike, and the general read runs from the start: it alone raises errors
+// and appends to lists, so nothing is appended twice.
+bool readInOrder(const uint8_t* data, std::size_t length, const AgentRecordDesc& desc, void* record)
+{
+    if (length < 5 || getLE32(data) != length || data[length - 1] != 0) return false;
+    std::size_t o = 4;
+    for (std::size_t i = 0; i < desc.count; ++i) {
+        const AgentFieldDesc& f = desc.fields[i];
+        if (o >= length - 1) return false;
+        const uint8_t type = data[o];
+        // The key, compared up to its terminator; the document's last byte is 0, so this
+        // stops inside the document.
+        std::size_t v = o + 1;
+        const char* key = f.key;
+        while (*key && data[v] == static_cast<uint8_t>(*key)) {
+            ++v;
+            ++key;
+        }
+        if (*key || data[v] != 0) return false;
+        ++v;
+        switch (f.kind) {
+        case K::Int32: {
+            if (type != kTypeInt32 || v + 4 >= length) return false;
+            const int32_t x = static_cast<int32_t>(getLE32(data + v));
+            std::memcpy(at(record, f.offset), &x, sizeof x);
+            o = v + 4;
+            break;
+        }
+        case K::Int64: {
+            if (type != kTypeInt64 || v + 8 >= length) return false;
+            const int64_t x = static_cast<int64_t>(getLE64(data + v));
+            std::memcpy(at(record, f.offset), &x, sizeof x);
+            o = v + 8;
+            break;
+        }
+        case K::Double: {
+            if (type != kTypeDouble || v + 8 >= length) return false;
+            const uint64_t bits = getLE64(data + v);
+            std::memcpy(at(record, f.offset), &bits, sizeof bits);
+            o = v + 8;
+            break;
+        }
+        case K::Bool: {
+            if (type != kTypeBool || v + 1 >= length || data[v] > 1) return false;
+            *at(record, f.offset) = static_cast<char>(data[v]);
+            o = v + 1;
+            break;
+        }
+        case K::Text: {
+            if (type != kTypeUtf8 || v + 4 >= length) return false;
+            const uint32_t l = getLE32(data + v);
+            if (l == 0 || l > length - (v + 4) || v + 4 + l >= length || data[v + 4 + l - 1] != 0) return false;
+            const char* s = reinterpret_cast<const char*>(data + v + 4);
+            copyTextCut(at(record, f.offset), f.size, s, textLength(s, l - 1));
+            o = v + 4 + l;
+            break;
+        }
+        case K::Nested: {
+            if (type != kTypeDocument || v + 4 >= length) return false;
+            const uint32_t l = getLE32(data + v);
+            if (l < 5 || l > length - v || v + l >= length) return false;
+            if (!readInOrder(data + v, l, *f.nested, at(record, f.offset))) return false;
+            o = v + l;
+            break;
+        }
+        case K::Int32List:
+        case K::DoubleList: return false;
+        }
+    }
+    return true;
 }
 
 void textFields(std::ostringstream& out, const AgentRecordDesc& desc, const void* record, bool& first)
@@ -267,11 +443,11 @@ void copyTextCut(char* out, std::size_t size, const char* text, std::size_t leng
 
 void toBson(bson::BSONObjBuilder& builder, const std::string& key, const AgentRecordDesc& desc, const void* record)
 {
-    bson_t doc;
-    bson_init(&doc);
-    writeFields(&doc, desc, record);
-    builder.append(key, bson::BSONObj(reinterpret_cast<const char*>(bson_get_data(&doc))));
-    bson_destroy(&doc);
+    DocWriter w;
+    const std::size_t at = w.begin();
+    writeFields(w, desc, record);
+    w.end(at);
+    builder.append(key, bson::BSONObj(reinterpret_cast<const char*>(w.data())));
 }
 
 void fromBson(const bson::BSONElement& element, const AgentRecordDesc& desc, void* record)
@@ -280,7 +456,9 @@ void fromBson(const bson::BSONElement& element, const AgentRecordDesc& desc, voi
     if (element.type() != bson::Object)
         throw bson::BSONException(std::string("key ") + element.fieldName() + ": not an embedded document");
     const bson::BSONObj doc = element.embeddedObject();
-    readFields(reinterpret_cast<const uint8_t*>(doc.objdata()), static_cast<uint32_t>(doc.objsize()), desc, record);
+    const auto* data = reinterpret_cast<const uint8_t*>(doc.objdata());
+    const auto length = static_cast<uint32_t>(doc.objsize());
+    if (!readInOrder(data, length, desc, record)) readFields(data, length, desc, record);
 }
 
 bson::BSONObj agentListDocument(const bson::BSONElement& element, int& length)
