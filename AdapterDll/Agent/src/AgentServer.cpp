@@ -125,20 +125,24 @@ void AgentServer::onPackage(const void* body, unsigned int len, boost::shared_pt
 template <class Record, class Raise>
 void AgentServer::handle(const AgentPackageLayout& layout, const char* body, const char* name, Raise raise)
 {
-    auto record = boost::make_shared<Record>();
-    std::memset(record.get(), 0, sizeof(Record));
-    decodeAgentRecord(agentRecordDesc(layout.record), body + kAgentPackageHead, record.get());
-    auto info = boost::make_shared<RspInfo>();
-    std::memset(info.get(), 0, sizeof(RspInfo));
-    if (layout.rspInfo) decodeAgentRecord(agentRecordDesc(AgentRecord::RspInfo), body + layout.rspInfoOffset, info.get());
+    // The record and its answer information in one block, handed to the strand together.
+    struct Received {
+        Record record;
+        RspInfo info;
+    };
+    auto got = boost::make_shared<Received>();
+    std::memset(&got->record, 0, sizeof(Record));
+    std::memset(&got->info, 0, sizeof(RspInfo));
+    decodeAgentRecord(agentRecordDesc(layout.record), body + kAgentPackageHead, &got->record);
+    if (layout.rspInfo) decodeAgentRecord(agentRecordDesc(AgentRecord::RspInfo), body + layout.rspInfoOffset, &got->info);
     const bool last = layout.isLast && body[layout.isLastOffset] != 0;
     if (layout.rspInfo)
-        AGENT_LOG_INFO("AgentServer received %s %s, %s", name, toText(*record).c_str(), toText(*info).c_str());
+        AGENT_LOG_INFO("AgentServer received %s %s, %s", name, toText(got->record).c_str(), toText(got->info).c_str());
     else
-        AGENT_LOG_INFO("AgentServer received %s %s", name, toText(*record).c_str());
+        AGENT_LOG_INFO("AgentServer received %s %s", name, toText(got->record).c_str());
     if (layout.type == PKG_RSP_LOGIN && m_adapter) {
         // Only an accepted login makes the adapter ready.
-        const int status = info->m_errorID == 0 ? Online : LoggedOut;
+        const int status = got->info.m_errorID == 0 ? Online : LoggedOut;
         m_adapter->setStatus(status);
         AGENT_LOG_INFO("bridge agent adapter login succcess,change AdapterStatus to %d", status);
     }
@@ -146,7 +150,7 @@ void AgentServer::handle(const AgentPackageLayout& layout, const char* body, con
     if (!m_adapter) return;
     AdapterAgent_Trade* adapter = m_adapter;
     auto self = boost::static_pointer_cast<AgentServer>(shared_from_this());
-    boost::asio::post(*m_strand, [self, adapter, record, info, last, raise] { raise(*adapter, record.get(), info.get(), last); });
+    boost::asio::post(*m_strand, [self, adapter, got, last, raise] { raise(*adapter, &got->record, &got->info, last); });
 }
 
 void AgentServer::handlePackage(const char* body, std::size_t len, const std::string& peer)
@@ -207,7 +211,7 @@ void AgentServer::handlePackage(const char* body, std::size_t len, const std::st
     }
 }
 
-int AgentServer::send(int32_t type, const void* record, int requestId, const char* name, const std::string& text)
+int AgentServer::send(int32_t type, const void* record, int requestId, const char* name, const AgentRecordDesc& desc)
 {
     const AgentPackageLayout* layout = agentRequestLayout(type);
     const std::vector<char> package = encodeAgentRequest(*layout, record, requestId);
@@ -221,7 +225,8 @@ int AgentServer::send(int32_t type, const void* record, int requestId, const cha
         if (c->sendPackage(package.data(), static_cast<int>(package.size()), kQuickLZ)) ++sent;
     // Nobody to receive it: the host must not wait for an answer.
     const int res = sent > 0 ? 0 : -1;
-    AGENT_LOG_INFO("AgentServer send %s %s,res is %d", name, text.c_str(), res);
+    // The text form only when the line is written.
+    AGENT_LOG_INFO("AgentServer send %s %s,res is %d", name, toText(desc, record).c_str(), res);
     return res;
 }
 
@@ -230,7 +235,7 @@ int AgentServer::send(int32_t type, const void* record, int requestId, const cha
         AGENT_LOG_ERROR(#Name " received a null pReq");                       \
         return -1;                                                            \
     }                                                                         \
-    return send(Pkg, req, __VA_ARGS__, #Name, toText(*req));
+    return send(Pkg, req, __VA_ARGS__, #Name, agentRecordDesc(AgentRecord::Type));
 
 int AgentServer::LogIn(const UserLoginReq* req) { QV_AGENT_SEND(LogIn, UserLoginReq, PKG_LOGIN, 0) }
 int AgentServer::reqOrderInsert(const OrderInsert* req) { QV_AGENT_SEND(reqOrderInsert, OrderInsert, PKG_ORDER_INSERT, 0) }

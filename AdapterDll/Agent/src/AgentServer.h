@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QV/Agent/AgentRecordDesc.h>
 #include <QV/Base/Adapter/TradeRecords.h>
 #include <QV/Base/Rpc/TcpServer.h>
 
@@ -62,7 +63,7 @@ public:
     void handlePackage(const char* body, std::size_t len, const std::string& peer);
 
 private:
-    int send(int32_t type, const void* record, int requestId, const char* name, const std::string& text);
+    int send(int32_t type, const void* record, int requestId, const char* name, const AgentRecordDesc& desc);
     bool admitted(const boost::shared_ptr<Rpc::NetConnection>& connection, std::string& peer) const;
     template <class Record, class Raise>
     void handle(const AgentPackageLayout& layout, const char* body, const char* name, Raise raise);
