@@ -193,36 +193,36 @@ public:
         m_data[m_size++] = 0;
         putLE32(m_data + at, static_cast<uint32_t>(m_size - at));
     }
-    // Type byte and key; `more` bytes of value follow.
-    uint8_t* element(uint8_t type, const char* key, std::size_t more)
+    // Type byte and key (`length` bytes without the terminator); `more` bytes of value follow.
+    uint8_t* element(uint8_t type, const char* key, std::size_t length, std::size_t more)
     {
-        const std::size_t keyLength = std::strlen(key) + 1;
+        const std::size_t keyLength = length + 1;
         uint8_t* p = room(1 + keyLength + more);
         *p++ = type;
         std::memcpy(p, key, keyLength);
         m_size += 1 + keyLength + more;
         return p + keyLength;
     }
-    void int32(const char* key, int32_t v) { putLE32(element(kTypeInt32, key, 4), static_cast<uint32_t>(v)); }
-    void int64(const char* key, int64_t v) { putLE64(element(kTypeInt64, key, 8), static_cast<uint64_t>(v)); }
-    void number(const char* key, int32_t v) { int32(key, v); }
-    void number(const char* key, double v)
+    void int32(const char* key, std::size_t k, int32_t v) { putLE32(element(kTypeInt32, key, k, 4), static_cast<uint32_t>(v)); }
+    void int64(const char* key, std::size_t k, int64_t v) { putLE64(element(kTypeInt64, key, k, 8), static_cast<uint64_t>(v)); }
+    void number(const char* key, std::size_t k, int32_t v) { int32(key, k, v); }
+    void number(const char* key, std::size_t k, double v)
     {
         uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        putLE64(element(kTypeDouble, key, 8), bits);
+        putLE64(element(kTypeDouble, key, k, 8), bits);
     }
-    void boolean(const char* key, bool v) { *element(kTypeBool, key, 1) = v ? 1 : 0; }
-    void text(const char* key, const char* s, std::size_t length)
+    void boolean(const char* key, std::size_t k, bool v) { *element(kTypeBool, key, k, 1) = v ? 1 : 0; }
+    void text(const char* key, std::size_t k, const char* s, std::size_t length)
     {
-        uint8_t* p = element(kTypeUtf8, key, 4 + length + 1);
+        uint8_t* p = element(kTypeUtf8, key, k, 4 + length + 1);
         putLE32(p, static_cast<uint32_t>(length + 1));
         std::memcpy(p + 4, s, length);
         p[4 + length] = 0;
     }
-    std::size_t document(const char* key)
+    std::size_t document(const char* key, std::size_t k)
     {
-        element(kTypeDocument, key, 0);
+        element(kTypeDocument, key, k, 0);
         return begin();
     }
 
@@ -250,15 +250,17 @@ private:
     std::size_t m_size = 0;
 };
 
+std::size_t keyLength(const AgentFieldDesc& f) { return f.keyLength ? f.keyLength : std::strlen(f.key); }
+
 template <class Number>
-void writeNumberList(DocWriter& w, const char* key, const std::vector<Number>& list)
+void writeNumberList(DocWriter& w, const char* key, std::size_t k, const std::vector<Number>& list)
 {
-    const std::size_t at = w.document(key);
-    w.int32("len", static_cast<int32_t>(list.size()));
+    const std::size_t at = w.document(key, k);
+    w.int32("len", 3, static_cast<int32_t>(list.size()));
     char index[16];
     for (std::size_t i = 0; i < list.size(); ++i) {
-        std::snprintf(index, sizeof index, "%u", static_cast<unsigned>(i));
-        w.number(index, list[i]);
+        const int n = std::snprintf(index, sizeof index, "%u", static_cast<unsigned>(i));
+        w.number(index, static_cast<std::size_t>(n), list[i]);
     }
     w.end(at);
 }
@@ -267,39 +269,40 @@ void writeFields(DocWriter& w, const AgentRecordDesc& desc, const void* record)
 {
     for (std::size_t i = 0; i < desc.count; ++i) {
         const AgentFieldDesc& f = desc.fields[i];
+        const std::size_t k = keyLength(f);
         switch (f.kind) {
         case K::Int32: {
             int32_t v;
             std::memcpy(&v, at(record, f.offset), sizeof v);
-            w.int32(f.key, v);
+            w.int32(f.key, k, v);
             break;
         }
         case K::Int64: {
             int64_t v;
             std::memcpy(&v, at(record, f.offset), sizeof v);
-            w.int64(f.key, v);
+            w.int64(f.key, k, v);
             break;
         }
         case K::Double: {
             double v;
             std::memcpy(&v, at(record, f.offset), sizeof v);
-            w.number(f.key, v);
+            w.number(f.key, k, v);
             break;
         }
-        case K::Bool: w.boolean(f.key, *at(record, f.offset) != 0); break;
+        case K::Bool: w.boolean(f.key, k, *at(record, f.offset) != 0); break;
         case K::Text: {
             const char* s = at(record, f.offset);
-            w.text(f.key, s, textLength(s, f.size));
+            w.text(f.key, k, s, textLength(s, f.size));
             break;
         }
         case K::Nested: {
-            const std::size_t child = w.document(f.key);
+            const std::size_t child = w.document(f.key, k);
             writeFields(w, *f.nested, at(record, f.offset));
             w.end(child);
             break;
         }
-        case K::Int32List: writeNumberList(w, f.key, *reinterpret_cast<const std::vector<int32_t>*>(at(record, f.offset))); break;
-        case K::DoubleList: writeNumberList(w, f.key, *reinterpret_cast<const std::vector<double>*>(at(record, f.offset))); break;
+        case K::Int32List: writeNumberList(w, f.key, k, *reinterpret_cast<const std::vector<int32_t>*>(at(record, f.offset))); break;
+        case K::DoubleList: writeNumberList(w, f.key, k, *reinterpret_cast<const std::vector<double>*>(at(record, f.offset))); break;
         }
     }
 }
@@ -318,16 +321,10 @@ bool readInOrder(const uint8_t* data, std::size_t length, const AgentRecordDesc&
         const AgentFieldDesc& f = desc.fields[i];
         if (o >= length - 1) return false;
         const uint8_t type = data[o];
-        // The key, compared up to its terminator; the document's last byte is 0, so this
-        // stops inside the document.
-        std::size_t v = o + 1;
-        const char* key = f.key;
-        while (*key && data[v] == static_cast<uint8_t>(*key)) {
-            ++v;
-            ++key;
-        }
-        if (*key || data[v] != 0) return false;
-        ++v;
+        // The key with its terminator.
+        const std::size_t k = keyLength(f);
+        if (k + 1 > length - 1 - (o + 1) || std::memcmp(data + o + 1, f.key, k + 1) != 0) return false;
+        std::size_t v = o + 1 + k + 1;
         switch (f.kind) {
         case K::Int32: {
             if (type != kTypeInt32 || v + 4 >= length) return false;

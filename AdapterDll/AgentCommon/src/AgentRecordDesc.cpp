@@ -12,13 +12,13 @@ namespace {
 
 using K = AgentFieldKind;
 
-#define AF_INT(T, m) {#m, K::Int32, offsetof(T, m), sizeof(int32_t), 0, nullptr, false}
-#define AF_DBL(T, m) {#m, K::Double, offsetof(T, m), sizeof(double), 0, nullptr, false}
-#define AF_TXT(T, m, w) {#m, K::Text, offsetof(T, m), sizeof(T::m), w, nullptr, false}
-#define AF_SECRET(T, m, w) {#m, K::Text, offsetof(T, m), sizeof(T::m), w, nullptr, true}
-#define AF_REC(T, m, d) {#m, K::Nested, offsetof(T, m), sizeof(T::m), 0, &d, false}
+#define AF_INT(T, m) {#m, K::Int32, offsetof(T, m), sizeof(int32_t), 0, nullptr, false, sizeof(#m) - 1}
+#define AF_DBL(T, m) {#m, K::Double, offsetof(T, m), sizeof(double), 0, nullptr, false, sizeof(#m) - 1}
+#define AF_TXT(T, m, w) {#m, K::Text, offsetof(T, m), sizeof(T::m), w, nullptr, false, sizeof(#m) - 1}
+#define AF_SECRET(T, m, w) {#m, K::Text, offsetof(T, m), sizeof(T::m), w, nullptr, true, sizeof(#m) - 1}
+#define AF_REC(T, m, d) {#m, K::Nested, offsetof(T, m), sizeof(T::m), 0, &d, false, sizeof(#m) - 1}
 // The agent's user-and-account record, kept in our record's own two texts.
-#define AF_BB(d) {"m_baseBusiness", K::Nested, 0, 0, 0, &d, false}
+#define AF_BB(d) {"m_baseBusiness", K::Nested, 0, 0, 0, &d, false, sizeof("m_baseBusiness") - 1}
 #define DESC(name, fields, leading, user, account) \
     const AgentRecordDesc name{#name + 1, fields, sizeof(fields) / sizeof(fields[0]), leading, user, account}
 

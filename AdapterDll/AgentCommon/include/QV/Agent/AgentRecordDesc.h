@@ -23,6 +23,7 @@ struct AgentFieldDesc {
     std::size_t wireWidth;    // texts: width in the agent's binary record
     const AgentRecordDesc* nested;
     bool secret;              // left out of the text form
+    std::size_t keyLength = 0; // of `key`; 0 when not given (then measured where needed)
 };
 
 // One record of the agent protocol: its members in the agent's declaration order. The
