@@ -76,6 +76,9 @@ private:
     template <class Row, class Refused, class None>
     void runQuery(void* handle, int funcId, const std::string& text, const char* logName, Row&& row,
                   Refused&& refused, None&& none);
+    template <class Rsp, class Signal, class Fill>
+    void runRowQuery(void* handle, int funcId, const std::string& body, const char* logName,
+                     const char* failureName, int requestId, Signal& signal, Fill&& fill);
 
     void orderTask(void* handle, const OrderPtr& order, int funcId, const std::string& text,
                    const std::string& refusal, int requestId);

@@ -406,6 +406,29 @@ void AdapterCITIC_Trade::runQuery(void* handle, int funcId, const std::string& b
     }
 }
 
+// A query answered by one record a row: each reached row read by `fill` and raised on `signal`,
+// the last one marked; a refusal or no row ends the answer without a record.
+template <class Rsp, class Signal, class Fill>
+void AdapterCITIC_Trade::runRowQuery(void* handle, int funcId, const std::string& body, const char* logName,
+                                     const char* failureName, int requestId, Signal& signal, Fill&& fill)
+{
+    auto answer = [this, &signal](std::shared_ptr<Rsp> rec, RspInfo info, bool last) {
+        postAnswer([&signal, rec, info, last] { signal(rec.get(), &info, last); });
+    };
+    runQuery(
+        handle, funcId, body, logName,
+        [&](const ValueSource& row, bool last) {
+            auto rec = std::make_shared<Rsp>();
+            fill(row, *rec);
+            answer(rec, rspInfo(requestId), last);
+        },
+        [&](const std::string& why) {
+            QV_LOG_WARN("", "response |citics %s failure ... requestId:%d, errorMsg: %s", failureName, requestId, why.c_str());
+            answer(nullptr, rspInfo(requestId, -1, why), true);
+        },
+        [&] { answer(nullptr, rspInfo(requestId), true); });
+}
+
 int AdapterCITIC_Trade::reqQryTradingAccount(const AccountQryReq* req, int requestId)
 {
     if (!m_isRunning || !req) return -1;
@@ -490,21 +513,10 @@ int AdapterCITIC_Trade::reqQryPosition(const PositionQryReq* req, int requestId)
     }
     const std::string body = t.text();
     return post([this, funcId, body, requestId](void* h) {
-        auto answer = [this](std::shared_ptr<PositionQryRsp> rec, RspInfo info, bool last) {
-            postAnswer([this, rec, info, last] { sigQryPosition(rec.get(), &info, last); });
-        };
-        runQuery(
-            h, funcId, body, "queryPositon",
-            [&](const ValueSource& row, bool last) {
-                auto rec = std::make_shared<PositionQryRsp>();
-                readPositionRow(row, m_accountType, m_account, *rec);
-                answer(rec, rspInfo(requestId), last);
-            },
-            [&](const std::string& why) {
-                QV_LOG_WARN("", "response |citics query position failure ... requestId:%d, errorMsg: %s", requestId, why.c_str());
-                answer(nullptr, rspInfo(requestId, -1, why), true);
-            },
-            [&] { answer(nullptr, rspInfo(requestId), true); });
+        runRowQuery<PositionQryRsp>(h, funcId, body, "queryPositon", "query position", requestId, sigQryPosition,
+            [&](const ValueSource& row, PositionQryRsp& rec) {
+                readPositionRow(row, m_accountType, m_account, rec);
+            });
     });
 }
 
@@ -537,21 +549,10 @@ int AdapterCITIC_Trade::reqQryPositionDetails(const PositionDetailsQryReq* req, 
     }
     const std::string body = t.text();
     return post([this, body, requestId](void* h) {
-        auto answer = [this](std::shared_ptr<PositionDetailsQryRsp> rec, RspInfo info, bool last) {
-            postAnswer([this, rec, info, last] { sigQryPositionDetails(rec.get(), &info, last); });
-        };
-        runQuery(
-            h, 335505, body, "queryPositionDetail",
-            [&](const ValueSource& row, bool last) {
-                auto rec = std::make_shared<PositionDetailsQryRsp>();
-                readPositionDetailRow(row, m_account, *rec);
-                answer(rec, rspInfo(requestId), last);
-            },
-            [&](const std::string& why) {
-                QV_LOG_WARN("", "response |citics query positionDetailRecord failure ... requestId:%d, errorMsg: %s", requestId, why.c_str());
-                answer(nullptr, rspInfo(requestId, -1, why), true);
-            },
-            [&] { answer(nullptr, rspInfo(requestId), true); });
+        runRowQuery<PositionDetailsQryRsp>(h, 335505, body, "queryPositionDetail", "query positionDetailRecord", requestId, sigQryPositionDetails,
+            [&](const ValueSource& row, PositionDetailsQryRsp& rec) {
+                readPositionDetailRow(row, m_account, rec);
+            });
     });
 }
 
@@ -608,23 +609,12 @@ int AdapterCITIC_Trade::reqQryOrder(const OrderQryReq* req, int requestId)
     }
     const std::string body = t.text();
     return post([this, funcId, body, requestId](void* h) {
-        auto answer = [this](std::shared_ptr<OrderQryRsp> rec, RspInfo info, bool last) {
-            postAnswer([this, rec, info, last] { sigQryOrder(rec.get(), &info, last); });
-        };
-        runQuery(
-            h, funcId, body, "queryOrderRecord",
-            [&](const ValueSource& row, bool last) {
-                auto rec = std::make_shared<OrderQryRsp>();
+        runRowQuery<OrderQryRsp>(h, funcId, body, "queryOrderRecord", "queryOrderRecord", requestId, sigQryOrder,
+            [&](const ValueSource& row, OrderQryRsp& rec) {
                 bool warn = false;
-                readOrderRow(row, m_accountType, m_account, *rec, warn);
+                readOrderRow(row, m_accountType, m_account, rec, warn);
                 if (warn) QV_LOG_WARN("", "response |citics rspQryOrder cashgroup_prop is neither 1 or 2");
-                answer(rec, rspInfo(requestId), last);
-            },
-            [&](const std::string& why) {
-                QV_LOG_WARN("", "response |citics queryOrderRecord failure ... requestId:%d, errorMsg: %s", requestId, why.c_str());
-                answer(nullptr, rspInfo(requestId, -1, why), true);
-            },
-            [&] { answer(nullptr, rspInfo(requestId), true); });
+            });
     });
 }
 
@@ -682,21 +672,10 @@ int AdapterCITIC_Trade::reqQryTrade(const TradeQryReq* req, int requestId)
     }
     const std::string body = t.text();
     return post([this, funcId, body, history, requestId](void* h) {
-        auto answer = [this](std::shared_ptr<TradeQryRsp> rec, RspInfo info, bool last) {
-            postAnswer([this, rec, info, last] { sigQryTrade(rec.get(), &info, last); });
-        };
-        runQuery(
-            h, funcId, body, "queryTradeRecord",
-            [&](const ValueSource& row, bool last) {
-                auto rec = std::make_shared<TradeQryRsp>();
-                readTradeRow(row, m_accountType, history, m_account, *rec);
-                answer(rec, rspInfo(requestId), last);
-            },
-            [&](const std::string& why) {
-                QV_LOG_WARN("", "response |citics query tradeRecord failure ... requestId:%d, errorMsg: %s", requestId, why.c_str());
-                answer(nullptr, rspInfo(requestId, -1, why), true);
-            },
-            [&] { answer(nullptr, rspInfo(requestId), true); });
+        runRowQuery<TradeQryRsp>(h, funcId, body, "queryTradeRecord", "query tradeRecord", requestId, sigQryTrade,
+            [&](const ValueSource& row, TradeQryRsp& rec) {
+                readTradeRow(row, m_accountType, history, m_account, rec);
+            });
     });
 }
 
