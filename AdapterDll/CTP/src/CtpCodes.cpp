@@ -215,7 +215,10 @@ Currency originCurrencyToCurrency(const char* text, std::size_t width)
     return other;
 }
 
-OrderInsert originInputOrderToOrderInsert(const CThostFtdcInputOrderField& in)
+namespace {
+// The order fields the kit's input record and its order report share by name.
+template <class In>
+OrderInsert orderFieldsOf(const In& in)
 {
     OrderInsert o{};
     copyText(o.m_userID, in.UserID);
@@ -231,19 +234,27 @@ OrderInsert originInputOrderToOrderInsert(const CThostFtdcInputOrderField& in)
     return o;
 }
 
+// The cancel fields the kit's action request and its action report share by name.
+template <class In>
+OrderCancel cancelFieldsOf(const In& in)
+{
+    OrderCancel c{};
+    copyText(c.m_userID, in.UserID);
+    copyText(c.m_instrumentKey.m_instrumentID, in.InstrumentID);
+    c.m_frontID = in.FrontID;
+    c.m_sessionID = in.SessionID;
+    copyText(c.m_orderLocalRef, in.OrderRef);
+    setText(c.m_actionLocalRef, std::to_string(in.OrderActionRef));
+    copyText(c.m_orderSysID, in.OrderSysID);
+    return c;
+}
+} // namespace
+
+OrderInsert originInputOrderToOrderInsert(const CThostFtdcInputOrderField& in) { return orderFieldsOf(in); }
+
 OrderInsert originOrderToOrderInsert(const CThostFtdcOrderField& in)
 {
-    OrderInsert o{};
-    copyText(o.m_userID, in.UserID);
-    copyText(o.m_instrumentKey.m_instrumentID, in.InstrumentID);
-    copyText(o.m_orderLocalRef, in.OrderRef);
-    o.m_offsetFlag = originOffsetToOffsetFlag(in.CombOffsetFlag[0]);
-    o.m_hedgeFlag = originHedgeToHedgeFlag(in.CombHedgeFlag[0]);
-    o.m_direction = originDirectionToDirection(in.Direction);
-    o.m_price = in.LimitPrice;
-    o.m_volume = in.VolumeTotalOriginal;
-    o.m_stopPrice = in.StopPrice;
-    o.m_orderType = in.OrderPriceType == THOST_FTDC_OPT_AnyPrice ? OrderType::Market : OrderType::Limit;
+    OrderInsert o = orderFieldsOf(in);
     o.m_frontID = in.FrontID;
     o.m_sessionID = in.SessionID;
     return o;
@@ -292,30 +303,12 @@ TradeRtn originTradeToTradeRtn(const CThostFtdcTradeField& in)
     return r;
 }
 
-OrderCancel originInputActionToOrderCancel(const CThostFtdcInputOrderActionField& in)
-{
-    OrderCancel c{};
-    copyText(c.m_userID, in.UserID);
-    copyText(c.m_instrumentKey.m_instrumentID, in.InstrumentID);
-    c.m_frontID = in.FrontID;
-    c.m_sessionID = in.SessionID;
-    copyText(c.m_orderLocalRef, in.OrderRef);
-    setText(c.m_actionLocalRef, std::to_string(in.OrderActionRef));
-    copyText(c.m_orderSysID, in.OrderSysID);
-    return c;
-}
+OrderCancel originInputActionToOrderCancel(const CThostFtdcInputOrderActionField& in) { return cancelFieldsOf(in); }
 
 OrderCancel originActionToOrderCancel(const CThostFtdcOrderActionField& in)
 {
-    OrderCancel c{};
-    copyText(c.m_userID, in.UserID);
-    copyText(c.m_instrumentKey.m_instrumentID, in.InstrumentID);
+    OrderCancel c = cancelFieldsOf(in);
     c.m_instrumentKey.m_exchangeID = originExchangeToExchange(in.ExchangeID);
-    c.m_frontID = in.FrontID;
-    c.m_sessionID = in.SessionID;
-    copyText(c.m_orderLocalRef, in.OrderRef);
-    setText(c.m_actionLocalRef, std::to_string(in.OrderActionRef));
-    copyText(c.m_orderSysID, in.OrderSysID);
     return c;
 }
 
