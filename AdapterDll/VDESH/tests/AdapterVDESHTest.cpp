@@ -130,7 +130,11 @@ TEST_F(AdapterVDESHTest, FromTheFactoryStampsRecordsAndStartsAgainAfterStop)
         server.resetEncoders();
         server.sendPacket(6, {{3201, trade("600000", run)}});
         server.sendPacket(7, {{3113, index("000300")}});
+        // Trades and indices are decoded on different workers, so one kind may arrive before
+        // the other; a stop discards what is still queued. Wait for both before stopping.
+        ASSERT_TRUE(seen.waitCount(seen.trades, static_cast<std::size_t>(run)));
         ASSERT_TRUE(seen.waitCount(seen.indices, static_cast<std::size_t>(run)));
+        ASSERT_TRUE(seen.waitCount(seen.raw, static_cast<std::size_t>(2 * run)));
         adapter->stop();
         EXPECT_FALSE(adapter->isOnline());
     }
