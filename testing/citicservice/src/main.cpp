@@ -2,18 +2,14 @@
 // example; it writes the stand-in helper's configuration file when one is named. Orders are
 // filled in two halves right after their answers. Ends on SIGINT or SIGTERM.
 #include <QV/Testing/CiticService.h>
+#include <QV/Testing/StopSignals.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    QV::Testing::StopSignals stopSignals;
 
     QV::Testing::CiticService::Settings settings;
     settings.autoFill = true;
@@ -29,8 +25,7 @@ int main(int argc, char** argv)
     }
     std::printf("citicservice: listening on 127.0.0.1:%u\n", static_cast<unsigned>(service.port()));
     std::fflush(stdout);
-    int sig = 0;
-    sigwait(&set, &sig);
+    stopSignals.wait();
     service.stop();
     return 0;
 }

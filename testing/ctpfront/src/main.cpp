@@ -3,20 +3,14 @@
 // Orders fill at once at their price; subscribed instruments get depth data every second;
 // the fronts run until SIGINT or SIGTERM.
 #include <QV/Testing/CtpFront.h>
-
-#include <signal.h>
+#include <QV/Testing/StopSignals.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
-    // Blocked before any thread starts, so only sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    QV::Testing::StopSignals stopSignals;
 
     const int tradePort = argc > 1 ? std::atoi(argv[1]) : 17201;
     const int mdPort = argc > 2 ? std::atoi(argv[2]) : 17202;
@@ -32,8 +26,7 @@ int main(int argc, char** argv)
     std::printf("ctpfront listening on 127.0.0.1:%u (trade) and 127.0.0.1:%u (market data)\n", front.tradePort(),
                 front.mdPort());
     std::fflush(stdout);
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    stopSignals.wait();
     front.stop();
     return 0;
 }

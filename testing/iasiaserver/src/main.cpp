@@ -2,21 +2,15 @@
 // example, until SIGINT or SIGTERM. The account is C1001 with the sign-on password
 // "ia-Sign-01" and the trade password "ia-Trade-02".
 #include <QV/Testing/IAsiaServer.h>
+#include <QV/Testing/StopSignals.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
-
-namespace {
-volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
-} // namespace
-
 int main(int argc, char** argv)
 {
+    QV::Testing::StopSignals stopSignals;
     if (argc < 3) {
         std::fprintf(stderr, "usage: iasiaserver <request port> <push port> [autofill]\n");
         return 2;
@@ -28,11 +22,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "iasiaserver: cannot listen on ports %s and %s\n", argv[1], argv[2]);
         return 1;
     }
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     std::printf("iasiaserver: requests on 127.0.0.1:%u, pushes on 127.0.0.1:%u\n", server.apiPort(), server.pushPort());
     std::fflush(stdout);
-    while (!g_stop) ::pause();
+    stopSignals.wait();
     server.stop();
     return 0;
 }
