@@ -1,8 +1,8 @@
 // vozudserver <port> [autofill]: the loopback Vozud server for the host's example; it runs
 // until it is signalled (SIGTERM, SIGINT).
+#include <QV/Testing/StopSignals.h>
 #include <QV/Testing/VozudServer.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    QV::Testing::StopSignals stopSignals;
     QV::Testing::VozudServerSettings settings;
     settings.autoFill = argc > 2 && std::strcmp(argv[2], "autofill") == 0;
     QV::Testing::VozudServer server(settings);
@@ -22,13 +23,7 @@ int main(int argc, char** argv)
     std::printf("vozudserver: listening on %s (user %s, site %s, station %s)\n", server.address().c_str(),
                 settings.user.c_str(), settings.site.c_str(), settings.station.c_str());
     std::fflush(stdout);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    int sig = 0;
-    sigwait(&set, &sig);
+    stopSignals.wait();
     server.stop();
     return 0;
 }
