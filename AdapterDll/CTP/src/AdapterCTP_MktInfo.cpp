@@ -55,11 +55,7 @@ int AdapterCTP_MktInfo::start()
         }
         m_ctpAPI = created;
         setStatus(kStarting);
-        created->RegisterSpi(this);
-        std::vector<std::string> fronts;
-        splitString(m_params.m_mktInfoAddrs, ";", fronts);
-        for (std::string& front : fronts) created->RegisterFront(&front[0]);
-        created->Init();
+        startApi(created, this, m_params.m_mktInfoAddrs);
     }
 
     // Waited without the adapter's mutex, so that stop can end the wait.

@@ -50,11 +50,7 @@ int AdapterCTP_Quote::start()
     if (api == nullptr) return -1;
     m_ctpAPI = api;
     setStatus(kStarting);
-    api->RegisterSpi(this);
-    std::vector<std::string> fronts;
-    splitString(m_params.m_quoteAddrs, ";", fronts);
-    for (std::string& front : fronts) api->RegisterFront(&front[0]);
-    api->Init();
+    startApi(api, this, m_params.m_quoteAddrs);
     return 0;
 }
 

@@ -50,11 +50,7 @@ int AdapterCTP_Trade::start()
         m_ctpAPI = api;
     }
     setStatus(kStarting);
-    api->RegisterSpi(this);
-    std::vector<std::string> fronts;
-    splitString(m_params.m_tradeAddrs, ";", fronts);
-    for (std::string& front : fronts) api->RegisterFront(&front[0]);
-    api->Init();
+    startApi(api, this, m_params.m_tradeAddrs);
     return 0;
 }
 

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <QV/Base/Adapter/SplitString.h>
 
 namespace QV {
 namespace Base {
@@ -34,6 +37,17 @@ inline bool exchangeStatus(volatile int32_t& status, int from, int to)
                                        __ATOMIC_SEQ_CST);
 }
 inline bool runningStatus(int status) { return status == kStarting || status == kReady; }
+
+// Hands the callbacks and every front of a ';'-separated list to a kit API, then starts it.
+template <class Api, class Spi>
+void startApi(Api* api, Spi* spi, const std::string& fronts)
+{
+    api->RegisterSpi(spi);
+    std::vector<std::string> addresses;
+    splitString(fronts, ";", addresses);
+    for (std::string& address : addresses) api->RegisterFront(&address[0]);
+    api->Init();
+}
 
 // Clears a login record's password from memory once it is sent.
 inline void wipe(void* data, std::size_t size)
