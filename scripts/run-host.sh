@@ -90,6 +90,11 @@ if [ -n "$plugin" ]; then
     CQG) export QV_CQG_SCENARIO="$run/cqg-scenario.txt" ;;
     # The TDF kit's stand-in plays the example's tdf-scenario.txt.
     TDF) export QV_TDF_SCENARIO="$run/tdf-scenario.txt" ;;
+    # The PMP kit's stand-in plays the example's phillip-scenario.txt; the instrument list
+    # is today's (Beijing time).
+    Phillip) export QV_PMP_SCENARIO="$run/phillip-scenario.txt"
+      day="$(TZ=Asia/Shanghai date +%Y%m%d)"
+      [ -f "instruments-$day.csv" ] || printf '700,%s,Tencent\n5,%s,HSBC\n' "$day" "$day" >"instruments-$day.csv" ;;
   esac
   if [ ${#peer[@]} -gt 0 ]; then
     fronts="$root/build/release-testing"

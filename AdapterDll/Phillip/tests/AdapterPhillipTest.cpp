@@ -4,7 +4,9 @@
 #include "Impl.h"
 
 #include <QV/Base/Adapter/AdapterFactory.h>
+#include <QV/Base/Common/UTC.h>
 #include <QV/Base/Common/XmlConfig.h>
+#include <QV/Testing/HostProcess.h>
 #include <QV/sdk/phillip/PMPStandIn.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -316,3 +319,25 @@ TEST_F(AdapterPhillipTest, AnotherDayFollowsOnlyItsOwnEntries)
     ASSERT_EQ(1u, seen.ticks.size());
     EXPECT_STREQ("00005", seen.ticks[0].m_instrumentKey.m_instrumentID);
 }
+
+#ifdef QV_HOST_PROGRAM
+TEST(AdapterPhillipHostExample, ShowsTheScenarioInTheHostsConsole)
+{
+    char pattern[] = "/tmp/qv_phillip_host_XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    std::system(("cp " QV_EXAMPLE_DIR "/qvhost.xml " QV_EXAMPLE_DIR "/phillip-scenario.txt " + folder).c_str());
+    const std::string day = QV::Base::Common::UTC().toBeiJing1().substr(0, 8);
+    std::ofstream(folder + "/instruments-" + day + ".csv") << "700," << day << ",Tencent\n5," << day << ",HSBC\n";
+    ::setenv("QV_PMP_SCENARIO", (folder + "/phillip-scenario.txt").c_str(), 1);
+    {
+        QV::Testing::HostProcess host;
+        ASSERT_TRUE(host.start(QV_HOST_PROGRAM, folder, QV_PLUGIN_DIR));
+        ASSERT_TRUE(host.waitFor("phillip started")) << host.output();
+        EXPECT_TRUE(host.waitFor("l2trade HKEX.00005")) << host.output();
+        EXPECT_TRUE(host.send("quit"));
+        host.waitFor("never printed", std::chrono::seconds(2));
+    }
+    ::unsetenv("QV_PMP_SCENARIO");
+    std::system(("rm -rf " + folder).c_str());
+}
+#endif

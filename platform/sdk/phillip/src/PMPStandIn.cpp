@@ -3,10 +3,14 @@
 #include <QV/sdk/phillip/PMPClientAPI.h>
 #include <QV/sdk/phillip/PMPStandIn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -168,6 +172,50 @@ public:
     std::string address, user, password;
 };
 
+// A scenario played to the host (file named by QV_PMP_SCENARIO): "login USER PASSWORD"
+// (checked at Open), "wait MS", "fields TOPIC ID=VALUE ..." (one message of one item),
+// "drop" (the link ends). Unknown lines are skipped.
+struct Step {
+    int pauseMs = -1;
+    bool drop = false;
+    ctl::Item item;
+};
+
+bool readScenario(std::vector<Step>& steps, std::string& user, std::string& password)
+{
+    const char* path = std::getenv("QV_PMP_SCENARIO");
+    if (!path || !*path) return false;
+    std::ifstream in(path);
+    std::string line;
+    while (steps.size() < 100000 && std::getline(in, line)) {
+        if (line.size() > 4096) continue;
+        std::istringstream words(line);
+        std::string what;
+        words >> what;
+        Step step;
+        if (what == "login") {
+            words >> user >> password;
+            continue;
+        } else if (what == "wait") {
+            words >> step.pauseMs;
+            step.pauseMs = std::max(0, std::min(step.pauseMs, 600000));
+        } else if (what == "drop") {
+            step.drop = true;
+        } else if (what == "fields") {
+            words >> step.item.topic;
+            std::string pair;
+            while (words >> pair) {
+                const auto eq = pair.find('=');
+                if (eq != std::string::npos) step.item.fields.push_back({pair.substr(0, eq), pair.substr(eq + 1)});
+            }
+        } else {
+            continue;
+        }
+        steps.push_back(std::move(step));
+    }
+    return true;
+}
+
 class StandInClient : public Counted<PMPClient> {
 public:
     explicit StandInClient(PMPClientEvents* events) : m_events(events), m_param(make<Param>()) {}
@@ -199,6 +247,10 @@ public:
               " password=" + m_param->password);
         if (!m_initialized) ++g_violations;
         if (failing(ctl::Op::Open)) return make<Error>("connect refused", 10061);
+        std::string user, password;
+        m_scenario.clear();
+        if (readScenario(m_scenario, user, password) && (user != m_param->user || password != m_param->password))
+            return make<Error>("login refused", 401);
         {
             std::lock_guard<std::mutex> lock(state().mutex);
             if (m_thread.joinable() || m_closed) {
@@ -230,6 +282,22 @@ public:
     {
         check("SubmitRequest");
         if (failing(ctl::Op::Submit)) return make<Error>("submit refused", 21);
+        std::lock_guard<std::mutex> lock(state().mutex);
+        for (const Step& step : m_scenario) {
+            if (step.pauseMs >= 0) {
+                const int ms = step.pauseMs;
+                // A pause ends early when the client closes.
+                enqueueLocked([this, ms](PMPObjectPtrT<PMPClient>) {
+                    std::unique_lock<std::mutex> wait(state().mutex);
+                    state().changed.wait_for(wait, std::chrono::milliseconds(ms), [this] { return m_closed; });
+                });
+            } else if (step.drop) {
+                dropLocked(10054);
+            } else {
+                pushLocked({step.item});
+            }
+        }
+        m_scenario.clear();
         return {};
     }
     void Close() override
@@ -327,6 +395,7 @@ private:
     bool m_delivering = false; // state mutex
     std::deque<Event> m_queue; // state mutex
     std::thread m_thread;
+    std::vector<Step> m_scenario;
 };
 
 } // namespace
