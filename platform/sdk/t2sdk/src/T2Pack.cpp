@@ -72,6 +72,15 @@ bool Reader::u8(uint8_t& v)
     return true;
 }
 
+bool Reader::skipText()
+{
+    uint32_t n = 0;
+    if (!u32(n) || n > m_left) return false;
+    m_data += n;
+    m_left -= n;
+    return true;
+}
+
 bool Reader::text(std::string& v)
 {
     uint32_t n = 0;
@@ -82,15 +91,19 @@ bool Reader::text(std::string& v)
     return true;
 }
 
-bool decodePacked(const uint8_t* data, std::size_t size, std::vector<Dataset>& sets)
+namespace {
+// One walk for both: with `sets` the buffer is read into them, without it only checked.
+bool walkPacked(const uint8_t* data, std::size_t size, std::vector<Dataset>* sets)
 {
-    sets.clear();
+    if (sets) sets->clear();
     if (!data || size < 8 || size > kMaxPacked || std::memcmp(data, "T2P1", 4) != 0) return false;
     Reader r(data + 4, size - 4);
     uint32_t count = 0;
     if (!r.u32(count) || count > kMaxDatasets) return false;
-    sets.resize(count);
-    for (Dataset& d : sets) {
+    if (sets) sets->resize(count);
+    Dataset scratch;
+    for (uint32_t k = 0; k < count; ++k) {
+        Dataset& d = sets ? (*sets)[k] : scratch;
         uint32_t cols = 0, rows = 0;
         if (!r.text(d.name) || !r.i32(d.returnCode) || !r.u32(cols) || cols > kMaxColumns) return false;
         if (cols > r.left() / 17) return false; // a column takes at least 17 bytes
@@ -108,11 +121,25 @@ bool decodePacked(const uint8_t* data, std::size_t size, std::vector<Dataset>& s
             return false;
         }
         d.rows = rows;
-        d.cells.resize(std::size_t(rows) * cols);
-        for (std::string& cell : d.cells)
-            if (!r.text(cell)) return false;
+        const std::size_t cells = std::size_t(rows) * cols;
+        if (sets) {
+            d.cells.resize(cells);
+            for (std::string& cell : d.cells)
+                if (!r.text(cell)) return false;
+        } else {
+            for (std::size_t i = 0; i < cells; ++i)
+                if (!r.skipText()) return false;
+        }
     }
     return r.left() == 0;
 }
+} // namespace
+
+bool decodePacked(const uint8_t* data, std::size_t size, std::vector<Dataset>& sets)
+{
+    return walkPacked(data, size, &sets);
+}
+
+bool checkPacked(const uint8_t* data, std::size_t size) { return walkPacked(data, size, nullptr); }
 
 } // namespace t2_standin

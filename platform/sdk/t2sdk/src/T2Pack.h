@@ -39,6 +39,8 @@ void putText(std::string& out, const std::string& text);
 std::string encodePacked(const std::vector<Dataset>& sets);
 // False for a cut, overlong or inconsistent buffer; `sets` is then undefined.
 bool decodePacked(const uint8_t* data, std::size_t size, std::vector<Dataset>& sets);
+// The same checks as decodePacked, without keeping anything.
+bool checkPacked(const uint8_t* data, std::size_t size);
 
 // A reader over bytes that checks every length against what is left.
 class Reader {
@@ -48,6 +50,7 @@ public:
     bool i32(int32_t& v);
     bool u8(uint8_t& v);
     bool text(std::string& v);
+    bool skipText();
     std::size_t left() const { return m_left; }
 
 private:

@@ -19,15 +19,10 @@ bool isAscii(const std::string& text)
 
 class T2UnPacker : public Counted<IF2UnPacker> {
 public:
-    T2UnPacker(void* buffer, std::size_t length, std::vector<Dataset> sets)
-        : m_buffer(buffer), m_length(length), m_sets(std::move(sets))
-    {
-        // Texts come from the gateway in GBK; inside they are UTF-8.
-        for (Dataset& d : m_sets)
-            for (std::size_t i = 0; i < d.cells.size(); ++i)
-                if (d.columns[i % d.columns.size()].type != 'R' && !isAscii(d.cells[i])) d.cells[i] = gbkToUtf8(d.cells[i]);
-    }
-    int GetDatasetCount() override { return static_cast<int>(m_sets.size()); }
+    // The buffer has passed checkPacked; it is read into datasets on first use, so an answer
+    // that is only copied (GetPackBuf) is never read twice.
+    T2UnPacker(void* buffer, std::size_t length) : m_buffer(buffer), m_length(length) {}
+    int GetDatasetCount() override { return static_cast<int>(sets().size()); }
     int SetCurrentDatasetByIndex(int index) override
     {
         if (index < 0 || index >= GetDatasetCount()) return 0;
@@ -97,7 +92,8 @@ public:
 private:
     const Dataset* set() const
     {
-        return m_set >= 0 && std::size_t(m_set) < m_sets.size() ? &m_sets[std::size_t(m_set)] : nullptr;
+        const std::vector<Dataset>& all = sets();
+        return m_set >= 0 && std::size_t(m_set) < all.size() ? &all[std::size_t(m_set)] : nullptr;
     }
     bool validColumn(int column) const
     {
@@ -109,18 +105,33 @@ private:
         return &set()->cells[m_row * set()->columns.size() + std::size_t(column)];
     }
 
+    const std::vector<Dataset>& sets() const
+    {
+        if (!m_decoded) {
+            m_decoded = true;
+            // A buffer changed since it was checked reads as empty.
+            if (!decodePacked(static_cast<const uint8_t*>(m_buffer), m_length, m_sets)) m_sets.clear();
+            // Texts come from the gateway in GBK; inside they are UTF-8.
+            for (Dataset& d : m_sets)
+                for (std::size_t i = 0; i < d.cells.size(); ++i)
+                    if (d.columns[i % d.columns.size()].type != 'R' && !isAscii(d.cells[i]))
+                        d.cells[i] = gbkToUtf8(d.cells[i]);
+        }
+        return m_sets;
+    }
+
     void* m_buffer;
     std::size_t m_length;
-    std::vector<Dataset> m_sets;
+    mutable std::vector<Dataset> m_sets;
+    mutable bool m_decoded = false;
     int m_set = 0;
     std::size_t m_row = 0;
 };
 
 IF2UnPacker* makeUnPacker(void* buffer, unsigned int length)
 {
-    std::vector<Dataset> sets;
-    if (!decodePacked(static_cast<const uint8_t*>(buffer), length, sets)) return nullptr;
-    return new T2UnPacker(buffer, length, std::move(sets));
+    if (!checkPacked(static_cast<const uint8_t*>(buffer), length)) return nullptr;
+    return new T2UnPacker(buffer, length);
 }
 
 } // namespace t2_standin
