@@ -7,6 +7,7 @@
 #include <QV/Base/Adapter/TextField.h>
 #include <QV/Base/Adapter/TradeAdapter.h>
 #include <QV/Base/Common/XmlConfig.h>
+#include <QV/Testing/LineQueue.h>
 #include <QV/sdk/cqg/CQGStandIn.h>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ namespace CqgTest {
 using namespace QV::Base::Adapter;
 using namespace std::chrono_literals;
 
-class Recorder {
+class Recorder : public QV::Testing::LineQueue {
 public:
     void connect(TradeAdapter& a)
     {
@@ -75,49 +76,12 @@ public:
         });
     }
 
-    bool take(const std::string& prefix, std::string* line = nullptr, std::chrono::milliseconds timeout = 20s)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_changed.wait_for(lock, timeout, [&] { return find(prefix) >= 0; })) return false;
-        const int at = find(prefix);
-        if (line) *line = m_lines[at];
-        m_lines.erase(m_lines.begin(), m_lines.begin() + at + 1);
-        return true;
-    }
-    std::vector<std::string> lines()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return {m_lines.begin(), m_lines.end()};
-    }
-    std::string dump()
-    {
-        std::string all;
-        for (const auto& l : lines()) all += l + "\n";
-        return all;
-    }
-
 private:
     static std::string head(const RspInfo* i)
     {
         return "req " + std::to_string(i->m_requestID) + " error " + std::to_string(i->m_errorID) + " [" +
                textOf(i->m_errorMsg) + "]";
     }
-    int find(const std::string& prefix) const
-    {
-        for (std::size_t i = 0; i < m_lines.size(); ++i)
-            if (m_lines[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
-        return -1;
-    }
-    void add(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(line);
-        m_changed.notify_all();
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::string> m_lines;
 };
 
 class CqgAdapterTest : public ::testing::Test {
