@@ -65,6 +65,13 @@ QV::Testing::FixGatewaySettings gatewaySettings()
     return s;
 }
 
+// The adapter's session with `gateway`, its files under `dir`.
+std::string tradeAddrs(const QV::Testing::FixGateway& gateway, const std::string& dir)
+{
+    return "address=tcp://127.0.0.1:" + std::to_string(gateway.port()) +
+           ";senderCompID=QVTRADE;targetCompID=CICCGW;account=A1;logDir=" + dir + ";specPath=" + QV_CICC_SPEC;
+}
+
 void AdapterOrders(benchmark::State& state)
 {
     QV::Testing::FixGateway gateway(gatewaySettings());
@@ -74,8 +81,7 @@ void AdapterOrders(benchmark::State& state)
     }
     const std::string dir = tempDir();
     AdapterParams p;
-    p.m_tradeAddrs = "address=tcp://127.0.0.1:" + std::to_string(gateway.port()) +
-                     ";senderCompID=QVTRADE;targetCompID=CICCGW;account=A1;logDir=" + dir + ";specPath=" + QV_CICC_SPEC;
+    p.m_tradeAddrs = tradeAddrs(gateway, dir);
     AdapterCICC adapter(p);
     Counter reports;
     adapter.sigOrderRtn.connect([&](const OrderRtn*) { reports.add(); });
@@ -135,8 +141,7 @@ void BareQuickFix(benchmark::State& state)
     }
     const std::string dir = tempDir();
     AdapterParams p;
-    p.m_tradeAddrs = "address=tcp://127.0.0.1:" + std::to_string(gateway.port()) +
-                     ";senderCompID=QVTRADE;targetCompID=CICCGW;account=A1;logDir=" + dir + ";specPath=" + QV_CICC_SPEC;
+    p.m_tradeAddrs = tradeAddrs(gateway, dir);
     std::istringstream text(CICCConfig::read(p.m_tradeAddrs).settingsText());
     FIX::SessionSettings settings(text);
     BareApp app;
