@@ -73,10 +73,19 @@ void MHUSAConverter::now(int32_t& date, int32_t& time) const
 
 std::string MHUSAConverter::extractField(const std::string& body, const char* key)
 {
-    const std::string quoted = std::string("\"") + key + "\"";
-    const std::size_t at = body.find(quoted);
-    if (at == std::string::npos) return std::string();
-    const std::size_t start = at + quoted.size() + 2; // past ':' and the opening quote
+    // The quoted key is built on the stack and looked for with memmem: a message is searched
+    // for about ten keys, and string::find stops at every quote of the body.
+    char quoted[64];
+    const std::size_t keyLength = std::strlen(key);
+    if (keyLength + 2 > sizeof quoted) return std::string();
+    quoted[0] = '"';
+    std::memcpy(quoted + 1, key, keyLength);
+    quoted[keyLength + 1] = '"';
+    const std::size_t quotedLength = keyLength + 2;
+    const void* found = ::memmem(body.data(), body.size(), quoted, quotedLength);
+    if (!found) return std::string();
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(found) - body.data());
+    const std::size_t start = at + quotedLength + 2; // past ':' and the opening quote
     if (start > body.size()) return std::string();
     const std::size_t end = body.find('"', start);
     if (end == std::string::npos) return std::string(); // no closing quote: reading stops at the end
