@@ -8,6 +8,7 @@
 #include <QV/Base/Adapter/TradeAdapter.h>
 #include <QV/Base/Common/XmlConfig.h>
 #include <QV/Testing/CiticService.h>
+#include <QV/Testing/LineQueue.h>
 
 #include <cstring>
 
@@ -30,7 +31,7 @@ using namespace std::chrono_literals;
 using QV::Testing::CiticService;
 
 // Every signal as one line of text, in the order raised.
-class Recorder {
+class Recorder : public QV::Testing::LineQueue {
 public:
     void connect(TradeAdapter& a)
     {
@@ -82,67 +83,12 @@ public:
         });
     }
 
-    // Waits for a line that starts with `prefix`, then hands it over and forgets it and all before it.
-    bool take(const std::string& prefix, std::string* line = nullptr, std::chrono::milliseconds timeout = 20s)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const bool found = m_changed.wait_for(lock, timeout, [&] { return find(prefix) >= 0; });
-        if (!found) return false;
-        const int at = find(prefix);
-        if (line) *line = m_lines[static_cast<std::size_t>(at)];
-        m_lines.erase(m_lines.begin(), m_lines.begin() + at + 1);
-        return true;
-    }
-    // Waits until `n` lines start with `prefix`.
-    bool waitCount(const std::string& prefix, int n, std::chrono::milliseconds timeout = 20s)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return countLocked(prefix) >= n; });
-    }
-    int count(const std::string& prefix)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return countLocked(prefix);
-    }
-    std::vector<std::string> lines()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return {m_lines.begin(), m_lines.end()};
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.clear();
-    }
-    void add(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(line);
-        m_changed.notify_all();
-    }
-
 private:
     static std::string head(const RspInfo* i)
     {
         return "req " + std::to_string(i->m_requestID) + " error " + std::to_string(i->m_errorID) + " [" +
                textOf(i->m_errorMsg) + "]";
     }
-    int countLocked(const std::string& prefix) const
-    {
-        int n = 0;
-        for (const auto& l : m_lines) n += l.compare(0, prefix.size(), prefix) == 0;
-        return n;
-    }
-    int find(const std::string& prefix) const
-    {
-        for (std::size_t i = 0; i < m_lines.size(); ++i)
-            if (m_lines[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
-        return -1;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::string> m_lines;
 };
 
 // The number of threads of this process.

@@ -24,6 +24,12 @@ public:
         m_lines.erase(m_lines.begin(), m_lines.begin() + at + 1);
         return true;
     }
+    // Waits until `n` lines kept start with `prefix`.
+    bool waitCount(const std::string& prefix, int n, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return countLocked(prefix) >= n; });
+    }
     std::vector<std::string> lines()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -33,9 +39,7 @@ public:
     int count(const std::string& prefix)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        int n = 0;
-        for (const auto& l : m_lines) n += l.compare(0, prefix.size(), prefix) == 0;
-        return n;
+        return countLocked(prefix);
     }
     std::string dump()
     {
@@ -44,7 +48,11 @@ public:
         return all;
     }
 
-protected:
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.clear();
+    }
     void add(const std::string& line)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -53,6 +61,12 @@ protected:
     }
 
 private:
+    int countLocked(const std::string& prefix) const
+    {
+        int n = 0;
+        for (const auto& l : m_lines) n += l.compare(0, prefix.size(), prefix) == 0;
+        return n;
+    }
     int find(const std::string& prefix) const
     {
         for (std::size_t i = 0; i < m_lines.size(); ++i)
