@@ -320,6 +320,14 @@ TEST_F(BrokerOmsTest, ASecondAccountSeesNothingOfTheFirst)
     ASSERT_TRUE(eventually([&] { return !channel->getAssets().isEmpty(); }));
 
     channel->reqLogout();
+    // Answers of the ended session still on their way are dropped, not cached again.
+    {
+        QV::RspInfoField info{};
+        QV::AccountField funds{};
+        funds.AvailableFund = 1000;
+        channel->rtnAssetsInfo(info, {funds});
+        channel->respPositionList(info, {QV::PositionField{}});
+    }
     EXPECT_TRUE(channel->getEntrustList().isEmpty());
     EXPECT_TRUE(channel->getTradeList().isEmpty());
     EXPECT_TRUE(channel->getAssets().isEmpty());

@@ -186,6 +186,9 @@ private:
     QMutex m_conditionMutex;
     QList<TradeConditionNodeData> m_conditionList;
     std::atomic<int> m_conditionOrigin{0};
+    // Set by a logout until the next login: answers still on their way for the session that
+    // ended are dropped, so they cannot fill the caches the logout emptied.
+    std::atomic<bool> m_sessionClosed{false};
     QMutex m_loanOrderMutex;
     QList<LoanStockOrder> m_loanOrderList;
     QMutex m_loanPositionMutex;

@@ -200,6 +200,7 @@ int OMSTradeChannel::reqLogin(const QString& account, const QString& password)
         if (!m_loggedAccount.isEmpty() && m_loggedAccount != account) clearCaches();
         m_loggedAccount = account;
     }
+    m_sessionClosed = false;
     QByteArray user = OmsText::encode(account, 31);
     QByteArray pass = OmsText::encode(password, 40);
     const int result = OMSManager::getInstance()->login(user.constData(), pass.constData(), QV::BOOL_TRUE);
@@ -209,6 +210,7 @@ int OMSTradeChannel::reqLogin(const QString& account, const QString& password)
 
 void OMSTradeChannel::reqLogout()
 {
+    m_sessionClosed = true;
     m_posinum = -1;
     OMSManager::getInstance()->logout();
     clearCaches();
@@ -470,6 +472,7 @@ void OMSTradeChannel::respEntrustCancel(const QV::RspInfoField& info) { emit sig
 
 void OMSTradeChannel::respEntrustList(const QV::RspInfoField& info, const std::vector<QV::OrderField>& rows)
 {
+    if (m_sessionClosed) return;
     if (info.ErrorID != 0) return;
     QList<TradeEntrustNodeData> list;
     list.reserve(static_cast<int>(rows.size()));
@@ -503,6 +506,7 @@ void mergeFirst(QList<Row>& list, const Row& row)
 
 void OMSTradeChannel::respEntrustRtn(const QV::OrderField& row)
 {
+    if (m_sessionClosed) return;
     TradeEntrustNodeData d;
     omsEntrustToTradeData(row, d);
     {
@@ -514,6 +518,7 @@ void OMSTradeChannel::respEntrustRtn(const QV::OrderField& row)
 
 void OMSTradeChannel::respTradeOver(const QV::TradeField& row)
 {
+    if (m_sessionClosed) return;
     TradeOverInfoData d;
     omsTradeOverToTradeData(row, d);
     {
@@ -525,6 +530,7 @@ void OMSTradeChannel::respTradeOver(const QV::TradeField& row)
 
 void OMSTradeChannel::respTradeList(const QV::RspInfoField& info, const std::vector<QV::TradeField>& rows)
 {
+    if (m_sessionClosed) return;
     if (info.ErrorID != 0) return;
     QList<TradeOverInfoData> list;
     list.reserve(static_cast<int>(rows.size()));
@@ -664,6 +670,7 @@ void OMSTradeChannel::rtnLoanStockPosition(const QV::StockLoanPosition& row)
 
 void OMSTradeChannel::respPositionList(const QV::RspInfoField& info, const std::vector<QV::PositionField>& rows)
 {
+    if (m_sessionClosed) return;
     QV_LOG_INFO(kLog, "OMSTradeChannel respPositionList errorId = %d", info.ErrorID);
     if (info.ErrorID != 0) return;
     QList<TradePositionNodeData> list;
