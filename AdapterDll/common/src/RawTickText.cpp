@@ -2,6 +2,7 @@
 
 #include <QV/AdapterDll/Common/RecorderClock.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -52,6 +53,13 @@ std::string RawTickText::exchangeText(int exchange, ExchangeColumn column)
 void RawTickText::appendPrice(std::string& out, double value)
 {
     char text[64];
+    // to_chars writes what "%.6f" writes, without the locale and format parsing of printf;
+    // a value too long for the buffer keeps the old, cut printf text.
+    const auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    if (r.ec == std::errc()) {
+        out.append(text, static_cast<std::size_t>(r.ptr - text));
+        return;
+    }
     const int n = std::snprintf(text, sizeof text, "%.6f", value);
     if (n > 0) out.append(text, static_cast<std::size_t>(n) < sizeof text ? static_cast<std::size_t>(n) : sizeof text - 1);
 }
@@ -64,8 +72,8 @@ void RawTickText::appendPriceOrEmpty(std::string& out, double value)
 void RawTickText::appendInt(std::string& out, long long value)
 {
     char text[32];
-    const int n = std::snprintf(text, sizeof text, "%lld", value);
-    if (n > 0) out.append(text, static_cast<std::size_t>(n));
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    out.append(text, static_cast<std::size_t>(r.ptr - text));
 }
 
 void RawTickText::appendField(std::string& out, const char* field, std::size_t size)
