@@ -8,6 +8,8 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstring>
 
 using namespace QV::Base::Adapter;
@@ -85,6 +87,14 @@ TEST_F(UfxApiTest, AnswerFaultsAreFailures)
     EXPECT_EQ(T2_ERR_TIMEOUT, r.ErrorCode);
     EXPECT_EQ("receive timed out", r.ErrorMsg);
     EXPECT_EQ(0, api.HeartBeat_10000().ErrorCode); // the link goes on
+
+    // A frame that announces more than ever comes: the call ends at its limit, and the link,
+    // out of step from then on, refuses what follows instead of waiting.
+    gateway.answerWithALyingLength(10000);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_LT(api.HeartBeat_10000().ErrorCode, 0);
+    EXPECT_LT(api.HeartBeat_10000().ErrorCode, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
 }
 
 TEST_F(UfxApiTest, RiskRefusalCarriesTheRiskSummary)

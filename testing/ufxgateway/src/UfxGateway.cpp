@@ -250,7 +250,7 @@ struct UfxGateway::Impl {
     int refuseCode = 0;
     std::string refuseCause, refuseSummary;
     std::map<int, int> delays;
-    std::set<int> never, noRow, twoRows, code1NoCode, closeOn;
+    std::set<int> never, noRow, twoRows, code1NoCode, closeOn, lyingLength;
     std::map<int, std::string> raw;
     bool ignorePosStr = false;
     bool pushFirst = false;
@@ -432,7 +432,7 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
     std::vector<std::function<void()>> after;
     std::vector<Set> sets;
     int delay = 0;
-    bool silent = false, close = false;
+    bool silent = false, close = false, lying = false;
     std::string rawBytes;
     bool sendRaw = false;
     {
@@ -442,6 +442,7 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         if (d != delays.end()) delay = d->second;
         silent = take(never, function);
         close = take(closeOn, function);
+        lying = take(lyingLength, function);
         auto r = raw.find(function);
         if (r != raw.end()) {
             rawBytes = r->second;
@@ -455,6 +456,17 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         return;
     }
     if (silent) return;
+    if (lying) {
+        // 1,000 bytes announced, 10 sent.
+        std::string out;
+        putU32(out, 1000u);
+        out += "A";
+        putU32(out, handle);
+        out += "cut.r";
+        std::lock_guard<std::mutex> lock(link->sendMutex);
+        (void)::send(link->fd, out.data(), out.size(), MSG_NOSIGNAL);
+        return;
+    }
     if (pushFirst)
         for (auto& f : after) f();
     if (delay > 0) {
@@ -857,6 +869,7 @@ void UfxGateway::refuseNextOrder(int failCode, const std::string& cause, const s
     m_impl->refuseSummary = riskSummary;
 }
 void UfxGateway::delayAnswer(int function, int ms) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->delays[function] = ms; }
+void UfxGateway::answerWithALyingLength(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->lyingLength.insert(function); }
 void UfxGateway::neverAnswer(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->never.insert(function); }
 void UfxGateway::answerWithoutRow(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->noRow.insert(function); }
 void UfxGateway::answerWithTwoRows(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->twoRows.insert(function); }

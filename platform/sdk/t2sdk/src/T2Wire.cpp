@@ -81,6 +81,7 @@ bool FrameReader::next(int fd, std::string& body, int timeoutMs, bool& timedOut)
     timedOut = false;
     const bool limited = timeoutMs >= 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+    if (m_broken) return false;
     for (;;) {
         const std::size_t held = m_buffer.size() - m_at;
         if (held >= 4) {
@@ -98,14 +99,18 @@ bool FrameReader::next(int fd, std::string& body, int timeoutMs, bool& timedOut)
             m_buffer.erase(0, m_at);
             m_at = 0;
         }
-        // Once a frame has begun, the rest is read whatever the time: a half-read frame would
-        // leave the link out of step.
+        // A frame that has begun and does not end within the limit leaves the link out of
+        // step: it is not waited for any longer, and the link reads as closed from then on.
         const bool begun = m_buffer.size() > m_at;
         int wait = -1;
-        if (limited && !begun) {
+        if (limited) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
             if (left <= 0) {
+                if (begun) {
+                    m_broken = true;
+                    return false;
+                }
                 timedOut = true;
                 return false;
             }

@@ -27,12 +27,22 @@ int connectTo(const std::string& hostPort, int timeoutMs);
 // a read per burst instead of two per frame. One reader per link, used by one thread at a time.
 class FrameReader {
 public:
-    void reset() { m_buffer.clear(); m_at = 0; }
+    void reset()
+    {
+        m_buffer.clear();
+        m_at = 0;
+        m_broken = false;
+    }
+    // The next whole frame. With a limit (timeoutMs >= 0) nothing waits past it: when it
+    // passes before a frame began, timedOut is set; when it passes inside a frame, the link is
+    // out of step for good and this and every later call fail (the peer lied about a length
+    // or stalled), so a caller is never held by a frame that does not come.
     bool next(int fd, std::string& body, int timeoutMs, bool& timedOut);
 
 private:
     std::string m_buffer;
     std::size_t m_at = 0; // the first byte not yet taken
+    bool m_broken = false;
 };
 
 } // namespace t2_standin

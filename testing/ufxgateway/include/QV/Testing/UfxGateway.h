@@ -76,6 +76,8 @@ public:
     void answerCode1WithoutErrorCode(int function);
     void answerRaw(int function, const std::string& bytes); // a cut or overlong packed buffer
     void closeLinkOnRequest(int function);
+    // The answer's frame claims more bytes than follow, and the gateway then stays silent.
+    void answerWithALyingLength(int function);
     void ignorePositionStr(bool ignore);
     // Pushes: sent before the entry's answer; for an unknown third_reff; each one twice.
     void pushBeforeAnswer(bool on);
