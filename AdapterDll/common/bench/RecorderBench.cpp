@@ -22,8 +22,6 @@ std::string tempDir()
 static void RawTickTradeLines(benchmark::State& state)
 {
     const std::string dir = tempDir();
-    RawTickRecorder rec(RawTickRecorder::Options{});
-    rec.open(dir);
     L2Trade t;
     std::memset(&t, 0, sizeof t);
     t.m_type = MsgType::L2Trade;
@@ -32,13 +30,16 @@ static void RawTickTradeLines(benchmark::State& state)
     t.m_instrumentKey.m_exchangeID = Exchange::SSE;
     int64_t n = 0;
     for (auto _ : state) {
+        // Opened and closed in the timed loop: the figure counts lines on disk, not queued.
+        RawTickRecorder rec(RawTickRecorder::Options{});
+        rec.open(dir);
         for (int i = 0; i < 10000; ++i) {
             t.m_tradeIndex = static_cast<int32_t>(n++);
             t.m_tradePrice = 10 + (n % 100) * 0.01;
             rec.writeTrade(t);
         }
+        rec.close();
     }
-    rec.close(); // the lines are on disk when the figure is taken
     state.SetItemsProcessed(n);
     std::system(("rm -rf " + dir).c_str());
 }
@@ -47,21 +48,22 @@ BENCHMARK(RawTickTradeLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 static void CsvL1Lines(benchmark::State& state)
 {
     const std::string dir = tempDir();
-    CsvRecordWriter w(1001);
-    w.setPath(dir);
-    w.start();
     L1Tick t;
     std::memset(&t, 0, sizeof t);
     t.m_type = MsgType::L1Tick;
     t.m_length = sizeof t;
     int64_t n = 0;
     for (auto _ : state) {
+        // Started and stopped in the timed loop: the figure counts lines on disk, not queued.
+        CsvRecordWriter w(1001);
+        w.setPath(dir);
+        w.start();
         for (int i = 0; i < 10000; ++i) {
             t.m_lastPrice = 10 + (n++ % 100) * 0.01;
             w.post(&t, sizeof t);
         }
+        w.stop();
     }
-    w.stop();
     state.SetItemsProcessed(n);
     std::system(("rm -rf " + dir).c_str());
 }

@@ -2,6 +2,7 @@
 
 #include <QV/Base/Common/UTC.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -48,10 +49,22 @@ void RecorderClock::localDateTime(int64_t utcMicroseconds, int32_t& date, int32_
 void RecorderClock::appendClock(std::string& out, int32_t t)
 {
     if (t < 0) t = 0;
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d000", t / 10000000, (t % 10000000) / 100000,
-                                (t % 100000) / 1000, t % 1000);
-    out.append(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+    // "%02d:%02d:%02d.%03d000" written by hand: one line of every recorded record carries it.
+    auto padded = [&out](int v, std::size_t width) {
+        char text[16];
+        const auto r = std::to_chars(text, text + sizeof text, v);
+        const std::size_t n = static_cast<std::size_t>(r.ptr - text);
+        if (n < width) out.append(width - n, '0');
+        out.append(text, n);
+    };
+    padded(t / 10000000, 2);
+    out += ':';
+    padded((t % 10000000) / 100000, 2);
+    out += ':';
+    padded((t % 100000) / 1000, 2);
+    out += '.';
+    padded(t % 1000, 3);
+    out += "000";
 }
 
 } // namespace AdapterDll

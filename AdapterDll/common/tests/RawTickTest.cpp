@@ -3,11 +3,13 @@
 
 #include <QV/AdapterDll/Common/RawTickRecorder.h>
 #include <QV/AdapterDll/Common/RawTickText.h>
+#include <QV/AdapterDll/Common/RecorderClock.h>
 #include <QV/AdapterDll/Common/RecordTypeName.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -71,6 +73,19 @@ TEST(RawTickText, ExchangeColumnsAndClock)
     RawTickText::orderLine(line, r, kNow, SHSZ);
     EXPECT_EQ(0u, line.find("2024-01-02 09:15:00.005000,"));
     EXPECT_NE(std::string::npos, line.find(",TEST,,X,")); // empty exchange, line still written
+}
+
+TEST(RecorderClock, ClockTextPadsAndKeepsWideHours)
+{
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "00:00:00.000000"},          {91500005, "09:15:00.005000"}, {235959999, "23:59:59.999000"},
+        {-5, "00:00:00.000000"},         {2147483647, "214:74:83.647000"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        QV::AdapterDll::RecorderClock::appendClock(out, c.first);
+        EXPECT_EQ(std::string("x") + c.second, out) << c.first;
+    }
 }
 
 TEST(RawTickText, QueueIndexAndTradeLayouts)
