@@ -64,7 +64,8 @@ AccountSetBase::AccountSetBase()
     m_getCode->setText(tr_(21));
     m_title = new QLabel(m_content);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_title->setStyleSheet(QStringLiteral("color:#000000;font-size:%1px").arg(24));
+    m_title->setObjectName(QStringLiteral("loginTitleLb"));
+    m_title->setStyleSheet(QStringLiteral("font-size:%1px").arg(24));
     auto* digits = new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), this);
     m_account = new CustomLogCombox(m_content);
     m_account->setObjectName(QStringLiteral("userEd"));

@@ -6,12 +6,28 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace {
 
 QPixmap arrow(const QString& path)
 {
     return QPixmap(path).scaled(12, 7, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The skins draw an 18-pixel account icon at the field's left edge: the area code starts after it.
+constexpr int kCodeLeft = 26;
+// Gap between the area arrow and the typed text.
+constexpr int kTextGap = 8;
+
+QFont codeFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(15);
+    return f;
 }
 
 } // namespace
@@ -60,7 +76,6 @@ void CustomLogCombox::setAreaInfo(const ReceiveAreaInfoData& area, bool show)
 void CustomLogCombox::setAreaCode(const QString& code)
 {
     m_areaCode = code;
-    setTextMargins(0, 0, 0, 0);
     setPlaceholderText(LTranslater::getTranstext(22));
     update();
 }
@@ -74,18 +89,26 @@ QRect CustomLogCombox::accountArrowRect() const
 
 void CustomLogCombox::paintEvent(QPaintEvent* event)
 {
+    const QFont f = codeFont(font());
+    const int w = QFontMetrics(f).horizontalAdvance(m_areaCode);
+    const int arrowX = kCodeLeft + w + 5;
+    // The typed text starts after the area arrow, whatever left padding the skin gives the field.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int contentsLeft = style()->subElementRect(QStyle::SE_LineEditContents, &option, this).left();
+    const int margin = std::max(0, arrowX + m_areaImage.width() + kTextGap - contentsLeft);
+    if (textMargins().left() != margin) setTextMargins(margin, 0, 0, 0);
+
     QLineEdit::paintEvent(event);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont f = font();
-    f.setPixelSize(15);
     p.setFont(f);
     p.setPen(QColor(147, 147, 147));
-    const int w = QFontMetrics(f).horizontalAdvance(m_areaCode);
-    p.drawText(QRect(5, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter, m_areaCode);
+    p.drawText(QRect(kCodeLeft, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter, m_areaCode);
     const int ay = (height() - m_areaImage.height()) / 2;
-    p.drawPixmap(w + 10, ay, m_areaImage);
-    m_areaArrowRect = QRect(QPoint(w + 5, ay - 5), QPoint(w + 9 + m_areaImage.width(), ay + m_areaImage.height() + 4));
+    p.drawPixmap(arrowX, ay, m_areaImage);
+    m_areaArrowRect = QRect(QPoint(arrowX - 5, ay - 5),
+                            QPoint(arrowX - 1 + m_areaImage.width(), ay + m_areaImage.height() + 4));
     p.drawPixmap(width() - m_accountImage.width(), (height() - m_accountImage.height()) / 2, m_accountImage);
 }
 

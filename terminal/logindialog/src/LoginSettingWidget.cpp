@@ -26,7 +26,8 @@ LoginSettingWidget::LoginSettingWidget(QWidget* parent) : QWidget(parent)
 {
     setFixedWidth(360);
     m_title = new QLabel(tr_(42), this);
-    m_title->setStyleSheet(QStringLiteral("color:#000000;font-size:%1px").arg(24));
+    m_title->setObjectName(QStringLiteral("loginTitleLb"));
+    m_title->setStyleSheet(QStringLiteral("font-size:%1px").arg(24));
     m_closeBtn = new QPushButton(this);
     m_closeBtn->setObjectName(QStringLiteral("loginclosebtn"));
     m_closeBtn->setFixedSize(15, 15);

@@ -26,7 +26,9 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     m_content = new QWidget(this);
     m_greeting = new QLabel(QStringLiteral("Hi，") + tr_(718), m_content);
     m_greeting->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_greeting->setStyleSheet(QStringLiteral("color:#000000;font-size:%1px").arg(24));
+    // The colour comes from the skin: a fixed black is unreadable on the dark one.
+    m_greeting->setObjectName(QStringLiteral("loginTitleLb"));
+    m_greeting->setStyleSheet(QStringLiteral("font-size:%1px").arg(24));
     m_account = new CustomLogCombox(m_content);
     m_account->setObjectName(QStringLiteral("userEd"));
     m_password = new PasswordLineEdit(m_content);
@@ -70,10 +72,12 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
 
     const int fontSize = ScreensDpi::getInstance().getFontsize();
     m_nameLabel = new QLabel(this);
-    m_nameLabel->setStyleSheet(QStringLiteral("font-size:%0px;color:#000000").arg(fontSize + 4));
+    m_nameLabel->setObjectName(QStringLiteral("loginTitleLb"));
+    m_nameLabel->setStyleSheet(QStringLiteral("font-size:%0px").arg(fontSize + 4));
     m_nameLabel->hide();
     m_loadingLabel = new QLabel(tr_(968), this);
-    m_loadingLabel->setStyleSheet(QStringLiteral("font-size:%0px;color:#000000").arg(fontSize + 2));
+    m_loadingLabel->setObjectName(QStringLiteral("loginTitleLb"));
+    m_loadingLabel->setStyleSheet(QStringLiteral("font-size:%0px").arg(fontSize + 2));
     m_loadingLabel->hide();
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("downloadFile"));

@@ -112,8 +112,11 @@ TEST_F(AccountDialogTest, InputChecksInOrder)
     Initialize::INITIALIZE(0);
     screenshot(&d.dialog, QStringLiteral("reset-dark"));
     Initialize::loadLightSkin();
+    screenshot(&d.dialog, QStringLiteral("reset-light"));
     d.dialog.setRegistMode();
     screenshot(&d.dialog, QStringLiteral("register-light"));
+    Initialize::INITIALIZE(0);
+    screenshot(&d.dialog, QStringLiteral("register-dark"));
     qApp->setStyleSheet(QString());
 
     // The agreement link opens the user web page in the browser.

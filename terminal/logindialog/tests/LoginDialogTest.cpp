@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -111,6 +112,18 @@ TEST_F(LoginDialogTest, DemoUserLogsInOnlyAfterTheQuoteServerAcceptedAndTheFiles
     ASSERT_TRUE(d.ready());
     Initialize::INITIALIZE(0);
     screenshot(d.dialog.get(), QStringLiteral("login-dark"));
+    {
+        // The skin's 18-pixel account icon, the area code with its arrow and the typed text do
+        // not overlap.
+        QFont codeFont = d.account->font();
+        codeFont.setPixelSize(15);
+        const int codeWidth = QFontMetrics(codeFont).horizontalAdvance(d.account->areaCode());
+        ASSERT_FALSE(d.account->areaCode().isEmpty());
+        EXPECT_GE(d.account->areaArrowRect().left() - codeWidth, 18);
+        d.account->setCursorPosition(0);
+        const QRect cursor = d.account->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_GT(cursor.left(), d.account->areaArrowRect().right());
+    }
     Initialize::loadLightSkin();
     screenshot(d.dialog.get(), QStringLiteral("login-light"));
     qApp->setStyleSheet(QString());
