@@ -32,6 +32,15 @@ QString& userWebBase()
     return base;
 }
 
+// The code link sits inside the right end of the code field, as wide as its current text.
+void alignToFieldEnd(QWidget* link, const QWidget* field)
+{
+    link->adjustSize();
+    const QRect g = field->geometry();
+    link->move(g.right() - link->width(), g.y() + (g.height() - link->height()) / 2);
+    link->raise();
+}
+
 } // namespace
 
 void AccountSetBase::setUserWebBase(const QString& base)
@@ -149,6 +158,8 @@ void AccountSetBase::setRegistMode()
     m_agree->show();
     m_agreeLink->show();
     m_agree->setChecked(true);
+    // The fields moved with the new size.
+    if (isVisible()) placeCodeButton();
 }
 
 void AccountSetBase::setResetMode()
@@ -161,6 +172,8 @@ void AccountSetBase::setResetMode()
     m_submit->setText(tr_(231));
     m_agree->hide();
     m_agreeLink->hide();
+    // The fields moved with the new size.
+    if (isVisible()) placeCodeButton();
 }
 
 void AccountSetBase::resetFields()
@@ -199,9 +212,7 @@ void AccountSetBase::showMessage(const QString& text)
 void AccountSetBase::placeCodeButton()
 {
     QCoreApplication::processEvents();
-    const QRect g = m_code->geometry();
-    m_getCode->move(g.right() - m_getCode->width(), g.y() + (g.height() - m_getCode->height()) / 2);
-    m_getCode->raise();
+    alignToFieldEnd(m_getCode, m_code);
 }
 
 void AccountSetBase::showEvent(QShowEvent* event)
@@ -318,12 +329,14 @@ void AccountSetBase::tick()
 {
     const int v = m_countdown--;
     m_getCode->setText(QString::number(v) + tr_(32));
+    alignToFieldEnd(m_getCode, m_code);
     if (m_countdown < 0) stopCountdown();
 }
 
 void AccountSetBase::stopCountdown()
 {
     m_getCode->setText(tr_(21));
+    alignToFieldEnd(m_getCode, m_code);
     m_getCode->setEnabled(!m_busy);
     m_codeRequested = false;
     m_countdown = 60;

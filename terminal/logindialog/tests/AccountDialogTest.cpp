@@ -109,13 +109,17 @@ TEST_F(AccountDialogTest, InputChecksInOrder)
     d.dialog.setResetMode();
     EXPECT_FALSE(d.agree->isVisible());
     EXPECT_TRUE(d.account->text().isEmpty());
+    // The skin is chosen before the modal dialog opens: a mode switch places the code link anew.
     Initialize::INITIALIZE(0);
+    d.dialog.setResetMode();
     screenshot(&d.dialog, QStringLiteral("reset-dark"));
     Initialize::loadLightSkin();
+    d.dialog.setResetMode();
     screenshot(&d.dialog, QStringLiteral("reset-light"));
     d.dialog.setRegistMode();
     screenshot(&d.dialog, QStringLiteral("register-light"));
     Initialize::INITIALIZE(0);
+    d.dialog.setRegistMode();
     screenshot(&d.dialog, QStringLiteral("register-dark"));
     qApp->setStyleSheet(QString());
 
