@@ -84,8 +84,8 @@ if [ -n "$plugin" ]; then
     OMD) peer=(feeds/omd/omdfeed 19101) ;;
     Quote | QuoteL1) peer=(feeds/quotehub/quotehub 19201) ;;
     MHUSA) peer=(usfeed/usfeed 19301) ;;
-    CICC) peer=(fixgateway 26000 "$root/AdapterDll/CICC/spec/FIX42.xml" autofill)
-      cp -n "$root/AdapterDll/CICC/spec/FIX42.xml" "$run/" ;;
+    CICC) peer=(fixgateway 26000 "$root/AdapterDll/CICC/dictionary/FIX42.xml" autofill)
+      cp -n "$root/AdapterDll/CICC/dictionary/FIX42.xml" "$run/" ;;
     # The CQG control's stand-in plays the local client of the example's scenario.
     CQG) export QV_CQG_SCENARIO="$run/cqg-scenario.txt" ;;
     # The TDF kit's stand-in plays the example's tdf-scenario.txt.

@@ -143,11 +143,11 @@ namespace {
 // Every document: its keys in order with their element types (i int32, l int64, d double,
 // b boolean, t string, R embedded document or list) and, for texts, the width the agent
 // writes them with. Our records must carry each key, at least as wide.
-struct DocSpec {
+struct DocKeys {
     SyncRecord record;
     const char* keys;
 };
-const DocSpec kDocs[] = {
+const DocKeys kDocs[] = {
     {SyncRecord::AccountInfoEx,
      "m_baseBusiness:R m_tradingDay:i m_preBalance:d m_preMargin:d m_premiumIncome:d "
      "m_premiumPay:d m_available:d m_fetch:d m_balance:d m_margin:d m_closeProfit:d "
@@ -354,10 +354,10 @@ char kindLetter(AgentFieldKind k)
 
 TEST(SyncDocuments, EveryRecordCarriesEveryKeyInOrderAtLeastAsWide)
 {
-    for (const DocSpec& spec : kDocs) {
-        const AgentRecordDesc& desc = syncRecordDesc(spec.record);
+    for (const DocKeys& doc : kDocs) {
+        const AgentRecordDesc& desc = syncRecordDesc(doc.record);
         SCOPED_TRACE(desc.name);
-        std::istringstream in(spec.keys);
+        std::istringstream in(doc.keys);
         std::string item;
         std::size_t i = 0;
         while (in >> item) {

@@ -61,7 +61,7 @@ struct Counter {
 QV::Testing::FixGatewaySettings gatewaySettings()
 {
     QV::Testing::FixGatewaySettings s;
-    s.dictionary = QV_CICC_SPEC;
+    s.dictionary = QV_CICC_DICTIONARY;
     return s;
 }
 
@@ -69,7 +69,7 @@ QV::Testing::FixGatewaySettings gatewaySettings()
 std::string tradeAddrs(const QV::Testing::FixGateway& gateway, const std::string& dir)
 {
     return "address=tcp://127.0.0.1:" + std::to_string(gateway.port()) +
-           ";senderCompID=QVTRADE;targetCompID=CICCGW;account=A1;logDir=" + dir + ";specPath=" + QV_CICC_SPEC;
+           ";senderCompID=QVTRADE;targetCompID=CICCGW;account=A1;logDir=" + dir + ";specPath=" + QV_CICC_DICTIONARY;
 }
 
 void AdapterOrders(benchmark::State& state)

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static AdapterCICC* adapter = [] {
         AdapterParams p;
         p.m_tradeAddrs = std::string("address=tcp://127.0.0.1:1;senderCompID=S;targetCompID=T;account=A1;specPath=") +
-                         QV_CICC_SPEC;
+                         QV_CICC_DICTIONARY;
         return new AdapterCICC(p);
     }();
     // Queries 0 to 9 stay open, so the answers reach their readers.

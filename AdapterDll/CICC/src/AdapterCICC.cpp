@@ -1,5 +1,5 @@
 // AdapterCICC: the session's life cycle, the requests and the gateway's business messages.
-// Compiled in C++14: QuickFIX's headers use dynamic exception specifications.
+// Compiled in C++14: QuickFIX's headers carry throw() lists on their functions.
 #include "AdapterCICC.h"
 
 #include "CICCApplication.h"

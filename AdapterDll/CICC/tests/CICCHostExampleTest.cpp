@@ -27,8 +27,8 @@ TEST(CICCHostExample, LogsOnAndTradesFromTheHostsConsole)
     xml.replace(at, address.size(), "tcp://127.0.0.1:" + std::to_string(gateway.port()));
     std::ofstream(dir.path() + "/qvhost.xml") << xml;
     // The run folder holds the dictionary, as scripts/run-host.sh copies it there.
-    std::ifstream spec(QV_CICC_SPEC);
-    std::ofstream(dir.path() + "/FIX42.xml") << spec.rdbuf();
+    std::ifstream dictionary(QV_CICC_DICTIONARY);
+    std::ofstream(dir.path() + "/FIX42.xml") << dictionary.rdbuf();
 
     QV::Testing::HostProcess host;
     ASSERT_TRUE(host.start(QV_HOST_PROGRAM, dir.path(), QV_CICC_PLUGIN_DIR));

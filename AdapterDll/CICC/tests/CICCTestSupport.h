@@ -37,7 +37,7 @@ private:
 inline QV::Testing::FixGatewaySettings gatewaySettings()
 {
     QV::Testing::FixGatewaySettings s;
-    s.dictionary = QV_CICC_SPEC;
+    s.dictionary = QV_CICC_DICTIONARY;
     return s;
 }
 
@@ -47,7 +47,7 @@ inline AdapterParams paramsFor(uint16_t port, const std::string& logDir)
     p.m_adapterID = "cicc";
     p.m_tradeAddrs = "address=tcp://127.0.0.1:" + std::to_string(port) +
                      ";senderCompID=QVTRADE;targetCompID=CICCGW;account=A1;logDir=" + logDir +
-                     ";specPath=" + QV_CICC_SPEC;
+                     ";specPath=" + QV_CICC_DICTIONARY;
     return p;
 }
 

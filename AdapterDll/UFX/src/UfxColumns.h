@@ -32,7 +32,7 @@ struct ColumnsOf {
 
 // Reads every column the row has into the zero-filled record; missing columns stay zero.
 void readColumns(IF2UnPacker* unpacker, const std::vector<ColumnSpec>& columns, void* record);
-// The current dataset's column of each spec (-1 where it has none): found once per dataset,
+// The current dataset's column of each described column (-1 where it has none): found once per dataset,
 // since finding a column by name on every row costs a search over the columns per member.
 std::vector<int> columnIndexes(IF2UnPacker* unpacker, const std::vector<ColumnSpec>& columns);
 void readColumns(IF2UnPacker* unpacker, const std::vector<ColumnSpec>& columns, const std::vector<int>& indexes,
