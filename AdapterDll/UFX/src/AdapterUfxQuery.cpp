@@ -6,6 +6,7 @@
 #include "UfxLog.h"
 #include "UfxQueryRecords.h"
 
+#include <QV/Base/Adapter/TextField.h>
 #include <QV/Base/Common/LogMacros.h>
 
 #include <boost/make_shared.hpp>
@@ -32,12 +33,6 @@ boost::shared_ptr<RspInfo> queryRspInfo(int requestId, int errorId, const std::s
     return info;
 }
 
-template <std::size_t N>
-std::string textOf(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
 int currencyOf(const std::string& c)
 {
     if (c == "CNY" || c == "RMB") return 1;
@@ -48,6 +43,32 @@ int currencyOf(const std::string& c)
     if (c == "CAD") return 6;
     if (c == "SGD") return 7;
     return 0;
+}
+
+// One query call and its rows: none when the call failed, whose text is then logged and kept
+// for the answer; `okText` otherwise.
+template <class Row>
+struct QueryRows {
+    std::vector<boost::shared_ptr<Row>> rows;
+    int errorId = 0;
+    std::string message;
+};
+
+template <class Row>
+QueryRows<Row> queryRows(UfxApi& ufx, int fn, const UfxQuery& q, const char* okText, const std::string& apiDesc)
+{
+    boost::shared_ptr<RwIF2UnPacker> answer;
+    const CErrorInfo r = ufx.CallFields(fn, queryFields(fn, q), answer);
+    QueryRows<Row> out;
+    out.errorId = r.ErrorCode;
+    out.message = r.ErrorMsg;
+    if (r.ErrorCode != 0) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", apiDesc.c_str(), out.message.c_str());
+    } else {
+        out.rows = UnpackRows<Row>(answer ? answer->GetIF2UnPacker() : nullptr);
+        out.message = okText;
+    }
+    return out;
 }
 
 int hedgeOfInvestType(char t) { return t == 'a' ? 1 : t == 'b' ? 3 : t == 'c' ? 2 : 0; }
@@ -149,17 +170,9 @@ int AdapterUfx_Trade::reqQryPosition(const PositionQryReq* req, int requestId)
         q.marketNo = toUfxMarketNo(static_cast<int>(req->m_instrumentKey.m_exchangeID));
     q.stockCode = textOf(req->m_instrumentKey.m_instrumentID);
     const int fn = type == 1 ? 31001 : 31003;
-    boost::shared_ptr<RwIF2UnPacker> answer;
-    CErrorInfo r = m_ufx.CallFields(fn, queryFields(fn, q), answer);
-    std::vector<boost::shared_ptr<_31003_out>> rows;
-    std::string message = r.ErrorMsg;
-    if (r.ErrorCode != 0) {
-        QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", m_apiDesc.c_str(), message.c_str());
-    } else {
-        rows = UnpackRows<_31003_out>(answer ? answer->GetIF2UnPacker() : nullptr);
-        message = "reqQryPosition OK";
-    }
-    auto info = queryRspInfo(requestId, r.ErrorCode, message);
+    const QueryRows<_31003_out> result = queryRows<_31003_out>(m_ufx, fn, q, "reqQryPosition OK", m_apiDesc);
+    const auto& rows = result.rows;
+    auto info = queryRspInfo(requestId, result.errorId, result.message);
     const bool futures = type == 2;
     post([this, rows, info, futures] {
         if (rows.empty()) {
@@ -287,17 +300,9 @@ int AdapterUfx_Trade::reqQryOrder(const OrderQryReq* req, int requestId)
     q.requestNum = 9000;
     if (req->m_queryFlag > 0) q.entrustStateList = kStateList;
     const int fn = type == 1 ? 32001 : 32003;
-    boost::shared_ptr<RwIF2UnPacker> answer;
-    CErrorInfo r = m_ufx.CallFields(fn, queryFields(fn, q), answer);
-    std::vector<boost::shared_ptr<_32003_out>> rows;
-    std::string message = r.ErrorMsg;
-    if (r.ErrorCode != 0) {
-        QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", m_apiDesc.c_str(), message.c_str());
-    } else {
-        rows = UnpackRows<_32003_out>(answer ? answer->GetIF2UnPacker() : nullptr);
-        message = "reqQryOrder OK";
-    }
-    auto info = queryRspInfo(requestId, r.ErrorCode, message);
+    const QueryRows<_32003_out> result = queryRows<_32003_out>(m_ufx, fn, q, "reqQryOrder OK", m_apiDesc);
+    const auto& rows = result.rows;
+    auto info = queryRspInfo(requestId, result.errorId, result.message);
     const bool futures = type == 2;
     post([this, rows, info, futures] {
         if (rows.empty()) {

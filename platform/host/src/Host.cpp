@@ -853,14 +853,6 @@ SettlementAdapter* Host::settlementOf(const std::string& id)
 }
 
 namespace {
-template <class R>
-R zeroed()
-{
-    R r;
-    std::memset(static_cast<void*>(&r), 0, sizeof r);
-    return r;
-}
-
 std::string answerText(const RspInfo& info)
 {
     return info.m_errorID == 0 ? std::string("done") : "refused (" + std::to_string(info.m_errorID) + ")";
@@ -877,7 +869,7 @@ void Host::settlementCommand(const std::string& word, const std::vector<std::str
         }
         SettlementAdapter* adapter = settlementOf(args[0]);
         if (!adapter) return;
-        auto req = zeroed<CreateClientReq>();
+        CreateClientReq req{};
         setText(req.m_uuID, args[1]);
         setText(req.m_clientID, args[2]);
         setText(req.m_clientAccID, args[3]);
@@ -888,7 +880,7 @@ void Host::settlementCommand(const std::string& word, const std::vector<std::str
         const std::string today = QV::Base::Common::UTC().toBeiJing();
         setText(req.m_createTime, today.substr(0, 10));
         setText(req.m_openDate, today.substr(0, 10));
-        auto rsp = zeroed<CreateClientRsp>();
+        CreateClientRsp rsp{};
         const RspInfo info = adapter->reqCreateClinet(&req, rsp);
         print("client " + args[1] + ": " + answerText(info) + ": " + textOf(info.m_errorMsg));
     } else if (word == "clientupdate") {
@@ -898,7 +890,7 @@ void Host::settlementCommand(const std::string& word, const std::vector<std::str
         }
         SettlementAdapter* adapter = settlementOf(args[0]);
         if (!adapter) return;
-        auto req = zeroed<UpdateClientReq>();
+        UpdateClientReq req{};
         setText(req.m_uuID, args[1]);
         for (std::size_t i = 2; i < args.size(); ++i) {
             const std::string& a = args[i];
@@ -913,7 +905,7 @@ void Host::settlementCommand(const std::string& word, const std::vector<std::str
                 return;
             }
         }
-        auto rsp = zeroed<UpdateClientRsp>();
+        UpdateClientRsp rsp{};
         const RspInfo info = adapter->reqUpdateClinet(&req, rsp);
         print("clientupdate " + args[1] + ": " + answerText(info) +
               (info.m_errorID == 0 ? ": upload " + textOf(rsp.m_uuID) : ": " + textOf(info.m_errorMsg)));
@@ -924,9 +916,9 @@ void Host::settlementCommand(const std::string& word, const std::vector<std::str
         }
         SettlementAdapter* adapter = settlementOf(args[0]);
         if (!adapter) return;
-        auto req = zeroed<ClientInfoQryReq>();
+        ClientInfoQryReq req{};
         setText(req.m_uuID, args[1]);
-        auto rsp = zeroed<ClientInfoQryRsp>();
+        ClientInfoQryRsp rsp{};
         const RspInfo info = adapter->reqQryClinetInfo(&req, rsp);
         if (info.m_errorID != 0) {
             print("clientstate " + args[1] + ": " + answerText(info) + ": " + textOf(info.m_errorMsg));
