@@ -1,0 +1,62 @@
+#include "StationTestSupport.h"
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+// Read by the leak checker of sanitizer builds.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libqoffscreen.so\n";
+}
+
+namespace StationTest {
+
+namespace {
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "SarvikStation_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+        LTranslater::lg = LTranslater::Chinese;
+        const std::string texts = ::testing::TempDir() + "qv-station-texts-" + std::to_string(::getpid()) + ".ini";
+        {
+            std::ofstream out(texts, std::ios::trunc);
+            out << "[Text]\n";
+            for (int i = 0; i <= 1000; ++i) out << i << "=T" << i << "\n";
+            out << "[Error]\n";
+            for (int i = 1000; i <= 10000; ++i) out << i << "=E" << i << "\n";
+        }
+        ASSERT_TRUE(LTranslater::loadFile(QString::fromStdString(texts)));
+        std::remove(texts.c_str());
+    }
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+} // namespace
+
+void screenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace StationTest
