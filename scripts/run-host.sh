@@ -20,7 +20,9 @@
 # MHUSA: the US stock feed "usfeed" on 127.0.0.1:19301;
 # CICC: the FIX 4.2 gateway "fixgateway" on 127.0.0.1:26000, with the adapter's data
 # dictionary; all built in build/release-testing; CQG needs no peer: the control's stand-in
-# plays the example's cqg-scenario.txt, and TDF's kit stand-in its tdf-scenario.txt; MktInfo needs no peer either: it reads the tables in
+# plays the example's cqg-scenario.txt, TDF's kit stand-in its tdf-scenario.txt and the LTS level-2
+# kit's stand-in its ltsl2-scenario.txt (LTS: its level-1 adapters still need a quote hub on
+# 127.0.0.1:19301, which no program serves yet); MktInfo needs no peer either: it reads the tables in
 # its example folder). Quote adapters print every record; the console command
 # "quotes count" switches to one line a second with the records of each kind.
 # The run folder build/release/host-run keeps its databases, so a restart continues with the
@@ -90,6 +92,13 @@ if [ -n "$plugin" ]; then
     CQG) export QV_CQG_SCENARIO="$run/cqg-scenario.txt" ;;
     # The TDF kit's stand-in plays the example's tdf-scenario.txt.
     TDF) export QV_TDF_SCENARIO="$run/tdf-scenario.txt" ;;
+    # The LTS level-2 kit's stand-in plays the example's ltsl2-scenario.txt; the level-2
+    # adapter subscribes today's Shanghai list (Beijing time).
+    LTS) export QV_LTSL2_SCENARIO="$run/ltsl2-scenario.txt"
+      day="$(TZ=Asia/Shanghai date +%Y%m%d)"
+      [ -f "cpxx${day:4}.txt" ] || printf '600000 PUFA BANK
+600036 CMB
+' >"cpxx${day:4}.txt" ;;
     # The PMP kit's stand-in plays the example's phillip-scenario.txt; the instrument list
     # is today's (Beijing time).
     Phillip) export QV_PMP_SCENARIO="$run/phillip-scenario.txt"
