@@ -1,10 +1,22 @@
 // Full updates (every subscribed field) decoded into the tick, over distinct values; the
-// baseline walks the same fields without applying them.
+// baseline walks the same fields without applying them. Then the same updates through the
+// kit's stand-in, on its thread, into a started adapter whose L2Tick slot counts them; that
+// baseline is the stand-in's push loop alone, delivering the messages to a client whose
+// events only count them.
+#include "Impl.h"
 #include "PhillipFields.h"
+
+#include <QV/sdk/phillip/PMPStandIn.h>
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,7 +78,112 @@ void BM_FullUpdatesDecoded(benchmark::State& state)
     run(state, true);
 }
 
+constexpr int kCodes = 16;
+constexpr int kUpdatesPerIteration = 1000;
+constexpr int64_t kNow = 20260105093000123LL; // Beijing 2026-01-05 09:30:00.123
+
+// One message of one full update per item, over the listed instruments, values all distinct.
+std::vector<std::vector<QV::sdk::phillip::Item>> messages()
+{
+    const auto data = updates(kUpdatesPerIteration);
+    std::vector<std::vector<QV::sdk::phillip::Item>> out(data.size());
+    for (std::size_t u = 0; u < data.size(); ++u) {
+        QV::sdk::phillip::Item item;
+        item.topic = "\\RealTime\\PFeeder\\" + std::to_string(700 + u % kCodes);
+        for (const auto& f : data[u]) item.fields.push_back({f.id, f.value});
+        out[u].push_back(std::move(item));
+    }
+    return out;
+}
+
+class CountingEvents : public PMPCPP::PMPClientEvents {
+public:
+    std::atomic<long long> messages{0};
+    void OnUserEvent(int, int, int64_t) override {}
+    void OnOpen(PMPCPP::PMPObjectPtrT<PMPCPP::PMPClient>, const char*) override {}
+    void OnOpenning(PMPCPP::PMPObjectPtrT<PMPCPP::PMPClient>, const char*) override {}
+    void OnMessage(PMPCPP::PMPObjectPtrT<PMPCPP::PMPClient>, PMPCPP::PMPObjectPtrT<PMPCPP::PMPClientMessage>) override
+    {
+        ++messages;
+    }
+    void OnClose(PMPCPP::PMPObjectPtrT<PMPCPP::PMPClient>, PMPCPP::PMPErrorCodePtr) override {}
+    void OnDBSResponse(PMPCPP::PMPObjectPtrT<PMPCPP::PMPClient>, PMPCPP::PMPObjectPtrT<PMPCPP::PMPDBSCommand>) override {}
+};
+
+void pushAll(benchmark::State& state, const std::vector<std::vector<QV::sdk::phillip::Item>>& all, long long& pushed)
+{
+    for (const auto& message : all)
+        if (!QV::sdk::phillip::standInPush(message)) {
+            state.SkipWithError("no open client");
+            return;
+        }
+    if (!QV::sdk::phillip::standInWaitDelivered(600000)) state.SkipWithError("not delivered");
+    pushed += static_cast<long long>(all.size());
+}
+
+void BM_BaselineStandInPushLoop(benchmark::State& state)
+{
+    QV::sdk::phillip::standInReset();
+    const auto all = messages();
+    CountingEvents events;
+    {
+        auto client = PMPCPP::PMPDllCreateClient(&events, 1);
+        client->Initialize();
+        client->OpenParam()->ServerAddress("127.0.0.1:1");
+        if (client->Open()) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        long long pushed = 0;
+        for (auto _ : state) pushAll(state, all, pushed);
+        state.SetItemsProcessed(pushed);
+        state.counters["lost"] = static_cast<double>(pushed - events.messages.load());
+        client->Close();
+        client->Terminate();
+    }
+}
+
+void BM_FullUpdatesThroughStandIn(benchmark::State& state)
+{
+    QV::sdk::phillip::standInReset();
+    const auto dir = std::filesystem::temp_directory_path() / ("phillip-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "20260105");
+    {
+        std::ofstream list(dir / "list.txt");
+        for (int i = 0; i < kCodes; ++i) list << 700 + i << ",20260105,x\n";
+    }
+    // The raw text (about 1.5 kB an update) goes to /dev/null: the figure is the decoding's.
+    std::filesystem::remove(dir / "20260105" / "20260105_RawData_PHILLIP.txt");
+    std::filesystem::create_symlink("/dev/null", dir / "20260105" / "20260105_RawData_PHILLIP.txt");
+    AdapterParams params;
+    params.m_adapterID = "bench";
+    params.m_quoteAddrs = "tcp://127.0.0.1:1";
+    params.m_subSource = "PHILLIP";
+    params.m_reserved = (dir / "list.txt").string();
+    params.m_recordFile = dir.string() + "/";
+    const auto all = messages();
+    {
+        Impl adapter(params);
+        adapter.setClock([] { return kNow; });
+        std::atomic<long long> ticks{0};
+        auto link = adapter.sigL2Tick.connect([&](const L2Tick*) { ticks.fetch_add(1, std::memory_order_relaxed); });
+        if (adapter.start() != 0 || !QV::sdk::phillip::standInWaitOpens(1, 30000) ||
+            !QV::sdk::phillip::standInWaitDelivered(30000)) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        long long pushed = 0;
+        for (auto _ : state) pushAll(state, all, pushed);
+        state.SetItemsProcessed(pushed);
+        state.counters["lost"] = static_cast<double>(pushed - ticks.load());
+        adapter.stop();
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
+BENCHMARK(BM_BaselineStandInPushLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullUpdatesThroughStandIn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BaselineWalkOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullUpdatesDecoded)->Unit(benchmark::kMillisecond);
