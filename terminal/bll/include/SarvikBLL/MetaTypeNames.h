@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SarvikBLL/MarketTypes.h>
+#include <SarvikBLL/communication/QuoteDef.h>
 
 #include <QDateTime>
 #include <QMetaType>
@@ -30,3 +31,6 @@ SARVIKBLL_DECLARE_METATYPE_NAMED(Market::Quote::Exchange, "Exchange")
 // Time points of a K-line range, by time.
 using TimePointMap = std::map<QDateTime, int>;
 Q_DECLARE_METATYPE(TimePointMap)
+
+// A service status report, carried to the GUI thread by queued connections.
+Q_DECLARE_METATYPE(MsgServiceStatus)

@@ -1,0 +1,24 @@
+#include "bottom/BottomListView.h"
+
+#include <QMouseEvent>
+
+BottomListView::BottomListView(QWidget* parent) : CustomListView(parent)
+{
+    setMouseTracking(true);
+}
+
+void BottomListView::enterEvent(QEvent*)
+{
+    if (!lineLocked) updatesEnabled = false;
+}
+
+void BottomListView::leaveEvent(QEvent*)
+{
+    if (!lineLocked) updatesEnabled = true;
+}
+
+void BottomListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!model()) return;
+    setCursor(indexAt(event->pos()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}

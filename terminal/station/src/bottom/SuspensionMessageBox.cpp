@@ -1,0 +1,98 @@
+#include "bottom/SuspensionMessageBox.h"
+
+#include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <QLabel>
+
+SuspensionMessageBox::SuspensionMessageBox() : PopupMessage(nullptr)
+{
+    Q_INIT_RESOURCE(bottom);
+    qRegisterMetaType<MsgServiceStatus>("MsgServiceStatus");
+    setMouseTracking(true);
+    const QPixmap icon(QStringLiteral(":/Images/messTitle.png"));
+    const QSize size(qMax(1, icon.width() - 10), qMax(1, icon.height() - 10));
+    m_iconLabel->setFixedSize(size);
+    m_iconLabel->setPixmap(icon.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_titleLabel->setText(LTranslater::getTranstext(232));
+}
+
+void SuspensionMessageBox::onServiceStatus(MsgServiceStatus status, QPoint anchor)
+{
+    int i = 0;
+    if (status.type == 1) i = 0;
+    else if (status.type == 2) i = 1;
+    else return;
+    if (status.state == 1 && messages[i].isEmpty()) {
+        if (downCount[i] < 2) {
+            ++downCount[i];
+        } else {
+            const int name = i == 0 ? 233 : 235;
+            messages[i] = LTranslater::getTranstext(name) + QStringLiteral("： ") + LTranslater::getTranstext(234);
+        }
+    } else if (status.state == 2 && !messages[i].isEmpty()) {
+        downCount[i] = 0;
+        messages[i].clear();
+    } else {
+        return;
+    }
+    if (!messages[0].isEmpty() || !messages[1].isEmpty()) showAt(anchor);
+    else close();
+}
+
+void SuspensionMessageBox::showAt(QPoint anchor)
+{
+    layoutMessages();
+    if (isVisible() && height() == shownHeight) {
+        update();
+        return;
+    }
+    shownHeight = height();
+    move(anchor.x() - width() - 1, anchor.y() - height() - 1);
+    show();
+    update();
+}
+
+void SuspensionMessageBox::layoutMessages()
+{
+    const int f = ScreensDpi::getInstance().getFontsize();
+    resetSize(f);
+    QFont big = font();
+    big.setPixelSize(f + 2);
+    QFont small = font();
+    small.setPixelSize(f);
+    const QFontMetrics bigMetrics(big);
+    const QFontMetrics smallMetrics(small);
+    const QPen cross(QColor(255, 55, 55), 2);
+    const QPen text(QColor(QStringLiteral("#FFFFFF")), 1);
+    const QPen rule(QColor(71, 89, 118), 1);
+
+    setFixedWidth(bigMetrics.horizontalAdvance(QStringLiteral("成交时间成交时间成交时间成交时间成交时间")) + 20);
+    m_items.clear();
+    auto line = [this](const QPen& pen, QPoint a, QPoint b) {
+        PaintItem item;
+        item.isLine = true;
+        item.pen = pen;
+        item.points = {a, b};
+        m_items.push_back(item);
+    };
+    // The strip's height as the base lays it out (font size + 20), also before the first resize.
+    const int t = m_fontSize + 20;
+    int d = t + 17;
+    if (!messages[0].isEmpty()) {
+        line(cross, QPoint(15, d), QPoint(25, t + 27));
+        line(cross, QPoint(15, t + 27), QPoint(25, d));
+        pushData(text, big, messages[0], 35, t + 10, bigMetrics, this);
+        d = t + bigMetrics.height() + 25;
+    }
+    if (!messages[1].isEmpty()) {
+        line(cross, QPoint(15, d), QPoint(25, d + 10));
+        line(cross, QPoint(15, d + 10), QPoint(25, d));
+        pushData(text, big, messages[1], 35, d - 7, bigMetrics, this);
+        d = d + bigMetrics.height() + 3;
+    }
+    line(rule, QPoint(15, d), QPoint(width() - 10, d));
+    pushData(text, small, LTranslater::getTranstext(235) + QStringLiteral("......"), 15, d + 10, smallMetrics, this);
+    pushData(text, small, LTranslater::getTranstext(237), 15, d + smallMetrics.height() + 20, smallMetrics, this);
+    setFixedHeight(d + 2 * smallMetrics.height() + 35);
+}

@@ -1,0 +1,355 @@
+#include "BottomTestSupport.h"
+#include "BottomWebFixture.h"
+#include "StationTestSupport.h"
+
+#include "bottom/BottomControl.h"
+#include "bottom/BottomIndexModel.h"
+#include "bottom/BottomLinkSeletWidget.h"
+#include "bottom/BottomListView.h"
+#include "bottom/BottomStockState.h"
+#include "bottom/BottomWidget.h"
+
+#include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/SystemSingleton.h>
+
+#include <SarvikChartLib/DateTimeClass.h>
+#include <SarvikChartLib/Initialize.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using QV::Testing::WebServices;
+
+namespace {
+
+BottomTimings fastTimings()
+{
+    BottomTimings t;
+    t.tickMs = 3600 * 1000;  // the tests tick the ticker themselves
+    t.retryMs = 10;
+    t.linkCheckMs = 0;  // the check runs on the next turn of the event loop
+    t.switchLimitMs = 20000;
+    return t;
+}
+
+// A bar on a fake centre, shown in a window of the main window's width.
+struct Bar {
+    explicit Bar(std::shared_ptr<FakeBottomFeed> f = BottomTest::standardFeed(), BottomTimings timings = fastTimings())
+        : feed(std::move(f)), bar(new BottomWidget(&window, feed, timings))
+    {
+        window.resize(1280, 40);
+        bar->setGeometry(0, 5, 1280, bar->height());
+    }
+    void show()
+    {
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    // One tick of the ticker, delivered as the bar receives it (queued).
+    void tick()
+    {
+        bar->indexControl()->onTimeout();
+        QCoreApplication::processEvents();
+    }
+    QString shownCode(int row = 0) const
+    {
+        const auto* model = bar->indexModel();
+        return model->data(model->index(row), Qt::UserRole).value<StockIndex>().code;
+    }
+    void pointerOverTicker(bool over)
+    {
+        QEvent e(over ? QEvent::Enter : QEvent::Leave);
+        QCoreApplication::sendEvent(bar->indexView(), &e);
+    }
+
+    std::shared_ptr<FakeBottomFeed> feed;
+    QWidget window;
+    BottomWidget* bar;
+};
+
+} // namespace
+
+TEST(BottomBar, FirstShowFillsTheAShareGroupUnlockedAndTheMarketStates)
+{
+    Bar b;
+    QSignalSpy usChanged(b.bar, &BottomWidget::sigUsTradeStateChange);
+    b.show();
+    EXPECT_EQ(b.bar->marketBox()->currentIndex(), 0);
+    EXPECT_EQ(b.shownCode(), QStringLiteral("000001"));
+    EXPECT_FALSE(b.bar->lineLockButton()->isChecked());
+    EXPECT_EQ(b.bar->lineLockButton()->toolTip(), QStringLiteral("T195"));
+    EXPECT_EQ(b.bar->lockedMarketIndex(), -1);
+    EXPECT_TRUE(b.bar->indexControl()->isRotating());
+    EXPECT_EQ(b.bar->marketBox()->itemText(1), QStringLiteral("午间休市"));
+    EXPECT_EQ(usChanged.count(), 1);
+    EXPECT_TRUE(b.bar->stateWidget()->isVisible());
+
+    // The ticker rotates from here, and the bar follows it with the combo without locking.
+    b.tick();  // first tick: first group
+    b.tick();
+    EXPECT_EQ(b.shownCode(), QStringLiteral("HSI"));
+    EXPECT_EQ(b.bar->marketBox()->currentIndex(), 1);
+    EXPECT_FALSE(b.bar->lineLockButton()->isChecked());
+    b.tick();
+    EXPECT_EQ(b.bar->marketBox()->currentIndex(), 2);
+    EXPECT_FALSE(b.bar->lineLockButton()->isChecked());
+}
+
+TEST(BottomBar, ChoosingAMarketLocksTheTickerAndShowingAgainUnlocksIt)
+{
+    Bar b;
+    b.show();
+    b.bar->marketBox()->setCurrentIndex(1);
+    EXPECT_TRUE(b.bar->lineLockButton()->isChecked());
+    EXPECT_EQ(b.bar->lineLockButton()->toolTip(), QStringLiteral("T194"));
+    EXPECT_EQ(b.bar->lockedMarketIndex(), 1);
+    EXPECT_EQ(b.shownCode(), QStringLiteral("HSI"));
+    for (int i = 0; i < 3; ++i) b.tick();
+    EXPECT_EQ(b.shownCode(), QStringLiteral("HSI"));
+
+    // A click on the lock unlocks.
+    b.bar->lineLockButton()->click();
+    EXPECT_FALSE(b.bar->lineLockButton()->isChecked());
+    EXPECT_EQ(b.bar->lockedMarketIndex(), -1);
+
+    b.bar->marketBox()->setCurrentIndex(2);
+    ASSERT_TRUE(b.bar->lineLockButton()->isChecked());
+    b.window.hide();
+    b.show();
+    EXPECT_FALSE(b.bar->lineLockButton()->isChecked());
+    EXPECT_EQ(b.bar->marketBox()->currentIndex(), 0);
+    EXPECT_EQ(b.shownCode(), QStringLiteral("000001"));
+
+    // Shown while the pointer rests on the ticker: still unlocked afterwards.
+    b.pointerOverTicker(true);
+    b.window.hide();
+    b.show();
+    EXPECT_FALSE(b.bar->lineLockButton()->isChecked());
+}
+
+TEST(BottomBar, PointerOnTheTickerHoldsItUnlessTheLineIsLocked)
+{
+    Bar b;
+    b.show();
+    b.tick();
+    b.pointerOverTicker(true);
+    b.tick();
+    EXPECT_EQ(b.shownCode(), QStringLiteral("000001"));
+    // Choosing a market meanwhile does nothing either.
+    b.bar->marketBox()->setCurrentIndex(2);
+    EXPECT_FALSE(b.bar->lineLockButton()->isChecked());
+    b.pointerOverTicker(false);
+    b.tick();
+    EXPECT_EQ(b.shownCode(), QStringLiteral(".DJI"));
+
+    // Locked: the pointer does not hold it.
+    b.bar->marketBox()->setCurrentIndex(1);
+    ASSERT_TRUE(b.bar->lineLockButton()->isChecked());
+    b.pointerOverTicker(true);
+    b.feed->marketRefresh(6);
+    b.tick();
+    const auto* model = b.bar->indexModel();
+    EXPECT_EQ(model->data(model->index(0), Qt::UserRole).value<StockIndex>().lastText, QStringLiteral("17800.00"));
+}
+
+TEST(BottomBar, AnIndexClickSendsCommand1008)
+{
+    Bar b;
+    b.show();
+    std::vector<StockSearch> sent;
+    QObject::connect(FrameManager::getInstance(), &FrameManager::SendOrPostMessage, b.bar,
+                     [&](StockSearch s) { sent.push_back(s); });
+    b.bar->indexView()->setCurrentIndex(b.bar->indexModel()->index(0));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, 1008);
+    // The search index knows no instrument here: the empty record travels with the command.
+    EXPECT_EQ(sent[0].kind, -1);
+}
+
+TEST(BottomBar, AnEmptyStateAnswerIsFetchedThreeMoreTimes)
+{
+    auto feed = BottomTest::standardFeed();
+    feed->setStates({});
+    Bar b(feed);
+    EXPECT_TRUE(b.bar->retrying());
+    b.show();
+    EXPECT_FALSE(b.bar->stateWidget()->isVisible());
+    ASSERT_TRUE(BottomTest::waitUntil([&] { return !b.bar->retrying(); }));
+    b.bar->waitIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(feed->stateCalls, 4);  // construction and three retries
+    EXPECT_FALSE(b.bar->retrying());
+    EXPECT_TRUE(b.bar->marketBox()->itemText(0).isEmpty());
+
+    // A later non-empty answer (minute tick) fills flags and combo.
+    feed->setStates({{0, QStringLiteral("交易中")}, {1, QString()}, {2, QStringLiteral("盘前")}});
+    QSignalSpy usChanged(b.bar, &BottomWidget::sigUsTradeStateChange);
+    QDateTime now = QDateTime::currentDateTime();
+    b.bar->onMinuteChanged(now);
+    ASSERT_TRUE(BottomTest::waitUntil([&] { return !b.bar->marketStates().isEmpty(); }));
+    EXPECT_EQ(usChanged.count(), 1);
+    EXPECT_EQ(b.bar->marketBox()->itemText(2), QStringLiteral("盘前"));
+    EXPECT_TRUE(b.bar->stateWidget()->isVisible());
+    EXPECT_FALSE(b.bar->stateWidget()->flagLabel(1)->isVisible());
+    // The same text again emits nothing.
+    b.bar->onMinuteChanged(now);
+    b.bar->waitIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(usChanged.count(), 1);
+}
+
+TEST(BottomBar, RightsChangesFetchTheStatesForCommandsTwoAndFour)
+{
+    Bar b;
+    b.show();
+    struct Case {
+        int command;
+        int fetches;
+    };
+    for (const Case& c : {Case{2, 1}, Case{4, 1}, Case{8, 0}, Case{5, 0}}) {
+        SCOPED_TRACE(c.command);
+        const int before = b.feed->stateCalls;
+        b.feed->rights(c.command);
+        b.bar->waitIdle();
+        EXPECT_EQ(b.feed->stateCalls - before, c.fetches);
+    }
+}
+
+TEST(BottomBar, QuoteLinkDropIsReconnectedOnlyWhenItStaysDown)
+{
+    Bar b;
+    b.show();
+    EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T192"));
+
+    // Down, back up within the check: no reconnect.
+    b.bar->slotStatesChanged({1, 1});
+    EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T191"));
+    b.bar->slotStatesChanged({1, 2});
+    QCoreApplication::processEvents();
+    b.bar->waitIdle();
+    EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T192"));
+    EXPECT_EQ(b.feed->reconnects, 0);
+
+    // Down and still down at the check: one reconnect, after which the link is up again.
+    b.feed->connected = false;
+    b.bar->slotStatesChanged({1, 1});
+    ASSERT_TRUE(BottomTest::waitUntil([&] { return b.feed->reconnects == 1; }));
+    b.bar->waitIdle();
+    EXPECT_TRUE(b.feed->isConnection());
+    b.bar->slotStatesChanged({1, 2});
+    EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T192"));
+
+    // The second service and other numbers.
+    b.bar->slotStatesChanged({2, 1});
+    EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T191"));
+    b.bar->slotStatesChanged({3, 2});
+    EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T191"));
+    b.bar->slotStatesChanged({2, 2});
+    EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T192"));
+}
+
+TEST(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)
+{
+    BottomTimings timings = fastTimings();
+    timings.switchLimitMs = 60000;
+    Bar b(BottomTest::standardFeed(), timings);
+    b.show();
+    b.bar->onLinkBtnClicked();
+    BottomLinkSeletWidget* popup = b.bar->linkSelectPopup();
+    ASSERT_NE(popup, nullptr);
+    LinkData line1, line2;
+    line1.linkName = QStringLiteral("Line 1");
+    line2.linkName = QStringLiteral("Line 2");
+    popup->slotDataBack({line1, line2});
+
+    b.feed->connected = false;
+    int reconnectsDuringSwitch = -1;
+    // Inside the switch's wait: the link drops and stays down past the check.
+    QTimer::singleShot(0, b.bar, [&] {
+        EXPECT_FALSE(popup->switchIdle);
+        b.bar->slotStatesChanged({1, 1});
+        // Queued behind the link check that the drop report started.
+        QTimer::singleShot(0, b.bar, [&] {
+            b.bar->waitIdle();
+            reconnectsDuringSwitch = b.feed->reconnects;
+            // The outcome arrives: the notice closes and the bar shows the failure.
+            b.feed->loginState(-1, -1, QStringLiteral("T86"));
+        });
+    });
+    popup->listView()->setCurrentIndex(popup->linkModel()->index(1, 0));
+    EXPECT_EQ(reconnectsDuringSwitch, 0);
+    EXPECT_TRUE(popup->switchIdle);
+    ASSERT_TRUE(BottomTest::waitUntil([&] { return b.bar->linkStateText() == QStringLiteral("T191"); }));
+}
+
+TEST_F(BottomWebFixture, MarketStatesAndServerClockComeFromTheWebServices)
+{
+    auto feed = BottomTest::standardFeed();
+    feed->useWeb = true;
+    Bar b(feed);
+    b.show();
+    EXPECT_EQ(b.bar->marketStates().value(0), QString::fromUtf8("交易中"));
+    EXPECT_EQ(b.bar->marketBox()->itemText(2), QString::fromUtf8("已收盘"));
+    EXPECT_EQ(SystemSingleton::getInstance()->getUstradeState(), 5);
+
+    // Every minute tick hands the time on and fetches the states; the 30th reads the
+    // server time and sets the shared clock from it.
+    DateTimeClass::getInstance().setDateTimeMSecs(QDateTime(QDate(2001, 2, 3), QTime(4, 5)).toMSecsSinceEpoch());
+    const int statesBefore = static_cast<int>(server.received("/TorvexStock/stock/getStockTimeStatus").size());
+    for (int minute = 0; minute < 29; ++minute) {
+        QDateTime t = QDateTime(QDate(2001, 2, 3), QTime(4, 5)).addSecs(60 * minute);
+        b.bar->onMinuteChanged(t);
+    }
+    b.bar->waitIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b.bar->serverTime().date(), QDate(2001, 2, 3));
+    EXPECT_EQ(feed->timeCalls, 0);
+    EXPECT_EQ(static_cast<int>(server.received("/TorvexStock/stock/getStockTimeStatus").size()) - statesBefore, 29);
+
+    QDateTime last = QDateTime(QDate(2001, 2, 3), QTime(4, 35));
+    b.bar->onMinuteChanged(last);
+    b.bar->waitIdle();
+    ASSERT_TRUE(BottomTest::waitUntil([&] { return b.bar->serverTime().date() != QDate(2001, 2, 3); }));
+    EXPECT_EQ(feed->timeCalls, 1);
+    EXPECT_LT(std::abs(b.bar->serverTime().secsTo(QDateTime::currentDateTime())), 600);
+    EXPECT_EQ(DateTimeClass::getInstance().getDateTime().date(), b.bar->serverTime().date());
+
+    // Failed reads keep the states and leave the clock at the last minute tick.
+    server.setFault("/TorvexStock/stock/getStockTimeStatus", WebServices::Fault::HttpError);
+    server.setFault("/exchange/checkDevice", WebServices::Fault::HttpError);
+    const QDateTime start = QDateTime(QDate(2002, 3, 4), QTime(5, 6));
+    for (int minute = 0; minute < 30; ++minute) {
+        QDateTime t = start.addSecs(60 * minute);
+        b.bar->onMinuteChanged(t);
+    }
+    b.bar->waitIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(feed->timeCalls, 2);
+    EXPECT_EQ(b.bar->serverTime(), start.addSecs(60 * 29));
+    EXPECT_EQ(b.bar->marketStates().value(2), QString::fromUtf8("已收盘"));
+}
+
+TEST(BottomBar, Screenshots)
+{
+    Bar b;
+    b.show();
+    b.tick();
+    b.tick();
+    b.bar->slotStatesChanged({1, 1});
+    Initialize::INITIALIZE(0);
+    QCoreApplication::processEvents();
+    StationTest::screenshot(&b.window, QStringLiteral("bottom-bar-dark"));
+    Initialize::loadLightSkin();
+    b.bar->slotStatesChanged({1, 2});
+    b.tick();
+    QCoreApplication::processEvents();
+    StationTest::screenshot(&b.window, QStringLiteral("bottom-bar-light"));
+    qApp->setStyleSheet(QString());
+}
