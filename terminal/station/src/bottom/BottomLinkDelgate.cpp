@@ -2,6 +2,7 @@
 
 #include <SarvikBLL/communication/LinkChannel.h>
 
+#include <QAbstractItemView>
 #include <QPainter>
 
 BottomLinkDelgate::BottomLinkDelgate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -18,7 +19,10 @@ void BottomLinkDelgate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     if (index.row() == m_markedRow)
         painter->drawText(QRect(0, r.top(), 24, 24), Qt::AlignCenter, QStringLiteral("●"));
-    const QRect text(24, r.top(), r.width() - 24, 24);
+    // The row is wider than the popup's viewport; the state ends a little inside what shows.
+    int width = r.width();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) width = qMin(width, view->viewport()->width());
+    const QRect text(24, r.top(), width - 24 - 4, 24);
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, row.linkName);
     painter->drawText(text, Qt::AlignRight | Qt::AlignVCenter, row.stateText);
 }

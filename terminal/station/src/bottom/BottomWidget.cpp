@@ -3,7 +3,7 @@
 #include "bottom/BottomControl.h"
 #include "bottom/BottomIndexDelgate.h"
 #include "bottom/BottomIndexModel.h"
-#include "bottom/BottomLinkIcon.h"
+#include "window/MoviePixmap.h"
 #include "bottom/BottomLinkSeletWidget.h"
 #include "bottom/BottomListView.h"
 #include "bottom/BottomStockState.h"
@@ -74,7 +74,7 @@ BottomWidget::BottomWidget(QWidget* parent, std::shared_ptr<BottomFeed> feed, co
     delegate->setRedIsUp(Utility::getRedisUp());
     listView->setItemDelegate(delegate);
 
-    linkIcon = new BottomLinkIcon(this);
+    linkIcon = new MoviePixmap(this);
     linkIcon->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     linkIcon->setMaximumSize(120, 29);
 
@@ -88,9 +88,10 @@ BottomWidget::BottomWidget(QWidget* parent, std::shared_ptr<BottomFeed> feed, co
     marketCombo->setObjectName(QStringLiteral("bottomCbx"));
     marketCombo->setView(new QListView(marketCombo));
     marketCombo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The text colour comes from the skin (white on the dark bar, dark on the light one).
     const QString px = QString::number(static_cast<int>(r * 13));
     marketCombo->setStyleSheet(
-        QStringLiteral("QComboBox#bottomCbx{border:none;background-color:rgba(255,255,255,0);color: #FFFFFF;font-size: %1px;}"
+        QStringLiteral("QComboBox#bottomCbx{border:none;background-color:rgba(255,255,255,0);font-size: %1px;}"
                        "QComboBox#bottomCbx::drop-down{border:none;background-color:rgba(255,255,255,0);}"
                        "QComboBox#bottomCbx::down-arrow{image:url(:/Images/listdown.png);}"
                        "QComboBox#bottomCbx::down-arrow:hover{image:url(:/Images/listup.png);}"
@@ -120,7 +121,7 @@ BottomWidget::BottomWidget(QWidget* parent, std::shared_ptr<BottomFeed> feed, co
     connect(listView, &CustomListView::sendCurrentChanged, this, &BottomWidget::onIndexClicked, Qt::DirectConnection);
     connect(controller, &BottomControl::dataChanged, this, &BottomWidget::onDataChanged, Qt::QueuedConnection);
     controller->setRotation(marketCombo->currentIndex(), true);
-    connect(linkIcon, &BottomLinkIcon::sigClicked, this, &BottomWidget::onLinkBtnClicked);
+    connect(linkIcon, &MoviePixmap::sigClicked, this, &BottomWidget::onLinkBtnClicked);
     connect(lockButton, &QPushButton::clicked, this, &BottomWidget::onLineLockClicked);
     connect(marketCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(slotExchangeIndexChange(int)));
     std::shared_ptr<Gate> gate = m_gate;

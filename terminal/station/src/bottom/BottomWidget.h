@@ -25,7 +25,7 @@ class QComboBox;
 class QPushButton;
 class QTimer;
 
-class BottomLinkIcon;
+class MoviePixmap;
 
 // The status strip along the main window's bottom edge: line lock, market choice with the
 // market states, the index ticker, the market flags and the quote-link icon with its line
@@ -102,7 +102,7 @@ private:
     BottomListView* listView;
     BottomControl* controller;
     BottomIndexDelgate* delegate;
-    BottomLinkIcon* linkIcon;
+    MoviePixmap* linkIcon;
     QPushButton* lockButton;
     QComboBox* marketCombo;
     BottomStockState* stateFlags;

@@ -64,7 +64,9 @@ void SuspensionMessageBox::layoutMessages()
     const QFontMetrics bigMetrics(big);
     const QFontMetrics smallMetrics(small);
     const QPen cross(QColor(255, 55, 55), 2);
-    const QPen text(QColor(QStringLiteral("#FFFFFF")), 1);
+    // The title's colour: white in the dark skin, as the lines have always been, and dark on the
+    // light skin's white body.
+    const QPen text(titleColor(), 1);
     const QPen rule(QColor(71, 89, 118), 1);
 
     setFixedWidth(bigMetrics.horizontalAdvance(QStringLiteral("成交时间成交时间成交时间成交时间成交时间")) + 20);

@@ -4,6 +4,7 @@
 
 #include "bottom/BottomControl.h"
 #include "bottom/BottomIndexModel.h"
+#include "bottom/BottomLinkModel.h"
 #include "bottom/BottomLinkSeletWidget.h"
 #include "bottom/BottomListView.h"
 #include "bottom/BottomStockState.h"
@@ -193,7 +194,7 @@ TEST(BottomBar, AnEmptyStateAnswerIsFetchedThreeMoreTimes)
     QSignalSpy usChanged(b.bar, &BottomWidget::sigUsTradeStateChange);
     QDateTime now = QDateTime::currentDateTime();
     b.bar->onMinuteChanged(now);
-    ASSERT_TRUE(BottomTest::waitUntil([&] { return !b.bar->marketStates().isEmpty(); }));
+    ASSERT_TRUE(BottomTest::waitUntil([&] { return b.bar->marketStates().value(0) == QStringLiteral("交易中"); }));
     EXPECT_EQ(usChanged.count(), 1);
     EXPECT_EQ(b.bar->marketBox()->itemText(2), QStringLiteral("盘前"));
     EXPECT_TRUE(b.bar->stateWidget()->isVisible());
@@ -342,6 +343,8 @@ TEST(BottomBar, Screenshots)
     b.show();
     b.tick();
     b.tick();
+    b.feed->reconnectSucceeds = false;
+    b.feed->connected = false;
     b.bar->slotStatesChanged({1, 1});
     Initialize::INITIALIZE(0);
     QCoreApplication::processEvents();

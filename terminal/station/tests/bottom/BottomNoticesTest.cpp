@@ -71,7 +71,9 @@ TEST(ServiceNotice, ShowsALineOnTheThirdDownReportAndClosesWhenAllAreUp)
             shownHeight = box.height();
             shownAt = box.pos();
         }
-        if (i == 5) EXPECT_EQ(box.pos(), shownAt);  // a repeated down report does not move it
+        if (i == 5) {
+            EXPECT_EQ(box.pos(), shownAt);  // a repeated down report does not move it
+        }
         if (i == 8) {
             EXPECT_EQ(box.message(1), QStringLiteral("T235： T234"));
             EXPECT_GT(box.height(), shownHeight);
@@ -101,11 +103,14 @@ TEST(ServiceNotice, PaintsACrossAndTheLineOfEachDownService)
     EXPECT_EQ(lines, 5);  // two crosses and the rule
     EXPECT_EQ(texts, (QStringList{QStringLiteral("T233： T234"), QStringLiteral("T235： T234"),
                                   QStringLiteral("T235......"), QStringLiteral("T237")}));
+    // The lines take the skin's title colour when they are laid out.
     Initialize::INITIALIZE(0);
     QApplication::processEvents();
+    box.layoutMessages();
     StationTest::screenshot(&box, QStringLiteral("service-notice-dark"));
     Initialize::loadLightSkin();
     QApplication::processEvents();
+    box.layoutMessages();
     StationTest::screenshot(&box, QStringLiteral("service-notice-light"));
     qApp->setStyleSheet(QString());
 }
