@@ -290,8 +290,18 @@ void BottomControl::onLoadingStatus(int level, int code, const QString&)
     started = false;
     if (!incomplete || rebuilding.exchange(true)) return;
     startTask([this] {
-        install(build());
-        refreshIndexValues();
-        rebuilding = false;
+        // The list and the look-ups here; the new groups are installed on the controller's
+        // thread, which is where the centre is told of the ticker's instruments.
+        Built built = build();
+        QMetaObject::invokeMethod(
+            this,
+            [this, built]() mutable {
+                install(std::move(built));
+                startTask([this] {
+                    refreshIndexValues();
+                    rebuilding = false;
+                });
+            },
+            Qt::QueuedConnection);
     });
 }

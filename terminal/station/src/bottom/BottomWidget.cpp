@@ -132,7 +132,8 @@ BottomWidget::BottomWidget(QWidget* parent, std::shared_ptr<BottomFeed> feed, co
     connect(this, &BottomWidget::sigSendTradeState, this, &BottomWidget::onTradeStatesArrived, Qt::QueuedConnection);
 
     currentTime = DateTimeClass::getInstance().getDateTime();
-    connect(&DateTimeClass::getInstance(), &DateTimeClass::sigMinutesChange, this, &BottomWidget::onMinuteChanged);
+    if (m_timings.followServerClock)
+        connect(&DateTimeClass::getInstance(), &DateTimeClass::sigMinutesChange, this, &BottomWidget::onMinuteChanged);
 
     m_feed->exchangeStates(tradeStates);
 

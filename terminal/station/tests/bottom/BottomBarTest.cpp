@@ -37,6 +37,7 @@ BottomTimings fastTimings()
     t.retryMs = 10;
     t.linkCheckMs = 0;  // the check runs on the next turn of the event loop
     t.switchLimitMs = 20000;
+    t.followServerClock = false;  // minute ticks come from the tests alone
     return t;
 }
 
@@ -150,7 +151,9 @@ TEST(BottomBar, PointerOnTheTickerHoldsItUnlessTheLineIsLocked)
     b.tick();
     EXPECT_EQ(b.shownCode(), QStringLiteral(".DJI"));
 
-    // Locked: the pointer does not hold it.
+    // Locked: the pointer does not hold it. (The web list fails from here, so the refresh
+    // that this fourth tick starts cannot race the reset's values.)
+    b.feed->setWebList(9999, {});
     b.bar->marketBox()->setCurrentIndex(1);
     ASSERT_TRUE(b.bar->lineLockButton()->isChecked());
     b.pointerOverTicker(true);

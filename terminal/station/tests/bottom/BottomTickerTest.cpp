@@ -240,7 +240,10 @@ TEST(BottomTicker, GroupsAreBuiltAgainWhenTheInstrumentsFinishLoading)
     const int before = empty->indexCalls;
     empty->addInstrument(QStringLiteral("HSI"), 7, QStringLiteral("恒生指数"), 17800.0);
     empty->loginState(0, 0, QString());
-    t.control.waitIdle();
+    ASSERT_TRUE(BottomTest::waitUntil([&] {
+        t.control.waitIdle();
+        return t.record(2, QStringLiteral("HSI")).lastText == QStringLiteral("17850.30");
+    }));
     EXPECT_GT(empty->indexCalls, before);
     ASSERT_EQ(t.control.groupsCopy().keys(), (QList<int>{2}));
     EXPECT_EQ(t.record(2, QStringLiteral("HSI")).lastText, QStringLiteral("17850.30"));
@@ -251,6 +254,7 @@ TEST(BottomTicker, GroupsAreBuiltAgainWhenTheInstrumentsFinishLoading)
     const int complete = empty->indexCalls;
     empty->loginState(0, 0, QStringLiteral("T84"));
     t.control.waitIdle();
+    QCoreApplication::processEvents();
     EXPECT_EQ(empty->indexCalls, complete);
 }
 
