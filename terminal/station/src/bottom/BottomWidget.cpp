@@ -247,6 +247,8 @@ void BottomWidget::onLineLockClicked()
 
 void BottomWidget::onIndexClicked(const QModelIndex& current, const QModelIndex&)
 {
+    // A current index that went away (model reset) is no click.
+    if (!current.isValid()) return;
     const StockIndex record = current.data(Qt::UserRole).value<StockIndex>();
     StockSearch search = StockSearchCache::getInstance()->quickGet(record.code, record.exchange);
     search.command = 1008;

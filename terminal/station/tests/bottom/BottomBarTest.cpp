@@ -268,6 +268,11 @@ TEST(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)
     b.bar->onLinkBtnClicked();
     BottomLinkSeletWidget* popup = b.bar->linkSelectPopup();
     ASSERT_NE(popup, nullptr);
+    // The line channel's (empty) list arrives queued and sizes the popup, which then stands
+    // on the bar's top edge, right-aligned with it.
+    ASSERT_TRUE(BottomTest::waitUntil([&] { return popup->height() == 2; }));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->geometry().bottomRight(), b.bar->mapToGlobal(b.bar->rect().topRight()) - QPoint(1, 2));
     LinkData line1, line2;
     line1.linkName = QStringLiteral("Line 1");
     line2.linkName = QStringLiteral("Line 2");
