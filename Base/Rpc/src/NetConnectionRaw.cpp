@@ -103,6 +103,9 @@ int NetConnectionRaw::stop()
 
 void NetConnectionRaw::close()
 {
+    // Refuse sends from now on; the socket itself is closed on the strand, after whatever is
+    // already queued there.
+    m_connected = false;
     auto self = shared_from_this();
     boost::asio::post(*m_strand, [self] { self->doClose(); });
 }

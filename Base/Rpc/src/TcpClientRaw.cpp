@@ -104,14 +104,17 @@ void TcpClientRaw::startConnectAsync()
         reportDisconnected(boost::asio::error::operation_aborted);
     } else {
         // The socket is reopened by the connect; a close still queued on the strand would
-        // hit the new connection, so the attempt starts from the strand.
+        // hit the new connection, so the attempt starts from the strand. Its end runs on the
+        // same strand: every operation on the socket (connect, close, reads) is serialised there.
         auto me = self();
         const unsigned run = m_cycle->run();
         boost::asio::post(*m_strand, [me, host, port, run] {
-            if (!me->m_cycle->isCurrent(run)) return;
+            // A close queued by a stop before this start has run by now.
+            if (!me->m_cycle->isCurrent(run) || me->isConnected()) return;
+            const unsigned attempt = ++me->m_connectAttempt;
             try {
                 me->m_socket->async_connect(
-                    host, port, me->m_cycle->strand().wrap(boost::bind(&TcpClientRaw::handleConnect, me, run, _1)));
+                    host, port, me->m_strand->wrap(boost::bind(&TcpClientRaw::handleConnect, me, run, attempt, _1)));
             } catch (const boost::system::system_error& e) {
                 me->reportLater(e.code());
             } catch (...) {
@@ -122,13 +125,14 @@ void TcpClientRaw::startConnectAsync()
     QV_LOG_INFO(kLogger, "TcpClientRaw::startConnectAsync,%p, peer:%s:%d", static_cast<void*>(this), host.c_str(), port);
 }
 
-void TcpClientRaw::handleConnect(unsigned run, const boost::system::error_code& ec)
+void TcpClientRaw::handleConnect(unsigned run, unsigned attempt, const boost::system::error_code& ec)
 {
     std::string host = "0.0.0.0";
     int port = 0;
     m_cycle->address(host, port);
     QV_LOG_INFO(kLogger, "TcpClientRaw::handleConnect,%p, peer:%s:%d, error:%d, msg:%s", static_cast<void*>(this),
                 host.c_str(), port, ec.value(), ec.message().c_str());
+    if (attempt != m_connectAttempt) return; // a newer attempt owns the socket now
     if (!m_cycle->isCurrent(run)) {
         // Stopped while the attempt was in flight.
         boost::system::error_code ignored;

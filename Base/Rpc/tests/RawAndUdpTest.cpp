@@ -26,12 +26,14 @@ public:
     using TcpServerRaw::TcpServerRaw;
     std::atomic<int> connects{0};
     std::atomic<int> losses{0};
+    std::atomic<int> bytesIn{0};
 
 protected:
     void onConnected(boost::shared_ptr<NetConnectionRaw>) override { ++connects; }
     void onDisconnected(const boost::system::error_code&, boost::shared_ptr<NetConnectionRaw>) override { ++losses; }
     void onDataReceived(const void* data, unsigned int len, boost::shared_ptr<NetConnectionRaw> c) override
     {
+        bytesIn += len;
         c->async_sendData(const_cast<void*>(data), static_cast<int>(len));
     }
 };
@@ -118,6 +120,33 @@ TEST(TcpClientRaw, EchoesThroughOurRawServerAndReconnectsAfterALoss)
     std::this_thread::sleep_for(60ms);
     EXPECT_EQ(client->connects, 2) << "a stop does not reconnect";
     EXPECT_EQ(client->disconnects().size(), 1u);
+    server->stop();
+}
+
+// A stop that meets a connect just completing used to close the socket from the reconnect
+// cycle's strand while the stop's own close ran on the connection's strand (two threads in the
+// socket at once), and a start right after a stop could find the old connection still marked
+// connected and never connect. Every cycle here stops as the server sees the connection
+// arrive; each start must connect, and the last one must carry data.
+TEST(TcpClientRaw, StopAsTheConnectCompletesAndStartAgain)
+{
+    IoThreads io;
+    auto server = boost::make_shared<EchoServer>(io.io(), "127.0.0.1", 0);
+    server->start();
+    auto client = boost::make_shared<RawClient>(io.io(), url(server->listenPort(0)));
+    client->setReconnectDelay(5ms);
+    for (int cycle = 0; cycle < 150; ++cycle) {
+        const int before = server->connects;
+        client->start();
+        ASSERT_TRUE(waitFor([&] { return server->connects > before; })) << "cycle " << cycle << ": the start after a stop never connected";
+        client->stop();
+    }
+    client->start();
+    ASSERT_TRUE(waitFor([&] { return client->isConnected(); }));
+    std::string text = "after the cycles";
+    ASSERT_TRUE(client->async_sendData(&text[0], static_cast<int>(text.size())));
+    ASSERT_TRUE(waitFor([&] { return client->received().find(text) != std::string::npos; })) << "server received " << server->bytesIn << " bytes";
+    client->stop();
     server->stop();
 }
 

@@ -50,13 +50,15 @@ protected:
 private:
     boost::shared_ptr<TcpClientRaw> self();
     void startConnectAsync();
-    void handleConnect(unsigned run, const boost::system::error_code& ec);
+    void handleConnect(unsigned run, unsigned attempt, const boost::system::error_code& ec);
     void onReconnectTimer(const boost::system::error_code& ec);
     void scheduleReconnect(const boost::system::error_code& ec);
     void reportLater(const boost::system::error_code& ec);
 
     // Address list, current index, reconnect wait and the strand the cycle runs on.
     std::unique_ptr<ClientCycle> m_cycle;
+    // Connect attempts made on the socket; read and written on the connection's strand only.
+    unsigned m_connectAttempt = 0;
 };
 
 } // namespace Rpc
