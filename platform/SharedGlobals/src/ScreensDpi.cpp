@@ -1,6 +1,10 @@
 #include <SharedGlobals/ScreensDpi.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -27,3 +31,23 @@ int ScreensDpi::getFontsize() const { return getFontsize(m_index); }
 int ScreensDpi::getFontsize(int index) const { return kFontSizes[clampIndex(index)]; }
 double ScreensDpi::getRealRate() const { return getRealRate(m_index); }
 double ScreensDpi::getRealRate(int index) const { return kRates[clampIndex(index)]; }
+double ScreensDpi::getNewRate() const { return getRealRate(m_index); }
+
+int ScreensDpi::indexForDpi(double logicalDpi)
+{
+    if (!(logicalDpi > 0)) return 0;
+    const double rate = logicalDpi / 96.0;
+    int best = 0;
+    for (int i = 1; i < kCount; ++i)
+        if (std::abs(kRates[i] - rate) < std::abs(kRates[best] - rate)) best = i;
+    return best;
+}
+
+void ScreensDpi::init()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    setCurrentIndex(indexForDpi(screen->logicalDotsPerInch()));
+    m_screen = QGuiApplication::screens().indexOf(screen);
+}

@@ -41,3 +41,19 @@ TEST(ScreensDpiTest, RatesAndSizesStayPositive)
         EXPECT_GT(dpi.getFontsize(i), 0);
     }
 }
+
+TEST(ScreensDpiTest, LogicalDpiPicksTheNearestStep)
+{
+    struct Case {
+        double dpi;
+        int index;
+    };
+    const Case cases[] = {{96, 0}, {0, 0}, {-5, 0}, {100, 0}, {120, 1}, {144, 2}, {150, 2}, {168, 3}, {192, 4}, {400, 4}};
+    for (const Case& c : cases) EXPECT_EQ(ScreensDpi::indexForDpi(c.dpi), c.index) << c.dpi;
+    auto& dpi = ScreensDpi::getInstance();
+    dpi.setMinwidth(1280);
+    dpi.setMinheiht(800);
+    EXPECT_EQ(dpi.getMinsize(), qMakePair(1280, 800));
+    dpi.init(); // no GUI application here: the step stays
+    EXPECT_DOUBLE_EQ(dpi.getNewRate(), dpi.getRealRate());
+}

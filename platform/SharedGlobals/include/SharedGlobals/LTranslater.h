@@ -22,4 +22,6 @@ public:
     static bool loadFile(const QString& path);
     static QString getTranstext(int number);
     static QString errorMsg(int number);
+    // The current interface language (lg) as a number: 0 Chinese, 1 English.
+    static int getLanChoice() { return lg; }
 };
