@@ -14,14 +14,18 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <cstdint>
 
-// Order kinds of the order ticket.
+// Order kinds of the order ticket; also the value of the simple frame messages (0 open the
+// settings window, 1 restore the main window, 2 recompute the minimum width, 7 the display
+// scale changed, 8 lock trading after idle time), carried in a QVariant.
 enum RwhfInfoData : int {};
+Q_DECLARE_METATYPE(RwhfInfoData)
 
 // The fields of an order request that the order kind decides (the trading channel's request
 // record carries these among its own).

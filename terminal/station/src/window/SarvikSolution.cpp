@@ -1,0 +1,470 @@
+#include "window/SarvikSolution.h"
+
+#include "pages/SarvikAppTrading.h"
+#include "pages/SarvikMarket.h"
+#include "pages/SarvikSignalStock.h"
+#include "window/FrameMessage.h"
+#include "window/MainContent.h"
+#include "window/MenuToolWidget.h"
+#include "window/MenuWidget.h"
+#include "window/NavigationMenu.h"
+#include "window/TitleWidget.h"
+#include "window/WindowResources.h"
+
+#include <SarvikBLL/AccountService.h>
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/MessageBll.h>
+#include <SarvikBLL/MetaTypeNames.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/UserKeyValueBLL.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikChartLib/FramelessHelper.h>
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <QV/Base/Common/Log.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QStyleOption>
+
+#include <mutex>
+
+namespace {
+
+using QV::Base::Common::Log;
+
+void logInfo(const char* function, int line, const std::string& message)
+{
+    if (Log::isInfoEnabled("")) Log::info("", "SarvikSolution", function, line, message);
+}
+
+// Scale rate of a screen, from its logical DPI.
+double screenRate(QScreen* screen)
+{
+    ScreensDpi& dpi = ScreensDpi::getInstance();
+    if (!screen) return dpi.getRealRate();
+    return dpi.getRealRate(ScreensDpi::indexForDpi(screen->logicalDotsPerInch()));
+}
+
+} // namespace
+
+// The window's side of the data-layer signals. The slots run on data-layer threads and keep
+// this record alive through their shared pointer; the window clears `owner` under the mutex
+// before it goes, so a slot already running when the window disconnects either finishes its
+// hand-over first or finds no owner.
+struct SarvikSolution::DataLayerLink {
+    std::mutex mutex;
+    SarvikSolution* owner = nullptr;
+    boost::signals2::scoped_connection status;
+    boost::signals2::scoped_connection power;
+};
+
+SarvikSolution::Options SarvikSolution::Options::standard()
+{
+    Options options;
+    options.indexMembers = [] { StockDataCenter::getInstance()->downIndexMent(); };
+    options.usConditions = [] { AccountService::getUsConditionInfo(); };
+    return options;
+}
+
+SarvikSolution::SarvikSolution(QWidget* parent, Options options)
+    : QMainWindow(nullptr)
+    , m_currentUserIni(options.currentUserIni.isEmpty() ? SettingSingleton::getInstance()->getCurrentUserIni()
+                                                        : options.currentUserIni)
+    , m_positionIni(options.positionIni.isEmpty() ? SettingSingleton::getInstance()->getPositionIni()
+                                                  : options.positionIni)
+{
+    (void)parent; // always a top-level window
+    initWindowResources();
+    ScreensDpi::getInstance().init();
+    if (options.indexMembers) m_indexMembersThread = std::thread(options.indexMembers);
+
+    auto* central = new QWidget(this);
+    setWindowTitle(SystemSingleton::getInstance()->getStationTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/Images/App.ico")));
+
+    if (MessageBll* messages = LocalMemoryCache::getInstance()->getMess()) {
+        const QPair<int, int> flags = messages->getBase();
+        SystemSingleton::getInstance()->setMessTrade(flags.first != 0);
+        SystemSingleton::getInstance()->setSoundTrade(flags.second != 0);
+    }
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "OS_LINUX");
+
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+
+    m_framelessHelper = new FramelessHelper(this);
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "new FramelessHelper");
+    m_framelessHelper->activateOn(this);
+    m_framelessHelper->setTitleHeight(41);
+    m_framelessHelper->setRubberBandOnMove(false);
+    m_framelessHelper->setRubberBandOnResize(false);
+    m_framelessHelper->setWidgetMovable(true);
+    m_framelessHelper->setWidgetResizable(true);
+
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "TitleWidget begin");
+    m_titleWidget = new TitleWidget(central);
+    m_titleWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_titleWidget->setFixedHeight(41);
+    connect(m_titleWidget, &TitleWidget::sendClose, this, &QWidget::close);
+    connect(m_titleWidget, &TitleWidget::sendMin, this, &QWidget::showMinimized);
+    connect(m_titleWidget, &TitleWidget::sendMax, this, &SarvikSolution::onMaxSize);
+
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "LoadSettings begin");
+    LoadSettings();
+
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "MenuWidget begin");
+    m_menuWidget = new MenuWidget(central);
+    m_menuWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_menuWidget->setFixedWidth(56);
+    connect(m_menuWidget, &MenuWidget::sigCurrentMenu, this, &SarvikSolution::onCurrentMenu);
+    connect(m_menuWidget, &MenuWidget::sigReboot, this, &SarvikSolution::onReboot);
+    connect(m_menuWidget, &MenuWidget::SigMiniHeight, this,
+            [this](int height) {
+                setMinimumHeight(height + 31);
+                ScreensDpi::getInstance().setMinheiht(height + 31);
+            },
+            Qt::DirectConnection);
+
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "BottomWidget begin");
+    m_bottomWidget = new QWidget(central);
+    m_bottomWidget->setObjectName(QStringLiteral("BottomWidget"));
+    m_bottomWidget->setFixedHeight(30);
+    m_bottomWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "MainContent begin");
+    m_mainContent = new MainContent(central);
+    m_mainContent->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(m_menuWidget, &MenuWidget::sigShowTrading, m_mainContent, &MainContent::showOrHideTrading);
+    connect(m_mainContent, &MainContent::SigSet, this, [this] { m_menuToolWidget->openSettings(1); });
+    connect(m_mainContent, &MainContent::sigMiniWidth, this,
+            [this] {
+                ScreensDpi& dpi = ScreensDpi::getInstance();
+                const int width = std::max(dpi.getMinsize().first + 58, 1000);
+                setMinimumWidth(width);
+                dpi.setMinwidth(width);
+            },
+            Qt::DirectConnection);
+    connect(m_mainContent, &MainContent::SigDoubleClick, this, [this] {
+        if (isMinimized()) showNormal();
+    });
+
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "SuspensionMessageBox begin");
+    connectDataLayer();
+    connect(this, &SarvikSolution::sigPowerChange, this, &SarvikSolution::applyPowerChange, Qt::QueuedConnection);
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRespTradeOver, this, &SarvikSolution::onTradeOver,
+            Qt::QueuedConnection);
+
+    createPages();
+
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "MenuToolWidget begin");
+    m_menuToolWidget = new MenuToolWidget(this);
+    m_menuToolWidget->hide();
+    connect(m_menuToolWidget, &MenuToolWidget::sigReboot, this, &SarvikSolution::onReboot);
+    connect(m_menuToolWidget, &MenuToolWidget::SigClose, this, &QWidget::close);
+    connect(m_menuToolWidget, &MenuToolWidget::SigSet, m_tradingPage, &SarvikAppTrading::SetSetting);
+    connect(m_menuToolWidget, &MenuToolWidget::sigRestore, m_tradingPage, &SarvikAppTrading::reStore);
+    connect(m_menuToolWidget, &MenuToolWidget::sigUpdatePosition, m_tradingPage,
+            &SarvikAppTrading::sigUpdatePosition, Qt::QueuedConnection);
+    connect(m_menuWidget, &MenuWidget::SigToolTip, this, [this] {
+        if (m_menuToolWidget->isHidden()) {
+            m_menuToolWidget->show();
+            m_menuToolWidget->move(geometry().left() + 20,
+                                   geometry().bottom() - m_menuToolWidget->sizeHint().height() - 40);
+        } else {
+            m_menuToolWidget->hide();
+        }
+    });
+
+    m_menuWidget->setFocus();
+
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i)
+        connect(screens[i], &QScreen::logicalDotsPerInchChanged, this,
+                [this, i](qreal dpi) { onScreenDpiChanged(dpi, i); });
+
+    connect(m_titleWidget, &TitleWidget::sigRestore, m_tradingPage, &SarvikAppTrading::reStore);
+
+    auto* layout = new QGridLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    layout->addWidget(m_titleWidget, 0, 0, 1, 2);
+    layout->addWidget(m_menuWidget, 1, 0, 2, 1);
+    layout->addWidget(m_mainContent, 1, 1);
+    layout->addWidget(m_bottomWidget, 2, 1);
+    setCentralWidget(central);
+    setFocus();
+
+    if (options.usConditions) m_usConditionsThread = std::thread(options.usConditions);
+
+    if (Log::isFatalEnabled("")) {
+        const QString version = QStringLiteral("(%1_%2)").arg(SettingSingleton::getInstance()->getVersions(),
+                                                              SettingSingleton::getInstance()->getSubVersions());
+        Log::fatal("", "SarvikSolution", __PRETTY_FUNCTION__, __LINE__,
+                   Log::format("PC Version is %s", version.toUtf8().constData()));
+    }
+}
+
+SarvikSolution::~SarvikSolution()
+{
+    disconnectDataLayer();
+    // The start-up jobs touch no widget, but they must be over before main returns.
+    if (m_indexMembersThread.joinable()) m_indexMembersThread.join();
+    if (m_usConditionsThread.joinable()) m_usConditionsThread.join();
+    m_tradingPage = nullptr;
+    m_singleStockPage = nullptr;
+    m_pages.clear();
+}
+
+void SarvikSolution::connectDataLayer()
+{
+    m_dataLayer = std::make_shared<DataLayerLink>();
+    m_dataLayer->owner = this;
+    StockDataCenter* centre = StockDataCenter::getInstance();
+    std::weak_ptr<DataLayerLink> link = m_dataLayer;
+    m_dataLayer->status = centre->sigServiceStatusChanged.connect([link](MsgServiceStatus& status) {
+        if (auto held = link.lock()) {
+            std::lock_guard<std::mutex> lock(held->mutex);
+            if (held->owner) held->owner->relayServiceStatus(status);
+        }
+    });
+    m_dataLayer->power = centre->sigUserPowerChanged.connect([link](int command) {
+        if (auto held = link.lock()) {
+            std::lock_guard<std::mutex> lock(held->mutex);
+            if (held->owner) held->owner->relayPowerChange(command);
+        }
+    });
+}
+
+void SarvikSolution::disconnectDataLayer()
+{
+    if (!m_dataLayer) return;
+    {
+        std::lock_guard<std::mutex> lock(m_dataLayer->mutex);
+        m_dataLayer->owner = nullptr;
+    }
+    m_dataLayer->status.disconnect();
+    m_dataLayer->power.disconnect();
+    m_dataLayer.reset();
+}
+
+void SarvikSolution::createPages()
+{
+    UserKeyValueBLL* keyValues = LocalMemoryCache::getInstance()->getUserKeyValueBLL();
+    const int stored = keyValues ? keyValues->getKey(QStringLiteral("moduleID")).m_value : 0;
+    const int start = (stored == 3 || stored == 10) ? stored : 2;
+    StockDataCenter::getInstance()->setCurrentModel(start);
+
+    std::vector<NavigationStruct> entries;
+    auto add = [&](QWidget* page, const NavigationStruct& entry) {
+        m_pages[entry] = std::shared_ptr<QWidget>(page);
+        entries.push_back(entry);
+        m_mainContent->addPage(page);
+    };
+    auto* market = new SarvikMarket(this, start == 2);
+    add(market, market->getModel());
+    m_singleStockPage = new SarvikSignalStock(this, start == 3);
+    add(m_singleStockPage, m_singleStockPage->getModel());
+    m_tradingPage = new SarvikAppTrading(this, start == 10);
+    add(m_tradingPage, m_tradingPage->getModel());
+    connect(m_menuWidget, &MenuWidget::sigShowMessage, m_tradingPage, &SarvikAppTrading::showMessage);
+
+    // The start page's entry is highlighted from the first start on (the stored id may be
+    // missing or stale).
+    m_menuWidget->setMenus(entries, start);
+
+    QWidget* startPage = page(start);
+    m_mainContent->setCurrentPage(startPage);
+    if (start == 3) m_singleStockPage->SetActivate(true);
+    for (const NavigationStruct& entry : entries)
+        if (entry.moduleId == start) m_titleWidget->setTitleText(entry.title);
+}
+
+QWidget* SarvikSolution::page(int moduleId) const
+{
+    NavigationStruct key;
+    key.moduleId = moduleId;
+    const auto it = m_pages.find(key);
+    return it == m_pages.end() ? nullptr : it->second.get();
+}
+
+void SarvikSolution::onCurrentMenu(NavigationStruct entry)
+{
+    m_titleWidget->setTitleText(entry.title);
+    QWidget* target = page(entry.moduleId);
+    if (!target) return;
+    if (UserKeyValueBLL* keyValues = LocalMemoryCache::getInstance()->getUserKeyValueBLL()) {
+        UserKeyValueStruct row;
+        row.m_key = QStringLiteral("moduleID");
+        row.m_value = entry.moduleId;
+        keyValues->addKey(row);
+    }
+    m_mainContent->switchPage(target);
+}
+
+void SarvikSolution::relayServiceStatus(MsgServiceStatus& status)
+{
+    const MsgServiceStatus copy = status;
+    QMetaObject::invokeMethod(this, [this, copy] { emit sigStates(copy, noticePoint()); }, Qt::QueuedConnection);
+}
+
+void SarvikSolution::relayPowerChange(int command)
+{
+    emit sigPowerChange(command);
+}
+
+void SarvikSolution::applyPowerChange(int command)
+{
+    StockDataCenter::getInstance()->sendPowerChange(command);
+}
+
+void SarvikSolution::onTradeOver(const TradeOverInfoData& fill)
+{
+    auto* system = SystemSingleton::getInstance();
+    if (system->getMessTrade()) emit sigBargain(noticePoint(), fill);
+    else if (system->getSoundTrade()) emit sigSounds();
+}
+
+void SarvikSolution::onScreenDpiChanged(qreal dpi, int screenIndex)
+{
+    emit ScreensDpi::getInstance().dpiChanged(dpi, screenIndex);
+    if (screenIndex == m_currentScreen) m_mainContent->sendScaleChanged();
+}
+
+QRect SarvikSolution::availableArea() const
+{
+    QScreen* s = screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+int SarvikSolution::screenIndex() const
+{
+    const int index = QGuiApplication::screens().indexOf(screen());
+    return index < 0 ? 0 : index;
+}
+
+QPoint SarvikSolution::noticePoint() const
+{
+    const QRect area = availableArea();
+    QPoint point = area.bottomRight();
+    if (width() >= area.width()) point.ry() -= 35;
+    return point;
+}
+
+void SarvikSolution::LoadSettings()
+{
+    const QString& userIni = m_currentUserIni;
+    if (!userIni.isEmpty()) {
+        QSettings settings(userIni, QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("ColorUpDown"));
+        if (settings.contains(QStringLiteral("red"))) Utility::setRedisUp(settings.value(QStringLiteral("red")).toInt() == 1);
+        settings.endGroup();
+    }
+
+    const QRect area = availableArea();
+    const QString& positionIni = m_positionIni;
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "setting path: " + positionIni.toStdString());
+    bool restored = false;
+    if (!positionIni.isEmpty()) {
+        QSettings settings(positionIni, QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("Sarvikmain"));
+        if (settings.contains(QStringLiteral("main")))
+            restored = restoreGeometry(settings.value(QStringLiteral("main")).toByteArray());
+        settings.endGroup();
+    }
+    if (!restored) setGeometry(0, 0, area.width(), area.height());
+    logInfo(__PRETTY_FUNCTION__, __LINE__, "sarviksolution width: " + std::to_string(area.width()));
+
+    m_currentScreen = screenIndex();
+    ScreensDpi::getInstance().setCurrentScreen(m_currentScreen);
+}
+
+void SarvikSolution::onMaxSize()
+{
+    const QRect area = availableArea();
+    logInfo(__PRETTY_FUNCTION__, __LINE__,
+            Log::format("SarvikSolution::onMaxSize = %d,%d,%d,%d", area.left(), area.top(), area.width(),
+                        area.height()));
+    if (m_titleWidget->maxState()) {
+        const QPair<int, int> minimum = ScreensDpi::getInstance().getMinsize();
+        setGeometry(area.left() + (area.width() - minimum.first) / 2, area.top() + (area.height() - minimum.second) / 2,
+                    minimum.first, minimum.second);
+    } else {
+        setGeometry(area);
+    }
+    applyMaximizeState();
+}
+
+void SarvikSolution::applyMaximizeState()
+{
+    if (!m_titleWidget) return;
+    const QRect area = availableArea();
+    const bool maximized = width() >= area.width() && height() >= area.height();
+    if (maximized != m_titleWidget->maxState()) m_titleWidget->toggleMaxState();
+}
+
+void SarvikSolution::onReboot(int code)
+{
+    if (m_tradingPage) m_tradingPage->savePsize();
+    SettingSingleton::getInstance()->setSwitchUser(true);
+    QCoreApplication::exit(code);
+}
+
+void SarvikSolution::moveEvent(QMoveEvent* event)
+{
+    if (m_titleWidget && geometry().topLeft() != availableArea().topLeft() && m_titleWidget->maxState())
+        m_titleWidget->toggleMaxState();
+    const int now = screenIndex();
+    if (m_mainContent && now != m_currentScreen) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        const double oldRate = screenRate(screens.value(m_currentScreen));
+        m_currentScreen = now;
+        ScreensDpi::getInstance().setCurrentScreen(now);
+        const double newRate = screenRate(screens.value(now));
+        if (!Utility::isEqualnumber(oldRate, newRate)) m_mainContent->sendScaleChanged();
+    }
+    QMainWindow::moveEvent(event);
+}
+
+void SarvikSolution::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    applyMaximizeState();
+}
+
+void SarvikSolution::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void SarvikSolution::keyPressEvent(QKeyEvent* event)
+{
+    QMainWindow::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape) {
+        m_menuWidget->navigationMenu()->goBack();
+        event->accept();
+    }
+}
+
+void SarvikSolution::closeEvent(QCloseEvent* event)
+{
+    disconnectDataLayer();
+    if (m_tradingPage) m_tradingPage->savePsize();
+    QMainWindow::closeEvent(event);
+}

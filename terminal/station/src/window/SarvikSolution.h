@@ -1,0 +1,118 @@
+#pragma once
+
+#include <SarvikBLL/NavigationStruct.h>
+#include <SarvikBLL/TradeOverInfoData.h>
+#include <SarvikBLL/communication/QuoteDef.h>
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+class FramelessHelper;
+class MainContent;
+class MenuToolWidget;
+class MenuWidget;
+class SarvikAppTrading;
+class SarvikSignalStock;
+class TitleWidget;
+
+// The terminal's one main window, frameless: title bar, left menu bar with the navigation
+// menu, the content area with the three frame pages, the bottom bar, the tool pop-up, the
+// server-status notice and the fill notice. It relays data-layer events (quote service
+// status, quote rights, trade fills) and screen DPI changes to the GUI thread, restores its
+// geometry, and ends or restarts the program through onReboot. GUI thread, except the relay
+// entry points the data layer calls.
+class SarvikSolution : public QMainWindow {
+    Q_OBJECT
+public:
+    // What the window takes from outside. The two jobs run at construction on their own
+    // threads (index members, US order conditions); the window joins both before it is
+    // destroyed. Empty ini paths mean those of SettingSingleton (current user, positions).
+    struct Options {
+        std::function<void()> indexMembers;
+        std::function<void()> usConditions;
+        QString currentUserIni;
+        QString positionIni;
+        static Options standard();
+    };
+
+    explicit SarvikSolution(QWidget* parent = nullptr, Options options = Options::standard());
+    ~SarvikSolution() override;
+
+    void LoadSettings();
+    void onMaxSize();
+    // Saves the panel sizes, marks the switch of user and ends the event loop with `code`
+    // (100 and 101 make main start the program again).
+    void onReboot(int code);
+
+    // Page switch on a navigation entry.
+    void onCurrentMenu(NavigationStruct entry);
+    // Entered on data-layer threads; they touch no widget.
+    void relayServiceStatus(MsgServiceStatus& status);
+    void relayPowerChange(int command);
+    // GUI thread.
+    void applyPowerChange(int command);
+    void onTradeOver(const TradeOverInfoData& fill);
+    void onScreenDpiChanged(qreal dpi, int screenIndex);
+
+    // Where notices appear: the bottom-right corner of the available area of the window's
+    // screen, 35 px higher when the window covers the whole width.
+    QPoint noticePoint() const;
+
+    TitleWidget* titleWidget() const { return m_titleWidget; }
+    MenuWidget* menuWidget() const { return m_menuWidget; }
+    MenuToolWidget* menuToolWidget() const { return m_menuToolWidget; }
+    QWidget* bottomWidget() const { return m_bottomWidget; }
+    MainContent* mainContent() const { return m_mainContent; }
+    SarvikAppTrading* tradingPage() const { return m_tradingPage; }
+    SarvikSignalStock* singleStockPage() const { return m_singleStockPage; }
+    QWidget* page(int moduleId) const;
+    int currentScreen() const { return m_currentScreen; }
+
+signals:
+    void sigStates(MsgServiceStatus status, QPoint point);
+    void sigBargain(QPoint point, TradeOverInfoData fill);
+    void sigSounds();
+    void sigPowerChange(int command);
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct ByModuleId {
+        bool operator()(const NavigationStruct& a, const NavigationStruct& b) const { return a.moduleId < b.moduleId; }
+    };
+    struct DataLayerLink;
+
+    void createPages();
+    void connectDataLayer();
+    void disconnectDataLayer();
+    void applyMaximizeState();
+    QRect availableArea() const;
+    int screenIndex() const;
+
+    std::shared_ptr<DataLayerLink> m_dataLayer;
+    FramelessHelper* m_framelessHelper = nullptr;
+    MenuToolWidget* m_menuToolWidget = nullptr;
+    TitleWidget* m_titleWidget = nullptr;
+    MenuWidget* m_menuWidget = nullptr;
+    QWidget* m_bottomWidget = nullptr;
+    MainContent* m_mainContent = nullptr;
+    std::map<NavigationStruct, std::shared_ptr<QWidget>, ByModuleId> m_pages;
+    SarvikAppTrading* m_tradingPage = nullptr;
+    SarvikSignalStock* m_singleStockPage = nullptr;
+    int m_currentScreen = 0;
+    QString m_currentUserIni;
+    QString m_positionIni;
+    std::thread m_indexMembersThread;
+    std::thread m_usConditionsThread;
+};

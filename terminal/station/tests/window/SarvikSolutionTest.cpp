@@ -1,0 +1,329 @@
+#include "StationTestSupport.h"
+#include "WindowFixture.h"
+
+#include "pages/SarvikAppTrading.h"
+#include "pages/SarvikMarket.h"
+#include "pages/SarvikSignalStock.h"
+#include "window/MainContent.h"
+#include "window/MenuToolWidget.h"
+#include "window/MenuWidget.h"
+#include "window/NavigationMenu.h"
+#include "window/TitleWidget.h"
+
+#include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikChartLib/Initialize.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <thread>
+
+using WindowTest::waitFor;
+using WindowTest::Fixture;
+
+namespace {
+
+QRect available()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+void clickEntry(SarvikSolution& window, int id)
+{
+    NavigationMenu* menu = window.menuWidget()->navigationMenu();
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->hitRect(id).center());
+}
+
+} // namespace
+
+TEST(SarvikSolution, FirstStartShowsTheMarketPageHighlightedAndCoversTheScreen)
+{
+    Fixture f;
+    {
+        auto window = f.make();
+        // Layout: title over everything, menu bar left, content above the bottom bar.
+        EXPECT_EQ(window->titleWidget()->height(), 41);
+        EXPECT_EQ(window->menuWidget()->width(), 56);
+        EXPECT_EQ(window->mainContent()->pageCount(), 3);
+        EXPECT_TRUE(window->menuToolWidget()->isHidden());
+        EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+
+        // No stored page: the market page, its entry highlighted, its name in the title.
+        EXPECT_EQ(window->mainContent()->currentPage(), window->page(2));
+        EXPECT_EQ(window->menuWidget()->navigationMenu()->currentId(), 2);
+        EXPECT_EQ(window->titleWidget()->titleText(), LTranslater::getTranstext(693));
+        EXPECT_TRUE(static_cast<PlaceholderPage*>(window->page(2))->getActivate());
+        EXPECT_FALSE(static_cast<PlaceholderPage*>(window->page(10))->getActivate());
+
+        // No stored geometry: the available area from its corner (no smaller than the
+        // window's minimum, which the small offscreen screen may not reach).
+        EXPECT_EQ(window->geometry().topLeft(), QPoint(0, 0));
+        EXPECT_EQ(window->width(), std::max(available().width(), window->minimumWidth()));
+        EXPECT_EQ(window->height(), std::max(available().height(), window->minimumHeight()));
+    }
+    // Both start-up jobs ran and were over when the window was gone.
+    EXPECT_EQ(f.jobRuns->load(), 2);
+}
+
+TEST(SarvikSolution, StoredModuleChoosesTheStartPage)
+{
+    struct Case {
+        int stored;
+        int shown;
+    };
+    for (const Case c : {Case{10, 10}, Case{3, 3}, Case{2, 2}, Case{7, 2}, Case{0, 2}}) {
+        SCOPED_TRACE(c.stored);
+        Fixture f;
+        f.storeModule(c.stored);
+        auto window = f.make();
+        EXPECT_EQ(window->mainContent()->currentPage(), window->page(c.shown));
+        EXPECT_EQ(window->menuWidget()->navigationMenu()->currentId(), c.shown);
+        EXPECT_TRUE(static_cast<PlaceholderPage*>(window->page(c.shown))->getActivate());
+    }
+}
+
+TEST(SarvikSolution, NavigationSwitchesPagesStoresTheChoiceAndEscapeGoesBack)
+{
+    Fixture f;
+    auto window = f.make();
+    auto* market = static_cast<PlaceholderPage*>(window->page(2));
+    auto* trading = window->tradingPage();
+
+    clickEntry(*window, 10);
+    EXPECT_EQ(window->mainContent()->currentPage(), trading);
+    EXPECT_EQ(trading->activations(), 1);
+    EXPECT_EQ(market->deactivations(), 1);
+    EXPECT_EQ(f.storedModule(), 10);
+    EXPECT_EQ(window->titleWidget()->titleText(), LTranslater::getTranstext(170));
+
+    clickEntry(*window, 3);
+    EXPECT_EQ(window->mainContent()->currentPage(), window->singleStockPage());
+    EXPECT_EQ(f.storedModule(), 3);
+
+    // Escape walks the history back: trading, then market.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(window->mainContent()->currentPage(), trading);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(window->mainContent()->currentPage(), market);
+    EXPECT_EQ(f.storedModule(), 2);
+
+    // An entry with no page only changes the title.
+    NavigationStruct unknown;
+    unknown.moduleId = 42;
+    unknown.title = QStringLiteral("elsewhere");
+    window->onCurrentMenu(unknown);
+    EXPECT_EQ(window->titleWidget()->titleText(), QStringLiteral("elsewhere"));
+    EXPECT_EQ(window->mainContent()->currentPage(), market);
+    EXPECT_EQ(f.storedModule(), 2);
+
+    // A stock message for the trading page moves menu and content together.
+    StockSearch toTrading;
+    toTrading.target = 11;
+    FrameManager::getInstance()->FrameManagerSendMessage(toTrading);
+    EXPECT_TRUE(waitFor([&] { return window->mainContent()->currentPage() == trading; }));
+}
+
+TEST(SarvikSolution, DataLayerEventsReachTheGuiThread)
+{
+    Fixture f;
+    auto window = f.make();
+    QThread* gui = QThread::currentThread();
+
+    // Quote service status from a data-layer thread: sigStates on the GUI thread with the point.
+    QThread* statesThread = nullptr;
+    MsgServiceStatus seen;
+    QPoint seenPoint;
+    QObject::connect(window.get(), &SarvikSolution::sigStates, window.get(), [&](MsgServiceStatus s, QPoint p) {
+        statesThread = QThread::currentThread();
+        seen = s;
+        seenPoint = p;
+    }, Qt::DirectConnection);
+    std::thread([] {
+        MsgServiceStatus status;
+        status.type = 1;
+        status.state = 1;
+        StockDataCenter::getInstance()->sigServiceStatusChanged(status);
+    }).join();
+    ASSERT_TRUE(waitFor([&] { return statesThread != nullptr; }));
+    EXPECT_EQ(statesThread, gui);
+    EXPECT_EQ(seen.type, 1);
+    EXPECT_EQ(seen.state, 1);
+    // The window covers the whole width: 35 px above the area's corner.
+    EXPECT_EQ(seenPoint, available().bottomRight() - QPoint(0, 35));
+
+    // Rights command from a data-layer thread: the centre's rights-changed signal is raised
+    // again on the GUI thread.
+    std::atomic<QThread*> rightsThread{nullptr};
+    std::atomic<int> rightsCommand{0};
+    boost::signals2::scoped_connection rights = StockDataCenter::getInstance()->sigPowerChange.connect([&](int c) {
+        rightsCommand = c;
+        rightsThread = QThread::currentThread();
+    });
+    std::thread([] { StockDataCenter::getInstance()->sigUserPowerChanged(4); }).join();
+    ASSERT_TRUE(waitFor([&] { return rightsThread.load() != nullptr; }));
+    EXPECT_EQ(rightsThread.load(), gui);
+    EXPECT_EQ(rightsCommand.load(), 4);
+}
+
+TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
+{
+    Fixture f;
+    auto window = f.make();
+    struct Case {
+        bool notices;
+        bool sound;
+        int bargains;
+        int sounds;
+    };
+    for (const Case c : {Case{true, true, 1, 0}, Case{true, false, 1, 0}, Case{false, true, 0, 1}, Case{false, false, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.notices << c.sound);
+        SystemSingleton::getInstance()->setMessTrade(c.notices);
+        SystemSingleton::getInstance()->setSoundTrade(c.sound);
+        QSignalSpy bargains(window.get(), &SarvikSolution::sigBargain);
+        QSignalSpy sounds(window.get(), &SarvikSolution::sigSounds);
+        TradeOverInfoData fill;
+        fill.tradeId = QStringLiteral("T-1");
+        // Raised on an order-system thread, as the channel does.
+        std::thread([fill] { emit OMSTradeChannel::getInstance()->sigRespTradeOver(fill); }).join();
+        // A marker queued behind the fill: once it ran, the fill was handled.
+        bool marker = false;
+        QMetaObject::invokeMethod(window.get(), [&] { marker = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(waitFor([&] { return marker; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bargains.count(), c.bargains);
+        EXPECT_EQ(sounds.count(), c.sounds);
+        if (!bargains.isEmpty()) EXPECT_EQ(bargains[0][1].value<TradeOverInfoData>().tradeId, QStringLiteral("T-1"));
+    }
+}
+
+TEST(SarvikSolution, ClosedOrDestroyedWindowHearsNoMoreOfTheDataLayer)
+{
+    Fixture f;
+    // A data-layer thread keeps reporting while the window is closed and destroyed.
+    std::atomic<bool> stop{false};
+    std::thread reporter([&] {
+        MsgServiceStatus status;
+        status.type = 1;
+        status.state = 2;
+        while (!stop) {
+            StockDataCenter::getInstance()->sigServiceStatusChanged(status);
+            StockDataCenter::getInstance()->sigUserPowerChanged(2);
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 3; ++round) {
+        auto window = f.make();
+        QSignalSpy states(window.get(), &SarvikSolution::sigStates);
+        ASSERT_TRUE(waitFor([&] { return states.count() > 0; }));
+        if (round == 0) {
+            window->close();
+            QCoreApplication::processEvents();
+            const int before = states.count();
+            // Reports raised after the close are not relayed (one queued before it may land).
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_LE(states.count(), before + 1);
+            EXPECT_GE(window->tradingPage()->sizeSaves(), 1);
+        }
+    }
+    stop = true;
+    reporter.join();
+    QCoreApplication::processEvents();
+}
+
+TEST(SarvikSolution, GeometryIsRestoredWhenReadable)
+{
+    Fixture f;
+    QWidget model;
+    model.setGeometry(100, 120, 900, 700);
+    {
+        QSettings settings(f.positionIni(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Sarvikmain/main"), model.saveGeometry());
+    }
+    {
+        auto window = f.make();
+        EXPECT_EQ(window->geometry().size(), QSize(900, 700));
+        EXPECT_EQ(window->geometry().topLeft(), QPoint(100, 120));
+    }
+    {
+        QSettings settings(f.positionIni(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Sarvikmain/main"), QByteArray("not a geometry"));
+    }
+    auto window = f.make();
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(window->width(), std::max(available().width(), window->minimumWidth()));
+}
+
+TEST(SarvikSolution, RebootEndsTheEventLoopWithItsCode)
+{
+    Fixture f;
+    auto window = f.make();
+    for (const int code : {100, 101, -1, 0}) {
+        SCOPED_TRACE(code);
+        SettingSingleton::getInstance()->setSwitchUser(false);
+        QTimer::singleShot(0, window.get(), [&] { window->onReboot(code); });
+        EXPECT_EQ(QApplication::exec(), code);
+        EXPECT_TRUE(SettingSingleton::getInstance()->getSwitchUser());
+    }
+    // The tool pop-up's "switch user" button takes the same way with 100.
+    QTimer::singleShot(0, window.get(), [&] {
+        window->menuToolWidget()->findChild<QPushButton*>(QStringLiteral("radiusLBtn"))->click();
+    });
+    EXPECT_EQ(QApplication::exec(), 100);
+    SettingSingleton::getInstance()->setSwitchUser(false);
+}
+
+TEST(SarvikSolution, ToolMenuTogglesAndMaximizeFollowsTheWindow)
+{
+    Fixture f;
+    auto window = f.make();
+    window->show();
+    QPushButton* settings = window->menuWidget()->findChild<QPushButton*>(QStringLiteral("menuSettingBtn"));
+    ASSERT_NE(settings, nullptr);
+    settings->click();
+    EXPECT_TRUE(window->menuToolWidget()->isVisible());
+    window->menuToolWidget()->hide();
+
+    // Covering the available area counts as maximized; the maximize button restores the
+    // centred minimum size and clears the state.
+    EXPECT_TRUE(window->titleWidget()->maxState());
+    window->onMaxSize();
+    EXPECT_FALSE(window->titleWidget()->maxState());
+    EXPECT_LT(window->width(), available().width());
+    window->onMaxSize();
+    EXPECT_TRUE(window->titleWidget()->maxState());
+    EXPECT_EQ(window->geometry().topLeft(), available().topLeft());
+    EXPECT_EQ(window->width(), available().width());
+}
+
+TEST(SarvikSolution, ScreenshotsOfEachPageInBothSkins)
+{
+    Fixture f;
+    auto window = f.make();
+    window->resize(1280, 800);
+    window->show();
+    for (const int skin : {0, 1}) {
+        if (skin == 0) Initialize::INITIALIZE(0);
+        else Initialize::loadLightSkin();
+        const QString name = skin == 0 ? QStringLiteral("dark") : QStringLiteral("light");
+        for (const int id : {2, 3, 10}) {
+            clickEntry(*window, id);
+            QCoreApplication::processEvents();
+            StationTest::screenshot(window.get(), QStringLiteral("main-window-%1-%2").arg(id).arg(name));
+        }
+    }
+    qApp->setStyleSheet(QString());
+}
