@@ -1,5 +1,7 @@
 #include "window/SarvikSolution.h"
 
+#include "bottom/BottomWidget.h"
+#include "bottom/SuspensionMessageBox.h"
 #include "pages/SarvikAppTrading.h"
 #include "pages/SarvikMarket.h"
 #include "pages/SarvikSignalStock.h"
@@ -138,10 +140,9 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
             Qt::DirectConnection);
 
     logInfo(__PRETTY_FUNCTION__, __LINE__, "BottomWidget begin");
-    m_bottomWidget = new QWidget(central);
-    m_bottomWidget->setObjectName(QStringLiteral("BottomWidget"));
-    m_bottomWidget->setFixedHeight(30);
-    m_bottomWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_bottomWidget = new BottomWidget(central, options.bottomFeed, options.bottomTimings);
+    m_bottomWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(this, &SarvikSolution::sigStates, m_bottomWidget, &BottomWidget::slotStatesChanged, Qt::QueuedConnection);
 
     logInfo(__PRETTY_FUNCTION__, __LINE__, "MainContent begin");
     m_mainContent = new MainContent(central);
@@ -161,6 +162,9 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
     });
 
     logInfo(__PRETTY_FUNCTION__, __LINE__, "SuspensionMessageBox begin");
+    m_suspensionBox = std::make_unique<SuspensionMessageBox>();
+    connect(this, &SarvikSolution::sigStates, m_suspensionBox.get(), &SuspensionMessageBox::onServiceStatus,
+            Qt::QueuedConnection);
     connectDataLayer();
     connect(this, &SarvikSolution::sigPowerChange, this, &SarvikSolution::applyPowerChange, Qt::QueuedConnection);
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRespTradeOver, this, &SarvikSolution::onTradeOver,
@@ -224,7 +228,9 @@ SarvikSolution::~SarvikSolution()
     if (m_usConditionsThread.joinable()) m_usConditionsThread.join();
     m_tradingPage = nullptr;
     m_singleStockPage = nullptr;
+    // Pages first, then the notices, then the widget tree.
     m_pages.clear();
+    m_suspensionBox.reset();
 }
 
 void SarvikSolution::connectDataLayer()
@@ -276,9 +282,13 @@ void SarvikSolution::createPages()
     add(market, market->getModel());
     m_singleStockPage = new SarvikSignalStock(this, start == 3);
     add(m_singleStockPage, m_singleStockPage->getModel());
+    connect(m_bottomWidget, &BottomWidget::sigUsTradeStateChange, m_singleStockPage,
+            &SarvikSignalStock::slotUsTradeStateChange, Qt::QueuedConnection);
     m_tradingPage = new SarvikAppTrading(this, start == 10);
     add(m_tradingPage, m_tradingPage->getModel());
     connect(m_menuWidget, &MenuWidget::sigShowMessage, m_tradingPage, &SarvikAppTrading::showMessage);
+    connect(m_bottomWidget, &BottomWidget::sigUsTradeStateChange, m_tradingPage,
+            &SarvikAppTrading::slotUsTradeStateChange, Qt::QueuedConnection);
 
     // The start page's entry is highlighted from the first start on (the stored id may be
     // missing or stale).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bottom/BottomTimings.h"
+
 #include <SarvikBLL/NavigationStruct.h>
 #include <SarvikBLL/TradeOverInfoData.h>
 #include <SarvikBLL/communication/QuoteDef.h>
@@ -13,12 +15,15 @@
 #include <memory>
 #include <thread>
 
+class BottomFeed;
+class BottomWidget;
 class FramelessHelper;
 class MainContent;
 class MenuToolWidget;
 class MenuWidget;
 class SarvikAppTrading;
 class SarvikSignalStock;
+class SuspensionMessageBox;
 class TitleWidget;
 
 // The terminal's one main window, frameless: title bar, left menu bar with the navigation
@@ -38,6 +43,9 @@ public:
         std::function<void()> usConditions;
         QString currentUserIni;
         QString positionIni;
+        // The bottom bar's market data and web services (null: the centre's) and intervals.
+        std::shared_ptr<BottomFeed> bottomFeed;
+        BottomTimings bottomTimings;
         static Options standard();
     };
 
@@ -67,7 +75,8 @@ public:
     TitleWidget* titleWidget() const { return m_titleWidget; }
     MenuWidget* menuWidget() const { return m_menuWidget; }
     MenuToolWidget* menuToolWidget() const { return m_menuToolWidget; }
-    QWidget* bottomWidget() const { return m_bottomWidget; }
+    BottomWidget* bottomWidget() const { return m_bottomWidget; }
+    SuspensionMessageBox* suspensionBox() const { return m_suspensionBox.get(); }
     MainContent* mainContent() const { return m_mainContent; }
     SarvikAppTrading* tradingPage() const { return m_tradingPage; }
     SarvikSignalStock* singleStockPage() const { return m_singleStockPage; }
@@ -100,12 +109,13 @@ private:
     QRect availableArea() const;
     int screenIndex() const;
 
+    std::unique_ptr<SuspensionMessageBox> m_suspensionBox;
     std::shared_ptr<DataLayerLink> m_dataLayer;
     FramelessHelper* m_framelessHelper = nullptr;
     MenuToolWidget* m_menuToolWidget = nullptr;
     TitleWidget* m_titleWidget = nullptr;
     MenuWidget* m_menuWidget = nullptr;
-    QWidget* m_bottomWidget = nullptr;
+    BottomWidget* m_bottomWidget = nullptr;
     MainContent* m_mainContent = nullptr;
     std::map<NavigationStruct, std::shared_ptr<QWidget>, ByModuleId> m_pages;
     SarvikAppTrading* m_tradingPage = nullptr;

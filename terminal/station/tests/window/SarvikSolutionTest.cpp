@@ -1,6 +1,7 @@
 #include "StationTestSupport.h"
 #include "WindowFixture.h"
 
+#include "bottom/SuspensionMessageBox.h"
 #include "pages/SarvikAppTrading.h"
 #include "pages/SarvikMarket.h"
 #include "pages/SarvikSignalStock.h"
@@ -163,6 +164,8 @@ TEST(SarvikSolution, DataLayerEventsReachTheGuiThread)
     EXPECT_EQ(seen.state, 1);
     // The window covers the whole width: 35 px above the area's corner.
     EXPECT_EQ(seenPoint, available().bottomRight() - QPoint(0, 35));
+    // The server-status notice box counts the drop (it speaks up at the third).
+    EXPECT_TRUE(waitFor([&] { return window->suspensionBox()->downReports(0) == 1; }));
 
     // Rights command from a data-layer thread: the centre's rights-changed signal is raised
     // again on the GUI thread.

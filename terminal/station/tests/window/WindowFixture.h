@@ -2,6 +2,7 @@
 // A main window built against a temporary user database and ini files, with start-up jobs
 // that only count their runs.
 
+#include "bottom/FakeBottomFeed.h"
 #include "window/SarvikSolution.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -33,6 +34,7 @@ inline bool waitFor(const std::function<bool()>& condition, int limitMs = 60000)
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<std::atomic<int>> jobRuns = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<FakeBottomFeed> feed = std::make_shared<FakeBottomFeed>();
 
     Fixture()
     {
@@ -64,6 +66,7 @@ struct Fixture {
         o.usConditions = [runs] { ++*runs; };
         o.currentUserIni = userIni();
         o.positionIni = positionIni();
+        o.bottomFeed = feed;
         return o;
     }
 
