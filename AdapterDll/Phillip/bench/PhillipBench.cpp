@@ -83,15 +83,18 @@ constexpr int kUpdatesPerIteration = 1000;
 constexpr int64_t kNow = 20260105093000123LL; // Beijing 2026-01-05 09:30:00.123
 
 // One message of one full update per item, over the listed instruments, values all distinct.
-std::vector<std::vector<QV::sdk::phillip::Item>> messages()
+using Message = std::shared_ptr<const std::vector<QV::sdk::phillip::Item>>;
+
+// Built once: a push hands the stand-in the shared message, as a kit hands out its buffer.
+std::vector<Message> messages()
 {
     const auto data = updates(kUpdatesPerIteration);
-    std::vector<std::vector<QV::sdk::phillip::Item>> out(data.size());
+    std::vector<Message> out;
     for (std::size_t u = 0; u < data.size(); ++u) {
         QV::sdk::phillip::Item item;
         item.topic = "\\RealTime\\PFeeder\\" + std::to_string(700 + u % kCodes);
         for (const auto& f : data[u]) item.fields.push_back({f.id, f.value});
-        out[u].push_back(std::move(item));
+        out.push_back(std::make_shared<const std::vector<QV::sdk::phillip::Item>>(1, std::move(item)));
     }
     return out;
 }
@@ -110,7 +113,7 @@ public:
     void OnDBSResponse(PMPCPP::PMPObjectPtrT<PMPCPP::PMPClient>, PMPCPP::PMPObjectPtrT<PMPCPP::PMPDBSCommand>) override {}
 };
 
-void pushAll(benchmark::State& state, const std::vector<std::vector<QV::sdk::phillip::Item>>& all, long long& pushed)
+void pushAll(benchmark::State& state, const std::vector<Message>& all, long long& pushed)
 {
     for (const auto& message : all)
         if (!QV::sdk::phillip::standInPush(message)) {

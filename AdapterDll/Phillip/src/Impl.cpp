@@ -157,6 +157,7 @@ bool Impl::initParam()
     QV_LOG_INFO("", "initParam InstrumentID size:%d", static_cast<int>(m_list.size()));
     // A new run follows the list again for its own day.
     m_topics.clear();
+    m_todayCodes.clear();
     const auto addrs = splitTrimmed(m_params.m_quoteAddrs, ';');
     if (addrs.empty()) return false;
     const std::string& first = addrs.front();
@@ -178,6 +179,7 @@ bool Impl::initParam()
         std::memcpy(tick.m_source, m_params.m_subSource.data(), std::min<std::size_t>(m_params.m_subSource.size(), 7));
         tick.m_tradingDay = m_tradingDay;
         tick.m_tradingPhase = '-';
+        m_todayCodes.insert(code);
         if (!m_topics.emplace(kTopicPrefix + entry.first, tick).second) {
             m_serverAddress.clear();
             m_userName.clear();
@@ -455,8 +457,10 @@ void Impl::onMessage(PMPCPP::PMPClientMessage& message)
                 if (vl == 1 && value[0] == '-') continue;
                 PhillipFields::applyField(id ? id : "", static_cast<std::size_t>(idLength), value ? value : "", vl, tick,
                                           m_trade);
-                text.append(id ? id : "", static_cast<std::size_t>(idLength)).append(1, ',');
-                text.append(value ? value : "", vl).append(1, '\n');
+                text.append(id ? id : "", static_cast<std::size_t>(idLength));
+                text += ',';
+                text.append(value ? value : "", vl);
+                text += '\n';
             }
         }
         text += "fields_end\n";
@@ -495,10 +499,8 @@ void Impl::publishTick(L2Tick& tick)
 
 bool Impl::isTodayInstrument(const char* code) const
 {
-    const int32_t day = m_tradingDay;
-    for (const auto& entry : m_list)
-        if (entry.second == day && paddedCode(entry.first) == code) return true;
-    return false;
+    // The list's entries of this run's day, padded as the records carry them (made at start).
+    return m_todayCodes.count(code) != 0;
 }
 
 } // namespace Adapter

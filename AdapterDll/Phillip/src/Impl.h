@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace QV {
@@ -80,6 +81,7 @@ private:
     std::atomic<int32_t> m_tradingDay{0};
     std::map<std::string, L2Tick> m_topics;   // written only while stopped
     std::map<std::string, int32_t> m_list;    // code -> date; read once
+    std::set<std::string, std::less<>> m_todayCodes; // padded codes of the run's day; written only while stopped
     std::ofstream m_raw;                      // writer thread while started
     std::string m_text;                       // kit thread
     PhillipFields::TradeScratch m_trade;      // kit thread

@@ -30,18 +30,18 @@ int32_t toInt32(double v)
     return static_cast<int32_t>(v);
 }
 
-bool is(const char* id, std::size_t length, const char* name)
+// The number of an identifier "P<n>" written without leading zeros (at most four digits);
+// -1 for any other identifier, which changes nothing.
+int fieldNumber(const char* id, std::size_t length)
 {
-    return std::strlen(name) == length && std::memcmp(id, name, length) == 0;
-}
-
-// "P150".."P154" style: the prefix, then one digit 0..4 selecting the level.
-int levelOf(const char* id, std::size_t length, const char* prefix)
-{
-    const std::size_t n = std::strlen(prefix);
-    if (length != n + 1 || std::memcmp(id, prefix, n) != 0) return -1;
-    const char d = id[n];
-    return d >= '0' && d <= '4' ? d - '0' : -1;
+    if (length < 2 || length > 5 || id[0] != 'P' || id[1] == '0') return -1;
+    int n = 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const char c = id[i];
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 } // namespace
@@ -54,17 +54,18 @@ double parseFeedNumber(const char* text, std::size_t length)
     bool inFraction = false;
     for (std::size_t i = 0; i < length; ++i) {
         const char c = text[i];
-        if (c == 'K') {
-            multiplier = 1000.0;
-        } else if (c == 'M') {
-            multiplier = 1000000.0;
-        } else if (c >= '0' && c <= '9') {
+        // Digits first: nearly every character of a feed value is one.
+        if (static_cast<unsigned char>(c - '0') <= 9) {
             if (!inFraction) {
                 if (integer <= kDigitLimit) integer = integer * 10 + (c - '0');
             } else if (fraction <= kDigitLimit) {
                 fraction = fraction * 10 + (c - '0');
                 divisor *= 10.0;
             }
+        } else if (c == 'K') {
+            multiplier = 1000.0;
+        } else if (c == 'M') {
+            multiplier = 1000000.0;
         } else if (!inFraction && c == '+') {
         } else if (!inFraction && c == '-') {
             sign = -1.0;
@@ -116,44 +117,53 @@ void fillSpreadLadder(L2Tick& tick, bool bidSide)
 void applyField(const char* id, std::size_t idLength, const char* value, std::size_t valueLength, L2Tick& tick,
                 TradeScratch& trade)
 {
+    // One look at the identifier, then one branch: a full update carries 132 fields.
+    const int n = fieldNumber(id, idLength);
+    switch (n) {
+    case 5: case 6: case 9: case 10: case 11: case 12: case 13: case 14: case 23: case 27: case 400: case 410:
+        break;
+    default:
+        if ((n >= 150 && n <= 154) || (n >= 160 && n <= 164) || (n >= 170 && n <= 174) || (n >= 180 && n <= 184)) break;
+        // Not one of ours: its value is still read, so a malformed one is reported as before.
+        parseFeedNumber(value, valueLength);
+        return;
+    }
     const double v = parseFeedNumber(value, valueLength);
-    int level;
-    if (is(id, idLength, "P5")) {
+    switch (n) {
+    case 5:
         tick.m_lastPrice = v;
         tick.m_closePrice = v;
-    } else if (is(id, idLength, "P6")) {
-        tick.m_preClosePrice = v;
-    } else if (is(id, idLength, "P9")) {
-        tick.m_openPrice = v;
-    } else if (is(id, idLength, "P10")) {
-        tick.m_highestPrice = v;
-    } else if (is(id, idLength, "P11")) {
-        tick.m_lowestPrice = v;
-    } else if (is(id, idLength, "P12")) {
-        tick.m_tradeCount = toInt64(v);
-    } else if (is(id, idLength, "P13")) {
-        tick.m_tradeVolume = toInt64(v);
-    } else if (is(id, idLength, "P14")) {
-        tick.m_tradeMoney = v;
-    } else if (is(id, idLength, "P23")) {
-        tick.m_lastPrice = v;
-    } else if (is(id, idLength, "P27")) {
+        return;
+    case 6: tick.m_preClosePrice = v; return;
+    case 9: tick.m_openPrice = v; return;
+    case 10: tick.m_highestPrice = v; return;
+    case 11: tick.m_lowestPrice = v; return;
+    case 12: tick.m_tradeCount = toInt64(v); return;
+    case 13: tick.m_tradeVolume = toInt64(v); return;
+    case 14: tick.m_tradeMoney = v; return;
+    case 23: tick.m_lastPrice = v; return;
+    case 27:
         trade.volume = toInt64(v);
         trade.seen = true;
-    } else if ((level = levelOf(id, idLength, "P15")) >= 0) {
-        tick.m_bidLevels[level].m_count = toInt32(v);
-    } else if ((level = levelOf(id, idLength, "P16")) >= 0) {
-        tick.m_askLevels[level].m_count = toInt32(v);
-    } else if ((level = levelOf(id, idLength, "P17")) >= 0) {
-        tick.m_bidLevels[level].m_volume = toInt64(v);
-    } else if ((level = levelOf(id, idLength, "P18")) >= 0) {
-        tick.m_askLevels[level].m_volume = toInt64(v);
-    } else if (is(id, idLength, "P400")) {
+        return;
+    case 400:
         tick.m_bidLevels[0].m_price = v;
         fillSpreadLadder(tick, true);
-    } else if (is(id, idLength, "P410")) {
+        return;
+    case 410:
         tick.m_askLevels[0].m_price = v;
         fillSpreadLadder(tick, false);
+        return;
+    default:
+        break;
+    }
+    const int level = n % 10;
+    switch (n / 10) {
+    case 15: tick.m_bidLevels[level].m_count = toInt32(v); break;
+    case 16: tick.m_askLevels[level].m_count = toInt32(v); break;
+    case 17: tick.m_bidLevels[level].m_volume = toInt64(v); break;
+    case 18: tick.m_askLevels[level].m_volume = toInt64(v); break;
+    default: break;
     }
 }
 

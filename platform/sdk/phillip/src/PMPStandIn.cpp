@@ -98,9 +98,13 @@ private:
     int m_value;
 };
 
+using SharedItems = std::shared_ptr<const std::vector<ctl::Item>>;
+
+// The message, its topics and their field lists share the pushed items: nothing is copied
+// per object, as a kit hands out views of the buffer it received.
 class Fields : public Counted<PMPFieldList> {
 public:
-    explicit Fields(std::vector<ctl::Field> f) : m_fields(std::move(f)) {}
+    Fields(SharedItems items, const std::vector<ctl::Field>& f) : m_items(std::move(items)), m_fields(f) {}
     void First() override { m_at = 0; }
     bool IsEof() override { return m_at >= m_fields.size(); }
     void Next() override
@@ -121,28 +125,30 @@ public:
     int FieldValueSize() override { return IsEof() ? 0 : static_cast<int>(m_fields[m_at].value.size()); }
 
 private:
-    std::vector<ctl::Field> m_fields;
+    SharedItems m_items;
+    const std::vector<ctl::Field>& m_fields;
     std::size_t m_at = 0;
 };
 
 class Topic : public Counted<PMPTopicData> {
 public:
-    explicit Topic(ctl::Item item) : m_item(std::move(item)) {}
+    Topic(SharedItems items, const ctl::Item& item) : m_items(std::move(items)), m_item(item) {}
     int DataFormat() override { return m_item.format; }
     const char* TopicName() override { return m_item.topic.c_str(); }
     PMPObjectPtrT<PMPFieldList> AsFieldList() override
     {
         if (m_item.format != FORMAT_FIELDS) return {};
-        return make<Fields>(m_item.fields);
+        return make<Fields>(m_items, m_item.fields);
     }
 
 private:
-    ctl::Item m_item;
+    SharedItems m_items;
+    const ctl::Item& m_item;
 };
 
 class Message : public Counted<PMPClientMessage> {
 public:
-    explicit Message(std::vector<ctl::Item> items) : m_items(std::move(items)) {}
+    explicit Message(SharedItems items) : m_items(std::move(items)) {}
     PMPObjectPtrT<PMPTopicData> GetFirstData() override
     {
         m_at = 0;
@@ -150,12 +156,12 @@ public:
     }
     PMPObjectPtrT<PMPTopicData> GetNextData() override
     {
-        if (m_at >= m_items.size()) return {};
-        return make<Topic>(m_items[m_at++]);
+        if (m_at >= m_items->size()) return {};
+        return make<Topic>(m_items, (*m_items)[m_at++]);
     }
 
 private:
-    std::vector<ctl::Item> m_items;
+    SharedItems m_items;
     std::size_t m_at = 0;
 };
 
@@ -329,11 +335,10 @@ public:
 
     using Event = std::function<void(PMPObjectPtrT<PMPClient>)>;
     // State mutex held.
-    void pushLocked(const std::vector<ctl::Item>& items)
+    void pushLocked(const std::vector<ctl::Item>& items) { pushLocked(std::make_shared<const std::vector<ctl::Item>>(items)); }
+    void pushLocked(SharedItems shared)
     {
-        enqueueLocked([this, items](PMPObjectPtrT<PMPClient> self) {
-            m_events->OnMessage(self, make<Message>(items));
-        });
+        enqueueLocked([this, shared](PMPObjectPtrT<PMPClient> self) { m_events->OnMessage(self, make<Message>(shared)); });
     }
     // State mutex held. The link is gone: no message after the close event.
     void dropLocked(int value)
@@ -383,7 +388,9 @@ private:
             lock.lock();
             m_delivering = false;
             --state().pending;
-            state().changed.notify_all();
+            // Waiters want the queue drained or the event a Close waits for: waking them
+            // after every event would cost a thread switch per message.
+            if (state().pending == 0 || m_closed) state().changed.notify_all();
         }
     }
 
@@ -436,6 +443,15 @@ bool standInPush(const std::vector<Item>& items)
     std::lock_guard<std::mutex> lock(state().mutex);
     if (!state().open) return false;
     state().open->pushLocked(items);
+    return true;
+}
+
+bool standInPush(std::shared_ptr<const std::vector<Item>> items)
+{
+    if (!items) return false;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (!state().open) return false;
+    state().open->pushLocked(std::move(items));
     return true;
 }
 

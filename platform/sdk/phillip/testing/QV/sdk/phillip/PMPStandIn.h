@@ -2,6 +2,7 @@
 
 // Test control of the PMP kit stand-in: scripts failures, pushes messages and link loss to
 // the open client on its kit thread, and records every call the plug-in made.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ PMP_STANDIN_API void standInReset();
 PMP_STANDIN_API void standInFail(Op op, int times);
 // One message to the open client; false when none is open.
 PMP_STANDIN_API bool standInPush(const std::vector<Item>& items);
+// The same without a copy: the message's objects read the shared items (benchmarks).
+PMP_STANDIN_API bool standInPush(std::shared_ptr<const std::vector<Item>> items);
 // The open client's link ends: OnClose with that error value.
 PMP_STANDIN_API bool standInDropLink(int errorValue);
 // Waits until every pushed event was delivered and has returned.
