@@ -304,7 +304,8 @@ struct ApexServer::Impl {
     {
         Outcome out;
         auto fail = [&](int32_t code, const std::string& text) {
-            out.answer = message('a', id, code, text, nullptr);
+            const std::vector<Row> none;
+            out.answer = message('a', id, code, text, &none);
             return out;
         };
         auto ok = [&](const std::vector<Row>& rows, const std::string& text = "ok") {
@@ -694,6 +695,16 @@ bool ApexServer::waitForRequests(long function, std::size_t n, std::chrono::mill
     return m_impl->changed.wait_for(lock, timeout, [&] {
         std::size_t k = 0;
         for (const Request& r : m_impl->requests) k += function == 0 || r.function == function;
+        return k >= n;
+    });
+}
+
+bool ApexServer::waitForSubscriptions(std::size_t n, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_impl->m);
+    return m_impl->changed.wait_for(lock, timeout, [&] {
+        std::size_t k = 0;
+        for (const Subscription& s : m_impl->subscriptions) k += s.accepted;
         return k >= n;
     });
 }

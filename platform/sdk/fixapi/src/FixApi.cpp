@@ -9,6 +9,7 @@
 #include "FixWire.h"
 
 #include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -112,12 +113,12 @@ public:
     // The caller's thread: starts the thread and waits for the first sign-on's outcome.
     bool open(const std::shared_ptr<Connection>& self)
     {
+        boost::asio::post(m_io, [this] { beginConnect(); });
         m_thread = std::thread([self] {
             ++g_threads;
             self->m_io.run();
             --g_threads;
         });
-        boost::asio::post(m_io, [this] { beginConnect(); });
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait_for(lock, std::chrono::milliseconds(m_timeoutMs + 2000), [this] { return m_state != Connecting; });
         return m_state == Up;
@@ -469,6 +470,8 @@ private:
     std::string m_appName, m_appVersion, m_info[4];
 
     boost::asio::io_context m_io;
+    // The thread runs until close stops the service, also while the link is down and idle.
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_work{m_io.get_executor()};
     tcp::socket m_socket{m_io};
     boost::asio::steady_timer m_deadline{m_io};
     boost::asio::steady_timer m_retry{m_io};

@@ -79,6 +79,8 @@ public:
     int openConnections() const; // links open now
     // Waits until `n` requests of the function (0: any) have arrived since the last clear.
     bool waitForRequests(long function, std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits until `n` subscriptions were taken (refused ones are not counted).
+    bool waitForSubscriptions(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Waits until `n` links are open.
     bool waitForOpenConnections(int n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // The trade password as the kit encodes it, decoded.
