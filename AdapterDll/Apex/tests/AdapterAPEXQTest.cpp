@@ -3,6 +3,7 @@
 #include "AdapterAPEXQ_Trade.h"
 #include "ApexTestSupport.h"
 
+#include <QV/Testing/WaitUntil.h>
 #include <QV/sdk/fixapi/FixApiStandIn.h>
 
 #include <gtest/gtest.h>
@@ -434,8 +435,11 @@ TEST_F(AdapterApexTest, TheKitRestoresALostLinkWithItsPushes)
     server.dropLinks();
     // Three links come back, and the query link subscribes again.
     ASSERT_TRUE(server.waitForSubscriptions(6)) << server.subscriptions().size();
-    ASSERT_TRUE(server.waitForOpenConnections(3));
-    EXPECT_GE(FixStandIn_Reconnects(), reconnects + 3);
+    // The kit counts a link restored once it is signed on again.
+    std::mutex m;
+    std::condition_variable cv;
+    ASSERT_TRUE(QV::Testing::waitUntil(m, cv, [&] { return FixStandIn_Reconnects() >= reconnects + 3; },
+                                       std::chrono::seconds(20)));
     server.clearRequests();
     for (int i = 0; i < 4; ++i) {
         const OrderInsert o = apex_test::order("K" + std::to_string(i), Exchange::SSE, "600000", 100);
