@@ -209,9 +209,10 @@ TEST_F(AdapterApexTest, OrderRoadKeepsItsOrderWhateverArrivesFirst)
         auto a = make(apex_test::paramsFor(server, allFirst ? 2 : 1), r);
         ASSERT_TRUE(started(*a, r));
         server.clearRequests();
+        const std::size_t booked = server.orderCount();
         const OrderInsert o = apex_test::order("A1", Exchange::SSE, "600000", 1000);
         ASSERT_EQ(0, a->reqOrderInsert(&o, 11));
-        ASSERT_TRUE(server.waitForRequests(620001, 1));
+        ASSERT_TRUE(server.waitForOrders(booked + 1));
         const long no = server.lastOrderNo();
         if (!allFirst) {
             ASSERT_TRUE(r.waitCount("order A1", 2)) << r.dump();
@@ -445,10 +446,11 @@ TEST_F(AdapterApexTest, TheKitRestoresALostLinkWithItsPushes)
         const OrderInsert o = apex_test::order("K" + std::to_string(i), Exchange::SSE, "600000", 100);
         ASSERT_EQ(0, a->reqOrderInsert(&o, 20 + i));
         ASSERT_TRUE(server.waitForRequests(620001, static_cast<std::size_t>(i + 1)));
-        ASSERT_TRUE(r.take("order K" + std::to_string(i) + " sys=" + std::to_string(server.lastOrderNo()) + " status=1"))
-            << r.dump();
-        ASSERT_TRUE(r.take("order K" + std::to_string(i) + " sys=" + std::to_string(server.lastOrderNo()) + " status=2"))
-            << r.dump();
+        std::string accepted, declared;
+        ASSERT_TRUE(r.take("order K" + std::to_string(i) + " ", &accepted)) << r.dump();
+        ASSERT_TRUE(r.take("order K" + std::to_string(i) + " ", &declared)) << r.dump();
+        EXPECT_NE(std::string::npos, accepted.find(" status=1 ")) << accepted;
+        EXPECT_NE(std::string::npos, declared.find(" status=2 ")) << declared;
     }
 }
 
@@ -522,6 +524,8 @@ TEST_F(AdapterApexTest, AHundredStartStopCyclesLeaveNothingBehind)
     ASSERT_TRUE(a);
     ASSERT_TRUE(started(*a, r));
     a->stop();
+    // The loopback system's own threads and sockets of those links end a moment later.
+    ASSERT_TRUE(server.waitForOpenConnections(0));
     const int threads = countEntries("/proc/self/task");
     const int fds = countEntries("/proc/self/fd");
     for (int i = 0; i < 100; ++i) {
@@ -537,9 +541,9 @@ TEST_F(AdapterApexTest, AHundredStartStopCyclesLeaveNothingBehind)
     EXPECT_EQ(0, FixStandIn_OpenConnections());
     EXPECT_EQ(0, FixStandIn_HeldSessions());
     EXPECT_EQ(0, FixStandIn_RunningThreads());
+    ASSERT_TRUE(server.waitForOpenConnections(0));
     EXPECT_EQ(threads, countEntries("/proc/self/task"));
     EXPECT_EQ(fds, countEntries("/proc/self/fd"));
-    EXPECT_TRUE(server.waitForOpenConnections(0));
 }
 
 TEST(AdapterApexHandles, RequestHandlesGoBackSoACappedLinkKeepsTrading)

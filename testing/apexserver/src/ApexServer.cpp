@@ -153,6 +153,7 @@ struct ApexServer::Impl {
     std::thread acceptThread;
     std::atomic<bool> stopping{false};
 
+    std::mutex pushOrder; // taken before m, held from a book change until its messages are sent
     mutable std::mutex m;
     std::condition_variable changed;
     std::vector<std::shared_ptr<Conn>> conns;
@@ -268,6 +269,7 @@ struct ApexServer::Impl {
         o.time = clockText();
         orderAt[o.no] = orders.size();
         orders.push_back(o);
+        changed.notify_all();
         return o.no;
     }
 
@@ -523,19 +525,25 @@ struct ApexServer::Impl {
                     fields.emplace_back(static_cast<long>(tag), value);
             }
             std::chrono::microseconds wait{0};
-            Outcome out;
+            bool passwordOk = false;
             {
                 std::lock_guard<std::mutex> lock(m);
                 const ApexCustomer* k = customer(field(fields, 605));
-                const bool passwordOk = k && decode(password) == k->tradePassword;
+                passwordOk = k && decode(password) == k->tradePassword;
                 if (recording) requests.push_back({c->id, static_cast<long>(function), node, fields, passwordOk});
                 changed.notify_all();
                 if (silent) return true;
                 wait = serviceTime;
+            }
+            if (wait.count() > 0) std::this_thread::sleep_for(wait);
+            // Messages leave in the order the book made them, whichever thread made them.
+            std::lock_guard<std::mutex> ordered(pushOrder);
+            Outcome out;
+            {
+                std::lock_guard<std::mutex> lock(m);
                 out = handle(id, function, fields, passwordOk);
                 if (out.hold) held.emplace_back(c, out.answer);
             }
-            if (wait.count() > 0) std::this_thread::sleep_for(wait);
             deliver(out.before);
             if (!out.hold) send(c, out.answer);
             deliver(out.after);
@@ -733,8 +741,21 @@ long ApexServer::lastOrderNo() const
     return m_impl->orders.empty() ? 0 : m_impl->orders.back().no;
 }
 
+std::size_t ApexServer::orderCount() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->m);
+    return m_impl->orders.size();
+}
+
+bool ApexServer::waitForOrders(std::size_t n, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_impl->m);
+    return m_impl->changed.wait_for(lock, timeout, [&] { return m_impl->orders.size() >= n; });
+}
+
 bool ApexServer::declare(long orderNo)
 {
+    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
     Impl::Push p;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);
@@ -749,6 +770,7 @@ bool ApexServer::declare(long orderNo)
 
 bool ApexServer::refuse(long orderNo)
 {
+    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
     Impl::Push p;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);
@@ -764,6 +786,7 @@ bool ApexServer::refuse(long orderNo)
 
 bool ApexServer::fill(long orderNo, int qty, double price)
 {
+    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
     std::vector<Impl::Push> p;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);
@@ -777,6 +800,7 @@ bool ApexServer::fill(long orderNo, int qty, double price)
 
 bool ApexServer::cancel(long orderNo)
 {
+    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
     Impl::Push p;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);
@@ -793,6 +817,7 @@ bool ApexServer::cancel(long orderNo)
 long ApexServer::enterElsewhere(const std::string& customer, const std::string& market, const std::string& code,
                                 int qty, double price)
 {
+    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
     Impl::Push p;
     long no;
     {
@@ -910,6 +935,7 @@ void ApexServer::holdEntryAnswers(bool on)
 }
 void ApexServer::releaseEntryAnswers()
 {
+    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
     std::vector<std::pair<std::shared_ptr<Conn>, std::string>> held;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);

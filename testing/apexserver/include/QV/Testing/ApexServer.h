@@ -89,6 +89,9 @@ public:
     // --- the book ---
     void setOrderNumberBase(long base);
     long lastOrderNo() const;
+    // Orders booked so far, and a wait until `n` are.
+    std::size_t orderCount() const;
+    bool waitForOrders(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Pushes an order report of declaration result 2 (declared) or 3 (refused by the exchange).
     bool declare(long orderNo);
     bool refuse(long orderNo);
