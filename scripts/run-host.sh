@@ -18,6 +18,8 @@
 # and market-data fronts "ctpfront" on 127.0.0.1:17201 and 17202; OMD: the OMD feed server
 # "omdfeed" on 127.0.0.1:19101; Quote, QuoteL1: the quote hub "quotehub" on 127.0.0.1:19201;
 # MHUSA: the US stock feed "usfeed" on 127.0.0.1:19301;
+# Apex: the loopback Apex system "apexserver" on 127.0.0.1:22000 (spoken to through the stand-in
+# FixApi kit libFixApi.so);
 # CICC: the FIX 4.2 gateway "fixgateway" on 127.0.0.1:26000, with the adapter's data
 # dictionary; all built in build/release-testing; CQG needs no peer: the control's stand-in
 # plays the example's cqg-scenario.txt, TDF's kit stand-in its tdf-scenario.txt and the LTS level-2
@@ -82,6 +84,7 @@ if [ -n "$plugin" ]; then
     AgentSync) peer=(tradeagent sync 17111) ;;
     VDESH) peer=(feeds/vde/vdefeed 19001) ;;
     iAsia) peer=(iasiaserver 24000 24001 autofill) ;;
+    Apex) peer=(apexserver 22000 autofill) ;;
     CTP) peer=(ctpfront 17201 17202 9999 demo secret) ;;
     OMD) peer=(feeds/omd/omdfeed 19101) ;;
     Quote | QuoteL1) peer=(feeds/quotehub/quotehub 19201) ;;
