@@ -1014,7 +1014,8 @@ std::map<std::string, Handler> makeHandlers()
         const QString market = c.data.value("market").toString();
         QJsonArray items;
         for (const Index& i : all) {
-            if (!market.isEmpty() && market != QLatin1String(i.market))
+            // "ALL" (what the terminal's bottom bar asks for) and no market: every index.
+            if (!market.isEmpty() && market != QLatin1String("ALL") && market != QLatin1String(i.market))
                 continue;
             QJsonObject info;
             info["code"] = i.code;
