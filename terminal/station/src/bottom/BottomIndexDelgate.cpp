@@ -10,7 +10,7 @@
 BottomIndexDelgate::BottomIndexDelgate(QObject* parent)
     : QStyledItemDelegate(parent), m_flat(201, 208, 214)
 {
-    m_font.setPixelSize(static_cast<int>(ScreensDpi::getInstance().getRealRate() * 12));
+    m_font.setPixelSize(static_cast<int>(ScreensDpi::getInstance().getNewRate() * 12));
     setRedIsUp(true);
 }
 

@@ -29,7 +29,7 @@ BottomStockState::BottomStockState(QWidget* parent) : QWidget(parent)
 void BottomStockState::setStates(const QHash<int, QString>& states)
 {
     QFont font = m_texts[0]->font();
-    font.setPixelSize(static_cast<int>(ScreensDpi::getInstance().getRealRate() * 14));
+    font.setPixelSize(static_cast<int>(ScreensDpi::getInstance().getNewRate() * 14));
     const QFontMetrics metrics(font);
     int total = 0;
     int hidden = 0;

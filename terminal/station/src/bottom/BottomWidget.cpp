@@ -38,7 +38,7 @@ const char* const kLogger = "";
 
 double rate()
 {
-    return ScreensDpi::getInstance().getRealRate();
+    return ScreensDpi::getInstance().getNewRate();
 }
 
 } // namespace

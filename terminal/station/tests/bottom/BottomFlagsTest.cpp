@@ -12,7 +12,7 @@ namespace {
 int textWidth(const BottomStockState& flags, const QString& text)
 {
     QFont font = flags.textLabel(0)->font();
-    font.setPixelSize(static_cast<int>(ScreensDpi::getInstance().getRealRate() * 14));
+    font.setPixelSize(static_cast<int>(ScreensDpi::getInstance().getNewRate() * 14));
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
