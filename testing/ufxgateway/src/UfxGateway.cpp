@@ -88,6 +88,44 @@ std::string pack(const std::vector<Set>& sets)
     return out;
 }
 
+// One named text value of a push.
+struct Cell {
+    const char* name;
+    std::string value;
+};
+
+// A one-row dataset packed exactly as pack({rowsOf({row})}) packs the same row (columns in
+// name order, type 'S', width 255, scale 4; values up to a NUL as AddStr takes them), written
+// straight into one buffer: no map, no packer object, one allocation.
+std::string packOneRow(std::vector<Cell>& cells)
+{
+    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return std::strcmp(a.name, b.name) < 0; });
+    std::size_t size = 4 + 4 + 4 + 4 + 4 + 4;
+    for (const Cell& c : cells) size += 4 + std::strlen(c.name) + 9 + 4 + std::strlen(c.value.c_str());
+    std::string out;
+    out.reserve(size);
+    out = "T2P1";
+    putU32(out, 1);  // datasets
+    putU32(out, 0);  // the first dataset's name: empty
+    putU32(out, 0);  // its return code
+    putU32(out, static_cast<uint32_t>(cells.size()));
+    for (const Cell& c : cells) {
+        const std::size_t n = std::strlen(c.name);
+        putU32(out, static_cast<uint32_t>(n));
+        out.append(c.name, n);
+        out.push_back('S');
+        putU32(out, 255);
+        putU32(out, 4);
+    }
+    putU32(out, cells.empty() ? 0 : 1);
+    for (const Cell& c : cells) {
+        const std::size_t n = std::strlen(c.value.c_str());
+        putU32(out, static_cast<uint32_t>(n));
+        out.append(c.value.data(), n);
+    }
+    return out;
+}
+
 Set rowsOf(const std::vector<Row>& rows)
 {
     Set s;
@@ -200,11 +238,9 @@ struct Link {
     bool push = false;
 };
 
-bool sendFrame(Link& link, const std::string& body)
+// Sends bytes that already carry their frame head.
+bool sendFramed(Link& link, const std::string& out)
 {
-    std::string out;
-    putU32(out, static_cast<uint32_t>(body.size()));
-    out += body;
     std::lock_guard<std::mutex> lock(link.sendMutex);
     std::size_t sent = 0;
     while (sent < out.size()) {
@@ -214,6 +250,15 @@ bool sendFrame(Link& link, const std::string& body)
         sent += std::size_t(n);
     }
     return true;
+}
+
+bool sendFrame(Link& link, const std::string& body)
+{
+    std::string out;
+    out.reserve(4 + body.size());
+    putU32(out, static_cast<uint32_t>(body.size()));
+    out += body;
+    return sendFramed(link, out);
 }
 
 } // namespace
@@ -262,8 +307,13 @@ struct UfxGateway::Impl {
     void handleRequest(const std::shared_ptr<Link>& link, uint32_t handle, int function, const std::string& packed);
     void handleSubscribe(const std::shared_ptr<Link>& link, const std::string& packed);
     std::vector<Set> answer(int function, const Row& in, std::vector<std::function<void()>>& after);
-    Row pushRow(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const;
-    void push(const Row& row); // under no lock
+    // A push for every subscription whose filters its operator and market pass.
+    struct Push {
+        std::string operatorNo, market;
+        std::string packed;
+    };
+    Push pushOf(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const;
+    void push(const Push& message); // under no lock
     void pushOrder(int entrustNo, char msgtype, int cancelEntrustNo = 0, const Fill* fill = nullptr);
     bool take(std::set<int>& faults, int function)
     {
@@ -672,64 +722,79 @@ std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Row& in)
     }
 }
 
-Row UfxGateway::Impl::pushRow(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const
+UfxGateway::Impl::Push UfxGateway::Impl::pushOf(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const
 {
-    Row r{{"msgtype", std::string(1, msgtype)}, {"operator_no", o.operatorNo}, {"business_date", std::to_string(o.date)},
-          {"business_time", std::to_string(o.time)}, {"batch_no", "1"},
-          {"entrust_no", std::to_string(cancelEntrustNo ? cancelEntrustNo : o.entrustNo)},
-          {"cancel_entrust_no", cancelEntrustNo ? std::to_string(o.entrustNo) : "0"},
-          {"account_code", settings.accountCode}, {"combi_no", o.combi}, {"market_no", o.market},
-          {"stock_code", o.code}, {"entrust_direction", o.direction}, {"entrust_price", std::to_string(o.price)},
-          {"entrust_amount", std::to_string(o.amount)}, {"cancel_amount", std::to_string(o.cancelled)},
-          {"entrust_state", std::string(1, o.state)}, {"third_reff", o.reff},
-          {"total_deal_amount", std::to_string(o.dealt)}};
-    if (o.futuresDirection) r["futures_direction"] = std::string(1, o.futuresDirection);
-    if (o.priceType) r["price_type"] = std::string(1, o.priceType);
+    std::vector<Cell> cells;
+    cells.reserve(26);
+    cells.push_back({"msgtype", std::string(1, msgtype)});
+    cells.push_back({"operator_no", o.operatorNo});
+    cells.push_back({"business_date", std::to_string(o.date)});
+    cells.push_back({"business_time", std::to_string(o.time)});
+    cells.push_back({"batch_no", "1"});
+    cells.push_back({"entrust_no", std::to_string(cancelEntrustNo ? cancelEntrustNo : o.entrustNo)});
+    cells.push_back({"cancel_entrust_no", cancelEntrustNo ? std::to_string(o.entrustNo) : "0"});
+    cells.push_back({"account_code", settings.accountCode});
+    cells.push_back({"combi_no", o.combi});
+    cells.push_back({"market_no", o.market});
+    cells.push_back({"stock_code", o.code});
+    cells.push_back({"entrust_direction", o.direction});
+    cells.push_back({"entrust_price", std::to_string(o.price)});
+    cells.push_back({"entrust_amount", std::to_string(o.amount)});
+    cells.push_back({"cancel_amount", std::to_string(o.cancelled)});
+    cells.push_back({"entrust_state", std::string(1, o.state)});
+    cells.push_back({"third_reff", o.reff});
+    cells.push_back({"total_deal_amount", std::to_string(o.dealt)});
+    if (o.futuresDirection) cells.push_back({"futures_direction", std::string(1, o.futuresDirection)});
+    if (o.priceType) cells.push_back({"price_type", std::string(1, o.priceType)});
     if (fill) {
-        r["deal_no"] = fill->dealNo;
-        r["deal_amount"] = std::to_string(fill->amount);
-        r["deal_price"] = std::to_string(fill->price);
-        r["deal_date"] = std::to_string(o.date);
-        r["deal_time"] = "93001";
-        r["deal_balance"] = std::to_string(fill->amount * fill->price);
+        cells.push_back({"deal_no", fill->dealNo});
+        cells.push_back({"deal_amount", std::to_string(fill->amount)});
+        cells.push_back({"deal_price", std::to_string(fill->price)});
+        cells.push_back({"deal_date", std::to_string(o.date)});
+        cells.push_back({"deal_time", "93001"});
+        cells.push_back({"deal_balance", std::to_string(fill->amount * fill->price)});
     }
-    return r;
+    return Push{o.operatorNo, o.market, packOneRow(cells)};
 }
 
 void UfxGateway::Impl::pushOrder(int entrustNo, char msgtype, int cancelEntrustNo, const Fill* fill)
 {
-    Row row;
+    Push message;
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = orders.find(entrustNo);
         if (it == orders.end()) return;
-        if (msgtype == 'd' || msgtype == 'e') {
-            // The cancel's own number leads: entrust_no carries it, cancel_entrust_no the order's.
-        }
-        row = pushRow(it->second, msgtype, cancelEntrustNo, fill);
+        // For 'd' and 'e' the cancel's own number leads: entrust_no carries it, cancel_entrust_no the order's.
+        message = pushOf(it->second, msgtype, cancelEntrustNo, fill);
     }
-    push(row);
+    push(message);
 }
 
-void UfxGateway::Impl::push(const Row& row)
+void UfxGateway::Impl::push(const Push& message)
 {
     std::vector<std::pair<std::shared_ptr<Link>, int>> targets;
+    bool doubled = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (hold) return;
+        doubled = twice;
         for (auto& l : links)
             for (auto& s : l->subs)
-                if ((s.operatorNo.empty() || s.operatorNo == field(row, "operator_no")) &&
-                    (s.markets.empty() || s.markets.count(field(row, "market_no"))))
+                if ((s.operatorNo.empty() || s.operatorNo == message.operatorNo) &&
+                    (s.markets.empty() || s.markets.count(message.market)))
                     targets.emplace_back(l, s.index);
     }
-    const std::string packed = pack({rowsOf({row})});
+    // Each target's frame in one buffer: head, kind, subscription index, then the row.
+    std::string frame;
     for (auto& t : targets) {
-        std::string body = "P";
-        putU32(body, static_cast<uint32_t>(t.second));
-        body += packed;
-        sendFrame(*t.first, body);
-        if (twice) sendFrame(*t.first, body);
+        frame.clear();
+        frame.reserve(9 + message.packed.size());
+        putU32(frame, static_cast<uint32_t>(5 + message.packed.size()));
+        frame.push_back('P');
+        putU32(frame, static_cast<uint32_t>(t.second));
+        frame += message.packed;
+        sendFramed(*t.first, frame);
+        if (doubled) sendFramed(*t.first, frame);
     }
 }
 
@@ -890,12 +955,12 @@ void UfxGateway::pushUnknownOrder(const std::string& thirdReff)
     o.market = "1";
     o.code = "600000";
     o.amount = 100;
-    Row row;
+    Impl::Push message;
     {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
-        row = m_impl->pushRow(o, 'b', 0, nullptr);
+        message = m_impl->pushOf(o, 'b', 0, nullptr);
     }
-    m_impl->push(row);
+    m_impl->push(message);
 }
 
 void UfxGateway::closeRequestLinks()
