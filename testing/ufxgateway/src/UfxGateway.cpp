@@ -70,21 +70,55 @@ struct Set {
     std::vector<std::vector<std::string>> rows;
 };
 
+void putText(std::string& out, const char* text, std::size_t n)
+{
+    putU32(out, static_cast<uint32_t>(n));
+    out.append(text, n);
+}
+
+// The stand-in packer's bytes for these datasets (the first one nameless, as BeginPack
+// makes it; columns of each type at width 255, scale 4; every value up to a NUL, as AddStr
+// takes it, flowing into rows of the column count, the last row padded with empty values),
+// written straight into one buffer without a packer object and its copies of every value.
 std::string pack(const std::vector<Set>& sets)
 {
-    IF2Packer* p = NewPacker(2);
-    p->AddRef();
-    p->BeginPack();
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        if (i > 0) p->NewDataset(sets[i].name.c_str(), 0);
-        for (const auto& c : sets[i].columns) p->AddField(c.first.c_str(), c.second, 255, 4);
-        for (const auto& r : sets[i].rows)
-            for (const auto& v : r) p->AddStr(v.c_str());
+    std::size_t size = 8;
+    for (const Set& set : sets) {
+        size += 16 + set.name.size() + 4;
+        for (const auto& c : set.columns) size += 13 + c.first.size();
+        for (const auto& r : set.rows)
+            for (const auto& v : r) size += 4 + v.size();
+        size += 4 * set.columns.size();
     }
-    p->EndPack();
-    std::string out(static_cast<const char*>(p->GetPackBuf()), std::size_t(p->GetPackLen()));
-    p->FreeMem(p->GetPackBuf());
-    p->Release();
+    std::string out;
+    out.reserve(size);
+    out = "T2P1";
+    putU32(out, static_cast<uint32_t>(sets.size()));
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const Set& set = sets[i];
+        const std::string name = i == 0 ? std::string() : std::string(set.name.c_str());
+        putText(out, name.data(), name.size());
+        putU32(out, 0); // return code
+        putU32(out, static_cast<uint32_t>(set.columns.size()));
+        for (const auto& c : set.columns) {
+            putText(out, c.first.c_str(), std::strlen(c.first.c_str()));
+            out.push_back(c.second);
+            putU32(out, 255);
+            putU32(out, 4);
+        }
+        const std::size_t cols = set.columns.size();
+        if (cols == 0) {
+            putU32(out, 0); // values without columns are refused by the packer
+            continue;
+        }
+        std::size_t values = 0;
+        for (const auto& r : set.rows) values += r.size();
+        const std::size_t rows = (values + cols - 1) / cols;
+        putU32(out, static_cast<uint32_t>(rows));
+        for (const auto& r : set.rows)
+            for (const auto& v : r) putText(out, v.c_str(), std::strlen(v.c_str()));
+        for (std::size_t pad = values; pad < rows * cols; ++pad) putU32(out, 0);
+    }
     return out;
 }
 
@@ -716,7 +750,11 @@ std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Row& in)
                                  o.reff});
         }
         if (page.rows.empty()) page.columns.clear();
-        return std::vector<Set>{errorSet(0, ""), page};
+        std::vector<Set> sets;
+        sets.reserve(2);
+        sets.push_back(errorSet(0, ""));
+        sets.push_back(std::move(page)); // 9,000 rows: moved, not copied
+        return sets;
     }
     default: return {errorSet(404, "function not served")};
     }
