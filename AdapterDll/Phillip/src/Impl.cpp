@@ -230,6 +230,11 @@ int Impl::start()
     }
     const uint64_t run = ++m_run;
     m_fileRun = run;
+    {
+        std::lock_guard<std::mutex> lock(m_textMutex);
+        m_pendingText.clear();
+        m_writeQueued = false; // the writer ran out of work at the last stop
+    }
     m_stopFlag = false; // no connection thread runs while stopped
     m_opened = false;
     Loops& l = *m_loops;
@@ -430,7 +435,8 @@ void Impl::OnMessage(PMPCPP::PMPObjectPtrT<PMPCPP::PMPClient> client, PMPCPP::PM
 void Impl::onMessage(PMPCPP::PMPClientMessage& message)
 {
     const uint64_t run = m_run;
-    std::string text = "msg_begin:" + std::to_string(now()) + "\n";
+    std::string& text = m_text; // its capacity is kept from message to message
+    text.assign("msg_begin:").append(std::to_string(now())).append(1, '\n');
     for (auto data = message.GetFirstData(); data; data = message.GetNextData()) {
         if (data->DataFormat() != PMPCPP::FORMAT_FIELDS) {
             QV_LOG_DEBUG("", "----phillip onMessage:<invalid format>\n");
@@ -468,11 +474,32 @@ void Impl::onMessage(PMPCPP::PMPClientMessage& message)
         if (run != m_run) return; // stopped by a receiver: the record and the text are no longer ours
     }
     text += "msg_end\n";
-    // Written also when a stop has begun since: stop drains these before closing the file.
-    // Text of an earlier run left in the queue is dropped.
-    boost::asio::post(m_loops->writer, [this, run, block = std::move(text)] {
-        if (run == m_fileRun && m_raw.is_open()) m_raw << block;
-    });
+    // Messages that arrive while the writer is busy join one block: one wake-up and one write
+    // for all of them. Written also when a stop has begun since: stop drains the writer
+    // before closing the file. Text of an earlier run still waiting is dropped.
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    if (m_pendingRun != run) {
+        m_pendingText.clear();
+        m_pendingRun = run;
+    }
+    m_pendingText += text;
+    if (!m_writeQueued) {
+        m_writeQueued = true;
+        boost::asio::post(m_loops->writer, [this] { writePending(); });
+    }
+}
+
+void Impl::writePending()
+{
+    uint64_t run = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_textMutex);
+        m_writeBlock.clear();
+        m_writeBlock.swap(m_pendingText);
+        run = m_pendingRun;
+        m_writeQueued = false;
+    }
+    if (run == m_fileRun && m_raw.is_open()) m_raw << m_writeBlock;
 }
 
 void Impl::publishTick(L2Tick& tick)

@@ -72,6 +72,7 @@ private:
     void closeClient();
     void restart(uint64_t run, PMPCPP::PMPClient* closed);
     void publishTick(L2Tick& tick);
+    void writePending();
     bool isTodayInstrument(const char* code) const;
     void onMessage(PMPCPP::PMPClientMessage& message);
     int64_t now();
@@ -83,7 +84,12 @@ private:
     std::map<std::string, int32_t> m_list;    // code -> date; read once
     std::set<std::string, std::less<>> m_todayCodes; // padded codes of the run's day; written only while stopped
     std::ofstream m_raw;                      // writer thread while started
-    std::string m_text;                       // kit thread
+    std::string m_text;                       // kit thread: the message being recorded
+    std::mutex m_textMutex;
+    std::string m_pendingText;  // m_textMutex: recorded text the writer has not taken yet
+    uint64_t m_pendingRun = 0;  // m_textMutex: the run of that text
+    bool m_writeQueued = false; // m_textMutex: a writePending task is posted
+    std::string m_writeBlock;   // writer thread
     PhillipFields::TradeScratch m_trade;      // kit thread
     L2Trade m_tradeRecord;                    // kit thread
 
