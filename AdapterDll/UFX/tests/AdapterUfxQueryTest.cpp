@@ -48,6 +48,7 @@ protected:
                                     " " + std::to_string(p.m_oldPosition) + " " + std::to_string(p.m_canCloseVol) +
                                     " " + std::to_string(p.m_frozenVol) + " " +
                                     std::to_string(static_cast<int>(p.m_instrumentType)));
+                sides.push_back(static_cast<int>(p.m_direction));
             }
             lastInfo = std::to_string(i->m_requestID) + " " + std::to_string(i->m_errorID) + " " + i->m_errorMsg;
             if (last) done = true;
@@ -78,6 +79,7 @@ protected:
     std::condition_variable cv;
     bool done = false;
     std::vector<std::string> orders, positions;
+    std::vector<int> sides;
     int tradeRows = 0;
     AccountQryRsp account{};
     std::string lastInfo;
@@ -128,6 +130,55 @@ TEST_F(AdapterUfxQueryTest, PositionsWithManyRowsOneAndNone)
     ASSERT_TRUE(waitDone());
     EXPECT_TRUE(positions.empty());
     EXPECT_EQ("7 0 reqQryPosition OK", lastInfo);
+}
+
+// The gateway's positions follow its fills, so a position query after trading shows them:
+// "code position old closable frozen type", and the side of each futures row.
+TEST_F(AdapterUfxQueryTest, PositionsFollowFills)
+{
+    struct Step {
+        const char* ref;
+        int exchange;
+        const char* code;
+        int volume;
+        int direction;
+        OffsetFlag offset;
+        int filled;
+    };
+    auto trade = [this](const Step& s) {
+        OrderInsert o = order(s.ref, s.exchange, s.code, s.volume, 10, s.direction);
+        o.m_offsetFlag = s.offset;
+        ASSERT_EQ(0, adapter->reqOrderInsert(&o, 1));
+        ASSERT_EQ(2u, rec.take(2).size());
+        ASSERT_TRUE(gateway.fill(gateway.lastEntrustNo(), s.filled, 10));
+    };
+    auto query = [this] {
+        positions.clear();
+        sides.clear();
+        PositionQryReq all{};
+        ASSERT_EQ(0, adapter->reqQryPosition(&all, 5));
+        ASSERT_TRUE(waitDone());
+    };
+
+    // Stock: bought today is held but sellable only from tomorrow; a sell takes from both.
+    gateway.addPosition(false, "1", "600000", 100, 9.5);
+    gateway.addPosition(false, "2", "000001", 300, 12.0);
+    startAdapter(false);
+    for (const Step& s : {Step{"B1", 5, "600000", 80, 1, OffsetFlag::Open, 50}, Step{"S1", 6, "000001", 100, 2, OffsetFlag::Open, 100},
+                          Step{"B2", 5, "600004", 10, 1, OffsetFlag::Open, 10}, Step{"S2", 5, "600009", 10, 2, OffsetFlag::Open, 10}})
+        trade(s);
+    query();
+    EXPECT_EQ((std::vector<std::string>{"600000 150 100 100 50 1", "000001 200 200 200 0 1", "600004 10 0 0 10 1"}), positions);
+
+    // Futures: opening orders add to their side, closable at once; a closing sell takes from
+    // the long side.
+    startAdapter(true);
+    for (const Step& s : {Step{"L1", 4, "cu2612", 5, 1, OffsetFlag::Open, 5}, Step{"H1", 4, "cu2612", 4, 2, OffsetFlag::Open, 3},
+                          Step{"C1", 4, "cu2612", 2, 2, OffsetFlag::Close, 2}})
+        trade(s);
+    query();
+    EXPECT_EQ((std::vector<std::string>{"cu2612 3 3 3 0 65536", "cu2612 3 3 3 0 65536"}), positions);
+    EXPECT_EQ((std::vector<int>{static_cast<int>(PositionDirection::Long), static_cast<int>(PositionDirection::Short)}), sides);
 }
 
 TEST_F(AdapterUfxQueryTest, OrderRowsCarryTheHostsOrderWhenEnteredHere)

@@ -324,6 +324,8 @@ struct UfxGateway::Impl {
         fills.push_back(f);
     }
     std::vector<Row> positions[2];
+    // A fill moves the position of its code: see applyFill.
+    void applyFill(const Order& o, int qty, double price);
 
     bool refuseLogin = false;
     int refuseCode = 0;
@@ -901,9 +903,56 @@ bool UfxGateway::Impl::doFill(int entrustNo, int qty, double price)
         o.state = o.dealt == o.amount ? '7' : '6';
         f = Fill{"D" + std::to_string(++nextDeal), entrustNo, qty, price};
         addFill(f);
+        applyFill(o, qty, price);
     }
     pushOrder(entrustNo, 'g', 0, &f);
     return true;
+}
+
+// Stock: a buy adds to the holding (sellable from the next day, so enable_amount stays and
+// today_buy_amount grows) at the mean cost; a sell takes from both. Futures: an opening
+// order adds to the long (buy) or short (sell) side, position_flag '1' or '2', closable at
+// once; a closing order takes from the other side. Other directions leave positions as
+// they are. Under the mutex.
+void UfxGateway::Impl::applyFill(const Order& o, int qty, double price)
+{
+    const bool buy = o.direction == "1";
+    if (!buy && o.direction != "2") return;
+    bool adds = buy;
+    std::string flag;
+    if (o.futures) {
+        if (o.futuresDirection != '1' && o.futuresDirection != '2') return;
+        adds = o.futuresDirection == '1';
+        flag = (buy == adds) ? "1" : "2";
+    }
+    std::vector<Row>& rows = positions[o.futures ? 1 : 0];
+    auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
+        return field(r, "market_no") == o.market && field(r, "stock_code") == o.code &&
+               (!o.futures || field(r, "position_flag") == flag);
+    });
+    if (it == rows.end()) {
+        if (!adds) return; // nothing held to take from
+        Row r{{"market_no", o.market}, {"stock_code", o.code}, {"current_amount", "0"}, {"enable_amount", "0"},
+              {"cost_price", std::to_string(0.0)}};
+        if (o.futures) r["position_flag"] = flag;
+        rows.push_back(r);
+        it = rows.end() - 1;
+    }
+    Row& r = *it;
+    const int current = intField(r, "current_amount");
+    const int enable = intField(r, "enable_amount");
+    auto add = [&r](const char* name, int by) { r[name] = std::to_string(std::max(0, intField(r, name) + by)); };
+    if (adds) {
+        const double cost = std::atof(field(r, "cost_price").c_str());
+        r["cost_price"] = std::to_string((cost * current + price * qty) / (current + qty));
+        r["current_amount"] = std::to_string(current + qty);
+        if (o.futures) r["enable_amount"] = std::to_string(enable + qty);
+        else add("today_buy_amount", qty);
+    } else {
+        r["current_amount"] = std::to_string(std::max(0, current - qty));
+        r["enable_amount"] = std::to_string(std::max(0, enable - qty));
+        if (!o.futures) add("today_sell_amount", qty);
+    }
 }
 
 bool UfxGateway::reject(int entrustNo, const std::string&)

@@ -58,7 +58,10 @@ public:
 
     // The order book. Entrust numbers count from 5001.
     int lastEntrustNo() const;
-    // Fills `qty` more at `price`: state '6' while some is left, '7' when all is.
+    // Fills `qty` more at `price`: state '6' while some is left, '7' when all is. The fill
+    // moves the position of the order's code: a stock buy adds a holding sellable from the
+    // next day, a sell takes from it; a futures opening order adds to its side (long for a
+    // buy, short for a sell), a closing one takes from the other side.
     bool fill(int entrustNo, int qty, double price);
     // The exchange refuses the order after entry: push 'c', state '5'.
     bool reject(int entrustNo, const std::string& cause);
