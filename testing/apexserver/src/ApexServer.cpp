@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -138,7 +139,8 @@ struct FailRule {
 struct Conn {
     int id = 0;
     int fd = -1;
-    std::mutex writeMutex;
+    std::mutex writeMutex;            // taken after the server's mutex, never before
+    std::deque<std::string> outgoing; // writeMutex
     std::thread thread;
     bool open = true;                                  // the server's mutex
     std::set<std::pair<long, std::string>> pushes;     // (push code, customer), the server's mutex
@@ -153,7 +155,6 @@ struct ApexServer::Impl {
     std::thread acceptThread;
     std::atomic<bool> stopping{false};
 
-    std::mutex pushOrder; // taken before m, held from a book change until its messages are sent
     mutable std::mutex m;
     std::condition_variable changed;
     std::vector<std::shared_ptr<Conn>> conns;
@@ -187,20 +188,36 @@ struct ApexServer::Impl {
         return nullptr;
     }
 
-    static void send(const std::shared_ptr<Conn>& c, const std::string& bytes)
+    // Messages leave a link in the order they were queued, and they are queued under the
+    // server's mutex in the order the book made them; the sending happens outside it, by
+    // whichever thread flushes first.
+    static void enqueue(const std::shared_ptr<Conn>& c, const std::string& bytes)
     {
         std::lock_guard<std::mutex> lock(c->writeMutex);
-        if (c->fd < 0) return;
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(c->fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) {
-                if (n < 0 && errno == EINTR) continue;
-                ::shutdown(c->fd, SHUT_RDWR); // the reader ends the link
-                return;
+        c->outgoing.push_back(bytes);
+    }
+    static void flush(const std::shared_ptr<Conn>& c)
+    {
+        std::lock_guard<std::mutex> lock(c->writeMutex);
+        while (!c->outgoing.empty()) {
+            const std::string& bytes = c->outgoing.front();
+            std::size_t done = 0;
+            while (c->fd >= 0 && done < bytes.size()) {
+                const ssize_t n = ::send(c->fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    if (n < 0 && errno == EINTR) continue;
+                    ::shutdown(c->fd, SHUT_RDWR); // the reader ends the link
+                    break;
+                }
+                done += static_cast<std::size_t>(n);
             }
-            done += static_cast<std::size_t>(n);
+            c->outgoing.pop_front();
         }
+    }
+    static void send(const std::shared_ptr<Conn>& c, const std::string& bytes)
+    {
+        enqueue(c, bytes);
+        flush(c);
     }
 
     // Under m: the links subscribed to the push code for the customer.
@@ -216,10 +233,18 @@ struct ApexServer::Impl {
         std::vector<std::shared_ptr<Conn>> to;
         std::string bytes;
     };
-    void deliver(const std::vector<Push>& pushes)
+    // Under m: queues the pushes; the links to flush go into `touched`.
+    static void queue(const std::vector<Push>& pushes, std::vector<std::shared_ptr<Conn>>& touched)
     {
         for (const Push& p : pushes)
-            for (const auto& c : p.to) send(c, p.bytes);
+            for (const auto& c : p.to) {
+                enqueue(c, p.bytes);
+                touched.push_back(c);
+            }
+    }
+    static void flushAll(const std::vector<std::shared_ptr<Conn>>& touched)
+    {
+        for (const auto& c : touched) flush(c);
     }
 
     // --- rows (under m) ---
@@ -536,17 +561,20 @@ struct ApexServer::Impl {
                 wait = serviceTime;
             }
             if (wait.count() > 0) std::this_thread::sleep_for(wait);
-            // Messages leave in the order the book made them, whichever thread made them.
-            std::lock_guard<std::mutex> ordered(pushOrder);
-            Outcome out;
+            std::vector<std::shared_ptr<Conn>> touched;
             {
                 std::lock_guard<std::mutex> lock(m);
-                out = handle(id, function, fields, passwordOk);
-                if (out.hold) held.emplace_back(c, out.answer);
+                Outcome out = handle(id, function, fields, passwordOk);
+                queue(out.before, touched);
+                if (out.hold) {
+                    held.emplace_back(c, out.answer);
+                } else {
+                    enqueue(c, out.answer);
+                    touched.push_back(c);
+                }
+                queue(out.after, touched);
             }
-            deliver(out.before);
-            if (!out.hold) send(c, out.answer);
-            deliver(out.after);
+            flushAll(touched);
             return true;
         }
         default: return false;
@@ -755,70 +783,65 @@ bool ApexServer::waitForOrders(std::size_t n, std::chrono::milliseconds timeout)
 
 bool ApexServer::declare(long orderNo)
 {
-    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
-    Impl::Push p;
+    std::vector<std::shared_ptr<Conn>> touched;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);
         Order* o = m_impl->findOrder(orderNo);
         if (!o) return false;
         o->result = 2;
-        p = m_impl->orderReport(*o);
+        Impl::queue({m_impl->orderReport(*o)}, touched);
     }
-    m_impl->deliver({p});
+    Impl::flushAll(touched);
     return true;
 }
 
 bool ApexServer::refuse(long orderNo)
 {
-    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
-    Impl::Push p;
+    std::vector<std::shared_ptr<Conn>> touched;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);
         Order* o = m_impl->findOrder(orderNo);
         if (!o) return false;
         o->result = 3;
         o->cancelled = o->qty - o->filled;
-        p = m_impl->orderReport(*o);
+        Impl::queue({m_impl->orderReport(*o)}, touched);
     }
-    m_impl->deliver({p});
+    Impl::flushAll(touched);
     return true;
 }
 
 bool ApexServer::fill(long orderNo, int qty, double price)
 {
-    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
-    std::vector<Impl::Push> p;
+    std::vector<std::shared_ptr<Conn>> touched;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);
         Order* o = m_impl->findOrder(orderNo);
         if (!o || qty <= 0 || o->filled + o->cancelled + qty > o->qty) return false;
-        p = m_impl->fillPushes(*o, qty, price);
+        Impl::queue(m_impl->fillPushes(*o, qty, price), touched);
     }
-    m_impl->deliver(p);
+    Impl::flushAll(touched);
     return true;
 }
 
 bool ApexServer::cancel(long orderNo)
 {
-    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
-    Impl::Push p;
+    std::vector<std::shared_ptr<Conn>> touched;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);
         Order* o = m_impl->findOrder(orderNo);
         if (!o || o->filled + o->cancelled >= o->qty) return false;
         o->cancelled = o->qty - o->filled;
         o->result = o->filled ? 7 : 8;
-        p = m_impl->cancelReport(*o);
+        Impl::queue({m_impl->cancelReport(*o)}, touched);
     }
-    m_impl->deliver({p});
+    Impl::flushAll(touched);
     return true;
 }
 
 long ApexServer::enterElsewhere(const std::string& customer, const std::string& market, const std::string& code,
                                 int qty, double price)
 {
-    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
-    Impl::Push p;
+    std::vector<std::shared_ptr<Conn>> touched;
     long no;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);
@@ -833,9 +856,9 @@ long ApexServer::enterElsewhere(const std::string& customer, const std::string& 
         o.price = price;
         o.result = 2;
         no = m_impl->book(o);
-        p = m_impl->orderReport(*m_impl->findOrder(no));
+        Impl::queue({m_impl->orderReport(*m_impl->findOrder(no))}, touched);
     }
-    m_impl->deliver({p});
+    Impl::flushAll(touched);
     return no;
 }
 
@@ -935,13 +958,16 @@ void ApexServer::holdEntryAnswers(bool on)
 }
 void ApexServer::releaseEntryAnswers()
 {
-    std::lock_guard<std::mutex> ordered(m_impl->pushOrder);
-    std::vector<std::pair<std::shared_ptr<Conn>, std::string>> held;
+    std::vector<std::shared_ptr<Conn>> touched;
     {
         std::lock_guard<std::mutex> lock(m_impl->m);
-        held.swap(m_impl->held);
+        for (auto& h : m_impl->held) {
+            Impl::enqueue(h.first, h.second);
+            touched.push_back(h.first);
+        }
+        m_impl->held.clear();
     }
-    for (auto& h : held) Impl::send(h.first, h.second);
+    Impl::flushAll(touched);
 }
 void ApexServer::setSilent(bool on)
 {

@@ -120,7 +120,9 @@ public:
             --g_threads;
         });
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(m_timeoutMs + 2000), [this] { return m_state != Connecting; });
+        // The connect's own limit, then the answer limit for the sign-on, then a margin.
+        m_changed.wait_for(lock, std::chrono::milliseconds(m_timeoutMs + g_runTimeoutMs.load() + 2000),
+                           [this] { return m_state != Connecting; });
         return m_state == Up;
     }
 
@@ -257,7 +259,7 @@ private:
         m_deadline.expires_after(std::chrono::milliseconds(m_timeoutMs));
         m_deadline.async_wait([this, gen](const boost::system::error_code& e) {
             if (e || gen != m_gen) return;
-            linkLost(gen); // no sign-on answer in time
+            linkLost(gen); // not connected in time
         });
         boost::asio::async_connect(m_socket, endpoints,
                                    [this, gen](const boost::system::error_code& e, const tcp::endpoint&) {
@@ -268,6 +270,12 @@ private:
                                        }
                                        boost::system::error_code ignored;
                                        m_socket.set_option(tcp::no_delay(true), ignored);
+                                       // The sign-on is answered within the answer limit.
+                                       m_deadline.expires_after(std::chrono::milliseconds(g_runTimeoutMs.load()));
+                                       m_deadline.async_wait([this, gen](const boost::system::error_code& d) {
+                                           if (d || gen != m_gen) return;
+                                           linkLost(gen);
+                                       });
                                        m_writes.clear();
                                        m_writing = false;
                                        queueWrite(gen, frame(encodeConnect(m_user, m_password, m_appName,

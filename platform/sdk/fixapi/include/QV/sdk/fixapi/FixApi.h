@@ -39,7 +39,8 @@ FIXAPI_API int Fix_Uninitialize();
 FIXAPI_API int Fix_SetAppInfo(const char* name, const char* version);
 FIXAPI_API int Fix_SetDefaultInfo(const char* app, const char* operWay, const char* part1, const char* part2);
 
-// "host@port/tcp": connects and signs the user on within timeoutMs; the handle, 0 on failure.
+// "host@port/tcp": connects within timeoutMs and signs the user on within the kit's answer
+// time-out; the handle, 0 on failure.
 FIXAPI_API HANDLE_CONN Fix_Connect(const char* address, const char* user, const char* password, long timeoutMs);
 // Closes the link and ends its thread; requests waiting on it fail. Non-zero when the
 // handle was open.
