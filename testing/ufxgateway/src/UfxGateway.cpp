@@ -68,6 +68,19 @@ struct Set {
     std::string name;
     std::vector<std::pair<std::string, char>> columns;
     std::vector<std::vector<std::string>> rows;
+    // Values already in their packed form (length and text each), after those of `rows`:
+    // large answers are written once instead of held as a string per value.
+    std::string packedValues;
+    std::size_t packedCount = 0;
+    void addValue(const std::string& v)
+    {
+        const std::size_t n = std::strlen(v.c_str()); // up to a NUL, as the packer takes it
+        const uint32_t u = static_cast<uint32_t>(n);
+        const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char((u >> 24) & 0xFF)};
+        packedValues.append(b, 4);
+        packedValues.append(v.data(), n);
+        ++packedCount;
+    }
 };
 
 void putText(std::string& out, const char* text, std::size_t n)
@@ -88,7 +101,7 @@ std::string pack(const std::vector<Set>& sets)
         for (const auto& c : set.columns) size += 13 + c.first.size();
         for (const auto& r : set.rows)
             for (const auto& v : r) size += 4 + v.size();
-        size += 4 * set.columns.size();
+        size += set.packedValues.size() + 4 * set.columns.size();
     }
     std::string out;
     out.reserve(size);
@@ -111,12 +124,13 @@ std::string pack(const std::vector<Set>& sets)
             putU32(out, 0); // values without columns are refused by the packer
             continue;
         }
-        std::size_t values = 0;
+        std::size_t values = set.packedCount;
         for (const auto& r : set.rows) values += r.size();
         const std::size_t rows = (values + cols - 1) / cols;
         putU32(out, static_cast<uint32_t>(rows));
         for (const auto& r : set.rows)
             for (const auto& v : r) putText(out, v.c_str(), std::strlen(v.c_str()));
+        out += set.packedValues;
         for (std::size_t pad = values; pad < rows * cols; ++pad) putU32(out, 0);
     }
     return out;
@@ -740,18 +754,21 @@ std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Row& in)
         for (const char* c : {"deal_amount", "deal_date", "deal_no", "deal_price", "deal_time", "entrust_direction",
                               "entrust_no", "market_no", "position_str", "stock_code", "third_reff"})
             page.columns.emplace_back(c, 'S');
+        int count = 0;
         for (std::size_t i = from; i < fills.size(); ++i) {
             const Fill& f = fills[i];
             const Order& o = orders[f.entrustNo];
             if (o.futures || (wantNo && f.entrustNo != wantNo) || (!market.empty() && o.market != market) ||
                 (!code.empty() && o.code != code))
                 continue;
-            if (static_cast<int>(page.rows.size()) >= limit) break;
-            page.rows.push_back({std::to_string(f.amount), std::to_string(o.date), f.dealNo, std::to_string(f.price),
-                                 "93001", o.direction, std::to_string(f.entrustNo), o.market, "Q" + f.dealNo, o.code,
-                                 o.reff});
+            if (count >= limit) break;
+            ++count;
+            for (const std::string& v : {std::to_string(f.amount), std::to_string(o.date), f.dealNo, std::to_string(f.price),
+                                         std::string("93001"), o.direction, std::to_string(f.entrustNo), o.market,
+                                         "Q" + f.dealNo, o.code, o.reff})
+                page.addValue(v);
         }
-        if (page.rows.empty()) page.columns.clear();
+        if (count == 0) page.columns.clear();
         std::vector<Set> sets;
         sets.reserve(2);
         sets.push_back(errorSet(0, ""));
