@@ -33,6 +33,9 @@ PACKAGES=(
   libqt5svg5-dev fonts-wqy-microhei xvfb xauth
   # FIX 4.2 trade adapter and its loopback gateway
   libquickfix-dev
+  # terminal fill sound: Qt Multimedia, its GStreamer media service, and the GStreamer plugins
+  # that decode and play the sound file
+  qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

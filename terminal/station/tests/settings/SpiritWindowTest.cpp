@@ -1,0 +1,327 @@
+#include "StationTestSupport.h"
+
+#include "settings/SpiritDelgate.h"
+#include "settings/SpiritEdline.h"
+#include "settings/SpiritListView.h"
+#include "settings/SpiritModel.h"
+#include "settings/SpiritWindow.h"
+
+#include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/MarketTypes.h>
+#include <SarvikBLL/QuoteInstrumentInfo.h>
+#include <SarvikBLL/StockSearchCache.h>
+#include <SarvikChartLib/Initialize.h>
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SearchInfo = Market::QuoteDef::QuoteInstrumentInfo;
+
+SearchInfo searchInstrument(int exchange, const std::string& code, const std::string& name, const std::string& shortName,
+                            int type = 1)
+{
+    SearchInfo info;
+    info.setInt(SearchInfo::ExchangeAt, exchange);
+    info.setText(SearchInfo::CodeAt, SearchInfo::codeRoom, code);
+    info.setText(SearchInfo::NameAt, SearchInfo::nameRoom, name);
+    info.setText(SearchInfo::ShortNameAt, SearchInfo::shortNameRoom, shortName);
+    info.setInt(SearchInfo::InstrumentTypeAt, type);
+    info.setInt(SearchInfo::PrecisionAt, 2);
+    return info;
+}
+
+// A small market, plus `many` A-shares whose codes all start with "6" (a search that matches
+// far more than a screenful).
+std::vector<SearchInfo> searchMarket(int many)
+{
+    using namespace Market::Quote;
+    std::vector<SearchInfo> r = {
+        searchInstrument(SSE, "000001", "\xe4\xb8\x8a\xe8\xaf\x81\xe6\x8c\x87\xe6\x95\xb0", "SZZS", 4),
+        searchInstrument(SSE, "600519", "\xe8\xb4\xb5\xe5\xb7\x9e\xe8\x8c\x85\xe5\x8f\xb0", "GZMT"),
+        searchInstrument(SSE, "601060", "\xe5\x85\xad\xe9\x9b\xb6\xe7\xa7\x91\xe6\x8a\x80", "LLKJ"),
+        searchInstrument(SZSE, "000600", "\xe5\xbb\xba\xe6\x8a\x95\xe8\x83\xbd\xe6\xba\x90", "JTNY"),
+        searchInstrument(HKEX, "00700", "\xe8\x85\xbe\xe8\xae\xaf\xe6\x8e\xa7\xe8\x82\xa1", "TENCENT"),
+        searchInstrument(HKEX, "06060", "\xe4\xbc\x97\xe5\xae\x89\xe5\x9c\xa8\xe7\xba\xbf", "ZA ONLINE"),
+        searchInstrument(NASDAQ, "TSLA", "Tesla Inc", "TSLA"),
+        searchInstrument(NASDAQ, "TEAM", "Atlassian", "TEAM"),
+    };
+    for (int i = 0; i < many; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "68%04d", i);
+        r.push_back(searchInstrument(SSE, code, "Board " + std::to_string(i), "BD"));
+    }
+    return r;
+}
+
+QStringList rowCodes(const SpiritModel* model)
+{
+    QStringList out;
+    for (const StockSearch& s : model->stockList()) out << s.code;
+    return out;
+}
+
+class SpiritWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        qRegisterMetaType<StockSearch>("StockSearch");
+        StockSearchCache::getInstance()->Initialize(searchMarket(400));
+    }
+    void SetUp() override
+    {
+        ScreensDpi::getInstance().setCurrentIndex(0);
+        anchor = std::make_unique<QWidget>();
+        anchor->setGeometry(100, 80, 900, 600);
+        popup = std::make_unique<SpiritWindow>(anchor.get());
+    }
+    void TearDown() override
+    {
+        popup.reset();
+        anchor.reset();
+        ScreensDpi::getInstance().setCurrentIndex(0);
+        qApp->setStyleSheet(QString());
+    }
+    // Opens the popup as the application object does and types the text into it.
+    void open(const QString& text = QString())
+    {
+        popup->show();
+        popup->focusEdit();
+        if (text.isEmpty()) return;
+        bool ascii = true;
+        for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
+        // Chinese characters arrive committed by the input method, not as key presses.
+        if (ascii)
+            QTest::keyClicks(popup->edit(), text);
+        else
+            popup->edit()->insert(text);
+    }
+    // What the index itself answers, function entries ahead.
+    static QStringList expected(const QString& text)
+    {
+        QStringList out;
+        StockSearchCache* index = StockSearchCache::getInstance();
+        for (const StockSearch& f : index->GetAllFuncStock())
+            if (f.code == text) out.prepend(f.code);
+        QList<StockSearch> found;
+        index->matchStockData(text, found, 1);
+        for (const StockSearch& s : found) out << s.code;
+        return out;
+    }
+
+    std::unique_ptr<QWidget> anchor;
+    std::unique_ptr<SpiritWindow> popup;
+};
+
+} // namespace
+
+TEST_F(SpiritWindowTest, KeystrokesListWhatTheIndexMatchesWithFunctionEntriesFirst)
+{
+    struct Case {
+        const char* typed;
+        const char* firstCode;  // null: no result
+        int firstKind;
+    };
+    const Case cases[] = {
+        {"60", "60", StockSearch::KindFunction},
+        {".502", ".502", StockSearch::KindFunction},
+        {"00700", "00700", StockSearch::KindInstrument},
+        {"TEN", "00700", StockSearch::KindInstrument},
+        {"tsla", "TSLA", StockSearch::KindInstrument},
+        {"\xe8\x85\xbe\xe8\xae\xaf", "00700", StockSearch::KindInstrument},
+        {"qqqqzz", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        open(typed);
+        ASSERT_TRUE(popup->isShown());
+        EXPECT_EQ(popup->edit()->text(), typed);
+        EXPECT_EQ(rowCodes(popup->model()), expected(typed));
+        if (c.firstCode) {
+            ASSERT_GT(popup->model()->rowCount(), 0);
+            const StockSearch first = popup->model()->index(0, 0).data().value<StockSearch>();
+            EXPECT_EQ(first.code, QString::fromUtf8(c.firstCode));
+            EXPECT_EQ(first.kind, c.firstKind);
+            EXPECT_EQ(popup->list()->currentIndex().row(), 0);
+            EXPECT_FALSE(popup->emptyLabel()->isVisibleTo(popup.get()));
+        } else {
+            EXPECT_EQ(popup->model()->rowCount(), 0);
+            EXPECT_TRUE(popup->emptyLabel()->isVisibleTo(popup.get()));
+        }
+        popup->hide();
+    }
+    // ".502" matches no instrument: the function entry alone.
+    open(QStringLiteral(".502"));
+    EXPECT_EQ(rowCodes(popup->model()), QStringList{QStringLiteral(".502")});
+}
+
+TEST_F(SpiritWindowTest, EachKeystrokeHandsTheViewAtMostAScreenful)
+{
+    open(QStringLiteral("6"));
+    const int all = popup->model()->stockList().size();
+    ASSERT_GT(all, 400);
+    const int screenful = popup->list()->viewport()->height() / SpiritDelgate::rowHeight + 2;
+    EXPECT_LE(popup->model()->rowCount(), screenful);
+    EXPECT_GE(popup->model()->rowCount(), popup->list()->viewport()->height() / SpiritDelgate::rowHeight);
+    // Each keystroke starts again from one screenful.
+    QTest::keyClick(popup->edit(), Qt::Key_8);
+    EXPECT_LE(popup->model()->rowCount(), screenful);
+    // The list still scrolls through every result: walking down fetches the next rows.
+    popup->list()->setFocus();
+    for (int i = 0; i < 3 * screenful; ++i) QTest::keyClick(popup->list(), Qt::Key_Down);
+    EXPECT_EQ(popup->list()->currentIndex().row(), 3 * screenful);
+    EXPECT_GT(popup->model()->rowCount(), 3 * screenful);
+    QTest::keyClick(popup->list(), Qt::Key_End);
+    QScrollBar* bar = popup->list()->verticalScrollBar();
+    while (popup->model()->canFetchMore(QModelIndex())) {
+        const int before = popup->model()->rowCount();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        ASSERT_GT(popup->model()->rowCount(), before);
+    }
+    EXPECT_EQ(popup->model()->rowCount(), popup->model()->stockList().size());
+}
+
+TEST_F(SpiritWindowTest, UpAndDownMoveIntoTheListAndReturnSendsThatRow)
+{
+    QSignalSpy sent(FrameManager::getInstance(), &FrameManager::SendOrPostMessage);
+    open(QStringLiteral("60"));
+    ASSERT_GE(popup->model()->rowCount(), 3);
+    QTest::keyClick(popup->edit(), Qt::Key_Down);
+    EXPECT_TRUE(popup->list()->hasFocus());
+    EXPECT_EQ(popup->list()->currentIndex().row(), 1);
+    QTest::keyClick(popup->list(), Qt::Key_Down);
+    QTest::keyClick(popup->list(), Qt::Key_Up);
+    EXPECT_EQ(popup->list()->currentIndex().row(), 1);
+    const StockSearch chosen = popup->model()->index(1, 0).data().value<StockSearch>();
+    QTest::keyClick(popup->list(), Qt::Key_Return);
+    EXPECT_FALSE(popup->isShown());
+    EXPECT_FALSE(popup->isVisible());
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).value<StockSearch>(), chosen);
+    EXPECT_EQ(sent.at(0).at(0).value<StockSearch>().kind, chosen.kind);
+
+    // A letter typed while the list has the focus goes on into the input line.
+    open(QStringLiteral("6"));
+    QTest::keyClick(popup->edit(), Qt::Key_Down);
+    ASSERT_TRUE(popup->list()->hasFocus());
+    QTest::keyClick(popup->list(), Qt::Key_0);
+    EXPECT_EQ(popup->edit()->text(), QStringLiteral("60"));
+    EXPECT_TRUE(popup->edit()->hasFocus());
+    popup->hide();
+}
+
+TEST_F(SpiritWindowTest, DoubleClickSendsTheRowAndEmptyResultsSendNothing)
+{
+    QSignalSpy sent(FrameManager::getInstance(), &FrameManager::SendOrPostMessage);
+    open(QStringLiteral("60"));
+    QApplication::processEvents();
+    ASSERT_GE(popup->model()->rowCount(), 3);
+    const QRect row = popup->list()->visualRect(popup->model()->index(2, 0));
+    const StockSearch third = popup->model()->index(2, 0).data().value<StockSearch>();
+    // A single click only makes the row current; a double-click as the system delivers it
+    // (press and release, then the double-click) sends it.
+    QTest::mouseClick(popup->list()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(popup->list()->currentIndex().row(), 2);
+    EXPECT_EQ(sent.count(), 0);
+    EXPECT_TRUE(popup->isShown());
+    QTest::mouseDClick(popup->list()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).value<StockSearch>(), third);
+    EXPECT_FALSE(popup->isShown());
+
+    open(QStringLiteral("qqqqzz"));
+    QTest::keyClick(popup->edit(), Qt::Key_Return);
+    EXPECT_FALSE(popup->isShown());
+    EXPECT_EQ(sent.count(), 1);
+}
+
+TEST_F(SpiritWindowTest, ItHidesOnEscapeCloseAndAnEmptiedLineAndTakesFifteenCharacters)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SpiritWindow*)> act;
+    };
+    const Case cases[] = {
+        {"escape", [](SpiritWindow* p) { QTest::keyClick(p->edit(), Qt::Key_Escape); }},
+        {"close button", [](SpiritWindow* p) { p->findChild<QPushButton*>(QStringLiteral("closeBtn"))->click(); }},
+        {"last character deleted",
+         [](SpiritWindow* p) {
+             QTest::keyClick(p->edit(), Qt::Key_Backspace);
+             QTest::keyClick(p->edit(), Qt::Key_Backspace);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(QStringLiteral("60"));
+        ASSERT_TRUE(popup->isShown());
+        c.act(popup.get());
+        EXPECT_FALSE(popup->isShown());
+        EXPECT_FALSE(popup->isVisible());
+    }
+    // Showing clears the line without hiding, and keeps the last results until a keystroke.
+    open(QStringLiteral("00700"));
+    popup->hide();
+    open();
+    EXPECT_TRUE(popup->isShown());
+    EXPECT_TRUE(popup->edit()->text().isEmpty());
+    EXPECT_EQ(rowCodes(popup->model()), expected(QStringLiteral("00700")));
+
+    QTest::keyClicks(popup->edit(), QStringLiteral("1234567890123456"));
+    EXPECT_EQ(popup->edit()->text(), QStringLiteral("123456789012345"));
+    popup->hide();
+}
+
+TEST_F(SpiritWindowTest, SizeFollowsTheScreenRateAndItOpensAtTheAnchorsCorner)
+{
+    struct Case {
+        int dpiIndex;
+        QSize size;
+        int rowFont;
+    };
+    for (const Case& c : {Case{0, QSize(250, 310), 12}, Case{2, QSize(375, 465), 17}, Case{0, QSize(250, 310), 12}}) {
+        SCOPED_TRACE(c.dpiIndex);
+        ScreensDpi::getInstance().setCurrentIndex(c.dpiIndex);
+        anchor->move(40 + 10 * c.dpiIndex, 30);
+        open();
+        EXPECT_EQ(popup->size(), c.size);
+        EXPECT_EQ(popup->delegate()->paintFont().pixelSize(), c.rowFont);
+        const QPoint corner = anchor->pos() + QPoint(anchor->width(), anchor->height());
+        EXPECT_EQ(popup->pos() + QPoint(popup->width(), popup->height()), corner);
+        popup->hide();
+    }
+}
+
+TEST_F(SpiritWindowTest, ScreenshotsInBothSkins)
+{
+    for (int skin = 0; skin < 2; ++skin) {
+        if (skin == 0)
+            Initialize::INITIALIZE(0);
+        else
+            Initialize::loadLightSkin();
+        open(QStringLiteral("60"));
+        QTest::keyClick(popup->edit(), Qt::Key_Down);
+        QApplication::processEvents();
+        StationTest::screenshot(popup.get(), skin == 0 ? QStringLiteral("search-dark") : QStringLiteral("search-light"));
+        popup->hide();
+        open(QStringLiteral("qqqqzz"));
+        QApplication::processEvents();
+        StationTest::screenshot(popup.get(), skin == 0 ? QStringLiteral("search-empty-dark") : QStringLiteral("search-empty-light"));
+        popup->hide();
+    }
+}
