@@ -128,7 +128,10 @@ void SafetySetting::resizeEvent(QResizeEvent* event)
     m_minutes->move(40, fieldY);
     const int neverY = static_cast<int>(fieldY + m_minutes->height() + 5 * m_rate);
     m_neverLock->move(35, neverY);
-    const int linkY = static_cast<int>(neverY + m_neverLock->height() + QFontMetrics(m_largeFont).height() + 15 * m_rate);
+    // The password section's title goes between the never-lock button and the link, so the
+    // link and its hint sit below the title instead of under it.
+    m_passwordTop = static_cast<int>(neverY + m_neverLock->height() + 15 * m_rate);
+    const int linkY = static_cast<int>(m_passwordTop + QFontMetrics(m_largeFont).height() + 10 * m_rate);
     m_passwordLink->move(35, linkY);
     m_passwordLink->show();
     m_hint->move(35, linkY + m_passwordLink->height() + gap);
@@ -150,7 +153,5 @@ void SafetySetting::paintEvent(QPaintEvent*)
     painter.drawText(QRect(field.right() + 1, field.top(), small.horizontalAdvance(unit) + 2, field.height()),
                      Qt::AlignLeft | Qt::AlignTop, unit);
 
-    const int textHeight = QFontMetrics(m_largeFont).height();
-    const int secondTop = m_neverLock->height() + m_minutes->height() + m_lockAfter->height() + textHeight + 89;
-    SettingSection::draw(painter, m_largeFont, section, m_titleColor, LTranslater::getTranstext(231), secondTop);
+    SettingSection::draw(painter, m_largeFont, section, m_titleColor, LTranslater::getTranstext(231), m_passwordTop);
 }

@@ -53,6 +53,7 @@ private:
     QLineEdit* m_minutes;
     LableButton* m_passwordLink;
     QLabel* m_hint;
+    int m_passwordTop = 0;
     QColor m_titleColor = QColor(0xFF, 0xFF, 0xFF);
     QColor m_hintColor = QColor(179, 183, 190);
 };
