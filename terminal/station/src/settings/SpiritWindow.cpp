@@ -101,9 +101,9 @@ void SpiritWindow::onTextChanged(const QString& text)
     index->matchStockData(text, results, 1);
     for (const StockSearch& entry : qAsConst(functions)) results.prepend(entry);
 
-    m_emptyLabel->setVisible(results.isEmpty());
-    if (!results.isEmpty()) m_emptyLabel->raise();
     const bool any = !results.isEmpty();
+    m_emptyLabel->setVisible(!any);
+    if (!any) m_emptyLabel->raise();
     m_model->setStockList(std::move(results));
     if (any) m_list->setCurrentIndex(m_model->index(0, 0));
 }
