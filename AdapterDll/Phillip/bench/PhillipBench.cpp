@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -113,6 +114,14 @@ public:
     void OnDBSResponse(PMPCPP::PMPObjectPtrT<PMPCPP::PMPClient>, PMPCPP::PMPObjectPtrT<PMPCPP::PMPDBSCommand>) override {}
 };
 
+// CPU time of the whole process (every thread: pusher, kit thread, adapter's writer), in µs.
+double processCpuMicros()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 void pushAll(benchmark::State& state, const std::vector<Message>& all, long long& pushed)
 {
     for (const auto& message : all)
@@ -138,8 +147,10 @@ void BM_BaselineStandInPushLoop(benchmark::State& state)
             return;
         }
         long long pushed = 0;
+        const double cpu0 = processCpuMicros();
         for (auto _ : state) pushAll(state, all, pushed);
         state.SetItemsProcessed(pushed);
+        if (pushed > 0) state.counters["cpu_us_per_update"] = (processCpuMicros() - cpu0) / static_cast<double>(pushed);
         state.counters["lost"] = static_cast<double>(pushed - events.messages.load());
         client->Close();
         client->Terminate();
@@ -176,8 +187,10 @@ void BM_FullUpdatesThroughStandIn(benchmark::State& state)
             return;
         }
         long long pushed = 0;
+        const double cpu0 = processCpuMicros();
         for (auto _ : state) pushAll(state, all, pushed);
         state.SetItemsProcessed(pushed);
+        if (pushed > 0) state.counters["cpu_us_per_update"] = (processCpuMicros() - cpu0) / static_cast<double>(pushed);
         state.counters["lost"] = static_cast<double>(pushed - ticks.load());
         adapter.stop();
     }

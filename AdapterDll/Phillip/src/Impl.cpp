@@ -8,12 +8,14 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,57 @@ const char kFieldList[] =
 constexpr std::size_t kMaxListLine = 1024;
 constexpr std::size_t kMaxListLines = 200000;
 constexpr std::size_t kMaxTopicName = 1024;
+
+// Recorded text is written in blocks: the writer is woken once per pause (or once the text
+// waiting reaches the block size), not once per message. stop writes what is left.
+constexpr std::chrono::milliseconds kFlushPause{5};
+constexpr std::size_t kFlushBlock = 256 * 1024;
+
+// Room for `need` more bytes at the end of the used part of `text`, which grows by doubling
+// and keeps its size between messages (no per-field allocation or bounds bookkeeping).
+inline char* textTail(std::string& text, std::size_t& used, std::size_t need)
+{
+    if (text.size() - used < need) text.resize(std::max(text.size() * 2, used + need + 4096));
+    char* at = &text[used];
+    used += need;
+    return at;
+}
+
+inline void putText(std::string& text, std::size_t& used, const char* from, std::size_t length)
+{
+    if (length) std::memcpy(textTail(text, used, length), from, length);
+}
+
+// Identifiers and values are a few bytes: a loop beats a library call per piece.
+inline void copyShort(char* to, const char* from, std::size_t length)
+{
+    if (length > 16) {
+        std::memcpy(to, from, length);
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+}
+
+template <std::size_t N>
+inline void putLiteral(std::string& text, std::size_t& used, const char (&literal)[N])
+{
+    putText(text, used, literal, N - 1);
+}
+
+// The decimal digits of `v`, as std::to_string writes them.
+inline void putInteger(std::string& text, std::size_t& used, int64_t v)
+{
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (v < 0) *--at = '-';
+    putText(text, used, at, static_cast<std::size_t>(end - at));
+}
 
 std::vector<std::string> splitTrimmed(const std::string& text, char separator)
 {
@@ -80,6 +133,7 @@ int64_t realClock()
 struct Impl::Loops {
     boost::asio::io_context connect; // connecting, retries, restarts, the stop flag
     boost::asio::io_context writer;  // raw data file
+    boost::asio::steady_timer flushTimer{writer};
     boost::asio::steady_timer timer{connect};
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> connectWork, writerWork;
     std::thread connectThread, writerThread;
@@ -234,6 +288,7 @@ int Impl::start()
         std::lock_guard<std::mutex> lock(m_textMutex);
         m_pendingText.clear();
         m_writeQueued = false; // the writer ran out of work at the last stop
+        m_writeNowQueued = false;
     }
     m_stopFlag = false; // no connection thread runs while stopped
     m_opened = false;
@@ -274,7 +329,9 @@ int Impl::stop()
         client->Terminate();
         client.Release();
     }
-    // Both loops run out of work and end: pending raw text is written first.
+    // Both loops run out of work and end: pending raw text is written first (a timed write
+    // waiting for its pause is made due now).
+    boost::asio::post(l.writer, [&l] { l.flushTimer.cancel(); });
     l.connectWork.reset();
     l.writerWork.reset();
     if (l.connectThread.joinable()) l.connectThread.join();
@@ -435,19 +492,26 @@ void Impl::OnMessage(PMPCPP::PMPObjectPtrT<PMPCPP::PMPClient> client, PMPCPP::PM
 void Impl::onMessage(PMPCPP::PMPClientMessage& message)
 {
     const uint64_t run = m_run;
-    std::string& text = m_text; // its capacity is kept from message to message
-    text.assign("msg_begin:").append(std::to_string(now())).append(1, '\n');
+    // The text is formatted straight into a buffer kept from message to message.
+    std::string& text = m_text;
+    std::size_t& used = m_textUsed;
+    used = 0;
+    putLiteral(text, used, "msg_begin:");
+    putInteger(text, used, now());
+    putLiteral(text, used, "\n");
     for (auto data = message.GetFirstData(); data; data = message.GetNextData()) {
         if (data->DataFormat() != PMPCPP::FORMAT_FIELDS) {
             QV_LOG_DEBUG("", "----phillip onMessage:<invalid format>\n");
             continue;
         }
         const char* rawName = data->TopicName();
-        const std::string name = rawName ? std::string(rawName, strnlen(rawName, kMaxTopicName)) : std::string();
-        text += "fields_begin:" + name + "\n";
+        const std::string_view name(rawName ? rawName : "", rawName ? strnlen(rawName, kMaxTopicName) : 0);
+        putLiteral(text, used, "fields_begin:");
+        putText(text, used, name.data(), name.size());
+        putLiteral(text, used, "\n");
         const auto it = m_topics.find(name);
         if (it == m_topics.end()) {
-            QV_LOG_WARN("", "----phillip recv unknown topic:%s", name.c_str());
+            QV_LOG_WARN("", "----phillip recv unknown topic:%s", std::string(name).c_str());
             continue;
         }
         L2Tick& tick = it->second;
@@ -459,37 +523,52 @@ void Impl::onMessage(PMPCPP::PMPClientMessage& message)
                 const char* value = fields->FieldValue();
                 const int valueLength = fields->FieldValueSize();
                 if (!id || idLength < 0) idLength = 0;
+                if (!id) id = "";
+                const std::size_t il = static_cast<std::size_t>(idLength);
                 const std::size_t vl = value && valueLength > 0 ? static_cast<std::size_t>(valueLength) : 0;
                 if (vl == 1 && value[0] == '-') continue;
-                PhillipFields::applyField(id ? id : "", static_cast<std::size_t>(idLength), value ? value : "", vl, tick,
-                                          m_trade);
-                text.append(id ? id : "", static_cast<std::size_t>(idLength));
-                text += ',';
-                text.append(value ? value : "", vl);
-                text += '\n';
+                if (!vl) value = "";
+                PhillipFields::applyField(id, il, value, vl, tick, m_trade);
+                // "<id>,<value>\n" with one room check.
+                char* at = textTail(text, used, il + vl + 2);
+                copyShort(at, id, il);
+                at[il] = ',';
+                copyShort(at + il + 1, value, vl);
+                at[il + 1 + vl] = '\n';
             }
         }
-        text += "fields_end\n";
+        putLiteral(text, used, "fields_end\n");
         publishTick(tick);
         if (run != m_run) return; // stopped by a receiver: the record and the text are no longer ours
     }
-    text += "msg_end\n";
-    // Messages that arrive while the writer is busy join one block: one wake-up and one write
-    // for all of them. Written also when a stop has begun since: stop drains the writer
-    // before closing the file. Text of an earlier run still waiting is dropped.
+    putLiteral(text, used, "msg_end\n");
+    // Messages join the text waiting for the writer, which is woken once per pause (or when a
+    // block is full), not per message. Written also when a stop has begun since: stop drains
+    // the writer before closing the file. Text of an earlier run still waiting is dropped.
     std::lock_guard<std::mutex> lock(m_textMutex);
     if (m_pendingRun != run) {
         m_pendingText.clear();
         m_pendingRun = run;
     }
-    m_pendingText += text;
+    m_pendingText.append(text.data(), used);
     if (!m_writeQueued) {
         m_writeQueued = true;
-        boost::asio::post(m_loops->writer, [this] { writePending(); });
+        boost::asio::post(m_loops->writer, [this] { armFlush(); });
+    } else if (!m_writeNowQueued && m_pendingText.size() >= kFlushBlock) {
+        m_writeNowQueued = true;
+        boost::asio::post(m_loops->writer, [this] { writePending(false); });
     }
 }
 
-void Impl::writePending()
+void Impl::armFlush()
+{
+    // Writer thread. Cancelled (by stop) the wait ends at once and the text is still written.
+    Loops& l = *m_loops;
+    l.flushTimer.expires_after(kFlushPause);
+    l.flushTimer.async_wait([this](const boost::system::error_code&) { writePending(true); });
+}
+
+void Impl::writePending(bool fromTimer)
 {
     uint64_t run = 0;
     {
@@ -497,9 +576,13 @@ void Impl::writePending()
         m_writeBlock.clear();
         m_writeBlock.swap(m_pendingText);
         run = m_pendingRun;
-        m_writeQueued = false;
+        // Text added after this is covered by the timed write still armed, or arms a new one.
+        if (fromTimer)
+            m_writeQueued = false;
+        else
+            m_writeNowQueued = false;
     }
-    if (run == m_fileRun && m_raw.is_open()) m_raw << m_writeBlock;
+    if (!m_writeBlock.empty() && run == m_fileRun && m_raw.is_open()) m_raw << m_writeBlock;
 }
 
 void Impl::publishTick(L2Tick& tick)

@@ -72,7 +72,8 @@ private:
     void closeClient();
     void restart(uint64_t run, PMPCPP::PMPClient* closed);
     void publishTick(L2Tick& tick);
-    void writePending();
+    void armFlush();
+    void writePending(bool fromTimer);
     bool isTodayInstrument(const char* code) const;
     void onMessage(PMPCPP::PMPClientMessage& message);
     int64_t now();
@@ -80,15 +81,17 @@ private:
 
     std::string m_serverAddress, m_userName, m_password, m_recordFolder;
     std::atomic<int32_t> m_tradingDay{0};
-    std::map<std::string, L2Tick> m_topics;   // written only while stopped
+    std::map<std::string, L2Tick, std::less<>> m_topics; // written only while stopped
     std::map<std::string, int32_t> m_list;    // code -> date; read once
     std::set<std::string, std::less<>> m_todayCodes; // padded codes of the run's day; written only while stopped
     std::ofstream m_raw;                      // writer thread while started
-    std::string m_text;                       // kit thread: the message being recorded
+    std::string m_text;                       // kit thread: the message being recorded (its first m_textUsed bytes)
+    std::size_t m_textUsed = 0;               // kit thread
     std::mutex m_textMutex;
     std::string m_pendingText;  // m_textMutex: recorded text the writer has not taken yet
     uint64_t m_pendingRun = 0;  // m_textMutex: the run of that text
-    bool m_writeQueued = false; // m_textMutex: a writePending task is posted
+    bool m_writeQueued = false; // m_textMutex: a timed write is armed or being armed
+    bool m_writeNowQueued = false; // m_textMutex: an immediate write is posted (much text pending)
     std::string m_writeBlock;   // writer thread
     PhillipFields::TradeScratch m_trade;      // kit thread
     L2Trade m_tradeRecord;                    // kit thread

@@ -46,36 +46,89 @@ int fieldNumber(const char* id, std::size_t length)
 
 } // namespace
 
-double parseFeedNumber(const char* text, std::size_t length)
+namespace {
+
+// Exact powers of ten: a fraction keeps at most 19 digits, and 10^k is exact up to 10^22, so
+// dividing by the table entry gives the same double as multiplying the divisor digit by digit.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// 10^digits as the digit-by-digit product: the table while it is exact, then on by tens
+// (a fraction of leading zeros may count more digits than the table holds).
+double divisorFor(int digits)
 {
-    int64_t integer = 0, fraction = 0;
-    double divisor = 1.0;
-    double sign = 1.0, multiplier = 1.0;
+    if (digits < 23) return kPow10[digits];
+    double d = kPow10[22];
+    for (int k = 22; k < digits; ++k) d *= 10.0;
+    return d;
+}
+
+inline bool isDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
+
+// True when parseFeedNumber would report a character of this value: the values of fields we
+// do not use are only checked, not converted.
+bool hasStrayCharacter(const char* text, std::size_t length)
+{
     bool inFraction = false;
     for (std::size_t i = 0; i < length; ++i) {
         const char c = text[i];
-        // Digits first: nearly every character of a feed value is one.
-        if (static_cast<unsigned char>(c - '0') <= 9) {
-            if (!inFraction) {
-                if (integer <= kDigitLimit) integer = integer * 10 + (c - '0');
-            } else if (fraction <= kDigitLimit) {
+        if (isDigit(c) || c == 'K' || c == 'M') continue;
+        if (inFraction) return true;
+        if (c == '.')
+            inFraction = true;
+        else if (c != '+' && c != '-')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+double parseFeedNumber(const char* text, std::size_t length)
+{
+    int64_t integer = 0, fraction = 0;
+    int fractionDigits = 0;
+    double sign = 1.0, multiplier = 1.0;
+    std::size_t i = 0;
+    // Integer digits, then (after one '.') fraction digits; each loop runs while it sees
+    // digits, nearly every character of a feed value.
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            if (integer <= kDigitLimit) integer = integer * 10 + (c - '0');
+        } else if (c == 'K') {
+            multiplier = 1000.0;
+        } else if (c == 'M') {
+            multiplier = 1000000.0;
+        } else if (c == '+') {
+        } else if (c == '-') {
+            sign = -1.0;
+        } else if (c == '.') {
+            ++i;
+            break;
+        } else {
+            std::printf("exception:%c,%.*s\n", c, static_cast<int>(length), text);
+        }
+    }
+    for (; i < length; ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            if (fraction <= kDigitLimit) {
                 fraction = fraction * 10 + (c - '0');
-                divisor *= 10.0;
+                ++fractionDigits;
             }
         } else if (c == 'K') {
             multiplier = 1000.0;
         } else if (c == 'M') {
             multiplier = 1000000.0;
-        } else if (!inFraction && c == '+') {
-        } else if (!inFraction && c == '-') {
-            sign = -1.0;
-        } else if (!inFraction && c == '.') {
-            inFraction = true;
         } else {
-            std::printf(inFraction ? "exception2:%c,%.*s\n" : "exception:%c,%.*s\n", c, static_cast<int>(length), text);
+            std::printf("exception2:%c,%.*s\n", c, static_cast<int>(length), text);
         }
     }
-    return (static_cast<double>(integer) + static_cast<double>(fraction) / divisor) * sign * multiplier;
+    return (static_cast<double>(integer) + static_cast<double>(fraction) / divisorFor(fractionDigits)) * sign * multiplier;
 }
 
 double spreadStep(double p, bool upward)
@@ -124,8 +177,8 @@ void applyField(const char* id, std::size_t idLength, const char* value, std::si
         break;
     default:
         if ((n >= 150 && n <= 154) || (n >= 160 && n <= 164) || (n >= 170 && n <= 174) || (n >= 180 && n <= 184)) break;
-        // Not one of ours: its value is still read, so a malformed one is reported as before.
-        parseFeedNumber(value, valueLength);
+        // Not one of ours: its value is still checked, so a malformed one is reported as before.
+        if (hasStrayCharacter(value, valueLength)) parseFeedNumber(value, valueLength);
         return;
     }
     const double v = parseFeedNumber(value, valueLength);

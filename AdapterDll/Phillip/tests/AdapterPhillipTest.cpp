@@ -206,6 +206,36 @@ TEST_F(AdapterPhillipTest, SubscribesTodaysInstrumentsRaisesTicksAndTradesAndRec
     EXPECT_EQ((std::vector<std::string>{"Close", "Terminate"}), std::vector<std::string>(after.end() - 2, after.end()));
 }
 
+TEST_F(AdapterPhillipTest, RecordedTextOfManyMessagesIsWrittenWholeAndInOrder)
+{
+    // Enough text that the writer takes it in several blocks, some while more arrives.
+    auto& a = create();
+    ASSERT_EQ(0, a.start());
+    ASSERT_TRUE(sdk::standInWaitOpens(1, 30000));
+    std::string expected;
+    for (int m = 0; m < 600; ++m) {
+        std::vector<sdk::Field> fields;
+        expected += "msg_begin:20260105093000123\nfields_begin:\\RealTime\\PFeeder\\700\n";
+        for (int f = 1; f <= 132; ++f) {
+            fields.push_back({"P" + std::to_string(f), std::to_string(m) + "." + std::to_string(f)});
+            expected += fields.back().id + "," + fields.back().value + "\n";
+        }
+        expected += "fields_end\nmsg_end\n";
+        ASSERT_TRUE(sdk::standInPush({item(kTopic700, std::move(fields))}));
+        if (m % 150 == 0) {
+            ASSERT_TRUE(sdk::standInWaitDelivered(30000));
+        }
+    }
+    ASSERT_TRUE(sdk::standInWaitDelivered(30000));
+    const std::string path = a.rawDataPath();
+    EXPECT_EQ(0, a.stop());
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_GT(expected.size(), 512u * 1024);
+    EXPECT_TRUE(text.str() == expected) << text.str().size() << " bytes written, " << expected.size() << " expected";
+}
+
 TEST_F(AdapterPhillipTest, FailedAttemptsAreRetriedAndALostLinkIsReopened)
 {
     auto& a = create("abcdefgh:1");

@@ -41,6 +41,7 @@ TEST(PhillipFields, NumbersWithSignsFractionsMultipliersAndStrayCharacters)
         {"1.5.5", 1.55},    {"", 0},            {"K", 0},           {"0.001", 0.001},
         {"12345678901234", 12345678901234.0}, // beyond 32 bits: gathered whole
         {"99999999999999999999999", 9.99999999999999999e17}, // beyond 64 bits: later digits dropped, no wrap
+        {"0.00000000000000000000000000025", 2.5e-28}, // more fraction digits than exact powers of ten
     };
     for (const auto& c : cases)
         EXPECT_NEAR(c.expected, F::parseFeedNumber(c.text, std::strlen(c.text)), 1e-9 * (1 + std::abs(c.expected))) << c.text;
