@@ -10,8 +10,12 @@
 #include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace QV {
 namespace Base {
@@ -40,6 +44,39 @@ std::string withoutScheme(const std::string& address)
 }
 } // namespace
 
+struct AdapterUfx_Trade::PostQueue {
+    std::mutex mutex;
+    std::vector<std::function<void()>> tasks; // under mutex
+    bool scheduled = false;                   // a handler is on the strand; under mutex
+    std::atomic<bool> closed{false};          // the adapter is going: nothing more runs
+
+    static void run(const std::shared_ptr<PostQueue>& q)
+    {
+        std::vector<std::function<void()>> batch;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(q->mutex);
+                if (q->tasks.empty() || q->closed.load()) {
+                    q->scheduled = false;
+                    return;
+                }
+                batch.swap(q->tasks);
+            }
+            for (auto& task : batch) {
+                if (q->closed.load()) return;
+                try {
+                    task();
+                } catch (const std::exception& e) {
+                    QV_LOG_ERROR(kLog, "AdapterUfx_Trade,slot exception=%s", e.what());
+                } catch (...) {
+                    QV_LOG_ERROR(kLog, "AdapterUfx_Trade,slot exception");
+                }
+            }
+            batch.clear();
+        }
+    }
+};
+
 boost::shared_ptr<TradeAdapter> TradeAdapter::createTradeAdapter(const AdapterParams& params)
 {
     return boost::shared_ptr<TradeAdapter>(new AdapterUfx_Trade(params));
@@ -52,6 +89,7 @@ AdapterUfx_Trade::AdapterUfx_Trade(const AdapterParams& params) : TradeAdapter(p
     m_engine = boost::make_shared<Rpc::RpcEngine>();
     m_engine->init(1, 1);
     m_strand.reset(new boost::asio::io_context::strand(m_engine->appIO()));
+    m_postQueue = std::make_shared<PostQueue>();
     m_daemonTimer.reset(new boost::asio::steady_timer(m_engine->netIO()));
     m_pendingOrders.clear();
     m_subCallback.m_sigSubscriber.connect([this](boost::shared_ptr<UfxSubscriber> sub) { onRecvSubscriber(sub); });
@@ -67,6 +105,9 @@ AdapterUfx_Trade::~AdapterUfx_Trade()
     }
     // The push link first: its thread delivers no callback once Finish returns.
     m_subCallback.Finish();
+    // Tasks still waiting die with the engine's queue, as a handler posted to it would; a
+    // handler running this destructor from a task stops after that task.
+    m_postQueue->closed = true;
     if (m_engine->threadGroup().is_this_thread_in()) {
         boost::shared_ptr<Rpc::RpcEngine> engine = m_engine;
         engine->appIO().stop();
@@ -287,13 +328,15 @@ void AdapterUfx_Trade::daemon(const boost::system::error_code& ec)
 void AdapterUfx_Trade::post(std::function<void()> task)
 {
     if (!m_strand) return;
-    boost::asio::post(*m_strand, [task = std::move(task)] {
-        try {
-            task();
-        } catch (const std::exception& e) {
-            QV_LOG_ERROR(kLog, "AdapterUfx_Trade,slot exception=%s", e.what());
-        }
-    });
+    const std::shared_ptr<PostQueue> q = m_postQueue;
+    {
+        std::lock_guard<std::mutex> lock(q->mutex);
+        if (q->closed.load()) return;
+        q->tasks.push_back(std::move(task));
+        if (q->scheduled) return; // the handler on the strand takes it, in order
+        q->scheduled = true;
+    }
+    boost::asio::post(*m_strand, [q] { PostQueue::run(q); });
 }
 
 } // namespace Adapter

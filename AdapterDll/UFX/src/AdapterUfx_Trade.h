@@ -87,6 +87,9 @@ private:
     // through directly: the host hears the entry's answer before what followed it.
     void releaseHeldPushes(const boost::shared_ptr<OrderInsert>& order, const boost::shared_ptr<UfxEntrust>& entrust);
 
+    // Runs the task on the adapter's strand after those posted before it. Tasks posted while
+    // earlier ones wait go in the same hand-over: one strand handler (and one wake-up) per
+    // burst, not per report.
     void post(std::function<void()> task);
     void raiseOrderInsertRsp(const boost::shared_ptr<OrderInsert>& order, const boost::shared_ptr<RspInfo>& info);
     void raiseOrderCancelRsp(const boost::shared_ptr<OrderCancel>& cancel, const boost::shared_ptr<RspInfo>& info);
@@ -113,6 +116,10 @@ private:
     std::atomic<int> m_apiType{0};
     boost::shared_ptr<Rpc::RpcEngine> m_engine;
     std::unique_ptr<boost::asio::io_context::strand> m_strand;
+    // The tasks waiting for the strand; shared with its handler, which outlives the adapter
+    // when the adapter is destroyed from one of its own tasks.
+    struct PostQueue;
+    std::shared_ptr<PostQueue> m_postQueue;
     std::unique_ptr<boost::asio::steady_timer> m_daemonTimer;
     UfxApi m_ufx;
     UfxSubCallback m_subCallback;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace ufx_test;
@@ -320,6 +322,63 @@ TEST_F(AdapterUfxTest, StartAndStopManyTimesLeaksNoKitObjectOrThread)
     }
     EXPECT_EQ(0, T2Standin_LiveObjects());
     EXPECT_EQ(2, adapter->engineThreads());
+}
+
+} // namespace
+
+namespace {
+
+// Reports raised in one hand-over per burst still reach the host one by one, in the order of
+// the pushes, each fill once.
+TEST_F(AdapterUfxTest, ABurstOfFillsReachesTheHostInOrder)
+{
+    startAdapter(false);
+    constexpr int kFills = 300;
+    OrderInsert o = order("R1", 5, "600000", kFills);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 7));
+    ASSERT_EQ(2u, rec.take(2).size());
+    const int no = gateway.lastEntrustNo();
+    std::vector<std::string> want;
+    for (int i = 1; i <= kFills; ++i) {
+        ASSERT_TRUE(gateway.fill(no, 1, 10));
+        if (i == kFills) want.push_back("order R1 " + std::to_string(no) + " 6 traded " + std::to_string(kFills) + " remain 0");
+        want.push_back("trade R1 D" + std::to_string(i) + " 1 20261217");
+    }
+    EXPECT_EQ(want, rec.take(want.size()));
+}
+
+// An adapter destroyed by the host from one of its own report callbacks while a burst is
+// being raised: no callback after that (ASan reports any use of the freed adapter).
+TEST_F(AdapterUfxTest, DestroyedFromItsOwnCallbackDuringABurst)
+{
+    auto* own = new AdapterUfx_Trade(paramsFor(gateway, false));
+    own->setHeartbeatInterval(std::chrono::milliseconds(60000));
+    // The recorder's slots come first: none of them runs after the one that destroys.
+    Recorder started;
+    started.connect(*own);
+    std::mutex m;
+    std::condition_variable cv;
+    int trades = 0;
+    bool gone = false;
+    own->sigTradeRtn.connect([&](const TradeRtn*) {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_FALSE(gone);
+        if (++trades == 10) {
+            delete own;
+            gone = true;
+            cv.notify_all();
+        }
+    });
+    ASSERT_EQ(0, own->start());
+    ASSERT_EQ(2u, started.take(2).size());
+    OrderInsert o = order("D1", 5, "600000", 100);
+    ASSERT_EQ(0, own->reqOrderInsert(&o, 1));
+    ASSERT_EQ(2u, started.take(2).size());
+    const int no = gateway.lastEntrustNo();
+    for (int i = 0; i < 50; ++i) gateway.fill(no, 1, 10);
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return gone; }));
+    EXPECT_EQ(10, trades);
 }
 
 } // namespace
