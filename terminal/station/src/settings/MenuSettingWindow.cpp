@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,6 +61,11 @@ MenuSettingWindow::MenuSettingWindow(int page) : BaseDialog(nullptr), m_initialP
                                 ? QStringLiteral("(%1)").arg(settings->getVersions())
                                 : QStringLiteral("(%1_%2)").arg(settings->getVersions(), settings->getSubVersions());
     setTitle(LTranslater::getTranstext(196) + version, Qt::AlignLeft | Qt::AlignVCenter);
+    // The title row spans the whole bar, so the left-aligned title starts at its left end.
+    for (int i = 0; i < m_mainLayout->count(); ++i) {
+        QLayout* row = m_mainLayout->itemAt(i)->layout();
+        if (row && row->indexOf(m_titleLabel) >= 0) m_mainLayout->setAlignment(row, Qt::AlignVCenter);
+    }
 
     for (int i = 0; i < 6; ++i) {
         auto* choice = new QRadioButton(LTranslater::getTranstext(kChoiceTexts[i]), this);
