@@ -35,7 +35,7 @@ constexpr int kChoiceTexts[] = {716, 197, 198, 199, 200, 201};
 constexpr int kChoiceWidth = 170;
 constexpr int kChoiceHeight = 30;
 
-void logInfo(const char* function, int line, const std::string& message)
+void settingsWindowLog(const char* function, int line, const std::string& message)
 {
     if (QV::Base::Common::Log::isInfoEnabled("")) QV::Base::Common::Log::info("", "MenuSettingWindow", function, line, message);
 }
@@ -134,7 +134,7 @@ void MenuSettingWindow::startLogShipper()
     // whatever the working folder is.
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/LogShipper");
     if (!QProcess::startDetached(program, QStringList()))
-        logInfo(__PRETTY_FUNCTION__, __LINE__, "LogShipper could not be started: " + program.toStdString());
+        settingsWindowLog(__PRETTY_FUNCTION__, __LINE__, "LogShipper could not be started: " + program.toStdString());
     accept();
 }
 
