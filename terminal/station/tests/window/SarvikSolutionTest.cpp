@@ -5,6 +5,7 @@
 #include "pages/SarvikAppTrading.h"
 #include "pages/SarvikMarket.h"
 #include "pages/SarvikSignalStock.h"
+#include "window/FrameMessage.h"
 #include "window/MainContent.h"
 #include "window/MenuToolWidget.h"
 #include "window/MenuWidget.h"
@@ -18,6 +19,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/Initialize.h>
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/ScreensDpi.h>
 
 #include <gtest/gtest.h>
 
@@ -329,4 +331,27 @@ TEST(SarvikSolution, ScreenshotsOfEachPageInBothSkins)
         }
     }
     qApp->setStyleSheet(QString());
+}
+
+TEST(SarvikSolution, DpiChangeOfTheWindowsScreenReachesThePages)
+{
+    Fixture f;
+    auto window = f.make();
+    QSignalSpy dpi(&ScreensDpi::getInstance(), &ScreensDpi::dpiChanged);
+    int scaleMessages = 0;
+    QMetaObject::Connection counter = QObject::connect(
+        FrameManager::getInstance(), &FrameManager::SigSimpleMessage, [&](const QVariant& message) {
+            int value = -1;
+            if (FrameMessage::read(message, value) && value == FrameMessage::ScaleChanged) ++scaleMessages;
+        });
+    // Another screen: ScreensDpi hears of it, the pages do not.
+    window->onScreenDpiChanged(144.0, window->currentScreen() + 1);
+    EXPECT_EQ(dpi.count(), 1);
+    EXPECT_EQ(scaleMessages, 0);
+    // The window's screen: one scale message for every frame widget.
+    window->onScreenDpiChanged(120.0, window->currentScreen());
+    EXPECT_EQ(dpi.count(), 2);
+    EXPECT_EQ(dpi[1][0].toDouble(), 120.0);
+    EXPECT_EQ(scaleMessages, 1);
+    QObject::disconnect(counter);
 }
