@@ -2,6 +2,8 @@
 
 #include "window/WindowResources.h"
 
+#include "settings/MenuSettingWindow.h"
+
 #include <SharedGlobals/LTranslater.h>
 
 #include <QFrame>
@@ -77,7 +79,14 @@ MenuToolWidget::~MenuToolWidget() = default;
 
 void MenuToolWidget::openSettings(int page)
 {
-    (void)page;
+    MenuSettingWindow settings(page == 0 ? m_lastSettingsPage : page);
+    connect(&settings, &MenuSettingWindow::sigLanguage, this, &MenuToolWidget::sigReboot);
+    connect(&settings, &MenuSettingWindow::sigRestore, this, &MenuToolWidget::sigRestore);
+    connect(&settings, &MenuSettingWindow::sigUpdatePosition, this, &MenuToolWidget::sigUpdatePosition);
+    connect(&settings, &MenuSettingWindow::SendWidgetNum, this, [this](int shown) { m_lastSettingsPage = shown; },
+            Qt::DirectConnection);
+    if (m_settingsRunner) m_settingsRunner(settings);
+    else settings.exec();
     emit SigSet();
 }
 

@@ -2,6 +2,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class MenuSettingWindow;
+
 // The small pop-up over the menu bar's settings button: open the settings window, switch
 // the user, or close the program. GUI thread.
 class MenuToolWidget : public QWidget {
@@ -13,6 +17,8 @@ public:
     // Runs the settings window modally on `page` (0: the page last shown), then emits SigSet.
     void openSettings(int page);
     int lastSettingsPage() const { return m_lastSettingsPage; }
+    // Runs the settings window in place of its modal exec (tests drive it without a loop).
+    void setSettingsRunner(std::function<void(MenuSettingWindow&)> run) { m_settingsRunner = std::move(run); }
 
 signals:
     void SigClose();
@@ -26,4 +32,5 @@ protected:
 
 private:
     int m_lastSettingsPage = 0;
+    std::function<void(MenuSettingWindow&)> m_settingsRunner;
 };

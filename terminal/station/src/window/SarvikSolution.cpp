@@ -5,6 +5,7 @@
 #include "pages/SarvikAppTrading.h"
 #include "pages/SarvikMarket.h"
 #include "pages/SarvikSignalStock.h"
+#include "settings/BargainMessage.h"
 #include "window/FrameMessage.h"
 #include "window/MainContent.h"
 #include "window/MenuToolWidget.h"
@@ -167,6 +168,10 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
             Qt::QueuedConnection);
     connectDataLayer();
     connect(this, &SarvikSolution::sigPowerChange, this, &SarvikSolution::applyPowerChange, Qt::QueuedConnection);
+
+    m_bargainMessage = std::make_unique<BargainMessage>();
+    connect(this, &SarvikSolution::sigBargain, m_bargainMessage.get(), &BargainMessage::showNotice);
+    connect(this, &SarvikSolution::sigSounds, m_bargainMessage.get(), &BargainMessage::playSound);
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRespTradeOver, this, &SarvikSolution::onTradeOver,
             Qt::QueuedConnection);
 
@@ -230,6 +235,7 @@ SarvikSolution::~SarvikSolution()
     m_singleStockPage = nullptr;
     // Pages first, then the notices, then the widget tree.
     m_pages.clear();
+    m_bargainMessage.reset();
     m_suspensionBox.reset();
 }
 
@@ -287,6 +293,7 @@ void SarvikSolution::createPages()
     m_tradingPage = new SarvikAppTrading(this, start == 10);
     add(m_tradingPage, m_tradingPage->getModel());
     connect(m_menuWidget, &MenuWidget::sigShowMessage, m_tradingPage, &SarvikAppTrading::showMessage);
+    connect(m_bargainMessage.get(), &BargainMessage::sigShow, m_tradingPage, &SarvikAppTrading::showMessage);
     connect(m_bottomWidget, &BottomWidget::sigUsTradeStateChange, m_tradingPage,
             &SarvikAppTrading::slotUsTradeStateChange, Qt::QueuedConnection);
 

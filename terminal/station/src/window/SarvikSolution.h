@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+class BargainMessage;
 class BottomFeed;
 class BottomWidget;
 class FramelessHelper;
@@ -77,6 +78,7 @@ public:
     MenuToolWidget* menuToolWidget() const { return m_menuToolWidget; }
     BottomWidget* bottomWidget() const { return m_bottomWidget; }
     SuspensionMessageBox* suspensionBox() const { return m_suspensionBox.get(); }
+    BargainMessage* bargainMessage() const { return m_bargainMessage.get(); }
     MainContent* mainContent() const { return m_mainContent; }
     SarvikAppTrading* tradingPage() const { return m_tradingPage; }
     SarvikSignalStock* singleStockPage() const { return m_singleStockPage; }
@@ -110,6 +112,7 @@ private:
     int screenIndex() const;
 
     std::unique_ptr<SuspensionMessageBox> m_suspensionBox;
+    std::unique_ptr<BargainMessage> m_bargainMessage;
     std::shared_ptr<DataLayerLink> m_dataLayer;
     FramelessHelper* m_framelessHelper = nullptr;
     MenuToolWidget* m_menuToolWidget = nullptr;

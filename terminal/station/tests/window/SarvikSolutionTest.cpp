@@ -3,6 +3,8 @@
 
 #include "bottom/SuspensionMessageBox.h"
 #include "pages/SarvikAppTrading.h"
+#include "settings/BargainMessage.h"
+#include "settings/MenuSettingWindow.h"
 #include "pages/SarvikMarket.h"
 #include "pages/SarvikSignalStock.h"
 #include "window/FrameMessage.h"
@@ -25,6 +27,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
@@ -187,6 +190,8 @@ TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
 {
     Fixture f;
     auto window = f.make();
+    int plays = 0;
+    window->bargainMessage()->setSoundOutput([&] { ++plays; });
     struct Case {
         bool notices;
         bool sound;
@@ -211,7 +216,33 @@ TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
         EXPECT_EQ(bargains.count(), c.bargains);
         EXPECT_EQ(sounds.count(), c.sounds);
         if (!bargains.isEmpty()) EXPECT_EQ(bargains[0][1].value<TradeOverInfoData>().tradeId, QStringLiteral("T-1"));
+        // The fill notice shows itself for a notice and plays the sound when it is on.
+        EXPECT_EQ(window->bargainMessage()->isVisible(), c.notices);
+        EXPECT_EQ(plays, c.sound ? 1 : 0);
+        window->bargainMessage()->hide();
+        plays = 0;
     }
+}
+
+TEST(SarvikSolution, SettingsOpenOnTheAskedPageAndTheTradingPageRereadsThem)
+{
+    Fixture f;
+    auto window = f.make();
+    std::vector<int> shownPages;
+    window->menuToolWidget()->setSettingsRunner([&](MenuSettingWindow& settings) {
+        shownPages.push_back(settings.currentPage());
+        // The user moves on to the trading-lock page before closing.
+        if (shownPages.size() == 1) settings.choiceButton(3)->click();
+    });
+    // A page asks for the settings (simple message 0): the trade page.
+    FrameManager::getInstance()->FrameManagerSendMessage(FrameMessage::make(FrameMessage::OpenSettings));
+    EXPECT_EQ(shownPages, std::vector<int>{1});
+    EXPECT_EQ(window->tradingPage()->settingReads(), 1);
+    EXPECT_EQ(window->menuToolWidget()->lastSettingsPage(), 3);
+    // From the tool pop-up (page 0): the page shown last.
+    window->menuToolWidget()->openSettings(0);
+    EXPECT_EQ(shownPages, (std::vector<int>{1, 3}));
+    EXPECT_EQ(window->tradingPage()->settingReads(), 2);
 }
 
 TEST(SarvikSolution, ClosedOrDestroyedWindowHearsNoMoreOfTheDataLayer)
