@@ -63,14 +63,35 @@ inline void putText(std::string& text, std::size_t& used, const char* from, std:
     if (length) std::memcpy(textTail(text, used, length), from, length);
 }
 
-// Identifiers and values are a few bytes: a loop beats a library call per piece.
+// Identifiers and values are a few bytes: two overlapping fixed-size moves (which compile to
+// plain loads and stores) instead of a library call per piece; never reads past the source.
 inline void copyShort(char* to, const char* from, std::size_t length)
 {
-    if (length > 16) {
-        std::memcpy(to, from, length);
-        return;
+    if (length >= 8) {
+        if (length > 16) {
+            std::memcpy(to, from, length);
+            return;
+        }
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + length - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + length - 8, &b, 8);
+    } else if (length >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + length - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + length - 4, &b, 4);
+    } else if (length >= 2) {
+        uint16_t a, b;
+        std::memcpy(&a, from, 2);
+        std::memcpy(&b, from + length - 2, 2);
+        std::memcpy(to, &a, 2);
+        std::memcpy(to + length - 2, &b, 2);
+    } else if (length == 1) {
+        *to = *from;
     }
-    for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
 }
 
 template <std::size_t N>

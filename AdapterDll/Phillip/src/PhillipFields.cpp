@@ -68,20 +68,37 @@ inline bool isDigit(char c)
     return static_cast<unsigned char>(c - '0') <= 9;
 }
 
+// What a character of a feeder number is, looked up once per character.
+enum CharClass : unsigned char { kStray = 0, kPlain = 1, kLead = 2 }; // kLead: '+', '-', '.'
+
+struct CharClasses {
+    unsigned char of[256] = {};
+    constexpr CharClasses()
+    {
+        for (int c = '0'; c <= '9'; ++c) of[c] = kPlain;
+        of[static_cast<unsigned char>('K')] = kPlain;
+        of[static_cast<unsigned char>('M')] = kPlain;
+        of[static_cast<unsigned char>('+')] = kLead;
+        of[static_cast<unsigned char>('-')] = kLead;
+        of[static_cast<unsigned char>('.')] = kLead;
+    }
+};
+constexpr CharClasses kCharClasses;
+
 // True when parseFeedNumber would report a character of this value: the values of fields we
-// do not use are only checked, not converted.
+// do not use are only checked, not converted. Signs and the point are allowed before the
+// point only.
 bool hasStrayCharacter(const char* text, std::size_t length)
 {
-    bool inFraction = false;
-    for (std::size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (isDigit(c) || c == 'K' || c == 'M') continue;
-        if (inFraction) return true;
-        if (c == '.')
-            inFraction = true;
-        else if (c != '+' && c != '-')
-            return true;
+    std::size_t i = 0;
+    for (; i < length; ++i) {
+        const unsigned char k = kCharClasses.of[static_cast<unsigned char>(text[i])];
+        if (k == kPlain) continue;
+        if (k == kStray) return true;
+        if (text[i] == '.') break;
     }
+    for (++i; i < length; ++i)
+        if (kCharClasses.of[static_cast<unsigned char>(text[i])] != kPlain) return true;
     return false;
 }
 
