@@ -35,6 +35,19 @@ std::string md5Upper(const std::string& bytes)
     return out;
 }
 
+// The quote server's instruments and the market indices the web services' bottom-bar list
+// names, so that the terminal's index ticker finds them in the instrument files.
+std::vector<MarketFiles::Instrument> withIndices(std::vector<MarketFiles::Instrument> list)
+{
+    list.push_back({"SESH", "000001", 3038.6});
+    list.push_back({"SESZ", "399001", 9781.3});
+    list.push_back({"HKEX", "HSI", 17779.2});
+    list.push_back({"HKEX", "HSCEI", 6285.1});
+    list.push_back({"NYSE", ".DJI", 38744.5});
+    list.push_back({"NASDAQ", ".IXIC", 16136.2});
+    return list;
+}
+
 int today()
 {
     const std::time_t now = std::time(nullptr);
@@ -96,7 +109,7 @@ const unsigned char kPicture[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A
 struct Backend::Impl {
     explicit Impl(const Options& o)
         : options(o), web(o.httpsPort, o.plainPort), quotes(o.quotePort),
-          files(MarketFiles::from(quotes.instruments()), o.tradingDay ? o.tradingDay : today())
+          files(withIndices(MarketFiles::from(quotes.instruments())), o.tradingDay ? o.tradingDay : today())
     {
         files.setOpenAllDay(o.marketOpen);
     }
