@@ -165,7 +165,11 @@ TEST(BottomBar, PointerOnTheTickerHoldsItUnlessTheLineIsLocked)
 
 TEST(BottomBar, AnIndexClickSendsCommand1008)
 {
-    Bar b;
+    // An index that the search index cannot know (other tests may fill it with real codes).
+    auto feed = BottomTest::standardFeed();
+    feed->addInstrument(QStringLiteral("QVX.TEST"), 5, QStringLiteral("测试指数"), 1000.0);
+    feed->setWebList(0, {{QStringLiteral("QVX.TEST"), QStringLiteral("SESH"), 1001.0, 1.0, QStringLiteral("0.10%")}});
+    Bar b(feed);
     b.show();
     std::vector<StockSearch> sent;
     QObject::connect(FrameManager::getInstance(), &FrameManager::SendOrPostMessage, b.bar,
