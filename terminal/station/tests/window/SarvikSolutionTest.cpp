@@ -13,6 +13,7 @@
 #include "window/MenuWidget.h"
 #include "window/NavigationMenu.h"
 #include "window/TitleWidget.h"
+#include "window/UserTooltip.h"
 
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/OMSTradeChannel.h>
@@ -360,6 +361,12 @@ TEST(SarvikSolution, ScreenshotsOfEachPageInBothSkins)
             QCoreApplication::processEvents();
             StationTest::screenshot(window.get(), QStringLiteral("main-window-%1-%2").arg(id).arg(name));
         }
+        window->menuToolWidget()->show();
+        window->menuToolWidget()->adjustSize();
+        StationTest::screenshot(window->menuToolWidget(), QStringLiteral("tool-menu-%1").arg(name));
+        window->menuToolWidget()->hide();
+        window->menuWidget()->userCard()->adjustSize();
+        StationTest::screenshot(window->menuWidget()->userCard(), QStringLiteral("user-card-%1").arg(name));
     }
     qApp->setStyleSheet(QString());
 }
