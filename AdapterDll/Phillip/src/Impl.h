@@ -24,8 +24,9 @@ namespace Adapter {
 // file named by `reserved` (its "YYYYMMDD" replaced by the day), read once at construction;
 // the entries dated the trading day are subscribed at start. Every update raises the
 // instrument's L2Tick (and an L2Trade when it carries a trade volume) on the kit's thread and
-// is appended as text to the day's raw data file by a writer thread. A failed connection is
-// retried after a pause (30 s); a connection the kit closes is reopened at once.
+// is appended as text to the day's raw data file by a writer thread, in blocks a few
+// milliseconds apart (all of it by the end of stop). A failed connection is retried after a
+// pause (30 s); a connection the kit closes is reopened at once.
 // Status: 2 from start to stop, whether or not connected. A stop is final for its run: a
 // pending retry, a restart or a kit event of that run does nothing afterwards; start after
 // stop begins a new run.
