@@ -1,11 +1,14 @@
 #include "StationTestSupport.h"
 
+#include "app/CustomApplication.h"
+
 #include <SharedGlobals/LTranslater.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
 
@@ -33,7 +36,10 @@ public:
         static int argc = 1;
         static char name[] = "SarvikStation_tests";
         static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        // The program's own application object, so that every widget is tested under the
+        // same event routing as in the terminal (before a main window is handed to it, it
+        // only turns function keys and Ctrl shortcuts into command messages).
+        if (!QApplication::instance()) new CustomApplication(argc, argv);
         LTranslater::lg = LTranslater::Chinese;
         const std::string texts = ::testing::TempDir() + "qv-station-texts-" + std::to_string(::getpid()) + ".ini";
         {
@@ -51,6 +57,17 @@ public:
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 } // namespace
+
+bool waitFor(const std::function<bool()>& condition, int limitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limitMs) return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 void screenshot(QWidget* widget, const QString& name)
 {

@@ -1,13 +1,19 @@
 #pragma once
-// Shared by the shell's tests: one QApplication (offscreen unless a test's environment says
-// otherwise) and numbered texts that tell one from another ("T<n>", "E<n>"), made once before
-// the first test.
+// Shared by the shell's tests: one application object, the program's CustomApplication
+// (offscreen unless a test's environment says otherwise), and numbered texts that tell one
+// from another ("T<n>", "E<n>"), made once before the first test.
 
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
 namespace StationTest {
+
+// Runs the event loop until the condition holds or the limit passes (generous: the machine
+// may be loaded). The condition's last value.
+bool waitFor(const std::function<bool()>& condition, int limitMs = 60000);
 
 // Saves a picture of the widget as <build folder>/screenshots/<name>.png.
 void screenshot(QWidget* widget, const QString& name);

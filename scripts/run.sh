@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the Release tree and starts the terminal SarvikStation against the local backend,
+# logged in with a demo account, with one command:
+#   scripts/run.sh [demo account]        (default 13800138000; the backend prints the others)
+# The backend qvbackend (built in build/release-testing, where the loopback peers live) starts
+# with a fresh state folder and every market open; the terminal gets its own configuration
+# folder there (XDG_CONFIG_HOME), pointed at the backend's configuration server and trusting its
+# test authority. The demo account is saved through the terminal's own saved-login code with
+# automatic login on (its password passes on a pipe, never on a command line), so the login
+# dialog logs in by itself. When the terminal ends, the backend is stopped; the state folder
+# (with the terminal's logs) stays and is named at the end.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+account="${1:-13800138000}"
+jobs="${JOBS:-3}"
+
+bash "$root/scripts/install-deps.sh"
+release="$root/build/release"
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$release" -j "$jobs" --target SarvikStation SarvikStationReporter SarvikStationSeed
+peers="$root/build/release-testing"
+cmake -S "$root" -B "$peers" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$peers" -j "$jobs" --target qvbackend
+
+station_dir="$release/terminal/station"
+state="$(mktemp -d "${TMPDIR:-/tmp}/sarvik-run.XXXXXX")"
+"$peers/testing/backend/qvbackend" --market-open --out "$state/backend.txt" >"$state/backend.log" 2>&1 &
+backend=$!
+stop_backend() {
+  kill "$backend" 2>/dev/null || true
+  wait "$backend" 2>/dev/null || true
+  echo "run.sh: backend stopped; state folder $state"
+}
+trap stop_backend EXIT
+
+for _ in $(seq 1 600); do
+  [ -s "$state/backend.txt" ] && break
+  if ! kill -0 "$backend" 2>/dev/null; then
+    echo "run.sh: the backend did not start:" >&2
+    cat "$state/backend.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+[ -s "$state/backend.txt" ] || { echo "run.sh: the backend did not report its addresses" >&2; exit 1; }
+cat "$state/backend.txt"
+
+config="$(sed -n 's/^configuration server: //p' "$state/backend.txt")"
+authority="$(sed -n 's/^authority to trust: //p' "$state/backend.txt")"
+# "demo user: +86 13800138000 / Demo1234, trade account ..."
+line="$(grep -E "^demo user: [^ ]+ ${account} / " "$state/backend.txt" || true)"
+[ -n "$line" ] || { echo "run.sh: ${account} is no demo account of the backend" >&2; exit 1; }
+area="$(printf '%s\n' "$line" | awk '{print $3}')"
+password="$(printf '%s\n' "$line" | sed -E 's/^demo user: [^ ]+ [^ ]+ \/ ([^,]+).*$/\1/')"
+
+export XDG_CONFIG_HOME="$state/config"
+printf '%s\n' "$password" | "$station_dir/SarvikStationSeed" --config-base "$config" --ca "$authority" \
+  --account "$account" --area "$area" --postpone-offer
+unset password
+
+echo "run.sh: starting SarvikStation as ${area} ${account}"
+set +e
+(cd "$state" && "$station_dir/SarvikStation")
+code=$?
+set -e
+# 100 (switch user) and 101 (language changed): the terminal started a fresh copy of itself;
+# the backend stays until every copy of this program file (this user's) has ended.
+program="$(readlink -f "$station_dir/SarvikStation")"
+running() {
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/exe" 2>/dev/null)" = "$program" ] && return 0
+  done
+  return 1
+}
+if [ "$code" = 100 ] || [ "$code" = 101 ]; then
+  echo "run.sh: SarvikStation restarted itself; waiting for it to end"
+  while running; do sleep 1; done
+fi
+echo "run.sh: SarvikStation ended with code $code"
+exit "$code"

@@ -1,0 +1,284 @@
+// Drives the real SarvikStation through its widgets for the end-to-end test. Loaded into the
+// program with LD_PRELOAD by the test only; it does nothing unless QV_E2E_LOG names its log.
+//   QV_E2E_LOG       file of progress lines ("step ...", "ok ...", "missing ...", "failed ...")
+//   QV_E2E_SHOTS     folder of the screenshots
+//   QV_E2E_ACCOUNT, QV_E2E_PASSWORD   the demo account typed into the login dialog
+//   QV_E2E_SCENARIO  "tour" (log in, look around, close: exit 0) or "logout" (log in, log out:
+//                    exit 100 and a restart); a restarted instance closes its login dialog.
+#include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikLoglinDilog/CustomLogCombox.h>
+#include <SarvikLoglinDilog/LoginSettingWidget.h>
+#include <SarvikLoglinDilog/LoginWidget.h>
+#include <SarvikLoglinDilog/SarvikLoglinDilog.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+class Driver : public QObject {
+public:
+    struct Step {
+        QString name;
+        std::function<bool()> poll;  // true when done
+        int limitMs;
+        bool required;
+    };
+
+    Driver() : QObject(qApp)
+    {
+        m_clock.start();
+        m_log.setFileName(QString::fromLocal8Bit(qgetenv("QV_E2E_LOG")));
+        m_log.open(QIODevice::Append | QIODevice::Text);
+        m_shots = QString::fromLocal8Bit(qgetenv("QV_E2E_SHOTS"));
+        if (!m_shots.isEmpty()) QDir().mkpath(m_shots);
+        m_account = QString::fromLocal8Bit(qgetenv("QV_E2E_ACCOUNT"));
+        m_password = QString::fromLocal8Bit(qgetenv("QV_E2E_PASSWORD"));
+        const QString scenario = QString::fromLocal8Bit(qgetenv("QV_E2E_SCENARIO"));
+        const bool restarted = QCoreApplication::arguments().contains(QStringLiteral("switchrwhfuser"), Qt::CaseInsensitive);
+        write(QStringLiteral("start %1%2").arg(scenario, restarted ? QStringLiteral(" restarted") : QString()));
+        if (restarted) buildRestarted();
+        else buildLogin(scenario == QStringLiteral("logout"));
+        m_timer.setInterval(50);
+        connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
+        m_timer.start();
+    }
+
+private:
+    void write(const QString& line)
+    {
+        m_log.write(QStringLiteral("[%1 ms] %2\n").arg(m_clock.elapsed()).arg(line).toUtf8());
+        m_log.flush();
+    }
+
+    static QWidget* topLevel(const char* className, const QString& objectName = QString())
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            if (className && !w->inherits(className)) continue;
+            if (!objectName.isEmpty() && w->objectName() != objectName) continue;
+            return w;
+        }
+        return nullptr;
+    }
+
+    template <typename T>
+    static T* anyChild(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                if (T* c = w->findChild<T*>(name)) return c;
+        return nullptr;
+    }
+
+    void shot(QWidget* w, const QString& name)
+    {
+        if (!w || m_shots.isEmpty()) return;
+        w->grab().save(m_shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+        write(QStringLiteral("screenshot %1").arg(name));
+    }
+
+    SarvikLoglinDilog* loginDialog() const { return qobject_cast<SarvikLoglinDilog*>(topLevel("SarvikLoglinDilog")); }
+
+    bool loginReady()
+    {
+        SarvikLoglinDilog* d = loginDialog();
+        if (!d) return false;
+        auto* account = d->loginPage()->findChild<CustomLogCombox*>(QStringLiteral("userEd"));
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : d->settingPage()->findChildren<QPushButton*>(QStringLiteral("loginButton")))
+            if (b->text() == LTranslater::getTranstext(12)) ok = b;
+        return account && (!ok || ok->isEnabled()) && !account->areaInfo().area_country_code.isEmpty();
+    }
+
+    void buildLogin(bool logout)
+    {
+        m_steps.push_back({QStringLiteral("login dialog ready"), [this] { return loginReady(); }, 120000, true});
+        m_steps.push_back({QStringLiteral("type the account"), [this] {
+                               SarvikLoglinDilog* d = loginDialog();
+                               shot(d, QStringLiteral("e2e-login"));
+                               auto* account = d->loginPage()->findChild<QLineEdit*>(QStringLiteral("userEd"));
+                               auto* password = d->loginPage()->findChild<QLineEdit*>(QStringLiteral("IdCodeEd"));
+                               account->clear();
+                               QTest::keyClicks(account, m_account);
+                               password->clear();
+                               QTest::keyClicks(password, m_password);
+                               QTest::mouseClick(d->loginPage()->findChild<QPushButton*>(QStringLiteral("loginButton")),
+                                                 Qt::LeftButton);
+                               return true;
+                           },
+                           1000, true});
+        m_steps.push_back({QStringLiteral("main window"), [this] {
+                               QWidget* w = topLevel(nullptr, QStringLiteral("SarvikSolution"));
+                               if (!w || !w->isActiveWindow()) {
+                                   if (w) w->activateWindow();
+                                   return false;
+                               }
+                               write(QStringLiteral("main window shown %1 ms after the application started").arg(m_clock.elapsed()));
+                               m_main = w;
+                               return true;
+                           },
+                           180000, true});
+        // Let the pages and the bottom bar fill (quotes, ticker) before the picture.
+        m_steps.push_back({QStringLiteral("main window filled"), [this] { return settle(3000); }, 10000, true});
+        m_steps.push_back({QStringLiteral("main window picture"), [this] {
+                               shot(m_main, QStringLiteral("e2e-main"));
+                               if (QWidget* bottom = anyChild<QWidget>(QStringLiteral("bottomLsv")))
+                                   shot(bottom->parentWidget(), QStringLiteral("e2e-bottom"));
+                               else write(QStringLiteral("missing bottom bar (\"bottomLsv\")"));
+                               return true;
+                           },
+                           1000, true});
+        if (logout) {
+            m_steps.push_back({QStringLiteral("log out"), [this] {
+                                   if (!QMetaObject::invokeMethod(m_main, "onReboot", Qt::QueuedConnection, Q_ARG(int, 100))) {
+                                       write(QStringLiteral("missing exit slot onReboot: leaving the loop with 100"));
+                                       QCoreApplication::exit(100);
+                                   }
+                                   return true;
+                               },
+                               1000, true});
+            return;
+        }
+        m_steps.push_back({QStringLiteral("open settings"), [this] {
+                               if (auto* b = anyChild<QAbstractButton>(QStringLiteral("menuSettingBtn"))) {
+                                   QTimer::singleShot(0, b, [b] { b->click(); });
+                               } else {
+                                   FrameManager::getInstance()->FrameManagerSendMessage(
+                                       QVariant::fromValue(static_cast<RwhfInfoData>(0)));
+                               }
+                               return true;
+                           },
+                           1000, true});
+        m_steps.push_back({QStringLiteral("settings window"), [this] {
+                               QWidget* s = topLevel("MenuSettingWindow");
+                               if (!s) return false;
+                               shot(s, QStringLiteral("e2e-settings"));
+                               s->close();
+                               return true;
+                           },
+                           20000, false});
+        m_steps.push_back({QStringLiteral("type into the main window"), [this] {
+                               m_main->activateWindow();
+                               QTest::keyClick(m_main, Qt::Key_6);
+                               QTest::keyClick(m_main, Qt::Key_0);
+                               return true;
+                           },
+                           1000, true});
+        m_steps.push_back({QStringLiteral("search popup"), [this] {
+                               QWidget* p = topLevel("SpiritWindow");
+                               if (!p) return false;
+                               if (!settle(1000)) return false;
+                               shot(p, QStringLiteral("e2e-search"));
+                               p->hide();
+                               return true;
+                           },
+                           20000, false});
+        m_steps.push_back({QStringLiteral("switch line"), [this] { return switchLine(); }, 30000, false});
+        m_steps.push_back({QStringLiteral("close the main window"), [this] {
+                               m_main->close();
+                               return true;
+                           },
+                           1000, true});
+    }
+
+    // Opens the quote-line list of the bottom bar and picks another line.
+    bool switchLine()
+    {
+        auto* list = anyChild<QWidget>(QStringLiteral("linkSelectLsv"));
+        if (!list) {
+            if (auto* button = anyChild<QAbstractButton>(QStringLiteral("bottomLinkBtn"))) button->click();
+            return false;
+        }
+        shot(list->window(), QStringLiteral("e2e-lines"));
+        return true;
+    }
+
+    void buildRestarted()
+    {
+        m_steps.push_back({QStringLiteral("login dialog after the restart"), [this] { return loginReady(); }, 120000, true});
+        m_steps.push_back({QStringLiteral("close the login dialog"), [this] {
+                               SarvikLoglinDilog* d = loginDialog();
+                               shot(d, QStringLiteral("e2e-login-restarted"));
+                               auto* close = d->loginPage()->findChild<QPushButton*>(QStringLiteral("loginclosebtn"));
+                               if (close) QTest::mouseClick(close, Qt::LeftButton);
+                               else d->reject();
+                               return true;
+                           },
+                           1000, true});
+    }
+
+    bool settle(int ms)
+    {
+        if (!m_settle.isValid()) m_settle.start();
+        if (m_settle.elapsed() < ms) return false;
+        m_settle.invalidate();
+        return true;
+    }
+
+    void tick()
+    {
+        if (m_busy || m_index >= m_steps.size()) return;
+        m_busy = true; // a step may run a nested event loop (a modal dialog)
+        Step& step = m_steps[m_index];
+        if (!m_stepClock.isValid()) {
+            m_stepClock.start();
+            write(QStringLiteral("step %1").arg(step.name));
+        }
+        if (step.poll()) {
+            write(QStringLiteral("ok %1").arg(step.name));
+            next();
+        } else if (m_stepClock.elapsed() > step.limitMs) {
+            if (step.required) {
+                write(QStringLiteral("failed %1").arg(step.name));
+                m_index = m_steps.size();
+                QCoreApplication::exit(3);
+            } else {
+                write(QStringLiteral("missing %1").arg(step.name));
+                next();
+            }
+        }
+        m_busy = false;
+    }
+
+    void next()
+    {
+        ++m_index;
+        m_stepClock.invalidate();
+        m_settle.invalidate();
+    }
+
+    QFile m_log;
+    QString m_shots, m_account, m_password;
+    QElapsedTimer m_clock, m_stepClock, m_settle;
+    QTimer m_timer;
+    std::vector<Step> m_steps;
+    std::size_t m_index = 0;
+    bool m_busy = false;
+    QWidget* m_main = nullptr;
+};
+
+void startDriver()
+{
+    if (qEnvironmentVariableIsEmpty("QV_E2E_LOG")) return;
+    new Driver;
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startDriver)

@@ -1,0 +1,191 @@
+#include "app/CustomApplication.h"
+
+#include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/StockSearch.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/Utility.h>
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+constexpr std::chrono::seconds kActivityThrottle{2};
+constexpr int kIdleLockMessage = 8;
+} // namespace
+
+CustomApplication::CustomApplication(int& argc, char** argv)
+    : AppSprit(argc, argv), m_clock([] { return std::chrono::steady_clock::now(); })
+{
+    connect(this, &CustomApplication::sigUI, this, &CustomApplication::onActivity, Qt::QueuedConnection);
+}
+
+CustomApplication::~CustomApplication() = default;
+
+void CustomApplication::setSearchPopup(SearchPopup popup)
+{
+    m_popup = std::move(popup);
+}
+
+void CustomApplication::setMainWindow(QWidget* mainWindow)
+{
+    if (m_popup.create) searchWindow = m_popup.create(mainWindow);
+    lastActivity = m_clock();
+    m_hasActivity = true;
+    auto* timer = new QTimer(mainWindow);
+    connect(timer, &QTimer::timeout, this, &CustomApplication::onIdleTimeout);
+    idleTimer = timer;
+}
+
+CustomApplication::KeyAction CustomApplication::commandForKey(int key, bool control, bool autoRepeat,
+                                                              bool externalInput, int& command)
+{
+    command = 0;
+    if (control) {
+        if (key >= Qt::Key_2 && key <= Qt::Key_9) {
+            command = 92 + (key - Qt::Key_2);
+            return KeyAction::Send;
+        }
+        if (key == Qt::Key_Period) {
+            command = 100;
+            return KeyAction::Send;
+        }
+        // Ctrl+Delete cancels every open order on the trading page: a text field that keeps its
+        // own keys (Delete removes the word there) must not trigger it.
+        if (key == Qt::Key_Delete && !externalInput) {
+            command = 100;
+            return KeyAction::Send;
+        }
+        return KeyAction::Pass;
+    }
+    switch (key) {
+    case Qt::Key_F1: command = 1; return KeyAction::Send;
+    case Qt::Key_F2: command = 2; return KeyAction::Send;
+    case Qt::Key_F3: command = 3; return KeyAction::Send;
+    case Qt::Key_F4: command = 4; return KeyAction::Send;
+    case Qt::Key_F6: command = 6; return KeyAction::Send;
+    case Qt::Key_F10: command = 10; return KeyAction::Send;
+    case Qt::Key_Backtab: command = 91; return KeyAction::Send;
+    case Qt::Key_F5:
+    case Qt::Key_F8:
+        if (autoRepeat) return KeyAction::Consume;
+        command = key == Qt::Key_F5 ? 5 : 8;
+        return KeyAction::Send;
+    case Qt::Key_Tab:
+        if (externalInput) return KeyAction::Pass;
+        command = 11;
+        return KeyAction::Send;
+    default:
+        return KeyAction::Pass;
+    }
+}
+
+bool CustomApplication::searchShowing() const
+{
+    return searchWindow && searchWindow->isVisible();
+}
+
+void CustomApplication::focusSearch()
+{
+    if (searchWindow && m_popup.focusEdit) m_popup.focusEdit(searchWindow);
+}
+
+bool CustomApplication::notify(QObject* receiver, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    switch (type) {
+    case QEvent::Timer:
+    case QEvent::Paint:
+    case QEvent::MetaCall:
+    case QEvent::UpdateRequest:
+    case QEvent::User:
+        return AppSprit::notify(receiver, event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyRelease:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Move:
+        if (idleTimer && idleTimer->isActive()) idleTimer->stop();
+        break;
+    case QEvent::InputMethod:
+        if (mainWindowReady && searchWindow && !searchShowing() && !externalInput) {
+            focusSearch();
+            searchWindow->show();
+            return false;
+        }
+        break;
+    default:
+        if (idleTimer) {
+            const auto now = m_clock();
+            if (!m_hasActivity || lastActivity + kActivityThrottle <= now) {
+                lastActivity = now;
+                m_hasActivity = true;
+                emit sigUI();
+            }
+        }
+        break;
+    }
+    if (type != QEvent::KeyPress) return AppSprit::notify(receiver, event);
+
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    const int key = keyEvent->key();
+    int command = 0;
+    switch (commandForKey(key, keyEvent->modifiers().testFlag(Qt::ControlModifier), keyEvent->isAutoRepeat(),
+                          externalInput, command)) {
+    case KeyAction::Send:
+        sendCommand(command);
+        return true;
+    case KeyAction::Consume:
+        return true;
+    case KeyAction::Pass:
+        break;
+    }
+    const bool typing = (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+    if (typing && mainWindowReady && searchWindow) {
+        if (!searchShowing()) {
+            if (!externalInput) {
+                focusSearch();
+                searchWindow->show();
+            }
+        } else {
+            focusSearch();
+        }
+    }
+    return AppSprit::notify(receiver, event);
+}
+
+void CustomApplication::sendCommand(int code)
+{
+    StockSearch message;
+    message.kind = StockSearch::KindCommand;
+    message.target = 0;
+    message.command = code;
+    FrameManager::getInstance()->FrameManagerSendMessage(message);
+}
+
+void CustomApplication::onActivity()
+{
+    if (!idleTimer) return;
+    const int minutes = SystemSingleton::getInstance()->getTradingLockTime();
+    if (minutes > 0) {
+        const auto interval = static_cast<int>(m_minute.count()) * minutes;
+        if (idleTimer->isActive() && idleTimer->interval() == interval) return;
+        idleTimer->stop();
+        idleTimer->setInterval(interval);
+        idleTimer->start();
+    } else if (idleTimer->isActive()) {
+        idleTimer->stop();
+    }
+}
+
+void CustomApplication::onIdleTimeout()
+{
+    if (SystemSingleton::getInstance()->getTradingLockTime() <= 0) return;
+    FrameManager::getInstance()->FrameManagerSendMessage(QVariant::fromValue(static_cast<RwhfInfoData>(kIdleLockMessage)));
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <SarvikChartLib/AppSprit.h>
+
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+
+class QTimer;
+class QWidget;
+
+// The terminal's application object. Before any widget sees an event it (1) watches user
+// activity and drives the idle timer that locks the trading page, (2) turns function keys and
+// Ctrl shortcuts into command messages for every frame page, and (3) opens the stock search
+// popup when the user starts typing a letter or a digit anywhere. GUI thread only.
+class CustomApplication : public AppSprit {
+    Q_OBJECT
+public:
+    // What a key press becomes (commandForKey).
+    enum class KeyAction { Pass, Send, Consume };
+
+    // How the stock search popup is made and focused; set before setMainWindow.
+    struct SearchPopup {
+        std::function<QWidget*(QWidget* mainWindow)> create;
+        std::function<void(QWidget* popup)> focusEdit;
+    };
+
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    CustomApplication(int& argc, char** argv);
+    ~CustomApplication() override;
+
+    void setSearchPopup(SearchPopup popup);
+    // Creates the search popup and the idle timer as children of the main window.
+    void setMainWindow(QWidget* mainWindow);
+    // Set right after setMainWindow: from then on typing opens the popup.
+    void setMainWindowReady(bool ready) { mainWindowReady = ready; }
+    bool isMainWindowReady() const { return mainWindowReady; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Broadcasts the command message (a StockSearch of kind 2) with that number.
+    static void sendCommand(int code);
+
+    // The key table: the command a key press sends and whether it is taken from its receiver.
+    static KeyAction commandForKey(int key, bool control, bool autoRepeat, bool externalInput, int& command);
+
+    // Seams for tests: the activity clock and the length of an idle "minute".
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setMinuteLength(std::chrono::milliseconds minute) { m_minute = minute; }
+    QTimer* idleTimerForTest() const { return idleTimer; }
+    QWidget* searchWindowForTest() const { return searchWindow; }
+
+signals:
+    // User activity, at most once per 2 seconds.
+    void sigUI();
+
+public slots:
+    void onActivity();
+    void onIdleTimeout();
+
+private:
+    bool searchShowing() const;
+    void focusSearch();
+
+    QPointer<QWidget> searchWindow;
+    QPointer<QTimer> idleTimer;
+    bool mainWindowReady = false;
+    bool m_hasActivity = false;
+    std::chrono::steady_clock::time_point lastActivity{};
+    SearchPopup m_popup;
+    Clock m_clock;
+    std::chrono::milliseconds m_minute{60000};
+};

@@ -1,0 +1,214 @@
+#include "StationTestSupport.h"
+
+#include "app/CustomApplication.h"
+
+#include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/Utility.h>
+
+#include <gtest/gtest.h>
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+using Action = CustomApplication::KeyAction;
+
+namespace {
+
+CustomApplication* application()
+{
+    return qobject_cast<CustomApplication*>(QCoreApplication::instance());
+}
+
+// The commands the hub broadcast since the spy was made.
+QList<int> commands(QSignalSpy& spy)
+{
+    QList<int> out;
+    for (const QList<QVariant>& call : spy) {
+        const StockSearch s = call.at(0).value<StockSearch>();
+        EXPECT_EQ(s.kind, StockSearch::KindCommand);
+        EXPECT_EQ(s.target, 0);
+        out << s.command;
+    }
+    return out;
+}
+
+// A main window with a search popup, handed to the application; taken back at the end, so
+// that other tests see the application as before.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = application();
+        ASSERT_NE(app, nullptr);
+        CustomApplication::SearchPopup hooks;
+        hooks.create = [this](QWidget* main) {
+            auto* p = new QWidget(main, Qt::Popup | Qt::FramelessWindowHint);
+            popupEdit = new QLineEdit(p);
+            return p;
+        };
+        hooks.focusEdit = [this](QWidget*) { ++focusCalls; };
+        app->setSearchPopup(hooks);
+        window = std::make_unique<QWidget>();
+        field = new QLineEdit(window.get());
+        window->show();
+        now = std::chrono::steady_clock::now();
+        app->setClock([this] { return now; });
+        app->setMainWindow(window.get());
+        app->setMainWindowReady(true);
+        previousLock = SystemSingleton::getInstance()->getTradingLockTime();
+    }
+    void TearDown() override
+    {
+        app->setMainWindowReady(false);
+        app->setExternalInput(false);
+        window.reset();
+        app->setSearchPopup({});
+        app->setClock([] { return std::chrono::steady_clock::now(); });
+        app->setMinuteLength(std::chrono::minutes(1));
+        SystemSingleton::getInstance()->setTradingLockTime(previousLock);
+    }
+    QWidget* popup() const { return app->searchWindowForTest(); }
+
+    CustomApplication* app = nullptr;
+    std::unique_ptr<QWidget> window;
+    QLineEdit* field = nullptr;
+    QLineEdit* popupEdit = nullptr;
+    int focusCalls = 0;
+    std::chrono::steady_clock::time_point now;
+    int previousLock = 30;
+};
+
+} // namespace
+
+TEST(CustomApplicationKeys, KeyTableWithAndWithoutControl)
+{
+    struct Case {
+        int key;
+        bool control;
+        bool repeat;
+        bool external;
+        Action action;
+        int command;
+    };
+    const Case cases[] = {
+        {Qt::Key_F1, false, false, false, Action::Send, 1},    {Qt::Key_F4, false, false, false, Action::Send, 4},
+        {Qt::Key_F5, false, false, false, Action::Send, 5},    {Qt::Key_F5, false, true, false, Action::Consume, 0},
+        {Qt::Key_F6, false, true, false, Action::Send, 6},     {Qt::Key_F8, false, true, false, Action::Consume, 0},
+        {Qt::Key_F8, false, false, true, Action::Send, 8},     {Qt::Key_F10, false, false, false, Action::Send, 10},
+        {Qt::Key_Tab, false, false, false, Action::Send, 11},  {Qt::Key_Tab, false, false, true, Action::Pass, 0},
+        {Qt::Key_Backtab, false, false, true, Action::Send, 91}, {Qt::Key_F7, false, false, false, Action::Pass, 0},
+        {Qt::Key_F9, false, false, false, Action::Pass, 0},    {Qt::Key_F11, false, false, false, Action::Pass, 0},
+        {Qt::Key_2, true, false, false, Action::Send, 92},     {Qt::Key_9, true, true, true, Action::Send, 99},
+        {Qt::Key_0, true, false, false, Action::Pass, 0},      {Qt::Key_1, true, false, false, Action::Pass, 0},
+        {Qt::Key_Period, true, false, true, Action::Send, 100}, {Qt::Key_Delete, true, false, false, Action::Send, 100},
+        // Ctrl+Delete in a text field that keeps its keys deletes a word, never every order.
+        {Qt::Key_Delete, true, false, true, Action::Pass, 0},  {Qt::Key_C, true, false, false, Action::Pass, 0},
+        {Qt::Key_2, false, false, false, Action::Pass, 0},     {Qt::Key_Delete, false, false, false, Action::Pass, 0},
+    };
+    for (const Case& c : cases) {
+        int command = -7;
+        EXPECT_EQ(CustomApplication::commandForKey(c.key, c.control, c.repeat, c.external, command), c.action)
+            << std::hex << c.key << " ctrl " << c.control << " repeat " << c.repeat << " external " << c.external;
+        if (c.action == Action::Send) EXPECT_EQ(command, c.command) << std::hex << c.key;
+    }
+}
+
+TEST(CustomApplicationKeys, BeforeTheMainWindowCommandsGoOutButTypingOpensNothing)
+{
+    CustomApplication* app = application();
+    ASSERT_NE(app, nullptr);
+    ASSERT_FALSE(app->isMainWindowReady());
+    QWidget target;
+    target.show();
+    QSignalSpy spy(FrameManager::getInstance(), &FrameManager::SendOrPostMessage);
+    QTest::keyClick(&target, Qt::Key_F2);
+    QTest::keyClick(&target, Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&target, Qt::Key_A);
+    EXPECT_EQ(commands(spy), (QList<int>{2, 93}));
+    EXPECT_EQ(app->idleTimerForTest(), nullptr);
+}
+
+TEST_F(MainWindowFixture, TypingOpensThePopupUnlessAFieldKeepsItsKeys)
+{
+    ASSERT_NE(popup(), nullptr);
+    QSignalSpy spy(FrameManager::getInstance(), &FrameManager::SendOrPostMessage);
+
+    // A text field of a page that keeps its own keys: "6" stays in the field.
+    app->setExternalInput(true);
+    QTest::keyClick(field, Qt::Key_6);
+    EXPECT_FALSE(popup()->isVisible());
+    EXPECT_EQ(field->text(), QStringLiteral("6"));
+    app->setExternalInput(false);
+
+    // Ctrl+C outside a text field goes on to the typing rule like a plain C.
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(popup()->isVisible());
+    EXPECT_EQ(focusCalls, 1);
+    // With the popup open, typing keeps the focus in its input line.
+    QTest::keyClick(window.get(), Qt::Key_6);
+    EXPECT_EQ(focusCalls, 2);
+    EXPECT_TRUE(commands(spy).isEmpty());
+    popup()->hide();
+
+    // An input-method event while the popup is hidden opens it and is not delivered.
+    QInputMethodEvent composing(QStringLiteral("zh"), {});
+    EXPECT_FALSE(QCoreApplication::sendEvent(field, &composing));
+    EXPECT_TRUE(popup()->isVisible());
+    EXPECT_TRUE(field->text() == QStringLiteral("6"));
+    popup()->hide();
+}
+
+TEST_F(MainWindowFixture, IdleTimerLocksAfterTheSetMinutesWithoutActivity)
+{
+    // Long enough never to run out on its own during the test: its time-out is called by hand.
+    app->setMinuteLength(std::chrono::milliseconds(100000));
+    SystemSingleton::getInstance()->setTradingLockTime(3);
+    QTimer* idle = app->idleTimerForTest();
+    ASSERT_NE(idle, nullptr);
+    QSignalSpy activity(app, &CustomApplication::sigUI);
+    QSignalSpy locks(FrameManager::getInstance(), &FrameManager::SigSimpleMessage);
+
+    // Key presses are activity, at most one signal per 2 seconds of the injected clock.
+    now += std::chrono::seconds(2);
+    QTest::keyPress(window.get(), Qt::Key_Shift);
+    QTest::keyPress(window.get(), Qt::Key_Shift);
+    EXPECT_EQ(activity.count(), 1);
+    ASSERT_TRUE(StationTest::waitFor([&] { return idle->isActive(); }));
+    EXPECT_EQ(idle->interval(), 300000);
+
+    // Mouse, focus and key-release events stop it; the next activity restarts it.
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &move);
+    EXPECT_FALSE(idle->isActive());
+    now += std::chrono::milliseconds(1999);
+    QTest::keyPress(window.get(), Qt::Key_Shift);
+    EXPECT_EQ(activity.count(), 1);
+    now += std::chrono::milliseconds(1);
+    QTest::keyPress(window.get(), Qt::Key_Shift);
+    EXPECT_EQ(activity.count(), 2);
+    ASSERT_TRUE(StationTest::waitFor([&] { return idle->isActive(); }));
+
+    // Its time-out sends the idle-lock message, and repeats until activity stops it.
+    app->onIdleTimeout();
+    app->onIdleTimeout();
+    ASSERT_EQ(locks.count(), 2);
+    EXPECT_EQ(static_cast<int>(locks.at(0).at(0).value<RwhfInfoData>()), 8);
+
+    // A lock time of 0 stops the timer at the next activity; no lock is ever sent.
+    SystemSingleton::getInstance()->setTradingLockTime(0);
+    now += std::chrono::seconds(2);
+    QTest::keyPress(window.get(), Qt::Key_Shift);
+    ASSERT_TRUE(StationTest::waitFor([&] { return !idle->isActive(); }));
+    app->onIdleTimeout();
+    EXPECT_EQ(locks.count(), 2);
+}
