@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -74,5 +75,6 @@ int main(int argc, char* argv[])
     const int posted = CrashReport::post(context, crashMs);
     const QTime localTime = QDateTime::fromMSecsSinceEpoch(wallMs > 0 ? wallMs : QDateTime::currentMSecsSinceEpoch()).time();
     CrashReport::startCompanions(context, CrashReport::dumpName(context.version, context.userName, localTime));
+    if (posted != 0) std::fprintf(stderr, "SarvikStationReporter: the crash report was not delivered\n");
     return posted == 0 ? 0 : 1;
 }

@@ -69,7 +69,6 @@ Fixture& fixture()
     return f;
 }
 
-double g_plainNs = 0;
 
 void BM_PlainQApplicationNotify(benchmark::State& state)
 {

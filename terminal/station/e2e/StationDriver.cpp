@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -49,6 +50,7 @@ public:
         if (!m_shots.isEmpty()) QDir().mkpath(m_shots);
         m_account = QString::fromLocal8Bit(qgetenv("QV_E2E_ACCOUNT"));
         m_password = QString::fromLocal8Bit(qgetenv("QV_E2E_PASSWORD"));
+        m_limitMs = qEnvironmentVariableIntValue("QV_E2E_LIMIT_MS"); // shorter limits when trying it by hand
         const QString scenario = QString::fromLocal8Bit(qgetenv("QV_E2E_SCENARIO"));
         const bool restarted = QCoreApplication::arguments().contains(QStringLiteral("switchrwhfuser"), Qt::CaseInsensitive);
         write(QStringLiteral("start %1%2").arg(scenario, restarted ? QStringLiteral(" restarted") : QString()));
@@ -106,8 +108,28 @@ private:
         return account && (!ok || ok->isEnabled()) && !account->areaInfo().area_country_code.isEmpty();
     }
 
+    // A beta build asks for the user agreement first: tick the box once its countdown ran out
+    // and agree. Done when the login dialog is up.
+    bool agreement()
+    {
+        if (loginDialog()) return true;
+        QWidget* statement = topLevel("DutyStatement");
+        if (!statement) return false;
+        auto* box = statement->findChild<QAbstractButton*>(QStringLiteral("setting"));
+        auto* agree = statement->findChild<QAbstractButton*>(QStringLiteral("passwd"));
+        if (!box || !agree || !box->isEnabled()) return false;
+        if (!m_agreementShot) {
+            shot(statement, QStringLiteral("e2e-agreement"));
+            m_agreementShot = true;
+        }
+        if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
+        if (agree->isEnabled()) QTimer::singleShot(0, agree, [agree] { agree->click(); });
+        return false;
+    }
+
     void buildLogin(bool logout)
     {
+        m_steps.push_back({QStringLiteral("user agreement"), [this] { return agreement(); }, 120000, true});
         m_steps.push_back({QStringLiteral("login dialog ready"), [this] { return loginReady(); }, 120000, true});
         m_steps.push_back({QStringLiteral("type the account"), [this] {
                                SarvikLoglinDilog* d = loginDialog();
@@ -211,6 +233,7 @@ private:
 
     void buildRestarted()
     {
+        m_steps.push_back({QStringLiteral("user agreement"), [this] { return agreement(); }, 120000, true});
         m_steps.push_back({QStringLiteral("login dialog after the restart"), [this] { return loginReady(); }, 120000, true});
         m_steps.push_back({QStringLiteral("close the login dialog"), [this] {
                                SarvikLoglinDilog* d = loginDialog();
@@ -243,9 +266,16 @@ private:
         if (step.poll()) {
             write(QStringLiteral("ok %1").arg(step.name));
             next();
-        } else if (m_stepClock.elapsed() > step.limitMs) {
+        } else if (m_stepClock.elapsed() > (m_limitMs > 0 ? std::min(m_limitMs, step.limitMs) : step.limitMs)) {
             if (step.required) {
                 write(QStringLiteral("failed %1").arg(step.name));
+                int n = 0;
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (!w->isVisible()) continue;
+                    write(QStringLiteral("  window %1 \"%2\" %3x%4").arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                              .arg(w->width()).arg(w->height()));
+                    shot(w, QStringLiteral("e2e-failed-%1").arg(++n));
+                }
                 m_index = m_steps.size();
                 QCoreApplication::exit(3);
             } else {
@@ -270,6 +300,8 @@ private:
     std::vector<Step> m_steps;
     std::size_t m_index = 0;
     bool m_busy = false;
+    bool m_agreementShot = false;
+    int m_limitMs = 0;
     QWidget* m_main = nullptr;
 };
 

@@ -15,10 +15,8 @@ constexpr qint64 kMaxContextBytes = 1 << 20;
 bool CrashContextFile::write(const QString& path) const
 {
     QJsonObject json;
-    QJsonObject h;
-    header.objectToJson(h);
     json.insert(QStringLiteral("host"), host);
-    json.insert(QStringLiteral("header"), h);
+    json.insert(QStringLiteral("header"), header);
     json.insert(QStringLiteral("login_server_ms"), QString::number(loginServerMs));
     json.insert(QStringLiteral("login_steady_ns"), QString::number(loginSteadyNs));
     json.insert(QStringLiteral("version"), version);
@@ -51,8 +49,7 @@ bool CrashContextFile::read(const QString& path)
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
     const QJsonObject json = doc.object();
     host = json.value(QStringLiteral("host")).toString();
-    header = SendNormalHeader();
-    header.jsonToObject(json.value(QStringLiteral("header")).toObject());
+    header = json.value(QStringLiteral("header")).toObject();
     loginServerMs = json.value(QStringLiteral("login_server_ms")).toString().toLongLong();
     loginSteadyNs = json.value(QStringLiteral("login_steady_ns")).toString().toLongLong();
     version = json.value(QStringLiteral("version")).toString();

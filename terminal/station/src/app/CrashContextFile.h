@@ -1,7 +1,6 @@
 #pragma once
 
-#include <SarvikCommon/SendNormalHeader.h>
-
+#include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -12,7 +11,7 @@
 // of the report. Any thread.
 struct CrashContextFile {
     QString host;
-    SendNormalHeader header;
+    QJsonObject header;        // the request header as the terminal writes it
     qint64 loginServerMs = 0;  // the server's time at the login (ms since the epoch); 0 before
     qint64 loginSteadyNs = 0;  // the system's steady clock (CLOCK_MONOTONIC) at that moment
     QString version;           // the terminal's version text

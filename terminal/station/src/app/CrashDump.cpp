@@ -2,6 +2,7 @@
 
 #include <boost/stacktrace/stacktrace.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 

@@ -1,5 +1,7 @@
 #include "app/CrashReport.h"
 
+#include "app/SavedRequestHeader.h"
+
 #include <SarvikBLL/WebCall.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
 #include <SarvikCommon/ReceiveResponseEmptData.h>
@@ -24,9 +26,9 @@ int CrashReport::reportTime(qint64 crashServerMs)
 
 int CrashReport::post(const CrashContextFile& context, qint64 crashServerMs)
 {
-    RequestJsonTemplate<SendNormalHeader, SendCrashData> request;
-    request.header = context.header;
-    request.header.system_time = crashServerMs;
+    RequestJsonTemplate<SavedRequestHeader, SendCrashData> request;
+    request.header.fields = context.header;
+    request.header.systemTime = crashServerMs;
     request.data.report_time = reportTime(crashServerMs);
     request.data.content = QStringLiteral("-1");
     ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData> response;

@@ -59,7 +59,9 @@ CrashReportContext::~CrashReportContext()
 void CrashReportContext::setLogin(const SendNormalHeader& header, const QString& host, qint64 loginServerMs,
                                   const QString& userName, const QString& userFolder)
 {
-    m_context.header = header;
+    QJsonObject fields;
+    header.objectToJson(fields);
+    m_context.header = fields;
     m_context.host = host;
     m_context.loginServerMs = loginServerMs;
     m_context.loginSteadyNs =

@@ -2,6 +2,8 @@
 
 #include "app/CrashContextFile.h"
 
+#include <SarvikCommon/SendNormalHeader.h>
+
 #include <QString>
 
 // Crash handling of one run of the terminal: from construction to destruction a crash writes

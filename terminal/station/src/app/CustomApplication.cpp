@@ -23,6 +23,16 @@ CustomApplication::CustomApplication(int& argc, char** argv)
 
 CustomApplication::~CustomApplication() = default;
 
+QTimer* CustomApplication::idleTimerForTest() const
+{
+    return idleTimer;
+}
+
+QWidget* CustomApplication::searchWindowForTest() const
+{
+    return searchWindow;
+}
+
 void CustomApplication::setSearchPopup(SearchPopup popup)
 {
     m_popup = std::move(popup);

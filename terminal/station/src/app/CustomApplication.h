@@ -49,8 +49,8 @@ public:
     // Seams for tests: the activity clock and the length of an idle "minute".
     void setClock(Clock clock) { m_clock = std::move(clock); }
     void setMinuteLength(std::chrono::milliseconds minute) { m_minute = minute; }
-    QTimer* idleTimerForTest() const { return idleTimer; }
-    QWidget* searchWindowForTest() const { return searchWindow; }
+    QTimer* idleTimerForTest() const;
+    QWidget* searchWindowForTest() const;
 
 signals:
     // User activity, at most once per 2 seconds.

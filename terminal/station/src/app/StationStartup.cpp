@@ -10,6 +10,7 @@
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikBLL/communication/LinkModelCache.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/DateTimeClass.h>

@@ -11,8 +11,8 @@ namespace {
 const QByteArray kGoodBottom = "<root><AllIndex showType=\"area\" maxNumOnceShow=\"3\">"
                                "<i exchange=\"1\" code=\"HSI\" area=\"HK\"/></AllIndex></root>";
 const QByteArray kOldBottom = "<root><AllIndex showType=\"area\"><i exchange=\"2\" code=\"DJI\"/></AllIndex></root>";
-const QByteArray kGoodIni = "[Service]\nHttpHost=https://web.example:8443\n";
-const QByteArray kOldIni = "[Service]\nHttpHost=https://old.example\n";
+const QByteArray kGoodIni = "[Service]\nHttpsHost=https://web.example:8443\n";
+const QByteArray kOldIni = "[Service]\nHttpsHost=https://old.example\n";
 
 QByteArray contents(const QString& path)
 {
@@ -49,7 +49,7 @@ TEST(ConfigFilesTest, DownloadReplacesTheCopiesOnlyAfterItParsed)
         {"no network", false, false, {}, true, ConfigFiles::Outcome::FromBackup, kOldBottom, kOldBottom},
         {"fresh ini", true, true, kGoodIni, true, ConfigFiles::Outcome::Fresh, kGoodIni, kGoodIni},
         {"empty ini", true, true, "", true, ConfigFiles::Outcome::FromBackup, kOldIni, kOldIni},
-        {"bad host", true, true, "[Service]\nHttpHost=https://a b/\n", true, ConfigFiles::Outcome::FromBackup, kOldIni,
+        {"bad host", true, true, "[Service]\nHttpsHost=https://bad_host/\n", true, ConfigFiles::Outcome::FromBackup, kOldIni,
          kOldIni},
         {"nothing at all", true, false, {}, false, ConfigFiles::Outcome::Missing, "<missing>", "<missing>"},
     };

@@ -60,6 +60,12 @@ protected:
         window = std::make_unique<QWidget>();
         field = new QLineEdit(window.get());
         window->show();
+        // Activation and focus events stop the idle timer: let them pass first.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        field->setFocus();
+        StationTest::waitFor([this] { return field->hasFocus(); }, 5000);
+        QCoreApplication::processEvents();
         now = std::chrono::steady_clock::now();
         app->setClock([this] { return now; });
         app->setMainWindow(window.get());
@@ -118,7 +124,9 @@ TEST(CustomApplicationKeys, KeyTableWithAndWithoutControl)
         int command = -7;
         EXPECT_EQ(CustomApplication::commandForKey(c.key, c.control, c.repeat, c.external, command), c.action)
             << std::hex << c.key << " ctrl " << c.control << " repeat " << c.repeat << " external " << c.external;
-        if (c.action == Action::Send) EXPECT_EQ(command, c.command) << std::hex << c.key;
+        if (c.action == Action::Send) {
+            EXPECT_EQ(command, c.command) << std::hex << c.key;
+        }
     }
 }
 
@@ -182,7 +190,7 @@ TEST_F(MainWindowFixture, IdleTimerLocksAfterTheSetMinutesWithoutActivity)
     QTest::keyPress(window.get(), Qt::Key_Shift);
     QTest::keyPress(window.get(), Qt::Key_Shift);
     EXPECT_EQ(activity.count(), 1);
-    ASSERT_TRUE(StationTest::waitFor([&] { return idle->isActive(); }));
+    ASSERT_TRUE(StationTest::waitFor([&] { return idle->isActive(); }, 5000)) << activity.count();
     EXPECT_EQ(idle->interval(), 300000);
 
     // Mouse, focus and key-release events stop it; the next activity restarts it.

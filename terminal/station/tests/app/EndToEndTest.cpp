@@ -128,7 +128,7 @@ protected:
         station.setProcessEnvironment(e);
         station.setProcessChannelMode(QProcess::ForwardedChannels);
         station.setWorkingDirectory(home.path());
-        station.start(QStringLiteral(QV_STATION_PROGRAM), {});
+        station.start(QStringLiteral(QV_STATION_PROGRAM), QStringList());
         if (!station.waitForStarted(30000)) return -1000;
         if (!station.waitForFinished(300000)) {
             station.kill();
