@@ -1,18 +1,13 @@
 // The terminal program's entry point; the sequence itself lives in the shell library.
 #include "app/StationStartup.h"
-
-#include <SarvikBLL/SystemSingleton.h>
-
-#include <QMainWindow>
+#include "window/SarvikSolution.h"
 
 int main(int argc, char* argv[])
 {
     StationStartup::Hooks hooks;
     hooks.createMainWindow = [] {
-        auto* window = new QMainWindow;
+        auto* window = new SarvikSolution;
         window->setObjectName(QStringLiteral("SarvikSolution"));
-        window->setWindowTitle(SystemSingleton::getInstance()->getStationTitle());
-        window->resize(1280, 800);
         return static_cast<QWidget*>(window);
     };
     return StationStartup::run(argc, argv, hooks);

@@ -5,6 +5,8 @@
 //   QV_E2E_ACCOUNT, QV_E2E_PASSWORD   the demo account typed into the login dialog
 //   QV_E2E_SCENARIO  "tour" (log in, look around, close: exit 0) or "logout" (log in, log out:
 //                    exit 100 and a restart); a restarted instance closes its login dialog.
+#include "window/SarvikSolution.h"
+
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
@@ -168,8 +170,10 @@ private:
                            1000, true});
         if (logout) {
             m_steps.push_back({QStringLiteral("log out"), [this] {
-                                   if (!QMetaObject::invokeMethod(m_main, "onReboot", Qt::QueuedConnection, Q_ARG(int, 100))) {
-                                       write(QStringLiteral("missing exit slot onReboot: leaving the loop with 100"));
+                                   if (auto* solution = qobject_cast<SarvikSolution*>(m_main)) {
+                                       QTimer::singleShot(0, solution, [solution] { solution->onReboot(100); });
+                                   } else {
+                                       write(QStringLiteral("missing exit path onReboot: leaving the loop with 100"));
                                        QCoreApplication::exit(100);
                                    }
                                    return true;
@@ -194,7 +198,7 @@ private:
                                s->close();
                                return true;
                            },
-                           20000, false});
+                           10000, false});
         m_steps.push_back({QStringLiteral("type into the main window"), [this] {
                                m_main->activateWindow();
                                QTest::keyClick(m_main, Qt::Key_6);
@@ -210,8 +214,8 @@ private:
                                p->hide();
                                return true;
                            },
-                           20000, false});
-        m_steps.push_back({QStringLiteral("switch line"), [this] { return switchLine(); }, 30000, false});
+                           10000, false});
+        m_steps.push_back({QStringLiteral("switch line"), [this] { return switchLine(); }, 10000, false});
         m_steps.push_back({QStringLiteral("close the main window"), [this] {
                                m_main->close();
                                return true;
