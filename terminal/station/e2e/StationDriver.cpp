@@ -5,8 +5,6 @@
 //   QV_E2E_ACCOUNT, QV_E2E_PASSWORD   the demo account typed into the login dialog
 //   QV_E2E_SCENARIO  "tour" (log in, look around, close: exit 0) or "logout" (log in, log out:
 //                    exit 100 and a restart); a restarted instance closes its login dialog.
-#include "window/SarvikSolution.h"
-
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
@@ -170,10 +168,11 @@ private:
                            1000, true});
         if (logout) {
             m_steps.push_back({QStringLiteral("log out"), [this] {
-                                   if (auto* solution = qobject_cast<SarvikSolution*>(m_main)) {
-                                       QTimer::singleShot(0, solution, [solution] { solution->onReboot(100); });
+                                   // The tool menu's log-out button (the menu itself may be hidden).
+                                   if (auto* button = m_main->findChild<QAbstractButton*>(QStringLiteral("radiusLBtn"))) {
+                                       QTimer::singleShot(0, button, [button] { button->click(); });
                                    } else {
-                                       write(QStringLiteral("missing exit path onReboot: leaving the loop with 100"));
+                                       write(QStringLiteral("missing log-out button (\"radiusLBtn\"): leaving the loop with 100"));
                                        QCoreApplication::exit(100);
                                    }
                                    return true;
