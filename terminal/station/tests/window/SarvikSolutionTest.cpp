@@ -344,6 +344,11 @@ TEST(SarvikSolution, ToolMenuTogglesAndMaximizeFollowsTheWindow)
     EXPECT_TRUE(window->titleWidget()->maxState());
     EXPECT_EQ(window->geometry().topLeft(), available().topLeft());
     EXPECT_EQ(window->width(), available().width());
+
+    // Dragged away from the corner: no longer maximized.
+    window->move(available().topLeft() + QPoint(40, 30));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->titleWidget()->maxState());
 }
 
 TEST(SarvikSolution, ScreenshotsOfEachPageInBothSkins)
