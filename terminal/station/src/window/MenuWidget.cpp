@@ -1,5 +1,6 @@
 #include "window/MenuWidget.h"
 
+#include "app/ContactWiget.h"
 #include "window/NavigationMenu.h"
 #include "window/UserImage.h"
 #include "window/UserTooltip.h"
@@ -28,6 +29,8 @@ MenuWidget::MenuWidget(QWidget* parent)
     m_settingsButton->setObjectName(QStringLiteral("menuSettingBtn"));
     m_settingsButton->setFocusPolicy(Qt::NoFocus);
 
+    m_contactDialog = std::make_unique<ContactWiget>();
+
     m_contactButton = new QPushButton(this);
     m_contactButton->setObjectName(QStringLiteral("menumContactBtn"));
     m_contactButton->setToolTip(LTranslater::getTranstext(202));
@@ -46,7 +49,8 @@ MenuWidget::MenuWidget(QWidget* parent)
     connect(m_navigationMenu, &NavigationMenu::sigHeightChanged, this, &MenuWidget::onHeightChanged,
             Qt::DirectConnection);
     connect(m_contactButton, &QPushButton::clicked, this, [this] {
-        if (m_contactDialog) m_contactDialog->exec();
+        if (m_contactRunner) m_contactRunner(*m_contactDialog);
+        else m_contactDialog->exec();
     });
     connect(m_messageButton, &QPushButton::clicked, this, &MenuWidget::sigShowMessage);
 

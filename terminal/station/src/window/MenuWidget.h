@@ -3,6 +3,7 @@
 #include <SarvikBLL/NavigationStruct.h>
 #include <SarvikChartLib/BaseStyleWidget.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     NavigationMenu* navigationMenu() const { return m_navigationMenu; }
     UserImage* userImage() const { return m_userImage; }
     UserTooltip* userCard() const { return m_userCard.get(); }
+    QDialog* contactDialog() const { return m_contactDialog.get(); }
+    // Runs the contact dialog in place of its modal exec (tests drive it without a loop).
+    void setContactRunner(std::function<void(QDialog&)> run) { m_contactRunner = std::move(run); }
 
 signals:
     void sigCurrentMenu(NavigationStruct menu);
@@ -56,4 +60,5 @@ private:
     QPushButton* m_contactButton;
     QPushButton* m_messageButton;
     bool m_firstHeight = true;
+    std::function<void(QDialog&)> m_contactRunner;
 };

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -143,6 +144,13 @@ TEST(MenuWidget, ReportsItsMinimumHeightOnceAndPlacesTheButtonsAtTheBottom)
     EXPECT_EQ(settings->geometry().bottom(), 700 - 4 - 1);
     EXPECT_EQ(message->geometry().bottom() + 2, contact->geometry().top() - 1);
     EXPECT_EQ(bar.navigationMenu()->y(), bar.userImage()->height() + 28);
+
+    // The contact button runs the contact dialog, the one the bar made.
+    QDialog* ran = nullptr;
+    bar.setContactRunner([&](QDialog& dialog) { ran = &dialog; });
+    contact->click();
+    EXPECT_NE(ran, nullptr);
+    EXPECT_EQ(ran, bar.contactDialog());
 
     QSignalSpy messages(&bar, &MenuWidget::sigShowMessage);
     QSignalSpy tool(&bar, &MenuWidget::SigToolTip);
