@@ -1,5 +1,6 @@
 // The terminal program's entry point; the sequence itself lives in the shell library.
 #include "app/StationStartup.h"
+#include "settings/SpiritWindow.h"
 #include "window/SarvikSolution.h"
 
 int main(int argc, char* argv[])
@@ -10,5 +11,7 @@ int main(int argc, char* argv[])
         window->setObjectName(QStringLiteral("SarvikSolution"));
         return static_cast<QWidget*>(window);
     };
+    hooks.searchPopup.create = [](QWidget* mainWindow) { return static_cast<QWidget*>(new SpiritWindow(mainWindow)); };
+    hooks.searchPopup.focusEdit = [](QWidget* popup) { static_cast<SpiritWindow*>(popup)->focusEdit(); };
     return StationStartup::run(argc, argv, hooks);
 }

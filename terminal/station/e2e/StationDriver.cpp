@@ -14,6 +14,7 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -214,7 +215,7 @@ private:
                                return true;
                            },
                            10000, false});
-        m_steps.push_back({QStringLiteral("switch line"), [this] { return switchLine(); }, 10000, false});
+        m_steps.push_back({QStringLiteral("switch line"), [this] { return switchLine(); }, 30000, false});
         m_steps.push_back({QStringLiteral("close the main window"), [this] {
                                m_main->close();
                                return true;
@@ -225,13 +226,32 @@ private:
     // Opens the quote-line list of the bottom bar and picks another line.
     bool switchLine()
     {
-        auto* list = anyChild<QWidget>(QStringLiteral("linkSelectLsv"));
-        if (!list) {
-            if (auto* button = anyChild<QAbstractButton>(QStringLiteral("bottomLinkBtn"))) button->click();
+        if (m_lineChosen) {
+            if (!settle(3000)) return false;
+            shot(m_main, QStringLiteral("e2e-main-after-line-switch"));
+            return true;
+        }
+        auto* list = qobject_cast<QAbstractItemView*>(anyChild<QWidget>(QStringLiteral("linkSelectLsv")));
+        if (!list || !list->isVisible()) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* v = w->findChild<QAbstractItemView*>(QStringLiteral("linkSelectLsv"));
+                if (v && v->window()->isVisible()) list = v;
+            }
+        }
+        if (!list || !list->window()->isVisible()) {
+            for (QWidget* w : m_main->findChildren<QWidget*>())
+                if (w->inherits("BottomWidget")) QMetaObject::invokeMethod(w, "onLinkBtnClicked");
             return false;
         }
+        if (!list->model() || list->model()->rowCount() < 2) return false;
+        if (!settle(1000)) return false;
         shot(list->window(), QStringLiteral("e2e-lines"));
-        return true;
+        const int current = list->currentIndex().row();
+        const QModelIndex other = list->model()->index(current == 0 ? 1 : 0, 0);
+        write(QStringLiteral("choosing line row %1 (was %2)").arg(other.row()).arg(current));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(other).center());
+        m_lineChosen = true;
+        return false;
     }
 
     void buildRestarted()
@@ -304,6 +324,7 @@ private:
     std::size_t m_index = 0;
     bool m_busy = false;
     bool m_agreementShot = false;
+    bool m_lineChosen = false;
     int m_limitMs = 0;
     QWidget* m_main = nullptr;
 };
