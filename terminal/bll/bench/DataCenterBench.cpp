@@ -266,8 +266,13 @@ void BM_Sort5000Rows(benchmark::State& state)
     Setup& s = loadedSetup();
     const auto rows = sortRows();
     const int by = static_cast<int>(state.range(0));
+    auto copy = rows;
     for (auto _ : state) {
-        auto copy = rows;
+        // Putting the rows back in their first order is not timed: it changes 5,000 reference
+        // counts, which sorting never does.
+        state.PauseTiming();
+        copy = rows;
+        state.ResumeTiming();
         StockDataCenterTestPeer::sortStocks(*s.centre, copy, by);
         benchmark::DoNotOptimize(copy.data());
     }
@@ -279,8 +284,11 @@ void BM_Sort5000KeysBaseline(benchmark::State& state)
     std::mt19937_64 random(7);
     std::vector<std::int64_t> keys(5000);
     for (auto& k : keys) k = static_cast<std::int64_t>(random() % 100000000);
+    auto copy = keys;
     for (auto _ : state) {
-        auto copy = keys;
+        state.PauseTiming();
+        copy = keys;
+        state.ResumeTiming();
         std::sort(copy.begin(), copy.end(), std::greater<std::int64_t>());
         benchmark::DoNotOptimize(copy.data());
     }

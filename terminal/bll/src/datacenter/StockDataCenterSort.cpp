@@ -92,51 +92,91 @@ int compareKeys(const RowKey& a, const RowKey& b, const Code& ca, const Code& cb
     return a.codeDescending ? -c : c;
 }
 
-// Sorts indices 0..n-1 by the keys; descending is the exact reverse, missing rows last. The
-// sort moves 16-byte (value, index) pairs; codes and texts are looked at only on ties.
-std::vector<std::uint32_t> orderOf(const std::vector<RowKey>& keys, const std::vector<Code>& codes, bool ascending,
-                                   bool useQuickSort)
+// One row in the sort: the change-rate rule's group, the value, and the next thing the order
+// looks at (the code's first 8 bytes, or a text's bytes 8 to 15), so that ties of the value
+// are settled from the item itself nearly always.
+struct SortItem {
+    std::int64_t value;
+    std::uint64_t next;
+    std::uint32_t index;
+    std::int32_t group;
+};
+
+// Up to 8 bytes from `from` as an unsigned big-endian number, zero after the end or, when
+// `stopAtZero`, after a zero byte: ordered as the texts are whenever the numbers differ.
+std::uint64_t bigEndian(const char* text, std::size_t size, std::size_t from, bool stopAtZero)
 {
-    struct Item {
-        std::int64_t value;
-        std::uint32_t index;
-        std::int32_t rank; // missing rows, then the group of the change-rate rule
-    };
-    std::vector<Item> items(keys.size());
-    for (std::uint32_t i = 0; i < items.size(); ++i) {
-        const RowKey& k = keys[i];
-        std::int64_t value = k.value;
-        if (k.textual) {
-            // The first 8 bytes as an unsigned big-endian number: ordered as the texts are
-            // whenever they differ there, so most comparisons need no text at all.
-            std::uint64_t prefix = 0;
-            for (std::size_t b = 0; b < 8; ++b)
-                prefix = (prefix << 8) | (b < k.text.size() ? static_cast<unsigned char>(k.text[b]) : 0u);
-            value = static_cast<std::int64_t>(prefix ^ 0x8000000000000000ULL);
+    unsigned char bytes[8] = {};
+    if (from < size) std::memcpy(bytes, text + from, std::min<std::size_t>(8, size - from));
+    std::uint64_t v;
+    std::memcpy(&v, bytes, sizeof v); // little-endian: byte 0 lowest
+    if (stopAtZero) {
+        // The lowest zero byte and everything above it become zero.
+        const std::uint64_t zeros = (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
+        if (zeros) {
+            const int firstZero = __builtin_ctzll(zeros) / 8;
+            v &= firstZero == 0 ? 0 : (~0ULL >> (64 - 8 * firstZero));
         }
-        items[i] = Item{value, i, k.missing ? 0 : k.group};
     }
-    auto before = [&](const Item& x, const Item& y) {
-        const RowKey& a = keys[x.index];
-        const RowKey& b = keys[y.index];
-        if (a.missing != b.missing) return b.missing;
-        if (a.missing) return false;
-        if (x.rank == y.rank && x.value != y.value) return ascending ? x.value < y.value : x.value > y.value;
-        const int c = compareKeys(a, b, codes[x.index], codes[y.index]);
-        return ascending ? c < 0 : c > 0;
+    return __builtin_bswap64(v);
+}
+
+// Sorts by (group, value, next) from the items alone; only items equal in all three look at
+// the keys (the whole text or code).
+template <bool Ascending>
+void sortItems(std::vector<SortItem>& items, const std::vector<RowKey>& keys, const std::vector<Code>& codes,
+               bool useQuickSort)
+{
+    auto before = [&](const SortItem& x, const SortItem& y) {
+        if (x.group != y.group) return Ascending ? x.group < y.group : x.group > y.group;
+        if (x.value != y.value) return Ascending ? x.value < y.value : x.value > y.value;
+        if (x.next != y.next) return Ascending ? x.next < y.next : x.next > y.next;
+        const int c = compareKeys(keys[x.index], keys[y.index], codes[x.index], codes[y.index]);
+        return Ascending ? c < 0 : c > 0;
     };
     if (useQuickSort) quickSort(items.begin(), items.end(), before);
     else std::sort(items.begin(), items.end(), before);
-    std::vector<std::uint32_t> idx(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) idx[i] = items[i].index;
+}
+
+// Sorts indices 0..n-1 by the keys; descending is the exact reverse, missing rows last in
+// the order they came.
+std::vector<std::uint32_t> orderOf(const std::vector<RowKey>& keys, const std::vector<Code>& codes, bool ascending,
+                                   bool useQuickSort)
+{
+    std::vector<SortItem> items;
+    items.reserve(keys.size());
+    std::vector<std::uint32_t> missing;
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        const RowKey& k = keys[i];
+        if (k.missing) {
+            missing.push_back(i);
+            continue;
+        }
+        SortItem item{k.value, 0, i, k.group};
+        if (k.textual) {
+            item.value = static_cast<std::int64_t>(bigEndian(k.text.data(), k.text.size(), 0, false) ^ 0x8000000000000000ULL);
+            item.next = bigEndian(k.text.data(), k.text.size(), 8, false);
+        } else {
+            const std::uint64_t code = bigEndian(codes[i].text, sizeof codes[i].text, 0, true);
+            // Both rows of a tie share the group and with it the direction of the code rule.
+            item.next = k.codeDescending ? ~code : code;
+        }
+        items.push_back(item);
+    }
+    if (ascending) sortItems<true>(items, keys, codes, useQuickSort);
+    else sortItems<false>(items, keys, codes, useQuickSort);
+    std::vector<std::uint32_t> idx;
+    idx.reserve(keys.size());
+    for (const SortItem& item : items) idx.push_back(item.index);
+    idx.insert(idx.end(), missing.begin(), missing.end());
     return idx;
 }
 
+// Zero from the first zero byte on, so the code's bytes can be read 8 at a time.
 Code sortCode(const char* text, std::size_t room)
 {
     Code c;
-    std::memcpy(c.text, text, std::min(room, sizeof c.text));
-    c.text[sizeof c.text - 1] = '\0';
+    std::memcpy(c.text, text, strnlen(text, std::min(room, sizeof c.text - 1)));
     return c;
 }
 
@@ -211,51 +251,79 @@ bool StockDataCenter::sortStocks(std::vector<boost::shared_ptr<StockInformation>
     column = (sortBy >= SortByBidPrice && sortBy <= SortByLow) ? SortByTypetoSnapshotCol(sortBy)
                                                                 : Market::QuoteDef::SnapColLast;
     if (!(sortBy >= SortByCode && sortBy <= SortByLow) && sortBy != SortByPreClose) return priced;
-    // Every value is read once, before sorting: pushes change the models meanwhile.
-    std::vector<RowKey> keys(rows.size());
-    std::vector<Code> codes(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const StockInformation& m = *rows[i];
-        const auto snap = m.getQuoteSnap();
-        // A pushed snapshot carries the key; a model never pushed has it in its record only.
-        if (snap->key.code[0] != '\0') {
-            codes[i] = sortCode(snap->key.code, sizeof snap->key.code);
-        } else {
-            const Key k = m.getKey();
-            codes[i] = sortCode(k.code, sizeof k.code);
-        }
-        RowKey& r = keys[i];
-        if (sortBy == SortByCode) {
-            r.textual = true;
-            r.text.assign(codes[i].text, strnlen(codes[i].text, sizeof codes[i].text));
-            continue;
-        }
-        if (sortBy == SortByName) {
-            r.textual = true;
-            r.text = m.getName();
-            continue;
-        }
-        if (sortBy == SortByChange) { r.value = scaled(m.getIncreaseAmount()); continue; }
-        if (sortBy == SortByChangeRate) { r.value = scaled(m.getIncreaseAmountRate()); continue; }
-        if (sortBy == SortByPreClose) { r.value = scaled(m.getpreSettlement()); continue; }
+    // Every value is read once, before sorting (pushes change the models meanwhile), each
+    // model's locks once per sort; the comparisons then see only the items, and a tie of value
+    // and first 8 bytes the whole code (or name).
+    const bool withPrices = sortBy == SortByChange || sortBy == SortByChangeRate || sortBy == SortByPreClose;
+    const std::size_t n = rows.size();
+    std::vector<SortItem> items(n);
+    std::vector<Code> codes(n);
+    std::vector<std::string> names(sortBy == SortByName ? n : 0);
+    StockInformation::SortFields f;
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) rows[i + kAhead]->prefetchSortFields();
+        rows[i]->readSortFields(f, withPrices, sortBy == SortByName);
+        codes[i] = sortCode(f.code, sizeof f.code);
+        SortItem& item = items[i];
+        item.index = static_cast<std::uint32_t>(i);
+        item.group = 0;
+        item.next = bigEndian(codes[i].text, sizeof codes[i].text, 0, true);
+        std::int64_t& v = item.value;
         switch (sortBy) {
-        case SortByLast: r.value = scaled(snap->last); break;
-        case SortByBidPrice: r.value = snap->bidLevelCount > 0 ? scaled(snap->bidLevels[0].price) : 0; break;
-        case SortByAskPrice: r.value = snap->askLevelCount > 0 ? scaled(snap->askLevels[0].price) : 0; break;
-        case SortByBidQty: r.value = snap->bidLevelCount > 0 ? snap->bidLevels[0].volume : 0; break;
-        case SortByAskQty: r.value = snap->askLevelCount > 0 ? snap->askLevels[0].volume : 0; break;
-        case SortByVolume: r.value = doubleKey(static_cast<double>(snap->volume)); break;
-        case SortByTurnover: r.value = doubleKey(snap->turnover); break;
-        case SortByOpen: r.value = scaled(snap->open); break;
-        case SortByHigh: r.value = scaled(snap->high); break;
-        case SortByLow: r.value = scaled(snap->low); break;
-        default: break;
+        case SortByCode:
+            // The code's bytes 0 to 7, then 8 to 15.
+            v = static_cast<std::int64_t>(item.next ^ 0x8000000000000000ULL);
+            item.next = bigEndian(codes[i].text, sizeof codes[i].text, 8, true);
+            break;
+        case SortByName:
+            names[i].swap(f.name);
+            v = static_cast<std::int64_t>(bigEndian(names[i].data(), names[i].size(), 0, false) ^ 0x8000000000000000ULL);
+            item.next = bigEndian(names[i].data(), names[i].size(), 8, false);
+            break;
+        case SortByChange: v = scaled(f.change); break;
+        case SortByChangeRate: v = scaled(f.changeRate); break;
+        case SortByPreClose: v = scaled(f.preClose); break;
+        case SortByLast: v = scaled(f.last); break;
+        case SortByBidPrice: v = scaled(f.bidPrice); break;
+        case SortByAskPrice: v = scaled(f.askPrice); break;
+        case SortByBidQty: v = f.bidQty; break;
+        case SortByAskQty: v = f.askQty; break;
+        case SortByVolume: v = doubleKey(static_cast<double>(f.volume)); break;
+        case SortByTurnover: v = doubleKey(f.turnover); break;
+        case SortByOpen: v = scaled(f.open); break;
+        case SortByHigh: v = scaled(f.high); break;
+        case SortByLow: v = scaled(f.low); break;
+        default: v = 0; break;
         }
     }
-    const auto order = orderOf(keys, codes, direct == SortAscending, false);
+    // Items equal in value and next: names by their whole bytes (no code rule), the rest by
+    // the whole code.
+    auto rest = [&](const SortItem& x, const SortItem& y) {
+        if (sortBy == SortByName) {
+            const std::string& a = names[x.index];
+            const std::string& b = names[y.index];
+            const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+            return c != 0 ? sign(c) : sign(static_cast<long long>(a.size()) - static_cast<long long>(b.size()));
+        }
+        return compareCodes(codes[x.index], codes[y.index]);
+    };
+    if (direct == SortAscending) {
+        std::sort(items.begin(), items.end(), [&](const SortItem& x, const SortItem& y) {
+            if (x.value != y.value) return x.value < y.value;
+            if (x.next != y.next) return x.next < y.next;
+            return rest(x, y) < 0;
+        });
+    } else {
+        std::sort(items.begin(), items.end(), [&](const SortItem& x, const SortItem& y) {
+            if (x.value != y.value) return x.value > y.value;
+            if (x.next != y.next) return x.next > y.next;
+            return rest(x, y) > 0;
+        });
+    }
     std::vector<boost::shared_ptr<StockInformation>> sorted;
-    sorted.reserve(rows.size());
-    for (std::uint32_t i : order) sorted.push_back(std::move(rows[i]));
+    sorted.reserve(n);
+    for (const SortItem& item : items) sorted.push_back(std::move(rows[item.index]));
     rows.swap(sorted);
     return priced;
 }

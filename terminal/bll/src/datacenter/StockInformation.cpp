@@ -254,6 +254,50 @@ double StockInformation::getpreSettlement() const
     return preSettlementLocked(*getQuoteSnap());
 }
 
+void StockInformation::readSortFields(SortFields& out, bool withPrices, bool withName) const
+{
+    bool keyed = false;
+    double snapPreClose = 0;
+    {
+        QReadLocker lock(&m_quoteSnapLock);
+        const TickInner& t = *quoteSnap;
+        if (t.key.code[0] != '\0') {
+            std::memcpy(out.code, t.key.code, sizeof out.code);
+            keyed = true;
+        }
+        out.last = t.last;
+        out.open = t.open;
+        out.high = t.high;
+        out.low = t.low;
+        out.turnover = t.turnover;
+        out.volume = t.volume;
+        out.bidPrice = t.bidLevelCount > 0 ? t.bidLevels[0].price : 0;
+        out.bidQty = t.bidLevelCount > 0 ? t.bidLevels[0].volume : 0;
+        out.askPrice = t.askLevelCount > 0 ? t.askLevels[0].price : 0;
+        out.askQty = t.askLevelCount > 0 ? t.askLevels[0].volume : 0;
+        snapPreClose = t.preClose;
+    }
+    out.code[sizeof out.code - 1] = '\0';
+    if (keyed && !withPrices && !withName) return;
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    if (!keyed) {
+        Market::Quote::InstrumentKey key;
+        std::memcpy(&key, instrumentInfo.data(), sizeof key);
+        std::memcpy(out.code, key.code, sizeof out.code);
+        out.code[sizeof out.code - 1] = '\0';
+    }
+    if (withName) out.name = instrumentInfo.name();
+    if (!withPrices) return;
+    // The same rules as getpreSettlement and getIncreaseAmount(Rate), over this one image.
+    const double pre = !QV::Base::Common::Utils::equals(snapPreClose, 0.0) ? snapPreClose
+                                                                            : instrumentInfo.getDouble(kPreCloseAt);
+    const double half = instrumentInfo.priceTick() * 0.5;
+    out.preClose = pre;
+    const bool valid = pre > half && out.last > half;
+    out.change = valid ? out.last - pre : std::numeric_limits<double>::quiet_NaN();
+    out.changeRate = valid ? (out.last - pre) / pre : std::numeric_limits<double>::quiet_NaN();
+}
+
 bool StockInformation::isPriceValid(double price) const
 {
     return price > priceTick() * 0.5;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class SendTransactionData;
@@ -119,6 +120,21 @@ public:
     void updateQuote10L2(const Market::QuoteDef::L2TickEx* tick);
     void updateSnapSimple(const Market::QuoteDef::SnapshotSimple& snap);
     void updateSnapSimpleNew(const Market::QuoteDef::SnapshotSimple& snap);
+
+    // What sorting reads of a model, all from one published image; each lock is taken once.
+    struct SortFields {
+        char code[sizeof(Market::Quote::InstrumentKey::code)] = {}; // the image's key, else the record's
+        double last = 0, open = 0, high = 0, low = 0, turnover = 0;
+        double bidPrice = 0, askPrice = 0; // 0 without a level
+        std::int64_t bidQty = 0, askQty = 0, volume = 0;
+        double preClose = 0;               // as getpreSettlement
+        double change = 0, changeRate = 0; // as getIncreaseAmount and getIncreaseAmountRate
+        std::string name;                  // only with `withName`
+    };
+    // `withPrices` adds preClose, change and changeRate (they need the record).
+    void readSortFields(SortFields& out, bool withPrices, bool withName) const;
+    // Asks the processor for what readSortFields reads first (a sort walks thousands of models).
+    void prefetchSortFields() const { __builtin_prefetch(&m_quoteSnapLock); }
 
     double getpreSettlement() const;
     bool isPriceValid(double price) const;
