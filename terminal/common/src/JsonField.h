@@ -15,6 +15,8 @@
 #include <QVariant>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 // The conversions by which every record writes and reads its keys, in one place.
@@ -115,43 +117,71 @@ inline bool wholeNumber(const Value& value, qint64 lo, qint64 hi, qint64& out)
 // ---- reading: the conversion codes ---------------------------------------------------
 
 // str: a JSON string.
+template <typename Value>
+inline void readStr(const Value& v, QString& member)
+{
+    if (v.isString())
+        member = v.toString();
+}
+
 template <typename Obj>
 inline void readStr(const Obj& json, const char* key, QString& member)
 {
     typename ValueOf<Obj>::type v;
-    if (find(json, key, v) && v.isString())
-        member = v.toString();
+    if (find(json, key, v))
+        readStr(v, member);
 }
 
 // int: a whole number within 32 bits, any other number gives 0.
+template <typename Value>
+inline void readInt(const Value& v, int& member)
+{
+    if (v.isDouble())
+        member = v.toInt(0);
+}
+
 template <typename Obj>
 inline void readInt(const Obj& json, const char* key, int& member)
 {
     typename ValueOf<Obj>::type v;
-    if (find(json, key, v) && v.isDouble())
-        member = v.toInt(0);
+    if (find(json, key, v))
+        readInt(v, member);
 }
 
 // wint: a whole number within 64 bits, any other number gives 0. Quantities and volumes
 // use it, since they exceed the 32-bit range.
-template <typename Obj>
-inline void readWint(const Obj& json, const char* key, qint64& member)
+template <typename Value>
+inline void readWint(const Value& v, qint64& member)
 {
-    typename ValueOf<Obj>::type v;
-    if (find(json, key, v) && v.isDouble()) {
+    if (v.isDouble()) {
         qint64 n = 0;
         member = wholeNumber(v, std::numeric_limits<qint64>::min(),
                              std::numeric_limits<qint64>::max(), n) ? n : 0;
     }
 }
 
+template <typename Obj>
+inline void readWint(const Obj& json, const char* key, qint64& member)
+{
+    typename ValueOf<Obj>::type v;
+    if (find(json, key, v))
+        readWint(v, member);
+}
+
 // dbl: any number.
+template <typename Value>
+inline void readDbl(const Value& v, double& member)
+{
+    if (v.isDouble())
+        member = v.toDouble();
+}
+
 template <typename Obj>
 inline void readDbl(const Obj& json, const char* key, double& member)
 {
     typename ValueOf<Obj>::type v;
-    if (find(json, key, v) && v.isDouble())
-        member = v.toDouble();
+    if (find(json, key, v))
+        readDbl(v, member);
 }
 
 // dbl0: as dbl, and 0 when the key is missing.
@@ -227,12 +257,19 @@ inline void readTruncatedInt(const Obj& json, const char* key, int& member)
 }
 
 // bool: a JSON boolean.
+template <typename Value>
+inline void readBool(const Value& v, bool& member)
+{
+    if (v.isBool())
+        member = v.toBool();
+}
+
 template <typename Obj>
 inline void readBool(const Obj& json, const char* key, bool& member)
 {
     typename ValueOf<Obj>::type v;
-    if (find(json, key, v) && v.isBool())
-        member = v.toBool();
+    if (find(json, key, v))
+        readBool(v, member);
 }
 
 // ibool: a number, true unless its 32-bit whole value is 0.
@@ -245,21 +282,35 @@ inline void readIbool(const Obj& json, const char* key, bool& member)
 }
 
 // sdbl: a string holding a number, 0 for a text that is none.
+template <typename Value>
+inline void readSdbl(const Value& v, double& member)
+{
+    if (v.isString())
+        member = v.toString().toDouble();
+}
+
 template <typename Obj>
 inline void readSdbl(const Obj& json, const char* key, double& member)
 {
     typename ValueOf<Obj>::type v;
-    if (find(json, key, v) && v.isString())
-        member = v.toString().toDouble();
+    if (find(json, key, v))
+        readSdbl(v, member);
 }
 
 // sint: a string holding a decimal integer, 0 for a text that is none.
+template <typename Value>
+inline void readSint(const Value& v, int& member)
+{
+    if (v.isString())
+        member = v.toString().toInt();
+}
+
 template <typename Obj>
 inline void readSint(const Obj& json, const char* key, int& member)
 {
     typename ValueOf<Obj>::type v;
-    if (find(json, key, v) && v.isString())
-        member = v.toString().toInt();
+    if (find(json, key, v))
+        readSint(v, member);
 }
 
 // nzint: any present value whose number is not 0, read as by int.
@@ -281,21 +332,35 @@ inline void readNonZeroDouble(const Obj& json, const char* key, double& member)
 }
 
 // obj: a JSON object, read by the nested record.
+template <typename Value, typename Record>
+inline void readObj(const Value& v, Record& record)
+{
+    if (v.isObject())
+        record.jsonToObject(v.toObject());
+}
+
 template <typename Obj, typename Record>
 inline void readObj(const Obj& json, const char* key, Record& record)
 {
     typename ValueOf<Obj>::type v;
-    if (find(json, key, v) && v.isObject())
-        record.jsonToObject(v.toObject());
+    if (find(json, key, v))
+        readObj(v, record);
 }
 
 // list: a JSON array, appended by the list record.
+template <typename Value, typename List>
+inline void readList(const Value& v, List& list)
+{
+    if (v.isArray())
+        list.jsonToArray(v.toArray());
+}
+
 template <typename Obj, typename List>
 inline void readList(const Obj& json, const char* key, List& list)
 {
     typename ValueOf<Obj>::type v;
-    if (find(json, key, v) && v.isArray())
-        list.jsonToArray(v.toArray());
+    if (find(json, key, v))
+        readList(v, list);
 }
 
 // strlist: a JSON array, each element appended as its text (empty for a non-string).
@@ -309,6 +374,41 @@ inline void readStrList(const Obj& json, const char* key, QList<QString>& member
     member.reserve(member.size() + array.size());
     for (const auto element : array)
         member.append(element.toString());
+}
+
+// ---- reading in one walk -------------------------------------------------------------
+
+// A member's key as the text holds it (plain: the walk is only taken for objects whose keys
+// have no escapes).
+struct MemberKey {
+    const char* text;
+    quint32 length;
+    template <std::size_t N>
+    bool is(const char (&key)[N]) const
+    {
+        return length == N - 1 && std::memcmp(text, key, N - 1) == 0;
+    }
+};
+
+// Calls read(key, value) for each member of an object whose keys are plain and unique, in
+// text order, and answers true: that reads what a look-up per key would. Any other object
+// answers false without reading, and the caller looks its keys up one by one. The rows of
+// long lists are read this way: one walk costs less than a look-up per member.
+template <typename Read>
+inline bool readMembers(const JsonTextObject& json, Read read)
+{
+    const JsonTextDocument* doc = json.document();
+    if (!doc)
+        return true;
+    const JsonTextDocument::Node& self = doc->node(json.index());
+    if (!self.flag)
+        return false;
+    const char* const text = doc->bytes();
+    for (quint32 i = json.index() + 1; i < self.end; i = doc->node(i + 1).end) {
+        const JsonTextDocument::Node& k = doc->node(i);
+        read(MemberKey{text + k.start, k.length}, JsonTextValue(doc, i + 1));
+    }
+    return true;
 }
 
 } // namespace JsonField

@@ -118,6 +118,63 @@ TEST(JsonTextDocument, EnvelopeReadsAnswerTextLikeTheQtRoad)
     EXPECT_EQ(none.header.response_code, -99999);
 }
 
+// Rows of long lists are read in one walk over their members; rows whose keys repeat or hold
+// escapes are looked up key by key. Either way the records equal those of the Qt road.
+TEST(JsonTextDocument, RowsReadInOneWalkGiveTheRecordsOfTheQtRoad)
+{
+    const QByteArray text = R"({"header":{"response_code":0},"response_data":{"option_market_beans":[
+        {"market":[
+          {"delta":"0.55","gamma":"0.02","implied_volatility":"0.32","last_px":1.5,"lclose":"1.52",
+           "maturity_date":"2024/07/19","premium":"0.02","rise_and_fall_rate":"-1.96","rise_and_fall_value":-0.02,
+           "theta":"-0.05","total_volume_trade":3000000000,"unknown_key":[1,{"delta":"x"}],
+           "us_opt_symbol_info":{"code":"AAPL240719C00100000","exchange":"NASDAQ","lot_size":100,
+             "name":"AAPL C100","open_interest":1200,"strike":190.5,"sub_type":"Call"}},
+          {"last_px":"2","total_volume_trade":1200.5,"delta":7,"premium":null,"us_opt_symbol_info":"x"},
+          {"delta":"first","theta":"t","delta":"second","us_opt_symbol_info":{"code":"A","code":"B","lot_size":1.5}},
+          {"d\u0065lta":"escaped","l\u0061st_px":3.25,"us_opt_symbol_info":{"n\u0061me":"escaped name"}},
+          {}, {"us_opt_symbol_info":{}}, {"gamm":"no","gammas":"no","totalvolume_trade":5}]},
+        {"market":[]}, {"market":{}}, {}]}})";
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveSoption> fast;
+    ASSERT_TRUE(fast.readAnswer(text));
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveSoption> qt;
+    qt.jsonToObject(QJsonDocument::fromJson(text).object());
+    ASSERT_EQ(fast.data.option_market_beans.size(), qt.data.option_market_beans.size());
+    int rows = 0;
+    for (int b = 0; b < fast.data.option_market_beans.size(); ++b) {
+        const auto& fm = fast.data.option_market_beans[b].market;
+        const auto& qm = qt.data.option_market_beans[b].market;
+        ASSERT_EQ(fm.size(), qm.size()) << b;
+        for (int i = 0; i < fm.size(); ++i, ++rows) {
+            const OptionMarket& f = fm[i];
+            const OptionMarket& q = qm[i];
+            const std::string at = std::to_string(b) + "/" + std::to_string(i);
+            EXPECT_EQ(f.last_px, q.last_px) << at;
+            EXPECT_EQ(f.rise_and_fall_value, q.rise_and_fall_value) << at;
+            EXPECT_EQ(f.total_volume_trade, q.total_volume_trade) << at;
+            for (auto m : {&OptionMarket::rise_and_fall_rate, &OptionMarket::lclose, &OptionMarket::premium,
+                           &OptionMarket::implied_volatility, &OptionMarket::delta, &OptionMarket::gamma,
+                           &OptionMarket::theta, &OptionMarket::maturity_date})
+                EXPECT_EQ(f.*m, q.*m) << at;
+            const SymbolInfo& fs = f.us_opt_symbol_info;
+            const SymbolInfo& qs = q.us_opt_symbol_info;
+            EXPECT_EQ(fs.strike, qs.strike) << at;
+            EXPECT_EQ(fs.open_interest, qs.open_interest) << at;
+            EXPECT_EQ(fs.lot_size, qs.lot_size) << at;
+            for (auto m : {&SymbolInfo::code, &SymbolInfo::name, &SymbolInfo::exchange, &SymbolInfo::sub_type})
+                EXPECT_EQ(fs.*m, qs.*m) << at;
+        }
+    }
+    EXPECT_EQ(rows, 7);
+    const OptionMarket& full = fast.data.option_market_beans[0].market[0];
+    EXPECT_EQ(full.total_volume_trade, 3000000000LL);
+    EXPECT_EQ(full.us_opt_symbol_info.lot_size, 100);
+    EXPECT_EQ(full.delta, "0.55");
+    EXPECT_EQ(fast.data.option_market_beans[0].market[2].delta, "second");
+    EXPECT_EQ(fast.data.option_market_beans[0].market[2].us_opt_symbol_info.code, "B");
+    EXPECT_EQ(fast.data.option_market_beans[0].market[3].delta, "escaped");
+    EXPECT_EQ(fast.data.option_market_beans[0].market[3].us_opt_symbol_info.name, "escaped name");
+}
+
 // Strings are scanned a word at a time: quotes, escapes, multi-byte characters and bad bytes
 // at every place of a word read (or are refused) as QJsonDocument reads them.
 TEST(JsonTextDocument, StringsReadAsQtWhereverTheirSpecialBytesFall)

@@ -12,6 +12,9 @@ public:
 
     // The value under key (plain ASCII), when present.
     bool find(const char* key, JsonTextValue& out) const;
+    // The document and the object's node (no document: an empty object).
+    const JsonTextDocument* document() const { return m_doc; }
+    quint32 index() const { return m_index; }
     bool contains(const char* key) const
     {
         JsonTextValue v;
