@@ -1,9 +1,13 @@
 // Quote data: order-book pushes formatted into the panel's record (figure: pushes per second,
 // 20 levels each, over 16 distinct books), and the six chart indicators over 5,000 bars, with
-// BOLL and KDJ at N = 20 and N = 250 (the ratio shows the sliding windows).
+// BOLL and KDJ at N = 20 and N = 250 (the ratio shows the sliding windows), and a time-share
+// push with one and with five days shown (the ratio shows that only changed points are built).
+
+#include "FakeQuoteCentre.h"
 
 #include <SarvikBLL/DishChannel.h>
 #include <SarvikBLL/TargetCompute.h>
+#include <SarvikBLL/TimerKLineChannel.h>
 #include <SarvikBLL/Utility.h>
 
 #include <benchmark/benchmark.h>
@@ -105,5 +109,43 @@ void BM_BollKdjByPeriod(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BollKdjByPeriod)->Arg(20)->Arg(250)->Unit(benchmark::kMillisecond);
+
+// A push for the shown instrument: the last minute changes, the panel's series are built
+// again and emitted. 241 minutes a day; the last minute takes 16 different values in turn.
+void BM_TimeSharePush(benchmark::State& state)
+{
+    const int days = int(state.range(0));
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5, 10, 2);
+    auto& points = centre.points["5.600000"];
+    for (int d = 0; d < days; ++d)
+        for (int m = 0; m < 241; ++m) {
+            Market::QuoteDef::TimeLine p;
+            p.date = 20240520 + d;
+            p.time = (9 * 60 + 30 + m) / 60 * 10000000 + (9 * 60 + 30 + m) % 60 * 100000;
+            p.price = 10 + (m % 37) * 0.01;
+            p.avgPrice = 10 + (m % 23) * 0.01;
+            p.volume = 1000 + m;
+            p.amount = 10000 + m;
+            points.push_back(p);
+        }
+    TimerKLineChannel channel(nullptr, &centre);
+    TimerKLineSendData request;
+    request.code = QStringLiteral("600000");
+    request.exchange = 5;
+    request.dayCount = days;
+    channel.asynGetAllTime(request);
+    channel.slotGetTimerData(request, true);
+    std::size_t n = 0;
+    for (auto _ : state) {
+        points.back().price = 10.5 + double(n & 15) * 0.01;
+        points.back().volume = 5000 + std::int64_t(n++ & 15);
+        channel.slotGetTimerData(request, true);
+    }
+    channel.unSubStockData(request, true, true);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["points"] = double(points.size());
+}
+BENCHMARK(BM_TimeSharePush)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 } // namespace

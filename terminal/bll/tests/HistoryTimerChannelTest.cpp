@@ -2,6 +2,7 @@
 #include "SeriesTexts.h"
 
 #include <SarvikBLL/HistoryTimerChannel.h>
+#include <SarvikBLL/TimerKLineChannel.h>
 
 #include <QSignalSpy>
 
@@ -122,6 +123,50 @@ TEST(HistoryTimerChannel, BaseZeroAndNoAverage)
     channel.getTimerInfo(day("NOPE", 7), series, targets);
     EXPECT_TRUE(series.isEmpty());
     EXPECT_TRUE(targets.isEmpty());
+}
+
+// The second quantity line exists only for instruments whose flags carry the settlement bit;
+// both time-share channels build it alike.
+TEST(HistoryTimerChannel, FlaggedInstrumentsGetTheSecondQuantityLine)
+{
+    SeriesTexts texts;
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5, 10, 2);
+    centre.addInstrument("IF2406", 5, 3500, 1, 0x10001);
+    auto flagged = {point(0, 3501, 3500), point(1, 3502, 3500)};
+    std::vector<Market::QuoteDef::TimeLine> points(flagged);
+    points[0].auxCount = 120000;
+    points[1].auxCount = 120450;
+    centre.points["5.IF2406"] = points;
+    centre.points["5.600000"] = {point(0, 10.1, 10.1)};
+    for (const char* code : {"600000", "IF2406"}) {
+        const bool isFlagged = QLatin1String(code) == QLatin1String("IF2406");
+        HistoryTimerChannel history(nullptr, &centre);
+        history.asynGetAllTime(day(code, 5));
+        QMap<TimerDataKey, QMap<QDateTime, TimerData>> series;
+        QList<MapTargetData> fromHistory;
+        history.getTimerInfo(day(code, 5), series, fromHistory);
+        TimerKLineChannel live(nullptr, &centre);
+        QList<MapTargetData> fromLive;
+        live.getTarget(day(code, 5), fromLive);
+        for (const QList<MapTargetData>* targets : {&fromHistory, &fromLive}) {
+            ASSERT_EQ(targets->size(), isFlagged ? 2 : 1) << code;
+            EXPECT_FALSE(targets->at(0).isMain);
+            if (!isFlagged) continue;
+            const MapTargetData& aux = targets->at(1);
+            EXPECT_TRUE(aux.isMain);  // a scale of its own
+            EXPECT_EQ(aux.getType(), TargetDataPath);
+            EXPECT_EQ(aux.getColor(), QColor(Qt::white));
+            EXPECT_EQ(aux.getFomart(), 1);
+            const auto values = aux.getlistData();
+            ASSERT_EQ(values.size(), 2);
+            EXPECT_DOUBLE_EQ(values.first().value, 120000);
+            EXPECT_DOUBLE_EQ(values.last().value, 120450);
+            EXPECT_EQ(values.last().colorType, 1);
+        }
+        live.unSubStockData(day(code, 5), true, true);
+    }
+    EXPECT_TRUE(centre.balanced());
 }
 
 } // namespace

@@ -134,4 +134,78 @@ TEST(TimerKLineChannel, SeriesTooltipsAndPushes)
     channel.unSubStockData(today("00700", 7), true, true);
 }
 
+// A push rebuilds only the points that changed; whatever changed, the series equal those a
+// fresh channel builds from the same points.
+TEST(TimerKLineChannel, PushesGiveTheSeriesOfAFreshBuild)
+{
+    SeriesTexts texts;
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5, 10, 2);
+    auto& points = centre.points["5.600000"];
+    for (int m = 0; m < 6; ++m) points.push_back(minutePoint(m, 10 + m * 0.1, 100 + m));
+    TimerKLineChannel channel(nullptr, &centre);
+    channel.asynGetAllTime(today("600000", 5));
+    auto text = [](const TimerKLineChannel::SeriesMap& series) {
+        QStringList out;
+        for (auto s = series.begin(); s != series.end(); ++s) {
+            out << QStringLiteral("%1 %2 %3").arg(s.key().name).arg(s.key().max).arg(s.key().min);
+            for (const TimerData& d : s.value()) {
+                QString line = d.time.toString(Qt::ISODate) + QStringLiteral(" %1 %2 ").arg(d.price).arg(d.rate) + d.tooltip.title;
+                for (const auto& v : d.tooltip.values) line += QStringLiteral(" %1=%2/%3").arg(v.name, v.value).arg(v.color);
+                out << line;
+            }
+        }
+        return out.join(QLatin1Char('\n'));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}},
+        {"the last minute moves", [&] { points.back().price = 10.9; points.back().volume = 900; }},
+        {"a minute is added", [&] { points.push_back(minutePoint(6, 9.7, 50)); }},
+        {"an earlier minute is corrected", [&] { points[2].avgPrice = 10.05; }},
+        {"the price falls to 0", [&] { points[3].price = 0; }},
+        {"the reference price changes", [&] { centre.timeLinePreClose = 9.5; }},
+        {"the average line goes", [&] { centre.timeLineHasAverage = false; }},
+        {"a shorter day", [&] { points.resize(3); }},
+        {"another day", [&] { for (auto& p : points) p.date = 20240529; }},
+        {"two points of one minute", [&] { points.push_back(minutePoint(2, 11.1, 7)); }},
+        {"the later of them changes", [&] { points.back().price = 11.2; }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (bool panel : {true, false}) {
+            TimerKLineChannel fresh(nullptr, &centre);
+            fresh.asynGetAllTime(today("600000", 5));
+            TimerKLineChannel::SeriesMap pushed, built;
+            bool empty = false;
+            double preClose = 0;
+            if (panel) {
+                int emitted = 0;
+                auto take = [&](TimerKLineChannel& c, TimerKLineChannel::SeriesMap& out) {
+                    const auto connection = QObject::connect(&c, &TimerKLineChannel::sigPtimedata,
+                                                             [&](const TimerKLineChannel::SeriesMap& s) {
+                                                                 out = s;
+                                                                 ++emitted;
+                                                             });
+                    c.slotGetTimerData(today("600000", 5), true);
+                    QObject::disconnect(connection);
+                };
+                take(channel, pushed);
+                take(fresh, built);
+                ASSERT_EQ(emitted, 2) << step.what;
+            } else {
+                channel.getTimerData(today("600000", 5), pushed, empty, preClose);
+                fresh.getTimerData(today("600000", 5), built, empty, preClose);
+            }
+            EXPECT_EQ(text(pushed).toStdString(), text(built).toStdString()) << step.what << (panel ? " (panel)" : "");
+            fresh.unSubStockData(today("600000", 5), true, true);
+        }
+    }
+    channel.unSubStockData(today("600000", 5), true, true);
+    EXPECT_TRUE(centre.balanced());
+}
+
 } // namespace

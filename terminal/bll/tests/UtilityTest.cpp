@@ -268,6 +268,8 @@ TEST(UtilityFormat, Volumes)
         {Utility::valumeToString(M::NYSE, 12345), "12345"},
         {Utility::valumeToString(M::HKEX, 0, 3, false), "--"},
         {Utility::valumeToString(M::HKEX, 2000000, 12, true), "2M (  12)"},
+        {Utility::valumeToString(M::HKEX, 500, 12345, true), "500 (12345)"},
+        {Utility::valumeToString(M::HKEX, 500, -5, true), "500 (  -5)"},
         {Utility::valumeToString(M::HKEX, 2500000, 1, false), "2.5M"},
         {Utility::valumeToString(M::NYSE, 1500, 1, false), "1.5K"},
         {Utility::valumeToString(M::SSE, 99, 1, false), "--"},

@@ -73,4 +73,24 @@ private:
     int m_klineHeld = 0;
     IQuoteDataCenter::Key m_klineKey;
     std::vector<boost::signals2::scoped_connection> m_connections;
+
+    // The last series built, per form (panel, chart): a push changes a minute or two, so only
+    // points that differ from what they were built from are built again, whatever the days.
+    struct Built {
+        bool valid = false;
+        QString code;
+        int exchange = 0;
+        int decimals = 0;
+        int divisor = 1;
+        QString unit;
+        QString language; // a label text, so a language switch builds anew
+        double preClose = 0;
+        bool hasAverage = false;
+        bool redUp = false;
+        std::vector<Market::QuoteDef::TimeLine> points;
+        QMap<QDateTime, TimerData> prices;
+        QMap<QDateTime, TimerData> averages;
+    };
+    QMutex m_builtMutex;
+    Built m_built[2];
 };

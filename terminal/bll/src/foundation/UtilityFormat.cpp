@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -305,7 +306,17 @@ QString Utility::valumeToString(Market::Quote::Exchange exchange, qint64 v, int 
         text = getVolUnit(v, 1);
     }
     if (!withCount) return text;
-    return QStringLiteral("%1 (%2)").arg(text).arg(count, 4, 10, QLatin1Char(' '));
+    // "text (count)", the count right-aligned in 4 places: built directly, as an order book
+    // formats 20 of these per push.
+    const QString n = QString::number(count);
+    QString out;
+    out.reserve(text.size() + std::max(n.size(), 4) + 3);
+    out += text;
+    out += QLatin1String(" (");
+    if (n.size() < 4) out += QString(4 - n.size(), QLatin1Char(' '));
+    out += n;
+    out += QLatin1Char(')');
+    return out;
 }
 
 QString Utility::marketToString(qint64 v)

@@ -251,14 +251,19 @@ DishBookData DishChannel::formatBook(const TickInner& tick, const Market::Quote:
     book.avgAskText = Utility::doubleToQString(tick.avgAskPrice != 0 ? tick.avgAskPrice : tick.altAvgAskPrice, recordPrecision);
     book.bidLevels.reserve(10);
     book.askLevels.reserve(10);
+    // SSE and SZSE prices take the instrument's decimals (one look-up per book); elsewhere the
+    // price decides per level.
+    bool fund = false;
+    const bool byInstrument = key.exchange == Market::Quote::SSE || key.exchange == Market::Quote::SZSE;
+    const int instrumentDecimals = byInstrument ? Utility::getPrecision(key, fund, 0) : 0;
     for (int side = 0; side < 2; ++side) {
         const TickLevel* levels = side == 0 ? tick.bidLevels : tick.askLevels;
         QList<DishPriceLevel>& out = side == 0 ? book.bidLevels : book.askLevels;
         for (int i = 0; i < 10; ++i) {
             DishPriceLevel level;
             level.level = i + 1;
-            bool fund = false;
-            level.priceText = Utility::doubleToQString(levels[i].price, Utility::getPrecision(key, fund, levels[i].price));
+            const int decimals = byInstrument ? instrumentDecimals : Utility::getPrecision(key, fund, levels[i].price);
+            level.priceText = Utility::doubleToQString(levels[i].price, decimals);
             level.volumeText = Utility::valumeToString(exchange, levels[i].volume, levels[i].orders, true);
             level.price = levels[i].price;
             level.volume = int(std::uint32_t(std::uint64_t(levels[i].volume)));

@@ -58,7 +58,8 @@ void putValue(QMap<QDateTime, TargetData>& values, const QDateTime& t, double va
     TargetData d;
     d.value = value;
     d.colorType = flag;
-    values.insert(t, d);
+    // Bars come in time order: appending after the last key costs no search.
+    values.insert(values.cend(), t, d);
 }
 
 const TargetArg* argNamed(const QList<TargetArg>& args, const char* name)

@@ -216,10 +216,16 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
         avgKey.min = points.back().lowAvgPrice;
     }
     const Market::Quote::InstrumentKey key = Utility::convertKey(request.code, request.exchange);
-    QMap<QDateTime, TimerData> prices, averages;
-    for (const auto& p : points) {
-        if (panel && Utils::equals(preClose, 0) && Utils::equals(p.price, 0)) continue;
+    const bool withAverages = hasAverage && preClose != 0;
+    // One point into the series (or out of them, when it is not shown).
+    auto buildPoint = [&](const Market::QuoteDef::TimeLine& p, QMap<QDateTime, TimerData>& prices,
+                          QMap<QDateTime, TimerData>& averages) {
         const QDateTime t = Utility::IntToQDateTime(p.date, p.time);
+        if (panel && Utils::equals(preClose, 0) && Utils::equals(p.price, 0)) {
+            prices.remove(t);
+            averages.remove(t);
+            return;
+        }
         const double change = p.price - preClose;
         bool fund = false;
         const int d = Utility::getPrecision(key, fund, p.price);
@@ -246,17 +252,64 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
         add(380, Utility::getTextByPrecision(false, double(p.volume / divisor), decimals, true, unit), 0);
         add(381, Utility::getTextByPrecision(false, double(p.amount), decimals, true, QString()), 0);
         prices.insert(t, point);
-        if (hasAverage && preClose != 0) {
+        if (withAverages) {
             TimerData avg;
             avg.time = t;
             avg.price = p.avgPrice;
             averages.insert(t, avg);
         }
+    };
+    auto sameShown = [](const Market::QuoteDef::TimeLine& a, const Market::QuoteDef::TimeLine& b) {
+        return a.date == b.date && a.time == b.time && a.price == b.price && a.avgPrice == b.avgPrice &&
+               a.volume == b.volume && a.amount == b.amount;
+    };
+    QMap<QDateTime, TimerData> prices, averages;
+    {
+        QMutexLocker built(&m_builtMutex);
+        Built& c = m_built[panel ? 0 : 1];
+        const QString language = LTranslater::getTranstext(136);
+        const bool redUp = Utility::getRedisUp();
+        bool reuse = c.valid && c.code == request.code && c.exchange == request.exchange && c.decimals == decimals &&
+                     c.divisor == divisor && c.unit == unit && c.language == language && c.preClose == preClose &&
+                     c.hasAverage == hasAverage && c.redUp == redUp && c.points.size() <= points.size();
+        // Points only change or are added at the end; anything else (a new day, a fetched
+        // history) builds every point again.
+        for (std::size_t i = 0; reuse && i < c.points.size(); ++i)
+            if (points[i].date != c.points[i].date || points[i].time != c.points[i].time) reuse = false;
+        std::size_t shown = points.size();
+        if (panel && Utils::equals(preClose, 0))
+            for (const auto& p : points)
+                if (Utils::equals(p.price, 0)) --shown;
+        if (reuse) {
+            for (std::size_t i = 0; i < points.size(); ++i)
+                if (i >= c.points.size() || !sameShown(points[i], c.points[i])) buildPoint(points[i], c.prices, c.averages);
+            // Two points of one minute: the later must win, as in a full build.
+            reuse = shown == static_cast<std::size_t>(c.prices.size());
+        }
+        if (!reuse) {
+            c.prices.clear();
+            c.averages.clear();
+            for (const auto& p : points) buildPoint(p, c.prices, c.averages);
+            c.code = request.code;
+            c.exchange = request.exchange;
+            c.decimals = decimals;
+            c.divisor = divisor;
+            c.unit = unit;
+            c.language = language;
+            c.preClose = preClose;
+            c.hasAverage = hasAverage;
+            c.redUp = redUp;
+        }
+        c.points.swap(points);
+        // Two points of one minute would make a later reuse depend on which was built last.
+        c.valid = shown == static_cast<std::size_t>(c.prices.size());
+        prices = c.prices;
+        averages = c.averages;
     }
     if (priceKey.max == 0) priceKey.min = 0;
     if (avgKey.max == 0) avgKey.min = 0;
     series.insert(priceKey, prices);
-    if (hasAverage && preClose != 0) series.insert(avgKey, averages);
+    if (withAverages) series.insert(avgKey, averages);
     getAllKeysTimerData(request, series, preClose, decimals);
 }
 
@@ -332,6 +385,27 @@ void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTa
     }
     volume.setListData(values);
     out.append(volume);
+    // Flagged instruments (the security-type word's settlement bit) also show the points'
+    // second quantity, on a scale of its own.
+    constexpr std::int32_t kSettlementFlag = 0x10000;
+    if (info.instrumentType() & kSettlementFlag) {
+        MapTargetData aux;
+        aux.setDispplayName(LTranslater::getTranstext(139));
+        aux.setTargetDataName(LTranslater::getTranstext(139));
+        aux.setFomart(d);
+        aux.setType(TargetDataPath);
+        aux.setColor(QColor(Qt::white));
+        aux.isMain = true;
+        QMap<QDateTime, TargetData> counts;
+        for (const auto& p : points) {
+            TargetData v;
+            v.value = double(p.auxCount);
+            v.colorType = 1;
+            counts.insert(Utility::IntToQDateTime(p.date, p.time), v);
+        }
+        aux.setListData(counts);
+        out.append(aux);
+    }
 }
 
 void TimerKLineChannel::getTargetOther(const TimerKLineSendData& request, TargetTypeEnum kind, QList<MapTargetData>& out)
