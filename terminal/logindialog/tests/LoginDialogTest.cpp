@@ -171,6 +171,44 @@ TEST_F(LoginDialogTest, RefusedLoginsShowTheServersTextAndKeepTheDialog)
     EXPECT_EQ(d.message->text(), LTranslater::getTranstext(28));
 }
 
+// This build's version text carries "Beta": the account is checked for the test version
+// before the login, and a refusal ends the attempt with the server's text, without a login.
+TEST_F(LoginDialogTest, BetaBuildChecksTheAccountBeforeTheLogin)
+{
+    ASSERT_TRUE(SettingSingleton::getInstance()->getVersions().contains(QStringLiteral("Beta")));
+    QV::Testing::WebServices& web = backend().web();
+    const char* const kCheck = "/TorvexStock/user/validUser";
+    const char* const kLogin = "/TorvexStock/auth/userlogin";
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+
+    const std::size_t checksBefore = web.received(kCheck).size();
+    const std::size_t loginsBefore = web.received(kLogin).size();
+    web.setFault(kCheck, QV::Testing::WebServices::Fault::ErrorCode, 4321);
+    d.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    const bool shown = d.showsMessage();
+    web.clearFaults();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(d.message->text(), QStringLiteral("server error 4321"));
+    EXPECT_TRUE(waitFor([&] { return d.settingButton->isVisible(); }));
+    EXPECT_EQ(d.result, -1);
+    EXPECT_EQ(web.received(kCheck).size(), checksBefore + 1);
+    EXPECT_EQ(web.received(kLogin).size(), loginsBefore);
+
+    // Accepted: the check comes first, then the login.
+    d.message->clear();
+    d.message->hide();
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    ASSERT_TRUE(d.endsAccepted()) << d.message->text().toStdString();
+    std::vector<std::string> order;
+    for (const auto& r : web.received())
+        if (r.target == kCheck || r.target == kLogin) order.push_back(r.target);
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], kCheck);
+    EXPECT_EQ(order.back(), kLogin);
+}
+
 TEST_F(LoginDialogTest, SilentQuoteServerEndsTheAttemptAtTheTimeLimit)
 {
     LoginController::setAcceptLimit(std::chrono::milliseconds(1500));
