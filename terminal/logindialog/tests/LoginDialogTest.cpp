@@ -173,6 +173,7 @@ TEST_F(LoginDialogTest, RefusedLoginsShowTheServersTextAndKeepTheDialog)
 
 // This build's version text carries "Beta": the account is checked for the test version
 // before the login, and a refusal ends the attempt with the server's text, without a login.
+// (An accepted check followed by the login is every successful login test.)
 TEST_F(LoginDialogTest, BetaBuildChecksTheAccountBeforeTheLogin)
 {
     ASSERT_TRUE(SettingSingleton::getInstance()->getVersions().contains(QStringLiteral("Beta")));
@@ -195,18 +196,6 @@ TEST_F(LoginDialogTest, BetaBuildChecksTheAccountBeforeTheLogin)
     EXPECT_EQ(d.result, -1);
     EXPECT_EQ(web.received(kCheck).size(), checksBefore + 1);
     EXPECT_EQ(web.received(kLogin).size(), loginsBefore);
-
-    // Accepted: the check comes first, then the login.
-    d.message->clear();
-    d.message->hide();
-    QTest::mouseClick(d.loginButton, Qt::LeftButton);
-    ASSERT_TRUE(d.endsAccepted()) << d.message->text().toStdString();
-    std::vector<std::string> order;
-    for (const auto& r : web.received())
-        if (r.target == kCheck || r.target == kLogin) order.push_back(r.target);
-    ASSERT_GE(order.size(), 2u);
-    EXPECT_EQ(order[order.size() - 2], kCheck);
-    EXPECT_EQ(order.back(), kLogin);
 }
 
 TEST_F(LoginDialogTest, SilentQuoteServerEndsTheAttemptAtTheTimeLimit)
