@@ -183,7 +183,15 @@ private:
         }
         m_steps.push_back({QStringLiteral("open settings"), [this] {
                                if (auto* b = anyChild<QAbstractButton>(QStringLiteral("menuSettingBtn"))) {
-                                   QTimer::singleShot(0, b, [b] { b->click(); });
+                                   // The menu bar's button opens the tool menu; its first entry the settings.
+                                   QWidget* tool = topLevel("MenuToolWidget");
+                                   if (!tool) {
+                                       b->click();
+                                       return false;
+                                   }
+                                   const QList<QPushButton*> entries = tool->findChildren<QPushButton*>();
+                                   if (entries.isEmpty()) return false;
+                                   QMetaObject::invokeMethod(entries.first(), "click", Qt::QueuedConnection);
                                } else {
                                    FrameManager::getInstance()->FrameManagerSendMessage(
                                        QVariant::fromValue(static_cast<RwhfInfoData>(0)));
@@ -277,6 +285,20 @@ private:
         return true;
     }
 
+    // What is on screen when a step did not come true.
+    void listWindows(bool pictures)
+    {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            write(QStringLiteral("  window %1 \"%2\" %3x%4")
+                      .arg(QLatin1String(w->metaObject()->className()), w->objectName())
+                      .arg(w->width())
+                      .arg(w->height()));
+            if (pictures) shot(w, QStringLiteral("e2e-failed-%1").arg(++n));
+        }
+    }
+
     void tick()
     {
         if (m_busy || m_index >= m_steps.size()) return;
@@ -292,17 +314,12 @@ private:
         } else if (m_stepClock.elapsed() > (m_limitMs > 0 ? std::min(m_limitMs, step.limitMs) : step.limitMs)) {
             if (step.required) {
                 write(QStringLiteral("failed %1").arg(step.name));
-                int n = 0;
-                for (QWidget* w : QApplication::topLevelWidgets()) {
-                    if (!w->isVisible()) continue;
-                    write(QStringLiteral("  window %1 \"%2\" %3x%4").arg(QLatin1String(w->metaObject()->className()), w->objectName())
-                              .arg(w->width()).arg(w->height()));
-                    shot(w, QStringLiteral("e2e-failed-%1").arg(++n));
-                }
+                listWindows(true);
                 m_index = m_steps.size();
                 QCoreApplication::exit(3);
             } else {
                 write(QStringLiteral("missing %1").arg(step.name));
+                listWindows(false);
                 next();
             }
         }
