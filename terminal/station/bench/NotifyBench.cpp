@@ -44,6 +44,7 @@ struct Fixture {
         window = std::make_unique<QWidget>();
         app->setMainWindow(window.get());
         app->setMainWindowReady(true);
+        sink = std::make_unique<Sink>();
         // Distinct events, so the branch predictor cannot learn one input.
         for (int i = 0; i < 8; ++i) {
             const QPointF p(10 + i * 7, 20 + i * 3);
@@ -59,7 +60,7 @@ struct Fixture {
     }
     std::unique_ptr<CustomApplication> app;
     std::unique_ptr<QWidget> window;
-    Sink sink;
+    std::unique_ptr<Sink> sink;
     std::vector<std::unique_ptr<QEvent>> events;
 };
 
@@ -74,7 +75,7 @@ void BM_PlainQApplicationNotify(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        for (auto& e : f.events) benchmark::DoNotOptimize(f.app->QApplication::notify(&f.sink, e.get()));
+        for (auto& e : f.events) benchmark::DoNotOptimize(f.app->QApplication::notify(f.sink.get(), e.get()));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(f.events.size()));
 }
@@ -83,7 +84,7 @@ void BM_CustomApplicationNotify(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        for (auto& e : f.events) benchmark::DoNotOptimize(f.app->notify(&f.sink, e.get()));
+        for (auto& e : f.events) benchmark::DoNotOptimize(f.app->notify(f.sink.get(), e.get()));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(f.events.size()));
 }
@@ -96,9 +97,9 @@ void BM_NotifyOverhead(benchmark::State& state)
     Clock::duration plain{}, custom{};
     for (auto _ : state) {
         auto t0 = Clock::now();
-        for (auto& e : f.events) benchmark::DoNotOptimize(f.app->QApplication::notify(&f.sink, e.get()));
+        for (auto& e : f.events) benchmark::DoNotOptimize(f.app->QApplication::notify(f.sink.get(), e.get()));
         auto t1 = Clock::now();
-        for (auto& e : f.events) benchmark::DoNotOptimize(f.app->notify(&f.sink, e.get()));
+        for (auto& e : f.events) benchmark::DoNotOptimize(f.app->notify(f.sink.get(), e.get()));
         auto t2 = Clock::now();
         plain += t1 - t0;
         custom += t2 - t1;

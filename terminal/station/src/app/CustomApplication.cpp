@@ -10,13 +10,23 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <time.h>
+
 namespace {
 constexpr std::chrono::seconds kActivityThrottle{2};
+
+// The coarse monotonic clock: a few nanoseconds per read, and millisecond steps are plenty for
+// a 2-second throttle on every event of the program.
+std::chrono::steady_clock::time_point coarseNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
 constexpr int kIdleLockMessage = 8;
 } // namespace
 
-CustomApplication::CustomApplication(int& argc, char** argv)
-    : AppSprit(argc, argv), m_clock([] { return std::chrono::steady_clock::now(); })
+CustomApplication::CustomApplication(int& argc, char** argv) : AppSprit(argc, argv)
 {
     connect(this, &CustomApplication::sigUI, this, &CustomApplication::onActivity, Qt::QueuedConnection);
 }
@@ -41,10 +51,13 @@ void CustomApplication::setSearchPopup(SearchPopup popup)
 void CustomApplication::setMainWindow(QWidget* mainWindow)
 {
     if (m_popup.create) searchWindow = m_popup.create(mainWindow);
-    lastActivity = m_clock();
+    lastActivity = m_clock ? m_clock() : coarseNow();
     m_hasActivity = true;
     auto* timer = new QTimer(mainWindow);
     connect(timer, &QTimer::timeout, this, &CustomApplication::onIdleTimeout);
+    connect(timer, &QObject::destroyed, this, [this, timer] {
+        if (idleTimer == timer) idleTimer = nullptr;
+    });
     idleTimer = timer;
 }
 
@@ -132,7 +145,7 @@ bool CustomApplication::notify(QObject* receiver, QEvent* event)
         break;
     default:
         if (idleTimer) {
-            const auto now = m_clock();
+            const auto now = m_clock ? m_clock() : coarseNow();
             if (!m_hasActivity || lastActivity + kActivityThrottle <= now) {
                 lastActivity = now;
                 m_hasActivity = true;

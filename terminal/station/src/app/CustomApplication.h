@@ -46,7 +46,8 @@ public:
     // The key table: the command a key press sends and whether it is taken from its receiver.
     static KeyAction commandForKey(int key, bool control, bool autoRepeat, bool externalInput, int& command);
 
-    // Seams for tests: the activity clock and the length of an idle "minute".
+    // Seams for tests: the activity clock (empty: the system's coarse steady clock) and the
+    // length of an idle "minute".
     void setClock(Clock clock) { m_clock = std::move(clock); }
     void setMinuteLength(std::chrono::milliseconds minute) { m_minute = minute; }
     QTimer* idleTimerForTest() const;
@@ -65,7 +66,8 @@ private:
     void focusSearch();
 
     QPointer<QWidget> searchWindow;
-    QPointer<QTimer> idleTimer;
+    // Nulled by the timer's destroyed signal: a plain pointer is read on every event.
+    QTimer* idleTimer = nullptr;
     bool mainWindowReady = false;
     bool m_hasActivity = false;
     std::chrono::steady_clock::time_point lastActivity{};

@@ -78,7 +78,7 @@ protected:
         app->setExternalInput(false);
         window.reset();
         app->setSearchPopup({});
-        app->setClock([] { return std::chrono::steady_clock::now(); });
+        app->setClock({});
         app->setMinuteLength(std::chrono::minutes(1));
         SystemSingleton::getInstance()->setTradingLockTime(previousLock);
     }
