@@ -26,6 +26,8 @@ struct Menu {
     NavigationMenu menu;
     explicit Menu(int current = 2)
     {
+        // The spies read the entry out of a QVariant: the type must be known whichever test runs first.
+        qRegisterMetaType<NavigationStruct>();
         menu.setFixedWidth(56);
         menu.setMenus({market.getModel(), single.getModel(), trading.getModel()}, current);
     }
