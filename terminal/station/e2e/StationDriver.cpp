@@ -217,7 +217,12 @@ private:
         m_steps.push_back({QStringLiteral("search popup"), [this] {
                                QWidget* p = topLevel("SpiritWindow");
                                if (!p) return false;
-                               if (!settle(1000)) return false;
+                               if (!m_searchTyped) {
+                                   // Later keys go where the focus now is: the popup's input line.
+                                   if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, QStringLiteral("0070"));
+                                   m_searchTyped = true;
+                               }
+                               if (!settle(1500)) return false;
                                shot(p, QStringLiteral("e2e-search"));
                                p->hide();
                                return true;
@@ -342,6 +347,7 @@ private:
     bool m_busy = false;
     bool m_agreementShot = false;
     bool m_lineChosen = false;
+    bool m_searchTyped = false;
     int m_limitMs = 0;
     QWidget* m_main = nullptr;
 };
