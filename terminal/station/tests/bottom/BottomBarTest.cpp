@@ -16,6 +16,7 @@
 #include <SarvikChartLib/DateTimeClass.h>
 #include <SarvikChartLib/Initialize.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
