@@ -20,8 +20,12 @@
 // Read by the leak checker of sanitizer builds.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
 {
+    // OpenSSL's per-thread state of a web call still finishing when a test process ends is
+    // reported now and then (libcrypto keeps no frame pointers, so such a report never reaches
+    // our code's frames anyway).
     return "leak:libfontconfig.so\n"
-           "leak:libqoffscreen.so\n";
+           "leak:libqoffscreen.so\n"
+           "leak:libcrypto.so\n";
 }
 
 namespace StationTest {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include <SarvikBLL/FrameBaseWidget.h>
 
 #include <QFont>
@@ -14,7 +16,15 @@ class QPushButton;
 // GUI thread.
 class TitleWidget : public FrameBaseWidget {
     Q_OBJECT
+    // The page title's colour; the light skin sets a dark one (the default is pale).
+    Q_PROPERTY(QColor titleColor READ titleColor WRITE setTitleColor)
 public:
+    QColor titleColor() const { return m_pen.color(); }
+    void setTitleColor(const QColor& colour)
+    {
+        m_pen.setColor(colour);
+        update();
+    }
     explicit TitleWidget(QWidget* parent = nullptr);
     ~TitleWidget() override;
 
