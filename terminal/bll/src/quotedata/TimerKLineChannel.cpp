@@ -1,3 +1,5 @@
+#include "SettlementCounts.h"
+
 #include <SarvikBLL/TimerKLineChannel.h>
 
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -385,27 +387,7 @@ void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTa
     }
     volume.setListData(values);
     out.append(volume);
-    // Flagged instruments (the security-type word's settlement bit) also show the points'
-    // second quantity, on a scale of its own.
-    constexpr std::int32_t kSettlementFlag = 0x10000;
-    if (info.instrumentType() & kSettlementFlag) {
-        MapTargetData aux;
-        aux.setDispplayName(LTranslater::getTranstext(139));
-        aux.setTargetDataName(LTranslater::getTranstext(139));
-        aux.setFomart(d);
-        aux.setType(TargetDataPath);
-        aux.setColor(QColor(Qt::white));
-        aux.isMain = true;
-        QMap<QDateTime, TargetData> counts;
-        for (const auto& p : points) {
-            TargetData v;
-            v.value = double(p.auxCount);
-            v.colorType = 1;
-            counts.insert(Utility::IntToQDateTime(p.date, p.time), v);
-        }
-        aux.setListData(counts);
-        out.append(aux);
-    }
+    appendSettlementCounts(info, points, d, out);
 }
 
 void TimerKLineChannel::getTargetOther(const TimerKLineSendData& request, TargetTypeEnum kind, QList<MapTargetData>& out)
