@@ -75,10 +75,13 @@ TEST(MarketChannel, WatchListSortIsAStrictWeakOrderOverTies)
         for (const auto& a : rows) {
             EXPECT_FALSE(MarketChannel::compareQuoteRows(a, a, column)) << column;
             for (const auto& b : rows) {
-                if (MarketChannel::compareQuoteRows(a, b, column)) EXPECT_FALSE(MarketChannel::compareQuoteRows(b, a, column));
+                if (MarketChannel::compareQuoteRows(a, b, column)) {
+                    EXPECT_FALSE(MarketChannel::compareQuoteRows(b, a, column));
+                }
                 for (const auto& c : rows)
-                    if (MarketChannel::compareQuoteRows(a, b, column) && MarketChannel::compareQuoteRows(b, c, column))
+                    if (MarketChannel::compareQuoteRows(a, b, column) && MarketChannel::compareQuoteRows(b, c, column)) {
                         EXPECT_TRUE(MarketChannel::compareQuoteRows(a, c, column)) << column;
+                    }
             }
         }
     }

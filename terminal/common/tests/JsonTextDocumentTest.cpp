@@ -195,8 +195,9 @@ TEST(JsonTextDocument, StringsReadAsQtWhereverTheirSpecialBytesFall)
                 const JsonTextArray array = doc.root().toArray();
                 ASSERT_EQ(array.size(), 3);
                 for (const JsonTextValue v : array) {
-                    if (v.isString())
+                    if (v.isString()) {
                         EXPECT_EQ(v.toString(), qt.at(0).toString()) << text.toStdString();
+                    }
                 }
             }
         }
@@ -222,10 +223,11 @@ TEST(JsonTextDocument, ObjectsOfMixedShapesGiveTheirOwnMembers)
                 JsonTextValue v;
                 const bool found = object.find(key, v);
                 ASSERT_EQ(found, expected.contains(QLatin1String(key))) << i << key;
-                if (found && v.isString())
+                if (found && v.isString()) {
                     EXPECT_EQ(v.toString(), expected.value(QLatin1String(key)).toString()) << i << key;
-                else if (found)
+                } else if (found) {
                     EXPECT_EQ(v.toInt(-1), expected.value(QLatin1String(key)).toInt(-2)) << i << key;
+                }
             }
         }
     }

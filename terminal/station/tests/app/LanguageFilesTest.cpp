@@ -49,7 +49,7 @@ protected:
 
 TEST_F(LanguageFilesTest, BothFilesNameTheSameNumbers)
 {
-    for (const QString group : {QStringLiteral("Text"), QStringLiteral("Error")}) {
+    for (const QString& group : {QStringLiteral("Text"), QStringLiteral("Error")}) {
         const QSet<QString> english = keysOf(kFiles[0], group);
         const QSet<QString> chinese = keysOf(kFiles[1], group);
         EXPECT_FALSE(english.isEmpty()) << group.toStdString();
