@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <chrono>
 
 #include <functional>
 #include <list>
@@ -30,6 +31,18 @@ int countEntries(const char* folder)
         ::closedir(d);
     }
     return n;
+}
+
+// Threads and sockets of the loopback system end a moment after it counts a link closed, so the
+// process's counts are read until they come down to what they were (or a generous limit passes).
+bool settlesAtMost(const char* folder, int most)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (countEntries(folder) > most) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // The words of a report line that the order of reports is about.
@@ -542,8 +555,10 @@ TEST_F(AdapterApexTest, AHundredStartStopCyclesLeaveNothingBehind)
     EXPECT_EQ(0, FixStandIn_HeldSessions());
     EXPECT_EQ(0, FixStandIn_RunningThreads());
     ASSERT_TRUE(server.waitForOpenConnections(0));
-    EXPECT_EQ(threads, countEntries("/proc/self/task"));
-    EXPECT_EQ(fds, countEntries("/proc/self/fd"));
+    // Nothing left behind: no more threads or descriptors than before the cycles (one of the
+    // system's links may still have been ending when the first count was taken).
+    EXPECT_TRUE(settlesAtMost("/proc/self/task", threads)) << countEntries("/proc/self/task") << " > " << threads;
+    EXPECT_TRUE(settlesAtMost("/proc/self/fd", fds)) << countEntries("/proc/self/fd") << " > " << fds;
 }
 
 TEST(AdapterApexHandles, RequestHandlesGoBackSoACappedLinkKeepsTrading)

@@ -1,5 +1,7 @@
 #include "KcbpWire.h"
 
+#include <QvSdkStandIn/WireReader.h>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -45,27 +47,7 @@ int Answer::column(const ResultSet& set, const char* name, int hint)
 
 namespace {
 
-struct Reader {
-    const uint8_t* p;
-    std::size_t left;
-    bool u32(uint32_t& v)
-    {
-        if (left < 4) return false;
-        v = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-        p += 4;
-        left -= 4;
-        return true;
-    }
-    bool text(std::string& t)
-    {
-        uint32_t n = 0;
-        if (!u32(n) || n > left) return false;
-        t.assign(reinterpret_cast<const char*>(p), n);
-        p += n;
-        left -= n;
-        return true;
-    }
-};
+using Reader = qv_sdk_standin::WireReader;
 
 bool isAscii(const char* text, std::size_t n)
 {
