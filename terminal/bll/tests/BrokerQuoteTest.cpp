@@ -171,6 +171,8 @@ TEST(BrokerQuoteEndToEnd, LogsInSubscribesReceivesAndUnsubscribes)
     bq.init("127.0.0.1", server.port(), "feed", "feed-pw");
     EXPECT_EQ(bq.start(), 0);
     ASSERT_TRUE(eventually([&] { return bq.isLogined(); }));
+    // The state turns logged-in on the link's thread just before the login signal is raised there.
+    ASSERT_TRUE(eventually([&] { return ticks.loginCount() >= 1; }));
     EXPECT_EQ(ticks.loginCount(), 1);
 
     bq.reqSubscribeQuote(static_cast<QV::ExchangeIDType>(0), "00700"); // not sent
