@@ -1,4 +1,4 @@
-// Compiled in C++14: QuickFIX's headers use dynamic exception specifications.
+// Compiled in C++14: QuickFIX's headers declare functions with old throw(...) lists.
 #include <QV/Testing/FixGateway.h>
 
 #include <quickfix/Application.h>
