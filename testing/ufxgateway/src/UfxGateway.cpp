@@ -136,40 +136,65 @@ std::string pack(const std::vector<Set>& sets)
     return out;
 }
 
-// One named text value of a push.
-struct Cell {
-    const char* name;
-    std::string value;
+// The columns a push can carry, in the order a row map holds them (by name): a push row is
+// written in this order without sorting.
+enum PushColumn {
+    kAccountCode, kBatchNo, kBusinessDate, kBusinessTime, kCancelAmount, kCancelEntrustNo, kCombiNo,
+    kDealAmount, kDealBalance, kDealDate, kDealNo, kDealPrice, kDealTime, kEntrustAmount, kEntrustDirection,
+    kEntrustNo, kEntrustPrice, kEntrustState, kFuturesDirection, kMarketNo, kMsgtype, kOperatorNo, kPriceType,
+    kStockCode, kThirdReff, kTotalDealAmount, kPushColumns
+};
+const char* const kPushNames[kPushColumns] = {
+    "account_code", "batch_no", "business_date", "business_time", "cancel_amount", "cancel_entrust_no",
+    "combi_no", "deal_amount", "deal_balance", "deal_date", "deal_no", "deal_price", "deal_time",
+    "entrust_amount", "entrust_direction", "entrust_no", "entrust_price", "entrust_state", "futures_direction",
+    "market_no", "msgtype", "operator_no", "price_type", "stock_code", "third_reff", "total_deal_amount"};
+
+// The values of one push by column; unset columns are left out.
+struct PushRow {
+    std::string value[kPushColumns];
+    bool set[kPushColumns] = {};
+    void put(PushColumn c, std::string v)
+    {
+        value[c] = std::move(v);
+        set[c] = true;
+    }
 };
 
 // A one-row dataset packed exactly as pack({rowsOf({row})}) packs the same row (columns in
 // name order, type 'S', width 255, scale 4; values up to a NUL as AddStr takes them), written
 // straight into one buffer: no map, no packer object, one allocation.
-std::string packOneRow(std::vector<Cell>& cells)
+std::string packOneRow(const PushRow& row)
 {
-    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return std::strcmp(a.name, b.name) < 0; });
     std::size_t size = 4 + 4 + 4 + 4 + 4 + 4;
-    for (const Cell& c : cells) size += 4 + std::strlen(c.name) + 9 + 4 + std::strlen(c.value.c_str());
+    uint32_t columns = 0;
+    for (int c = 0; c < kPushColumns; ++c)
+        if (row.set[c]) {
+            size += 4 + std::strlen(kPushNames[c]) + 9 + 4 + std::strlen(row.value[c].c_str());
+            ++columns;
+        }
     std::string out;
     out.reserve(size);
     out = "T2P1";
     putU32(out, 1);  // datasets
     putU32(out, 0);  // the first dataset's name: empty
     putU32(out, 0);  // its return code
-    putU32(out, static_cast<uint32_t>(cells.size()));
-    for (const Cell& c : cells) {
-        const std::size_t n = std::strlen(c.name);
+    putU32(out, columns);
+    for (int c = 0; c < kPushColumns; ++c) {
+        if (!row.set[c]) continue;
+        const std::size_t n = std::strlen(kPushNames[c]);
         putU32(out, static_cast<uint32_t>(n));
-        out.append(c.name, n);
+        out.append(kPushNames[c], n);
         out.push_back('S');
         putU32(out, 255);
         putU32(out, 4);
     }
-    putU32(out, cells.empty() ? 0 : 1);
-    for (const Cell& c : cells) {
-        const std::size_t n = std::strlen(c.value.c_str());
+    putU32(out, columns == 0 ? 0 : 1);
+    for (int c = 0; c < kPushColumns; ++c) {
+        if (!row.set[c]) continue;
+        const std::size_t n = std::strlen(row.value[c].c_str());
         putU32(out, static_cast<uint32_t>(n));
-        out.append(c.value.data(), n);
+        out.append(row.value[c].data(), n);
     }
     return out;
 }
@@ -290,6 +315,7 @@ struct Link {
 bool sendFramed(Link& link, const std::string& out)
 {
     std::lock_guard<std::mutex> lock(link.sendMutex);
+    if (link.fd < 0) return false;
     std::size_t sent = 0;
     while (sent < out.size()) {
         const ssize_t n = ::send(link.fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
@@ -364,6 +390,27 @@ struct UfxGateway::Impl {
     };
     Push pushOf(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const;
     void push(const Push& message); // under no lock
+
+    // Pushes leave from one writer thread in the order they were queued: whoever makes one
+    // (a request's thread, a test's fill) only queues it, and a burst goes out in one write
+    // per link. Targets, holding and doubling are decided when a push is queued.
+    struct Outgoing {
+        std::shared_ptr<Link> link;
+        int index = 0;
+        std::shared_ptr<const std::string> packed; // shared by the targets of one push
+        bool doubled = false;
+    };
+    static constexpr std::size_t kMaxQueued = 8192;
+    std::mutex pushMutex;
+    std::condition_variable pushCv;
+    std::vector<Outgoing> outgoing; // under pushMutex
+    uint64_t queued = 0;            // pushes queued so far, under pushMutex
+    uint64_t written = 0;           // of those, written (or given up), under pushMutex
+    bool writerStop = false;        // under pushMutex
+    std::thread writer;
+    void writeLoop();
+    // Waits until every push queued before the call has been written.
+    void flushPushes();
     void pushOrder(int entrustNo, char msgtype, int cancelEntrustNo = 0, const Fill* fill = nullptr);
     bool take(std::set<int>& faults, int function)
     {
@@ -409,6 +456,7 @@ bool UfxGateway::start(uint16_t requestPort, uint16_t pushPort)
         m_impl->listenFd[i] = fd;
         m_impl->ports[i] = ntohs(a.sin_port);
     }
+    if (!m_impl->writer.joinable()) m_impl->writer = std::thread([this] { m_impl->writeLoop(); });
     for (int i = 0; i < 2; ++i) m_impl->acceptors[i] = std::thread([this, i] { m_impl->acceptLoop(i); });
     return true;
 }
@@ -422,6 +470,12 @@ void UfxGateway::stop()
         for (auto& l : m_impl->links) ::shutdown(l->fd, SHUT_RDWR);
         m_impl->cv.notify_all();
     }
+    {
+        std::lock_guard<std::mutex> lock(m_impl->pushMutex);
+        m_impl->writerStop = true;
+        m_impl->pushCv.notify_all();
+    }
+    if (m_impl->writer.joinable()) m_impl->writer.join();
     for (int i = 0; i < 2; ++i) {
         if (m_impl->listenFd[i] >= 0) ::shutdown(m_impl->listenFd[i], SHUT_RDWR);
         if (m_impl->acceptors[i].joinable()) m_impl->acceptors[i].join();
@@ -480,6 +534,7 @@ void UfxGateway::Impl::serve(std::shared_ptr<Link> link)
     std::lock_guard<std::mutex> lock(mutex);
     link->subs.clear();
     links.remove(link);
+    std::lock_guard<std::mutex> sending(link->sendMutex); // the writer may hold the link still
     ::close(link->fd);
     link->fd = -1;
 }
@@ -567,8 +622,10 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         (void)::send(link->fd, out.data(), out.size(), MSG_NOSIGNAL);
         return;
     }
-    if (pushFirst)
+    if (pushFirst) {
         for (auto& f : after) f();
+        flushPushes(); // written before the answer
+    }
     if (delay > 0) {
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait_for(lock, std::chrono::milliseconds(delay), [this] { return stopping; });
@@ -781,37 +838,36 @@ std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Row& in)
 
 UfxGateway::Impl::Push UfxGateway::Impl::pushOf(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const
 {
-    std::vector<Cell> cells;
-    cells.reserve(26);
-    cells.push_back({"msgtype", std::string(1, msgtype)});
-    cells.push_back({"operator_no", o.operatorNo});
-    cells.push_back({"business_date", std::to_string(o.date)});
-    cells.push_back({"business_time", std::to_string(o.time)});
-    cells.push_back({"batch_no", "1"});
-    cells.push_back({"entrust_no", std::to_string(cancelEntrustNo ? cancelEntrustNo : o.entrustNo)});
-    cells.push_back({"cancel_entrust_no", cancelEntrustNo ? std::to_string(o.entrustNo) : "0"});
-    cells.push_back({"account_code", settings.accountCode});
-    cells.push_back({"combi_no", o.combi});
-    cells.push_back({"market_no", o.market});
-    cells.push_back({"stock_code", o.code});
-    cells.push_back({"entrust_direction", o.direction});
-    cells.push_back({"entrust_price", std::to_string(o.price)});
-    cells.push_back({"entrust_amount", std::to_string(o.amount)});
-    cells.push_back({"cancel_amount", std::to_string(o.cancelled)});
-    cells.push_back({"entrust_state", std::string(1, o.state)});
-    cells.push_back({"third_reff", o.reff});
-    cells.push_back({"total_deal_amount", std::to_string(o.dealt)});
-    if (o.futuresDirection) cells.push_back({"futures_direction", std::string(1, o.futuresDirection)});
-    if (o.priceType) cells.push_back({"price_type", std::string(1, o.priceType)});
+    PushRow row;
+    row.put(kMsgtype, std::string(1, msgtype));
+    row.put(kOperatorNo, o.operatorNo);
+    row.put(kBusinessDate, std::to_string(o.date));
+    row.put(kBusinessTime, std::to_string(o.time));
+    row.put(kBatchNo, "1");
+    row.put(kEntrustNo, std::to_string(cancelEntrustNo ? cancelEntrustNo : o.entrustNo));
+    row.put(kCancelEntrustNo, cancelEntrustNo ? std::to_string(o.entrustNo) : "0");
+    row.put(kAccountCode, settings.accountCode);
+    row.put(kCombiNo, o.combi);
+    row.put(kMarketNo, o.market);
+    row.put(kStockCode, o.code);
+    row.put(kEntrustDirection, o.direction);
+    row.put(kEntrustPrice, std::to_string(o.price));
+    row.put(kEntrustAmount, std::to_string(o.amount));
+    row.put(kCancelAmount, std::to_string(o.cancelled));
+    row.put(kEntrustState, std::string(1, o.state));
+    row.put(kThirdReff, o.reff);
+    row.put(kTotalDealAmount, std::to_string(o.dealt));
+    if (o.futuresDirection) row.put(kFuturesDirection, std::string(1, o.futuresDirection));
+    if (o.priceType) row.put(kPriceType, std::string(1, o.priceType));
     if (fill) {
-        cells.push_back({"deal_no", fill->dealNo});
-        cells.push_back({"deal_amount", std::to_string(fill->amount)});
-        cells.push_back({"deal_price", std::to_string(fill->price)});
-        cells.push_back({"deal_date", std::to_string(o.date)});
-        cells.push_back({"deal_time", "93001"});
-        cells.push_back({"deal_balance", std::to_string(fill->amount * fill->price)});
+        row.put(kDealNo, fill->dealNo);
+        row.put(kDealAmount, std::to_string(fill->amount));
+        row.put(kDealPrice, std::to_string(fill->price));
+        row.put(kDealDate, std::to_string(o.date));
+        row.put(kDealTime, "93001");
+        row.put(kDealBalance, std::to_string(fill->amount * fill->price));
     }
-    return Push{o.operatorNo, o.market, packOneRow(cells)};
+    return Push{o.operatorNo, o.market, packOneRow(row)};
 }
 
 void UfxGateway::Impl::pushOrder(int entrustNo, char msgtype, int cancelEntrustNo, const Fill* fill)
@@ -829,30 +885,76 @@ void UfxGateway::Impl::pushOrder(int entrustNo, char msgtype, int cancelEntrustN
 
 void UfxGateway::Impl::push(const Push& message)
 {
-    std::vector<std::pair<std::shared_ptr<Link>, int>> targets;
-    bool doubled = false;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (hold) return;
-        doubled = twice;
-        for (auto& l : links)
-            for (auto& s : l->subs)
-                if ((s.operatorNo.empty() || s.operatorNo == message.operatorNo) &&
-                    (s.markets.empty() || s.markets.count(message.market)))
-                    targets.emplace_back(l, s.index);
+        // Room in the queue first (a client that stops reading holds the writer up), never
+        // waited for without limit.
+        std::unique_lock<std::mutex> lock(pushMutex);
+        pushCv.wait_for(lock, std::chrono::seconds(30), [this] { return outgoing.size() < kMaxQueued || writerStop; });
+        if (writerStop) return;
     }
-    // Each target's frame in one buffer: head, kind, subscription index, then the row.
-    std::string frame;
-    for (auto& t : targets) {
-        frame.clear();
-        frame.reserve(9 + message.packed.size());
-        putU32(frame, static_cast<uint32_t>(5 + message.packed.size()));
-        frame.push_back('P');
-        putU32(frame, static_cast<uint32_t>(t.second));
-        frame += message.packed;
-        sendFramed(*t.first, frame);
-        if (doubled) sendFramed(*t.first, frame);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (hold) return;
+    std::shared_ptr<const std::string> packed;
+    std::lock_guard<std::mutex> queue(pushMutex);
+    for (auto& l : links)
+        for (auto& s : l->subs)
+            if ((s.operatorNo.empty() || s.operatorNo == message.operatorNo) &&
+                (s.markets.empty() || s.markets.count(message.market))) {
+                if (!packed) packed = std::make_shared<const std::string>(message.packed);
+                outgoing.push_back(Outgoing{l, s.index, packed, twice});
+                ++queued;
+            }
+    if (packed) pushCv.notify_all();
+}
+
+void UfxGateway::Impl::writeLoop()
+{
+    std::vector<Outgoing> batch;
+    std::vector<Link*> targets;
+    std::string out;
+    for (;;) {
+        uint64_t upTo = 0;
+        {
+            std::unique_lock<std::mutex> lock(pushMutex);
+            pushCv.wait(lock, [this] { return writerStop || !outgoing.empty(); });
+            if (writerStop) {
+                written = queued;
+                pushCv.notify_all();
+                return;
+            }
+            batch.swap(outgoing);
+            upTo = queued;
+            pushCv.notify_all(); // room again
+        }
+        // Each link's frames in queue order, in one buffer: head, kind, subscription index, row.
+        targets.clear();
+        for (const Outgoing& o : batch)
+            if (std::find(targets.begin(), targets.end(), o.link.get()) == targets.end()) targets.push_back(o.link.get());
+        for (Link* link : targets) {
+            out.clear();
+            for (const Outgoing& o : batch) {
+                if (o.link.get() != link) continue;
+                for (int copies = o.doubled ? 2 : 1; copies > 0; --copies) {
+                    putU32(out, static_cast<uint32_t>(5 + o.packed->size()));
+                    out.push_back('P');
+                    putU32(out, static_cast<uint32_t>(o.index));
+                    out += *o.packed;
+                }
+            }
+            sendFramed(*link, out);
+        }
+        batch.clear();
+        std::lock_guard<std::mutex> lock(pushMutex);
+        written = upTo;
+        pushCv.notify_all();
     }
+}
+
+void UfxGateway::Impl::flushPushes()
+{
+    std::unique_lock<std::mutex> lock(pushMutex);
+    const uint64_t target = queued;
+    pushCv.wait_for(lock, std::chrono::seconds(30), [&] { return written >= target || writerStop; });
 }
 
 uint16_t UfxGateway::requestPort() const { return m_impl->ports[0]; }
@@ -1069,6 +1171,7 @@ void UfxGateway::pushUnknownOrder(const std::string& thirdReff)
 
 void UfxGateway::closeRequestLinks()
 {
+    m_impl->flushPushes();
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     for (auto& l : m_impl->links)
         if (!l->push) ::shutdown(l->fd, SHUT_RDWR);
@@ -1076,6 +1179,7 @@ void UfxGateway::closeRequestLinks()
 
 void UfxGateway::closePushLinks()
 {
+    m_impl->flushPushes(); // what was pushed before goes out before the close, as it did when sent at once
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     for (auto& l : m_impl->links)
         if (l->push) ::shutdown(l->fd, SHUT_RDWR);
