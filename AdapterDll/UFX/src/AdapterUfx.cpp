@@ -45,27 +45,60 @@ std::string withoutScheme(const std::string& address)
 } // namespace
 
 struct AdapterUfx_Trade::PostQueue {
+    // What waits for the strand, in posting order: tasks, and the order and fill reports as
+    // records (a burst of pushes allocates nothing per report once the vectors have grown).
+    enum Kind : unsigned char { Task, Order, Trade };
+    struct Batch {
+        std::vector<Kind> kinds;
+        std::vector<std::function<void()>> tasks;
+        std::vector<OrderRtn> orderRtns;
+        std::vector<TradeRtn> tradeRtns;
+        void swap(Batch& other)
+        {
+            kinds.swap(other.kinds);
+            tasks.swap(other.tasks);
+            orderRtns.swap(other.orderRtns);
+            tradeRtns.swap(other.tradeRtns);
+        }
+        void clear()
+        {
+            kinds.clear();
+            tasks.clear();
+            orderRtns.clear();
+            tradeRtns.clear();
+        }
+    };
+
+    explicit PostQueue(AdapterUfx_Trade* a) : adapter(a) {}
+
+    AdapterUfx_Trade* const adapter; // used only while not closed
     std::mutex mutex;
-    std::vector<std::function<void()>> tasks; // under mutex
-    bool scheduled = false;                   // a handler is on the strand; under mutex
-    std::atomic<bool> closed{false};          // the adapter is going: nothing more runs
+    Batch waiting;                   // under mutex
+    bool scheduled = false;          // a handler is on the strand; under mutex
+    std::atomic<bool> closed{false}; // the adapter is going: nothing more runs
+    Batch running;                   // the strand handler's
 
     static void run(const std::shared_ptr<PostQueue>& q)
     {
-        std::vector<std::function<void()>> batch;
+        Batch& batch = q->running;
         for (;;) {
             {
                 std::lock_guard<std::mutex> lock(q->mutex);
-                if (q->tasks.empty() || q->closed.load()) {
+                if (q->waiting.kinds.empty() || q->closed.load()) {
                     q->scheduled = false;
                     return;
                 }
-                batch.swap(q->tasks);
+                batch.swap(q->waiting);
             }
-            for (auto& task : batch) {
+            std::size_t task = 0, order = 0, trade = 0;
+            for (const Kind kind : batch.kinds) {
                 if (q->closed.load()) return;
                 try {
-                    task();
+                    switch (kind) {
+                    case Task: batch.tasks[task++](); break;
+                    case Order: q->adapter->sigOrderRtn(&batch.orderRtns[order++]); break;
+                    case Trade: q->adapter->sigTradeRtn(&batch.tradeRtns[trade++]); break;
+                    }
                 } catch (const std::exception& e) {
                     QV_LOG_ERROR(kLog, "AdapterUfx_Trade,slot exception=%s", e.what());
                 } catch (...) {
@@ -89,7 +122,7 @@ AdapterUfx_Trade::AdapterUfx_Trade(const AdapterParams& params) : TradeAdapter(p
     m_engine = boost::make_shared<Rpc::RpcEngine>();
     m_engine->init(1, 1);
     m_strand.reset(new boost::asio::io_context::strand(m_engine->appIO()));
-    m_postQueue = std::make_shared<PostQueue>();
+    m_postQueue = std::make_shared<PostQueue>(this);
     m_daemonTimer.reset(new boost::asio::steady_timer(m_engine->netIO()));
     m_pendingOrders.clear();
     m_subCallback.m_sigSubscriber.connect([this](boost::shared_ptr<UfxSubscriber> sub) { onRecvSubscriber(sub); });
@@ -325,18 +358,41 @@ void AdapterUfx_Trade::daemon(const boost::system::error_code& ec)
     }
 }
 
-void AdapterUfx_Trade::post(std::function<void()> task)
+template <class Add>
+void AdapterUfx_Trade::enqueue(Add add)
 {
     if (!m_strand) return;
     const std::shared_ptr<PostQueue> q = m_postQueue;
     {
         std::lock_guard<std::mutex> lock(q->mutex);
         if (q->closed.load()) return;
-        q->tasks.push_back(std::move(task));
+        add(q->waiting);
         if (q->scheduled) return; // the handler on the strand takes it, in order
         q->scheduled = true;
     }
     boost::asio::post(*m_strand, [q] { PostQueue::run(q); });
+}
+
+void AdapterUfx_Trade::post(std::function<void()> task)
+{
+    enqueue([&task](PostQueue::Batch& b) {
+        b.kinds.push_back(PostQueue::Task);
+        b.tasks.push_back(std::move(task));
+    });
+}
+
+void AdapterUfx_Trade::raiseReports(const OrderRtn* orderRtn, const TradeRtn* tradeRtn)
+{
+    enqueue([&](PostQueue::Batch& b) {
+        if (orderRtn) {
+            b.kinds.push_back(PostQueue::Order);
+            b.orderRtns.push_back(*orderRtn);
+        }
+        if (tradeRtn) {
+            b.kinds.push_back(PostQueue::Trade);
+            b.tradeRtns.push_back(*tradeRtn);
+        }
+    });
 }
 
 } // namespace Adapter

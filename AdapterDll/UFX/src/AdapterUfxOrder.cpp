@@ -179,12 +179,12 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
     if (code != 0) {
         raiseOrderInsertRsp(snapshot, makeRspInfo(requestId, code, message));
     } else {
-        auto rtn = boost::make_shared<OrderRtn>();
-        std::memset(rtn.get(), 0, sizeof(OrderRtn));
-        rtn->m_orderInsert = *snapshot;
-        rtn->m_remainVolume = snapshot->m_volume;
-        rtn->m_status = OrderStatus::Submitting;
-        raiseOrderRtn(rtn);
+        OrderRtn rtn;
+        std::memset(&rtn, 0, sizeof(OrderRtn));
+        rtn.m_orderInsert = *snapshot;
+        rtn.m_remainVolume = snapshot->m_volume;
+        rtn.m_status = OrderStatus::Submitting;
+        raiseReports(&rtn, nullptr);
     }
     releaseHeldPushes(copy, entrust);
     return 0;

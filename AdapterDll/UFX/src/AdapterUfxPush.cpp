@@ -66,8 +66,10 @@ void AdapterUfx_Trade::applyOrderState(const boost::shared_ptr<OrderInsert>& ord
                                        const boost::shared_ptr<UfxEntrust>& entrust, const UfxSubscriber& sub,
                                        bool draining)
 {
-    boost::shared_ptr<OrderRtn> orderRtn;
-    boost::shared_ptr<TradeRtn> tradeRtn;
+    // Built on the stack and copied into the strand's queue: no allocation per report.
+    OrderRtn orderRtn;
+    TradeRtn tradeRtn;
+    bool withOrderRtn = false, withTradeRtn = false;
     {
         std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
         if (!draining && m_entering.count(order->m_orderLocalRef)) {
@@ -90,33 +92,30 @@ void AdapterUfx_Trade::applyOrderState(const boost::shared_ptr<OrderInsert>& ord
         entrust->deal_amount = sub.deal_amount;
         std::memcpy(entrust->deal_no, sub.deal_no, sizeof entrust->deal_no);
 
-        auto makeOrderRtn = [&] {
-            auto r = boost::make_shared<OrderRtn>();
-            std::memset(r.get(), 0, sizeof(OrderRtn));
-            r->m_orderInsert = *order;
-            r->m_remainVolume = entrust->entrust_amount - entrust->cancel_amount - entrust->total_deal_amount;
-            r->m_tradeVolume = entrust->total_deal_amount;
-            r->m_status = static_cast<OrderStatus>(fromUfxEntrustState(entrust->entrust_state));
-            return r;
-        };
         const bool known = sub.msgtype >= 'a' && sub.msgtype <= 'g';
         if (!known)
             QV_LOG_DEBUG(kLog, "m_apiDesc=%s,unknown msgtype=%c", m_apiDesc.c_str(), sub.msgtype ? sub.msgtype : ' ');
         const UfxPushReports reports = pushReports(sub.msgtype, sub.msgtype == 'g' && isFinalEntrustState(sub.entrust_state));
-        if (reports.orderRtn) orderRtn = makeOrderRtn();
+        if (reports.orderRtn) {
+            withOrderRtn = true;
+            std::memset(&orderRtn, 0, sizeof(OrderRtn));
+            orderRtn.m_orderInsert = *order;
+            orderRtn.m_remainVolume = entrust->entrust_amount - entrust->cancel_amount - entrust->total_deal_amount;
+            orderRtn.m_tradeVolume = entrust->total_deal_amount;
+            orderRtn.m_status = static_cast<OrderStatus>(fromUfxEntrustState(entrust->entrust_state));
+        }
         if (reports.tradeRtn) {
-            tradeRtn = boost::make_shared<TradeRtn>();
-            std::memset(tradeRtn.get(), 0, sizeof(TradeRtn));
-            tradeRtn->m_orderInsert = *order;
-            tradeRtn->m_tradePrice = entrust->deal_price;
-            tradeRtn->m_tradeVolume = entrust->deal_amount;
-            copyField(tradeRtn->m_tradeID, std::string(sub.deal_no));
-            tradeRtn->m_tradeDay = sub.deal_date;
-            tradeRtn->m_tradeTime = sub.deal_time;
+            withTradeRtn = true;
+            std::memset(&tradeRtn, 0, sizeof(TradeRtn));
+            tradeRtn.m_orderInsert = *order;
+            tradeRtn.m_tradePrice = entrust->deal_price;
+            tradeRtn.m_tradeVolume = entrust->deal_amount;
+            copyField(tradeRtn.m_tradeID, std::string(sub.deal_no));
+            tradeRtn.m_tradeDay = sub.deal_date;
+            tradeRtn.m_tradeTime = sub.deal_time;
         }
     }
-    if (orderRtn) raiseOrderRtn(orderRtn);
-    if (tradeRtn) raiseTradeRtn(tradeRtn);
+    if (withOrderRtn || withTradeRtn) raiseReports(withOrderRtn ? &orderRtn : nullptr, withTradeRtn ? &tradeRtn : nullptr);
 }
 
 void AdapterUfx_Trade::releaseHeldPushes(const boost::shared_ptr<OrderInsert>& order,
@@ -147,16 +146,6 @@ void AdapterUfx_Trade::raiseOrderInsertRsp(const boost::shared_ptr<OrderInsert>&
 void AdapterUfx_Trade::raiseOrderCancelRsp(const boost::shared_ptr<OrderCancel>& cancel, const boost::shared_ptr<RspInfo>& info)
 {
     post([this, cancel, info] { sigOrderCancel(cancel.get(), info.get()); });
-}
-
-void AdapterUfx_Trade::raiseOrderRtn(const boost::shared_ptr<OrderRtn>& rtn)
-{
-    post([this, rtn] { sigOrderRtn(rtn.get()); });
-}
-
-void AdapterUfx_Trade::raiseTradeRtn(const boost::shared_ptr<TradeRtn>& rtn)
-{
-    post([this, rtn] { sigTradeRtn(rtn.get()); });
 }
 
 } // namespace Adapter

@@ -91,10 +91,12 @@ private:
     // earlier ones wait go in the same hand-over: one strand handler (and one wake-up) per
     // burst, not per report.
     void post(std::function<void()> task);
+    template <class Add>
+    void enqueue(Add add);
     void raiseOrderInsertRsp(const boost::shared_ptr<OrderInsert>& order, const boost::shared_ptr<RspInfo>& info);
     void raiseOrderCancelRsp(const boost::shared_ptr<OrderCancel>& cancel, const boost::shared_ptr<RspInfo>& info);
-    void raiseOrderRtn(const boost::shared_ptr<OrderRtn>& rtn);
-    void raiseTradeRtn(const boost::shared_ptr<TradeRtn>& rtn);
+    // Either or both, copied into the strand's queue in that order (sigOrderRtn first).
+    void raiseReports(const OrderRtn* orderRtn, const TradeRtn* tradeRtn);
 
 public:
     // Settings, read at start.

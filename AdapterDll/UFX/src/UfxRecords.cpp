@@ -227,14 +227,19 @@ const std::vector<ColumnSpec>& ColumnsOf<UfxSubscriber>::get()
     return c;
 }
 
+void ReadSubscriber(IF2UnPacker* u, UfxSubscriber& r)
+{
+    std::memset(&r, 0, sizeof(UfxSubscriber));
+    if (!u || u->IsEOF()) return;
+    readColumns(u, ColumnsOf<UfxSubscriber>::get(), &r);
+    // A cancel's push names the cancel first: the order's own number is cancel_entrust_no.
+    if (r.cancel_entrust_no != 0) std::swap(r.entrust_no, r.cancel_entrust_no);
+}
+
 boost::shared_ptr<UfxSubscriber> ReadSubscriber(IF2UnPacker* u)
 {
     auto r = boost::make_shared<UfxSubscriber>();
-    std::memset(r.get(), 0, sizeof(UfxSubscriber));
-    if (!u || u->IsEOF()) return r;
-    readColumns(u, ColumnsOf<UfxSubscriber>::get(), r.get());
-    // A cancel's push names the cancel first: the order's own number is cancel_entrust_no.
-    if (r->cancel_entrust_no != 0) std::swap(r->entrust_no, r->cancel_entrust_no);
+    ReadSubscriber(u, *r);
     return r;
 }
 

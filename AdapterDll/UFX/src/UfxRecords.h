@@ -168,6 +168,8 @@ std::vector<boost::shared_ptr<Out>> UnpackRows(IF2UnPacker* unpacker);
 // The push record from the unpacker's current row (zeroed when there is none), with the
 // exchange rule of the two entrust numbers applied.
 boost::shared_ptr<UfxSubscriber> ReadSubscriber(IF2UnPacker* unpacker);
+// The same into a record the caller keeps (cleared first).
+void ReadSubscriber(IF2UnPacker* unpacker, UfxSubscriber& record);
 
 // Copies `text` into a char[width + 1] member, cut at a character boundary of UTF-8 text.
 void copyField(char* to, std::size_t size, const char* text);

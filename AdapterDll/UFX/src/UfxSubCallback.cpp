@@ -4,6 +4,8 @@
 
 #include <QV/Base/Common/LogMacros.h>
 
+#include <boost/make_shared.hpp>
+
 #include <cstring>
 
 namespace QV {
@@ -128,19 +130,27 @@ void UfxSubCallback::Finish()
 void UfxSubCallback::OnReceived(CSubscribeInterface*, int, const void* data, int length, tagSubscribeRecvData*)
 {
     try {
-        RwIF2UnPacker holder("OnReceived");
-        holder.LoadIF2UnPackerPackBuf(data, length);
-        IF2UnPacker* u = holder.GetIF2UnPacker();
+        // The kit's bytes are read where they lie (they last for the callback), and the record
+        // is used again for the next push unless a slot kept it: a push costs no copy of its
+        // bytes and no new record.
+        IF2UnPacker* u = data && length > 0 ? NewUnPacker(const_cast<void*>(data), static_cast<unsigned int>(length)) : nullptr;
         if (!u) {
             QV_LOG_WARN(kLog, "CCallback::OnReceived, nullptr==lpUnPack");
             return;
         }
+        u->AddRef();
+        struct Release {
+            IF2UnPacker* u;
+            ~Release() { u->Release(); }
+        } release{u};
         if (u->IsEOF()) {
             QV_LOG_WARN(kLog, "CCallback::OnReceived, lpUnPack->IsEOF()==%d", u->IsEOF());
             return;
         }
-        UfxApi::LogUnPacker(u, holder.tag());
-        m_sigSubscriber(ReadSubscriber(u));
+        UfxApi::LogUnPacker(u, "OnReceived");
+        if (!m_record || m_record.use_count() != 1) m_record = boost::make_shared<UfxSubscriber>();
+        ReadSubscriber(u, *m_record);
+        m_sigSubscriber(m_record);
     } catch (const std::exception& e) {
         QV_LOG_ERROR(kLog, "CCallback::OnReceived,exception=%s", e.what());
     }

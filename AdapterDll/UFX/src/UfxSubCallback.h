@@ -68,6 +68,7 @@ private:
     CSubscribeInterface* m_subscriber = nullptr;
     CSubscribeParamInterface* m_subscribeParam = nullptr;
     CConfigInterface* m_config = nullptr;
+    boost::shared_ptr<UfxSubscriber> m_record; // the kit thread's, used again while no slot keeps it
 };
 
 } // namespace Adapter

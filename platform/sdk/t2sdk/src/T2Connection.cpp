@@ -108,24 +108,26 @@ int T2Connection::RecvBiz(int hSend, void** result, unsigned int timeoutMs, unsi
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return T2_ERR_TIMEOUT;
-        std::string body;
+        const char* body = nullptr;
+        std::size_t size = 0;
         bool timedOut = false;
-        if (!m_frames.next(m_fd, body, static_cast<int>(left), timedOut)) return timedOut ? T2_ERR_TIMEOUT : T2_ERR_CLOSED;
-        Reader r(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+        if (!m_frames.nextView(m_fd, body, size, static_cast<int>(left), timedOut))
+            return timedOut ? T2_ERR_TIMEOUT : T2_ERR_CLOSED;
+        Reader r(reinterpret_cast<const uint8_t*>(body), size);
         uint8_t type = 0;
         uint32_t handle = 0;
         int32_t kind = 0;
         if (!r.u8(type) || type != 'A' || !r.u32(handle) || !r.i32(kind)) return T2_ERR_BAD_ANSWER;
         // An answer to an earlier call that timed out: not ours, skip it.
         if (static_cast<int>(handle & 0x7FFFFFFF) != hSend) continue;
-        const std::size_t offset = body.size() - r.left();
+        const std::size_t offset = size - r.left();
         if (kind == T2_RECV_TEXT) {
-            m_answerText = body.substr(offset);
+            m_answerText.assign(body + offset, size - offset);
             *result = const_cast<char*>(m_answerText.c_str());
             return T2_RECV_TEXT;
         }
         if (kind != T2_RECV_ANSWER && kind != T2_RECV_BIZ_ERROR) return 3; // undecodable
-        m_answerBytes = body.substr(offset);
+        m_answerBytes.assign(body + offset, size - offset);
         m_answer = makeUnPacker(m_answerBytes.empty() ? nullptr : &m_answerBytes[0],
                                 static_cast<unsigned int>(m_answerBytes.size()));
         if (!m_answer) {
@@ -208,24 +210,26 @@ void T2Connection::detach(T2Subscriber* subscriber)
 void T2Connection::readLoop()
 {
     for (;;) {
-        std::string body;
+        // Pushes are delivered from where they were read: no copy of each frame.
+        const char* body = nullptr;
+        std::size_t size = 0;
         bool timedOut = false;
-        if (!m_frames.next(m_fd, body, -1, timedOut)) break;
-        Reader r(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+        if (!m_frames.nextView(m_fd, body, size, -1, timedOut)) break;
+        Reader r(reinterpret_cast<const uint8_t*>(body), size);
         uint8_t type = 0;
         int32_t index = 0;
         if (!r.u8(type) || !r.i32(index)) continue;
-        const std::size_t offset = body.size() - r.left();
+        const std::size_t offset = size - r.left();
         if (type == 's') {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_subscribeIndex = index;
-            m_subscribeAnswer = body.substr(offset);
+            m_subscribeAnswer.assign(body + offset, size - offset);
             m_subscribeAnswered = true;
             m_cv.notify_all();
         } else if (type == 'P') {
             std::lock_guard<std::recursive_mutex> lock(m_dispatch);
             auto it = m_subscribers.find(index);
-            if (it != m_subscribers.end()) it->second->deliver(index, body.data() + offset, static_cast<int>(body.size() - offset));
+            if (it != m_subscribers.end()) it->second->deliver(index, body + offset, static_cast<int>(size - offset));
         }
     }
     bool closing = false;

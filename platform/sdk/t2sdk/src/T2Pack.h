@@ -52,6 +52,13 @@ public:
     bool text(std::string& v);
     bool skipText();
     std::size_t left() const { return m_left; }
+    const uint8_t* at() const { return m_data; }
+    // Passes bytes the caller has checked are there.
+    void skip(std::size_t n)
+    {
+        m_data += n;
+        m_left -= n;
+    }
 
 private:
     const uint8_t* m_data;

@@ -5,22 +5,24 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace t2_standin {
 
 namespace {
-bool isAscii(const std::string& text)
+bool isAscii(const char* text, std::size_t size)
 {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
+    for (std::size_t i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
     return true;
 }
 } // namespace
 
 class T2UnPacker : public Counted<IF2UnPacker> {
 public:
-    // The buffer has passed checkPacked; it is read into datasets on first use, so an answer
-    // that is only copied (GetPackBuf) is never read twice.
+    // The buffer has passed checkPacked; it is read on first use, so an answer that is only
+    // copied (GetPackBuf) is never read twice.
     T2UnPacker(void* buffer, std::size_t length) : m_buffer(buffer), m_length(length) {}
     int GetDatasetCount() override { return static_cast<int>(sets().size()); }
     int SetCurrentDatasetByIndex(int index) override
@@ -30,7 +32,7 @@ public:
         m_row = 0;
         return 1;
     }
-    const char* GetDatasetName() override { return set() ? set()->name.c_str() : ""; }
+    const char* GetDatasetName() override { return set() ? text(set()->name) : ""; }
     int GetRowCount() override { return set() ? static_cast<int>(set()->rows) : 0; }
     void First() override { m_row = 0; }
     void Next() override
@@ -38,91 +40,191 @@ public:
         if (set() && m_row < set()->rows) ++m_row;
     }
     int IsEOF() override { return !set() || m_row >= set()->rows ? 1 : 0; }
-    int GetColCount() override { return set() ? static_cast<int>(set()->columns.size()) : 0; }
+    int GetColCount() override { return set() ? static_cast<int>(set()->columns) : 0; }
     const char* GetColName(int column) override
     {
-        return validColumn(column) ? set()->columns[std::size_t(column)].name.c_str() : "";
+        const Col* c = col(column);
+        return c ? text(c->name) : "";
     }
     char GetColType(int column) override
     {
-        return validColumn(column) ? set()->columns[std::size_t(column)].type : 0;
+        const Col* c = col(column);
+        return c ? c->type : 0;
     }
     const char* GetStrByIndex(int column) override
     {
-        const std::string* c = cell(column);
-        return c ? c->c_str() : "";
+        const Cell* c = cell(column);
+        return c ? text(c->at) : "";
     }
     void* GetRawByIndex(int column, int* length) override
     {
-        const std::string* c = cell(column);
-        if (length) *length = c ? static_cast<int>(c->size()) : 0;
-        return c ? const_cast<char*>(c->data()) : nullptr;
+        const Cell* c = cell(column);
+        if (length) *length = c ? static_cast<int>(c->size) : 0;
+        return c ? const_cast<char*>(text(c->at)) : nullptr;
     }
     int FindColIndex(const char* name) override
     {
-        if (!set() || !name) return -1;
-        const auto& cols = set()->columns;
+        const Set* s = set();
+        if (!s || !name) return -1;
         const std::size_t length = std::strlen(name);
-        for (std::size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].name.size() == length && std::memcmp(cols[i].name.data(), name, length) == 0)
-                return static_cast<int>(i);
+        for (std::size_t i = 0; i < s->columns; ++i) {
+            const Col& c = m_cols[s->firstColumn + i];
+            if (c.nameSize == length && std::memcmp(text(c.name), name, length) == 0) return static_cast<int>(i);
+        }
         return -1;
     }
     const char* GetStr(const char* name) override { return GetStrByIndex(FindColIndex(name)); }
     int GetInt(const char* name) override
     {
-        const std::string* c = cell(FindColIndex(name));
+        const Cell* c = cell(FindColIndex(name));
         if (!c) return 0;
-        const long long v = std::strtoll(c->c_str(), nullptr, 10);
+        const long long v = std::strtoll(text(c->at), nullptr, 10);
         return v > INT32_MAX || v < INT32_MIN ? 0 : static_cast<int>(v);
     }
     double GetDouble(const char* name) override
     {
-        const std::string* c = cell(FindColIndex(name));
-        return c ? std::strtod(c->c_str(), nullptr) : 0.0;
+        const Cell* c = cell(FindColIndex(name));
+        return c ? std::strtod(text(c->at), nullptr) : 0.0;
     }
     char GetChar(const char* name) override
     {
-        const std::string* c = cell(FindColIndex(name));
-        return c && !c->empty() ? (*c)[0] : 0;
+        const Cell* c = cell(FindColIndex(name));
+        return c && c->size > 0 ? text(c->at)[0] : 0;
     }
     void* GetPackBuf() override { return m_buffer; }
     int GetPackLen() override { return static_cast<int>(m_length); }
 
 private:
-    const Dataset* set() const
+    // Every name and value is held once in m_text, each followed by a NUL; the tables hold
+    // where. One read of the buffer makes a handful of allocations, not one per value.
+    struct Col {
+        uint32_t name;
+        uint32_t nameSize;
+        char type;
+    };
+    struct Cell {
+        uint32_t at;
+        uint32_t size;
+    };
+    struct Set {
+        uint32_t name;
+        std::size_t columns;
+        std::size_t firstColumn;
+        std::size_t rows;
+        std::size_t firstCell;
+    };
+
+    const char* text(uint32_t at) const { return m_text.data() + at; }
+    const Set* set() const
     {
-        const std::vector<Dataset>& all = sets();
+        const std::vector<Set>& all = sets();
         return m_set >= 0 && std::size_t(m_set) < all.size() ? &all[std::size_t(m_set)] : nullptr;
     }
-    bool validColumn(int column) const
+    const Col* col(int column) const
     {
-        return set() && column >= 0 && std::size_t(column) < set()->columns.size();
+        const Set* s = set();
+        return s && column >= 0 && std::size_t(column) < s->columns ? &m_cols[s->firstColumn + std::size_t(column)] : nullptr;
     }
-    const std::string* cell(int column) const
+    const Cell* cell(int column) const
     {
-        if (!validColumn(column) || m_row >= set()->rows) return nullptr;
-        return &set()->cells[m_row * set()->columns.size() + std::size_t(column)];
+        const Set* s = set();
+        if (!s || column < 0 || std::size_t(column) >= s->columns || m_row >= s->rows) return nullptr;
+        return &m_cells[s->firstCell + m_row * s->columns + std::size_t(column)];
     }
 
-    const std::vector<Dataset>& sets() const
+    uint32_t keep(const char* bytes, std::size_t size) const
+    {
+        const uint32_t at = static_cast<uint32_t>(m_text.size());
+        m_text.append(bytes, size);
+        m_text.push_back('\0');
+        return at;
+    }
+
+    // The same layout and checks as decodePacked, read into the tables.
+    bool decode() const
+    {
+        const auto* data = static_cast<const uint8_t*>(m_buffer);
+        if (!data || m_length < 8 || m_length > kMaxPacked || std::memcmp(data, "T2P1", 4) != 0) return false;
+        // Each value and name has a 4-byte length in the buffer and a NUL here: the text fits
+        // in this much unless GBK texts grow as UTF-8.
+        m_text.reserve(m_length + m_length / 4 + 1);
+        Reader r(data + 4, m_length - 4);
+        uint32_t count = 0;
+        if (!r.u32(count) || count > kMaxDatasets) return false;
+        m_sets.reserve(count);
+        auto readText = [&](uint32_t& at, uint32_t& size) {
+            uint32_t n = 0;
+            if (!r.u32(n) || n > r.left()) return false;
+            const char* bytes = reinterpret_cast<const char*>(r.at());
+            r.skip(n);
+            at = keep(bytes, n);
+            size = n;
+            return true;
+        };
+        for (uint32_t k = 0; k < count; ++k) {
+            Set s{};
+            uint32_t nameSize = 0, cols = 0, rows = 0;
+            int32_t returnCode = 0;
+            if (!readText(s.name, nameSize) || !r.i32(returnCode) || !r.u32(cols) || cols > kMaxColumns) return false;
+            if (cols > r.left() / 17) return false; // a column takes at least 17 bytes
+            s.columns = cols;
+            s.firstColumn = m_cols.size();
+            for (uint32_t c = 0; c < cols; ++c) {
+                Col column{};
+                uint8_t t = 0;
+                int32_t width = 0, scale = 0;
+                if (!readText(column.name, column.nameSize) || !r.u8(t) || !r.i32(width) || !r.i32(scale)) return false;
+                column.type = static_cast<char>(t);
+                m_cols.push_back(column);
+            }
+            if (!r.u32(rows)) return false;
+            if (cols == 0) {
+                if (rows != 0) return false;
+            } else if (rows > r.left() / 4 / cols) {
+                return false;
+            }
+            s.rows = rows;
+            s.firstCell = m_cells.size();
+            const std::size_t cells = std::size_t(rows) * cols;
+            m_cells.reserve(m_cells.size() + cells);
+            for (std::size_t i = 0; i < cells; ++i) {
+                uint32_t n = 0;
+                if (!r.u32(n) || n > r.left()) return false;
+                const char* bytes = reinterpret_cast<const char*>(r.at());
+                r.skip(n);
+                // Texts come from the gateway in GBK; inside they are UTF-8.
+                if (m_cols[s.firstColumn + i % cols].type != 'R' && !isAscii(bytes, n)) {
+                    const std::string utf8 = gbkToUtf8(std::string(bytes, n));
+                    m_cells.push_back(Cell{keep(utf8.data(), utf8.size()), static_cast<uint32_t>(utf8.size())});
+                } else {
+                    m_cells.push_back(Cell{keep(bytes, n), n});
+                }
+            }
+            m_sets.push_back(s);
+        }
+        return r.left() == 0;
+    }
+
+    const std::vector<Set>& sets() const
     {
         if (!m_decoded) {
             m_decoded = true;
             // A buffer changed since it was checked reads as empty.
-            if (!decodePacked(static_cast<const uint8_t*>(m_buffer), m_length, m_sets)) m_sets.clear();
-            // Texts come from the gateway in GBK; inside they are UTF-8.
-            for (Dataset& d : m_sets)
-                for (std::size_t i = 0; i < d.cells.size(); ++i)
-                    if (d.columns[i % d.columns.size()].type != 'R' && !isAscii(d.cells[i]))
-                        d.cells[i] = gbkToUtf8(d.cells[i]);
+            if (!decode()) {
+                m_sets.clear();
+                m_cols.clear();
+                m_cells.clear();
+            }
         }
         return m_sets;
     }
 
     void* m_buffer;
     std::size_t m_length;
-    mutable std::vector<Dataset> m_sets;
+    mutable std::string m_text;
+    mutable std::vector<Set> m_sets;
+    mutable std::vector<Col> m_cols;
+    mutable std::vector<Cell> m_cells;
     mutable bool m_decoded = false;
     int m_set = 0;
     std::size_t m_row = 0;

@@ -78,20 +78,36 @@ bool recvFrame(int fd, std::string& body, int timeoutMs, bool& timedOut)
 
 bool FrameReader::next(int fd, std::string& body, int timeoutMs, bool& timedOut)
 {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    if (!nextView(fd, data, size, timeoutMs, timedOut)) return false;
+    body.assign(data, size);
+    return true;
+}
+
+bool FrameReader::nextView(int fd, const char*& body, std::size_t& size, int timeoutMs, bool& timedOut)
+{
     timedOut = false;
     const bool limited = timeoutMs >= 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
     if (m_broken) return false;
+    // The frame handed out last time is done with: its bytes may go now.
+    m_at += m_taken;
+    m_taken = 0;
+    if (m_at == m_buffer.size()) {
+        m_buffer.clear();
+        m_at = 0;
+    }
     for (;;) {
         const std::size_t held = m_buffer.size() - m_at;
         if (held >= 4) {
             const auto* h = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_at);
-            const uint32_t size = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
-            if (size > kMaxFrame) return false;
-            if (held - 4 >= size) {
-                body.assign(m_buffer, m_at + 4, size);
-                m_at += 4 + std::size_t(size);
-                if (m_at == m_buffer.size()) reset();
+            const uint32_t frame = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
+            if (frame > kMaxFrame) return false;
+            if (held - 4 >= frame) {
+                body = m_buffer.data() + m_at + 4;
+                size = frame;
+                m_taken = 4 + std::size_t(frame);
                 return true;
             }
         }

@@ -31,6 +31,7 @@ public:
     {
         m_buffer.clear();
         m_at = 0;
+        m_taken = 0;
         m_broken = false;
     }
     // The next whole frame. With a limit (timeoutMs >= 0) nothing waits past it: when it
@@ -38,10 +39,14 @@ public:
     // out of step for good and this and every later call fail (the peer lied about a length
     // or stalled), so a caller is never held by a frame that does not come.
     bool next(int fd, std::string& body, int timeoutMs, bool& timedOut);
+    // The same without a copy: the frame's body stays where it was read, valid until the
+    // next call.
+    bool nextView(int fd, const char*& body, std::size_t& size, int timeoutMs, bool& timedOut);
 
 private:
     std::string m_buffer;
-    std::size_t m_at = 0; // the first byte not yet taken
+    std::size_t m_at = 0;    // the first byte not yet taken
+    std::size_t m_taken = 0; // the frame handed out by nextView, passed at the next call
     bool m_broken = false;
 };
 
