@@ -8,10 +8,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using QV::Base::Common::JobScheduler;
@@ -29,10 +31,19 @@ public:
     pt::ptime universalTime() override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_readAt[std::this_thread::get_id()] = m_moves;
         return m_now;
     }
     void waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& condition, const pt::time_duration&) override
     {
+        {
+            // Before the worker's first wait, advance() has no mutex to wake it through: a move
+            // that came after the worker read the time would be lost. Return (a spurious wake)
+            // so that it reads the time again.
+            std::lock_guard<std::mutex> guard(m_mutex);
+            const auto read = m_readAt.find(std::this_thread::get_id());
+            if (read == m_readAt.end() || read->second != m_moves) return;
+        }
         wait(lock, condition);
     }
     void wait(std::unique_lock<std::mutex>& lock, std::condition_variable& condition) override
@@ -62,6 +73,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_now += d;
+            ++m_moves;
             workerMutex = m_workerMutex;
             workerCondition = m_workerCondition;
         }
@@ -78,6 +90,8 @@ private:
     std::condition_variable* m_workerCondition = nullptr;
     bool m_waiting = false;
     std::condition_variable m_idle;
+    unsigned m_moves = 0;
+    std::map<std::thread::id, unsigned> m_readAt; // m_moves when each thread last read the time
 };
 
 const pt::ptime kStart(boost::gregorian::date(2024, 1, 31), pt::hours(10)); // 10:00 UTC
