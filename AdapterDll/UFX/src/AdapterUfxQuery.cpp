@@ -3,6 +3,7 @@
 #include "AdapterUfx_Trade.h"
 
 #include "UfxCodes.h"
+#include "UfxColumns.h"
 #include "UfxLog.h"
 #include "UfxQueryRecords.h"
 
@@ -11,6 +12,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace QV {
@@ -239,12 +242,12 @@ boost::shared_ptr<OrderQryRsp> AdapterUfx_Trade::fromEntrustRow(const _32003_out
     return rsp;
 }
 
-boost::shared_ptr<TradeQryRsp> AdapterUfx_Trade::fromDealRow(const _33001_out& o)
+void AdapterUfx_Trade::fromDealRow(const _33001_out& o, TradeQryRsp& rsp)
 {
-    auto rsp = boost::make_shared<TradeQryRsp>();
-    std::memset(rsp.get(), 0, sizeof(TradeQryRsp));
-    copyField(rsp->m_posiStr, std::string(o.position_str));
-    TradeRtn& t = rsp->m_tradeRtn;
+    // Called for every row of a fill query: texts go across without std::string copies.
+    std::memset(&rsp, 0, sizeof(TradeQryRsp));
+    copyField(rsp.m_posiStr, sizeof rsp.m_posiStr, o.position_str);
+    TradeRtn& t = rsp.m_tradeRtn;
     boost::shared_ptr<OrderInsert> stored;
     boost::shared_ptr<UfxEntrust> entrust;
     if (o.third_reff[0] && m_pendingOrders.findData(o.third_reff, stored, entrust)) {
@@ -253,19 +256,20 @@ boost::shared_ptr<TradeQryRsp> AdapterUfx_Trade::fromDealRow(const _33001_out& o
     } else {
         OrderInsert& i = t.m_orderInsert;
         i.m_instrumentKey.m_exchangeID = static_cast<Exchange>(fromUfxMarketNo(o.market_no));
-        copyField(i.m_instrumentKey.m_instrumentID, std::string(o.stock_code));
+        copyField(i.m_instrumentKey.m_instrumentID, sizeof i.m_instrumentKey.m_instrumentID, o.stock_code);
         i.m_tradingDay = o.deal_date;
-        copyField(i.m_orderLocalRef, std::string(o.third_reff));
-        std::snprintf(i.m_orderSysRef, sizeof i.m_orderSysRef, "%d", o.entrust_no);
+        copyField(i.m_orderLocalRef, sizeof i.m_orderLocalRef, o.third_reff);
+        const auto end = std::to_chars(i.m_orderSysRef, i.m_orderSysRef + sizeof i.m_orderSysRef - 1, o.entrust_no);
+        if (end.ec == std::errc()) *end.ptr = 0;
+        else std::snprintf(i.m_orderSysRef, sizeof i.m_orderSysRef, "%d", o.entrust_no);
         i.m_hedgeFlag = static_cast<HedgeFlag>(o.combi_no == m_combiNoFutSpeculation ? 1 : o.combi_no == m_combiNoFutHedge ? 3 : 0);
         i.m_direction = static_cast<Direction>(fromUfxEntrustDirection(o.entrust_direction));
     }
     t.m_tradePrice = o.deal_price;
     t.m_tradeVolume = wholeOf(o.deal_amount);
-    copyField(t.m_tradeID, std::string(o.deal_no));
+    copyField(t.m_tradeID, sizeof t.m_tradeID, o.deal_no);
     t.m_tradeDay = o.deal_date;
     t.m_tradeTime = o.deal_time;
-    return rsp;
 }
 
 int AdapterUfx_Trade::reqQryOrder(const OrderQryReq* req, int requestId)
@@ -320,6 +324,36 @@ int AdapterUfx_Trade::reqQryOrder(const OrderQryReq* req, int requestId)
 int AdapterUfx_Trade::queryDeals(const std::string& sysRef, int exchange, const std::string& code,
                                  std::vector<boost::shared_ptr<_33001_out>>& rows, CErrorInfo& error)
 {
+    return pageDeals(sysRef, exchange, code, [&rows](IF2UnPacker* u) {
+        const auto page = UnpackRows<_33001_out>(u);
+        rows.insert(rows.end(), page.begin(), page.end());
+    }, error);
+}
+
+namespace {
+// The position_str of the answer's last row as its decoded record holds it; false when the
+// answer has no rows (left on its dataset of rows otherwise).
+bool lastPositionStr(IF2UnPacker* u, std::string& positionStr)
+{
+    if (!u || u->GetDatasetCount() < 2) return false;
+    u->SetCurrentDatasetByIndex(1);
+    const int rows = u->GetRowCount();
+    if (rows <= 0) return false;
+    u->First();
+    for (int i = 1; i < rows; ++i) u->Next();
+    _33001_out last;
+    std::memset(&last, 0, sizeof last);
+    const auto& columns = ColumnsOf<_33001_out>::get();
+    readColumns(u, columns, columnIndexes(u, columns), &last);
+    positionStr = last.position_str;
+    u->First();
+    return true;
+}
+} // namespace
+
+int AdapterUfx_Trade::pageDeals(const std::string& sysRef, int exchange, const std::string& code,
+                                const std::function<void(IF2UnPacker*)>& readPage, CErrorInfo& error)
+{
     UfxQuery q;
     q.accountCode = m_accountCode;
     q.assetNo = m_assetNoStk;
@@ -327,28 +361,39 @@ int AdapterUfx_Trade::queryDeals(const std::string& sysRef, int exchange, const 
     q.marketNo = toUfxMarketNo(exchange);
     q.stockCode = code;
     q.requestNum = 9000;
+    // The next page is asked for as soon as this one's last position_str is known, and this
+    // one is read while the gateway makes it. The calls' lock is held throughout: another
+    // call in between would take a page's answer.
+    auto calls = m_ufx.lockCalls();
+    int handle = m_ufx.SendFields(33001, queryFields(33001, q), error);
+    bool any = false;
     for (int i = 0; i < 1000; ++i) {
-        if (!rows.empty()) q.positionStr = rows.back()->position_str;
         boost::shared_ptr<RwIF2UnPacker> answer;
-        error = m_ufx.CallFields(33001, queryFields(33001, q), answer);
+        if (handle > 0) error = m_ufx.ReceiveAnswer(33001, handle, answer);
         if (error.ErrorCode != 0) {
             QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s,position_str=%s", m_apiDesc.c_str(),
                          error.ErrorMsg.c_str(), q.positionStr.c_str());
             return -1;
         }
-        const auto page = UnpackRows<_33001_out>(answer ? answer->GetIF2UnPacker() : nullptr);
-        if (page.empty()) {
+        IF2UnPacker* u = answer ? answer->GetIF2UnPacker() : nullptr;
+        std::string last;
+        if (!lastPositionStr(u, last)) {
             QV_LOG_DEBUG(kLog, "m_apiDesc=%s,reqQryTrade_stk,position_str=%s,data_empty", m_apiDesc.c_str(),
                          q.positionStr.c_str());
             return 0;
         }
         // A gateway that ignores position_str would hand out the same page for ever.
-        if (!rows.empty() && q.positionStr == page.back()->position_str) {
+        if (any && q.positionStr == last) {
             error = CErrorInfo{-1, "fill query paging does not advance, position_str=" + q.positionStr};
             QV_LOG_ERROR(kLog, "m_apiDesc=%s,%s", m_apiDesc.c_str(), error.ErrorMsg.c_str());
             return -1;
         }
-        rows.insert(rows.end(), page.begin(), page.end());
+        any = true;
+        q.positionStr = last;
+        CErrorInfo sent; // a failed send is the next turn's failure, as a failed call would be
+        handle = i + 1 < 1000 ? m_ufx.SendFields(33001, queryFields(33001, q), sent) : 0;
+        readPage(u);
+        error = sent;
     }
     QV_LOG_ERROR(kLog, "m_apiDesc=%s,position_str=%s,i=%d,may_be_error.", m_apiDesc.c_str(), q.positionStr.c_str(), 999);
     error = CErrorInfo{-1, "fill query stopped after 1000 pages"};
@@ -377,22 +422,46 @@ int AdapterUfx_Trade::reqQryTrade(const TradeQryReq* req, int requestId)
         post([this, info] { sigQryTrade(nullptr, info.get(), true); });
         return 0;
     }
-    std::vector<boost::shared_ptr<_33001_out>> rows;
+    // Each page is turned into the host's records while the next one is on its way; the strand
+    // only raises them.
+    struct Page {
+        std::unique_ptr<TradeQryRsp[]> rows;
+        std::size_t count = 0;
+    };
+    auto pages = std::make_shared<std::vector<Page>>();
+    std::size_t total = 0;
     CErrorInfo error;
-    const int r = queryDeals(sysRef, static_cast<int>(req->m_instrumentKey.m_exchangeID),
-                             textOf(req->m_instrumentKey.m_instrumentID), rows, error);
+    const int r = pageDeals(sysRef, static_cast<int>(req->m_instrumentKey.m_exchangeID),
+                            textOf(req->m_instrumentKey.m_instrumentID),
+                            [&](IF2UnPacker* u) {
+                                const auto& columns = ColumnsOf<_33001_out>::get();
+                                const std::vector<int> indexes = columnIndexes(u, columns);
+                                Page page;
+                                page.rows.reset(new TradeQryRsp[static_cast<std::size_t>(u->GetRowCount())]);
+                                _33001_out row;
+                                for (u->First(); !u->IsEOF(); u->Next()) {
+                                    std::memset(&row, 0, sizeof row);
+                                    readColumns(u, columns, indexes, &row);
+                                    fromDealRow(row, page.rows[page.count++]);
+                                }
+                                total += page.count;
+                                pages->push_back(std::move(page));
+                            },
+                            error);
     if (r < 0 && error.ErrorCode != -1) return -1; // the call failed: nothing raised
-    if (r < 0) rows.clear();
+    if (r < 0) {
+        pages->clear();
+        total = 0;
+    }
     auto info = r == 0 ? queryRspInfo(requestId, 0, "reqQryOrder OK") : queryRspInfo(requestId, error.ErrorCode, error.ErrorMsg);
-    post([this, rows = std::move(rows), info] {
-        if (rows.empty()) {
+    post([this, pages, total, info] {
+        if (total == 0) {
             sigQryTrade(nullptr, info.get(), true);
             return;
         }
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            auto rsp = fromDealRow(*rows[i]);
-            sigQryTrade(rsp.get(), info.get(), i + 1 == rows.size());
-        }
+        std::size_t raised = 0;
+        for (const Page& page : *pages)
+            for (std::size_t i = 0; i < page.count; ++i) sigQryTrade(&page.rows[i], info.get(), ++raised == total);
     });
     return 0;
 }

@@ -194,38 +194,57 @@ CErrorInfo UfxApi::ReadAnswer(int functionNo, int kind, IF2UnPacker* u, boost::s
     return r;
 }
 
-CErrorInfo UfxApi::CallService(int functionNo, IF2Packer* packer, boost::shared_ptr<RwIF2UnPacker>& answer)
+int UfxApi::send(int functionNo, IF2Packer* packer, CErrorInfo& error)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     QV_LOG_DEBUG(kLog, "functionNo=%d,BEG", functionNo);
-    CErrorInfo r;
     if (m_state == 0 || !m_connection) {
-        r = CErrorInfo{-1, "UFX API is uninitialized."};
-    } else if (!packer) {
-        r = CErrorInfo{-1, "NewPacker fail."};
+        error = CErrorInfo{-1, "UFX API is uninitialized."};
+        return 0;
+    }
+    if (!packer) {
+        error = CErrorInfo{-1, "NewPacker fail."};
+        return 0;
+    }
+    const int handle = m_connection->SendBiz(functionNo, packer, 0, 0, 1);
+    if (handle <= 0) {
+        error = CErrorInfo{handle, m_connection->GetErrorMsg(handle)};
+        return 0;
+    }
+    return handle;
+}
+
+CErrorInfo UfxApi::receive(int functionNo, int handle, boost::shared_ptr<RwIF2UnPacker>& answer)
+{
+    CErrorInfo r;
+    if (!m_connection) return CErrorInfo{-1, "UFX API is uninitialized."};
+    void* result = nullptr;
+    const int got = m_connection->RecvBiz(handle, &result, m_recvTimeoutMs.load(), 0);
+    if (got < 0) {
+        r = CErrorInfo{got, m_connection->GetErrorMsg(got)};
+    } else if (!result) {
+        QV_LOG_ERROR(kLog, "CallService,lpUnPackerOrStr IS NULL,functionNo=%d", functionNo);
+        r = CErrorInfo{-1, "IF2UnPacker* IS NULL"};
+    } else if (got == 0 || got == 1) {
+        r = ReadAnswer(functionNo, got, static_cast<IF2UnPacker*>(result), answer);
+    } else if (got == 2) {
+        r = CErrorInfo{2, static_cast<const char*>(result)};
     } else {
-        const int handle = m_connection->SendBiz(functionNo, packer, 0, 0, 1);
-        if (handle <= 0) {
-            r = CErrorInfo{handle, m_connection->GetErrorMsg(handle)};
-        } else {
-            void* result = nullptr;
-            const int got = m_connection->RecvBiz(handle, &result, m_recvTimeoutMs.load(), 0);
-            if (got < 0) {
-                r = CErrorInfo{got, m_connection->GetErrorMsg(got)};
-            } else if (!result) {
-                QV_LOG_ERROR(kLog, "CallService,lpUnPackerOrStr IS NULL,functionNo=%d", functionNo);
-                r = CErrorInfo{-1, "IF2UnPacker* IS NULL"};
-            } else if (got == 0 || got == 1) {
-                r = ReadAnswer(functionNo, got, static_cast<IF2UnPacker*>(result), answer);
-            } else if (got == 2) {
-                r = CErrorInfo{2, static_cast<const char*>(result)};
-            } else {
-                r = CErrorInfo{3, m_connection->GetErrorMsg(got)};
-            }
-        }
+        r = CErrorInfo{3, m_connection->GetErrorMsg(got)};
     }
     QV_LOG_DEBUG(kLog, "functionNo=%d,END", functionNo);
     return r;
+}
+
+CErrorInfo UfxApi::CallService(int functionNo, IF2Packer* packer, boost::shared_ptr<RwIF2UnPacker>& answer)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    CErrorInfo r;
+    const int handle = send(functionNo, packer, r);
+    if (handle <= 0) {
+        QV_LOG_DEBUG(kLog, "functionNo=%d,END", functionNo);
+        return r;
+    }
+    return receive(functionNo, handle, answer);
 }
 
 template <class In>
@@ -275,6 +294,25 @@ CErrorInfo UfxApi::CallFields(int functionNo, std::vector<PackField> fields, boo
     fields.insert(fields.begin(), PackField{"user_token", 'S', 512, 0, m_userToken});
     PackerGuard packer(PackFields(fields));
     return CallService(functionNo, packer.get(), answer);
+}
+
+int UfxApi::SendFields(int functionNo, std::vector<PackField> fields, CErrorInfo& error)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    error = CErrorInfo{};
+    if (m_state != 2) {
+        error = CErrorInfo{-1, kNotLoggedIn};
+        return 0;
+    }
+    fields.insert(fields.begin(), PackField{"user_token", 'S', 512, 0, m_userToken});
+    PackerGuard packer(PackFields(fields));
+    return send(functionNo, packer.get(), error);
+}
+
+CErrorInfo UfxApi::ReceiveAnswer(int functionNo, int handle, boost::shared_ptr<RwIF2UnPacker>& answer)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return receive(functionNo, handle, answer);
 }
 
 std::string UfxApi::RowText(IF2UnPacker* u)

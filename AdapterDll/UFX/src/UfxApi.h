@@ -59,6 +59,13 @@ public:
     CErrorInfo FuturesWithdraw_91105(const boost::shared_ptr<_91105_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
     // Any other function with a prepared field list (the queries).
     CErrorInfo CallFields(int functionNo, std::vector<PackField> fields, boost::shared_ptr<RwIF2UnPacker>& answer);
+    // The same call in two steps, so that a caller can ask for a query's next page before
+    // reading the one it has: SendFields gives the call's handle (0 and `error` when it
+    // failed), ReceiveAnswer waits for that call's answer as CallFields does. Between the
+    // two the caller holds lockCalls(): another call in between would take the answer.
+    std::unique_lock<std::recursive_mutex> lockCalls() { return std::unique_lock<std::recursive_mutex>(m_mutex); }
+    int SendFields(int functionNo, std::vector<PackField> fields, CErrorInfo& error);
+    CErrorInfo ReceiveAnswer(int functionNo, int handle, boost::shared_ptr<RwIF2UnPacker>& answer);
 
     // The answer's error information from its first dataset (and the third's risk_summary).
     static CErrorInfo ReadErrorInfo(IF2UnPacker* unpacker);
@@ -73,6 +80,10 @@ public:
     void setReceiveTimeoutMs(unsigned int ms) { m_recvTimeoutMs = ms; }
 
 private:
+    // CallService's halves, under m_mutex.
+    int send(int functionNo, IF2Packer* packer, CErrorInfo& error);
+    CErrorInfo receive(int functionNo, int handle, boost::shared_ptr<RwIF2UnPacker>& answer);
+
     template <class In>
     CErrorInfo callWithToken(int functionNo, const boost::shared_ptr<In>& in, IF2Packer* (*pack)(const boost::shared_ptr<In>&),
                              boost::shared_ptr<RwIF2UnPacker>& answer);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace ufx_test;
 using QV::Testing::UfxGateway;
@@ -225,6 +226,30 @@ TEST_F(AdapterUfxQueryTest, FillQueryPagesAndStopsWhenPagingDoesNotAdvance)
 
     startAdapter(true);
     EXPECT_EQ(-1, adapter->reqQryTrade(&req, 13)); // futures accounts have no fill query
+}
+
+// The next page is asked for before a page is read: an order entered meanwhile must neither
+// take a page's answer nor lose its own.
+TEST_F(AdapterUfxQueryTest, OrdersEnteredDuringAPagedFillQueryKeepTheirAnswers)
+{
+    gateway.addTrades(20000); // three pages and an empty one
+    startAdapter(false);
+    std::vector<std::string> events;
+    std::thread orders([&] {
+        for (int i = 0; i < 20; ++i) {
+            OrderInsert o = order("P" + std::to_string(i), 5, "600000", 100);
+            adapter->reqOrderInsert(&o, 100 + i);
+        }
+    });
+    TradeQryReq req{};
+    ASSERT_EQ(0, adapter->reqQryTrade(&req, 14));
+    const bool done = waitDone();
+    orders.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(20000, tradeRows);
+    EXPECT_EQ("14 0 reqQryOrder OK", lastInfo);
+    EXPECT_EQ(4u, gateway.requests(33001).size());
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(rec.waitFor("order P" + std::to_string(i) + " ")) << i;
 }
 
 TEST_F(AdapterUfxQueryTest, FillsMissedWhileThePushLinkWasDownAreReportedOnce)

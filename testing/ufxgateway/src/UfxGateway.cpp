@@ -296,7 +296,22 @@ struct Fill {
     int entrustNo = 0;
     int amount = 0;
     double price = 0;
+    // Set when the fill enters the book: its order (orders are never removed), and its row
+    // of a fill page in packed form once a page has carried it (a fill does not change).
+    const Order* order = nullptr;
+    std::string packedRow;
 };
+
+// The fill's row of a fill page in packed form, in the page's column order.
+void packFillRow(Fill& f, const Order& o)
+{
+    Set row;
+    for (const std::string& v : {std::to_string(f.amount), std::to_string(o.date), f.dealNo, std::to_string(f.price),
+                                 std::string("93001"), o.direction, std::to_string(f.entrustNo), o.market,
+                                 "Q" + f.dealNo, o.code, o.reff})
+        row.addValue(v);
+    f.packedRow = std::move(row.packedValues);
+}
 
 struct Subscription {
     int index = 0;
@@ -362,6 +377,8 @@ struct UfxGateway::Impl {
     {
         fillAt.emplace("Q" + f.dealNo, fills.size());
         fills.push_back(f);
+        auto o = orders.find(f.entrustNo);
+        if (o != orders.end()) fills.back().order = &o->second;
     }
     std::vector<Row> positions[2];
     // A fill moves the position of its code: see applyFill.
@@ -813,17 +830,16 @@ std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Row& in)
             page.columns.emplace_back(c, 'S');
         int count = 0;
         for (std::size_t i = from; i < fills.size(); ++i) {
-            const Fill& f = fills[i];
-            const Order& o = orders[f.entrustNo];
+            Fill& f = fills[i];
+            const Order& o = f.order ? *f.order : orders[f.entrustNo];
             if (o.futures || (wantNo && f.entrustNo != wantNo) || (!market.empty() && o.market != market) ||
                 (!code.empty() && o.code != code))
                 continue;
             if (count >= limit) break;
             ++count;
-            for (const std::string& v : {std::to_string(f.amount), std::to_string(o.date), f.dealNo, std::to_string(f.price),
-                                         std::string("93001"), o.direction, std::to_string(f.entrustNo), o.market,
-                                         "Q" + f.dealNo, o.code, o.reff})
-                page.addValue(v);
+            if (f.packedRow.empty()) packFillRow(f, o); // made once: a later page or query copies it
+            page.packedValues += f.packedRow;
+            page.packedCount += 11;
         }
         if (count == 0) page.columns.clear();
         std::vector<Set> sets;
@@ -1128,6 +1144,7 @@ void UfxGateway::addTrades(int n)
         o.state = '7';
         m_impl->orders[o.entrustNo] = o;
         m_impl->addFill(Fill{"D" + std::to_string(++m_impl->nextDeal), o.entrustNo, 100, 10});
+        packFillRow(m_impl->fills.back(), *m_impl->fills.back().order); // the book's fills are for queries
     }
 }
 
