@@ -406,7 +406,8 @@ struct UfxGateway::Impl {
         std::string packed;
     };
     Push pushOf(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const;
-    void push(const Push& message); // under no lock
+    void push(const Push& message) { push(&message, 1); } // under no lock
+    void push(const Push* messages, std::size_t count);
 
     // Pushes leave from one writer thread in the order they were queued: whoever makes one
     // (a request's thread, a test's fill) only queues it, and a burst goes out in one write
@@ -429,6 +430,7 @@ struct UfxGateway::Impl {
     // Waits until every push queued before the call has been written.
     void flushPushes();
     void pushOrder(int entrustNo, char msgtype, int cancelEntrustNo = 0, const Fill* fill = nullptr);
+    void pushOrder(int entrustNo, const char* msgtypes); // one push per type, queued together
     bool take(std::set<int>& faults, int function)
     {
         for (int key : {function, 0}) {
@@ -716,8 +718,7 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Row& in, std::vect
         o.amount = static_cast<int>(std::atof(field(in, "entrust_amount").c_str()));
         orders[o.entrustNo] = o;
         const int no = o.entrustNo;
-        after.push_back([this, no] { pushOrder(no, 'a'); });
-        after.push_back([this, no] { pushOrder(no, 'b'); });
+        after.push_back([this, no] { pushOrder(no, "ab"); }); // queued together: one write for both
         if (settings.autoFill) {
             const int half = o.amount / 2;
             const double price = o.price;
@@ -899,7 +900,19 @@ void UfxGateway::Impl::pushOrder(int entrustNo, char msgtype, int cancelEntrustN
     push(message);
 }
 
-void UfxGateway::Impl::push(const Push& message)
+void UfxGateway::Impl::pushOrder(int entrustNo, const char* msgtypes)
+{
+    std::vector<Push> messages;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = orders.find(entrustNo);
+        if (it == orders.end()) return;
+        for (const char* t = msgtypes; *t; ++t) messages.push_back(pushOf(it->second, *t, 0, nullptr));
+    }
+    push(messages.data(), messages.size());
+}
+
+void UfxGateway::Impl::push(const Push* messages, std::size_t count)
 {
     {
         // Room in the queue first (a client that stops reading holds the writer up), never
@@ -910,17 +923,22 @@ void UfxGateway::Impl::push(const Push& message)
     }
     std::lock_guard<std::mutex> lock(mutex);
     if (hold) return;
-    std::shared_ptr<const std::string> packed;
+    bool any = false;
     std::lock_guard<std::mutex> queue(pushMutex);
-    for (auto& l : links)
-        for (auto& s : l->subs)
-            if ((s.operatorNo.empty() || s.operatorNo == message.operatorNo) &&
-                (s.markets.empty() || s.markets.count(message.market))) {
-                if (!packed) packed = std::make_shared<const std::string>(message.packed);
-                outgoing.push_back(Outgoing{l, s.index, packed, twice});
-                ++queued;
-            }
-    if (packed) pushCv.notify_all();
+    for (std::size_t m = 0; m < count; ++m) {
+        const Push& message = messages[m];
+        std::shared_ptr<const std::string> packed;
+        for (auto& l : links)
+            for (auto& s : l->subs)
+                if ((s.operatorNo.empty() || s.operatorNo == message.operatorNo) &&
+                    (s.markets.empty() || s.markets.count(message.market))) {
+                    if (!packed) packed = std::make_shared<const std::string>(message.packed);
+                    outgoing.push_back(Outgoing{l, s.index, packed, twice});
+                    ++queued;
+                    any = true;
+                }
+    }
+    if (any) pushCv.notify_all();
 }
 
 void UfxGateway::Impl::writeLoop()
