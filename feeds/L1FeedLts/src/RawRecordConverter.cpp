@@ -5,8 +5,7 @@
 
 #include <QV/Base/Common/LogMacros.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 namespace QV {
@@ -385,8 +384,9 @@ bool snapshotHead(L1Update& u, const char* m, std::size_t bodyEnd)
     u.setCode(m + 21, n);
     u.window = false;
     const std::int64_t stamp = be64(m + 8);
+    // The stamp's decimal text, as printf writes it.
     char digits[32] = {};
-    std::snprintf(digits, sizeof digits, "%" PRId64, stamp);
+    std::to_chars(digits, digits + sizeof digits - 1, stamp);
     setDay(u, digits);
     setTimeDigits(u, digits + 8, digits + 10, digits + 12);
     u.millisKind = Millis::Stamp;

@@ -47,6 +47,8 @@ TEST(TextColumn, DecimalsReadToTheBitAsDividingDigitByDigit)
         "123456789012345678901.5", "000000000000000000007.25", "9007199254740993", "-900719925474099.30",
         "            1234.5", "        ", "                 7", "       -8.125          ", "        x1",
         "1234567:9", "12\xfa" "45678.5", "//00.5", "9\xff\xff\xff\xff\xff\xff\xff", "87654321.125", "0000000012345678",
+        "        \xb51.5", "         -12.5", "12345678901234567.75", "        .", "                -",
+        "999999999999999.9", "1000000000000000.5", "0.000000000000000000000000012345",
     };
     std::vector<std::string> all = texts;
     // Every fraction of up to four digits, as prices and turnovers carry them.
@@ -76,6 +78,10 @@ TEST(TextColumn, WholeNumbersSkipBlanksStopAtTheColumnAndSaturate)
         {"          ", 10, 0},          {"   +9 9", 7, 9},               {"12345678901234567890123", 23, INT64_MAX},
         {"        x1", 10, 0},          {"0000000000000000000042", 22, 42}, {"", 0, 0},
         {"87654321x", 9, 87654321},   {"1234567:9", 9, 1234567},     {"9\xff\xff\xff\xff\xff\xff\xff", 8, 9},
+        // Past 19 digits the value must not wrap back below the limit.
+        {"20000000000000000000", 20, INT64_MAX}, {"-99999999999999999999", 21, -INT64_MAX},
+        {"9223372036854775807", 19, INT64_MAX}, {"9223372036854775808", 19, INT64_MAX},
+        {"   922337203685477580", 21, 922337203685477580},
     };
     for (const Case& c : cases) EXPECT_EQ(QV::Feeds::L1::column::whole(c.text, c.width), c.want) << c.text << " " << c.width;
 }
