@@ -231,9 +231,28 @@ void ReadSubscriber(IF2UnPacker* u, UfxSubscriber& r)
 {
     std::memset(&r, 0, sizeof(UfxSubscriber));
     if (!u || u->IsEOF()) return;
-    readColumns(u, ColumnsOf<UfxSubscriber>::get(), &r);
+    ReadSubscriber(u, r, columnIndexes(u, ColumnsOf<UfxSubscriber>::get()));
+}
+
+void ReadSubscriber(IF2UnPacker* u, UfxSubscriber& r, const std::vector<int>& indexes)
+{
+    std::memset(&r, 0, sizeof(UfxSubscriber));
+    if (!u || u->IsEOF()) return;
+    readColumns(u, ColumnsOf<UfxSubscriber>::get(), indexes, &r);
     // A cancel's push names the cancel first: the order's own number is cancel_entrust_no.
     if (r.cancel_entrust_no != 0) std::swap(r.entrust_no, r.cancel_entrust_no);
+}
+
+bool SubscriberColumns::update(IF2UnPacker* u)
+{
+    const int count = u->GetColCount();
+    bool same = count == static_cast<int>(m_names.size());
+    for (int c = 0; same && c < count; ++c) same = m_names[static_cast<std::size_t>(c)] == u->GetColName(c);
+    if (same) return false;
+    m_names.clear();
+    for (int c = 0; c < count; ++c) m_names.emplace_back(u->GetColName(c));
+    m_indexes = columnIndexes(u, ColumnsOf<UfxSubscriber>::get());
+    return true;
 }
 
 boost::shared_ptr<UfxSubscriber> ReadSubscriber(IF2UnPacker* u)

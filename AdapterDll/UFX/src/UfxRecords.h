@@ -170,6 +170,21 @@ std::vector<boost::shared_ptr<Out>> UnpackRows(IF2UnPacker* unpacker);
 boost::shared_ptr<UfxSubscriber> ReadSubscriber(IF2UnPacker* unpacker);
 // The same into a record the caller keeps (cleared first).
 void ReadSubscriber(IF2UnPacker* unpacker, UfxSubscriber& record);
+// The same with the places of the record's columns in the unpacker's dataset already found.
+void ReadSubscriber(IF2UnPacker* unpacker, UfxSubscriber& record, const std::vector<int>& indexes);
+
+// Where a push's columns are, kept from one push to the next: pushes carry the same columns
+// one after another, so they are looked up again only when the names change.
+class SubscriberColumns {
+public:
+    // Looks the columns up again when the current dataset's names differ; true when it did.
+    bool update(IF2UnPacker* unpacker);
+    const std::vector<int>& indexes() const { return m_indexes; }
+
+private:
+    std::vector<std::string> m_names;
+    std::vector<int> m_indexes;
+};
 
 // Copies `text` into a char[width + 1] member, cut at a character boundary of UTF-8 text.
 void copyField(char* to, std::size_t size, const char* text);

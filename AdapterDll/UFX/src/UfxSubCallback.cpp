@@ -149,7 +149,8 @@ void UfxSubCallback::OnReceived(CSubscribeInterface*, int, const void* data, int
         }
         UfxApi::LogUnPacker(u, "OnReceived");
         if (!m_record || m_record.use_count() != 1) m_record = boost::make_shared<UfxSubscriber>();
-        ReadSubscriber(u, *m_record);
+        m_columns.update(u);
+        ReadSubscriber(u, *m_record, m_columns.indexes());
         m_sigSubscriber(m_record);
     } catch (const std::exception& e) {
         QV_LOG_ERROR(kLog, "CCallback::OnReceived,exception=%s", e.what());

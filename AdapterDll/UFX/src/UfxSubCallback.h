@@ -69,6 +69,7 @@ private:
     CSubscribeParamInterface* m_subscribeParam = nullptr;
     CConfigInterface* m_config = nullptr;
     boost::shared_ptr<UfxSubscriber> m_record; // the kit thread's, used again while no slot keeps it
+    SubscriberColumns m_columns;               // the kit thread's
 };
 
 } // namespace Adapter

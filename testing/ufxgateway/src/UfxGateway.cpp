@@ -425,6 +425,7 @@ struct UfxGateway::Impl {
     uint64_t queued = 0;            // pushes queued so far, under pushMutex
     uint64_t written = 0;           // of those, written (or given up), under pushMutex
     bool writerStop = false;        // under pushMutex
+    bool writerWaiting = false;     // the writer waits for pushes and is not yet woken; under pushMutex
     std::thread writer;
     void writeLoop();
     // Waits until every push queued before the call has been written.
@@ -938,7 +939,10 @@ void UfxGateway::Impl::push(const Push* messages, std::size_t count)
                     any = true;
                 }
     }
-    if (any) pushCv.notify_all();
+    if (any && writerWaiting) { // one wake-up for a burst: the writer takes what queued meanwhile
+        writerWaiting = false;
+        pushCv.notify_all();
+    }
 }
 
 void UfxGateway::Impl::writeLoop()
@@ -950,7 +954,11 @@ void UfxGateway::Impl::writeLoop()
         uint64_t upTo = 0;
         {
             std::unique_lock<std::mutex> lock(pushMutex);
-            pushCv.wait(lock, [this] { return writerStop || !outgoing.empty(); });
+            while (!writerStop && outgoing.empty()) {
+                writerWaiting = true;
+                pushCv.wait(lock);
+            }
+            writerWaiting = false;
             if (writerStop) {
                 written = queued;
                 pushCv.notify_all();

@@ -12,6 +12,7 @@ namespace t2_standin {
 
 IF2Packer* makePacker();
 IF2UnPacker* makeUnPacker(void* buffer, unsigned int length);
+IF2UnPacker* makeReadUnPacker(void* buffer, unsigned int length);
 
 std::atomic<int>& liveObjects()
 {
@@ -139,7 +140,8 @@ T2SDK_API CConnectionInterface* NewConnection(CConfigInterface* config)
 
 T2SDK_API IF2Packer* NewPacker(int version) { return version == 2 ? makePacker() : nullptr; }
 
-T2SDK_API IF2UnPacker* NewUnPacker(void* buffer, unsigned int length) { return makeUnPacker(buffer, length); }
+// A caller's unpacker is read at once: one pass over the buffer both checks and reads it.
+T2SDK_API IF2UnPacker* NewUnPacker(void* buffer, unsigned int length) { return makeReadUnPacker(buffer, length); }
 
 T2SDK_API CSubscribeParamInterface* NewSubscribeParam() { return new T2SubscribeParam; }
 

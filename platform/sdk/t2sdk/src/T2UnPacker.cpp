@@ -94,6 +94,17 @@ public:
     void* GetPackBuf() override { return m_buffer; }
     int GetPackLen() override { return static_cast<int>(m_length); }
 
+    // Reads the buffer now, checking it on the way; false when it is cut, overlong or inconsistent.
+    bool readNow()
+    {
+        m_decoded = true;
+        if (decode()) return true;
+        m_sets.clear();
+        m_cols.clear();
+        m_cells.clear();
+        return false;
+    }
+
 private:
     // Every name and value is held once in m_text, each followed by a NUL; the tables hold
     // where. One read of the buffer makes a handful of allocations, not one per value.
@@ -234,6 +245,14 @@ IF2UnPacker* makeUnPacker(void* buffer, unsigned int length)
 {
     if (!checkPacked(static_cast<const uint8_t*>(buffer), length)) return nullptr;
     return new T2UnPacker(buffer, length);
+}
+
+IF2UnPacker* makeReadUnPacker(void* buffer, unsigned int length)
+{
+    auto* u = new T2UnPacker(buffer, length);
+    if (u->readNow()) return u;
+    u->Release(); // no reference was taken: this one deletes it
+    return nullptr;
 }
 
 } // namespace t2_standin
