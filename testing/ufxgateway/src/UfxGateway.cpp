@@ -289,6 +289,17 @@ struct Order {
     char state = '4';
     int date = 20261217;
     int time = 93000;
+    // The price's text for pushes, made again only when the price is not the one it shows.
+    mutable double priceShown = 0;
+    mutable std::string priceText;
+    const std::string& entrustPriceText() const
+    {
+        if (priceText.empty() || priceShown != price) {
+            priceText = std::to_string(price);
+            priceShown = price;
+        }
+        return priceText;
+    }
 };
 
 struct Fill {
@@ -406,8 +417,8 @@ struct UfxGateway::Impl {
         std::string packed;
     };
     Push pushOf(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const;
-    void push(const Push& message) { push(&message, 1); } // under no lock
-    void push(const Push* messages, std::size_t count);
+    void push(Push& message) { push(&message, 1); } // under no lock; takes the messages' bytes
+    void push(Push* messages, std::size_t count);
 
     // Pushes leave from one writer thread in the order they were queued: whoever makes one
     // (a request's thread, a test's fill) only queues it, and a burst goes out in one write
@@ -869,7 +880,7 @@ UfxGateway::Impl::Push UfxGateway::Impl::pushOf(const Order& o, char msgtype, in
     row.put(kMarketNo, o.market);
     row.put(kStockCode, o.code);
     row.put(kEntrustDirection, o.direction);
-    row.put(kEntrustPrice, std::to_string(o.price));
+    row.put(kEntrustPrice, o.entrustPriceText());
     row.put(kEntrustAmount, std::to_string(o.amount));
     row.put(kCancelAmount, std::to_string(o.cancelled));
     row.put(kEntrustState, std::string(1, o.state));
@@ -913,7 +924,7 @@ void UfxGateway::Impl::pushOrder(int entrustNo, const char* msgtypes)
     push(messages.data(), messages.size());
 }
 
-void UfxGateway::Impl::push(const Push* messages, std::size_t count)
+void UfxGateway::Impl::push(Push* messages, std::size_t count)
 {
     {
         // Room in the queue first (a client that stops reading holds the writer up), never
@@ -927,13 +938,13 @@ void UfxGateway::Impl::push(const Push* messages, std::size_t count)
     bool any = false;
     std::lock_guard<std::mutex> queue(pushMutex);
     for (std::size_t m = 0; m < count; ++m) {
-        const Push& message = messages[m];
+        Push& message = messages[m];
         std::shared_ptr<const std::string> packed;
         for (auto& l : links)
             for (auto& s : l->subs)
                 if ((s.operatorNo.empty() || s.operatorNo == message.operatorNo) &&
                     (s.markets.empty() || s.markets.count(message.market))) {
-                    if (!packed) packed = std::make_shared<const std::string>(message.packed);
+                    if (!packed) packed = std::make_shared<const std::string>(std::move(message.packed));
                     outgoing.push_back(Outgoing{l, s.index, packed, twice});
                     ++queued;
                     any = true;
