@@ -5,7 +5,7 @@
 //    1,440 calculator calls;
 //  - level-1 pushes through the centre's handler into the model and out as a signal (goal:
 //    300,000 a second per core);
-//  - sorting 5,000 block rows by a column, values read under the models' locks, against a
+//  - sorting 5,000 block rows by a column, values read from the models as it goes, against a
 //    plain std::sort of 5,000 precomputed 64-bit keys (goal: 2 ms, within 2x of the baseline);
 //  - a push into the live one-minute series with 500 and with 5,000 bars held (goal: the same
 //    cost, ratio at most 1.2).

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using Market::QuoteDef::QuoteInstrumentInfo;
 using Peer = StockDataCenterTestPeer;
@@ -155,6 +157,89 @@ TEST_F(DataCenterSortTest, EveryColumnMatchesAPlainSortOfTheSameKeys)
             EXPECT_EQ(got, reference(rows, by, direct == 1)) << "column " << by << " direction " << direct;
         }
     }
+}
+
+// Hundreds of rows drawn from few values: long runs of ties, codes and names that share their
+// first 16 bytes or more, negative changes, missing levels and values.
+TEST_F(DataCenterSortTest, LongListsWithManyTiesMatchAPlainSort)
+{
+    const char* const names[] = {"Alpha", "Alpha Holdings Group A", "Alpha Holdings Group B", "Beta", "", "Alpha"};
+    const double pres[] = {0.0, 10.0, 10.5, 512000.0};
+    const double lasts[] = {0.0, 9.8, 10.0, 10.5, 10.00004, 512345.67};
+    const std::int64_t quantities[] = {0, 1, 500, 3000000000LL};
+    const std::int64_t volumes[] = {0, 7, 4000000000000000LL};
+    const double turnovers[] = {0.0, 70.0, 3.0e15};
+    std::vector<Row> rows;
+    std::vector<std::string> codes;
+    std::uint32_t seed = 12345;
+    auto pick = [&](std::size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>((seed >> 16) % n);
+    };
+    for (int i = 0; i < 300; ++i) {
+        // Every third code shares its first 20 bytes with others.
+        codes.push_back(i % 3 == 0 ? "OPTIONCONTRACT2024MAR" + std::to_string(1000 - i) : "S" + std::to_string(i * 7 % 300));
+    }
+    for (int i = 0; i < 300; ++i) {
+        const double last = lasts[pick(6)];
+        rows.push_back({codes[static_cast<std::size_t>(i)].c_str(), names[pick(6)], pres[pick(4)], last,
+                        last - 0.01 * static_cast<double>(pick(2)), last + 0.01, quantities[pick(4)], quantities[pick(4)],
+                        volumes[pick(3)], turnovers[pick(3)], lasts[pick(6)], lasts[pick(6)], lasts[pick(6)],
+                        static_cast<int>(pick(4) != 0)});
+    }
+    std::vector<Model> models;
+    for (const Row& r : rows) models.push_back(model(r));
+    for (int by : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 21}) {
+        for (int direct : {1, 2}) {
+            std::vector<Model> sorted = models;
+            Peer::sortStocks(*centre, sorted, by, direct);
+            std::vector<std::string> got;
+            for (const Model& m : sorted) {
+                const auto rec = m->getInstrumentInfo();
+                got.push_back(by == 2 ? rec.name() : rec.code());
+            }
+            EXPECT_EQ(got, reference(rows, by, direct == 1)) << "column " << by << " direction " << direct;
+        }
+    }
+}
+
+// A sort reads each model's values from one image even while pushes replace it: every image
+// here has a change of exactly 5, so a value read from two images would break the code order.
+TEST_F(DataCenterSortTest, SortsSeeWholeImagesWhilePushesGoOn)
+{
+    std::vector<Row> rows;
+    std::vector<std::string> codes;
+    for (int i = 0; i < 64; ++i) codes.push_back("C" + std::to_string(100 + i));
+    for (const std::string& c : codes) rows.push_back({c.c_str(), "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    std::vector<Model> models;
+    for (const Row& r : rows) models.push_back(model(r));
+    auto push = [&](const Model& m, const std::string& code, double last) {
+        Market::QuoteDef::SnapshotSimple s;
+        s.key.exchange = 7;
+        s.key.setCode(code.data(), code.size());
+        s.last = last;
+        s.preClose = last - 5.0;
+        m->updateSnapSimple(s);
+    };
+    for (std::size_t i = 0; i < models.size(); ++i) push(models[i], codes[i], 10.0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int round = 0; !done.load(); ++round) {
+            for (std::size_t i = 0; i < models.size(); ++i) push(models[i], codes[i], round % 2 ? 20.0 : 10.0);
+        }
+    });
+    int broken = 0;
+    for (int round = 0; round < 600; ++round) {
+        std::vector<Model> sorted = models;
+        Peer::sortStocks(*centre, sorted, SortByChange, round % 2 ? SortAscending : SortDescending);
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            const std::size_t expected = round % 2 ? i : sorted.size() - 1 - i;
+            if (sorted[i] != models[expected]) ++broken;
+        }
+    }
+    done = true;
+    writer.join();
+    EXPECT_EQ(broken, 0);
 }
 
 TEST_F(DataCenterSortTest, TiesGoByCodeBothWaysAndUnorderedTypesKeepTheList)

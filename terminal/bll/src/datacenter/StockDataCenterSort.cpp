@@ -16,6 +16,7 @@
 #include <SarvikCommon/SendOptionStockData.h>
 
 #include <QV/Base/Common/LogMacros.h>
+#include <QV/Base/Common/Utils.h>
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,99 @@ std::uint64_t bigEndian(const char* text, std::size_t size, std::size_t from, bo
         }
     }
     return __builtin_bswap64(v);
+}
+
+// --- Ordering rows by 64-bit keys -------------------------------------------------------------
+// A row of the block sort: its key in the column (unsigned order) and its place in the list.
+struct KeyedRow {
+    std::uint64_t key;
+    std::uint32_t index;
+};
+
+// Below this many rows an insertion sort beats the radix passes' fixed cost.
+constexpr std::size_t kInsertionRows = 48;
+
+void insertByKey(KeyedRow* rows, std::size_t n)
+{
+    for (std::size_t i = 1; i < n; ++i) {
+        const KeyedRow r = rows[i];
+        std::size_t j = i;
+        for (; j > 0 && rows[j - 1].key > r.key; --j) rows[j] = rows[j - 1];
+        rows[j] = r;
+    }
+}
+
+// Orders `rows` by key, equal keys keeping their order: least significant digit first, over
+// only the bits in which the keys differ (`differing`: every key XOR the first, ORed), in
+// digits of at most 11 bits (prices of one market mostly span two). `scratch` holds n rows.
+void radixByKey(KeyedRow* rows, KeyedRow* scratch, std::size_t n, std::uint64_t differing)
+{
+    if (differing == 0 || n < 2) return;
+    if (n <= kInsertionRows) {
+        insertByKey(rows, n);
+        return;
+    }
+    constexpr int kMaxDigitBits = 11;
+    const int low = __builtin_ctzll(differing);
+    const int width = 64 - __builtin_clzll(differing) - low;
+    const int passes = (width + kMaxDigitBits - 1) / kMaxDigitBits;
+    const int bits = (width + passes - 1) / passes;
+    const std::size_t buckets = std::size_t{1} << bits;
+    const std::uint64_t mask = buckets - 1;
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(passes) * buckets);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t k = rows[i].key >> low;
+        for (int p = 0; p < passes; ++p) ++counts[p * buckets + ((k >> (p * bits)) & mask)];
+    }
+    KeyedRow* from = rows;
+    KeyedRow* to = scratch;
+    for (int p = 0; p < passes; ++p) {
+        std::uint32_t* c = counts.data() + p * buckets;
+        std::uint32_t sum = 0;
+        for (std::size_t d = 0; d < buckets; ++d) {
+            const std::uint32_t here = c[d];
+            c[d] = sum;
+            sum += here;
+        }
+        const int shift = low + p * bits;
+        for (std::size_t i = 0; i < n; ++i) {
+            const KeyedRow r = from[i];
+            to[c[(r.key >> shift) & mask]++] = r;
+        }
+        std::swap(from, to);
+    }
+    if (from != rows) std::memcpy(rows, from, n * sizeof *rows);
+}
+
+// Rows of `rows` (ordered by key) that share a key are ordered by `second(index)`, and those
+// that share that too by `before(indexA, indexB)`; rows equal in all three keep their order.
+template <typename Second, typename Before>
+void settleTies(KeyedRow* rows, KeyedRow* scratch, std::size_t n, Second second, Before before)
+{
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i + 1;
+        while (j < n && rows[j].key == rows[i].key) ++j;
+        if (j - i > 1) {
+            const std::uint64_t first = second(rows[i].index);
+            std::uint64_t differing = 0;
+            for (std::size_t k = i; k < j; ++k) {
+                rows[k].key = second(rows[k].index);
+                differing |= rows[k].key ^ first;
+            }
+            radixByKey(rows + i, scratch, j - i, differing);
+            for (std::size_t a = i; a < j;) {
+                std::size_t b = a + 1;
+                while (b < j && rows[b].key == rows[a].key) ++b;
+                if (b - a > 1) {
+                    std::stable_sort(rows + a, rows + b,
+                                     [&](const KeyedRow& x, const KeyedRow& y) { return before(x.index, y.index); });
+                }
+                a = b;
+            }
+        }
+        i = j;
+    }
 }
 
 // Sorts by (group, value, next) from the items alone; only items equal in all three look at
@@ -251,79 +345,122 @@ bool StockDataCenter::sortStocks(std::vector<boost::shared_ptr<StockInformation>
     column = (sortBy >= SortByBidPrice && sortBy <= SortByLow) ? SortByTypetoSnapshotCol(sortBy)
                                                                 : Market::QuoteDef::SnapColLast;
     if (!(sortBy >= SortByCode && sortBy <= SortByLow) && sortBy != SortByPreClose) return priced;
-    // Every value is read once, before sorting (pushes change the models meanwhile), each
-    // model's locks once per sort; the comparisons then see only the items, and a tie of value
-    // and first 8 bytes the whole code (or name).
-    const bool withPrices = sortBy == SortByChange || sortBy == SortByChangeRate || sortBy == SortByPreClose;
+    // Every value is read once, before sorting (pushes change the models meanwhile), from the
+    // models' sort images without a lock. Rows are ordered by a 64-bit key of the column, ties
+    // by the next one (the code's first 8 bytes, or a text's bytes 8 to 15), remaining ties by
+    // the whole code (or name). Descending is the exact reverse: every key is inverted.
     const std::size_t n = rows.size();
-    std::vector<SortItem> items(n);
-    std::vector<Code> codes(n);
-    std::vector<std::string> names(sortBy == SortByName ? n : 0);
-    StockInformation::SortFields f;
+    const std::uint64_t flip = direct == SortAscending ? 0 : ~0ULL;
+    constexpr std::uint64_t kSigned = 0x8000000000000000ULL; // signed order as unsigned
+    std::vector<KeyedRow> order(n);
+    std::vector<KeyedRow> scratch(n);
+    std::vector<std::uint64_t> next(n);
+    std::uint64_t firstKey = 0, differing = 0;
+    const int lines = sortBy == SortByCode || sortBy == SortByName ? 3
+                      : (sortBy == SortByLast || (sortBy >= SortByVolume && sortBy <= SortByLow && sortBy != SortByTurnover))
+                          ? 1
+                          : 2;
     constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) rows[i + kAhead]->prefetchSortFields();
-        rows[i]->readSortFields(f, withPrices, sortBy == SortByName);
-        codes[i] = sortCode(f.code, sizeof f.code);
-        SortItem& item = items[i];
-        item.index = static_cast<std::uint32_t>(i);
-        item.group = 0;
-        item.next = bigEndian(codes[i].text, sizeof codes[i].text, 0, true);
-        std::int64_t& v = item.value;
-        switch (sortBy) {
-        case SortByCode:
-            // The code's bytes 0 to 7, then 8 to 15.
-            v = static_cast<std::int64_t>(item.next ^ 0x8000000000000000ULL);
-            item.next = bigEndian(codes[i].text, sizeof codes[i].text, 8, true);
-            break;
-        case SortByName:
-            names[i].swap(f.name);
-            v = static_cast<std::int64_t>(bigEndian(names[i].data(), names[i].size(), 0, false) ^ 0x8000000000000000ULL);
-            item.next = bigEndian(names[i].data(), names[i].size(), 8, false);
-            break;
-        case SortByChange: v = scaled(f.change); break;
-        case SortByChangeRate: v = scaled(f.changeRate); break;
-        case SortByPreClose: v = scaled(f.preClose); break;
-        case SortByLast: v = scaled(f.last); break;
-        case SortByBidPrice: v = scaled(f.bidPrice); break;
-        case SortByAskPrice: v = scaled(f.askPrice); break;
-        case SortByBidQty: v = f.bidQty; break;
-        case SortByAskQty: v = f.askQty; break;
-        case SortByVolume: v = doubleKey(static_cast<double>(f.volume)); break;
-        case SortByTurnover: v = doubleKey(f.turnover); break;
-        case SortByOpen: v = scaled(f.open); break;
-        case SortByHigh: v = scaled(f.high); break;
-        case SortByLow: v = scaled(f.low); break;
-        default: v = 0; break;
-        }
+        if (i + kAhead < n) rows[i + kAhead]->sortImage().prefetch(lines);
+        std::uint64_t key = 0, then = 0;
+        rows[i]->sortImage().read([&](const SortImage& s) {
+            // The snapshot's key, else the record's.
+            const std::uint64_t snapCode = s.word(SortImage::SnapCode0);
+            const bool keyed = snapCode != 0;
+            const std::uint64_t codeHead = __builtin_bswap64(keyed ? snapCode : s.word(SortImage::RecordCode0));
+            then = codeHead;
+            auto preClose = [&] {
+                const double snapPre = s.number(SortImage::SnapPreClose);
+                return !QV::Base::Common::Utils::equals(snapPre, 0.0) ? snapPre : s.number(SortImage::RecordPreClose);
+            };
+            std::int64_t v = 0;
+            switch (sortBy) {
+            case SortByCode:
+                key = codeHead;
+                then = __builtin_bswap64(s.word(keyed ? SortImage::SnapCode1 : SortImage::RecordCode1));
+                return;
+            case SortByName:
+                key = s.word(SortImage::NameHead);
+                then = s.word(SortImage::NameNext);
+                return;
+            case SortByChange:
+            case SortByChangeRate: {
+                const double pre = preClose();
+                const double last = s.number(SortImage::Last);
+                const double half = s.number(SortImage::HalfTick);
+                if (pre > half && last > half) v = scaled(sortBy == SortByChange ? last - pre : (last - pre) / pre);
+                break;
+            }
+            case SortByPreClose: v = scaled(preClose()); break;
+            case SortByLast: v = scaled(s.number(SortImage::Last)); break;
+            case SortByBidPrice: v = scaled(s.number(SortImage::BidPrice)); break;
+            case SortByAskPrice: v = scaled(s.number(SortImage::AskPrice)); break;
+            case SortByBidQty: v = static_cast<std::int64_t>(s.word(SortImage::BidQty)); break;
+            case SortByAskQty: v = static_cast<std::int64_t>(s.word(SortImage::AskQty)); break;
+            case SortByVolume: v = doubleKey(static_cast<double>(static_cast<std::int64_t>(s.word(SortImage::Volume)))); break;
+            case SortByTurnover: v = doubleKey(s.number(SortImage::Turnover)); break;
+            case SortByOpen: v = scaled(s.number(SortImage::Open)); break;
+            case SortByHigh: v = scaled(s.number(SortImage::High)); break;
+            case SortByLow: v = scaled(s.number(SortImage::Low)); break;
+            default: break;
+            }
+            key = static_cast<std::uint64_t>(v) ^ kSigned;
+        });
+        key ^= flip;
+        order[i] = KeyedRow{key, static_cast<std::uint32_t>(i)};
+        next[i] = then ^ flip;
+        if (i == 0) firstKey = key;
+        differing |= key ^ firstKey;
     }
-    // Items equal in value and next: names by their whole bytes (no code rule), the rest by
-    // the whole code.
-    auto rest = [&](const SortItem& x, const SortItem& y) {
+    radixByKey(order.data(), scratch.data(), n, differing);
+
+    // Rows equal in both keys are rare: their whole codes or names are read when first needed,
+    // once per row, so the order stays consistent while pushes go on.
+    std::vector<Code> codes;
+    std::vector<std::string> names;
+    std::vector<char> known;
+    auto whole = [&](std::uint32_t i) {
+        if (known.empty()) {
+            known.assign(n, 0);
+            if (sortBy == SortByName) names.resize(n);
+            else codes.resize(n);
+        }
+        if (!known[i]) {
+            known[i] = 1;
+            if (sortBy == SortByName) {
+                names[i] = rows[i]->getName();
+            } else {
+                std::uint64_t words[4];
+                rows[i]->sortImage().read([&](const SortImage& s) {
+                    const bool keyed = s.word(SortImage::SnapCode0) != 0;
+                    words[0] = s.word(keyed ? SortImage::SnapCode0 : SortImage::RecordCode0);
+                    words[1] = s.word(keyed ? SortImage::SnapCode1 : SortImage::RecordCode1);
+                    words[2] = s.word(keyed ? SortImage::SnapCode2 : SortImage::RecordCode2);
+                    words[3] = s.word(keyed ? SortImage::SnapCode3 : SortImage::RecordCode3);
+                });
+                std::memcpy(codes[i].text, words, sizeof codes[i].text);
+                codes[i].text[sizeof codes[i].text - 1] = '\0';
+            }
+        }
+    };
+    auto compareWhole = [&](std::uint32_t x, std::uint32_t y) {
+        whole(x);
+        whole(y);
         if (sortBy == SortByName) {
-            const std::string& a = names[x.index];
-            const std::string& b = names[y.index];
+            const std::string& a = names[x];
+            const std::string& b = names[y];
             const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
             return c != 0 ? sign(c) : sign(static_cast<long long>(a.size()) - static_cast<long long>(b.size()));
         }
-        return compareCodes(codes[x.index], codes[y.index]);
+        return compareCodes(codes[x], codes[y]);
     };
-    if (direct == SortAscending) {
-        std::sort(items.begin(), items.end(), [&](const SortItem& x, const SortItem& y) {
-            if (x.value != y.value) return x.value < y.value;
-            if (x.next != y.next) return x.next < y.next;
-            return rest(x, y) < 0;
-        });
-    } else {
-        std::sort(items.begin(), items.end(), [&](const SortItem& x, const SortItem& y) {
-            if (x.value != y.value) return x.value > y.value;
-            if (x.next != y.next) return x.next > y.next;
-            return rest(x, y) > 0;
-        });
-    }
+    settleTies(order.data(), scratch.data(), n, [&](std::uint32_t i) { return next[i]; },
+               [&](std::uint32_t x, std::uint32_t y) { return flip ? compareWhole(y, x) < 0 : compareWhole(x, y) < 0; });
+
     std::vector<boost::shared_ptr<StockInformation>> sorted;
     sorted.reserve(n);
-    for (const SortItem& item : items) sorted.push_back(std::move(rows[item.index]));
+    for (const KeyedRow& r : order) sorted.push_back(std::move(rows[r.index]));
     rows.swap(sorted);
     return priced;
 }

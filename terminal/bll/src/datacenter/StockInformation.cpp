@@ -25,14 +25,16 @@ void copyHead(TickInner& t, const Tick& r)
     t.timeInfo[sizeof t.timeInfo - 1] = '\0';
 }
 
-// Copy-on-write: the published image is never changed, a changed copy replaces it.
+// Copy-on-write: the published image is never changed, a changed copy replaces it. The sort
+// image, where given, follows the snapshot under the same lock.
 template <typename Change>
-void rewrite(QReadWriteLock& lock, boost::shared_ptr<TickInner>& snap, Change change)
+void rewrite(QReadWriteLock& lock, boost::shared_ptr<TickInner>& snap, Change change, SortImage* sort = nullptr)
 {
     QWriteLocker locker(&lock);
     auto next = boost::make_shared<TickInner>(*snap);
     change(*next);
-    snap = next;
+    if (sort) sort->setSnapshot(*next);
+    snap = std::move(next);
 }
 
 TickLevel levelOf(const Market::QuoteDef::QuoteLevel& q)
@@ -67,6 +69,7 @@ void StockInformation::setQuoteInstrumentInfo(const QuoteInstrumentInfo& record)
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);
     instrumentInfo = record;
+    m_sortImage.setRecord(instrumentInfo, kPreCloseAt);
 }
 
 QuoteInstrumentInfo StockInformation::getInstrumentInfo() const
@@ -131,7 +134,7 @@ void StockInformation::updateSnapShotL2(const Market::QuoteDef::L2TickEx* r)
         t.bookDepth = 0;
         t.bidLevels[0] = levelOf(r->bid[0]);
         t.askLevels[0] = levelOf(r->ask[0]);
-    });
+    }, &m_sortImage);
 }
 
 void StockInformation::updateSnapShotL1(const Market::QuoteDef::L1TickEx* r)
@@ -159,7 +162,7 @@ void StockInformation::updateSnapShotL1(const Market::QuoteDef::L1TickEx* r)
         t.bookDepth = 0;
         t.bidLevelCount = 5;
         t.askLevelCount = 5;
-    });
+    }, &m_sortImage);
 }
 
 void StockInformation::updateQuote10L2(const Market::QuoteDef::L2TickEx* r)
@@ -228,7 +231,7 @@ void StockInformation::updateSnapSimple(const Market::QuoteDef::SnapshotSimple& 
         t.bookDepth = 0;
         if (t.bidLevelCount < 1) t.bidLevelCount = 1;
         if (t.askLevelCount < 1) t.askLevelCount = 1;
-    });
+    }, &m_sortImage);
 }
 
 void StockInformation::updateSnapSimpleNew(const Market::QuoteDef::SnapshotSimple& s)
@@ -239,7 +242,7 @@ void StockInformation::updateSnapSimpleNew(const Market::QuoteDef::SnapshotSimpl
         t.time2 = s.time;
         t.last = s.last;
         t.preClose = s.preClose;
-    });
+    }, &m_sortImage);
 }
 
 double StockInformation::preSettlementLocked(const TickInner& snap) const
@@ -252,50 +255,6 @@ double StockInformation::preSettlementLocked(const TickInner& snap) const
 double StockInformation::getpreSettlement() const
 {
     return preSettlementLocked(*getQuoteSnap());
-}
-
-void StockInformation::readSortFields(SortFields& out, bool withPrices, bool withName) const
-{
-    bool keyed = false;
-    double snapPreClose = 0;
-    {
-        QReadLocker lock(&m_quoteSnapLock);
-        const TickInner& t = *quoteSnap;
-        if (t.key.code[0] != '\0') {
-            std::memcpy(out.code, t.key.code, sizeof out.code);
-            keyed = true;
-        }
-        out.last = t.last;
-        out.open = t.open;
-        out.high = t.high;
-        out.low = t.low;
-        out.turnover = t.turnover;
-        out.volume = t.volume;
-        out.bidPrice = t.bidLevelCount > 0 ? t.bidLevels[0].price : 0;
-        out.bidQty = t.bidLevelCount > 0 ? t.bidLevels[0].volume : 0;
-        out.askPrice = t.askLevelCount > 0 ? t.askLevels[0].price : 0;
-        out.askQty = t.askLevelCount > 0 ? t.askLevels[0].volume : 0;
-        snapPreClose = t.preClose;
-    }
-    out.code[sizeof out.code - 1] = '\0';
-    if (keyed && !withPrices && !withName) return;
-    std::lock_guard<std::mutex> lock(m_recordMutex);
-    if (!keyed) {
-        Market::Quote::InstrumentKey key;
-        std::memcpy(&key, instrumentInfo.data(), sizeof key);
-        std::memcpy(out.code, key.code, sizeof out.code);
-        out.code[sizeof out.code - 1] = '\0';
-    }
-    if (withName) out.name = instrumentInfo.name();
-    if (!withPrices) return;
-    // The same rules as getpreSettlement and getIncreaseAmount(Rate), over this one image.
-    const double pre = !QV::Base::Common::Utils::equals(snapPreClose, 0.0) ? snapPreClose
-                                                                            : instrumentInfo.getDouble(kPreCloseAt);
-    const double half = instrumentInfo.priceTick() * 0.5;
-    out.preClose = pre;
-    const bool valid = pre > half && out.last > half;
-    out.change = valid ? out.last - pre : std::numeric_limits<double>::quiet_NaN();
-    out.changeRate = valid ? (out.last - pre) / pre : std::numeric_limits<double>::quiet_NaN();
 }
 
 bool StockInformation::isPriceValid(double price) const
@@ -328,12 +287,14 @@ void StockInformation::tcpPreClosePriceChanged(const Market::QuoteDef::RespPreCl
     std::lock_guard<std::mutex> lock(m_recordMutex);
     const bool alternative = (instrumentInfo.instrumentType() & kAltPreCloseFlag) != 0;
     instrumentInfo.setDouble(alternative ? kAltPreCloseAt : kPreCloseAt, push->preClose);
+    m_sortImage.setRecord(instrumentInfo, kPreCloseAt);
 }
 
 void StockInformation::setPreClose(double value)
 {
     std::lock_guard<std::mutex> lock(m_recordMutex);
     instrumentInfo.setDouble(kPreCloseAt, value);
+    m_sortImage.setRecord(instrumentInfo, kPreCloseAt);
 }
 
 bool StockInformation::updateOrderData(const Market::QuoteDef::OrderQueue* q)
@@ -411,6 +372,7 @@ void StockInformation::ClearStockData()
     {
         QWriteLocker lock(&m_quoteSnapLock);
         cleared->level1Time = quoteSnap->level1Time;
+        m_sortImage.setSnapshot(*cleared);
         quoteSnap = cleared;
     }
     auto book = boost::make_shared<TickInner>(*cleared);

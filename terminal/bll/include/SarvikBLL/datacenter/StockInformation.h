@@ -14,6 +14,7 @@
 #include <SarvikBLL/QuoteInstrumentInfo.h>
 #include <SarvikBLL/TimerKLineSendData.h>
 #include <SarvikBLL/communication/QuoteDef.h>
+#include <SarvikBLL/datacenter/SortImage.h>
 #include <SarvikBLL/TickInner.h>
 
 #include <boost/shared_ptr.hpp>
@@ -121,20 +122,9 @@ public:
     void updateSnapSimple(const Market::QuoteDef::SnapshotSimple& snap);
     void updateSnapSimpleNew(const Market::QuoteDef::SnapshotSimple& snap);
 
-    // What sorting reads of a model, all from one published image; each lock is taken once.
-    struct SortFields {
-        char code[sizeof(Market::Quote::InstrumentKey::code)] = {}; // the image's key, else the record's
-        double last = 0, open = 0, high = 0, low = 0, turnover = 0;
-        double bidPrice = 0, askPrice = 0; // 0 without a level
-        std::int64_t bidQty = 0, askQty = 0, volume = 0;
-        double preClose = 0;               // as getpreSettlement
-        double change = 0, changeRate = 0; // as getIncreaseAmount and getIncreaseAmountRate
-        std::string name;                  // only with `withName`
-    };
-    // `withPrices` adds preClose, change and changeRate (they need the record).
-    void readSortFields(SortFields& out, bool withPrices, bool withName) const;
-    // Asks the processor for what readSortFields reads first (a sort walks thousands of models).
-    void prefetchSortFields() const { __builtin_prefetch(&m_quoteSnapLock); }
+    // What sorting reads of this model: the snapshot's and the record's sort columns side by
+    // side, read without a lock.
+    const SortImage& sortImage() const { return m_sortImage; }
 
     double getpreSettlement() const;
     bool isPriceValid(double price) const;
@@ -226,6 +216,8 @@ private:
     double preSettlementLocked(const TickInner& snap) const;
     double priceTick() const;
 
+    // Written with the record (under m_recordMutex) and the snapshot (under m_quoteSnapLock).
+    SortImage m_sortImage;
     mutable std::mutex m_recordMutex;
     Market::QuoteDef::QuoteInstrumentInfo instrumentInfo;
     Market::QuoteDef::DerivationCalcInfo derivationInfo;
