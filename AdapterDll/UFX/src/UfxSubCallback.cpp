@@ -130,31 +130,46 @@ void UfxSubCallback::Finish()
 void UfxSubCallback::OnReceived(CSubscribeInterface*, int, const void* data, int length, tagSubscribeRecvData*)
 {
     try {
-        // The kit's bytes are read where they lie (they last for the callback), and the record
-        // is used again for the next push unless a slot kept it: a push costs no copy of its
-        // bytes and no new record.
-        IF2UnPacker* u = data && length > 0 ? NewUnPacker(const_cast<void*>(data), static_cast<unsigned int>(length)) : nullptr;
-        if (!u) {
-            QV_LOG_WARN(kLog, "CCallback::OnReceived, nullptr==lpUnPack");
+        if (Common::Log::isDebugEnabled(kLog)) {
+            // Traced: the push goes through its own holder, whose lines tell its life.
+            RwIF2UnPacker holder("OnReceived");
+            holder.LoadIF2UnPackerPackBuf(data, length);
+            deliver(holder.GetIF2UnPacker());
             return;
         }
-        u->AddRef();
+        // Otherwise the kit's bytes are read where they lie (they last for the callback): a
+        // push costs no copy of its bytes.
+        IF2UnPacker* u = data && length > 0 ? NewUnPacker(const_cast<void*>(data), static_cast<unsigned int>(length)) : nullptr;
+        if (u) u->AddRef();
         struct Release {
             IF2UnPacker* u;
-            ~Release() { u->Release(); }
+            ~Release()
+            {
+                if (u) u->Release();
+            }
         } release{u};
-        if (u->IsEOF()) {
-            QV_LOG_WARN(kLog, "CCallback::OnReceived, lpUnPack->IsEOF()==%d", u->IsEOF());
-            return;
-        }
-        UfxApi::LogUnPacker(u, "OnReceived");
-        if (!m_record || m_record.use_count() != 1) m_record = boost::make_shared<UfxSubscriber>();
-        m_columns.update(u);
-        ReadSubscriber(u, *m_record, m_columns.indexes());
-        m_sigSubscriber(m_record);
+        deliver(u);
     } catch (const std::exception& e) {
         QV_LOG_ERROR(kLog, "CCallback::OnReceived,exception=%s", e.what());
     }
+}
+
+void UfxSubCallback::deliver(IF2UnPacker* u)
+{
+    if (!u) {
+        QV_LOG_WARN(kLog, "CCallback::OnReceived, nullptr==lpUnPack");
+        return;
+    }
+    if (u->IsEOF()) {
+        QV_LOG_WARN(kLog, "CCallback::OnReceived, lpUnPack->IsEOF()==%d", u->IsEOF());
+        return;
+    }
+    UfxApi::LogUnPacker(u, "OnReceived");
+    // The record is used again for the next push unless a slot kept it.
+    if (!m_record || m_record.use_count() != 1) m_record = boost::make_shared<UfxSubscriber>();
+    m_columns.update(u);
+    ReadSubscriber(u, *m_record, m_columns.indexes());
+    m_sigSubscriber(m_record);
 }
 
 void UfxSubCallback::OnConnect(CConnectionInterface*) { QV_LOG_DEBUG(kLog, "UfxSubCallback::OnConnect."); }

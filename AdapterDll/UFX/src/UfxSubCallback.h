@@ -64,6 +64,9 @@ public:
     void OnReceivedBizMsg(CConnectionInterface*, int, void*) override {}
 
 private:
+    // One push read from its unpacker (none: the bytes were not a packed buffer) and raised.
+    void deliver(IF2UnPacker* unpacker);
+
     CConnectionInterface* m_conn = nullptr;
     CSubscribeInterface* m_subscriber = nullptr;
     CSubscribeParamInterface* m_subscribeParam = nullptr;
