@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <list>
@@ -61,6 +63,17 @@ bool readFrame(int fd, std::string& body)
     if (size > 64u * 1024u * 1024u) return false;
     body.resize(size);
     return size == 0 || readAll(fd, &body[0], size);
+}
+
+// std::to_string of a double ("%f"), without printf's cost for the finite values pushes carry.
+std::string fixedText(double v)
+{
+    if (!std::isfinite(v)) return std::to_string(v);
+    char b[400];
+    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) return std::to_string(v);
+    std::string out(b, r.ptr);
+    return out;
 }
 
 // One dataset of a packed answer: its columns (type letter per column) and rows.
@@ -295,7 +308,7 @@ struct Order {
     const std::string& entrustPriceText() const
     {
         if (priceText.empty() || priceShown != price) {
-            priceText = std::to_string(price);
+            priceText = fixedText(price);
             priceShown = price;
         }
         return priceText;
@@ -317,7 +330,7 @@ struct Fill {
 void packFillRow(Fill& f, const Order& o)
 {
     Set row;
-    for (const std::string& v : {std::to_string(f.amount), std::to_string(o.date), f.dealNo, std::to_string(f.price),
+    for (const std::string& v : {std::to_string(f.amount), std::to_string(o.date), f.dealNo, fixedText(f.price),
                                  std::string("93001"), o.direction, std::to_string(f.entrustNo), o.market,
                                  "Q" + f.dealNo, o.code, o.reff})
         row.addValue(v);
@@ -891,10 +904,10 @@ UfxGateway::Impl::Push UfxGateway::Impl::pushOf(const Order& o, char msgtype, in
     if (fill) {
         row.put(kDealNo, fill->dealNo);
         row.put(kDealAmount, std::to_string(fill->amount));
-        row.put(kDealPrice, std::to_string(fill->price));
+        row.put(kDealPrice, fixedText(fill->price));
         row.put(kDealDate, std::to_string(o.date));
         row.put(kDealTime, "93001");
-        row.put(kDealBalance, std::to_string(fill->amount * fill->price));
+        row.put(kDealBalance, fixedText(fill->amount * fill->price));
     }
     return Push{o.operatorNo, o.market, packOneRow(row)};
 }
