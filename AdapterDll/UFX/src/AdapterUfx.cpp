@@ -47,18 +47,24 @@ std::string withoutScheme(const std::string& address)
 struct AdapterUfx_Trade::PostQueue {
     // What waits for the strand, in posting order: tasks, and the order and fill reports as
     // records (a burst of pushes allocates nothing per report once the vectors have grown).
-    enum Kind : unsigned char { Task, Order, Trade };
+    // Pushes wait as their bytes: the kit's thread only copies them, and the strand reads a
+    // burst of them in one hand-over.
+    enum Kind : unsigned char { Task, Order, Trade, Push };
     struct Batch {
         std::vector<Kind> kinds;
         std::vector<std::function<void()>> tasks;
         std::vector<OrderRtn> orderRtns;
         std::vector<TradeRtn> tradeRtns;
+        std::string pushBytes;
+        std::vector<std::pair<std::size_t, int>> pushes; // where in pushBytes, how long
         void swap(Batch& other)
         {
             kinds.swap(other.kinds);
             tasks.swap(other.tasks);
             orderRtns.swap(other.orderRtns);
             tradeRtns.swap(other.tradeRtns);
+            pushBytes.swap(other.pushBytes);
+            pushes.swap(other.pushes);
         }
         void clear()
         {
@@ -66,6 +72,8 @@ struct AdapterUfx_Trade::PostQueue {
             tasks.clear();
             orderRtns.clear();
             tradeRtns.clear();
+            pushBytes.clear();
+            pushes.clear();
         }
     };
 
@@ -90,7 +98,7 @@ struct AdapterUfx_Trade::PostQueue {
                 }
                 batch.swap(q->waiting);
             }
-            std::size_t task = 0, order = 0, trade = 0;
+            std::size_t task = 0, order = 0, trade = 0, push = 0;
             for (const Kind kind : batch.kinds) {
                 if (q->closed.load()) return;
                 try {
@@ -98,6 +106,12 @@ struct AdapterUfx_Trade::PostQueue {
                     case Task: batch.tasks[task++](); break;
                     case Order: q->adapter->sigOrderRtn(&batch.orderRtns[order++]); break;
                     case Trade: q->adapter->sigTradeRtn(&batch.tradeRtns[trade++]); break;
+                    case Push: {
+                        const auto& at = batch.pushes[push++];
+                        q->adapter->m_subCallback.readPush(at.second > 0 ? batch.pushBytes.data() + at.first : nullptr,
+                                                           at.second);
+                        break;
+                    }
                     }
                 } catch (const std::exception& e) {
                     QV_LOG_ERROR(kLog, "AdapterUfx_Trade,slot exception=%s", e.what());
@@ -126,6 +140,8 @@ AdapterUfx_Trade::AdapterUfx_Trade(const AdapterParams& params) : TradeAdapter(p
     m_daemonTimer.reset(new boost::asio::steady_timer(m_engine->netIO()));
     m_pendingOrders.clear();
     m_subCallback.m_sigSubscriber.connect([this](boost::shared_ptr<UfxSubscriber> sub) { onRecvSubscriber(sub); });
+    // Pushes are read on the strand, in order with the answers and reports around them.
+    m_subCallback.m_pushSink = [this](const char* data, int length) { queuePush(data, length); };
 }
 
 AdapterUfx_Trade::~AdapterUfx_Trade()
@@ -378,6 +394,15 @@ void AdapterUfx_Trade::post(std::function<void()> task)
     enqueue([&task](PostQueue::Batch& b) {
         b.kinds.push_back(PostQueue::Task);
         b.tasks.push_back(std::move(task));
+    });
+}
+
+void AdapterUfx_Trade::queuePush(const char* data, int length)
+{
+    enqueue([&](PostQueue::Batch& b) {
+        b.kinds.push_back(PostQueue::Push);
+        b.pushes.emplace_back(b.pushBytes.size(), length);
+        if (length > 0) b.pushBytes.append(data, static_cast<std::size_t>(length));
     });
 }
 

@@ -101,6 +101,8 @@ private:
     void raiseOrderCancelRsp(const boost::shared_ptr<OrderCancel>& cancel, const boost::shared_ptr<RspInfo>& info);
     // Either or both, copied into the strand's queue in that order (sigOrderRtn first).
     void raiseReports(const OrderRtn* orderRtn, const TradeRtn* tradeRtn);
+    // A push's bytes from the kit's thread, read on the strand.
+    void queuePush(const char* data, int length);
 
 public:
     // Settings, read at start.

@@ -129,6 +129,15 @@ void UfxSubCallback::Finish()
 
 void UfxSubCallback::OnReceived(CSubscribeInterface*, int, const void* data, int length, tagSubscribeRecvData*)
 {
+    if (m_pushSink) {
+        m_pushSink(static_cast<const char*>(data), data ? length : 0);
+        return;
+    }
+    readPush(data, length);
+}
+
+void UfxSubCallback::readPush(const void* data, int length)
+{
     try {
         if (Common::Log::isDebugEnabled(kLog)) {
             // Traced: the push goes through its own holder, whose lines tell its life.

@@ -12,6 +12,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace QV {
@@ -34,6 +35,10 @@ public:
     std::string m_subscribeName;
     std::atomic<int> m_subscribeIndex{0};
     boost::signals2::signal<void(boost::shared_ptr<UfxSubscriber>)> m_sigSubscriber;
+    // When set, a push is only handed to it as bytes on the kit's thread, and is read and
+    // raised on m_sigSubscriber by readPush wherever the sink passes it on (one thread).
+    std::function<void(const char* data, int length)> m_pushSink;
+    void readPush(const void* data, int length);
 
     // IKnown (both bases): the object lives as long as the adapter, not by these counts.
     unsigned long QueryInterface(const char*, IKnown** out) override
