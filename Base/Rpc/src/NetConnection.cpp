@@ -540,15 +540,15 @@ void NetConnection::hold(const NetPackageHeader& header, const void* body, unsig
                                                  held->declared);
         }
         held->result.store(n == held->declared ? n : -1, std::memory_order_release);
-        boost::shared_ptr<NetConnection> self;
-        {
-            std::lock_guard<std::mutex> lock(gate->mutex);
-            if (!gate->open) return;
-            self = weak.lock();
-            // One hand-over serves every package finished before the strand gets to it.
-            if (self && !self->m_deliverPosted.exchange(true))
-                boost::asio::post(*self->m_strand, boost::bind(&NetConnection::deliverHeld, self));
-        }
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        if (!gate->open) return;
+        boost::shared_ptr<NetConnection> self = weak.lock();
+        // One hand-over serves every package finished before the strand gets to it.
+        if (self && !self->m_deliverPosted.exchange(true))
+            boost::asio::post(*self->m_strand, boost::bind(&NetConnection::deliverHeld, self));
+        // Let go while the context cannot end: if this was the last owner, the destructor
+        // runs here and not after the context is gone.
+        self.reset();
     };
     if (m_settings.decompressRunner)
         m_settings.decompressRunner(std::move(task));
