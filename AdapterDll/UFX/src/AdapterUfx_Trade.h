@@ -28,7 +28,8 @@ namespace Adapter {
 
 // The UFX trade adapter: one account, stocks or futures, on one UFX gateway. Requests are
 // synchronous calls through UfxApi (any thread; they queue on its lock); pushes arrive on the
-// kit's thread; every answer and report is raised from one application strand in posting
+// kit's thread, which only queues their bytes for the strand, where they are read and matched;
+// every answer and report is raised from one application strand in posting
 // order. start and stop: the host's thread; the heartbeat's reconnection is serialised with
 // them. Destroy it from the host's thread, never from one of its slots.
 class AdapterUfx_Trade : public TradeAdapter {
