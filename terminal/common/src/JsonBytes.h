@@ -33,5 +33,9 @@ inline bool jsonSameBytes(const char* a, const char* b, std::uint32_t length)
     if (length <= 16)
         return jsonLoadPrefix(a, 8) == jsonLoadPrefix(b, 8)
             && jsonLoadPrefix(a + length - 8, 8) == jsonLoadPrefix(b + length - 8, 8);
+    if (length <= 32) // codes and keys of up to 32 bytes: overlapping words
+        return jsonLoadPrefix(a, 8) == jsonLoadPrefix(b, 8) && jsonLoadPrefix(a + 8, 8) == jsonLoadPrefix(b + 8, 8)
+            && jsonLoadPrefix(a + length - 16, 8) == jsonLoadPrefix(b + length - 16, 8)
+            && jsonLoadPrefix(a + length - 8, 8) == jsonLoadPrefix(b + length - 8, 8);
     return std::memcmp(a, b, length) == 0;
 }

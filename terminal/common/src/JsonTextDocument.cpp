@@ -363,6 +363,41 @@ bool Reader::number()
     return true;
 }
 
+// The figures of web answers ("12.34", "-0.5"): at most 15 digits and 22 decimals without
+// an exponent. Both the digits and the power of ten are then exact doubles, so their
+// quotient is the correctly rounded value, the one from_chars gives, at a fraction of its
+// cost. False for any other text.
+bool shortDecimal(const char* first, const char* last, double& out)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = first < last && *first == '-';
+    const char* p = negative ? first + 1 : first;
+    if (last - p > 24)
+        return false;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;
+    for (; p < last; ++p) {
+        const char c = *p;
+        if (isDigit(c)) {
+            digits = digits * 10 + static_cast<unsigned>(c - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false; // an exponent
+        }
+    }
+    if (count == 0 || count > 15 || decimals > 22)
+        return false;
+    const double d = static_cast<double>(digits) / powers[decimals < 0 ? 0 : decimals];
+    out = negative ? -d : d;
+    return true;
+}
+
 } // namespace
 
 bool JsonTextDocument::parse(const QByteArray& text)
@@ -463,9 +498,11 @@ bool JsonTextDocument::numberValue(quint32 index, qint64& integer, double& numbe
             return true;
     }
     double d = 0;
-    const auto r = std::from_chars(first, last, d);
-    if (r.ec == std::errc::result_out_of_range)
-        d = *first == '-' ? -0.0 : 0.0; // only an underflow passes the parse
+    if (!shortDecimal(first, last, d)) {
+        const auto r = std::from_chars(first, last, d);
+        if (r.ec == std::errc::result_out_of_range)
+            d = *first == '-' ? -0.0 : 0.0; // only an underflow passes the parse
+    }
     // Whole numbers within 64 bits are integers, as QJsonValue keeps them.
     if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && static_cast<double>(static_cast<qint64>(d)) == d) {
         integer = static_cast<qint64>(d);

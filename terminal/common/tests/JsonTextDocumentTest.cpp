@@ -6,10 +6,15 @@
 #include <SarvikCommon/JsonTextObject.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
 #include <SarvikCommon/ReceiveSoption.h>
+#include <SarvikCommon/ReceiveStockSort.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
 
 #include <QJsonArray>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 // The fast parser accepts exactly what QJsonDocument accepts for the web answers' shapes.
@@ -173,6 +178,124 @@ TEST(JsonTextDocument, RowsReadInOneWalkGiveTheRecordsOfTheQtRoad)
     EXPECT_EQ(fast.data.option_market_beans[0].market[2].us_opt_symbol_info.code, "B");
     EXPECT_EQ(fast.data.option_market_beans[0].market[3].delta, "escaped");
     EXPECT_EQ(fast.data.option_market_beans[0].market[3].us_opt_symbol_info.name, "escaped name");
+}
+
+// Sorted-list rows are read in one walk as well: full rows, wrong types, repeated and
+// escaped keys and empty rows give the records of the Qt road.
+TEST(JsonTextDocument, SortRowsReadInOneWalkGiveTheRecordsOfTheQtRoad)
+{
+    const QByteArray text = R"({"header":{"response_code":0},"response_data":[
+        {"order":1,"code":"00700","exchange":"HKEX","name":"Tencent","last_px":385.2,"rise_and_fall_rate":"1.2"},
+        {"order":"2","code":700,"exchange":null},
+        {"order":3.5,"code":"A","code":"B","exchange":"X","exchange":"SESH"},
+        {"ord\u0065r":4,"c\u006fde":"escaped"},
+        {"order":3000000000,"codes":"no","exchang":"no"},
+        {}, [], 5]})";
+    ResponseJsonTemplate<ReceiveNomalHeader, ResponseListDataTemplate<ReceiveStockSort>> fast;
+    ASSERT_TRUE(fast.readAnswer(text));
+    ResponseJsonTemplate<ReceiveNomalHeader, ResponseListDataTemplate<ReceiveStockSort>> qt;
+    qt.jsonToObject(QJsonDocument::fromJson(text).object());
+    ASSERT_EQ(fast.data.size(), 7);
+    ASSERT_EQ(qt.data.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(fast.data[i].order, qt.data[i].order) << i;
+        EXPECT_EQ(fast.data[i].code, qt.data[i].code) << i;
+        EXPECT_EQ(fast.data[i].exchange, qt.data[i].exchange) << i;
+    }
+    EXPECT_EQ(fast.data[0].code, "00700");
+    EXPECT_EQ(fast.data[2].code, "B");
+    EXPECT_EQ(fast.data[2].exchange, "SESH");
+    EXPECT_EQ(fast.data[3].order, 4);
+    EXPECT_EQ(fast.data[3].code, "escaped");
+}
+
+// Decimals are read as QJsonDocument reads them, to the bit: around the digit and decimal
+// counts where the reading changes method, signed zeros, and numbers without digits on one
+// side of the point.
+TEST(JsonTextDocument, NumbersReadToTheBitAsQt)
+{
+    std::vector<std::string> numbers = {"0.1", "-0.0", "0.0", "-0", "1.0", "2.5", "5.", ".5", "-.5",
+        "123456789012345.6", "12345678901234.5", "1234567890123456.7", "0.0000000000000000000001",
+        "0.00000000000000000000001", "0.1234567890123456789012", "9007199254740993.0", "9007199254740992.5",
+        "0.30000000000000004", "1.7976931348623157", "99999999999999.9", "999999999999999.9", "1e3", "-2.5E-3",
+        "4.35", "0.07", "17.85", "-1.96", "100000000000000000000000.0", "9223372036854775807.0",
+        "-9223372036854775808.0", "9223372036854775808.0"};
+    // A sweep of digit and decimal counts on both sides of the limits, from a fixed seed.
+    std::uint64_t seed = 0x2545F4914F6CDD1DULL;
+    for (int digits = 1; digits <= 18; ++digits) {
+        for (int decimals = 0; decimals <= digits && decimals <= 24; ++decimals) {
+            for (int k = 0; k < 6; ++k) {
+                seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+                std::string text = (seed >> 63) ? "-" : "";
+                std::uint64_t bits = seed;
+                for (int d = 0; d < digits; ++d) {
+                    if (d == digits - decimals)
+                        text += d == 0 ? "0." : ".";
+                    const bool lead = d == 0 && digits - decimals > 1; // no leading zero
+                    text += static_cast<char>(lead && bits % 10 == 0 ? '1' : '0' + (bits % 10));
+                    bits = bits / 10 ^ (bits << 7);
+                }
+                numbers.push_back(text);
+            }
+        }
+    }
+    QByteArray text = "[";
+    for (const std::string& n : numbers)
+        text += QByteArray(n.data(), static_cast<int>(n.size())) + ",";
+    text.back() = ']';
+    QJsonParseError error;
+    const QJsonArray qt = QJsonDocument::fromJson(text, &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    JsonTextDocument doc;
+    ASSERT_TRUE(doc.parse(text));
+    int i = 0;
+    for (const JsonTextValue v : doc.root().toArray()) {
+        const double expected = qt.at(i).toDouble();
+        const double read = v.toDouble();
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, &expected, 8);
+        std::memcpy(&b, &read, 8);
+        EXPECT_EQ(b, a) << numbers[i] << ": " << read << " against " << expected;
+        qint64 whole = 0;
+        EXPECT_EQ(v.toInteger(whole), qt.at(i).toVariant().userType() == QMetaType::LongLong) << numbers[i];
+        ++i;
+    }
+    EXPECT_EQ(i, static_cast<int>(numbers.size()));
+}
+
+// Keys and short texts are compared a word at a time: ones of every length up to 40 bytes
+// that differ in a single byte, wherever it falls, are told apart.
+TEST(JsonTextDocument, KeysAndTextsDifferingInOneByteAreToldApart)
+{
+    for (int length = 1; length <= 40; ++length) {
+        for (int at = 0; at < length; ++at) {
+            const std::string key(length, 'k');
+            std::string other(key);
+            other[at] = 'q';
+            const QByteArray k = QByteArray::fromStdString(key);
+            const QByteArray o = QByteArray::fromStdString(other);
+            const QByteArray text = "[{\"" + o + "\":1,\"" + k + "\":2},{\"" + k + "\":3,\"" + o + "\":4},\"" + k
+                + "\",\"" + o + "\",\"" + k + "\",\"" + o + "\"]";
+            JsonTextDocument doc;
+            ASSERT_TRUE(doc.parse(text));
+            std::vector<int> found;
+            QStringList texts;
+            for (const JsonTextValue v : doc.root().toArray()) {
+                if (v.isObject()) {
+                    JsonTextValue member;
+                    for (const std::string& name : {key, other})
+                        found.push_back(v.toObject().find(name.c_str(), member) ? member.toInt() : 0);
+                } else {
+                    texts << v.toString();
+                }
+            }
+            EXPECT_EQ(found, std::vector<int>({2, 1, 3, 4})) << key << " / " << other;
+            const QString a = QString::fromStdString(key);
+            const QString b = QString::fromStdString(other);
+            EXPECT_EQ(texts, QStringList({a, b, a, b})) << key << " / " << other;
+        }
+    }
 }
 
 // Strings are scanned a word at a time: quotes, escapes, multi-byte characters and bad bytes
