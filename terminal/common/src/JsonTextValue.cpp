@@ -22,14 +22,10 @@ bool JsonTextValue::toInteger(qint64& out) const
     return isDouble() && m_doc->numberValue(m_index, out, number);
 }
 
-QString JsonTextValue::toString() const
+QString JsonTextValue::unescapedString() const
 {
-    if (!isString())
-        return QString();
     const JsonTextDocument::Node& n = node();
     const char* text = m_doc->bytes() + n.start;
-    if (!n.flag)
-        return m_doc->plainString(m_index);
 
     // The parser checked every escape, so each has its full length here.
     QString result;

@@ -41,7 +41,12 @@ public:
             return defaultValue;
         return static_cast<int>(n);
     }
-    QString toString() const;
+    QString toString() const
+    {
+        if (!isString())
+            return QString();
+        return node().flag ? unescapedString() : m_doc->plainString(m_index);
+    }
     JsonTextObject toObject() const;
     JsonTextArray toArray() const;
 
@@ -49,6 +54,7 @@ public:
     const JsonTextDocument* document() const { return m_doc; }
 
 private:
+    QString unescapedString() const;
     JsonTextDocument::Type type() const { return m_doc ? node().type : JsonTextDocument::Null; }
     const JsonTextDocument::Node& node() const { return m_doc->node(m_index); }
 

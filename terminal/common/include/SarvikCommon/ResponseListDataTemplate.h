@@ -28,13 +28,17 @@ private:
     template <typename Array>
     void readEntries(const Array& json, int count)
     {
+        // Every element starts as a copy of one blank element: copying its constant texts
+        // costs less than making and dropping a fresh one per entry of a long list. (The
+        // records' defaults are constants, so each copy equals a fresh element.)
+        static const T blank;
         QList<T>::reserve(QList<T>::size() + count);
         for (const auto entry : json) {
             if (entry.isObject()) {
-                QList<T>::append(T());
+                QList<T>::append(blank);
                 QList<T>::last().jsonToObject(entry.toObject());
             } else if (entry.isArray()) {
-                QList<T>::append(T());
+                QList<T>::append(blank);
             }
         }
     }
