@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace ufx_test;
@@ -345,6 +346,40 @@ TEST_F(AdapterUfxTest, ABurstOfFillsReachesTheHostInOrder)
         want.push_back("trade R1 D" + std::to_string(i) + " 1 20261217");
     }
     EXPECT_EQ(want, rec.take(want.size()));
+}
+
+// Answers and the reports of pushes come from one thread, the adapter's strand, however the
+// pushes arrive: never from the kit's thread or the caller's.
+TEST_F(AdapterUfxTest, AnswersAndPushReportsComeFromOneThread)
+{
+    std::mutex m;
+    std::set<std::thread::id> threads;
+    adapter.reset(new AdapterUfx_Trade(paramsFor(gateway, false)));
+    adapter->setHeartbeatInterval(std::chrono::milliseconds(60000));
+    auto note = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        threads.insert(std::this_thread::get_id());
+    };
+    adapter->sigUserLogin.connect([&](const UserLoginRsp*, const RspInfo*) { note(); });
+    adapter->sigOrderInsert.connect([&](const OrderInsert*, const RspInfo*) { note(); });
+    adapter->sigOrderRtn.connect([&](const OrderRtn*) { note(); });
+    adapter->sigTradeRtn.connect([&](const TradeRtn*) { note(); });
+    rec.connect(*adapter);
+    ASSERT_EQ(0, adapter->start());
+    ASSERT_EQ(2u, rec.take(2).size());
+    OrderInsert o = order("T1", 5, "600000", 20);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 1));
+    ASSERT_EQ(2u, rec.take(2).size());
+    gateway.refuseNextOrder(301, "refused", "");
+    OrderInsert refused = order("T2", 5, "600000", 20);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&refused, 2));
+    ASSERT_TRUE(rec.waitFor("insert T2 2 301"));
+    const int no = gateway.lastEntrustNo();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(gateway.fill(no, 1, 10));
+    ASSERT_TRUE(rec.waitFor("trade T1 D20 "));
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_EQ(1u, threads.size());
+    EXPECT_NE(std::this_thread::get_id(), *threads.begin());
 }
 
 // An adapter destroyed by the host from one of its own report callbacks while a burst is
