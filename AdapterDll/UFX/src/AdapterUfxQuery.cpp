@@ -324,8 +324,8 @@ int AdapterUfx_Trade::reqQryOrder(const OrderQryReq* req, int requestId)
 int AdapterUfx_Trade::queryDeals(const std::string& sysRef, int exchange, const std::string& code,
                                  std::vector<boost::shared_ptr<_33001_out>>& rows, CErrorInfo& error)
 {
-    return pageDeals(sysRef, exchange, code, [&rows](IF2UnPacker* u) {
-        const auto page = UnpackRows<_33001_out>(u);
+    return pageDeals(sysRef, exchange, code, [&rows](const boost::shared_ptr<RwIF2UnPacker>& answer) {
+        const auto page = UnpackRows<_33001_out>(answer->GetIF2UnPacker());
         rows.insert(rows.end(), page.begin(), page.end());
     }, error);
 }
@@ -352,7 +352,8 @@ bool lastPositionStr(IF2UnPacker* u, std::string& positionStr)
 } // namespace
 
 int AdapterUfx_Trade::pageDeals(const std::string& sysRef, int exchange, const std::string& code,
-                                const std::function<void(IF2UnPacker*)>& readPage, CErrorInfo& error)
+                                const std::function<void(const boost::shared_ptr<RwIF2UnPacker>&)>& readPage,
+                                CErrorInfo& error)
 {
     UfxQuery q;
     q.accountCode = m_accountCode;
@@ -392,7 +393,7 @@ int AdapterUfx_Trade::pageDeals(const std::string& sysRef, int exchange, const s
         q.positionStr = last;
         CErrorInfo sent; // a failed send is the next turn's failure, as a failed call would be
         handle = i + 1 < 1000 ? m_ufx.SendFields(33001, queryFields(33001, q), sent) : 0;
-        readPage(u);
+        readPage(answer);
         error = sent;
     }
     QV_LOG_ERROR(kLog, "m_apiDesc=%s,position_str=%s,i=%d,may_be_error.", m_apiDesc.c_str(), q.positionStr.c_str(), 999);
@@ -422,30 +423,17 @@ int AdapterUfx_Trade::reqQryTrade(const TradeQryReq* req, int requestId)
         post([this, info] { sigQryTrade(nullptr, info.get(), true); });
         return 0;
     }
-    // Each page is turned into the host's records while the next one is on its way; the strand
-    // only raises them.
-    struct Page {
-        std::unique_ptr<TradeQryRsp[]> rows;
-        std::size_t count = 0;
-    };
-    auto pages = std::make_shared<std::vector<Page>>();
+    // The pages are read as they arrive (the next one is on its way meanwhile) and kept as
+    // they are; the strand turns each row into one record used again for the next, as it
+    // raises them: no record per row is made or held.
+    auto pages = std::make_shared<std::vector<boost::shared_ptr<RwIF2UnPacker>>>();
     std::size_t total = 0;
     CErrorInfo error;
     const int r = pageDeals(sysRef, static_cast<int>(req->m_instrumentKey.m_exchangeID),
                             textOf(req->m_instrumentKey.m_instrumentID),
-                            [&](IF2UnPacker* u) {
-                                const auto& columns = ColumnsOf<_33001_out>::get();
-                                const std::vector<int> indexes = columnIndexes(u, columns);
-                                Page page;
-                                page.rows.reset(new TradeQryRsp[static_cast<std::size_t>(u->GetRowCount())]);
-                                _33001_out row;
-                                for (u->First(); !u->IsEOF(); u->Next()) {
-                                    std::memset(&row, 0, sizeof row);
-                                    readColumns(u, columns, indexes, &row);
-                                    fromDealRow(row, page.rows[page.count++]);
-                                }
-                                total += page.count;
-                                pages->push_back(std::move(page));
+                            [&](const boost::shared_ptr<RwIF2UnPacker>& answer) {
+                                total += static_cast<std::size_t>(answer->GetIF2UnPacker()->GetRowCount());
+                                pages->push_back(answer);
                             },
                             error);
     if (r < 0 && error.ErrorCode != -1) return -1; // the call failed: nothing raised
@@ -459,9 +447,20 @@ int AdapterUfx_Trade::reqQryTrade(const TradeQryReq* req, int requestId)
             sigQryTrade(nullptr, info.get(), true);
             return;
         }
+        const auto& columns = ColumnsOf<_33001_out>::get();
+        _33001_out row;
+        TradeQryRsp rsp;
         std::size_t raised = 0;
-        for (const Page& page : *pages)
-            for (std::size_t i = 0; i < page.count; ++i) sigQryTrade(&page.rows[i], info.get(), ++raised == total);
+        for (const auto& page : *pages) {
+            IF2UnPacker* u = page->GetIF2UnPacker();
+            const std::vector<int> indexes = columnIndexes(u, columns);
+            for (u->First(); !u->IsEOF(); u->Next()) {
+                std::memset(&row, 0, sizeof row);
+                readColumns(u, columns, indexes, &row);
+                fromDealRow(row, rsp);
+                sigQryTrade(&rsp, info.get(), ++raised == total);
+            }
+        }
     });
     return 0;
 }

@@ -72,10 +72,10 @@ private:
     // Pages of 33001: 0 all read, -1 a call failed or paging stalled, 1 the page limit.
     int queryDeals(const std::string& sysRef, int exchange, const std::string& code,
                    std::vector<boost::shared_ptr<struct _33001_out>>& rows, CErrorInfo& error);
-    // The same paging with each page's answer handed to readPage (on its dataset of rows, with
+    // The same paging with each page's answer handed to readPage (left on its dataset of rows,
     // at least one row) while the next page is on its way.
     int pageDeals(const std::string& sysRef, int exchange, const std::string& code,
-                  const std::function<void(IF2UnPacker*)>& readPage, CErrorInfo& error);
+                  const std::function<void(const boost::shared_ptr<RwIF2UnPacker>&)>& readPage, CErrorInfo& error);
 
     int reqOrderInsert_stk(const OrderInsert* order, int requestId);
     int reqOrderInsert_fut(const OrderInsert* order, int requestId);
