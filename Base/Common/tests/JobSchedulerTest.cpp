@@ -219,7 +219,10 @@ TEST_F(JobSchedulerTest, RepeatingJobPausesAfterEachRunAndStopsWhenCancelledFrom
     // A one-time job is no longer registered while it runs.
     bool onceCancel = true;
     int onceId = 0;
-    onceId = scheduler->scheduleOnce(record("once", [&] { onceCancel = scheduler->cancel(onceId); }), pt::milliseconds(0));
+    // Due only once the clock moves, so that the callback sees its own id (not 0).
+    onceId = scheduler->scheduleOnce(record("once", [&] { onceCancel = scheduler->cancel(onceId); }), pt::milliseconds(1));
+    ASSERT_GT(onceId, 0);
+    clock->advance(pt::milliseconds(1));
     ASSERT_TRUE(waitForRuns(5));
     EXPECT_FALSE(onceCancel);
 }
