@@ -163,14 +163,42 @@ const char* const kPushNames[kPushColumns] = {
     "entrust_amount", "entrust_direction", "entrust_no", "entrust_price", "entrust_state", "futures_direction",
     "market_no", "msgtype", "operator_no", "price_type", "stock_code", "third_reff", "total_deal_amount"};
 
-// The values of one push by column; unset columns are left out.
+// The values of one push by column as texts (each up to its NUL, as AddStr takes it); unset
+// columns (null) are left out. Numbers and single letters are written into the row itself,
+// other texts are those of the order, which outlives the packing.
 struct PushRow {
-    std::string value[kPushColumns];
-    bool set[kPushColumns] = {};
-    void put(PushColumn c, std::string v)
+    const char* value[kPushColumns] = {};
+    char small[kPushColumns][24];
+    char fixed[2][400];
+    std::string spelled[2]; // "%f" of values to_chars does not write (not finite)
+    void put(PushColumn c, const char* v) { value[c] = v; }
+    void put(PushColumn c, const std::string& v) { value[c] = v.c_str(); }
+    void putInt(PushColumn c, long long v)
     {
-        value[c] = std::move(v);
-        set[c] = true;
+        const auto r = std::to_chars(small[c], small[c] + sizeof small[c] - 1, v);
+        *r.ptr = 0;
+        value[c] = small[c];
+    }
+    void putChar(PushColumn c, char v)
+    {
+        small[c][0] = v;
+        small[c][1] = 0;
+        value[c] = small[c];
+    }
+    // std::to_string of a double ("%f"), in slot 0 or 1.
+    void putFixed(PushColumn c, double v, int slot)
+    {
+        char* b = fixed[slot];
+        if (std::isfinite(v)) {
+            const auto r = std::to_chars(b, b + sizeof fixed[slot] - 1, v, std::chars_format::fixed, 6);
+            if (r.ec == std::errc()) {
+                *r.ptr = 0;
+                value[c] = b;
+                return;
+            }
+        }
+        spelled[slot] = std::to_string(v);
+        value[c] = spelled[slot].c_str();
     }
 };
 
@@ -181,9 +209,11 @@ std::string packOneRow(const PushRow& row)
 {
     std::size_t size = 4 + 4 + 4 + 4 + 4 + 4;
     uint32_t columns = 0;
+    std::size_t length[kPushColumns];
     for (int c = 0; c < kPushColumns; ++c)
-        if (row.set[c]) {
-            size += 4 + std::strlen(kPushNames[c]) + 9 + 4 + std::strlen(row.value[c].c_str());
+        if (row.value[c]) {
+            length[c] = std::strlen(row.value[c]);
+            size += 4 + std::strlen(kPushNames[c]) + 9 + 4 + length[c];
             ++columns;
         }
     std::string out;
@@ -194,7 +224,7 @@ std::string packOneRow(const PushRow& row)
     putU32(out, 0);  // its return code
     putU32(out, columns);
     for (int c = 0; c < kPushColumns; ++c) {
-        if (!row.set[c]) continue;
+        if (!row.value[c]) continue;
         const std::size_t n = std::strlen(kPushNames[c]);
         putU32(out, static_cast<uint32_t>(n));
         out.append(kPushNames[c], n);
@@ -204,10 +234,9 @@ std::string packOneRow(const PushRow& row)
     }
     putU32(out, columns == 0 ? 0 : 1);
     for (int c = 0; c < kPushColumns; ++c) {
-        if (!row.set[c]) continue;
-        const std::size_t n = std::strlen(row.value[c].c_str());
-        putU32(out, static_cast<uint32_t>(n));
-        out.append(row.value[c].data(), n);
+        if (!row.value[c]) continue;
+        putU32(out, static_cast<uint32_t>(length[c]));
+        out.append(row.value[c], length[c]);
     }
     return out;
 }
@@ -881,35 +910,37 @@ std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Row& in)
 UfxGateway::Impl::Push UfxGateway::Impl::pushOf(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const
 {
     PushRow row;
-    row.put(kMsgtype, std::string(1, msgtype));
+    row.putChar(kMsgtype, msgtype);
     row.put(kOperatorNo, o.operatorNo);
-    row.put(kBusinessDate, std::to_string(o.date));
-    row.put(kBusinessTime, std::to_string(o.time));
+    row.putInt(kBusinessDate, o.date);
+    row.putInt(kBusinessTime, o.time);
     row.put(kBatchNo, "1");
-    row.put(kEntrustNo, std::to_string(cancelEntrustNo ? cancelEntrustNo : o.entrustNo));
-    row.put(kCancelEntrustNo, cancelEntrustNo ? std::to_string(o.entrustNo) : "0");
+    row.putInt(kEntrustNo, cancelEntrustNo ? cancelEntrustNo : o.entrustNo);
+    if (cancelEntrustNo) row.putInt(kCancelEntrustNo, o.entrustNo);
+    else row.put(kCancelEntrustNo, "0");
     row.put(kAccountCode, settings.accountCode);
     row.put(kCombiNo, o.combi);
     row.put(kMarketNo, o.market);
     row.put(kStockCode, o.code);
     row.put(kEntrustDirection, o.direction);
     row.put(kEntrustPrice, o.entrustPriceText());
-    row.put(kEntrustAmount, std::to_string(o.amount));
-    row.put(kCancelAmount, std::to_string(o.cancelled));
-    row.put(kEntrustState, std::string(1, o.state));
+    row.putInt(kEntrustAmount, o.amount);
+    row.putInt(kCancelAmount, o.cancelled);
+    row.putChar(kEntrustState, o.state);
     row.put(kThirdReff, o.reff);
-    row.put(kTotalDealAmount, std::to_string(o.dealt));
-    if (o.futuresDirection) row.put(kFuturesDirection, std::string(1, o.futuresDirection));
-    if (o.priceType) row.put(kPriceType, std::string(1, o.priceType));
+    row.putInt(kTotalDealAmount, o.dealt);
+    if (o.futuresDirection) row.putChar(kFuturesDirection, o.futuresDirection);
+    if (o.priceType) row.putChar(kPriceType, o.priceType);
     if (fill) {
         row.put(kDealNo, fill->dealNo);
-        row.put(kDealAmount, std::to_string(fill->amount));
-        row.put(kDealPrice, fixedText(fill->price));
-        row.put(kDealDate, std::to_string(o.date));
+        row.putInt(kDealAmount, fill->amount);
+        row.putFixed(kDealPrice, fill->price, 0);
+        row.putInt(kDealDate, o.date);
         row.put(kDealTime, "93001");
-        row.put(kDealBalance, fixedText(fill->amount * fill->price));
+        row.putFixed(kDealBalance, fill->amount * fill->price, 1);
     }
-    return Push{o.operatorNo, o.market, packOneRow(row)};
+    std::string packed = packOneRow(row);
+    return Push{o.operatorNo, o.market, std::move(packed)};
 }
 
 void UfxGateway::Impl::pushOrder(int entrustNo, char msgtype, int cancelEntrustNo, const Fill* fill)
