@@ -23,7 +23,9 @@ class MarketNo : public ::testing::TestWithParam<MarketCase> {};
 TEST_P(MarketNo, MapsBothWays)
 {
     EXPECT_EQ(GetParam().market, toUfxMarketNo(GetParam().exchange));
-    if (GetParam().market[0]) EXPECT_EQ(GetParam().exchange, fromUfxMarketNo(GetParam().market));
+    if (GetParam().market[0]) {
+        EXPECT_EQ(GetParam().exchange, fromUfxMarketNo(GetParam().market));
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Table, MarketNo,
                          ::testing::Values(MarketCase{1, "4"}, MarketCase{2, "7"}, MarketCase{3, "9"}, MarketCase{4, "3"},
