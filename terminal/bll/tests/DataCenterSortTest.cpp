@@ -224,8 +224,8 @@ TEST_F(DataCenterSortTest, SortsSeeWholeImagesWhilePushesGoOn)
     for (std::size_t i = 0; i < models.size(); ++i) push(models[i], codes[i], 10.0);
     std::atomic<bool> done{false};
     std::thread writer([&] {
-        for (int round = 0; !done.load(); ++round) {
-            for (std::size_t i = 0; i < models.size(); ++i) push(models[i], codes[i], round % 2 ? 20.0 : 10.0);
+        for (bool high = true; !done.load(); high = !high) {
+            for (std::size_t i = 0; i < models.size(); ++i) push(models[i], codes[i], high ? 20.0 : 10.0);
         }
     });
     int broken = 0;
