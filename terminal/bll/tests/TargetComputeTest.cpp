@@ -217,3 +217,51 @@ TEST(TargetCompute, VolumeBarsAndWindows)
 }
 
 } // namespace
+
+// A long flat stretch leaves a hole in RSI in the middle of the window, and bars out of time
+// order are still placed by time: both leave the shared axis, and every value must keep the
+// time of its own bar.
+TEST(TargetCompute, RsiHoleAndBarsOutOfOrderKeepEachValueAtItsBar)
+{
+    std::vector<Bar> list{{10, 10, 10, 10, 1}, {11, 11, 11, 11, 1}, {10, 10, 10, 10, 1}};
+    for (int i = 0; i < 40; ++i) list.push_back({10, 10, 10, 10, 1});
+    list.push_back({12, 12, 12, 12, 1});
+    list.push_back({11, 11, 11, 11, 1});
+    const auto bars = makeBars(list);
+
+    auto expected = [](const std::vector<KlineInner>& b, int n) {
+        QList<QPair<QDateTime, double>> out;
+        double G = 0, A = 0;
+        for (std::size_t i = 1; i < b.size(); ++i) {
+            const double d = double(float(b[i].close - b[i - 1].close));
+            G = i == 1 ? std::max(d, 0.0) : (G * (n - 1) + std::max(d, 0.0)) / n;
+            A = i == 1 ? std::fabs(d) : (A * (n - 1) + std::fabs(d)) / n;
+            if (A > 1e-6) out.append({b[i].time, G / A * 100});
+        }
+        std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        return out;
+    };
+    auto actual = [](const MapTargetData& s) {
+        QList<QPair<QDateTime, double>> out;
+        for (auto it = s.getlistData().cbegin(); it != s.getlistData().cend(); ++it) out.append({it.key(), it.value().value});
+        return out;
+    };
+
+    const auto inOrder = run(TargetRSI, args({{"RSI1", 2}}), bars);
+    ASSERT_EQ(inOrder.size(), 1);
+    const auto want = expected(bars, 2);
+    EXPECT_LT(want.size(), int(bars.size()) - 10); // the hole is there
+    EXPECT_TRUE(want.last().first == bars.back().time);
+    EXPECT_EQ(actual(inOrder[0]), want);
+
+    auto shuffled = bars;
+    std::swap(shuffled[1], shuffled[2]);
+    std::swap(shuffled[30], shuffled[44]);
+    TargetCompute::Window w;
+    w.start = kFirstBar;
+    w.timeShare = true;
+    QList<MapTargetData> out;
+    TargetCompute::compute(TargetRSI, args({{"RSI1", 2}}), shuffled, 3, w, out);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(actual(out[0]), expected(shuffled, 2));
+}

@@ -157,7 +157,7 @@ struct CandleSeries {
         const QColor colors[] = {QColor(255, 255, 255), QColor(255, 192, 17), QColor(214, 84, 255)};
         const int spans[] = {5, 10, 20};
         for (int s = 0; s < 3; ++s) {
-            QMap<QDateTime, TargetData> values;
+            TargetSeries values;
             double sum = 0;
             for (int i = 0; i < n; ++i) {
                 sum += closes[i];

@@ -105,7 +105,7 @@ struct KLineScene {
         window.curX = 2 + 3 * 250;
         window.curTime = barTime(250);
         window.keyStep = true;
-        QMap<QDateTime, TargetData> ma[3];
+        TargetSeries ma[3];
         for (int i = 0; i < bars; ++i) {
             const int x = 2 + 3 * i;
             window.barX.push_back(x);
@@ -405,9 +405,9 @@ enum IndicatorKind { Volume = 0, Macd = 1 };
 template <typename TimeOf>
 QList<MapTargetData> indicatorSeries(IndicatorKind kind, int n, TimeOf timeOf)
 {
-    QMap<QDateTime, TargetData> first;
-    QMap<QDateTime, TargetData> fast;
-    QMap<QDateTime, TargetData> slow;
+    TargetSeries first;
+    TargetSeries fast;
+    TargetSeries slow;
     for (int i = 0; i < n; ++i) {
         const QDateTime t = timeOf(i);
         const double wave = std::sin(i / 17.0);
@@ -427,7 +427,7 @@ QList<MapTargetData> indicatorSeries(IndicatorKind kind, int n, TimeOf timeOf)
     m.setType(kind == Volume ? TargetDataRect : TargetDataLine);
     m.setTargetDataName(kind == Volume ? QStringLiteral("VOL") : QStringLiteral("MACD"));
     list << m;
-    const QMap<QDateTime, TargetData>* lines[] = {&fast, &slow};
+    const TargetSeries* lines[] = {&fast, &slow};
     for (int s = 0; s < 2; ++s) {
         MapTargetData l;
         l.setListData(*lines[s]);

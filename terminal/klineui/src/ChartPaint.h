@@ -126,9 +126,10 @@ TargetDataTooltipArg seriesTooltip(const QList<MapTargetData>& list, const QDate
                                    const std::function<QString(double)>& format);
 
 // Calls f(x, time, value) for each entry of `values` whose time has an x in `timeX`, in time
-// order. Both maps are sorted by time, so they are walked side by side instead of searched.
-template <typename V, typename F>
-void forEachPlaced(const QMap<QDateTime, V>& values, const std::map<QDateTime, int>& timeX, F f)
+// order. Both are sorted by time, so they are walked side by side instead of searched.
+// `values` is a QMap by time or a TargetSeries.
+template <typename Series, typename F>
+void forEachPlaced(const Series& values, const std::map<QDateTime, int>& timeX, F f)
 {
     if (values.isEmpty() || timeX.empty()) return;
     auto v = values.lowerBound(timeX.begin()->first);

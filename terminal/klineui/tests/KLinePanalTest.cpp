@@ -76,7 +76,7 @@ protected:
         const QColor colors[] = {QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 0, 255)};
         for (int s = 0; s < 3; ++s) {
             MapTargetData m;
-            QMap<QDateTime, TargetData> values;
+            TargetSeries values;
             for (int i = 0; i < 100; ++i) values[day(i)].value = 10.5 + 0.5 * s;
             m.setListData(values);
             m.setColor(colors[s]);
@@ -297,7 +297,7 @@ TEST_F(KLinePanalTest, EmptyOneFlatAndInvalidDataPaint)
         panel.getThreadDrawCompalteArge(window);
         panel.setKLineData(c.bars);
         QList<MapTargetData> series = averages();
-        QMap<QDateTime, TargetData> odd;
+        TargetSeries odd;
         odd[day(50)].value = nan;
         odd[day(51)].value = inf;
         series[0].setListData(odd);

@@ -45,7 +45,7 @@ MapTargetData series(TargetDataTypeEnum type, const QString& name, const std::ve
                      const QColor& color = Qt::yellow)
 {
     MapTargetData m;
-    QMap<QDateTime, TargetData> d;
+    TargetSeries d;
     for (size_t i = 0; i < values.size(); ++i) {
         d[day(static_cast<int>(i))].value = values[i];
         d[day(static_cast<int>(i))].colorType = static_cast<int>(i % 2);

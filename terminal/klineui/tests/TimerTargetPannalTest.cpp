@@ -34,7 +34,7 @@ MapTargetData series(TargetDataTypeEnum type, bool isMain, const std::vector<dou
                      const QColor& color = Qt::white)
 {
     MapTargetData m;
-    QMap<QDateTime, TargetData> d;
+    TargetSeries d;
     for (size_t i = 0; i < values.size(); ++i) {
         d[minute(static_cast<int>(i))].value = values[i];
         d[minute(static_cast<int>(i))].colorType = static_cast<int>(i % 3);

@@ -183,16 +183,18 @@ void HistoryTimerChannel::processTarget(const Market::QuoteDef::QuoteInstrumentI
     volume.setFomart(d);
     volume.setType(TargetDataRect);
     volume.setColor(QColor(255, 255, 0, 255));
-    QMap<QDateTime, TargetData> values;
+    QVector<TargetPoint> values;
+    values.reserve(int(points.size()));
     double previous = b;
     for (const auto& p : points) {
         TargetData v;
         v.value = double(p.volume);
         v.colorType = direction(p.price, previous, d);
-        values.insert(Utility::IntToQDateTime(p.date, p.time), v);
+        values.append(TargetPoint{Utility::IntToQDateTime(p.date, p.time), v});
         previous = p.price;
     }
-    volume.setListData(values);
+    // Earlier days come newest first: the series puts them in time order.
+    volume.setListData(TargetSeries::fromPoints(std::move(values)));
     targets.append(volume);
     appendSettlementCounts(info, points, d, targets);
 }

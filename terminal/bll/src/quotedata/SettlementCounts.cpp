@@ -5,7 +5,7 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QColor>
-#include <QMap>
+#include <QVector>
 
 #include <cstdint>
 
@@ -22,13 +22,9 @@ void appendSettlementCounts(const Market::QuoteDef::QuoteInstrumentInfo& info,
     aux.setType(TargetDataPath);
     aux.setColor(QColor(Qt::white));
     aux.isMain = true;
-    QMap<QDateTime, TargetData> counts;
-    for (const auto& p : points) {
-        TargetData v;
-        v.value = double(p.auxCount);
-        v.colorType = 1;
-        counts.insert(Utility::IntToQDateTime(p.date, p.time), v);
-    }
-    aux.setListData(counts);
+    QVector<TargetPoint> counts;
+    counts.reserve(int(points.size()));
+    for (const auto& p : points) counts.append(TargetPoint{Utility::IntToQDateTime(p.date, p.time), TargetData{double(p.auxCount), 1}});
+    aux.setListData(TargetSeries::fromPoints(std::move(counts)));
     out.append(aux);
 }

@@ -106,7 +106,7 @@ void StockKLineCache::getTarget(const SendKLineData& request, TargetTypeEnum typ
     } else {
         return;
     }
-    QMap<QDateTime, TargetData> values[3];
+    TargetSeries values[3];
     auto it = bars->find(start);
     for (int index = 0; it != bars->end() && index < count; ++it, ++index) {
         const ReceiveKLineData& r = it->second;
@@ -142,7 +142,7 @@ void StockKLineCache::getTarget(const SendKLineData& request, TargetTypeEnum typ
         m.setColor(QColor(specs[s].color));
         m.setFomart(2);
         m.setType(TargetDataTypeEnum(specs[s].type));
-        m.setListData(values[s]);
+        m.setListData(std::move(values[s]));
         series.append(m);
     }
 }

@@ -1,7 +1,9 @@
 #include <SarvikBLL/TargetCompute.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
+#include <utility>
 
 namespace {
 
@@ -10,38 +12,100 @@ int atLeastOne(int n)
     return n < 1 ? 1 : n;
 }
 
-// Which bars of the series are shown.
+// Which bars of the series are shown. Bars come in time order, so the shown ones are a run
+// of indices found with a few comparisons; bars out of order fall back to comparing each
+// bar's time, as the window is defined by time.
 struct TargetRange {
     std::size_t i0 = 0;
+    std::size_t iEnd = 0; // first index after the run, for ordered bars
     int count = 0;
     bool timeShare = false;
     bool empty = false;
+    bool ordered = true;
     QDateTime start;
     QDateTime end;
 
-    TargetRange(const std::vector<KlineInner>& bars, const TargetCompute::Window& w)
-        : count(w.count), timeShare(w.timeShare), start(w.start)
+    TargetRange(const std::vector<KlineInner>& bars, const TargetCompute::Window& w, bool inOrder)
+        : count(w.count), timeShare(w.timeShare), ordered(inOrder), start(w.start)
     {
         const std::size_t n = bars.size();
         while (i0 < n && bars[i0].time < w.start) ++i0;
+        iEnd = n;
         if (timeShare) return;
         if (w.count <= 0 || i0 >= n) {
             empty = true;
+            iEnd = i0;
         } else if (i0 + std::size_t(w.count) < n) {
             end = bars[i0 + std::size_t(w.count)].time;
+            iEnd = i0 + std::size_t(w.count);
         } else {
             end = bars[n - 1].time.addDays(1);
         }
     }
-    bool keeps(const QDateTime& t) const
+    bool keeps(std::size_t i, const std::vector<KlineInner>& bars) const
     {
+        if (ordered) return i >= i0 && i < iEnd;
+        const QDateTime& t = bars[i].time;
         if (timeShare) return !(t < start);
         return !empty && !(t < start) && t < end;
     }
+    // Room for the values of one series.
+    int shown() const { return ordered && iEnd > i0 ? int(iEnd - i0) : 0; }
 };
 
-MapTargetData targetSeries(const char* display, const TargetArg& arg, int decimals, const QMap<QDateTime, TargetData>& values,
-                           int type = -1)
+// Collects one series. Values of consecutive bars lie on the axis of all the bars' times,
+// which every series of the computation shares; a gap, or bars out of time order, turn it
+// into a series of its own.
+class SeriesOut {
+public:
+    SeriesOut(const std::vector<KlineInner>& b, const TargetTimeAxis* a, const TargetRange& range) : bars(b), axis(a)
+    {
+        // Ordered bars put at most the window's values: written in place, no growth checks.
+        if (axis) {
+            values.resize(range.shown());
+            room = values.size();
+            at = values.data();
+        }
+    }
+    void put(std::size_t i, double value, int flag = 0)
+    {
+        if (axis && (used == room || (used != 0 && i != first + std::size_t(used)))) spill();
+        if (!axis) {
+            own.insert(bars[i].time, TargetData{value, flag});
+            return;
+        }
+        if (used == 0) first = i;
+        at[used].value = value;
+        at[used].colorType = flag;
+        ++used;
+    }
+    TargetSeries take()
+    {
+        if (!axis) return std::move(own);
+        values.resize(used);
+        return TargetSeries(*axis, int(first), std::move(values));
+    }
+
+private:
+    void spill()
+    {
+        values.resize(used);
+        own = TargetSeries(*axis, int(first), std::move(values));
+        values = QVector<TargetData>();
+        axis = nullptr;
+    }
+
+    const std::vector<KlineInner>& bars;
+    const TargetTimeAxis* axis;
+    std::size_t first = 0;
+    QVector<TargetData> values;
+    TargetData* at = nullptr;
+    int used = 0;
+    int room = 0;
+    TargetSeries own;
+};
+
+MapTargetData targetSeries(const char* display, const TargetArg& arg, int decimals, TargetSeries&& values, int type = -1)
 {
     MapTargetData series;
     series.setDispplayName(QString::fromLatin1(display));
@@ -49,17 +113,29 @@ MapTargetData targetSeries(const char* display, const TargetArg& arg, int decima
     series.setColor(arg.color);
     series.setFomart(decimals);
     if (type >= 0) series.setType(TargetDataTypeEnum(type));
-    series.setListData(values);
+    series.setListData(std::move(values));
     return series;
 }
 
-void putValue(QMap<QDateTime, TargetData>& values, const QDateTime& t, double value, int flag = 0)
+// The times of the bars as an axis for their series, or null when they are out of order. A
+// chart computes its indicators over the same bars one kind after another, so the axis of the
+// last bars of this thread is kept; it is taken again when every time is held in the very same
+// representation (a copy of a QDateTime repeats or shares its bits, so equal bits are one value).
+const TargetTimeAxis* axisOf(const std::vector<KlineInner>& bars)
 {
-    TargetData d;
-    d.value = value;
-    d.colorType = flag;
-    // Bars come in time order: appending after the last key costs no search.
-    values.insert(values.cend(), t, d);
+    thread_local TargetTimeAxis last;
+    const QVector<QDateTime>& held = last.values();
+    if (held.size() == int(bars.size()) && !bars.empty()) {
+        bool same = true;
+        for (std::size_t i = 0; i < bars.size() && same; ++i)
+            same = std::memcmp(reinterpret_cast<const char*>(&held.at(int(i))),
+                               reinterpret_cast<const char*>(&bars[i].time), sizeof(QDateTime)) == 0;
+        if (same) return &last;
+    }
+    QVector<QDateTime> times;
+    times.reserve(int(bars.size()));
+    for (const KlineInner& b : bars) times.append(b.time);
+    return TargetTimeAxis::fromTimes(std::move(times), last) ? &last : nullptr;
 }
 
 const TargetArg* argNamed(const QList<TargetArg>& args, const char* name)
@@ -69,16 +145,31 @@ const TargetArg* argNamed(const QList<TargetArg>& args, const char* name)
     return nullptr;
 }
 
-// The simple averages of the window's bars, by index from i0, placeholders left out.
-QMap<QDateTime, TargetData> averageWindow(const std::vector<KlineInner>& bars, const std::vector<double>& avg, int period,
-                                          const TargetRange& range)
+// Calls put(i, mean) from i = n − 1 on with the mean of x[i − n + 1 .. i], summed as sma()
+// sums, so the values are sma()'s without an array for them.
+template <typename Put>
+void slidingMean(const std::vector<double>& x, int n, Put put)
 {
-    QMap<QDateTime, TargetData> values;
-    if (avg.empty() || range.count <= 0) return values;
+    if (x.size() < std::size_t(n)) return;
+    double sum = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        sum += x[i];
+        if (i >= std::size_t(n)) sum -= x[i - n];
+        if (i + 1 >= std::size_t(n)) put(i, sum / n);
+    }
+}
+
+// The simple averages of the window's bars, by index from i0, placeholders left out.
+TargetSeries averageWindow(const std::vector<KlineInner>& bars, const TargetTimeAxis* axis, const std::vector<double>& x,
+                           int period, const TargetRange& range)
+{
+    SeriesOut values(bars, axis, range);
+    if (range.count <= 0) return values.take();
     const std::size_t stop = range.i0 + std::size_t(range.count);
-    for (std::size_t i = range.i0; i < stop && i < bars.size(); ++i)
-        if (i + 1 >= std::size_t(period)) putValue(values, bars[i].time, avg[i]);
-    return values;
+    slidingMean(x, period, [&](std::size_t i, double mean) {
+        if (i >= range.i0 && i < stop) values.put(i, mean);
+    });
+    return values.take();
 }
 
 } // namespace
@@ -113,7 +204,8 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
 {
     if (bars.empty()) return;
     const std::size_t n = bars.size();
-    const TargetRange range(bars, window);
+    const TargetTimeAxis* axis = axisOf(bars);
+    const TargetRange range(bars, window, axis != nullptr);
     std::vector<double> close(n);
     for (std::size_t i = 0; i < n; ++i) close[i] = bars[i].close;
 
@@ -121,7 +213,7 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
     case TargetMA:
         for (const TargetArg& arg : args) {
             const int period = atLeastOne(arg.value);
-            out.append(targetSeries("MA", arg, decimals, averageWindow(bars, sma(close, period), period, range), 1));
+            out.append(targetSeries("MA", arg, decimals, averageWindow(bars, axis, close, period, range), 1));
         }
         return;
 
@@ -129,32 +221,35 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
         if (args.size() < 3) return;
         const int N = atLeastOne(args[0].value);
         const double k = args[1].value;
-        QMap<QDateTime, TargetData> mid, upper, lower;
-        const std::vector<double> avg = sma(close, N);
+        SeriesOut mid(bars, axis, range), upper(bars, axis, range), lower(bars, axis, range);
         // Running sums around the first close keep the deviation exact enough for any
-        // price level, so each point costs the same whatever N is.
+        // price level, so each point costs the same whatever N is. The middle line is the
+        // plain running mean, as sma() gives it.
         const double shift = close[0];
-        double sum = 0, sumSq = 0;
+        double plain = 0, sum = 0, sumSq = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const double v = close[i] - shift;
+            plain += close[i];
             sum += v;
             sumSq += v * v;
             if (i >= std::size_t(N)) {
                 const double old = close[i - N] - shift;
+                plain -= close[i - N];
                 sum -= old;
                 sumSq -= old * old;
             }
-            if (i + 1 < std::size_t(N) || !range.keeps(bars[i].time)) continue;
+            if (i + 1 < std::size_t(N) || !range.keeps(i, bars)) continue;
+            const double avg = plain / N;
             const double m = sum / N;
             const double var = sumSq / N - m * m;
             const double s = var > 0 ? std::sqrt(var) : 0.0;
-            putValue(mid, bars[i].time, avg[i]);
-            putValue(upper, bars[i].time, avg[i] + k * s);
-            putValue(lower, bars[i].time, avg[i] - k * s);
+            mid.put(i, avg);
+            upper.put(i, avg + k * s);
+            lower.put(i, avg - k * s);
         }
-        out.append(targetSeries("BOLL", args[0], decimals, mid));
-        out.append(targetSeries("BOLL", args[1], decimals, upper));
-        out.append(targetSeries("BOLL", args[2], decimals, lower));
+        out.append(targetSeries("BOLL", args[0], decimals, mid.take()));
+        out.append(targetSeries("BOLL", args[1], decimals, upper.take()));
+        out.append(targetSeries("BOLL", args[2], decimals, lower.take()));
         return;
     }
 
@@ -162,19 +257,19 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
         std::vector<double> volume(n);
         for (std::size_t i = 0; i < n; ++i) volume[i] = bars[i].volume;
         for (const TargetArg& arg : args) {
-            QMap<QDateTime, TargetData> values;
+            SeriesOut values(bars, axis, range);
             if (arg.name == QLatin1String("VOL")) {
                 for (std::size_t i = 0; i < n; ++i)
-                    if (range.keeps(bars[i].time))
-                        putValue(values, bars[i].time, volume[i], bars[i].close <= bars[i].open ? 1 : 0);
-                out.append(targetSeries("MAVOL", arg, 0, values, 0));
+                    if (range.keeps(i, bars))
+                        values.put(i, volume[i], bars[i].close <= bars[i].open ? 1 : 0);
+                out.append(targetSeries("MAVOL", arg, 0, values.take(), 0));
                 continue;
             }
             const int period = atLeastOne(arg.value);
-            const std::vector<double> avg = sma(volume, period);
-            for (std::size_t i = 0; i < avg.size(); ++i)
-                if (i + 1 >= std::size_t(period) && range.keeps(bars[i].time)) putValue(values, bars[i].time, avg[i]);
-            out.append(targetSeries("MAVOL", arg, 0, values, 1));
+            slidingMean(volume, period, [&](std::size_t i, double mean) {
+                if (range.keeps(i, bars)) values.put(i, mean);
+            });
+            out.append(targetSeries("MAVOL", arg, 0, values.take(), 1));
         }
         return;
     }
@@ -188,7 +283,7 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
         const int M1 = atLeastOne(dArg->value);
         const int M2 = atLeastOne(jArg->value);
         if (n < std::size_t(N)) return;
-        QMap<QDateTime, TargetData> kv, dv, jv;
+        SeriesOut kv(bars, axis, range), dv(bars, axis, range), jv(bars, axis, range);
         // Monotonic queues of indices give the window's extremes in amortised O(1).
         std::deque<std::size_t> highs, lows;
         double K = 0, D = 0;
@@ -212,14 +307,14 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
                 D = ((M2 - 1) * D + K) / M2;
                 J = 3 * K - 2 * D;
             }
-            if (!range.keeps(bars[i].time)) continue;
-            putValue(kv, bars[i].time, K);
-            putValue(dv, bars[i].time, D);
-            putValue(jv, bars[i].time, J);
+            if (!range.keeps(i, bars)) continue;
+            kv.put(i, K);
+            dv.put(i, D);
+            jv.put(i, J);
         }
-        out.append(targetSeries("KDJ", args[0], 2, kv));
-        out.append(targetSeries("KDJ", args[1], 2, dv));
-        out.append(targetSeries("KDJ", args[2], 2, jv));
+        out.append(targetSeries("KDJ", args[0], 2, kv.take()));
+        out.append(targetSeries("KDJ", args[1], 2, dv.take()));
+        out.append(targetSeries("KDJ", args[2], 2, jv.take()));
         return;
     }
 
@@ -233,16 +328,16 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
         std::vector<double> dif(n);
         for (std::size_t i = 0; i < n; ++i) dif[i] = shortAvg[i] - longAvg[i];
         const std::vector<double> dea = ema(dif, m->value);
-        QMap<QDateTime, TargetData> difv, deav, macdv;
+        SeriesOut difv(bars, axis, range), deav(bars, axis, range), macdv(bars, axis, range);
         for (std::size_t i = 0; i < n; ++i) {
-            if (!range.keeps(bars[i].time)) continue;
-            putValue(difv, bars[i].time, dif[i]);
-            putValue(deav, bars[i].time, dea[i]);
-            putValue(macdv, bars[i].time, 2 * (dif[i] - dea[i]));
+            if (!range.keeps(i, bars)) continue;
+            difv.put(i, dif[i]);
+            deav.put(i, dea[i]);
+            macdv.put(i, 2 * (dif[i] - dea[i]));
         }
-        out.append(targetSeries("MACD", args[0], 2, difv));
-        out.append(targetSeries("MACD", args[1], 2, deav));
-        out.append(targetSeries("MACD", args[2], 2, macdv, 2));
+        out.append(targetSeries("MACD", args[0], 2, difv.take()));
+        out.append(targetSeries("MACD", args[1], 2, deav.take()));
+        out.append(targetSeries("MACD", args[2], 2, macdv.take(), 2));
         return;
     }
 
@@ -250,7 +345,7 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
         if (n < 2) return;
         for (const TargetArg& arg : args) {
             const int N = atLeastOne(arg.value);
-            QMap<QDateTime, TargetData> values;
+            SeriesOut values(bars, axis, range);
             double G = 0, A = 0;
             for (std::size_t i = 1; i < n; ++i) {
                 // The change is taken at the feed's single precision, as the bars hold it.
@@ -264,9 +359,9 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
                     G = (G * (N - 1) + gain) / N;
                     A = (A * (N - 1) + move) / N;
                 }
-                if (A > 1e-6 && range.keeps(bars[i].time)) putValue(values, bars[i].time, G / A * 100);
+                if (A > 1e-6 && range.keeps(i, bars)) values.put(i, G / A * 100);
             }
-            out.append(targetSeries("RSI", arg, decimals, values, 1));
+            out.append(targetSeries("RSI", arg, decimals, values.take(), 1));
         }
         return;
     }

@@ -376,16 +376,18 @@ void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTa
     volume.setFomart(d);
     volume.setType(TargetDataRect);
     volume.setColor(QColor(255, 255, 0, 255));
-    QMap<QDateTime, TargetData> values;
+    QVector<TargetPoint> values;
+    values.reserve(int(points.size()));
     double previous = preClose;
     for (const auto& p : points) {
         TargetData v;
         v.value = double(p.volume);
         v.colorType = Utility::PriceToColor(p.price, previous, d);
-        values.insert(Utility::IntToQDateTime(p.date, p.time), v);
+        values.append(TargetPoint{Utility::IntToQDateTime(p.date, p.time), v});
         previous = p.price;
     }
-    volume.setListData(values);
+    // Earlier days come newest first: the series puts them in time order.
+    volume.setListData(TargetSeries::fromPoints(std::move(values)));
     out.append(volume);
     appendSettlementCounts(info, points, d, out);
 }

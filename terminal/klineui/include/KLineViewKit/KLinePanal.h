@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QMap>
 #include <QPen>
 #include <QWidget>
 

@@ -4,18 +4,15 @@
 // values at the cursor that the panels report. Value types.
 
 #include <KLineViewKit/KLineViewKitExport.h>
+#include <KLineViewKit/TargetData.h>
+#include <KLineViewKit/TargetSeries.h>
 
 #include <QColor>
-#include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QMetaType>
 #include <QString>
 
-struct KLINEVIEWKIT_API TargetData {
-    double value = 0;
-    int colorType = 0;
-};
+#include <utility>
 
 enum TargetDataTypeEnum {
     TargetDataRect = 0, // bars standing on the bottom
@@ -31,14 +28,15 @@ public:
     MapTargetData& operator=(const MapTargetData&) = default;
     ~MapTargetData() = default;
 
-    const QMap<QDateTime, TargetData>& getlistData() const { return listData; }
+    const TargetSeries& getlistData() const { return listData; }
     const QColor& getColor() const { return color; }
     const TargetDataTypeEnum& getType() const { return type; }
     const QString& getDisplyName() const { return displyName; }
     const QString& getTargetDataName() const { return targetDataName; }
     int getFomart() const { return fomart; }
 
-    void setListData(const QMap<QDateTime, TargetData>& d) { listData = d; }
+    void setListData(const TargetSeries& d) { listData = d; }
+    void setListData(TargetSeries&& d) { listData = std::move(d); }
     void setColor(const QColor& c) { color = c; }
     void setType(TargetDataTypeEnum t) { type = t; }
     void setDispplayName(const QString& n) { displyName = n; }
@@ -48,7 +46,7 @@ public:
     bool isMain = false; // scaled on the main axis of the time-share indicator panel
 
 private:
-    QMap<QDateTime, TargetData> listData;
+    TargetSeries listData;
     QColor color;
     TargetDataTypeEnum type = TargetDataPath;
     QString displyName;
