@@ -5,6 +5,7 @@
 
 #include "FakeQuoteCentre.h"
 
+#include <SarvikBLL/DishBookFormatter.h>
 #include <SarvikBLL/DishChannel.h>
 #include <SarvikBLL/TargetCompute.h>
 #include <SarvikBLL/TimerKLineChannel.h>

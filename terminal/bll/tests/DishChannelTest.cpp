@@ -1,5 +1,6 @@
 #include "FakeQuoteCentre.h"
 
+#include <SarvikBLL/DishBookFormatter.h>
 #include <SarvikBLL/DishChannel.h>
 
 #include <SarvikCommon/RTradeCalendarData.h>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -138,6 +140,59 @@ TEST(DishChannel, BookLevelsPrecisionAndBalance)
         EXPECT_DOUBLE_EQ(book.bidShare + book.askShare, 1.0);
         EXPECT_EQ(book.avgBidText, Utility::doubleToQString(c.price, 3));
         EXPECT_EQ(book.bidLevels[0].volumeText, Utility::valumeToString(Market::Quote::Exchange(c.exchange), c.bid, 3, true));
+    }
+}
+
+// A panel's formatter reuses the texts of levels that did not change; whatever changes between
+// pushes (a price, a volume, a count, the record's decimals, the exchange, or nothing), its
+// book must be the one a fresh formatting gives.
+TEST(DishChannel, ReusedLevelTextsMatchAFreshBook)
+{
+    auto same = [](const DishBookData& a, const DishBookData& b) {
+        if (a.avgBidText != b.avgBidText || a.avgAskText != b.avgAskText || a.totalBidText != b.totalBidText ||
+            a.totalAskText != b.totalAskText || a.bidShare != b.bidShare || a.askShare != b.askShare ||
+            a.bidLevels.size() != b.bidLevels.size() || a.askLevels.size() != b.askLevels.size())
+            return false;
+        for (int side = 0; side < 2; ++side) {
+            const auto& x = side ? a.askLevels : a.bidLevels;
+            const auto& y = side ? b.askLevels : b.bidLevels;
+            for (int i = 0; i < x.size(); ++i)
+                if (x[i].level != y[i].level || x[i].priceText != y[i].priceText || x[i].volumeText != y[i].volumeText ||
+                    x[i].price != y[i].price || x[i].volume != y[i].volume)
+                    return false;
+        }
+        return true;
+    };
+    TickInner tick;
+    tick.key = Utility::convertKey("00700", 7);
+    for (int i = 0; i < 10; ++i) {
+        tick.bidLevels[i] = {350.2 - i * 0.2, 1000LL * (i + 1), i + 1};
+        tick.askLevels[i] = {350.4 + i * 0.2, 1500LL * (i + 1), i + 2};
+    }
+    tick.totalBidQty = 123456;
+    tick.avgBidPrice = 349.9;
+    using Step = std::function<void(TickInner&, int&)>;
+    const std::pair<const char*, Step> steps[] = {
+        {"nothing", [](TickInner&, int&) {}},
+        {"best bid volume", [](TickInner& t, int&) { t.bidLevels[0].volume += 100; }},
+        {"deep ask count", [](TickInner& t, int&) { t.askLevels[7].orders += 3; }},
+        {"price below one", [](TickInner& t, int&) { t.askLevels[9].price = 0.95; }},
+        {"levels shift", [](TickInner& t, int&) {
+             for (int i = 9; i > 0; --i) t.bidLevels[i] = t.bidLevels[i - 1];
+             t.bidLevels[0] = {350.4, 200, 1};
+         }},
+        {"record decimals", [](TickInner&, int& p) { p = 2; }},
+        {"totals", [](TickInner& t, int&) { t.totalBidQty = 0; t.avgBidPrice = 0; t.altAvgBidPrice = 351; }},
+        {"exchange", [](TickInner& t, int&) { t.key = Utility::convertKey("AAPL", 9); }},
+        {"64-bit volume", [](TickInner& t, int&) { t.askLevels[0].volume = 6000000000LL; }},
+        {"back to the first", [](TickInner& t, int&) { t.key = Utility::convertKey("00700", 7); }},
+    };
+    DishBookFormatter books;
+    int precision = 3;
+    for (const auto& [what, step] : steps) {
+        step(tick, precision);
+        EXPECT_TRUE(same(books.format(tick, tick.key, precision), DishChannel::formatBook(tick, tick.key, precision)))
+            << what;
     }
 }
 

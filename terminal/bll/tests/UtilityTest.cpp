@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
+#include <random>
 
 using Market::Quote::Exchange;
 
@@ -454,4 +456,34 @@ TEST(UtilityLayout, WordWrapEndsOnWordsWiderThanTheLine)
         EXPECT_EQ(lines[0].size(), 2);
         EXPECT_EQ(Utility::getQstringData(1, 12, text).size(), 3);
     }
+}
+
+// The fixed-point and integer texts are written without QString::number, and must be
+// exactly its texts: ties of the binary value (0.125, 2.5), values just around them,
+// negatives, zero, values that round to zero, huge and non-finite values, and a sweep.
+TEST(UtilityTest, NumberTextsMatchQtExactly)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0,   -0.0,     0.5,      1.5,        2.5,     0.125,    0.375,  -0.125,
+                             2.675, 1.005,    0.045,    -0.001,     -0.5,    1e-300,   -1e-300, 0.0049999999999999,
+                             10.01, 189.5,    350.2,    9.995,      99.995,  123456789.0, 4.35, 1e15,
+                             9e15,  1.234e17, -7.25e18, 5e-324,     nan,     inf,      -inf,   0.30000000000000004};
+    for (double v : values)
+        for (int d = 0; d <= 8; ++d)
+            EXPECT_EQ(Utility::doubleToString(v, d), QString::number(v, 'f', d)) << v << " d=" << d;
+
+    std::mt19937_64 rng(7);
+    for (int k = 0; k < 20000; ++k) {
+        const int d = int(rng() % 7);
+        const double scale = std::pow(10.0, d);
+        const double tie = (double(rng() % 1000000) + 0.5) / scale; // ties where binary allows
+        const double raw = std::ldexp(double(rng() >> 11), -int(rng() % 60)) * (rng() % 2 ? 1 : -1);
+        for (double v : {tie, -tie, raw, std::nextafter(tie, 0.0), std::nextafter(tie, 1e9)})
+            ASSERT_EQ(Utility::doubleToString(v, d), QString::number(v, 'f', d)) << v << " d=" << d;
+    }
+
+    for (qint64 v : {qint64(0), qint64(7), qint64(-7), qint64(1000), std::numeric_limits<qint64>::max(),
+                     std::numeric_limits<qint64>::min()})
+        EXPECT_EQ(Utility::getVolUnitZero(v, 1), QString::number(v));
 }

@@ -14,7 +14,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class DishBookFormatter;
 class ReceiveNomalHeader;
 class ReceiveTradeCalendar;
 template <typename Header, typename Body> class ResponseJsonTemplate;
@@ -103,5 +105,6 @@ private:
     bool profileShown = false;
     bool profileLoaded = false;
     bool m_bound = false;  // holds a snapshot and a ten-level subscriber for `key`
+    std::unique_ptr<DishBookFormatter> m_books; // the last book's texts, reused for unchanged levels
     std::vector<boost::signals2::scoped_connection> m_connections;
 };

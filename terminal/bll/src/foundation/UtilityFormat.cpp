@@ -5,6 +5,8 @@
 #include <SarvikBLL/IStockDataCenter.h>
 #include <SarvikBLL/Palette.h>
 
+#include "NumberText.h"
+
 #include <QV/Base/Common/Utils.h>
 #include <SharedGlobals/LTranslater.h>
 
@@ -37,7 +39,30 @@ bool isZero(double v)
 
 QString fixed(double v, int decimals)
 {
-    return QString::number(v, 'f', decimals);
+    return NumberText::fixedString(v, decimals);
+}
+
+// Appends `text` at out + at; the new length.
+int put(char* out, int at, const char* text)
+{
+    while (*text) out[at++] = *text++;
+    return at;
+}
+
+// The volume part of a book level's text, as valumeToString writes it, into a buffer of
+// NumberText::kBufferSize; -1 when a value needs the general path.
+int volumeText(Market::Quote::Exchange exchange, qint64 v, char* out)
+{
+    auto whole = [out](qint64 x) { return x == 0 ? put(out, 0, "--") : NumberText::integer(x, out); };
+    auto scaled = [out](qint64 x, qint64 unit, const char* suffix) {
+        const int n = x % unit == 0 ? NumberText::integer(x / unit, out) : NumberText::fixed(x / double(unit), 1, out);
+        return n < 0 ? -1 : put(out, n, suffix);
+    };
+    if (exchange <= Market::Quote::SZSE) return whole(v / 100);
+    if (v < 0) return whole(v);
+    if (v >= 1000000) return scaled(v, 1000000, "M");
+    if (v >= 1000) return scaled(v, 1000, "K");
+    return whole(v);
 }
 
 bool english()
@@ -268,13 +293,13 @@ QString Utility::getTextPrecision(bool invalid, bool percent, double value, int 
 QString Utility::getVolUnit(qint64 volume, int divisor)
 {
     if (volume == 0 || divisor == 0) return QStringLiteral("--");
-    return QString::number(volume / divisor);
+    return NumberText::integerString(volume / divisor);
 }
 
 QString Utility::getVolUnitZero(qint64 volume, int divisor)
 {
     if (divisor == 0) return QStringLiteral("--");
-    return QString::number(volume / divisor);
+    return NumberText::integerString(volume / divisor);
 }
 
 QString Utility::valumeToString(Market::Quote::Exchange exchange, qint64 v)
@@ -293,30 +318,19 @@ QString Utility::valumeToString(Market::Quote::Exchange exchange, qint64 v)
 QString Utility::valumeToString(Market::Quote::Exchange exchange, qint64 v, int count, bool withCount)
 {
     if (exchange < 1 || exchange > 21) return QString();
-    QString text;
-    if (exchange <= Market::Quote::SZSE) {
-        text = getVolUnit(v / 100, 1);
-    } else if (v < 0) {
-        text = getVolUnit(v, 1);
-    } else if (v >= 1000000) {
-        text = (v % 1000000 == 0 ? QString::number(v / 1000000) : fixed(v / 1000000.0, 1)) + QStringLiteral("M");
-    } else if (v >= 1000) {
-        text = (v % 1000 == 0 ? QString::number(v / 1000) : fixed(v / 1000.0, 1)) + QStringLiteral("K");
-    } else {
-        text = getVolUnit(v, 1);
-    }
-    if (!withCount) return text;
-    // "text (count)", the count right-aligned in 4 places: built directly, as an order book
-    // formats 20 of these per push.
-    const QString n = QString::number(count);
-    QString out;
-    out.reserve(text.size() + std::max(n.size(), 4) + 3);
-    out += text;
-    out += QLatin1String(" (");
-    if (n.size() < 4) out += QString(4 - n.size(), QLatin1Char(' '));
-    out += n;
-    out += QLatin1Char(')');
-    return out;
+    // Written into one buffer and made a text once: an order book formats 20 of these per push.
+    char buf[NumberText::kBufferSize + 32];
+    int n = volumeText(exchange, v, buf);
+    if (n < 0) return QString(); // not reached: the scaled values are small and positive
+    if (!withCount) return QString::fromLatin1(buf, n);
+    // "text (count)", the count right-aligned in 4 places.
+    char digits[NumberText::kBufferSize];
+    const int d = NumberText::integer(count, digits);
+    n = put(buf, n, " (");
+    for (int i = d; i < 4; ++i) buf[n++] = ' ';
+    for (int i = 0; i < d; ++i) buf[n++] = digits[i];
+    buf[n++] = ')';
+    return QString::fromLatin1(buf, n);
 }
 
 QString Utility::marketToString(qint64 v)

@@ -1,5 +1,7 @@
 #include <SarvikBLL/DishChannel.h>
 
+#include <SarvikBLL/DishBookFormatter.h>
+
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OptionStockCache.h>
 #include <SarvikBLL/StockService.h>
@@ -44,7 +46,8 @@ DishWebCalls DishWebCalls::stockService()
     return calls;
 }
 
-DishChannel::DishChannel(IQuoteDataCenter* centre, DishWebCalls web) : m_centre(centre), m_web(std::move(web))
+DishChannel::DishChannel(IQuoteDataCenter* centre, DishWebCalls web)
+    : m_centre(centre), m_web(std::move(web)), m_books(std::make_unique<DishBookFormatter>())
 {
     registerQuoteDataTypes();
     connect(this, &DishChannel::sigtickDatasnap, this, &DishChannel::loadData);
@@ -243,50 +246,15 @@ void DishChannel::getTime(const TickInner& tick, QString& text, int phase, int& 
 
 DishBookData DishChannel::formatBook(const TickInner& tick, const Market::Quote::InstrumentKey& key, int recordPrecision)
 {
-    DishBookData book;
-    const auto exchange = Market::Quote::Exchange(tick.key.exchange);
-    book.totalBidText = Utility::valumeToString(exchange, tick.totalBidQty);
-    book.avgBidText = Utility::doubleToQString(tick.avgBidPrice != 0 ? tick.avgBidPrice : tick.altAvgBidPrice, recordPrecision);
-    book.totalAskText = Utility::valumeToString(exchange, tick.totalAskQty);
-    book.avgAskText = Utility::doubleToQString(tick.avgAskPrice != 0 ? tick.avgAskPrice : tick.altAvgAskPrice, recordPrecision);
-    book.bidLevels.reserve(10);
-    book.askLevels.reserve(10);
-    // SSE and SZSE prices take the instrument's decimals (one look-up per book); elsewhere the
-    // price decides per level.
-    bool fund = false;
-    const bool byInstrument = key.exchange == Market::Quote::SSE || key.exchange == Market::Quote::SZSE;
-    const int instrumentDecimals = byInstrument ? Utility::getPrecision(key, fund, 0) : 0;
-    for (int side = 0; side < 2; ++side) {
-        const TickLevel* levels = side == 0 ? tick.bidLevels : tick.askLevels;
-        QList<DishPriceLevel>& out = side == 0 ? book.bidLevels : book.askLevels;
-        for (int i = 0; i < 10; ++i) {
-            DishPriceLevel level;
-            level.level = i + 1;
-            const int decimals = byInstrument ? instrumentDecimals : Utility::getPrecision(key, fund, levels[i].price);
-            level.priceText = Utility::doubleToQString(levels[i].price, decimals);
-            level.volumeText = Utility::valumeToString(exchange, levels[i].volume, levels[i].orders, true);
-            level.price = levels[i].price;
-            level.volume = int(std::uint32_t(std::uint64_t(levels[i].volume)));
-            out.append(level);
-        }
-    }
-    // The balance uses the full 64-bit volumes; an empty book stays even.
-    const std::int64_t b = tick.bidLevels[0].volume;
-    const std::int64_t a = tick.askLevels[0].volume;
-    if (b == a || double(b) + double(a) == 0) {
-        book.bidShare = book.askShare = 0.5;
-    } else {
-        book.bidShare = double(b) / (double(b) + double(a));
-        book.askShare = 1 - book.bidShare;
-    }
-    return book;
+    DishBookFormatter fresh;
+    return fresh.format(tick, key, recordPrecision);
 }
 
 void DishChannel::tickData10(const ExtQuote& quote)
 {
     if (quote.tick.key != key || key.code[0] == '\0') return;
     DishDispData data;
-    data.book = formatBook(quote.tick, key, info.precision());
+    data.book = m_books->format(quote.tick, key, info.precision());
     emit sigbs10Ched(regularPrice, data);
 }
 
