@@ -49,6 +49,47 @@ void BM_OrderBookPush(benchmark::State& state)
 }
 BENCHMARK(BM_OrderBookPush);
 
+// In-run reference for the two above: the 44 numbers of a book made texts with
+// QString::number alone, with no book built around them.
+void BM_OrderBookQtNumberReference(benchmark::State& state)
+{
+    const auto& v = books();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const TickInner& t = v[i++ & 15];
+        for (int l = 0; l < 10; ++l) {
+            benchmark::DoNotOptimize(QString::number(t.bidLevels[l].price, 'f', 2));
+            benchmark::DoNotOptimize(QString::number(t.askLevels[l].price, 'f', 2));
+            benchmark::DoNotOptimize(QString::number(t.bidLevels[l].volume / 100));
+            benchmark::DoNotOptimize(QString::number(t.askLevels[l].volume / 100));
+        }
+        for (int k = 0; k < 4; ++k) benchmark::DoNotOptimize(QString::number(t.avgBidPrice + k, 'f', 3));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrderBookQtNumberReference);
+
+// Pushes of one instrument as its panel's channel formats them: each book differs from the
+// one before in a few levels (the best volumes and one deeper level), over 16 distinct books.
+void BM_OrderBookStream(benchmark::State& state)
+{
+    std::vector<TickInner> v(16, books()[1]);
+    for (int k = 0; k < 16; ++k) {
+        v[k].bidLevels[0].volume += 100 * k;
+        v[k].askLevels[0].volume += 300 * (k % 5);
+        v[k].askLevels[k % 10].orders += k;
+        v[k].totalBidQty += k;
+    }
+    DishBookFormatter books;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const TickInner& t = v[i++ & 15];
+        benchmark::DoNotOptimize(books.format(t, t.key, 3));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrderBookStream);
+
 std::vector<KlineInner> bars(int n)
 {
     std::vector<KlineInner> v(n);
@@ -113,9 +154,12 @@ BENCHMARK(BM_BollKdjByPeriod)->Arg(20)->Arg(250)->Unit(benchmark::kMillisecond);
 
 // A push for the shown instrument: the last minute changes, the panel's series are built
 // again and emitted. 241 minutes a day; the last minute takes 16 different values in turn.
+// With range(1) = 1 the centre tells what changed, so only the last minute crosses over; with
+// 0 it answers every point, the in-run reference for a centre that cannot tell.
 void BM_TimeSharePush(benchmark::State& state)
 {
     const int days = int(state.range(0));
+    const bool reported = state.range(1) != 0;
     FakeQuoteCentre centre;
     centre.addInstrument("600000", 5, 10, 2);
     auto& points = centre.points["5.600000"];
@@ -130,6 +174,7 @@ void BM_TimeSharePush(benchmark::State& state)
             p.amount = 10000 + m;
             points.push_back(p);
         }
+    if (reported) centre.timeLineChanged("5.600000", 0);
     TimerKLineChannel channel(nullptr, &centre);
     TimerKLineSendData request;
     request.code = QStringLiteral("600000");
@@ -141,12 +186,13 @@ void BM_TimeSharePush(benchmark::State& state)
     for (auto _ : state) {
         points.back().price = 10.5 + double(n & 15) * 0.01;
         points.back().volume = 5000 + std::int64_t(n++ & 15);
+        if (reported) centre.timeLineChanged("5.600000", points.size() - 1);
         channel.slotGetTimerData(request, true);
     }
     channel.unSubStockData(request, true, true);
     state.SetItemsProcessed(state.iterations());
     state.counters["points"] = double(points.size());
 }
-BENCHMARK(BM_TimeSharePush)->Arg(1)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimeSharePush)->ArgNames({"days", "reported"})->ArgsProduct({{1, 5}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/quotedata/IQuoteDataCenter.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -81,6 +83,17 @@ public:
     std::vector<QDateTime> axis;
     double timeLinePreClose = 10;
     bool timeLineHasAverage = true;
+    // Time-share changes a test reports: after changing the points of a key from index `from`
+    // on, timeLineChanged(key, from) lets getTimerLineChanges answer with those points only.
+    // Keys never reported are answered with every point.
+    void timeLineChanged(const std::string& key, std::size_t from)
+    {
+        auto& log = timeLineLog[key];
+        log.emplace_back(++timeLineRevision, from);
+        if (log.size() > 64) log.erase(log.begin());
+    }
+    std::map<std::string, std::vector<std::pair<std::uint64_t, std::size_t>>> timeLineLog;
+    std::uint64_t timeLineRevision = 0;
     QList<QDateTime> klineTimes;
     QDateTime marketNow = QDateTime(QDate(2024, 5, 28), QTime(10, 0));
     std::vector<std::string> closeQuotations;
@@ -199,6 +212,29 @@ public:
         out = it->second;
         preClose = timeLinePreClose;
         hasAverage = timeLineHasAverage;
+    }
+    void getTimerLineChanges(const TimerKLineSendData& request, int perDay, TimeLineChanges& changes) override
+    {
+        const std::string key = keyText(Utility::convertKey(request.code, request.exchange));
+        const auto log = timeLineLog.find(key);
+        const auto it = points.find(key);
+        if (log == timeLineLog.end() || log->second.empty() || it == points.end()) {
+            IQuoteDataCenter::getTimerLineChanges(request, perDay, changes);
+            return;
+        }
+        // The caller's revision must be the last one before the log or one in it.
+        const bool known = changes.revision != 0 && changes.revision + 1 >= log->second.front().first;
+        std::size_t from = it->second.size();
+        for (const auto& entry : log->second)
+            if (entry.first > changes.revision) from = std::min(from, entry.second);
+        if (!known) from = 0;
+        from = std::min(from, it->second.size());
+        changes.points.assign(it->second.begin() + std::ptrdiff_t(from), it->second.end());
+        changes.from = from;
+        changes.total = it->second.size();
+        changes.revision = log->second.back().first;
+        changes.preClose = timeLinePreClose;
+        changes.hasAverage = timeLineHasAverage;
     }
     bool getTodayTimerLine(const Key& key, std::vector<Market::QuoteDef::TimeLine>& out, double& preClose) override
     {

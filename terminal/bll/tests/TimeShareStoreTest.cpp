@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 
 using namespace Market::QuoteDef;
@@ -245,4 +247,88 @@ TEST_F(TimeShareStoreTest, DealsNumberTheirSecondAndReadsAskTheWebForGaps)
     ASSERT_EQ(out.size(), 3);
     EXPECT_EQ(out[2].order, 106);
     EXPECT_EQ(dealRequests.size(), asked);
+}
+
+namespace {
+
+bool samePoints(const std::vector<TimeLine>& a, const std::vector<TimeLine>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].date != b[i].date || a[i].time != b[i].time || a[i].price != b[i].price || a[i].volume != b[i].volume ||
+            a[i].amount != b[i].amount || a[i].highPrice != b[i].highPrice || a[i].lowPrice != b[i].lowPrice)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A caller that keeps its points and takes only the changes since its revision holds, after
+// every kind of change, what a full read gives; a push of the last minute sends that minute.
+TEST_F(TimeShareStoreTest, ChangesSinceARevisionAddUpToTheFullSeries)
+{
+    TimerKLineSendData three;
+    three.code = "00700";
+    three.exchange = 7;
+    three.dayCount = 3;
+    const QDateTime first(QDate(2024, 5, 28), QTime(9, 30));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::size_t sent; // points in the answer; SIZE_MAX: every point
+    };
+    const Step steps[] = {
+        {"first read", [] {}, SIZE_MAX},
+        {"nothing changed", [] {}, 0},
+        {"minutes pushed", [&] { pushPoints({tl(931, 10.0, 100), tl(932, 10.5, 130), tl(933, 10.4, 150)}); }, 3},
+        {"the last minute moves", [&] { pushPoints({tl(933, 10.6, 170)}); }, 1},
+        {"a minute is added", [&] { pushPoints({tl(934, 10.2, 200)}); }, 1},
+        {"an earlier minute is corrected", [&] { pushPoints({tl(932, 10.55, 140)}); }, 3},
+        {"earlier days arrive",
+         [&] {
+             klineAnswer = {minute(20240527, 9, 31, 10.0, 100), minute(20240527, 9, 32, 11.0, 300)};
+             m.getTimerFromServer(three, 2, first);
+         },
+         SIZE_MAX},
+        {"two changes between reads", [&] { pushPoints({tl(934, 10.3, 210)}); pushPoints({tl(935, 10.1, 260)}); }, 2},
+    };
+    std::uint64_t revision = 0;
+    std::vector<TimeLine> held;
+    for (const Step& step : steps) {
+        step.change();
+        std::size_t from = 0, total = 0;
+        std::vector<TimeLine> sent;
+        double pre = 0;
+        bool avg = false;
+        m.getTimerLineChanges(three, 2, revision, from, total, sent, pre, avg);
+        ASSERT_LE(from, held.size()) << step.what;
+        ASSERT_EQ(from + sent.size(), total) << step.what;
+        EXPECT_NE(revision, 0u) << step.what;
+        if (step.sent == SIZE_MAX)
+            EXPECT_EQ(from, 0u) << step.what;
+        else
+            EXPECT_EQ(sent.size(), step.sent) << step.what;
+        held.resize(from);
+        held.insert(held.end(), sent.begin(), sent.end());
+        std::vector<TimeLine> full;
+        double fullPre = 0;
+        bool fullAvg = false;
+        m.getTimerLine(three, full, 2, fullPre, fullAvg, 0, 0);
+        EXPECT_TRUE(samePoints(held, full)) << step.what;
+        EXPECT_EQ(pre, fullPre);
+        EXPECT_EQ(avg, fullAvg);
+    }
+
+    // A revision of nothing, or one too old for the log, gets every point.
+    for (std::uint64_t stale : {std::uint64_t(0), std::uint64_t(1)}) {
+        for (int i = 0; i < 70; ++i) pushPoints({tl(935, 10.1 + i * 0.01, 300 + i)});
+        std::uint64_t r = stale;
+        std::size_t from = 9, total = 0;
+        std::vector<TimeLine> sent;
+        double pre = 0;
+        bool avg = false;
+        m.getTimerLineChanges(three, 2, r, from, total, sent, pre, avg);
+        EXPECT_EQ(from, 0u);
+        EXPECT_EQ(sent.size(), total);
+    }
 }

@@ -135,9 +135,13 @@ TEST(TimerKLineChannel, SeriesTooltipsAndPushes)
 }
 
 // A push rebuilds only the points that changed; whatever changed, the series equal those a
-// fresh channel builds from the same points.
-TEST(TimerKLineChannel, PushesGiveTheSeriesOfAFreshBuild)
+// fresh channel builds from the same points. Run twice: with a centre that answers every
+// point, and with one that answers only the points from the first changed one on.
+class TimerKLineChannelPushes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TimerKLineChannelPushes, GiveTheSeriesOfAFreshBuild)
 {
+    const bool reported = GetParam();
     SeriesTexts texts;
     FakeQuoteCentre centre;
     centre.addInstrument("600000", 5, 10, 2);
@@ -159,23 +163,27 @@ TEST(TimerKLineChannel, PushesGiveTheSeriesOfAFreshBuild)
     };
     struct Step {
         const char* what;
-        std::function<void()> change;
+        std::function<std::size_t()> change; // the index of the first point changed
     };
     const Step steps[] = {
-        {"nothing changed", [] {}},
-        {"the last minute moves", [&] { points.back().price = 10.9; points.back().volume = 900; }},
-        {"a minute is added", [&] { points.push_back(minutePoint(6, 9.7, 50)); }},
-        {"an earlier minute is corrected", [&] { points[2].avgPrice = 10.05; }},
-        {"the price falls to 0", [&] { points[3].price = 0; }},
-        {"the reference price changes", [&] { centre.timeLinePreClose = 9.5; }},
-        {"the average line goes", [&] { centre.timeLineHasAverage = false; }},
-        {"a shorter day", [&] { points.resize(3); }},
-        {"another day", [&] { for (auto& p : points) p.date = 20240529; }},
-        {"two points of one minute", [&] { points.push_back(minutePoint(2, 11.1, 7)); }},
-        {"the later of them changes", [&] { points.back().price = 11.2; }},
+        {"nothing changed", [&] { return points.size(); }},
+        {"the last minute moves", [&] { points.back().price = 10.9; points.back().volume = 900; return points.size() - 1; }},
+        {"a minute is added", [&] { points.push_back(minutePoint(6, 9.7, 50)); return points.size() - 1; }},
+        {"an earlier minute is corrected", [&] { points[2].avgPrice = 10.05; return std::size_t(2); }},
+        {"the price falls to 0", [&] { points[3].price = 0; return std::size_t(3); }},
+        {"the reference price changes", [&] { centre.timeLinePreClose = 9.5; return points.size(); }},
+        {"the average line goes", [&] { centre.timeLineHasAverage = false; return points.size(); }},
+        {"a shorter day", [&] { points.resize(3); return points.size(); }},
+        {"another day", [&] { for (auto& p : points) p.date = 20240529; return std::size_t(0); }},
+        {"two points of one minute", [&] { points.push_back(minutePoint(2, 11.1, 7)); return points.size() - 1; }},
+        {"the later of them changes", [&] { points.back().price = 11.2; return points.size() - 1; }},
+        {"the doubled minute goes", [&] { points.pop_back(); return points.size(); }},
+        {"then the last minute moves", [&] { points.back().volume = 77; return points.size() - 1; }},
     };
+    if (reported) centre.timeLineChanged("5.600000", 0);
     for (const Step& step : steps) {
-        step.change();
+        const std::size_t from = step.change();
+        if (reported) centre.timeLineChanged("5.600000", from);
         for (bool panel : {true, false}) {
             TimerKLineChannel fresh(nullptr, &centre);
             fresh.asynGetAllTime(today("600000", 5));
@@ -207,5 +215,10 @@ TEST(TimerKLineChannel, PushesGiveTheSeriesOfAFreshBuild)
     channel.unSubStockData(today("600000", 5), true, true);
     EXPECT_TRUE(centre.balanced());
 }
+
+INSTANTIATE_TEST_SUITE_P(TimerKLineChannel, TimerKLineChannelPushes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("ChangesReported") : std::string("EveryPoint");
+                         });
 
 } // namespace

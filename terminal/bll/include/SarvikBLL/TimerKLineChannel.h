@@ -78,6 +78,9 @@ private:
     // points that differ from what they were built from are built again, whatever the days.
     struct Built {
         bool valid = false;
+        std::uint64_t revision = 0; // the centre's, for the points held
+        int dayCount = 0;
+        int perDay = 0;
         QString code;
         int exchange = 0;
         int decimals = 0;

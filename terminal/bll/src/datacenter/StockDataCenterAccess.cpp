@@ -286,6 +286,19 @@ void StockDataCenter::getTimerLine(const TimerKLineSendData& request, std::vecto
         m->getTimerLine(request, out, pointsPerDay, preClose, hasAverage, 0, 0);
 }
 
+void StockDataCenter::getTimerLineChanges(const TimerKLineSendData& request, int pointsPerDay, TimeLineChanges& changes)
+{
+    changes.points.clear();
+    const auto m = getStock(request.code, request.exchange);
+    if (!m) {
+        changes.revision = 0;
+        changes.from = changes.total = 0;
+        return;
+    }
+    m->getTimerLineChanges(request, pointsPerDay, changes.revision, changes.from, changes.total, changes.points,
+                           changes.preClose, changes.hasAverage);
+}
+
 bool StockDataCenter::getTodayTimerLine(const Key& key, std::vector<Market::QuoteDef::TimeLine>& out, double& preClose)
 {
     const auto m = getStock(key);

@@ -15,6 +15,8 @@
 #include <QV/Base/Common/Utils.h>
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <cstring>
 
 namespace {
@@ -195,9 +197,11 @@ void StockInformation::upDateTimerLine(const Market::QuoteDef::RespPCTimer* push
     if (!push || push->count < 1) return;
     const TimeLine* points = push->points();
     QWriteLocker lock(&m_todayTimeLock);
+    std::int64_t firstChanged = INT64_MAX;
     for (int i = 0; i < push->count; ++i) {
         TimeLine p = points[i];
         const std::int64_t key = minuteKey(p.date, p.time);
+        firstChanged = std::min(firstChanged, key);
         if (!todayTimeLine.empty()) {
             auto r = todayTimeLine.find(key);
             if (r == todayTimeLine.end()) r = std::prev(todayTimeLine.end());
@@ -208,6 +212,7 @@ void StockInformation::upDateTimerLine(const Market::QuoteDef::RespPCTimer* push
         }
         todayTimeLine[key] = p;
     }
+    timeShareChanged(firstChanged);
 }
 
 void StockInformation::getTimerFromServer(const TimerKLineSendData& request, int pointsPerDay,
@@ -227,6 +232,7 @@ void StockInformation::getTimerFromServer(const TimerKLineSendData& request, int
                     static_cast<int>(rows.size()));
         QWriteLocker lock(&m_todayTimeLock);
         todayTimeLine.clear();
+        timeShareChanged(kAllMinutes);
         bool first = true;
         double hi = 0, lo = 0, hiAvg = 0, loAvg = 0;
         for (const ReceiveTimerData& row : rows) {
@@ -281,6 +287,7 @@ void StockInformation::getTimerFromServer(const TimerKLineSendData& request, int
     const auto points = minutePoints<TimeLine>(rows, instrumentKind == 5);
     QWriteLocker lock(&m_multiDayLock);
     for (const auto& p : points) multiDayTimeLine[p.first] = p.second;
+    timeShareChanged(kAllMinutes);
 }
 
 void StockInformation::todayWalkLocked(std::vector<TimeLine>& out) const
@@ -317,6 +324,11 @@ void StockInformation::getTimerLine(const TimerKLineSendData& request, std::vect
         QReadLocker lock(&m_todayTimeLock);
         todayWalkLocked(out);
     }
+    timeShareReference(preClose, hasAvgLine);
+}
+
+void StockInformation::timeShareReference(double& preClose, bool& hasAvgLine) const
+{
     bool alternative = false;
     const double recorded = recordPreClose(alternative);
     if (alternative) {
@@ -336,6 +348,74 @@ void StockInformation::getTimerLine(const TimerKLineSendData& request, std::vect
         type = instrumentInfo.instrumentType();
     }
     hasAvgLine = instrumentKind != 5 && (type & kAvgLineOff) == 0;
+}
+
+namespace {
+std::atomic<std::uint64_t> timeShareRevisions{0};
+}
+
+void StockInformation::timeShareChanged(std::int64_t firstMinute)
+{
+    std::lock_guard<std::mutex> lock(m_timeShareLogMutex);
+    timeShareLog.emplace_back(++timeShareRevisions, firstMinute);
+    // A caller further behind than this gets every point.
+    if (timeShareLog.size() > 64) timeShareLog.erase(timeShareLog.begin());
+}
+
+void StockInformation::getTimerLineChanges(const TimerKLineSendData& request, int pointsPerDay, std::uint64_t& revision,
+                                           std::size_t& from, std::size_t& total, std::vector<TimeLine>& out,
+                                           double& preClose, bool& hasAvgLine)
+{
+    out.clear();
+    {
+        // Both read locks at once: the points and the log of their changes agree.
+        QReadLocker multiLock(&m_multiDayLock);
+        QReadLocker todayLock(&m_todayTimeLock);
+        std::size_t earlier = 0;
+        if (request.dayCount > 1) {
+            const std::uint64_t most = std::uint64_t(request.dayCount - 1) * std::uint64_t(std::max(pointsPerDay, 0));
+            earlier = std::size_t(std::min<std::uint64_t>(multiDayTimeLine.size(), most));
+        }
+        std::uint64_t current = 0;
+        std::int64_t firstMinute = INT64_MAX;
+        bool known = false;
+        {
+            std::lock_guard<std::mutex> lock(m_timeShareLogMutex);
+            // Points never changed yet still get a revision to come back with.
+            if (timeShareLog.empty()) timeShareLog.emplace_back(++timeShareRevisions, kAllMinutes);
+            {
+                current = timeShareLog.back().first;
+                known = revision != 0 && revision + 1 >= timeShareLog.front().first && revision <= current;
+                for (const auto& entry : timeShareLog)
+                    if (entry.first > revision) firstMinute = std::min(firstMinute, entry.second);
+            }
+        }
+        total = earlier + todayTimeLine.size();
+        if (!known || current == 0 || firstMinute == kAllMinutes) {
+            auto it = multiDayTimeLine.rbegin();
+            for (std::size_t n = 0; n < earlier; ++n, ++it) out.push_back(it->second);
+            todayWalkLocked(out);
+            from = 0;
+        } else {
+            // Only the minutes from the first changed one on; each takes its volume and amount
+            // from the minute before it, as in the full walk.
+            auto it = todayTimeLine.lower_bound(firstMinute);
+            const std::size_t tail = std::size_t(std::distance(it, todayTimeLine.end()));
+            from = total - tail;
+            TimeLine previous;
+            previous.volume = previous.amount = 0;
+            if (it != todayTimeLine.begin()) previous = std::prev(it)->second;
+            for (; it != todayTimeLine.end(); ++it) {
+                TimeLine p = it->second;
+                p.volume = it->second.volume - previous.volume;
+                p.amount = it->second.amount - previous.amount;
+                out.push_back(p);
+                previous = it->second;
+            }
+        }
+        revision = current;
+    }
+    timeShareReference(preClose, hasAvgLine);
 }
 
 void StockInformation::getmultiTimerTime(int count, std::vector<QDateTime>& out) const

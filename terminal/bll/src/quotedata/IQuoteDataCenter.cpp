@@ -21,3 +21,14 @@ void IQuoteDataCenter::install(IQuoteDataCenter* centre)
 {
     installedQuoteCentre.store(centre);
 }
+
+void IQuoteDataCenter::getTimerLineChanges(const TimerKLineSendData& request, int pointsPerDay, TimeLineChanges& changes)
+{
+    changes.points.clear();
+    changes.preClose = 0;
+    changes.hasAverage = true;
+    getTimerLine(request, changes.points, pointsPerDay, changes.preClose, changes.hasAverage);
+    changes.revision = 0;
+    changes.from = 0;
+    changes.total = changes.points.size();
+}

@@ -191,10 +191,33 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
         divisor = m_volumeDivisor > 0 ? m_volumeDivisor : 1;
         unit = m_volumeUnit;
     }
-    std::vector<Market::QuoteDef::TimeLine> points;
-    double preClose = 0;
-    bool hasAverage = true;
-    m_centre->getTimerLine(request, points, perDay, preClose, hasAverage);
+    QMutexLocker built(&m_builtMutex);
+    Built& c = m_built[panel ? 0 : 1];
+    // Only what changed since the last call, when the centre can tell: the held points before
+    // `from` stand, the answer's points follow them.
+    const bool sameRequest = c.valid && c.code == request.code && c.exchange == request.exchange &&
+                             c.dayCount == request.dayCount && c.perDay == perDay;
+    IQuoteDataCenter::TimeLineChanges changes;
+    changes.revision = sameRequest ? c.revision : 0;
+    m_centre->getTimerLineChanges(request, perDay, changes);
+    std::size_t base = 0;             // points before it are unchanged
+    std::vector<Market::QuoteDef::TimeLine> old; // the held points from `base` on
+    if (changes.revision != 0 && sameRequest && changes.from <= c.points.size() &&
+        changes.from + changes.points.size() == changes.total) {
+        base = changes.from;
+        old.assign(c.points.begin() + std::ptrdiff_t(base), c.points.end());
+        c.points.resize(base);
+        c.points.insert(c.points.end(), changes.points.begin(), changes.points.end());
+    } else {
+        old.swap(c.points);
+        c.points.swap(changes.points);
+    }
+    c.revision = changes.revision;
+    c.dayCount = request.dayCount;
+    c.perDay = perDay;
+    const std::vector<Market::QuoteDef::TimeLine>& points = c.points;
+    const double preClose = changes.preClose;
+    const bool hasAverage = changes.hasAverage;
     const int decimals = info.precision();
     TimerDataKey priceKey;
     priceKey.name = LTranslater::getTranstext(134);
@@ -267,24 +290,22 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
     };
     QMap<QDateTime, TimerData> prices, averages;
     {
-        QMutexLocker built(&m_builtMutex);
-        Built& c = m_built[panel ? 0 : 1];
         const QString language = LTranslater::getTranstext(136);
         const bool redUp = Utility::getRedisUp();
         bool reuse = c.valid && c.code == request.code && c.exchange == request.exchange && c.decimals == decimals &&
                      c.divisor == divisor && c.unit == unit && c.language == language && c.preClose == preClose &&
-                     c.hasAverage == hasAverage && c.redUp == redUp && c.points.size() <= points.size();
+                     c.hasAverage == hasAverage && c.redUp == redUp && old.size() <= points.size() - base;
         // Points only change or are added at the end; anything else (a new day, a fetched
         // history) builds every point again.
-        for (std::size_t i = 0; reuse && i < c.points.size(); ++i)
-            if (points[i].date != c.points[i].date || points[i].time != c.points[i].time) reuse = false;
+        for (std::size_t i = 0; reuse && i < old.size(); ++i)
+            if (points[base + i].date != old[i].date || points[base + i].time != old[i].time) reuse = false;
         std::size_t shown = points.size();
         if (panel && Utils::equals(preClose, 0))
             for (const auto& p : points)
                 if (Utils::equals(p.price, 0)) --shown;
         if (reuse) {
-            for (std::size_t i = 0; i < points.size(); ++i)
-                if (i >= c.points.size() || !sameShown(points[i], c.points[i])) buildPoint(points[i], c.prices, c.averages);
+            for (std::size_t i = base; i < points.size(); ++i)
+                if (i - base >= old.size() || !sameShown(points[i], old[i - base])) buildPoint(points[i], c.prices, c.averages);
             // Two points of one minute: the later must win, as in a full build.
             reuse = shown == static_cast<std::size_t>(c.prices.size());
         }
@@ -302,9 +323,9 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
             c.hasAverage = hasAverage;
             c.redUp = redUp;
         }
-        c.points.swap(points);
         // Two points of one minute would make a later reuse depend on which was built last.
         c.valid = shown == static_cast<std::size_t>(c.prices.size());
+        if (!c.valid) c.revision = 0;
         prices = c.prices;
         averages = c.averages;
     }

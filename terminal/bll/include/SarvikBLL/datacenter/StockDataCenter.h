@@ -260,6 +260,7 @@ public:
     void getTimerAllTime(const TimerKLineSendData& request, std::vector<QDateTime>& axis) override;
     void getTimerLine(const TimerKLineSendData& request, std::vector<Market::QuoteDef::TimeLine>& out,
                       int pointsPerDay, double& preClose, bool& hasAverage) override;
+    void getTimerLineChanges(const TimerKLineSendData& request, int pointsPerDay, TimeLineChanges& changes) override;
     bool getTodayTimerLine(const Key& key, std::vector<Market::QuoteDef::TimeLine>& out, double& preClose) override;
     void getTodyTimerLine(const Key& key, std::vector<Market::QuoteDef::TimeLine>& out, double& preClose);
     void subHistoryTimerLine(const TimerKLineSendData& request) override;

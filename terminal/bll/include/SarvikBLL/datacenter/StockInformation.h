@@ -28,6 +28,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SendTransactionData;
@@ -177,6 +178,11 @@ public:
     void getTimerFromServer(const TimerKLineSendData& request, int pointsPerDay, const QDateTime& firstMinute);
     void getTimerLine(const TimerKLineSendData& request, std::vector<Market::QuoteDef::TimeLine>& out, int pointsPerDay,
                       double& preClose, bool& hasAvgLine, int, int);
+    // The points changed since `revision` (the caller's, 0 for none; set to the current one):
+    // the first `from` of the `total` points are as the caller holds them, `out` follows them.
+    void getTimerLineChanges(const TimerKLineSendData& request, int pointsPerDay, std::uint64_t& revision,
+                             std::size_t& from, std::size_t& total, std::vector<Market::QuoteDef::TimeLine>& out,
+                             double& preClose, bool& hasAvgLine);
     void getmultiTimerTime(int count, std::vector<QDateTime>& out) const;
     void getTodyTimerLine(std::vector<Market::QuoteDef::TimeLine>& out, double& preClose) const;
     void getHistoryTodyTimerLine(std::vector<Market::QuoteDef::TimeLine>& out, double& preClose, bool& flag) const;
@@ -212,6 +218,11 @@ private:
                           QList<Market::QuoteDef::TimeSharingTrade>& out);
     void todayWalkLocked(std::vector<Market::QuoteDef::TimeLine>& out) const;
     double recordPreClose(bool& alternative) const;
+    void timeShareReference(double& preClose, bool& hasAvgLine) const;
+    // Notes a change of the time-share points from today's minute `firstMinute` on
+    // (kAllMinutes: the earlier days, or every minute).
+    void timeShareChanged(std::int64_t firstMinute);
+    static constexpr std::int64_t kAllMinutes = INT64_MIN;
 
     double preSettlementLocked(const TickInner& snap) const;
     double priceTick() const;
@@ -238,6 +249,10 @@ private:
     std::map<std::int64_t, Market::QuoteDef::TimeLine> todayTimeLine;
     mutable QReadWriteLock m_multiDayLock;
     std::map<std::int64_t, Market::QuoteDef::TimeLine> multiDayTimeLine;
+    // The time-share changes, newest last: (revision, first minute changed). Revisions come
+    // from one counter for every instrument, so a revision never names another's points.
+    mutable std::mutex m_timeShareLogMutex;
+    std::vector<std::pair<std::uint64_t, std::int64_t>> timeShareLog;
     mutable QReadWriteLock m_historyTimeLock;
     std::map<std::int32_t, std::vector<HistoryTimeLine>> historyTimeLine;
     mutable QReadWriteLock m_transactionLock;

@@ -14,6 +14,8 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,20 @@ public:
     virtual void getTimerAllTime(const TimerKLineSendData& request, std::vector<QDateTime>& axis) = 0;
     virtual void getTimerLine(const TimerKLineSendData& request, std::vector<Market::QuoteDef::TimeLine>& out,
                               int pointsPerDay, double& preClose, bool& hasAverage) = 0;
+    // What changed in a request's time-share points since the caller last asked. The caller
+    // passes back the `revision` it was given (0 the first time, or after changing the request
+    // or the points per day); the answer's first `from` points are those the caller holds,
+    // `points` follow them, `total` is their sum. A push costs the points that changed, not
+    // the days shown. This default, for centres that cannot tell, answers with every point.
+    struct TimeLineChanges {
+        std::uint64_t revision = 0;
+        std::size_t from = 0;
+        std::size_t total = 0;
+        std::vector<Market::QuoteDef::TimeLine> points;
+        double preClose = 0;
+        bool hasAverage = true;
+    };
+    virtual void getTimerLineChanges(const TimerKLineSendData& request, int pointsPerDay, TimeLineChanges& changes);
     // Today's points of an instrument's live model; false without one.
     virtual bool getTodayTimerLine(const Key& key, std::vector<Market::QuoteDef::TimeLine>& out, double& preClose) = 0;
     virtual void subHistoryTimerLine(const TimerKLineSendData& request) = 0;
