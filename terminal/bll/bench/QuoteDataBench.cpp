@@ -1,7 +1,9 @@
 // Quote data: order-book pushes formatted into the panel's record (figure: pushes per second,
-// 20 levels each, over 16 distinct books), and the six chart indicators over 5,000 bars, with
-// BOLL and KDJ at N = 20 and N = 250 (the ratio shows the sliding windows), and a time-share
-// push with one and with five days shown (the ratio shows that only changed points are built).
+// 20 levels each, over 16 distinct books; a panel's stream of pushes; QString::number over the
+// same numbers for reference), and the six chart indicators over 5,000 bars (also with a new bar
+// each round), with BOLL and KDJ at N = 20 and N = 250 (the ratio shows the sliding windows),
+// and a time-share push with one and with five days shown, with and without the centre telling
+// what changed (the ratio shows that only changed points cross over and are built).
 
 #include "FakeQuoteCentre.h"
 
@@ -133,6 +135,28 @@ void BM_AllSixIndicators5000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AllSixIndicators5000)->Unit(benchmark::kMillisecond);
+
+// As above, but a bar arrives before each round, so the first kind of every round finds
+// bars whose times it has not seen (the axis of their times is built again).
+void BM_AllSixIndicators5000NewBar(benchmark::State& state)
+{
+    const std::vector<KlineInner> rounds[] = {bars(5000), bars(5001)};
+    TargetCompute::Window w;
+    w.start = rounds[0].front().time;
+    w.count = 5000;
+    const QList<TargetArg> args[] = {
+        argsOf({{"MA5", 5}, {"MA10", 10}, {"MA20", 20}, {"MA60", 60}}), argsOf({{"MID", 5}, {"UPPER", 2}, {"LOWER", -1}}),
+        argsOf({{"VOL", -1}, {"MAVOL15", 15}, {"MAVOL10", 10}, {"MAVOL20", 20}}), argsOf({{"K", 9}, {"D", 3}, {"J", 3}}),
+        argsOf({{"DIF", 19}, {"DEA", 26}, {"MACD", 9}}), argsOf({{"RSI1", 6}, {"RSI2", 12}, {"RSI3", 24}})};
+    std::size_t r = 0;
+    for (auto _ : state) {
+        const auto& v = rounds[r++ & 1];
+        QList<MapTargetData> out;
+        for (int k = 0; k < 6; ++k) TargetCompute::compute(TargetTypeEnum(k + 1), args[k], v, 2, w, out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_AllSixIndicators5000NewBar)->Unit(benchmark::kMillisecond);
 
 void BM_BollKdjByPeriod(benchmark::State& state)
 {
