@@ -748,7 +748,8 @@ TEST_F(FramedLink, ReadingPausesWhileTooMuchWaitsAndResumes)
     ASSERT_TRUE(waitFor([&] { return owner->received().size() == std::size_t(count); }));
     sending.join();
     EXPECT_TRUE(owner->received() == expected);
-    EXPECT_FALSE(conn->isReadHeld());
+    // The last package is handed out before the strand lifts the hold in the same run.
+    EXPECT_TRUE(waitFor([&] { return !conn->isReadHeld(); }));
     peer.send(package(0, 0, "more"));
     ASSERT_TRUE(waitFor([&] { return owner->received().size() == std::size_t(count) + 1; }));
 }
