@@ -1,10 +1,10 @@
 #pragma once
 
-// What a sort reads of one model, kept side by side under a version number, so that sorting
-// thousands of rows reads a cache line or two per model and takes no lock. A writer (a
-// snapshot or a record change, under that store's own lock) makes the version odd, stores
-// and makes it even again; writers of the two stores exclude each other through the version.
-// A reader retries while the version was odd or moved. Writers and readers: any thread.
+// What a sort reads of one model, kept side by side under version numbers, so that sorting
+// thousands of rows reads a cache line or two per model and takes no lock. The snapshot's
+// part and the record's part each have one writer at a time (under that store's own lock)
+// and a version of their own: the writer makes it odd, stores and makes it even again. A
+// reader retries while either version was odd or moved. Writers and readers: any thread.
 
 #include <SarvikBLL/QuoteInstrumentInfo.h>
 #include <SarvikBLL/TickInner.h>
@@ -15,7 +15,7 @@
 
 class alignas(64) SortImage {
 public:
-    // One 64-bit word each. The version and the first seven words share the first cache line,
+    // One 64-bit word each. The versions and the first seven words share the first cache line,
     // which holds the code and the common price columns.
     enum Word : unsigned {
         SnapCode0, // the snapshot key's code, bytes 0-7, zero after its end (0: no key)
@@ -46,7 +46,8 @@ public:
 
     SortImage()
     {
-        m_version.store(0, std::memory_order_relaxed);
+        m_snapVersion.store(0, std::memory_order_relaxed);
+        m_recordVersion.store(0, std::memory_order_relaxed);
         for (auto& w : m_words) w.store(0, std::memory_order_relaxed);
     }
     SortImage(const SortImage&) = delete;
@@ -58,11 +59,14 @@ public:
     void read(Read&& read) const
     {
         for (;;) {
-            const std::uint64_t v = m_version.load(std::memory_order_acquire);
-            if ((v & 1) == 0) {
+            const std::uint32_t s = m_snapVersion.load(std::memory_order_acquire);
+            const std::uint32_t r = m_recordVersion.load(std::memory_order_acquire);
+            if (((s | r) & 1) == 0) {
                 read(*this);
                 std::atomic_thread_fence(std::memory_order_acquire);
-                if (m_version.load(std::memory_order_relaxed) == v) return;
+                if (m_snapVersion.load(std::memory_order_relaxed) == s &&
+                    m_recordVersion.load(std::memory_order_relaxed) == r)
+                    return;
             }
             relax();
         }
@@ -87,7 +91,7 @@ public:
     {
         std::uint64_t code[4];
         codeWords(t.key.code, code);
-        Writing w(*this);
+        Writing w(m_snapVersion);
         put(SnapCode0, code[0]);
         put(SnapCode1, code[1]);
         put(SnapCode2, code[2]);
@@ -115,7 +119,7 @@ public:
         const std::size_t nameSize = strnlen(name, Info::nameRoom);
         const std::uint64_t head = bigEndian(name, nameSize, 0);
         const std::uint64_t next = bigEndian(name, nameSize, 8);
-        Writing w(*this);
+        Writing w(m_recordVersion);
         put(RecordCode0, code[0]);
         put(RecordCode1, code[1]);
         put(RecordCode2, code[2]);
@@ -138,32 +142,24 @@ public:
     }
 
 private:
-    // Holds the version odd; waits while another writer holds it.
+    // Holds a version odd while its one writer stores.
     class Writing {
     public:
-        explicit Writing(SortImage& image)
-            : m_image(image)
+        explicit Writing(std::atomic<std::uint32_t>& version)
+            : m_version(version)
+            , m_odd(version.load(std::memory_order_relaxed) + 1)
         {
-            std::uint64_t v = image.m_version.load(std::memory_order_relaxed);
-            for (;;) {
-                if ((v & 1) == 0 &&
-                    image.m_version.compare_exchange_weak(v, v + 1, std::memory_order_acquire,
-                                                          std::memory_order_relaxed))
-                    break;
-                relax();
-                v = image.m_version.load(std::memory_order_relaxed);
-            }
+            m_version.store(m_odd, std::memory_order_relaxed);
             // The odd version is seen before any word this writer stores.
             std::atomic_thread_fence(std::memory_order_release);
-            m_odd = v + 1;
         }
-        ~Writing() { m_image.m_version.store(m_odd + 1, std::memory_order_release); }
+        ~Writing() { m_version.store(m_odd + 1, std::memory_order_release); }
         Writing(const Writing&) = delete;
         Writing& operator=(const Writing&) = delete;
 
     private:
-        SortImage& m_image;
-        std::uint64_t m_odd = 0;
+        std::atomic<std::uint32_t>& m_version;
+        const std::uint32_t m_odd;
     };
 
     static void relax()
@@ -175,9 +171,22 @@ private:
     // A code of at most 31 bytes as four native words, zero from its end on.
     static void codeWords(const char* code, std::uint64_t (&out)[4])
     {
-        char bytes[32] = {};
-        std::memcpy(bytes, code, strnlen(code, sizeof bytes - 1));
-        std::memcpy(out, bytes, sizeof bytes);
+        std::memcpy(out, code, sizeof out);
+        out[3] &= ~(0xffULL << 56); // byte 31 always ends it
+        bool ended = false;
+        for (std::uint64_t& w : out) {
+            if (ended) {
+                w = 0;
+                continue;
+            }
+            // The lowest set bit marks the first zero byte (higher ones may be false).
+            const std::uint64_t zeros = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+            if (zeros) {
+                const int first = __builtin_ctzll(zeros) / 8;
+                w &= first == 0 ? 0 : (~0ULL >> (64 - 8 * first));
+                ended = true;
+            }
+        }
     }
     void put(Word w, std::uint64_t v) { m_words[w].store(v, std::memory_order_relaxed); }
     void putNumber(Word w, double v)
@@ -187,6 +196,9 @@ private:
         put(w, bits);
     }
 
-    std::atomic<std::uint64_t> m_version;
+    // 32 bits each, so both share the first word: a reader would have to sleep through 2^31
+    // updates of one model for a version to come round again.
+    std::atomic<std::uint32_t> m_snapVersion;
+    std::atomic<std::uint32_t> m_recordVersion;
     std::atomic<std::uint64_t> m_words[WordCount];
 };

@@ -227,7 +227,8 @@ private:
     double preSettlementLocked(const TickInner& snap) const;
     double priceTick() const;
 
-    // Written with the record (under m_recordMutex) and the snapshot (under m_quoteSnapLock).
+    // Its record part is written only under m_recordMutex, its snapshot part only under
+    // m_quoteSnapLock: one writer per part.
     SortImage m_sortImage;
     mutable std::mutex m_recordMutex;
     Market::QuoteDef::QuoteInstrumentInfo instrumentInfo;
