@@ -27,11 +27,14 @@ set(QV_WARNINGS -Wall -Wextra)
 # the Qt, Boost and Asio headers are parsed and their templates instantiated once per batch
 # instead of once per file. Most of a build's time went there. A source that cannot share
 # a unit (file-local names clashing with a neighbour's) sets SKIP_UNITY_BUILD_INCLUSION.
+# Sixteen sources a batch: half the header parsing of eight, and on two cores still enough
+# units to keep both busy. (Named anew when it went from eight to sixteen, so that build
+# folders configured before take the new size, as CI's fresh ones do.)
 option(QV_UNITY "Compile each target's sources in batches" ON)
-set(QV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(QV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 function(_qv_unity target)
   if(QV_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH_SIZE})
     # In a batch every source but the unit is an included file, so gcc would take a source's
     # own file-local types in its classes for a header's fault.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
