@@ -143,7 +143,7 @@ void BM_ReportsToDisplayRecords(benchmark::State& state)
         std::memset(&t, 0, sizeof t);
         t.Exch = o.Exch;
         std::memcpy(t.Code, o.Code, sizeof t.Code);
-        std::snprintf(t.TrdID, sizeof t.TrdID, "T%zu", i);
+        std::snprintf(t.TrdID, sizeof t.TrdID, "T%u", static_cast<unsigned>(i % 1000));
         t.Price = 10;
         t.Vol = 100;
         t.TradeDate = 20260105;

@@ -60,7 +60,9 @@ TEST(TargetSeriesTest, ReadsLikeAMapByTimeWhateverTheInsertOrder)
             const auto lb = s.lowerBound(at(minute));
             const auto refLb = reference.lowerBound(at(minute));
             EXPECT_EQ(lb == s.cend(), refLb == reference.cend());
-            if (lb != s.cend()) EXPECT_EQ(lb.key(), refLb.key());
+            if (lb != s.cend()) {
+                EXPECT_EQ(lb.key(), refLb.key());
+            }
         }
         EXPECT_EQ(s[at(4)].colorType, 0);
         EXPECT_EQ(s[at(5)].colorType, 1);

@@ -1117,7 +1117,7 @@ bool UfxGateway::Impl::doFill(int entrustNo, int qty, double price)
         Order& o = it->second;
         o.dealt += qty;
         o.state = o.dealt == o.amount ? '7' : '6';
-        f = Fill{"D" + std::to_string(++nextDeal), entrustNo, qty, price};
+        f = Fill{"D" + std::to_string(++nextDeal), entrustNo, qty, price, nullptr, {}};
         addFill(f);
         applyFill(o, qty, price);
     }
@@ -1224,7 +1224,7 @@ void UfxGateway::addTrades(int n)
         o.dealt = 100;
         o.state = '7';
         m_impl->orders[o.entrustNo] = o;
-        m_impl->addFill(Fill{"D" + std::to_string(++m_impl->nextDeal), o.entrustNo, 100, 10});
+        m_impl->addFill(Fill{"D" + std::to_string(++m_impl->nextDeal), o.entrustNo, 100, 10, nullptr, {}});
         packFillRow(m_impl->fills.back(), *m_impl->fills.back().order); // the book's fills are for queries
     }
 }

@@ -184,9 +184,8 @@ TEST(MenuWidget, PicturesFallBackWhenThePhotoIsMissing)
 {
     SystemSingleton::getInstance()->setUserImageUrl(QStringLiteral("/nonexistent/photo.png"));
     UserTooltip card;
-    const QPixmap* photo = card.findChild<QLabel*>(QStringLiteral("imageLb"))->pixmap();
-    ASSERT_NE(photo, nullptr);
-    EXPECT_FALSE(photo->isNull()); // the default photo
+    const QPixmap photo = card.findChild<QLabel*>(QStringLiteral("imageLb"))->pixmap(Qt::ReturnByValue);
+    EXPECT_FALSE(photo.isNull()); // the default photo
 
     UserImage image;
     image.setPhoto(QStringLiteral("/nonexistent/photo.png"));

@@ -55,8 +55,7 @@ TEST(MoviePixmap, LinkStatesSwitchIconColourAndText)
     EXPECT_FALSE(icon.isAnimating());
     EXPECT_EQ(textLabel(icon)->styleSheet(), QStringLiteral("color:#b9b9b9"));
     const auto labels = icon.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_NE(labels[0]->pixmap(), nullptr);
-    EXPECT_FALSE(labels[0]->pixmap()->isNull());
+    EXPECT_FALSE(labels[0]->pixmap(Qt::ReturnByValue).isNull());
 }
 
 TEST(MoviePixmap, PressAsksForTheLinePopup)

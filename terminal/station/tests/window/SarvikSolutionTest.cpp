@@ -216,7 +216,9 @@ TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
         QCoreApplication::processEvents();
         EXPECT_EQ(bargains.count(), c.bargains);
         EXPECT_EQ(sounds.count(), c.sounds);
-        if (!bargains.isEmpty()) EXPECT_EQ(bargains[0][1].value<TradeOverInfoData>().tradeId, QStringLiteral("T-1"));
+        if (!bargains.isEmpty()) {
+            EXPECT_EQ(bargains[0][1].value<TradeOverInfoData>().tradeId, QStringLiteral("T-1"));
+        }
         // The fill notice shows itself for a notice and plays the sound when it is on.
         EXPECT_EQ(window->bargainMessage()->isVisible(), c.notices);
         EXPECT_EQ(plays, c.sound ? 1 : 0);
