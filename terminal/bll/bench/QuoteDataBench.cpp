@@ -3,9 +3,9 @@
 // same numbers for reference), and the six chart indicators over 5,000 bars (also with a new bar
 // each round), with BOLL and KDJ at N = 20 and N = 250 (the ratio shows the sliding windows),
 // and a time-share push with one and with five days shown, with and without the centre telling
-// what changed (the ratio shows that only changed points cross over and are built), and with a
-// receiver that keeps the last series, as the panel does (its copy makes the next change copy
-// the whole map).
+// what changed (the ratio shows that only changed points cross over and are built), with a
+// receiver that keeps the last whole series (its copy makes the next change copy the whole
+// map), and with one that keeps its series by applying each push's changes, as the panel does.
 
 #include "FakeQuoteCentre.h"
 
@@ -207,10 +207,14 @@ void BM_TimeSharePush(benchmark::State& state)
     request.exchange = 5;
     request.dayCount = days;
     channel.asynGetAllTime(request);
-    // range(2) = 1: a receiver keeps the last series it was given, as the panel does.
+    // range(2) = 1: a receiver keeps the last whole series it was given; 2: it keeps its series
+    // by applying each push's changes, as the panel does.
     TimerKLineChannel::SeriesMap kept;
-    if (state.range(2) != 0)
+    if (state.range(2) == 1)
         QObject::connect(&channel, &TimerKLineChannel::sigPtimedata, [&kept](const TimerKLineChannel::SeriesMap& s) { kept = s; });
+    if (state.range(2) == 2)
+        QObject::connect(&channel, &TimerKLineChannel::sigPtimedataChanges,
+                         [&kept](const TimerSeriesPatch& patch) { patch.applyTo(kept); });
     channel.slotGetTimerData(request, true);
     std::size_t n = 0;
     for (auto _ : state) {
@@ -225,7 +229,7 @@ void BM_TimeSharePush(benchmark::State& state)
 }
 BENCHMARK(BM_TimeSharePush)
     ->ArgNames({"days", "reported", "kept"})
-    ->ArgsProduct({{1, 5}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{1, 5}, {0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -135,7 +135,8 @@ TEST(TimerKLineChannel, SeriesTooltipsAndPushes)
 }
 
 // A push rebuilds only the points that changed; whatever changed, the series equal those a
-// fresh channel builds from the same points. Run twice: with a centre that answers every
+// fresh channel builds from the same points, and so do the series a receiver keeps by applying
+// each push's changes (one changed minute crosses as that minute alone). Run twice: with a centre that answers every
 // point, and with one that answers only the points from the first changed one on.
 class TimerKLineChannelPushes : public ::testing::TestWithParam<bool> {};
 
@@ -164,11 +165,12 @@ TEST_P(TimerKLineChannelPushes, GiveTheSeriesOfAFreshBuild)
     struct Step {
         const char* what;
         std::function<std::size_t()> change; // the index of the first point changed
+        bool oneMinute = false;              // the push's changes carry that one minute
     };
     const Step steps[] = {
         {"nothing changed", [&] { return points.size(); }},
-        {"the last minute moves", [&] { points.back().price = 10.9; points.back().volume = 900; return points.size() - 1; }},
-        {"a minute is added", [&] { points.push_back(minutePoint(6, 9.7, 50)); return points.size() - 1; }},
+        {"the last minute moves", [&] { points.back().price = 10.9; points.back().volume = 900; return points.size() - 1; }, true},
+        {"a minute is added", [&] { points.push_back(minutePoint(6, 9.7, 50)); return points.size() - 1; }, true},
         {"an earlier minute is corrected", [&] { points[2].avgPrice = 10.05; return std::size_t(2); }},
         {"the price falls to 0", [&] { points[3].price = 0; return std::size_t(3); }},
         {"the reference price changes", [&] { centre.timeLinePreClose = 9.5; return points.size(); }},
@@ -178,8 +180,14 @@ TEST_P(TimerKLineChannelPushes, GiveTheSeriesOfAFreshBuild)
         {"two points of one minute", [&] { points.push_back(minutePoint(2, 11.1, 7)); return points.size() - 1; }},
         {"the later of them changes", [&] { points.back().price = 11.2; return points.size() - 1; }},
         {"the doubled minute goes", [&] { points.pop_back(); return points.size(); }},
-        {"then the last minute moves", [&] { points.back().volume = 77; return points.size() - 1; }},
+        {"then the last minute moves", [&] { points.back().volume = 77; return points.size() - 1; }, true},
     };
+    TimerKLineChannel::SeriesMap kept; // what a panel holds: each push's changes applied
+    TimerSeriesPatch lastPatch;
+    QObject::connect(&channel, &TimerKLineChannel::sigPtimedataChanges, [&](const TimerSeriesPatch& patch) {
+        lastPatch = patch;
+        patch.applyTo(kept);
+    });
     if (reported) centre.timeLineChanged("5.600000", 0);
     for (const Step& step : steps) {
         const std::size_t from = step.change();
@@ -204,6 +212,13 @@ TEST_P(TimerKLineChannelPushes, GiveTheSeriesOfAFreshBuild)
                 take(channel, pushed);
                 take(fresh, built);
                 ASSERT_EQ(emitted, 2) << step.what;
+                EXPECT_EQ(text(kept).toStdString(), text(built).toStdString()) << step.what << " (changes applied)";
+                if (step.oneMinute) {
+                    const auto main = lastPatch.series.constBegin();
+                    ASSERT_FALSE(lastPatch.series.isEmpty()) << step.what;
+                    EXPECT_TRUE(lastPatch.partial.contains(main.key().name)) << step.what;
+                    EXPECT_EQ(main.value().size(), 1) << step.what;
+                }
             } else {
                 channel.getTimerData(today("600000", 5), pushed, empty, preClose);
                 fresh.getTimerData(today("600000", 5), built, empty, preClose);

@@ -1,4 +1,5 @@
 #include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/TimerSeriesPatch.h>
 
 namespace {
 
@@ -6,6 +7,7 @@ namespace {
 const int registered = [] {
     qRegisterMetaType<ThreadDrawCompalteArge>("ThreadDrawCompalteArge");
     qRegisterMetaType<TimerThumbArg>("TimerThumbArg");
+    qRegisterMetaType<TimerSeriesPatch>("TimerSeriesPatch");
     qRegisterMetaType<TargetDataTooltipArg>("TargetDataTooltipArg");
     qRegisterMetaType<InformationNewsData>("InformationNewsData");
     qRegisterMetaType<QList<InformationNewsData>>("QList<InformationNewsData>");

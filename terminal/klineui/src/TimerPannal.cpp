@@ -74,6 +74,13 @@ void TimerPannal::setTarget(const SeriesMap& series)
     update();
 }
 
+void TimerPannal::updateTarget(const TimerSeriesPatch& patch)
+{
+    patch.applyTo(seriesMap);
+    findMaxOrMin();
+    update();
+}
+
 void TimerPannal::setTimerThumbArg(const TimerThumbArg& a)
 {
     arg = a;

@@ -253,3 +253,29 @@ TEST_F(TimerPannalTest, EmptyTinyAndInvalidDataPaint)
     const QImage img = render(panel);
     EXPECT_EQ(countColor(img, QRect(60, 0, 680, 400), kAvg), 0);
 }
+
+// A push's changes applied to the series held draw what the whole series draws: a minute that
+// went, a minute that moved, and the keys' new ranges.
+TEST_F(TimerPannalTest, ChangesAppliedDrawAsTheWholeSeries)
+{
+    const TimerPannal::SeriesMap whole = series(241);
+    panel.setData(arg, whole);
+    const QImage expected = render(panel);
+
+    TimerPannal changed;
+    changed.resize(800, 400);
+    changed.show();
+    changed.setCenterPrice(10);
+    changed.setData(arg, series(242, [](int i) { return i >= 240 ? 11.0 : priceAt(i); }));
+    TimerSeriesPatch patch;
+    patch.series = whole;
+    for (auto it = patch.series.begin(); it != patch.series.end(); ++it) {
+        QMap<QDateTime, TimerData> last;
+        last.insert(minute(240), it.value().value(minute(240)));
+        it.value() = last;
+        patch.partial.insert(it.key().name);
+        patch.removed.insert(it.key().name, {minute(241)});
+    }
+    changed.updateTarget(patch);
+    EXPECT_EQ(render(changed), expected);
+}

@@ -7,6 +7,7 @@
 #include <SarvikBLL/quotedata/IQuoteDataCenter.h>
 
 #include <KLineViewKit/ChartData.h>
+#include <KLineViewKit/TimerSeriesPatch.h>
 
 #include <QList>
 #include <QMap>
@@ -46,6 +47,11 @@ signals:
     void sendAllTimeComplate(TimerKLineSendData request);
     void sigTimedata(QMap<TimerDataKey, QMap<QDateTime, TimerData>> series, bool empty, double preClose);
     void sigPtimedata(QMap<TimerDataKey, QMap<QDateTime, TimerData>> series);
+    // The same push as its changes to the panel series sent before (by sigTimedata or as
+    // changes): a receiver that keeps the series applies these, so a push costs what changed,
+    // whatever the days shown. Pushes are asked for on the channel's thread, so they arrive
+    // in the order they were built.
+    void sigPtimedataChanges(TimerSeriesPatch patch);
     void sigSetTime(std::vector<QDateTime>& axis);
     void sigSendKLineChange(TimerKLineSendData request);
 
@@ -55,7 +61,8 @@ private:
     void onRefreshData(int exchange);
     void overlingAdd();
     void overlingClear();
-    void buildSeries(const TimerKLineSendData& request, SeriesMap& series, bool& empty, double& preClose, bool panel);
+    void buildSeries(const TimerKLineSendData& request, SeriesMap& series, bool& empty, double& preClose, bool panel,
+                     TimerSeriesPatch* patch = nullptr);
     void getAllKeysTimerData(const TimerKLineSendData& request, SeriesMap& series, double preClose, int decimals);
     bool isCurrent(const IQuoteDataCenter::Key& key);
     TimerKLineSendData current();

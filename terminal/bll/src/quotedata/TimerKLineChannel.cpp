@@ -13,6 +13,7 @@
 #include <QV/Base/Common/Utils.h>
 #include <SharedGlobals/LTranslater.h>
 
+#include <QMetaMethod>
 #include <QMutexLocker>
 
 #include <cstring>
@@ -170,15 +171,22 @@ void TimerKLineChannel::slotGetTimerData(const TimerKLineSendData& request, bool
     SeriesMap series;
     bool empty = false;
     double preClose = 0;
-    buildSeries(request, series, empty, preClose, true);
-    if (push)
+    if (push) {
+        // The changes are gathered only for a receiver of them.
+        static const QMetaMethod changes = QMetaMethod::fromSignal(&TimerKLineChannel::sigPtimedataChanges);
+        TimerSeriesPatch patch;
+        const bool wanted = isSignalConnected(changes);
+        buildSeries(request, series, empty, preClose, true, wanted ? &patch : nullptr);
         emit sigPtimedata(series);
-    else
-        emit sigTimedata(series, empty, preClose);
+        if (wanted) emit sigPtimedataChanges(patch);
+        return;
+    }
+    buildSeries(request, series, empty, preClose, true);
+    emit sigTimedata(series, empty, preClose);
 }
 
 void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap& series, bool& emptyOut, double& preCloseOut,
-                                    bool panel)
+                                    bool panel, TimerSeriesPatch* patch)
 {
     using QV::Base::Common::Utils;
     Market::QuoteDef::QuoteInstrumentInfo info;
@@ -242,6 +250,10 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
     }
     const Market::Quote::InstrumentKey key = Utility::convertKey(request.code, request.exchange);
     const bool withAverages = hasAverage && preClose != 0;
+    // The points built again while the held series are reused: what a push changed.
+    bool recording = false;
+    QMap<QDateTime, TimerData> setPrices, setAverages;
+    QVector<QDateTime> gone;
     // One point into the series (or out of them, when it is not shown).
     auto buildPoint = [&](const Market::QuoteDef::TimeLine& p, QMap<QDateTime, TimerData>& prices,
                           QMap<QDateTime, TimerData>& averages) {
@@ -249,6 +261,11 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
         if (panel && Utils::equals(preClose, 0) && Utils::equals(p.price, 0)) {
             prices.remove(t);
             averages.remove(t);
+            if (recording) {
+                setPrices.remove(t);
+                setAverages.remove(t);
+                gone.append(t);
+            }
             return;
         }
         const double change = p.price - preClose;
@@ -277,11 +294,13 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
         add(380, Utility::getTextByPrecision(false, double(p.volume / divisor), decimals, true, unit), 0);
         add(381, Utility::getTextByPrecision(false, double(p.amount), decimals, true, QString()), 0);
         prices.insert(t, point);
+        if (recording) setPrices.insert(t, point);
         if (withAverages) {
             TimerData avg;
             avg.time = t;
             avg.price = p.avgPrice;
             averages.insert(t, avg);
+            if (recording) setAverages.insert(t, avg);
         }
     };
     auto sameShown = [](const Market::QuoteDef::TimeLine& a, const Market::QuoteDef::TimeLine& b) {
@@ -289,6 +308,7 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
                a.volume == b.volume && a.amount == b.amount;
     };
     QMap<QDateTime, TimerData> prices, averages;
+    bool partial = false; // the held series were reused: the patch carries the points built again
     {
         const QString language = LTranslater::getTranstext(136);
         const bool redUp = Utility::getRedisUp();
@@ -304,11 +324,14 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
             for (const auto& p : points)
                 if (Utils::equals(p.price, 0)) --shown;
         if (reuse) {
+            recording = patch != nullptr;
             for (std::size_t i = base; i < points.size(); ++i)
                 if (i - base >= old.size() || !sameShown(points[i], old[i - base])) buildPoint(points[i], c.prices, c.averages);
             // Two points of one minute: the later must win, as in a full build.
             reuse = shown == static_cast<std::size_t>(c.prices.size());
+            recording = false;
         }
+        partial = reuse;
         if (!reuse) {
             c.prices.clear();
             c.averages.clear();
@@ -334,6 +357,17 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
     series.insert(priceKey, prices);
     if (withAverages) series.insert(avgKey, averages);
     getAllKeysTimerData(request, series, preClose, decimals);
+    if (!patch) return;
+    patch->series = series;
+    if (!partial) return;
+    patch->series.insert(priceKey, setPrices);
+    patch->partial.insert(priceKey.name);
+    patch->removed.insert(priceKey.name, gone);
+    if (withAverages) {
+        patch->series.insert(avgKey, setAverages);
+        patch->partial.insert(avgKey.name);
+        patch->removed.insert(avgKey.name, gone);
+    }
 }
 
 void TimerKLineChannel::getAllKeysTimerData(const TimerKLineSendData&, SeriesMap& series, double, int decimals)

@@ -3,6 +3,7 @@
 #include <KLineViewKit/AxisRecords.h>
 #include <KLineViewKit/KLineViewKitExport.h>
 #include <KLineViewKit/TimerRecords.h>
+#include <KLineViewKit/TimerSeriesPatch.h>
 
 #include <QBrush>
 #include <QFont>
@@ -24,6 +25,8 @@ public:
 
     void setData(const TimerThumbArg& arg, const SeriesMap& series);
     void setTarget(const SeriesMap& series);
+    // A push's changes to the series given last (by setData, setTarget or this).
+    void updateTarget(const TimerSeriesPatch& patch);
     void setTimerThumbArg(const TimerThumbArg& arg);
     void setSelfPrice(double price, int quantity);
     void setCenterPrice(double price) { centerPrice = price; }
