@@ -49,6 +49,7 @@ protected:
                                     " " + std::to_string(p.m_oldPosition) + " " + std::to_string(p.m_canCloseVol) +
                                     " " + std::to_string(p.m_frozenVol) + " " +
                                     std::to_string(static_cast<int>(p.m_instrumentType)));
+                openPrices.push_back(p.m_openPrice);
                 sides.push_back(static_cast<int>(p.m_direction));
             }
             lastInfo = std::to_string(i->m_requestID) + " " + std::to_string(i->m_errorID) + " " + i->m_errorMsg;
@@ -80,6 +81,7 @@ protected:
     std::condition_variable cv;
     bool done = false;
     std::vector<std::string> orders, positions;
+    std::vector<double> openPrices; // what each position row carries as its current cost
     std::vector<int> sides;
     int tradeRows = 0;
     AccountQryRsp account{};
@@ -117,6 +119,7 @@ TEST_F(AdapterUfxQueryTest, PositionsWithManyRowsOneAndNone)
     ASSERT_EQ(0, adapter->reqQryPosition(&all, 5));
     ASSERT_TRUE(waitDone());
     EXPECT_EQ((std::vector<std::string>{"600000 100 100 100 0 1", "000001 300 300 300 0 1"}), positions);
+    EXPECT_EQ((std::vector<double>{950, 3600}), openPrices);
     EXPECT_EQ(0u, gateway.requests(31001).at(0).fields.count("market_no"));
     positions.clear();
     PositionQryReq one{};
@@ -155,6 +158,7 @@ TEST_F(AdapterUfxQueryTest, PositionsFollowFills)
     };
     auto query = [this] {
         positions.clear();
+        openPrices.clear();
         sides.clear();
         PositionQryReq all{};
         ASSERT_EQ(0, adapter->reqQryPosition(&all, 5));
@@ -170,6 +174,7 @@ TEST_F(AdapterUfxQueryTest, PositionsFollowFills)
         trade(s);
     query();
     EXPECT_EQ((std::vector<std::string>{"600000 150 100 100 50 1", "000001 200 200 200 0 1", "600004 10 0 0 10 1"}), positions);
+    EXPECT_EQ((std::vector<double>{1450, 2400, 100}), openPrices); // what is left keeps its mean cost
 
     // Futures: opening orders add to their side, closable at once; a closing sell takes from
     // the long side.
@@ -179,6 +184,7 @@ TEST_F(AdapterUfxQueryTest, PositionsFollowFills)
         trade(s);
     query();
     EXPECT_EQ((std::vector<std::string>{"cu2612 3 3 3 0 65536", "cu2612 3 3 3 0 65536"}), positions);
+    EXPECT_EQ((std::vector<double>{30, 30}), openPrices);
     EXPECT_EQ((std::vector<int>{static_cast<int>(PositionDirection::Long), static_cast<int>(PositionDirection::Short)}), sides);
 }
 

@@ -1149,7 +1149,7 @@ void UfxGateway::Impl::applyFill(const Order& o, int qty, double price)
     if (it == rows.end()) {
         if (!adds) return; // nothing held to take from
         Row r{{"market_no", o.market}, {"stock_code", o.code}, {"current_amount", "0"}, {"enable_amount", "0"},
-              {"cost_price", std::to_string(0.0)}};
+              {"current_cost", std::to_string(0.0)}, {"current_cost_price", std::to_string(0.0)}};
         if (o.futures) r["position_flag"] = flag;
         rows.push_back(r);
         it = rows.end() - 1;
@@ -1159,13 +1159,17 @@ void UfxGateway::Impl::applyFill(const Order& o, int qty, double price)
     const int enable = intField(r, "enable_amount");
     auto add = [&r](const char* name, int by) { r[name] = std::to_string(std::max(0, intField(r, name) + by)); };
     if (adds) {
-        const double cost = std::atof(field(r, "cost_price").c_str());
-        r["cost_price"] = std::to_string((cost * current + price * qty) / (current + qty));
+        const double cost = std::atof(field(r, "current_cost").c_str()) + price * qty;
+        r["current_cost"] = std::to_string(cost);
+        r["current_cost_price"] = std::to_string(cost / (current + qty));
         r["current_amount"] = std::to_string(current + qty);
         if (o.futures) r["enable_amount"] = std::to_string(enable + qty);
         else add("today_buy_amount", qty);
     } else {
-        r["current_amount"] = std::to_string(std::max(0, current - qty));
+        // What is left keeps its mean cost.
+        const int left = std::max(0, current - qty);
+        r["current_cost"] = std::to_string(std::atof(field(r, "current_cost_price").c_str()) * left);
+        r["current_amount"] = std::to_string(left);
         r["enable_amount"] = std::to_string(std::max(0, enable - qty));
         if (!o.futures) add("today_sell_amount", qty);
     }
@@ -1188,7 +1192,7 @@ void UfxGateway::addPosition(bool futures, const std::string& market, const std:
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     m_impl->positions[futures ? 1 : 0].push_back(Row{{"market_no", market}, {"stock_code", code},
         {"current_amount", std::to_string(qty)}, {"enable_amount", std::to_string(qty)},
-        {"cost_price", std::to_string(cost)}});
+        {"current_cost", std::to_string(cost * qty)}, {"current_cost_price", std::to_string(cost)}});
 }
 
 void UfxGateway::addOrders(bool futures, int n)

@@ -65,6 +65,7 @@ public:
     bool fill(int entrustNo, int qty, double price);
     // The exchange refuses the order after entry: push 'c', state '5'.
     bool reject(int entrustNo, const std::string& cause);
+    // A holding of `qty` at the mean price `cost` (its current_cost is qty × cost).
     void addPosition(bool futures, const std::string& market, const std::string& code, int qty, double cost);
     void addOrders(bool futures, int n); // orders straight into the book for queries
     void addTrades(int n);               // stock fills straight into the book
