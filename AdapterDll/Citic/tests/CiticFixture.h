@@ -185,8 +185,9 @@ protected:
         const std::string no = service.entrustNoOf(textOf(o.m_orderLocalRef));
         // A pushed confirmation may come before the insert answer: wait until the answer's
         // entrust number is in the record (every report after that carries it).
-        if (line.find(" " + no + " ") == std::string::npos)
+        if (line.find(" " + no + " ") == std::string::npos) {
             EXPECT_TRUE(recorder.waitCount("order " + textOf(o.m_orderLocalRef) + " " + no + " ", 1));
+        }
         return no;
     }
 

@@ -1,4 +1,5 @@
 #include <QV/sdk/citic/CiticWire.h>
+#include <QvSdkStandIn/WireReader.h>
 
 #include <iconv.h>
 
@@ -99,22 +100,12 @@ std::string encodePush(int32_t flags, int32_t funcId, int32_t reqNo, int32_t iss
 
 namespace {
 
-struct Reader {
-    const unsigned char* p;
-    std::size_t left;
+struct Reader : qv_sdk_standin::WireReader {
     bool u8(uint8_t& v)
     {
         if (left < 1) return false;
         v = *p++;
         --left;
-        return true;
-    }
-    bool u32(uint32_t& v)
-    {
-        if (left < 4) return false;
-        v = getU32(p);
-        p += 4;
-        left -= 4;
         return true;
     }
     bool i32(int32_t& v)
@@ -124,15 +115,7 @@ struct Reader {
         v = static_cast<int32_t>(u);
         return true;
     }
-    bool raw(std::string& t)
-    {
-        uint32_t n = 0;
-        if (!u32(n) || n > left) return false;
-        t.assign(reinterpret_cast<const char*>(p), n);
-        p += n;
-        left -= n;
-        return true;
-    }
+    bool raw(std::string& t) { return text(t); }
 };
 
 bool fail(std::string& error, const char* why)
@@ -185,7 +168,7 @@ bool decodeTable(Reader& r, Table& table, std::string& error)
 bool decodeRequest(const unsigned char* data, std::size_t size, uint32_t& reqNo, int32_t& funcId,
                    int32_t& callType, std::string& text, std::string& error)
 {
-    Reader r{data, size};
+    Reader r{{data, size}};
     uint8_t kind = 0;
     if (!r.u8(kind) || kind != 'Q') return fail(error, "not a request");
     if (!r.u32(reqNo) || !r.i32(funcId) || !r.i32(callType) || !r.raw(text)) return fail(error, "request cut");
@@ -195,7 +178,7 @@ bool decodeRequest(const unsigned char* data, std::size_t size, uint32_t& reqNo,
 
 bool decodeAnswer(const unsigned char* data, std::size_t size, Answer& answer, std::string& error)
 {
-    Reader r{data, size};
+    Reader r{{data, size}};
     uint8_t kind = 0;
     if (!r.u8(kind) || kind != 'A') return fail(error, "not an answer");
     std::string gbk;
@@ -208,7 +191,7 @@ bool decodeAnswer(const unsigned char* data, std::size_t size, Answer& answer, s
 
 bool decodePush(const unsigned char* data, std::size_t size, Push& push, std::string& error)
 {
-    Reader r{data, size};
+    Reader r{{data, size}};
     uint8_t kind = 0;
     if (!r.u8(kind) || kind != 'P') return fail(error, "not a push");
     std::string gbk;

@@ -72,15 +72,6 @@ bool Reader::u8(uint8_t& v)
     return true;
 }
 
-bool Reader::skipText()
-{
-    uint32_t n = 0;
-    if (!u32(n) || n > m_left) return false;
-    m_data += n;
-    m_left -= n;
-    return true;
-}
-
 bool Reader::text(std::string& v)
 {
     uint32_t n = 0;
@@ -92,54 +83,50 @@ bool Reader::text(std::string& v)
 }
 
 namespace {
-// One walk for both: with `sets` the buffer is read into them, without it only checked.
-bool walkPacked(const uint8_t* data, std::size_t size, std::vector<Dataset>* sets)
-{
-    if (sets) sets->clear();
-    if (!data || size < 8 || size > kMaxPacked || std::memcmp(data, "T2P1", 4) != 0) return false;
-    Reader r(data + 4, size - 4);
-    uint32_t count = 0;
-    if (!r.u32(count) || count > kMaxDatasets) return false;
-    if (sets) sets->resize(count);
-    Dataset scratch;
-    for (uint32_t k = 0; k < count; ++k) {
-        Dataset& d = sets ? (*sets)[k] : scratch;
-        uint32_t cols = 0, rows = 0;
-        if (!r.text(d.name) || !r.i32(d.returnCode) || !r.u32(cols) || cols > kMaxColumns) return false;
-        if (cols > r.left() / 17) return false; // a column takes at least 17 bytes
-        d.columns.resize(cols);
-        for (Column& c : d.columns) {
-            uint8_t t = 0;
-            if (!r.text(c.name) || !r.u8(t) || !r.i32(c.width) || !r.i32(c.scale)) return false;
-            c.type = static_cast<char>(t);
-        }
-        if (!r.u32(rows)) return false;
-        // Every cell takes at least its 4-byte length: rows beyond that cannot be there.
-        if (cols == 0) {
-            if (rows != 0) return false;
-        } else if (rows > r.left() / 4 / cols) {
-            return false;
-        }
-        d.rows = rows;
-        const std::size_t cells = std::size_t(rows) * cols;
-        if (sets) {
-            d.cells.resize(cells);
-            for (std::string& cell : d.cells)
-                if (!r.text(cell)) return false;
-        } else {
-            for (std::size_t i = 0; i < cells; ++i)
-                if (!r.skipText()) return false;
-        }
+struct IntoDatasets {
+    std::vector<Dataset>& sets;
+    void datasets(uint32_t count) { sets.reserve(count); }
+    void dataset(const char* name, uint32_t size, int32_t returnCode, uint32_t columns)
+    {
+        sets.emplace_back();
+        Dataset& d = sets.back();
+        d.name.assign(name, size);
+        d.returnCode = returnCode;
+        d.columns.reserve(columns);
     }
-    return r.left() == 0;
-}
+    void column(const char* name, uint32_t size, char type, int32_t width, int32_t scale)
+    {
+        sets.back().columns.push_back(Column{std::string(name, size), type, width, scale});
+    }
+    void rows(uint32_t rows)
+    {
+        Dataset& d = sets.back();
+        d.rows = rows;
+        d.cells.reserve(std::size_t(rows) * d.columns.size());
+    }
+    void cell(std::size_t, const char* bytes, uint32_t size) { sets.back().cells.emplace_back(bytes, size); }
+};
+
+struct CheckOnly {
+    void datasets(uint32_t) {}
+    void dataset(const char*, uint32_t, int32_t, uint32_t) {}
+    void column(const char*, uint32_t, char, int32_t, int32_t) {}
+    void rows(uint32_t) {}
+    void cell(std::size_t, const char*, uint32_t) {}
+};
 } // namespace
 
 bool decodePacked(const uint8_t* data, std::size_t size, std::vector<Dataset>& sets)
 {
-    return walkPacked(data, size, &sets);
+    sets.clear();
+    IntoDatasets into{sets};
+    return walkPacked(data, size, into);
 }
 
-bool checkPacked(const uint8_t* data, std::size_t size) { return walkPacked(data, size, nullptr); }
+bool checkPacked(const uint8_t* data, std::size_t size)
+{
+    CheckOnly check;
+    return walkPacked(data, size, check);
+}
 
 } // namespace t2_standin

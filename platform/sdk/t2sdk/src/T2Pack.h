@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,6 @@ public:
     bool i32(int32_t& v);
     bool u8(uint8_t& v);
     bool text(std::string& v);
-    bool skipText();
     std::size_t left() const { return m_left; }
     const uint8_t* at() const { return m_data; }
     // Passes bytes the caller has checked are there.
@@ -64,5 +64,64 @@ private:
     const uint8_t* m_data;
     std::size_t m_left;
 };
+
+// The one walk over a packed buffer: checks it and tells `v` what it holds, in order:
+//   v.datasets(count); then per dataset v.dataset(name, nameSize, returnCode, columns),
+//   v.column(name, nameSize, type, width, scale) per column, v.rows(rows) and
+//   v.cell(column, bytes, size) per cell, row by row.
+// Texts point into `data`. False for a cut, overlong or inconsistent buffer (the visitor may
+// then have seen part of it).
+template <typename Visitor>
+bool walkPacked(const uint8_t* data, std::size_t size, Visitor& v)
+{
+    if (!data || size < 8 || size > kMaxPacked || std::memcmp(data, "T2P1", 4) != 0) return false;
+    Reader r(data + 4, size - 4);
+    uint32_t count = 0;
+    if (!r.u32(count) || count > kMaxDatasets) return false;
+    v.datasets(count);
+    const char* bytes = nullptr;
+    uint32_t n = 0;
+    auto text = [&r, &bytes, &n] {
+        if (!r.u32(n) || n > r.left()) return false;
+        bytes = reinterpret_cast<const char*>(r.at());
+        r.skip(n);
+        return true;
+    };
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t cols = 0, rows = 0;
+        int32_t returnCode = 0;
+        if (!text()) return false;
+        const char* name = bytes;
+        const uint32_t nameSize = n;
+        if (!r.i32(returnCode) || !r.u32(cols) || cols > kMaxColumns) return false;
+        if (cols > r.left() / 17) return false; // a column takes at least 17 bytes
+        v.dataset(name, nameSize, returnCode, cols);
+        for (uint32_t c = 0; c < cols; ++c) {
+            uint8_t type = 0;
+            int32_t width = 0, scale = 0;
+            if (!text()) return false;
+            const char* columnName = bytes;
+            const uint32_t columnNameSize = n;
+            if (!r.u8(type) || !r.i32(width) || !r.i32(scale)) return false;
+            v.column(columnName, columnNameSize, static_cast<char>(type), width, scale);
+        }
+        if (!r.u32(rows)) return false;
+        // Every cell takes at least its 4-byte length: rows beyond that cannot be there.
+        if (cols == 0) {
+            if (rows != 0) return false;
+        } else if (rows > r.left() / 4 / cols) {
+            return false;
+        }
+        v.rows(rows);
+        const std::size_t cells = std::size_t(rows) * cols;
+        std::size_t column = 0;
+        for (std::size_t i = 0; i < cells; ++i) {
+            if (!text()) return false;
+            v.cell(column, bytes, n);
+            if (++column == cols) column = 0;
+        }
+    }
+    return r.left() == 0;
+}
 
 } // namespace t2_standin

@@ -151,69 +151,48 @@ private:
         return at;
     }
 
-    // The same layout and checks as decodePacked, read into the tables.
+    // Reads the buffer into the tables through the one walk that checks the layout.
+    struct IntoTables {
+        const T2UnPacker& u;
+        void datasets(uint32_t count) { u.m_sets.reserve(count); }
+        void dataset(const char* name, uint32_t size, int32_t, uint32_t columns)
+        {
+            Set s{};
+            s.name = u.keep(name, size);
+            s.columns = columns;
+            s.firstColumn = u.m_cols.size();
+            u.m_sets.push_back(s);
+        }
+        void column(const char* name, uint32_t size, char type, int32_t, int32_t)
+        {
+            u.m_cols.push_back(Col{u.keep(name, size), size, type});
+        }
+        void rows(uint32_t rows)
+        {
+            Set& s = u.m_sets.back();
+            s.rows = rows;
+            s.firstCell = u.m_cells.size();
+            u.m_cells.reserve(u.m_cells.size() + std::size_t(rows) * s.columns);
+        }
+        void cell(std::size_t column, const char* bytes, uint32_t size)
+        {
+            // Texts come from the gateway in GBK; inside they are UTF-8.
+            if (u.m_cols[u.m_sets.back().firstColumn + column].type != 'R' && !isAscii(bytes, size)) {
+                const std::string utf8 = gbkToUtf8(std::string(bytes, size));
+                u.m_cells.push_back(Cell{u.keep(utf8.data(), utf8.size()), static_cast<uint32_t>(utf8.size())});
+            } else {
+                u.m_cells.push_back(Cell{u.keep(bytes, size), size});
+            }
+        }
+    };
+
     bool decode() const
     {
-        const auto* data = static_cast<const uint8_t*>(m_buffer);
-        if (!data || m_length < 8 || m_length > kMaxPacked || std::memcmp(data, "T2P1", 4) != 0) return false;
         // Each value and name has a 4-byte length in the buffer and a NUL here: the text fits
         // in this much unless GBK texts grow as UTF-8.
-        m_text.reserve(m_length + m_length / 4 + 1);
-        Reader r(data + 4, m_length - 4);
-        uint32_t count = 0;
-        if (!r.u32(count) || count > kMaxDatasets) return false;
-        m_sets.reserve(count);
-        auto readText = [&](uint32_t& at, uint32_t& size) {
-            uint32_t n = 0;
-            if (!r.u32(n) || n > r.left()) return false;
-            const char* bytes = reinterpret_cast<const char*>(r.at());
-            r.skip(n);
-            at = keep(bytes, n);
-            size = n;
-            return true;
-        };
-        for (uint32_t k = 0; k < count; ++k) {
-            Set s{};
-            uint32_t nameSize = 0, cols = 0, rows = 0;
-            int32_t returnCode = 0;
-            if (!readText(s.name, nameSize) || !r.i32(returnCode) || !r.u32(cols) || cols > kMaxColumns) return false;
-            if (cols > r.left() / 17) return false; // a column takes at least 17 bytes
-            s.columns = cols;
-            s.firstColumn = m_cols.size();
-            for (uint32_t c = 0; c < cols; ++c) {
-                Col column{};
-                uint8_t t = 0;
-                int32_t width = 0, scale = 0;
-                if (!readText(column.name, column.nameSize) || !r.u8(t) || !r.i32(width) || !r.i32(scale)) return false;
-                column.type = static_cast<char>(t);
-                m_cols.push_back(column);
-            }
-            if (!r.u32(rows)) return false;
-            if (cols == 0) {
-                if (rows != 0) return false;
-            } else if (rows > r.left() / 4 / cols) {
-                return false;
-            }
-            s.rows = rows;
-            s.firstCell = m_cells.size();
-            const std::size_t cells = std::size_t(rows) * cols;
-            m_cells.reserve(m_cells.size() + cells);
-            for (std::size_t i = 0; i < cells; ++i) {
-                uint32_t n = 0;
-                if (!r.u32(n) || n > r.left()) return false;
-                const char* bytes = reinterpret_cast<const char*>(r.at());
-                r.skip(n);
-                // Texts come from the gateway in GBK; inside they are UTF-8.
-                if (m_cols[s.firstColumn + i % cols].type != 'R' && !isAscii(bytes, n)) {
-                    const std::string utf8 = gbkToUtf8(std::string(bytes, n));
-                    m_cells.push_back(Cell{keep(utf8.data(), utf8.size()), static_cast<uint32_t>(utf8.size())});
-                } else {
-                    m_cells.push_back(Cell{keep(bytes, n), n});
-                }
-            }
-            m_sets.push_back(s);
-        }
-        return r.left() == 0;
+        if (m_length <= kMaxPacked) m_text.reserve(m_length + m_length / 4 + 1);
+        IntoTables into{*this};
+        return walkPacked(static_cast<const uint8_t*>(m_buffer), m_length, into);
     }
 
     const std::vector<Set>& sets() const
