@@ -45,16 +45,7 @@ public:
         // only turns function keys and Ctrl shortcuts into command messages).
         if (!QApplication::instance()) new CustomApplication(argc, argv);
         LTranslater::lg = LTranslater::Chinese;
-        const std::string texts = ::testing::TempDir() + "qv-station-texts-" + std::to_string(::getpid()) + ".ini";
-        {
-            std::ofstream out(texts, std::ios::trunc);
-            out << "[Text]\n";
-            for (int i = 0; i <= 1000; ++i) out << i << "=T" << i << "\n";
-            out << "[Error]\n";
-            for (int i = 1000; i <= 10000; ++i) out << i << "=E" << i << "\n";
-        }
-        ASSERT_TRUE(LTranslater::loadFile(QString::fromStdString(texts)));
-        std::remove(texts.c_str());
+        ASSERT_TRUE(loadPlaceholderTexts());
     }
 };
 
@@ -71,6 +62,21 @@ bool waitFor(const std::function<bool()>& condition, int limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+bool loadPlaceholderTexts()
+{
+    const std::string texts = ::testing::TempDir() + "qv-station-texts-" + std::to_string(::getpid()) + ".ini";
+    {
+        std::ofstream out(texts, std::ios::trunc);
+        out << "[Text]\n";
+        for (int i = 0; i <= 1000; ++i) out << i << "=T" << i << "\n";
+        out << "[Error]\n";
+        for (int i = 1000; i <= 10000; ++i) out << i << "=E" << i << "\n";
+    }
+    const bool loaded = LTranslater::loadFile(QString::fromStdString(texts));
+    std::remove(texts.c_str());
+    return loaded;
 }
 
 void screenshot(QWidget* widget, const QString& name)

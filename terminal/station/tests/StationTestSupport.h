@@ -18,4 +18,7 @@ bool waitFor(const std::function<bool()>& condition, int limitMs = 60000);
 // Saves a picture of the widget as <build folder>/screenshots/<name>.png.
 void screenshot(QWidget* widget, const QString& name);
 
+// Loads the placeholder texts the tests expect: "T<n>" for text n, "E<n>" for error n.
+bool loadPlaceholderTexts();
+
 } // namespace StationTest

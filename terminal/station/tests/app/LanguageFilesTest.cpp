@@ -1,3 +1,5 @@
+#include "StationTestSupport.h"
+
 #include <SharedGlobals/LTranslater.h>
 
 #include <gtest/gtest.h>
@@ -7,10 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 // The language files shipped beside the program, as the build copied them.
 namespace {
@@ -30,19 +29,7 @@ QSet<QString> keysOf(const QString& file, const QString& group)
 class LanguageFilesTest : public ::testing::Test {
 protected:
     // The other tests of this program expect the placeholder texts "T<n>" and "E<n>".
-    void TearDown() override
-    {
-        const std::string path = ::testing::TempDir() + "qv-station-texts-back-" + std::to_string(::getpid()) + ".ini";
-        {
-            std::ofstream out(path, std::ios::trunc);
-            out << "[Text]\n";
-            for (int i = 0; i <= 1000; ++i) out << i << "=T" << i << "\n";
-            out << "[Error]\n";
-            for (int i = 1000; i <= 10000; ++i) out << i << "=E" << i << "\n";
-        }
-        ASSERT_TRUE(LTranslater::loadFile(QString::fromStdString(path)));
-        std::remove(path.c_str());
-    }
+    void TearDown() override { ASSERT_TRUE(StationTest::loadPlaceholderTexts()); }
 };
 
 } // namespace
