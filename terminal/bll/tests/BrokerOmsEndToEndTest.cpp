@@ -299,10 +299,10 @@ TEST_F(BrokerOmsTest, ALinkLostMidQueryEndsTheQueryOnce)
     q.account = QStringLiteral("A1001");
     ASSERT_EQ(channel->repEntrushList(q), 0);
     ASSERT_TRUE(eventually([&] { return !mgr->isConnected(); }));
-    EXPECT_EQ(mgr->pendingQueries(), 0u);
+    // The link's thread marks the link lost first, then ends the queries and empties the
+    // caches of the session, which is gone.
+    EXPECT_TRUE(eventually([&] { return mgr->pendingQueries() == 0 && channel->getEntrustList().isEmpty(); }));
     EXPECT_EQ(events.count("entrustList"), lists);
-    // The session is gone: what was cached for it is too.
-    EXPECT_TRUE(channel->getEntrustList().isEmpty());
 
     // Requests now answer at once, on this thread.
     EXPECT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0)), -2);
