@@ -311,4 +311,120 @@ TEST(QuickLZ, ReferenceToAnEarlierBlocksSlotIsRejected)
     EXPECT_EQ(quicklz::decompress(foreign.data(), foreign.size(), out.data(), out.size(), *fresh.d), -1);
 }
 
+// Blocks must stay byte-identical whatever the compressor's inner workings: peers and stored
+// data rely on them. Each kind of data is compressed at sizes from 0 to 1 MiB through one
+// state (small blocks after large ones and back) and the blocks are digested; the digests
+// were taken from a compressor whose blocks matched the reference vectors.
+namespace digest {
+
+std::uint64_t fnv(std::uint64_t h, const std::uint8_t* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+}
+
+Bytes make(int kind, std::size_t n, std::uint32_t seed)
+{
+    static const char* const words[] = {"order", "price", "bid",  "ask", "the",   "of",   "market", "trade",
+                                        "filled", "0700", "35.20", "and", "quote", "volume", "limit", "open"};
+    Bytes b;
+    b.reserve(n + 64);
+    std::uint32_t x = seed * 2654435761u + static_cast<std::uint32_t>(kind);
+    switch (kind) {
+    case 0: // random bytes
+        while (b.size() < n) b.push_back(static_cast<std::uint8_t>(lcg(x) >> 24));
+        break;
+    case 1: // words and spaces
+        while (b.size() < n) {
+            const char* w = words[(lcg(x) >> 8) % 16];
+            b.insert(b.end(), w, w + std::strlen(w));
+            b.push_back((lcg(x) >> 8) % 9 == 0 ? '\n' : ' ');
+        }
+        break;
+    case 2: // runs of one byte, 1 to 300 long
+        while (b.size() < n) b.insert(b.end(), 1 + (lcg(x) >> 8) % 300, static_cast<std::uint8_t>(lcg(x) >> 24));
+        break;
+    case 3: // all zero
+        b.assign(n, 0);
+        break;
+    case 4: // 48-byte records: counters, a walking price, constant fields
+        for (std::uint32_t seq = 0; b.size() < n; ++seq) {
+            std::uint8_t r[48] = {};
+            const std::uint32_t v[6] = {seq, 34200000 + seq * 7, 1001 + (lcg(x) >> 8) % 8, 10000 + (lcg(x) >> 28),
+                                        100 * (1 + (lcg(x) >> 8) % 10), 7};
+            std::memcpy(r, v, sizeof v);
+            r[30] = static_cast<std::uint8_t>(lcg(x) >> 31);
+            b.insert(b.end(), r, r + 48);
+        }
+        break;
+    case 5: // short patterns (period 1 to 9) repeated, between random stretches
+        while (b.size() < n) {
+            const std::size_t period = 1 + (lcg(x) >> 8) % 9;
+            const std::size_t len = 4 + (lcg(x) >> 8) % 600;
+            std::uint8_t pat[9];
+            for (auto& c : pat) c = static_cast<std::uint8_t>(lcg(x) >> 24);
+            for (std::size_t i = 0; i < len; ++i) b.push_back(pat[i % period]);
+            for (std::size_t i = (lcg(x) >> 8) % 20; i > 0; --i) b.push_back(static_cast<std::uint8_t>(lcg(x) >> 24));
+        }
+        break;
+    case 6: // a small alphabet with short runs (what streams of quotes look like)
+        while (b.size() < n) {
+            const std::uint8_t c = static_cast<std::uint8_t>("0123456789.,;ABCD"[(lcg(x) >> 16) % 17]);
+            b.insert(b.end(), (lcg(x) >> 8) % 4 == 0 ? 9 : 1, c);
+        }
+        break;
+    default: // stretches of the kinds above
+        while (b.size() < n) {
+            const Bytes part = make(static_cast<int>((lcg(x) >> 8) % 7), 50 + (lcg(x) >> 8) % 5000, lcg(x));
+            b.insert(b.end(), part.begin(), part.end());
+        }
+        break;
+    }
+    b.resize(n);
+    return b;
+}
+
+struct Expected {
+    int kind;
+    std::uint64_t bytes; // all blocks' lengths summed
+    std::uint64_t digest;
+};
+
+} // namespace digest
+
+TEST(QuickLZ, BlocksStayByteIdentical)
+{
+    const std::size_t sizes[] = {0,    1,    2,    3,     4,     5,     9,     10,     11,      12,     13,
+                                 16,   31,   32,   33,    100,   215,   216,   1000,   4095,    4096,   4097,
+                                 5000, 9999, 65535, 65536, 65537, 300000, 3000, 1048576, 200, 70000};
+    const digest::Expected expected[] = {
+        {0, 1647635, 0xbc349eccc4ee738cull}, {1, 621603, 0x2b831a35d8cda997ull},
+        {2, 73952, 0x159f88da97e497c3ull},   {3, 20773, 0xdf620303cb481718ull},
+        {4, 506386, 0x0557dbbd22055b3dull},  {5, 302634, 0xa8386425e176fc98ull},
+        {6, 747038, 0xf322dea2ac571af4ull},  {7, 594901, 0xff3cd0aab81df8efull},
+    };
+    for (const digest::Expected& e : expected) {
+        States st;
+        std::uint64_t bytes = 0;
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        std::uint32_t seed = 1;
+        for (const std::size_t n : sizes) {
+            const Bytes in = digest::make(e.kind, n, seed++);
+            const Bytes block = compress(in, *st.c);
+            bytes += block.size();
+            const std::uint64_t len = block.size();
+            h = digest::fnv(h, reinterpret_cast<const std::uint8_t*>(&len), sizeof len);
+            h = digest::fnv(h, block.data(), block.size());
+            if (n == 0) continue;
+            Bytes out(n);
+            ASSERT_EQ(quicklz::decompress(block.data(), block.size(), out.data(), out.size(), *st.d),
+                      static_cast<std::ptrdiff_t>(n))
+                << "kind " << e.kind << ", size " << n;
+            ASSERT_TRUE(out == in) << "kind " << e.kind << ", size " << n;
+        }
+        EXPECT_EQ(bytes, e.bytes) << "kind " << e.kind;
+        EXPECT_EQ(h, e.digest) << "kind " << e.kind << std::hex << ": digest 0x" << h;
+    }
+}
+
 } // namespace
