@@ -5,7 +5,8 @@
 // compression) is the benchmark thread, and the receiving connection hands its 64 KiB
 // bodies to the shared decompressing threads.
 //
-// Baselines in the same run: the codec alone on the same payload (one thread), and a plain
+// Baselines in the same run: the codec alone on the same payload (one thread; compression,
+// decompression and the two in turn, against which the transport is measured), and a plain
 // Asio implementation of the same job with the same threads (the sender compresses outside
 // the queue's lock and copies the body into a queue behind a 10-byte frame; one I/O thread
 // writes, reads, reassembles and decompresses).
@@ -23,6 +24,7 @@
 #include <boost/make_shared.hpp>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -80,6 +82,22 @@ double processSleeps()
     return double(u.ru_nvcsw);
 }
 
+// Page faults of the process: a large buffer freed and taken anew faults its pages in again.
+double processFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_minflt + u.ru_majflt);
+}
+
+// CPU seconds of the calling thread alone (the sender: compression and queueing).
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 std::vector<unsigned char> payload(std::size_t n)
 {
     // Text-like data: a small alphabet with runs, so QuickLZ has something to do.
@@ -123,6 +141,8 @@ void framedThroughput(benchmark::State& state, QV::Base::Common::COMPRESS_TYPE c
         std::uint64_t sent = 0;
         const double cpuStart = processCpuSeconds();
         const double sleepsStart = processSleeps();
+        const double faultsStart = processFaults();
+        const double senderStart = threadCpuSeconds();
         for (auto _ : state) {
             for (int i = 0; i < kBatch; ++i) {
                 while (!conn->sendPackage(body.data(), kPackage, compress)) std::this_thread::yield();
@@ -132,9 +152,15 @@ void framedThroughput(benchmark::State& state, QV::Base::Common::COMPRESS_TYPE c
         }
         state.SetBytesProcessed(static_cast<std::int64_t>(sent) * kPackage);
         state.counters["packages"] = static_cast<double>(sent);
-        state.counters["sleeps_per_package"] = sent ? (processSleeps() - sleepsStart) / double(sent) : 0.0;
+        const double perPackage = sent ? 1.0 / double(sent) : 0.0;
+        state.counters["sleeps_per_package"] = (processSleeps() - sleepsStart) * perPackage;
+        state.counters["faults_per_package"] = (processFaults() - faultsStart) * perPackage;
         // Throughput per second of CPU used by both ends: what one core would carry.
         const double cpu = processCpuSeconds() - cpuStart;
+        // CPU per package, all threads and the sender alone: compared with the codec's own
+        // time per package they show what the transport adds on each side.
+        state.counters["cpu_us_per_package"] = cpu * 1e6 * perPackage;
+        state.counters["sender_cpu_us_per_package"] = (threadCpuSeconds() - senderStart) * 1e6 * perPackage;
         state.counters["bytes_per_cpu_second"] =
             benchmark::Counter(cpu > 0 ? double(sent) * kPackage / cpu : 0.0, benchmark::Counter::kDefaults,
                                benchmark::Counter::kIs1024);
@@ -182,6 +208,28 @@ void codecAlone(benchmark::State& state, bool decompress)
 void BM_QuickLZ64KiB_CompressAlone(benchmark::State& state)
 {
     codecAlone(state, false);
+}
+
+// The codec's whole job for one package in one thread, the transport's baseline: its time per
+// package (CPU time, and real time as the machine's load allows) against the transport's.
+void BM_QuickLZ64KiB_RoundTripAlone(benchmark::State& state)
+{
+    constexpr int kPackage = 64 * 1024;
+    const auto body = payload(kPackage);
+    Compressor codec;
+    std::vector<unsigned char> packed(static_cast<std::size_t>(
+        Compressor::maxCompressedLength(QV::Base::Common::COMPRESS_QUICKLZ, kPackage)));
+    std::vector<unsigned char> plain(kPackage);
+    bool ok = true;
+    for (auto _ : state) {
+        const int n = codec.compress(QV::Base::Common::COMPRESS_QUICKLZ, body.data(), kPackage, packed.data(),
+                                     static_cast<int>(packed.size()));
+        ok &= codec.decompress(QV::Base::Common::COMPRESS_QUICKLZ, packed.data(), n, plain.data(), kPackage) ==
+              kPackage;
+        benchmark::DoNotOptimize(plain.data());
+    }
+    if (!ok || plain != body) state.SkipWithError("round trip differs");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPackage);
 }
 
 void BM_QuickLZ64KiB_DecompressAlone(benchmark::State& state)
@@ -386,6 +434,8 @@ void BM_IdleAcceptedConnectionMemory(benchmark::State& state)
 BENCHMARK(BM_IdleAcceptedConnectionMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickLZ64KiB_CompressAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuickLZ64KiB_DecompressAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuickLZ64KiB_RoundTripAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuickLZ64KiB_RoundTripAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainAsio64KiB_Uncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FramedTcp64KiB_Uncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainAsio64KiB_QuickLZ)->Unit(benchmark::kMillisecond)->UseRealTime();
