@@ -98,6 +98,16 @@ double threadCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Times the calling thread went to sleep (waited for a lock or for the receiver) and was
+// taken off its core by the scheduler.
+void threadSwitches(double& slept, double& preempted)
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    slept = double(u.ru_nvcsw);
+    preempted = double(u.ru_nivcsw);
+}
+
 std::vector<unsigned char> payload(std::size_t n)
 {
     // Text-like data: a small alphabet with runs, so QuickLZ has something to do.
@@ -143,6 +153,8 @@ void framedThroughput(benchmark::State& state, QV::Base::Common::COMPRESS_TYPE c
         const double sleepsStart = processSleeps();
         const double faultsStart = processFaults();
         const double senderStart = threadCpuSeconds();
+        double senderSleptStart = 0, senderPreemptedStart = 0;
+        threadSwitches(senderSleptStart, senderPreemptedStart);
         for (auto _ : state) {
             for (int i = 0; i < kBatch; ++i) {
                 while (!conn->sendPackage(body.data(), kPackage, compress)) std::this_thread::yield();
@@ -161,6 +173,10 @@ void framedThroughput(benchmark::State& state, QV::Base::Common::COMPRESS_TYPE c
         // time per package they show what the transport adds on each side.
         state.counters["cpu_us_per_package"] = cpu * 1e6 * perPackage;
         state.counters["sender_cpu_us_per_package"] = (threadCpuSeconds() - senderStart) * 1e6 * perPackage;
+        double senderSlept = 0, senderPreempted = 0;
+        threadSwitches(senderSlept, senderPreempted);
+        state.counters["sender_sleeps_per_package"] = (senderSlept - senderSleptStart) * perPackage;
+        state.counters["sender_preempted_per_package"] = (senderPreempted - senderPreemptedStart) * perPackage;
         state.counters["bytes_per_cpu_second"] =
             benchmark::Counter(cpu > 0 ? double(sent) * kPackage / cpu : 0.0, benchmark::Counter::kDefaults,
                                benchmark::Counter::kIs1024);
