@@ -55,6 +55,11 @@ inline void store32(u8* p, u32 v)
     v = toLe32(v);
     std::memcpy(p, &v, 4);
 }
+inline void store64(u8* p, u64 v)
+{
+    v = toLe64(v);
+    std::memcpy(p, &v, 8);
+}
 inline void store16(u8* p, u32 v)
 {
     u16 w = toLe16(static_cast<u16>(v));
@@ -329,14 +334,21 @@ inline void copyMatch(u8* d, std::size_t dist, std::size_t len, std::size_t room
             d += 8;
             s += 8;
         } while (d < end);
-    } else if (dist == 1) {
-        std::memset(d, *s, len); // a run of one byte (the zero fields of a record)
-    } else if (len >= 16 && len + 8 <= room) {
-        // A short pattern repeated: the first eight bytes one at a time, then eight at a time
-        // from a whole number of patterns back, at least eight bytes behind.
-        for (int k = 0; k < 8; ++k) d[k] = s[k];
-        const std::size_t stride = dist * ((8 + dist - 1) / dist);
-        for (u8* p = d + 8; p < end; p += 8) std::memcpy(p, p - stride, 8);
+    } else if (len + 8 <= room) {
+        // A short pattern repeated (a run of one byte, the zero fields of a record): its bytes
+        // spread over eight in a register, then stored eight at a time; a pattern that does
+        // not divide eight continues from a whole number of patterns back, eight or more
+        // bytes behind. (The load may take bytes past the pattern; they are shifted out.)
+        const u64 pattern = load64(s) & ((u64(1) << (8 * dist)) - 1);
+        u64 w = pattern;
+        for (std::size_t k = dist; k < 8; k += dist) w |= pattern << (8 * k);
+        store64(d, w);
+        if ((8 % dist) == 0) {
+            for (u8* p = d + 8; p < end; p += 8) store64(p, w);
+        } else {
+            const std::size_t stride = dist * ((8 + dist - 1) / dist);
+            for (u8* p = d + 8; p < end; p += 8) std::memcpy(p, p - stride, 8);
+        }
     } else {
         while (d < end) *d++ = *s++;
     }
