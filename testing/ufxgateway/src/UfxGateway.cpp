@@ -106,9 +106,9 @@ void putText(std::string& out, const char* text, std::size_t n)
 // makes it; columns of each type at width 255, scale 4; every value up to a NUL, as AddStr
 // takes it, flowing into rows of the column count, the last row padded with empty values),
 // written straight into one buffer without a packer object and its copies of every value.
-std::string pack(const std::vector<Set>& sets)
+void packInto(std::string& out, const std::vector<Set>& sets)
 {
-    std::size_t size = 8;
+    std::size_t size = out.size() + 8;
     for (const Set& set : sets) {
         size += 16 + set.name.size() + 4;
         for (const auto& c : set.columns) size += 13 + c.first.size();
@@ -116,9 +116,8 @@ std::string pack(const std::vector<Set>& sets)
             for (const auto& v : r) size += 4 + v.size();
         size += set.packedValues.size() + 4 * set.columns.size();
     }
-    std::string out;
     out.reserve(size);
-    out = "T2P1";
+    out += "T2P1";
     putU32(out, static_cast<uint32_t>(sets.size()));
     for (std::size_t i = 0; i < sets.size(); ++i) {
         const Set& set = sets[i];
@@ -146,6 +145,12 @@ std::string pack(const std::vector<Set>& sets)
         out += set.packedValues;
         for (std::size_t pad = values; pad < rows * cols; ++pad) putU32(out, 0);
     }
+}
+
+std::string pack(const std::vector<Set>& sets)
+{
+    std::string out;
+    packInto(out, sets);
     return out;
 }
 
@@ -318,6 +323,45 @@ std::string field(const Row& r, const std::string& name)
 
 int intField(const Row& r, const std::string& name) { return std::atoi(field(r, name).c_str()); }
 
+// The first row of a request's first dataset, read where the packed bytes lie (which outlive
+// it): what unpackRows(packed, 0) would give as a Row, without building the map.
+class Fields {
+public:
+    explicit Fields(const std::string& packed)
+    {
+        if (packed.empty()) return;
+        m_u = NewUnPacker(const_cast<char*>(packed.data()), static_cast<unsigned int>(packed.size()));
+        if (!m_u) return;
+        m_u->AddRef();
+        m_row = m_u->SetCurrentDatasetByIndex(0) && !m_u->IsEOF();
+    }
+    ~Fields()
+    {
+        if (m_u) m_u->Release();
+    }
+    Fields(const Fields&) = delete;
+    Fields& operator=(const Fields&) = delete;
+    std::string get(const char* name) const
+    {
+        if (!m_row) return std::string();
+        // A name given twice: the map keeps the later value.
+        int at = -1;
+        for (int c = 0; c < m_u->GetColCount(); ++c)
+            if (std::strcmp(m_u->GetColName(c), name) == 0) at = c;
+        if (at < 0) return std::string();
+        int len = 0;
+        const char* raw = static_cast<const char*>(m_u->GetRawByIndex(at, &len));
+        return raw ? std::string(raw, std::size_t(len)) : std::string();
+    }
+
+private:
+    IF2UnPacker* m_u = nullptr;
+    bool m_row = false;
+};
+
+std::string field(const Fields& in, const char* name) { return in.get(name); }
+int intField(const Fields& in, const char* name) { return std::atoi(in.get(name).c_str()); }
+
 struct Order {
     int entrustNo = 0;
     bool futures = false;
@@ -416,7 +460,14 @@ struct UfxGateway::Impl {
     std::list<std::shared_ptr<Link>> links;
     bool stopping = false;
 
-    std::vector<Request> requests;
+    // Every request as received: a call's packed bytes (its fields are read from them when a
+    // test asks), a subscription's fields as read.
+    struct Recorded {
+        int function = 0;
+        std::string packed;
+        Row fields;
+    };
+    std::vector<Recorded> requests;
     std::set<std::string> tokens;
     int logins = 0;
     int nextToken = 1;
@@ -450,9 +501,9 @@ struct UfxGateway::Impl {
 
     void acceptLoop(int which);
     void serve(std::shared_ptr<Link> link);
-    void handleRequest(const std::shared_ptr<Link>& link, uint32_t handle, int function, const std::string& packed);
+    void handleRequest(const std::shared_ptr<Link>& link, uint32_t handle, int function, std::string packed);
     void handleSubscribe(const std::shared_ptr<Link>& link, const std::string& packed);
-    std::vector<Set> answer(int function, const Row& in, std::vector<std::function<void()>>& after);
+    std::vector<Set> answer(int function, const Fields& in, std::vector<std::function<void()>>& after);
     // A push for every subscription whose filters its operator and market pass.
     struct Push {
         std::string operatorNo, market;
@@ -460,11 +511,14 @@ struct UfxGateway::Impl {
     };
     Push pushOf(const Order& o, char msgtype, int cancelEntrustNo, const Fill* fill) const;
     void push(Push& message) { push(&message, 1); } // under no lock; takes the messages' bytes
-    void push(Push* messages, std::size_t count);
+    // `now`: written by the calling thread when no one is writing (see below).
+    void push(Push* messages, std::size_t count, bool now = false);
 
-    // Pushes leave from one writer thread in the order they were queued: whoever makes one
-    // (a request's thread, a test's fill) only queues it, and a burst goes out in one write
-    // per link. Targets, holding and doubling are decided when a push is queued.
+    // Pushes leave in the order they were queued, one writer at a time: whoever makes one (a
+    // request's thread, a test's fill) queues it, and the writer thread sends a burst in one
+    // write per link. A request's own pushes (an entry's, a cancel's) are written by the
+    // request's thread itself when no one is writing, so an order costs no hand-over to the
+    // writer. Targets, holding and doubling are decided when a push is queued.
     struct Outgoing {
         std::shared_ptr<Link> link;
         int index = 0;
@@ -473,7 +527,9 @@ struct UfxGateway::Impl {
     };
     static constexpr std::size_t kMaxQueued = 8192;
     std::mutex pushMutex;
-    std::condition_variable pushCv;
+    std::condition_variable pushCv;   // room in the queue, pushes written
+    std::condition_variable writerCv; // pushes for the writer thread
+    bool writing = false;             // someone is sending a batch; under pushMutex
     std::vector<Outgoing> outgoing; // under pushMutex
     uint64_t queued = 0;            // pushes queued so far, under pushMutex
     uint64_t written = 0;           // of those, written (or given up), under pushMutex
@@ -481,10 +537,13 @@ struct UfxGateway::Impl {
     bool writerWaiting = false;     // the writer waits for pushes and is not yet woken; under pushMutex
     std::thread writer;
     void writeLoop();
+    // Sends a batch taken from the queue: each link's frames in queue order, in one buffer.
+    static void writeBatch(std::vector<Outgoing>& batch, std::vector<Link*>& targets, std::string& out);
     // Waits until every push queued before the call has been written.
     void flushPushes();
-    void pushOrder(int entrustNo, char msgtype, int cancelEntrustNo = 0, const Fill* fill = nullptr);
-    void pushOrder(int entrustNo, const char* msgtypes); // one push per type, queued together
+    void pushOrder(int entrustNo, char msgtype, int cancelEntrustNo = 0, const Fill* fill = nullptr, bool now = false);
+    // One push per type, queued together.
+    void pushOrder(int entrustNo, const char* msgtypes, bool now = false);
     bool take(std::set<int>& faults, int function)
     {
         for (int key : {function, 0}) {
@@ -497,7 +556,7 @@ struct UfxGateway::Impl {
         }
         return false;
     }
-    std::vector<Set> queryAnswer(int function, const Row& in);
+    std::vector<Set> queryAnswer(int function, const Fields& in);
     bool doFill(int entrustNo, int qty, double price);
 };
 
@@ -547,6 +606,7 @@ void UfxGateway::stop()
         std::lock_guard<std::mutex> lock(m_impl->pushMutex);
         m_impl->writerStop = true;
         m_impl->pushCv.notify_all();
+        m_impl->writerCv.notify_all();
     }
     if (m_impl->writer.joinable()) m_impl->writer.join();
     for (int i = 0; i < 2; ++i) {
@@ -594,6 +654,7 @@ void UfxGateway::Impl::serve(std::shared_ptr<Link> link)
         const char type = body[0];
         if (type == 'R' && body.size() >= 9) {
             handleRequest(link, getU32(body, 1), static_cast<int>(getU32(body, 5)), body.substr(9));
+            body.clear();
         } else if (type == 'S') {
             handleSubscribe(link, body.substr(1));
         } else if (type == 'C' && body.size() >= 5) {
@@ -625,7 +686,7 @@ void UfxGateway::Impl::handleSubscribe(const std::shared_ptr<Link>& link, const 
         if (!params.empty()) r.fields = params[0];
         if (!login.empty())
             for (const auto& kv : login[0]) r.fields[kv.first] = kv.second;
-        requests.push_back(r);
+        requests.push_back(Recorded{r.function, std::string(), std::move(r.fields)});
         const bool loginOk = !login.empty() && field(login[0], "login_operator_no") == settings.operatorNo &&
                              field(login[0], "password") == settings.password;
         if (!params.empty() && loginOk && field(params[0], "topic_name") == "ufx_topic") {
@@ -653,10 +714,8 @@ void UfxGateway::Impl::handleSubscribe(const std::shared_ptr<Link>& link, const 
 }
 
 void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t handle, int function,
-                                     const std::string& packed)
+                                     std::string packed)
 {
-    const auto rows = unpackRows(packed, 0);
-    const Row in = rows.empty() ? Row{} : rows[0];
     std::vector<std::function<void()>> after;
     std::vector<Set> sets;
     int delay = 0;
@@ -665,7 +724,9 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
     bool sendRaw = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        requests.push_back(Request{function, in});
+        requests.push_back(Recorded{function, std::move(packed), Row{}});
+        // Read from the record's bytes, which stay put while the mutex is held.
+        const Fields in(requests.back().packed);
         auto d = delays.find(function);
         if (d != delays.end()) delay = d->second;
         silent = take(never, function);
@@ -703,19 +764,26 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait_for(lock, std::chrono::milliseconds(delay), [this] { return stopping; });
     }
-    std::string body = "A";
-    putU32(body, handle);
+    // The frame is written in one buffer: head, kind, handle, answer kind and the packed sets.
+    std::string out;
+    putU32(out, 0); // the body's length, set below
+    out += "A";
+    putU32(out, handle);
     // Kind 1 (business error) for a non-zero code, and for an error set that lacks its code.
     const bool bizError = !sets.empty() && !sets[0].rows.empty() && !sets[0].columns.empty() &&
                           (sets[0].columns[0].first != "ErrorCode" || sets[0].rows[0][0] != "0");
-    putU32(body, sendRaw ? 0u : (bizError ? 1u : 0u));
-    body += sendRaw ? rawBytes : pack(sets);
-    sendFrame(*link, body);
+    putU32(out, sendRaw ? 0u : (bizError ? 1u : 0u));
+    if (sendRaw) out += rawBytes;
+    else packInto(out, sets);
+    const uint32_t body = static_cast<uint32_t>(out.size() - 4);
+    const char head[4] = {char(body & 0xFF), char((body >> 8) & 0xFF), char((body >> 16) & 0xFF), char((body >> 24) & 0xFF)};
+    out.replace(0, 4, head, 4);
+    sendFramed(*link, out);
     if (!pushFirst)
         for (auto& f : after) f();
 }
 
-std::vector<Set> UfxGateway::Impl::answer(int function, const Row& in, std::vector<std::function<void()>>& after)
+std::vector<Set> UfxGateway::Impl::answer(int function, const Fields& in, std::vector<std::function<void()>>& after)
 {
     const bool rowless = take(noRow, function);
     const bool doubled = take(twoRows, function);
@@ -772,7 +840,7 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Row& in, std::vect
         o.amount = static_cast<int>(std::atof(field(in, "entrust_amount").c_str()));
         orders[o.entrustNo] = o;
         const int no = o.entrustNo;
-        after.push_back([this, no] { pushOrder(no, "ab"); }); // queued together: one write for both
+        after.push_back([this, no] { pushOrder(no, "ab", true); }); // queued together: one write for both
         if (settings.autoFill) {
             const int half = o.amount / 2;
             const double price = o.price;
@@ -793,7 +861,7 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Row& in, std::vect
             return reply({Row{{"entrust_no", std::to_string(no)}, {"success_flag", "2"},
                               {"fail_cause", "order is final"}}});
         const int cancelNo = ++nextEntrust;
-        after.push_back([this, no, cancelNo] { pushOrder(no, 'd', cancelNo); });
+        after.push_back([this, no, cancelNo] { pushOrder(no, 'd', cancelNo, nullptr, true); });
         after.push_back([this, no, cancelNo] {
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -801,7 +869,7 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Row& in, std::vect
                 ord.cancelled = ord.amount - ord.dealt;
                 ord.state = ord.dealt > 0 ? '8' : '9';
             }
-            pushOrder(no, 'e', cancelNo);
+            pushOrder(no, 'e', cancelNo, nullptr, true);
         });
         return reply({Row{{"entrust_no", std::to_string(no)}, {"market_no", o.market}, {"stock_code", o.code},
                           {"success_flag", "1"}, {"fail_cause", ""}}});
@@ -809,7 +877,7 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Row& in, std::vect
     return queryAnswer(function, in);
 }
 
-std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Row& in)
+std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Fields& in)
 {
     auto ok = [](std::vector<Row> rows) { return std::vector<Set>{errorSet(0, ""), rowsOf(rows)}; };
     const bool futures = function == 34003 || function == 31003 || function == 32003;
@@ -943,7 +1011,7 @@ UfxGateway::Impl::Push UfxGateway::Impl::pushOf(const Order& o, char msgtype, in
     return Push{o.operatorNo, o.market, std::move(packed)};
 }
 
-void UfxGateway::Impl::pushOrder(int entrustNo, char msgtype, int cancelEntrustNo, const Fill* fill)
+void UfxGateway::Impl::pushOrder(int entrustNo, char msgtype, int cancelEntrustNo, const Fill* fill, bool now)
 {
     Push message;
     {
@@ -953,10 +1021,10 @@ void UfxGateway::Impl::pushOrder(int entrustNo, char msgtype, int cancelEntrustN
         // For 'd' and 'e' the cancel's own number leads: entrust_no carries it, cancel_entrust_no the order's.
         message = pushOf(it->second, msgtype, cancelEntrustNo, fill);
     }
-    push(message);
+    push(&message, 1, now);
 }
 
-void UfxGateway::Impl::pushOrder(int entrustNo, const char* msgtypes)
+void UfxGateway::Impl::pushOrder(int entrustNo, const char* msgtypes, bool now)
 {
     std::vector<Push> messages;
     {
@@ -965,10 +1033,10 @@ void UfxGateway::Impl::pushOrder(int entrustNo, const char* msgtypes)
         if (it == orders.end()) return;
         for (const char* t = msgtypes; *t; ++t) messages.push_back(pushOf(it->second, *t, 0, nullptr));
     }
-    push(messages.data(), messages.size());
+    push(messages.data(), messages.size(), now);
 }
 
-void UfxGateway::Impl::push(Push* messages, std::size_t count)
+void UfxGateway::Impl::push(Push* messages, std::size_t count, bool now)
 {
     {
         // Room in the queue first (a client that stops reading holds the writer up), never
@@ -977,26 +1045,71 @@ void UfxGateway::Impl::push(Push* messages, std::size_t count)
         pushCv.wait_for(lock, std::chrono::seconds(30), [this] { return outgoing.size() < kMaxQueued || writerStop; });
         if (writerStop) return;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    if (hold) return;
-    bool any = false;
-    std::lock_guard<std::mutex> queue(pushMutex);
-    for (std::size_t m = 0; m < count; ++m) {
-        Push& message = messages[m];
-        std::shared_ptr<const std::string> packed;
-        for (auto& l : links)
-            for (auto& s : l->subs)
-                if ((s.operatorNo.empty() || s.operatorNo == message.operatorNo) &&
-                    (s.markets.empty() || s.markets.count(message.market))) {
-                    if (!packed) packed = std::make_shared<const std::string>(std::move(message.packed));
-                    outgoing.push_back(Outgoing{l, s.index, packed, twice});
-                    ++queued;
-                    any = true;
-                }
+    std::vector<Outgoing> batch;
+    uint64_t upTo = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (hold) return;
+        bool any = false;
+        std::lock_guard<std::mutex> queue(pushMutex);
+        for (std::size_t m = 0; m < count; ++m) {
+            Push& message = messages[m];
+            std::shared_ptr<const std::string> packed;
+            for (auto& l : links)
+                for (auto& s : l->subs)
+                    if ((s.operatorNo.empty() || s.operatorNo == message.operatorNo) &&
+                        (s.markets.empty() || s.markets.count(message.market))) {
+                        if (!packed) packed = std::make_shared<const std::string>(std::move(message.packed));
+                        outgoing.push_back(Outgoing{l, s.index, packed, twice});
+                        ++queued;
+                        any = true;
+                    }
+        }
+        if (!any) return;
+        if (!now || writing) {
+            if (writerWaiting) { // one wake-up for a burst: the writer takes what queued meanwhile
+                writerWaiting = false;
+                writerCv.notify_one();
+            }
+            return;
+        }
+        // No one is writing: this thread writes the queue (its own pushes and any before them).
+        writing = true;
+        batch.swap(outgoing);
+        upTo = queued;
     }
-    if (any && writerWaiting) { // one wake-up for a burst: the writer takes what queued meanwhile
+    std::vector<Link*> targets;
+    std::string out;
+    writeBatch(batch, targets, out);
+    batch.clear();
+    std::lock_guard<std::mutex> queue(pushMutex);
+    writing = false;
+    written = std::max(written, upTo);
+    pushCv.notify_all(); // room again, and pushes written
+    if (!outgoing.empty() && writerWaiting) { // queued meanwhile: the writer's
         writerWaiting = false;
-        pushCv.notify_all();
+        writerCv.notify_one();
+    }
+}
+
+void UfxGateway::Impl::writeBatch(std::vector<Outgoing>& batch, std::vector<Link*>& targets, std::string& out)
+{
+    // Each link's frames in queue order, in one buffer: head, kind, subscription index, row.
+    targets.clear();
+    for (const Outgoing& o : batch)
+        if (std::find(targets.begin(), targets.end(), o.link.get()) == targets.end()) targets.push_back(o.link.get());
+    for (Link* link : targets) {
+        out.clear();
+        for (const Outgoing& o : batch) {
+            if (o.link.get() != link) continue;
+            for (int copies = o.doubled ? 2 : 1; copies > 0; --copies) {
+                putU32(out, static_cast<uint32_t>(5 + o.packed->size()));
+                out.push_back('P');
+                putU32(out, static_cast<uint32_t>(o.index));
+                out += *o.packed;
+            }
+        }
+        sendFramed(*link, out);
     }
 }
 
@@ -1009,9 +1122,9 @@ void UfxGateway::Impl::writeLoop()
         uint64_t upTo = 0;
         {
             std::unique_lock<std::mutex> lock(pushMutex);
-            while (!writerStop && outgoing.empty()) {
+            while (!writerStop && (outgoing.empty() || writing)) {
                 writerWaiting = true;
-                pushCv.wait(lock);
+                writerCv.wait(lock);
             }
             writerWaiting = false;
             if (writerStop) {
@@ -1019,30 +1132,16 @@ void UfxGateway::Impl::writeLoop()
                 pushCv.notify_all();
                 return;
             }
+            writing = true;
             batch.swap(outgoing);
             upTo = queued;
             pushCv.notify_all(); // room again
         }
-        // Each link's frames in queue order, in one buffer: head, kind, subscription index, row.
-        targets.clear();
-        for (const Outgoing& o : batch)
-            if (std::find(targets.begin(), targets.end(), o.link.get()) == targets.end()) targets.push_back(o.link.get());
-        for (Link* link : targets) {
-            out.clear();
-            for (const Outgoing& o : batch) {
-                if (o.link.get() != link) continue;
-                for (int copies = o.doubled ? 2 : 1; copies > 0; --copies) {
-                    putU32(out, static_cast<uint32_t>(5 + o.packed->size()));
-                    out.push_back('P');
-                    putU32(out, static_cast<uint32_t>(o.index));
-                    out += *o.packed;
-                }
-            }
-            sendFramed(*link, out);
-        }
+        writeBatch(batch, targets, out);
         batch.clear();
         std::lock_guard<std::mutex> lock(pushMutex);
-        written = upTo;
+        writing = false;
+        written = std::max(written, upTo);
         pushCv.notify_all();
     }
 }
@@ -1066,8 +1165,15 @@ std::vector<UfxGateway::Request> UfxGateway::requests(int function) const
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     std::vector<Request> out;
-    for (const auto& r : m_impl->requests)
-        if (function == 0 || r.function == function) out.push_back(r);
+    for (const auto& r : m_impl->requests) {
+        if (function != 0 && r.function != function) continue;
+        if (r.function == -1) {
+            out.push_back(Request{r.function, r.fields});
+            continue;
+        }
+        const auto rows = unpackRows(r.packed, 0);
+        out.push_back(Request{r.function, rows.empty() ? Row{} : rows[0]});
+    }
     return out;
 }
 
