@@ -2,6 +2,8 @@
 #include "T2Known.h"
 #include "T2Pack.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,49 +14,82 @@ class T2Packer : public Counted<IF2Packer> {
 public:
     void BeginPack() override
     {
-        m_sets.assign(1, Dataset{});
-        m_value = 0;
+        m_sets.resize(1);
+        m_sets[0].clear();
+        m_used = 1;
         m_packed.clear();
     }
     int NewDataset(const char* name, int returnCode) override
     {
-        m_sets.emplace_back();
-        m_sets.back().name = name ? name : "";
-        m_sets.back().returnCode = returnCode;
-        m_value = 0;
+        if (m_used == m_sets.size()) m_sets.emplace_back();
+        Set& d = m_sets[m_used++];
+        d.clear();
+        d.name = name ? name : "";
+        d.returnCode = returnCode;
         return 0;
     }
     int AddField(const char* name, char type, int width, int scale) override
     {
-        if (m_sets.empty() || !name) return -1;
-        Dataset& d = m_sets.back();
-        if (!d.cells.empty()) return -1; // fields come before values
+        if (m_used == 0 || !name) return -1;
+        Set& d = m_sets[m_used - 1];
+        if (d.cells != 0) return -1; // fields come before values
         d.columns.push_back(Column{name, type, width, scale});
         return 0;
     }
-    int AddStr(const char* value) override { return add(value ? value : ""); }
-    int AddInt(int value) override { return add(std::to_string(value)); }
+    int AddStr(const char* value) override { return value ? add(value, std::strlen(value)) : add("", 0); }
+    int AddInt(int value) override
+    {
+        char b[16];
+        const auto r = std::to_chars(b, b + sizeof b, value);
+        return add(b, static_cast<std::size_t>(r.ptr - b));
+    }
     int AddDouble(double value) override
     {
         char b[64];
-        std::snprintf(b, sizeof b, "%.17g", value);
-        return add(b);
+        // "%.17g": to_chars writes the same text without printf's cost (not finite: printf).
+        if (std::isfinite(value)) {
+            const auto r = std::to_chars(b, b + sizeof b, value, std::chars_format::general, 17);
+            if (r.ec == std::errc()) return add(b, static_cast<std::size_t>(r.ptr - b));
+        }
+        const int n = std::snprintf(b, sizeof b, "%.17g", value);
+        return add(b, n > 0 ? std::size_t(n) : 0);
     }
-    int AddChar(char value) override { return add(value ? std::string(1, value) : std::string()); }
+    int AddChar(char value) override { return value ? add(&value, 1) : add("", 0); }
     int AddRaw(const void* data, int length) override
     {
         if (length < 0 || (!data && length > 0)) return -1;
-        return add(std::string(static_cast<const char*>(data), static_cast<std::size_t>(length)));
+        return add(static_cast<const char*>(data), static_cast<std::size_t>(length));
     }
     void EndPack() override
     {
-        for (Dataset& d : m_sets) {
+        // The layout encodePacked writes, straight from the cells as they were added.
+        std::size_t size = 8;
+        for (std::size_t i = 0; i < m_used; ++i) {
+            Set& d = m_sets[i];
             const std::size_t cols = d.columns.size();
-            if (cols == 0) continue;
-            d.cells.resize((d.cells.size() + cols - 1) / cols * cols);
-            d.rows = d.cells.size() / cols;
+            if (cols != 0)
+                for (; d.cells % cols != 0; ++d.cells) putU32(d.cellBytes, 0); // the last row filled up
+            size += 4 + d.name.size() + 12 + d.cellBytes.size();
+            for (const Column& c : d.columns) size += 4 + c.name.size() + 9;
         }
-        m_packed = encodePacked(m_sets);
+        m_packed.clear();
+        m_packed.reserve(size);
+        m_packed = "T2P1";
+        putU32(m_packed, static_cast<uint32_t>(m_used));
+        for (std::size_t i = 0; i < m_used; ++i) {
+            const Set& d = m_sets[i];
+            putText(m_packed, d.name);
+            putU32(m_packed, static_cast<uint32_t>(d.returnCode));
+            putU32(m_packed, static_cast<uint32_t>(d.columns.size()));
+            for (const Column& c : d.columns) {
+                putText(m_packed, c.name);
+                m_packed.push_back(c.type);
+                putU32(m_packed, static_cast<uint32_t>(c.width));
+                putU32(m_packed, static_cast<uint32_t>(c.scale));
+            }
+            putU32(m_packed, static_cast<uint32_t>(d.columns.empty() ? 0 : d.cells / d.columns.size()));
+            m_packed += d.cellBytes;
+        }
     }
     void* GetPackBuf() override { return m_packed.empty() ? nullptr : &m_packed[0]; }
     int GetPackLen() override { return static_cast<int>(m_packed.size()); }
@@ -64,15 +99,35 @@ public:
     }
 
 private:
-    int add(std::string value)
+    // A dataset being packed: its cells already in their packed form (length and bytes).
+    struct Set {
+        std::string name;
+        int32_t returnCode = 0;
+        std::vector<Column> columns;
+        std::string cellBytes;
+        std::size_t cells = 0;
+        void clear()
+        {
+            name.clear();
+            returnCode = 0;
+            columns.clear();
+            cellBytes.clear();
+            cells = 0;
+        }
+    };
+
+    int add(const char* value, std::size_t size)
     {
-        if (m_sets.empty() || m_sets.back().columns.empty()) return -1;
-        m_sets.back().cells.push_back(std::move(value));
+        if (m_used == 0 || m_sets[m_used - 1].columns.empty()) return -1;
+        Set& d = m_sets[m_used - 1];
+        putU32(d.cellBytes, static_cast<uint32_t>(size));
+        d.cellBytes.append(value, size);
+        ++d.cells;
         return 0;
     }
 
-    std::vector<Dataset> m_sets;
-    std::size_t m_value = 0;
+    std::vector<Set> m_sets; // the first m_used are this packet's
+    std::size_t m_used = 0;
     std::string m_packed;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -73,6 +74,50 @@ TEST(T2Pack, RefusesCutOverlongAndForgedBuffers)
     ASSERT_NE(std::string::npos, rowsAt);
     forged[rowsAt + 3] = '\x7f';
     EXPECT_EQ(nullptr, NewUnPacker(&forged[0], static_cast<unsigned int>(forged.size())));
+    EXPECT_EQ(0, T2Standin_LiveObjects());
+}
+
+// The layout byte for byte: texts and cells as length and bytes, doubles as "%.17g", a
+// short last row filled with empty cells, fields after a value refused.
+std::string u32(uint32_t v) { return std::string{char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24)}; }
+std::string txt(const std::string& t) { return u32(static_cast<uint32_t>(t.size())) + t; }
+std::string col(const std::string& name, char type, int width, int scale)
+{
+    return txt(name) + type + u32(static_cast<uint32_t>(width)) + u32(static_cast<uint32_t>(scale));
+}
+
+TEST(T2Pack, PackerWritesTheLayoutByteForByte)
+{
+    IF2Packer* p = NewPacker(2);
+    p->AddRef();
+    for (int round = 0; round < 2; ++round) { // a packer used again starts afresh
+        p->BeginPack();
+        p->AddField("n", 'I', 8, 0);
+        p->AddField("d", 'D', 15, 4);
+        p->AddInt(-42);
+        p->AddDouble(0.1);
+        p->AddInt(7);
+        EXPECT_EQ(-1, p->AddField("late", 'S', 1, 0));
+        p->NewDataset("rows", 3);
+        p->AddField("c", 'C', 1, 0);
+        p->AddField("r", 'R', 4, 0);
+        p->AddChar(0);
+        p->AddRaw("a\0b", 3);
+        p->AddDouble(1e21);
+        p->AddStr(nullptr);
+        p->NewDataset("empty", 0);
+        EXPECT_EQ(-1, p->AddStr("no field"));
+        p->EndPack();
+        const std::string expected = "T2P1" + u32(3) +
+            txt("") + u32(0) + u32(2) + col("n", 'I', 8, 0) + col("d", 'D', 15, 4) + u32(2) +
+                txt("-42") + txt("0.10000000000000001") + txt("7") + txt("") +
+            txt("rows") + u32(3) + u32(2) + col("c", 'C', 1, 0) + col("r", 'R', 4, 0) + u32(2) +
+                txt("") + txt(std::string("a\0b", 3)) + txt("1e+21") + txt("") +
+            txt("empty") + u32(0) + u32(0) + u32(0);
+        EXPECT_EQ(expected, std::string(static_cast<const char*>(p->GetPackBuf()), std::size_t(p->GetPackLen()))) << round;
+        p->FreeMem(p->GetPackBuf());
+    }
+    p->Release();
     EXPECT_EQ(0, T2Standin_LiveObjects());
 }
 
