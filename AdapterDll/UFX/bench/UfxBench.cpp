@@ -3,6 +3,8 @@
 #include "AdapterUfx_Trade.h"
 
 #include <QV/Base/Common/Log.h>
+#include <QV/Base/Common/LogMacros.h>
+#include "UfxLog.h"
 #include <QV/Testing/UfxGateway.h>
 
 #include <benchmark/benchmark.h>
@@ -68,6 +70,19 @@ void BM_BareCallService10000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareCallService10000)->UseRealTime();
+
+// One info line as an order writes two of them, with the log set up as qvhost sets it.
+void BM_InfoLogLine(benchmark::State& state)
+{
+    logAsTheHostDoes();
+    long n = 0;
+    for (auto _ : state) {
+        ++n;
+        QV_LOG_INFO(kLog, "m_apiDesc=%s,entrust_no=%ld,orderLocalRef=B%ld,totalMillSec=%d", "bench", 5000 + n, n, 0);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_InfoLogLine);
 
 void BM_OrdersThroughTheAdapter(benchmark::State& state)
 {

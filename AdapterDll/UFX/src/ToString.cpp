@@ -6,7 +6,11 @@
 
 #include <QV/Base/Common/LogMacros.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace QV {
 namespace Base {
@@ -14,49 +18,67 @@ namespace Adapter {
 
 namespace {
 
-void addPair(std::string& out, const char* name, const std::string& value)
+// "name=value," appended in place: the text is written once for every order, so no
+// temporary strings. Texts are the record's NUL-ended fields.
+void addPair(std::string& out, const char* name, const char* value, std::size_t size)
 {
     out += name;
-    out += "=";
-    out += value;
-    out += ",";
+    out += '=';
+    out.append(value, size);
+    out += ',';
 }
-std::string realText(double v)
+void addText(std::string& out, const char* name, const char* value, std::size_t capacity)
+{
+    addPair(out, name, value, strnlen(value, capacity));
+}
+void addInt(std::string& out, const char* name, int32_t v)
+{
+    char b[16];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    addPair(out, name, b, static_cast<std::size_t>(r.ptr - b));
+}
+// "%.17g" (not finite: printf itself).
+void addReal(std::string& out, const char* name, double v)
 {
     char b[64];
-    std::snprintf(b, sizeof b, "%.*g", 17, v);
-    return b;
+    if (std::isfinite(v)) {
+        const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 17);
+        if (r.ec == std::errc()) return addPair(out, name, b, static_cast<std::size_t>(r.ptr - b));
+    }
+    const int n = std::snprintf(b, sizeof b, "%.*g", 17, v);
+    addPair(out, name, b, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
-std::string chr(char c) { return c ? std::string(1, c) : std::string(); }
+void addChar(std::string& out, const char* name, char c) { addPair(out, name, &c, c ? 1 : 0); }
 } // namespace
 
 std::string ToString::of(const UfxEntrust& e)
 {
     std::string s;
-    addPair(s, "user_token", e.user_token[0] ? "***" : "");
-    addPair(s, "batch_no", std::to_string(e.batch_no));
-    addPair(s, "account_code", e.account_code);
-    addPair(s, "asset_no", e.asset_no);
-    addPair(s, "combi_no", e.combi_no);
-    addPair(s, "stockholder_id", e.stockholder_id);
-    addPair(s, "report_seat", e.report_seat);
-    addPair(s, "market_no", e.market_no);
-    addPair(s, "stock_code", e.stock_code);
-    addPair(s, "entrust_direction", e.entrust_direction);
-    addPair(s, "futures_direction", chr(e.futures_direction));
-    addPair(s, "price_type", chr(e.price_type));
-    addPair(s, "entrust_price", realText(e.entrust_price));
-    addPair(s, "entrust_amount", std::to_string(e.entrust_amount));
-    addPair(s, "limit_deal_amount", std::to_string(e.limit_deal_amount));
-    addPair(s, "extsystem_id", std::to_string(e.extsystem_id));
-    addPair(s, "third_reff", e.third_reff);
-    addPair(s, "entrust_no", std::to_string(e.entrust_no));
-    addPair(s, "entrust_state", chr(e.entrust_state));
-    addPair(s, "total_deal_amount", std::to_string(e.total_deal_amount));
-    addPair(s, "cancel_amount", std::to_string(e.cancel_amount));
-    addPair(s, "deal_no", e.deal_no);
-    addPair(s, "deal_price", realText(e.deal_price));
-    addPair(s, "deal_amount", std::to_string(e.deal_amount));
+    s.reserve(640);
+    addPair(s, "user_token", "***", e.user_token[0] ? 3 : 0);
+    addInt(s, "batch_no", e.batch_no);
+    addText(s, "account_code", e.account_code, sizeof e.account_code);
+    addText(s, "asset_no", e.asset_no, sizeof e.asset_no);
+    addText(s, "combi_no", e.combi_no, sizeof e.combi_no);
+    addText(s, "stockholder_id", e.stockholder_id, sizeof e.stockholder_id);
+    addText(s, "report_seat", e.report_seat, sizeof e.report_seat);
+    addText(s, "market_no", e.market_no, sizeof e.market_no);
+    addText(s, "stock_code", e.stock_code, sizeof e.stock_code);
+    addText(s, "entrust_direction", e.entrust_direction, sizeof e.entrust_direction);
+    addChar(s, "futures_direction", e.futures_direction);
+    addChar(s, "price_type", e.price_type);
+    addReal(s, "entrust_price", e.entrust_price);
+    addInt(s, "entrust_amount", e.entrust_amount);
+    addInt(s, "limit_deal_amount", e.limit_deal_amount);
+    addInt(s, "extsystem_id", e.extsystem_id);
+    addText(s, "third_reff", e.third_reff, sizeof e.third_reff);
+    addInt(s, "entrust_no", e.entrust_no);
+    addChar(s, "entrust_state", e.entrust_state);
+    addInt(s, "total_deal_amount", e.total_deal_amount);
+    addInt(s, "cancel_amount", e.cancel_amount);
+    addText(s, "deal_no", e.deal_no, sizeof e.deal_no);
+    addReal(s, "deal_price", e.deal_price);
+    addInt(s, "deal_amount", e.deal_amount);
     s += "\n";
     return s;
 }

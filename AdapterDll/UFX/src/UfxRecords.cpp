@@ -4,6 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +38,14 @@ PackerGuard::~PackerGuard()
 namespace {
 
 std::string num(int v) { return std::to_string(v); }
+// "%.17g" (not finite: printf itself).
 std::string real(double v)
 {
     char b[64];
+    if (std::isfinite(v)) {
+        const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 17);
+        if (r.ec == std::errc()) return std::string(b, r.ptr);
+    }
     std::snprintf(b, sizeof b, "%.17g", v);
     return b;
 }
@@ -74,6 +81,7 @@ std::vector<PackField> requestFields(const UfxEntrust& in, int functionNo)
 {
     const bool futures = functionNo == 91004;
     std::vector<PackField> out;
+    out.reserve(18);
     text(out, "user_token", 512, in.user_token);
     if (in.batch_no > 0) out.push_back(PackField{"batch_no", 'I', 8, 0, num(in.batch_no)});
     text(out, "account_code", 32, in.account_code);

@@ -1,5 +1,6 @@
 // The code tables, the fields each function declares, the row conversions and the push
 // acceptance rules, as tables of cases.
+#include "ToString.h"
 #include "UfxCodes.h"
 #include "UfxPushRules.h"
 #include "UfxQueryRecords.h"
@@ -295,5 +296,38 @@ INSTANTIATE_TEST_SUITE_P(Table, PushReportKinds,
                              const char t = i.param.msgtype ? i.param.msgtype : '0';
                              return std::string(1, t) + (i.param.finalState ? "Final" : "Open");
                          });
+
+// The entry's info-log text: the token masked, doubles as "%.17g", unset letters empty.
+TEST(UfxRecordText, EntrustTextMasksTheTokenAndSpellsEveryField)
+{
+    UfxEntrust e;
+    std::memset(&e, 0, sizeof e);
+    std::strcpy(e.user_token, "TOKEN-SECRET");
+    e.batch_no = 3;
+    std::strcpy(e.account_code, "A8001");
+    std::strcpy(e.asset_no, "S01");
+    std::strcpy(e.combi_no, "C1");
+    std::strcpy(e.market_no, "1");
+    std::strcpy(e.stock_code, "600000");
+    std::strcpy(e.entrust_direction, "1");
+    e.price_type = '0';
+    e.entrust_price = 10.01;
+    e.entrust_amount = 100;
+    std::strcpy(e.third_reff, "B7");
+    e.entrust_no = -5;
+    e.entrust_state = '6';
+    e.total_deal_amount = 40;
+    std::strcpy(e.deal_no, "D9");
+    e.deal_price = 1e-7;
+    e.deal_amount = 40;
+    EXPECT_EQ("user_token=***,batch_no=3,account_code=A8001,asset_no=S01,combi_no=C1,stockholder_id=,report_seat=,"
+              "market_no=1,stock_code=600000,entrust_direction=1,futures_direction=,price_type=0,"
+              "entrust_price=10.01,entrust_amount=100,limit_deal_amount=0,extsystem_id=0,third_reff=B7,"
+              "entrust_no=-5,entrust_state=6,total_deal_amount=40,cancel_amount=0,deal_no=D9,"
+              "deal_price=9.9999999999999995e-08,deal_amount=40,\n",
+              ToString::of(e));
+    e.user_token[0] = 0;
+    EXPECT_EQ(0u, ToString::of(e).find("user_token=,batch_no=3,"));
+}
 
 } // namespace
