@@ -47,7 +47,7 @@ public:
     int reqQryPosition(const PositionQryReq* req, int requestId) override;
     int reqQryTradingAccount(const AccountQryReq* req, int requestId) override;
 
-    // Tests (before start): the heartbeat period (5 s) and the calls' receive time-out (30 s).
+    // Tests: the heartbeat period (5 s; before start) and the calls' receive time-out (30 s; any time).
     void setHeartbeatInterval(std::chrono::milliseconds interval) { m_beatInterval = interval; }
     void setReceiveTimeoutMs(unsigned int ms) { m_ufx.setReceiveTimeoutMs(ms); }
     int apiType() const { return m_apiType; }

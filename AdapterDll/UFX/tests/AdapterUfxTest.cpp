@@ -235,10 +235,12 @@ TEST_F(AdapterUfxTest, TimedOutEntrySaysTheOutcomeIsUnknownAndItsPushesStillArri
 {
     adapter.reset(new AdapterUfx_Trade(paramsFor(gateway, false)));
     adapter->setHeartbeatInterval(std::chrono::milliseconds(60000));
-    adapter->setReceiveTimeoutMs(300);
     rec.connect(*adapter);
     ASSERT_EQ(0, adapter->start());
     rec.take(2);
+    // Only the entry is to time out: the login before it and the order after it have the
+    // default limit, however loaded the machine.
+    adapter->setReceiveTimeoutMs(300);
     gateway.delayAnswer(91001, 1500);
     OrderInsert o = order("L1", 5, "600000", 100);
     ASSERT_EQ(0, adapter->reqOrderInsert(&o, 5));
@@ -248,6 +250,7 @@ TEST_F(AdapterUfxTest, TimedOutEntrySaysTheOutcomeIsUnknownAndItsPushesStillArri
     // The pushes find the order by its reference (entrust number still 0: amount, market, code).
     EXPECT_TRUE(rec.waitFor("order L1  2 traded 0 remain 100"));
     gateway.delayAnswer(91001, 0);
+    adapter->setReceiveTimeoutMs(30000);
     // The late answer is skipped: the next call gets its own.
     OrderInsert o2 = order("L2", 5, "600000", 100);
     ASSERT_EQ(0, adapter->reqOrderInsert(&o2, 6));

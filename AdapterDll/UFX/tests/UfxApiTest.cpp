@@ -66,7 +66,6 @@ TEST_F(UfxApiTest, LoginWithoutTokenFailsAndStaysConnected)
 TEST_F(UfxApiTest, AnswerFaultsAreFailures)
 {
     UfxApi api;
-    api.setReceiveTimeoutMs(300);
     ASSERT_EQ(0, api.Connect(server()).ErrorCode);
     ASSERT_EQ(0, api.UserLogin_10001(login()).ErrorCode);
 
@@ -82,8 +81,11 @@ TEST_F(UfxApiTest, AnswerFaultsAreFailures)
     gateway.answerRaw(10000, overlong);
     EXPECT_LT(api.HeartBeat_10000().ErrorCode, 0);
 
+    // A short limit only where the time-out is the point: answered calls keep the default.
     gateway.neverAnswer(10000);
+    api.setReceiveTimeoutMs(300);
     r = api.HeartBeat_10000();
+    api.setReceiveTimeoutMs(30000);
     EXPECT_EQ(T2_ERR_TIMEOUT, r.ErrorCode);
     EXPECT_EQ("receive timed out", r.ErrorMsg);
     EXPECT_EQ(0, api.HeartBeat_10000().ErrorCode); // the link goes on
@@ -91,6 +93,7 @@ TEST_F(UfxApiTest, AnswerFaultsAreFailures)
     // A frame that announces more than ever comes: the call ends at its limit, and the link,
     // out of step from then on, refuses what follows instead of waiting.
     gateway.answerWithALyingLength(10000);
+    api.setReceiveTimeoutMs(300);
     const auto before = std::chrono::steady_clock::now();
     EXPECT_LT(api.HeartBeat_10000().ErrorCode, 0);
     EXPECT_LT(api.HeartBeat_10000().ErrorCode, 0);

@@ -7,6 +7,7 @@
 #include <QV/Testing/UfxGateway.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -17,6 +18,11 @@
 namespace ufx_test {
 
 using namespace QV::Base::Adapter;
+
+// The kit stand-in's connects and subscriptions (a fixed second in the adapter) get a
+// generous limit in this program and the host programs it starts: many copies of the tests
+// may share a loaded machine.
+inline const bool kGenerousKitWaits = ::setenv("T2_STANDIN_LEAST_WAIT_MS", "30000", 0) == 0;
 
 inline AdapterParams paramsFor(const QV::Testing::UfxGateway& gw, bool futures)
 {

@@ -4,6 +4,8 @@
 #include "T2Subscriber.h"
 #include "T2Wire.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +13,22 @@
 namespace t2_standin {
 
 IF2UnPacker* makeUnPacker(void* buffer, unsigned int length);
+
+namespace {
+// The least time a connect or a subscription waits, whatever its caller asks: the
+// environment's T2_STANDIN_LEAST_WAIT_MS, for tests that run many copies at once, where the
+// caller's fixed second is not enough for a loaded machine. Unset: the caller's limit holds.
+unsigned int leastWaitMs()
+{
+    static const unsigned int least = [] {
+        const char* text = std::getenv("T2_STANDIN_LEAST_WAIT_MS");
+        if (!text) return 0u;
+        const unsigned long v = std::strtoul(text, nullptr, 10);
+        return v > 600000ul ? 600000u : static_cast<unsigned int>(v);
+    }();
+    return least;
+}
+} // namespace
 
 T2Connection::T2Connection(std::string servers, std::string loginName)
     : m_servers(std::move(servers)), m_loginName(std::move(loginName))
@@ -39,6 +57,7 @@ int T2Connection::Create2BizMsg(CCallbackInterface* callback)
 int T2Connection::Connect(unsigned int timeoutMs)
 {
     if (!m_created || m_fd >= 0) return T2_ERR_ARGUMENT;
+    timeoutMs = std::max(timeoutMs, leastWaitMs());
     // The servers entry may list several addresses; the first that answers is used.
     std::string list = m_servers;
     std::size_t at = 0;
@@ -174,6 +193,7 @@ const char* T2Connection::GetMCLastError() { return m_lastSubscribeError.c_str()
 
 int T2Connection::subscribe(const std::string& packed, unsigned int timeoutMs, std::string& answer)
 {
+    timeoutMs = std::max(timeoutMs, leastWaitMs());
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_fd < 0 || m_linkDown) return T2_ERR_SEND;
     m_subscribeAnswered = false;
