@@ -77,30 +77,68 @@ std::vector<PackField> requestFields(const _10001_in& in)
     return out;
 }
 
-std::vector<PackField> requestFields(const UfxEntrust& in, int functionNo)
+namespace {
+// An entry's fields as the function declares them, with their values as the record holds
+// them: one list serves the field table and the packing straight from the record.
+struct EntryField {
+    const char* name;
+    char type;
+    int width;
+    int scale;
+    const char* text; // 'S'
+    double number;    // 'I', 'D'
+    char letter;      // 'C'
+};
+constexpr int kMaxEntryFields = 18;
+
+int entryFields(const UfxEntrust& in, int functionNo, EntryField* out)
 {
     const bool futures = functionNo == 91004;
+    int n = 0;
+    auto text = [&](const char* name, int width, const char* value) {
+        if (value[0]) out[n++] = EntryField{name, 'S', width, 0, value, 0, 0};
+    };
+    auto number = [&](const char* name, char type, int width, int scale, double value) {
+        out[n++] = EntryField{name, type, width, scale, nullptr, value, 0};
+    };
+    text("user_token", 512, in.user_token);
+    if (in.batch_no > 0) number("batch_no", 'I', 8, 0, in.batch_no);
+    text("account_code", 32, in.account_code);
+    text("asset_no", 16, in.asset_no);
+    text("combi_no", 8, in.combi_no);
+    text("stockholder_id", 20, in.stockholder_id);
+    if (!futures) text("report_seat", 6, in.report_seat);
+    text("market_no", 3, in.market_no);
+    text("stock_code", 16, in.stock_code);
+    text("entrust_direction", 3, in.entrust_direction);
+    if (futures && in.futures_direction) out[n++] = EntryField{"futures_direction", 'C', 1, 0, nullptr, 0, in.futures_direction};
+    if (in.price_type) out[n++] = EntryField{"price_type", 'C', 1, 0, nullptr, 0, in.price_type};
+    number("entrust_price", 'D', 15, 4, in.entrust_price);
+    if (in.entrust_amount > 0) number("entrust_amount", 'D', 16, 2, in.entrust_amount);
+    if (futures && in.limit_deal_amount > 0) number("limit_deal_amount", 'D', 16, 2, in.limit_deal_amount);
+    if (in.extsystem_id > 0) number("extsystem_id", 'I', 8, 0, in.extsystem_id);
+    text("third_reff", 256, in.third_reff);
+    return n;
+}
+} // namespace
+
+std::vector<PackField> requestFields(const UfxEntrust& in, int functionNo)
+{
+    EntryField fields[kMaxEntryFields];
+    const int n = entryFields(in, functionNo, fields);
     std::vector<PackField> out;
-    out.reserve(18);
-    text(out, "user_token", 512, in.user_token);
-    if (in.batch_no > 0) out.push_back(PackField{"batch_no", 'I', 8, 0, num(in.batch_no)});
-    text(out, "account_code", 32, in.account_code);
-    text(out, "asset_no", 16, in.asset_no);
-    text(out, "combi_no", 8, in.combi_no);
-    text(out, "stockholder_id", 20, in.stockholder_id);
-    if (!futures) text(out, "report_seat", 6, in.report_seat);
-    text(out, "market_no", 3, in.market_no);
-    text(out, "stock_code", 16, in.stock_code);
-    text(out, "entrust_direction", 3, in.entrust_direction);
-    if (futures && in.futures_direction)
-        out.push_back(PackField{"futures_direction", 'C', 1, 0, std::string(1, in.futures_direction)});
-    if (in.price_type) out.push_back(PackField{"price_type", 'C', 1, 0, std::string(1, in.price_type)});
-    out.push_back(PackField{"entrust_price", 'D', 15, 4, real(in.entrust_price)});
-    if (in.entrust_amount > 0) out.push_back(PackField{"entrust_amount", 'D', 16, 2, real(in.entrust_amount)});
-    if (futures && in.limit_deal_amount > 0)
-        out.push_back(PackField{"limit_deal_amount", 'D', 16, 2, real(in.limit_deal_amount)});
-    if (in.extsystem_id > 0) out.push_back(PackField{"extsystem_id", 'I', 8, 0, num(in.extsystem_id)});
-    text(out, "third_reff", 256, in.third_reff);
+    out.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const EntryField& f = fields[i];
+        std::string value;
+        switch (f.type) {
+        case 'I': value = num(static_cast<int>(f.number)); break;
+        case 'D': value = real(f.number); break;
+        case 'C': value = std::string(1, f.letter); break;
+        default: value = f.text; break;
+        }
+        out.push_back(PackField{f.name, f.type, f.width, f.scale, std::move(value)});
+    }
     return out;
 }
 
@@ -133,9 +171,27 @@ IF2Packer* PackFields(const std::vector<PackField>& fields)
 
 IF2Packer* PackRequest(const boost::shared_ptr<_10000_in>& in) { return PackFields(requestFields(*in)); }
 IF2Packer* PackRequest(const boost::shared_ptr<_10001_in>& in) { return PackFields(requestFields(*in)); }
+// The same packet as PackFields(requestFields(*in, functionNo)), without the texts between.
 IF2Packer* PackRequest(const boost::shared_ptr<UfxEntrust>& in, int functionNo)
 {
-    return PackFields(requestFields(*in, functionNo));
+    EntryField fields[kMaxEntryFields];
+    const int n = entryFields(*in, functionNo, fields);
+    IF2Packer* p = NewPacker(2);
+    if (!p) return nullptr;
+    p->AddRef();
+    p->BeginPack();
+    for (int i = 0; i < n; ++i) p->AddField(fields[i].name, fields[i].type, fields[i].width, fields[i].scale);
+    for (int i = 0; i < n; ++i) {
+        const EntryField& f = fields[i];
+        switch (f.type) {
+        case 'I': p->AddInt(static_cast<int>(f.number)); break;
+        case 'D': p->AddDouble(f.number); break;
+        case 'C': p->AddChar(f.letter); break;
+        default: p->AddStr(f.text); break;
+        }
+    }
+    p->EndPack();
+    return p;
 }
 IF2Packer* PackRequest(const boost::shared_ptr<_91101_in>& in) { return PackFields(requestFields(*in)); }
 

@@ -6,6 +6,7 @@
 #include "UfxQueryRecords.h"
 #include "UfxRecords.h"
 
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -296,6 +297,24 @@ INSTANTIATE_TEST_SUITE_P(Table, PushReportKinds,
                              const char t = i.param.msgtype ? i.param.msgtype : '0';
                              return std::string(1, t) + (i.param.finalState ? "Final" : "Open");
                          });
+
+// An entry is packed straight from its record: the same bytes as its field list packed.
+TEST(UfxRecords, EntryPacketIsItsFieldListPacked)
+{
+    auto bytes = [](IF2Packer* p) {
+        std::string out(static_cast<const char*>(p->GetPackBuf()), std::size_t(p->GetPackLen()));
+        PackerGuard release(p);
+        return out;
+    };
+    for (const int function : {91001, 91004}) {
+        auto e = boost::make_shared<UfxEntrust>(entrust());
+        e->batch_no = 2;
+        e->entrust_price = 0.1;
+        e->entrust_amount = 300;
+        e->extsystem_id = 9;
+        EXPECT_EQ(bytes(PackFields(requestFields(*e, function))), bytes(PackRequest(e, function))) << function;
+    }
+}
 
 // The entry's info-log text: the token masked, doubles as "%.17g", unset letters empty.
 TEST(UfxRecordText, EntrustTextMasksTheTokenAndSpellsEveryField)
