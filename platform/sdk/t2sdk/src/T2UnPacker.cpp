@@ -162,6 +162,7 @@ private:
             s.columns = columns;
             s.firstColumn = u.m_cols.size();
             u.m_sets.push_back(s);
+            u.m_cols.reserve(u.m_cols.size() + columns); // the walk has checked the bytes can hold them
         }
         void column(const char* name, uint32_t size, char type, int32_t, int32_t)
         {

@@ -132,11 +132,13 @@ bool FrameReader::nextView(int fd, const char*& body, std::size_t& size, int tim
             }
             wait = static_cast<int>(left);
         }
-        pollfd p{fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, wait);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return false;
-        if (r == 0) continue; // the deadline check above ends the wait
+        if (limited) { // without a limit the read itself waits: one call per burst, not two
+            pollfd p{fd, POLLIN, 0};
+            const int r = ::poll(&p, 1, wait);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return false;
+            if (r == 0) continue; // the deadline check above ends the wait
+        }
         const std::size_t before = m_buffer.size();
         m_buffer.resize(before + 65536);
         const ssize_t n = ::recv(fd, &m_buffer[before], 65536, 0);
