@@ -334,6 +334,13 @@ public:
         if (!m_u) return;
         m_u->AddRef();
         m_row = m_u->SetCurrentDatasetByIndex(0) && !m_u->IsEOF();
+        if (!m_row) return;
+        const int count = m_u->GetColCount();
+        m_names.reserve(static_cast<std::size_t>(count));
+        for (int c = 0; c < count; ++c) {
+            const char* name = m_u->GetColName(c);
+            m_names.emplace_back(name, std::strlen(name));
+        }
     }
     ~Fields()
     {
@@ -345,9 +352,13 @@ public:
     {
         if (!m_row) return std::string();
         // A name given twice: the map keeps the later value.
+        const std::size_t length = std::strlen(name);
         int at = -1;
-        for (int c = 0; c < m_u->GetColCount(); ++c)
-            if (std::strcmp(m_u->GetColName(c), name) == 0) at = c;
+        for (std::size_t c = m_names.size(); c-- > 0;)
+            if (m_names[c].second == length && std::memcmp(m_names[c].first, name, length) == 0) {
+                at = static_cast<int>(c);
+                break;
+            }
         if (at < 0) return std::string();
         int len = 0;
         const char* raw = static_cast<const char*>(m_u->GetRawByIndex(at, &len));
@@ -357,6 +368,7 @@ public:
 private:
     IF2UnPacker* m_u = nullptr;
     bool m_row = false;
+    std::vector<std::pair<const char*, std::size_t>> m_names; // the unpacker's, by column
 };
 
 std::string field(const Fields& in, const char* name) { return in.get(name); }
@@ -793,6 +805,27 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Fields& in, std::v
         if (doubled && !out.empty()) out.push_back(out.back());
         return std::vector<Set>{errorSet(0, ""), rowsOf(out)};
     };
+    // The same for one row given as names (in the order a Row keeps them) and values,
+    // without building the Row.
+    auto replyRow = [&](std::initializer_list<std::pair<const char*, std::string>> cells) {
+        Set set;
+        set.name = "rows";
+        if (!rowless) {
+            set.columns.reserve(cells.size());
+            set.rows.emplace_back();
+            set.rows[0].reserve(cells.size());
+            for (const auto& c : cells) {
+                set.columns.emplace_back(c.first, 'S');
+                set.rows[0].push_back(c.second);
+            }
+            if (doubled) set.rows.push_back(set.rows[0]);
+        }
+        std::vector<Set> sets;
+        sets.reserve(2);
+        sets.push_back(errorSet(0, ""));
+        sets.push_back(std::move(set));
+        return sets;
+    };
     if (noCode) return {errorSet(5, "error without code", false)};
     if (function == 10001) {
         if (refuseLogin || field(in, "operator_no") != settings.operatorNo || field(in, "password") != settings.password)
@@ -847,9 +880,8 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Fields& in, std::v
             if (half > 0) after.push_back([this, no, half, price] { doFill(no, half, price); });
             after.push_back([this, no, half, amount = o.amount, price] { doFill(no, amount - half, price); });
         }
-        out = {{"batch_no", "1"}, {"entrust_no", std::to_string(no)}, {"extsystem_id", "0"},
-               {"entrust_fail_code", "0"}, {"fail_cause", ""}, {"market_no", o.market}, {"stock_code", o.code}};
-        return reply({out});
+        return replyRow({{"batch_no", "1"}, {"entrust_fail_code", "0"}, {"entrust_no", std::to_string(no)},
+                         {"extsystem_id", "0"}, {"fail_cause", ""}, {"market_no", o.market}, {"stock_code", o.code}});
     }
     if (function == 91101 || function == 91105) {
         const int no = intField(in, "entrust_no");
