@@ -7,6 +7,9 @@
 //   BM_HubToReceiver/<kind>   the kit API: conversion, depth caches, OnRtnDepthMarketData
 // BM_ConvertOnly/<kind> runs the API's own share (conversion, depth caches, callback) on the
 // same packages in one thread without a socket: ticks per CPU second of the client itself.
+// The socket runs also print "cpu ns/tick": the CPU time of every thread but the sending
+// one over the timed rounds, per tick (the receiver's cost, steadier than wall time on a
+// loaded machine).
 #include "CSecurityFtdcMdApi_Imp.h"
 #include "HubProtocol.h"
 
@@ -24,6 +27,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <ctime>
 #include <vector>
 
 using QV::Testing::L1Hub;
@@ -40,10 +44,13 @@ struct CountingReceiver : CSecurityFtdcMdSpi {
     std::atomic<bool> connected{false};
     std::atomic<bool> broken{false};
     double expected = 1;
+    // The next tick starts the numbering afresh (the same packages converted again).
+    bool restart = false;
     void OnFrontConnected() override { connected = true; }
     void OnRtnDepthMarketData(CSecurityFtdcDepthMarketDataField* d) override
     {
-        if (d->Volume != expected) broken = true;
+        if (d->Volume != expected && !restart) broken = true;
+        restart = false;
         expected = d->Volume + 1;
         received.fetch_add(1, std::memory_order_release);
     }
@@ -67,6 +74,19 @@ protected:
             records.fetch_add(static_cast<std::int64_t>((len - 24) / recordSize) - 1, std::memory_order_release);
     }
 };
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// CPU time of the process less the calling thread's.
+double otherThreadsCpu()
+{
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
 
 bool waitFor(const std::function<bool()>& condition)
 {
@@ -120,6 +140,7 @@ void run(benchmark::State& state, RawStreamServer& server, const std::vector<std
         return;
     }
     const std::int64_t warm = target;
+    const double cpuBefore = otherThreadsCpu();
     std::size_t next = 1;
     for (auto _ : state) {
         target += kTicksPerRound;
@@ -128,9 +149,11 @@ void run(benchmark::State& state, RawStreamServer& server, const std::vector<std
             break;
         }
     }
+    const double cpu = otherThreadsCpu() - cpuBefore;
     const double timed = static_cast<double>(count.load() - warm);
     state.SetItemsProcessed(static_cast<std::int64_t>(timed));
     state.counters["ticks/s"] = benchmark::Counter(timed, benchmark::Counter::kIsRate);
+    if (timed > 0) state.counters["cpu ns/tick"] = cpu * 1e9 / timed;
 }
 
 void BM_HubToReceiver(benchmark::State& state)
@@ -203,10 +226,15 @@ void BM_ConvertOnly(benchmark::State& state)
     api->RegisterSpi(&rx);
     QV::Feeds::L1::HubOwner& owner = *api;
     QV::Feeds::L1::RawRecordConverter converter(QV::Feeds::L1::RawRecordConverter::Flavour::Lts);
+    // The rounds are taken in turn, as often as the run needs them.
     std::vector<std::string> packages;
     for (int i = 0; i < (kRounds + 1) * kTicksPerRound / kPerPackage; ++i) packages.push_back(hub.ticksPackage(kind, kPerPackage));
     std::size_t next = 0;
     auto round = [&] {
+        if (next == packages.size()) {
+            next = 0;
+            rx.restart = true;
+        }
         for (int i = 0; i < kTicksPerRound / kPerPackage; ++i) {
             const std::string& p = packages[next++];
             QV::Feeds::L1::HubPackage package;
@@ -230,4 +258,4 @@ BENCHMARK(BM_BareTransportBaseline)->Iterations(kRounds)->UseRealTime()->Unit(be
 BENCHMARK(BM_HubToReceiver)->Arg(L1Hub::Show2003)->Arg(L1Hub::Sjshq)->Arg(L1Hub::Mktdt00)->Arg(L1Hub::SzBinary)
     ->Iterations(kRounds)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertOnly)->Arg(L1Hub::Show2003)->Arg(L1Hub::Sjshq)->Arg(L1Hub::Mktdt00)->Arg(L1Hub::SzBinary)
-    ->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond);
