@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ TEST(TextColumn, DecimalsReadToTheBitAsDividingDigitByDigit)
         "1234567:9", "12\xfa" "45678.5", "//00.5", "9\xff\xff\xff\xff\xff\xff\xff", "87654321.125", "0000000012345678",
         "        \xb5" "1.5", "         -12.5", "12345678901234567.75", "        .", "                -",
         "999999999999999.9", "1000000000000000.5", "0.000000000000000000000000012345",
+        // Digit runs either side of eight and fifteen, and fractions either side of three and eight.
+        "12345678", "123456789", "1234567.8", "12345678.9", "123456789012345", "123456789012345.25",
+        "1234567890123456", "12345678.1234567", "1.12345678", "0.1234567", "  -0.0", "-0.000", "9.999",
+        "99999999.9999999", "00000000.00000000", "12345678/.5", "1.2345678x", "  7.05 ", "3.1:",
     };
     std::vector<std::string> all = texts;
     // Every fraction of up to four digits, as prices and turnovers carry them.
@@ -59,7 +64,10 @@ TEST(TextColumn, DecimalsReadToTheBitAsDividingDigitByDigit)
     }
     for (const std::string& t : all) {
         for (int width = 0; width <= static_cast<int>(t.size()); ++width) {
-            const double got = QV::Feeds::L1::column::decimal(t.data(), width);
+            // A buffer of exactly the column, so that a read past it is caught.
+            const std::unique_ptr<char[]> column(new char[static_cast<std::size_t>(width) + 1]);
+            std::memcpy(column.get(), t.data(), static_cast<std::size_t>(width));
+            const double got = QV::Feeds::L1::column::decimal(column.get(), width);
             const double want = dividingDecimal(t.data(), width);
             EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << '"' << t << "\" width " << width;
         }
@@ -82,8 +90,16 @@ TEST(TextColumn, WholeNumbersSkipBlanksStopAtTheColumnAndSaturate)
         {"20000000000000000000", 20, INT64_MAX}, {"-99999999999999999999", 21, -INT64_MAX},
         {"9223372036854775807", 19, INT64_MAX}, {"9223372036854775808", 19, INT64_MAX},
         {"   922337203685477580", 21, 922337203685477580},
+        {"12345678", 8, 12345678}, {"  123456789", 11, 123456789}, {"123456789012345", 15, 123456789012345},
+        {"1234567890123456", 16, 1234567890123456}, {"  -00000042", 11, -42}, {"12345678 9", 10, 12345678},
+        {"       100", 10, 100}, {"  1234567.", 10, 1234567}, {"123", 2, 12},
     };
-    for (const Case& c : cases) EXPECT_EQ(QV::Feeds::L1::column::whole(c.text, c.width), c.want) << c.text << " " << c.width;
+    for (const Case& c : cases) {
+        const std::size_t width = static_cast<std::size_t>(c.width);
+        const std::unique_ptr<char[]> column(new char[width + 1]);
+        std::memcpy(column.get(), c.text, width);
+        EXPECT_EQ(QV::Feeds::L1::column::whole(column.get(), c.width), c.want) << c.text << " " << c.width;
+    }
 }
 
 } // namespace
