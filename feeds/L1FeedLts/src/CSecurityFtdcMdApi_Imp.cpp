@@ -59,7 +59,7 @@ struct DepthTraits {
     static void key(Depth& e, const L1Update& u)
     {
         std::strcpy(e.ExchangeID, u.market == Market::SSE ? "SSE" : "SZE");
-        copyText(e.InstrumentID, sizeof e.InstrumentID, u.code, std::strlen(u.code));
+        copyText(e.InstrumentID, sizeof e.InstrumentID, u.code, u.codeLength);
     }
     static void day(Depth& e, const L1Update& u) { std::memcpy(e.TradingDay, u.day, sizeof e.TradingDay); }
     static void time(Depth& e, const L1Update& u)
@@ -74,17 +74,6 @@ struct DepthTraits {
     static void phase(Depth& e, char c) { e.TradingPhase = c; }
 };
 
-Depth& depthEntry(std::unordered_map<std::string, Depth>& cache, const std::string& code)
-{
-    auto it = cache.find(code);
-    if (it == cache.end()) {
-        Depth blank;
-        std::memset(&blank, 0, sizeof blank);
-        it = cache.emplace(code, blank).first;
-    }
-    return it->second;
-}
-
 } // namespace
 
 // Applies converted records to the depth caches and hands changed entries on; runs under
@@ -94,15 +83,13 @@ public:
     explicit DepthSink(CSecurityFtdcMdApi_Imp& api) : m_api(api) {}
     void apply(const L1Update& u) override
     {
-        m_code.assign(u.code);
-        Depth& entry = depthEntry(u.market == Market::SSE ? m_api.m_sse : m_api.m_szse, m_code);
+        Depth& entry = (u.market == Market::SSE ? m_api.m_sse : m_api.m_szse).at(u.code, u.codeLength);
         if (!applyUpdate<DepthTraits>(entry, u)) return;
         if (CSecurityFtdcMdSpi* spi = m_api.m_spi.load()) spi->OnRtnDepthMarketData(&entry);
     }
 
 private:
     CSecurityFtdcMdApi_Imp& m_api;
-    std::string m_code;
 };
 
 CSecurityFtdcMdApi_Imp::CSecurityFtdcMdApi_Imp() : m_session(*this, RawRecordConverter::Flavour::Lts) {}
@@ -252,9 +239,9 @@ void CSecurityFtdcMdApi_Imp::hubInstruments(const HubPackage& package)
         std::lock_guard<std::mutex> lock(m_tableMutex);
         remainder = storeInstruments(package.body, package.bodyLength, m_instruments,
                                      [this](const InstrumentRecordView& view, const std::string& code, const std::string& exchange) {
-            std::unordered_map<std::string, Depth>* cache = exchange == "SH" ? &m_sse : exchange == "SZ" ? &m_szse : nullptr;
+            CodeTable<Depth>* cache = exchange == "SH" ? &m_sse : exchange == "SZ" ? &m_szse : nullptr;
             if (!cache) return;
-            Depth& entry = depthEntry(*cache, code);
+            Depth& entry = cache->at(code);
             entry.PreClosePrice = view.preClose();
             entry.UpperLimitPrice = view.upperLimit();
             entry.LowerLimitPrice = view.lowerLimit();

@@ -3,6 +3,7 @@
 #include "HubProtocol.h"
 #include "HubSession.h"
 #include "L1Update.h"
+#include "CodeTable.h"
 #include "StockL1Client.h"
 
 #include <QV/sdk/lts/SecurityFtdcMdApi.h>
@@ -12,7 +13,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // The kit's level-1 market-data interface served from the quote hub. The request
@@ -66,6 +66,6 @@ private:
     // instrument answers on an application thread.
     std::mutex m_tableMutex;
     std::map<std::string, HubRecord> m_instruments;
-    std::unordered_map<std::string, CSecurityFtdcDepthMarketDataField> m_sse;
-    std::unordered_map<std::string, CSecurityFtdcDepthMarketDataField> m_szse;
+    QV::Feeds::L1::CodeTable<CSecurityFtdcDepthMarketDataField> m_sse;
+    QV::Feeds::L1::CodeTable<CSecurityFtdcDepthMarketDataField> m_szse;
 };

@@ -32,7 +32,7 @@ struct TickTraits {
     static void key(L1Tick& e, const L1Update& u)
     {
         e.m_instrumentKey.m_exchangeID = u.market == Market::SSE ? Exchange::SSE : Exchange::SZSE;
-        copyText(e.m_instrumentKey.m_instrumentID, sizeof e.m_instrumentKey.m_instrumentID, u.code, std::strlen(u.code));
+        copyText(e.m_instrumentKey.m_instrumentID, sizeof e.m_instrumentKey.m_instrumentID, u.code, u.codeLength);
     }
     static void day(L1Tick& e, const L1Update& u)
     {
@@ -72,17 +72,6 @@ struct TickTraits {
     static void phase(L1Tick& e, char c) { e.m_tradingPhase = c; }
 };
 
-L1Tick& tickEntry(std::unordered_map<std::string, L1Tick>& cache, const std::string& code)
-{
-    auto it = cache.find(code);
-    if (it == cache.end()) {
-        L1Tick blank;
-        std::memset(static_cast<void*>(&blank), 0, sizeof blank);
-        it = cache.emplace(code, blank).first;
-    }
-    return it->second;
-}
-
 } // namespace
 
 class CSecurityRWMdApi_Imp::TickSink : public L1Sink {
@@ -90,15 +79,13 @@ public:
     explicit TickSink(CSecurityRWMdApi_Imp& api) : m_api(api) {}
     void apply(const L1Update& u) override
     {
-        m_code.assign(u.code);
-        L1Tick& entry = tickEntry(u.market == Market::SSE ? m_api.m_sse : m_api.m_szse, m_code);
+        L1Tick& entry = (u.market == Market::SSE ? m_api.m_sse : m_api.m_szse).at(u.code, u.codeLength);
         if (!applyUpdate<TickTraits>(entry, u)) return;
         if (CQVMdSpi* spi = m_api.m_spi.load()) spi->OnRtnL1Tick(&entry);
     }
 
 private:
     CSecurityRWMdApi_Imp& m_api;
-    std::string m_code;
 };
 
 CSecurityRWMdApi_Imp::CSecurityRWMdApi_Imp() : m_session(*this, RawRecordConverter::Flavour::Broker) {}
@@ -198,9 +185,9 @@ void CSecurityRWMdApi_Imp::hubInstruments(const HubPackage& package)
         std::lock_guard<std::mutex> lock(m_tableMutex);
         remainder = storeInstruments(package.body, package.bodyLength, m_instruments,
                                      [this](const InstrumentRecordView& view, const std::string& code, const std::string& exchange) {
-            std::unordered_map<std::string, L1Tick>* cache = exchange == "SH" ? &m_sse : exchange == "SZ" ? &m_szse : nullptr;
+            CodeTable<L1Tick>* cache = exchange == "SH" ? &m_sse : exchange == "SZ" ? &m_szse : nullptr;
             if (!cache) return;
-            L1Tick& entry = tickEntry(*cache, code);
+            L1Tick& entry = cache->at(code);
             entry.m_preClosePrice = view.preCloseAt77();
             entry.m_upperLimitPrice = view.upperLimit();
             entry.m_lowerLimitPrice = view.lowerLimit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HubProtocol.h"
+#include "CodeTable.h"
 #include "HubSession.h"
 #include "StockL1Client.h"
 
@@ -11,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 
 // The broker's level-1 interface over the quote hub: the same hub conversation as the kit
 // interface, delivered as L1Tick and adapter records. Threads as CSecurityFtdcMdApi_Imp.
@@ -51,6 +51,6 @@ private:
     std::atomic<CQVMdSpi*> m_spi{nullptr};
     std::mutex m_tableMutex;
     std::map<std::string, std::array<char, QV::Feeds::L1::kInstrumentRecord>> m_instruments;
-    std::unordered_map<std::string, L1Tick> m_sse;
-    std::unordered_map<std::string, L1Tick> m_szse;
+    QV::Feeds::L1::CodeTable<L1Tick> m_sse;
+    QV::Feeds::L1::CodeTable<L1Tick> m_szse;
 };

@@ -46,6 +46,7 @@ enum class Millis { None, Line, Stamp };
 struct L1Update {
     Market market = Market::SSE;
     char code[32] = {};
+    std::size_t codeLength = 0;
     bool hasDay = false;
     char day[9] = {}; // yyyymmdd text
     bool hasTime = false;
@@ -76,6 +77,7 @@ struct L1Update {
         if (n > sizeof code - 1) n = sizeof code - 1;
         std::memcpy(code, p, n);
         code[n] = '\0';
+        codeLength = n;
     }
     // Stored before the gate while no volume rule is set yet, after it otherwise.
     void set(int field, double v)
