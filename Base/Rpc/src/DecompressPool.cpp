@@ -100,13 +100,17 @@ void DecompressPool::run()
 {
     for (;;) {
         // The next package of a stream usually follows within this.
-        const auto watchUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kWatchMicros);
-        ++m_watching;
-        while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < watchUntil)
-            std::this_thread::yield();
-        // Counted off before the queue is looked at under the mutex, where a submitter that
-        // still counted this thread finds the task taken or this thread awake.
-        --m_watching;
+        // One thread watches at a time: more would only take cores from the senders and the
+        // I/O threads while they wait for the same next package.
+        int none = 0;
+        if (m_watching.compare_exchange_strong(none, 1)) {
+            const auto watchUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kWatchMicros);
+            while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < watchUntil)
+                std::this_thread::yield();
+            // Counted off before the queue is looked at under the mutex, where a submitter
+            // that still counted this thread finds the task taken or this thread awake.
+            --m_watching;
+        }
         Task task;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
