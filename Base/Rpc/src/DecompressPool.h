@@ -24,11 +24,13 @@ struct DecompressGate {
 };
 
 // A few threads shared by every framed connection of the process that decompress large
-// package bodies away from the I/O threads. Started with the first task, joined at process
-// end; tasks still waiting then are dropped. Any thread.
-// A thread that runs out of tasks watches for more for a short while before it sleeps, and
-// a task is only signalled when no thread watches: packages of a stream then pass without a
-// wake-up each, which on a loaded machine costs a scheduling delay every time.
+// package bodies away from the I/O threads (and compress those of streams away from their
+// senders). Started with the first task, joined at process end; tasks still waiting then
+// are dropped. Any thread.
+// A thread that runs out of tasks watches for more for a short while before it sleeps (one
+// thread at a time), and a task is only signalled when no thread watches: packages of a
+// stream then pass without a wake-up each, which on a loaded machine costs a scheduling
+// delay every time.
 
 class DecompressPool {
 public:

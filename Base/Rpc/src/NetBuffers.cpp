@@ -63,7 +63,7 @@ void BodyStore::give(Space space)
 {
     if (!space.data || space.size > kMaxKeptSize) return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_free.size() < kMaxKept) m_free.push_back(std::move(space));
+    if (m_free.size() < m_kept) m_free.push_back(std::move(space));
 }
 
 std::unique_ptr<NetBuffers> NetBufferPool::take()

@@ -43,14 +43,20 @@ private:
     std::size_t m_plainSize = 0;
 };
 
-// Spaces for received bodies that wait for their turn and for the bodies decompressed aside:
-// taken and given back on the strand and by the decompressing threads, so a stream of large
-// packages reuses a few spaces instead of allocating (and faulting in) two per package.
-// Keeps at most kMaxKept spaces of at most kMaxKeptSize bytes. Any thread.
+// Spaces for received bodies that wait for their turn and for the bodies decompressed aside
+// (or for bodies to send and their compressed packages): taken and given back on the strand,
+// by senders and by the worker threads, so a stream of large packages reuses a few spaces
+// instead of allocating (and faulting in) two per package. Keeps at most `kept` spaces of at
+// most kMaxKeptSize bytes. Any thread.
 class BodyStore {
 public:
     static constexpr std::size_t kMaxKept = 6;
     static constexpr std::size_t kMaxKeptSize = 256u * 1024;
+
+    explicit BodyStore(std::size_t kept = kMaxKept)
+        : m_kept(kept)
+    {
+    }
 
     struct Space {
         std::unique_ptr<unsigned char[]> data;
@@ -63,6 +69,7 @@ public:
     void give(Space space);
 
 private:
+    const std::size_t m_kept;
     std::mutex m_mutex;
     std::vector<Space> m_free;
 };

@@ -81,6 +81,10 @@ Common::Compressor& unpackingCompressor()
     return compressor;
 }
 
+// Bodies of one connection compressed by the workers at once; the sender compresses the
+// next one itself meanwhile.
+constexpr int kCompressAsideMax = 3;
+
 // Larger batches go out from the I/O thread: their system call would take the sending
 // thread's time from compressing the next package.
 constexpr int kDirectWriteMax = 16 * 1024;
@@ -123,6 +127,31 @@ struct NetConnection::Held {
     std::int64_t weight = 0;
 };
 
+// A package on its way to the send queue: its body compressed by a worker (`plain` until
+// then), or a package sent while an earlier one still was, waiting behind it. `bytes` holds
+// the header and body that go to the queue; `ready` and `dropped` change under the
+// connection's send mutex.
+struct NetConnection::Outgoing {
+    ~Outgoing()
+    {
+        store->give(std::move(plain));
+        store->give(std::move(bytes));
+    }
+
+    std::shared_ptr<BodyStore> store;
+    NetPackageHeader header;
+    BodyStore::Space plain;
+    int plainLen = 0;
+    BodyStore::Space bytes;
+    int size = 0;
+    bool ready = false;
+    bool dropped = false;
+    // Compressed by a worker (or sent as it is, as the sender would when the method fails):
+    // counted in the send statistics once it is queued.
+    bool aside = false;
+    std::int64_t weight = 0;
+};
+
 NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> socket, const NetConnectionSettings& settings)
     : m_socket(std::move(socket))
     , m_strand(std::move(strand))
@@ -133,6 +162,7 @@ NetConnection::NetConnection(StrandPtr strand, boost::shared_ptr<NetSocket> sock
                                                        m_settings.timeoutFactor <= 1}))
     , m_gate(DecompressPool::gateOf(m_strand->context()))
     , m_bodies(std::make_shared<BodyStore>())
+    , m_sendSpaces(std::make_shared<BodyStore>(8))
 {
     init();
     m_log->constructed(this);
@@ -271,6 +301,7 @@ void NetConnection::doClose(bool requested)
         }
         m_queue->clear();
         std::vector<unsigned char>().swap(m_early);
+        dropOutgoingLocked();
     }
     // Packages still held when the owner stops the connection are dropped: nothing reaches
     // the owner after its stop. A loss (peer closed, error) only closes once they are out.
@@ -416,7 +447,7 @@ int NetConnection::waitingCapacity()
 bool NetConnection::isSending()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_queue->isSending();
+    return m_queue->isSending() || !m_outgoing.empty();
 }
 
 // ---- receiving ---------------------------------------------------------------------------
@@ -737,6 +768,10 @@ bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body
         // write, and compression held under it would never overlap sending. Every method
         // compresses each block on its own, so any thread's work areas give the same bytes.
         const int c = h.compressType();
+        if (c != 0 && m_settings.compressAsideFrom != 0 && std::uint32_t(len) >= m_settings.compressAsideFrom) {
+            const int aside = sendAside(h, body, len);
+            if (aside != 0) return aside > 0;
+        }
         const void* out = body;
         int n = len;
         SendScratch* scratch = nullptr;
@@ -838,6 +873,50 @@ bool NetConnection::appendLocked(const void* head, int headLen, const void* body
     }
     // Checked again under the mutex: a close empties the queue under it.
     if (!m_connected) return false;
+    if (!m_outgoing.empty()) {
+        // Behind a package still being compressed: it waits for its turn in a space of its own.
+        const std::int64_t total = std::int64_t(headLen) + (bodyLen > 0 ? bodyLen : 0);
+        const std::int64_t need = std::int64_t(m_queue->waitingLen()) + m_outgoingBytes + total;
+        if (need > m_settings.queueLimit || total > INT32_MAX) {
+            SendQueue::Appended r;
+            r.status = SendQueue::OVER_LIMIT;
+            r.capacity = m_queue->waitingCapacity();
+            r.length = m_queue->waitingLen();
+            r.wasSending = m_queue->isSending();
+            r.need = need;
+            m_queue->dropWaiting();
+            dropOutgoingLocked();
+            m_log->queueOverLimit(endsOf(*this), r, m_settings.queueLimit);
+            postConnectionError(boost::asio::error::no_buffer_space);
+            return false;
+        }
+        auto entry = std::make_shared<Outgoing>();
+        entry->store = m_sendSpaces;
+        entry->bytes = m_sendSpaces->take(static_cast<std::size_t>(total));
+        if (!entry->bytes.get()) {
+            SendQueue::Appended r;
+            r.status = SendQueue::NO_MEMORY;
+            r.capacity = m_queue->waitingCapacity();
+            r.length = m_queue->waitingLen();
+            r.need = need;
+            m_log->queueNoMemory(endsOf(*this), r);
+            postConnectionError(boost::asio::error::no_buffer_space);
+            return false;
+        }
+        std::memcpy(entry->bytes.get(), head, static_cast<std::size_t>(headLen));
+        if (body && bodyLen > 0) std::memcpy(entry->bytes.get() + headLen, body, static_cast<std::size_t>(bodyLen));
+        entry->size = static_cast<int>(total);
+        entry->weight = total;
+        entry->ready = true;
+        m_outgoing.push_back(std::move(entry));
+        m_outgoingBytes += total;
+        return true;
+    }
+    return appendToQueueLocked(head, headLen, body, bodyLen);
+}
+
+bool NetConnection::appendToQueueLocked(const void* head, int headLen, const void* body, int bodyLen)
+{
     const SendQueue::Appended r = m_queue->append(head, headLen, body, bodyLen, m_settings.queueLimit);
     if (r.status == SendQueue::OVER_LIMIT) {
         m_log->queueOverLimit(endsOf(*this), r, m_settings.queueLimit);
@@ -856,6 +935,122 @@ bool NetConnection::appendLocked(const void* head, int headLen, const void* body
     if (r.startWrite && (m_queue->waitingLen() > kDirectWriteMax || !writeNowLocked()))
         boost::asio::post(*m_strand, boost::bind(&NetConnection::startWrite, shared_from_this()));
     return true;
+}
+
+int NetConnection::sendAside(const NetPackageHeader& header, const void* body, int len)
+{
+    // Before the start is done (early packages) and beyond a few at once the sender
+    // compresses the body itself; a package over the limit meets it there too.
+    const std::int64_t weight = std::int64_t(len) + NetPackageHeader::kSize;
+    const auto takes = [&] {
+        return m_startDone && m_connected.load() && m_compressingAside < kCompressAsideMax &&
+               std::int64_t(m_queue->waitingLen()) + m_outgoingBytes + weight <= m_settings.queueLimit;
+    };
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!takes()) return 0;
+    }
+    // Copied outside the mutex, which the I/O thread takes for every write.
+    auto entry = std::make_shared<Outgoing>();
+    entry->store = m_sendSpaces;
+    entry->header = header;
+    entry->aside = true;
+    entry->plain = m_sendSpaces->take(static_cast<std::size_t>(len));
+    if (!entry->plain.get()) return 0;
+    std::memcpy(entry->plain.get(), body, static_cast<std::size_t>(len));
+    entry->plainLen = len;
+    entry->weight = weight;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!takes()) return 0;
+        ++m_compressingAside;
+        m_outgoing.push_back(entry);
+        m_outgoingBytes += weight;
+    }
+
+    boost::weak_ptr<NetConnection> weak = shared_from_this();
+    std::shared_ptr<DecompressGate> gate = m_gate;
+    auto task = [entry, weak, gate] {
+        // The header, then the body as the sender would have compressed it (uncompressed when
+        // the method fails or does not fit).
+        NetPackageHeader& h = entry->header;
+        const int len = entry->plainLen;
+        const auto type = static_cast<Common::COMPRESS_TYPE>(h.compressType());
+        const int worst = Common::Compressor::maxCompressedLength(type, len);
+        const int room = worst > len + Common::Compressor::kCompressReserve ? worst
+                                                                            : len + Common::Compressor::kCompressReserve;
+        entry->bytes = entry->store->take(std::size_t(room) + NetPackageHeader::kSize);
+        unsigned char* const out = entry->bytes.get();
+        if (out) {
+            int packed = -1;
+            if (worst > 0)
+                packed = sendScratch().compressor.compress(type, entry->plain.get(), len, out + NetPackageHeader::kSize,
+                                                           room);
+            if (packed < 1 || packed > room) {
+                h.flags &= 0xE3;
+                std::memcpy(out + NetPackageHeader::kSize, entry->plain.get(), static_cast<std::size_t>(len));
+                packed = len;
+            }
+            h.length = static_cast<std::uint32_t>(packed + NetPackageHeader::kSize);
+            h.encode(out, 0);
+            entry->size = static_cast<int>(h.length);
+        }
+        std::lock_guard<std::mutex> gateLock(gate->mutex);
+        if (!gate->open) return;
+        boost::shared_ptr<NetConnection> self = weak.lock();
+        if (self) {
+            std::lock_guard<std::recursive_mutex> lock(self->m_mutex);
+            if (!entry->dropped) {
+                --self->m_compressingAside;
+                if (!out) {
+                    // No space for the package: the connection cannot go on in order.
+                    self->dropOutgoingLocked();
+                    self->postConnectionError(boost::asio::error::no_buffer_space);
+                } else {
+                    entry->ready = true;
+                    self->flushOutgoingLocked();
+                }
+            }
+        }
+        // Let go while the context cannot end: if this was the last owner, the destructor
+        // runs here and not after the context is gone.
+        self.reset();
+    };
+    if (m_settings.compressRunner)
+        m_settings.compressRunner(std::move(task));
+    else
+        DecompressPool::shared().submit(std::move(task));
+    return 1;
+}
+
+void NetConnection::flushOutgoingLocked()
+{
+    while (!m_outgoing.empty() && m_outgoing.front()->ready) {
+        const std::shared_ptr<Outgoing> entry = m_outgoing.front();
+        m_outgoing.pop_front();
+        m_outgoingBytes -= entry->weight;
+        if (entry->aside && m_settings.flowStats) {
+            const std::int32_t key = statKey(entry->plain.get(), static_cast<unsigned>(entry->plainLen));
+            FlowStat& s = m_sendStats[key];
+            s.msgID = key;
+            s.cnt += 1;
+            s.preLen += entry->plainLen;
+            s.len += double(entry->size);
+        }
+        if (!appendToQueueLocked(entry->bytes.get(), entry->size, nullptr, 0)) {
+            // Over the limit or closed: the connection ends, what waits behind goes with it.
+            dropOutgoingLocked();
+            return;
+        }
+    }
+}
+
+void NetConnection::dropOutgoingLocked()
+{
+    for (const auto& entry : m_outgoing) entry->dropped = true;
+    m_outgoing.clear();
+    m_outgoingBytes = 0;
+    m_compressingAside = 0;
 }
 
 void NetConnection::flushEarlyLocked()

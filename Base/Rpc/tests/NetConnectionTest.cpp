@@ -596,7 +596,8 @@ TEST(NetConnectionWithoutSocket, ReportsOperationAbortedInsteadOfConnecting)
 }
 
 namespace {
-// Decompression tasks of a connection held back until the test lets them run.
+// Worker tasks of a connection (decompression or compression) held back until the test lets
+// them run.
 class HeldTasks {
 public:
     static std::function<void(std::function<void()>)> runner(const std::shared_ptr<HeldTasks>& tasks)
@@ -792,4 +793,135 @@ TEST_F(FramedLink, PackagesHeldAtStopAreDroppedAndOutliveTheConnectionSafely)
     ASSERT_TRUE(waitFor([&] { return passed.load(); }));
     EXPECT_TRUE(owner->received().empty());
     EXPECT_TRUE(owner->disconnects().empty());
+}
+
+namespace {
+NetConnectionSettings compressingHeldBy(const std::shared_ptr<HeldTasks>& tasks)
+{
+    NetConnectionSettings s = quiet();
+    s.compressRunner = HeldTasks::runner(tasks);
+    return s;
+}
+
+std::string unpacked(const NetPackageHeader& h, const std::vector<unsigned char>& body)
+{
+    if (h.compressType() == 0 || body.empty()) return std::string(body.begin(), body.end());
+    Compressor c;
+    std::vector<unsigned char> plain;
+    if (c.decompress(static_cast<COMPRESS_TYPE>(h.compressType()), body.data(), static_cast<int>(body.size()), plain) < 0)
+        return "(damaged)";
+    return std::string(plain.begin(), plain.end());
+}
+} // namespace
+
+TEST_F(FramedLink, BodiesCompressedAsideLeaveInSendOrderWithTheSendersBytes)
+{
+    auto tasks = std::make_shared<HeldTasks>();
+    open(compressingHeldBy(tasks));
+    struct Sent {
+        std::string text;
+        COMPRESS_TYPE type;
+    };
+    // Three large bodies go to the workers, the fourth the sender compresses itself; small
+    // ones and a header alone queue behind them.
+    const std::vector<Sent> sent = {{distinctText(0, 40000), QV::Base::Common::COMPRESS_QUICKLZ},
+                                    {"small plain", QV::Base::Common::COMPRESS_NONE},
+                                    {distinctText(1, 40000), QV::Base::Common::COMPRESS_LZO},
+                                    {std::string(50000, 'z'), QV::Base::Common::COMPRESS_QUICKLZ},
+                                    {distinctText(3, 40000), QV::Base::Common::COMPRESS_ZLIB},
+                                    {"small packed", QV::Base::Common::COMPRESS_QUICKLZ},
+                                    {"", QV::Base::Common::COMPRESS_QUICKLZ}};
+    for (const Sent& s : sent)
+        ASSERT_TRUE(conn->sendPackage(s.text.data(), static_cast<int>(s.text.size()), s.type));
+    EXPECT_EQ(tasks->count(), 3u);
+    EXPECT_TRUE(conn->isSending());
+    // Finished last first: nothing leaves before the first body is done.
+    tasks->release();
+
+    Compressor c;
+    for (const Sent& s : sent) {
+        NetPackageHeader h;
+        std::vector<unsigned char> body;
+        ASSERT_TRUE(readData(h, body));
+        EXPECT_EQ(h.compressType(), int(s.type));
+        EXPECT_EQ(unpacked(h, body), s.text);
+        if (s.type != QV::Base::Common::COMPRESS_NONE && !s.text.empty()) {
+            std::vector<unsigned char> expected(static_cast<std::size_t>(
+                Compressor::maxCompressedLength(s.type, static_cast<int>(s.text.size()))));
+            const int n = c.compress(s.type, s.text.data(), static_cast<int>(s.text.size()), expected.data(),
+                                     static_cast<int>(expected.size()));
+            expected.resize(static_cast<std::size_t>(n));
+            EXPECT_TRUE(body == expected) << "the bytes the sender would have made";
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return !conn->isSending(); }));
+    int counted = 0;
+    for (const auto& stat : conn->sendStats()) counted += stat.second.cnt;
+    EXPECT_EQ(counted, 5) << "statistics count the bodies compressed aside too";
+}
+
+TEST_F(FramedLink, BodiesBeingCompressedAsideCountAgainstTheQueueLimit)
+{
+    auto tasks = std::make_shared<HeldTasks>();
+    NetConnectionSettings s = compressingHeldBy(tasks);
+    s.queueLimit = 100 * 1024;
+    open(s);
+    const std::string a = distinctText(0, 40000), b = distinctText(1, 40000), over = distinctText(2, 40000);
+    ASSERT_TRUE(conn->sendPackage(a.data(), static_cast<int>(a.size()), QV::Base::Common::COMPRESS_QUICKLZ));
+    ASSERT_TRUE(conn->sendPackage(b.data(), static_cast<int>(b.size()), QV::Base::Common::COMPRESS_QUICKLZ));
+    EXPECT_FALSE(conn->sendPackage(over.data(), static_cast<int>(over.size()), QV::Base::Common::COMPRESS_QUICKLZ));
+    ASSERT_TRUE(waitFor([&] { return owner->disconnects().size() == 1; }));
+    EXPECT_EQ(owner->disconnects()[0], boost::asio::error::no_buffer_space);
+    tasks->release();
+    NetPackageHeader h;
+    std::vector<unsigned char> body;
+    EXPECT_FALSE(readData(h, body)) << "nothing of a dropped queue leaves";
+}
+
+TEST_F(FramedLink, BodiesBeingCompressedAtStopAreDroppedAndOutliveTheConnectionSafely)
+{
+    auto tasks = std::make_shared<HeldTasks>();
+    open(compressingHeldBy(tasks));
+    const std::string a = distinctText(0, 40000), b = distinctText(1, 40000);
+    ASSERT_TRUE(conn->sendPackage(a.data(), static_cast<int>(a.size()), QV::Base::Common::COMPRESS_QUICKLZ));
+    ASSERT_TRUE(conn->sendPackage(b.data(), static_cast<int>(b.size()), QV::Base::Common::COMPRESS_QUICKLZ));
+    ASSERT_TRUE(conn->sendPackage("behind", 6, QV::Base::Common::COMPRESS_NONE));
+    ASSERT_EQ(tasks->count(), 2u);
+    ASSERT_EQ(conn->stop(), 0);
+    ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
+    auto strand = conn->getStrand();
+    owner->removeAllConnections();
+    boost::weak_ptr<NetConnection> weak = conn;
+    conn.reset();
+    ASSERT_TRUE(waitFor([&] { return weak.expired(); }));
+    tasks->release();
+    std::atomic<bool> passed{false};
+    boost::asio::post(*strand, [&] { passed = true; });
+    ASSERT_TRUE(waitFor([&] { return passed.load(); }));
+    NetPackageHeader h;
+    std::vector<unsigned char> body;
+    EXPECT_FALSE(readData(h, body)) << "nothing sent after the first held body left";
+}
+
+TEST_F(FramedLink, StreamOfLargeBodiesCompressedByTheWorkersArrivesInOrder)
+{
+    open();
+    const COMPRESS_TYPE methods[] = {QV::Base::Common::COMPRESS_QUICKLZ, QV::Base::Common::COMPRESS_LZO,
+                                     QV::Base::Common::COMPRESS_ZLIB};
+    std::vector<std::pair<std::string, COMPRESS_TYPE>> sent;
+    for (int i = 0; i < 48; ++i) {
+        sent.emplace_back(distinctText(i, 33000 + 97 * std::size_t(i)), methods[i % 3]);
+        if (i % 7 == 0) sent.emplace_back("small " + std::to_string(i), QV::Base::Common::COMPRESS_QUICKLZ);
+    }
+    std::thread sending([&] {
+        for (const auto& s : sent)
+            EXPECT_TRUE(conn->sendPackage(s.first.data(), static_cast<int>(s.first.size()), s.second));
+    });
+    std::vector<std::string> got;
+    NetPackageHeader h;
+    std::vector<unsigned char> body;
+    while (got.size() < sent.size() && readData(h, body)) got.push_back(unpacked(h, body));
+    sending.join();
+    ASSERT_EQ(got.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(got[i], sent[i].first) << "package " << i;
 }

@@ -190,6 +190,12 @@ private:
     }
     void flushEarlyLocked();
     bool appendLocked(const void* head, int headLen, const void* body, int bodyLen);
+    bool appendToQueueLocked(const void* head, int headLen, const void* body, int bodyLen);
+    struct Outgoing;
+    // 1: handed to a worker; 0: the caller compresses it itself; -1: not sent.
+    int sendAside(const NetPackageHeader& header, const void* body, int len);
+    void flushOutgoingLocked();
+    void dropOutgoingLocked();
     void startWrite();
     bool takeBatchLocked();
     bool writeNowLocked();
@@ -245,6 +251,14 @@ private:
     std::shared_ptr<DecompressGate> m_gate;
     // Spaces of held and decompressed bodies, reused package after package.
     std::shared_ptr<BodyStore> m_bodies;
+    // Packages being compressed aside and those sent after them, in the order they were sent;
+    // each goes to the queue once it and all before it are done. Under m_mutex, as are the
+    // bytes they hold (counted against the queue limit) and how many are with the workers.
+    std::deque<std::shared_ptr<Outgoing>> m_outgoing;
+    std::int64_t m_outgoingBytes = 0;
+    int m_compressingAside = 0;
+    // Spaces of bodies to compress aside and of their packages.
+    std::shared_ptr<BodyStore> m_sendSpaces;
 };
 
 } // namespace Rpc

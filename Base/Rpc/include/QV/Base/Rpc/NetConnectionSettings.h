@@ -51,6 +51,14 @@ struct QV_RPC_API NetConnectionSettings {
     // Runs the decompression tasks; empty: the shared worker threads. Tests hold tasks back
     // or run them out of order with their own.
     std::function<void(std::function<void()>)> decompressRunner;
+    // A body of at least this many bytes that is to go out compressed is compressed by the
+    // shared worker threads while its sender goes on (a few of one connection at a time, the
+    // sender doing the next one itself when they are taken), so a stream of large packages is
+    // not held to the pace of one thread; the packages still leave in the order they were
+    // sent and with the same bytes. 0 compresses every body on its sending thread.
+    std::uint32_t compressAsideFrom = 32u * 1024;
+    // Runs the compression tasks; empty: the shared worker threads. Tests hold tasks back.
+    std::function<void(std::function<void()>)> compressRunner;
     // A write that takes this long is logged.
     std::chrono::milliseconds slowWrite{5000};
     LogTexts logTexts = LogTexts::Framework;
