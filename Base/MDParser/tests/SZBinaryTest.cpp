@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace mdtest;
 using QV::Base::MDParser::MDParser;
 using QV::Base::MDParser::SZBinaryBuffer;
@@ -110,6 +115,68 @@ TEST(SZBinary, ImpossibleBodyLengthResynchronises)
     buffer.appendData(bad.data(), 8);
     EXPECT_EQ(buffer.getNextBinaryMsg(message, length), -3);
     EXPECT_EQ(buffer.unread(), 0u);
+}
+
+// Every message, result and length the copying reader gives, in order, until it runs out.
+struct Drained {
+    std::vector<std::pair<int, std::string>> steps;
+    bool operator==(const Drained& o) const { return steps == o.steps; }
+};
+
+template <typename Message>
+void drain(SZBinaryBuffer& buffer, Drained& out)
+{
+    for (;;) {
+        Message message = nullptr;
+        int length = 0;
+        const int r = buffer.getNextBinaryMsg(message, length);
+        out.steps.emplace_back(r, r >= 0 ? std::string(message, static_cast<std::size_t>(length)) : std::to_string(length));
+        if (r < 0) return;
+    }
+}
+
+TEST(SZBinary, CheckSumIsTheByteSumModulo256AtEveryLength)
+{
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i < 100 ? 0xff : i * 37 + 11));
+    for (std::size_t offset : {0, 1, 7}) {
+        for (std::size_t n = 0; n + offset <= bytes.size(); ++n) {
+            unsigned sum = 0;
+            for (std::size_t i = 0; i < n; ++i) sum += static_cast<unsigned char>(bytes[offset + i]);
+            EXPECT_EQ(SZBinaryBuffer::checkSum(bytes.data() + offset, n), sum & 0xff) << offset << " " << n;
+        }
+    }
+}
+
+TEST(SZBinary, InPlaceChunksReadAsCopiedOnesAtEveryCut)
+{
+    std::string tooLong(8, '\0');
+    putBE(tooLong, 0, 300192, 4);
+    putBE(tooLong, 4, 0x7fffffff, 4);
+    const std::string good = szOrder("000001", 1, 100, '1', '2', kStamp) + szOrder("000002", 2, 200, '2', '1', kStamp) +
+                             szMessage(390013, std::string(30, 'x'), false) + szMessage(300111, std::string(3, 'y'));
+    for (const std::string& stream : {good, good + tooLong + good}) {
+        for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+            for (std::size_t second : {cut, (cut + stream.size()) / 2, stream.size()}) {
+                SZBinaryBuffer copying, inPlace;
+                Drained want, got;
+                const std::size_t bounds[] = {0, cut, second, stream.size()};
+                for (int i = 0; i < 3; ++i) {
+                    const std::size_t n = bounds[i + 1] - bounds[i];
+                    copying.appendData(stream.data() + bounds[i], static_cast<int>(n));
+                    drain<char*>(copying, want);
+                    // The chunk lives only until the reader runs out, as a receive buffer does.
+                    std::vector<char> chunk(stream.begin() + static_cast<std::ptrdiff_t>(bounds[i]),
+                                            stream.begin() + static_cast<std::ptrdiff_t>(bounds[i + 1]));
+                    inPlace.appendInPlace(chunk.data(), chunk.size());
+                    drain<const char*>(inPlace, got);
+                    std::fill(chunk.begin(), chunk.end(), '\xee');
+                    EXPECT_EQ(inPlace.unread(), copying.unread());
+                }
+                EXPECT_TRUE(got == want) << "cut " << cut << " second " << second;
+            }
+        }
+    }
 }
 
 TEST(SZBinary, SnapshotsFollowTheTickLevel)
