@@ -84,19 +84,23 @@ bool startsWith(const char* code, const char* prefix)
 
 std::uint32_t be32(const char* p)
 {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    return (std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) | (std::uint32_t(u[2]) << 8) | u[3];
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap32(v);
 }
 
 std::uint16_t be16(const char* p)
 {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<std::uint16_t>((u[0] << 8) | u[1]);
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap16(v);
 }
 
 std::int64_t be64(const char* p)
 {
-    return static_cast<std::int64_t>((std::uint64_t(be32(p)) << 32) | be32(p + 4));
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return static_cast<std::int64_t>(__builtin_bswap64(v));
 }
 
 // Values of the binary snapshots: a negative integer reads as 0.
@@ -353,9 +357,11 @@ void RawRecordConverter::szBinary(const char* body, std::size_t bodyLength, L1Si
     } else {
         stream = static_cast<std::size_t>(declared) - kBodyPrefix;
     }
-    if (stream) m_buffer->appendData(body + kBodyPrefix, static_cast<int>(stream));
+    // Messages whole inside the body are read where they arrived; only a message that
+    // runs on into the next body is copied.
+    m_buffer->appendInPlace(body + kBodyPrefix, stream);
     for (;;) {
-        char* message = nullptr;
+        const char* message = nullptr;
         int size = 0;
         const int r = m_buffer->getNextBinaryMsg(message, size);
         if (r < 0) break;
@@ -420,30 +426,31 @@ void RawRecordConverter::snapshot300111(const char* m, std::size_t length, L1Sin
             return;
         }
         pos += 32 + 8 * static_cast<std::size_t>(queued);
-        const std::int64_t rawPrice = be64(e + 2);
-        const double price = static_cast<double>(positive(rawPrice)) / 1000000.0;
-        const double quantity = static_cast<double>(positive(be64(e + 10))) / 100.0;
-        const unsigned level = be16(e + 18);
+        // Only what the entry's kind uses is read and divided.
         switch (e[0]) {
         case '0':
+        case '1': {
+            const unsigned level = be16(e + 18);
             if (level >= 1 && level <= 5) {
-                bid[level - 1] = price;
-                bidVol[level - 1] = quantity;
+                const double price = static_cast<double>(positive(be64(e + 2))) / 1000000.0;
+                const double quantity = static_cast<double>(positive(be64(e + 10))) / 100.0;
+                if (e[0] == '0') {
+                    bid[level - 1] = price;
+                    bidVol[level - 1] = quantity;
+                } else {
+                    ask[level - 1] = price;
+                    askVol[level - 1] = quantity;
+                }
             }
             break;
-        case '1':
-            if (level >= 1 && level <= 5) {
-                ask[level - 1] = price;
-                askVol[level - 1] = quantity;
-            }
-            break;
-        case '2': last = price; break;
-        case '4': open = price; break;
-        case '7': high = price; break;
-        case '8': low = price; break;
+        }
+        case '2': last = static_cast<double>(positive(be64(e + 2))) / 1000000.0; break;
+        case '4': open = static_cast<double>(positive(be64(e + 2))) / 1000000.0; break;
+        case '7': high = static_cast<double>(positive(be64(e + 2))) / 1000000.0; break;
+        case '8': low = static_cast<double>(positive(be64(e + 2))) / 1000000.0; break;
         case 'x':
-            if (e[1] == 'e') upper = static_cast<double>(rawPrice) / 1000000.0;
-            if (e[1] == 'f') lower = static_cast<double>(rawPrice) / 1000000.0;
+            if (e[1] == 'e') upper = static_cast<double>(be64(e + 2)) / 1000000.0;
+            if (e[1] == 'f') lower = static_cast<double>(be64(e + 2)) / 1000000.0;
             break;
         default: break;
         }
