@@ -1,9 +1,10 @@
 // Framed TCP throughput on loopback: 64 KiB packages from a client connection to our
 // server, uncompressed and with QuickLZ. Bytes counted are the 64 KiB bodies delivered to
 // the server's owner, so the figure includes framing, compression, the socket, reassembly
-// and decompression. Every connection runs on one I/O thread; the sender (and so the
-// compression) is the benchmark thread, and the receiving connection hands its 64 KiB
-// bodies to the shared decompressing threads.
+// and decompression. Every connection runs on one I/O thread; the sender is the benchmark
+// thread, which hands most of its 64 KiB bodies to the shared worker threads to compress
+// (compressing the rest itself), and the receiving connection hands its bodies to the same
+// threads to decompress.
 //
 // Baselines in the same run: the codec alone on the same payload (one thread; compression,
 // decompression and the two in turn, against which the transport is measured), and a plain
