@@ -5,6 +5,7 @@
 #include <QV/Base/Common/Log.h>
 #include <QV/Base/Common/LogMacros.h>
 #include "UfxLog.h"
+#include "ToString.h"
 #include <QV/Testing/UfxGateway.h>
 
 #include <benchmark/benchmark.h>
@@ -83,6 +84,24 @@ void BM_InfoLogLine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_InfoLogLine);
+
+// The entry's first info line: its record's text, formatted and written.
+void BM_EntryInfoLogLine(benchmark::State& state)
+{
+    logAsTheHostDoes();
+    UfxEntrust e;
+    std::memset(&e, 0, sizeof e);
+    std::strcpy(e.user_token, "TOKEN-1");
+    std::strcpy(e.account_code, "A8001");
+    std::strcpy(e.stock_code, "600000");
+    e.entrust_price = 10.05;
+    for (auto _ : state) {
+        ++e.entrust_no;
+        const std::string text = ToString::of(e);
+        QV_LOG_INFO(kLog, "m_apiDesc=%s,%s,%s", "bench", "reqOrderInsert_stk", text.c_str());
+    }
+}
+BENCHMARK(BM_EntryInfoLogLine);
 
 void BM_OrdersThroughTheAdapter(benchmark::State& state)
 {
