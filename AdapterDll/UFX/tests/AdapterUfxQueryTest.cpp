@@ -240,6 +240,7 @@ TEST_F(AdapterUfxQueryTest, OrdersEnteredDuringAPagedFillQueryKeepTheirAnswers)
 {
     gateway.addTrades(20000); // three pages and an empty one
     startAdapter(false);
+    if (HasFatalFailure()) return;
     std::vector<std::string> events;
     std::thread orders([&] {
         for (int i = 0; i < 20; ++i) {
@@ -248,9 +249,11 @@ TEST_F(AdapterUfxQueryTest, OrdersEnteredDuringAPagedFillQueryKeepTheirAnswers)
         }
     });
     TradeQryReq req{};
-    ASSERT_EQ(0, adapter->reqQryTrade(&req, 14));
-    const bool done = waitDone();
+    // The order thread is joined whatever the query gives: a failure must not end the program.
+    const int queried = adapter->reqQryTrade(&req, 14);
+    const bool done = queried == 0 && waitDone();
     orders.join();
+    ASSERT_EQ(0, queried);
     ASSERT_TRUE(done);
     EXPECT_EQ(20000, tradeRows);
     EXPECT_EQ("14 0 reqQryOrder OK", lastInfo);
