@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <fcntl.h>
 #include <netdb.h>
@@ -94,12 +95,12 @@ bool FrameReader::nextView(int fd, const char*& body, std::size_t& size, int tim
     // The frame handed out last time is done with: its bytes may go now.
     m_at += m_taken;
     m_taken = 0;
-    if (m_at == m_buffer.size()) {
-        m_buffer.clear();
+    if (m_at == m_end) {
         m_at = 0;
+        m_end = 0;
     }
     for (;;) {
-        const std::size_t held = m_buffer.size() - m_at;
+        const std::size_t held = m_end - m_at;
         if (held >= 4) {
             const auto* h = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_at);
             const uint32_t frame = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
@@ -111,13 +112,14 @@ bool FrameReader::nextView(int fd, const char*& body, std::size_t& size, int tim
                 return true;
             }
         }
-        if (m_at > 0 && m_at * 2 >= m_buffer.size()) { // keep the buffer from growing behind the reader
-            m_buffer.erase(0, m_at);
+        if (m_at > 0 && m_at * 2 >= m_end) { // keep the bytes from moving ever further in
+            std::memmove(&m_buffer[0], &m_buffer[m_at], m_end - m_at);
+            m_end -= m_at;
             m_at = 0;
         }
         // A frame that has begun and does not end within the limit leaves the link out of
         // step: it is not waited for any longer, and the link reads as closed from then on.
-        const bool begun = m_buffer.size() > m_at;
+        const bool begun = m_end > m_at;
         int wait = -1;
         if (limited) {
             const auto left =
@@ -139,12 +141,13 @@ bool FrameReader::nextView(int fd, const char*& body, std::size_t& size, int tim
             if (r < 0) return false;
             if (r == 0) continue; // the deadline check above ends the wait
         }
-        const std::size_t before = m_buffer.size();
-        m_buffer.resize(before + 65536);
-        const ssize_t n = ::recv(fd, &m_buffer[before], 65536, 0);
-        m_buffer.resize(before + (n > 0 ? std::size_t(n) : 0));
+        // Room for a read after the held bytes; the buffer only grows, so its bytes are
+        // cleared once when it does, not on every read.
+        if (m_buffer.size() < m_end + 65536) m_buffer.resize(m_end + 65536);
+        const ssize_t n = ::recv(fd, &m_buffer[m_end], 65536, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
+        m_end += std::size_t(n);
     }
 }
 

@@ -29,8 +29,8 @@ class FrameReader {
 public:
     void reset()
     {
-        m_buffer.clear();
         m_at = 0;
+        m_end = 0;
         m_taken = 0;
         m_broken = false;
     }
@@ -44,7 +44,8 @@ public:
     bool nextView(int fd, const char*& body, std::size_t& size, int timeoutMs, bool& timedOut);
 
 private:
-    std::string m_buffer;
+    std::string m_buffer;    // read bytes up to m_end, then room for the next read
+    std::size_t m_end = 0;   // the end of the bytes read
     std::size_t m_at = 0;    // the first byte not yet taken
     std::size_t m_taken = 0; // the frame handed out by nextView, passed at the next call
     bool m_broken = false;
