@@ -1,5 +1,6 @@
 // QuickLZ level-1 throughput over distinct 64 KiB blocks, as the transport carries them:
-// fixed-size 48-byte market-data records, English-like text and random bytes. Each
+// fixed-size 48-byte market-data records, English-like text, random bytes, and the framed
+// transport bench's payload (digits and a few signs with runs of nine). Each
 // iteration takes the next of kBlocks different blocks, so the branch predictor cannot
 // learn one block. Bytes/s count the uncompressed side.
 //
@@ -30,7 +31,8 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kBlocks = 16;
-const char* const kKinds[] = {"records48", "text", "random"};
+const char* const kKinds[] = {"records48", "text", "random", "quotes"};
+constexpr int kKindCount = 4;
 
 // Reference library on distinct 64 KiB blocks of 48-byte records, MB/s (this machine class).
 constexpr double kReferenceCompressMBs = 590;
@@ -123,14 +125,33 @@ Bytes randomBytes(std::size_t size)
     return out;
 }
 
+// As the transport bench's payload: a small alphabet, a quarter of the bytes starting a run of nine.
+Bytes quotes(std::size_t size)
+{
+    Bytes out(size);
+    std::uint32_t x = 12345;
+    for (std::size_t i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        out[i] = static_cast<unsigned char>("0123456789.,;ABCD"[(x >> 16) % 17]);
+        if ((x >> 8) % 4 == 0 && i + 8 < size) {
+            for (int k = 0; k < 8; ++k) out[i + 1 + k] = out[i];
+            i += 8;
+        }
+    }
+    return out;
+}
+
 // kBlocks consecutive blocks of one long stream of the kind: alike in shape, distinct in content.
 const std::vector<Bytes>& blocks(std::int64_t kind)
 {
-    static std::vector<Bytes> made[3];
+    static std::vector<Bytes> made[kKindCount];
     std::vector<Bytes>& b = made[kind];
     if (b.empty()) {
         const std::size_t total = kBlockSize * kBlocks;
-        const Bytes s = kind == 0 ? records(total) : kind == 1 ? text(total) : randomBytes(total);
+        const Bytes s = kind == 0   ? records(total)
+                        : kind == 1 ? text(total)
+                        : kind == 2 ? randomBytes(total)
+                                    : quotes(total);
         for (std::size_t i = 0; i < kBlocks; ++i) {
             b.emplace_back(s.begin() + static_cast<std::ptrdiff_t>(i * kBlockSize),
                            s.begin() + static_cast<std::ptrdiff_t>((i + 1) * kBlockSize));
@@ -334,7 +355,7 @@ public:
                     kBlocks, kBlockSize / 1024);
         std::printf("%-10s %-8s %10s %10s %9s %9s %9s\n", "kind", "codec", "compress", "decomp", "c xmemcpy",
                     "d xmemcpy", "d/c");
-        for (int kind = 0; kind < 3; ++kind) {
+        for (int kind = 0; kind < kKindCount; ++kind) {
             const std::string k = "/" + std::to_string(kind);
             const double copy = get("BM_Memcpy" + k);
             for (const char* codec : {"QuickLZ", "Zlib1", "Lzo1x"}) {
@@ -371,13 +392,13 @@ private:
 
 } // namespace
 
-BENCHMARK(BM_Memcpy)->DenseRange(0, 2);
-BENCHMARK(BM_QuickLZCompress)->DenseRange(0, 2);
-BENCHMARK(BM_QuickLZDecompress)->DenseRange(0, 2);
-BENCHMARK(BM_Zlib1Compress)->DenseRange(0, 2);
-BENCHMARK(BM_Zlib1Decompress)->DenseRange(0, 2);
-BENCHMARK(BM_Lzo1xCompress)->DenseRange(0, 2);
-BENCHMARK(BM_Lzo1xDecompress)->DenseRange(0, 2);
+BENCHMARK(BM_Memcpy)->DenseRange(0, kKindCount - 1);
+BENCHMARK(BM_QuickLZCompress)->DenseRange(0, kKindCount - 1);
+BENCHMARK(BM_QuickLZDecompress)->DenseRange(0, kKindCount - 1);
+BENCHMARK(BM_Zlib1Compress)->DenseRange(0, kKindCount - 1);
+BENCHMARK(BM_Zlib1Decompress)->DenseRange(0, kKindCount - 1);
+BENCHMARK(BM_Lzo1xCompress)->DenseRange(0, kKindCount - 1);
+BENCHMARK(BM_Lzo1xDecompress)->DenseRange(0, kKindCount - 1);
 
 int main(int argc, char** argv)
 {
