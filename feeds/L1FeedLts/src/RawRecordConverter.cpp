@@ -197,7 +197,9 @@ void RawRecordConverter::show2003(const char* data, std::size_t length, std::siz
     }
 }
 
-void RawRecordConverter::sjshq(const char* data, std::size_t length, std::size_t bodyLength, L1Sink& sink)
+// Its column readers inlined: measured 4 to 10% faster for this file, while the same for
+// the other text files measured slower.
+__attribute__((flatten)) void RawRecordConverter::sjshq(const char* data, std::size_t length, std::size_t bodyLength, L1Sink& sink)
 {
     const std::size_t count = length / kSjshqRecord;
     if (length % kSjshqRecord && m_flavour == Flavour::Lts)
