@@ -202,24 +202,32 @@ void BM_FramedTcp64KiB_QuickLZ(benchmark::State& state)
 using QV::Base::Common::COMPRESS_TYPE;
 using QV::Base::Common::Compressor;
 
+// One package of the payload with room for it compressed and for it decompressed again.
+struct CodecPackage {
+    static constexpr int kSize = 64 * 1024;
+    const std::vector<unsigned char> body = payload(kSize);
+    Compressor codec;
+    std::vector<unsigned char> packed = std::vector<unsigned char>(static_cast<std::size_t>(
+        Compressor::maxCompressedLength(QV::Base::Common::COMPRESS_QUICKLZ, kSize)));
+    std::vector<unsigned char> plain = std::vector<unsigned char>(kSize);
+
+    int compress()
+    {
+        return codec.compress(QV::Base::Common::COMPRESS_QUICKLZ, body.data(), kSize, packed.data(),
+                              static_cast<int>(packed.size()));
+    }
+    int decompress(int packedSize)
+    {
+        return codec.decompress(QV::Base::Common::COMPRESS_QUICKLZ, packed.data(), packedSize, plain.data(), kSize);
+    }
+};
+
 void codecAlone(benchmark::State& state, bool decompress)
 {
-    constexpr int kPackage = 64 * 1024;
-    const auto body = payload(kPackage);
-    Compressor codec;
-    std::vector<unsigned char> packed(static_cast<std::size_t>(
-        Compressor::maxCompressedLength(QV::Base::Common::COMPRESS_QUICKLZ, kPackage)));
-    std::vector<unsigned char> plain(kPackage);
-    const int n = codec.compress(QV::Base::Common::COMPRESS_QUICKLZ, body.data(), kPackage, packed.data(),
-                                 static_cast<int>(packed.size()));
-    for (auto _ : state) {
-        const int r = decompress ? codec.decompress(QV::Base::Common::COMPRESS_QUICKLZ, packed.data(), n, plain.data(),
-                                                    kPackage)
-                                 : codec.compress(QV::Base::Common::COMPRESS_QUICKLZ, body.data(), kPackage,
-                                                  packed.data(), static_cast<int>(packed.size()));
-        benchmark::DoNotOptimize(r);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPackage);
+    CodecPackage p;
+    const int n = p.compress();
+    for (auto _ : state) benchmark::DoNotOptimize(decompress ? p.decompress(n) : p.compress());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * CodecPackage::kSize);
 }
 
 void BM_QuickLZ64KiB_CompressAlone(benchmark::State& state)
@@ -231,22 +239,14 @@ void BM_QuickLZ64KiB_CompressAlone(benchmark::State& state)
 // package (CPU time, and real time as the machine's load allows) against the transport's.
 void BM_QuickLZ64KiB_RoundTripAlone(benchmark::State& state)
 {
-    constexpr int kPackage = 64 * 1024;
-    const auto body = payload(kPackage);
-    Compressor codec;
-    std::vector<unsigned char> packed(static_cast<std::size_t>(
-        Compressor::maxCompressedLength(QV::Base::Common::COMPRESS_QUICKLZ, kPackage)));
-    std::vector<unsigned char> plain(kPackage);
+    CodecPackage p;
     bool ok = true;
     for (auto _ : state) {
-        const int n = codec.compress(QV::Base::Common::COMPRESS_QUICKLZ, body.data(), kPackage, packed.data(),
-                                     static_cast<int>(packed.size()));
-        ok &= codec.decompress(QV::Base::Common::COMPRESS_QUICKLZ, packed.data(), n, plain.data(), kPackage) ==
-              kPackage;
-        benchmark::DoNotOptimize(plain.data());
+        ok &= p.decompress(p.compress()) == CodecPackage::kSize;
+        benchmark::DoNotOptimize(p.plain.data());
     }
-    if (!ok || plain != body) state.SkipWithError("round trip differs");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kPackage);
+    if (!ok || p.plain != p.body) state.SkipWithError("round trip differs");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * CodecPackage::kSize);
 }
 
 void BM_QuickLZ64KiB_DecompressAlone(benchmark::State& state)

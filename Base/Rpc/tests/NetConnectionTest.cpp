@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -104,6 +105,23 @@ protected:
             if (h.type != NetPackageHeader::HEARTBEAT) return true;
         }
         return false;
+    }
+
+    // Stops the connection and lets go of it, runs `afterItIsGone` once it is destroyed, then
+    // waits until whatever that posted to the connection's strand has run.
+    void stopAndLetGo(const std::function<void()>& afterItIsGone)
+    {
+        ASSERT_EQ(conn->stop(), 0);
+        ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
+        auto strand = conn->getStrand();
+        owner->removeAllConnections();
+        boost::weak_ptr<NetConnection> weak = conn;
+        conn.reset();
+        ASSERT_TRUE(waitFor([&] { return weak.expired(); }));
+        afterItIsGone();
+        std::atomic<bool> passed{false};
+        boost::asio::post(*strand, [&] { passed = true; });
+        ASSERT_TRUE(waitFor([&] { return passed.load(); }));
     }
 
     IoThreads io;
@@ -778,19 +796,8 @@ TEST_F(FramedLink, PackagesHeldAtStopAreDroppedAndOutliveTheConnectionSafely)
     open(heldBy(tasks));
     peer.send(concat({compressedPackage(distinctText(0)), compressedPackage(distinctText(1)), package(0, 0, "x")}));
     ASSERT_TRUE(waitFor([&] { return tasks->count() == 2; }));
-    ASSERT_EQ(conn->stop(), 0);
-    ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
     // The tasks run after the connection is gone; they hold their packages, not it.
-    auto strand = conn->getStrand();
-    owner->removeAllConnections();
-    boost::weak_ptr<NetConnection> weak = conn;
-    conn.reset();
-    ASSERT_TRUE(waitFor([&] { return weak.expired(); }));
-    tasks->release();
-    // Whatever the tasks posted to the strand has run once this has.
-    std::atomic<bool> passed{false};
-    boost::asio::post(*strand, [&] { passed = true; });
-    ASSERT_TRUE(waitFor([&] { return passed.load(); }));
+    ASSERT_NO_FATAL_FAILURE(stopAndLetGo([&] { tasks->release(); }));
     EXPECT_TRUE(owner->received().empty());
     EXPECT_TRUE(owner->disconnects().empty());
 }
@@ -887,17 +894,7 @@ TEST_F(FramedLink, BodiesBeingCompressedAtStopAreDroppedAndOutliveTheConnectionS
     ASSERT_TRUE(conn->sendPackage(b.data(), static_cast<int>(b.size()), QV::Base::Common::COMPRESS_QUICKLZ));
     ASSERT_TRUE(conn->sendPackage("behind", 6, QV::Base::Common::COMPRESS_NONE));
     ASSERT_EQ(tasks->count(), 2u);
-    ASSERT_EQ(conn->stop(), 0);
-    ASSERT_TRUE(waitFor([&] { return conn->getState() == NetConnection::IDLE; }));
-    auto strand = conn->getStrand();
-    owner->removeAllConnections();
-    boost::weak_ptr<NetConnection> weak = conn;
-    conn.reset();
-    ASSERT_TRUE(waitFor([&] { return weak.expired(); }));
-    tasks->release();
-    std::atomic<bool> passed{false};
-    boost::asio::post(*strand, [&] { passed = true; });
-    ASSERT_TRUE(waitFor([&] { return passed.load(); }));
+    ASSERT_NO_FATAL_FAILURE(stopAndLetGo([&] { tasks->release(); }));
     NetPackageHeader h;
     std::vector<unsigned char> body;
     EXPECT_FALSE(readData(h, body)) << "nothing sent after the first held body left";
