@@ -175,6 +175,14 @@ TEST_F(AdapterUfxQueryTest, PositionsFollowFills)
     query();
     EXPECT_EQ((std::vector<std::string>{"600000 150 100 100 50 1", "000001 200 200 200 0 1", "600004 10 0 0 10 1"}), positions);
     EXPECT_EQ((std::vector<double>{1450, 2400, 100}), openPrices); // what is left keeps its mean cost
+    // The cash pays for the buys and takes in the sells (100 - 500 + 1000 - 100); the holdings
+    // are valued at cost (50 to start with, then the rows above).
+    AccountQryReq funds{};
+    ASSERT_EQ(0, adapter->reqQryTradingAccount(&funds, 6));
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(500, account.m_accountInfo.m_available);
+    EXPECT_EQ(10 + 500 + 1, account.m_accountInfo.m_balance);
+    EXPECT_EQ(50 + 1450 + 2400 + 100 + 500 + 10 + 1, account.m_accountInfo.m_dynamicRights);
 
     // Futures: opening orders add to their side, closable at once; a closing sell takes from
     // the long side.

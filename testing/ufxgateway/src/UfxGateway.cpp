@@ -497,6 +497,7 @@ struct UfxGateway::Impl {
         if (o != orders.end()) fills.back().order = &o->second;
     }
     std::vector<Row> positions[2];
+    double stockCash = 0, stockHoldings = 0; // set from the settings at construction
     // A fill moves the position of its code: see applyFill.
     void applyFill(const Order& o, int qty, double price);
 
@@ -575,6 +576,8 @@ struct UfxGateway::Impl {
 UfxGateway::UfxGateway(Settings settings) : m_impl(new Impl)
 {
     m_impl->settings = std::move(settings);
+    m_impl->stockCash = m_impl->settings.stockCash;
+    m_impl->stockHoldings = m_impl->settings.stockHoldings;
 }
 
 UfxGateway::~UfxGateway() { stop(); }
@@ -937,8 +940,8 @@ std::vector<Set> UfxGateway::Impl::queryAnswer(int function, const Fields& in)
     switch (function) {
     case 35011:
         return ok({Row{{"business_date", "20261217"}, {"account_code", settings.accountCode}, {"asset_no", asset},
-                       {"currency_code", "CNY"}, {"current_balance", "100"}, {"begin_balance", "90"},
-                       {"stock_asset", "50"}, {"repo_asset", "10"}, {"other_asset", "1"}}});
+                       {"currency_code", "CNY"}, {"current_balance", fixedText(stockCash)}, {"begin_balance", "90"},
+                       {"stock_asset", fixedText(stockHoldings)}, {"repo_asset", "10"}, {"other_asset", "1"}}});
     case 34003:
         return ok({Row{{"account_code", settings.accountCode}, {"asset_no", asset}, {"occupy_deposit_balance", "300"},
                        {"enable_deposit_balance", "700"}, {"futu_deposit_balance", "950"}}});
@@ -1296,6 +1299,13 @@ void UfxGateway::Impl::applyFill(const Order& o, int qty, double price)
     const int current = intField(r, "current_amount");
     const int enable = intField(r, "enable_amount");
     auto add = [&r](const char* name, int by) { r[name] = std::to_string(std::max(0, intField(r, name) + by)); };
+    if (!o.futures) {
+        // A buy pays for the shares, a sell is paid for what it sells; the holdings keep their cost.
+        const int moved = adds ? qty : std::min(qty, current);
+        const double atCost = adds ? price * moved : std::atof(field(r, "current_cost_price").c_str()) * moved;
+        stockCash += adds ? -price * moved : price * moved;
+        stockHoldings = std::max(0.0, stockHoldings + (adds ? atCost : -atCost));
+    }
     if (adds) {
         const double cost = std::atof(field(r, "current_cost").c_str()) + price * qty;
         r["current_cost"] = std::to_string(cost);
@@ -1331,6 +1341,7 @@ void UfxGateway::addPosition(bool futures, const std::string& market, const std:
     m_impl->positions[futures ? 1 : 0].push_back(Row{{"market_no", market}, {"stock_code", code},
         {"current_amount", std::to_string(qty)}, {"enable_amount", std::to_string(qty)},
         {"current_cost", std::to_string(cost * qty)}, {"current_cost_price", std::to_string(cost)}});
+    if (!futures) m_impl->stockHoldings += cost * qty;
 }
 
 void UfxGateway::addOrders(bool futures, int n)

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
 
     QV::Testing::UfxGateway::Settings settings;
     settings.autoFill = true;
+    settings.stockCash = 1000000; // enough to trade from the console
     QV::Testing::UfxGateway gateway(settings);
     const int requestPort = argc > 1 ? std::atoi(argv[1]) : 25000;
     const int pushPort = argc > 2 ? std::atoi(argv[2]) : requestPort + 1;

@@ -25,6 +25,10 @@ struct UfxGatewaySettings {
     std::string futuresAsset = "F01";
     // Each accepted order is filled in two halves right after its entry (for the example).
     bool autoFill = false;
+    // The stock asset unit's cash and the value of its holdings at cost when the gateway
+    // starts; stock fills move money between the two (futures funds stay as they are).
+    double stockCash = 100;
+    double stockHoldings = 50;
 };
 
 class UfxGateway {
@@ -66,7 +70,7 @@ public:
     // The exchange refuses the order after entry: push 'c', state '5'.
     bool reject(int entrustNo, const std::string& cause);
     // A holding of `qty` at the mean price `cost` (its current_cost is qty × cost).
-    void addPosition(bool futures, const std::string& market, const std::string& code, int qty, double cost);
+    void addPosition(bool futures, const std::string& market, const std::string& code, int qty, double cost); // stock: its cost counts in the holdings
     void addOrders(bool futures, int n); // orders straight into the book for queries
     void addTrades(int n);               // stock fills straight into the book
 
