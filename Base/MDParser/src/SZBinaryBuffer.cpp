@@ -18,6 +18,30 @@ namespace {
 constexpr std::size_t kHead = 8;
 constexpr std::size_t kCheckSum = 4;
 constexpr std::size_t kFirstSize = 64 * 1024;
+
+// The message starting at `head`, of which `available` bytes are there: -1 its head is not
+// complete; -3 its body length is impossible (logged); otherwise `length` is its whole size
+// and the answer is -2 while it is not complete, then 1, or 0 when its checksum is wrong
+// (logged).
+int frameAt(const char* head, std::size_t available, int& length)
+{
+    if (available < kHead) return -1;
+    const std::uint32_t bodyLength = field::be32(head + 4);
+    if (bodyLength > SZBinaryBuffer::binMsgMaxLen) {
+        QV_LOG_WARN("", "msgBodyLength=%u, binMsgMaxLen=%u,", bodyLength, SZBinaryBuffer::binMsgMaxLen);
+        return -3;
+    }
+    const std::size_t total = bodyLength + kHead + kCheckSum;
+    length = static_cast<int>(total);
+    if (available < total) return -2;
+    const std::uint32_t stored = field::be32(head + kHead + bodyLength);
+    const std::uint32_t computed = SZBinaryBuffer::checkSum(head, kHead + bodyLength);
+    if (stored != computed) {
+        QV_LOG_WARN("", "logicalCheckSum=%u, realCheckSum=%u,", stored, computed);
+        return 0;
+    }
+    return 1;
+}
 } // namespace
 
 SZBinaryBuffer::SZBinaryBuffer()
@@ -117,63 +141,37 @@ int SZBinaryBuffer::getNextBinaryMsg(const char*& message, int& length)
 
 int SZBinaryBuffer::nextInChunk(const char*& message, int& length)
 {
-    if (m_chunkLength < kHead) {
-        copyChunk();
-        return -1;
-    }
     const char* head = m_chunk;
-    const std::uint32_t bodyLength = field::be32(head + 4);
-    if (bodyLength > binMsgMaxLen) {
-        QV_LOG_WARN("", "msgBodyLength=%u, binMsgMaxLen=%u,", bodyLength, binMsgMaxLen);
+    const int r = frameAt(head, m_chunkLength, length);
+    if (r == -1 || r == -2) {
+        copyChunk();
+        return r;
+    }
+    if (r == -3) {
         m_chunk = nullptr;
         m_chunkLength = 0;
         m_read = m_write = 0;
-        return -3;
+        return r;
     }
-    const std::size_t total = bodyLength + kHead + kCheckSum;
-    length = static_cast<int>(total);
-    if (m_chunkLength < total) {
-        copyChunk();
-        return -2;
-    }
-    const std::uint32_t stored = field::be32(head + kHead + bodyLength);
-    const std::uint32_t computed = checkSum(head, kHead + bodyLength);
-    m_chunk += total;
-    m_chunkLength -= total;
+    m_chunk += length;
+    m_chunkLength -= static_cast<std::size_t>(length);
     if (m_chunkLength == 0) m_chunk = nullptr;
     message = head;
-    if (stored != computed) {
-        QV_LOG_WARN("", "logicalCheckSum=%u, realCheckSum=%u,", stored, computed);
-        return 0;
-    }
-    return 1;
+    return r;
 }
 
 int SZBinaryBuffer::nextBuffered(char*& message, int& length)
 {
-    const std::size_t unreadBytes = m_write - m_read;
-    if (unreadBytes < kHead) return -1;
     char* head = m_buffer.data() + m_read;
-    const std::uint32_t bodyLength = field::be32(head + 4);
-    if (bodyLength > binMsgMaxLen) {
-        QV_LOG_WARN("", "msgBodyLength=%u, binMsgMaxLen=%u,", bodyLength, binMsgMaxLen);
-        // Waiting for such a message would hold the stream for ever: drop what is buffered
-        // and take up framing again with the next chunk.
-        m_read = m_write = 0;
-        return -3;
+    const int r = frameAt(head, m_write - m_read, length);
+    // Waiting for a message of impossible length would hold the stream for ever: drop what
+    // is buffered and take up framing again with the next chunk.
+    if (r == -3) m_read = m_write = 0;
+    if (r >= 0) {
+        m_read += static_cast<std::size_t>(length);
+        message = head;
     }
-    const std::size_t total = bodyLength + kHead + kCheckSum;
-    length = static_cast<int>(total);
-    if (unreadBytes < total) return -2;
-    const std::uint32_t stored = field::be32(head + kHead + bodyLength);
-    const std::uint32_t computed = checkSum(head, kHead + bodyLength);
-    m_read += total;
-    message = head;
-    if (stored != computed) {
-        QV_LOG_WARN("", "logicalCheckSum=%u, realCheckSum=%u,", stored, computed);
-        return 0;
-    }
-    return 1;
+    return r;
 }
 
 } // namespace MDParser

@@ -16,6 +16,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/bind/bind.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,37 @@ std::int32_t statKey(const void* body, unsigned len)
     std::memcpy(b, body, len < 4 ? len : 4);
     return static_cast<std::int32_t>(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
                                      (std::uint32_t(b[3]) << 24));
+}
+
+// One compressed package of `plainLen` bytes before and `packageLen` bytes on the wire (header
+// included) counted under its message's key.
+void countFlow(std::map<std::int32_t, FlowStat>& stats, const void* plain, unsigned plainLen, double packageLen)
+{
+    const std::int32_t key = statKey(plain, plainLen);
+    FlowStat& s = stats[key];
+    s.msgID = key;
+    s.cnt += 1;
+    s.preLen += plainLen;
+    s.len += packageLen;
+}
+
+// Room for a body of `len` bytes compressed with `type`: the method's worst case, and at least
+// the body with the compressor's reserve; 0 when the method cannot take the body.
+int compressRoom(Common::COMPRESS_TYPE type, int len)
+{
+    const int worst = Common::Compressor::maxCompressedLength(type, len);
+    if (worst <= 0) return 0;
+    return worst > len + Common::Compressor::kCompressReserve ? worst : len + Common::Compressor::kCompressReserve;
+}
+
+// `body` compressed into `out` (`room` bytes, from compressRoom): its size, or -1 when it is
+// to go uncompressed (no room, or the method fails or does not fit).
+int compressBody(Common::Compressor& compressor, Common::COMPRESS_TYPE type, const void* body, int len,
+                 unsigned char* out, int room)
+{
+    if (room <= 0) return -1;
+    const int packed = compressor.compress(type, body, len, out, room);
+    return packed >= 1 && packed <= room ? packed : -1;
 }
 
 NetLogTexts::Ends endsOf(const NetConnection& c)
@@ -725,13 +757,8 @@ void NetConnection::handOut(const NetPackageHeader& header, const void* payload,
 {
     if (header.compressType() != 0) {
         if (m_settings.flowStats) {
-            const std::int32_t key = statKey(payload, payloadLen);
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            FlowStat& s = m_recvStats[key];
-            s.msgID = key;
-            s.cnt += 1;
-            s.preLen += payloadLen;
-            s.len += double(len) + NetPackageHeader::kSize;
+            countFlow(m_recvStats, payload, payloadLen, double(len) + NetPackageHeader::kSize);
         }
     }
     onRealPackageReceived(header, payload, payloadLen);
@@ -778,16 +805,11 @@ bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body
         if (c != 0) {
             scratch = &sendScratch();
             const auto type = static_cast<Common::COMPRESS_TYPE>(c);
-            const int worst = Common::Compressor::maxCompressedLength(type, len);
-            const int room = worst > len + Common::Compressor::kCompressReserve ? worst
-                                                                                : len + Common::Compressor::kCompressReserve;
-            int packed = -1;
+            const int room = compressRoom(type, len);
             std::vector<unsigned char>& space = scratch->packed;
-            if (worst > 0) {
-                if (space.size() < std::size_t(room)) space.resize(std::size_t(room));
-                packed = scratch->compressor.compress(type, body, len, space.data(), room);
-            }
-            if (packed >= 1 && packed <= room) {
+            if (space.size() < std::size_t(room)) space.resize(std::size_t(room));
+            const int packed = compressBody(scratch->compressor, type, body, len, space.data(), room);
+            if (packed > 0) {
                 out = space.data();
                 n = packed;
             } else {
@@ -800,14 +822,8 @@ bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body
         bool queued;
         {
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            if (c != 0 && m_settings.flowStats) {
-                const std::int32_t key = statKey(body, static_cast<unsigned>(len));
-                FlowStat& s = m_sendStats[key];
-                s.msgID = key;
-                s.cnt += 1;
-                s.preLen += len;
-                s.len += double(n) + NetPackageHeader::kSize;
-            }
+            if (c != 0 && m_settings.flowStats)
+                countFlow(m_sendStats, body, static_cast<unsigned>(len), double(n) + NetPackageHeader::kSize);
             queued = appendLocked(head, NetPackageHeader::kSize, out, n);
         }
         if (scratch && scratch->packed.size() > SendScratch::kKeptSize) std::vector<unsigned char>().swap(scratch->packed);
@@ -976,17 +992,13 @@ int NetConnection::sendAside(const NetPackageHeader& header, const void* body, i
         NetPackageHeader& h = entry->header;
         const int len = entry->plainLen;
         const auto type = static_cast<Common::COMPRESS_TYPE>(h.compressType());
-        const int worst = Common::Compressor::maxCompressedLength(type, len);
-        const int room = worst > len + Common::Compressor::kCompressReserve ? worst
-                                                                            : len + Common::Compressor::kCompressReserve;
-        entry->bytes = entry->store->take(std::size_t(room) + NetPackageHeader::kSize);
+        const int room = compressRoom(type, len);
+        entry->bytes = entry->store->take(std::size_t(std::max(room, len)) + NetPackageHeader::kSize);
         unsigned char* const out = entry->bytes.get();
         if (out) {
-            int packed = -1;
-            if (worst > 0)
-                packed = sendScratch().compressor.compress(type, entry->plain.get(), len, out + NetPackageHeader::kSize,
-                                                           room);
-            if (packed < 1 || packed > room) {
+            int packed = compressBody(sendScratch().compressor, type, entry->plain.get(), len,
+                                      out + NetPackageHeader::kSize, room);
+            if (packed < 0) {
                 h.flags &= 0xE3;
                 std::memcpy(out + NetPackageHeader::kSize, entry->plain.get(), static_cast<std::size_t>(len));
                 packed = len;
@@ -1029,14 +1041,8 @@ void NetConnection::flushOutgoingLocked()
         const std::shared_ptr<Outgoing> entry = m_outgoing.front();
         m_outgoing.pop_front();
         m_outgoingBytes -= entry->weight;
-        if (entry->aside && m_settings.flowStats) {
-            const std::int32_t key = statKey(entry->plain.get(), static_cast<unsigned>(entry->plainLen));
-            FlowStat& s = m_sendStats[key];
-            s.msgID = key;
-            s.cnt += 1;
-            s.preLen += entry->plainLen;
-            s.len += double(entry->size);
-        }
+        if (entry->aside && m_settings.flowStats)
+            countFlow(m_sendStats, entry->plain.get(), static_cast<unsigned>(entry->plainLen), double(entry->size));
         if (!appendToQueueLocked(entry->bytes.get(), entry->size, nullptr, 0)) {
             // Over the limit or closed: the connection ends, what waits behind goes with it.
             dropOutgoingLocked();
