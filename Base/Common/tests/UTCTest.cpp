@@ -107,9 +107,16 @@ TEST(UTCTest, NowIsRealTimeUtcEvenWithDaylightSavingZone)
     const std::string saved = old ? old : "";
     ::setenv("TZ", "America/New_York", 1);
     ::tzset();
-    const int64_t before = static_cast<int64_t>(std::time(nullptr)) * 1000000;
+    // Bounds read from the precise real-time clock: time() reads a coarse clock that can
+    // still show the previous second just after a second has turned.
+    const auto realMicros = [] {
+        timespec ts{};
+        ::clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    };
+    const int64_t before = realMicros();
     const UTC t;
-    const int64_t after = (static_cast<int64_t>(std::time(nullptr)) + 1) * 1000000;
+    const int64_t after = realMicros();
     if (old) {
         ::setenv("TZ", saved.c_str(), 1);
     } else {
