@@ -11,6 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -83,15 +84,34 @@ struct AdapterUfx_Trade::PostQueue {
     std::mutex mutex;
     Batch waiting;                   // under mutex
     bool scheduled = false;          // a handler is on the strand; under mutex
+    std::atomic<unsigned> added{0};  // bumped with every addition, under mutex
     std::atomic<bool> closed{false}; // the adapter is going: nothing more runs
     Batch running;                   // the strand handler's
+
+    // Pushes held for an entry in flight mean its answer is here or about to be (the gateway
+    // answers before it pushes): its Submitting report follows within microseconds. The
+    // handler stays on the strand for it a little while, so that the caller hands it over
+    // without waking this thread.
+    static void awaitEntryAnswer(PostQueue& q, unsigned seen)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        while (q.added.load(std::memory_order_acquire) == seen && !q.closed.load() &&
+               q.adapter->m_holding.load(std::memory_order_relaxed) > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+    }
 
     static void run(const std::shared_ptr<PostQueue>& q)
     {
         Batch& batch = q->running;
         for (;;) {
             {
-                std::lock_guard<std::mutex> lock(q->mutex);
+                std::unique_lock<std::mutex> lock(q->mutex);
+                if (q->waiting.kinds.empty() && !q->closed.load() && q->adapter->m_holding.load(std::memory_order_relaxed) > 0) {
+                    const unsigned seen = q->added;
+                    lock.unlock();
+                    awaitEntryAnswer(*q, seen);
+                    lock.lock();
+                }
                 if (q->waiting.kinds.empty() || q->closed.load()) {
                     q->scheduled = false;
                     return;
@@ -383,6 +403,7 @@ void AdapterUfx_Trade::enqueue(Add add)
         std::lock_guard<std::mutex> lock(q->mutex);
         if (q->closed.load()) return;
         add(q->waiting);
+        q->added.fetch_add(1, std::memory_order_release);
         if (q->scheduled) return; // the handler on the strand takes it, in order
         q->scheduled = true;
     }

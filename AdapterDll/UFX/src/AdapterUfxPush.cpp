@@ -74,6 +74,7 @@ void AdapterUfx_Trade::applyOrderState(const boost::shared_ptr<OrderInsert>& ord
         std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
         if (!draining && m_entering.count(order->m_orderLocalRef)) {
             m_heldPushes[order->m_orderLocalRef].push_back(sub);
+            m_holding.store(static_cast<int>(m_heldPushes.size()), std::memory_order_relaxed);
             return;
         }
         if (!pushMatchesEntrust(*entrust, sub)) {
@@ -129,6 +130,7 @@ void AdapterUfx_Trade::releaseHeldPushes(const boost::shared_ptr<OrderInsert>& o
             auto it = m_heldPushes.find(key);
             if (it == m_heldPushes.end() || it->second.empty()) {
                 m_heldPushes.erase(key);
+                m_holding.store(static_cast<int>(m_heldPushes.size()), std::memory_order_relaxed);
                 m_entering.erase(key);
                 return;
             }

@@ -136,6 +136,7 @@ private:
     std::set<std::string> m_seenDeals; // under the map's record mutex
     std::map<std::string, std::vector<UfxSubscriber>> m_heldPushes; // by third_reff, same mutex
     std::set<std::string> m_entering;                               // entries in flight, same mutex
+    std::atomic<int> m_holding{0}; // how many orders have pushes held (m_heldPushes' size)
     std::chrono::milliseconds m_beatInterval{5000};
     bool m_beating = false; // under m_mutex
     std::atomic<int> m_beats{0};
