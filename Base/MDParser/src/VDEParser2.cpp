@@ -131,6 +131,49 @@ void startRecord(Record& r, MsgType type, std::int32_t length, const std::string
     r.m_tradingDay = tradingDay;
 }
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "ids are packed in little-endian word order");
+
+// A record's NUL-terminated id packed into two words for the image table: the bytes from
+// the first NUL on are cleared, so whatever follows it in the array does not count.
+struct PackedId {
+    std::uint64_t k0 = 0, k1 = 0;
+    bool isLong = false; // more than 16 bytes: found by its text
+};
+
+inline std::uint64_t clearFromNul(std::uint64_t w, bool& ended)
+{
+    // The lowest flagged byte is the first NUL (flags above a NUL may be false, and are cut).
+    const std::uint64_t nul = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+    if (nul == 0) return w;
+    ended = true;
+    const int bytes = __builtin_ctzll(nul) / 8;
+    return bytes == 0 ? 0 : w & (~std::uint64_t(0) >> (64 - 8 * bytes));
+}
+
+inline PackedId packId(const char* id)
+{
+    std::uint64_t w0, w1;
+    std::memcpy(&w0, id, 8);
+    std::memcpy(&w1, id + 8, 8);
+    bool ended = false;
+    PackedId k;
+    k.k0 = clearFromNul(w0, ended);
+    k.k1 = ended ? 0 : clearFromNul(w1, ended);
+    k.isLong = !ended && id[16] != '\0';
+    return k;
+}
+
+inline std::string longId(const char* id)
+{
+    return std::string(id, strnlen(id, sizeof(QV::Base::Adapter::InstrumentKey::m_instrumentID)));
+}
+
+inline std::size_t slotHash(std::uint64_t k0, std::uint64_t k1)
+{
+    std::uint64_t h = (k0 ^ (k1 * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
 // What each field of the four templates becomes: the targets the compiled plans deliver.
 enum Target : int {
     kNone = -1,
@@ -422,7 +465,6 @@ public:
     std::int64_t leftover = 0;
     VdeBook bids, asks;
     std::unique_lock<std::mutex>* stateLock = nullptr; // the packet's hold on the image state
-    std::string code;                                  // the image key of the message
     std::int32_t adapterDate = 0, adapterTime = 0;     // now, read once per packet
 
     void stampAdapter(BaseMD& md) const
@@ -597,12 +639,12 @@ public:
             level->raw = i32();
             level->price = level->raw / 1000.0;
             break;
-        case LevelVolume: level->volume = d3(); break;
+        case LevelVolume: level->volume = field::saturate<std::int64_t>(d3()); break;
         case LevelOrders: level->numOrders = i32(); break;
         // an entry of the best level's queue
         case QueueOperator: order.orderQueueOperator = i32(); break;
         case QueueEntry: order.entryId = i32(); break;
-        case QueueVolume: order.volume = d3(); break;
+        case QueueVolume: order.volume = field::saturate<std::int32_t>(d3()); break;
         default: break;
         }
 #undef n
@@ -647,8 +689,7 @@ VDEParser2::~VDEParser2()
     for (std::thread& t : m_threads)
         if (t.joinable()) t.join();
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    for (auto& image : m_ticks) m_tickPool.put(image.second.m_tick);
-    m_ticks.clear();
+    dropImages();
 }
 
 int VDEParser2::init(const std::string& templateFile)
@@ -855,41 +896,127 @@ VDEParser2::L2Tick* VDEParser2::takeTickBlock()
 
 void VDEParser2::dropImages()
 {
-    for (auto& image : m_ticks) m_tickPool.put(image.second.m_tick);
-    m_ticks.clear();
+    m_freeImages.clear();
+    for (std::size_t i = m_images.size(); i-- > 0;) {
+        L2TickData& image = m_images[i];
+        if (image.m_tick) m_tickPool.put(image.m_tick);
+        image.m_tick = nullptr;
+        image.m_bidBook.clear();
+        image.m_askBook.clear();
+        m_freeImages.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::fill(m_imageSlots.begin(), m_imageSlots.end(), ImageSlot());
+    m_imageSlotsUsed = 0;
+    m_longIds.clear();
+}
+
+VDEParser2::L2TickData* VDEParser2::findImage(const char* id)
+{
+    const PackedId k = packId(id);
+    if (k.isLong) {
+        auto it = m_longIds.find(longId(id));
+        return it == m_longIds.end() ? nullptr : &m_images[it->second];
+    }
+    if (m_imageSlots.empty()) return nullptr;
+    const std::size_t mask = m_imageSlots.size() - 1;
+    for (std::size_t i = slotHash(k.k0, k.k1) & mask;; i = (i + 1) & mask) {
+        const ImageSlot& slot = m_imageSlots[i];
+        if (slot.image == 0) return nullptr;
+        if (slot.k0 == k.k0 && slot.k1 == k.k1) return &m_images[slot.image - 1];
+    }
+}
+
+VDEParser2::L2TickData* VDEParser2::addImage(const char* id)
+{
+    L2Tick* block = takeTickBlock();
+    if (!block) return nullptr;
+    std::uint32_t index;
+    if (!m_freeImages.empty()) {
+        index = m_freeImages.back();
+        m_freeImages.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(m_images.size());
+        m_images.emplace_back();
+    }
+    L2TickData& image = m_images[index];
+    image.m_tick = block;
+    const PackedId k = packId(id);
+    if (k.isLong) {
+        m_longIds.emplace(longId(id), index);
+        return &image;
+    }
+    if ((m_imageSlotsUsed + 1) * 2 > m_imageSlots.size()) growImageSlots();
+    const std::size_t mask = m_imageSlots.size() - 1;
+    std::size_t i = slotHash(k.k0, k.k1) & mask;
+    while (m_imageSlots[i].image != 0) i = (i + 1) & mask;
+    m_imageSlots[i] = ImageSlot{k.k0, k.k1, index + 1};
+    ++m_imageSlotsUsed;
+    return &image;
+}
+
+void VDEParser2::growImageSlots()
+{
+    std::vector<ImageSlot> old(std::max<std::size_t>(256, m_imageSlots.size() * 2));
+    old.swap(m_imageSlots);
+    const std::size_t mask = m_imageSlots.size() - 1;
+    for (const ImageSlot& slot : old) {
+        if (slot.image == 0) continue;
+        std::size_t i = slotHash(slot.k0, slot.k1) & mask;
+        while (m_imageSlots[i].image != 0) i = (i + 1) & mask;
+        m_imageSlots[i] = slot;
+    }
+}
+
+void VDEParser2::eraseImage(const char* id, L2TickData& image)
+{
+    m_tickPool.put(image.m_tick);
+    image.m_tick = nullptr;
+    image.m_bidBook.clear();
+    image.m_askBook.clear();
+    const std::uint32_t index = static_cast<std::uint32_t>(&image - m_images.data());
+    m_freeImages.push_back(index);
+    const PackedId k = packId(id);
+    if (k.isLong) {
+        m_longIds.erase(longId(id));
+        return;
+    }
+    const std::size_t mask = m_imageSlots.size() - 1;
+    std::size_t hole = slotHash(k.k0, k.k1) & mask;
+    while (m_imageSlots[hole].image != index + 1) hole = (hole + 1) & mask;
+    // Linear probing: the entries after the hole that may not stay behind it move into it.
+    for (std::size_t j = (hole + 1) & mask; m_imageSlots[j].image != 0; j = (j + 1) & mask) {
+        const std::size_t home = slotHash(m_imageSlots[j].k0, m_imageSlots[j].k1) & mask;
+        const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (stays) continue;
+        m_imageSlots[hole] = m_imageSlots[j];
+        hole = j;
+    }
+    m_imageSlots[hole] = ImageSlot();
+    --m_imageSlotsUsed;
 }
 
 void VDEParser2::onSnapshot(MessageReader& m)
 {
     if (m.tick.m_updateTime == 0) return;
     m.holdState();
-    m.code.assign(m.tick.m_instrumentKey.m_instrumentID);
-    const std::string& code = m.code;
-    auto it = m_ticks.find(code);
-    L2TickData* image = nullptr;
+    const char* id = m.tick.m_instrumentKey.m_instrumentID;
+    L2TickData* image = findImage(id);
     if (m.imageStatus == 1) {
         // A full image replaces the published block's contents; the books change places
         // with the reader's, which reuses the old ones' storage for the next message.
-        L2Tick* block = it != m_ticks.end() ? it->second.m_tick : takeTickBlock();
-        if (!block) return;
-        if (it == m_ticks.end()) {
-            it = m_ticks.emplace(code, L2TickData()).first;
-            it->second.m_tick = block;
-        }
+        if (!image && !(image = addImage(id))) return;
+        L2Tick* block = image->m_tick;
         std::memcpy(static_cast<void*>(block), &m.tick, sizeof(L2Tick));
         block->m_length = m_tickBlockSize;
         block->m_bidLevelCount = static_cast<std::int32_t>(m.bids.size());
         block->m_askLevelCount = static_cast<std::int32_t>(m.asks.size());
-        it->second.m_bidBook.swap(m.bids);
-        it->second.m_askBook.swap(m.asks);
-        image = &it->second;
-    } else if (m.imageStatus == 2 && it != m_ticks.end()) {
-        if (modifyTick(it->second, m.tick, m.bids, m.asks) != 0) {
-            m_tickPool.put(it->second.m_tick);
-            m_ticks.erase(it);
+        image->m_bidBook.swap(m.bids);
+        image->m_askBook.swap(m.asks);
+    } else if (m.imageStatus == 2 && image) {
+        if (modifyTick(*image, m.tick, m.bids, m.asks) != 0) {
+            eraseImage(id, *image);
             return;
         }
-        image = &it->second;
     } else {
         return;
     }
@@ -980,10 +1107,11 @@ int VDEParser2::modifyTick(L2TickData& image, const L2Tick& u, VdeBook& bids, Vd
     L2Tick& i = *image.m_tick;
 #define QV_MERGE_WHOLE(f) \
     if (u.f != 0) i.f = u.f
-#define QV_MERGE_FRACTION(f)                         \
-    do {                                             \
-        double v = u.f;                              \
-        if (v != 0.0 && !Utils::equals(v, 0.0)) i.f = v; \
+// Zero is the only value Utils::equals holds equal to zero, so a plain test keeps its rule.
+#define QV_MERGE_FRACTION(f) \
+    do {                     \
+        double v = u.f;      \
+        if (v != 0.0) i.f = v; \
     } while (0)
     QV_MERGE_WHOLE(m_updateTime);
     QV_MERGE_FRACTION(m_preClosePrice);
@@ -1035,15 +1163,14 @@ void VDEParser2::fillLevels(L2TickData& image)
         int n = 0;
         for (const VdeOrderEntry& o : level.orders) {
             if (written == kOrderDetail) break;
-            std::int32_t v = field::saturate<std::int32_t>(o.volume);
-            std::memcpy(detail + 4 * written++, &v, 4);
+            std::memcpy(detail + 4 * written++, &o.volume, 4);
             ++n;
         }
         return n;
     };
     auto put = [](PriceLevel& out, const VdePriceLevel& in) {
         out.m_price = in.price;
-        out.m_volume = field::saturate<std::int64_t>(in.volume);
+        out.m_volume = in.volume;
         out.m_count = in.queueLength;
     };
     int bids = 0, asks = 0, bidQueue = 0, askQueue = 0;

@@ -29,14 +29,14 @@ namespace MDParser {
 struct VdeOrderEntry {
     std::int32_t orderQueueOperator = 0; // 1 add, 2 modify, 3 delete
     std::int32_t entryId = 0;            // position in the level's queue, from 0
-    double volume = 0;
+    std::int32_t volume = 0;             // as published: saturated to 32 bits when decoded
 };
 
 struct VdePriceLevel {
     std::int32_t raw = 0;                // the price times 1000: the level's key in its book
     std::int32_t priceLevelOperator = 0; // 1 add, 2 modify, 3 delete
     double price = 0;
-    double volume = 0;
+    std::int64_t volume = 0; // as published: saturated to 64 bits when decoded
     std::int32_t numOrders = 0;
     std::int32_t queueLength = 0;
     std::vector<VdeOrderEntry> orders;
@@ -132,7 +132,7 @@ public:
 
     // The image of one instrument: its published block and its two books.
     struct L2TickData {
-        L2Tick* m_tick = nullptr; // m_tickBlockSize bytes from m_tickPool
+        L2Tick* m_tick = nullptr; // m_tickBlockSize bytes from m_tickPool; null: a free entry
         VdeBook m_bidBook;
         VdeBook m_askBook;
     };
@@ -150,6 +150,10 @@ private:
     void fillLevels(L2TickData& image);
     void dropImages();
     L2Tick* takeTickBlock();
+    L2TickData* findImage(const char* id);
+    L2TickData* addImage(const char* id);
+    void eraseImage(const char* id, L2TickData& image);
+    void growImageSlots();
 
     std::unique_ptr<fast::Templates> m_templates;
     std::unique_ptr<fast::Program> m_program; // the templates compiled into the records' fields
@@ -164,7 +168,18 @@ private:
     // Images and index records: one category carries them, but a lock keeps a feed that
     // sends them on both categories safe.
     std::mutex m_stateMutex;
-    std::unordered_map<std::string, L2TickData> m_ticks;
+    // Images by security id: an open-addressed table of packed ids (every exchange code fits
+    // them), so a message costs no string and no hashed text; longer ids go to a map. An
+    // image dropped or erased keeps its books' storage for the next one.
+    struct ImageSlot {
+        std::uint64_t k0 = 0, k1 = 0;
+        std::uint32_t image = 0; // index in m_images + 1; 0: a free slot
+    };
+    std::vector<ImageSlot> m_imageSlots; // a power of two, at most half in use
+    std::size_t m_imageSlotsUsed = 0;
+    std::vector<L2TickData> m_images;
+    std::vector<std::uint32_t> m_freeImages;
+    std::unordered_map<std::string, std::uint32_t> m_longIds;
     std::map<std::string, L2Index> m_indexes;
     std::int32_t m_expectedSeq = 0;
     std::int32_t m_tradingDay = 0;
