@@ -400,6 +400,7 @@ void vdeStream(benchmark::State& state, bool snapshots)
     std::int64_t records = 0;
     double cpuSeconds = 0;  // every thread of the process: the feed thread and the worker
     double feedSeconds = 0; // the feed thread alone: copying, posting and the shut-down
+    double teardownSeconds = 0; // of which the shut-down (the wait for the worker, the join, freeing)
     auto cpuClock = [](clockid_t clock) {
         timespec ts;
         clock_gettime(clock, &ts);
@@ -416,9 +417,12 @@ void vdeStream(benchmark::State& state, bool snapshots)
         state.ResumeTiming();
         const double cpuBefore = processCpu(), feedBefore = cpuClock(CLOCK_THREAD_CPUTIME_ID);
         for (const auto& p : packets) parser->parsePackage(p.data(), static_cast<unsigned>(p.size()));
+        const double postedAt = cpuClock(CLOCK_THREAD_CPUTIME_ID);
         parser.reset(); // waits for the worker to finish the stream
         cpuSeconds += processCpu() - cpuBefore;
-        feedSeconds += cpuClock(CLOCK_THREAD_CPUTIME_ID) - feedBefore;
+        const double feedAfter = cpuClock(CLOCK_THREAD_CPUTIME_ID);
+        feedSeconds += feedAfter - feedBefore;
+        teardownSeconds += feedAfter - postedAt;
         records += raised.load();
     }
     // On a busy machine the wall clock counts the time the worker waited for a core; the
@@ -426,6 +430,9 @@ void vdeStream(benchmark::State& state, bool snapshots)
     state.counters["msgs_per_cpu_s"] = 10000.0 * static_cast<double>(state.iterations()) / cpuSeconds;
     // The decoding threads alone: the process's time less the feed thread's.
     state.counters["worker_msgs_per_cpu_s"] = 10000.0 * static_cast<double>(state.iterations()) / (cpuSeconds - feedSeconds);
+    // The feed thread's share per message, and the part of it the shut-down takes.
+    state.counters["feed_ns_per_msg"] = 1e9 * feedSeconds / (10000.0 * static_cast<double>(state.iterations()));
+    state.counters["teardown_ns_per_msg"] = 1e9 * teardownSeconds / (10000.0 * static_cast<double>(state.iterations()));
     if (records < 10000 * static_cast<std::int64_t>(state.iterations()) * 9 / 10) state.SkipWithError("records lost");
     state.SetItemsProcessed(10000 * state.iterations());
 }

@@ -25,6 +25,17 @@ using QV::Base::Common::Utils;
 
 namespace {
 
+// A packet in an inbox: its length and source name, then its bytes, padded to 8.
+struct PacketHead {
+    std::int32_t length;
+    char source[8]; // zero after the name
+};
+
+constexpr std::size_t recordSize(std::int32_t packetLength)
+{
+    return (sizeof(PacketHead) + static_cast<std::size_t>(packetLength) + 7) & ~std::size_t(7);
+}
+
 enum Template : std::uint32_t { kAuction = 3107, kIndex = 3113, kTrade = 3201, kSnapshot = 3202 };
 
 // The machine's local date and time (hhmmssmmm); the calendar part is worked out once a second.
@@ -103,6 +114,21 @@ std::int64_t wholeOther(fast::FieldType type, const fast::Value& v)
     return q > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(q);
 }
 
+// A volume in thousandths as a whole number, truncated and saturated: the same as
+// saturate(real / 1000.0) but without the division for the common unsigned values. Below
+// 2^43 the quotient is exact in a double and a fraction of at least 1/1000 cannot round to
+// the next whole number, so both give the integer quotient.
+template <typename Int>
+[[gnu::always_inline]] inline Int thousandths(fast::FieldType type, const fast::Value& v)
+{
+    if (isUnsigned(type) && v.integer < (std::uint64_t(1) << 43)) {
+        const std::uint64_t q = v.integer / 1000;
+        return q > static_cast<std::uint64_t>(std::numeric_limits<Int>::max()) ? std::numeric_limits<Int>::max()
+                                                                                : static_cast<Int>(q);
+    }
+    return field::saturate<Int>(real(type, v) / 1000.0);
+}
+
 // Times scaled to hhmmssmmm; a value the stream should never send wraps instead of overflowing.
 std::int32_t scaled32(std::int64_t v, std::int64_t factor)
 {
@@ -123,10 +149,10 @@ void copyId(BaseMD& md, const fast::Value& v)
 }
 
 template <typename Record>
-void startRecord(Record& r, MsgType type, std::int32_t length, const std::string& source, std::int32_t tradingDay)
+void startRecord(Record& r, MsgType type, std::int32_t length, const char* source, std::int32_t tradingDay)
 {
     field::blank(r, type, length);
-    std::memcpy(r.m_source, source.data(), std::min<std::size_t>(source.size(), sizeof r.m_source));
+    std::memcpy(r.m_source, source, sizeof r.m_source); // zero-padded like the blank record
     r.m_instrumentKey.m_exchangeID = Exchange::SSE;
     r.m_tradingDay = tradingDay;
 }
@@ -367,14 +393,9 @@ VdePriceLevel& VdeBook::operator[](std::int32_t raw)
     return level;
 }
 
-VdePriceLevel& VdeBook::append()
+void VdeBook::grow()
 {
-    const std::size_t at = m_size + m_pending;
-    if (at == m_levels.size()) m_levels.emplace_back();
-    ++m_pending;
-    VdePriceLevel& level = m_levels[at];
-    blank(level);
-    return level;
+    m_levels.emplace_back();
 }
 
 void VdeBook::settle()
@@ -420,17 +441,6 @@ void VdeBook::place()
     ++m_size;
 }
 
-void VdeBook::blank(VdePriceLevel& level)
-{
-    level.raw = 0;
-    level.priceLevelOperator = 0;
-    level.price = 0;
-    level.volume = 0;
-    level.numOrders = 0;
-    level.queueLength = 0;
-    level.orders.clear(); // the queue keeps its storage
-}
-
 void VdeBook::erase(std::int32_t raw)
 {
     const std::size_t at = position(raw);
@@ -442,8 +452,11 @@ void VdeBook::erase(std::int32_t raw)
 
 std::size_t VdeBook::position(std::int32_t raw) const
 {
-    // Levels come in price order, so the last is the common place for a new one.
+    // Levels come in price order, so the last is the common place for a new one; the
+    // ends (the best bid and the best offer) are the common places for a change.
     if (m_size == 0 || m_levels[m_size - 1].raw < raw) return m_size;
+    if (m_levels[m_size - 1].raw == raw) return m_size - 1;
+    if (m_levels[0].raw >= raw) return 0;
     auto it = std::lower_bound(m_levels.begin(), m_levels.begin() + static_cast<std::ptrdiff_t>(m_size), raw,
                                [](const VdePriceLevel& l, std::int32_t r) { return l.raw < r; });
     return static_cast<std::size_t>(it - m_levels.begin());
@@ -453,7 +466,7 @@ std::size_t VdeBook::position(std::int32_t raw) const
 // the compiled plans hand over each field with the target bound to it at load.
 class VDEParser2::MessageReader {
 public:
-    std::string source;
+    const char* source = nullptr; // the packet's source name, 8 bytes, zero after its end
     std::int32_t tradingDay = 0;
     std::uint32_t templateId = 0;
     bool dropped = false; // data status 1 or 2
@@ -639,12 +652,12 @@ public:
             level->raw = i32();
             level->price = level->raw / 1000.0;
             break;
-        case LevelVolume: level->volume = field::saturate<std::int64_t>(d3()); break;
+        case LevelVolume: level->volume = thousandths<std::int64_t>(type, v); break;
         case LevelOrders: level->numOrders = i32(); break;
         // an entry of the best level's queue
         case QueueOperator: order.orderQueueOperator = i32(); break;
         case QueueEntry: order.entryId = i32(); break;
-        case QueueVolume: order.volume = field::saturate<std::int32_t>(d3()); break;
+        case QueueVolume: order.volume = thousandths<std::int32_t>(type, v); break;
         default: break;
         }
 #undef n
@@ -690,6 +703,54 @@ VDEParser2::~VDEParser2()
         if (t.joinable()) t.join();
     std::lock_guard<std::mutex> lock(m_stateMutex);
     dropImages();
+    for (auto& inbox : m_inboxes) {
+        keepChunks(inbox.second->spare);
+        keepChunks(inbox.second->filled);
+    }
+}
+
+namespace {
+
+// Packet storage that parsers leave behind (a parser made again after a reconnection or
+// in the tests finds its chunks there, with their pages already in), up to a cap. Never
+// destroyed, so that a parser destroyed during exit still finds it.
+struct ChunkCache {
+    static constexpr std::size_t kMost = 64;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<char[]>> chunks;
+};
+
+ChunkCache& chunkCache()
+{
+    static ChunkCache* cache = new ChunkCache;
+    return *cache;
+}
+
+} // namespace
+
+std::unique_ptr<VDEParser2::Chunk> VDEParser2::makeChunk()
+{
+    std::unique_ptr<Chunk> chunk(new Chunk);
+    ChunkCache& cache = chunkCache();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        if (!cache.chunks.empty()) {
+            chunk->bytes = std::move(cache.chunks.back());
+            cache.chunks.pop_back();
+            return chunk;
+        }
+    }
+    chunk->bytes.reset(new char[kChunk]);
+    return chunk;
+}
+
+void VDEParser2::keepChunks(std::vector<std::unique_ptr<Chunk>>& chunks)
+{
+    ChunkCache& cache = chunkCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (std::unique_ptr<Chunk>& chunk : chunks)
+        if (cache.chunks.size() < ChunkCache::kMost) cache.chunks.push_back(std::move(chunk->bytes));
+    chunks.clear();
 }
 
 int VDEParser2::init(const std::string& templateFile)
@@ -725,7 +786,6 @@ int VDEParser2::init(const std::string& templateFile)
     m_program->compile(*m_templates, bindField);
     addCategory(6);
     addCategory(7);
-    m_tickPool = QV::Base::Common::MemoryPool(1, 2048, 16);
     return 0;
 }
 
@@ -735,7 +795,7 @@ void VDEParser2::addCategory(int category)
     m_readers[category].reset(new MessageReader);
     m_readers[category]->tradingDay = m_tradingDay;
     m_strands[category] = std::make_shared<boost::asio::io_context::strand>(m_io);
-    m_packetPools.emplace(category, QV::Base::Common::MemoryPool(1, kMaxPacket, 8));
+    m_inboxes[category].reset(new Inbox);
 }
 
 void VDEParser2::onPackage(const char* block, unsigned int length)
@@ -747,7 +807,7 @@ void VDEParser2::onPackage(const char* block, unsigned int length)
     if (strand == m_strands.end()) return;
     const std::int32_t packetLength = field::le<std::int32_t>(packet + 4);
     const std::int32_t bodyLength = field::le<std::int32_t>(packet + 16);
-    // The lengths a packet declares must fit the block that carried it and the pool.
+    // The lengths a packet declares must fit the block that carried it and the limit.
     if (packetLength < kPacketHeader || static_cast<unsigned>(packetLength) > length - 16 || bodyLength < 0 ||
         bodyLength > packetLength - kPacketHeader) {
         QV_LOG_INFO("", "VDEParser2 packet dropped: length %d, body %d, block %u", packetLength, bodyLength, length);
@@ -757,16 +817,61 @@ void VDEParser2::onPackage(const char* block, unsigned int length)
         QV_LOG_INFO("", "VDEParser2 packet of %d bytes above the pool's %d, dropped", packetLength, kMaxPacket);
         return;
     }
-    char* copy = static_cast<char*>(m_packetPools.at(category).get(packetLength));
-    if (!copy) {
-        QV_LOG_INFO("", "VDEParser2 no buffer for a packet of %d bytes, dropped", packetLength);
-        return;
+    PacketHead head;
+    head.length = packetLength;
+    std::memset(head.source, 0, sizeof head.source);
+    for (std::size_t i = 0; i < sizeof head.source && block[8 + i] != '\0'; ++i) head.source[i] = block[8 + i];
+    const std::size_t size = recordSize(packetLength);
+    Inbox& inbox = *m_inboxes.find(category)->second;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(inbox.mutex);
+        if (inbox.filled.empty() || inbox.filled.back()->used + size > kChunk) {
+            try {
+                if (inbox.spare.empty()) {
+                    inbox.filled.push_back(makeChunk());
+                } else {
+                    inbox.filled.push_back(std::move(inbox.spare.back()));
+                    inbox.spare.pop_back();
+                }
+            } catch (const std::bad_alloc&) {
+                QV_LOG_INFO("", "VDEParser2 no buffer for a packet of %d bytes, dropped", packetLength);
+                return;
+            }
+        }
+        Chunk& chunk = *inbox.filled.back();
+        std::memcpy(chunk.bytes.get() + chunk.used, &head, sizeof head);
+        std::memcpy(chunk.bytes.get() + chunk.used + sizeof head, packet, static_cast<std::size_t>(packetLength));
+        chunk.used += size;
+        post = !inbox.posted;
+        inbox.posted = true;
     }
-    std::memcpy(copy, packet, static_cast<std::size_t>(packetLength));
-    std::size_t sourceLength = 0;
-    while (sourceLength < 8 && block[8 + sourceLength] != '\0') ++sourceLength;
-    std::string source(block + 8, sourceLength);
-    boost::asio::post(*strand->second, [this, category, copy, source] { parseInStrand(category, copy, source); });
+    if (post) boost::asio::post(*strand->second, [this, category, &inbox] { takeInbox(category, inbox); });
+}
+
+void VDEParser2::takeInbox(int category, Inbox& inbox)
+{
+    static_assert(recordSize(kMaxPacket) <= kChunk, "a chunk holds the largest packet");
+    {
+        std::lock_guard<std::mutex> lock(inbox.mutex);
+        inbox.taken.swap(inbox.filled);
+        inbox.posted = false;
+    }
+    // (`taken` is only touched here, on the category's strand.)
+    for (const std::unique_ptr<Chunk>& chunk : inbox.taken) {
+        const char* p = chunk->bytes.get();
+        const char* end = p + chunk->used;
+        while (p < end) {
+            PacketHead head;
+            std::memcpy(&head, p, sizeof head);
+            parseInStrand(category, p + sizeof head, head.source);
+            p += recordSize(head.length);
+        }
+        chunk->used = 0;
+    }
+    std::lock_guard<std::mutex> lock(inbox.mutex);
+    for (std::unique_ptr<Chunk>& chunk : inbox.taken) inbox.spare.push_back(std::move(chunk));
+    inbox.taken.clear();
 }
 
 void VDEParser2::drain()
@@ -785,7 +890,7 @@ void VDEParser2::drain()
     }
 }
 
-void VDEParser2::parseInStrand(int category, char* packet, const std::string& source)
+void VDEParser2::parseInStrand(int category, const char* packet, const char* source)
 {
     const std::int32_t seq = field::le<std::int32_t>(packet + 8);
     const std::int32_t bodyLength = field::le<std::int32_t>(packet + 16);
@@ -830,7 +935,6 @@ void VDEParser2::parseInStrand(int category, char* packet, const std::string& so
         }
     }
     reader.stateLock = nullptr;
-    m_packetPools.at(category).put(packet);
 }
 
 void VDEParser2::onTrade(MessageReader& m)
@@ -940,6 +1044,7 @@ VDEParser2::L2TickData* VDEParser2::addImage(const char* id)
     }
     L2TickData& image = m_images[index];
     image.m_tick = block;
+    image.m_detailUsed = 0; // a block comes cleared
     const PackedId k = packId(id);
     if (k.isLong) {
         m_longIds.emplace(longId(id), index);
@@ -1006,10 +1111,9 @@ void VDEParser2::onSnapshot(MessageReader& m)
         // with the reader's, which reuses the old ones' storage for the next message.
         if (!image && !(image = addImage(id))) return;
         L2Tick* block = image->m_tick;
+        // (The message's levels are blank, so the block's are too: fillLevels writes them.)
         std::memcpy(static_cast<void*>(block), &m.tick, sizeof(L2Tick));
         block->m_length = m_tickBlockSize;
-        block->m_bidLevelCount = static_cast<std::int32_t>(m.bids.size());
-        block->m_askLevelCount = static_cast<std::int32_t>(m.asks.size());
         image->m_bidBook.swap(m.bids);
         image->m_askBook.swap(m.asks);
     } else if (m.imageStatus == 2 && image) {
@@ -1183,10 +1287,15 @@ void VDEParser2::fillLevels(L2TickData& image)
         put(t.m_askLevels[asks], *it);
         if (asks == 0) askQueue = queue(*it);
     }
-    // Only what is not written is cleared: the levels past the book and the queue's tail.
-    std::memset(static_cast<void*>(t.m_bidLevels + bids), 0, sizeof(PriceLevel) * static_cast<std::size_t>(10 - bids));
-    std::memset(static_cast<void*>(t.m_askLevels + asks), 0, sizeof(PriceLevel) * static_cast<std::size_t>(10 - asks));
-    std::memset(detail + 4 * written, 0, static_cast<std::size_t>(4 * (kOrderDetail - written)));
+    // Past the counts the block is blank (a new block is cleared, a full image blanks the
+    // levels): only what the previous fill wrote beyond this one's is cleared.
+    if (bids < t.m_bidLevelCount)
+        std::memset(static_cast<void*>(t.m_bidLevels + bids), 0, sizeof(PriceLevel) * static_cast<std::size_t>(t.m_bidLevelCount - bids));
+    if (asks < t.m_askLevelCount)
+        std::memset(static_cast<void*>(t.m_askLevels + asks), 0, sizeof(PriceLevel) * static_cast<std::size_t>(t.m_askLevelCount - asks));
+    if (written < image.m_detailUsed)
+        std::memset(detail + 4 * written, 0, static_cast<std::size_t>(4 * (image.m_detailUsed - written)));
+    image.m_detailUsed = written;
     // Counts tell receivers how much the record holds: the levels and volumes written.
     t.m_bidLevelCount = bids;
     t.m_askLevelCount = asks;

@@ -60,7 +60,15 @@ public:
     // The levels of one decoded sequence: each is a blank level past the end, outside the
     // book, filled in place; settle() then puts them in order as if each had been placed in
     // turn, a later level replacing an earlier one of the same price.
-    VdePriceLevel& append();
+    VdePriceLevel& append()
+    {
+        const std::size_t at = m_size + m_pending;
+        if (at == m_levels.size()) grow();
+        ++m_pending;
+        VdePriceLevel& level = m_levels[at];
+        blank(level);
+        return level;
+    }
     void settle();
     void clear()
     {
@@ -77,7 +85,17 @@ public:
 private:
     std::size_t position(std::int32_t raw) const; // first level not below raw
     void place(); // puts the level at m_size in order
-    static void blank(VdePriceLevel& level);
+    [[gnu::noinline]] void grow();
+    static void blank(VdePriceLevel& level)
+    {
+        level.raw = 0;
+        level.priceLevelOperator = 0;
+        level.price = 0;
+        level.volume = 0;
+        level.numOrders = 0;
+        level.queueLength = 0;
+        level.orders.clear(); // the queue keeps its storage
+    }
 
     std::vector<VdePriceLevel> m_levels; // the first m_size are in use
     std::size_t m_size = 0;
@@ -102,7 +120,7 @@ public:
     using ForQuote = QV::Base::Adapter::ForQuote;
 
     static constexpr int kPacketHeader = 20;
-    static constexpr int kMaxPacket = 32768; // largest block of the packet pools
+    static constexpr int kMaxPacket = 32768; // largest packet taken
     static constexpr int kOrderDetail = 100; // order volumes behind a published L2Tick
 
     VDEParser2();
@@ -135,13 +153,16 @@ public:
         L2Tick* m_tick = nullptr; // m_tickBlockSize bytes from m_tickPool; null: a free entry
         VdeBook m_bidBook;
         VdeBook m_askBook;
+        int m_detailUsed = 0; // order volumes the block's last fill wrote
     };
 
     class MessageReader;
 
 private:
     void addCategory(int category);
-    void parseInStrand(int category, char* packet, const std::string& source);
+    struct Inbox;
+    void takeInbox(int category, Inbox& inbox);
+    void parseInStrand(int category, const char* packet, const char* source);
     void onTrade(MessageReader& m);
     void onAuction(MessageReader& m);
     void onIndex(MessageReader& m);
@@ -161,7 +182,27 @@ private:
     std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> m_work;
     std::vector<std::thread> m_threads;
     std::map<int, std::shared_ptr<boost::asio::io_context::strand>> m_strands;
-    std::map<int, QV::Base::Common::MemoryPool> m_packetPools;
+    // Packets waiting for their category's worker. The feed thread copies each packet into
+    // the current chunk (one copy into storage that is reused) and posts a hand-over only
+    // when none is queued; the worker takes every filled chunk at once and gives them back
+    // when it has decoded them. So a burst of packets costs one post and no allocation once
+    // the chunks are made, and packets keep their order.
+    static constexpr std::size_t kChunk = 65536; // holds the largest packet with its head
+    struct Chunk {
+        std::unique_ptr<char[]> bytes;
+        std::size_t used = 0; // packets, each behind its PacketHead
+    };
+    // Chunks outlive their parser: a parser made later takes them rather than new storage.
+    static std::unique_ptr<Chunk> makeChunk();
+    static void keepChunks(std::vector<std::unique_ptr<Chunk>>& chunks);
+    struct Inbox {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<Chunk>> filled; // oldest first; the last is being filled
+        std::vector<std::unique_ptr<Chunk>> spare;
+        bool posted = false;                        // a hand-over is queued that has not taken `filled` yet
+        std::vector<std::unique_ptr<Chunk>> taken;  // the worker's batch
+    };
+    std::map<int, std::unique_ptr<Inbox>> m_inboxes;
     std::map<int, std::unique_ptr<fast::ProgramDecoder>> m_decoders;
     std::map<int, std::unique_ptr<MessageReader>> m_readers;
 
@@ -184,7 +225,7 @@ private:
     std::int32_t m_expectedSeq = 0;
     std::int32_t m_tradingDay = 0;
     std::int32_t m_tickBlockSize = 1121;
-    QV::Base::Common::MemoryPool m_tickPool;
+    QV::Base::Common::MemoryPool m_tickPool{1, 2048, 16};
 
     boost::signals2::signal<void(L2Index*)>* m_outL2Index = &sigL2Index;
     boost::signals2::signal<void(L2Tick*)>* m_outL2Tick = &sigL2Tick;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -489,6 +490,67 @@ TEST_F(VDETest, VariedStreamGivesTheRecordsItAlwaysGave)
     EXPECT_EQ(c.trades.size(), 260u);
     EXPECT_EQ(c.indexes.size(), 102u);
     EXPECT_EQ(digest, 6988432688913410073ULL);
+}
+
+// Many instruments at once: the images of 700 ids, short and long ones and ones that share
+// their first 8 or 16 bytes, each found again by its own id while others come and go.
+TEST_F(VDETest, ImagesOfManyInstrumentsStayApart)
+{
+    std::vector<std::string> codes;
+    for (int i = 0; i < 700; ++i) {
+        switch (i % 5) {
+        case 0: codes.push_back(std::to_string(600000 + i)); break;
+        case 1: codes.push_back("ABCDEFGH" + std::to_string(i)); break;          // first 8 bytes shared
+        case 2: codes.push_back("ABCDEFGHIJKLMNOP" + std::to_string(i)); break;  // longer than 16, first 16 shared
+        case 3: codes.push_back("ABCDEFGHIJKLMNO" + std::to_string(i % 10)); break; // exactly 16
+        default: codes.push_back(std::string(30 - i % 7, 'Z') + std::to_string(i % 10)); break;
+        }
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    const std::size_t n = codes.size();
+    auto price = [](std::size_t i) { return static_cast<std::uint32_t>(10000 + 10 * i); };
+    std::int32_t seq = 0;
+    auto sendAll = [&](const std::function<bool(std::size_t)>& which, const std::function<Message(std::size_t)>& make) {
+        std::vector<std::pair<std::uint32_t, Message>> batch;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!which(i)) continue;
+            batch.emplace_back(3202, make(i));
+            if (batch.size() == 7) {
+                send(vde.packet(6, ++seq, batch));
+                batch.clear();
+            }
+        }
+        if (!batch.empty()) send(vde.packet(6, ++seq, batch));
+    };
+    auto all = [](std::size_t) { return true; };
+    auto dropped = [](std::size_t i) { return i % 3 == 0; };
+    sendAll(all, [&](std::size_t i) { return snapshot(codes[i], 1, {level(1, price(i), 1000)}, {}); });
+    // A change of a level the image lacks removes the image.
+    sendAll(dropped, [&](std::size_t i) { return snapshot(codes[i], 2, {level(2, price(i) + 1, 1)}, {}); });
+    sendAll(all, [&](std::size_t i) { return snapshot(codes[i], 2, {level(2, price(i), 2000 + i * 1000)}, {}); });
+    // The removed ones come back with a full image.
+    sendAll(dropped, [&](std::size_t i) { return snapshot(codes[i], 1, {level(1, price(i), 3000)}, {}); });
+    sendAll(all, [&](std::size_t i) { return snapshot(codes[i], 2, {level(2, price(i), 5000 + i * 1000)}, {}); });
+    finish();
+    std::size_t dropCount = 0;
+    for (std::size_t i = 0; i < n; ++i) dropCount += dropped(i);
+    ASSERT_EQ(c.l2.size(), n + (n - dropCount) + dropCount + n);
+    std::size_t r = n; // past the first images
+    for (std::size_t i = 0; i < n; ++i) {
+        if (dropped(i)) continue;
+        const L2Tick& t = tick(r++);
+        EXPECT_STREQ(t.m_instrumentKey.m_instrumentID, codes[i].c_str());
+        EXPECT_DOUBLE_EQ(+t.m_bidLevels[0].m_price, price(i) / 1000.0);
+        EXPECT_EQ(+t.m_bidLevels[0].m_volume, static_cast<std::int64_t>(2 + i));
+    }
+    r += dropCount;
+    for (std::size_t i = 0; i < n; ++i) {
+        const L2Tick& t = tick(r++);
+        EXPECT_STREQ(t.m_instrumentKey.m_instrumentID, codes[i].c_str());
+        EXPECT_DOUBLE_EQ(+t.m_bidLevels[0].m_price, price(i) / 1000.0);
+        EXPECT_EQ(+t.m_bidLevels[0].m_volume, static_cast<std::int64_t>(5 + i));
+    }
 }
 
 TEST_F(VDETest, DestructionWaitsForQueuedPackets)
