@@ -55,3 +55,14 @@ static void BM_FormatShortMessage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FormatShortMessage);
+
+// An enabled line, root at info to a plain file appender: what a written record costs.
+static void BM_EnabledInfoLine(benchmark::State& state)
+{
+    configureOnce();
+    int i = 0;
+    for (auto _ : state) {
+        QV_LOG_INFO("", "order %d entered at %s", ++i, "10.50");
+    }
+}
+BENCHMARK(BM_EnabledInfoLine);

@@ -3,6 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <log4cxx/basicconfigurator.h>
+#include <log4cxx/fileappender.h>
+#include <log4cxx/helpers/pool.h>
+#include <log4cxx/level.h>
+#include <log4cxx/logger.h>
+#include <log4cxx/patternlayout.h>
+#include <log4cxx/simplelayout.h>
+#include <log4cxx/spi/loggingevent.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +21,7 @@
 #include <chrono>
 #include <thread>
 
+#include <dirent.h>
 #include <unistd.h>
 
 using QV::Base::Common::Log;
@@ -295,4 +305,181 @@ TEST_F(LogTest, DestructorsOfStaticObjectsCanLogAtExit)
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_NE(readAll(m_logFile).find("static object gone"), std::string::npos) << readAll(m_logFile);
+}
+
+namespace {
+
+// How many of this process's open files are the given file (the facade's own writer makes one
+// more beside the appender's).
+int openCopies(const std::string& path)
+{
+    char wanted[4096];
+    if (!::realpath(path.c_str(), wanted)) return 0;
+    int count = 0;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (dirent* e = ::readdir(dir)) {
+            char target[4096];
+            const std::string link = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == wanted) ++count;
+        }
+        ::closedir(dir);
+    }
+    return count;
+}
+
+std::string layoutConfig(const std::string& file, const std::string& layout, const std::string& extra = "")
+{
+    return "<?xml version=\"1.0\"?>\n"
+           "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n"
+           "  <appender name=\"file\" class=\"org.apache.log4j.FileAppender\"><param name=\"File\" value=\"" +
+           file + "\"/>" + extra + layout +
+           "</appender>\n"
+           "  <root><priority value=\"debug\"/><appender-ref ref=\"file\"/></root>\n"
+           "</log4j:configuration>\n";
+}
+
+std::string patternLayout(const std::string& pattern)
+{
+    return "<layout class=\"org.apache.log4j.PatternLayout\"><param name=\"ConversionPattern\" value=\"" + pattern +
+           "\"/></layout>";
+}
+
+// The text log4cxx's own layout makes of the same record.
+std::string log4cxxText(const log4cxx::LayoutPtr& layout, const std::string& logger, const log4cxx::LevelPtr& level,
+                        const std::string& message, const char* file, int line)
+{
+    log4cxx::spi::LocationInfo where(file, file, "void f()", line);
+    auto event = std::make_shared<log4cxx::spi::LoggingEvent>(logger, level, message, where);
+    log4cxx::helpers::Pool pool;
+    std::string out;
+    layout->format(out, event, pool);
+    return out;
+}
+
+std::string digitsMasked(std::string text)
+{
+    for (char& c : text)
+        if (c >= '0' && c <= '9') c = '#';
+    return text;
+}
+
+} // namespace
+
+// Set-ups the facade writes itself give the bytes log4cxx's layout gives; the time stamp is
+// compared by its shape (and its figures where no date is in the pattern).
+TEST_F(LogTest, LinesWrittenByTheFacadeMatchTheLayoutByteForByte)
+{
+    const ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    struct Case {
+        std::string layout;
+        bool dated;
+    } cases[] = {
+        {patternLayout("%d{yyyy-MM-dd HH:mm:ss.SSS} %-5p %m%n"), true},
+        {patternLayout("%p %c [%F:%L] %m%n"), false},
+        {patternLayout("%5p|%-12c|%8L|%m%%%n"), false},
+        {patternLayout("%d %level %logger %message%n"), true},
+        {patternLayout("[%d{ABSOLUTE}] %m%n"), true},
+        {"<layout class=\"org.apache.log4j.SimpleLayout\"/>", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string file = scratch.path() + "/line-" + std::to_string(++n) + ".log";
+        const std::string config = scratch.path() + "/line-" + std::to_string(n) + ".xml";
+        std::ofstream(config) << layoutConfig(file, c.layout);
+        ASSERT_EQ(Log::init(config.c_str()), 0);
+        Log::info("QV.line", "LogTest.cpp", "void f()", 42, "order 7 entered, price 10.50\tok");
+        Log::warn("", "LogTest.cpp", "void f()", 7, "");
+        Log::error("QV.line.deeper", "Some/Dir/File.cpp", "void f()", 123456, "x");
+        EXPECT_EQ(openCopies(file), 2) << c.layout << ": the facade did not write this set-up itself";
+
+        auto appender = std::dynamic_pointer_cast<log4cxx::FileAppender>(log4cxx::Logger::getRootLogger()->getAppender("file"));
+        ASSERT_TRUE(appender);
+        const log4cxx::LayoutPtr layout = appender->getLayout();
+        const std::string expected = log4cxxText(layout, "QV.line", log4cxx::Level::getInfo(), "order 7 entered, price 10.50\tok", "LogTest.cpp", 42) +
+                                     log4cxxText(layout, "root", log4cxx::Level::getWarn(), "", "LogTest.cpp", 7) +
+                                     log4cxxText(layout, "QV.line.deeper", log4cxx::Level::getError(), "x", "Some/Dir/File.cpp", 123456);
+        Log::uninit();
+        const std::string written = readAll(file);
+        if (c.dated) EXPECT_EQ(digitsMasked(written), digitsMasked(expected)) << c.layout;
+        else EXPECT_EQ(written, expected) << c.layout;
+    }
+}
+
+// What the facade cannot spell exactly stays with log4cxx: lines with other characters go
+// through the appender, in order with the facade's own; set-ups it does not know are not
+// written twice; a threshold holds.
+TEST_F(LogTest, FacadeWritesOnlyWhatItSpellsExactly)
+{
+    const ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string file = scratch.path() + "/mixed.log";
+    const std::string config = scratch.path() + "/mixed.xml";
+    std::ofstream(config) << layoutConfig(file, patternLayout("%p %m%n"),
+                                          "<param name=\"Threshold\" value=\"INFO\"/><param name=\"Encoding\" value=\"UTF-8\"/>");
+    ASSERT_EQ(Log::init(config.c_str()), 0);
+    Log::info("QV", "F", "f", 1, "first");
+    Log::info("QV", "F", "f", 1, "text \xe8\x82\xa1\xe7\xa5\xa8");
+    Log::debug("QV", "F", "f", 1, "below the threshold");
+    Log::info("QV", "F", "f", 1, "last");
+    Log::uninit();
+    EXPECT_EQ(readAll(file), "INFO first\nINFO text \xe8\x82\xa1\xe7\xa5\xa8\nINFO last\n");
+
+    // Layouts and patterns it does not spell: log4cxx alone writes.
+    for (const std::string& layout : {patternLayout("%t %m%n"), patternLayout("%.3m%n"), patternLayout("%d{dd MMM yyyy} %m%n"),
+                                      std::string("<layout class=\"org.apache.log4j.xml.XMLLayout\"/>")}) {
+        const std::string other = scratch.path() + "/other.log";
+        std::ofstream(config) << layoutConfig(other, layout);
+        ASSERT_EQ(Log::init(config.c_str()), 0);
+        Log::info("QV", "F", "f", 1, "plain");
+        EXPECT_EQ(openCopies(other), 1) << layout;
+        Log::uninit();
+        EXPECT_NE(readAll(other).find("plain"), std::string::npos) << layout;
+    }
+}
+
+// A host that sets up log4cxx in code, after lines were already logged without appenders,
+// finds its lines in its file.
+TEST_F(LogTest, AppendersAddedInCodeReceiveTheFacadesLines)
+{
+    const ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string file = scratch.path() + "/host.log";
+    EXPECT_EQ(Log::init(""), 0);
+    Log::info("QV.host", "F", "f", 1, "before any appender");
+    auto layout = std::make_shared<log4cxx::PatternLayout>("%-5p %m%n");
+    auto appender = std::make_shared<log4cxx::FileAppender>(layout, file, true);
+    log4cxx::BasicConfigurator::configure(appender);
+    Log::info("QV.host", "F", "f", 1, "after the appender");
+    EXPECT_EQ(openCopies(file), 2);
+    // Taken away in code as well: the lines go nowhere, as log4cxx would send them.
+    log4cxx::BasicConfigurator::resetConfiguration();
+    Log::info("QV.host", "F", "f", 1, "after the reset");
+    Log::uninit();
+    EXPECT_EQ(readAll(file), "INFO  after the appender\n");
+}
+
+// A file named relative to the working folder stays the one the appender opened when the
+// program moves to another folder.
+TEST_F(LogTest, RelativeFileStaysWhereTheAppenderOpenedIt)
+{
+    const ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const ScratchFolder elsewhere;
+    ASSERT_FALSE(elsewhere.path().empty());
+    const std::string config = scratch.path() + "/relative.xml";
+    std::ofstream(config) << layoutConfig("relative.log", patternLayout("%m%n"));
+    {
+        WorkingFolder cwd(scratch.path());
+        ASSERT_TRUE(cwd.ok());
+        ASSERT_EQ(Log::init(config.c_str()), 0);
+    }
+    WorkingFolder cwd(elsewhere.path());
+    ASSERT_TRUE(cwd.ok());
+    Log::info("QV", "F", "f", 1, "written after moving");
+    EXPECT_EQ(openCopies(scratch.path() + "/relative.log"), 2);
+    Log::uninit();
+    EXPECT_EQ(readAll(scratch.path() + "/relative.log"), "written after moving\n");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.path() + "/relative.log"));
 }
