@@ -353,7 +353,9 @@ struct LinePlan {
 
 bool targetFor(const log4cxx::AppenderPtr& appender, LinePlan::Target& target)
 {
-    if (!appender || typeid(*appender) != typeid(log4cxx::FileAppender)) return false;
+    if (!appender) return false;
+    const log4cxx::Appender& exact = *appender;
+    if (typeid(exact) != typeid(log4cxx::FileAppender)) return false;
     auto file = std::dynamic_pointer_cast<log4cxx::FileAppender>(appender);
     if (!file || file->getFilter() || !file->getAppend() || file->getBufferedIO() || !file->getImmediateFlush() ||
         !plainEncoding(file->getEncoding()))
@@ -361,10 +363,11 @@ bool targetFor(const log4cxx::AppenderPtr& appender, LinePlan::Target& target)
     const log4cxx::LayoutPtr layout = file->getLayout();
     if (!layout) return false;
     auto pattern = std::make_shared<LinePattern>();
-    if (typeid(*layout) == typeid(log4cxx::PatternLayout)) {
+    const log4cxx::Layout& kind = *layout;
+    if (typeid(kind) == typeid(log4cxx::PatternLayout)) {
         auto patternLayout = std::dynamic_pointer_cast<log4cxx::PatternLayout>(layout);
         if (!patternLayout || !pattern->parse(patternLayout->getConversionPattern())) return false;
-    } else if (typeid(*layout) == typeid(log4cxx::SimpleLayout)) {
+    } else if (typeid(kind) == typeid(log4cxx::SimpleLayout)) {
         pattern->simple();
     } else {
         return false;
