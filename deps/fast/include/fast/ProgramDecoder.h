@@ -47,11 +47,11 @@ struct Cursor {
         return *p++;
     }
 
-    std::uint64_t uint()
+    [[gnu::always_inline]] std::uint64_t uint()
     {
         std::uint64_t v = 0;
         // With nine bytes at hand, the first nine need neither a bounds nor an overflow check
-        // (nine bytes hold at most 63 bits); longer values go on below.
+        // (nine bytes hold at most 63 bits); longer values go on in uintRest.
         if (end - p >= 9) {
             for (int i = 0; i < 9; ++i) {
                 const std::uint8_t b = *p++;
@@ -59,6 +59,11 @@ struct Cursor {
                 if (b & 0x80) return v;
             }
         }
+        return uintRest(v);
+    }
+
+    [[gnu::noinline]] std::uint64_t uintRest(std::uint64_t v)
+    {
         for (;;) {
             std::uint8_t b = byte();
             if (v >> 57) fail(Status::Overflow);
@@ -144,6 +149,10 @@ private:
     bool readInteger(FieldType type, bool optional, plan::Cursor& in, std::uint64_t& v);
     bool decodeInteger(const Op& op, FieldType type, bool optional, plan::Bits& pmap, plan::Cursor& in,
                        std::uint64_t& out);
+    // decodeInteger with the common cases in line: unsigned values without an operator or
+    // with a copy operator (sequence lengths, operators, timestamps of every message).
+    bool integer(const Op& op, FieldType type, bool optional, plan::Bits& pmap, plan::Cursor& in, std::uint64_t& out);
+    static bool plainUnsigned(FieldType type, bool optional, plan::Cursor& in, std::uint64_t& out);
     bool decodeDecimal(const Step& s, plan::Bits& pmap, plan::Cursor& in, Value& out);
     bool decodeText(const Step& s, plan::Bits& pmap, plan::Cursor& in, Value& out);
     bool readText(bool ascii, bool nullable, plan::Cursor& in);
@@ -161,6 +170,54 @@ private:
     std::uint32_t m_lastTemplate = 0;
     bool m_haveTemplate = false;
 };
+
+[[gnu::always_inline]] inline bool ProgramDecoder::plainUnsigned(FieldType type, bool optional, plan::Cursor& in,
+                                                                 std::uint64_t& out)
+{
+    std::uint64_t x = in.uint();
+    if (optional) {
+        if (x == 0) return false; // null
+        --x;
+    }
+    if (type == FieldType::UInt32 && x > 0xffffffffULL) plan::fail(Status::Overflow);
+    out = x;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool ProgramDecoder::integer(const Op& op, FieldType type, bool optional, plan::Bits& pmap,
+                                                           plan::Cursor& in, std::uint64_t& out)
+{
+    const bool isUnsigned = type == FieldType::UInt32 || type == FieldType::UInt64;
+    if (isUnsigned && op.op == Operator::None) return plainUnsigned(type, optional, in, out);
+    if (isUnsigned && op.op == Operator::Copy) {
+        const std::size_t slot = static_cast<std::size_t>(op.slot);
+        std::uint8_t& state = m_state[slot];
+        std::uint64_t& value = m_integer[slot];
+        if (pmap.next()) {
+            if (!plainUnsigned(type, optional, in, out)) {
+                state = Empty;
+                return false;
+            }
+            state = Assigned;
+            value = out;
+            return true;
+        }
+        if (state == Assigned) {
+            out = value;
+            return true;
+        }
+        if (state == Undefined && op.initialSet) {
+            state = Assigned;
+            value = op.integer;
+            out = value;
+            return true;
+        }
+        if (!optional) plan::fail(Status::MissingValue);
+        state = Empty;
+        return false;
+    }
+    return decodeInteger(op, type, optional, pmap, in, out);
+}
 
 template <typename Sink>
 Status ProgramDecoder::decode(const std::uint8_t* data, std::size_t size, std::size_t& used, std::uint32_t& templateId,
@@ -200,12 +257,8 @@ void ProgramDecoder::run(std::uint32_t first, std::uint32_t end, plan::Bits& pma
         const Step& s = m_steps[i];
         // The common step first, by a plain branch rather than through the jump table.
         if (s.code == Program::Code::UIntPlain) {
-            std::uint64_t x = in.uint();
-            if (s.optional) {
-                if (x == 0) continue; // null
-                --x;
-            }
-            if (s.type == FieldType::UInt32 && x > 0xffffffffULL) plan::fail(Status::Overflow);
+            std::uint64_t x;
+            if (!plainUnsigned(s.type, s.optional, in, x)) continue; // null
             if (s.target >= 0) {
                 Value v;
                 v.integer = x;
@@ -218,7 +271,7 @@ void ProgramDecoder::run(std::uint32_t first, std::uint32_t end, plan::Bits& pma
         case Program::Code::UIntPlain:
             break;
         case Program::Code::Integer:
-            if (decodeInteger(s.op, s.type, s.optional, pmap, in, v.integer) && s.target >= 0)
+            if (integer(s.op, s.type, s.optional, pmap, in, v.integer) && s.target >= 0)
                 sink.onField(s.target, s.type, v);
             break;
         case Program::Code::Decimal:
@@ -243,7 +296,7 @@ void ProgramDecoder::run(std::uint32_t first, std::uint32_t end, plan::Bits& pma
         }
         case Program::Code::Sequence: {
             std::uint64_t n;
-            if (!decodeInteger(s.op, FieldType::UInt32, s.lengthOptional, pmap, in, n)) {
+            if (!integer(s.op, FieldType::UInt32, s.lengthOptional, pmap, in, n)) {
                 i = s.end - 1;
                 break;
             }
