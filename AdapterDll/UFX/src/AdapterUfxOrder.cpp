@@ -123,13 +123,17 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
     }
     boost::shared_ptr<RwIF2UnPacker> answer;
     // The request goes out from a private copy: the pushes write the shared record meanwhile.
-    auto request = boost::make_shared<UfxEntrust>();
+    UfxEntrust request;
     {
         std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
-        *request = *entrust;
+        request = *entrust;
         m_entering.insert(copy->m_orderLocalRef);
     }
-    CErrorInfo r = futures ? m_ufx.FuturesEntrust_91004(request, answer) : m_ufx.StockEntrust_91001(request, answer);
+    // The answer's row is read where the kit holds it; from `answer` when it was copied there.
+    _91001_out first;
+    int rowCount = -1;
+    const std::function<void(IF2UnPacker*)> readRow = [&](IF2UnPacker* u) { rowCount = UnpackFirstRow(u, first); };
+    CErrorInfo r = m_ufx.Entrust(futures ? 91004 : 91001, request, answer, &readRow);
     int code = r.ErrorCode;
     std::string message = r.ErrorMsg;
     if (code != 0) {
@@ -138,14 +142,14 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         if (code == T2_ERR_TIMEOUT)
             message = "no answer in time, the order's outcome is unknown; its reports follow if it was entered. " + message;
     } else {
-        const auto rows = UnpackRows<_91001_out>(answer ? answer->GetIF2UnPacker() : nullptr);
-        if (rows.empty()) {
+        if (rowCount < 0) rowCount = UnpackFirstRow(answer ? answer->GetIF2UnPacker() : nullptr, first);
+        if (rowCount == 0) {
             code = -1;
             message = "IF2UnPacker is empty";
             QV_LOG_ERROR(kLog, "m_apiDesc=%s,CallService success,but IF2UnPacker is empty.", m_apiDesc.c_str());
         } else {
-            if (rows.size() > 1) QV_LOG_WARN(kLog, "m_apiDesc=%s,vecOut.size=%d", m_apiDesc.c_str(), int(rows.size()));
-            const _91001_out& row = *rows[0];
+            if (rowCount > 1) QV_LOG_WARN(kLog, "m_apiDesc=%s,vecOut.size=%d", m_apiDesc.c_str(), rowCount);
+            const _91001_out& row = first;
             std::string logText;
             {
                 std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
@@ -171,18 +175,21 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
     const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
     QV_LOG_INFO(kLog, "m_apiDesc=%s,entrust_no=%s,orderLocalRef=%s,totalMillSec=%d", m_apiDesc.c_str(),
                 copy->m_orderSysRef, copy->m_orderLocalRef, static_cast<int>(ms));
-    boost::shared_ptr<OrderInsert> snapshot;
-    {
-        std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
-        snapshot = boost::make_shared<OrderInsert>(*copy);
-    }
     if (code != 0) {
+        boost::shared_ptr<OrderInsert> snapshot;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+            snapshot = boost::make_shared<OrderInsert>(*copy);
+        }
         raiseOrderInsertRsp(snapshot, makeRspInfo(requestId, code, message));
     } else {
         OrderRtn rtn;
         std::memset(&rtn, 0, sizeof(OrderRtn));
-        rtn.m_orderInsert = *snapshot;
-        rtn.m_remainVolume = snapshot->m_volume;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+            rtn.m_orderInsert = *copy;
+        }
+        rtn.m_remainVolume = rtn.m_orderInsert.m_volume;
         rtn.m_status = OrderStatus::Submitting;
         raiseReports(&rtn, nullptr);
     }

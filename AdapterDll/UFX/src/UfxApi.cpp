@@ -184,13 +184,19 @@ CErrorInfo UfxApi::ReadAnswer(int functionNo, int kind, IF2UnPacker* u, boost::s
         QV_LOG_ERROR(kLog, "CallService,RwIF2UnPacker::GetIF2UnPacker IS NULL,functionNo=%d", functionNo);
         return CErrorInfo{-1, "RwIF2UnPacker::GetIF2UnPacker IS NULL"};
     }
-    r = ReadErrorInfo(mine);
+    r = AnswerError(kind, mine);
+    if (mine->GetDatasetCount() > 1) mine->SetCurrentDatasetByIndex(1);
+    return r;
+}
+
+CErrorInfo UfxApi::AnswerError(int kind, IF2UnPacker* u)
+{
+    CErrorInfo r = ReadErrorInfo(u);
     // A business error must not pass for success when its code is 0 or missing.
     if (kind == 1 && r.ErrorCode == 0) {
         r.ErrorCode = -1;
         if (r.ErrorMsg.empty()) r.ErrorMsg = "business error without ErrorCode";
     }
-    if (mine->GetDatasetCount() > 1) mine->SetCurrentDatasetByIndex(1);
     return r;
 }
 
@@ -213,7 +219,8 @@ int UfxApi::send(int functionNo, IF2Packer* packer, CErrorInfo& error)
     return handle;
 }
 
-CErrorInfo UfxApi::receive(int functionNo, int handle, boost::shared_ptr<RwIF2UnPacker>& answer)
+CErrorInfo UfxApi::receive(int functionNo, int handle, boost::shared_ptr<RwIF2UnPacker>& answer,
+                           const std::function<void(IF2UnPacker*)>* readInPlace)
 {
     CErrorInfo r;
     if (!m_connection) return CErrorInfo{-1, "UFX API is uninitialized."};
@@ -225,7 +232,12 @@ CErrorInfo UfxApi::receive(int functionNo, int handle, boost::shared_ptr<RwIF2Un
         QV_LOG_ERROR(kLog, "CallService,lpUnPackerOrStr IS NULL,functionNo=%d", functionNo);
         r = CErrorInfo{-1, "IF2UnPacker* IS NULL"};
     } else if (got == 0 || got == 1) {
-        r = ReadAnswer(functionNo, got, static_cast<IF2UnPacker*>(result), answer);
+        IF2UnPacker* u = static_cast<IF2UnPacker*>(result);
+        // Traced, the answer keeps going through its own holder, whose lines tell its life.
+        const bool inPlace = readInPlace && !Common::Log::isDebugEnabled(kLog);
+        if (inPlace) r = AnswerError(got, u);
+        if (inPlace && r.ErrorCode == 0) (*readInPlace)(u);
+        else r = ReadAnswer(functionNo, got, u, answer);
     } else if (got == 2) {
         r = CErrorInfo{2, static_cast<const char*>(result)};
     } else {
@@ -261,20 +273,28 @@ CErrorInfo UfxApi::callWithToken(int functionNo, const boost::shared_ptr<In>& in
 
 CErrorInfo UfxApi::StockEntrust_91001(const boost::shared_ptr<UfxEntrust>& in, boost::shared_ptr<RwIF2UnPacker>& answer)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_state != 2) return CErrorInfo{-1, kNotLoggedIn};
-    copyField(in->user_token, m_userToken);
-    PackerGuard packer(PackRequest(in, 91001));
-    return CallService(91001, packer.get(), answer);
+    return Entrust(91001, *in, answer);
 }
 
 CErrorInfo UfxApi::FuturesEntrust_91004(const boost::shared_ptr<UfxEntrust>& in, boost::shared_ptr<RwIF2UnPacker>& answer)
 {
+    return Entrust(91004, *in, answer);
+}
+
+CErrorInfo UfxApi::Entrust(int functionNo, UfxEntrust& in, boost::shared_ptr<RwIF2UnPacker>& answer,
+                           const std::function<void(IF2UnPacker*)>* readInPlace)
+{
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_state != 2) return CErrorInfo{-1, kNotLoggedIn};
-    copyField(in->user_token, m_userToken);
-    PackerGuard packer(PackRequest(in, 91004));
-    return CallService(91004, packer.get(), answer);
+    copyField(in.user_token, m_userToken);
+    PackerGuard packer(PackEntry(in, functionNo));
+    CErrorInfo r;
+    const int handle = send(functionNo, packer.get(), r);
+    if (handle <= 0) {
+        QV_LOG_DEBUG(kLog, "functionNo=%d,END", functionNo);
+        return r;
+    }
+    return receive(functionNo, handle, answer, readInPlace);
 }
 
 CErrorInfo UfxApi::StockWithdraw_91101(const boost::shared_ptr<_91101_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer)

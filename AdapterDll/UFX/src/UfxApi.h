@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -55,6 +56,11 @@ public:
 
     CErrorInfo StockEntrust_91001(const boost::shared_ptr<UfxEntrust>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
     CErrorInfo FuturesEntrust_91004(const boost::shared_ptr<UfxEntrust>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
+    // Either of the two (91001 or 91004) for a record the caller holds; the token is written into it.
+    // With `readInPlace`, a successful answer is handed to it where the kit holds it (valid during
+    // the call) instead of being copied into `answer`; a failed one is copied as always, for its log.
+    CErrorInfo Entrust(int functionNo, UfxEntrust& in, boost::shared_ptr<RwIF2UnPacker>& answer,
+                       const std::function<void(IF2UnPacker*)>* readInPlace = nullptr);
     CErrorInfo StockWithdraw_91101(const boost::shared_ptr<_91101_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
     CErrorInfo FuturesWithdraw_91105(const boost::shared_ptr<_91105_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
     // Any other function with a prepared field list (the queries).
@@ -82,7 +88,10 @@ public:
 private:
     // CallService's halves, under m_mutex.
     int send(int functionNo, IF2Packer* packer, CErrorInfo& error);
-    CErrorInfo receive(int functionNo, int handle, boost::shared_ptr<RwIF2UnPacker>& answer);
+    CErrorInfo receive(int functionNo, int handle, boost::shared_ptr<RwIF2UnPacker>& answer,
+                       const std::function<void(IF2UnPacker*)>* readInPlace = nullptr);
+    // The error information of an answer of kind 0 or 1, read from its first dataset.
+    static CErrorInfo AnswerError(int kind, IF2UnPacker* unpacker);
 
     template <class In>
     CErrorInfo callWithToken(int functionNo, const boost::shared_ptr<In>& in, IF2Packer* (*pack)(const boost::shared_ptr<In>&),

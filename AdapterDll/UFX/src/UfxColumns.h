@@ -38,6 +38,21 @@ std::vector<int> columnIndexes(IF2UnPacker* unpacker, const std::vector<ColumnSp
 void readColumns(IF2UnPacker* unpacker, const std::vector<ColumnSpec>& columns, const std::vector<int>& indexes,
                  void* record);
 
+// How many rows dataset 1 has (0 for no unpacker or fewer than two datasets), the first read
+// into `first` (zeroed first): UnpackRows' first row, without a record per row.
+template <class Out>
+int UnpackFirstRow(IF2UnPacker* u, Out& first)
+{
+    std::memset(&first, 0, sizeof(Out));
+    if (!u || u->GetDatasetCount() < 2) return 0;
+    u->SetCurrentDatasetByIndex(1);
+    const auto& columns = ColumnsOf<Out>::get();
+    int rows = 0;
+    for (u->First(); !u->IsEOF(); u->Next())
+        if (rows++ == 0) readColumns(u, columns, columnIndexes(u, columns), &first);
+    return rows;
+}
+
 template <class Out>
 std::vector<boost::shared_ptr<Out>> UnpackRows(IF2UnPacker* u)
 {

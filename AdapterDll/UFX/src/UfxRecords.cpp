@@ -172,10 +172,12 @@ IF2Packer* PackFields(const std::vector<PackField>& fields)
 IF2Packer* PackRequest(const boost::shared_ptr<_10000_in>& in) { return PackFields(requestFields(*in)); }
 IF2Packer* PackRequest(const boost::shared_ptr<_10001_in>& in) { return PackFields(requestFields(*in)); }
 // The same packet as PackFields(requestFields(*in, functionNo)), without the texts between.
-IF2Packer* PackRequest(const boost::shared_ptr<UfxEntrust>& in, int functionNo)
+IF2Packer* PackRequest(const boost::shared_ptr<UfxEntrust>& in, int functionNo) { return PackEntry(*in, functionNo); }
+
+IF2Packer* PackEntry(const UfxEntrust& in, int functionNo)
 {
     EntryField fields[kMaxEntryFields];
-    const int n = entryFields(*in, functionNo, fields);
+    const int n = entryFields(in, functionNo, fields);
     IF2Packer* p = NewPacker(2);
     if (!p) return nullptr;
     p->AddRef();
@@ -329,6 +331,7 @@ boost::shared_ptr<UfxSubscriber> ReadSubscriber(IF2UnPacker* u)
 template std::vector<boost::shared_ptr<_10001_out>> UnpackRows<_10001_out>(IF2UnPacker*);
 template std::vector<boost::shared_ptr<_91001_out>> UnpackRows<_91001_out>(IF2UnPacker*);
 template std::vector<boost::shared_ptr<_91101_out>> UnpackRows<_91101_out>(IF2UnPacker*);
+template int UnpackFirstRow<_91001_out>(IF2UnPacker*, _91001_out&);
 
 } // namespace Adapter
 } // namespace Base

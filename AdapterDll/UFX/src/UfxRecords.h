@@ -159,11 +159,15 @@ IF2Packer* PackFields(const std::vector<PackField>& fields);
 IF2Packer* PackRequest(const boost::shared_ptr<_10000_in>& in);
 IF2Packer* PackRequest(const boost::shared_ptr<_10001_in>& in);
 IF2Packer* PackRequest(const boost::shared_ptr<UfxEntrust>& in, int functionNo);
+IF2Packer* PackEntry(const UfxEntrust& in, int functionNo);
 IF2Packer* PackRequest(const boost::shared_ptr<_91101_in>& in);
 
 // Rows of dataset 1, in row order; empty for no unpacker or fewer than two datasets.
 template <class Out>
 std::vector<boost::shared_ptr<Out>> UnpackRows(IF2UnPacker* unpacker);
+// How many rows dataset 1 has, the first of them read into `first` (zeroed first).
+template <class Out>
+int UnpackFirstRow(IF2UnPacker* unpacker, Out& first);
 
 // The push record from the unpacker's current row (zeroed when there is none), with the
 // exchange rule of the two entrust numbers applied.

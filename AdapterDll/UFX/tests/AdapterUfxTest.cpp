@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <log4cxx/level.h>
+#include <log4cxx/logger.h>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -229,6 +232,45 @@ TEST_F(AdapterUfxTest, OrderRefusalsAndBadRequests)
     }
     EXPECT_TRUE(gateway.requests(91101).empty());
     EXPECT_EQ(-1, adapter->reqOrderCancel(nullptr, 1));
+}
+
+// An entry's answer is read where the kit holds it, or, traced, through its own copy: the
+// reports are the same either way, for one row, two rows, none, and a refusal.
+TEST_F(AdapterUfxTest, EntryAnswersReadTracedOrNotAlike)
+{
+    const log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
+    struct RestoreLevel {
+        log4cxx::LoggerPtr logger;
+        log4cxx::LevelPtr level;
+        ~RestoreLevel() { logger->setLevel(level); }
+    } restore{root, root->getLevel()};
+    startAdapter(false);
+    int n = 0;
+    for (const bool traced : {false, true}) {
+        root->setLevel(traced ? log4cxx::Level::getDebug() : log4cxx::Level::getInfo());
+        const std::string mode = traced ? "traced" : "plain";
+        const std::string one = "A" + std::to_string(++n), two = "A" + std::to_string(++n);
+        const std::string none = "A" + std::to_string(++n), refused = "A" + std::to_string(++n);
+
+        OrderInsert o = order(one, 5, "600000", 100);
+        ASSERT_EQ(0, adapter->reqOrderInsert(&o, 1));
+        EXPECT_TRUE(rec.waitFor("order " + one + " " + std::to_string(gateway.lastEntrustNo()) + " 1 traded 0 remain 100")) << mode;
+
+        gateway.answerWithTwoRows(91001);
+        o = order(two, 5, "600000", 100);
+        ASSERT_EQ(0, adapter->reqOrderInsert(&o, 2));
+        EXPECT_TRUE(rec.waitFor("order " + two + " " + std::to_string(gateway.lastEntrustNo()) + " 1 traded 0 remain 100")) << mode;
+
+        gateway.answerWithoutRow(91001);
+        o = order(none, 5, "600000", 100);
+        ASSERT_EQ(0, adapter->reqOrderInsert(&o, 3));
+        EXPECT_TRUE(rec.waitFor("insert " + none + " 3 -1 IF2UnPacker is empty")) << mode;
+
+        gateway.refuseNextOrder(3007, "funds short", "available 10 < 1050");
+        o = order(refused, 5, "600000", 100);
+        ASSERT_EQ(0, adapter->reqOrderInsert(&o, 4));
+        EXPECT_TRUE(rec.waitFor("insert " + refused + " 4 3007 funds short,risk_summary=[available 10 < 1050]")) << mode;
+    }
 }
 
 TEST_F(AdapterUfxTest, TimedOutEntrySaysTheOutcomeIsUnknownAndItsPushesStillArrive)
