@@ -253,71 +253,84 @@ Status ProgramDecoder::decode(const std::uint8_t* data, std::size_t size, std::s
 template <typename Sink>
 void ProgramDecoder::run(std::uint32_t first, std::uint32_t end, plan::Bits& pmap, plan::Cursor& in, Sink& sink)
 {
-    for (std::uint32_t i = first; i < end; ++i) {
-        const Step& s = m_steps[i];
-        // The common step first, by a plain branch rather than through the jump table.
-        if (s.code == Program::Code::UIntPlain) {
-            std::uint64_t x;
-            if (!plainUnsigned(s.type, s.optional, in, x)) continue; // null
-            if (s.target >= 0) {
-                Value v;
-                v.integer = x;
-                sink.onField(s.target, s.type, v);
-            }
-            continue;
-        }
+    // Each kind of step ends with its own jump to the next step's kind, so the processor
+    // learns the order of kinds per place in a template rather than through one shared
+    // jump (a step sequence is the same message after message).
+    static const void* const kinds[] = {&&uintPlain, &&integer, &&decimal, &&decimal, &&text, &&group, &&sequence};
+    static_assert(static_cast<int>(Program::Code::UIntPlain) == 0 && static_cast<int>(Program::Code::Integer) == 1 &&
+                      static_cast<int>(Program::Code::Decimal) == 2 &&
+                      static_cast<int>(Program::Code::SplitDecimal) == 3 &&
+                      static_cast<int>(Program::Code::Text) == 4 && static_cast<int>(Program::Code::Group) == 5 &&
+                      static_cast<int>(Program::Code::Sequence) == 6,
+                  "the table follows the codes");
+    std::uint32_t i = first;
+    const Step* s;
+#define QV_FAST_NEXT()                                         \
+    do {                                                       \
+        if (++i >= end) return;                                \
+        s = &m_steps[i];                                       \
+        goto* kinds[static_cast<std::uint8_t>(s->code)];       \
+    } while (0)
+    if (i >= end) return;
+    s = &m_steps[i];
+    goto* kinds[static_cast<std::uint8_t>(s->code)];
+
+uintPlain: {
+    std::uint64_t x;
+    if (plainUnsigned(s->type, s->optional, in, x) && s->target >= 0) {
         Value v;
-        switch (s.code) {
-        case Program::Code::UIntPlain:
-            break;
-        case Program::Code::Integer:
-            if (integer(s.op, s.type, s.optional, pmap, in, v.integer) && s.target >= 0)
-                sink.onField(s.target, s.type, v);
-            break;
-        case Program::Code::Decimal:
-        case Program::Code::SplitDecimal:
-            if (decodeDecimal(s, pmap, in, v) && s.target >= 0) sink.onField(s.target, s.type, v);
-            break;
-        case Program::Code::Text:
-            if (decodeText(s, pmap, in, v) && s.target >= 0) sink.onField(s.target, s.type, v);
-            break;
-        case Program::Code::Group: {
-            if (s.optional && !pmap.next()) {
-                i = s.end - 1;
-                break;
-            }
-            if (s.target >= 0) sink.onGroupBegin(s.target);
-            plan::Bits inner;
-            if (s.childrenNeedPmap) readPmap(in, inner);
-            run(i + 1, s.end, inner, in, sink);
-            if (s.target >= 0) sink.onGroupEnd(s.target);
-            i = s.end - 1;
-            break;
-        }
-        case Program::Code::Sequence: {
-            std::uint64_t n;
-            if (!integer(s.op, FieldType::UInt32, s.lengthOptional, pmap, in, n)) {
-                i = s.end - 1;
-                break;
-            }
-            if (n > Decoder::kMaxSequenceLength) plan::fail(Status::TooLarge);
-            // Every element of a sequence that opens a map costs at least a byte.
-            if (s.childrenNeedPmap && n > static_cast<std::uint64_t>(in.end - in.p)) plan::fail(Status::Truncated);
-            const std::uint32_t count = static_cast<std::uint32_t>(n);
-            if (s.target >= 0) sink.onSequenceBegin(s.target, count);
-            for (std::uint32_t k = 0; k < count; ++k) {
-                plan::Bits inner;
-                if (s.childrenNeedPmap) readPmap(in, inner);
-                if (s.target >= 0) sink.onElementBegin(s.target, k);
-                run(i + 1, s.end, inner, in, sink);
-                if (s.target >= 0) sink.onElementEnd(s.target, k);
-            }
-            if (s.target >= 0) sink.onSequenceEnd(s.target);
-            i = s.end - 1;
-            break;
-        }
-        }
+        v.integer = x;
+        sink.onField(s->target, s->type, v);
     }
+    QV_FAST_NEXT();
+}
+integer: {
+    Value v;
+    if (integer(s->op, s->type, s->optional, pmap, in, v.integer) && s->target >= 0) sink.onField(s->target, s->type, v);
+    QV_FAST_NEXT();
+}
+decimal: {
+    Value v;
+    if (decodeDecimal(*s, pmap, in, v) && s->target >= 0) sink.onField(s->target, s->type, v);
+    QV_FAST_NEXT();
+}
+text: {
+    Value v;
+    if (decodeText(*s, pmap, in, v) && s->target >= 0) sink.onField(s->target, s->type, v);
+    QV_FAST_NEXT();
+}
+group: {
+    if (!s->optional || pmap.next()) {
+        if (s->target >= 0) sink.onGroupBegin(s->target);
+        plan::Bits inner;
+        if (s->childrenNeedPmap) readPmap(in, inner);
+        run(i + 1, s->end, inner, in, sink);
+        if (s->target >= 0) sink.onGroupEnd(s->target);
+    }
+    i = s->end - 1;
+    QV_FAST_NEXT();
+}
+sequence: {
+    std::uint64_t n;
+    if (integer(s->op, FieldType::UInt32, s->lengthOptional, pmap, in, n)) {
+        if (n > Decoder::kMaxSequenceLength) plan::fail(Status::TooLarge);
+        // Every element of a sequence that opens a map costs at least a byte.
+        if (s->childrenNeedPmap && n > static_cast<std::uint64_t>(in.end - in.p)) plan::fail(Status::Truncated);
+        const std::uint32_t count = static_cast<std::uint32_t>(n);
+        if (s->target >= 0) sink.onSequenceBegin(s->target, count);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            plan::Bits inner;
+            if (s->childrenNeedPmap) readPmap(in, inner);
+            if (s->target >= 0) sink.onElementBegin(s->target, k);
+            run(i + 1, s->end, inner, in, sink);
+            if (s->target >= 0) sink.onElementEnd(s->target, k);
+        }
+        if (s->target >= 0) sink.onSequenceEnd(s->target);
+    }
+    i = s->end - 1;
+    QV_FAST_NEXT();
+}
+#undef QV_FAST_NEXT
 }
 
 } // namespace fast
