@@ -1,5 +1,7 @@
 #include "NetBuffers.h"
 
+#include <cstdlib>
+
 #include <new>
 
 namespace QV {
@@ -54,7 +56,7 @@ BodyStore::Space BodyStore::take(std::size_t n)
     // Compressed bodies of one stream differ by a few bytes: rounded up, one space fits them.
     const std::size_t size = n <= kMaxKeptSize ? (n + 4095) & ~std::size_t(4095) : n;
     Space space;
-    space.data.reset(new (std::nothrow) unsigned char[size]);
+    space.data.reset(static_cast<unsigned char*>(std::malloc(size)));
     if (space.data) space.size = size;
     return space;
 }

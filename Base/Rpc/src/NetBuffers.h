@@ -4,6 +4,7 @@
 #include <QV/Base/Rpc/NetPackageParser.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -58,8 +59,13 @@ public:
     {
     }
 
+    // From the C heap, as the send queue's buffers are: a finished package's space can become
+    // the queue's waiting buffer instead of being copied into it.
+    struct FreeBytes {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
     struct Space {
-        std::unique_ptr<unsigned char[]> data;
+        std::unique_ptr<unsigned char, FreeBytes> data;
         std::size_t size = 0;
         unsigned char* get() const { return data.get(); }
     };

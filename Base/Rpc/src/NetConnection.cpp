@@ -77,13 +77,43 @@ NetLogTexts::Ends endsOf(const NetConnection& c)
     return NetLogTexts::Ends{c.localAddress(), c.peerAddress()};
 }
 
-// The compression work areas and output space of a sending thread, kept for its life.
+// The compression work areas and output space of a sending thread, kept for its life. The
+// space is from the C heap: a large package in it becomes the send queue's waiting buffer
+// (the space then holds the one the queue gave back).
 struct SendScratch {
     // A larger output space is given back after its package.
     static constexpr std::size_t kKeptSize = 4u << 20;
+
+    SendScratch() = default;
+    SendScratch(const SendScratch&) = delete;
+    SendScratch& operator=(const SendScratch&) = delete;
+    ~SendScratch() { release(); }
+
+    // Room for n bytes, the old content dropped; false when it cannot be had.
+    bool reserve(std::size_t n)
+    {
+        if (packedSize >= n) return true;
+        release();
+        packed = static_cast<unsigned char*>(std::malloc(n));
+        if (!packed) return false;
+        packedSize = n;
+        return true;
+    }
+    void release()
+    {
+        std::free(packed);
+        packed = nullptr;
+        packedSize = 0;
+    }
+
     Common::Compressor compressor;
-    std::vector<unsigned char> packed;
+    unsigned char* packed = nullptr;
+    std::size_t packedSize = 0;
 };
+
+// Compressed packages from this size on leave the sender's space for the queue as they are;
+// smaller ones are copied, which costs them little.
+constexpr int kHandOverFrom = 16 * 1024;
 
 SendScratch& sendScratch()
 {
@@ -806,11 +836,14 @@ bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body
             scratch = &sendScratch();
             const auto type = static_cast<Common::COMPRESS_TYPE>(c);
             const int room = compressRoom(type, len);
-            std::vector<unsigned char>& space = scratch->packed;
-            if (space.size() < std::size_t(room)) space.resize(std::size_t(room));
-            const int packed = compressBody(scratch->compressor, type, body, len, space.data(), room);
+            // The body is compressed behind room for the header, so the whole package lies
+            // in the space.
+            if (room > 0 && !scratch->reserve(std::size_t(room) + NetPackageHeader::kSize)) throw std::bad_alloc();
+            const int packed =
+                room > 0 ? compressBody(scratch->compressor, type, body, len, scratch->packed + NetPackageHeader::kSize, room)
+                         : -1;
             if (packed > 0) {
-                out = space.data();
+                out = scratch->packed + NetPackageHeader::kSize;
                 n = packed;
             } else {
                 h.flags &= 0xE3;
@@ -824,9 +857,16 @@ bool NetConnection::sendPackage(const NetPackageHeader& header, const void* body
             std::lock_guard<std::recursive_mutex> lock(m_mutex);
             if (c != 0 && m_settings.flowStats)
                 countFlow(m_sendStats, body, static_cast<unsigned>(len), double(n) + NetPackageHeader::kSize);
-            queued = appendLocked(head, NetPackageHeader::kSize, out, n);
+            if (out != body && n >= kHandOverFrom) {
+                unsigned char* const whole = scratch->packed;
+                h.encode(whole, 0);
+                queued = appendLocked(whole, n + NetPackageHeader::kSize, nullptr, 0, &scratch->packed,
+                                      &scratch->packedSize);
+            } else {
+                queued = appendLocked(head, NetPackageHeader::kSize, out, n);
+            }
         }
-        if (scratch && scratch->packed.size() > SendScratch::kKeptSize) std::vector<unsigned char>().swap(scratch->packed);
+        if (scratch && scratch->packedSize > SendScratch::kKeptSize) scratch->release();
         return queued;
     } catch (...) {
         postConnectionError(boost::asio::error::network_down);
@@ -870,7 +910,8 @@ bool NetConnection::sendDataAsync(const void* data, int len)
     }
 }
 
-bool NetConnection::appendLocked(const void* head, int headLen, const void* body, int bodyLen)
+bool NetConnection::appendLocked(const void* head, int headLen, const void* body, int bodyLen, unsigned char** owned,
+                                 std::size_t* ownedSize)
 {
     // Until the strand has run the start, only onConnected (on the strand, connected by
     // then) queues directly; everyone else's packages wait behind it, in their order.
@@ -928,12 +969,20 @@ bool NetConnection::appendLocked(const void* head, int headLen, const void* body
         m_outgoingBytes += total;
         return true;
     }
-    return appendToQueueLocked(head, headLen, body, bodyLen);
+    return appendToQueueLocked(head, headLen, body, bodyLen, owned, ownedSize);
 }
 
-bool NetConnection::appendToQueueLocked(const void* head, int headLen, const void* body, int bodyLen)
+bool NetConnection::appendToQueueLocked(const void* head, int headLen, const void* body, int bodyLen,
+                                        unsigned char** owned, std::size_t* ownedSize)
 {
-    const SendQueue::Appended r = m_queue->append(head, headLen, body, bodyLen, m_settings.queueLimit);
+    SendQueue::Appended r;
+    bool adopted = false;
+    if (owned && *owned == head && bodyLen <= 0 && *ownedSize <= std::size_t(INT32_MAX)) {
+        int capacity = static_cast<int>(*ownedSize);
+        adopted = m_queue->adopt(*owned, capacity, headLen, m_settings.queueLimit, r);
+        if (adopted) *ownedSize = *owned ? static_cast<std::size_t>(capacity) : 0;
+    }
+    if (!adopted) r = m_queue->append(head, headLen, body, bodyLen, m_settings.queueLimit);
     if (r.status == SendQueue::OVER_LIMIT) {
         m_log->queueOverLimit(endsOf(*this), r, m_settings.queueLimit);
         postConnectionError(boost::asio::error::no_buffer_space);
@@ -1043,7 +1092,14 @@ void NetConnection::flushOutgoingLocked()
         m_outgoingBytes -= entry->weight;
         if (entry->aside && m_settings.flowStats)
             countFlow(m_sendStats, entry->plain.get(), static_cast<unsigned>(entry->plainLen), double(entry->size));
-        if (!appendToQueueLocked(entry->bytes.get(), entry->size, nullptr, 0)) {
+        // The package's space itself becomes the queue's waiting buffer when nothing waits
+        // there; it then holds the buffer the queue gave back.
+        unsigned char* owned = entry->bytes.data.release();
+        std::size_t ownedSize = entry->bytes.size;
+        const bool queued = appendToQueueLocked(owned, entry->size, nullptr, 0, &owned, &ownedSize);
+        entry->bytes.data.reset(owned);
+        entry->bytes.size = ownedSize;
+        if (!queued) {
             // Over the limit or closed: the connection ends, what waits behind goes with it.
             dropOutgoingLocked();
             return;

@@ -54,6 +54,28 @@ SendQueue::Appended SendQueue::append(const void* head, int headLen, const void*
     return r;
 }
 
+bool SendQueue::adopt(unsigned char*& buffer, int& capacity, int len, std::int64_t limit, Appended& r)
+{
+    // Never for a smaller buffer than the waiting one: the queue would only grow it again.
+    if (m_waitingLen != 0 || !buffer || len <= 0 || len > capacity || capacity < m_waitingCapacity) return false;
+    r = Appended();
+    r.capacity = m_waitingCapacity;
+    r.wasSending = m_isSending;
+    r.need = len;
+    if (r.need > limit) {
+        r.status = OVER_LIMIT;
+        return true;
+    }
+    std::swap(m_waitingBuf, buffer);
+    std::swap(m_waitingCapacity, capacity);
+    m_waitingLen = len;
+    if (!m_isSending) {
+        m_isSending = true;
+        r.startWrite = true;
+    }
+    return true;
+}
+
 bool SendQueue::takeBatch()
 {
     if (m_waitingLen == 0) {

@@ -35,6 +35,12 @@ public:
     // when the buffer cannot grow, the old one and its bytes stay. A first append while no
     // write is in flight marks one as started.
     Appended append(const void* head, int headLen, const void* body, int bodyLen, std::int64_t limit);
+    // When nothing waits: takes the `len` bytes at the front of `buffer` (from the C heap,
+    // `capacity` bytes) as the waiting bytes without copying them, and hands back the old
+    // waiting buffer (possibly null) in `buffer` and `capacity`; the result is as append's.
+    // False, with nothing changed, when bytes wait or the waiting buffer is larger (the
+    // caller appends instead).
+    bool adopt(unsigned char*& buffer, int& capacity, int len, std::int64_t limit, Appended& r);
     // Starts the next write: swaps the buffers and returns true with the bytes to write, or
     // false (nothing in flight any more) when nothing waits.
     bool takeBatch();

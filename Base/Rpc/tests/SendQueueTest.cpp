@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,4 +68,69 @@ TEST(SendQueue, HalvesAnOversizedIdleBufferOnly)
         ASSERT_TRUE(q.takeBatch());
         EXPECT_EQ(q.shrinkIfOversized(), c.second) << c.first;
     }
+}
+
+// A finished package handed over as a buffer becomes the waiting bytes without a copy, only
+// when nothing waits and the buffer is not smaller than the waiting one; the caller gets the
+// old waiting buffer back, and anything else is appended as before.
+TEST(SendQueue, TakesOverAWholeBufferOnlyWhenNothingWaits)
+{
+    auto heap = [](const std::string& text, int capacity) {
+        auto* p = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(capacity)));
+        std::memcpy(p, text.data(), text.size());
+        return p;
+    };
+    SendQueue q;
+    SendQueue::Appended r;
+
+    unsigned char* buffer = heap("first", 100000);
+    unsigned char* const first = buffer;
+    int capacity = 100000;
+    ASSERT_TRUE(q.adopt(buffer, capacity, 5, 1000, r));
+    EXPECT_EQ(buffer, nullptr); // the queue had no waiting buffer yet
+    EXPECT_EQ(capacity, 0);
+    EXPECT_TRUE(r.startWrite);
+    EXPECT_EQ(q.waitingLen(), 5);
+
+    // Something waits: the caller appends instead.
+    buffer = heap("second", 100000);
+    capacity = 100000;
+    EXPECT_FALSE(q.adopt(buffer, capacity, 6, 1000, r));
+    EXPECT_EQ(q.append(buffer, 6, nullptr, 0, 1000).status, SendQueue::QUEUED);
+    ASSERT_TRUE(q.takeBatch());
+    EXPECT_EQ(q.sendingData(), first);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(q.sendingData()), 11), "firstsecond");
+    std::free(buffer);
+
+    // The next write grows a waiting buffer of 64 KiB and takes it; `first` waits empty.
+    EXPECT_EQ(q.append("x", 1, nullptr, 0, 1000).status, SendQueue::QUEUED);
+    ASSERT_TRUE(q.takeBatch());
+
+    // Nothing waits, but the waiting buffer is larger than the one offered.
+    buffer = heap("small", 16);
+    capacity = 16;
+    EXPECT_FALSE(q.adopt(buffer, capacity, 5, 1000, r));
+    std::free(buffer);
+
+    // Nothing waits and the buffer is large enough: swapped, not copied, and no new write
+    // while one is in flight.
+    buffer = heap("third", 100000);
+    unsigned char* const third = buffer;
+    capacity = 100000;
+    ASSERT_TRUE(q.adopt(buffer, capacity, 5, 1000, r));
+    EXPECT_FALSE(r.startWrite);
+    EXPECT_EQ(buffer, first);
+    EXPECT_EQ(capacity, 100000);
+    std::free(buffer);
+    ASSERT_TRUE(q.takeBatch());
+    EXPECT_EQ(q.sendingData(), third);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(q.sendingData()), 5), "third");
+
+    // Over the limit: refused as an append would be, the buffer stays the caller's.
+    buffer = heap("too long", 100000);
+    capacity = 100000;
+    ASSERT_TRUE(q.adopt(buffer, capacity, 8, 4, r));
+    EXPECT_EQ(r.status, SendQueue::OVER_LIMIT);
+    EXPECT_EQ(q.waitingLen(), 0);
+    std::free(buffer);
 }

@@ -189,8 +189,14 @@ private:
         return s == STARTING || m_connected.load();
     }
     void flushEarlyLocked();
-    bool appendLocked(const void* head, int headLen, const void* body, int bodyLen);
-    bool appendToQueueLocked(const void* head, int headLen, const void* body, int bodyLen);
+    // With `owned` (a buffer from the C heap of *ownedSize bytes that holds the bytes at its
+    // front, head being *owned and no body): taken over whole instead of copied when it goes
+    // straight to the queue and nothing waits there, *owned and *ownedSize then holding the
+    // buffer the queue gave back.
+    bool appendLocked(const void* head, int headLen, const void* body, int bodyLen, unsigned char** owned = nullptr,
+                      std::size_t* ownedSize = nullptr);
+    bool appendToQueueLocked(const void* head, int headLen, const void* body, int bodyLen,
+                             unsigned char** owned = nullptr, std::size_t* ownedSize = nullptr);
     struct Outgoing;
     // 1: handed to a worker; 0: the caller compresses it itself; -1: not sent.
     int sendAside(const NetPackageHeader& header, const void* body, int len);
