@@ -54,20 +54,6 @@ std::atomic<int> g_watchPeriodMs{8000};
 // go before the objects of static lifetime, whose destructors may still log.
 thread_local bool t_cacheGone = false;
 
-// ThreadSanitizer sees log4cxx's locks only in part (the library is not instrumented): the
-// listener below is reported there as an unlock of a mutex never locked. Those builds write
-// every line through log4cxx, as before; the text is the same either way.
-#if defined(__SANITIZE_THREAD__)
-#define QV_LOG_DIRECT_LINES 0
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QV_LOG_DIRECT_LINES 0
-#endif
-#endif
-#ifndef QV_LOG_DIRECT_LINES
-#define QV_LOG_DIRECT_LINES 1
-#endif
-
 // ---- Lines written straight to their files ----
 // Most of a record's cost in log4cxx is its appender path: the event, the layout, the charset
 // encoder and the write. For the usual set-up (a plain FileAppender that appends and writes
@@ -424,7 +410,6 @@ using watch::AppenderWatch;
 
 void watchAppenders()
 {
-    if (!QV_LOG_DIRECT_LINES) return;
     static std::once_flag watching;
     std::call_once(watching, [] {
         try {
@@ -626,7 +611,7 @@ const std::string* levelName(const log4cxx::LevelPtr& level)
 bool writeDirect(const log4cxx::LevelPtr& level, const std::string& logger, const char* file, int line,
                  const std::string& message)
 {
-    if (!QV_LOG_DIRECT_LINES || t_cacheGone) return false;
+    if (t_cacheGone) return false;
     const std::string* name = levelName(level);
     if (!name || !plainText(message.data(), message.size())) return false;
     const char* f = file ? file : "";

@@ -309,19 +309,6 @@ TEST_F(LogTest, DestructorsOfStaticObjectsCanLogAtExit)
 
 namespace {
 
-// Builds with ThreadSanitizer leave every line to log4cxx (the facade does not write its own).
-#if defined(__SANITIZE_THREAD__)
-constexpr int kWriters = 1;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr int kWriters = 1;
-#else
-constexpr int kWriters = 2;
-#endif
-#else
-constexpr int kWriters = 2;
-#endif
-
 // How many of this process's open files are the given file (the facade's own writer makes one
 // more beside the appender's).
 int openCopies(const std::string& path)
@@ -405,7 +392,7 @@ TEST_F(LogTest, LinesWrittenByTheFacadeMatchTheLayoutByteForByte)
         Log::info("QV.line", "LogTest.cpp", "void f()", 42, "order 7 entered, price 10.50\tok");
         Log::warn("", "LogTest.cpp", "void f()", 7, "");
         Log::error("QV.line.deeper", "Some/Dir/File.cpp", "void f()", 123456, "x");
-        EXPECT_EQ(openCopies(file), kWriters) << c.layout << ": the facade did not write this set-up itself";
+        EXPECT_EQ(openCopies(file), 2) << c.layout << ": the facade did not write this set-up itself";
 
         auto appender = std::dynamic_pointer_cast<log4cxx::FileAppender>(log4cxx::Logger::getRootLogger()->getAppender("file"));
         ASSERT_TRUE(appender);
@@ -465,7 +452,7 @@ TEST_F(LogTest, AppendersAddedInCodeReceiveTheFacadesLines)
     auto appender = std::make_shared<log4cxx::FileAppender>(layout, file, true);
     log4cxx::BasicConfigurator::configure(appender);
     Log::info("QV.host", "F", "f", 1, "after the appender");
-    EXPECT_EQ(openCopies(file), kWriters);
+    EXPECT_EQ(openCopies(file), 2);
     // Taken away in code as well: the lines go nowhere, as log4cxx would send them.
     log4cxx::BasicConfigurator::resetConfiguration();
     Log::info("QV.host", "F", "f", 1, "after the reset");
@@ -491,7 +478,7 @@ TEST_F(LogTest, RelativeFileStaysWhereTheAppenderOpenedIt)
     WorkingFolder cwd(elsewhere.path());
     ASSERT_TRUE(cwd.ok());
     Log::info("QV", "F", "f", 1, "written after moving");
-    EXPECT_EQ(openCopies(scratch.path() + "/relative.log"), kWriters);
+    EXPECT_EQ(openCopies(scratch.path() + "/relative.log"), 2);
     Log::uninit();
     EXPECT_EQ(readAll(scratch.path() + "/relative.log"), "written after moving\n");
     EXPECT_FALSE(std::filesystem::exists(elsewhere.path() + "/relative.log"));

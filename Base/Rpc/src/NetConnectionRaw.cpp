@@ -437,14 +437,14 @@ void NetConnectionRaw::flowStats()
     const double seconds = double(m_cycle->timeoutMs()) / 1000.0;
     const double recvTotal = m_recvTotal.load();
     const double sendTotal = m_sendTotal.load();
+    const double lastRecv = m_lastRecvTotal.exchange(recvTotal);
+    const double lastSend = m_lastSendTotal.exchange(sendTotal);
     QV_LOG_DEBUG(kLogger, "++++++FLOWSTATS_RECV(%p,from %s to %s), Speed:%.2f KB/s, Totallen:%.1f",
                  static_cast<void*>(this), m_peerAddress.c_str(), m_localAddress.c_str(),
-                 (recvTotal - m_lastRecvTotal) / (seconds * 1024.0), recvTotal);
-    m_lastRecvTotal = recvTotal;
+                 (recvTotal - lastRecv) / (seconds * 1024.0), recvTotal);
     QV_LOG_DEBUG(kLogger, "------FLOWSTATS_SEND(%p,from %s to %s), Speed:%.2f KB/s, Totallen:%.1f",
                  static_cast<void*>(this), m_localAddress.c_str(), m_peerAddress.c_str(),
-                 (sendTotal - m_lastSendTotal) / (seconds * 1024.0), sendTotal);
-    m_lastSendTotal = sendTotal;
+                 (sendTotal - lastSend) / (seconds * 1024.0), sendTotal);
 }
 
 } // namespace Rpc

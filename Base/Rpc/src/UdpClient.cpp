@@ -291,14 +291,14 @@ void UdpClient::flowStats()
     const double seconds = double(m_cycle->timeoutMs()) / 1000.0;
     const double recvTotal = m_recvTotal.load();
     const double sendTotal = m_sendTotal.load();
+    const double lastRecv = m_lastRecvTotal.exchange(recvTotal);
+    const double lastSend = m_lastSendTotal.exchange(sendTotal);
     QV_LOG_DEBUG(kLogger, "++++++FLOWSTATS_RECV(%p,udp listen %s:%d), Speed:%.2f KB/s, Totallen:%.1f, udpCnt:%.1f",
                  static_cast<void*>(this), m_listenHost.c_str(), m_listenPort,
-                 (recvTotal - m_lastRecvTotal) / (seconds * 1024.0), recvTotal, m_recvCount.load());
-    m_lastRecvTotal = recvTotal;
+                 (recvTotal - lastRecv) / (seconds * 1024.0), recvTotal, m_recvCount.load());
     QV_LOG_DEBUG(kLogger, "------FLOWSTATS_SEND(%p,udp listen:%s:%d), Speed:%.2f KB/s, Totallen:%.1f",
                  static_cast<void*>(this), m_listenHost.c_str(), m_listenPort,
-                 (sendTotal - m_lastSendTotal) / (seconds * 1024.0), sendTotal);
-    m_lastSendTotal = sendTotal;
+                 (sendTotal - lastSend) / (seconds * 1024.0), sendTotal);
 }
 
 void UdpClient::onPackage(const void*, unsigned int)

@@ -127,8 +127,9 @@ private:
     bool m_cycleEventsSet = false;
     std::string m_localAddress;
     std::string m_peerAddress;
-    double m_lastRecvTotal;
-    double m_lastSendTotal;
+    // Quiet checks may run on two I/O threads at once: each takes the last figure over whole.
+    std::atomic<double> m_lastRecvTotal;
+    std::atomic<double> m_lastSendTotal;
     std::atomic<double> m_recvTotal;
     std::atomic<double> m_sendTotal;
     std::int64_t m_sendStartTime;

@@ -105,8 +105,9 @@ private:
     std::chrono::milliseconds m_defaultHeartbeat;
     std::chrono::milliseconds m_defaultTimeout;
     std::chrono::milliseconds m_errorPause;
-    double m_lastRecvTotal;
-    double m_lastSendTotal;
+    // Quiet checks may run on two I/O threads at once: each takes the last figure over whole.
+    std::atomic<double> m_lastRecvTotal;
+    std::atomic<double> m_lastSendTotal;
     std::atomic<double> m_recvTotal;
     std::atomic<double> m_sendTotal;
     std::atomic<double> m_recvCount;
