@@ -294,6 +294,29 @@ Set errorSet(int code, const std::string& msg, bool withCode = true)
     return s;
 }
 
+// An accepted entry's answer up to its row's values: the same bytes as packInto writes for
+// {errorSet(0, ""), one row of these columns}, made once; the values follow it as they are.
+const char* const kEntryColumns[7] = {"batch_no", "entrust_fail_code", "entrust_no", "extsystem_id",
+                                      "fail_cause", "market_no", "stock_code"};
+
+const std::string& acceptedEntryHead()
+{
+    static const std::string head = [] {
+        Set set;
+        set.name = "rows";
+        set.rows.emplace_back();
+        for (const char* c : kEntryColumns) {
+            set.columns.emplace_back(c, 'S');
+            set.rows[0].emplace_back();
+        }
+        std::string out;
+        packInto(out, {errorSet(0, ""), set});
+        out.resize(out.size() - 4 * 7); // the seven empty values
+        return out;
+    }();
+    return head;
+}
+
 std::vector<Row> unpackRows(const std::string& bytes, int dataset)
 {
     std::vector<Row> rows;
@@ -516,7 +539,10 @@ struct UfxGateway::Impl {
     void serve(std::shared_ptr<Link> link);
     void handleRequest(const std::shared_ptr<Link>& link, uint32_t handle, int function, std::string packed);
     void handleSubscribe(const std::shared_ptr<Link>& link, const std::string& packed);
-    std::vector<Set> answer(int function, const Fields& in, std::vector<std::function<void()>>& after);
+    // The answer's datasets, or none when it packed them itself after the frame's head in `frame`
+    // (then `framed` is set; the answer's kind is 0).
+    std::vector<Set> answer(int function, const Fields& in, std::vector<std::function<void()>>& after,
+                            std::string& frame, bool& framed);
     // A push for every subscription whose filters its operator and market pass.
     struct Push {
         std::string operatorNo, market;
@@ -737,6 +763,15 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
     bool silent = false, close = false, lying = false;
     std::string rawBytes;
     bool sendRaw = false;
+    // The frame is written in one buffer: head, kind, handle, answer kind and the packed sets.
+    std::string out;
+    out.reserve(512);
+    putU32(out, 0); // the body's length, set below
+    out += "A";
+    putU32(out, handle);
+    const std::size_t kindAt = out.size();
+    putU32(out, 0); // the answer's kind, set below
+    bool framed = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         requests.push_back(Recorded{function, std::move(packed), Row{}});
@@ -753,7 +788,7 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
             raw.erase(r);
             sendRaw = true;
         }
-        if (!silent && !close && !sendRaw) sets = answer(function, in, after);
+        if (!silent && !close && !sendRaw) sets = answer(function, in, after, out, framed);
     }
     if (close) {
         ::shutdown(link->fd, SHUT_RDWR);
@@ -779,17 +814,15 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait_for(lock, std::chrono::milliseconds(delay), [this] { return stopping; });
     }
-    // The frame is written in one buffer: head, kind, handle, answer kind and the packed sets.
-    std::string out;
-    putU32(out, 0); // the body's length, set below
-    out += "A";
-    putU32(out, handle);
-    // Kind 1 (business error) for a non-zero code, and for an error set that lacks its code.
-    const bool bizError = !sets.empty() && !sets[0].rows.empty() && !sets[0].columns.empty() &&
-                          (sets[0].columns[0].first != "ErrorCode" || sets[0].rows[0][0] != "0");
-    putU32(out, sendRaw ? 0u : (bizError ? 1u : 0u));
-    if (sendRaw) out += rawBytes;
-    else packInto(out, sets);
+    if (sendRaw) {
+        out += rawBytes;
+    } else if (!framed) {
+        // Kind 1 (business error) for a non-zero code, and for an error set that lacks its code.
+        const bool bizError = !sets.empty() && !sets[0].rows.empty() && !sets[0].columns.empty() &&
+                              (sets[0].columns[0].first != "ErrorCode" || sets[0].rows[0][0] != "0");
+        if (bizError) out[kindAt] = 1;
+        packInto(out, sets);
+    }
     const uint32_t body = static_cast<uint32_t>(out.size() - 4);
     const char head[4] = {char(body & 0xFF), char((body >> 8) & 0xFF), char((body >> 16) & 0xFF), char((body >> 24) & 0xFF)};
     out.replace(0, 4, head, 4);
@@ -798,7 +831,8 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         for (auto& f : after) f();
 }
 
-std::vector<Set> UfxGateway::Impl::answer(int function, const Fields& in, std::vector<std::function<void()>>& after)
+std::vector<Set> UfxGateway::Impl::answer(int function, const Fields& in, std::vector<std::function<void()>>& after,
+                                         std::string& frame, bool& framed)
 {
     const bool rowless = take(noRow, function);
     const bool doubled = take(twoRows, function);
@@ -874,17 +908,29 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Fields& in, std::v
         o.futuresDirection = field(in, "futures_direction").empty() ? 0 : field(in, "futures_direction")[0];
         o.price = std::atof(field(in, "entrust_price").c_str());
         o.amount = static_cast<int>(std::atof(field(in, "entrust_amount").c_str()));
-        orders[o.entrustNo] = o;
         const int no = o.entrustNo;
+        const Order& kept = orders[no] = std::move(o);
         after.push_back([this, no] { pushOrder(no, "ab", true); }); // queued together: one write for both
         if (settings.autoFill) {
-            const int half = o.amount / 2;
-            const double price = o.price;
+            const int half = kept.amount / 2;
+            const double price = kept.price;
             if (half > 0) after.push_back([this, no, half, price] { doFill(no, half, price); });
-            after.push_back([this, no, half, amount = o.amount, price] { doFill(no, amount - half, price); });
+            after.push_back([this, no, half, amount = kept.amount, price] { doFill(no, amount - half, price); });
         }
-        return replyRow({{"batch_no", "1"}, {"entrust_fail_code", "0"}, {"entrust_no", std::to_string(no)},
-                         {"extsystem_id", "0"}, {"fail_cause", ""}, {"market_no", o.market}, {"stock_code", o.code}});
+        const std::string entrustNo = std::to_string(no);
+        if (!rowless && !doubled) {
+            frame += acceptedEntryHead();
+            const std::string* values[7] = {nullptr, nullptr, &entrustNo, nullptr, nullptr, &kept.market, &kept.code};
+            const char* const fixed[7] = {"1", "0", nullptr, "0", "", nullptr, nullptr};
+            for (int c = 0; c < 7; ++c) {
+                const char* v = values[c] ? values[c]->c_str() : fixed[c];
+                putText(frame, v, std::strlen(v)); // up to a NUL, as the packer takes it
+            }
+            framed = true;
+            return {};
+        }
+        return replyRow({{"batch_no", "1"}, {"entrust_fail_code", "0"}, {"entrust_no", entrustNo},
+                         {"extsystem_id", "0"}, {"fail_cause", ""}, {"market_no", kept.market}, {"stock_code", kept.code}});
     }
     if (function == 91101 || function == 91105) {
         const int no = intField(in, "entrust_no");
