@@ -7,6 +7,9 @@
 //   BM_HubToReceiver/<kind>   the kit API: conversion, depth caches, OnRtnDepthMarketData
 // BM_ConvertOnly/<kind> runs the API's own share (conversion, depth caches, callback) on the
 // same packages in one thread without a socket: ticks per CPU second of the client itself.
+// The kit API's runs take the ticks' moves as their second argument (L1Hub::Moves): 0 every
+// price moves and the book's volumes stay, 1 as a live feed moves (volumes and the top of
+// the book; the last price every other tick of an instrument), 2 every column on every tick.
 // The socket runs also print "cpu ns/tick": the CPU time of every thread but the sending
 // one over the timed rounds, per tick (the receiver's cost, steadier than wall time on a
 // loaded machine).
@@ -115,8 +118,9 @@ std::string instrumentList(const L1Hub& hub)
 
 // Every round of the run, numbered in order, built before the clock starts; the first
 // round warms the caches and the connection.
-std::vector<std::string> prepare(L1Hub& hub, int kind)
+std::vector<std::string> prepare(L1Hub& hub, int kind, L1Hub::Moves moves = L1Hub::Moves::Prices)
 {
+    hub.setMoves(moves);
     std::vector<std::string> rounds;
     for (int r = 0; r < kRounds + 1; ++r) {
         std::string bytes;
@@ -159,6 +163,7 @@ void run(benchmark::State& state, RawStreamServer& server, const std::vector<std
 void BM_HubToReceiver(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
+    const auto moves = static_cast<L1Hub::Moves>(state.range(1));
     L1Hub hub;
     RawStreamServer server;
     CountingReceiver rx;
@@ -167,7 +172,7 @@ void BM_HubToReceiver(benchmark::State& state)
     api->RegisterFront(&front[0]);
     api->RegisterSpi(&rx);
     api->Init();
-    const auto rounds = prepare(hub, kind);
+    const auto rounds = prepare(hub, kind, moves);
     if (!server.accept() || !server.send(instrumentList(hub)) || !waitFor([&] { return rx.connected.load(); })) {
         state.SkipWithError("no connection");
     } else {
@@ -221,6 +226,7 @@ void BM_ConvertOnly(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
     L1Hub hub;
+    hub.setMoves(static_cast<L1Hub::Moves>(state.range(1)));
     CountingReceiver rx;
     auto* api = static_cast<CSecurityFtdcMdApi_Imp*>(CSecurityFtdcMdApi::CreateFtdcMdApi(""));
     api->RegisterSpi(&rx);
@@ -255,7 +261,12 @@ void BM_ConvertOnly(benchmark::State& state)
 
 BENCHMARK(BM_PlainReader)->Iterations(kRounds)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTransportBaseline)->Iterations(kRounds)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HubToReceiver)->Arg(L1Hub::Show2003)->Arg(L1Hub::Sjshq)->Arg(L1Hub::Mktdt00)->Arg(L1Hub::SzBinary)
-    ->Iterations(kRounds)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertOnly)->Arg(L1Hub::Show2003)->Arg(L1Hub::Sjshq)->Arg(L1Hub::Mktdt00)->Arg(L1Hub::SzBinary)
-    ->Unit(benchmark::kMillisecond);
+static void kindsAndMoves(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"kind", "moves"});
+    for (int moves = 0; moves < 3; ++moves)
+        for (int kind : {L1Hub::Show2003, L1Hub::Sjshq, L1Hub::Mktdt00, L1Hub::SzBinary}) b->Args({kind, moves});
+}
+
+BENCHMARK(BM_HubToReceiver)->Apply(kindsAndMoves)->Iterations(kRounds)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertOnly)->Apply(kindsAndMoves)->Unit(benchmark::kMillisecond);

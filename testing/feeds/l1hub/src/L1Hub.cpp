@@ -174,6 +174,64 @@ std::vector<L1Hub::Instrument> makeInstruments()
     return out;
 }
 
+// Tick `seq` of the hub, the `nth` of its instrument.
+L1Hub::Quote makeQuote(const L1Hub::Instrument& ins, std::int64_t seq, std::int64_t nth, L1Hub::Moves moves)
+{
+    L1Hub::Quote q;
+    q.code = ins.code;
+    q.preClose = ins.preClose;
+    q.volume = static_cast<double>(seq);
+    if (moves == L1Hub::Moves::Prices) {
+        const double move = 1.0 + static_cast<double>(seq % 200 - 100) / 10000.0;
+        q.last = std::round(ins.preClose * move * 100) / 100;
+        q.open = ins.preClose;
+        q.high = std::max(q.last, q.open);
+        q.low = std::min(q.last, q.open);
+        q.turnover = q.volume * q.last * 100;
+        for (int k = 0; k < 5; ++k) {
+            q.bid[k] = q.last - 0.01 * (k + 1);
+            q.ask[k] = q.last + 0.01 * (k + 1);
+            q.bidVolume[k] = 100.0 * (k + 1);
+            q.askVolume[k] = 200.0 * (k + 1);
+        }
+        return q;
+    }
+    const double base = std::round(ins.preClose * 100) / 100;
+    if (moves == L1Hub::Moves::Top) {
+        // One price tick up or down every other tick of the instrument, within a fixed range.
+        q.last = base + 0.01 * static_cast<double>(nth / 2 % 20 - 10);
+        q.open = base;
+        q.high = base + 0.1;
+        q.low = base - 0.1;
+        q.turnover = q.volume * q.last * 100;
+        for (int k = 0; k < 5; ++k) {
+            q.bid[k] = q.last - 0.01 * (k + 1);
+            q.ask[k] = q.last + 0.01 * (k + 1);
+            // The first level on every tick; each deeper one on every fourth, one of them a tick.
+            const std::int64_t turn = k == 0 ? nth : (nth + k) / 4;
+            q.bidVolume[k] = 100.0 * static_cast<double>(k + 1 + turn % 37);
+            q.askVolume[k] = 100.0 * static_cast<double>(k + 2 + turn % 41);
+        }
+        return q;
+    }
+    // Every column: prices move by a tick and every volume by a lot.
+    const double step = 0.01 * static_cast<double>(nth % 30 + 1);
+    q.preClose = base + step;
+    q.open = base - step;
+    q.last = base + 2 * step;
+    q.high = q.last + 0.01;
+    q.low = q.open - 0.01;
+    q.close = q.last;
+    q.turnover = q.volume * q.last * 100;
+    for (int k = 0; k < 5; ++k) {
+        q.bid[k] = q.last - 0.01 * (k + 1);
+        q.ask[k] = q.last + 0.01 * (k + 1);
+        q.bidVolume[k] = 100.0 * static_cast<double>(k + 1 + nth % 37);
+        q.askVolume[k] = 100.0 * static_cast<double>(k + 2 + nth % 41);
+    }
+    return q;
+}
+
 bool tickable(const L1Hub::Instrument& i, bool sse)
 {
     if (i.optionKind) return false;
@@ -197,6 +255,7 @@ struct L1Hub::State {
     int skip = 0;
     int repeat = 0;
     std::int64_t ticksSent = 0;
+    L1Hub::Moves moves = L1Hub::Moves::Prices;
     // Pushes at a rate.
     int pushKind = 0;
     int pushRate = 0;
@@ -348,22 +407,8 @@ std::string L1Hub::ticksPackage(int kind, int count)
             }
             const std::int64_t seq = m_state->sequence;
             const Instrument& ins = *pool[static_cast<std::size_t>(seq) % pool.size()];
-            Quote q;
-            q.code = ins.code;
-            q.preClose = ins.preClose;
-            const double move = 1.0 + static_cast<double>(seq % 200 - 100) / 10000.0;
-            q.last = std::round(ins.preClose * move * 100) / 100;
-            q.open = ins.preClose;
-            q.high = std::max(q.last, q.open);
-            q.low = std::min(q.last, q.open);
-            q.volume = static_cast<double>(seq);
-            q.turnover = q.volume * q.last * 100;
-            for (int k = 0; k < 5; ++k) {
-                q.bid[k] = q.last - 0.01 * (k + 1);
-                q.ask[k] = q.last + 0.01 * (k + 1);
-                q.bidVolume[k] = 100.0 * (k + 1);
-                q.askVolume[k] = 200.0 * (k + 1);
-            }
+            const std::int64_t nth = seq / static_cast<std::int64_t>(pool.size()); // the instrument's own tick
+            Quote q = makeQuote(ins, seq, nth, m_state->moves);
             quotes.push_back(q);
         }
         m_state->ticksSent += count;
@@ -388,6 +433,12 @@ std::int64_t L1Hub::pushTicks(int kind, int count, int perPackage)
     for (int sent = 0; sent < count; sent += perPackage) sendPackage(ticksPackage(kind, std::min(perPackage, count - sent)));
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->sequence;
+}
+
+void L1Hub::setMoves(Moves moves)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->moves = moves;
 }
 
 void L1Hub::setPushRate(int kind, int ticksPerSecond)

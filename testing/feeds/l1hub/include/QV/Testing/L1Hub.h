@@ -60,6 +60,18 @@ public:
         double openInterest = 0, settlement = 0, prePrice = 0;
     };
 
+    // How an instrument's record changes from one of its ticks to the next.
+    enum class Moves {
+        // Every price and the traded volume and turnover; the book's volumes stay (the default).
+        Prices,
+        // As a live feed moves: volume, turnover and the first level's volumes on every tick,
+        // one deeper level's volume a side, and the last price (with the book's prices) on every
+        // other tick; names, limits, pre-close, open, high and low stay.
+        Top,
+        // Every column the records carry, on every tick.
+        Every,
+    };
+
     // Message kinds the hub sends.
     enum Kind { InstrumentList = 3, Show2003 = 4, Sjshq = 5, Mktdt03 = 6, Mktdt00 = 7, SzBinary = 8, SubscriptionReply = 12 };
 
@@ -90,6 +102,8 @@ public:
     // The package pushTicks would send for `count` ticks, built but not sent (the numbering
     // moves on as if it had been).
     std::string ticksPackage(int kind, int count);
+    // How the ticks made from now on move (Moves::Prices unless set).
+    void setMoves(Moves moves);
     // Ticks of a kind at this many per second in all (0 stops).
     void setPushRate(int kind, int ticksPerSecond);
     // The next tick skips `n` sequence numbers, or the next `n` ticks repeat the number
