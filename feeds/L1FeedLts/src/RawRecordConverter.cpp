@@ -5,6 +5,10 @@
 
 #include <QV/Base/Common/LogMacros.h>
 
+#include <cassert>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <charconv>
 #include <cstring>
 
@@ -109,16 +113,174 @@ std::int64_t positive(std::int64_t v)
     return v < 0 ? 0 : v;
 }
 
-// Book levels k = 0..4 of the MKTDT00 stock and fund lines.
-void mktdt00Book(L1Update& u, const char* line)
+// Inlined where the columns' places are constants, so that each column's test is one or two
+// instructions.
+#define QV_COLUMN_INLINE inline __attribute__((always_inline))
+
+// Which bytes of a record differ from the instrument's last one, a bit a byte; the memo
+// takes the record's bytes on the way. 16 bytes a step, the last step overlapping the one
+// before it; nothing outside the record is read.
+template <std::size_t Bytes>
+class ByteChanges {
+public:
+    static_assert(Bytes >= 16, "records of 16 bytes or more");
+
+    QV_COLUMN_INLINE ByteChanges(const char* record, char* memo)
+    {
+        for (std::uint64_t& w : m_word) w = 0;
+        std::size_t at = 0;
+        for (; at + 16 <= Bytes; at += 16) m_word[at / 64] |= std::uint64_t(step(record + at, memo + at)) << (at % 64);
+        if (at < Bytes) {
+            // Only the bits of the bytes not yet seen.
+            const unsigned last = step(record + Bytes - 16, memo + Bytes - 16) >> (16 - (Bytes - at));
+            m_word[at / 64] |= std::uint64_t(last) << (at % 64);
+        }
+    }
+
+    QV_COLUMN_INLINE bool changed(std::size_t at, std::size_t width) const
+    {
+        const std::size_t bit = at % 64;
+        std::uint64_t d = m_word[at / 64] & (((std::uint64_t(1) << width) - 1) << bit);
+        if (bit + width > 64) d |= m_word[at / 64 + 1] & ((std::uint64_t(1) << (bit + width - 64)) - 1);
+        return d != 0;
+    }
+
+private:
+    // The bits of the 16 bytes at `record` that differ from `memo`, which then takes them.
+    static QV_COLUMN_INLINE unsigned step(const char* record, char* memo)
+    {
+#if defined(__SSE2__)
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(memo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(memo), now);
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(now, before))) & 0xffffu;
+#else
+        unsigned bits = 0;
+        for (int i = 0; i < 16; ++i) bits |= unsigned(record[i] != memo[i]) << i;
+        std::memcpy(memo, record, 16);
+        return bits;
+#endif
+    }
+
+    std::uint64_t m_word[(Bytes + 63) / 64];
+};
+
+// A reader for each width the layouts use, the width a constant in it.
+template <int Width>
+__attribute__((noinline)) double decimalOf(const char* p)
 {
-    u.set(fBidVolume1, whole(line, 140, 12));
-    u.set(fAskVolume1, whole(line, 165, 12));
+    return column::decimal(p, Width);
+}
+
+template <int Width>
+__attribute__((noinline)) double wholeOf(const char* p)
+{
+    return static_cast<double>(column::whole(p, Width));
+}
+
+QV_COLUMN_INLINE double readDecimal(const char* p, int width)
+{
+    switch (width) {
+    case 8: return decimalOf<8>(p);
+    case 9: return decimalOf<9>(p);
+    case 10: return decimalOf<10>(p);
+    case 11: return decimalOf<11>(p);
+    case 12: return decimalOf<12>(p);
+    case 16: return decimalOf<16>(p);
+    case 17: return decimalOf<17>(p);
+    default: return column::decimal(p, width);
+    }
+}
+
+QV_COLUMN_INLINE double readWhole(const char* p, int width)
+{
+    switch (width) {
+    case 10: return wholeOf<10>(p);
+    case 12: return wholeOf<12>(p);
+    default: return static_cast<double>(column::whole(p, width));
+    }
+}
+
+// The columns of one record, each read only when a byte of it differs from the instrument's
+// last record of the layout; the columns are to be asked for in the same order every time.
+template <typename MemoT>
+class Columns {
+public:
+    Columns(const char* record, MemoT& memo) : m_record(record), m_memo(memo), m_changes(record, memo.bytes) {}
+
+    QV_COLUMN_INLINE double dec(int at, int width)
+    {
+        double& v = next();
+        if (!m_changes.changed(static_cast<std::size_t>(at), static_cast<std::size_t>(width))) return v;
+        ++m_read;
+        return v = readDecimal(m_record + at, width);
+    }
+    QV_COLUMN_INLINE double whole(int at, int width)
+    {
+        double& v = next();
+        if (!m_changes.changed(static_cast<std::size_t>(at), static_cast<std::size_t>(width))) return v;
+        ++m_read;
+        return v = readWhole(m_record + at, width);
+    }
+
+    // Columns asked for whose bytes were as before.
+    std::size_t unchanged() const { return m_next - m_read; }
+
+private:
+    QV_COLUMN_INLINE double& next()
+    {
+        assert(m_next < sizeof m_memo.value / sizeof m_memo.value[0]);
+        return m_memo.value[m_next++];
+    }
+
+    const char* m_record;
+    MemoT& m_memo;
+    ByteChanges<sizeof(MemoT::bytes)> m_changes;
+    std::size_t m_next = 0;
+    std::size_t m_read = 0;
+};
+
+// Every column read, for records whose instrument changes nearly all of them each time.
+class EveryColumn {
+public:
+    explicit EveryColumn(const char* record) : m_record(record) {}
+    QV_COLUMN_INLINE double dec(int at, int width) { return column::decimal(m_record + at, width); }
+    QV_COLUMN_INLINE double whole(int at, int width) { return static_cast<double>(column::whole(m_record + at, width)); }
+
+private:
+    const char* m_record;
+};
+
+// Runs `fill` on the record's columns. Where an instrument's record left at most two
+// columns as they were, comparing costs more than it saves: the next few of its records are
+// read whole, and then comparing is tried again. The memo keeps its older bytes and values
+// meanwhile, which still agree with each other.
+template <typename MemoT, typename Fill>
+QV_COLUMN_INLINE void readColumns(const char* record, CodeTable<MemoT>& table, const L1Update& u, Fill&& fill)
+{
+    MemoT& memo = table.at(u.code, u.codeLength);
+    if (memo.skip) {
+        --memo.skip;
+        EveryColumn c(record);
+        fill(c);
+        return;
+    }
+    Columns<MemoT> c(record, memo);
+    fill(c);
+    if (c.unchanged() <= 2) memo.skip = 7;
+}
+
+// Book levels k = 0..4 of the MKTDT00 stock and fund lines.
+template <typename C>
+void mktdt00Book(L1Update& u, C& c)
+{
+    u.set(fBidVolume1, c.whole(140, 12));
+    u.set(fAskVolume1, c.whole(165, 12));
     for (int k = 1; k < 5; ++k) {
-        u.set(fBidPrice1 + k, dec(line, 128 + 50 * k, 11));
-        u.set(fBidVolume1 + k, whole(line, 140 + 50 * k, 12));
-        u.set(fAskPrice1 + k, dec(line, 153 + 50 * k, 11));
-        u.set(fAskVolume1 + k, whole(line, 165 + 50 * k, 12));
+        u.set(fBidPrice1 + k, c.dec(128 + 50 * k, 11));
+        u.set(fBidVolume1 + k, c.whole(140 + 50 * k, 12));
+        u.set(fAskPrice1 + k, c.dec(153 + 50 * k, 11));
+        u.set(fAskVolume1 + k, c.whole(165 + 50 * k, 12));
     }
 }
 
@@ -131,6 +293,11 @@ RawRecordConverter::~RawRecordConverter() = default;
 void RawRecordConverter::reset()
 {
     m_buffer.reset(new SZBinaryBuffer());
+    m_show2003Memo.clear();
+    m_sjshqMemo.clear();
+    m_md001Memo.clear();
+    m_md002Memo.clear();
+    m_md004Memo.clear();
 }
 
 void RawRecordConverter::convert(int kind, const char* body, std::size_t bodyLength, L1Sink& sink)
@@ -165,33 +332,35 @@ void RawRecordConverter::show2003(const char* data, std::size_t length, std::siz
         u.reset(Market::SSE);
         u.setCode(r + 1, textLength(r + 1, 6));
         u.window = window;
-        if (m_flavour == Flavour::Broker) u.set(fPreClose, dec(r, 15, 8));
-        u.set(fOpen, dec(r, 23, 8));
-        u.set(fTurnover, dec(r, 31, 12));
-        u.set(fHigh, dec(r, 43, 8));
-        u.set(fLow, dec(r, 51, 8));
-        u.set(fLast, dec(r, 59, 8));
-        u.set(fBidPrice1, dec(r, 67, 8));
-        u.set(fAskPrice1, dec(r, 75, 8));
-        u.setVolume(VolumeRule::GatePositive, dec(r, 83, 10));
-        u.set(fBidVolume1, whole(r, 101, 10));
-        u.set(fBidPrice1 + 1, dec(r, 111, 8));
-        u.set(fBidVolume1 + 1, whole(r, 119, 10));
-        u.set(fBidPrice1 + 2, dec(r, 129, 8));
-        u.set(fBidVolume1 + 2, whole(r, 137, 10));
-        u.set(fAskVolume1, whole(r, 147, 10));
-        u.set(fAskPrice1 + 1, dec(r, 157, 8));
-        u.set(fAskVolume1 + 1, whole(r, 165, 10));
-        u.set(fAskPrice1 + 2, dec(r, 175, 8));
-        u.set(fAskVolume1 + 2, whole(r, 183, 10));
-        u.set(fBidPrice1 + 3, dec(r, 193, 8));
-        u.set(fBidVolume1 + 3, whole(r, 201, 10));
-        u.set(fBidPrice1 + 4, dec(r, 211, 8));
-        u.set(fBidVolume1 + 4, whole(r, 219, 10));
-        u.set(fAskPrice1 + 3, dec(r, 229, 8));
-        u.set(fAskVolume1 + 3, whole(r, 237, 10));
-        u.set(fAskPrice1 + 4, dec(r, 247, 8));
-        u.set(fAskVolume1 + 4, whole(r, 255, 10));
+        readColumns(r, m_show2003Memo, u, [&](auto& c) {
+            if (m_flavour == Flavour::Broker) u.set(fPreClose, c.dec(15, 8));
+            u.set(fOpen, c.dec(23, 8));
+            u.set(fTurnover, c.dec(31, 12));
+            u.set(fHigh, c.dec(43, 8));
+            u.set(fLow, c.dec(51, 8));
+            u.set(fLast, c.dec(59, 8));
+            u.set(fBidPrice1, c.dec(67, 8));
+            u.set(fAskPrice1, c.dec(75, 8));
+            u.setVolume(VolumeRule::GatePositive, c.dec(83, 10));
+            u.set(fBidVolume1, c.whole(101, 10));
+            u.set(fBidPrice1 + 1, c.dec(111, 8));
+            u.set(fBidVolume1 + 1, c.whole(119, 10));
+            u.set(fBidPrice1 + 2, c.dec(129, 8));
+            u.set(fBidVolume1 + 2, c.whole(137, 10));
+            u.set(fAskVolume1, c.whole(147, 10));
+            u.set(fAskPrice1 + 1, c.dec(157, 8));
+            u.set(fAskVolume1 + 1, c.whole(165, 10));
+            u.set(fAskPrice1 + 2, c.dec(175, 8));
+            u.set(fAskVolume1 + 2, c.whole(183, 10));
+            u.set(fBidPrice1 + 3, c.dec(193, 8));
+            u.set(fBidVolume1 + 3, c.whole(201, 10));
+            u.set(fBidPrice1 + 4, c.dec(211, 8));
+            u.set(fBidVolume1 + 4, c.whole(219, 10));
+            u.set(fAskPrice1 + 3, c.dec(229, 8));
+            u.set(fAskVolume1 + 3, c.whole(237, 10));
+            u.set(fAskPrice1 + 4, c.dec(247, 8));
+            u.set(fAskVolume1 + 4, c.whole(255, 10));
+        });
         u.indexRule = startsWith(u.code, "000");
         sink.apply(u);
     }
@@ -221,22 +390,24 @@ __attribute__((flatten)) void RawRecordConverter::sjshq(const char* data, std::s
         // Scaled as they are read, so that a record the gate drops leaves no unscaled price.
         const bool index = startsWith(u.code, "39");
         const double k = scaling && index ? factor : 1.0;
-        u.set(fPreClose, dec(r, 15, 9) * k);
-        u.set(fOpen, dec(r, 24, 9) * k);
-        u.set(fLast, dec(r, 33, 9) * k);
-        u.setVolume(VolumeRule::Gate, dec(r, 42, 12));
-        u.set(fTurnover, dec(r, 54, 17));
-        u.set(fHigh, dec(r, 80, 9) * k);
-        u.set(fLow, dec(r, 89, 9) * k);
-        for (int j = 0; j < 5; ++j) {
-            u.set(fAskPrice1 + 4 - j, dec(r, 142 + 21 * j, 9));
-            u.set(fAskVolume1 + 4 - j, whole(r, 151 + 21 * j, 12));
-        }
-        for (int j = 0; j < 5; ++j) {
-            u.set(fBidPrice1 + j, dec(r, 247 + 21 * j, 9));
-            u.set(fBidVolume1 + j, whole(r, 256 + 21 * j, 12));
-        }
-        if (m_flavour == Flavour::Broker) u.set(fOpenInterest, whole(r, 130, 12));
+        readColumns(r, m_sjshqMemo, u, [&](auto& c) {
+            u.set(fPreClose, c.dec(15, 9) * k);
+            u.set(fOpen, c.dec(24, 9) * k);
+            u.set(fLast, c.dec(33, 9) * k);
+            u.setVolume(VolumeRule::Gate, c.dec(42, 12));
+            u.set(fTurnover, c.dec(54, 17));
+            u.set(fHigh, c.dec(80, 9) * k);
+            u.set(fLow, c.dec(89, 9) * k);
+            for (int j = 0; j < 5; ++j) {
+                u.set(fAskPrice1 + 4 - j, c.dec(142 + 21 * j, 9));
+                u.set(fAskVolume1 + 4 - j, c.whole(151 + 21 * j, 12));
+            }
+            for (int j = 0; j < 5; ++j) {
+                u.set(fBidPrice1 + j, c.dec(247 + 21 * j, 9));
+                u.set(fBidVolume1 + j, c.whole(256 + 21 * j, 12));
+            }
+            if (m_flavour == Flavour::Broker) u.set(fOpenInterest, c.whole(130, 12));
+        });
         u.indexRule = index;
         sink.apply(u);
     }
@@ -298,29 +469,31 @@ void RawRecordConverter::mktdt00(const char* data, std::size_t length, L1Sink& s
         u.setCode(line + 6, textLength(line + 6, 6));
         u.window = window;
     };
-    auto stockFields = [&](const char* line) {
-        u.set(fOpen, dec(line, 68, 11));
-        u.set(fTurnover, dec(line, 39, 16));
-        u.set(fHigh, dec(line, 80, 11));
-        u.set(fLow, dec(line, 92, 11));
-        u.set(fLast, dec(line, 104, 11));
-        u.set(fClose, dec(line, 116, 11));
-        u.set(fBidPrice1, dec(line, 128, 11));
-        u.set(fAskPrice1, dec(line, 153, 11));
-        u.setVolume(VolumeRule::GatePositive, dec(line, 22, 16));
-        mktdt00Book(u, line);
+    auto stockFields = [&](auto& c) {
+        u.set(fOpen, c.dec(68, 11));
+        u.set(fTurnover, c.dec(39, 16));
+        u.set(fHigh, c.dec(80, 11));
+        u.set(fLow, c.dec(92, 11));
+        u.set(fLast, c.dec(104, 11));
+        u.set(fClose, c.dec(116, 11));
+        u.set(fBidPrice1, c.dec(128, 11));
+        u.set(fAskPrice1, c.dec(153, 11));
+        u.setVolume(VolumeRule::GatePositive, c.dec(22, 16));
+        mktdt00Book(u, c);
     };
     while (at(kMd001, "MD001")) {
         const char* line = data + pos;
         begin(line);
-        u.set(fPreClose, dec(line, 56, 11));
-        u.set(fOpen, dec(line, 68, 11));
-        u.set(fHigh, dec(line, 80, 11));
-        u.set(fLow, dec(line, 92, 11));
-        u.set(fLast, dec(line, 104, 11));
-        u.set(fClose, dec(line, 116, 11));
-        u.setVolume(VolumeRule::GatePositive, dec(line, 22, 16));
-        u.set(fTurnover, dec(line, 39, 16));
+        readColumns(line, m_md001Memo, u, [&](auto& c) {
+            u.set(fPreClose, c.dec(56, 11));
+            u.set(fOpen, c.dec(68, 11));
+            u.set(fHigh, c.dec(80, 11));
+            u.set(fLow, c.dec(92, 11));
+            u.set(fLast, c.dec(104, 11));
+            u.set(fClose, c.dec(116, 11));
+            u.setVolume(VolumeRule::GatePositive, c.dec(22, 16));
+            u.set(fTurnover, c.dec(39, 16));
+        });
         u.indexRule = startsWith(u.code, "000");
         sink.apply(u);
         pos += kMd001;
@@ -328,7 +501,7 @@ void RawRecordConverter::mktdt00(const char* data, std::size_t length, L1Sink& s
     while (at(kMd002, "MD002") || at(kMd002, "MD003")) {
         const char* line = data + pos;
         begin(line);
-        stockFields(line);
+        readColumns(line, m_md002Memo, u, stockFields);
         u.hasPhase = true;
         u.phase = line[378];
         sink.apply(u);
@@ -337,9 +510,11 @@ void RawRecordConverter::mktdt00(const char* data, std::size_t length, L1Sink& s
     while (at(kMd004, "MD004")) {
         const char* line = data + pos;
         begin(line);
-        stockFields(line);
-        u.set(fPreIOPV, dec(line, 378, 11));
-        u.set(fIOPV, dec(line, 390, 11));
+        readColumns(line, m_md004Memo, u, [&](auto& c) {
+            stockFields(c);
+            u.set(fPreIOPV, c.dec(378, 11));
+            u.set(fIOPV, c.dec(390, 11));
+        });
         u.hasPhase = true;
         u.phase = line[402];
         sink.apply(u);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CodeTable.h"
 #include "L1Update.h"
 
 #include <QV/Base/MDParser/SZBinaryBuffer.h>
@@ -45,9 +46,28 @@ private:
     void snapshot300111(const char* m, std::size_t length, L1Sink& sink);
     void snapshot309011(const char* m, std::size_t length, L1Sink& sink);
 
+public:
+    // What was read from an instrument's last record of one layout: the record's bytes and
+    // the value of each column read from them, in reading order. A column whose bytes are
+    // the same again has the same value, so it is taken from here rather than read again.
+    // A new memo is all zero, and zero bytes read as +0: it agrees with itself from the start.
+    template <std::size_t Bytes, std::size_t Columns>
+    struct Memo {
+        char bytes[Bytes];
+        double value[Columns];
+        std::uint8_t skip; // records still to be read without comparing
+    };
+
+private:
     Flavour m_flavour;
     std::unique_ptr<QV::Base::MDParser::SZBinaryBuffer> m_buffer;
     L1Update m_update;
+    // One table of last records a layout, by code.
+    CodeTable<Memo<265, 28>> m_show2003Memo;
+    CodeTable<Memo<352, 32>> m_sjshqMemo;
+    CodeTable<Memo<150, 8>> m_md001Memo;
+    CodeTable<Memo<400, 30>> m_md002Memo;
+    CodeTable<Memo<424, 32>> m_md004Memo;
 };
 
 } // namespace L1
