@@ -244,8 +244,8 @@ private:
 class EveryColumn {
 public:
     explicit EveryColumn(const char* record) : m_record(record) {}
-    QV_COLUMN_INLINE double dec(int at, int width) { return column::decimal(m_record + at, width); }
-    QV_COLUMN_INLINE double whole(int at, int width) { return static_cast<double>(column::whole(m_record + at, width)); }
+    QV_COLUMN_INLINE double dec(int at, int width) { return readDecimal(m_record + at, width); }
+    QV_COLUMN_INLINE double whole(int at, int width) { return readWhole(m_record + at, width); }
 
 private:
     const char* m_record;
