@@ -86,6 +86,11 @@ struct AdapterUfx_Trade::PostQueue {
     bool scheduled = false;          // a handler is on the strand; under mutex
     std::atomic<unsigned> added{0};  // bumped with every addition, under mutex
     std::atomic<bool> closed{false}; // the adapter is going: nothing more runs
+    // A beat's handler may still be dispatched by the engine's thread after an adapter that
+    // was destroyed from its own callback is gone: it runs under this lock, and only while
+    // the adapter lives.
+    std::recursive_mutex beatGate;
+    bool beatAlive = true; // under beatGate
     Batch running;                   // the strand handler's
 
     // Pushes held for an entry in flight mean its answer is here or about to be (the gateway
@@ -167,6 +172,10 @@ AdapterUfx_Trade::AdapterUfx_Trade(const AdapterParams& params) : TradeAdapter(p
 AdapterUfx_Trade::~AdapterUfx_Trade()
 {
     m_closing = true;
+    {
+        std::lock_guard<std::recursive_mutex> gate(m_postQueue->beatGate); // waits for a running beat
+        m_postQueue->beatAlive = false;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_beating = false;
@@ -351,7 +360,10 @@ int AdapterUfx_Trade::stop()
 void AdapterUfx_Trade::armTimer()
 {
     m_daemonTimer->expires_after(m_beatInterval);
-    m_daemonTimer->async_wait([this](const boost::system::error_code& ec) { daemon(ec); });
+    m_daemonTimer->async_wait([this, q = m_postQueue](const boost::system::error_code& ec) {
+        std::lock_guard<std::recursive_mutex> gate(q->beatGate);
+        if (q->beatAlive) daemon(ec);
+    });
 }
 
 void AdapterUfx_Trade::daemon(const boost::system::error_code& ec)
