@@ -188,7 +188,9 @@ TEST_F(AdapterLTSL1Test, StopWhileLoginAnswersArriveAndRestarts)
     a->subscribeMD(key(Exchange::SZSE, "000001"));
     for (int run = 0; run < 30; ++run) {
         ASSERT_EQ(0, a->start());
-        if (run % 3 == 0) ASSERT_TRUE(eventually([&] { return statusOf(*a) == 2; }));
+        if (run % 3 == 0) {
+            ASSERT_TRUE(eventually([&] { return statusOf(*a) == 2; }));
+        }
         EXPECT_EQ(0, a->stop());
         EXPECT_EQ(0, statusOf(*a));
     }

@@ -157,47 +157,10 @@ void startRecord(Record& r, MsgType type, std::int32_t length, const char* sourc
     r.m_tradingDay = tradingDay;
 }
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "ids are packed in little-endian word order");
-
-// A record's NUL-terminated id packed into two words for the image table: the bytes from
-// the first NUL on are cleared, so whatever follows it in the array does not count.
-struct PackedId {
-    std::uint64_t k0 = 0, k1 = 0;
-    bool isLong = false; // more than 16 bytes: found by its text
-};
-
-inline std::uint64_t clearFromNul(std::uint64_t w, bool& ended)
+// A record's id: its text up to the first NUL, within the id field.
+inline std::size_t idLength(const char* id)
 {
-    // The lowest flagged byte is the first NUL (flags above a NUL may be false, and are cut).
-    const std::uint64_t nul = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
-    if (nul == 0) return w;
-    ended = true;
-    const int bytes = __builtin_ctzll(nul) / 8;
-    return bytes == 0 ? 0 : w & (~std::uint64_t(0) >> (64 - 8 * bytes));
-}
-
-inline PackedId packId(const char* id)
-{
-    std::uint64_t w0, w1;
-    std::memcpy(&w0, id, 8);
-    std::memcpy(&w1, id + 8, 8);
-    bool ended = false;
-    PackedId k;
-    k.k0 = clearFromNul(w0, ended);
-    k.k1 = ended ? 0 : clearFromNul(w1, ended);
-    k.isLong = !ended && id[16] != '\0';
-    return k;
-}
-
-inline std::string longId(const char* id)
-{
-    return std::string(id, strnlen(id, sizeof(QV::Base::Adapter::InstrumentKey::m_instrumentID)));
-}
-
-inline std::size_t slotHash(std::uint64_t k0, std::uint64_t k1)
-{
-    std::uint64_t h = (k0 ^ (k1 * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    return strnlen(id, sizeof(QV::Base::Adapter::InstrumentKey::m_instrumentID));
 }
 
 // What each field of the four templates becomes: the targets the compiled plans deliver.
@@ -1009,25 +972,13 @@ void VDEParser2::dropImages()
         image.m_askBook.clear();
         m_freeImages.push_back(static_cast<std::uint32_t>(i));
     }
-    std::fill(m_imageSlots.begin(), m_imageSlots.end(), ImageSlot());
-    m_imageSlotsUsed = 0;
-    m_longIds.clear();
+    m_imageIndex.clear();
 }
 
 VDEParser2::L2TickData* VDEParser2::findImage(const char* id)
 {
-    const PackedId k = packId(id);
-    if (k.isLong) {
-        auto it = m_longIds.find(longId(id));
-        return it == m_longIds.end() ? nullptr : &m_images[it->second];
-    }
-    if (m_imageSlots.empty()) return nullptr;
-    const std::size_t mask = m_imageSlots.size() - 1;
-    for (std::size_t i = slotHash(k.k0, k.k1) & mask;; i = (i + 1) & mask) {
-        const ImageSlot& slot = m_imageSlots[i];
-        if (slot.image == 0) return nullptr;
-        if (slot.k0 == k.k0 && slot.k1 == k.k1) return &m_images[slot.image - 1];
-    }
+    const std::uint32_t slot = m_imageIndex.find(id, idLength(id));
+    return slot == 0 ? nullptr : &m_images[slot - 1];
 }
 
 VDEParser2::L2TickData* VDEParser2::addImage(const char* id)
@@ -1045,31 +996,8 @@ VDEParser2::L2TickData* VDEParser2::addImage(const char* id)
     L2TickData& image = m_images[index];
     image.m_tick = block;
     image.m_detailUsed = 0; // a block comes cleared
-    const PackedId k = packId(id);
-    if (k.isLong) {
-        m_longIds.emplace(longId(id), index);
-        return &image;
-    }
-    if ((m_imageSlotsUsed + 1) * 2 > m_imageSlots.size()) growImageSlots();
-    const std::size_t mask = m_imageSlots.size() - 1;
-    std::size_t i = slotHash(k.k0, k.k1) & mask;
-    while (m_imageSlots[i].image != 0) i = (i + 1) & mask;
-    m_imageSlots[i] = ImageSlot{k.k0, k.k1, index + 1};
-    ++m_imageSlotsUsed;
+    m_imageIndex.insert(id, idLength(id), index + 1);
     return &image;
-}
-
-void VDEParser2::growImageSlots()
-{
-    std::vector<ImageSlot> old(std::max<std::size_t>(256, m_imageSlots.size() * 2));
-    old.swap(m_imageSlots);
-    const std::size_t mask = m_imageSlots.size() - 1;
-    for (const ImageSlot& slot : old) {
-        if (slot.image == 0) continue;
-        std::size_t i = slotHash(slot.k0, slot.k1) & mask;
-        while (m_imageSlots[i].image != 0) i = (i + 1) & mask;
-        m_imageSlots[i] = slot;
-    }
 }
 
 void VDEParser2::eraseImage(const char* id, L2TickData& image)
@@ -1080,24 +1008,7 @@ void VDEParser2::eraseImage(const char* id, L2TickData& image)
     image.m_askBook.clear();
     const std::uint32_t index = static_cast<std::uint32_t>(&image - m_images.data());
     m_freeImages.push_back(index);
-    const PackedId k = packId(id);
-    if (k.isLong) {
-        m_longIds.erase(longId(id));
-        return;
-    }
-    const std::size_t mask = m_imageSlots.size() - 1;
-    std::size_t hole = slotHash(k.k0, k.k1) & mask;
-    while (m_imageSlots[hole].image != index + 1) hole = (hole + 1) & mask;
-    // Linear probing: the entries after the hole that may not stay behind it move into it.
-    for (std::size_t j = (hole + 1) & mask; m_imageSlots[j].image != 0; j = (j + 1) & mask) {
-        const std::size_t home = slotHash(m_imageSlots[j].k0, m_imageSlots[j].k1) & mask;
-        const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
-        if (stays) continue;
-        m_imageSlots[hole] = m_imageSlots[j];
-        hole = j;
-    }
-    m_imageSlots[hole] = ImageSlot();
-    --m_imageSlotsUsed;
+    m_imageIndex.erase(id, idLength(id));
 }
 
 void VDEParser2::onSnapshot(MessageReader& m)

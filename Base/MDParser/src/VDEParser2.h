@@ -2,6 +2,7 @@
 
 #include <QV/Base/Adapter/MDRecords.h>
 #include <QV/Base/Common/MemoryPool.h>
+#include <QV/Base/Common/PackedCodeIndex.h>
 
 #include <fast/Program.h>
 #include <fast/ProgramDecoder.h>
@@ -174,7 +175,6 @@ private:
     L2TickData* findImage(const char* id);
     L2TickData* addImage(const char* id);
     void eraseImage(const char* id, L2TickData& image);
-    void growImageSlots();
 
     std::unique_ptr<fast::Templates> m_templates;
     std::unique_ptr<fast::Program> m_program; // the templates compiled into the records' fields
@@ -209,18 +209,11 @@ private:
     // Images and index records: one category carries them, but a lock keeps a feed that
     // sends them on both categories safe.
     std::mutex m_stateMutex;
-    // Images by security id: an open-addressed table of packed ids (every exchange code fits
-    // them), so a message costs no string and no hashed text; longer ids go to a map. An
+    // Images by security id (index in m_images + 1), found without a string per message; an
     // image dropped or erased keeps its books' storage for the next one.
-    struct ImageSlot {
-        std::uint64_t k0 = 0, k1 = 0;
-        std::uint32_t image = 0; // index in m_images + 1; 0: a free slot
-    };
-    std::vector<ImageSlot> m_imageSlots; // a power of two, at most half in use
-    std::size_t m_imageSlotsUsed = 0;
+    QV::Base::Common::PackedCodeIndex<std::uint32_t> m_imageIndex;
     std::vector<L2TickData> m_images;
     std::vector<std::uint32_t> m_freeImages;
-    std::unordered_map<std::string, std::uint32_t> m_longIds;
     std::map<std::string, L2Index> m_indexes;
     std::int32_t m_expectedSeq = 0;
     std::int32_t m_tradingDay = 0;

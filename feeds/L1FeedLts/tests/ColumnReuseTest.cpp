@@ -51,11 +51,15 @@ void expectSameUpdate(const L1Update& got, const L1Update& fresh, const std::str
         EXPECT_TRUE(sameBits(got.value[f], fresh.value[f])) << "field " << f << ": " << got.value[f] << " against " << fresh.value[f];
     }
     EXPECT_EQ(got.volumeRule, fresh.volumeRule);
-    if (fresh.volumeRule != VolumeRule::None) EXPECT_TRUE(sameBits(got.volume, fresh.volume)) << got.volume << " against " << fresh.volume;
+    if (fresh.volumeRule != VolumeRule::None) {
+        EXPECT_TRUE(sameBits(got.volume, fresh.volume)) << got.volume << " against " << fresh.volume;
+    }
     EXPECT_EQ(got.window, fresh.window);
     EXPECT_EQ(got.indexRule, fresh.indexRule);
     EXPECT_EQ(got.hasPhase, fresh.hasPhase);
-    if (fresh.hasPhase) EXPECT_EQ(got.phase, fresh.phase);
+    if (fresh.hasPhase) {
+        EXPECT_EQ(got.phase, fresh.phase);
+    }
 }
 
 L1Hub::Quote quoteAt(const std::string& code, int step)
