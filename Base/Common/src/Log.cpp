@@ -419,6 +419,15 @@ void watchAppenders()
     });
 }
 
+bool plainText(const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x7F || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) return false;
+    }
+    return true;
+}
+
 LinePlan planFor(const LoggerPtr& logger)
 {
     watchAppenders();
@@ -435,17 +444,8 @@ LinePlan planFor(const LoggerPtr& logger)
         }
         if (!at->getAdditivity()) break;
     }
-    plan.direct = !plan.targets.empty();
+    plan.direct = !plan.targets.empty() && plainText(plan.loggerName.data(), plan.loggerName.size());
     return plan;
-}
-
-bool plainText(const char* text, std::size_t length)
-{
-    for (std::size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x7F || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) return false;
-    }
-    return true;
 }
 
 struct LoggerCache {
@@ -613,9 +613,7 @@ bool writeDirect(const log4cxx::LevelPtr& level, const std::string& logger, cons
 {
     if (t_cacheGone) return false;
     const std::string* name = levelName(level);
-    if (!name || !plainText(message.data(), message.size())) return false;
-    const char* f = file ? file : "";
-    if (!plainText(f, std::strlen(f))) return false;
+    if (!name) return false;
     LoggerCache& cache = threadCache();
     auto it = cache.plans.find(logger);
     if (it == cache.plans.end()) {
@@ -624,7 +622,9 @@ bool writeDirect(const log4cxx::LevelPtr& level, const std::string& logger, cons
         it = cache.plans.emplace(logger, planFor(target)).first;
     }
     const LinePlan& plan = it->second;
-    if (!plan.direct || !plainText(plan.loggerName.data(), plan.loggerName.size())) return false;
+    if (!plan.direct) return false;
+    const char* f = file ? file : "";
+    if (!plainText(message.data(), message.size()) || !plainText(f, std::strlen(f))) return false;
     // Appenders taken away in code tell no one (a reset of the configuration): the plan holds
     // while each of its appenders is still where it was found.
     for (const LinePlan::Target& target : plan.targets)
