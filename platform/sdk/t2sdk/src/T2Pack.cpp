@@ -16,12 +16,33 @@ void putText(std::string& out, const std::string& text)
     out += text;
 }
 
+void putDatasetHead(std::string& out, const std::string& name, int32_t returnCode, const std::vector<Column>& columns,
+                    std::size_t rows)
+{
+    putText(out, name);
+    putU32(out, static_cast<uint32_t>(returnCode));
+    putU32(out, static_cast<uint32_t>(columns.size()));
+    for (const Column& c : columns) {
+        putText(out, c.name);
+        out.push_back(c.type);
+        putU32(out, static_cast<uint32_t>(c.width));
+        putU32(out, static_cast<uint32_t>(c.scale));
+    }
+    putU32(out, static_cast<uint32_t>(rows));
+}
+
+std::size_t datasetHeadSize(const std::string& name, const std::vector<Column>& columns)
+{
+    std::size_t size = 4 + name.size() + 12;
+    for (const Column& c : columns) size += 4 + c.name.size() + 9;
+    return size;
+}
+
 std::string encodePacked(const std::vector<Dataset>& sets)
 {
     std::size_t size = 8; // one allocation: the size is known before the first byte
     for (const Dataset& d : sets) {
-        size += 4 + d.name.size() + 12;
-        for (const Column& c : d.columns) size += 4 + c.name.size() + 9;
+        size += datasetHeadSize(d.name, d.columns);
         for (const std::string& cell : d.cells) size += 4 + cell.size();
         const std::size_t all = d.rows * d.columns.size();
         if (all > d.cells.size()) size += 4 * (all - d.cells.size());
@@ -31,16 +52,7 @@ std::string encodePacked(const std::vector<Dataset>& sets)
     out = "T2P1";
     putU32(out, static_cast<uint32_t>(sets.size()));
     for (const Dataset& d : sets) {
-        putText(out, d.name);
-        putU32(out, static_cast<uint32_t>(d.returnCode));
-        putU32(out, static_cast<uint32_t>(d.columns.size()));
-        for (const Column& c : d.columns) {
-            putText(out, c.name);
-            out.push_back(c.type);
-            putU32(out, static_cast<uint32_t>(c.width));
-            putU32(out, static_cast<uint32_t>(c.scale));
-        }
-        putU32(out, static_cast<uint32_t>(d.rows));
+        putDatasetHead(out, d.name, d.returnCode, d.columns, d.rows);
         for (std::size_t i = 0; i < d.rows * d.columns.size(); ++i)
             putText(out, i < d.cells.size() ? d.cells[i] : std::string());
     }

@@ -37,6 +37,10 @@ struct Dataset {
 
 void putU32(std::string& out, uint32_t v);
 void putText(std::string& out, const std::string& text);
+// One dataset's head, its cells to follow (row by row, each as a text), and its size.
+void putDatasetHead(std::string& out, const std::string& name, int32_t returnCode, const std::vector<Column>& columns,
+                    std::size_t rows);
+std::size_t datasetHeadSize(const std::string& name, const std::vector<Column>& columns);
 std::string encodePacked(const std::vector<Dataset>& sets);
 // False for a cut, overlong or inconsistent buffer; `sets` is then undefined.
 bool decodePacked(const uint8_t* data, std::size_t size, std::vector<Dataset>& sets);

@@ -69,8 +69,7 @@ public:
             const std::size_t cols = d.columns.size();
             if (cols != 0)
                 for (; d.cells % cols != 0; ++d.cells) putU32(d.cellBytes, 0); // the last row filled up
-            size += 4 + d.name.size() + 12 + d.cellBytes.size();
-            for (const Column& c : d.columns) size += 4 + c.name.size() + 9;
+            size += datasetHeadSize(d.name, d.columns) + d.cellBytes.size();
         }
         m_packed.clear();
         m_packed.reserve(size);
@@ -78,16 +77,7 @@ public:
         putU32(m_packed, static_cast<uint32_t>(m_used));
         for (std::size_t i = 0; i < m_used; ++i) {
             const Set& d = m_sets[i];
-            putText(m_packed, d.name);
-            putU32(m_packed, static_cast<uint32_t>(d.returnCode));
-            putU32(m_packed, static_cast<uint32_t>(d.columns.size()));
-            for (const Column& c : d.columns) {
-                putText(m_packed, c.name);
-                m_packed.push_back(c.type);
-                putU32(m_packed, static_cast<uint32_t>(c.width));
-                putU32(m_packed, static_cast<uint32_t>(c.scale));
-            }
-            putU32(m_packed, static_cast<uint32_t>(d.columns.empty() ? 0 : d.cells / d.columns.size()));
+            putDatasetHead(m_packed, d.name, d.returnCode, d.columns, d.columns.empty() ? 0 : d.cells / d.columns.size());
             m_packed += d.cellBytes;
         }
     }
