@@ -6,6 +6,7 @@
 #include <ordersystem/Comm/Protocol.h>
 
 #include <QV/Base/Rpc/NetTimeSource.h>
+#include <QV/Testing/RefusingPort.h>
 
 #include <gtest/gtest.h>
 
@@ -149,11 +150,9 @@ TEST(TradeGateLifecycleTest, ResultCodesOfInitAndStart)
 TEST_F(TradeGateTest, UnreachableServerIsRetriedAndReported)
 {
     // A port nobody listens on: start still succeeds; every failed attempt is a -2 notice.
-    uint16_t deadPort;
-    {
-        OmsServer other;
-        deadPort = other.port();
-    }
+    const QV::Testing::RefusingPort refusing;
+    const uint16_t deadPort = refusing.port();
+    ASSERT_NE(deadPort, 0);
     ASSERT_EQ(api->initAddress("127.0.0.1", deadPort), 0);
     ASSERT_EQ(api->start(), 0);
     EXPECT_EQ(api->start(), -3);
@@ -167,11 +166,9 @@ TEST_F(TradeGateTest, UnreachableServerIsRetriedAndReported)
 
 TEST_F(TradeGateTest, CallbackObjectSetWhileStartedTakesOnlyTheFinalNotice)
 {
-    uint16_t deadPort;
-    {
-        OmsServer other;
-        deadPort = other.port();
-    }
+    const QV::Testing::RefusingPort refusing;
+    const uint16_t deadPort = refusing.port();
+    ASSERT_NE(deadPort, 0);
     ASSERT_EQ(api->initAddress("127.0.0.1", deadPort), 0);
     ASSERT_EQ(api->start(), 0);
     FakeSpi next;
