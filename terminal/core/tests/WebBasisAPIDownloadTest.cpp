@@ -2,6 +2,7 @@
 
 #include <testing/TestCertificates.h>
 #include <testing/WebServer.h>
+#include <QV/Testing/RefusingPort.h>
 
 #include <QFileInfo>
 
@@ -37,6 +38,12 @@ protected:
     }
 
     QString url(const std::string& target) const { return QString::fromStdString(m_server->url(target)); }
+    // A port that stays refused for the whole test (a stopped server's port could be taken by
+    // another test's listener meanwhile).
+    static QString refusedUrl(const QV::Testing::RefusingPort& port, const char* target)
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port.port()).arg(QLatin1String(target));
+    }
     QString path(const std::string& name) const { return QString::fromStdString(m_temp.file(name)); }
 
     // Nothing but the target itself may remain in the folder.
@@ -127,8 +134,9 @@ TEST_F(DownloadTest, FailedDatDownloadKeepsTheOldFile)
 
 TEST_F(DownloadTest, DatDownloadFromAnUnreachableHostCreatesNoFile)
 {
-    const QString target = url("/x");
-    m_server->stop();
+    const QV::Testing::RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    const QString target = refusedUrl(refusing, "/x");
     bool ok = true;
     WebBasisAPI::downFiledat(target, path("new.dat"), ok, QString());
     EXPECT_FALSE(ok);
@@ -218,8 +226,9 @@ TEST_F(DownloadTest, QtDownloadRefusesACertificateForAnotherHost)
 
 TEST_F(DownloadTest, QtDownloadFromAClosedPortLeavesFlagAndFile)
 {
-    const QString target = url("/config.json");
-    m_server->stop();
+    const QV::Testing::RefusingPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    const QString target = refusedUrl(refusing, "/config.json");
     writeFile(m_temp.file("config.json"), "kept");
     bool ok = false;
     WebBasisAPI::downFile(target, path("config.json"), ok, kContentType);

@@ -2,6 +2,7 @@
 
 #include <testing/TestCertificates.h>
 #include <testing/WebServer.h>
+#include <QV/Testing/RefusingPort.h>
 
 #include <curl/curl.h>
 
@@ -292,10 +293,12 @@ TEST_P(WebPostFailureTest, EndsWithStatusMinusOneAndAnswerUnchanged)
     options.trickleInterval = std::chrono::milliseconds(400);
     auto server = startServer(options);
     std::string host = server->hostPort();
+    const QV::Testing::RefusingPort refusing; // nothing listens there for the whole test
+    ASSERT_NE(refusing.port(), 0);
     if (c.answer) {
         server->handle("/f", [answer = c.answer](const WebRequest&) { return answer(); });
     } else {
-        server->stop(); // nothing listens there any more
+        host = "127.0.0.1:" + std::to_string(refusing.port());
     }
 
     QByteArray body(kJson);
