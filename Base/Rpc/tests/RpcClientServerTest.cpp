@@ -5,6 +5,7 @@
 #include <QV/Base/Rpc/RpcConnection.h>
 #include <QV/Base/Rpc/RpcEngine.h>
 #include <QV/Base/Rpc/RpcServer.h>
+#include <QV/Testing/RefusingPort.h>
 
 #include <gtest/gtest.h>
 
@@ -245,8 +246,9 @@ TEST_F(RpcClientServerTest, WithoutConnectionCallAndPostFailAtOnce)
 
 TEST_F(RpcClientServerTest, PostOnDownConnectionReturnsItsSequenceAndFails)
 {
-    server->stop(); // nothing listens on the port any more
-    client = makeClient(port);
+    const QV::Testing::RefusingPort refusing; // nothing listens there for the whole test
+    ASSERT_NE(refusing.port(), 0);
+    client = makeClient(refusing.port());
     client->start();
     ASSERT_TRUE(waitUntil([&] { return client->getConnection() != nullptr; }));
     Outcomes out;

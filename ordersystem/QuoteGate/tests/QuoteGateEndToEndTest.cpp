@@ -1,5 +1,6 @@
 #include "OMSRpc/OMSEngine.h"
 #include "QuoteGate/QuoteClient.h"
+#include <QV/Testing/RefusingPort.h>
 #include "QuoteGate/QuoteGateImpl.h"
 
 #include <QV/Base/Common/Compressor.h>
@@ -358,12 +359,9 @@ TEST(QuoteGateReceiveTimeout, SilentLinkEndsWithinATwelfthOfTheTimeoutAfterIt)
 
 TEST_F(QuoteGateEndToEnd, UnreachableServiceIsReportedAndRetried)
 {
-    uint16_t port;
-    {
-        OmsServer gone;
-        port = gone.port();
-    }
-    api.init("127.0.0.1", port);
+    const QV::Testing::RefusingPort refusing; // nothing listens there for the whole test
+    ASSERT_NE(refusing.port(), 0);
+    api.init("127.0.0.1", refusing.port());
     ASSERT_EQ(api.start(), 0);
     ASSERT_TRUE(rec.waitFor([&] { return rec.failures() >= 2; }));
     api.stop();
