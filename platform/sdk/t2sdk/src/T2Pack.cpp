@@ -22,13 +22,17 @@ void putDatasetHead(std::string& out, const std::string& name, int32_t returnCod
     putText(out, name);
     putU32(out, static_cast<uint32_t>(returnCode));
     putU32(out, static_cast<uint32_t>(columns.size()));
-    for (const Column& c : columns) {
-        putText(out, c.name);
-        out.push_back(c.type);
-        putU32(out, static_cast<uint32_t>(c.width));
-        putU32(out, static_cast<uint32_t>(c.scale));
-    }
+    for (const Column& c : columns) putColumn(out, c.name.data(), c.name.size(), c.type, c.width, c.scale);
     putU32(out, static_cast<uint32_t>(rows));
+}
+
+void putColumn(std::string& out, const char* name, std::size_t nameSize, char type, int32_t width, int32_t scale)
+{
+    putU32(out, static_cast<uint32_t>(nameSize));
+    out.append(name, nameSize);
+    out.push_back(type);
+    putU32(out, static_cast<uint32_t>(width));
+    putU32(out, static_cast<uint32_t>(scale));
 }
 
 std::size_t datasetHeadSize(const std::string& name, const std::vector<Column>& columns)

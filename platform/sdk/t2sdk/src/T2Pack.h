@@ -37,6 +37,8 @@ struct Dataset {
 
 void putU32(std::string& out, uint32_t v);
 void putText(std::string& out, const std::string& text);
+// One column's description: name, type, width and scale.
+void putColumn(std::string& out, const char* name, std::size_t nameSize, char type, int32_t width, int32_t scale);
 // One dataset's head, its cells to follow (row by row, each as a text), and its size.
 void putDatasetHead(std::string& out, const std::string& name, int32_t returnCode, const std::vector<Column>& columns,
                     std::size_t rows);

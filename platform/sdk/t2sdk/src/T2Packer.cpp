@@ -16,6 +16,9 @@ public:
     {
         m_sets.resize(1);
         m_sets[0].clear();
+        // Room for a request's fields and values at once rather than growing by steps.
+        m_sets[0].columnBytes.reserve(512);
+        m_sets[0].cellBytes.reserve(512);
         m_used = 1;
         m_packed.clear();
     }
@@ -33,7 +36,9 @@ public:
         if (m_used == 0 || !name) return -1;
         Set& d = m_sets[m_used - 1];
         if (d.cells != 0) return -1; // fields come before values
-        d.columns.push_back(Column{name, type, width, scale});
+        // Kept in its packed form: a request declares its fields anew every time.
+        putColumn(d.columnBytes, name, std::strlen(name), type, width, scale);
+        ++d.columns;
         return 0;
     }
     int AddStr(const char* value) override { return value ? add(value, std::strlen(value)) : add("", 0); }
@@ -66,18 +71,24 @@ public:
         std::size_t size = 8;
         for (std::size_t i = 0; i < m_used; ++i) {
             Set& d = m_sets[i];
-            const std::size_t cols = d.columns.size();
+            const std::size_t cols = d.columns;
             if (cols != 0)
                 for (; d.cells % cols != 0; ++d.cells) putU32(d.cellBytes, 0); // the last row filled up
-            size += datasetHeadSize(d.name, d.columns) + d.cellBytes.size();
+            size += 4 + d.name.size() + 12 + d.columnBytes.size() + d.cellBytes.size();
         }
         m_packed.clear();
         m_packed.reserve(size);
         m_packed = "T2P1";
         putU32(m_packed, static_cast<uint32_t>(m_used));
         for (std::size_t i = 0; i < m_used; ++i) {
+            // The head as putDatasetHead writes it: name, return code, columns, rows.
             const Set& d = m_sets[i];
-            putDatasetHead(m_packed, d.name, d.returnCode, d.columns, d.columns.empty() ? 0 : d.cells / d.columns.size());
+            putU32(m_packed, static_cast<uint32_t>(d.name.size()));
+            m_packed += d.name;
+            putU32(m_packed, static_cast<uint32_t>(d.returnCode));
+            putU32(m_packed, static_cast<uint32_t>(d.columns));
+            m_packed += d.columnBytes;
+            putU32(m_packed, static_cast<uint32_t>(d.columns == 0 ? 0 : d.cells / d.columns));
             m_packed += d.cellBytes;
         }
     }
@@ -89,18 +100,20 @@ public:
     }
 
 private:
-    // A dataset being packed: its cells already in their packed form (length and bytes).
+    // A dataset being packed: its column descriptions and cells already in their packed form.
     struct Set {
         std::string name;
         int32_t returnCode = 0;
-        std::vector<Column> columns;
+        std::size_t columns = 0;
+        std::string columnBytes;
         std::string cellBytes;
         std::size_t cells = 0;
         void clear()
         {
             name.clear();
             returnCode = 0;
-            columns.clear();
+            columns = 0;
+            columnBytes.clear();
             cellBytes.clear();
             cells = 0;
         }
@@ -108,7 +121,7 @@ private:
 
     int add(const char* value, std::size_t size)
     {
-        if (m_used == 0 || m_sets[m_used - 1].columns.empty()) return -1;
+        if (m_used == 0 || m_sets[m_used - 1].columns == 0) return -1;
         Set& d = m_sets[m_used - 1];
         putU32(d.cellBytes, static_cast<uint32_t>(size));
         d.cellBytes.append(value, size);
