@@ -11,6 +11,7 @@
 #include <boost/make_shared.hpp>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -71,10 +72,8 @@ int AdapterUfx_Trade::reqOrderInsert_fut(const OrderInsert* order, int requestId
 int AdapterUfx_Trade::reqOrderCancel_stk(const OrderCancel* cancel, int requestId) { return cancelOrder(cancel, requestId, false); }
 int AdapterUfx_Trade::reqOrderCancel_fut(const OrderCancel* cancel, int requestId) { return cancelOrder(cancel, requestId, true); }
 
-boost::shared_ptr<UfxEntrust> AdapterUfx_Trade::makeUfxEntrust(const OrderInsert& o)
+void AdapterUfx_Trade::fillUfxEntrust(const OrderInsert& o, UfxEntrust* e)
 {
-    auto e = boost::make_shared<UfxEntrust>();
-    std::memset(e.get(), 0, sizeof(UfxEntrust));
     const std::string code(o.m_instrumentKey.m_instrumentID, strnlen(o.m_instrumentKey.m_instrumentID, sizeof o.m_instrumentKey.m_instrumentID));
     const int exchange = static_cast<int>(o.m_instrumentKey.m_exchangeID);
     copyField(e->account_code, m_accountCode);
@@ -88,7 +87,6 @@ boost::shared_ptr<UfxEntrust> AdapterUfx_Trade::makeUfxEntrust(const OrderInsert
     e->entrust_amount = o.m_volume;
     e->limit_deal_amount = o.m_minVolume;
     copyField(e->third_reff, std::string(o.m_orderLocalRef, strnlen(o.m_orderLocalRef, sizeof o.m_orderLocalRef)));
-    return e;
 }
 
 int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool futures)
@@ -99,12 +97,20 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         QV_LOG_ERROR(kLog, "m_apiDesc=%s,receive a null OrderInsert", m_apiDesc.c_str());
         return -1;
     }
-    auto copy = boost::make_shared<OrderInsert>(*order);
     if (m_status != Online) {
         QV_LOG_ERROR(kLog, "m_apiDesc=%s,adapter is not ready", m_apiDesc.c_str());
         return -1;
     }
-    auto entrust = makeUfxEntrust(*copy);
+    // The order's two kept records in one allocation (zeroed): they live and go together.
+    struct Records {
+        OrderInsert order;
+        UfxEntrust entrust;
+    };
+    const auto records = boost::make_shared<Records>();
+    records->order = *order;
+    const boost::shared_ptr<OrderInsert> copy(records, &records->order);
+    const boost::shared_ptr<UfxEntrust> entrust(records, &records->entrust);
+    fillUfxEntrust(*copy, entrust.get());
     if (futures) {
         copyField(entrust->asset_no, m_assetNoFut);
         const int hedge = static_cast<int>(copy->m_hedgeFlag);
@@ -133,7 +139,24 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
     _91001_out first;
     int rowCount = -1;
     const std::function<void(IF2UnPacker*)> readRow = [&](IF2UnPacker* u) { rowCount = UnpackFirstRow(u, first); };
-    CErrorInfo r = m_ufx.Entrust(futures ? 91004 : 91001, request, answer, &readRow);
+    // While the gateway works: the part of the log text the answer does not change, and the
+    // Submitting report but for its entrust number. Per thread, so no allocation per order.
+    static thread_local std::string middle, logText;
+    OrderRtn rtn;
+    bool prepared = false;
+    const std::function<void()> prepare = [&] {
+        prepared = true;
+        ToString::middleOf(request, middle);
+        std::memset(&rtn, 0, sizeof(OrderRtn));
+        {
+            std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+            rtn.m_orderInsert = *copy;
+        }
+        rtn.m_remainVolume = rtn.m_orderInsert.m_volume;
+        rtn.m_status = OrderStatus::Submitting;
+    };
+    CErrorInfo r = m_ufx.Entrust(futures ? 91004 : 91001, request, answer, &readRow, &prepare);
+    if (!prepared) prepare(); // the call failed before its request went out
     int code = r.ErrorCode;
     std::string message = r.ErrorMsg;
     if (code != 0) {
@@ -150,14 +173,17 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         } else {
             if (rowCount > 1) QV_LOG_WARN(kLog, "m_apiDesc=%s,vecOut.size=%d", m_apiDesc.c_str(), rowCount);
             const _91001_out& row = first;
-            std::string logText;
             {
                 std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
                 entrust->entrust_no = row.entrust_no;
                 entrust->batch_no = row.batch_no;
                 entrust->extsystem_id = row.extsystem_id;
-                std::snprintf(copy->m_orderSysRef, sizeof copy->m_orderSysRef, "%d", row.entrust_no);
-                logText = ToString::of(*entrust);
+                // "%d" without printf: the same digits.
+                const auto end = std::to_chars(copy->m_orderSysRef, copy->m_orderSysRef + sizeof copy->m_orderSysRef - 1,
+                                               row.entrust_no).ptr;
+                *end = 0;
+                std::memcpy(rtn.m_orderInsert.m_orderSysRef, copy->m_orderSysRef, sizeof copy->m_orderSysRef);
+                ToString::of(*entrust, middle, logText);
             }
             QV_LOG_INFO(kLog, "m_apiDesc=%s,%s,%s", m_apiDesc.c_str(), fn, logText.c_str());
             if (row.entrust_fail_code != 0) {
@@ -183,14 +209,6 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         }
         raiseOrderInsertRsp(snapshot, makeRspInfo(requestId, code, message));
     } else {
-        OrderRtn rtn;
-        std::memset(&rtn, 0, sizeof(OrderRtn));
-        {
-            std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
-            rtn.m_orderInsert = *copy;
-        }
-        rtn.m_remainVolume = rtn.m_orderInsert.m_volume;
-        rtn.m_status = OrderStatus::Submitting;
         raiseReports(&rtn, nullptr);
     }
     releaseHeldPushes(copy, entrust);

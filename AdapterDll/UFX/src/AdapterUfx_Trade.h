@@ -83,7 +83,8 @@ private:
     int reqOrderCancel_stk(const OrderCancel* cancel, int requestId);
     int reqOrderCancel_fut(const OrderCancel* cancel, int requestId);
     int cancelOrder(const OrderCancel* cancel, int requestId, bool futures);
-    boost::shared_ptr<UfxEntrust> makeUfxEntrust(const OrderInsert& order);
+    // The entry record of an order, into a zeroed record.
+    void fillUfxEntrust(const OrderInsert& order, UfxEntrust* entrust);
 
     // Applies an accepted push or caught-up row to the order's record and raises what it means.
     void applyOrderState(const boost::shared_ptr<OrderInsert>& order, const boost::shared_ptr<UfxEntrust>& entrust,

@@ -51,12 +51,9 @@ void addReal(std::string& out, const char* name, double v)
 void addChar(std::string& out, const char* name, char c) { addPair(out, name, &c, c ? 1 : 0); }
 } // namespace
 
-std::string ToString::of(const UfxEntrust& e)
+void ToString::middleOf(const UfxEntrust& e, std::string& s)
 {
-    std::string s;
-    s.reserve(640);
-    addPair(s, "user_token", "***", e.user_token[0] ? 3 : 0);
-    addInt(s, "batch_no", e.batch_no);
+    s.clear();
     addText(s, "account_code", e.account_code, sizeof e.account_code);
     addText(s, "asset_no", e.asset_no, sizeof e.asset_no);
     addText(s, "combi_no", e.combi_no, sizeof e.combi_no);
@@ -70,6 +67,15 @@ std::string ToString::of(const UfxEntrust& e)
     addReal(s, "entrust_price", e.entrust_price);
     addInt(s, "entrust_amount", e.entrust_amount);
     addInt(s, "limit_deal_amount", e.limit_deal_amount);
+}
+
+void ToString::of(const UfxEntrust& e, const std::string& middle, std::string& s)
+{
+    s.clear();
+    s.reserve(640);
+    addPair(s, "user_token", "***", e.user_token[0] ? 3 : 0);
+    addInt(s, "batch_no", e.batch_no);
+    s += middle;
     addInt(s, "extsystem_id", e.extsystem_id);
     addText(s, "third_reff", e.third_reff, sizeof e.third_reff);
     addInt(s, "entrust_no", e.entrust_no);
@@ -80,6 +86,13 @@ std::string ToString::of(const UfxEntrust& e)
     addReal(s, "deal_price", e.deal_price);
     addInt(s, "deal_amount", e.deal_amount);
     s += "\n";
+}
+
+std::string ToString::of(const UfxEntrust& e)
+{
+    std::string middle, s;
+    middleOf(e, middle);
+    of(e, middle, s);
     return s;
 }
 

@@ -282,18 +282,23 @@ CErrorInfo UfxApi::FuturesEntrust_91004(const boost::shared_ptr<UfxEntrust>& in,
 }
 
 CErrorInfo UfxApi::Entrust(int functionNo, UfxEntrust& in, boost::shared_ptr<RwIF2UnPacker>& answer,
-                           const std::function<void(IF2UnPacker*)>* readInPlace)
+                           const std::function<void(IF2UnPacker*)>* readInPlace,
+                           const std::function<void()>* whileWaiting)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_state != 2) return CErrorInfo{-1, kNotLoggedIn};
     copyField(in.user_token, m_userToken);
-    PackerGuard packer(PackEntry(in, functionNo));
     CErrorInfo r;
-    const int handle = send(functionNo, packer.get(), r);
+    int handle = 0;
+    {
+        PackerGuard packer(PackEntry(in, functionNo));
+        handle = send(functionNo, packer.get(), r);
+    } // the packer goes while the gateway works
     if (handle <= 0) {
         QV_LOG_DEBUG(kLog, "functionNo=%d,END", functionNo);
         return r;
     }
+    if (whileWaiting) (*whileWaiting)();
     return receive(functionNo, handle, answer, readInPlace);
 }
 

@@ -59,8 +59,11 @@ public:
     // Either of the two (91001 or 91004) for a record the caller holds; the token is written into it.
     // With `readInPlace`, a successful answer is handed to it where the kit holds it (valid during
     // the call) instead of being copied into `answer`; a failed one is copied as always, for its log.
+    // `whileWaiting` runs once the request is sent, before the answer is waited for: work the
+    // caller needs after the answer but not from it is done while the gateway works.
     CErrorInfo Entrust(int functionNo, UfxEntrust& in, boost::shared_ptr<RwIF2UnPacker>& answer,
-                       const std::function<void(IF2UnPacker*)>* readInPlace = nullptr);
+                       const std::function<void(IF2UnPacker*)>* readInPlace = nullptr,
+                       const std::function<void()>* whileWaiting = nullptr);
     CErrorInfo StockWithdraw_91101(const boost::shared_ptr<_91101_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
     CErrorInfo FuturesWithdraw_91105(const boost::shared_ptr<_91105_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
     // Any other function with a prepared field list (the queries).
