@@ -5,7 +5,7 @@
 // every searched field (name, code, short name) that only counts the hits, the same scan
 // returning its hits, and a scan that only tests whether the code holds the text.
 // One-character texts share an answer ranked on first use; their first use after a rebuild
-// is measured on its own.
+// is measured on its own, and so is the rebuild (time, and the heap the loaded cache holds).
 
 #include <SarvikBLL/StockSearchCache.h>
 
@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
+
+#include <malloc.h>
 
 namespace {
 
@@ -159,5 +161,18 @@ void BM_StockSearchBaselineCodeScan(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StockSearchBaselineCodeScan)->DenseRange(OneDigit, SixCharacters)->Unit(benchmark::kMillisecond);
+
+// A whole rebuild from the market data centre's records; heap_MB is what the cache holds for
+// the 30,000 instruments beyond an empty cache (records, listings and the search index).
+void BM_StockSearchRebuild(benchmark::State& state)
+{
+    const auto market = fixtures::market(30000);
+    StockSearchCache* cache = StockSearchCache::getInstance();
+    cache->Initialize(std::vector<Market::QuoteDef::QuoteInstrumentInfo>());
+    const double empty = static_cast<double>(mallinfo2().uordblks);
+    for (auto _ : state) cache->Initialize(market);
+    state.counters["heap_MB"] = (static_cast<double>(mallinfo2().uordblks) - empty) / 1e6;
+}
+BENCHMARK(BM_StockSearchRebuild)->Unit(benchmark::kMillisecond);
 
 } // namespace
