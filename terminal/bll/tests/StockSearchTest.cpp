@@ -527,3 +527,33 @@ TEST_F(StockSearchTest, IndexAnswersAsThePlainRulesOverARealisticMarket)
     }
     EXPECT_GT(plainSearch("A", 1).size(), 1000);
 }
+
+// The answers of single digits and letters are ranked when the index is built, apart from the
+// general search: each is held against the plain rules, on its first use after a rebuild and in
+// either scope, over a market with ties of every ranking key.
+TEST_F(StockSearchTest, EveryOneCharacterTextAnswersAsThePlainRules)
+{
+    centre.records = fixtures::market(1000);
+    for (const auto& extra : {
+             // One-letter codes and names, a letter only the code or short name holds, letters
+             // held by several fields, lower case, indexes.
+             instrument(NASDAQ, "Q", "QUANTUM Q", "Q"), instrument(NYSE, "X", "x", "X"),
+             instrument(NYSE, "KZ", "ALPHA BETA", "BKZ"), instrument(NASDAQ, "ZZZB", "zeta zulu", "Z"),
+             instrument(BATS, "VIX", "VOLATILITY", "V", 4), instrument(HKEX, "HSI", "HANG SENG", "HSI", 4),
+             // Codes of one digit, with letters, ending and starting with the same digit, and
+             // equal keys on both sides of Hong Kong's times ten.
+             instrument(SZSE, "7", "\xe4\xb8\x83", "Q"), instrument(SSE, "6A0001", "\xe4\xb9\x9d", "J"),
+             instrument(SSE, "700007", "\xe5\x85\xab", "B"), instrument(HKEX, "00017", "\xe5\x8d\x81", "SQ"),
+             instrument(SZSE, "000170", "\xe5\x8d\x81", "SQ"), instrument(HKEX, "80000", "\xe5\x85\xad", "LJ", 4)}) {
+        centre.records.push_back(extra);
+    }
+    fixtures::sortLikeCentre(centre.records);
+    QStringList texts;
+    for (char c = '0'; c <= '9'; ++c) texts << QString(QChar(c));
+    for (char c = 'A'; c <= 'Z'; ++c) texts << QString(QChar(c)) << QString(QChar(c - 'A' + 'a'));
+    for (int scope : {0, 1}) {
+        cache->Initialize();
+        for (const QString& text : texts)
+            EXPECT_EQ(search(text, scope), plainSearch(text, scope)) << text.toStdString() << " scope " << scope;
+    }
+}

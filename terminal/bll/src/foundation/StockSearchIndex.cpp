@@ -220,6 +220,84 @@ StockSearchIndex::StockSearchIndex(const std::vector<Exchange>& aShares, const s
         for (Entry& e : list) e.record = place[e.record];
     // The digit search visits the A-shares, then Hong Kong, in listing order.
     for (std::uint32_t i = groupBegin[GroupA]; i < groupBegin[GroupHk + 1]; ++i) m_numberOrder.push_back(place[i]);
+    rankOneCharacters();
+}
+
+void StockSearchIndex::rankOneCharacters()
+{
+    // A digit, as matchNumber ranks it: codes ending with it by the digits before it read
+    // backwards (Hong Kong's times ten), then the other codes starting with it, Hong Kong's
+    // before the A-shares', each by the digits after it; ties the later visit first.
+    struct DigitHit {
+        long long key;
+        std::uint32_t visit;
+        std::uint32_t hit;
+        std::uint8_t list;  // 0 suffix, 1 Hong Kong prefix, 2 A-share prefix
+    };
+    std::vector<DigitHit> digits[10];
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (std::uint32_t visit = 0; visit < m_numberOrder.size(); ++visit) {
+        const std::uint32_t i = m_numberOrder[visit];
+        const Record& r = m_info[i];
+        const int size = static_cast<int>(r.code.size);
+        if (size == 0) continue;
+        const char16_t* code = m_text.data() + r.code.at;
+        const std::uint32_t hit = i | (r.index ? indexHit : 0);
+        const char16_t last = code[size - 1];
+        if (isDigit(last)) {
+            long long key = reversedDigitsValue(code, size - 1);
+            if (m_records[i].exchange == Market::Quote::HKEX) key *= 10;
+            digits[last - u'0'].push_back({key, visit, hit, 0});
+        }
+        const char16_t first = code[0];
+        if (isDigit(first) && first != last)
+            digits[first - u'0'].push_back({digitsValue(code + 1, size - 1), visit, hit,
+                                            std::uint8_t(r.group == GroupHk ? 1 : 2)});
+    }
+    for (int d = 0; d < 10; ++d) {
+        std::vector<DigitHit>& hits = digits[d];
+        std::sort(hits.begin(), hits.end(), [](const DigitHit& a, const DigitHit& b) {
+            if (a.list != b.list) return a.list < b.list;
+            return a.key != b.key ? a.key < b.key : a.visit > b.visit;
+        });
+        m_oneBegin[d] = static_cast<std::uint32_t>(m_oneHits.size());
+        for (const DigitHit& h : hits) m_oneHits.push_back(h.hit);
+    }
+
+    // A letter, as matchEnglish ranks it: one pass over the entries in ranking order, each
+    // entry a hit of every letter it holds that the record's earlier fields do not; a field
+    // of that letter alone first, then by the letter's first place.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> letters[26];  // (place, hit)
+    std::vector<std::uint32_t> exact[26];
+    constexpr std::uint64_t letterBits = (std::uint64_t(1) << 26) - 1;
+    for (const Entry& e : m_english) {
+        std::uint64_t held = e.mask & letterBits;
+        if (e.field > 0 && m_info[e.record].group != GroupA) {
+            const Record& r = m_info[e.record];
+            held &= ~r.upperName.mask;
+            if (e.field > 1) held &= ~r.upperCode.mask;
+        }
+        const std::uint32_t hit = e.record | (e.index ? indexHit : 0);
+        const char16_t* text = m_scanText.data() + e.textAt;
+        for (std::uint32_t at = 0; held != 0 && at < e.textSize; ++at) {
+            const char16_t c = text[at];
+            if (c < u'A' || c > u'Z') continue;
+            const std::uint64_t bit = std::uint64_t(1) << (c - u'A');
+            if ((held & bit) == 0) continue;
+            held &= ~bit;
+            if (e.textSize == 1)
+                exact[c - u'A'].push_back(hit);
+            else
+                letters[c - u'A'].emplace_back(at, hit);
+        }
+    }
+    for (int l = 0; l < 26; ++l) {
+        m_oneBegin[10 + l] = static_cast<std::uint32_t>(m_oneHits.size());
+        m_oneHits.insert(m_oneHits.end(), exact[l].begin(), exact[l].end());
+        orderByPlace(letters[l], m_oneHits);
+    }
+    m_oneBegin[36] = static_cast<std::uint32_t>(m_oneHits.size());
+    m_oneHits.shrink_to_fit();
 }
 
 int StockSearchIndex::find(const Text& field, const char16_t* text, int size) const
@@ -246,8 +324,8 @@ bool StockSearchIndex::matches(const Text& field, const char16_t* text, int size
     return (field.mask & mask) == mask && find(field, text, size) >= 0;
 }
 
-void StockSearchIndex::appendByPlace(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& hits,
-                                     QList<StockSearch>& result) const
+void StockSearchIndex::orderByPlace(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& hits,
+                                    std::vector<std::uint32_t>& out)
 {
     // Counting sort by place: stable, so each place keeps the ranking order of the visit.
     std::uint32_t places = 0;
@@ -255,9 +333,45 @@ void StockSearchIndex::appendByPlace(const std::vector<std::pair<std::uint32_t, 
     std::vector<std::uint32_t> start(places + 1, 0);
     for (const auto& h : hits) ++start[h.first + 1];
     for (std::uint32_t p = 0; p < places; ++p) start[p + 1] += start[p];
-    std::vector<std::uint32_t> order(hits.size());
-    for (const auto& h : hits) order[start[h.first]++] = h.second;
+    const std::size_t base = out.size();
+    out.resize(base + hits.size());
+    for (const auto& h : hits) out[base + start[h.first]++] = h.second;
+}
+
+void StockSearchIndex::appendByPlace(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& hits,
+                                     QList<StockSearch>& result) const
+{
+    std::vector<std::uint32_t> order;
+    orderByPlace(hits, order);
     for (std::uint32_t r : order) result.append(m_records[r]);
+}
+
+void StockSearchIndex::appendOneCharacter(int slot, int scope, QList<StockSearch>& result) const
+{
+    const std::uint32_t* hits = m_oneHits.data() + m_oneBegin[slot];
+    const std::uint32_t count = m_oneBegin[slot + 1] - m_oneBegin[slot];
+    result.reserve(result.size() + static_cast<int>(count));
+    // The hits are spread over the records and each copy takes a reference to three texts of
+    // its record: fetch the records well ahead and their texts' shared data nearer, so the
+    // copies do not wait on memory one by one.
+    constexpr std::uint32_t recordsAhead = 12;
+    constexpr std::uint32_t textsAhead = 6;
+    auto record = [this, hits](std::uint32_t k) { return &m_records[hits[k] & ~indexHit]; };
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (k + recordsAhead < count) {
+            const char* r = reinterpret_cast<const char*>(record(k + recordsAhead));
+            for (std::size_t line = 0; line < sizeof(StockSearch); line += 64) __builtin_prefetch(r + line);
+        }
+        if (k + textsAhead < count) {
+            StockSearch* r = const_cast<StockSearch*>(record(k + textsAhead));
+            __builtin_prefetch(r->code.data_ptr(), 1);
+            __builtin_prefetch(r->shortName.data_ptr(), 1);
+            __builtin_prefetch(r->name.data_ptr(), 1);
+        }
+        const std::uint32_t hit = hits[k];
+        if ((hit & indexHit) != 0 && scope != 1) continue;
+        result.append(m_records[hit & ~indexHit]);
+    }
 }
 
 void StockSearchIndex::matchNumber(const QString& text, QList<StockSearch>& result, int scope) const
@@ -354,12 +468,7 @@ bool StockSearchIndex::matchOneCharacter(QChar c, QList<StockSearch>& result, in
         return false;
     const int withIndexes = scope == 1 ? 1 : 0;
     OneCharacter& one = m_oneCharacter[withIndexes][slot];
-    std::call_once(one.built, [&] {
-        if (slot < 10)
-            matchNumber(QString(QChar(u'0' + slot)), one.answer, withIndexes);
-        else
-            matchEnglish(QString(QChar(u'A' + slot - 10)), one.answer, withIndexes);
-    });
+    std::call_once(one.built, [&] { appendOneCharacter(slot, withIndexes, one.answer); });
     // Shares the answer when `result` is empty; a caller changing it detaches its own copy.
     result += one.answer;
     return true;

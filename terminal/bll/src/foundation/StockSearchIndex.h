@@ -33,9 +33,9 @@ public:
     void matchEnglish(const QString& text, QList<StockSearch>& result, int scope) const;
     void matchChinese(const QString& text, QList<StockSearch>& result, int scope) const;
     // A text of one Latin letter or digit: appends its answer and returns true (otherwise
-    // false, appending nothing). Such texts match thousands of instruments, so each one's
-    // answer is ranked once, on first use, and then handed out shared (no copy of its records
-    // into an empty result).
+    // false, appending nothing). Such texts match thousands of instruments: their hits are
+    // ranked at build time, each answer is made on first use and then handed out shared (no
+    // copy of its records into an empty result).
     bool matchOneCharacter(QChar c, QList<StockSearch>& result, int scope) const;
 
 private:
@@ -68,8 +68,12 @@ private:
     int find(const Text& field, const char16_t* text, int size) const;
     static int findIn(const char16_t* hay, int n, const char16_t* text, int size);
     bool matches(const Text& field, const char16_t* text, int size, std::uint64_t mask) const;
-    // Appends the hits of each starting place in turn, each place's hits in the order found.
+    // The records of the hits of each starting place in turn, each place's hits in the order
+    // found, appended to `out`.
+    static void orderByPlace(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& hits, std::vector<std::uint32_t>& out);
     void appendByPlace(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& hits, QList<StockSearch>& result) const;
+    void rankOneCharacters();
+    void appendOneCharacter(int slot, int scope, QList<StockSearch>& result) const;
 
     std::vector<StockSearch> m_records;  // in the order the letter search first meets them
     std::vector<Record> m_info;
@@ -78,8 +82,13 @@ private:
     std::vector<Entry> m_english;        // by (field rank, later visit first)
     std::vector<Entry> m_chinese[3];     // per group, by (code rank, later visit first)
     std::vector<std::uint32_t> m_numberOrder;  // A-shares, then Hong Kong, as the digit search visits them
-    // Answers of the one-character texts, per scope (0 without, 1 with indexes): digits, then
-    // letters (either case).
+    // The ranked hits of the one-character texts (digits, then letters) with the indexes,
+    // which the answers without them skip: record numbers, an index's marked by indexHit.
+    // Slot s holds m_oneHits[m_oneBegin[s]] up to m_oneHits[m_oneBegin[s + 1]].
+    static constexpr std::uint32_t indexHit = 0x80000000u;
+    std::vector<std::uint32_t> m_oneHits;
+    std::uint32_t m_oneBegin[37] = {};
+    // Answers of the one-character texts, per scope (0 without, 1 with indexes), by slot.
     struct OneCharacter {
         std::once_flag built;
         QList<StockSearch> answer;
