@@ -201,6 +201,49 @@ QV_COLUMN_INLINE double readWhole(const char* p, int width)
     }
 }
 
+std::uint64_t load64(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A price column through the instrument's recent price texts: the same bytes have the same
+// value, so a text found there is not read again. A new table is all zero, and zero bytes
+// read as +0, so it agrees with itself from the start.
+template <int Width>
+QV_COLUMN_INLINE double priceOf(PriceTexts<Width>& texts, const char* p)
+{
+    static_assert(Width >= 8 && Width <= 16, "prices of 8 to 16 bytes");
+    using Texts = PriceTexts<Width>;
+    // The first eight bytes and, past eight, the last eight: together every byte.
+    const std::uint64_t k0 = load64(p);
+    const std::uint64_t k1 = Width > 8 ? load64(p + Width - 8) : 0;
+    // Numbers differ mostly in their last bytes, the high ones of a word: turned round so that
+    // they reach every bit of the product.
+    const std::uint64_t h = (__builtin_bswap64(k0) ^ (__builtin_bswap64(k1) * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+    const std::size_t slot = static_cast<std::size_t>(h >> 58) % Texts::kSlots;
+    constexpr int kLast = Width > 8 ? 1 : 0; // the key's word of the last eight bytes, if any
+    const std::uint64_t last = Width > 8 ? k1 : k0;
+    std::uint64_t* key = texts.key[slot];
+    if (key[0] == k0 && key[kLast] == last) return texts.value[slot];
+    const double v = decimalOf<Width>(p);
+    key[0] = k0;
+    key[kLast] = last;
+    texts.value[slot] = v;
+    return v;
+}
+
+// A decimal column of a record of the memo's layout.
+template <typename MemoT>
+QV_COLUMN_INLINE double readDecimal(MemoT& memo, const char* p, int width)
+{
+    if constexpr (MemoT::kPriceWidth != 0) {
+        if (width == MemoT::kPriceWidth) return priceOf<MemoT::kPriceWidth>(memo.prices, p);
+    }
+    return readDecimal(p, width);
+}
+
 // The columns of one record, each read only when a byte of it differs from the instrument's
 // last record of the layout; the columns are to be asked for in the same order every time.
 template <typename MemoT>
@@ -213,7 +256,7 @@ public:
         double& v = next();
         if (!m_changes.changed(static_cast<std::size_t>(at), static_cast<std::size_t>(width))) return v;
         ++m_read;
-        return v = readDecimal(m_record + at, width);
+        return v = readDecimal(m_memo, m_record + at, width);
     }
     QV_COLUMN_INLINE double whole(int at, int width)
     {
@@ -241,14 +284,16 @@ private:
 };
 
 // Every column read, for records whose instrument changes nearly all of them each time.
+template <typename MemoT>
 class EveryColumn {
 public:
-    explicit EveryColumn(const char* record) : m_record(record) {}
-    QV_COLUMN_INLINE double dec(int at, int width) { return readDecimal(m_record + at, width); }
+    EveryColumn(const char* record, MemoT& memo) : m_record(record), m_memo(memo) {}
+    QV_COLUMN_INLINE double dec(int at, int width) { return readDecimal(m_memo, m_record + at, width); }
     QV_COLUMN_INLINE double whole(int at, int width) { return readWhole(m_record + at, width); }
 
 private:
     const char* m_record;
+    MemoT& m_memo;
 };
 
 // Runs `fill` on the record's columns. Where an instrument's record left at most two
@@ -261,7 +306,7 @@ QV_COLUMN_INLINE void readColumns(const char* record, CodeTable<MemoT>& table, c
     MemoT& memo = table.at(u.code, u.codeLength);
     if (memo.skip) {
         --memo.skip;
-        EveryColumn c(record);
+        EveryColumn<MemoT> c(record, memo);
         fill(c);
         return;
     }

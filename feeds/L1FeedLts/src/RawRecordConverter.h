@@ -6,11 +6,25 @@
 #include <QV/Base/MDParser/SZBinaryBuffer.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace QV {
 namespace Feeds {
 namespace L1 {
+
+// The texts of an instrument's prices read lately (`Width` wide) and their values, by a hash
+// of the text: book prices move from column to column as the market moves, so a price column
+// that changed mostly holds a text read a record or two before. A width of 0 keeps none
+// (measured slower for the Shenzhen file, whose prices are a smaller share of its reading).
+template <int Width>
+struct PriceTexts {
+    static constexpr int kSlots = 64;
+    std::uint64_t key[kSlots][Width > 8 ? 2 : 1]; // the text's bytes
+    double value[kSlots];
+};
+template <>
+struct PriceTexts<0> {};
 
 // Receives the converted records of one message, in order.
 class L1Sink {
@@ -51,11 +65,14 @@ public:
     // the value of each column read from them, in reading order. A column whose bytes are
     // the same again has the same value, so it is taken from here rather than read again.
     // A new memo is all zero, and zero bytes read as +0: it agrees with itself from the start.
-    template <std::size_t Bytes, std::size_t Columns>
+    // Beside it, the instrument's recent price texts (`PriceTexts`).
+    template <std::size_t Bytes, std::size_t Columns, int PriceWidth>
     struct Memo {
+        static constexpr int kPriceWidth = PriceWidth;
         char bytes[Bytes];
         double value[Columns];
         std::uint8_t skip; // records still to be read without comparing
+        PriceTexts<PriceWidth> prices;
     };
 
 private:
@@ -63,11 +80,11 @@ private:
     std::unique_ptr<QV::Base::MDParser::SZBinaryBuffer> m_buffer;
     L1Update m_update;
     // One table of last records a layout, by code.
-    CodeTable<Memo<265, 28>> m_show2003Memo;
-    CodeTable<Memo<352, 32>> m_sjshqMemo;
-    CodeTable<Memo<150, 8>> m_md001Memo;
-    CodeTable<Memo<400, 30>> m_md002Memo;
-    CodeTable<Memo<424, 32>> m_md004Memo;
+    CodeTable<Memo<265, 28, 8>> m_show2003Memo;
+    CodeTable<Memo<352, 32, 0>> m_sjshqMemo;
+    CodeTable<Memo<150, 8, 11>> m_md001Memo;
+    CodeTable<Memo<400, 30, 11>> m_md002Memo;
+    CodeTable<Memo<424, 32, 11>> m_md004Memo;
 };
 
 } // namespace L1
