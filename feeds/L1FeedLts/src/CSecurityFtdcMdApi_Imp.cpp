@@ -83,7 +83,7 @@ public:
     explicit DepthSink(CSecurityFtdcMdApi_Imp& api) : m_api(api) {}
     void apply(const L1Update& u) override
     {
-        Depth& entry = (u.market == Market::SSE ? m_api.m_sse : m_api.m_szse).at(u.code, u.codeLength);
+        Depth& entry = (u.market == Market::SSE ? m_api.m_sse : m_api.m_szse).at(u.code, u.codeLength, u.slot);
         if (!applyUpdate<DepthTraits>(entry, u)) return;
         if (CSecurityFtdcMdSpi* spi = m_api.m_spi.load()) spi->OnRtnDepthMarketData(&entry);
     }

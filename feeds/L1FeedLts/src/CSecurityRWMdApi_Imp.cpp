@@ -79,7 +79,7 @@ public:
     explicit TickSink(CSecurityRWMdApi_Imp& api) : m_api(api) {}
     void apply(const L1Update& u) override
     {
-        L1Tick& entry = (u.market == Market::SSE ? m_api.m_sse : m_api.m_szse).at(u.code, u.codeLength);
+        L1Tick& entry = (u.market == Market::SSE ? m_api.m_sse : m_api.m_szse).at(u.code, u.codeLength, u.slot);
         if (!applyUpdate<TickTraits>(entry, u)) return;
         if (CQVMdSpi* spi = m_api.m_spi.load()) spi->OnRtnL1Tick(&entry);
     }

@@ -5,7 +5,9 @@
 
 #include <QV/Base/Common/PackedCodeIndex.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -14,9 +16,26 @@ namespace QV {
 namespace Feeds {
 namespace L1 {
 
+// Where a table kept an entry when it was last asked for it: kept by the caller beside its
+// own state of the instrument, so that the next time needs no look-up. Honoured only by the
+// table that filled it and only until that table is cleared. All zero: nothing known.
+struct EntrySlot {
+    void* entry;
+    std::uint64_t stamp;
+};
+
+// A number no table has had: a table's contents between two clears.
+inline std::uint64_t newTableStamp()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 template <typename Entry>
 class CodeTable {
 public:
+    CodeTable() : m_stamp(newTableStamp()) {}
+
     // The entry of `code` (`length` bytes, no NUL among them); a new one starts all zero.
     Entry& at(const char* code, std::size_t length)
     {
@@ -30,17 +49,28 @@ public:
 
     Entry& at(const std::string& code) { return at(code.data(), code.size()); }
 
+    // The same through `slot` (may be null), which is filled for the next time.
+    Entry& at(const char* code, std::size_t length, EntrySlot* slot)
+    {
+        if (slot && slot->stamp == m_stamp) return *static_cast<Entry*>(slot->entry);
+        Entry& e = at(code, length);
+        if (slot) *slot = EntrySlot{&e, m_stamp};
+        return e;
+    }
+
     std::size_t size() const { return m_entries.size(); }
 
     void clear()
     {
         m_index.clear();
         m_entries.clear();
+        m_stamp = newTableStamp();
     }
 
 private:
     QV::Base::Common::PackedCodeIndex<Entry*> m_index;
     std::deque<Entry> m_entries;
+    std::uint64_t m_stamp;
 };
 
 } // namespace L1

@@ -4,6 +4,8 @@
 // which of them are stored before and after the unchanged-volume gate, and the rules that
 // decide whether the entry is handed on. Both API flavours apply it to their own entries.
 
+#include "CodeTable.h"
+
 #include <QV/Base/Common/Utils.h>
 
 #include <cstdint>
@@ -63,10 +65,13 @@ struct L1Update {
     bool indexRule = false;
     bool hasPhase = false;
     char phase = 0;
+    // Where the sink keeps the instrument's entry, if the converter keeps a place for it.
+    EntrySlot* slot = nullptr;
 
     void reset(Market m)
     {
         market = m;
+        slot = nullptr;
         beforeGate = afterGate = 0;
         volumeRule = VolumeRule::None;
         indexRule = false;

@@ -301,9 +301,10 @@ private:
 // read whole, and then comparing is tried again. The memo keeps its older bytes and values
 // meanwhile, which still agree with each other.
 template <typename MemoT, typename Fill>
-QV_COLUMN_INLINE void readColumns(const char* record, CodeTable<MemoT>& table, const L1Update& u, Fill&& fill)
+QV_COLUMN_INLINE void readColumns(const char* record, CodeTable<MemoT>& table, L1Update& u, Fill&& fill)
 {
     MemoT& memo = table.at(u.code, u.codeLength);
+    u.slot = &memo.sinkEntry;
     if (memo.skip) {
         --memo.skip;
         EveryColumn<MemoT> c(record, memo);

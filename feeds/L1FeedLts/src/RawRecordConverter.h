@@ -73,6 +73,7 @@ public:
         double value[Columns];
         std::uint8_t skip; // records still to be read without comparing
         PriceTexts<PriceWidth> prices;
+        EntrySlot sinkEntry; // the sink's entry of the instrument
     };
 
 private:

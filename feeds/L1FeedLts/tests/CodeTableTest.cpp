@@ -45,4 +45,28 @@ TEST(CodeTable, OneEntryPerCodeAcrossGrowthAndLongCodes)
     EXPECT_EQ(table.size(), 2u);
 }
 
+// A slot remembers its entry for the table that filled it, and only until that table is cleared.
+TEST(CodeTable, SlotsAreHonouredOnlyByTheirTableUntilItIsCleared)
+{
+    using QV::Feeds::L1::EntrySlot;
+    QV::Feeds::L1::CodeTable<Entry> sse, szse;
+    EntrySlot slot{};
+    Entry& a = sse.at("600000", 6, &slot);
+    a.value = 1;
+    EXPECT_EQ(&sse.at("600000", 6, &slot), &a);
+    // Another table looks the code up itself and takes the slot over.
+    Entry& b = szse.at("600000", 6, &slot);
+    EXPECT_NE(&b, &a);
+    EXPECT_EQ(b.value, 0);
+    b.value = 2;
+    EXPECT_EQ(&szse.at("600000", 6, &slot), &b);
+    EXPECT_EQ(sse.at("600000", 6, &slot).value, 1);
+    // After a clear the entry is new, even through a slot filled just before.
+    szse.at("600000", 6, &slot);
+    szse.clear();
+    EXPECT_EQ(szse.at("600000", 6, &slot).value, 0);
+    EXPECT_EQ(&szse.at("600000", 6, &slot), &szse.at("600000", 6));
+    EXPECT_EQ(&sse.at("600000", 6, nullptr), &a);
+}
+
 } // namespace
