@@ -50,7 +50,15 @@ struct AdapterUfx_Trade::PostQueue {
     // records (a burst of pushes allocates nothing per report once the vectors have grown).
     // Pushes wait as their bytes: the kit's thread only copies them, and the strand reads a
     // burst of them in one hand-over.
-    enum Kind : unsigned char { Task, Order, Trade, Push };
+    // Info lines an entry leaves for the strand wait as their formatted text, with the place
+    // they were written at; they are written even when the adapter goes (see drainLines).
+    enum Kind : unsigned char { Task, Order, Trade, Push, Line };
+    struct LineAt {
+        std::size_t at, size; // in lineBytes
+        const char* file;
+        const char* function;
+        int line;
+    };
     struct Batch {
         std::vector<Kind> kinds;
         std::vector<std::function<void()>> tasks;
@@ -58,6 +66,8 @@ struct AdapterUfx_Trade::PostQueue {
         std::vector<TradeRtn> tradeRtns;
         std::string pushBytes;
         std::vector<std::pair<std::size_t, int>> pushes; // where in pushBytes, how long
+        std::string lineBytes;
+        std::vector<LineAt> lines;
         void swap(Batch& other)
         {
             kinds.swap(other.kinds);
@@ -66,6 +76,8 @@ struct AdapterUfx_Trade::PostQueue {
             tradeRtns.swap(other.tradeRtns);
             pushBytes.swap(other.pushBytes);
             pushes.swap(other.pushes);
+            lineBytes.swap(other.lineBytes);
+            lines.swap(other.lines);
         }
         void clear()
         {
@@ -75,6 +87,13 @@ struct AdapterUfx_Trade::PostQueue {
             tradeRtns.clear();
             pushBytes.clear();
             pushes.clear();
+            lineBytes.clear();
+            lines.clear();
+        }
+        void writeLine(std::size_t i) const
+        {
+            const LineAt& l = lines[i];
+            Common::Log::info(kLog, l.file, l.function, l.line, lineBytes.substr(l.at, l.size));
         }
     };
 
@@ -105,6 +124,20 @@ struct AdapterUfx_Trade::PostQueue {
             std::this_thread::yield();
     }
 
+    // The lines of a batch the strand will not run: once the adapter is closed, only they are
+    // still written, so that no line of an accepted entry is lost.
+    static void drainLines(const Batch& batch, std::size_t from)
+    {
+        std::size_t line = 0, kindAt = 0;
+        for (const Kind kind : batch.kinds) {
+            if (kind == Line) {
+                if (kindAt >= from) batch.writeLine(line);
+                ++line;
+            }
+            ++kindAt;
+        }
+    }
+
     static void run(const std::shared_ptr<PostQueue>& q)
     {
         Batch& batch = q->running;
@@ -117,17 +150,22 @@ struct AdapterUfx_Trade::PostQueue {
                     awaitEntryAnswer(*q, seen);
                     lock.lock();
                 }
-                if (q->waiting.kinds.empty() || q->closed.load()) {
+                if (q->waiting.kinds.empty()) {
                     q->scheduled = false;
                     return;
                 }
                 batch.swap(q->waiting);
             }
-            std::size_t task = 0, order = 0, trade = 0, push = 0;
+            std::size_t task = 0, order = 0, trade = 0, push = 0, line = 0, at = 0;
             for (const Kind kind : batch.kinds) {
-                if (q->closed.load()) return;
+                if (q->closed.load()) {
+                    drainLines(batch, at);
+                    break;
+                }
+                ++at;
                 try {
                     switch (kind) {
+                    case Line: batch.writeLine(line++); break;
                     case Task: batch.tasks[task++](); break;
                     case Order: q->adapter->sigOrderRtn(&batch.orderRtns[order++]); break;
                     case Trade: q->adapter->sigTradeRtn(&batch.tradeRtns[trade++]); break;
@@ -191,8 +229,16 @@ AdapterUfx_Trade::~AdapterUfx_Trade()
         engine->appIO().stop();
         engine->netIO().stop();
         std::thread([engine] { engine->join(); }).detach();
+        // The strand's handler, this thread's caller, writes the lines still waiting.
     } else {
         m_engine->uninit();
+        // Lines the strand did not reach are written here: the engine's threads have ended.
+        PostQueue::Batch left;
+        {
+            std::lock_guard<std::mutex> lock(m_postQueue->mutex);
+            left.swap(m_postQueue->waiting);
+        }
+        PostQueue::drainLines(left, 0);
     }
     m_daemonTimer.reset();
     m_strand.reset();
@@ -437,6 +483,23 @@ void AdapterUfx_Trade::queuePush(const char* data, int length)
         b.pushes.emplace_back(b.pushBytes.size(), length);
         if (length > 0) b.pushBytes.append(data, static_cast<std::size_t>(length));
     });
+}
+
+bool AdapterUfx_Trade::raiseAccepted(const OrderRtn& rtn, const std::string* lines, std::size_t count,
+                                     const char* file, const char* function, const int* lineNos)
+{
+    bool queued = false;
+    enqueue([&](PostQueue::Batch& b) {
+        for (std::size_t i = 0; i < count; ++i) {
+            b.kinds.push_back(PostQueue::Line);
+            b.lines.push_back(PostQueue::LineAt{b.lineBytes.size(), lines[i].size(), file, function, lineNos[i]});
+            b.lineBytes += lines[i];
+        }
+        b.kinds.push_back(PostQueue::Order);
+        b.orderRtns.push_back(rtn);
+        queued = true;
+    });
+    return queued;
 }
 
 void AdapterUfx_Trade::raiseReports(const OrderRtn* orderRtn, const TradeRtn* tradeRtn)

@@ -143,6 +143,9 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
     // Submitting report but for its entrust number. Per thread, so no allocation per order.
     static thread_local std::string middle, logText;
     OrderRtn rtn;
+    std::string lines[2]; // an accepted entry's info lines, and where they are written from
+    int lineNos[2] = {0, 0};
+    int lineCount = 0;
     bool prepared = false;
     const std::function<void()> prepare = [&] {
         prepared = true;
@@ -185,8 +188,14 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
                 std::memcpy(rtn.m_orderInsert.m_orderSysRef, copy->m_orderSysRef, sizeof copy->m_orderSysRef);
                 ToString::of(*entrust, middle, logText);
             }
-            QV_LOG_INFO(kLog, "m_apiDesc=%s,%s,%s", m_apiDesc.c_str(), fn, logText.c_str());
-            if (row.entrust_fail_code != 0) {
+            if (row.entrust_fail_code == 0) {
+                // Written on the strand with the Submitting report (below), or here if that fails.
+                if (Common::Log::isInfoEnabled(kLog)) {
+                    lineNos[lineCount] = __LINE__;
+                    lines[lineCount++] = Common::Log::format("m_apiDesc=%s,%s,%s", m_apiDesc.c_str(), fn, logText.c_str());
+                }
+            } else {
+                QV_LOG_INFO(kLog, "m_apiDesc=%s,%s,%s", m_apiDesc.c_str(), fn, logText.c_str());
                 code = row.entrust_fail_code;
                 message = row.fail_cause;
                 QV_LOG_DEBUG(kLog, "m_apiDesc=%s,reqOrderInsert FAIL,entrust_no=%d,fail_cause=%s", m_apiDesc.c_str(),
@@ -199,9 +208,9 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         }
     }
     const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-    QV_LOG_INFO(kLog, "m_apiDesc=%s,entrust_no=%s,orderLocalRef=%s,totalMillSec=%d", m_apiDesc.c_str(),
-                copy->m_orderSysRef, copy->m_orderLocalRef, static_cast<int>(ms));
     if (code != 0) {
+        QV_LOG_INFO(kLog, "m_apiDesc=%s,entrust_no=%s,orderLocalRef=%s,totalMillSec=%d", m_apiDesc.c_str(),
+                    copy->m_orderSysRef, copy->m_orderLocalRef, static_cast<int>(ms));
         boost::shared_ptr<OrderInsert> snapshot;
         {
             std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
@@ -209,7 +218,17 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         }
         raiseOrderInsertRsp(snapshot, makeRspInfo(requestId, code, message));
     } else {
-        raiseReports(&rtn, nullptr);
+        // An accepted entry's two info lines are written by the strand, before its Submitting
+        // report: the same text, off the caller's way.
+        if (Common::Log::isInfoEnabled(kLog)) {
+            lineNos[lineCount] = __LINE__;
+            lines[lineCount++] = Common::Log::format("m_apiDesc=%s,entrust_no=%s,orderLocalRef=%s,totalMillSec=%d",
+                                                     m_apiDesc.c_str(), copy->m_orderSysRef, copy->m_orderLocalRef,
+                                                     static_cast<int>(ms));
+        }
+        if (!raiseAccepted(rtn, lines, lineCount, Common::detail::logFileName(__FILE__), __PRETTY_FUNCTION__, lineNos))
+            for (int i = 0; i < lineCount; ++i)
+                Common::Log::info(kLog, Common::detail::logFileName(__FILE__), __PRETTY_FUNCTION__, lineNos[i], lines[i]);
     }
     releaseHeldPushes(copy, entrust);
     return 0;

@@ -103,6 +103,11 @@ private:
     void raiseOrderCancelRsp(const boost::shared_ptr<OrderCancel>& cancel, const boost::shared_ptr<RspInfo>& info);
     // Either or both, copied into the strand's queue in that order (sigOrderRtn first).
     void raiseReports(const OrderRtn* orderRtn, const TradeRtn* tradeRtn);
+    // An accepted entry's info lines (formatted messages, written at the given place) and its
+    // Submitting report, in one hand-over: the strand writes the lines, then raises the report,
+    // and the caller's thread is spared the writing. False when the adapter is going (nothing queued).
+    bool raiseAccepted(const OrderRtn& rtn, const std::string* lines, std::size_t count, const char* file,
+                       const char* function, const int* lineNos);
     // A push's bytes from the kit's thread, read on the strand.
     void queuePush(const char* data, int length);
 

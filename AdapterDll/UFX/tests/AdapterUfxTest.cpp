@@ -7,14 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <log4cxx/fileappender.h>
 #include <log4cxx/level.h>
 #include <log4cxx/logger.h>
+#include <log4cxx/simplelayout.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace ufx_test;
 using QV::Testing::UfxGateway;
@@ -271,6 +278,91 @@ TEST_F(AdapterUfxTest, EntryAnswersReadTracedOrNotAlike)
         ASSERT_EQ(0, adapter->reqOrderInsert(&o, 4));
         EXPECT_TRUE(rec.waitFor("insert " + refused + " 4 3007 funds short,risk_summary=[available 10 < 1050]")) << mode;
     }
+}
+
+// An accepted entry's two info lines are written by the strand: with their text, before its
+// Submitting report, and also when the adapter goes while they still wait for the strand.
+TEST_F(AdapterUfxTest, AcceptedEntryInfoLinesPrecedeItsReportAndOutliveTheAdapter)
+{
+    char pattern[] = "/tmp/qv_ufx_lines_XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string path = pattern;
+    const auto readLog = [&path] {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const log4cxx::LoggerPtr root = log4cxx::Logger::getRootLogger();
+    const log4cxx::AppenderPtr file(
+        new log4cxx::FileAppender(log4cxx::LayoutPtr(new log4cxx::SimpleLayout()), LOG4CXX_STR(pattern), false));
+    root->addAppender(file);
+    struct Detach {
+        log4cxx::LoggerPtr root;
+        log4cxx::AppenderPtr file;
+        std::string path;
+        ~Detach()
+        {
+            root->removeAppender(file);
+            std::remove(path.c_str());
+        }
+    } detach{root, file, path};
+    startAdapter(false);
+
+    std::mutex m;
+    std::condition_variable cv;
+    std::string atReport; // the log as the strand raises W1's report
+    bool seen = false, blocked = false, released = false;
+    adapter->sigOrderRtn.connect([&](const OrderRtn* r) {
+        if (r->m_status != OrderStatus::Submitting) return;
+        const std::string ref = r->m_orderInsert.m_orderLocalRef;
+        std::unique_lock<std::mutex> lock(m);
+        if (ref == "W1") {
+            atReport = readLog();
+            seen = true;
+        } else if (ref == "W2") { // holds the strand until the adapter is on its way out
+            blocked = true;
+            cv.notify_all();
+            cv.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
+        }
+        cv.notify_all();
+    });
+    OrderInsert o = order("W1", 5, "600000", 100);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 1));
+    const std::string no = std::to_string(gateway.lastEntrustNo());
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return seen; }));
+    }
+    EXPECT_NE(std::string::npos, atReport.find("m_apiDesc=ufxstk,reqOrderInsert_stk,user_token=,batch_no=1,account_code=A8001,"
+                                               "asset_no=S01,combi_no=C1,"))
+        << atReport;
+    EXPECT_NE(std::string::npos, atReport.find("m_apiDesc=ufxstk,entrust_no=" + no + ",orderLocalRef=W1,totalMillSec="))
+        << atReport;
+
+    o = order("W2", 5, "600000", 100);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 2));
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return blocked; }));
+    }
+    o = order("W3", 5, "600000", 100); // its lines wait behind the held strand
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 3));
+    const std::string no3 = std::to_string(gateway.lastEntrustNo());
+    // The strand goes on once the adapter has closed its push link on the way out.
+    std::thread releaser([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (gateway.subscriptions() != 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        std::lock_guard<std::mutex> lock(m);
+        released = true;
+        cv.notify_all();
+    });
+    adapter.reset();
+    releaser.join();
+    const std::string log = readLog();
+    EXPECT_NE(std::string::npos, log.find("m_apiDesc=ufxstk,entrust_no=" + no3 + ",orderLocalRef=W3,totalMillSec=")) << log;
 }
 
 TEST_F(AdapterUfxTest, TimedOutEntrySaysTheOutcomeIsUnknownAndItsPushesStillArrive)
