@@ -482,6 +482,24 @@ bool sendFrame(Link& link, const std::string& body)
     return sendFramed(link, out);
 }
 
+// A request thread's pushes (an entry's, a cancel's) are queued in order at once but written
+// by that thread a little later (see serve): t_queueOnly is set while it makes them, t_queued
+// tells it that it did.
+thread_local bool t_queueOnly = false;
+thread_local bool t_queued = false;
+
+// Waits up to `wait` for bytes on the link (a request, or its close).
+bool readableWithin(int fd, std::chrono::nanoseconds wait)
+{
+    const timespec limit{static_cast<time_t>(wait.count() / 1000000000), static_cast<long>(wait.count() % 1000000000)};
+    pollfd p{fd, POLLIN, 0};
+    for (;;) {
+        const int r = ::ppoll(&p, 1, &limit, nullptr);
+        if (r < 0 && errno == EINTR) continue;
+        return r == 1;
+    }
+}
+
 } // namespace
 
 struct UfxGateway::Impl {
@@ -556,8 +574,8 @@ struct UfxGateway::Impl {
     // Pushes leave in the order they were queued, one writer at a time: whoever makes one (a
     // request's thread, a test's fill) queues it, and the writer thread sends a burst in one
     // write per link. A request's own pushes (an entry's, a cancel's) are written by the
-    // request's thread itself when no one is writing, so an order costs no hand-over to the
-    // writer. Targets, holding and doubling are decided when a push is queued.
+    // request's thread itself, a little after its answer (see serve), so an order costs no
+    // hand-over to the writer. Targets, holding and doubling are decided when a push is queued.
     struct Outgoing {
         std::shared_ptr<Link> link;
         int index = 0;
@@ -578,6 +596,8 @@ struct UfxGateway::Impl {
     void writeLoop();
     // Sends a batch taken from the queue: each link's frames in queue order, in one buffer.
     static void writeBatch(std::vector<Outgoing>& batch, std::vector<Link*>& targets, std::string& out);
+    // Writes what is queued when no one is writing.
+    void writeQueued();
     // Waits until every push queued before the call has been written.
     void flushPushes();
     void pushOrder(int entrustNo, char msgtype, int cancelEntrustNo = 0, const Fill* fill = nullptr, bool now = false);
@@ -690,12 +710,32 @@ void UfxGateway::Impl::acceptLoop(int which)
 void UfxGateway::Impl::serve(std::shared_ptr<Link> link)
 {
     std::string body;
-    while (readFrame(link->fd, body)) {
+    // A request's pushes leave at most kPushLate after its answer, the next requests that come
+    // meanwhile answered first and their pushes going in the same write. A gateway's pushes do
+    // not hold its answers up: written at once, they would on a machine this gateway shares
+    // with its client, whose next request waits for the CPU the pushes take.
+    constexpr auto kPushLate = std::chrono::microseconds(200);
+    bool holding = false;
+    std::chrono::steady_clock::time_point heldSince;
+    for (;;) {
+        if (holding) {
+            const auto left = heldSince + kPushLate - std::chrono::steady_clock::now();
+            if (left.count() <= 0 || !readableWithin(link->fd, left)) {
+                writeQueued();
+                holding = false;
+            }
+        }
+        if (!readFrame(link->fd, body)) break;
         if (body.empty()) continue;
         const char type = body[0];
         if (type == 'R' && body.size() >= 9) {
+            t_queued = false;
             handleRequest(link, getU32(body, 1), static_cast<int>(getU32(body, 5)), body.substr(9));
             body.clear();
+            if (t_queued && !holding) {
+                holding = true;
+                heldSince = std::chrono::steady_clock::now();
+            }
         } else if (type == 'S') {
             handleSubscribe(link, body.substr(1));
         } else if (type == 'C' && body.size() >= 5) {
@@ -706,6 +746,7 @@ void UfxGateway::Impl::serve(std::shared_ptr<Link> link)
                        subs.end());
         }
     }
+    if (holding) writeQueued();
     std::lock_guard<std::mutex> lock(mutex);
     link->subs.clear();
     links.remove(link);
@@ -811,6 +852,7 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         flushPushes(); // written before the answer
     }
     if (delay > 0) {
+        writeQueued(); // pushes held from earlier answers go before this wait
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait_for(lock, std::chrono::milliseconds(delay), [this] { return stopping; });
     }
@@ -827,8 +869,11 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
     const char head[4] = {char(body & 0xFF), char((body >> 8) & 0xFF), char((body >> 16) & 0xFF), char((body >> 24) & 0xFF)};
     out.replace(0, 4, head, 4);
     sendFramed(*link, out);
-    if (!pushFirst)
+    if (!pushFirst && !after.empty()) {
+        t_queueOnly = true; // written by serve
         for (auto& f : after) f();
+        t_queueOnly = false;
+    }
 }
 
 std::vector<Set> UfxGateway::Impl::answer(int function, const Fields& in, std::vector<std::function<void()>>& after,
@@ -1147,6 +1192,14 @@ void UfxGateway::Impl::push(Push* messages, std::size_t count, bool now)
                     }
         }
         if (!any) return;
+        if (now && t_queueOnly) {
+            t_queued = true;
+            if (outgoing.size() >= 1024 && writerWaiting) { // a long queue is not left to one thread
+                writerWaiting = false;
+                writerCv.notify_one();
+            }
+            return;
+        }
         if (!now || writing) {
             if (writerWaiting) { // one wake-up for a burst: the writer takes what queued meanwhile
                 writerWaiting = false;
@@ -1194,6 +1247,31 @@ void UfxGateway::Impl::writeBatch(std::vector<Outgoing>& batch, std::vector<Link
     }
 }
 
+void UfxGateway::Impl::writeQueued()
+{
+    std::vector<Outgoing> batch;
+    uint64_t upTo = 0;
+    {
+        std::lock_guard<std::mutex> queue(pushMutex);
+        if (writing || outgoing.empty()) return; // the one writing takes them
+        writing = true;
+        batch.swap(outgoing);
+        upTo = queued;
+    }
+    std::vector<Link*> targets;
+    std::string out;
+    writeBatch(batch, targets, out);
+    batch.clear();
+    std::lock_guard<std::mutex> queue(pushMutex);
+    writing = false;
+    written = std::max(written, upTo);
+    pushCv.notify_all(); // room again, and pushes written
+    if (!outgoing.empty() && writerWaiting) { // queued meanwhile: the writer's
+        writerWaiting = false;
+        writerCv.notify_one();
+    }
+}
+
 void UfxGateway::Impl::writeLoop()
 {
     std::vector<Outgoing> batch;
@@ -1231,6 +1309,10 @@ void UfxGateway::Impl::flushPushes()
 {
     std::unique_lock<std::mutex> lock(pushMutex);
     const uint64_t target = queued;
+    if (!writing && !outgoing.empty() && writerWaiting) { // held by a request thread: not waited for
+        writerWaiting = false;
+        writerCv.notify_one();
+    }
     pushCv.wait_for(lock, std::chrono::seconds(30), [&] { return written >= target || writerStop; });
 }
 
