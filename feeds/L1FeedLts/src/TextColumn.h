@@ -97,9 +97,51 @@ inline double decimal(const char* p, int width)
     return negative ? -v : v;
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The shape volume columns have: blanks, then up to eight digits that end the column (8 to 16
+// wide). Its value in `v` and true, or false for any other shape.
+inline bool blanksThenDigits(const char* p, int width, std::int64_t& v)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    if (width < 8 || width > 16) return false;
+    std::uint64_t w;
+    if (width > 8) {
+        std::memcpy(&w, p, sizeof w);
+        const std::uint64_t head = width >= 16 ? ~0ull : (std::uint64_t(1) << (8 * (width - 8))) - 1;
+        if ((w ^ 0x20 * kOnes) & head) return false;
+    }
+    std::memcpy(&w, p + width - 8, sizeof w);
+    // 0x80 in every blank byte (exact: no carry crosses a byte).
+    const std::uint64_t x = w ^ 0x20 * kOnes;
+    const std::uint64_t blank = ~(((x & 0x7f * kOnes) + 0x7f * kOnes) | x) & 0x80 * kOnes;
+    // The leading blanks: the first bytes of the text, and so the low ones of the word.
+    const std::uint64_t nonBlank = ~blank & 0x80 * kOnes;
+    if (!nonBlank) {
+        v = 0;
+        return true;
+    }
+    const int lead = __builtin_ctzll(nonBlank) / 8;
+    const std::uint64_t digitBytes = ~0ull << (8 * lead);
+    // A digit is 0 to 9 once '0' is taken off: nothing in the high half even after adding 6.
+    const std::uint64_t y = w ^ 0x30 * kOnes;
+    const std::uint64_t other = (y | ((y & 0x0f * kOnes) + 0x06 * kOnes)) & 0xf0 * kOnes;
+    if (other & digitBytes) return false;
+    std::uint64_t d = y & digitBytes; // the blanks as leading zeros
+    d = (d * 2561) >> 8 & 0x00ff00ff00ff00ffull;
+    d = (d * 6553601) >> 16 & 0x0000ffff0000ffffull;
+    d = (d * 42949672960001ull) >> 32;
+    v = static_cast<std::int64_t>(d);
+    return true;
+}
+#endif
+
 // Saturates at the 64-bit range instead of wrapping.
 inline std::int64_t whole(const char* p, int width)
 {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::int64_t quick;
+    if (blanksThenDigits(p, width, quick)) return quick;
+#endif
     const char* end = p + width;
     p = skipBlanks(p, end);
     bool negative = false;
