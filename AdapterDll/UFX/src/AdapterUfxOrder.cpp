@@ -32,6 +32,14 @@ boost::shared_ptr<RspInfo> makeRspInfo(int requestId, int errorId, const std::st
     copyField(info->m_errorMsg, message); // 127 bytes at most, cut at a character boundary
     return info;
 }
+// The info lines an accepted entry leaves for the strand, spelled as the log's printf-style
+// format would spell them: texts up to their NUL (never past their field), at most the 8191
+// characters a formatted line holds.
+void appendText(std::string& out, const char* text, std::size_t size) { out.append(text, strnlen(text, size)); }
+void capLine(std::string& line)
+{
+    if (line.size() > 8191) line.resize(8191);
+}
 } // namespace
 
 // A whole decimal number in 1..INT_MAX, or 0 for anything else ("12abc", "", overflow).
@@ -143,7 +151,7 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
     // Submitting report but for its entrust number. Per thread, so no allocation per order.
     static thread_local std::string middle, logText;
     OrderRtn rtn;
-    std::string lines[2]; // an accepted entry's info lines, and where they are written from
+    static thread_local std::string lines[2]; // an accepted entry's info lines, and where they are written from
     int lineNos[2] = {0, 0};
     int lineCount = 0;
     bool prepared = false;
@@ -191,8 +199,10 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
             if (row.entrust_fail_code == 0) {
                 // Written on the strand with the Submitting report (below), or here if that fails.
                 if (Common::Log::isInfoEnabled(kLog)) {
-                    lineNos[lineCount] = __LINE__;
-                    lines[lineCount++] = Common::Log::format("m_apiDesc=%s,%s,%s", m_apiDesc.c_str(), fn, logText.c_str());
+                    lineNos[lineCount] = __LINE__; // "m_apiDesc=%s,%s,%s"
+                    std::string& l = lines[lineCount++];
+                    l.assign("m_apiDesc=").append(m_apiDesc.c_str()).append(",").append(fn).append(",").append(logText.c_str());
+                    capLine(l);
                 }
             } else {
                 QV_LOG_INFO(kLog, "m_apiDesc=%s,%s,%s", m_apiDesc.c_str(), fn, logText.c_str());
@@ -221,10 +231,16 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         // An accepted entry's two info lines are written by the strand, before its Submitting
         // report: the same text, off the caller's way.
         if (Common::Log::isInfoEnabled(kLog)) {
-            lineNos[lineCount] = __LINE__;
-            lines[lineCount++] = Common::Log::format("m_apiDesc=%s,entrust_no=%s,orderLocalRef=%s,totalMillSec=%d",
-                                                     m_apiDesc.c_str(), copy->m_orderSysRef, copy->m_orderLocalRef,
-                                                     static_cast<int>(ms));
+            lineNos[lineCount] = __LINE__; // "m_apiDesc=%s,entrust_no=%s,orderLocalRef=%s,totalMillSec=%d"
+            std::string& l = lines[lineCount++];
+            l.assign("m_apiDesc=").append(m_apiDesc.c_str()).append(",entrust_no=");
+            appendText(l, copy->m_orderSysRef, sizeof copy->m_orderSysRef);
+            l += ",orderLocalRef=";
+            appendText(l, copy->m_orderLocalRef, sizeof copy->m_orderLocalRef);
+            l += ",totalMillSec=";
+            char digits[16];
+            l.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<int>(ms)).ptr);
+            capLine(l);
         }
         if (!raiseAccepted(rtn, lines, lineCount, Common::detail::logFileName(__FILE__), __PRETTY_FUNCTION__, lineNos))
             for (int i = 0; i < lineCount; ++i)

@@ -339,8 +339,13 @@ TEST_F(AdapterUfxTest, AcceptedEntryInfoLinesPrecedeItsReportAndOutliveTheAdapte
     EXPECT_NE(std::string::npos, atReport.find("m_apiDesc=ufxstk,reqOrderInsert_stk,user_token=,batch_no=1,account_code=A8001,"
                                                "asset_no=S01,combi_no=C1,"))
         << atReport;
-    EXPECT_NE(std::string::npos, atReport.find("m_apiDesc=ufxstk,entrust_no=" + no + ",orderLocalRef=W1,totalMillSec="))
-        << atReport;
+    const std::string second = "m_apiDesc=ufxstk,entrust_no=" + no + ",orderLocalRef=W1,totalMillSec=";
+    const std::size_t at = atReport.find(second);
+    ASSERT_NE(std::string::npos, at) << atReport;
+    const std::size_t end = atReport.find('\n', at);
+    ASSERT_NE(std::string::npos, end);
+    const std::string ms = atReport.substr(at + second.size(), end - at - second.size());
+    EXPECT_TRUE(!ms.empty() && ms.find_first_not_of("0123456789") == std::string::npos) << ms;
 
     o = order("W2", 5, "600000", 100);
     ASSERT_EQ(0, adapter->reqOrderInsert(&o, 2));
