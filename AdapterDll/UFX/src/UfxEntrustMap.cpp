@@ -2,6 +2,8 @@
 
 #include "UfxCodes.h"
 
+#include <algorithm>
+
 namespace QV {
 namespace Base {
 namespace Adapter {
@@ -28,14 +30,20 @@ bool UfxEntrustMap::findData(const std::string& key, boost::shared_ptr<OrderInse
 
 std::vector<UfxEntrustMap::Entry> UfxEntrustMap::openOrders()
 {
-    std::vector<Entry> out;
+    std::vector<std::pair<const std::string*, Entry>> open;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    std::lock_guard<std::mutex> records(m_recordMutex);
-    for (auto& kv : m_map) {
-        bool known = false;
-        if (kv.second.second->entrust_no != 0 && !isFinalUfxEntrustState(kv.second.second->entrust_state, known))
-            out.push_back(kv.second);
+    {
+        std::lock_guard<std::mutex> records(m_recordMutex);
+        for (auto& kv : m_map) {
+            bool known = false;
+            if (kv.second.second->entrust_no != 0 && !isFinalUfxEntrustState(kv.second.second->entrust_state, known))
+                open.emplace_back(&kv.first, kv.second);
+        }
     }
+    std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    std::vector<Entry> out;
+    out.reserve(open.size());
+    for (auto& o : open) out.push_back(std::move(o.second));
     return out;
 }
 

@@ -10,9 +10,9 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QV {
@@ -25,7 +25,8 @@ public:
 
     bool insertData(const boost::shared_ptr<OrderInsert>& order, const boost::shared_ptr<UfxEntrust>& entrust);
     bool findData(const std::string& key, boost::shared_ptr<OrderInsert>& order, boost::shared_ptr<UfxEntrust>& entrust);
-    // Every order whose state is not final, for the catch-up after a reconnection.
+    // Every order whose state is not final, for the catch-up after a reconnection, in the
+    // order of their references.
     std::vector<Entry> openOrders();
     std::size_t size();
     void clear();
@@ -34,7 +35,8 @@ public:
 
 private:
     std::recursive_mutex m_mutex;
-    std::map<std::string, Entry> m_map;
+    // Hashed: every entry and push looks its order up, and the map holds the whole day's orders.
+    std::unordered_map<std::string, Entry> m_map;
     std::mutex m_recordMutex;
 };
 
