@@ -35,6 +35,13 @@ boost::shared_ptr<RspInfo> makeRspInfo(int requestId, int errorId, const std::st
 // The info lines an accepted entry leaves for the strand, spelled as the log's printf-style
 // format would spell them: texts up to their NUL (never past their field), at most the 8191
 // characters a formatted line holds.
+// An order's kept records, and the next pair of the calling thread, made ahead.
+struct EntryRecords {
+    OrderInsert order;
+    UfxEntrust entrust;
+};
+thread_local boost::shared_ptr<EntryRecords> t_spareRecords;
+
 void appendText(std::string& out, const char* text, std::size_t size) { out.append(text, strnlen(text, size)); }
 void capLine(std::string& line)
 {
@@ -110,11 +117,11 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         return -1;
     }
     // The order's two kept records in one allocation (zeroed): they live and go together.
-    struct Records {
-        OrderInsert order;
-        UfxEntrust entrust;
-    };
-    const auto records = boost::make_shared<Records>();
+    // Each calling thread has the next pair made while its previous call waited for the
+    // gateway (see prepare below): new memory's first touch costs page faults.
+    boost::shared_ptr<EntryRecords> records;
+    records.swap(t_spareRecords);
+    if (!records) records = boost::make_shared<EntryRecords>();
     records->order = *order;
     const boost::shared_ptr<OrderInsert> copy(records, &records->order);
     const boost::shared_ptr<UfxEntrust> entrust(records, &records->entrust);
@@ -157,6 +164,7 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
     bool prepared = false;
     const std::function<void()> prepare = [&] {
         prepared = true;
+        if (!t_spareRecords) t_spareRecords = boost::make_shared<EntryRecords>();
         ToString::middleOf(request, middle);
         std::memset(&rtn, 0, sizeof(OrderRtn));
         {
