@@ -105,7 +105,6 @@ struct AdapterUfx_Trade::PostQueue {
     bool scheduled = false;          // a handler is on the strand; under mutex
     std::atomic<unsigned> added{0};  // bumped with every addition, under mutex
     std::atomic<bool> closed{false}; // the adapter is going: nothing more runs
-    std::atomic<int> entriesAhead{0}; // entries whose call is out and which woke the strand ahead
     // A beat's handler may still be dispatched by the engine's thread after an adapter that
     // was destroyed from its own callback is gone: it runs under this lock, and only while
     // the adapter lives.
@@ -114,16 +113,14 @@ struct AdapterUfx_Trade::PostQueue {
     Batch running;                   // the strand handler's
 
     // Pushes held for an entry in flight mean its answer is here or about to be (the gateway
-    // answers before it pushes): its Submitting report follows within microseconds. So does
-    // the report of an entry whose request is out (the caller woke the strand then, while the
-    // gateway works: see entryAhead). The handler stays on the strand for it a little while
-    // (100 us at most, yielding), so that the caller hands it over without waking this thread.
+    // answers before it pushes): its Submitting report follows within microseconds. The
+    // handler stays on the strand for it a little while, so that the caller hands it over
+    // without waking this thread.
     static void awaitEntryAnswer(PostQueue& q, unsigned seen)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
         while (q.added.load(std::memory_order_acquire) == seen && !q.closed.load() &&
-               (q.adapter->m_holding.load(std::memory_order_relaxed) > 0 || q.entriesAhead.load() > 0) &&
-               std::chrono::steady_clock::now() < until)
+               q.adapter->m_holding.load(std::memory_order_relaxed) > 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
     }
 
@@ -147,8 +144,7 @@ struct AdapterUfx_Trade::PostQueue {
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(q->mutex);
-                if (q->waiting.kinds.empty() && !q->closed.load() &&
-                    (q->adapter->m_holding.load(std::memory_order_relaxed) > 0 || q->entriesAhead.load() > 0)) {
+                if (q->waiting.kinds.empty() && !q->closed.load() && q->adapter->m_holding.load(std::memory_order_relaxed) > 0) {
                     const unsigned seen = q->added;
                     lock.unlock();
                     awaitEntryAnswer(*q, seen);
@@ -467,22 +463,6 @@ void AdapterUfx_Trade::enqueue(Add add)
         add(q->waiting);
         q->added.fetch_add(1, std::memory_order_release);
         if (q->scheduled) return; // the handler on the strand takes it, in order
-        q->scheduled = true;
-    }
-    boost::asio::post(*m_strand, [q] { PostQueue::run(q); });
-}
-
-void AdapterUfx_Trade::entryAhead(bool begins)
-{
-    const std::shared_ptr<PostQueue> q = m_postQueue;
-    if (!begins) {
-        q->entriesAhead.fetch_sub(1);
-        return;
-    }
-    q->entriesAhead.fetch_add(1);
-    {
-        std::lock_guard<std::mutex> lock(q->mutex);
-        if (q->closed.load() || q->scheduled || !m_strand) return;
         q->scheduled = true;
     }
     boost::asio::post(*m_strand, [q] { PostQueue::run(q); });

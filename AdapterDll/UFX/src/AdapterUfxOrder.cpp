@@ -164,7 +164,6 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
     bool prepared = false;
     const std::function<void()> prepare = [&] {
         prepared = true;
-        entryAhead(true);
         if (!t_spareRecords) t_spareRecords = boost::make_shared<EntryRecords>();
         ToString::middleOf(request, middle);
         std::memset(&rtn, 0, sizeof(OrderRtn));
@@ -255,7 +254,6 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
             for (int i = 0; i < lineCount; ++i)
                 Common::Log::info(kLog, Common::detail::logFileName(__FILE__), __PRETTY_FUNCTION__, lineNos[i], lines[i]);
     }
-    entryAhead(false);
     releaseHeldPushes(copy, entrust);
     return 0;
 }

@@ -97,9 +97,6 @@ private:
     // earlier ones wait go in the same hand-over: one strand handler (and one wake-up) per
     // burst, not per report.
     void post(std::function<void()> task);
-    // An entry's call is out (begins) or over: the strand is woken while the gateway works and
-    // waits a little for the entry's report, so that the caller need not wake it then.
-    void entryAhead(bool begins);
     template <class Add>
     void enqueue(Add add);
     void raiseOrderInsertRsp(const boost::shared_ptr<OrderInsert>& order, const boost::shared_ptr<RspInfo>& info);
