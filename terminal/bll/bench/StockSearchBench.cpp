@@ -3,7 +3,8 @@
 // characters (a whole code or word); many texts of each shape in turn, so no single input is
 // learnt. Baselines over the same instruments in the same run: a plain case-insensitive scan of
 // every searched field (name, code, short name) that only counts the hits, the same scan
-// returning its hits, and a scan that only tests whether the code holds the text.
+// returning its hits, a scan that only tests whether the code holds the text, and copying a
+// one-character answer.
 // One-character texts share an answer ranked on first use; their first use after a rebuild
 // is measured on its own, and so is the rebuild (time, and the heap the loaded cache holds).
 
@@ -145,6 +146,28 @@ void BM_StockSearchBaselinePlainScanWithResults(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StockSearchBaselinePlainScanWithResults)->DenseRange(OneDigit, SixCharacters)->Unit(benchmark::kMillisecond);
+
+// Copying a ranked one-character answer into a list of the caller's own, with every record
+// and text already in cache: the floor of making such an answer at all (one node per record).
+void BM_StockSearchBaselineCopyAnswer(benchmark::State& state)
+{
+    loadMarket();
+    std::vector<QList<StockSearch>> answers;
+    for (const QString& text : texts(static_cast<int>(state.range(0)))) {
+        answers.emplace_back();
+        StockSearchCache::getInstance()->matchStockData(text, answers.back(), 1);
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        QList<StockSearch> copy = answers[i++ % answers.size()];
+        copy.detach();
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        copy = QList<StockSearch>();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StockSearchBaselineCopyAnswer)->DenseRange(OneDigit, OneLetter)->Unit(benchmark::kMillisecond);
 
 void BM_StockSearchBaselineCodeScan(benchmark::State& state)
 {
