@@ -107,26 +107,19 @@ StockSearchIndex::StockSearchIndex(const std::vector<Exchange>& aShares, const s
     }
     groupBegin[3] = static_cast<std::uint32_t>(m_records.size());
 
-    // Ranks: the place of a text among all (distinct) texts searched, which orders as QString
-    // does; one sort of the fields, each given its rank in the sorted walk.
-    std::vector<std::uint32_t> ranks(m_records.size() * 3);  // name, code, short name of each record
-    {
-        std::vector<std::pair<const QString*, std::uint32_t>> fields;
-        fields.reserve(ranks.size());
-        for (std::uint32_t i = 0; i < m_records.size(); ++i) {
-            fields.emplace_back(&m_records[i].name, 3 * i);
-            fields.emplace_back(&m_records[i].code, 3 * i + 1);
-            fields.emplace_back(&m_records[i].shortName, 3 * i + 2);
-        }
-        std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
-        std::uint32_t rank = 0;
-        for (std::size_t k = 0; k < fields.size(); ++k) {
-            if (k > 0 && *fields[k].first != *fields[k - 1].first) ++rank;
-            ranks[fields[k].second] = rank;
-        }
+    // Ranks: the place of a text among all texts searched, which orders as QString does.
+    std::vector<QString> texts;
+    texts.reserve(m_records.size() * 3);
+    for (const StockSearch& s : m_records) {
+        texts.push_back(s.name);
+        texts.push_back(s.code);
+        texts.push_back(s.shortName);
     }
-    enum Field : std::uint32_t { Name = 0, Code = 1, ShortName = 2 };
-    auto rankOf = [&ranks](std::uint32_t record, Field field) { return ranks[3 * record + field]; };
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    auto rankOf = [&texts](const QString& t) {
+        return static_cast<std::uint32_t>(std::lower_bound(texts.begin(), texts.end(), t) - texts.begin());
+    };
 
     std::size_t room = 0;
     for (const StockSearch& s : m_records) room += 2 * static_cast<std::size_t>(s.name.size() + s.code.size()) + s.shortName.size();
@@ -155,13 +148,14 @@ StockSearchIndex::StockSearchIndex(const std::vector<Exchange>& aShares, const s
     };
     for (std::uint8_t g : {std::uint8_t(GroupHk), std::uint8_t(GroupUs)}) {
         for (std::uint32_t i = groupBegin[g]; i < groupBegin[g + 1]; ++i, ++visit) {
-            english.push_back({rankOf(i, Name), visit, entryOf(i, m_info[i].upperName, 0)});
-            english.push_back({rankOf(i, Code), visit, entryOf(i, m_info[i].upperCode, 1)});
-            english.push_back({rankOf(i, ShortName), visit, entryOf(i, m_info[i].upperShortName, 2)});
+            const StockSearch& s = m_records[i];
+            english.push_back({rankOf(s.name), visit, entryOf(i, m_info[i].upperName, 0)});
+            english.push_back({rankOf(s.code), visit, entryOf(i, m_info[i].upperCode, 1)});
+            english.push_back({rankOf(s.shortName), visit, entryOf(i, m_info[i].upperShortName, 2)});
         }
     }
     for (std::uint32_t i = groupBegin[GroupA]; i < groupBegin[GroupA + 1]; ++i, ++visit)
-        english.push_back({rankOf(i, ShortName), visit, entryOf(i, m_info[i].upperShortName, 2)});
+        english.push_back({rankOf(m_records[i].shortName), visit, entryOf(i, m_info[i].upperShortName, 2)});
     // The scans read the entries' texts in entry order: each entry gets a copy of its text in
     // an array of its own, laid out in that order.
     auto inOrder = [this](Entry e) {
@@ -181,7 +175,7 @@ StockSearchIndex::StockSearchIndex(const std::vector<Exchange>& aShares, const s
     for (std::uint8_t g = 0; g < 3; ++g) {
         std::vector<Keyed> chinese;
         for (std::uint32_t i = groupBegin[g]; i < groupBegin[g + 1]; ++i)
-            chinese.push_back({rankOf(i, Code), i, entryOf(i, m_info[i].name, 0)});
+            chinese.push_back({rankOf(m_records[i].code), i, entryOf(i, m_info[i].name, 0)});
         std::sort(chinese.begin(), chinese.end(), byRank);
         m_chinese[g].reserve(chinese.size());
         for (const Keyed& k : chinese) m_chinese[g].push_back(inOrder(k.entry));
@@ -276,22 +270,13 @@ void StockSearchIndex::rankOneCharacters()
     std::vector<std::pair<std::uint32_t, std::uint32_t>> letters[26];  // (place, hit)
     std::vector<std::uint32_t> exact[26];
     constexpr std::uint64_t letterBits = (std::uint64_t(1) << 26) - 1;
-    // The letters of each Hong Kong and US record's name, and of its name and code: the
-    // entries meet the records in no order, so these are read from a small array rather
-    // than from the records' information.
-    std::vector<std::uint64_t> earlier(m_info.size(), 0);
-    for (std::size_t i = 0; i < m_info.size(); ++i) {
-        const Record& r = m_info[i];
-        if (r.group == GroupA) continue;
-        const std::uint64_t name = r.upperName.mask & letterBits;
-        earlier[i] = name | ((name | (r.upperCode.mask & letterBits)) << 32);
-    }
     for (const Entry& e : m_english) {
         std::uint64_t held = e.mask & letterBits;
-        if (e.field == 1)
-            held &= ~(earlier[e.record] & letterBits);
-        else if (e.field == 2)
-            held &= ~(earlier[e.record] >> 32);
+        if (e.field > 0 && m_info[e.record].group != GroupA) {
+            const Record& r = m_info[e.record];
+            held &= ~r.upperName.mask;
+            if (e.field > 1) held &= ~r.upperCode.mask;
+        }
         const std::uint32_t hit = e.record | (e.index ? indexHit : 0);
         const char16_t* text = m_scanText.data() + e.textAt;
         for (std::uint32_t at = 0; held != 0 && at < e.textSize; ++at) {
