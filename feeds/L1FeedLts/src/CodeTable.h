@@ -21,10 +21,12 @@ namespace L1 {
 // table that filled it and only until that table is cleared. All zero: nothing known.
 struct EntrySlot {
     void* entry;
+    const void* table;
     std::uint64_t stamp;
 };
 
-// A number no table has had: a table's contents between two clears.
+// A number no table has had: a table's contents between two clears. (Each shared object
+// that compiles this counts on its own, so a slot also names its table.)
 inline std::uint64_t newTableStamp()
 {
     static std::atomic<std::uint64_t> last{0};
@@ -52,9 +54,9 @@ public:
     // The same through `slot` (may be null), which is filled for the next time.
     Entry& at(const char* code, std::size_t length, EntrySlot* slot)
     {
-        if (slot && slot->stamp == m_stamp) return *static_cast<Entry*>(slot->entry);
+        if (slot && slot->stamp == m_stamp && slot->table == this) return *static_cast<Entry*>(slot->entry);
         Entry& e = at(code, length);
-        if (slot) *slot = EntrySlot{&e, m_stamp};
+        if (slot) *slot = EntrySlot{&e, this, m_stamp};
         return e;
     }
 
