@@ -186,7 +186,8 @@ TEST_F(CiticAdapterTest, EveryQueryAnswersOnceWithRowsNoneRefusedOrAnUnreachable
         // Nothing more comes for the request: a later one answers after it.
         ASSERT_EQ(0, adapter->reqQryTradingAccount(&a, 99));
         ASSERT_TRUE(recorder.take("qry fund req 99 error 0 [] last 100000"));
-        EXPECT_TRUE(recorder.lines().empty());
+        // (The orders' own pushes may still come in meanwhile: only answers count here.)
+        EXPECT_EQ(0, recorder.count("qry "));
     }
     // One fill: one row, the last.
     ASSERT_EQ(0, adapter->reqQryTrade(&t, 24));
