@@ -77,11 +77,12 @@ struct L1Update {
         indexRule = false;
         hasPhase = false;
     }
+    // The code's bytes, then NULs to the end of `code`.
     void setCode(const char* p, std::size_t n)
     {
         if (n > sizeof code - 1) n = sizeof code - 1;
+        std::memset(code, 0, sizeof code);
         std::memcpy(code, p, n);
-        code[n] = '\0';
         codeLength = n;
     }
     // Stored before the gate while no volume rule is set yet, after it otherwise.

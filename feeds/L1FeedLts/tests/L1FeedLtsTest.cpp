@@ -229,6 +229,8 @@ TEST_F(MdApi, ConvertsEveryRawKind)
         {"binary stock", L1Hub::package(L1Hub::SzBinary, L1Hub::szStream({L1Hub::sz300111(quote("000002", 7.9, 4200), 20240102093015120LL)})),
          [](const Depth& d) {
              EXPECT_STREQ(d.InstrumentID, "000002");
+             // NULs to the field's end, though a longer code was converted before it.
+             for (std::size_t i = std::strlen(d.InstrumentID); i < sizeof d.InstrumentID; ++i) EXPECT_EQ(d.InstrumentID[i], '\0') << i;
              EXPECT_STREQ(d.TradingDay, "20240102");
              EXPECT_STREQ(d.UpdateTime, "09:30:15");
              EXPECT_EQ(+d.UpdateMillisec, 120);
