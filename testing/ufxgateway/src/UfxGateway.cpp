@@ -596,6 +596,9 @@ struct UfxGateway::Impl {
     void writeLoop();
     // Sends a batch taken from the queue: each link's frames in queue order, in one buffer.
     static void writeBatch(std::vector<Outgoing>& batch, std::vector<Link*>& targets, std::string& out);
+    // Writes a batch this thread took from the queue (having set `writing`), then lets the
+    // next writer in.
+    void writeTaken(std::vector<Outgoing>& batch, uint64_t upTo);
     // Writes what is queued when no one is writing.
     void writeQueued();
     // Waits until every push queued before the call has been written.
@@ -1212,18 +1215,7 @@ void UfxGateway::Impl::push(Push* messages, std::size_t count, bool now)
         batch.swap(outgoing);
         upTo = queued;
     }
-    std::vector<Link*> targets;
-    std::string out;
-    writeBatch(batch, targets, out);
-    batch.clear();
-    std::lock_guard<std::mutex> queue(pushMutex);
-    writing = false;
-    written = std::max(written, upTo);
-    pushCv.notify_all(); // room again, and pushes written
-    if (!outgoing.empty() && writerWaiting) { // queued meanwhile: the writer's
-        writerWaiting = false;
-        writerCv.notify_one();
-    }
+    writeTaken(batch, upTo);
 }
 
 void UfxGateway::Impl::writeBatch(std::vector<Outgoing>& batch, std::vector<Link*>& targets, std::string& out)
@@ -1247,17 +1239,8 @@ void UfxGateway::Impl::writeBatch(std::vector<Outgoing>& batch, std::vector<Link
     }
 }
 
-void UfxGateway::Impl::writeQueued()
+void UfxGateway::Impl::writeTaken(std::vector<Outgoing>& batch, uint64_t upTo)
 {
-    std::vector<Outgoing> batch;
-    uint64_t upTo = 0;
-    {
-        std::lock_guard<std::mutex> queue(pushMutex);
-        if (writing || outgoing.empty()) return; // the one writing takes them
-        writing = true;
-        batch.swap(outgoing);
-        upTo = queued;
-    }
     std::vector<Link*> targets;
     std::string out;
     writeBatch(batch, targets, out);
@@ -1270,6 +1253,20 @@ void UfxGateway::Impl::writeQueued()
         writerWaiting = false;
         writerCv.notify_one();
     }
+}
+
+void UfxGateway::Impl::writeQueued()
+{
+    std::vector<Outgoing> batch;
+    uint64_t upTo = 0;
+    {
+        std::lock_guard<std::mutex> queue(pushMutex);
+        if (writing || outgoing.empty()) return; // the one writing takes them
+        writing = true;
+        batch.swap(outgoing);
+        upTo = queued;
+    }
+    writeTaken(batch, upTo);
 }
 
 void UfxGateway::Impl::writeLoop()
