@@ -32,9 +32,6 @@ boost::shared_ptr<RspInfo> makeRspInfo(int requestId, int errorId, const std::st
     copyField(info->m_errorMsg, message); // 127 bytes at most, cut at a character boundary
     return info;
 }
-// The info lines an accepted entry leaves for the strand, spelled as the log's printf-style
-// format would spell them: texts up to their NUL (never past their field), at most the 8191
-// characters a formatted line holds.
 // An order's kept records, and the next pair of the calling thread, made ahead.
 struct EntryRecords {
     OrderInsert order;
@@ -42,6 +39,9 @@ struct EntryRecords {
 };
 thread_local boost::shared_ptr<EntryRecords> t_spareRecords;
 
+// The info lines an accepted entry leaves for the strand, spelled as the log's printf-style
+// format would spell them: texts up to their NUL (never past their field), at most the 8191
+// characters a formatted line holds.
 void appendText(std::string& out, const char* text, std::size_t size) { out.append(text, strnlen(text, size)); }
 void capLine(std::string& line)
 {

@@ -59,10 +59,7 @@ struct DepthTraits {
     static void key(Depth& e, const L1Update& u)
     {
         std::strcpy(e.ExchangeID, u.market == Market::SSE ? "SSE" : "SZE");
-        // A code that fits is copied with the NULs after it, as copyText would leave it.
-        static_assert(sizeof e.InstrumentID <= sizeof u.code, "codes fit the update");
-        if (u.codeLength < sizeof e.InstrumentID) std::memcpy(e.InstrumentID, u.code, sizeof e.InstrumentID);
-        else copyText(e.InstrumentID, sizeof e.InstrumentID, u.code, u.codeLength);
+        u.copyCodeTo(e.InstrumentID);
     }
     static void day(Depth& e, const L1Update& u) { std::memcpy(e.TradingDay, u.day, sizeof e.TradingDay); }
     static void time(Depth& e, const L1Update& u)

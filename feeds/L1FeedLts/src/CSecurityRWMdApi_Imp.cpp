@@ -32,12 +32,7 @@ struct TickTraits {
     static void key(L1Tick& e, const L1Update& u)
     {
         e.m_instrumentKey.m_exchangeID = u.market == Market::SSE ? Exchange::SSE : Exchange::SZSE;
-        // A code that fits is copied with the NULs after it, as copyText would leave it.
-        static_assert(sizeof e.m_instrumentKey.m_instrumentID <= sizeof u.code, "codes fit the update");
-        if (u.codeLength < sizeof e.m_instrumentKey.m_instrumentID)
-            std::memcpy(e.m_instrumentKey.m_instrumentID, u.code, sizeof e.m_instrumentKey.m_instrumentID);
-        else
-            copyText(e.m_instrumentKey.m_instrumentID, sizeof e.m_instrumentKey.m_instrumentID, u.code, u.codeLength);
+        u.copyCodeTo(e.m_instrumentKey.m_instrumentID);
     }
     static void day(L1Tick& e, const L1Update& u)
     {

@@ -5,6 +5,7 @@
 // decide whether the entry is handed on. Both API flavours apply it to their own entries.
 
 #include "CodeTable.h"
+#include "HubProtocol.h"
 
 #include <QV/Base/Common/Utils.h>
 
@@ -84,6 +85,15 @@ struct L1Update {
         std::memset(code, 0, sizeof code);
         std::memcpy(code, p, n);
         codeLength = n;
+    }
+    // Into an entry's code field: a code that fits goes with the NULs after it in one fixed
+    // copy (as copyText would leave it), a longer one is cut as copyText cuts it.
+    template <std::size_t N>
+    void copyCodeTo(char (&field)[N]) const
+    {
+        static_assert(N <= sizeof code, "codes fit the update");
+        if (codeLength < N) std::memcpy(field, code, N);
+        else copyText(field, N, code, codeLength);
     }
     // Stored before the gate while no volume rule is set yet, after it otherwise.
     void set(int field, double v)

@@ -16,14 +16,32 @@ void putText(std::string& out, const std::string& text)
     out += text;
 }
 
-void putDatasetHead(std::string& out, const std::string& name, int32_t returnCode, const std::vector<Column>& columns,
-                    std::size_t rows)
+namespace {
+// A dataset's head around its column descriptions, which `columns` writes.
+template <typename Columns>
+void putHead(std::string& out, const std::string& name, int32_t returnCode, std::size_t count, Columns&& columns,
+             std::size_t rows)
 {
     putText(out, name);
     putU32(out, static_cast<uint32_t>(returnCode));
-    putU32(out, static_cast<uint32_t>(columns.size()));
-    for (const Column& c : columns) putColumn(out, c.name.data(), c.name.size(), c.type, c.width, c.scale);
+    putU32(out, static_cast<uint32_t>(count));
+    columns();
     putU32(out, static_cast<uint32_t>(rows));
+}
+} // namespace
+
+void putDatasetHead(std::string& out, const std::string& name, int32_t returnCode, const std::vector<Column>& columns,
+                    std::size_t rows)
+{
+    putHead(out, name, returnCode, columns.size(), [&] {
+        for (const Column& c : columns) putColumn(out, c.name.data(), c.name.size(), c.type, c.width, c.scale);
+    }, rows);
+}
+
+void putDatasetHead(std::string& out, const std::string& name, int32_t returnCode, std::size_t count,
+                    const std::string& packedColumns, std::size_t rows)
+{
+    putHead(out, name, returnCode, count, [&] { out += packedColumns; }, rows);
 }
 
 void putColumn(std::string& out, const char* name, std::size_t nameSize, char type, int32_t width, int32_t scale)
@@ -35,11 +53,16 @@ void putColumn(std::string& out, const char* name, std::size_t nameSize, char ty
     putU32(out, static_cast<uint32_t>(scale));
 }
 
+std::size_t datasetHeadSize(const std::string& name, std::size_t packedColumnsSize)
+{
+    return 4 + name.size() + 12 + packedColumnsSize;
+}
+
 std::size_t datasetHeadSize(const std::string& name, const std::vector<Column>& columns)
 {
-    std::size_t size = 4 + name.size() + 12;
+    std::size_t size = 0;
     for (const Column& c : columns) size += 4 + c.name.size() + 9;
-    return size;
+    return datasetHeadSize(name, size);
 }
 
 std::string encodePacked(const std::vector<Dataset>& sets)

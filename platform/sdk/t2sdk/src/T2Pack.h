@@ -43,6 +43,10 @@ void putColumn(std::string& out, const char* name, std::size_t nameSize, char ty
 void putDatasetHead(std::string& out, const std::string& name, int32_t returnCode, const std::vector<Column>& columns,
                     std::size_t rows);
 std::size_t datasetHeadSize(const std::string& name, const std::vector<Column>& columns);
+// The same with the column descriptions already packed (putColumn), `count` of them.
+void putDatasetHead(std::string& out, const std::string& name, int32_t returnCode, std::size_t count,
+                    const std::string& packedColumns, std::size_t rows);
+std::size_t datasetHeadSize(const std::string& name, std::size_t packedColumnsSize);
 std::string encodePacked(const std::vector<Dataset>& sets);
 // False for a cut, overlong or inconsistent buffer; `sets` is then undefined.
 bool decodePacked(const uint8_t* data, std::size_t size, std::vector<Dataset>& sets);

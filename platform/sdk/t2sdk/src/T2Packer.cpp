@@ -74,21 +74,15 @@ public:
             const std::size_t cols = d.columns;
             if (cols != 0)
                 for (; d.cells % cols != 0; ++d.cells) putU32(d.cellBytes, 0); // the last row filled up
-            size += 4 + d.name.size() + 12 + d.columnBytes.size() + d.cellBytes.size();
+            size += datasetHeadSize(d.name, d.columnBytes.size()) + d.cellBytes.size();
         }
         m_packed.clear();
         m_packed.reserve(size);
         m_packed = "T2P1";
         putU32(m_packed, static_cast<uint32_t>(m_used));
         for (std::size_t i = 0; i < m_used; ++i) {
-            // The head as putDatasetHead writes it: name, return code, columns, rows.
             const Set& d = m_sets[i];
-            putU32(m_packed, static_cast<uint32_t>(d.name.size()));
-            m_packed += d.name;
-            putU32(m_packed, static_cast<uint32_t>(d.returnCode));
-            putU32(m_packed, static_cast<uint32_t>(d.columns));
-            m_packed += d.columnBytes;
-            putU32(m_packed, static_cast<uint32_t>(d.columns == 0 ? 0 : d.cells / d.columns));
+            putDatasetHead(m_packed, d.name, d.returnCode, d.columns, d.columnBytes, d.columns == 0 ? 0 : d.cells / d.columns);
             m_packed += d.cellBytes;
         }
     }
