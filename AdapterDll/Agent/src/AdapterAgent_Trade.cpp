@@ -167,8 +167,10 @@ int AdapterAgent_Trade::start()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (status() == Online) return 0;
+    setStartError(std::string());
     if (!m_addressOk) {
         AGENT_LOG_ERROR("[%s] start refused: no usable trade address", m_params.m_adapterID.c_str());
+        setStartError("no usable trade address");
         setStatus(LoggedOut);
         return -1;
     }
@@ -176,6 +178,7 @@ int AdapterAgent_Trade::start()
     std::string why;
     if (!makeLogin(req, why)) {
         AGENT_LOG_ERROR("[%s] start refused: %s", m_params.m_adapterID.c_str(), why.c_str());
+        setStartError(why);
         setStatus(LoggedOut);
         return -1;
     }
@@ -193,7 +196,20 @@ int AdapterAgent_Trade::start()
             std::lock_guard<std::mutex> guard(m_apiMutex);
             server = m_agentServer;
         }
-        return server->LogIn(&req);
+        // Bridge agents can only come to a server that listens: a port another program holds
+        // is a failed start, not a quiet wait (the server keeps trying to bind meanwhile).
+        if (server->listenPort(0) < 0) {
+            const std::string reason =
+                "cannot listen on " + m_host + ":" + std::to_string(m_port) + " (address in use or not local)";
+            AGENT_LOG_ERROR("[%s] start failed: %s", m_params.m_adapterID.c_str(), reason.c_str());
+            setStartError(reason);
+            setStatus(LoggedOut);
+            return -1;
+        }
+        // The login goes to the agents connected now. No agent yet is not a failed start: an
+        // agent that connects later makes the adapter ready.
+        server->LogIn(&req);
+        return 0;
     }
 
     isStart = true;

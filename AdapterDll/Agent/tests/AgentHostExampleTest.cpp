@@ -85,6 +85,47 @@ TEST(AgentHostExample, TradesFromTheHostsConsoleInBothModes)
     std::system(("rm -rf " + folder).c_str());
 }
 
+// Another program listens on the port the server mode is given: the host says that adapter
+// failed to start, with the reason, and does not call it started; the client-mode adapter of
+// the same configuration still trades.
+TEST(AgentHostExample, ServerModeOnATakenPortIsReportedAsAFailedStart)
+{
+    QV::Testing::TradeAgent agent;
+    ASSERT_TRUE(agent.start());
+    const int taker = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(0, ::bind(taker, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    ASSERT_EQ(0, ::listen(taker, 4));
+    ASSERT_EQ(0, ::getsockname(taker, reinterpret_cast<sockaddr*>(&a), &len));
+    const std::string takenPort = std::to_string(ntohs(a.sin_port));
+
+    char pattern[] = "/tmp/qv_agent_host_XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    std::ifstream example(QV_AGENT_EXAMPLE_DIR "/qvhost.xml");
+    std::stringstream text;
+    text << example.rdbuf();
+    std::string xml = text.str();
+    replace(xml, "127.0.0.1:17101\"", "127.0.0.1:" + std::to_string(agent.port()) + "\"");
+    replace(xml, "127.0.0.1:17102\"", "127.0.0.1:" + takenPort + "\"");
+    std::ofstream(folder + "/qvhost.xml") << xml;
+    {
+        QV::Testing::HostProcess host;
+        ASSERT_TRUE(host.start(QV_HOST_PROGRAM, folder, QV_AGENT_PLUGIN_DIR));
+        ASSERT_TRUE(host.waitFor("agents failed to start: cannot listen on 127.0.0.1:" + takenPort)) << host.output();
+        ASSERT_TRUE(host.waitFor("agentc started")) << host.output();
+        EXPECT_EQ(std::string::npos, host.output().find("agents started")) << host.output();
+        EXPECT_TRUE(host.send("buy agentc SSE.600000 2 10.5"));
+        EXPECT_TRUE(host.waitFor("[agentc] trade T000001 of order A000001 SSE.600000")) << host.output();
+        EXPECT_TRUE(host.send("quit"));
+        host.waitFor("never printed", std::chrono::seconds(2));
+    }
+    ::close(taker);
+    std::system(("rm -rf " + folder).c_str());
+}
+
 } // namespace
 
 #endif

@@ -30,6 +30,12 @@ TEST(CqgHostExample, TradesFromTheHostsConsole)
         EXPECT_TRUE(host.waitFor("250000")) << host.output();
         EXPECT_TRUE(host.send("quit"));
         host.waitFor("never printed", std::chrono::seconds(2));
+        // Its gateway and its data connection each report coming up: one line says so.
+        const std::string out = host.output();
+        std::size_t connected = 0;
+        for (auto at = out.find("[cqg] connected"); at != std::string::npos; at = out.find("[cqg] connected", at + 1))
+            ++connected;
+        EXPECT_EQ(1u, connected) << out;
     }
     std::system(("rm -rf " + folder).c_str());
 }

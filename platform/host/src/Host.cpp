@@ -184,6 +184,26 @@ bool Host::checkPlugin(const std::string& id, const AdapterParams& params)
     return true;
 }
 
+bool Host::startedWell(const std::string& id, int rc, const QV::Base::Adapter::Adapter& adapter)
+{
+    // A start that could not be launched leaves the adapter listed (it refuses requests with
+    // its own reason), but it is not counted as started.
+    if (rc >= 0) return true;
+    const std::string reason = adapter.startError();
+    error(id + " failed to start: " +
+          (reason.empty() ? "the plug-in answered " + std::to_string(rc) + " (see its log)" : reason));
+    return false;
+}
+
+std::size_t Host::instrumentCount(QV::Base::Adapter::MktInfoAdapter& adapter)
+{
+    // Plug-ins fill the instrument table, the static-information table or both (keyed alike).
+    std::set<QV::Base::Adapter::InstrumentKey> keys;
+    for (const auto& row : adapter.getInstrument()) keys.insert(row.first);
+    for (const auto& row : adapter.getInstrumentStaticInfo()) keys.insert(row.first);
+    return keys.size();
+}
+
 bool Host::start()
 {
     QV::Base::Common::XmlConfig config;
@@ -253,7 +273,7 @@ bool Host::start()
             entry->trade = m_factory->createTradeAdapter(id);
             if (entry->trade) {
                 connectTrade(*entry);
-                entry->trade->start();
+                if (!startedWell(id, entry->trade->start(), *entry->trade)) continue;
             }
         }
         if (entry->trade || entry->tradeEx) {
@@ -270,7 +290,7 @@ bool Host::start()
         entry->quote = m_factory->createQuoteAdapter(id);
         if (entry->quote) {
             connectQuote(*entry);
-            entry->quote->start();
+            if (!startedWell(id, entry->quote->start(), *entry->quote)) continue;
             ++usable;
             print(id + " started (quotes, " + params.m_dll + ")");
         } else {
@@ -288,7 +308,7 @@ bool Host::start()
             print(id + " started (market information, " + params.m_dll + ")");
             print("[" + id + "] " +
                   (rc == 0 ? "trading day " + std::to_string(entry->mktInfo->getCurTradingDay()) + ", " +
-                                 std::to_string(entry->mktInfo->getInstrumentStaticInfo().size()) + " instruments"
+                                 std::to_string(instrumentCount(*entry->mktInfo)) + " instruments"
                            : "tables not loaded (" + std::to_string(rc) + ", see the log)"));
         } else {
             error("adapter " + id + " could not be created (see the reason above and the log)");
@@ -406,9 +426,13 @@ void Host::connectTrade(Entry& entry)
     auto& c = entry.connections;
     Entry* e = &entry;
     const std::string at = "[" + entry.id + "] ";
-    c.emplace_back(t.sigConnected.connect(
-        [this, at](const std::string&, const std::string& address) { print(at + "connected " + address); }));
-    c.emplace_back(t.sigDisconnected.connect([this, at](const std::string&, const std::string& address, int reason) {
+    // Plug-ins with two links (a gateway and a data connection) report each one coming up:
+    // the operator is told once that the adapter is connected.
+    c.emplace_back(t.sigConnected.connect([this, at, e](const std::string&, const std::string& address) {
+        if (!e->linkUp.exchange(true)) print(at + "connected " + address);
+    }));
+    c.emplace_back(t.sigDisconnected.connect([this, at, e](const std::string&, const std::string& address, int reason) {
+        e->linkUp = false;
         print(at + "disconnected " + address + " reason " + std::to_string(reason));
     }));
     c.emplace_back(t.sigUserLogin.connect([this, at](const UserLoginRsp* r, const RspInfo* info) {

@@ -76,11 +76,15 @@ private:
         std::mutex rowsMutex;
         std::map<int, std::vector<std::string>> rows;
         std::set<std::string> cancelAsked; // order references the operator asked to cancel
+        std::atomic<bool> linkUp{false};    // a connection report was printed since the last loss
         // Market records of each kind since the last count line (counting mode).
         std::atomic<uint64_t> counts[9] = {};
     };
 
     bool readConfiguration(QV::Base::Common::XmlConfig& config);
+    // False (with the plug-in's reason on standard error) when `rc` says the start failed.
+    bool startedWell(const std::string& id, int rc, const QV::Base::Adapter::Adapter& adapter);
+    static std::size_t instrumentCount(QV::Base::Adapter::MktInfoAdapter& adapter);
     bool checkPlugin(const std::string& id, const QV::Base::Adapter::AdapterParams& params);
     void connectTrade(Entry& entry);
     void connectQuote(Entry& entry);

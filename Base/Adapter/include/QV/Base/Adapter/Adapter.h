@@ -48,6 +48,9 @@ public:
     // Any thread.
     bool isOnline() const { return m_status == Online; }
     const AdapterParams& getParams() const { return m_params; }
+    // Why the last start could not be launched, for the operator; empty when the plug-in
+    // gave no reason (its log has the details) or the start was launched. Any thread.
+    std::string startError() const;
 
     // (text, address of the front): the front connection is up.
     boost::signals2::signal<void(const std::string&, const std::string&)> sigConnected;
@@ -59,9 +62,16 @@ protected:
     Adapter(const Adapter&) = delete;
     Adapter& operator=(const Adapter&) = delete;
 
+    // The plug-in's reason for a start that returns a negative result; "" clears it.
+    void setStartError(const std::string& reason);
+
     AdapterParams m_params;
     volatile int32_t m_status; // AdapterStatus; plain assignments on the adapter's threads
     std::recursive_mutex m_mutex; // for the subclasses' own state
+
+private:
+    mutable std::mutex m_startErrorMutex;
+    std::string m_startError;
 };
 
 } // namespace Adapter
