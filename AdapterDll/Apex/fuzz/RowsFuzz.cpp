@@ -1,6 +1,7 @@
 // The row and push readers and the time texts, fed rows of texts made from the fuzz bytes:
 // each field is a 2-byte tag, a 1-byte length and that many bytes. Every reader runs on the
-// row, and the pushes go through an order book that records some of their numbers.
+// row, and the pushes go through an order book that records some of their numbers and holds
+// entries of unknown outcome for them to match.
 #include "APEXQCodes.h"
 #include "APEXQOrderBook.h"
 #include "APEXQPushRegistry.h"
@@ -64,6 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     APEXQPushRegistry::handleFillReport(book, row);
     APEXQPushRegistry::handleCancelReport(book, row);
     if (size % 3 == 0) book.recordOrder(row.number(681), "F", nullptr);
+    // An entry of unknown outcome like the row's order: waiting reports that match take it.
+    if (size % 5 == 0) {
+        auto o = APEXQRowReaders::zeroed<OrderInsert>();
+        APEXQRowReaders::readOrderPart(row, "100001", o);
+        const std::string ref = "U" + std::to_string(size % 64);
+        book.forget(ref);
+        if (book.enter(ref, o)) book.awaitNumber(ref, nullptr);
+    }
     if (size % 7 == 0) book.onTimer(APEXQOrderBook::Clock::now() + std::chrono::hours(1));
     return 0;
 }

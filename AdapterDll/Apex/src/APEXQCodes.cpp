@@ -213,6 +213,13 @@ long leadingNumber(const std::string& text)
     return negative ? -value : value;
 }
 
+long subtract(long a, long b)
+{
+    long d = 0;
+    if (__builtin_sub_overflow(a, b, &d)) return b < 0 ? LONG_MAX : LONG_MIN;
+    return d;
+}
+
 int toInt(long value)
 {
     if (value > INT_MAX) return INT_MAX;

@@ -31,6 +31,11 @@ constexpr long kPushOrder = 100065;
 constexpr long kPushFill = 100064;
 constexpr long kPushCancel = 100066;
 
+// The answer of an order entry whose request went out but whose answer never came whole (lost,
+// cut or after the kit's limit): the order may have been booked. The kit's own code of an
+// answer time-out, so the host reads every such entry alike.
+constexpr int kOutcomeUnknown = -9001;
+
 // Rows asked for per page when the request does not say.
 constexpr int kDefaultPageRows = 200;
 
@@ -67,6 +72,9 @@ OrderType orderTypeFromCode(long code);
 bool isShReverseRepo(const std::string& instrumentID);
 // The leading decimal number of a text (after blanks and a sign); 0 when none.
 long leadingNumber(const std::string& text);
+// a - b held at the ends of the range: the kit reads a number too long for a long as the
+// nearest end, so differences of such numbers would overflow.
+long subtract(long a, long b);
 // A number of the system clamped into an int; ten times an int, clamped.
 int toInt(long value);
 int times10(int value);

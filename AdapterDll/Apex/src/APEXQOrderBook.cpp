@@ -5,6 +5,8 @@
 #include <QV/Base/Adapter/TextField.h>
 #include <QV/Base/Common/LogMacros.h>
 
+#include <cmath>
+
 namespace QV {
 namespace Base {
 namespace Adapter {
@@ -34,19 +36,107 @@ void APEXQOrderBook::wait(long number, Waiting w)
     ++m_waitingCount;
 }
 
-void APEXQOrderBook::recordOrder(long number, const std::string& localRef, const std::shared_ptr<OrderRtn>& accepted)
+std::vector<APEXQOrderBook::Entry>::iterator APEXQOrderBook::findEntry(const std::string& localRef)
+{
+    for (auto it = m_unnumbered.begin(); it != m_unnumbered.end(); ++it)
+        if (it->localRef == localRef) return it;
+    return m_unnumbered.end();
+}
+
+bool APEXQOrderBook::enter(const std::string& localRef, const OrderInsert& order)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_localRefs.insert(localRef).second) return false;
+    m_unnumbered.push_back({localRef, order.m_instrumentKey.m_exchangeID, textOf(order.m_instrumentKey.m_instrumentID),
+                            order.m_direction, order.m_price, order.m_volume, true});
+    return true;
+}
+
+// Under m_mutex: the number's waiting reports go on with the reference.
+void APEXQOrderBook::record(long number, const std::string& localRef)
+{
     m_orderRefs[number] = localRef;
-    if (accepted) {
-        setText(accepted->m_orderInsert.m_orderLocalRef, localRef);
-        m_postOrder(accepted);
-    }
+    m_localRefs.insert(localRef);
     auto it = m_waiting.find(number);
     if (it == m_waiting.end()) return;
     for (const Waiting& w : it->second) deliver(w, localRef);
     m_waitingCount -= it->second.size();
     m_waiting.erase(it);
+}
+
+void APEXQOrderBook::recordOrder(long number, const std::string& localRef, const std::shared_ptr<OrderRtn>& accepted)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto entry = findEntry(localRef);
+    if (entry != m_unnumbered.end()) m_unnumbered.erase(entry);
+    if (accepted) {
+        setText(accepted->m_orderInsert.m_orderLocalRef, localRef);
+        m_postOrder(accepted);
+    }
+    record(number, localRef);
+    matchUnnumbered();
+}
+
+void APEXQOrderBook::forget(const std::string& localRef)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto entry = findEntry(localRef);
+    if (entry == m_unnumbered.end()) return;
+    m_unnumbered.erase(entry);
+    m_localRefs.erase(localRef);
+    matchUnnumbered();
+}
+
+void APEXQOrderBook::awaitNumber(const std::string& localRef, const std::shared_ptr<OrderRtn>& accepted)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (accepted) {
+        setText(accepted->m_orderInsert.m_orderLocalRef, localRef);
+        m_postOrder(accepted);
+    }
+    auto entry = findEntry(localRef);
+    if (entry == m_unnumbered.end()) return;
+    entry->onItsWay = false;
+    QV_LOG_WARN(kApexLog, "order %s waits for its Apex number: its first matching report will give it",
+                localRef.c_str());
+    matchUnnumbered();
+}
+
+bool APEXQOrderBook::sameOrder(const Entry& e, const OrderInsert& o)
+{
+    // Prices come back with at most three decimals.
+    return e.exchange == o.m_instrumentKey.m_exchangeID && e.instrument == textOf(o.m_instrumentKey.m_instrumentID) &&
+           e.direction == o.m_direction && e.volume == o.m_volume && std::fabs(e.price - o.m_price) < 0.0005;
+}
+
+void APEXQOrderBook::matchUnnumbered()
+{
+    bool any = false;
+    for (const Entry& e : m_unnumbered) any = any || !e.onItsWay;
+    if (!any) return;
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        const Waiting& first = it->second.front();
+        const OrderInsert& o = first.trade ? first.trade->m_orderInsert : first.order->m_orderInsert;
+        auto match = m_unnumbered.end();
+        bool onItsWay = false;
+        for (auto e = m_unnumbered.begin(); e != m_unnumbered.end(); ++e) {
+            if (!sameOrder(*e, o)) continue;
+            if (e->onItsWay) onItsWay = true;
+            else if (match == m_unnumbered.end()) match = e;
+        }
+        // A like entry still on its way may own the number: its answer decides first.
+        if (match == m_unnumbered.end() || onItsWay) {
+            ++it;
+            continue;
+        }
+        const long number = it->first;
+        const std::string localRef = match->localRef;
+        m_unnumbered.erase(match);
+        QV_LOG_WARN(kApexLog, "order %ld is taken for %s, whose entry's answer did not come whole", number,
+                    localRef.c_str());
+        ++it;
+        record(number, localRef);
+    }
 }
 
 void APEXQOrderBook::orderReport(long number, const std::shared_ptr<OrderRtn>& report)
@@ -60,6 +150,7 @@ void APEXQOrderBook::orderReport(long number, const std::shared_ptr<OrderRtn>& r
     }
     QV_LOG_WARN(kApexLog, "can't find the match localID for %ld", number);
     wait(number, {Clock::now(), nullptr, report});
+    matchUnnumbered();
 }
 
 void APEXQOrderBook::fillReport(long number, const std::shared_ptr<TradeRtn>& trade,
@@ -73,6 +164,7 @@ void APEXQOrderBook::fillReport(long number, const std::shared_ptr<TradeRtn>& tr
     }
     QV_LOG_WARN(kApexLog, "can't find the match localID for %ld", number);
     wait(number, {Clock::now(), trade, order});
+    matchUnnumbered();
 }
 
 void APEXQOrderBook::expireOldest()
@@ -117,6 +209,12 @@ std::size_t APEXQOrderBook::recorded() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_orderRefs.size();
+}
+
+std::size_t APEXQOrderBook::unnumbered() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_unnumbered.size();
 }
 
 std::string APEXQOrderBook::localRef(long number) const

@@ -90,7 +90,7 @@ OrderQryRsp readOrder(const APEXQRow& row, const std::string& investor, std::str
     OrderRtn& o = r.m_orderRtn;
     readOrderPart(row, investor, o.m_orderInsert);
     o.m_orderInsert.m_tradingDay = toInt(leadingNumber(row.text(1216)));
-    o.m_remainVolume = toInt(row.number(684) - row.number(886) - row.number(528));
+    o.m_remainVolume = toInt(subtract(subtract(row.number(684), row.number(886)), row.number(528)));
     o.m_tradeVolume = toInt(row.number(528));
     o.m_status = orderStatusFromResult(row.number(753));
     o.m_updateTime = o.m_orderInsert.m_insertTime;
@@ -117,7 +117,7 @@ std::shared_ptr<OrderRtn> readOrderReport(const APEXQRow& msg, const std::string
     if (status != OrderStatus::Error && status != OrderStatus::NoTradeQueueing) return nullptr;
     auto r = std::make_shared<OrderRtn>(zeroed<OrderRtn>());
     r->m_status = status;
-    r->m_remainVolume = toInt(msg.number(684) - msg.number(886));
+    r->m_remainVolume = toInt(subtract(msg.number(684), msg.number(886)));
     r->m_tradeVolume = 0;
     r->m_updateTime = timeFromText(msg.text(4082));
     readOrderPart(msg, investor, r->m_orderInsert);
@@ -152,7 +152,7 @@ Fill readFillReport(const APEXQRow& msg, const std::string& investor, bool* repo
     f.order = std::make_shared<OrderRtn>(zeroed<OrderRtn>());
     OrderRtn& o = *f.order;
     const long quantity = msg.number(684), filled = msg.number(2083);
-    o.m_remainVolume = toInt(quantity - filled - msg.number(886));
+    o.m_remainVolume = toInt(subtract(subtract(quantity, filled), msg.number(886)));
     o.m_tradeVolume = toInt(filled);
     if (factor) {
         o.m_remainVolume = times10(o.m_remainVolume);
@@ -182,7 +182,7 @@ std::shared_ptr<OrderRtn> readCancelReport(const APEXQRow& msg, const std::strin
 {
     auto r = std::make_shared<OrderRtn>(zeroed<OrderRtn>());
     const long quantity = msg.number(684), cancelled = msg.number(886), traded = msg.number(528);
-    r->m_remainVolume = toInt(quantity - cancelled - traded);
+    r->m_remainVolume = toInt(subtract(subtract(quantity, cancelled), traded));
     r->m_tradeVolume = toInt(traded);
     r->m_status = traded > 0 ? OrderStatus::PartTradedCanceled : OrderStatus::Canceled;
     if (unexpected) *unexpected = traded <= 0 && cancelled != quantity;

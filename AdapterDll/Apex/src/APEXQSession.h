@@ -56,8 +56,11 @@ public:
 
     // Order entry (any thread). Fills the order's m_orderSysRef, m_userID and m_accountID; for a
     // Shanghai reverse repo sends a tenth of m_volume and leaves it so (`divided` true).
-    // `accepted` runs with Apex's order number once Apex took the order, before the answer.
-    RspInfo insertOrder(OrderInsert& order, const std::function<void(long)>& accepted, bool* divided = nullptr);
+    // `accepted` runs with Apex's order number once Apex took the order, before the answer (0
+    // when the answer carried none). An entry that went out without a whole answer answers
+    // kOutcomeUnknown with `unknown` true: the order may have been booked.
+    RspInfo insertOrder(OrderInsert& order, const std::function<void(long)>& accepted, bool* divided = nullptr,
+                        bool* unknown = nullptr);
     RspInfo cancelOrder(OrderCancel& cancel);
 
     // The answer code of a request, logged with its text.

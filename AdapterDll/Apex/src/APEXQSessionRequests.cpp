@@ -155,9 +155,11 @@ long APEXQSession::fetchOrderID(long req) const
     return number;
 }
 
-RspInfo APEXQSession::insertOrder(OrderInsert& order, const std::function<void(long)>& accepted, bool* divided)
+RspInfo APEXQSession::insertOrder(OrderInsert& order, const std::function<void(long)>& accepted, bool* divided,
+                                  bool* unknown)
 {
     if (divided) *divided = false;
+    if (unknown) *unknown = false;
     Handle req;
     RspInfo rsp;
     if (!begin(req, kOrderEntry, false, rsp)) return rsp;
@@ -165,10 +167,18 @@ RspInfo APEXQSession::insertOrder(OrderInsert& order, const std::function<void(l
     const std::string instrument = textOf(order.m_instrumentKey.m_instrumentID);
     const long category = categoryFromDirection(order.m_direction);
     const bool repo = code == "SH" && isShReverseRepo(instrument);
-    // Apex takes reverse repos in tens: another volume would go out as a different order.
-    if ((repo && order.m_volume % 10 != 0) || category < 0) {
+    // Apex takes reverse repos in tens: another volume would go out as a different order. It
+    // trades Shanghai and Shenzhen only: another market has no code and no shareholder account.
+    const char* refusal = nullptr;
+    if (code.empty())
+        refusal = "APEX只支持沪深市场";
+    else if (category < 0)
+        refusal = "APEX不支持该买卖方向";
+    else if (repo && order.m_volume % 10 != 0)
+        refusal = "逆回购数量须为10的整数倍";
+    if (refusal) {
         rsp.m_errorID = -1;
-        setText(rsp.m_errorMsg, category < 0 ? "APEX不支持该买卖方向" : "逆回购数量须为10的整数倍");
+        setText(rsp.m_errorMsg, refusal);
         return rsp;
     }
     if (code == "SH") {
@@ -200,12 +210,24 @@ RspInfo APEXQSession::insertOrder(OrderInsert& order, const std::function<void(l
             setText(order.m_orderSysRef, "-1");
             setText(order.m_accountID, m_params.m_investorID);
             setText(order.m_userID, m_params.m_investorID);
+        } else if (rsp.m_errorID != FIX_CODE_NOT_CONNECTED && rsp.m_errorID != FIX_CODE_NO_ANSWER) {
+            // The request went out (or may have) and its answer never came whole: Apex may have
+            // booked the order, so it must not read as failed.
+            QV_LOG_ERROR(kApexLog, "InsertOrder %s: no whole answer (%d), the order's outcome is unknown",
+                         textOf(order.m_orderLocalRef).c_str(), rsp.m_errorID);
+            rsp.m_errorID = kOutcomeUnknown;
+            setText(rsp.m_errorMsg, "委托结果未知：顶点应答未收到，如已受理，回报随后送达");
+            if (unknown) *unknown = true;
         }
         return rsp;
     }
     QV_LOG_DEBUG(kApexLog, "InsertOrder OK！");
-    const long number = fetchOrderID(req);
-    setText(order.m_orderSysRef, std::to_string(number));
+    long number = fetchOrderID(req);
+    if (number <= 0) {
+        QV_LOG_ERROR(kApexLog, "InsertOrder %s: accepted without an order number", textOf(order.m_orderLocalRef).c_str());
+        number = 0;
+    }
+    setText(order.m_orderSysRef, number > 0 ? std::to_string(number) : std::string());
     setText(order.m_accountID, m_params.m_investorID);
     setText(order.m_userID, m_params.m_investorID);
     if (accepted) accepted(number);

@@ -43,7 +43,8 @@ boost::shared_ptr<Rpc::RpcEngine::Strand> AdapterAPEXQ_Trade::nextSession(int& i
 void AdapterAPEXQ_Trade::orderEntry(APEXQSession& session, const std::shared_ptr<OrderInsert>& order, int requestId)
 {
     const int volume = order->m_volume;
-    bool divided = false;
+    const std::string localRef = textOf(order->m_orderLocalRef);
+    bool divided = false, unknown = false;
     const RspInfo rsp = session.insertOrder(
         *order,
         [&](long number) {
@@ -56,9 +57,12 @@ void AdapterAPEXQ_Trade::orderEntry(APEXQSession& session, const std::shared_ptr
             rtn->m_tradeVolume = 0;
             rtn->m_status = OrderStatus::Submitting;
             rtn->m_updateTime = order->m_insertTime;
-            m_book->recordOrder(number, textOf(order->m_orderLocalRef), rtn);
+            if (number > 0)
+                m_book->recordOrder(number, localRef, rtn);
+            else
+                m_book->awaitNumber(localRef, rtn);
         },
-        &divided);
+        &divided, &unknown);
     if (divided) {
         QV_LOG_INFO(kApexLog, "reqOrderInsert this %s is an SH nihuigou,so m_volume*10",
                     textOf(order->m_instrumentKey.m_instrumentID).c_str());
@@ -68,6 +72,11 @@ void AdapterAPEXQ_Trade::orderEntry(APEXQSession& session, const std::shared_ptr
         auto info = std::make_shared<RspInfo>(rsp);
         info->m_requestID = requestId;
         post([this, order, info] { sigOrderInsert(order.get(), info.get()); });
+        // After the answer: reports of an order of unknown outcome come once it is matched.
+        if (unknown)
+            m_book->awaitNumber(localRef, nullptr);
+        else
+            m_book->forget(localRef);
     }
 }
 
@@ -97,9 +106,23 @@ int AdapterAPEXQ_Trade::reqOrderInsert(const OrderInsert* req, int requestId)
                      static_cast<int>(req->m_direction));
         return -1;
     }
+    // Apex trades Shanghai and Shenzhen only; an order of another market would go out without a
+    // market code and under the Shenzhen shareholder account.
+    if (APEXQCodes::exchangeCode(req->m_instrumentKey.m_exchangeID).empty()) {
+        QV_LOG_ERROR(kApexLog, "reqOrderInsert: %s of exchange %d refused: Apex trades Shanghai and Shenzhen only",
+                     textOf(req->m_orderLocalRef).c_str(), static_cast<int>(req->m_instrumentKey.m_exchangeID));
+        return -1;
+    }
     const auto run = currentRun();
     if (!run) {
         QV_LOG_ERROR(kApexLog, "adapter is not ready");
+        return -1;
+    }
+    // A local reference names one order: the reports of Apex find their order by it.
+    const std::string localRef = textOf(req->m_orderLocalRef);
+    if (!localRef.empty() && !m_book->enter(localRef, *req)) {
+        QV_LOG_ERROR(kApexLog, "reqOrderInsert: the local reference %s names an order entered already",
+                     localRef.c_str());
         return -1;
     }
     auto order = std::make_shared<OrderInsert>(*req);

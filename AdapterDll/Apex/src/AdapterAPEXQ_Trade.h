@@ -28,6 +28,10 @@ class APEXQSession;
 // take order entries and cancels in turn. Every signal is raised on one report strand of the
 // adapter's engine, in the order its task was queued. Each adapter keeps its own settings,
 // order numbers and waiting reports, so several adapters (customers) share a process.
+// A local reference names one order: a second entry under it is refused. An entry whose
+// answer never came whole is answered with APEXQCodes::kOutcomeUnknown, never as failed: the
+// order stays in the book under its reference and its reports, once one matches it, follow
+// under that reference. Orders of markets other than Shanghai and Shenzhen are refused.
 // start, stop and the requests: any thread (queries answer before they return).
 class AdapterAPEXQ_Trade : public TradeAdapter {
 public:

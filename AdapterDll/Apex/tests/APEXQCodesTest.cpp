@@ -168,6 +168,35 @@ TEST(APEXQRowReaders, ReadPushedReports)
     EXPECT_TRUE(unexpected);
 }
 
+// The kit reads a number too long for a long as the nearest end of its range; quantities worked
+// out from such numbers stop at the ends of the range instead of overflowing. The first row is
+// a fuzzing finding (fuzz/seeds/rows/overflow-cancelled): quantity -2, cancelled twenty 9s.
+TEST(APEXQRowReaders, QuantitiesOfNumbersTooLongToFitStopAtTheEndsOfTheRange)
+{
+    const std::string huge(20, '9');
+    struct Case {
+        std::map<long, std::string> fields; // 684 quantity, 886 cancelled, 528 traded, 2083 total filled
+        int remain;
+    };
+    const Case cases[] = {
+        {{{684, "-2"}, {886, huge}}, INT32_MIN},
+        {{{684, huge}, {886, "-" + huge}, {528, "-" + huge}, {2083, "-" + huge}}, INT32_MAX},
+        {{{684, "-" + huge}, {886, huge}, {528, huge}, {2083, huge}}, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        MapRow row(c.fields);
+        row.fields()[753] = "2";
+        SCOPED_TRACE(row.text(684) + " " + row.text(886));
+        std::string next;
+        EXPECT_EQ(c.remain, APEXQRowReaders::readOrder(row, "1", next).m_orderRtn.m_remainVolume);
+        const auto declared = APEXQRowReaders::readOrderReport(row, "1");
+        ASSERT_TRUE(declared);
+        EXPECT_EQ(c.remain, declared->m_remainVolume);
+        EXPECT_EQ(c.remain, APEXQRowReaders::readFillReport(row, "1").order->m_remainVolume);
+        EXPECT_EQ(c.remain, APEXQRowReaders::readCancelReport(row, "1").get()->m_remainVolume);
+    }
+}
+
 namespace {
 struct BookFixture {
     std::vector<std::string> out;

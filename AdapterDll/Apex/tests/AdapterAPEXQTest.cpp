@@ -1,6 +1,7 @@
 // The adapter against the loopback Apex system, created through the adapter factory from the
 // plug-in (and built directly where a test injects its timing).
 #include "AdapterAPEXQ_Trade.h"
+#include "APEXQCodes.h"
 #include "ApexTestSupport.h"
 
 #include <QV/Testing/WaitUntil.h>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <list>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -283,6 +285,12 @@ TEST_F(AdapterApexTest, OrdersGoOutAsMeantOrNotAtAll)
     EXPECT_EQ(-1, a->reqOrderCancel(&named, 3));
     EXPECT_EQ(-1, a->reqOrderCancel(&empty, 4));
     EXPECT_EQ(-1, a->reqOrderInsert(nullptr, 5));
+    // Apex trades Shanghai and Shenzhen only: an order of another market has no market code
+    // and no shareholder account of its own.
+    for (Exchange other : {Exchange::HKEX, Exchange::NA}) {
+        const OrderInsert elsewhere = apex_test::order("H0", other, "00700", 100, 300);
+        EXPECT_EQ(-1, a->reqOrderInsert(&elsewhere, 6)) << static_cast<int>(other);
+    }
     EXPECT_TRUE(server.requests().empty());
 
     struct Case {
@@ -320,6 +328,132 @@ TEST_F(AdapterApexTest, OrdersGoOutAsMeantOrNotAtAll)
         // The host's volume comes back as it was given.
         EXPECT_NE(std::string::npos, line.find(" vol=" + std::to_string(c.order.m_volume) + " ")) << line;
     }
+}
+
+// A local reference names one order: a second entry under it is refused before it is sent,
+// however the entries are spread over sessions, and the first order keeps its reports.
+TEST_F(AdapterApexTest, ARepeatedLocalReferenceIsRefusedAndTheFirstOrderKeepsIt)
+{
+    Recorder& r = recorder();
+    auto a = make(apex_test::paramsFor(server, 2), r);
+    ASSERT_TRUE(started(*a, r));
+    const OrderInsert first = apex_test::order("D1", Exchange::SSE, "600000", 100);
+    const OrderInsert again = apex_test::order("D1", Exchange::SZSE, "000001", 200, 12, Direction::Sell);
+    ASSERT_EQ(0, a->reqOrderInsert(&first, 1));
+    EXPECT_EQ(-1, a->reqOrderInsert(&again, 2)); // while the first is still on its way
+    ASSERT_TRUE(r.take("order D1 sys=")) << r.dump();
+    const long no = server.lastOrderNo();
+    EXPECT_EQ(-1, a->reqOrderInsert(&again, 3)); // once it is booked
+    ASSERT_TRUE(server.fill(no, 100, 10.5));
+    std::string line;
+    ASSERT_TRUE(r.take("trade ", &line)) << r.dump();
+    EXPECT_EQ("trade D1 sys=" + std::to_string(no) + " qty=100 user=100001", line);
+    EXPECT_EQ(1u, server.requests(620001).size());
+    EXPECT_EQ(0, r.count("insert"));
+}
+
+// An entry whose request went out but whose answer never came whole may have been booked: the
+// host hears that its outcome is unknown, the order stays in the book under its reference, and
+// its later reports come under that reference. Only an entry that could not leave fails.
+TEST_F(AdapterApexTest, AnEntryWithoutAWholeAnswerIsOfUnknownOutcomeAndKeepsItsReference)
+{
+    using Stage = ApexServer::EntryStage;
+    using Answer = ApexServer::EntryAnswer;
+    enum Report { Unknown, Accepted };
+    struct Case {
+        const char* name;
+        Stage stage;
+        Answer answer;
+        Report report;
+    };
+    const Case cases[] = {
+        {"lost before booking", Stage::BeforeBooking, Answer::Lost, Unknown},
+        {"cut before booking", Stage::BeforeBooking, Answer::Cut, Unknown},
+        {"empty before booking", Stage::BeforeBooking, Answer::Empty, Unknown},
+        {"lost while booking", Stage::WhileBooking, Answer::Lost, Unknown},
+        {"cut while booking", Stage::WhileBooking, Answer::Cut, Unknown},
+        {"empty while booking", Stage::WhileBooking, Answer::Empty, Unknown},
+        {"lost after booking", Stage::AfterBooking, Answer::Lost, Unknown},
+        {"cut after booking", Stage::AfterBooking, Answer::Cut, Unknown},
+        {"empty after booking", Stage::AfterBooking, Answer::Empty, Unknown},
+        {"whole, then the link is lost", Stage::AfterBooking, Answer::Whole, Accepted},
+        {"whole without its number, then the link is lost", Stage::AfterBooking, Answer::WithoutNumber, Accepted},
+    };
+    APEXQTiming timing;
+    // Long enough that a report waiting for its number could not pass as delivered.
+    timing.pendingExpiry = std::chrono::seconds(10);
+    timing.sweepInterval = std::chrono::milliseconds(20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder& r = recorder();
+        auto a = makeDirect(apex_test::paramsFor(server), r, timing);
+        ASSERT_TRUE(started(*a, r));
+        const std::size_t subscribed = server.subscriptions().size();
+        const std::size_t booked = server.orderCount();
+        server.loseNextEntryLink(c.stage, c.answer);
+        const OrderInsert o = apex_test::order("M1", Exchange::SZSE, "000001", 300, 12);
+        ASSERT_EQ(0, a->reqOrderInsert(&o, 7));
+        std::string line;
+        if (c.report == Unknown) {
+            ASSERT_TRUE(r.take("insert M1 ", &line)) << r.dump();
+            EXPECT_EQ(0u, line.find("insert M1 req=7 " + std::to_string(APEXQCodes::kOutcomeUnknown) + " ")) << line;
+        } else {
+            ASSERT_TRUE(r.take("order M1 ", &line)) << r.dump();
+            EXPECT_NE(std::string::npos, line.find(" status=1 ")) << line;
+            EXPECT_EQ(0, r.count("insert"));
+        }
+        const bool isBooked = c.stage != Stage::BeforeBooking;
+        EXPECT_EQ(booked + (isBooked ? 1 : 0), server.orderCount());
+        // The kit restores the link with its pushes.
+        ASSERT_TRUE(server.waitForSubscriptions(subscribed + 3)) << server.subscriptions().size();
+        if (isBooked) {
+            const std::string no = std::to_string(server.lastOrderNo());
+            if (c.stage == Stage::AfterBooking) {
+                ASSERT_TRUE(r.take("order M1 sys=" + no + " status=2")) << r.dump();
+            }
+            ASSERT_TRUE(server.fill(server.lastOrderNo(), 300, 12));
+            ASSERT_TRUE(r.take("trade ", &line)) << r.dump();
+            EXPECT_EQ("trade M1 sys=" + no + " qty=300 user=100001", line);
+            EXPECT_TRUE(r.take("order M1 sys=" + no + " status=6")) << r.dump();
+            EXPECT_EQ(0u, a->book().unnumbered());
+        } else {
+            EXPECT_EQ(1u, a->book().unnumbered());
+            // The reference stays with the order of unknown outcome; a like order under another
+            // reference keeps its own reports.
+            EXPECT_EQ(-1, a->reqOrderInsert(&o, 8));
+            const OrderInsert like = apex_test::order("M2", Exchange::SZSE, "000001", 300, 12);
+            ASSERT_EQ(0, a->reqOrderInsert(&like, 9));
+            ASSERT_TRUE(r.waitCount("order M2 ", 2)) << r.dump();
+            EXPECT_EQ(0, r.count("order M1"));
+        }
+        EXPECT_EQ(0, r.count("order  ")) << r.dump();
+        EXPECT_EQ(0, r.count("trade  ")) << r.dump();
+        a->stop();
+    }
+
+    // A link known to be down takes nothing: the entry fails, and its reference may be used again.
+    Recorder& r = recorder();
+    auto a = makeDirect(apex_test::paramsFor(server), r, timing);
+    ASSERT_TRUE(started(*a, r));
+    const std::size_t subscribed = server.subscriptions().size();
+    server.refuseConnects(true);
+    server.dropLinks();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto q = apex_test::zeroed<PositionQryReq>();
+    for (std::string line; line.find(" -9003 ") == std::string::npos;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << line;
+        ASSERT_EQ(0, a->reqQryPosition(&q, 50));
+        ASSERT_TRUE(r.take("qpos req=50 ", &line));
+    }
+    const std::size_t booked = server.orderCount();
+    const OrderInsert o = apex_test::order("M1", Exchange::SZSE, "000001", 300, 12);
+    ASSERT_EQ(0, a->reqOrderInsert(&o, 10));
+    EXPECT_TRUE(r.take("insert M1 req=10 -9003 ")) << r.dump();
+    server.refuseConnects(false);
+    ASSERT_TRUE(server.waitForSubscriptions(subscribed + 3));
+    EXPECT_EQ(booked, server.orderCount());
+    ASSERT_EQ(0, a->reqOrderInsert(&o, 11));
+    EXPECT_TRUE(r.take("order M1 sys=" + std::to_string(server.lastOrderNo()) + " status=1")) << r.dump();
 }
 
 TEST_F(AdapterApexTest, CancelsAnswerByTheirPushOrByTheirRefusal)
@@ -432,7 +566,7 @@ TEST_F(AdapterApexTest, ASilentSystemFailsRequestsWithinTheKitsLimit)
     EXPECT_TRUE(r.take("qpos req=3 -9001  last")) << r.dump();
     const OrderInsert o = apex_test::order("S1", Exchange::SSE, "600000", 100);
     ASSERT_EQ(0, a->reqOrderInsert(&o, 4));
-    EXPECT_TRUE(r.take("insert S1 req=4 -9001 错误：顶点通讯失败！")) << r.dump();
+    EXPECT_TRUE(r.take("insert S1 req=4 " + std::to_string(APEXQCodes::kOutcomeUnknown) + " ")) << r.dump();
     server.setSilent(false);
     FixStandIn_SetTimeouts(20000, 20);
     ASSERT_EQ(0, a->reqQryPosition(&q, 5));
@@ -582,6 +716,72 @@ TEST(AdapterApexHandles, RequestHandlesGoBackSoACappedLinkKeepsTrading)
     EXPECT_TRUE(r.take("qpos req=99 0 000001 last")) << r.dump();
     EXPECT_EQ(0, r.count("insert"));
     a->stop();
+}
+
+} // namespace
+
+namespace {
+
+// The loopback system refuses the entries a real Apex service refuses, so that the adapter's
+// tests cannot pass on a softer peer.
+TEST(ApexServerEntries, RefusesEntriesARealServiceRefuses)
+{
+    ApexServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_NE(0, Fix_Initialize());
+    const long conn = Fix_Connect(("127.0.0.1@" + std::to_string(server.port()) + "/tcp").c_str(), "apexuser",
+                                  "apexpass", 3000);
+    ASSERT_NE(0, conn);
+    char password[FIX_ENCODE_BUFFER] = "246810";
+    ASSERT_NE(0, Fix_Encode(password));
+    using Fields = std::map<long, std::string>;
+    const Fields whole = {{571, "0100000001"}, {599, "SZ"}, {719, "000001"}, {682, "12"},
+                          {684, "100"},        {683, "1"},  {1013, "0"}};
+    auto without = [&](long tag) {
+        Fields f = whole;
+        f.erase(tag);
+        return f;
+    };
+    auto with = [&](long tag, const std::string& value) {
+        Fields f = whole;
+        f[tag] = value;
+        return f;
+    };
+    struct Case {
+        const char* name;
+        Fields fields;
+        long code; // 1: taken
+    };
+    const Case cases[] = {
+        {"whole", whole, 1},
+        {"no market", without(599), -201},
+        {"empty market", with(599, ""), -201},
+        {"another market", with(599, "HK"), -201},
+        {"no direction", without(683), -202},
+        {"a direction Apex has no category for", with(683, "9"), -202},
+        {"no amount", without(684), -203},
+        {"no amount to speak of", with(684, "0"), -203},
+        {"no instrument", without(719), -204},
+        {"the other market's shareholder account", with(571, "A100000001"), -205},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long h = Fix_AllocateSession(conn);
+        ASSERT_NE(0, h);
+        Fix_CreateHead(h, 620001);
+        Fix_SetItem(h, 598, password);
+        Fix_SetItem(h, 605, "100001");
+        for (const auto& f : c.fields) Fix_SetItem(h, f.first, f.second.c_str());
+        ASSERT_NE(0, Fix_Run(h));
+        if (c.code > 0)
+            EXPECT_GT(Fix_GetCode(h), 0);
+        else
+            EXPECT_EQ(c.code, Fix_GetCode(h));
+        Fix_ReleaseSession(h);
+    }
+    EXPECT_EQ(1u, server.orderCount());
+    Fix_Close(conn);
+    Fix_Uninitialize();
 }
 
 } // namespace

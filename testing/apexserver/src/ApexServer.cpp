@@ -17,6 +17,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -180,6 +181,11 @@ struct ApexServer::Impl {
     bool pushFirst = false, declareOnEntry = true, hold = false, silent = false, refuseConnect = false;
     std::chrono::microseconds serviceTime{0};
     std::vector<std::pair<std::shared_ptr<Conn>, std::string>> held;
+    struct EntryFault {
+        EntryStage stage;
+        EntryAnswer answer;
+    };
+    std::optional<EntryFault> entryFault;
 
     const ApexCustomer* customer(const std::string& id) const
     {
@@ -382,7 +388,15 @@ struct ApexServer::Impl {
             o.qty = std::atoi(field(f, 684).c_str());
             o.category = std::atol(field(f, 683).c_str());
             o.type = std::atol(field(f, 1013).c_str());
-            if (o.qty <= 0 || o.code.empty()) return fail(-1, "委托数量或证券代码错误");
+            // What a real service refuses: a market other than Shanghai and Shenzhen, an order
+            // category it does not know, no amount, no instrument, another market's account.
+            if (o.market != "SH" && o.market != "SZ") return fail(-201, "市场代码错误");
+            static const std::set<long> categories = {1, 2, 29, 30, 32, 42, 43, 47, 48, 56};
+            if (field(f, 683).empty() || !categories.count(o.category)) return fail(-202, "委托类别错误");
+            if (o.qty <= 0) return fail(-203, "委托数量错误");
+            if (o.code.empty()) return fail(-204, "证券代码错误");
+            if (!o.holder.empty() && o.holder != (o.market == "SH" ? c->shHolder : c->szHolder))
+                return fail(-205, "股东代码错误");
             const long no = book(o);
             Order& b = orders[orderAt[no]];
             std::vector<Push> pushes;
@@ -551,6 +565,7 @@ struct ApexServer::Impl {
             }
             std::chrono::microseconds wait{0};
             bool passwordOk = false;
+            std::optional<EntryFault> fault;
             {
                 std::lock_guard<std::mutex> lock(m);
                 const ApexCustomer* k = customer(field(fields, 605));
@@ -558,26 +573,69 @@ struct ApexServer::Impl {
                 if (recording) requests.push_back({c->id, static_cast<long>(function), node, fields, passwordOk});
                 changed.notify_all();
                 if (silent) return true;
+                if (function == 620001) fault.swap(entryFault);
                 wait = serviceTime;
             }
             if (wait.count() > 0) std::this_thread::sleep_for(wait);
             std::vector<std::shared_ptr<Conn>> touched;
             {
                 std::lock_guard<std::mutex> lock(m);
-                Outcome out = handle(id, function, fields, passwordOk);
-                queue(out.before, touched);
-                if (out.hold) {
-                    held.emplace_back(c, out.answer);
+                if (fault) {
+                    lostEntry(*fault, c, id, fields, passwordOk, touched);
                 } else {
-                    enqueue(c, out.answer);
-                    touched.push_back(c);
+                    Outcome out = handle(id, function, fields, passwordOk);
+                    queue(out.before, touched);
+                    if (out.hold) {
+                        held.emplace_back(c, out.answer);
+                    } else {
+                        enqueue(c, out.answer);
+                        touched.push_back(c);
+                    }
+                    queue(out.after, touched);
                 }
-                queue(out.after, touched);
             }
             flushAll(touched);
-            return true;
+            // The link goes once what was to leave has left.
+            return !fault;
         }
         default: return false;
+        }
+    }
+
+    // Under m: an order entry whose link is lost (loseNextEntryLink); its pushes go before
+    // whatever leaves of its answer.
+    void lostEntry(const EntryFault& fault, const std::shared_ptr<Conn>& c, uint32_t id,
+                   const std::vector<std::pair<long, std::string>>& fields, bool passwordOk,
+                   std::vector<std::shared_ptr<Conn>>& touched)
+    {
+        std::string answer;
+        if (fault.stage == EntryStage::BeforeBooking) {
+            const std::vector<Row> none;
+            answer = message('a', id, -1, "系统繁忙", &none);
+        } else {
+            const bool declare = declareOnEntry;
+            if (fault.stage == EntryStage::WhileBooking) declareOnEntry = false;
+            Outcome out = handle(id, 620001, fields, passwordOk);
+            declareOnEntry = declare;
+            queue(out.before, touched);
+            queue(out.after, touched);
+            answer = out.answer;
+            if (fault.answer == EntryAnswer::WithoutNumber) {
+                const std::vector<Row> none;
+                answer = message('a', id, 1, "委托成功", &none);
+            }
+        }
+        std::string bytes;
+        switch (fault.answer) {
+        case EntryAnswer::Lost: break;
+        case EntryAnswer::Cut: bytes = answer.substr(0, answer.size() / 2); break;
+        case EntryAnswer::Empty: bytes = framed(std::string()); break;
+        case EntryAnswer::Whole:
+        case EntryAnswer::WithoutNumber: bytes = answer; break;
+        }
+        if (!bytes.empty()) {
+            enqueue(c, bytes);
+            touched.push_back(c);
         }
     }
 
@@ -968,6 +1026,11 @@ void ApexServer::releaseEntryAnswers()
         m_impl->held.clear();
     }
     Impl::flushAll(touched);
+}
+void ApexServer::loseNextEntryLink(EntryStage stage, EntryAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(m_impl->m);
+    m_impl->entryFault = Impl::EntryFault{stage, answer};
 }
 void ApexServer::setSilent(bool on)
 {

@@ -5,8 +5,11 @@
 // (shareholder accounts), 630002 (funds), 630004 to 630006 (positions, today's orders and
 // trades, paged by fields 763 and 9110), 620001 (order entry) and 620021 (cancel), and pushes
 // 100065 (order reports), 100064 (fills) and 100066 (cancel reports) to the links that
-// subscribed for the order's customer. It records what it received, passwords left out, and
-// takes faults that tests set. All operations: any thread.
+// subscribed for the order's customer. Order entries are refused as a real system refuses
+// them: -201 a market other than "SH" and "SZ" (or none), -202 an unknown or missing order
+// category, -203 no amount, -204 no instrument, -205 the shareholder account of another market.
+// It records what it received, passwords left out, and takes faults that tests set. All
+// operations: any thread.
 
 #include <chrono>
 #include <cstdint>
@@ -123,6 +126,13 @@ public:
     // Answers of order entries are held until released (their pushes are not).
     void holdEntryAnswers(bool on);
     void releaseEntryAnswers();
+    // The next order entry loses its link: before its order is booked, while it is booked (its
+    // declaration push never leaves) or once it is booked and declared. Of its answer nothing,
+    // half a frame or an empty frame leaves before the link closes; or the answer leaves whole,
+    // or whole but without its row (no order number), and then the link closes.
+    enum class EntryStage { BeforeBooking, WhileBooking, AfterBooking };
+    enum class EntryAnswer { Lost, Cut, Empty, Whole, WithoutNumber };
+    void loseNextEntryLink(EntryStage stage, EntryAnswer answer);
     // Requests are recorded and never answered.
     void setSilent(bool on);
     // Closes every open link now.
