@@ -85,7 +85,12 @@ void BM_OrdersThroughPool(benchmark::State& state)
             std::lock_guard<std::mutex> lock(mutex);
             target = answered + batch;
         }
-        for (int i = 0; i < batch; ++i) a->reqOrderInsert(&orders[static_cast<std::size_t>(sent++ % 256)], 0);
+        for (int i = 0; i < batch; ++i) {
+            // A local reference names one order: each send takes a new one.
+            OrderInsert& o = orders[static_cast<std::size_t>(sent % 256)];
+            setText(o.m_orderLocalRef, "B" + std::to_string(sent++));
+            a->reqOrderInsert(&o, 0);
+        }
         std::unique_lock<std::mutex> lock(mutex);
         done.wait(lock, [&] { return answered >= target; });
     }

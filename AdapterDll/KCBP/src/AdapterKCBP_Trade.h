@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,12 +66,15 @@ private:
     void stopSessions();
     void reportLogin(int errorID, const std::string& message, bool success);
     void handleInsert(const std::shared_ptr<KCBPSession>& session, const std::shared_ptr<OrderInsert>& order,
-                      bool pooled);
+                      bool pooled, int requestId);
     void handleCancel(const std::shared_ptr<KCBPSession>& session, const std::shared_ptr<OrderCancel>& cancel,
-                      bool pooled);
+                      bool pooled, int requestId);
     void trackOrders();
     void armTimer();
     void pollOne(const std::shared_ptr<KCBPSession>& session, const std::shared_ptr<OrderInsertStatus>& entry);
+    // Looks for an order of unknown outcome among the day's orders by its own fields: 1 found
+    // (its number in `orderNo`), 0 not found or not told apart, -1 the book could not be read.
+    int findOnBook(const std::shared_ptr<KCBPSession>& session, const OrderInsert& order, std::string& orderNo);
     void raise(std::function<void(AdapterKCBP_Trade&)> signal);
     // Raises a query's answer: one per row (isLast on the last), or one with no row; a failed
     // query one with no row and the session's error. 0 in every case.
@@ -89,6 +94,10 @@ private:
     int m_sessionTimeout = 10;
     std::atomic<int> m_timerPeriodMs{20};
     std::atomic<bool> m_closing{false};
+    // Entries on their way, by their fields: an order alike found on the book meanwhile may
+    // be theirs, so it is not taken for an order of unknown outcome.
+    std::mutex m_flightMutex;
+    std::multiset<std::string> m_inFlight;
 };
 
 } // namespace Adapter

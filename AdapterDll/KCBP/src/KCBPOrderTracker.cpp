@@ -50,6 +50,35 @@ void KCBPOrderTracker::add(const std::shared_ptr<OrderInsert>& order)
     m_pendingOrders.push_back(std::move(entry));
 }
 
+void KCBPOrderTracker::addUnknown(const std::shared_ptr<OrderInsert>& order)
+{
+    auto entry = std::make_shared<OrderInsertStatus>();
+    entry->m_order = order;
+    entry->m_unknown = true;
+    entry->m_lastStatus = -1; // no state reported yet: the first one found is news
+    std::lock_guard<std::mutex> lock(m_mutex);
+    entry->m_lastQueryTime = now();
+    m_pendingOrders.push_back(std::move(entry));
+}
+
+void KCBPOrderTracker::notFound(const std::shared_ptr<OrderInsertStatus>& e, bool answered)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!answered) {
+        e->m_lastQueryTime = now();
+        m_pendingOrders.push_back(e);
+        return;
+    }
+    if (e->m_failedQueries < m_maxRetries) {
+        ++e->m_failedQueries;
+        e->m_lastQueryTime = now();
+        m_pendingOrders.push_back(e);
+        return;
+    }
+    QV_LOG_WARN("", "order of local reference %s not on the book after %d looks: it was not booked",
+                textOf(e->m_order->m_orderLocalRef).c_str(), e->m_failedQueries + 1);
+}
+
 std::vector<std::shared_ptr<OrderInsertStatus>> KCBPOrderTracker::takeDue()
 {
     std::vector<std::shared_ptr<OrderInsertStatus>> due;

@@ -23,6 +23,9 @@ struct OrderInsertStatus {
     int32_t m_failedQueries = 0;          // failed polls in a row
     int32_t m_lastStatus = 1;             // OrderStatus last reported
     int32_t m_fillCount = 0;              // fills reported for this order
+    // Entered, but the entry's answer never came whole: the order number is not known yet and
+    // the order is looked for on the book by its own fields.
+    bool m_unknown = false;
 };
 
 // The bookkeeping of the order tracker: which orders are due for a poll, and what a poll's
@@ -43,6 +46,9 @@ public:
     void setClock(Clock clock, int64_t spacingMs);
     // Follows an order from now on; its first poll comes one spacing later.
     void add(const std::shared_ptr<OrderInsert>& order);
+    // Follows an order whose entry may or may not have been booked; everything found about it
+    // is reported (its first state included).
+    void addUnknown(const std::shared_ptr<OrderInsert>& order);
     // Takes out every entry whose last poll lies one spacing back or more, in queue order,
     // and marks it polled now; the caller polls each and hands the answer to finishPoll.
     std::vector<std::shared_ptr<OrderInsertStatus>> takeDue();
@@ -54,6 +60,9 @@ public:
     // a poll that finds none has failed.
     std::vector<Report> finishPoll(const std::shared_ptr<OrderInsertStatus>& entry, const RspInfo& result,
                                    const std::list<OrderQryRsp>& rows, double matchAmount);
+    // An order of unknown outcome that a poll did not find on the book. `answered`: the book
+    // was read whole; such polls count towards dropping it, failed ones do not.
+    void notFound(const std::shared_ptr<OrderInsertStatus>& entry, bool answered);
     std::size_t size() const;
 
 private:

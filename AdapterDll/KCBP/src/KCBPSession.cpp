@@ -28,17 +28,39 @@ char* kitText(const char* text) { return const_cast<char*>(text); }
 bool answered(const RspInfo& info) { return info.m_errorID == 0 || info.m_errorID == KCBP_RESULT_MORE; }
 } // namespace
 
+bool KCBPRefMap::reserve(const std::string& localRef)
+{
+    if (localRef.empty()) return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refs.emplace(localRef, std::string()).second;
+}
+
 void KCBPRefMap::put(const std::string& localRef, const std::string& orderNo)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_refs[localRef] = orderNo;
+    if (!localRef.empty()) m_refs[localRef] = orderNo;
+    if (!orderNo.empty()) m_numbers.insert(orderNo);
+}
+
+bool KCBPRefMap::claim(const std::string& localRef, const std::string& orderNo)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_numbers.insert(orderNo).second) return false;
+    if (!localRef.empty()) m_refs[localRef] = orderNo;
+    return true;
+}
+
+bool KCBPRefMap::knows(const std::string& orderNo) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_numbers.count(orderNo) != 0;
 }
 
 bool KCBPRefMap::get(const std::string& localRef, std::string& orderNo) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_refs.find(localRef);
-    if (it == m_refs.end()) return false;
+    if (it == m_refs.end() || it->second.empty()) return false;
     orderNo = it->second;
     return true;
 }
@@ -240,6 +262,7 @@ RspInfo KCBPSession::AddKCBPBasicInfo(const char* funcid, const char* custid)
 
 RspInfo KCBPSession::RunKCBP(const char* funcid)
 {
+    m_statusRead = false;
     if (!pKCBPHandle) return makeRspInfo(-1, "pKCBPHandle is NULL");
     int r = KCBPCLI_SQLExecute(pKCBPHandle, kitText(funcid));
     if (r == 0) return CheckKCBPError();
@@ -279,6 +302,8 @@ RspInfo KCBPSession::CheckKCBPError()
     KCBPCLIHANDLE h = pKCBPHandle;
     readStatusRow([this, h](const char* name, std::string& out) { return GetKCBPColumn(h, name, out); }, haveRow,
                   info, lines);
+    std::string statusCode;
+    m_statusRead = haveRow && GetKCBPColumn(h, "CODE", statusCode);
     KCBPCLI_SQLCloseCursor(pKCBPHandle);
     if (info.m_errorID != 0) {
         QV_LOG_ERROR(kRoot, "%s", lines.c_str());
@@ -393,6 +418,13 @@ RspInfo KCBPSession::runQuery(const char* op, const char* funcid, const void* re
 
 RspInfo KCBPSession::reqOrderInsert(OrderInsert* req)
 {
+    bool unknown = false;
+    return reqOrderInsert(req, unknown);
+}
+
+RspInfo KCBPSession::reqOrderInsert(OrderInsert* req, bool& outcomeUnknown)
+{
+    outcomeUnknown = false;
     if (req)
         QV_LOG_INFO(kRoot, "KCBPSession::reqOrderInsert dir  %d,price %f,vom %d", static_cast<int>(req->m_direction),
                     req->m_price, req->m_volume);
@@ -424,7 +456,15 @@ RspInfo KCBPSession::reqOrderInsert(OrderInsert* req)
     if (!answered(info)) {
         QV_LOG_ERROR(kRoot, "reqOrderInsert RunKCBP ErrCode=%s ", toString(info).c_str());
         // The request may have reached the service before the link broke.
-        if (isNetworkError(info.m_errorID)) return makeRspInfo(info.m_errorID, "network broken; outcome unknown");
+        if (isNetworkError(info.m_errorID)) {
+            outcomeUnknown = true;
+            return makeRspInfo(info.m_errorID, "network broken; outcome unknown");
+        }
+        // An answer without its status row says nothing of the order.
+        if (pKCBPHandle && !m_statusRead) {
+            outcomeUnknown = true;
+            return makeRspInfo(-1, "no status in answer; outcome unknown");
+        }
         return info;
     }
     std::list<std::string> numbers;
@@ -434,10 +474,23 @@ RspInfo KCBPSession::reqOrderInsert(OrderInsert* req)
                                      GetKCBPColumn(h, "ordersno", no);
                                      return true;
                                  });
-    if (info.m_errorID != 0 && info.m_errorID != KCBP_RESULT_MORE) return info;
+    if (info.m_errorID != 0 && info.m_errorID != KCBP_RESULT_MORE) {
+        // The service said yes, but its answer could not be read.
+        outcomeUnknown = true;
+        return makeRspInfo(info.m_errorID, "answer unreadable; outcome unknown");
+    }
     if (numbers.empty() || numbers.front().empty()) {
         QV_LOG_ERROR(kRoot, "reqOrderInsert no record");
+        outcomeUnknown = true;
         return makeRspInfo(-1, "no order number in answer; outcome unknown");
+    }
+    // A cut number would name another order (or none): the order is booked under a number
+    // this record cannot hold.
+    if (numbers.front().size() >= sizeof req->m_orderSysRef) {
+        QV_LOG_ERROR(kRoot, "reqOrderInsert order number of %zu characters, longer than its field",
+                     numbers.front().size());
+        outcomeUnknown = true;
+        return makeRspInfo(-1, "order number too long; outcome unknown");
     }
     copyCut(req->m_orderSysRef, numbers.front());
     m_refs->put(textOf(req->m_orderLocalRef), textOf(req->m_orderSysRef));

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace QV {
@@ -19,12 +20,22 @@ namespace Adapter {
 // sessions of one adapter so a cancel finds an order entered on any of them. Any thread.
 class KCBPRefMap {
 public:
+    // Takes a local reference for a new order: false when an order already holds it. An empty
+    // reference takes nothing and is always free.
+    bool reserve(const std::string& localRef);
     void put(const std::string& localRef, const std::string& orderNo);
+    // False also while the order's number is not known yet.
     bool get(const std::string& localRef, std::string& orderNo) const;
+    // An order number that one of the adapter's orders holds.
+    bool knows(const std::string& orderNo) const;
+    // Gives an order number found on the book to the order of `localRef`: false when another
+    // order of the adapter holds it already.
+    bool claim(const std::string& localRef, const std::string& orderNo);
 
 private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_refs;
+    std::set<std::string> m_numbers;
 };
 
 // One connection to the KCBP middleware and the login of one fund account. Every operation
@@ -44,7 +55,10 @@ public:
     int stop();
     RspInfo login();
 
-    // On success the KCBP order number is written into `req`'s m_orderSysRef.
+    // On success the KCBP order number is written into `req`'s m_orderSysRef. A failure after
+    // the request was written whose answer never came whole (lost, cut, late, without status
+    // or order number) sets `outcomeUnknown`: the order may well be on the book.
+    RspInfo reqOrderInsert(OrderInsert* req, bool& outcomeUnknown);
     RspInfo reqOrderInsert(OrderInsert* req);
     // An empty m_orderSysID is looked up by the local reference (and written back).
     RspInfo reqOrderCancel(OrderCancel* req);
@@ -106,6 +120,7 @@ private:
     std::string m_custid;
     int m_timeoutSec = 10;
     bool m_rowTexts = false; // the rows being read are logged: their texts are wanted
+    bool m_statusRead = false; // the last RunKCBP read the answer's status row
 };
 
 } // namespace Adapter

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <dirent.h>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -383,8 +384,233 @@ TEST_F(AdapterKCBPTest, NetworkBreakAndReconnect)
     OrderInsert o = buy("N1");
     ASSERT_EQ(0, a->reqOrderInsert(&o, 1));
     EXPECT_EQ("insert 2004 network broken; outcome unknown", rec.take(1).at(0));
-    ASSERT_EQ(0, a->reqOrderInsert(&o, 1));
+    // The session is back: a new order (under a reference of its own) goes through.
+    OrderInsert o2 = buy("N2");
+    ASSERT_EQ(0, a->reqOrderInsert(&o2, 2));
     EXPECT_EQ("order " + server.lastOrderNo() + " 1 0", rec.take(1).at(0));
+}
+
+namespace {
+
+// One way an entry's answer fails to come whole, and whether the server booked the order.
+struct LostAnswer {
+    const char* name;
+    std::function<void(KcbpServer&)> fault;
+    bool booked;
+    const char* answer; // the entry's answer as the recorder writes it
+};
+
+const std::vector<LostAnswer>& lostAnswers()
+{
+    static const std::vector<LostAnswer> cases{
+        {"link lost before booking, answer lost", [](KcbpServer& s) { s.closeLinkOnExecute("410411"); }, false,
+         "insert 2054 network broken; outcome unknown"},
+        {"link lost before booking, broken-link code", [](KcbpServer& s) { s.breakLinkOnExecute(2003, "410411"); },
+         false, "insert 2003 network broken; outcome unknown"},
+        {"link lost while booking, answer lost", [](KcbpServer& s) { s.dropLinkAfterServing("410411"); }, true,
+         "insert 2054 network broken; outcome unknown"},
+        {"link lost after booking, answer late", [](KcbpServer& s) { s.delayAnswer("410411", 3500); }, true,
+         "insert 2055 network broken; outcome unknown"},
+        {"link lost after booking, answer cut", [](KcbpServer& s) { s.cutAnswer("410411"); }, true,
+         "insert 2054 network broken; outcome unknown"},
+        {"booked, answer without data rows", [](KcbpServer& s) { s.answerWithoutDataRows("410411"); }, true,
+         "insert -1 no order number in answer; outcome unknown"},
+        {"booked, answer with an empty order number", [](KcbpServer& s) { s.setColumn("410411", "ordersno", ""); },
+         true, "insert -1 no order number in answer; outcome unknown"},
+        {"booked, answer without any set", [](KcbpServer& s) { s.answerWithoutAnySet("410411"); }, true,
+         "insert -1 no status in answer; outcome unknown"},
+        {"booked, order number longer than its field",
+         [](KcbpServer& s) { s.setColumn("410411", "ordersno", std::string(40, '7')); }, true,
+         "insert -1 order number too long; outcome unknown"},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST_F(AdapterKCBPTest, EntryOfUnknownOutcomeIsFollowedUntilFoundOnTheBook)
+{
+    for (int sessions : {1, 2}) {
+        for (const auto& c : lostAnswers()) {
+            SCOPED_TRACE(std::string(c.name) + ", sessions " + std::to_string(sessions));
+            KcbpServer book; // a book of its own: no order of another case looks alike
+            ASSERT_TRUE(book.start());
+            std::string error;
+            auto a = AdapterKCBP_Trade::create(kcbp_test::paramsFor(book, sessions), error);
+            ASSERT_TRUE(a);
+            a->setTrackerTiming(nullptr, 20, 5);
+            a->setSessionTimeoutSeconds(2);
+            // Connected ahead of the recorder: a report the recorder has is here too.
+            std::mutex refsMutex;
+            std::vector<std::string> reportRefs;
+            a->sigOrderRtn.connect([&](const OrderRtn* o) {
+                std::lock_guard<std::mutex> lock(refsMutex);
+                reportRefs.push_back(textOf(o->m_orderInsert.m_orderLocalRef));
+            });
+            Recorder r;
+            r.connect(*a);
+            ASSERT_EQ(0, a->start());
+            r.take(1);
+            c.fault(book);
+            OrderInsert o = buy("U1");
+            ASSERT_EQ(0, a->reqOrderInsert(&o, 31));
+            EXPECT_EQ(c.answer, r.take(1).at(0));
+            if (!c.booked) {
+                // Not on the book: looked for a few times, then let go without a report.
+                for (int i = 0; i < 1000 && a->pendingOrders() > 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                EXPECT_EQ(0u, a->pendingOrders());
+                EXPECT_EQ("", book.lastOrderNo());
+                EXPECT_EQ(0u, r.pending());
+                a->stop();
+                continue;
+            }
+            // Found on the book by its own fields, and reported from then on under its number.
+            const std::string no = book.lastOrderNo();
+            ASSERT_EQ("1", no);
+            EXPECT_EQ("order 1 2 0", r.take(1).at(0));
+            book.fill(no, 1000, 10.1);
+            EXPECT_EQ((std::vector<std::string>{"order 1 6 1000", "trade 1-1 1000", "order 1 6 1000"}), r.take(3));
+            {
+                std::lock_guard<std::mutex> lock(refsMutex);
+                EXPECT_EQ(std::vector<std::string>(3, "U1"), reportRefs); // the order reports
+            }
+            // The reference now names the order found: a cancel by it reaches that order.
+            OrderCancel cancel{};
+            setText(cancel.m_orderLocalRef, "U1");
+            ASSERT_EQ(0, a->reqOrderCancel(&cancel, 32));
+            EXPECT_EQ("cancel -302 委托不可撤", r.take(1).at(0));
+            EXPECT_EQ("1", book.requests("410413").back().field("ordersno"));
+            a->stop();
+        }
+    }
+}
+
+TEST_F(AdapterKCBPTest, OrderOfUnknownOutcomeIsNotMatchedToAnotherOrder)
+{
+    auto a = make(1);
+    ASSERT_EQ(0, a->start());
+    rec.take(1);
+    // Two orders alike that the adapter did not enter (another terminal's) are on the book.
+    server.addOrders(1);
+    server.addOrders(1);
+    server.closeLinkOnExecute("410411");
+    OrderInsert o{};
+    o.m_instrumentKey.m_exchangeID = Exchange::SSE;
+    setText(o.m_instrumentKey.m_instrumentID, "600000");
+    o.m_direction = Direction::Buy;
+    o.m_orderType = OrderType::Limit;
+    o.m_price = 10.5;
+    o.m_volume = 100; // as the first of them
+    setText(o.m_orderLocalRef, "W1");
+    ASSERT_EQ(0, a->reqOrderInsert(&o, 1));
+    EXPECT_EQ("insert 2054 network broken; outcome unknown", rec.take(1).at(0));
+    // An order of ours alike is entered and known by its number.
+    OrderInsert mine = o;
+    setText(mine.m_orderLocalRef, "W2");
+    ASSERT_EQ(0, a->reqOrderInsert(&mine, 2));
+    const std::string no = server.lastOrderNo();
+    EXPECT_EQ("order " + no + " 1 0", rec.take(1).at(0));
+    EXPECT_EQ("order " + no + " 2 0", rec.take(1).at(0));
+    for (int i = 0; i < 1000 && a->pendingOrders() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(1u, a->pendingOrders()); // only W2 is still followed
+    server.fill("1", 100, 10.5);       // the other terminal's order
+    server.fill(no, 100, 10.5);
+    EXPECT_EQ((std::vector<std::string>{"order " + no + " 6 100", "trade " + no + "-1 100", "order " + no + " 6 100"}),
+              rec.take(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(0u, rec.pending());
+}
+
+TEST_F(AdapterKCBPTest, RepeatedLocalReferenceIsRefusedAndNothingSent)
+{
+    for (int sessions : {1, 3}) {
+        SCOPED_TRACE(sessions);
+        KcbpServer book;
+        ASSERT_TRUE(book.start());
+        std::string error;
+        auto a = AdapterKCBP_Trade::create(kcbp_test::paramsFor(book, sessions), error);
+        ASSERT_TRUE(a);
+        a->setTrackerTiming(nullptr, 3600 * 1000, 20);
+        Recorder r;
+        r.connect(*a);
+        ASSERT_EQ(0, a->start());
+        r.take(1);
+        OrderInsert first = buy("D1");
+        ASSERT_EQ(0, a->reqOrderInsert(&first, 1));
+        EXPECT_EQ("order 1 1 0", r.take(1).at(0));
+        // Accepted, refused by the service or of unknown outcome: the reference stays taken.
+        book.answerError("410411", "-150", "资金不足");
+        OrderInsert refused = buy("D2");
+        ASSERT_EQ(0, a->reqOrderInsert(&refused, 2));
+        EXPECT_EQ("insert -150 资金不足", r.take(1).at(0));
+        book.closeLinkOnExecute("410411");
+        OrderInsert unknown = buy("D3");
+        ASSERT_EQ(0, a->reqOrderInsert(&unknown, 3));
+        EXPECT_EQ("insert 2054 network broken; outcome unknown", r.take(1).at(0));
+        const std::size_t sent = book.requests("410411").size();
+        for (const char* ref : {"D1", "D2", "D3"}) {
+            OrderInsert again = buy(ref, 500);
+            EXPECT_EQ(-1, a->reqOrderInsert(&again, 4)) << ref;
+        }
+        EXPECT_EQ(sent, book.requests("410411").size());
+        // The reference still names the first order.
+        OrderCancel c{};
+        setText(c.m_orderLocalRef, "D1");
+        ASSERT_EQ(0, a->reqOrderCancel(&c, 5));
+        for (int i = 0; i < 500 && book.requests("410413").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(1u, book.requests("410413").size());
+        EXPECT_EQ("1", book.requests("410413")[0].field("ordersno"));
+        a->stop();
+    }
+}
+
+TEST_F(AdapterKCBPTest, EntryAndCancelAnswersCarryTheHostsRequestId)
+{
+    for (int sessions : {1, 2}) {
+        SCOPED_TRACE(sessions);
+        auto a = make(sessions, false);
+        a->setTrackerTiming(nullptr, 3600 * 1000, 20);
+        std::mutex m;
+        std::vector<int> ids;
+        a->sigOrderInsert.connect([&](const OrderInsert*, const RspInfo* i) {
+            std::lock_guard<std::mutex> lock(m);
+            ids.push_back(i->m_requestID);
+        });
+        a->sigOrderCancel.connect([&](const OrderCancel*, const RspInfo* i) {
+            std::lock_guard<std::mutex> lock(m);
+            ids.push_back(i->m_requestID);
+        });
+        ASSERT_EQ(0, a->start());
+        rec.take(1);
+        server.answerError("410411", "-150", "资金不足");
+        OrderInsert o = buy(("Q" + std::to_string(sessions) + "a").c_str());
+        ASSERT_EQ(0, a->reqOrderInsert(&o, 41));
+        EXPECT_EQ("insert -150 资金不足", rec.take(1).at(0));
+        server.breakLinkOnExecute(2004, "410411");
+        OrderInsert o2 = buy(("Q" + std::to_string(sessions) + "b").c_str());
+        ASSERT_EQ(0, a->reqOrderInsert(&o2, 42));
+        EXPECT_EQ("insert 2004 network broken; outcome unknown", rec.take(1).at(0));
+        OrderCancel c{};
+        setText(c.m_orderSysID, "999");
+        ASSERT_EQ(0, a->reqOrderCancel(&c, 43));
+        EXPECT_EQ("cancel -301 委托不存在", rec.take(1).at(0));
+        // These slots run after the recorder's.
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                if (ids.size() >= 3) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        {
+            std::lock_guard<std::mutex> lock(m);
+            EXPECT_EQ((std::vector<int>{41, 42, 43}), ids);
+        }
+        a->stop();
+        rec.take(1);
+    }
 }
 
 TEST_F(AdapterKCBPTest, HundredStartStopCyclesLeaveNoThreadsOrHandles)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace QV::Base::Adapter;
 using QV::Testing::KcbpServer;
 
@@ -159,25 +161,50 @@ TEST_F(KCBPSessionTest, InsertSendsTheOrderFieldsAndCancelFindsItByReference)
 
 TEST_F(KCBPSessionTest, AcceptedMeansAnOrderNumber)
 {
-    OrderInsert o = limitOrder(Exchange::SSE, "600000", Direction::Buy, 10.5, 100);
-    server.answerWithoutDataRows("410411");
-    RspInfo r = session->reqOrderInsert(&o);
-    EXPECT_EQ(-1, r.m_errorID);
-    EXPECT_STREQ("no order number in answer; outcome unknown", r.m_errorMsg);
-    server.setColumn("410411", "ordersno", "");
-    r = session->reqOrderInsert(&o);
-    EXPECT_EQ(-1, r.m_errorID);
-    EXPECT_STREQ("", o.m_orderSysRef);
-    server.breakLinkOnExecute(2054, "410411");
-    r = session->reqOrderInsert(&o);
-    EXPECT_EQ(2054, r.m_errorID);
-    EXPECT_STREQ("network broken; outcome unknown", r.m_errorMsg);
-    server.answerError("410411", "-150", "资金不足");
-    r = session->reqOrderInsert(&o);
-    EXPECT_EQ(-150, r.m_errorID);
-    EXPECT_STREQ("资金不足", r.m_errorMsg);
+    struct Case {
+        const char* name;
+        std::function<void(KcbpServer&)> fault;
+        int errorID;
+        const char* message;
+        bool unknown;
+    };
+    const std::vector<Case> cases{
+        {"no data row", [](KcbpServer& s) { s.answerWithoutDataRows("410411"); }, -1,
+         "no order number in answer; outcome unknown", true},
+        {"empty order number", [](KcbpServer& s) { s.setColumn("410411", "ordersno", ""); }, -1,
+         "no order number in answer; outcome unknown", true},
+        {"order number longer than its field",
+         [](KcbpServer& s) { s.setColumn("410411", "ordersno", std::string(32, '9')); }, -1,
+         "order number too long; outcome unknown", true},
+        {"no status row", [](KcbpServer& s) { s.answerWithoutStatusRow("410411"); }, -1,
+         "no status in answer; outcome unknown", true},
+        {"link broken", [](KcbpServer& s) { s.breakLinkOnExecute(2054, "410411"); }, 2054,
+         "network broken; outcome unknown", true},
+        {"booked, then the link dropped", [](KcbpServer& s) { s.dropLinkAfterServing("410411"); }, 2054,
+         "network broken; outcome unknown", true},
+        {"refused by the service", [](KcbpServer& s) { s.answerError("410411", "-150", "资金不足"); }, -150, "资金不足",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderInsert o = limitOrder(Exchange::SSE, "600000", Direction::Buy, 10.5, 100, c.name);
+        c.fault(server);
+        bool unknown = !c.unknown;
+        RspInfo r = session->reqOrderInsert(&o, unknown);
+        EXPECT_EQ(c.errorID, r.m_errorID);
+        EXPECT_STREQ(c.message, r.m_errorMsg);
+        EXPECT_EQ(c.unknown, unknown);
+        EXPECT_STREQ("", o.m_orderSysRef);
+        std::string no;
+        EXPECT_FALSE(refs->get(c.name, no));
+    }
+    // A number of 31 characters fits; opening with 100 is as good as 0.
+    server.setColumn("410411", "ordersno", std::string(31, '9'));
+    OrderInsert o = limitOrder(Exchange::SSE, "600000", Direction::Buy, 10.5, 100, "fits");
+    EXPECT_EQ(0, session->reqOrderInsert(&o).m_errorID);
+    EXPECT_EQ(std::string(31, '9'), std::string(o.m_orderSysRef));
     server.openWith100("410411");
-    r = session->reqOrderInsert(&o);
+    RspInfo r = session->reqOrderInsert(&o);
     EXPECT_EQ(0, r.m_errorID);
     EXPECT_NE("", std::string(o.m_orderSysRef));
 }

@@ -43,9 +43,18 @@ Impl* startAdapter()
     params.m_subSource = "PHILLIP";
     params.m_reserved = (dir / "list.txt").string();
     params.m_recordFile = dir.string() + "/";
-    auto* impl = new Impl(params); // lives for the whole run
+    static Impl* impl = new Impl(params); // lives for the whole run
     impl->setClock([] { return kNow; });
     if (impl->start() != 0 || !sdk::standInWaitOpens(1, 30000) || !sdk::standInWaitDelivered(30000)) std::abort();
+    // The run ends through exit: the adapter is stopped first, so no kit thread is left
+    // delivering to it, and its folder goes.
+    static std::filesystem::path folder = dir;
+    std::atexit([] {
+        impl->stop();
+        delete impl;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
     return impl;
 }
 

@@ -1,7 +1,9 @@
 #include "PhillipFields.h"
 
+#include <QV/Base/Common/Log.h>
+#include <QV/Base/Common/LogMacros.h>
+
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -85,6 +87,18 @@ struct CharClasses {
 };
 constexpr CharClasses kCharClasses;
 
+// One log line per value, however many of its characters are stray: a feed of bad values
+// must not flood the log. The value is shown cut and with unprintable bytes masked.
+void reportStray(char c, const char* text, std::size_t length)
+{
+    if (!Common::Log::isWarnEnabled("")) return;
+    auto shown = [](char k) { return k >= 0x20 && k < 0x7f ? k : '?'; };
+    std::string value;
+    for (std::size_t i = 0; i < length && i < 64; ++i) value += shown(text[i]);
+    if (length > 64) value += "...";
+    QV_LOG_WARN("", "exception:%c,%s", shown(c), value.c_str());
+}
+
 // True when parseFeedNumber would report a character of this value: the values of fields we
 // do not use are only checked, not converted. Signs and the point are allowed before the
 // point only.
@@ -106,6 +120,7 @@ bool hasStrayCharacter(const char* text, std::size_t length)
 
 double parseFeedNumber(const char* text, std::size_t length)
 {
+    const char* stray = nullptr; // the first character that is no part of a number
     int64_t integer = 0, fraction = 0;
     int fractionDigits = 0;
     double sign = 1.0, multiplier = 1.0;
@@ -127,7 +142,7 @@ double parseFeedNumber(const char* text, std::size_t length)
             ++i;
             break;
         } else {
-            std::printf("exception:%c,%.*s\n", c, static_cast<int>(length), text);
+            if (!stray) stray = &text[i];
         }
     }
     for (; i < length; ++i) {
@@ -142,9 +157,10 @@ double parseFeedNumber(const char* text, std::size_t length)
         } else if (c == 'M') {
             multiplier = 1000000.0;
         } else {
-            std::printf("exception2:%c,%.*s\n", c, static_cast<int>(length), text);
+            if (!stray) stray = &text[i];
         }
     }
+    if (stray) reportStray(*stray, text, length);
     return (static_cast<double>(integer) + static_cast<double>(fraction) / divisorFor(fractionDigits)) * sign * multiplier;
 }
 

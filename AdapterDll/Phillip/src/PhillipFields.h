@@ -19,7 +19,7 @@ struct TradeScratch {
 };
 
 // A feeder number: sign, digits with one '.', and a 'K' (thousand) or 'M' (million) anywhere.
-// Other characters are reported on standard output and skipped. Digits beyond what 64 bits
+// Other characters are skipped; a value holding any is logged once (warning). Digits beyond what 64 bits
 // hold are dropped instead of wrapping.
 double parseFeedNumber(const char* text, std::size_t length);
 

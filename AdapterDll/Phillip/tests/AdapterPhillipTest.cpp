@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -304,7 +306,9 @@ TEST_F(AdapterPhillipTest, StartsAgainAfterStopManyTimes)
     seen.attach(a);
     for (int i = 0; i < 50; ++i) {
         ASSERT_EQ(0, a.start());
-        if (i % 2) ASSERT_TRUE(sdk::standInWaitOpens(i / 2 + 1, 30000));
+        if (i % 2) {
+            ASSERT_TRUE(sdk::standInWaitOpens(i / 2 + 1, 30000));
+        }
         ASSERT_EQ(0, a.stop());
     }
     const std::size_t submitted = countOf(sdk::standInCalls(), "SubmitRequest");
@@ -351,6 +355,43 @@ TEST_F(AdapterPhillipTest, AnotherDayFollowsOnlyItsOwnEntries)
 }
 
 #ifdef QV_HOST_PROGRAM
+// A process that ends with a client still open (a host that never stops its adapter) ends:
+// the kit ends its delivery thread before its shared state goes.
+TEST_F(AdapterPhillipTest, ProcessEndsWithAClientStillOpen)
+{
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        AdapterParams params;
+        params.m_adapterID = "phillip";
+        params.m_quoteAddrs = "tcp://a:1";
+        params.m_userID = "pmpuser";
+        params.m_passwordQ = "s3cret";
+        params.m_subSource = "PHILLIPHK";
+        params.m_reserved = (dir / "list.txt").string();
+        params.m_recordFile = dir.string() + "/";
+        auto* impl = new Impl(params); // never stopped, never deleted
+        impl->setClock([] { return kNow; });
+        if (impl->start() != 0 || !sdk::standInWaitOpens(1, 30000) || !sdk::standInWaitDelivered(30000)) ::_exit(2);
+        // The delivery thread goes back to waiting for the next event once the last is
+        // delivered; the end of the process should find it there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::exit(0);
+    }
+    int status = 0;
+    pid_t done = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the process did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+}
+
 TEST(AdapterPhillipHostExample, ShowsTheScenarioInTheHostsConsole)
 {
     char pattern[] = "/tmp/qv_phillip_host_XXXXXX";

@@ -1,10 +1,17 @@
 // Feeder values as numbers, the spread ladder and the field map onto the L2Tick.
 #include "PhillipFields.h"
 
+#include <QV/Base/Common/Log.h>
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 using namespace QV::Base::Adapter;
 namespace F = QV::Base::Adapter::PhillipFields;
@@ -47,6 +54,45 @@ TEST(PhillipFields, NumbersWithSignsFractionsMultipliersAndStrayCharacters)
         EXPECT_NEAR(c.expected, F::parseFeedNumber(c.text, std::strlen(c.text)), 1e-9 * (1 + std::abs(c.expected))) << c.text;
     // Only the given length is read.
     EXPECT_DOUBLE_EQ(12, F::parseFeedNumber("1234", 2));
+}
+
+TEST(PhillipFields, AValueWithStrayCharactersIsLoggedOnceAndNothingIsPrinted)
+{
+    const std::string dir = ::testing::TempDir();
+    const std::string logFile = dir + "phillip-stray-" + std::to_string(::getpid()) + ".log";
+    const std::string config = dir + "phillip-stray-" + std::to_string(::getpid()) + ".xml";
+    std::ofstream(config) << R"(<?xml version="1.0" encoding="UTF-8" ?>
+<log4j:configuration xmlns:log4j="http://jakarta.apache.org/log4j/">
+  <appender name="file" class="org.apache.log4j.FileAppender">
+    <param name="File" value=")" << logFile << R"("/><param name="Append" value="false"/>
+    <layout class="org.apache.log4j.PatternLayout"><param name="ConversionPattern" value="%p %m%n"/></layout>
+  </appender>
+  <root><priority value="debug"/><appender-ref ref="file"/></root>
+</log4j:configuration>)";
+    ASSERT_EQ(0, QV::Base::Common::Log::init(config.c_str()));
+    ::testing::internal::CaptureStdout();
+    L2Tick t = emptyTick();
+    F::TradeScratch trade;
+    // A price with a thousand commas, another with stray characters on both sides of the
+    // point and a line break, and a field that is not ours: one line each.
+    apply(t, trade, "P5", "1" + std::string(1000, ',') + "2");
+    apply(t, trade, "P6", "1x.5\n+y");
+    apply(t, trade, "P999", "a,b,c");
+    apply(t, trade, "P9", "12.5"); // clean: nothing
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    QV::Base::Common::Log::uninit();
+    EXPECT_EQ("", printed);
+    EXPECT_DOUBLE_EQ(12, t.m_lastPrice);
+    std::ifstream in(logFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("WARN exception:,,1,,,,"));
+    EXPECT_LT(lines[0].size(), 100u); // the value is shown cut
+    EXPECT_EQ("WARN exception:x,1x.5?+y", lines[1]);
+    EXPECT_EQ("WARN exception:a,a,b,c", lines[2]);
+    std::remove(config.c_str());
+    std::remove(logFile.c_str());
 }
 
 TEST(PhillipFields, SpreadLadderFollowsTheBandsAndTheirBoundaries)

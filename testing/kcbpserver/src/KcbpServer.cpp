@@ -91,7 +91,21 @@ std::string today()
 
 using Row = std::vector<std::pair<std::string, std::string>>;
 
-enum class FaultKind { Break, Close, Open100, Error, NoStatus, NoData, NoSets, SetColumn, DropColumn, Duplicate, Delay };
+enum class FaultKind {
+    Break,
+    Close,
+    Open100,
+    Error,
+    NoStatus,
+    NoData,
+    NoSets,
+    SetColumn,
+    DropColumn,
+    Duplicate,
+    Delay,
+    DropAfter,
+    CutAfter
+};
 
 struct Fault {
     FaultKind kind = FaultKind::Break;
@@ -308,7 +322,9 @@ struct KcbpServer::Impl {
     void acceptLoop();
     void serve(int fd, int id);
     bool readFrame(int fd, std::string& body);
-    std::string handleExecute(const Request& req, int& breakCode, bool& close, int& delayMs);
+    // `after`: what becomes of the answer once the request is served (0 sent, 1 never sent,
+    // 2 cut in the middle); the link is closed in both faults.
+    std::string handleExecute(const Request& req, int& breakCode, bool& close, int& delayMs, int& after);
     // The data rows of an answer and its status row. `direct`, when given, may take the data
     // set already written for the wire (left empty when the rows are returned instead).
     std::vector<Row> rowsFor(const Request& req, Row& status, std::string* direct = nullptr);
@@ -416,15 +432,23 @@ void KcbpServer::Impl::serve(int fd, int id)
             if (text(f.first) && text(f.second)) req.fields.push_back(std::move(f));
         }
         if (!ok) break;
-        int breakCode = 0, delayMs = 0;
+        int breakCode = 0, delayMs = 0, after = 0;
         bool close = false;
         std::string reply;
         {
             std::lock_guard<std::mutex> lock(mutex);
             requests.push_back(req);
-            reply = handleExecute(req, breakCode, close, delayMs);
+            reply = handleExecute(req, breakCode, close, delayMs, after);
         }
-        if (close) break;
+        if (close || after == 1) break;
+        if (after == 2) {
+            // The frame's head promises the whole answer; half of it comes.
+            std::string whole;
+            wireU32(whole, static_cast<uint32_t>(reply.size()));
+            whole += reply;
+            ::send(fd, whole.data(), whole.size() / 2, MSG_NOSIGNAL);
+            break;
+        }
         if (breakCode) {
             std::string n = "n";
             wireU32(n, static_cast<uint32_t>(breakCode));
@@ -445,7 +469,7 @@ void KcbpServer::Impl::serve(int fd, int id)
     --open;
 }
 
-std::string KcbpServer::Impl::handleExecute(const Request& req, int& breakCode, bool& close, int& delayMs)
+std::string KcbpServer::Impl::handleExecute(const Request& req, int& breakCode, bool& close, int& delayMs, int& after)
 {
     Fault f;
     if (takeFault(req.funcid, FaultKind::Break, f)) {
@@ -484,6 +508,8 @@ std::string KcbpServer::Impl::handleExecute(const Request& req, int& breakCode, 
         for (auto& r : rows) twice.push_back(r), twice.push_back(r);
         rows = twice;
     }
+    if (takeFault(req.funcid, FaultKind::DropAfter, f)) after = 1;
+    if (takeFault(req.funcid, FaultKind::CutAfter, f)) after = 2;
     int open = takeFault(req.funcid, FaultKind::Open100, f) ? 100 : 0;
     std::vector<std::vector<Row>> sets(2);
     sets[0].push_back(std::move(status));
@@ -886,6 +912,8 @@ void KcbpServer::dropColumn(const std::string& funcid, const std::string& column
 }
 void KcbpServer::duplicateRows(const std::string& funcid) { KCBP_FAULT(FaultKind::Duplicate, funcid); }
 void KcbpServer::delayAnswer(const std::string& funcid, int milliseconds) { KCBP_FAULT(FaultKind::Delay, funcid, milliseconds); }
+void KcbpServer::dropLinkAfterServing(const std::string& funcid) { KCBP_FAULT(FaultKind::DropAfter, funcid); }
+void KcbpServer::cutAnswer(const std::string& funcid) { KCBP_FAULT(FaultKind::CutAfter, funcid); }
 #undef KCBP_FAULT
 
 void KcbpServer::hideNextOrderForQueries(int n)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -24,6 +26,8 @@ namespace {
 
 class StandInClient;
 
+// Shared by every client; it outlives them all (never destroyed: a delivery thread may wait
+// on it to the very end of the process).
 struct State {
     std::mutex mutex;
     std::condition_variable changed;
@@ -33,12 +37,21 @@ struct State {
     int closes = 0;
     int pending = 0; // events queued or running
     StandInClient* open = nullptr;
+    std::set<StandInClient*> clients; // every client alive
+    int delivering = 0;               // delivery threads that have not ended
+};
+
+// Ends the clients still open when the library goes (at the end of the process) and waits
+// for their delivery threads, so none is left waiting while the process ends.
+struct Unloader {
+    ~Unloader();
 };
 
 State& state()
 {
-    static State s;
-    return s;
+    static State* s = new State;
+    static Unloader unloader;
+    return *s;
 }
 
 std::atomic<int> g_live{0};
@@ -224,10 +237,18 @@ bool readScenario(std::vector<Step>& steps, std::string& user, std::string& pass
 
 class StandInClient : public Counted<PMPClient> {
 public:
-    explicit StandInClient(PMPClientEvents* events) : m_events(events), m_param(make<Param>()) {}
+    explicit StandInClient(PMPClientEvents* events) : m_events(events), m_param(make<Param>())
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        state().clients.insert(this);
+    }
 
     ~StandInClient() override
     {
+        {
+            std::lock_guard<std::mutex> lock(state().mutex);
+            state().clients.erase(this);
+        }
         if (m_thread.joinable()) {
             if (m_thread.get_id() == std::this_thread::get_id())
                 m_thread.detach();
@@ -268,10 +289,15 @@ public:
             state().changed.notify_all();
             AddRef(); // the kit thread's own reference
             ++g_threads;
+            ++state().delivering;
             m_thread = std::thread([this] {
                 deliverAll();
                 Release();
                 --g_threads;
+                // The thread's last use of the shared state.
+                std::lock_guard<std::mutex> lock(state().mutex);
+                --state().delivering;
+                state().changed.notify_all();
             });
         }
         enqueue([this](PMPObjectPtrT<PMPClient> self) { m_events->OnOpen(self, "opened"); });
@@ -331,6 +357,15 @@ public:
             m_queue.clear();
             state().changed.notify_all();
         }
+    }
+
+    // State mutex held: the library is going, events are delivered no more.
+    void endLocked()
+    {
+        m_closed = true;
+        state().pending -= static_cast<int>(m_queue.size());
+        m_queue.clear();
+        if (state().open == this) state().open = nullptr;
     }
 
     using Event = std::function<void(PMPObjectPtrT<PMPClient>)>;
@@ -404,6 +439,18 @@ private:
     std::thread m_thread;
     std::vector<Step> m_scenario;
 };
+
+Unloader::~Unloader()
+{
+    State& s = state();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    for (StandInClient* c : s.clients) c->endLocked();
+    s.changed.notify_all();
+    // An event running in the host's code ends first; one that never ends is left running
+    // (the state stays valid) after a generous wait rather than the process hanging.
+    if (!s.changed.wait_for(lock, std::chrono::seconds(30), [&s] { return s.delivering == 0; }))
+        std::fprintf(stderr, "PMP stand-in: %d delivery threads still running at unload\n", s.delivering);
+}
 
 } // namespace
 

@@ -92,6 +92,10 @@ public:
     void dropColumn(const std::string& funcid, const std::string& column);
     void duplicateRows(const std::string& funcid);
     void delayAnswer(const std::string& funcid, int milliseconds);
+    // The request is served (an order is booked), then the link drops before the answer.
+    void dropLinkAfterServing(const std::string& funcid);
+    // The request is served, then half of its answer is sent and the link drops.
+    void cutAnswer(const std::string& funcid);
     // The next entered order is missing from order queries for their next n answers.
     void hideNextOrderForQueries(int n);
     // Every answer is held this long, as a real service takes time to answer (0: none).
