@@ -183,6 +183,10 @@ int AdapterCICC::stop()
     }
     m_run = 0;
     m_initiator->stop(true);
+    // The initiator leaves a link it has not logged on over (still being made, or waiting
+    // for the logon's answer) open when it stops: the session closes it, now that the
+    // initiator's thread has ended and nothing else touches its sockets.
+    if (FIX::Session* session = FIX::Session::lookupSession(*m_sessionID)) session->disconnect();
     m_initiator.reset();
     m_loggedOn = false;
     m_status = Initial;

@@ -2,14 +2,43 @@
 // queries, a gateway that misbehaves, and the life cycle.
 #include "CICCTestSupport.h"
 
+#include <QV/Base/Adapter/AdapterFactory.h>
+#include <QV/Base/Common/XmlConfig.h>
+
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <memory>
+#include <thread>
 
 namespace {
 
 using namespace cicc_test;
 using QV::Testing::FixGateway;
+
+int countEntries(const char* folder)
+{
+    int n = 0;
+    if (DIR* d = ::opendir(folder)) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+// A closed link's far end (the gateway runs in this process) goes a moment after the near
+// one: the counts are read until they come down (or a generous limit passes).
+bool settlesAtMost(const char* folder, int most)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (countEntries(folder) > most) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 OrderInsert order(const std::string& ref, int exchange, const std::string& code, int volume, double price,
                   Direction d = Direction::Buy, OrderType t = OrderType::Limit)
@@ -190,16 +219,42 @@ TEST_F(CICCAdapter, GatewayFaultsReachOnlyTheLog)
     EXPECT_TRUE(adapter->loggedOn());
 }
 
-TEST_F(CICCAdapter, StartsAndStopsRepeatedly)
+TEST_F(CICCAdapter, StartsAndStopsRepeatedlyThroughTheFactoryLeavingNothingBehind)
 {
     EXPECT_EQ(0, AdapterCICC(paramsFor(gateway->port(), dir.path())).stop());
-    logon();
+    // Made as the host makes it: from the plug-in, by the factory.
+    QV::Base::Common::XmlConfig config;
+    ASSERT_EQ(0, config.loadText("<configure><adapters><item key=\"trade\" value=\"cicc\"/><item key=\"pluginDir\" "
+                                 "value=\"" QV_CICC_PLUGIN_DIR "\"/><cicc><item key=\"dll\" value=\"QV_Adapter_CICC.dll\"/>"
+                                 "<item key=\"tradeAddrs\" value=\"" +
+                                 paramsFor(gateway->port(), dir.path()).m_tradeAddrs +
+                                 "\"/></cicc></adapters></configure>"));
+    AdapterFactory factory;
+    factory.loadConfig(config);
+    auto a = factory.createTradeAdapter("cicc");
+    ASSERT_TRUE(a);
+    rec.connect(*a);
+    // A first session counts what every later one reuses (log files, the library's own).
+    ASSERT_EQ(0, a->start());
+    ASSERT_TRUE(rec.waitFor("login 0 A1"));
+    ASSERT_EQ(0, a->stop());
+    const int threads = countEntries("/proc/self/task");
+    const int fds = countEntries("/proc/self/fd");
+    // Most stops come before the logon, while the link is still being made; some after it.
     for (int i = 0; i < 100; ++i) {
-        ASSERT_EQ(0, adapter->stop());
-        ASSERT_EQ(0, adapter->start());
+        rec.clear();
+        ASSERT_EQ(0, a->start()) << i;
+        if (i % 10 == 0) {
+            ASSERT_TRUE(rec.waitFor("login 0", 1, std::chrono::seconds(30))) << i;
+        }
+        ASSERT_EQ(0, a->stop()) << i;
     }
-    ASSERT_TRUE(rec.waitFor("login 0", 2, std::chrono::seconds(30)));
-    ASSERT_EQ(0, adapter->stop());
+    EXPECT_TRUE(settlesAtMost("/proc/self/task", threads)) << countEntries("/proc/self/task") << " > " << threads;
+    EXPECT_TRUE(settlesAtMost("/proc/self/fd", fds)) << countEntries("/proc/self/fd") << " > " << fds;
+    rec.clear();
+    ASSERT_EQ(0, a->start());
+    ASSERT_TRUE(rec.waitFor("login 0", 1, std::chrono::seconds(30)));
+    ASSERT_EQ(0, a->stop());
     const std::size_t lines = rec.lines().size();
     gateway->logout();
     EXPECT_EQ(lines, rec.lines().size()); // nothing after the stop

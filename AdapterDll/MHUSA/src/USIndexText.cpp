@@ -102,20 +102,6 @@ bool USIndexText::timeConvert(const std::string& text, int today, int32_t& date,
     }
     const int month = monthOf(tokens[0]);
     const int day = std::atoi(tokens[1].c_str());
-    const auto clock = split(tokens[2], ':');
-    if (clock.size() < 2 || clock.size() > 3) {
-        QV_LOG_WARN("", "parse index time fail");
-        return false;
-    }
-    int hour = std::atoi(clock[0].c_str());
-    const int minute = std::atoi(clock[1].c_str());
-    if (hour < 0 || hour > 12 || minute < 0 || minute > 59) {
-        QV_LOG_WARN("", "parse index time fail");
-        return false;
-    }
-    if (tokens[3] == "PM" && hour != 12) hour += 12;
-    else if (tokens[3] == "AM" && hour == 12) hour = 0;
-    // The year nearest today: "12 31" read on 1 January is last year's.
     const int y = today / 10000;
     const long long now = dayNumber(y, today / 100 % 100, today % 100);
     int best = 0;
@@ -128,8 +114,25 @@ bool USIndexText::timeConvert(const std::string& text, int today, int32_t& date,
             bestDistance = distance;
         }
     }
-    time = hour * 10000000 + minute * 100000;
+    // The date stands on its own tokens: a clock that cannot be read leaves the time as it was.
     date = best ? best * 10000 + month * 100 + day : 0;
+    const auto clock = split(tokens[2], ':');
+    if (clock.size() < 2 || clock.size() > 3) {
+        QV_LOG_WARN("", "parse index time fail");
+        return false;
+    }
+    int hour = std::atoi(clock[0].c_str());
+    const int minute = std::atoi(clock[1].c_str());
+    // "AM" hours are taken as they are, so a source writing the 24-hour clock (13:30 AM)
+    // still gives its time; a "PM" hour past 12 is on no clock.
+    const bool pm = tokens[3] == "PM";
+    if (hour < 0 || hour > (pm ? 12 : 23) || minute < 0 || minute > 59) {
+        QV_LOG_WARN("", "parse index time fail");
+        return false;
+    }
+    if (pm && hour != 12) hour += 12;
+    else if (tokens[3] == "AM" && hour == 12) hour = 0;
+    time = hour * 10000000 + minute * 100000;
     return true;
 }
 

@@ -26,8 +26,10 @@ public:
 
     static std::string frame(uint16_t type, const std::string& body);
     // "09 10 04:00:00 PM EST": the month and day with the year nearest to today's Beijing
-    // date `today` (yyyymmdd), the time on the 24-hour clock (12 AM is 0, 12 PM is 12).
-    // False (date and time unchanged) for a text of another form or no calendar date.
+    // date `today` (yyyymmdd; 0 when they form no calendar date), the time on the 24-hour
+    // clock (12 AM is 0, 12 PM is 12; an "AM" hour past 12 is taken as it is).
+    // False with date and time unchanged for a text that is not five tokens; false with only
+    // the date set for a clock that cannot be read.
     static bool timeConvert(const std::string& text, int today, int32_t& date, int32_t& time);
     // One snapshot as an index record (exchange INDEX); false for a wrong field count.
     static bool parseToL2Index(const std::string& item, const std::string& source, int today,

@@ -34,16 +34,20 @@ TEST(USIndexText, TimeTexts)
         {"09 10 12:30 AM EST", 20190910, true, 20190910, 3000000},   // 12 AM is midnight
         {"12 31 04:00:00 PM EST", 20240101, true, 20231231, 160000000}, // last year's on 1 January
         {"Sep 10 04:00:00 PM EST", 20190911, true, 20190910, 160000000},
-        {"09 10 04:00:00 PM", 20190910, false, 0, 0},
         {"02 30 04:00:00 PM EST", 20190910, true, 0, 160000000}, // no calendar date: day 0
+        // -1: left as it was. Not five tokens: nothing is read.
+        {"09 10 04:00:00 PM", 20190910, false, -1, -1},
+        // A clock that cannot be read leaves the time alone, never the day.
+        {"09 10 13:30:00 AM EST", 20190910, true, 20190910, 133000000}, // a 24-hour "AM" hour
+        {"09 10 13:30:00 PM EST", 20190910, false, 20190910, -1},
+        {"09 10 24:00:00 AM EST", 20190910, false, 20190910, -1},
+        {"09 10 09:60:00 AM EST", 20190910, false, 20190910, -1},
+        {"09 10 0930 AM EST", 20190910, false, 20190910, -1},
+        {"02 30 13:30:00 PM EST", 20190910, false, 0, -1},
     };
     for (const auto& c : cases) {
         int32_t date = -1, time = -1;
         EXPECT_EQ(c.ok, USIndexText::timeConvert(c.text, c.today, date, time)) << c.text;
-        if (!c.ok) {
-            EXPECT_EQ(-1, date);
-            continue;
-        }
         EXPECT_EQ(c.date, date) << c.text;
         EXPECT_EQ(c.time, time) << c.text;
     }

@@ -189,12 +189,9 @@ void AdapterVozud_Trade::cashBalancePackage(const pugi::xml_node& root, const st
         QV_LOG_WARN(kLog, "--Vozud--client_cash_bal_response %s answers no query", msgnum.c_str());
         return;
     }
+    // The rows hold what the server sent: balances, not who asked.
     std::vector<SettlementAccountQryRsp> rows;
     VozudClient::getclient_cash_bal_response(root, rows);
-    for (auto& r : rows) {
-        setText(r.m_userID, p.user);
-        setText(r.m_accountID, p.account);
-    }
     answerList(sigQrySettlementAccount, std::move(rows), p.requestId);
 }
 
@@ -304,11 +301,10 @@ void AdapterVozud_Trade::client_auth_response(const pugi::xml_node& root, const 
         QV_LOG_WARN(kLog, "--Vozud--client_auth_response %s answers no authentication", msgnum.c_str());
         return;
     }
+    // The record holds what the server sent (account and last login), nothing of the request.
     auto rsp = zeroed<AuthenticateRsp>();
     VozudClient::getclient_auth_response(root, *rsp);
-    setText(rsp->m_userID, p.user);
-    if (!rsp->m_accountID[0]) setText(rsp->m_accountID, p.account);
-    auto info = rspInfo(p.requestId, 0, "Vozud Authenticate success");
+    auto info = rspInfo(p.requestId, 0, "");
     post([this, rsp, info] { sigAuthenticate(rsp.get(), info.get()); });
 }
 
@@ -572,7 +568,6 @@ void AdapterVozud_Trade::accountServicePackage(const Pending& p, const std::stri
     }
     case Kind::IPOApply: {
         auto r = zeroed<IPOApplyRsp>();
-        setText(r->m_userID, p.user);
         setText(r->m_accountID, p.account);
         r->m_instrumentKey = p.instrument;
         post([this, r, info] { sigIPOApply(r.get(), info.get()); });

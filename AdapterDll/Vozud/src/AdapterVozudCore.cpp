@@ -9,6 +9,7 @@
 
 #include <boost/asio/post.hpp>
 
+#include <cstdlib>
 #include <future>
 
 namespace QV {
@@ -206,13 +207,16 @@ void AdapterVozud_Trade::onRspFrontDisconnected(const std::string& a, const std:
     failAllPending("the link to the Vozud server was lost");
 }
 
-void AdapterVozud_Trade::loginPackage(const Pending& p, const std::string& status, const std::string& error)
+void AdapterVozud_Trade::loginPackage(const Pending& p, const std::string& msgnum, const std::string& status,
+                                      const std::string& error)
 {
     auto info = rspInfo(p.requestId, 0, "");
     auto rsp = std::make_shared<UserLoginRsp>();
     std::memset(rsp.get(), 0, sizeof *rsp);
     if (status != "0") {
         QV_LOG_ERROR(kLog, "--Vozud--login Vozud fail");
+        // A refusal names the login it answers by its message number.
+        info->m_requestID = static_cast<int>(std::strtol(msgnum.c_str(), nullptr, 10));
         info->m_errorID = -1;
         setText(info->m_errorMsg, "login Vozud fail[" + error + "]");
         setStatus(STOPPED);

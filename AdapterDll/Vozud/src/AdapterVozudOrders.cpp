@@ -8,6 +8,7 @@
 #include <QV/Base/Common/LogMacros.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace QV {
 namespace Base {
@@ -196,12 +197,16 @@ int AdapterVozud_Trade::reqOrderCancel(const OrderCancel* req, int requestId)
 void AdapterVozud_Trade::placeOrderPackage(const Pending& p, const pugi::xml_node& root, const std::string& status,
                                            const std::string& error)
 {
-    auto order = p.insert;
     if (status != "0") {
+        // The server's refusal names the order by its reference only.
+        auto refused = std::make_shared<OrderInsert>();
+        std::memset(static_cast<void*>(refused.get()), 0, sizeof *refused);
+        setText(refused->m_orderLocalRef, p.key);
         auto info = rspInfo(p.requestId, -1, error);
-        post([this, order, info] { sigOrderInsert(order.get(), info.get()); });
+        post([this, refused, info] { sigOrderInsert(refused.get(), info.get()); });
         return;
     }
+    auto order = p.insert;
     std::string information;
     if (VozudClient::childText(root, "information", information) && splitTrimmed(information, ',').size() != 2)
         QV_LOG_ERROR(kLog, "--Vozud--palce order return information error [%s]", information.c_str());
@@ -294,10 +299,6 @@ void AdapterVozud_Trade::tradeNotificationPackage(const pugi::xml_node& root)
     }
     if (any && trades.empty()) return; // every trade of it was reported before
     auto rtn = std::make_shared<OrderRtn>(order);
-    if (!trades.empty()) {
-        rtn->m_tradeVolumeOne = trades.back()->m_tradeVolume;
-        rtn->m_tradePrice = trades.back()->m_tradePrice;
-    }
     // One task: the trades, then their order, with nothing in between.
     post([this, trades, rtn] {
         for (const auto& t : trades) sigTradeRtn(t.get());

@@ -166,7 +166,7 @@ void AdapterVozud_Trade::responsePackage(const pugi::xml_node& root, const std::
                                   p);
     if (!mine) return; // an answer to nothing pending (answered already, or never asked)
     switch (p.kind) {
-    case Kind::Login: loginPackage(p, status, error); break;
+    case Kind::Login: loginPackage(p, msgnum, status, error); break;
     case Kind::Insert: placeOrderPackage(p, root, status, error); break;
     case Kind::Cancel: cancelOrderPackage(p, status, error); break;
     case Kind::Update: updateOrderPackage(p, status, error); break;

@@ -175,7 +175,8 @@ private:
     // Handlers, on the receive thread.
     void responsePackage(const pugi::xml_node& root, const std::string& msgnum, const std::string& status,
                          const std::string& error);
-    void loginPackage(const Pending& p, const std::string& status, const std::string& error);
+    void loginPackage(const Pending& p, const std::string& msgnum, const std::string& status,
+                      const std::string& error);
     void placeOrderPackage(const Pending& p, const pugi::xml_node& root, const std::string& status,
                            const std::string& error);
     void cancelOrderPackage(const Pending& p, const std::string& status, const std::string& error);

@@ -18,11 +18,32 @@ using vozud::digits;
 
 namespace {
 
-struct StringWriter : pugi::xml_writer {
-    std::string& out;
-    explicit StringWriter(std::string& o) : out(o) {}
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
+// Text and attribute values as the server's XML reader expects them: the five special
+// characters and every control character as references, so a value never ends its element
+// or attribute early and a quote or apostrophe reads back as itself.
+void appendEscaped(std::string& out, const std::string& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    for (const char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+            if (c < 0x20) {
+                out += "&#x";
+                out += hex[c >> 4];
+                out += hex[c & 0xf];
+                out += ';';
+            } else {
+                out += ch;
+            }
+        }
+    }
+}
 } // namespace
 
 VozudClient::VozudClient(const boost::shared_ptr<Rpc::RpcEngine>& engine, const std::string& addresses,
@@ -87,21 +108,36 @@ void VozudClient::onSendingHeartbeat()
 void VozudClient::buildMessage(const std::string& type, const std::string& msgnum, const VozudFields& fields,
                                std::string& out)
 {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("message");
-    root.append_attribute("type").set_value(type.c_str());
-    root.append_attribute("msgnum").set_value(msgnum.c_str());
-    for (const auto& f : fields)
-        root.append_child(f.first.c_str()).append_child(pugi::node_pcdata).set_value(f.second.c_str());
     out.clear();
-    StringWriter writer(out);
-    doc.save(writer, "    ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    out += "<message type=\"";
+    appendEscaped(out, type);
+    out += "\" msgnum=\"";
+    appendEscaped(out, msgnum);
+    if (fields.empty()) {
+        out += "\" />\n";
+        return;
+    }
+    out += "\">\n";
+    for (const auto& f : fields) {
+        out += "    <";
+        out += f.first;
+        out += '>';
+        appendEscaped(out, f.second);
+        out += "</";
+        out += f.first;
+        out += ">\n";
+    }
+    out += "</message>\n";
 }
 
 bool VozudClient::parse(const char* text, std::size_t length, pugi::xml_document& doc)
 {
     const pugi::xml_parse_result r = doc.load_buffer(text, length, pugi::parse_default, pugi::encoding_utf8);
-    return r && doc.document_element();
+    if (r) return static_cast<bool>(doc.document_element());
+    // A text that is not well-formed is not a message: what parsed before the fault (a root
+    // with its type and a few fields) must not reach a handler as if it were the whole.
+    doc.reset();
+    return false;
 }
 
 bool VozudClient::getTypeAndMsgnum(const std::string& text, std::string& type, std::string& msgnum)

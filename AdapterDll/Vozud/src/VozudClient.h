@@ -53,9 +53,11 @@ public:
     // --- the message envelope ---
     // The printed message: root "message" with "type" then "msgnum", one child per field,
     // four-space indent, "\n" line ends; without fields one empty-element tag and "\n".
+    // Values have & < > " ' and control characters written as references.
     static void buildMessage(const std::string& type, const std::string& msgnum, const VozudFields& fields,
                              std::string& out);
-    // Parses a received text; the root is the document's first element (null when none).
+    // Parses a received text; the root is the document's first element (null when none, and
+    // null for a text that is not well-formed XML).
     static bool parse(const char* text, std::size_t length, pugi::xml_document& doc);
     static bool getTypeAndMsgnum(const std::string& text, std::string& type, std::string& msgnum);
     static bool getChildText(const std::string& text, const char* name, std::string& out);

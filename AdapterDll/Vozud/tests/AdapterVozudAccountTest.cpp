@@ -79,6 +79,7 @@ protected:
     IPOApplyReq apply(const std::string& code, Exchange exchange = Exchange::HKEX)
     {
         auto r = zeroed<IPOApplyReq>();
+        setText(r.m_userID, "u1");
         setText(r.m_accountID, "C1001");
         r.m_instrumentKey.m_exchangeID = exchange;
         setText(r.m_instrumentKey.m_instrumentID, code);
@@ -112,10 +113,11 @@ TEST_F(AdapterVozudAccountTest, PasswordChangeAndSetDecideWhichPasswordAuthentic
 
     auto withNew = auth("C1001", "new-77");
     ASSERT_EQ(0, adapter->reqAuthenticate(&withNew, 13));
-    EXPECT_EQ("auth 13 0 Vozud Authenticate success C1001 20261216 91530", rec.take("auth"));
+    // The server's data answer: its account and last login, nothing of the request.
+    EXPECT_EQ("auth 13 0  |C1001 20261216 91530", rec.take("auth"));
     auto withOld = auth("C1001", "pw-1001");
     ASSERT_EQ(0, adapter->reqAuthenticate(&withOld, 14));
-    EXPECT_EQ("auth 14 -1 --Vozud--Authenticate falil[invalid password] C1001 0 0", rec.take("auth"));
+    EXPECT_EQ("auth 14 -1 --Vozud--Authenticate falil[invalid password] u1|C1001 0 0", rec.take("auth"));
 
     // A set needs no old password and sends none.
     auto set = pwd("C1001", "ignored", "set-88");
@@ -125,7 +127,7 @@ TEST_F(AdapterVozudAccountTest, PasswordChangeAndSetDecideWhichPasswordAuthentic
     EXPECT_EQ("set-88", server.password("C1001"));
     auto withSet = auth("C1001", "set-88");
     ASSERT_EQ(0, adapter->reqAuthenticate(&withSet, 16));
-    EXPECT_EQ("auth 16 0 Vozud Authenticate success C1001 20261216 91530", rec.take("auth"));
+    EXPECT_EQ("auth 16 0  |C1001 20261216 91530", rec.take("auth"));
 
     // The server answered each authentication with its data and a "response": one answer each.
     settle();
@@ -140,8 +142,9 @@ TEST_F(AdapterVozudAccountTest, RequestsAreSentAsTheServerExpectsAndAnsweredOnce
     setText(bal.m_userID, "u1");
     setText(bal.m_accountID, "C1001");
     ASSERT_EQ(0, adapter->reqSettlementAccount(&bal, 21));
-    EXPECT_EQ((std::vector<std::string>{"balance 21 0  C1001:HKD=1250000", "balance 21 0  C1001:USD=82000",
-                                        "balance 21 0  C1001:CNY=310000 last"}),
+    // The rows are the server's balances: they name neither user nor account.
+    EXPECT_EQ((std::vector<std::string>{"balance 21 0  |:HKD=1250000", "balance 21 0  |:USD=82000",
+                                        "balance 21 0  |:CNY=310000 last"}),
               rec.all("balance 21", 3));
 
     auto in = transfer(1, 100);
@@ -166,13 +169,13 @@ TEST_F(AdapterVozudAccountTest, RequestsAreSentAsTheServerExpectsAndAnsweredOnce
 
     auto a = apply("02599");
     ASSERT_EQ(0, adapter->reqIPOApply(&a, 31));
-    EXPECT_EQ("ipoApply 31 0  C1001/02599", rec.take("ipoApply"));
+    EXPECT_EQ("ipoApply 31 0  |C1001/02599", rec.take("ipoApply")); // the account and issue asked for
     m = server.received("ipo_add").at(0);
     EXPECT_EQ("1000", m.field("qty"));
     EXPECT_EQ("0.900000", m.field("loan_ratio"));
     EXPECT_EQ("HKEX", m.field("exchange_code"));
     ASSERT_EQ(0, adapter->reqIPOApply(&a, 32));
-    EXPECT_EQ("ipoApply 32 -1 already applied C1001/02599", rec.take("ipoApply"));
+    EXPECT_EQ("ipoApply 32 -1 already applied |C1001/02599", rec.take("ipoApply"));
 
     auto enq = zeroed<IPOOrderQryReq>();
     setText(enq.m_accountID, "C1001");
@@ -256,7 +259,7 @@ TEST_F(AdapterVozudAccountTest, RequestsRefusedLocallyAreAnsweredOnceAndNeverSen
         {[&] { return adapter->reqIPOApply(&usApply, 13); }, 0, "ipoApply 13 -1 exchangid error, 9 null"},
         {[&] { return adapter->reqQryIPOList(&list, 14); }, 0, "ipoList 14 -1 exchangid error, 5 null last"},
         {[&] { return adapter->reqSettlementAccount(&noBalAccount, 15); }, -1,
-         "balance 15 -1 reqSettlementAccount m_accountID can not be null :NA=0 last"},
+         "balance 15 -1 reqSettlementAccount m_accountID can not be null |:NA=0 last"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.returns, c.call()) << c.answer;
@@ -327,7 +330,7 @@ TEST_F(AdapterVozudAccountTest, RequestsPendingWhenTheLinkDropsGetOneFailureEach
     EXPECT_EQ("auth 62 -1 " + why + " null", rec.take("auth 62"));
     EXPECT_EQ("transfer 63 -1 " + why + " null", rec.take("transfer 63"));
     EXPECT_EQ("ipoList 64 -1 " + why + " null last", rec.take("ipoList 64"));
-    EXPECT_EQ("balance 65 -1 " + why + " C1001:NA=0 last", rec.take("balance 65"));
+    EXPECT_EQ("balance 65 -1 " + why + " |C1001:NA=0 last", rec.take("balance 65"));
     EXPECT_EQ("release 66 -1 " + why + " C1001/O9 last", rec.take("release 66"));
     EXPECT_EQ(0u, adapter->pendingCount());
     // Once back, nothing more arrives for them.

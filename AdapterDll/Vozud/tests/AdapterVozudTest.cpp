@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <set>
 
 using namespace vozud_test;
@@ -133,9 +136,14 @@ TEST_F(AdapterVozudTest, WrongPasswordIsRefusedAndNoRequestIsServed)
     AdapterParams p = paramsFor(server);
     p.m_passwordT = "wrong";
     adapter.reset(new AdapterVozud_Trade(p, fastTiming()));
+    std::atomic<int> requestId{0};
+    adapter->sigUserLogin.connect([&](const UserLoginRsp*, const RspInfo* i) { requestId = i->m_requestID; },
+                                  boost::signals2::at_front);
     rec.connect(*adapter);
     ASSERT_EQ(0, adapter->start());
     EXPECT_EQ("login -1 login Vozud fail[invalid user or password] ", rec.take("login"));
+    // The refusal names the login it answers.
+    EXPECT_EQ(std::atoi(server.received("login").at(0).msgnum.c_str()), requestId.load());
     EXPECT_EQ(AdapterVozud_Trade::STOPPED, adapter->status());
     const OrderInsert o = order("r1", Exchange::HKEX, "00700", Direction::Buy, 100, 368.2);
     EXPECT_EQ(-1, adapter->reqOrderInsert(&o, 7));
@@ -232,6 +240,72 @@ TEST_F(AdapterVozudTest, RefusalsReachTheHostOnceWithTheRequestId)
     ASSERT_EQ(0, adapter->reqOrderInsert(&oddLot, 43));
     EXPECT_EQ("insert 43 0  ref=S2", rec.take("insert"));
     EXPECT_NE(std::string::npos, rec.take("order S2").find("status=8 traded=0 remain=150 info=4010 Quantity"));
+}
+
+TEST_F(AdapterVozudTest, RefusedOrderAndTradeReportCarryOnlyWhatTheServerSaid)
+{
+    loggedIn();
+    std::mutex mutex;
+    std::vector<OrderInsert> inserts;
+    std::vector<OrderRtn> reports;
+    // Ahead of the recorder: a record is kept before its line can be taken.
+    adapter->sigOrderInsert.connect(
+        [&](const OrderInsert* r, const RspInfo*) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (r) inserts.push_back(*r);
+        },
+        boost::signals2::at_front);
+    adapter->sigOrderRtn.connect(
+        [&](const OrderRtn* r) {
+            std::lock_guard<std::mutex> lock(mutex);
+            reports.push_back(*r);
+        },
+        boost::signals2::at_front);
+
+    const OrderInsert unknown = order("S1", Exchange::HKEX, "99999", Direction::Buy, 100, 1);
+    ASSERT_EQ(0, adapter->reqOrderInsert(&unknown, 42));
+    ASSERT_EQ("insert 42 -1 unknown product 99999 ref=S1", rec.take("insert"));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(1u, inserts.size());
+        const OrderInsert& r = inserts[0];
+        EXPECT_EQ("S1", textOf(r.m_orderLocalRef));
+        EXPECT_EQ("", textOf(r.m_accountID));
+        EXPECT_EQ("", textOf(r.m_userID));
+        EXPECT_EQ("", textOf(r.m_instrumentKey.m_instrumentID));
+        EXPECT_EQ(Exchange::NA, r.m_instrumentKey.m_exchangeID);
+        EXPECT_EQ(Direction::NA, r.m_direction);
+        EXPECT_EQ(0, r.m_volume);
+        EXPECT_EQ(0.0, r.m_price);
+        EXPECT_EQ(OrderType::NA, r.m_orderType);
+    }
+
+    const std::string no = place(order("A1", Exchange::HKEX, "00700", Direction::Buy, 400, 368.2), 43);
+    ASSERT_TRUE(server.fill(no, 100, 368.2));
+    ASSERT_EQ("order A1 " + no + " status=4 traded=100 remain=300", rec.take("order A1"));
+    std::lock_guard<std::mutex> lock(mutex);
+    const OrderRtn& filled = reports.back();
+    EXPECT_EQ(100, filled.m_tradeVolume);
+    EXPECT_EQ(0, filled.m_tradeVolumeOne); // the trade's own quantity and price are in its TradeRtn
+    EXPECT_EQ(0.0, filled.m_tradePrice);
+}
+
+TEST_F(AdapterVozudTest, TextsThatAreNotWellFormedReachNoHandler)
+{
+    loggedIn();
+    const std::string head = "<message type=\"order_notification\" msgnum=\"0\">";
+    const std::string broken[] = {
+        head + "<reference>B1</reference><qty>100</qty>",                      // cut before its end tag
+        head + "<reference>B2</reference><qty>100</price></message>",          // tags that do not match
+        head + "<reference>B3</reference><qty 100</qty></message>",            // a broken tag
+        "<message type=\"order_notification\" msgnum=\"0><reference>B4</reference></message>", // open attribute
+    };
+    for (const std::string& text : broken) server.sendMessage(text);
+    server.sendMessage(head + "<reference>G1</reference><qty>100</qty><order_status>Q</order_status></message>");
+    // Messages are handled in their order: the good one's report is the first and only one.
+    EXPECT_EQ("order G1  status=2 traded=0 remain=100", rec.take("order "));
+    EXPECT_EQ(1u, rec.count("order "));
+    EXPECT_EQ(AdapterVozud_Trade::READY, adapter->status());
 }
 
 TEST_F(AdapterVozudTest, PushBeforeItsResponseAndATradeSentTwiceAreReportedOnce)

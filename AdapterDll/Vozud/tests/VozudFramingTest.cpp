@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -121,13 +122,30 @@ TEST(VozudMessage, PrintedLayoutIsByteForByte)
     VozudClient::buildMessage("order_action:keep_alive", "1", {}, out);
     EXPECT_EQ("<message type=\"order_action:keep_alive\" msgnum=\"1\" />\n", out);
     VozudClient::buildMessage("order_action:Cancel", "1015300001",
-                              {{"ip_address", ""}, {"order_no", "V100001"}, {"reference", "a<b&\"c\""}}, out);
+                              {{"ip_address", ""}, {"order_no", "V100001"}, {"reference", "a<b&\"c\"'d'>"}}, out);
     EXPECT_EQ("<message type=\"order_action:Cancel\" msgnum=\"1015300001\">\n"
               "    <ip_address></ip_address>\n"
               "    <order_no>V100001</order_no>\n"
-              "    <reference>a&lt;b&amp;\"c\"</reference>\n"
+              "    <reference>a&lt;b&amp;&quot;c&quot;&apos;d&apos;&gt;</reference>\n"
               "</message>\n",
               out);
+}
+
+TEST(VozudMessage, EveryValueReadsBackAsItWasWritten)
+{
+    const std::string values[] = {"plain", "Queen's Road", "say \"hi\"", "<tag>&amp;", "tab\tline\ncr\r", "\x01\x1f",
+                                  "]]>", "\xe4\xb8\xad\xe6\x96\x87", ""};
+    for (const std::string& v : values) {
+        std::string text, type, msgnum, back;
+        VozudClient::buildMessage("remark's \"type\"", "7<8", {{"remark", v}}, text);
+        // Control characters travel as references: a value never breaks its line.
+        EXPECT_EQ(3, std::count(text.begin(), text.end(), '\n')) << text;
+        ASSERT_TRUE(VozudClient::getTypeAndMsgnum(text, type, msgnum)) << text;
+        EXPECT_EQ("remark's \"type\"", type);
+        EXPECT_EQ("7<8", msgnum);
+        ASSERT_TRUE(VozudClient::getChildText(text, "remark", back)) << text;
+        EXPECT_EQ(v, back) << text;
+    }
 }
 
 TEST(VozudMessage, EnvelopeAndFieldsAreReadFromTheFirstElement)
@@ -137,6 +155,9 @@ TEST(VozudMessage, EnvelopeAndFieldsAreReadFromTheFirstElement)
     EXPECT_EQ("response", type);
     EXPECT_EQ("", msgnum);
     EXPECT_FALSE(VozudClient::getTypeAndMsgnum("no element here", type, msgnum));
+    // Not well-formed: nothing of it is read, not even the part before the fault.
+    EXPECT_FALSE(VozudClient::getTypeAndMsgnum("<m type=\"response\" msgnum=\"5\"><status>0</status>", type, msgnum));
+    EXPECT_FALSE(VozudClient::getChildText("<m><status>0</status><error>x</m>", "status", text));
     EXPECT_TRUE(VozudClient::getChildText("<m><status/><error>x &amp; y</error></m>", "status", text));
     EXPECT_EQ("", text);
     EXPECT_TRUE(VozudClient::getChildText("<m><status/><error>x &amp; y</error></m>", "error", text));

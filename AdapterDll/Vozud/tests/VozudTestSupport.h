@@ -124,7 +124,8 @@ public:
         });
     }
 
-    // The account services: one line per answer, "<kind> <requestId> <errorID> <text>[ record][ last]".
+    // The account services: one line per answer, "<kind> <requestId> <errorID> <text>[ record][ last]";
+    // a record of balances, authentication or new-issue application begins "<user>|<account>".
     void connectAccountServices(TradeAdapter& a)
     {
         auto head = [](const char* kind, const RspInfo* i) {
@@ -137,7 +138,7 @@ public:
         });
         a.sigQrySettlementAccount.connect([this, head](const SettlementAccountQryRsp* r, const RspInfo* i, bool isLast) {
             add(head("balance", i) +
-                (r ? " " + textOf(r->m_accountID) + ":" + toName(r->m_currency) + "=" +
+                (r ? " " + textOf(r->m_userID) + "|" + textOf(r->m_accountID) + ":" + toName(r->m_currency) + "=" +
                          std::to_string(static_cast<long>(r->m_t0Amount))
                    : " null") +
                 last(isLast));
@@ -149,7 +150,8 @@ public:
             add(head("setPwd", i) + (r ? " " + textOf(r->m_userID) : " null"));
         });
         a.sigAuthenticate.connect([this, head](const AuthenticateRsp* r, const RspInfo* i) {
-            add(head("auth", i) + (r ? " " + textOf(r->m_accountID) + " " + std::to_string(r->m_lastLoginDate) + " " +
+            add(head("auth", i) + (r ? " " + textOf(r->m_userID) + "|" + textOf(r->m_accountID) + " " +
+                                           std::to_string(r->m_lastLoginDate) + " " +
                                            std::to_string(r->m_lastLoginTime)
                                      : " null"));
         });
@@ -164,7 +166,8 @@ public:
                 last(isLast));
         });
         a.sigIPOApply.connect([this, head](const IPOApplyRsp* r, const RspInfo* i) {
-            add(head("ipoApply", i) + (r ? " " + textOf(r->m_accountID) + "/" + textOf(r->m_instrumentKey.m_instrumentID)
+            add(head("ipoApply", i) + (r ? " " + textOf(r->m_userID) + "|" + textOf(r->m_accountID) + "/" +
+                                               textOf(r->m_instrumentKey.m_instrumentID)
                                          : " null"));
         });
         a.sigIPOCancel.connect([this, head](const IPOCancel* r, const RspInfo* i) {

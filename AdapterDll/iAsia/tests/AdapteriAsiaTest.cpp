@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <memory>
 #include <thread>
 
@@ -13,6 +15,29 @@ namespace {
 
 using namespace iasia_test;
 using QV::Testing::IAsiaServer;
+
+int countEntries(const char* folder)
+{
+    int n = 0;
+    if (DIR* d = ::opendir(folder)) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+// A closed link's far end (the broker runs in this process) goes a moment after the near one:
+// the counts are read until they come down (or a generous limit passes).
+bool settlesAtMost(const char* folder, int most)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (countEntries(folder) > most) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 class iAsiaAdapter : public ::testing::Test {
 protected:
@@ -352,12 +377,19 @@ TEST_F(iAsiaAdapter, StartsAgainAfterStopAndStopIsFinal)
     ASSERT_EQ(0, adapter->start());
     ASSERT_TRUE(rec.waitFor("login 0", 2));
     EXPECT_TRUE(rec.with("disconnected").empty() || rec.lines().size() > before);
+    ASSERT_EQ(0, adapter->stop());
+    ASSERT_TRUE(server->waitForOpenConnections(0));
+    const int threads = countEntries("/proc/self/task");
+    const int fds = countEntries("/proc/self/fd");
     for (int i = 0; i < 100; ++i) {
-        ASSERT_EQ(0, adapter->stop());
         ASSERT_EQ(0, adapter->start());
         if (i % 10 == 0) server->dropLink(); // losses racing the stops
+        ASSERT_EQ(0, adapter->stop());
     }
-    adapter->stop();
+    // Every link closed at both ends: no thread or descriptor more than before.
+    EXPECT_TRUE(server->waitForOpenConnections(0));
+    EXPECT_TRUE(settlesAtMost("/proc/self/task", threads)) << countEntries("/proc/self/task") << " > " << threads;
+    EXPECT_TRUE(settlesAtMost("/proc/self/fd", fds)) << countEntries("/proc/self/fd") << " > " << fds;
     rec.clear();
     ASSERT_EQ(0, adapter->start());
     ASSERT_TRUE(rec.waitFor("login 0"));

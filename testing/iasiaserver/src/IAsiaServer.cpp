@@ -91,6 +91,8 @@ struct IAsiaServer::Impl {
         std::mutex writeMutex;
         std::thread reader;
         std::atomic<bool> open{true};
+        // The reader has closed the socket and is about to end: its thread can be joined.
+        std::atomic<bool> done{false};
         bool signedOn = false, loggedIn = false;
     };
 
@@ -112,9 +114,30 @@ struct IAsiaServer::Impl {
     std::vector<Trade> trades;
     int nextSys = 100000, nextTrade = 500000;
 
+    // Joins the readers of connections that have ended, so a long run of short links keeps
+    // neither their threads nor their entries.
+    void reapEnded()
+    {
+        std::vector<std::shared_ptr<Conn>> ended;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto it = conns.begin(); it != conns.end();) {
+                if ((*it)->done) {
+                    ended.push_back(*it);
+                    it = conns.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (auto& c : ended)
+            if (c->reader.joinable()) c->reader.join();
+    }
+
     void acceptLoop()
     {
         while (running) {
+            reapEnded();
             pollfd p[2] = {{apiFd, POLLIN, 0}, {pushFd, POLLIN, 0}};
             if (::poll(p, 2, 50) <= 0) continue;
             for (int i = 0; i < 2; ++i) {
@@ -150,8 +173,16 @@ struct IAsiaServer::Impl {
                 handle(c, split(line));
             }
         }
-        c->open = false;
+        // The peer closed, or the link was dropped: the socket goes now, under the write lock
+        // so no answer is written to it (or to a descriptor that reuses its number).
+        {
+            std::lock_guard<std::mutex> lock(c->writeMutex);
+            c->open = false;
+            ::close(c->fd);
+            c->fd = -1;
+        }
         std::lock_guard<std::mutex> lock(mutex);
+        c->done = true;
         changed.notify_all();
     }
 
@@ -461,8 +492,11 @@ void IAsiaServer::stop()
     }
     for (auto& c : conns) {
         s.close(c);
-        if (c->reader.joinable()) c->reader.join();
-        ::close(c->fd);
+        if (c->reader.joinable()) c->reader.join(); // the reader closes the socket as it ends
+    }
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.conns.clear();
     }
     ::close(s.apiFd);
     ::close(s.pushFd);
@@ -511,6 +545,16 @@ bool IAsiaServer::waitForConnections(int count, std::chrono::milliseconds timeou
 {
     std::unique_lock<std::mutex> lock(m_impl->mutex);
     return m_impl->changed.wait_for(lock, timeout, [&] { return m_impl->accepted >= count; });
+}
+
+bool IAsiaServer::waitForOpenConnections(int count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    return m_impl->changed.wait_for(lock, timeout, [&] {
+        int open = 0;
+        for (auto& c : m_impl->conns) open += c->done ? 0 : 1;
+        return open == count;
+    });
 }
 
 bool IAsiaServer::waitForReady(std::chrono::milliseconds timeout) const

@@ -66,6 +66,8 @@ public:
                  std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     int connections() const;
     bool waitForConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    // True once exactly `count` connections are open (an ended one has its socket closed).
+    bool waitForOpenConnections(int count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // True once the push port has a signed-on connection and the request port a logged-in one.
     bool waitForReady(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
