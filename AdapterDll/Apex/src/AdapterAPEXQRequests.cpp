@@ -94,24 +94,36 @@ int AdapterAPEXQ_Trade::reqOrderInsert(const OrderInsert* req, int requestId)
 {
     if (!ready(req, "receive a null OrderInsertReq")) return -1;
     const std::string instrument = textOf(req->m_instrumentKey.m_instrumentID);
+    // An order refused before anything is sent is also answered with the reason, so that the
+    // operator reads why; its reference was not taken, so the answer names no other order.
+    auto refuse = [&](const std::string& reason) {
+        auto order = std::make_shared<OrderInsert>(*req);
+        auto info = std::make_shared<RspInfo>(zeroed<RspInfo>());
+        info->m_requestID = requestId;
+        info->m_errorID = -1;
+        setText(info->m_errorMsg, reason);
+        post([this, order, info] { sigOrderInsert(order.get(), info.get()); });
+        return -1;
+    };
     // Orders go out as meant or not at all: Apex takes reverse repos in tens, and knows the
     // directions of its own categories only.
     if (req->m_instrumentKey.m_exchangeID == Exchange::SSE && isShReverseRepo(instrument) && req->m_volume % 10 != 0) {
         QV_LOG_ERROR(kApexLog, "reqOrderInsert: the volume %d of reverse repo %s is not a multiple of 10",
                      req->m_volume, instrument.c_str());
-        return -1;
+        return refuse("reverse repo volume " + std::to_string(req->m_volume) + " is not a multiple of 10");
     }
     if (APEXQCodes::categoryFromDirection(req->m_direction) < 0) {
         QV_LOG_ERROR(kApexLog, "reqOrderInsert: direction %d has no Apex order category",
                      static_cast<int>(req->m_direction));
-        return -1;
+        return refuse("direction " + std::to_string(static_cast<int>(req->m_direction)) +
+                      " has no Apex order category");
     }
     // Apex trades Shanghai and Shenzhen only; an order of another market would go out without a
     // market code and under the Shenzhen shareholder account.
     if (APEXQCodes::exchangeCode(req->m_instrumentKey.m_exchangeID).empty()) {
         QV_LOG_ERROR(kApexLog, "reqOrderInsert: %s of exchange %d refused: Apex trades Shanghai and Shenzhen only",
                      textOf(req->m_orderLocalRef).c_str(), static_cast<int>(req->m_instrumentKey.m_exchangeID));
-        return -1;
+        return refuse("APEX只支持沪深市场");
     }
     const auto run = currentRun();
     if (!run) {

@@ -679,7 +679,7 @@ void Host::placeOrder(const std::vector<std::string>& args, Direction direction,
             sent(key, "sent order " + toText(order) + " to " + entry->id);
         else
             sent(key, "order " + toText(order) + " refused by " + entry->id + " (code " + std::to_string(rc) +
-                          "; the adapter's answer says why)");
+                          "; the adapter's answer or its log says why)");
     } else if (entry->tradeEx) {
         placeOrderEx(*entry, order);
     } else {
