@@ -10,7 +10,10 @@
 // decompression and the two in turn, against which the transport is measured), and a plain
 // Asio implementation of the same job with the same threads (the sender compresses outside
 // the queue's lock and copies the body into a queue behind a 10-byte frame; one I/O thread
-// writes, reads, reassembles and decompresses).
+// writes, reads, reassembles and decompresses). The payload is sixteen different 64 KiB
+// blocks taken in turn. Timed one after the other, the figures meet different loads on a
+// shared machine; BM_QuickLZ64KiB_FramedAgainstBaselinesInTurn times the three legs in turn
+// and prints the framed connection's ratios to both baselines.
 #include <QV/Base/Common/Compressor.h>
 #include <QV/Base/Rpc/NetConnection.h>
 #include <QV/Base/Rpc/NetPackageHeader.h>
@@ -28,6 +31,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -125,6 +130,24 @@ std::vector<unsigned char> payload(std::size_t n)
     return out;
 }
 
+// Sixteen different blocks of the payload's kind, so neither the codec's nor the branch
+// predictor's state can settle on one input.
+std::vector<std::vector<unsigned char>> distinctPayloads(std::size_t n, int count = 16)
+{
+    std::vector<std::vector<unsigned char>> out;
+    const auto base = payload(n * std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(base.begin() + std::ptrdiff_t(n) * i, base.begin() + std::ptrdiff_t(n) * (i + 1));
+    return out;
+}
+
+double medianOf(std::vector<double> v)
+{
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
+}
+
 void framedThroughput(benchmark::State& state, QV::Base::Common::COMPRESS_TYPE compress)
 {
     constexpr int kPackage = 64 * 1024;
@@ -148,7 +171,7 @@ void framedThroughput(benchmark::State& state, QV::Base::Common::COMPRESS_TYPE c
         state.SkipWithError("connect failed");
     } else {
         conn->start();
-        const auto body = payload(kPackage);
+        const auto blocks = distinctPayloads(kPackage);
         std::uint64_t sent = 0;
         const double cpuStart = processCpuSeconds();
         const double sleepsStart = processSleeps();
@@ -158,7 +181,8 @@ void framedThroughput(benchmark::State& state, QV::Base::Common::COMPRESS_TYPE c
         threadSwitches(senderSleptStart, senderPreemptedStart);
         for (auto _ : state) {
             for (int i = 0; i < kBatch; ++i) {
-                while (!conn->sendPackage(body.data(), kPackage, compress)) std::this_thread::yield();
+                while (!conn->sendPackage(blocks[std::size_t(i) % blocks.size()].data(), kPackage, compress))
+                    std::this_thread::yield();
             }
             sent += kBatch;
             server->waitFor(sent);
@@ -202,20 +226,24 @@ void BM_FramedTcp64KiB_QuickLZ(benchmark::State& state)
 using QV::Base::Common::COMPRESS_TYPE;
 using QV::Base::Common::Compressor;
 
-// One package of the payload with room for it compressed and for it decompressed again.
+// The payload's blocks, taken in turn, with room for one compressed and decompressed again.
 struct CodecPackage {
     static constexpr int kSize = 64 * 1024;
-    const std::vector<unsigned char> body = payload(kSize);
+    const std::vector<std::vector<unsigned char>> bodies = distinctPayloads(kSize);
+    std::size_t next = 0;
     Compressor codec;
     std::vector<unsigned char> packed = std::vector<unsigned char>(static_cast<std::size_t>(
         Compressor::maxCompressedLength(QV::Base::Common::COMPRESS_QUICKLZ, kSize)));
     std::vector<unsigned char> plain = std::vector<unsigned char>(kSize);
 
+    // The next block.
     int compress()
     {
+        const auto& body = bodies[next++ % bodies.size()];
         return codec.compress(QV::Base::Common::COMPRESS_QUICKLZ, body.data(), kSize, packed.data(),
                               static_cast<int>(packed.size()));
     }
+    const std::vector<unsigned char>& lastBody() const { return bodies[(next + bodies.size() - 1) % bodies.size()]; }
     int decompress(int packedSize)
     {
         return codec.decompress(QV::Base::Common::COMPRESS_QUICKLZ, packed.data(), packedSize, plain.data(), kSize);
@@ -225,8 +253,22 @@ struct CodecPackage {
 void codecAlone(benchmark::State& state, bool decompress)
 {
     CodecPackage p;
-    const int n = p.compress();
-    for (auto _ : state) benchmark::DoNotOptimize(decompress ? p.decompress(n) : p.compress());
+    // Every block compressed once; decompression then takes them in turn.
+    std::vector<std::vector<unsigned char>> packed;
+    for (std::size_t i = 0; i < p.bodies.size(); ++i) {
+        const int n = p.compress();
+        packed.emplace_back(p.packed.begin(), p.packed.begin() + (n > 0 ? n : 0));
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        if (!decompress) {
+            benchmark::DoNotOptimize(p.compress());
+            continue;
+        }
+        const auto& block = packed[i++ % packed.size()];
+        benchmark::DoNotOptimize(p.codec.decompress(QV::Base::Common::COMPRESS_QUICKLZ, block.data(),
+                                                    static_cast<int>(block.size()), p.plain.data(), CodecPackage::kSize));
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * CodecPackage::kSize);
 }
 
@@ -245,7 +287,7 @@ void BM_QuickLZ64KiB_RoundTripAlone(benchmark::State& state)
         ok &= p.decompress(p.compress()) == CodecPackage::kSize;
         benchmark::DoNotOptimize(p.plain.data());
     }
-    if (!ok || p.plain != p.body) state.SkipWithError("round trip differs");
+    if (!ok || p.plain != p.lastBody()) state.SkipWithError("round trip differs");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * CodecPackage::kSize);
 }
 
@@ -384,10 +426,10 @@ void plainThroughput(benchmark::State& state, COMPRESS_TYPE compress)
     {
         PlainLink link(io);
         std::thread runner([&] { io.run(); });
-        const auto body = payload(kPackage);
+        const auto blocks = distinctPayloads(kPackage);
         std::uint64_t sent = 0;
         for (auto _ : state) {
-            for (int i = 0; i < kBatch; ++i) link.send(body.data(), kPackage, compress);
+            for (int i = 0; i < kBatch; ++i) link.send(blocks[std::size_t(i) % blocks.size()].data(), kPackage, compress);
             sent += kBatch;
             link.waitFor(sent);
         }
@@ -406,6 +448,103 @@ void BM_PlainAsio64KiB_Uncompressed(benchmark::State& state)
 void BM_PlainAsio64KiB_QuickLZ(benchmark::State& state)
 {
     plainThroughput(state, QV::Base::Common::COMPRESS_QUICKLZ);
+}
+
+// The compressed framed transport against its two baselines, taken in turn within each
+// iteration (the order rotating), so that all three meet the same load on a shared machine:
+// QuickLZ's compression alone on one thread, the plain Asio pipeline and the framed
+// connection, each carrying the same batch of 64 KiB packages cut from the same blocks. The
+// ratios are of throughput by wall time, one per iteration; their medians are reported, with
+// the CPU each transport took per package (every thread of the process).
+// With one block repeated (blocks:1) the single-threaded baselines gain most: the branch
+// predictors of their one compressing and one decompressing thread learn that input, while
+// the framed connection's work moves between threads and cores. Real bodies differ.
+void BM_QuickLZ64KiB_FramedAgainstBaselinesInTurn(benchmark::State& state)
+{
+    constexpr int kPackage = 64 * 1024;
+    constexpr int kBatch = 128; // 8 MiB per leg
+    const auto blocks = distinctPayloads(kPackage, static_cast<int>(state.range(0)));
+    const auto block = [&](int i) { return blocks[std::size_t(i) % blocks.size()].data(); };
+
+    boost::asio::io_context framedIo;
+    auto framedWork = boost::asio::make_work_guard(framedIo);
+    std::thread framedRunner([&] { framedIo.run(); });
+    NetConnectionSettings settings;
+    settings.heartbeatInterval = std::chrono::milliseconds(0);
+    settings.timeoutInterval = std::chrono::milliseconds(0);
+    auto server = boost::make_shared<CountingServer>(framedIo, "127.0.0.1", 0);
+    server->setConnectionSettings(settings);
+    server->start();
+    auto strand = boost::make_shared<NetConnection::Strand>(framedIo);
+    auto conn = boost::make_shared<NetConnection>(strand, NetSocket::createNormalSocket(strand), settings);
+    boost::system::error_code ec;
+    conn->connect("127.0.0.1", server->listenPort(0), ec);
+
+    boost::asio::io_context plainIo;
+    auto plainWork = boost::asio::make_work_guard(plainIo);
+    {
+        PlainLink plain(plainIo);
+        std::thread plainRunner([&] { plainIo.run(); });
+        if (ec) {
+            state.SkipWithError("connect failed");
+        } else {
+            conn->start();
+            Compressor codec;
+            std::vector<unsigned char> packed(
+                static_cast<std::size_t>(Compressor::maxCompressedLength(QV::Base::Common::COMPRESS_QUICKLZ, kPackage)));
+            std::uint64_t framedSent = 0, plainSent = 0;
+            enum { COMPRESS, PLAIN, FRAMED, LEGS };
+            std::vector<double> ms[LEGS], cpuUs[LEGS], toPlain, toCompress;
+            int turn = 0;
+            for (auto _ : state) {
+                double legMs[LEGS] = {};
+                for (int k = 0; k < LEGS; ++k) {
+                    const int leg = (k + turn) % LEGS;
+                    const auto t0 = std::chrono::steady_clock::now();
+                    const double cpu0 = processCpuSeconds();
+                    if (leg == COMPRESS) {
+                        for (int i = 0; i < kBatch; ++i)
+                            benchmark::DoNotOptimize(codec.compress(QV::Base::Common::COMPRESS_QUICKLZ, block(i), kPackage,
+                                                                    packed.data(), static_cast<int>(packed.size())));
+                    } else if (leg == PLAIN) {
+                        for (int i = 0; i < kBatch; ++i) plain.send(block(i), kPackage, QV::Base::Common::COMPRESS_QUICKLZ);
+                        plainSent += kBatch;
+                        plain.waitFor(plainSent);
+                    } else {
+                        for (int i = 0; i < kBatch; ++i) {
+                            while (!conn->sendPackage(block(i), kPackage, QV::Base::Common::COMPRESS_QUICKLZ))
+                                std::this_thread::yield();
+                        }
+                        framedSent += kBatch;
+                        server->waitFor(framedSent);
+                    }
+                    legMs[leg] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                    ms[leg].push_back(legMs[leg]);
+                    cpuUs[leg].push_back((processCpuSeconds() - cpu0) * 1e6 / kBatch);
+                }
+                ++turn;
+                toPlain.push_back(legMs[PLAIN] / legMs[FRAMED]);
+                toCompress.push_back(legMs[COMPRESS] / legMs[FRAMED]);
+            }
+            const double mib = double(kBatch) * kPackage / (1024.0 * 1024.0);
+            state.SetBytesProcessed(static_cast<std::int64_t>(framedSent) * kPackage);
+            state.counters["compress_MiB_per_s"] = mib / (medianOf(ms[COMPRESS]) / 1000.0);
+            state.counters["plain_MiB_per_s"] = mib / (medianOf(ms[PLAIN]) / 1000.0);
+            state.counters["framed_MiB_per_s"] = mib / (medianOf(ms[FRAMED]) / 1000.0);
+            state.counters["framed_vs_plain"] = medianOf(toPlain);
+            state.counters["framed_vs_compress"] = medianOf(toCompress);
+            state.counters["plain_cpu_us_per_package"] = medianOf(cpuUs[PLAIN]);
+            state.counters["framed_cpu_us_per_package"] = medianOf(cpuUs[FRAMED]);
+            conn->stop();
+        }
+        plainWork.reset();
+        plainIo.stop();
+        plainRunner.join();
+    }
+    server->stop();
+    framedWork.reset();
+    framedIo.stop();
+    framedRunner.join();
 }
 
 long residentKiB()
@@ -457,3 +596,10 @@ BENCHMARK(BM_PlainAsio64KiB_Uncompressed)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_FramedTcp64KiB_Uncompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainAsio64KiB_QuickLZ)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FramedTcp64KiB_QuickLZ)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuickLZ64KiB_FramedAgainstBaselinesInTurn)
+    ->ArgName("blocks")
+    ->Arg(16)
+    ->Arg(1)
+    ->Iterations(31)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

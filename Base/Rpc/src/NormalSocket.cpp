@@ -46,6 +46,13 @@ void NormalSocket::async_connect(const std::string& host, int port, ConnectHandl
         if (handler) handler(boost::asio::error::operation_aborted);
         return;
     }
+    if (m_socket->is_open()) {
+        // A socket whose connect failed refuses another ("connection aborted"): an open one
+        // without a peer starts again from a new descriptor.
+        boost::system::error_code notConnected;
+        m_socket->remote_endpoint(notConnected);
+        if (notConnected) m_socket->close(notConnected);
+    }
     if (!m_socket->is_open()) {
         m_socket->open(ep.protocol(), ec);
         if (ec) {

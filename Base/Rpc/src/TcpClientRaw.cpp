@@ -112,6 +112,10 @@ void TcpClientRaw::startConnectAsync()
             // A close queued by a stop before this start has run by now.
             if (!me->m_cycle->isCurrent(run) || me->isConnected()) return;
             const unsigned attempt = ++me->m_connectAttempt;
+            // Every attempt starts on a fresh socket: one left open by a failed connect
+            // fails the next connect at once ("connection aborted").
+            boost::system::error_code ignored;
+            me->m_socket->close(ignored);
             try {
                 me->m_socket->async_connect(
                     host, port, me->m_strand->wrap(boost::bind(&TcpClientRaw::handleConnect, me, run, attempt, _1)));
@@ -140,6 +144,9 @@ void TcpClientRaw::handleConnect(unsigned run, unsigned attempt, const boost::sy
         return;
     }
     if (ec) {
+        // Not reusable for the next attempt; its descriptor goes now rather than then.
+        boost::system::error_code ignored;
+        m_socket->close(ignored);
         reportDisconnected(ec);
         return;
     }

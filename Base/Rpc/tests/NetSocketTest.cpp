@@ -55,6 +55,23 @@ TEST(NormalSocket, RefusedConnectReportsItsRealCause)
     EXPECT_EQ(ec, boost::asio::error::operation_aborted);
 }
 
+// A refused asynchronous connect used to leave the socket open, and the next connect on it
+// failed at once with "connection aborted" although the peer now listened.
+TEST(NormalSocket, ConnectsOnTheSameSocketAfterARefusal)
+{
+    IoThreads io(1);
+    ScriptedPeer peer;
+    auto socket = makeSocket(io.io());
+    const auto connect = [&](int port) {
+        std::promise<boost::system::error_code> done;
+        socket->async_connect("127.0.0.1", port, [&](const boost::system::error_code& ec) { done.set_value(ec); });
+        return done.get_future().get();
+    };
+    ASSERT_EQ(connect(refusedPort()), boost::asio::error::connection_refused);
+    const boost::system::error_code ec = connect(peer.port());
+    EXPECT_FALSE(ec) << ec.message();
+}
+
 TEST(NormalSocket, ConnectsOverIpv4AndIpv6Loopback)
 {
     IoThreads io(1);

@@ -2,6 +2,7 @@
 
 #include <QV/Base/Rpc/NetConnectionSettings.h>
 #include <QV/Base/Rpc/NetPackageHeader.h>
+#include <QV/Testing/RefusingPort.h>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,14 +171,15 @@ private:
     boost::asio::ip::tcp::socket m_socket;
 };
 
-// A port where nothing listens: bound, then released.
+// A port that refuses every connection: bound without listening, and held until the test
+// program ends, so no other test's listener can take it meanwhile.
 inline int refusedPort()
 {
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::acceptor a(io, boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
-    const int port = a.local_endpoint().port();
-    a.close();
-    return port;
+    static std::mutex mutex;
+    static std::vector<std::unique_ptr<QV::Testing::RefusingPort>> held;
+    std::lock_guard<std::mutex> lock(mutex);
+    held.push_back(std::make_unique<QV::Testing::RefusingPort>());
+    return held.back()->port();
 }
 
 } // namespace test

@@ -6,6 +6,8 @@
 
 #include "NetTestSupport.h"
 
+#include <QV/Testing/RefusingPort.h>
+
 #include <boost/asio/error.hpp>
 #include <boost/make_shared.hpp>
 
@@ -13,6 +15,11 @@
 
 #include <algorithm>
 #include <mutex>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace QV::Base::Rpc;
 using namespace QV::Base::Rpc::test;
@@ -147,6 +154,80 @@ TEST(TcpClientRaw, StopAsTheConnectCompletesAndStartAgain)
     ASSERT_TRUE(client->async_sendData(&text[0], static_cast<int>(text.size())));
     ASSERT_TRUE(waitFor([&] { return client->received().find(text) != std::string::npos; })) << "server received " << server->bytesIn << " bytes";
     client->stop();
+    server->stop();
+}
+
+namespace {
+
+// A loopback port bound without listening: it refuses until listen() is called on it.
+class LateListener {
+public:
+    LateListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~LateListener()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int port() const { return m_port; }
+    bool listen() { return ::listen(m_fd, 4) == 0; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+} // namespace
+
+// A refused attempt used to leave its socket open, and the next attempt on it failed at once
+// with "connection aborted": with a dead first address the client never reached the second,
+// and a server that came up after the first attempt was reached only at the third.
+TEST(TcpClientRaw, ConnectsOnTheAttemptAfterARefusal)
+{
+    IoThreads io;
+    auto server = boost::make_shared<EchoServer>(io.io(), "127.0.0.1", 0);
+    server->start();
+    const QV::Testing::RefusingPort dead;
+    ASSERT_NE(dead.port(), 0);
+    LateListener late;
+    ASSERT_NE(late.port(), 0);
+
+    struct Case {
+        const char* name;
+        std::string addresses;
+        bool listenAfterRefusal;
+    };
+    const Case cases[] = {
+        {"dead first address, live second", url(dead.port()) + ";" + url(server->listenPort(0)), false},
+        {"one address that listens after the first refusal", url(late.port()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = boost::make_shared<RawClient>(io.io(), c.addresses);
+        client->setReconnectDelay(200ms);
+        client->start();
+        ASSERT_TRUE(waitFor([&] { return !client->disconnects().empty(); }));
+        if (c.listenAfterRefusal) {
+            ASSERT_TRUE(late.listen());
+        }
+        EXPECT_TRUE(waitFor([&] { return client->isConnected(); }, 10s)) << "never connected";
+        client->stop();
+        // Only refusals: a slow test thread may let the late listener refuse twice.
+        const auto errors = client->disconnects();
+        const auto other = std::find_if(errors.begin(), errors.end(), [](const boost::system::error_code& e) {
+            return e != boost::asio::error::connection_refused;
+        });
+        EXPECT_TRUE(other == errors.end()) << "an attempt failed with: " << other->message();
+        ASSERT_TRUE(waitFor([&] { return !client->isConnected(); }));
+    }
     server->stop();
 }
 
