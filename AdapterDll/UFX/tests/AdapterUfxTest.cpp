@@ -219,7 +219,8 @@ TEST_F(AdapterUfxTest, OrderRefusalsAndBadRequests)
     gateway.answerWithoutRow(91001);
     OrderInsert o2 = order("X2", 5, "600000", 100);
     ASSERT_EQ(0, adapter->reqOrderInsert(&o2, 23));
-    EXPECT_TRUE(rec.waitFor("insert X2 23 -1 IF2UnPacker is empty"));
+    // A success without its row names no entrust number: the order may be booked.
+    EXPECT_TRUE(rec.waitFor("insert X2 23 -4 no whole answer, the order's outcome is unknown"));
 
     gateway.answerCode1WithoutErrorCode(91001);
     OrderInsert o3 = order("X3", 5, "600000", 100);
@@ -271,7 +272,7 @@ TEST_F(AdapterUfxTest, EntryAnswersReadTracedOrNotAlike)
         gateway.answerWithoutRow(91001);
         o = order(none, 5, "600000", 100);
         ASSERT_EQ(0, adapter->reqOrderInsert(&o, 3));
-        EXPECT_TRUE(rec.waitFor("insert " + none + " 3 -1 IF2UnPacker is empty")) << mode;
+        EXPECT_TRUE(rec.waitFor("insert " + none + " 3 -4 no whole answer, the order's outcome is unknown")) << mode;
 
         gateway.refuseNextOrder(3007, "funds short", "available 10 < 1050");
         o = order(refused, 5, "600000", 100);

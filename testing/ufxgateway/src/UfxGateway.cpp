@@ -546,7 +546,7 @@ struct UfxGateway::Impl {
     int refuseCode = 0;
     std::string refuseCause, refuseSummary;
     std::map<int, int> delays;
-    std::set<int> never, noRow, twoRows, code1NoCode, closeOn, lyingLength;
+    std::set<int> never, noRow, twoRows, code1NoCode, closeOn, closeAfter, lyingLength;
     std::map<int, std::string> raw;
     bool ignorePosStr = false;
     bool pushFirst = false;
@@ -804,7 +804,7 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
     std::vector<std::function<void()>> after;
     std::vector<Set> sets;
     int delay = 0;
-    bool silent = false, close = false, lying = false;
+    bool silent = false, close = false, closeLater = false, lying = false;
     std::string rawBytes;
     bool sendRaw = false;
     // The frame is written in one buffer: head, kind, handle, answer kind and the packed sets.
@@ -825,6 +825,7 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         if (d != delays.end()) delay = d->second;
         silent = take(never, function);
         close = take(closeOn, function);
+        closeLater = take(closeAfter, function);
         lying = take(lyingLength, function);
         auto r = raw.find(function);
         if (r != raw.end()) {
@@ -835,6 +836,12 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         if (!silent && !close && !sendRaw) sets = answer(function, in, after, out, framed);
     }
     if (close) {
+        ::shutdown(link->fd, SHUT_RDWR);
+        return;
+    }
+    if (closeLater) {
+        for (auto& f : after) f(); // what was booked is pushed all the same
+        flushPushes();
         ::shutdown(link->fd, SHUT_RDWR);
         return;
     }
@@ -941,6 +948,20 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Fields& in, std::v
             }
             refuseCode = 0;
             return sets;
+        }
+        // What a real gateway refuses before booking anything.
+        static const std::set<std::string> markets{"1", "2", "3", "4", "7", "9"};
+        const std::string market = field(in, "market_no");
+        const char* refusal = nullptr;
+        if (market.empty()) refusal = "market_no is missing";
+        else if (!markets.count(market)) refusal = "market_no is unknown";
+        else if (field(in, "stock_code").empty()) refusal = "stock_code is missing";
+        else if (field(in, "entrust_direction").empty()) refusal = "entrust_direction is missing";
+        else if (field(in, "entrust_amount").empty()) refusal = "entrust_amount is missing";
+        else if (!(std::atof(field(in, "entrust_amount").c_str()) > 0)) refusal = "entrust_amount is not positive";
+        if (refusal) {
+            out = {{"entrust_no", "0"}, {"entrust_fail_code", "4001"}, {"fail_cause", refusal}};
+            return {errorSet(4001, refusal), rowsOf({out})};
         }
         Order o;
         o.entrustNo = ++nextEntrust;
@@ -1523,6 +1544,7 @@ void UfxGateway::answerWithTwoRows(int function) { std::lock_guard<std::mutex> l
 void UfxGateway::answerCode1WithoutErrorCode(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->code1NoCode.insert(function); }
 void UfxGateway::answerRaw(int function, const std::string& bytes) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->raw[function] = bytes; }
 void UfxGateway::closeLinkOnRequest(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->closeOn.insert(function); }
+void UfxGateway::closeLinkAfterBooking(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->closeAfter.insert(function); }
 void UfxGateway::ignorePositionStr(bool ignore) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->ignorePosStr = ignore; }
 void UfxGateway::pushBeforeAnswer(bool on) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->pushFirst = on; }
 void UfxGateway::pushTwice(bool on) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->twice = on; }
