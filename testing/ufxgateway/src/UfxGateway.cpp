@@ -949,34 +949,35 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Fields& in, std::v
             refuseCode = 0;
             return sets;
         }
+        Order o;
+        o.market = field(in, "market_no");
+        o.code = field(in, "stock_code");
+        o.direction = field(in, "entrust_direction");
+        const std::string amount = field(in, "entrust_amount");
+        const double amountValue = std::atof(amount.c_str());
+        o.amount = static_cast<int>(amountValue);
         // What a real gateway refuses before booking anything.
-        static const std::set<std::string> markets{"1", "2", "3", "4", "7", "9"};
-        const std::string market = field(in, "market_no");
         const char* refusal = nullptr;
-        if (market.empty()) refusal = "market_no is missing";
-        else if (!markets.count(market)) refusal = "market_no is unknown";
-        else if (field(in, "stock_code").empty()) refusal = "stock_code is missing";
-        else if (field(in, "entrust_direction").empty()) refusal = "entrust_direction is missing";
-        else if (field(in, "entrust_amount").empty()) refusal = "entrust_amount is missing";
-        else if (!(std::atof(field(in, "entrust_amount").c_str()) > 0)) refusal = "entrust_amount is not positive";
+        if (o.market.empty()) refusal = "market_no is missing";
+        else if (o.market.size() != 1 || o.market[0] == 0 || !std::strchr("123479", o.market[0]))
+            refusal = "market_no is unknown";
+        else if (o.code.empty()) refusal = "stock_code is missing";
+        else if (o.direction.empty()) refusal = "entrust_direction is missing";
+        else if (amount.empty()) refusal = "entrust_amount is missing";
+        else if (!(amountValue > 0)) refusal = "entrust_amount is not positive";
         if (refusal) {
             out = {{"entrust_no", "0"}, {"entrust_fail_code", "4001"}, {"fail_cause", refusal}};
             return {errorSet(4001, refusal), rowsOf({out})};
         }
-        Order o;
         o.entrustNo = ++nextEntrust;
         o.futures = futures;
         o.operatorNo = settings.operatorNo;
         o.reff = field(in, "third_reff");
-        o.market = field(in, "market_no");
-        o.code = field(in, "stock_code");
-        o.direction = field(in, "entrust_direction");
         o.asset = field(in, "asset_no");
         o.combi = field(in, "combi_no");
         o.priceType = field(in, "price_type").empty() ? 0 : field(in, "price_type")[0];
         o.futuresDirection = field(in, "futures_direction").empty() ? 0 : field(in, "futures_direction")[0];
         o.price = std::atof(field(in, "entrust_price").c_str());
-        o.amount = static_cast<int>(std::atof(field(in, "entrust_amount").c_str()));
         const int no = o.entrustNo;
         const Order& kept = orders[no] = std::move(o);
         after.push_back([this, no] { pushOrder(no, "ab", true); }); // queued together: one write for both
