@@ -214,19 +214,28 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         rtn.m_status = OrderStatus::Submitting;
     };
     CallProgress progress;
+    // The calls stay locked until an entry of unknown outcome is booked as such: a reconnection's
+    // catch-up, which waits for them, then finds it.
+    auto calls = m_ufx.lockCalls();
     CErrorInfo r = m_ufx.Entrust(futures ? 91004 : 91001, request, answer, &readRow, &prepare, &progress);
+    if (r.ErrorCode == 0 && rowCount < 0) rowCount = UnpackFirstRow(answer ? answer->GetIF2UnPacker() : nullptr, first);
+    const bool unknown = r.ErrorCode != 0 ? progress.sent && !progress.answered : rowCount == 0;
+    if (unknown) {
+        std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+        if (entrust->entrust_no == 0) m_unknownOutcome.insert(copy->m_orderLocalRef);
+    }
+    calls.unlock();
     if (!prepared) prepare(); // the call failed before its request went out
     int code = r.ErrorCode;
     std::string message = r.ErrorMsg;
     if (code != 0) {
         QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", m_apiDesc.c_str(), message.c_str());
         if (answer && answer->GetIF2UnPacker()) ToString::LogUnPacker(answer->GetIF2UnPacker(), copy->m_orderLocalRef);
-        if (progress.sent && !progress.answered) {
+        if (unknown) {
             message = unknownOutcome(false, code, message);
             code = kOutcomeUnknown;
         }
     } else {
-        if (rowCount < 0) rowCount = UnpackFirstRow(answer ? answer->GetIF2UnPacker() : nullptr, first);
         if (rowCount == 0) {
             // A success without its row gives no entrust number: the order may be booked.
             code = kOutcomeUnknown;
@@ -299,6 +308,15 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
     }
     releaseHeldPushes(copy, entrust);
     return 0;
+}
+
+void AdapterUfx_Trade::learnEntrustNo(OrderInsert& order, UfxEntrust& entrust, int entrustNo)
+{
+    if (entrustNo <= 0 || m_unknownOutcome.erase(order.m_orderLocalRef) == 0) return;
+    entrust.entrust_no = entrustNo;
+    *std::to_chars(order.m_orderSysRef, order.m_orderSysRef + sizeof order.m_orderSysRef - 1, entrustNo).ptr = 0;
+    QV_LOG_INFO(kLog, "m_apiDesc=%s,orderLocalRef=%s,entrust_no=%d,of an entry whose outcome was unknown", m_apiDesc.c_str(),
+                order.m_orderLocalRef, entrustNo);
 }
 
 int AdapterUfx_Trade::cancelOrder(const OrderCancel* cancel, int requestId, bool futures)

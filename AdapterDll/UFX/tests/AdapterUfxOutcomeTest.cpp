@@ -25,12 +25,12 @@ int bookedEntrustNo(const UfxGateway& gw)
 
 class AdapterUfxOutcomeTest : public ::testing::Test {
 protected:
-    void start(bool futures = false)
+    void start(bool futures = false, UfxGateway::Settings settings = UfxGateway::Settings{}, int beatMs = 60000)
     {
-        gateway.reset(new UfxGateway);
+        gateway.reset(new UfxGateway(settings));
         ASSERT_TRUE(gateway->start());
         adapter.reset(new AdapterUfx_Trade(paramsFor(*gateway, futures)));
-        adapter->setHeartbeatInterval(std::chrono::milliseconds(60000));
+        adapter->setHeartbeatInterval(std::chrono::milliseconds(beatMs));
         rec.reset(new Recorder);
         rec->connect(*adapter);
         ASSERT_EQ(0, adapter->start());
@@ -111,6 +111,8 @@ TEST_F(AdapterUfxOutcomeTest, EntryWithoutAWholeAnswerHasAnUnknownOutcomeAndItsF
         if (c.booked) {
             ASSERT_NE(0, no);
             ASSERT_TRUE(gateway->fill(no, 100, 10.5));
+            // The reports name the entrust number, learnt from the pushes when the answer had none.
+            EXPECT_TRUE(rec->waitFor("order M1 " + std::to_string(no) + " 6 traded 100 remain 0"));
             EXPECT_TRUE(rec->waitFor("trade M1 D1 100"));
         } else {
             EXPECT_EQ(0, no);
@@ -119,6 +121,29 @@ TEST_F(AdapterUfxOutcomeTest, EntryWithoutAWholeAnswerHasAnUnknownOutcomeAndItsF
         adapter.reset();
         gateway->stop();
     }
+}
+
+// An entry of unknown outcome whose pushes were all lost (the gateway booked and filled it,
+// then dropped both links) is found by its reference when the adapter reconnects, and its
+// fills reach the host then, under its reference and with its entrust number.
+TEST_F(AdapterUfxOutcomeTest, EntryOfUnknownOutcomeWithNoPushIsCaughtUpByItsReference)
+{
+    UfxGateway::Settings filling;
+    filling.autoFill = true; // two halves, right after the entry
+    start(false, filling, 50);
+    gateway->holdPushes(true);
+    gateway->closeLinkAfterBooking(91001);
+    OrderInsert o = order("M1", 5, "600000", 100);
+    EXPECT_EQ(0, adapter->reqOrderInsert(&o, 9));
+    std::string e;
+    ASSERT_TRUE(rec->waitFor("insert M1 9 ", &e));
+    EXPECT_NE(std::string::npos, e.find("outcome is unknown")) << e;
+    const std::string no = std::to_string(gateway->lastEntrustNo());
+    ASSERT_TRUE(rec->waitFor("disconnected"));
+    ASSERT_TRUE(rec->waitFor("connected"));
+    EXPECT_TRUE(rec->waitFor("trade M1 D1 50"));
+    EXPECT_TRUE(rec->waitFor("order M1 " + no + " 6 traded 100 remain 0"));
+    EXPECT_TRUE(rec->waitFor("trade M1 D2 50"));
 }
 
 // A cancel whose answer comes back empty may have been carried out: its outcome is unknown too.
@@ -134,13 +159,22 @@ TEST_F(AdapterUfxOutcomeTest, CancelWithoutAWholeAnswerHasAnUnknownOutcome)
     std::memset(&c, 0, sizeof c);
     std::snprintf(c.m_orderSysID, sizeof c.m_orderSysID, "%d", no);
     ASSERT_EQ(0, adapter->reqOrderCancel(&c, 2));
-    std::string e;
-    ASSERT_TRUE(rec->waitFor("cancel ", &e));
+    // The answer and the order's report (the gateway did cancel) come in either order.
     const std::string head = "cancel " + std::to_string(no) + " 2 -4 ";
-    EXPECT_EQ(head, e.substr(0, head.size())) << e;
-    EXPECT_NE(std::string::npos, e.find("outcome is unknown")) << e;
-    // The gateway did cancel: the order's report says so.
-    EXPECT_TRUE(rec->waitFor("order C1 " + std::to_string(no) + " 7 traded 0 remain 0"));
+    const std::string report = "order C1 " + std::to_string(no) + " 7 traded 0 remain 0";
+    std::string answer;
+    bool reported = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((answer.empty() || !reported) && std::chrono::steady_clock::now() < until) {
+        for (const auto& e : rec->all()) {
+            if (e.compare(0, 7, "cancel ") == 0) answer = e;
+            reported = reported || e == report;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(head, answer.substr(0, head.size())) << answer;
+    EXPECT_NE(std::string::npos, answer.find("outcome is unknown")) << answer;
+    EXPECT_TRUE(reported);
 }
 
 // Orders the gateway's codes cannot express, or markets the account does not trade (whose

@@ -387,8 +387,9 @@ TEST_F(AdapterUfxTest, TimedOutEntrySaysTheOutcomeIsUnknownAndItsPushesStillArri
     std::string e;
     ASSERT_TRUE(rec.waitFor("insert L1 5 ", &e));
     EXPECT_NE(std::string::npos, e.find("outcome is unknown")) << e;
-    // The pushes find the order by its reference (entrust number still 0: amount, market, code).
-    EXPECT_TRUE(rec.waitFor("order L1  2 traded 0 remain 100"));
+    // The pushes find the order by its reference (entrust number still 0: amount, market,
+    // code), and their reports carry the entrust number they name.
+    EXPECT_TRUE(rec.waitFor("order L1 " + std::to_string(gateway.lastEntrustNo()) + " 2 traded 0 remain 100"));
     gateway.delayAnswer(91001, 0);
     adapter->setReceiveTimeoutMs(30000);
     // The late answer is skipped: the next call gets its own.
