@@ -168,11 +168,16 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         copyField(entrust->asset_no, m_assetNoStk);
         copyField(entrust->combi_no, m_combiNoStk);
     }
-    // Refused here, before it is recorded: nothing went out, so the reference stays free.
+    // Refused here, before it is recorded: nothing went out, so the reference stays free. The
+    // answer is raised only under a reference no order holds: under a used one it would read
+    // as that order's failure.
     const std::string why = unsendable(*copy, *entrust, futures);
     if (!why.empty()) {
         QV_LOG_ERROR(kLog, "m_apiDesc=%s,%s,m_orderLocalRef=%s,%s", m_apiDesc.c_str(), fn, copy->m_orderLocalRef, why.c_str());
-        raiseOrderInsertRsp(boost::make_shared<OrderInsert>(*copy), makeRspInfo(requestId, -1, why));
+        boost::shared_ptr<OrderInsert> held;
+        boost::shared_ptr<UfxEntrust> heldEntrust;
+        if (copy->m_orderLocalRef[0] && !m_pendingOrders.findData(copy->m_orderLocalRef, held, heldEntrust))
+            raiseOrderInsertRsp(boost::make_shared<OrderInsert>(*copy), makeRspInfo(requestId, -1, why));
         return -1;
     }
     // Recorded before it is sent, futures as stocks: a push may overtake the answer.

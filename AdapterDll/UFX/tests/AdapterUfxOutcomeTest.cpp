@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -209,7 +211,22 @@ TEST_F(AdapterUfxOutcomeTest, OrdersTheCodesCannotExpressAreRefusedBeforeAnythin
         EXPECT_TRUE(gateway->requests(c.futures ? 91004 : 91001).empty());
         OrderInsert good = order("B1", c.futures ? 4 : 5, c.futures ? "cu2612" : "600000", 100);
         ASSERT_EQ(0, adapter->reqOrderInsert(&good, 5));
-        EXPECT_TRUE(rec->waitFor("order B1 " + std::to_string(gateway->lastEntrustNo()) + " 1 traded 0 remain 100"));
+        const std::string no = std::to_string(gateway->lastEntrustNo());
+        EXPECT_TRUE(rec->waitFor("order B1 " + no + " 1 traded 0 remain 100"));
+        // Under the reference of that live order, the refusal raises nothing: it would read as
+        // the live order's failure. (An order entered after it is reported after anything it raised.)
+        EXPECT_EQ(-1, adapter->reqOrderInsert(&o, 6));
+        OrderInsert next = good;
+        std::strcpy(next.m_orderLocalRef, "B2");
+        ASSERT_EQ(0, adapter->reqOrderInsert(&next, 7));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto seen = rec->all();
+        while (std::none_of(seen.begin(), seen.end(), [](const std::string& e) { return e.compare(0, 9, "order B2 ") == 0; }) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            seen = rec->all();
+        }
+        for (const auto& e : seen) EXPECT_NE(0u, e.compare(0, 9, "insert B1")) << e;
         adapter.reset();
         gateway->stop();
     }
