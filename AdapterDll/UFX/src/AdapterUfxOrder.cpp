@@ -47,6 +47,38 @@ void capLine(std::string& line)
 {
     if (line.size() > 8191) line.resize(8191);
 }
+
+// An entry or cancel whose request went out but whose answer did not come back whole (the
+// link closed, the time ran out, the answer was cut, unreadable or without its row) may well
+// have been acted on: the host must not take it for a failure and send it again. Every such
+// request gets this one code, the one a receive time-out has always given, so a host tells
+// them from failures by the code alone; the pushes still report the order under its reference.
+constexpr int kOutcomeUnknown = T2_ERR_TIMEOUT;
+std::string unknownOutcome(bool cancel, int code, const std::string& cause)
+{
+    std::string text = code == T2_ERR_TIMEOUT ? "no answer in time, the " : "no whole answer, the ";
+    text += cancel ? "cancel's outcome is unknown; the order's reports tell. "
+                   : "order's outcome is unknown; its reports follow if it was entered. ";
+    return text + cause;
+}
+
+// Why an order cannot go out as the host asked (empty when it can): a field the gateway needs
+// has no code for the order's value, or the account does not trade its market (its pushes
+// would be filtered out, so the order would never be heard of again).
+std::string unsendable(const OrderInsert& o, const UfxEntrust& e, bool futures)
+{
+    const int exchange = static_cast<int>(o.m_instrumentKey.m_exchangeID);
+    if (e.market_no[0] == 0) return "exchange " + std::to_string(exchange) + " has no UFX market: order not sent";
+    if (futures != (exchange >= 1 && exchange <= 4))
+        return "exchange " + std::to_string(exchange) + " is not traded by a " + (futures ? "futures" : "stock") +
+               " account: order not sent";
+    if (e.entrust_direction[0] == 0)
+        return "direction " + std::to_string(static_cast<int>(o.m_direction)) + " has no UFX entrust direction: order not sent";
+    if (e.price_type == 0)
+        return "order type " + std::to_string(static_cast<int>(o.m_orderType)) + " has no UFX price type: order not sent";
+    if (o.m_volume <= 0) return "volume " + std::to_string(o.m_volume) + " is not a quantity to trade: order not sent";
+    return std::string();
+}
 } // namespace
 
 // A whole decimal number in 1..INT_MAX, or 0 for anything else ("12abc", "", overflow).
@@ -136,6 +168,18 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         copyField(entrust->asset_no, m_assetNoStk);
         copyField(entrust->combi_no, m_combiNoStk);
     }
+    // Refused here, before it is recorded: nothing went out, so the reference stays free. The
+    // answer is raised only under a reference no order holds: under a used one it would read
+    // as that order's failure.
+    const std::string why = unsendable(*copy, *entrust, futures);
+    if (!why.empty()) {
+        QV_LOG_ERROR(kLog, "m_apiDesc=%s,%s,m_orderLocalRef=%s,%s", m_apiDesc.c_str(), fn, copy->m_orderLocalRef, why.c_str());
+        boost::shared_ptr<OrderInsert> held;
+        boost::shared_ptr<UfxEntrust> heldEntrust;
+        if (copy->m_orderLocalRef[0] && !m_pendingOrders.findData(copy->m_orderLocalRef, held, heldEntrust))
+            raiseOrderInsertRsp(boost::make_shared<OrderInsert>(*copy), makeRspInfo(requestId, -1, why));
+        return -1;
+    }
     // Recorded before it is sent, futures as stocks: a push may overtake the answer.
     if (!m_pendingOrders.insertData(copy, entrust)) {
         QV_LOG_ERROR(kLog, "m_apiDesc=%s,insertData FAIL,m_orderLocalRef=%s,third_reff=%s,entrust_no=%d",
@@ -174,20 +218,33 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
         rtn.m_remainVolume = rtn.m_orderInsert.m_volume;
         rtn.m_status = OrderStatus::Submitting;
     };
-    CErrorInfo r = m_ufx.Entrust(futures ? 91004 : 91001, request, answer, &readRow, &prepare);
+    CallProgress progress;
+    // The calls stay locked until an entry of unknown outcome is booked as such: a reconnection's
+    // catch-up, which waits for them, then finds it.
+    auto calls = m_ufx.lockCalls();
+    CErrorInfo r = m_ufx.Entrust(futures ? 91004 : 91001, request, answer, &readRow, &prepare, &progress);
+    if (r.ErrorCode == 0 && rowCount < 0) rowCount = UnpackFirstRow(answer ? answer->GetIF2UnPacker() : nullptr, first);
+    const bool unknown = r.ErrorCode != 0 ? progress.sent && !progress.answered : rowCount == 0;
+    if (unknown) {
+        std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+        if (entrust->entrust_no == 0) m_unknownOutcome.insert(copy->m_orderLocalRef);
+    }
+    calls.unlock();
     if (!prepared) prepare(); // the call failed before its request went out
     int code = r.ErrorCode;
     std::string message = r.ErrorMsg;
     if (code != 0) {
         QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", m_apiDesc.c_str(), message.c_str());
         if (answer && answer->GetIF2UnPacker()) ToString::LogUnPacker(answer->GetIF2UnPacker(), copy->m_orderLocalRef);
-        if (code == T2_ERR_TIMEOUT)
-            message = "no answer in time, the order's outcome is unknown; its reports follow if it was entered. " + message;
+        if (unknown) {
+            message = unknownOutcome(false, code, message);
+            code = kOutcomeUnknown;
+        }
     } else {
-        if (rowCount < 0) rowCount = UnpackFirstRow(answer ? answer->GetIF2UnPacker() : nullptr, first);
         if (rowCount == 0) {
-            code = -1;
-            message = "IF2UnPacker is empty";
+            // A success without its row gives no entrust number: the order may be booked.
+            code = kOutcomeUnknown;
+            message = unknownOutcome(false, -1, "IF2UnPacker is empty");
             QV_LOG_ERROR(kLog, "m_apiDesc=%s,CallService success,but IF2UnPacker is empty.", m_apiDesc.c_str());
         } else {
             if (rowCount > 1) QV_LOG_WARN(kLog, "m_apiDesc=%s,vecOut.size=%d", m_apiDesc.c_str(), rowCount);
@@ -258,6 +315,15 @@ int AdapterUfx_Trade::insertOrder(const OrderInsert* order, int requestId, bool 
     return 0;
 }
 
+void AdapterUfx_Trade::learnEntrustNo(OrderInsert& order, UfxEntrust& entrust, int entrustNo)
+{
+    if (entrustNo <= 0 || m_unknownOutcome.erase(order.m_orderLocalRef) == 0) return;
+    entrust.entrust_no = entrustNo;
+    *std::to_chars(order.m_orderSysRef, order.m_orderSysRef + sizeof order.m_orderSysRef - 1, entrustNo).ptr = 0;
+    QV_LOG_INFO(kLog, "m_apiDesc=%s,orderLocalRef=%s,entrust_no=%d,of an entry whose outcome was unknown", m_apiDesc.c_str(),
+                order.m_orderLocalRef, entrustNo);
+}
+
 int AdapterUfx_Trade::cancelOrder(const OrderCancel* cancel, int requestId, bool futures)
 {
     if (!cancel) {
@@ -281,16 +347,22 @@ int AdapterUfx_Trade::cancelOrder(const OrderCancel* cancel, int requestId, bool
         QV_LOG_ERROR(kLog, "m_apiDesc=%s,bad m_orderSysID=%.31s", m_apiDesc.c_str(), cancel->m_orderSysID);
     } else {
         boost::shared_ptr<RwIF2UnPacker> answer;
-        CErrorInfo r = futures ? m_ufx.FuturesWithdraw_91105(in, answer) : m_ufx.StockWithdraw_91101(in, answer);
+        CallProgress progress;
+        CErrorInfo r = futures ? m_ufx.FuturesWithdraw_91105(in, answer, &progress)
+                               : m_ufx.StockWithdraw_91101(in, answer, &progress);
         code = r.ErrorCode;
         message = r.ErrorMsg;
         if (code != 0) {
             QV_LOG_ERROR(kLog, "m_apiDesc=%s,errInfo.ErrorMsg=%s", m_apiDesc.c_str(), message.c_str());
+            if (progress.sent && !progress.answered) {
+                message = unknownOutcome(true, code, message);
+                code = kOutcomeUnknown;
+            }
         } else {
             const auto rows = UnpackRows<_91101_out>(answer ? answer->GetIF2UnPacker() : nullptr);
             if (rows.empty()) {
-                code = -1;
-                message = "IF2UnPacker is empty";
+                code = kOutcomeUnknown;
+                message = unknownOutcome(true, -1, "IF2UnPacker is empty");
                 QV_LOG_ERROR(kLog, "m_apiDesc=%s,CallService success,but IF2UnPacker is empty.", m_apiDesc.c_str());
             } else {
                 if (rows.size() > 1) QV_LOG_WARN(kLog, "m_apiDesc=%s,vecOut.size=%d", m_apiDesc.c_str(), int(rows.size()));

@@ -86,6 +86,7 @@ void AdapterUfx_Trade::applyOrderState(const boost::shared_ptr<OrderInsert>& ord
         }
         if (sub.msgtype == 'g' && sub.deal_no[0] && !m_seenDeals.insert(sub.deal_no).second)
             return; // the same fill pushed again: raised once
+        if (entrust->entrust_no == 0 && !m_unknownOutcome.empty()) learnEntrustNo(*order, *entrust, sub.entrust_no);
         entrust->entrust_state = sub.entrust_state;
         entrust->total_deal_amount = sub.total_deal_amount;
         entrust->cancel_amount = sub.cancel_amount;

@@ -469,9 +469,38 @@ void AdapterUfx_Trade::catchUp()
 {
     // The subscription starts "from now": what happened while the push link was down is
     // asked for and raised as the pushes would have raised it.
+    const int fn = m_apiType == 1 ? 32001 : 32003;
+    // Entries of unknown outcome that no push has named yet are looked for by their reference
+    // among the day's orders of their code; one found is caught up below as any other.
+    std::vector<std::string> unnamed;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+        unnamed.assign(m_unknownOutcome.begin(), m_unknownOutcome.end());
+    }
+    for (const std::string& ref : unnamed) {
+        boost::shared_ptr<OrderInsert> order;
+        boost::shared_ptr<UfxEntrust> entrust;
+        if (!m_pendingOrders.findData(ref, order, entrust)) continue;
+        UfxQuery q;
+        q.accountCode = m_accountCode;
+        q.assetNo = m_apiType == 1 ? m_assetNoStk : m_assetNoFut;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+            q.marketNo = entrust->market_no;
+            q.stockCode = entrust->stock_code;
+        }
+        q.requestNum = 9000;
+        boost::shared_ptr<RwIF2UnPacker> answer;
+        if (m_ufx.CallFields(fn, queryFields(fn, q), answer).ErrorCode != 0) continue;
+        for (const auto& row : UnpackRows<_32003_out>(answer ? answer->GetIF2UnPacker() : nullptr))
+            if (ref == row->third_reff) {
+                std::lock_guard<std::mutex> lock(m_pendingOrders.recordMutex());
+                learnEntrustNo(*order, *entrust, row->entrust_no);
+                break;
+            }
+    }
     const auto open = m_pendingOrders.openOrders();
     if (open.empty()) return;
-    const int fn = m_apiType == 1 ? 32001 : 32003;
     for (const auto& entry : open) {
         UfxQuery q;
         q.accountCode = m_accountCode;

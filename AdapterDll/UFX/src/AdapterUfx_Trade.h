@@ -89,6 +89,9 @@ private:
     // Applies an accepted push or caught-up row to the order's record and raises what it means.
     void applyOrderState(const boost::shared_ptr<OrderInsert>& order, const boost::shared_ptr<UfxEntrust>& entrust,
                          const UfxSubscriber& sub, bool draining = false);
+    // Takes the gateway's entrust number for an entry whose outcome was unknown, so that its
+    // reports carry it and it can be cancelled and caught up. Under the map's record mutex.
+    void learnEntrustNo(OrderInsert& order, UfxEntrust& entrust, int entrustNo);
     // Applies the pushes held while the order's entry call was in flight, then lets pushes
     // through directly: the host hears the entry's answer before what followed it.
     void releaseHeldPushes(const boost::shared_ptr<OrderInsert>& order, const boost::shared_ptr<UfxEntrust>& entrust);
@@ -142,6 +145,9 @@ private:
     std::set<std::string> m_seenDeals; // under the map's record mutex
     std::map<std::string, std::vector<UfxSubscriber>> m_heldPushes; // by third_reff, same mutex
     std::set<std::string> m_entering;                               // entries in flight, same mutex
+    // Entries whose outcome is unknown and whose entrust number is not known yet (same mutex):
+    // the first push matched to one, or the catch-up's order query, names its number.
+    std::set<std::string> m_unknownOutcome;
     std::atomic<int> m_holding{0}; // how many orders have pushes held (m_heldPushes' size)
     std::chrono::milliseconds m_beatInterval{5000};
     bool m_beating = false; // under m_mutex

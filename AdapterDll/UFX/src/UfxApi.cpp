@@ -200,7 +200,7 @@ CErrorInfo UfxApi::AnswerError(int kind, IF2UnPacker* u)
     return r;
 }
 
-int UfxApi::send(int functionNo, IF2Packer* packer, CErrorInfo& error)
+int UfxApi::send(int functionNo, IF2Packer* packer, CErrorInfo& error, CallProgress* progress)
 {
     QV_LOG_DEBUG(kLog, "functionNo=%d,BEG", functionNo);
     if (m_state == 0 || !m_connection) {
@@ -216,11 +216,12 @@ int UfxApi::send(int functionNo, IF2Packer* packer, CErrorInfo& error)
         error = CErrorInfo{handle, m_connection->GetErrorMsg(handle)};
         return 0;
     }
+    if (progress) progress->sent = true;
     return handle;
 }
 
 CErrorInfo UfxApi::receive(int functionNo, int handle, boost::shared_ptr<RwIF2UnPacker>& answer,
-                           const std::function<void(IF2UnPacker*)>* readInPlace)
+                           const std::function<void(IF2UnPacker*)>* readInPlace, CallProgress* progress)
 {
     CErrorInfo r;
     if (!m_connection) return CErrorInfo{-1, "UFX API is uninitialized."};
@@ -236,10 +237,16 @@ CErrorInfo UfxApi::receive(int functionNo, int handle, boost::shared_ptr<RwIF2Un
         // Traced, the answer keeps going through its own holder, whose lines tell its life.
         const bool inPlace = readInPlace && !Common::Log::isDebugEnabled(kLog);
         if (inPlace) r = AnswerError(got, u);
-        if (inPlace && r.ErrorCode == 0) (*readInPlace)(u);
-        else r = ReadAnswer(functionNo, got, u, answer);
+        if (inPlace && r.ErrorCode == 0) {
+            (*readInPlace)(u);
+            if (progress) progress->answered = true;
+        } else {
+            r = ReadAnswer(functionNo, got, u, answer);
+            if (progress) progress->answered = answer && answer->GetIF2UnPacker();
+        }
     } else if (got == 2) {
         r = CErrorInfo{2, static_cast<const char*>(result)};
+        if (progress) progress->answered = true;
     } else {
         r = CErrorInfo{3, m_connection->GetErrorMsg(got)};
     }
@@ -262,13 +269,19 @@ CErrorInfo UfxApi::CallService(int functionNo, IF2Packer* packer, boost::shared_
 template <class In>
 CErrorInfo UfxApi::callWithToken(int functionNo, const boost::shared_ptr<In>& in,
                                  IF2Packer* (*pack)(const boost::shared_ptr<In>&),
-                                 boost::shared_ptr<RwIF2UnPacker>& answer)
+                                 boost::shared_ptr<RwIF2UnPacker>& answer, CallProgress* progress)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_state != 2) return CErrorInfo{-1, kNotLoggedIn};
     copyField(in->user_token, m_userToken);
     PackerGuard packer(pack(in));
-    return CallService(functionNo, packer.get(), answer);
+    CErrorInfo r;
+    const int handle = send(functionNo, packer.get(), r, progress);
+    if (handle <= 0) {
+        QV_LOG_DEBUG(kLog, "functionNo=%d,END", functionNo);
+        return r;
+    }
+    return receive(functionNo, handle, answer, nullptr, progress);
 }
 
 CErrorInfo UfxApi::StockEntrust_91001(const boost::shared_ptr<UfxEntrust>& in, boost::shared_ptr<RwIF2UnPacker>& answer)
@@ -283,7 +296,7 @@ CErrorInfo UfxApi::FuturesEntrust_91004(const boost::shared_ptr<UfxEntrust>& in,
 
 CErrorInfo UfxApi::Entrust(int functionNo, UfxEntrust& in, boost::shared_ptr<RwIF2UnPacker>& answer,
                            const std::function<void(IF2UnPacker*)>* readInPlace,
-                           const std::function<void()>* whileWaiting)
+                           const std::function<void()>* whileWaiting, CallProgress* progress)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_state != 2) return CErrorInfo{-1, kNotLoggedIn};
@@ -292,24 +305,26 @@ CErrorInfo UfxApi::Entrust(int functionNo, UfxEntrust& in, boost::shared_ptr<RwI
     int handle = 0;
     {
         PackerGuard packer(PackEntry(in, functionNo));
-        handle = send(functionNo, packer.get(), r);
+        handle = send(functionNo, packer.get(), r, progress);
     } // the packer goes while the gateway works
     if (handle <= 0) {
         QV_LOG_DEBUG(kLog, "functionNo=%d,END", functionNo);
         return r;
     }
     if (whileWaiting) (*whileWaiting)();
-    return receive(functionNo, handle, answer, readInPlace);
+    return receive(functionNo, handle, answer, readInPlace, progress);
 }
 
-CErrorInfo UfxApi::StockWithdraw_91101(const boost::shared_ptr<_91101_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer)
+CErrorInfo UfxApi::StockWithdraw_91101(const boost::shared_ptr<_91101_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer,
+                                       CallProgress* progress)
 {
-    return callWithToken<_91101_in>(91101, in, &PackRequest, answer);
+    return callWithToken<_91101_in>(91101, in, &PackRequest, answer, progress);
 }
 
-CErrorInfo UfxApi::FuturesWithdraw_91105(const boost::shared_ptr<_91105_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer)
+CErrorInfo UfxApi::FuturesWithdraw_91105(const boost::shared_ptr<_91105_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer,
+                                         CallProgress* progress)
 {
-    return callWithToken<_91105_in>(91105, in, &PackRequest, answer);
+    return callWithToken<_91105_in>(91105, in, &PackRequest, answer, progress);
 }
 
 CErrorInfo UfxApi::CallFields(int functionNo, std::vector<PackField> fields, boost::shared_ptr<RwIF2UnPacker>& answer)

@@ -22,6 +22,14 @@ struct CErrorInfo {
     std::string ErrorMsg;
 };
 
+// How far a call got: its request written to the link, and its answer back whole and readable
+// (an error text included). Sent but not answered (the link closed, the time ran out, the
+// answer was cut or unreadable): whether the gateway acted on the request is unknown.
+struct CallProgress {
+    bool sent = false;
+    bool answered = false;
+};
+
 // The holder of one answer: its own copy of the packed bytes and an unpacker over them.
 class RwIF2UnPacker {
 public:
@@ -61,11 +69,14 @@ public:
     // the call) instead of being copied into `answer`; a failed one is copied as always, for its log.
     // `whileWaiting` runs once the request is sent, before the answer is waited for: work the
     // caller needs after the answer but not from it is done while the gateway works.
+    // `progress` (when given) tells how far the call got.
     CErrorInfo Entrust(int functionNo, UfxEntrust& in, boost::shared_ptr<RwIF2UnPacker>& answer,
                        const std::function<void(IF2UnPacker*)>* readInPlace = nullptr,
-                       const std::function<void()>* whileWaiting = nullptr);
-    CErrorInfo StockWithdraw_91101(const boost::shared_ptr<_91101_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
-    CErrorInfo FuturesWithdraw_91105(const boost::shared_ptr<_91105_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer);
+                       const std::function<void()>* whileWaiting = nullptr, CallProgress* progress = nullptr);
+    CErrorInfo StockWithdraw_91101(const boost::shared_ptr<_91101_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer,
+                                   CallProgress* progress = nullptr);
+    CErrorInfo FuturesWithdraw_91105(const boost::shared_ptr<_91105_in>& in, boost::shared_ptr<RwIF2UnPacker>& answer,
+                                     CallProgress* progress = nullptr);
     // Any other function with a prepared field list (the queries).
     CErrorInfo CallFields(int functionNo, std::vector<PackField> fields, boost::shared_ptr<RwIF2UnPacker>& answer);
     // The same call in two steps, so that a caller can ask for a query's next page before
@@ -89,16 +100,16 @@ public:
     void setReceiveTimeoutMs(unsigned int ms) { m_recvTimeoutMs = ms; }
 
 private:
-    // CallService's halves, under m_mutex.
-    int send(int functionNo, IF2Packer* packer, CErrorInfo& error);
+    // CallService's halves, under m_mutex; each marks its step in `progress` when given.
+    int send(int functionNo, IF2Packer* packer, CErrorInfo& error, CallProgress* progress = nullptr);
     CErrorInfo receive(int functionNo, int handle, boost::shared_ptr<RwIF2UnPacker>& answer,
-                       const std::function<void(IF2UnPacker*)>* readInPlace = nullptr);
+                       const std::function<void(IF2UnPacker*)>* readInPlace = nullptr, CallProgress* progress = nullptr);
     // The error information of an answer of kind 0 or 1, read from its first dataset.
     static CErrorInfo AnswerError(int kind, IF2UnPacker* unpacker);
 
     template <class In>
     CErrorInfo callWithToken(int functionNo, const boost::shared_ptr<In>& in, IF2Packer* (*pack)(const boost::shared_ptr<In>&),
-                             boost::shared_ptr<RwIF2UnPacker>& answer);
+                             boost::shared_ptr<RwIF2UnPacker>& answer, CallProgress* progress);
 
     std::recursive_mutex m_mutex;
     CConnectionInterface* m_connection = nullptr;

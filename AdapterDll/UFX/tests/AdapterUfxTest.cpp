@@ -219,7 +219,8 @@ TEST_F(AdapterUfxTest, OrderRefusalsAndBadRequests)
     gateway.answerWithoutRow(91001);
     OrderInsert o2 = order("X2", 5, "600000", 100);
     ASSERT_EQ(0, adapter->reqOrderInsert(&o2, 23));
-    EXPECT_TRUE(rec.waitFor("insert X2 23 -1 IF2UnPacker is empty"));
+    // A success without its row names no entrust number: the order may be booked.
+    EXPECT_TRUE(rec.waitFor("insert X2 23 -4 no whole answer, the order's outcome is unknown"));
 
     gateway.answerCode1WithoutErrorCode(91001);
     OrderInsert o3 = order("X3", 5, "600000", 100);
@@ -271,7 +272,7 @@ TEST_F(AdapterUfxTest, EntryAnswersReadTracedOrNotAlike)
         gateway.answerWithoutRow(91001);
         o = order(none, 5, "600000", 100);
         ASSERT_EQ(0, adapter->reqOrderInsert(&o, 3));
-        EXPECT_TRUE(rec.waitFor("insert " + none + " 3 -1 IF2UnPacker is empty")) << mode;
+        EXPECT_TRUE(rec.waitFor("insert " + none + " 3 -4 no whole answer, the order's outcome is unknown")) << mode;
 
         gateway.refuseNextOrder(3007, "funds short", "available 10 < 1050");
         o = order(refused, 5, "600000", 100);
@@ -386,8 +387,9 @@ TEST_F(AdapterUfxTest, TimedOutEntrySaysTheOutcomeIsUnknownAndItsPushesStillArri
     std::string e;
     ASSERT_TRUE(rec.waitFor("insert L1 5 ", &e));
     EXPECT_NE(std::string::npos, e.find("outcome is unknown")) << e;
-    // The pushes find the order by its reference (entrust number still 0: amount, market, code).
-    EXPECT_TRUE(rec.waitFor("order L1  2 traded 0 remain 100"));
+    // The pushes find the order by its reference (entrust number still 0: amount, market,
+    // code), and their reports carry the entrust number they name.
+    EXPECT_TRUE(rec.waitFor("order L1 " + std::to_string(gateway.lastEntrustNo()) + " 2 traded 0 remain 100"));
     gateway.delayAnswer(91001, 0);
     adapter->setReceiveTimeoutMs(30000);
     // The late answer is skipped: the next call gets its own.

@@ -121,4 +121,51 @@ TEST_F(UfxApiTest, RiskRefusalCarriesTheRiskSummary)
     EXPECT_EQ(std::string::npos, UfxApi::RowText(answer->GetIF2UnPacker()).find("TOKEN-"));
 }
 
+// The gateway refuses in full, and books nothing for, an entry a real gateway would refuse.
+TEST_F(UfxApiTest, GatewayRefusesEntriesWithoutMarketDirectionOrAmount)
+{
+    UfxApi api;
+    ASSERT_EQ(0, api.Connect(server()).ErrorCode);
+    ASSERT_EQ(0, api.UserLogin_10001(login()).ErrorCode);
+    const std::vector<PackField> whole{{"account_code", 'S', 32, 0, "A8001"}, {"asset_no", 'S', 16, 0, "S01"},
+                                       {"market_no", 'S', 3, 0, "1"},          {"stock_code", 'S', 16, 0, "600000"},
+                                       {"entrust_direction", 'S', 3, 0, "1"},  {"price_type", 'C', 1, 0, "0"},
+                                       {"entrust_price", 'D', 11, 4, "10.5"},  {"entrust_amount", 'D', 16, 2, "100"},
+                                       {"third_reff", 'S', 256, 0, "G1"}};
+    auto without = [&](const std::string& name) {
+        std::vector<PackField> f;
+        for (const PackField& p : whole)
+            if (p.name != name) f.push_back(p);
+        return f;
+    };
+    auto with = [&](const std::string& name, const std::string& value) {
+        std::vector<PackField> f = whole;
+        for (PackField& p : f)
+            if (p.name == name) p.value = value;
+        return f;
+    };
+    const struct {
+        std::vector<PackField> fields;
+        const char* cause;
+    } cases[] = {
+        {without("market_no"), "market_no is missing"},
+        {with("market_no", ""), "market_no is missing"},
+        {with("market_no", "5"), "market_no is unknown"},
+        {without("entrust_direction"), "entrust_direction is missing"},
+        {without("entrust_amount"), "entrust_amount is missing"},
+        {with("entrust_amount", "0"), "entrust_amount is not positive"},
+        {with("entrust_amount", "-100"), "entrust_amount is not positive"},
+    };
+    for (const auto& c : cases) {
+        boost::shared_ptr<RwIF2UnPacker> answer;
+        const CErrorInfo r = api.CallFields(91001, c.fields, answer);
+        EXPECT_EQ(4001, r.ErrorCode) << c.cause;
+        EXPECT_EQ(0u, r.ErrorMsg.find(c.cause)) << r.ErrorMsg;
+    }
+    EXPECT_EQ(0, gateway.lastEntrustNo());
+    boost::shared_ptr<RwIF2UnPacker> answer;
+    EXPECT_EQ(0, api.CallFields(91001, whole, answer).ErrorCode);
+    EXPECT_NE(0, gateway.lastEntrustNo());
+}
+
 } // namespace

@@ -546,7 +546,7 @@ struct UfxGateway::Impl {
     int refuseCode = 0;
     std::string refuseCause, refuseSummary;
     std::map<int, int> delays;
-    std::set<int> never, noRow, twoRows, code1NoCode, closeOn, lyingLength;
+    std::set<int> never, noRow, twoRows, code1NoCode, closeOn, closeAfter, lyingLength;
     std::map<int, std::string> raw;
     bool ignorePosStr = false;
     bool pushFirst = false;
@@ -804,7 +804,7 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
     std::vector<std::function<void()>> after;
     std::vector<Set> sets;
     int delay = 0;
-    bool silent = false, close = false, lying = false;
+    bool silent = false, close = false, closeLater = false, lying = false;
     std::string rawBytes;
     bool sendRaw = false;
     // The frame is written in one buffer: head, kind, handle, answer kind and the packed sets.
@@ -825,6 +825,7 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         if (d != delays.end()) delay = d->second;
         silent = take(never, function);
         close = take(closeOn, function);
+        closeLater = take(closeAfter, function);
         lying = take(lyingLength, function);
         auto r = raw.find(function);
         if (r != raw.end()) {
@@ -835,6 +836,12 @@ void UfxGateway::Impl::handleRequest(const std::shared_ptr<Link>& link, uint32_t
         if (!silent && !close && !sendRaw) sets = answer(function, in, after, out, framed);
     }
     if (close) {
+        ::shutdown(link->fd, SHUT_RDWR);
+        return;
+    }
+    if (closeLater) {
+        for (auto& f : after) f(); // what was booked is pushed all the same
+        flushPushes();
         ::shutdown(link->fd, SHUT_RDWR);
         return;
     }
@@ -943,19 +950,34 @@ std::vector<Set> UfxGateway::Impl::answer(int function, const Fields& in, std::v
             return sets;
         }
         Order o;
+        o.market = field(in, "market_no");
+        o.code = field(in, "stock_code");
+        o.direction = field(in, "entrust_direction");
+        const std::string amount = field(in, "entrust_amount");
+        const double amountValue = std::atof(amount.c_str());
+        o.amount = static_cast<int>(amountValue);
+        // What a real gateway refuses before booking anything.
+        const char* refusal = nullptr;
+        if (o.market.empty()) refusal = "market_no is missing";
+        else if (o.market.size() != 1 || o.market[0] == 0 || !std::strchr("123479", o.market[0]))
+            refusal = "market_no is unknown";
+        else if (o.code.empty()) refusal = "stock_code is missing";
+        else if (o.direction.empty()) refusal = "entrust_direction is missing";
+        else if (amount.empty()) refusal = "entrust_amount is missing";
+        else if (!(amountValue > 0)) refusal = "entrust_amount is not positive";
+        if (refusal) {
+            out = {{"entrust_no", "0"}, {"entrust_fail_code", "4001"}, {"fail_cause", refusal}};
+            return {errorSet(4001, refusal), rowsOf({out})};
+        }
         o.entrustNo = ++nextEntrust;
         o.futures = futures;
         o.operatorNo = settings.operatorNo;
         o.reff = field(in, "third_reff");
-        o.market = field(in, "market_no");
-        o.code = field(in, "stock_code");
-        o.direction = field(in, "entrust_direction");
         o.asset = field(in, "asset_no");
         o.combi = field(in, "combi_no");
         o.priceType = field(in, "price_type").empty() ? 0 : field(in, "price_type")[0];
         o.futuresDirection = field(in, "futures_direction").empty() ? 0 : field(in, "futures_direction")[0];
         o.price = std::atof(field(in, "entrust_price").c_str());
-        o.amount = static_cast<int>(std::atof(field(in, "entrust_amount").c_str()));
         const int no = o.entrustNo;
         const Order& kept = orders[no] = std::move(o);
         after.push_back([this, no] { pushOrder(no, "ab", true); }); // queued together: one write for both
@@ -1523,6 +1545,7 @@ void UfxGateway::answerWithTwoRows(int function) { std::lock_guard<std::mutex> l
 void UfxGateway::answerCode1WithoutErrorCode(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->code1NoCode.insert(function); }
 void UfxGateway::answerRaw(int function, const std::string& bytes) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->raw[function] = bytes; }
 void UfxGateway::closeLinkOnRequest(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->closeOn.insert(function); }
+void UfxGateway::closeLinkAfterBooking(int function) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->closeAfter.insert(function); }
 void UfxGateway::ignorePositionStr(bool ignore) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->ignorePosStr = ignore; }
 void UfxGateway::pushBeforeAnswer(bool on) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->pushFirst = on; }
 void UfxGateway::pushTwice(bool on) { std::lock_guard<std::mutex> l(m_impl->mutex); m_impl->twice = on; }

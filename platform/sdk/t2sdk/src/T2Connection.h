@@ -69,7 +69,6 @@ private:
     // Held while a push is delivered: detaching a subscriber waits for its callback.
     std::recursive_mutex m_dispatch;
     std::map<int, T2Subscriber*> m_subscribers;
-    T2Subscriber* m_pending = nullptr; // made but not yet subscribed
 };
 
 } // namespace t2_standin

@@ -2,6 +2,7 @@
 
 #include "T2Pack.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -71,10 +72,21 @@ bool recvFrame(int fd, std::string& body, int timeoutMs, bool& timedOut)
     if (!readAll(fd, reinterpret_cast<char*>(head), 4, deadline, limited, timedOut)) return false;
     const uint32_t size = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
     if (size > kMaxFrame) return false;
-    body.resize(size);
-    // Once a frame has begun, the rest is read whatever the time: a half-read frame would
-    // leave the link out of step.
-    return size == 0 || readAll(fd, &body[0], size, deadline, false, timedOut);
+    // The body grows as its bytes come: a length that lies costs no more memory than the
+    // bytes that really arrived. A frame that has begun and does not end within the limit
+    // leaves the link out of step: that is a failure, not a time-out to wait again after.
+    body.clear();
+    std::size_t got = 0;
+    while (got < size) {
+        const std::size_t step = std::min<std::size_t>(size - got, 65536);
+        body.resize(got + step);
+        if (!readAll(fd, &body[got], step, deadline, limited, timedOut)) {
+            timedOut = false;
+            return false;
+        }
+        got += step;
+    }
+    return true;
 }
 
 bool FrameReader::next(int fd, std::string& body, int timeoutMs, bool& timedOut)

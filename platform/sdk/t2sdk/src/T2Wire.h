@@ -19,7 +19,8 @@ constexpr uint32_t kMaxFrame = 64u * 1024u * 1024u + 64u;
 
 // Blocking helpers over a socket; false when the link failed or the time ran out.
 bool sendFrame(int fd, const std::string& body);
-// timeoutMs < 0: wait without limit. `timedOut` tells a time-out from a failure.
+// timeoutMs < 0: wait without limit. `timedOut` tells a time-out before a frame began from a
+// failure (a frame that began and did not end in time is a failure: the link is out of step).
 bool recvFrame(int fd, std::string& body, int timeoutMs, bool& timedOut);
 int connectTo(const std::string& hostPort, int timeoutMs);
 

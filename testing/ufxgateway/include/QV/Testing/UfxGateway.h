@@ -3,7 +3,8 @@
 // A loopback UFX gateway for the UFX trade adapter's tests and example. It speaks the T2
 // stand-in's wire on two ports: the request port (functions 10000 to 91105 and the queries)
 // and the push port (topic "ufx_topic", filtered by operator_no and market_no, from now on).
-// It checks the login and the token, keeps a stock and a futures asset unit with orders,
+// It checks the login and the token, refuses entries without a known market, a direction or a
+// positive amount (as a real gateway does), keeps a stock and a futures asset unit with orders,
 // positions and funds, and lets tests fill, refuse and cancel orders and inject faults.
 // Every request is recorded, passwords included: the records are for the tests' eyes only
 // and are never logged. All operations: any thread.
@@ -83,7 +84,10 @@ public:
     void answerWithTwoRows(int function);
     void answerCode1WithoutErrorCode(int function);
     void answerRaw(int function, const std::string& bytes); // a cut or overlong packed buffer
-    void closeLinkOnRequest(int function);
+    void closeLinkOnRequest(int function); // before the request is acted on: nothing booked
+    // The request is acted on (an entry is booked, its pushes go out), then the link closes
+    // before the answer is written.
+    void closeLinkAfterBooking(int function);
     // The answer's frame claims more bytes than follow, and the gateway then stays silent.
     void answerWithALyingLength(int function);
     void ignorePositionStr(bool ignore);
