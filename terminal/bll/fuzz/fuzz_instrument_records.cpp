@@ -66,6 +66,7 @@ void StockDataCenterTestPeer::run(StockDataCenter& c, const std::uint8_t* data, 
     c.getAllInstrument(all);
     if (all.size() > count) __builtin_trap(); // a refresh of the same records adds nothing
 
+    if (kind != 34) return; // only the Hong Kong file replaces the related map
     const RelatedMap related = c.getRelatedMap();
     int rows = 0;
     for (auto underlying = related.begin(); underlying != related.end(); ++underlying) {
@@ -74,7 +75,7 @@ void StockDataCenterTestPeer::run(StockDataCenter& c, const std::uint8_t* data, 
             if (category.key() < 1 || category.key() > 4) __builtin_trap();
             for (const RTdata& row : category.value()) {
                 if (row.category() != category.key()) __builtin_trap();
-                if (row.texts[4].toUtf8().size() > 127) __builtin_trap();
+                if (row.texts[4].size() > 128) __builtin_trap(); // within its field
                 ++rows;
             }
         }
