@@ -1,5 +1,6 @@
 #include "DataCenterFixture.h"
 
+#include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/datacenter/BlockFile.h>
 #include <SarvikBLL/datacenter/InstrumentFile.h>
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -299,3 +301,71 @@ TEST_F(DataCenterFilesTest, BrokenFilesLeaveTheGoodDataInUse)
     EXPECT_EQ(centre->getBlockItemPtr(), goodRoot);
 }
 
+
+TEST_F(DataCenterFilesTest, HongKongFileFilesRelatedInstrumentsUnderTheirUnderlying)
+{
+    std::vector<MarketFiles::Instrument> list{{"HKEX", "00005", 62.3}, {"HKEX", "00700", 301.2}, {"HKEX", "HSI", 17779.2}};
+    for (const auto& d : MarketFiles::derivativesOf("00700", 10001)) list.push_back(d);
+    for (const auto& d : MarketFiles::derivativesOf("HSI", 50001)) list.push_back(d);
+    MarketFiles hk(list, kDay);
+    hk.serveAll(web, "/files/", {34, 6});
+    configure({34, 6});
+    centre->downFile(true);
+    ASSERT_TRUE(centre->getStock(QStringLiteral("10001"), 7)); // a derivative is an instrument of its own too
+
+    StockSearchCache* search = StockSearchCache::getInstance();
+    auto related = [search](const char* code, std::array<bool, 4> wanted, bool& notFound) {
+        QList<RTdata> rows;
+        notFound = false;
+        search->getRelated(wanted[0], wanted[1], wanted[2], wanted[3], QString::fromLatin1(code), rows, notFound);
+        std::vector<std::pair<int, std::string>> out;
+        for (const RTdata& r : rows) out.emplace_back(r.category(), r.texts[1].toStdString());
+        return std::make_pair(out, rows);
+    };
+    using Rows = std::vector<std::pair<int, std::string>>;
+    bool notFound = false;
+    const auto all = related("00700", {true, true, true, true}, notFound);
+    EXPECT_FALSE(notFound);
+    // In category order, each category in file order; the type word 0x40002 files nothing.
+    EXPECT_EQ(all.first, (Rows{{1, "10001"}, {1, "10002"}, {2, "10003"}, {2, "10004"}, {3, "10005"}, {4, "10006"}}));
+    EXPECT_EQ(related("HSI", {false, true, false, true}, notFound).first,
+              (Rows{{2, "50003"}, {2, "50004"}, {4, "50006"}}));
+    related("00005", {true, true, true, true}, notFound);
+    EXPECT_TRUE(notFound); // a stock without derivatives
+
+    // One row in full: each text from its place in the record, the rest "--".
+    ASSERT_FALSE(all.second.isEmpty());
+    const RTdata& row = all.second.front();
+    EXPECT_EQ(row.numbers[4], 7);
+    const struct {
+        int text;
+        const char* value;
+    } texts[] = {
+        {1, "10001"},     {2, "N10001"},   {3, "1"}, {4, "Issuer 10001 Securities (Asia) Limited"},
+        {8, "10"},        {9, "101.250"},  {11, "95.000"},  {13, "20261231"},
+        {17, "1\xe4\xba\xbf"}, {18, "20261230"}, {19, "20240102"}, {20, "0.375"}, {21, "0.500"},
+        {0, "--"},        {5, "--"},       {12, "--"},      {26, "--"},
+    };
+    for (const auto& t : texts) EXPECT_EQ(row.texts[t.text].toStdString(), t.value) << "text " << t.text;
+    EXPECT_EQ(row.texts[16], LTranslater::getTranstext(952));
+    EXPECT_EQ(centre->getRelatedMap().keys(), (QStringList{QStringLiteral("00700"), QStringLiteral("HSI")}));
+
+    // A refresh of the file replaces the map whole; the English interface files English names.
+    LTranslater::lg = LTranslater::English;
+    std::vector<MarketFiles::Instrument> fewer{{"HKEX", "00700", 301.2}};
+    const auto warrants = MarketFiles::derivativesOf("00700", 20001);
+    fewer.insert(fewer.end(), warrants.begin(), warrants.begin() + 2);
+    MarketFiles(fewer, kDay).serve(web, "/files/", 34);
+    centre->downFile(false);
+    const auto after = related("00700", {true, true, true, true}, notFound);
+    EXPECT_EQ(after.first, (Rows{{1, "20001"}, {1, "20002"}}));
+    ASSERT_FALSE(after.second.isEmpty());
+    EXPECT_EQ(after.second.front().texts[2], QStringLiteral("EN 20001"));
+    related("HSI", {true, true, true, true}, notFound);
+    EXPECT_TRUE(notFound);
+
+    // A file that does not load keeps the rows in use.
+    MarketFiles(list, kDay).serve(web, "/files/", 34, MarketFiles::Fault::CountMismatch);
+    centre->downFile(false);
+    EXPECT_EQ(related("00700", {true, true, true, true}, notFound).first, (Rows{{1, "20001"}, {1, "20002"}}));
+}

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace QV {
@@ -90,12 +91,47 @@ std::string MarketFiles::instrumentRecord(int exchange, const std::string& code,
     return r;
 }
 
+std::string MarketFiles::instrumentRecord(const Instrument& instrument)
+{
+    const int exchange = exchangeNumber(instrument.exchange);
+    std::string r = instrumentRecord(exchange, instrument.code, instrument.preClose);
+    put32(r, 168, instrument.type);
+    if (instrument.underlying.empty()) return r;
+    putText(r, 40, 32, instrument.underlying);
+    const int n = std::atoi(instrument.code.c_str());
+    put32(r, 180, 20240102);
+    put32(r, 184, 10);
+    putDouble(r, 220, 0.5);
+    putDouble(r, 280, 90.0 + n % 7);
+    put32(r, 288, 20261231);
+    putDouble(r, 292, 0.375);
+    const std::int64_t outstanding = 123456789;
+    std::memcpy(&r[300], &outstanding, sizeof outstanding);
+    put32(r, 308, 20261230);
+    putDouble(r, 386, 100.25 + n % 50);
+    put32(r, 761, n % 100);
+    putText(r, 765, 128, "Issuer " + instrument.code + " Securities (Asia) Limited");
+    return r;
+}
+
+std::vector<MarketFiles::Instrument> MarketFiles::derivativesOf(const std::string& underlying, int firstCode)
+{
+    static const int types[] = {0xF0000, 0xF0001, 0x100000, 0x100001, 0x40001, 0x80000, 0x40002};
+    std::vector<Instrument> out;
+    int code = firstCode;
+    for (int type : types) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%05d", code++);
+        out.push_back({"HKEX", text, 0.05 * (1 + code % 9), type, underlying});
+    }
+    return out;
+}
+
 std::vector<std::string> MarketFiles::instrumentRecords(int kind) const
 {
     std::vector<std::string> out;
     for (const Instrument& i : m_instruments) {
-        const int exchange = exchangeNumber(i.exchange);
-        if (kindOfExchange(exchange) == kind) out.push_back(instrumentRecord(exchange, i.code, i.preClose));
+        if (kindOfExchange(exchangeNumber(i.exchange)) == kind) out.push_back(instrumentRecord(i));
     }
     return out;
 }

@@ -9,6 +9,13 @@
 
 #include <cstring>
 
+namespace {
+
+// The related row's text field runs from 765 to the record's end.
+constexpr std::size_t kRelatedTextAt = 765;
+constexpr std::size_t kRelatedTextRoom = Market::QuoteDef::QuoteInstrumentInfo::size - kRelatedTextAt;
+
+} // namespace
 
 // --- Instruments -----------------------------------------------------------------------------------
 
@@ -417,7 +424,7 @@ void StockDataCenter::loadRelatedData(RelatedMap& map, RTdata& row, const Market
     row.texts[1] = QString::fromStdString(r.code());
     row.texts[2] = QString::fromStdString(r.name());
     row.texts[3] = QString::number(r.getInt(761));
-    row.texts[4] = QString::fromStdString(r.getText(765, 32));
+    row.texts[4] = QString::fromStdString(r.getText(kRelatedTextAt, kRelatedTextRoom));
     row.texts[8] = QString::number(r.getInt(184));
     row.texts[9] = fixed(r.getDouble(386));
     row.texts[11] = fixed(r.getDouble(280));

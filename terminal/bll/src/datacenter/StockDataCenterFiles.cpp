@@ -301,7 +301,12 @@ void StockDataCenter::loadContractsEx(int kind, bool first, std::map<Key, boost:
         if (first && decoded == InstrumentFile::LengthMismatch) sigLoadMessage(1, 0, QStringLiteral("加载%1失败").arg(name));
         return;
     }
+    loadInstrumentRecords(kind, header, body, aside);
+}
 
+void StockDataCenter::loadInstrumentRecords(int kind, const InstrumentFileHeader& header, const std::string& body,
+                                            std::map<Key, boost::shared_ptr<StockInformation>>* aside)
+{
     int date = 0, startTime = 0, endTime = 999999999;
     calcCloseTimeLocked(kind, date, startTime, endTime, true);
     std::map<Key, SelfPriceEntry> prices;
@@ -324,6 +329,8 @@ void StockDataCenter::loadContractsEx(int kind, bool first, std::map<Key, boost:
     std::map<Key, boost::shared_ptr<StockInformation>> fresh;
     const bool english = LTranslater::lg == LTranslater::English;
     QByteArray optionCodes;
+    // The Hong Kong file's derivatives, by underlying: replaces the map in use once the file is in.
+    RelatedMap related;
     const QDateTime now = QDateTime::currentDateTime();
     {
         QReadLocker calendarLock(&m_calendarLock);
@@ -359,7 +366,10 @@ void StockDataCenter::loadContractsEx(int kind, bool first, std::map<Key, boost:
                                       anPan.value(QString::fromStdString(code), -1) == Market::Quote::HKEX;
                 fresh.emplace(key, model);
             }
-            // Kind 34's related instruments are filed here with the related lists.
+            if (kind == 34 && !record.underlyingCode().empty()) {
+                RTdata row;
+                loadRelatedData(related, row, record);
+            }
             if ((kind == 36 || kind == 37) && code.find('@') != std::string::npos) {
                 optionCodes += QByteArray::fromStdString(code);
                 optionCodes += '|';
@@ -372,6 +382,13 @@ void StockDataCenter::loadContractsEx(int kind, bool first, std::map<Key, boost:
         QWriteLocker lock(&m_instrumentLock);
         for (auto& entry : fresh) m_instruments.emplace(entry.first, entry.second);
     }
+    if (kind == 34) {
+        {
+            std::lock_guard<std::mutex> lock(m_relatedMutex);
+            m_related = related;
+        }
+        StockSearchCache::getInstance()->setRelatedMap(related);
+    }
     if (!optionCodes.isEmpty()) QV_LOG_INFO(kFilesLogger, "StockDataCenter::US QIQUAN = %s", optionCodes.constData());
 }
 
@@ -381,6 +398,11 @@ void StockDataCenter::loadCalendar(bool progress)
     std::string text;
     InstrumentFile::readWholeFile(QStringLiteral("%1%2").arg(dataDir(), InstrumentFile::dataFileName(6)), text,
                                   kMaxCalendarBytes);
+    installCalendar(text);
+}
+
+void StockDataCenter::installCalendar(const std::string& text)
+{
     std::vector<TradingSession> lines;
     parseTradingCalendar(text, lines);
     TradingCalendarList calendar;

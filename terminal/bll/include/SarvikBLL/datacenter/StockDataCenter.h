@@ -52,6 +52,7 @@ class AppUserHighPowerResponse;
 class ReceiveNomalHeader;
 class ResponseBottomIndex;
 class StockSearch;
+struct InstrumentFileHeader;
 template <typename Header, typename Body> class ResponseJsonTemplate;
 
 // A row of the user's own cost prices.
@@ -342,7 +343,13 @@ private:
     static bool getFileMd5(const QString& path, const QByteArray& digest);
     void loadFile(bool first, QVector<int>& kinds);
     void loadContractsEx(int kind, bool first, std::map<Key, boost::shared_ptr<StockInformation>>* aside);
+    // The records of a decoded file (N x S bytes) into models: into `aside` at login, else
+    // into the models held (a known instrument only gets its new record).
+    void loadInstrumentRecords(int kind, const InstrumentFileHeader& header, const std::string& body,
+                               std::map<Key, boost::shared_ptr<StockInformation>>* aside);
     void loadCalendar(bool progress);
+    // The calendar and grey-market codes from the calendar file's text.
+    void installCalendar(const std::string& text);
     void loadBlocksEx(bool progress);
     void disposeBlock(std::shared_ptr<BlockItem> block);
     void loadIndexMent(int kind);

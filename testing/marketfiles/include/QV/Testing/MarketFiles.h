@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QV {
@@ -18,9 +19,26 @@ namespace Testing {
 class MarketFiles {
 public:
     struct Instrument {
+        Instrument() = default;
+        Instrument(std::string exchange_, std::string code_, double preClose_, int type_ = 1,
+                   std::string underlying_ = std::string())
+            : exchange(std::move(exchange_))
+            , code(std::move(code_))
+            , preClose(preClose_)
+            , type(type_)
+            , underlying(std::move(underlying_))
+        {
+        }
+
         std::string exchange; // "SESH", "SESZ", "HKEX", "NASDAQ", "NYSE" (the quote server's words)
         std::string code;
         double preClose = 0.0;
+        // Security-type word of the record (offset 168): 1 a stock, 4 an index; the derivative
+        // categories are 0xF0000/0xF0001, 0x100000/0x100001, 0x40000/0x40001, 0x80000/0x80001.
+        int type = 1;
+        // The underlying's code (offset 40). A Hong Kong record that names one is a related
+        // instrument and carries the related-row values (see instrumentRecord).
+        std::string underlying;
     };
 
     enum class Fault {
@@ -47,6 +65,12 @@ public:
         return out;
     }
 
+    // Derivatives of one Hong Kong underlying, as the HKEX file lists them after the stocks:
+    // codes from firstCode on (five digits), two of each of the first two categories (calls and
+    // puts, bulls and bears), one of each other category, and one of a type word no category
+    // takes (0x40002).
+    static std::vector<Instrument> derivativesOf(const std::string& underlying, int firstCode);
+
     static int exchangeNumber(const std::string& word);
     // The file kind that lists an exchange's instruments (0 for none).
     static int kindOfExchange(int exchange);
@@ -63,6 +87,13 @@ public:
     // 893-byte record of an instrument; names are "N<code>" and "EN <code>".
     static std::string instrumentRecord(int exchange, const std::string& code, double preClose,
                                         const std::string& rule = std::string());
+    // A related instrument's record also carries the values of its related row, made from the
+    // number n of its code: int32 180 listing date 20240102, 184 entitlement ratio 10, 288
+    // maturity 20261231, 308 last trading date 20261230, 761 issuer number n % 100; double 220
+    // delta 0.5, 280 call price 90 + n % 7, 292 implied volatility 0.375, 386 strike
+    // 100.25 + n % 50; int64 300 outstanding quantity 123456789; and at 765 the issuer's name
+    // "Issuer <code> Securities (Asia) Limited" (a text of up to 128 bytes).
+    static std::string instrumentRecord(const Instrument& instrument);
     static std::string withHeader(const std::string& plain, int count, int recordSize);
     static std::string deflate(const std::string& plain);
     static std::string md5Hex(const std::string& bytes);
