@@ -23,9 +23,12 @@ struct CrashContextFile {
     // Written whole under another name with mode 0600, then renamed over the path.
     bool write(const QString& path) const;
     // False when the file is missing, not the user's own, readable by others, or not a context.
+    // A clock field that is no number or negative reads as 0 (no server time).
     bool read(const QString& path);
 
     // The server time of a crash seen at that steady time: the login's server time plus the
-    // steady time since; before the login (no server time) the crash's wall time.
+    // steady time since. Before the login (no server time), and for clocks that cannot be
+    // (missing or negative, a crash before the login's steady time, a sum past the range):
+    // the crash's wall time.
     qint64 crashServerMs(qint64 crashSteadyNs, qint64 crashWallMs) const;
 };
