@@ -35,6 +35,7 @@ bool CrashContextFile::write(const QString& path) const
     json.insert(QStringLiteral("crash_text"), crashText);
     json.insert(QStringLiteral("program_dir"), programDir);
     json.insert(QStringLiteral("ca_file"), caFile);
+    json.insert(QStringLiteral("log_config"), logConfig);
     // Made with 0600 before anything is written into it.
     const mode_t previous = ::umask(077);
     QSaveFile file(path);
@@ -69,6 +70,7 @@ bool CrashContextFile::read(const QString& path)
     crashText = json.value(QStringLiteral("crash_text")).toString();
     programDir = json.value(QStringLiteral("program_dir")).toString();
     caFile = json.value(QStringLiteral("ca_file")).toString();
+    logConfig = json.value(QStringLiteral("log_config")).toString();
     return true;
 }
 

@@ -19,6 +19,7 @@ struct CrashContextFile {
     QString crashText;         // the argument of the crash window (text 214)
     QString programDir;        // where the companion programs are
     QString caFile;            // an extra authority the web host's certificate is checked against
+    QString logConfig;         // the terminal's log configuration, which the reporter logs by
 
     // Written whole under another name with mode 0600, then renamed over the path.
     bool write(const QString& path) const;

@@ -224,6 +224,14 @@ protected:
         return finish(station);
     }
 
+    // True when no copy of the test's crash reporter runs.
+    bool reporterEnded() const
+    {
+        const std::string reporter =
+            (QFileInfo(program).dir().filePath(QFileInfo(QStringLiteral(QV_STATION_REPORTER)).fileName())).toStdString();
+        return PlatformOs::ProcessControl::system().sameProgram(reporter, true).empty();
+    }
+
     bool logSays(const QString& name, const QString& text) const { return readAll(logOf(name)).contains(text); }
     QString logOf(const QString& name) const { return home.filePath(name + QStringLiteral(".log")); }
     QString stderrOf(const QString& name) const { return home.filePath(name + QStringLiteral(".stderr")); }
@@ -355,6 +363,9 @@ TEST_F(EndToEndTest, CrashReportCarriesTheServerClock)
         root.insert(QStringLiteral("response_data"), data);
         return QV::Testing::WebResponse::json(QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString());
     });
+    backend->web().handle("/TorvexStock/log/exceptionReport", [](const QV::Testing::WebRequest&) {
+        return QV::Testing::WebResponse::json(R"({"header":{"response_code":0}})");
+    });
     const QString name = QStringLiteral("crash");
     QProcessEnvironment crashEnv;
     // The sanitizers of a test build leave the crash to the program's own handler.
@@ -376,6 +387,9 @@ TEST_F(EndToEndTest, CrashReportCarriesTheServerClock)
         QJsonDocument::fromJson(QByteArray::fromStdString(backend->web().received(path).back().body)).object();
     const qint64 reportedMs =
         static_cast<qint64>(body.value(QStringLiteral("header")).toObject().value(QStringLiteral("system_time")).toDouble());
+    // The reporter (it shares the terminal's stderr) reports quietly too.
+    EXPECT_TRUE(StationTest::waitFor([&] { return logSays(name, QStringLiteral("ok main window")) && reporterEnded(); }, 120000));
+    expectQuietStderr(name);
     const qint64 expectedMs = told->serverMs.load() + (crashLocalMs - told->localMs.load());
     EXPECT_GE(reportedMs, told->serverMs.load());
     EXPECT_LT(std::llabs(reportedMs - expectedMs), 60000LL) << "reported " << reportedMs << ", expected about " << expectedMs;
