@@ -3,27 +3,30 @@
 // bytes are the crash's steady and wall clocks, the rest the file.
 #include "app/CrashContextFile.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-QString contextPath()
+// The file lives in memory and goes with the process (the fuzzer may end without running
+// any destructor): an anonymous file with the owner-only mode the reader asks for, opened
+// by its /proc path.
+int contextFile()
 {
-    // In memory where there is such a folder: the file is written for every input.
-    static QTemporaryDir folder(QStringLiteral("/dev/shm/crash-context-fuzz.XXXXXX"));
-    static QTemporaryDir fallback;
-    if (folder.isValid()) return folder.filePath(QStringLiteral("crash-context"));
-    if (!fallback.isValid()) std::abort();
-    return fallback.filePath(QStringLiteral("crash-context"));
+    static const int fd = [] {
+        const int made = ::memfd_create("crash-context", MFD_CLOEXEC);
+        if (made < 0 || ::fchmod(made, 0600) != 0) std::abort();
+        return made;
+    }();
+    return fd;
 }
 
 } // namespace
@@ -32,15 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::int64_t clocks[2] = {0, 0};
     const std::size_t head = size < sizeof clocks ? size : sizeof clocks;
-    std::memcpy(clocks, data, head);
-    {
-        QFile file(contextPath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(reinterpret_cast<const char*>(data + head), static_cast<qint64>(size - head));
-    }
+    if (head > 0) std::memcpy(clocks, data, head);
+    const int fd = contextFile();
+    const std::size_t body = size - head;
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data + head, body, 0) != static_cast<ssize_t>(body)) std::abort();
+    const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
     CrashContextFile context;
-    if (context.read(contextPath())) context.crashServerMs(clocks[0], clocks[1]);
+    if (context.read(path)) context.crashServerMs(clocks[0], clocks[1]);
     // The arithmetic alone, on every field value (the struct is filled by other code too).
     CrashContextFile raw;
     raw.loginServerMs = clocks[1];
