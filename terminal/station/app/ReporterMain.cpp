@@ -8,6 +8,8 @@
 
 #include <SarvikCore/WebBasisSettings.h>
 
+#include <QV/Base/Common/Log.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -70,11 +72,15 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "SarvikStationReporter: no readable crash context\n");
         return 1;
     }
+    // The web call logs, into the terminal's log (an unconfigured logger complains on stderr).
+    const bool logging = !context.logConfig.isEmpty() && QFileInfo(context.logConfig).isFile();
+    if (logging) QV::Base::Common::commonLibInit(QFile::encodeName(context.logConfig).constData());
     if (!context.caFile.isEmpty()) WebBasisSettings::setExtraCaFile(QFile::encodeName(context.caFile).toStdString());
     const qint64 crashMs = context.crashServerMs(steadyNs, wallMs);
     const int posted = CrashReport::post(context, crashMs);
     const QTime localTime = QDateTime::fromMSecsSinceEpoch(wallMs > 0 ? wallMs : QDateTime::currentMSecsSinceEpoch()).time();
     CrashReport::startCompanions(context, CrashReport::dumpName(context.version, context.userName, localTime));
+    if (logging) QV::Base::Common::commonLibUninit();
     if (posted != 0) std::fprintf(stderr, "SarvikStationReporter: the crash report was not delivered\n");
     return posted == 0 ? 0 : 1;
 }

@@ -3,8 +3,13 @@
 //   QV_E2E_LOG       file of progress lines ("step ...", "ok ...", "missing ...", "failed ...")
 //   QV_E2E_SHOTS     folder of the screenshots
 //   QV_E2E_ACCOUNT, QV_E2E_PASSWORD   the demo account typed into the login dialog
-//   QV_E2E_SCENARIO  "tour" (log in, look around, close: exit 0) or "logout" (log in, log out:
-//                    exit 100 and a restart); a restarted instance closes its login dialog.
+//   QV_E2E_SCENARIO  "tour" (log in, look around, close: exit 0), "logout" (log in, log out:
+//                    exit 100 and a restart; the restarted instance closes its login dialog),
+//                    "language" (log in, switch the language: exit 101 and a restart; the
+//                    restarted instance logs in, shows its main window and closes it) or "idle"
+//                    (log in and wait: the test ends the program).
+//   Lines "geometry L T W H" and "available L T W H" give the main window's place and its
+//   screen's available area.
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
@@ -53,10 +58,13 @@ public:
         m_password = QString::fromLocal8Bit(qgetenv("QV_E2E_PASSWORD"));
         m_limitMs = qEnvironmentVariableIntValue("QV_E2E_LIMIT_MS"); // shorter limits when trying it by hand
         const QString scenario = QString::fromLocal8Bit(qgetenv("QV_E2E_SCENARIO"));
-        const bool restarted = QCoreApplication::arguments().contains(QStringLiteral("switchrwhfuser"), Qt::CaseInsensitive);
+        const QStringList arguments = QCoreApplication::arguments();
+        const bool restarted = arguments.contains(QStringLiteral("switchrwhfuser"), Qt::CaseInsensitive) ||
+                               arguments.contains(QStringLiteral("language"), Qt::CaseInsensitive);
         write(QStringLiteral("start %1%2").arg(scenario, restarted ? QStringLiteral(" restarted") : QString()));
-        if (restarted) buildRestarted();
-        else buildLogin(scenario == QStringLiteral("logout"));
+        if (restarted && scenario == QStringLiteral("language")) buildRestartedLogin();
+        else if (restarted) buildRestarted();
+        else buildLogin(scenario);
         m_timer.setInterval(50);
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
         m_timer.start();
@@ -128,24 +136,20 @@ private:
         return false;
     }
 
-    void buildLogin(bool logout)
+    void typeAccount(SarvikLoglinDilog* d)
     {
-        m_steps.push_back({QStringLiteral("user agreement"), [this] { return agreement(); }, 120000, true});
-        m_steps.push_back({QStringLiteral("login dialog ready"), [this] { return loginReady(); }, 120000, true});
-        m_steps.push_back({QStringLiteral("type the account"), [this] {
-                               SarvikLoglinDilog* d = loginDialog();
-                               shot(d, QStringLiteral("e2e-login"));
-                               auto* account = d->loginPage()->findChild<QLineEdit*>(QStringLiteral("userEd"));
-                               auto* password = d->loginPage()->findChild<QLineEdit*>(QStringLiteral("IdCodeEd"));
-                               account->clear();
-                               QTest::keyClicks(account, m_account);
-                               password->clear();
-                               QTest::keyClicks(password, m_password);
-                               QTest::mouseClick(d->loginPage()->findChild<QPushButton*>(QStringLiteral("loginButton")),
-                                                 Qt::LeftButton);
-                               return true;
-                           },
-                           1000, true});
+        auto* account = d->loginPage()->findChild<QLineEdit*>(QStringLiteral("userEd"));
+        auto* password = d->loginPage()->findChild<QLineEdit*>(QStringLiteral("IdCodeEd"));
+        account->clear();
+        QTest::keyClicks(account, m_account);
+        password->clear();
+        QTest::keyClicks(password, m_password);
+        QTest::mouseClick(d->loginPage()->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
+    }
+
+    // The main window, once it is up and active.
+    void addMainWindowSteps(const QString& picture)
+    {
         m_steps.push_back({QStringLiteral("main window"), [this] {
                                QWidget* w = topLevel(nullptr, QStringLiteral("SarvikSolution"));
                                if (!w || !w->isActiveWindow()) {
@@ -159,15 +163,67 @@ private:
                            180000, true});
         // Let the pages and the bottom bar fill (quotes, ticker) before the picture.
         m_steps.push_back({QStringLiteral("main window filled"), [this] { return settle(3000); }, 10000, true});
-        m_steps.push_back({QStringLiteral("main window picture"), [this] {
-                               shot(m_main, QStringLiteral("e2e-main"));
+        m_steps.push_back({QStringLiteral("main window picture"), [this, picture] {
+                               writeGeometry();
+                               shot(m_main, picture);
                                if (QWidget* bottom = anyChild<QWidget>(QStringLiteral("bottomLsv")))
-                                   shot(bottom->parentWidget(), QStringLiteral("e2e-bottom"));
+                                   shot(bottom->parentWidget(), picture + QStringLiteral("-bottom"));
                                else write(QStringLiteral("missing bottom bar (\"bottomLsv\")"));
                                return true;
                            },
                            1000, true});
-        if (logout) {
+    }
+
+    void writeGeometry()
+    {
+        const QRect g = m_main->geometry();
+        write(QStringLiteral("geometry %1 %2 %3 %4").arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height()));
+        if (QScreen* screen = m_main->screen()) {
+            const QRect a = screen->availableGeometry();
+            write(QStringLiteral("available %1 %2 %3 %4").arg(a.left()).arg(a.top()).arg(a.width()).arg(a.height()));
+        }
+    }
+
+    void buildLogin(const QString& scenario)
+    {
+        m_steps.push_back({QStringLiteral("user agreement"), [this] { return agreement(); }, 120000, true});
+        m_steps.push_back({QStringLiteral("login dialog ready"), [this] { return loginReady(); }, 120000, true});
+        m_steps.push_back({QStringLiteral("type the account"), [this] {
+                               SarvikLoglinDilog* d = loginDialog();
+                               shot(d, QStringLiteral("e2e-login"));
+                               typeAccount(d);
+                               return true;
+                           },
+                           1000, true});
+        addMainWindowSteps(scenario == QStringLiteral("tour") ? QStringLiteral("e2e-main")
+                                                              : QStringLiteral("e2e-main-%1").arg(scenario));
+        if (scenario == QStringLiteral("idle")) return;
+        if (scenario == QStringLiteral("language")) {
+            m_steps.push_back({QStringLiteral("open settings"), [this] { return openSettings(); }, 1000, true});
+            m_steps.push_back({QStringLiteral("switch the language"), [this] {
+                                   QWidget* s = topLevel("MenuSettingWindow");
+                                   if (!s) return false;
+                                   QAbstractButton* other = nullptr;
+                                   QAbstractButton* save = nullptr;
+                                   const QString english = LTranslater::getTranstext(721);
+                                   const QString chinese = LTranslater::getTranstext(720);
+                                   for (QAbstractButton* b : s->findChildren<QAbstractButton*>()) {
+                                       if (b->objectName() == QStringLiteral("systemBtn")) save = b;
+                                       if (b->text() == english || b->text() == chinese)
+                                           if (!b->isChecked()) other = b;
+                                   }
+                                   if (!other || !save) return false;
+                                   shot(s, QStringLiteral("e2e-settings-language"));
+                                   other->click();
+                                   // The save ends the event loop with 101: logged before it.
+                                   writeGeometry();
+                                   QTimer::singleShot(0, save, [save] { save->click(); });
+                                   return true;
+                               },
+                               10000, true});
+            return;
+        }
+        if (scenario == QStringLiteral("logout")) {
             m_steps.push_back({QStringLiteral("log out"), [this] {
                                    // The tool menu's log-out button (the menu itself may be hidden).
                                    if (auto* button = m_main->findChild<QAbstractButton*>(QStringLiteral("radiusLBtn"))) {
@@ -181,24 +237,7 @@ private:
                                1000, true});
             return;
         }
-        m_steps.push_back({QStringLiteral("open settings"), [this] {
-                               if (auto* b = anyChild<QAbstractButton>(QStringLiteral("menuSettingBtn"))) {
-                                   // The menu bar's button opens the tool menu; its first entry the settings.
-                                   QWidget* tool = topLevel("MenuToolWidget");
-                                   if (!tool) {
-                                       b->click();
-                                       return false;
-                                   }
-                                   const QList<QPushButton*> entries = tool->findChildren<QPushButton*>();
-                                   if (entries.isEmpty()) return false;
-                                   QMetaObject::invokeMethod(entries.first(), "click", Qt::QueuedConnection);
-                               } else {
-                                   FrameManager::getInstance()->FrameManagerSendMessage(
-                                       QVariant::fromValue(static_cast<RwhfInfoData>(0)));
-                               }
-                               return true;
-                           },
-                           1000, true});
+        m_steps.push_back({QStringLiteral("open settings"), [this] { return openSettings(); }, 1000, true});
         m_steps.push_back({QStringLiteral("settings window"), [this] {
                                QWidget* s = topLevel("MenuSettingWindow");
                                if (!s) return false;
@@ -234,6 +273,24 @@ private:
                                return true;
                            },
                            1000, true});
+    }
+
+    bool openSettings()
+    {
+        if (auto* b = anyChild<QAbstractButton>(QStringLiteral("menuSettingBtn"))) {
+            // The menu bar's button opens the tool menu; its first entry the settings.
+            QWidget* tool = topLevel("MenuToolWidget");
+            if (!tool) {
+                b->click();
+                return false;
+            }
+            const QList<QPushButton*> entries = tool->findChildren<QPushButton*>();
+            if (entries.isEmpty()) return false;
+            QMetaObject::invokeMethod(entries.first(), "click", Qt::QueuedConnection);
+        } else {
+            FrameManager::getInstance()->FrameManagerSendMessage(QVariant::fromValue(static_cast<RwhfInfoData>(0)));
+        }
+        return true;
     }
 
     // Opens the quote-line list of the bottom bar and picks another line.
@@ -277,6 +334,28 @@ private:
                                auto* close = d->loginPage()->findChild<QPushButton*>(QStringLiteral("loginclosebtn"));
                                if (close) QTest::mouseClick(close, Qt::LeftButton);
                                else d->reject();
+                               return true;
+                           },
+                           1000, true});
+    }
+
+    // After a language restart: the saved account logs in by itself, or is typed in again.
+    void buildRestartedLogin()
+    {
+        m_steps.push_back({QStringLiteral("login after the restart"), [this] {
+                               if (topLevel(nullptr, QStringLiteral("SarvikSolution"))) return true;
+                               if (!m_loginTyped && loginReady() && settle(3000)) {
+                                   if (topLevel(nullptr, QStringLiteral("SarvikSolution"))) return true;
+                                   write(QStringLiteral("typing the account again"));
+                                   typeAccount(loginDialog());
+                                   m_loginTyped = true;
+                               }
+                               return m_loginTyped;
+                           },
+                           180000, true});
+        addMainWindowSteps(QStringLiteral("e2e-main-restarted"));
+        m_steps.push_back({QStringLiteral("close the main window"), [this] {
+                               m_main->close();
                                return true;
                            },
                            1000, true});
@@ -348,6 +427,7 @@ private:
     bool m_agreementShot = false;
     bool m_lineChosen = false;
     bool m_searchTyped = false;
+    bool m_loginTyped = false;
     int m_limitMs = 0;
     QWidget* m_main = nullptr;
 };
@@ -355,6 +435,8 @@ private:
 void startDriver()
 {
     if (qEnvironmentVariableIsEmpty("QV_E2E_LOG")) return;
+    // Programs the terminal starts inherit the preload (the crash reporter): widgets only.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     new Driver;
 }
 

@@ -79,6 +79,32 @@ bool loadPlaceholderTexts()
     return loaded;
 }
 
+namespace {
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_messages << text;
+}
+} // namespace
+
+QtMessages::QtMessages()
+{
+    g_messages.clear();
+    g_previousHandler = qInstallMessageHandler(collectMessage);
+}
+
+QtMessages::~QtMessages()
+{
+    qInstallMessageHandler(g_previousHandler);
+}
+
+QStringList QtMessages::texts() const
+{
+    return g_messages;
+}
+
 void screenshot(QWidget* widget, const QString& name)
 {
     const QString folder = QDir::currentPath() + QStringLiteral("/screenshots");

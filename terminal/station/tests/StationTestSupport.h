@@ -4,6 +4,7 @@
 // from another ("T<n>", "E<n>"), made once before the first test.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,5 +21,15 @@ void screenshot(QWidget* widget, const QString& name);
 
 // Loads the placeholder texts the tests expect: "T<n>" for text n, "E<n>" for error n.
 bool loadPlaceholderTexts();
+
+// Collects the texts of Qt's messages (warnings and the like) while it lives; one at a time.
+class QtMessages {
+public:
+    QtMessages();
+    ~QtMessages();
+    QtMessages(const QtMessages&) = delete;
+    QtMessages& operator=(const QtMessages&) = delete;
+    QStringList texts() const;
+};
 
 } // namespace StationTest

@@ -1,5 +1,7 @@
 #include "app/ContactWindow.h"
 
+#include "window/WindowResources.h"
+
 #include <SarvikBLL/SystemSingleton.h>
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
@@ -30,6 +32,7 @@ QLabel* text(QWidget* parent, const QString& value, const QString& style)
 
 ContactWindow::ContactWindow()
 {
+    initWindowResources();
     const int size = ScreensDpi::getInstance().getFontsize();
     const QString caption = QStringLiteral("font-size:%0px;color:#d8dfeb").arg(size);
     const QString number = QStringLiteral("font-size:%0px;color:#3183ad").arg(size + 2);

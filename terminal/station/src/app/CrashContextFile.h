@@ -19,13 +19,17 @@ struct CrashContextFile {
     QString crashText;         // the argument of the crash window (text 214)
     QString programDir;        // where the companion programs are
     QString caFile;            // an extra authority the web host's certificate is checked against
+    QString logConfig;         // the terminal's log configuration, which the reporter logs by
 
     // Written whole under another name with mode 0600, then renamed over the path.
     bool write(const QString& path) const;
     // False when the file is missing, not the user's own, readable by others, or not a context.
+    // A clock field that is no number or negative reads as 0 (no server time).
     bool read(const QString& path);
 
     // The server time of a crash seen at that steady time: the login's server time plus the
-    // steady time since; before the login (no server time) the crash's wall time.
+    // steady time since. Before the login (no server time), and for clocks that cannot be
+    // (missing or negative, a crash before the login's steady time, a sum past the range):
+    // the crash's wall time.
     qint64 crashServerMs(qint64 crashSteadyNs, qint64 crashWallMs) const;
 };

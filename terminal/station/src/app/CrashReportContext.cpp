@@ -19,6 +19,8 @@ CrashReportContext::Settings terminalSettings()
     CrashReportContext::Settings s;
     s.dumpFolder = SettingSingleton::getInstance()->getDumpDir();
     s.programDir = QCoreApplication::applicationDirPath();
+    // The file the business library configured this run's logging with.
+    s.logConfig = SettingSingleton::getInstance()->getRootDir() + QStringLiteral("config.xml");
     return s;
 }
 
@@ -37,6 +39,7 @@ CrashReportContext::CrashReportContext(const Settings& settings)
     m_context.version = SettingSingleton::getInstance()->getVersions();
     m_context.crashText = LTranslater::getTranstext(214);
     m_context.caFile = QString::fromStdString(WebBasisSettings::extraCaFile());
+    m_context.logConfig = settings.logConfig;
     writeContext();
     CrashHandler::Settings handler;
     handler.dumpFolder = QFile::encodeName(folder).toStdString();

@@ -17,6 +17,7 @@ public:
         QString programDir;   // the folder of the program and its companions
         QString reporter;     // empty: "<programDir>/SarvikStationReporter"
         QString contextFile;  // empty: "<dumpFolder>/crash-context"
+        QString logConfig;    // the log configuration the reporter logs by (empty: it does not log)
     };
 
     CrashReportContext();  // the terminal's folders

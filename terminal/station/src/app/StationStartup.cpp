@@ -4,6 +4,7 @@
 #include "app/CrashHandler.h"
 #include "app/CrashReportContext.h"
 #include "app/StartupRules.h"
+#include "app/TerminationSignals.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/SarvikBLL.h>
@@ -30,10 +31,13 @@
 
 #include <QDateTime>
 #include <QDesktopWidget>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -43,6 +47,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -112,12 +117,26 @@ void downloadConfiguration()
         logWarn(QStringLiteral("BottomConfig.xml download failed, last good copy used"));
 }
 
+// The server's clock as the version check read it, carried on by the steady clock (the crash
+// report of a later crash is dated on the server's clock).
+struct ServerClock {
+    qint64 ms = 0;
+    QElapsedTimer since;
+
+    // Milliseconds since the epoch on the server's clock; 0 when the server never told it.
+    qint64 now() const { return ms > 0 && since.isValid() ? ms + since.elapsed() : 0; }
+};
+
 // False when the user closed the offer (the start-up ends).
-bool versionCheck()
+bool versionCheck(ServerClock& serverClock)
 {
     ResponseJsonTemplate<ReceiveNomalHeader, ReceiveVersionData> response;
     UserService::getVersion(response);
     if (transportCode(response) != 0) return true;
+    if (response.header.system_time > 0 && response.header.system_time < 9.2e18) {
+        serverClock.ms = static_cast<qint64>(response.header.system_time);
+        serverClock.since.start();
+    }
     QDateTime& now = DateTimeClass::getInstance().setDateTimeMSecs(static_cast<qint64>(response.header.system_time));
     SystemSingleton::getInstance()->setCurrentDateTime(now);
     if (response.header.response_code != 0) return true;
@@ -155,6 +174,20 @@ void stopLinkCache()
     if (LinkModelCache* links = LocalMemoryCache::getInstance()->getLinkCache()) links->stop();
 }
 
+// A share of the common library's logging (it is reference-counted). The business library's end
+// logs out of the web services after letting go of its own share, and the windows and the
+// application object go after it: this share keeps the logging up until the run is over.
+class LoggingShare {
+public:
+    explicit LoggingShare(const QString& configuration)
+    {
+        QV::Base::Common::commonLibInit(QFile::encodeName(configuration).constData());
+    }
+    ~LoggingShare() { QV::Base::Common::commonLibUninit(); }
+    LoggingShare(const LoggingShare&) = delete;
+    LoggingShare& operator=(const LoggingShare&) = delete;
+};
+
 } // namespace
 
 void StationStartup::applyDeploymentSettings()
@@ -176,12 +209,32 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         logError(QStringLiteral("curl_global_init failed!"));
         return -1;
     }
+    std::optional<LoggingShare> logging; // let go after everything below
     auto application = std::make_unique<CustomApplication>(argc, argv);
     application->setSearchPopup(hooks.searchPopup);
+    // SIGTERM and SIGHUP (the session ends, `kill`) close the program as its close buttons do:
+    // the main window closes and the loop ends with 0; before it, the open start-up dialog is
+    // closed and the start-up ends. Either way the exit path below runs.
+    TerminationSignals termination;
+    bool terminating = false;
+    QPointer<QWidget> runningWindow;
+    QObject::connect(&termination, &TerminationSignals::requested, [&](int signal) {
+        logInfo(QStringLiteral("signal %1: closing").arg(signal));
+        terminating = true;
+        if (runningWindow) {
+            runningWindow->close();
+            QCoreApplication::exit(0);
+            return;
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
+    });
     qRegisterMetaType<RwhfInfoData>("RwhfInfoData");
     QScreen* primary = QGuiApplication::primaryScreen();
     applicationFont();
     SarvikBLL::Init();
+    // The file the business library configured the logging with (a share of it, no new set-up).
+    logging.emplace(SettingSingleton::getInstance()->getRootDir() + QStringLiteral("config.xml"));
     Initialize::INITIALIZE(0);
     applyDeploymentSettings();
 
@@ -191,9 +244,10 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
     else endOtherInstances();
 
     auto crash = std::make_unique<CrashReportContext>();
+    // Everything that may still log goes before the business library's end.
     auto fail = [&](bool stopLinks) {
-        SarvikBLL::Uninit();
         if (stopLinks) stopLinkCache();
+        SarvikBLL::Uninit();
         curl_global_cleanup();
         crash.reset();
         return -1;
@@ -204,7 +258,8 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         logWarn(QStringLiteral("/TorvexStock/user/reportdeviceinfo falied"));
         return fail(false);
     }
-    if (!versionCheck()) return fail(false);
+    ServerClock serverClock;
+    if (!versionCheck(serverClock)) return fail(false);
 
     auto login = std::make_unique<SarvikLoglinDilog>(languageRestart);
     if (primary) {
@@ -213,14 +268,14 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         const int height = g.bottom() - g.top() + 1;
         login->move(g.left() + (width - login->width()) / 2, g.top() + (height - login->height()) / 2);
     }
-    if (login->exec() != QDialog::Accepted) {
+    if (login->exec() != QDialog::Accepted || terminating) {
         login.reset();
         return fail(true);
     }
 
     SystemSingleton* system = SystemSingleton::getInstance();
     system->setMainThreadId(QThread::currentThreadId());
-    crash->setLogin(system->getHeader(), system->getHttpHost(), system->getsystem_time(), system->getuser_name(),
+    crash->setLogin(system->getHeader(), system->getHttpHost(), serverClock.now(), system->getuser_name(),
                     SettingSingleton::getInstance()->getCurrentUserDir());
     // The exit path marks a switch of user: crashes after it write their dump only.
     CrashHandler::setQuietCheck([] { return SettingSingleton::getInstance()->getSwitchUser(); });
@@ -232,21 +287,25 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         application->setMainWindowReady(true);
         mainWindow->show();
         logInfo(QStringLiteral("main window shown %1 ms after start").arg(sinceStart.elapsed()));
+        runningWindow = mainWindow.get();
         code = QApplication::exec();
+        runningWindow = nullptr;
     }
     logInfo(QStringLiteral("event loop ended with %1").arg(code));
 
-    SarvikBLL::Uninit();
     StockDataCenter::getInstance()->logOut();
     stopLinkCache();
-    curl_global_cleanup();
-    const QString restart = StartupRules::restartArgument(code);
-    if (!restart.isEmpty())
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), {restart}, QDir::currentPath());
     application->setMainWindowReady(false);
     mainWindow.reset();
     login.reset();
+    // It logs out of the web services; the logging stays up through this share until the end.
+    SarvikBLL::Uninit();
+    curl_global_cleanup();
+    // Before the new copy starts: the context files it writes have the same names.
     crash.reset();
+    const QString restart = StartupRules::restartArgument(code);
+    if (!restart.isEmpty())
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {restart}, QDir::currentPath());
     application.reset();
     return code;
 }

@@ -12,6 +12,7 @@
 #include "window/MenuWidget.h"
 #include "window/NavigationMenu.h"
 #include "window/TitleWidget.h"
+#include "window/WindowGeometry.h"
 #include "window/WindowResources.h"
 
 #include <SarvikBLL/AccountService.h>
@@ -397,8 +398,15 @@ void SarvikSolution::LoadSettings()
     if (!positionIni.isEmpty()) {
         QSettings settings(positionIni, QSettings::IniFormat);
         settings.beginGroup(QStringLiteral("Sarvikmain"));
-        if (settings.contains(QStringLiteral("main")))
-            restored = restoreGeometry(settings.value(QStringLiteral("main")).toByteArray());
+        WindowGeometry::Saved saved;
+        if (settings.contains(QStringLiteral("main")) &&
+            WindowGeometry::read(settings.value(QStringLiteral("main")).toByteArray(), saved)) {
+            // The geometry as it was saved, on the screen it was on, inside that screen's
+            // available area.
+            QScreen* screen = WindowGeometry::screenFor(saved);
+            setGeometry(WindowGeometry::placed(saved, screen ? screen->availableGeometry() : area));
+            restored = true;
+        }
         settings.endGroup();
     }
     if (!restored) setGeometry(0, 0, area.width(), area.height());

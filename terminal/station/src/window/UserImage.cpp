@@ -3,12 +3,14 @@
 #include "window/WindowResources.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 UserImage::UserImage(QWidget* parent)
     : QWidget(parent)
 {
     initWindowResources();
     m_frame = QPixmap(QStringLiteral(":/Images/portrait.png"));
+    m_default = QPixmap(QStringLiteral(":/Images/photo.png"));
     setFixedSize(m_frame.size());
 }
 
@@ -16,7 +18,10 @@ UserImage::~UserImage() = default;
 
 void UserImage::setPhoto(const QString& path)
 {
-    if (!path.isEmpty()) m_photo = QPixmap(path);
+    if (!path.isEmpty()) {
+        const QPixmap photo(path);
+        if (!photo.isNull()) m_photo = photo;
+    }
     update();
 }
 
@@ -25,6 +30,15 @@ void UserImage::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!m_photo.isNull()) painter.drawPixmap(rect(), m_photo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    {
+        // A square photo is cut to the frame's circle.
+        QPainterPath circle;
+        circle.addEllipse(QRectF(rect()));
+        painter.save();
+        painter.setClipPath(circle);
+        painter.drawPixmap(rect(), m_photo.isNull() ? m_default : m_photo);
+        painter.restore();
+    }
     painter.drawPixmap(rect(), m_frame);
 }

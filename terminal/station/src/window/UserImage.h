@@ -3,15 +3,16 @@
 #include <QPixmap>
 #include <QWidget>
 
-// The user's picture at the top of the menu bar: the photo (when there is one) under a round
-// frame. GUI thread.
+// The user's picture at the top of the menu bar: the photo, or the default user picture while
+// there is none (or it does not load), inside a round frame. GUI thread.
 class UserImage : public QWidget {
     Q_OBJECT
 public:
     explicit UserImage(QWidget* parent = nullptr);
     ~UserImage() override;
 
-    // Loads the photo from the file when the path is not empty; repaints either way.
+    // Loads the photo from the file when the path is not empty (a file that does not load leaves
+    // the picture as it was); repaints either way.
     void setPhoto(const QString& path);
     bool hasPhoto() const { return !m_photo.isNull(); }
 
@@ -20,5 +21,6 @@ protected:
 
 private:
     QPixmap m_frame;
+    QPixmap m_default;
     QPixmap m_photo;
 };

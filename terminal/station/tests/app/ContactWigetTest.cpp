@@ -11,8 +11,15 @@
 
 TEST(ContactWigetTest, ShowsBothNumbersWithTheirCaptionsInBothSkins)
 {
+    StationTest::QtMessages messages;
     ContactWiget dialog;
     dialog.show();
+    // Both telephone pictures are there (a missing one is a null pixmap and a warning).
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('\n')).toStdString();
+    int pictures = 0;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text().isEmpty() && !label->pixmap(Qt::ReturnByValue).isNull()) ++pictures;
+    EXPECT_EQ(pictures, 2);
     EXPECT_EQ(dialog.size(), QSize(332, 200));
     QStringList texts;
     for (QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();

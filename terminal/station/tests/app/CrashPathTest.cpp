@@ -238,6 +238,51 @@ TEST(CrashDumpTest, DamagedDumpsAndMapsReadSafely)
     EXPECT_NE(text.find("#2 0x401fff /opt/station/SarvikStation+0x2fff"), std::string::npos) << text;
 }
 
+// The context file is outside input to the reporter (and its clocks come from a command line):
+// hostile clock values give the crash's wall time, never an overflow.
+TEST(CrashContextFileTest, HostileClocksGiveTheWallTime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("crash-context"));
+    constexpr qint64 kWallMs = 1765000099000LL;
+    struct Case {
+        const char* serverMs;
+        const char* steadyNs;
+        qint64 crashSteadyNs;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {"1765000000123", "5000000000", 9000000000LL, 1765000004123LL},           // a login 4 s before
+        {"1765000000123", "-9223372036854775800", 9000000000LL, kWallMs},        // found by the fuzzer
+        {"9223372036854775000", "1", 9223372036854775807LL, kWallMs},            // a sum past the range
+        {"1765000000123", "5000000000", 4000000000LL, kWallMs},                  // a crash before the login
+        {"-5", "5000000000", 9000000000LL, kWallMs},
+        {"1765000000123", "five", 9000000000LL, kWallMs},                        // no steady time
+        {"", "", 9000000000LL, kWallMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.serverMs) + " / " + c.steadyNs);
+        QJsonObject json;
+        json.insert(QStringLiteral("host"), QStringLiteral("https://localhost"));
+        json.insert(QStringLiteral("login_server_ms"), QString::fromLatin1(c.serverMs));
+        json.insert(QStringLiteral("login_steady_ns"), QString::fromLatin1(c.steadyNs));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        f.write(QJsonDocument(json).toJson());
+        f.close();
+        CrashContextFile context;
+        ASSERT_TRUE(context.read(path));
+        EXPECT_EQ(context.crashServerMs(c.crashSteadyNs, kWallMs), c.expected);
+    }
+    // Fields set by code rather than read from a file are checked the same way.
+    CrashContextFile context;
+    context.loginServerMs = 1765000000123LL;
+    context.loginSteadyNs = -9223372036854775800LL;
+    EXPECT_EQ(context.crashServerMs(9000000000LL, kWallMs), kWallMs);
+}
+
 TEST(CrashReportTest, DumpNameAndReportTime)
 {
     EXPECT_EQ(CrashReport::dumpName(QStringLiteral("1.2.52Beta"), QStringLiteral("13800138000"), QTime(9, 5, 7)),

@@ -8,16 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -34,7 +46,7 @@ public:
                 QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                 continue;
             m_server.start(xvfb, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                  QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!m_server.waitForStarted(10000)) return false;
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
             QElapsedTimer t;
@@ -71,12 +83,61 @@ QString readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A program file of the test's own: hard links of the terminal and its reporter in a folder of
+// the build tree, with the language and sound folders beside them. A terminal started without
+// a restart word ends every other terminal of its program file, so the tests (which ctest may
+// run at once) each run their own file.
+QString isolatedProgram(const QString& name)
+{
+    const QFileInfo original(QStringLiteral(QV_STATION_PROGRAM));
+    const QString folder = QDir::currentPath() + QStringLiteral("/e2e-programs/") + name;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    for (const QString& file : {original.fileName(), QFileInfo(QStringLiteral(QV_STATION_REPORTER)).fileName()}) {
+        const QString from = original.dir().filePath(file);
+        const QString to = folder + QLatin1Char('/') + file;
+        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) QFile::copy(from, to);
+    }
+    for (const QString& sub : {QStringLiteral("Language"), QStringLiteral("Sounds")})
+        QFile::link(original.dir().filePath(sub), folder + QLatin1Char('/') + sub);
+    return folder + QLatin1Char('/') + original.fileName();
+}
+
+// What a run wrote on stderr (the terminal and every copy it started share the file).
+QStringList stderrLines(const QString& path)
+{
+    return readAll(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// "<word> L T W H" lines of a driver log, in order.
+std::vector<QRect> rects(const QString& lines, const QString& word)
+{
+    std::vector<QRect> out;
+    const QRegularExpression re(QStringLiteral("\\] %1 (-?\\d+) (-?\\d+) (\\d+) (\\d+)$").arg(word),
+                                QRegularExpression::MultilineOption);
+    for (auto it = re.globalMatch(lines); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.emplace_back(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    }
+    return out;
+}
+
+// Files named `name` anywhere under the folder.
+QStringList filesNamed(const QString& folder, const QString& name)
+{
+    QStringList out;
+    for (QDirIterator it(folder, {name}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        out << it.next();
+    return out;
+}
+
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!display.start()) GTEST_SKIP() << "no X server can start here";
         ASSERT_TRUE(home.isValid());
+        program = isolatedProgram(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         QV::Testing::Backend::Options options;
         options.marketOpen = true;
         backend = std::make_unique<QV::Testing::Backend>(options);
@@ -89,6 +150,11 @@ protected:
 
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        // A desktop session has its private runtime folder.
+        QDir().mkpath(home.filePath(QStringLiteral("runtime")));
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("DISPLAY"), display.display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QT_XCB_NO_XI2"), QStringLiteral("1"));
@@ -115,22 +181,34 @@ protected:
     }
     void TearDown() override
     {
+        if (!program.isEmpty()) {
+            PlatformOs::ProcessControl& processes = PlatformOs::ProcessControl::system();
+            for (int pid : processes.sameProgram(program.toStdString(), true))
+                processes.endProcess(pid, std::chrono::seconds(5), true);
+        }
         if (backend) backend->stop();
     }
 
-    // Runs the terminal with the driver's scenario; its exit code (-1000 when it did not end).
-    int runStation(const QString& scenario, const QString& log)
+    // Starts the terminal with the driver's scenario; its log and stderr are files of the
+    // home folder named after `name`.
+    bool start(QProcess& station, const QString& scenario, const QString& name, const QProcessEnvironment& extra = {})
     {
-        QProcess station;
         QProcessEnvironment e = env;
         e.insert(QStringLiteral("QV_E2E_SCENARIO"), scenario);
-        e.insert(QStringLiteral("QV_E2E_LOG"), log);
+        e.insert(QStringLiteral("QV_E2E_LOG"), logOf(name));
+        for (const QString& key : extra.keys()) e.insert(key, extra.value(key));
         station.setProcessEnvironment(e);
-        station.setProcessChannelMode(QProcess::ForwardedChannels);
+        station.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        station.setStandardErrorFile(stderrOf(name));
         station.setWorkingDirectory(home.path());
-        station.start(QStringLiteral(QV_STATION_PROGRAM), QStringList());
-        if (!station.waitForStarted(30000)) return -1000;
-        if (!station.waitForFinished(300000)) {
+        station.start(program, QStringList());
+        return station.waitForStarted(30000);
+    }
+
+    // The exit code of a started terminal (-1000 when it did not end, -1001 when it crashed).
+    static int finish(QProcess& station, int limitMs = 240000)
+    {
+        if (!station.waitForFinished(limitMs)) {
             station.kill();
             station.waitForFinished(10000);
             return -1000;
@@ -138,37 +216,181 @@ protected:
         return station.exitStatus() == QProcess::NormalExit ? static_cast<signed char>(station.exitCode()) : -1001;
     }
 
+    // Runs the terminal with the driver's scenario to its end.
+    int runStation(const QString& scenario, const QString& name)
+    {
+        QProcess station;
+        if (!start(station, scenario, name)) return -1000;
+        return finish(station);
+    }
+
+    // True when no copy of the test's crash reporter runs.
+    bool reporterEnded() const
+    {
+        const std::string reporter =
+            (QFileInfo(program).dir().filePath(QFileInfo(QStringLiteral(QV_STATION_REPORTER)).fileName())).toStdString();
+        return PlatformOs::ProcessControl::system().sameProgram(reporter, true).empty();
+    }
+
+    bool logSays(const QString& name, const QString& text) const { return readAll(logOf(name)).contains(text); }
+    QString logOf(const QString& name) const { return home.filePath(name + QStringLiteral(".log")); }
+    QString stderrOf(const QString& name) const { return home.filePath(name + QStringLiteral(".stderr")); }
+
+    // Waits until no copy of the test's program runs any more.
+    bool allEnded()
+    {
+        PlatformOs::ProcessControl& processes = PlatformOs::ProcessControl::system();
+        return StationTest::waitFor([&] { return processes.sameProgram(program.toStdString(), true).empty(); }, 120000);
+    }
+
+    // A normal run writes nothing on stderr: no warning of Qt (a missing picture), of the
+    // logging (a record after its configuration is gone), of the program. One kind of line is
+    // the test's own: without a window manager (a bare Xvfb) Qt activates a window by asking
+    // the X server for the focus itself, which the server may refuse while a window is not
+    // yet viewable; under a desktop the window manager is asked instead.
+    void expectQuietStderr(const QString& name)
+    {
+        QStringList lines = stderrLines(stderrOf(name));
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QString& line) {
+                                       return line.startsWith(QStringLiteral("qt.qpa.xcb: QXcbConnection: XCB error: 8 (BadMatch)")) &&
+                                              line.contains(QStringLiteral("(SetInputFocus)"));
+                                   }),
+                    lines.end());
+        EXPECT_TRUE(lines.isEmpty()) << name.toStdString() << " wrote on stderr:\n"
+                                     << lines.join(QLatin1Char('\n')).toStdString();
+    }
+
     VirtualDisplay display;
     QTemporaryDir home;
+    QString program;
     std::unique_ptr<QV::Testing::Backend> backend;
     QProcessEnvironment env;
 };
 
 } // namespace
 
-// One test, so that no two terminals of this program run at once (a terminal started without
-// a restart word ends the others of its user).
 TEST_F(EndToEndTest, LogsInLooksAroundLogsOutAndCloses)
 {
-    const QString tour = home.filePath(QStringLiteral("tour.log"));
-    const int code = runStation(QStringLiteral("tour"), tour);
-    const QString lines = readAll(tour);
+    const int code = runStation(QStringLiteral("tour"), QStringLiteral("tour"));
+    const QString lines = readAll(logOf(QStringLiteral("tour")));
     std::printf("%s", lines.toUtf8().constData());
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(lines.contains(QStringLiteral("ok main window"))) << lines.toStdString();
     EXPECT_FALSE(lines.contains(QStringLiteral("failed"))) << lines.toStdString();
     EXPECT_TRUE(QFile::exists(QDir::currentPath() + QStringLiteral("/screenshots/e2e-main.png")));
+    expectQuietStderr(QStringLiteral("tour"));
 
-    const QString logout = home.filePath(QStringLiteral("logout.log"));
-    EXPECT_EQ(runStation(QStringLiteral("logout"), logout), 100);
+    const QString logout = QStringLiteral("logout");
+    EXPECT_EQ(runStation(logout, logout), 100);
     // The new instance (started by the first with "switchrwhfuser") shows the login dialog;
     // its driver closes it, and it ends.
-    ASSERT_TRUE(StationTest::waitFor([&] { return readAll(logout).contains(QStringLiteral("ok close the login dialog")); },
-                                     180000))
-        << readAll(logout).toStdString();
-    PlatformOs::ProcessControl& processes = PlatformOs::ProcessControl::system();
-    const std::string program = QV_STATION_PROGRAM;
-    EXPECT_TRUE(StationTest::waitFor([&] { return processes.sameProgram(program, true).empty(); }, 120000));
-    for (int pid : processes.sameProgram(program, true)) processes.endProcess(pid, std::chrono::seconds(5), true);
-    std::printf("%s", readAll(logout).toUtf8().constData());
+    ASSERT_TRUE(StationTest::waitFor([&] { return logSays(logout, QStringLiteral("ok close the login dialog")); }, 180000))
+        << readAll(logOf(logout)).toStdString();
+    EXPECT_TRUE(allEnded());
+    std::printf("%s", readAll(logOf(logout)).toUtf8().constData());
+    expectQuietStderr(logout);
+}
+
+// A change of language ends the terminal with 101 and starts it again; the new copy logs in
+// and puts its main window where the first one was, inside the screen.
+TEST_F(EndToEndTest, LanguageSwitchRestartsWithTheWindowWhereItWas)
+{
+    const QString name = QStringLiteral("language");
+    EXPECT_EQ(runStation(name, name), 101);
+    ASSERT_TRUE(StationTest::waitFor([&] { return logSays(name, QStringLiteral("ok close the main window")); }, 240000))
+        << readAll(logOf(name)).toStdString();
+    EXPECT_TRUE(allEnded());
+    const QString lines = readAll(logOf(name));
+    std::printf("%s", lines.toUtf8().constData());
+    EXPECT_FALSE(lines.contains(QStringLiteral("failed"))) << lines.toStdString();
+
+    const int restartAt = lines.indexOf(QStringLiteral("start language restarted"));
+    ASSERT_GT(restartAt, 0);
+    const std::vector<QRect> before = rects(lines.left(restartAt), QStringLiteral("geometry"));
+    const std::vector<QRect> after = rects(lines.mid(restartAt), QStringLiteral("geometry"));
+    const std::vector<QRect> area = rects(lines.mid(restartAt), QStringLiteral("available"));
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    ASSERT_FALSE(area.empty());
+    EXPECT_EQ(after.front(), before.back());
+    EXPECT_TRUE(area.front().contains(after.front())) << "the window reaches past the screen's available area";
+    EXPECT_TRUE(QFile::exists(QDir::currentPath() + QStringLiteral("/screenshots/e2e-main-restarted.png")));
+    expectQuietStderr(name);
+}
+
+// SIGTERM (the desktop session ending) closes the terminal as its close button does: exit 0,
+// and the user folder's crash context (it holds the login's header) is gone.
+TEST_F(EndToEndTest, TerminateSignalClosesLikeTheCloseButton)
+{
+    const QString name = QStringLiteral("terminate");
+    QProcess station;
+    ASSERT_TRUE(start(station, QStringLiteral("idle"), name));
+    ASSERT_TRUE(StationTest::waitFor([&] { return logSays(name, QStringLiteral("ok main window picture")); }, 240000))
+        << readAll(logOf(name)).toStdString();
+    const QString config = home.filePath(QStringLiteral("config"));
+    ASSERT_FALSE(filesNamed(config, QStringLiteral("crash-context")).isEmpty());
+    ASSERT_EQ(::kill(static_cast<pid_t>(station.processId()), SIGTERM), 0);
+    EXPECT_EQ(finish(station), 0);
+    std::printf("%s", readAll(logOf(name)).toUtf8().constData());
+    EXPECT_EQ(filesNamed(config, QStringLiteral("crash-context")), QStringList());
+    expectQuietStderr(name);
+}
+
+// A crash after the login is reported with the time on the server's clock: the server time
+// the terminal was told plus the time since, whatever the local clock says.
+TEST_F(EndToEndTest, CrashReportCarriesTheServerClock)
+{
+    // The server's clock runs three days ahead of this machine's, in milliseconds.
+    constexpr qint64 kAheadMs = 3LL * 24 * 3600 * 1000;
+    struct Told {
+        std::atomic<qint64> serverMs{0}, localMs{0};
+    };
+    const auto told = std::make_shared<Told>(); // the handler may outlive this function
+    backend->web().handle("/TorvexStock/user/getclientlastversioninfo", [told](const QV::Testing::WebRequest&) {
+        const qint64 local = QDateTime::currentMSecsSinceEpoch();
+        told->localMs = local;
+        told->serverMs = local + kAheadMs;
+        QJsonObject header;
+        header.insert(QStringLiteral("response_code"), 0);
+        header.insert(QStringLiteral("system_time"), static_cast<double>(local + kAheadMs));
+        QJsonObject data;
+        data.insert(QStringLiteral("verion_name"), QStringLiteral("1.0.0"));
+        data.insert(QStringLiteral("internal_version"), 10000);
+        data.insert(QStringLiteral("force_updateversion"), 1);
+        QJsonObject root;
+        root.insert(QStringLiteral("header"), header);
+        root.insert(QStringLiteral("response_data"), data);
+        return QV::Testing::WebResponse::json(QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString());
+    });
+    backend->web().handle("/TorvexStock/log/exceptionReport", [](const QV::Testing::WebRequest&) {
+        return QV::Testing::WebResponse::json(R"({"header":{"response_code":0}})");
+    });
+    const QString name = QStringLiteral("crash");
+    QProcessEnvironment crashEnv;
+    // The sanitizers of a test build leave the crash to the program's own handler.
+    crashEnv.insert(QStringLiteral("ASAN_OPTIONS"),
+                    QStringLiteral("verify_asan_link_order=0:detect_leaks=0:handle_segv=0:handle_abort=0"));
+    QProcess station;
+    ASSERT_TRUE(start(station, QStringLiteral("idle"), name, crashEnv));
+    ASSERT_TRUE(StationTest::waitFor([&] { return logSays(name, QStringLiteral("ok main window picture")); }, 240000))
+        << readAll(logOf(name)).toStdString();
+    ASSERT_GT(told->serverMs.load(), 0);
+    const qint64 crashLocalMs = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_EQ(::kill(static_cast<pid_t>(station.processId()), SIGSEGV), 0);
+    EXPECT_EQ(finish(station), -1001);
+    const std::string path = "/TorvexStock/log/exceptionReport";
+    ASSERT_TRUE(StationTest::waitFor([&] { return !backend->web().received(path).empty(); }, 120000))
+        << "stderr:\n" << readAll(stderrOf(name)).toStdString() << "dumps:\n"
+        << filesNamed(home.filePath(QStringLiteral("config")), QStringLiteral("*.*")).join(QLatin1Char('\n')).toStdString();
+    const QJsonObject body =
+        QJsonDocument::fromJson(QByteArray::fromStdString(backend->web().received(path).back().body)).object();
+    const qint64 reportedMs =
+        static_cast<qint64>(body.value(QStringLiteral("header")).toObject().value(QStringLiteral("system_time")).toDouble());
+    // The reporter (it shares the terminal's stderr) reports quietly too.
+    EXPECT_TRUE(StationTest::waitFor([&] { return logSays(name, QStringLiteral("ok main window")) && reporterEnded(); }, 120000));
+    expectQuietStderr(name);
+    const qint64 expectedMs = told->serverMs.load() + (crashLocalMs - told->localMs.load());
+    EXPECT_GE(reportedMs, told->serverMs.load());
+    EXPECT_LT(std::llabs(reportedMs - expectedMs), 60000LL) << "reported " << reportedMs << ", expected about " << expectedMs;
 }

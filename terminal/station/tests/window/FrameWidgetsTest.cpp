@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -189,7 +190,13 @@ TEST(MenuWidget, PicturesFallBackWhenThePhotoIsMissing)
 
     UserImage image;
     image.setPhoto(QStringLiteral("/nonexistent/photo.png"));
-    EXPECT_FALSE(image.hasPhoto()); // only the frame
+    EXPECT_FALSE(image.hasPhoto());
     EXPECT_FALSE(image.size().isEmpty());
+    // The default user picture fills the frame (not an empty circle): its middle is painted.
+    QImage shown(image.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    image.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren); // the widget's own painting only
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_EQ(middle.alpha(), 255) << middle.name(QColor::HexArgb).toStdString();
     SystemSingleton::getInstance()->setUserImageUrl(QString());
 }

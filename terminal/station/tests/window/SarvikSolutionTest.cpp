@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDataStream>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -283,27 +284,59 @@ TEST(SarvikSolution, ClosedOrDestroyedWindowHearsNoMoreOfTheDataLayer)
     QCoreApplication::processEvents();
 }
 
-TEST(SarvikSolution, GeometryIsRestoredWhenReadable)
+// The stored form of a window's place, as QWidget::saveGeometry writes it (major version 2
+// has no separate window geometry).
+static QByteArray savedGeometry(int major, const QRect& rect, bool maximized)
 {
-    Fixture f;
-    QWidget model;
-    model.setGeometry(100, 120, 900, 700);
-    {
-        QSettings settings(f.positionIni(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Sarvikmain/main"), model.saveGeometry());
-    }
-    {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << quint32(0x1D9D0CB) << quint16(major) << quint16(0) << rect << rect << qint32(0) << quint8(maximized)
+        << quint8(0) << qint32(available().width());
+    if (major > 2) out << rect;
+    return bytes;
+}
+
+TEST(SarvikSolution, GeometryIsRestoredAsSavedInsideTheAvailableArea)
+{
+    const QRect a = available();
+    auto byQt = [](const QRect& r) {
+        QWidget model;
+        model.setGeometry(r);
+        return model.saveGeometry();
+    };
+    struct Case {
+        const char* name;
+        QByteArray saved;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"inside the screen", byQt(QRect(a.topLeft() + QPoint(30, 40), QSize(600, 450))),
+         QRect(a.topLeft() + QPoint(30, 40), QSize(600, 450))},
+        // Covering the whole available area (the first start's place): not a pixel lower.
+        {"the whole area", byQt(a), a},
+        {"past the bottom edge", byQt(QRect(a.left(), a.top() + 300, 600, a.height())),
+         QRect(a.left(), a.top(), 600, a.height())},
+        {"on a screen that is gone", byQt(QRect(a.right() + 4000, a.top() + 50, 600, 450)),
+         QRect(a.right() + 1 - 600, a.top() + 50, 600, 450)},
+        {"an older form", savedGeometry(2, QRect(a.topLeft() + QPoint(10, 20), QSize(500, 400)), false),
+         QRect(a.topLeft() + QPoint(10, 20), QSize(500, 400))},
+        {"maximized", savedGeometry(3, QRect(a.topLeft() + QPoint(10, 20), QSize(500, 400)), true), a},
+        {"not a geometry", QByteArray("not a geometry"), QRect(0, 0, a.width(), a.height())},
+        {"cut short", byQt(QRect(10, 20, 500, 400)).left(30), QRect(0, 0, a.width(), a.height())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        {
+            QSettings settings(f.positionIni(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Sarvikmain/main"), c.saved);
+        }
         auto window = f.make();
-        EXPECT_EQ(window->geometry().size(), QSize(900, 700));
-        EXPECT_EQ(window->geometry().topLeft(), QPoint(100, 120));
+        // The window's minimum size may be larger than the small offscreen screen.
+        EXPECT_EQ(window->geometry().topLeft(), c.expected.topLeft());
+        EXPECT_EQ(window->size(), c.expected.size().expandedTo(window->minimumSize()));
     }
-    {
-        QSettings settings(f.positionIni(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Sarvikmain/main"), QByteArray("not a geometry"));
-    }
-    auto window = f.make();
-    EXPECT_EQ(window->geometry().topLeft(), QPoint(0, 0));
-    EXPECT_EQ(window->width(), std::max(available().width(), window->minimumWidth()));
 }
 
 TEST(SarvikSolution, RebootEndsTheEventLoopWithItsCode)
