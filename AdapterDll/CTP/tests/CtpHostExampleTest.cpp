@@ -41,8 +41,9 @@ TEST(CtpHostExample, TradesQuotesAndInstrumentsFromTheHostsConsole)
         QV::Testing::HostProcess host;
         ASSERT_TRUE(host.start(QV_HOST_PROGRAM, folder, QV_CTP_PLUGIN_DIR));
         ASSERT_TRUE(host.waitFor("ctpm started")) << host.output();
-        // The instruments the plug-in filled are counted, whichever table it fills.
-        EXPECT_TRUE(host.waitFor(", 100 instruments")) << host.output();
+        // The instruments the plug-in filled are counted, whichever table it fills (80 of the
+        // front's 100: the kinds the plug-in does not convert are left out).
+        EXPECT_TRUE(host.waitFor(", 80 instruments")) << host.output();
         EXPECT_TRUE(host.send("adapters"));
         EXPECT_TRUE(host.waitFor("ctpm: market information, online")) << host.output();
         EXPECT_TRUE(host.send("order ctp Buy SHFE.cu1805 2 50000 Open"));
