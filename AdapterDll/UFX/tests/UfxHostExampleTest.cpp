@@ -49,4 +49,34 @@ TEST(UfxHostExample, LogsInAndTradesFromTheHostsConsole)
     std::system(("rm -rf " + folder).c_str());
 }
 
+// The entry is booked, then the link drops before its answer: the console says the order's
+// outcome is unknown and never that it was refused (an operator would send it again).
+TEST(UfxHostExample, AnEntryWhoseAnswerIsLostIsShownAsOfUnknownOutcome)
+{
+    QV::Testing::UfxGateway gateway;
+    ASSERT_TRUE(gateway.start());
+    gateway.closeLinkAfterBooking(91001);
+    char pattern[] = "/tmp/qv_ufx_host_XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    std::ifstream example(QV_UFX_EXAMPLE_DIR "/qvhost.xml");
+    std::stringstream text;
+    text << example.rdbuf();
+    std::string xml = text.str();
+    const std::string addrs = "tcp://127.0.0.1:25000;tcp://127.0.0.1:25001";
+    for (std::size_t at = xml.find(addrs); at != std::string::npos; at = xml.find(addrs))
+        xml.replace(at, addrs.size(), gateway.tradeAddrs());
+    std::ofstream(folder + "/qvhost.xml") << xml;
+    {
+        QV::Testing::HostProcess host;
+        ASSERT_TRUE(host.start(QV_HOST_PROGRAM, folder, QV_UFX_PLUGIN_DIR));
+        ASSERT_TRUE(host.waitFor("ufxstk started")) << host.output();
+        EXPECT_TRUE(host.send("buy ufxstk SSE.600000 1000 10.5"));
+        EXPECT_TRUE(host.waitFor("[ufxstk] order outcome unknown (not refused")) << host.output();
+        EXPECT_EQ(std::string::npos, host.output().find("order refused")) << host.output();
+        EXPECT_TRUE(host.send("quit"));
+        host.waitFor("never printed", std::chrono::seconds(2));
+    }
+    std::system(("rm -rf " + folder).c_str());
+}
+
 #endif

@@ -184,6 +184,15 @@ bool Host::checkPlugin(const std::string& id, const AdapterParams& params)
     return true;
 }
 
+bool Host::outcomeUnknown(const QV::Base::Adapter::RspInfo* info)
+{
+    // The plug-ins each answer such a request with their own code; they all say so in the text.
+    if (!info || info->m_errorID == 0) return false;
+    const std::string text = textOf(info->m_errorMsg);
+    return (text.find("outcome") != std::string::npos && text.find("unknown") != std::string::npos) ||
+           text.find("结果未知") != std::string::npos;
+}
+
 bool Host::startedWell(const std::string& id, int rc, const QV::Base::Adapter::Adapter& adapter)
 {
     // A start that could not be launched leaves the adapter listed (it refuses requests with
@@ -443,14 +452,19 @@ void Host::connectTrade(Entry& entry)
     }));
     c.emplace_back(t.sigOrderInsert.connect([this, at](const OrderInsert* r, const RspInfo* info) {
         // Most adapters answer an order only to refuse it; some also confirm that it was taken.
+        // An order whose answer was lost may well be booked: never call it refused, or the
+        // operator sends it again.
         const bool taken = info && info->m_errorID == 0;
+        const char* verdict = taken                  ? "order taken: "
+                              : outcomeUnknown(info) ? "order outcome unknown (not refused; its reports follow): "
+                                                     : "order refused: ";
         answer({r ? "order:" + textOf(r->m_orderLocalRef) : std::string()},
-               at + (taken ? "order taken: " : "order refused: ") + (r ? toText(*r) + ": " : std::string()) +
-                   toText(info));
+               at + verdict + (r ? toText(*r) + ": " : std::string()) + toText(info));
     }));
     c.emplace_back(t.sigOrderCancel.connect([this, at](const OrderCancel* r, const RspInfo* info) {
         answer({r ? "cancel:" + textOf(r->m_orderSysID) : std::string()},
-               at + "cancel refused: " + (r ? toText(*r) + ": " : std::string()) + toText(info));
+               at + (outcomeUnknown(info) ? "cancel outcome unknown (the order's reports tell): " : "cancel refused: ") +
+                   (r ? toText(*r) + ": " : std::string()) + toText(info));
     }));
     c.emplace_back(t.sigOrderRtn.connect([this, at, e](const OrderRtn* r) {
         const std::string ref = textOf(r->m_orderInsert.m_orderSysRef);

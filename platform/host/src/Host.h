@@ -85,6 +85,8 @@ private:
     // False (with the plug-in's reason on standard error) when `rc` says the start failed.
     bool startedWell(const std::string& id, int rc, const QV::Base::Adapter::Adapter& adapter);
     static std::size_t instrumentCount(QV::Base::Adapter::MktInfoAdapter& adapter);
+    // An answer that says the request went out but its outcome is not known (not a refusal).
+    static bool outcomeUnknown(const QV::Base::Adapter::RspInfo* info);
     bool checkPlugin(const std::string& id, const QV::Base::Adapter::AdapterParams& params);
     void connectTrade(Entry& entry);
     void connectQuote(Entry& entry);
