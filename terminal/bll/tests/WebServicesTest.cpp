@@ -344,7 +344,8 @@ TEST_F(WebServicesTest, BindingStateAndTables)
     EXPECT_EQ(result[1], QStringLiteral("0"));
     qint64 serverTime = 0;
     AccountService::GetServerDateTime(serverTime);
-    EXPECT_NEAR(static_cast<double>(serverTime), static_cast<double>(QDateTime::currentSecsSinceEpoch()), 120.0);
+    // Answers carry the server's clock in milliseconds.
+    EXPECT_NEAR(static_cast<double>(serverTime), static_cast<double>(QDateTime::currentMSecsSinceEpoch()), 120000.0);
 
     QHash<int, QString> states;
     AccountService::getExchangeState(states);

@@ -219,7 +219,7 @@ QJsonObject answerHeader(int code, const std::string& message, const QJsonObject
     QJsonObject h;
     h["response_code"] = code;
     h["error_message"] = q(message);
-    h["system_time"] = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    h["system_time"] = static_cast<double>(QDateTime::currentMSecsSinceEpoch()); // answers carry milliseconds
     h["user_name"] = request.value("user_name");
     h["version"] = 1;
     h["user_type"] = request.value("user_type").toInt(1);
@@ -500,7 +500,7 @@ std::map<std::string, Handler> makeHandlers()
         head["imei"] = c.header.value("imei");
         head["version"] = 1;
         head["user_type"] = c.header.value("user_type");
-        head["system_time"] = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+        head["system_time"] = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
         root["header"] = head;
         return WebResponse::json(QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString());
     };
