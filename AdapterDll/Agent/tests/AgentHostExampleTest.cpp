@@ -42,6 +42,22 @@ void replace(std::string& text, const std::string& from, const std::string& to)
     text.replace(at, from.size(), to);
 }
 
+// A new folder holding the example configuration with the agent's RPC port and the server
+// mode's listening port.
+std::string exampleFolder(int agentPort, int serverPort)
+{
+    char pattern[] = "/tmp/qv_agent_host_XXXXXX";
+    const std::string folder = ::mkdtemp(pattern);
+    std::ifstream example(QV_AGENT_EXAMPLE_DIR "/qvhost.xml");
+    std::stringstream text;
+    text << example.rdbuf();
+    std::string xml = text.str();
+    replace(xml, "127.0.0.1:17101\"", "127.0.0.1:" + std::to_string(agentPort) + "\"");
+    replace(xml, "127.0.0.1:17102\"", "127.0.0.1:" + std::to_string(serverPort) + "\"");
+    std::ofstream(folder + "/qvhost.xml") << xml;
+    return folder;
+}
+
 TEST(AgentHostExample, TradesFromTheHostsConsoleInBothModes)
 {
     QV::Testing::TradeAgent agent;
@@ -51,15 +67,7 @@ TEST(AgentHostExample, TradesFromTheHostsConsoleInBothModes)
     QV::Testing::BridgeAgent bridge;
     bridge.start("127.0.0.1", serverPort, std::chrono::milliseconds(50));
 
-    char pattern[] = "/tmp/qv_agent_host_XXXXXX";
-    const std::string folder = ::mkdtemp(pattern);
-    std::ifstream example(QV_AGENT_EXAMPLE_DIR "/qvhost.xml");
-    std::stringstream text;
-    text << example.rdbuf();
-    std::string xml = text.str();
-    replace(xml, "127.0.0.1:17101\"", "127.0.0.1:" + std::to_string(agent.port()) + "\"");
-    replace(xml, "127.0.0.1:17102\"", "127.0.0.1:" + std::to_string(serverPort) + "\"");
-    std::ofstream(folder + "/qvhost.xml") << xml;
+    const std::string folder = exampleFolder(agent.port(), serverPort);
 
     {
         QV::Testing::HostProcess host;
@@ -102,15 +110,7 @@ TEST(AgentHostExample, ServerModeOnATakenPortIsReportedAsAFailedStart)
     ASSERT_EQ(0, ::getsockname(taker, reinterpret_cast<sockaddr*>(&a), &len));
     const std::string takenPort = std::to_string(ntohs(a.sin_port));
 
-    char pattern[] = "/tmp/qv_agent_host_XXXXXX";
-    const std::string folder = ::mkdtemp(pattern);
-    std::ifstream example(QV_AGENT_EXAMPLE_DIR "/qvhost.xml");
-    std::stringstream text;
-    text << example.rdbuf();
-    std::string xml = text.str();
-    replace(xml, "127.0.0.1:17101\"", "127.0.0.1:" + std::to_string(agent.port()) + "\"");
-    replace(xml, "127.0.0.1:17102\"", "127.0.0.1:" + takenPort + "\"");
-    std::ofstream(folder + "/qvhost.xml") << xml;
+    const std::string folder = exampleFolder(agent.port(), std::stoi(takenPort));
     {
         QV::Testing::HostProcess host;
         ASSERT_TRUE(host.start(QV_HOST_PROGRAM, folder, QV_AGENT_PLUGIN_DIR));

@@ -5,6 +5,7 @@
 #include "ApexTestSupport.h"
 
 #include <QV/Testing/WaitUntil.h>
+#include <QV/Testing/ProcessCounts.h>
 #include <QV/sdk/fixapi/FixApiStandIn.h>
 
 #include <gtest/gtest.h>
@@ -24,28 +25,8 @@ using apex_test::Recorder;
 
 namespace {
 
-int countEntries(const char* folder)
-{
-    int n = 0;
-    if (DIR* d = ::opendir(folder)) {
-        while (dirent* e = ::readdir(d))
-            if (e->d_name[0] != '.') ++n;
-        ::closedir(d);
-    }
-    return n;
-}
-
-// Threads and sockets of the loopback system end a moment after it counts a link closed, so the
-// process's counts are read until they come down to what they were (or a generous limit passes).
-bool settlesAtMost(const char* folder, int most)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (countEntries(folder) > most) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using QV::Testing::countEntries;
+using QV::Testing::settlesAtMost;
 
 // The words of a report line that the order of reports is about.
 std::string brief(const std::string& line)

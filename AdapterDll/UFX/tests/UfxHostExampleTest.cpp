@@ -13,12 +13,11 @@
 
 #ifdef QV_HOST_PROGRAM
 
-TEST(UfxHostExample, LogsInAndTradesFromTheHostsConsole)
+namespace {
+
+// A new folder holding the example configuration, its addresses pointed at `gateway`.
+std::string exampleFolder(const QV::Testing::UfxGateway& gateway)
 {
-    QV::Testing::UfxGateway::Settings settings;
-    settings.autoFill = true;
-    QV::Testing::UfxGateway gateway(settings);
-    ASSERT_TRUE(gateway.start());
     char pattern[] = "/tmp/qv_ufx_host_XXXXXX";
     const std::string folder = ::mkdtemp(pattern);
     std::ifstream example(QV_UFX_EXAMPLE_DIR "/qvhost.xml");
@@ -29,6 +28,18 @@ TEST(UfxHostExample, LogsInAndTradesFromTheHostsConsole)
     for (std::size_t at = xml.find(addrs); at != std::string::npos; at = xml.find(addrs))
         xml.replace(at, addrs.size(), gateway.tradeAddrs());
     std::ofstream(folder + "/qvhost.xml") << xml;
+    return folder;
+}
+
+} // namespace
+
+TEST(UfxHostExample, LogsInAndTradesFromTheHostsConsole)
+{
+    QV::Testing::UfxGateway::Settings settings;
+    settings.autoFill = true;
+    QV::Testing::UfxGateway gateway(settings);
+    ASSERT_TRUE(gateway.start());
+    const std::string folder = exampleFolder(gateway);
     {
         QV::Testing::HostProcess host;
         ASSERT_TRUE(host.start(QV_HOST_PROGRAM, folder, QV_UFX_PLUGIN_DIR));
@@ -56,16 +67,7 @@ TEST(UfxHostExample, AnEntryWhoseAnswerIsLostIsShownAsOfUnknownOutcome)
     QV::Testing::UfxGateway gateway;
     ASSERT_TRUE(gateway.start());
     gateway.closeLinkAfterBooking(91001);
-    char pattern[] = "/tmp/qv_ufx_host_XXXXXX";
-    const std::string folder = ::mkdtemp(pattern);
-    std::ifstream example(QV_UFX_EXAMPLE_DIR "/qvhost.xml");
-    std::stringstream text;
-    text << example.rdbuf();
-    std::string xml = text.str();
-    const std::string addrs = "tcp://127.0.0.1:25000;tcp://127.0.0.1:25001";
-    for (std::size_t at = xml.find(addrs); at != std::string::npos; at = xml.find(addrs))
-        xml.replace(at, addrs.size(), gateway.tradeAddrs());
-    std::ofstream(folder + "/qvhost.xml") << xml;
+    const std::string folder = exampleFolder(gateway);
     {
         QV::Testing::HostProcess host;
         ASSERT_TRUE(host.start(QV_HOST_PROGRAM, folder, QV_UFX_PLUGIN_DIR));

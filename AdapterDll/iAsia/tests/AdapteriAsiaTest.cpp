@@ -4,6 +4,8 @@
 
 #include "iAsiaCodes.h"
 
+#include <QV/Testing/ProcessCounts.h>
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -16,28 +18,8 @@ namespace {
 using namespace iasia_test;
 using QV::Testing::IAsiaServer;
 
-int countEntries(const char* folder)
-{
-    int n = 0;
-    if (DIR* d = ::opendir(folder)) {
-        while (dirent* e = ::readdir(d))
-            if (e->d_name[0] != '.') ++n;
-        ::closedir(d);
-    }
-    return n;
-}
-
-// A closed link's far end (the broker runs in this process) goes a moment after the near one:
-// the counts are read until they come down (or a generous limit passes).
-bool settlesAtMost(const char* folder, int most)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (countEntries(folder) > most) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using QV::Testing::countEntries;
+using QV::Testing::settlesAtMost;
 
 class iAsiaAdapter : public ::testing::Test {
 protected:
