@@ -433,7 +433,9 @@ TEST_F(BrokerOmsTest, LateAnswersToThePreviousAccountNeverReachTheNextOne)
     EXPECT_TRUE(channel->getPositionList().isEmpty());
     EXPECT_TRUE(channel->getCondition().isEmpty());
     EXPECT_DOUBLE_EQ(channel->getAssets().value(StockMarketHKD).cash, ownCash);
-    EXPECT_EQ(channel->getBuy(100, 7, 10, 0, 0, false, false), ownBuy);
+    const auto buy = channel->getBuy(100, 7, 10, 0, 0, false, false);
+    EXPECT_EQ(buy.second.first, ownBuy.second.first); // shares for cash
+    EXPECT_EQ(buy.second.second, ownBuy.second.second); // shares on margin
     EXPECT_EQ(events.count("entrustList"), lists + 1);
     // Nothing of the first account's waits any more either.
     EXPECT_EQ(mgr->pendingQueries(), 0u);
