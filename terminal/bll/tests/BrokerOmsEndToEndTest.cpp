@@ -7,6 +7,8 @@
 
 #include <QV/Testing/OmsServer.h>
 
+#include <ordersystem/Comm/MessageId.h>
+
 #include <SharedGlobals/OmsErrorMessage.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -343,6 +346,99 @@ TEST_F(BrokerOmsTest, ASecondAccountSeesNothingOfTheFirst)
     ASSERT_TRUE(events.waitFor("tradeList"));
     EXPECT_TRUE(channel->getEntrustList().isEmpty());
     EXPECT_TRUE(channel->getTradeList().isEmpty());
+    brokertest::setFundsAccount(QStringLiteral("A1001"));
+}
+
+TEST_F(BrokerOmsTest, LateAnswersToThePreviousAccountNeverReachTheNextOne)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    ASSERT_TRUE(events.waitFor("tradeList"));
+    ASSERT_TRUE(events.waitFor("conditionList"));
+    ASSERT_TRUE(events.waitFor("assets"));
+
+    // The first account asks again; the server holds every answer back.
+    server->setSilent(true);
+    const QV::MessageIDType kinds[] = {QV::MSG_REQ_QRY_ORDER, QV::MSG_REQ_QRY_TRADE, QV::MSG_REQ_QRY_POSITION,
+                                       QV::MSG_REQ_QRY_ACCOUNT, QV::MSG_REQ_QUERY_COND_ORDER_DETAIL};
+    std::map<int32_t, size_t> sent;
+    for (auto kind : kinds) sent[kind] = countMsg(*server, kind);
+    TradeEntrustReqData entrustQuery;
+    entrustQuery.account = QStringLiteral("A1001");
+    TradePositionReqData positionQuery;
+    positionQuery.account = QStringLiteral("A1001");
+    TradeConditionReqData conditionQuery;
+    conditionQuery.account = QStringLiteral("A1001");
+    ASSERT_EQ(channel->repEntrushList(entrustQuery), 0);
+    ASSERT_EQ(channel->reqTradeList(entrustQuery), 0);
+    ASSERT_EQ(channel->reqPositionList(positionQuery), 0);
+    ASSERT_EQ(channel->reqAssets(), 0);
+    ASSERT_EQ(channel->reqConditionList(conditionQuery), 0);
+    std::map<int32_t, int> held; // message id -> request id of the unanswered request
+    for (auto kind : kinds) {
+        ASSERT_TRUE(server->waitForMessage(kind, sent[kind] + 1)) << kind;
+        for (const auto& p : server->received()) {
+            if (p.decoded && p.msgId == kind) held[kind] = p.requestId;
+        }
+    }
+    server->setSilent(false);
+
+    // The second account logs in and gets its own answers.
+    brokertest::setFundsAccount(QStringLiteral("B2002"));
+    const size_t lists = events.count("entrustList");
+    const size_t deals = events.count("tradeList");
+    const size_t conditions = events.count("conditionList");
+    const size_t funds = events.count("assets");
+    login("B2002", "pw-b");
+    ASSERT_TRUE(events.waitFor("entrustList", lists + 1));
+    ASSERT_TRUE(events.waitFor("tradeList", deals + 1));
+    ASSERT_TRUE(events.waitFor("conditionList", conditions + 1));
+    ASSERT_TRUE(events.waitFor("assets", funds + 1));
+    const auto ownBuy = channel->getBuy(100, 7, 10, 0, 0, false, false);
+    const double ownCash = channel->getAssets().value(StockMarketHKD).cash;
+
+    // Now the first account's answers come in, late.
+    QV::OrderField order{};
+    std::strncpy(order.Acct, "A1001", sizeof order.Acct - 1);
+    std::strncpy(order.OrdID, "A-77", sizeof order.OrdID - 1);
+    std::strncpy(order.Code, "00700", sizeof order.Code - 1);
+    order.Exch = QV::EXCHANGE_HKEX;
+    order.Volume = 1000;
+    mgr->onRspQryOrder(held[QV::MSG_REQ_QRY_ORDER], true, &order, nullptr);
+    QV::TradeField deal{};
+    std::strncpy(deal.Acct, "A1001", sizeof deal.Acct - 1);
+    std::strncpy(deal.TrdID, "T-77", sizeof deal.TrdID - 1);
+    mgr->onRspQryTrade(held[QV::MSG_REQ_QRY_TRADE], true, &deal, nullptr);
+    QV::PositionField position{};
+    std::strncpy(position.Code, "00700", sizeof position.Code - 1);
+    position.Exch = QV::EXCHANGE_HKEX;
+    position.Position = 1000;
+    mgr->onRspQryPosition(held[QV::MSG_REQ_QRY_POSITION], true, &position, nullptr);
+    QV::AccountField rows[4] = {};
+    const QV::CurrencyType currencies[4] = {QV::CURRENCY_HKD, QV::CURRENCY_CNY, QV::CURRENCY_HKD, QV::CURRENCY_USD};
+    for (int i = 0; i < 4; ++i) {
+        rows[i].CurrencyID = currencies[i];
+        rows[i].CurrencyExchangeRate = i == 3 ? 7.8 : 1;
+        rows[i].AvailableFund = 99000000;
+        rows[i].AmountD = 1;
+        mgr->onRspQryAccount(held[QV::MSG_REQ_QRY_ACCOUNT], i == 3, &rows[i], nullptr);
+    }
+    QV::ConditionOrderDetail condition{};
+    std::strncpy(condition.OrdID, "C-77", sizeof condition.OrdID - 1);
+    QV::RspInfoField ok{};
+    mgr->onRspQueryCondOrderDetail(held[QV::MSG_REQ_QUERY_COND_ORDER_DETAIL], &ok, {&condition});
+
+    EXPECT_TRUE(channel->getEntrustList().isEmpty());
+    EXPECT_TRUE(channel->getTradeList().isEmpty());
+    EXPECT_TRUE(channel->getPositionList().isEmpty());
+    EXPECT_TRUE(channel->getCondition().isEmpty());
+    EXPECT_DOUBLE_EQ(channel->getAssets().value(StockMarketHKD).cash, ownCash);
+    const auto buy = channel->getBuy(100, 7, 10, 0, 0, false, false);
+    EXPECT_EQ(buy.second.first, ownBuy.second.first); // shares for cash
+    EXPECT_EQ(buy.second.second, ownBuy.second.second); // shares on margin
+    EXPECT_EQ(events.count("entrustList"), lists + 1);
+    // Nothing of the first account's waits any more either.
+    EXPECT_EQ(mgr->pendingQueries(), 0u);
     brokertest::setFundsAccount(QStringLiteral("A1001"));
 }
 

@@ -190,12 +190,12 @@ TEST_F(WebServicesTest, LoginWithRightAndWrongPasswords)
         EXPECT_EQ(r.body.find("Demo1234"), std::string::npos) << r.target;
 
     AppUserHighPowerResponse rights;
-    UserService::getUserHighPower(sys().getHeader(), rights);
+    EXPECT_TRUE(UserService::getUserHighPower(sys().getHeader(), rights));
     EXPECT_TRUE(rights.hk_kcik);
     EXPECT_TRUE(rights.us_option);
     UserService::LoginOut();
     // The session is gone: the stored header no longer opens anything.
-    UserService::getUserHighPower(sys().getHeader(), rights);
+    EXPECT_FALSE(UserService::getUserHighPower(sys().getHeader(), rights));
     EXPECT_FALSE(rights.hk_kcik);
 }
 

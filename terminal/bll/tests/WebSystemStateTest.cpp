@@ -210,13 +210,20 @@ TEST(WebSystemState, QuoteRightsByBuildKind)
     }
     EXPECT_FALSE(s.getStockPower(13, false));
 
-    // Beta: an answer off the white list (a failed request reads as one) changes nothing,
-    // and grants no US option right.
+    // Beta: a failed request (its answer reads as all false) changes nothing; an answer off
+    // the white list keeps the quote flags and still grants the US option rights.
     AppUserHighPowerResponse none;
     s.checkUserPower(none, false);
-    s.checkUserPower(none, true);
+    s.checkUserPower(none, true, false);
     EXPECT_FALSE(s.getStockPower(7, false));
     EXPECT_FALSE(s.getStockOptionPower(9));
+    s.checkUserPower(none, true);
+    EXPECT_FALSE(s.getStockPower(7, false));
+    for (int us : {9, 10, 11}) {
+        EXPECT_FALSE(s.getStockPower(us, false));
+        EXPECT_TRUE(s.getStockOptionPower(us));
+    }
+    s.checkUserPower(none, false);
     AppUserHighPowerResponse listed;
     listed.in_whitelist = true;
     listed.hk_kcik = true;

@@ -184,6 +184,15 @@ inline void readDbl(const Obj& json, const char* key, double& member)
         readDbl(v, member);
 }
 
+// flt: any number, held as the nearest float.
+template <typename Obj>
+inline void readFlt(const Obj& json, const char* key, float& member)
+{
+    typename ValueOf<Obj>::type v;
+    if (find(json, key, v) && v.isDouble())
+        member = static_cast<float>(v.toDouble());
+}
+
 // dbl0: as dbl, and 0 when the key is missing.
 template <typename Obj>
 inline void readDbl0(const Obj& json, const char* key, double& member)

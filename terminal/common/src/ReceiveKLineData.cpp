@@ -14,14 +14,14 @@ void ReceiveKLineData::readKeys(const Obj& json)
     readStr(json, "date", date);
     readStr(json, "rise_and_fall_rate", rise_and_fall_rate);
     readStr(json, "time", time);
-    readDbl(json, "pre_close_px", pre_close_px);
-    readDbl(json, "open_px", open_px);
-    readDbl(json, "high_px", high_px);
-    readDbl(json, "low_px", low_px);
-    readDbl(json, "close_px", close_px);
+    readFlt(json, "pre_close_px", pre_close_px);
+    readFlt(json, "open_px", open_px);
+    readFlt(json, "high_px", high_px);
+    readFlt(json, "low_px", low_px);
+    readFlt(json, "close_px", close_px);
     readDbl(json, "total_volume_trade", total_volume_trade);
     readDbl(json, "total_value_trade", total_value_trade);
-    readDbl(json, "rise_and_fall_value", rise_and_fall_value);
+    readFlt(json, "rise_and_fall_value", rise_and_fall_value);
     if (!time.isEmpty())
         dateTime = QDateTime::fromString(date + QLatin1Char(' ') + time, QStringLiteral("yyyy/MM/dd HH:mm"));
     else

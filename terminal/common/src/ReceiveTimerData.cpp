@@ -12,11 +12,11 @@ void ReceiveTimerData::readKeys(const Obj& json)
 {
     readStr(json, "data_time_stamp", data_time_stamp);
     readStr(json, "curr_time", curr_time);
-    readDbl(json, "avg_pirce", avg_pirce);
-    readDbl(json, "avg_px_for_chart", avg_px_for_chart);
+    readFlt(json, "avg_pirce", avg_pirce);
+    readFlt(json, "avg_px_for_chart", avg_px_for_chart);
     readDbl0(json, "total_volume_trade", total_volume_trade);
     readDbl0(json, "total_value_trade", total_value_trade);
-    readDbl(json, "last_px", last_px);
+    readFlt(json, "last_px", last_px);
     readDbl0(json, "last_volume_trade", last_volume_trade);
     readDbl0(json, "last_value_trade", last_value_trade);
 }

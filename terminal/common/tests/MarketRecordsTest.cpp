@@ -133,7 +133,12 @@ TEST(Charts, KLineBarBuildsItsDateTimeAfterEveryRead)
     const auto bar = readRecord<ReceiveKLineData>(R"({"date_week":"Tue","date":"2024/05/28","time":"09:31",
         "rise_and_fall_rate":"+0.5%","pre_close_px":380,"open_px":12.345,"high_px":386.4,"low_px":379.8,
         "close_px":385.2,"total_volume_trade":12000000,"total_value_trade":4.6e9,"rise_and_fall_value":5.2})");
-    EXPECT_EQ(bar.open_px, 12.345); // prices are doubles
+    // Prices are held as the nearest float, volume and turnover as doubles.
+    EXPECT_EQ(bar.open_px, 12.345f);
+    EXPECT_EQ(bar.close_px, 385.2f);
+    EXPECT_EQ(bar.pre_close_px, 380.0f);
+    EXPECT_EQ(bar.rise_and_fall_value, 5.2f);
+    EXPECT_EQ(bar.total_value_trade, 4.6e9);
     EXPECT_EQ(bar.total_volume_trade, 12000000.0);
     EXPECT_EQ(bar.dateTime, QDateTime(QDate(2024, 5, 28), QTime(9, 31)));
 
@@ -163,7 +168,9 @@ TEST(Charts, TimeSharePoints)
         "last_px":190.3,"last_volume_trade":10,"last_value_trade":1903}, {"avg_price":5,"total_value_trade":"x"}]})"));
     points.jsonToObject(jsonObject(R"({"time":{"last_px":1}})"));
     ASSERT_EQ(points.time.size(), 2);
-    EXPECT_EQ(points.time[0].avg_px_for_chart, 190.12);
+    EXPECT_EQ(points.time[0].avg_px_for_chart, 190.12f);
+    EXPECT_EQ(points.time[0].avg_pirce, 190.1f);
+    EXPECT_EQ(points.time[0].last_px, 190.3f);
     EXPECT_EQ(points.time[0].last_value_trade, 1903.0);
     EXPECT_EQ(points.time[1].avg_pirce, 0.0);
     EXPECT_EQ(points.time[1].total_volume_trade, 0.0);

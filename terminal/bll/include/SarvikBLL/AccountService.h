@@ -47,7 +47,8 @@ public:
                                      ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData>& response);
     static void GetServerTime(ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData>& response);
     static void GetServerDateTime(qint64& serverTime);
-    // False only when the server answered that no trade password is set (status "5").
+    // True only when the server's answer was read and says a trade password is set (any status
+    // but "5"); false when it says none is set and also when the request failed.
     static bool getUserPassword();
     static void setTransPwd(QString password, QVector<QString>& result);
     static void getExchangeState(QHash<int, QString>& states);

@@ -171,6 +171,11 @@ private:
     template <class Row>
     size_t dropPending(RowMap<Row>& map, const char* what);
     void scheduleRelogin();
+    // A login or a logout starts a new session at its request id; the answers to requests
+    // sent before it belong to the session it ended and are dropped.
+    void beginSession(int requestId);
+    bool earlierSession(int requestId) const;
+    static void dropLog(const char* what, int requestId);
 
     static OMSManager* m_pInstance;
 
@@ -180,6 +185,7 @@ private:
     std::string m_host;
     int m_port = 0;
     std::atomic<int> m_sequenceId{0};
+    std::atomic<int> m_sessionFirstId{0}; // request id of the last login or logout
     char m_userId[32] = {};
     char m_password[41] = {};
     int m_relogins = 0; // consecutive answers 6, under m_lock

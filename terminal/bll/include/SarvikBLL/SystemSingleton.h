@@ -225,8 +225,9 @@ public:
 
     // Quote rights.
     int checkUserPower(AppUserHighPowerResponse& answer);
-    // The same for a given build kind (a beta build trusts only its white list).
-    int checkUserPower(AppUserHighPowerResponse& answer, bool betaBuild);
+    // The same for a given build kind (a beta build takes the quote rights from its white list
+    // only). answerRead false: the request failed, so the answer is all false.
+    int checkUserPower(AppUserHighPowerResponse& answer, bool betaBuild, bool answerRead = true);
     void checkUserOptionPower(AppUserOptionPowerResponse& answer);
     bool dealExchangePower(bool dalu, bool all, bool kcik, bool daLu) const;
     bool getStockPower(int exchange, bool option) const;

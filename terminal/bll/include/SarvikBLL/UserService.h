@@ -37,7 +37,8 @@ public:
     static void getVersion(ResponseJsonTemplate<ReceiveNomalHeader, ReceiveVersionData>& response);
     static QPair<int, QString> getVaildUser(const QString& userName, const QString& password, const QString& areaCode,
                                             int userType);
-    static void getUserHighPower(const SendNormalHeader& header, AppUserHighPowerResponse& rights);
+    // Hands over the answer record whatever the outcome; true when the server's answer was read.
+    static bool getUserHighPower(const SendNormalHeader& header, AppUserHighPowerResponse& rights);
     static void getUserOptionPower(const SendNormalHeader& header, AppUserOptionPowerResponse& rights);
     static void getUserCode(const QString& phone);
 

@@ -98,6 +98,7 @@ private:
 };
 
 struct OMSManager::QueryTexts {
+    const char* name;
     const char* error;   // request id, account, error id, message
     const char* noRow;   // request id, account
     const char* success; // request id, count
@@ -234,6 +235,25 @@ void OMSManager::writeUser(char (&field)[N])
 
 int OMSManager::getNewSequenceId() { return ++m_sequenceId; }
 
+void OMSManager::beginSession(int requestId)
+{
+    // Ids only grow, so every request of an earlier session has a smaller one.
+    int first = m_sessionFirstId.load();
+    while (first < requestId && !m_sessionFirstId.compare_exchange_weak(first, requestId)) {
+    }
+}
+
+bool OMSManager::earlierSession(int requestId) const
+{
+    // Ids of 0 or less are the answers a request gives itself while not connected.
+    return requestId > 0 && requestId < m_sessionFirstId.load();
+}
+
+void OMSManager::dropLog(const char* what, int requestId)
+{
+    QV_LOG_WARN(kLog, "%s sequenceid:%d dropped: it answers a request of a session that has ended", what, requestId);
+}
+
 int OMSManager::login(const char* user, const char* password, QV::BoolType flag)
 {
     QV::TradeGate* gate = api();
@@ -253,6 +273,7 @@ int OMSManager::login(const char* user, const char* password, QV::BoolType flag)
         std::memcpy(m_password, req.Password, sizeof m_password);
     }
     const int seq = getNewSequenceId();
+    beginSession(seq);
     QV_LOG_INFO(kLog, "reqUserLogin sequenceid:%d, account: %s", seq, txt(req.User).c_str());
     const int result = gate->reqUserLogin(seq, &req);
     wipe(req.Password, sizeof req.Password);
@@ -283,6 +304,7 @@ void OMSManager::logout()
     std::memset(&req, 0, sizeof req);
     writeUser(req.User);
     const int seq = getNewSequenceId();
+    beginSession(seq);
     QV_LOG_INFO(kLog, "reqUserLogout sequenceid:%d, account:%s", seq, txt(req.User).c_str());
     gate->reqUserLogout(seq, &req);
 }
@@ -788,6 +810,14 @@ template <class Row, class Signal>
 void OMSManager::collect(RowMap<Row>& map, Signal& signal, const QueryTexts& texts, int requestId, bool isLast,
                          const Row* row, const RspInfoField* info)
 {
+    if (earlierSession(requestId)) {
+        {
+            QWriteLocker lock(&map.lock);
+            map.rows.erase(requestId);
+        }
+        if (isLast || (info && info->ErrorID != 0)) dropLog(texts.name, requestId);
+        return;
+    }
     if (info && info->ErrorID != 0) {
         QV_LOG_ERROR(kLog, texts.error, requestId, storedUser().c_str(), info->ErrorID, txt(info->ErrorMsg).c_str());
         QWriteLocker lock(&map.lock);
@@ -820,7 +850,8 @@ void OMSManager::collect(RowMap<Row>& map, Signal& signal, const QueryTexts& tex
 
 void OMSManager::onRspQryOrder(int requestId, bool isLast, QV::OrderField* row, RspInfoField* info)
 {
-    static const QueryTexts texts{"onRspQryOrder sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
+    static const QueryTexts texts{"onRspQryOrder",
+        "onRspQryOrder sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQryOrder msg null sequenceid:%d, account: %s", "onRspQryOrder success sequenceid:%d, count:%d", false};
     if (row && !(info && info->ErrorID != 0)) {
         QV_LOG_INFO(kLog,
@@ -835,7 +866,8 @@ void OMSManager::onRspQryOrder(int requestId, bool isLast, QV::OrderField* row, 
 
 void OMSManager::onRspQryPosition(int requestId, bool isLast, QV::PositionField* row, RspInfoField* info)
 {
-    static const QueryTexts texts{"onRspQryPosition sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
+    static const QueryTexts texts{"onRspQryPosition",
+        "onRspQryPosition sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQryPosition msg null\xEF\xBC\x8Csequenceid:%d, account:%s",
         "onRspQryPosition success, sequenceid:%d, count: %d", false};
     if (row && !(info && info->ErrorID != 0)) {
@@ -850,7 +882,8 @@ void OMSManager::onRspQryPosition(int requestId, bool isLast, QV::PositionField*
 
 void OMSManager::onRspQryAccount(int requestId, bool isLast, QV::AccountField* row, RspInfoField* info)
 {
-    static const QueryTexts texts{"onRspQryAccount sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
+    static const QueryTexts texts{"onRspQryAccount",
+        "onRspQryAccount sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQryAccount null msg, sequenceid:%d, account:%s", "onRspQryAccount success sequenceid:%d, count: %d", false};
     if (row && !(info && info->ErrorID != 0)) {
         QV_LOG_INFO(kLog,
@@ -867,7 +900,8 @@ void OMSManager::onRspQryAccount(int requestId, bool isLast, QV::AccountField* r
 
 void OMSManager::onRspQryTrade(int requestId, bool isLast, QV::TradeField* row, RspInfoField* info)
 {
-    static const QueryTexts texts{"onRspQryTrade sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
+    static const QueryTexts texts{"onRspQryTrade",
+        "onRspQryTrade sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQryTrade msg null, sequenceid:%d, account: %s", "onRspQryTrade success sequenceid:%d, count: %d", true};
     if (row && !(info && info->ErrorID != 0)) {
         QV_LOG_INFO(kLog,
@@ -883,7 +917,8 @@ void OMSManager::onRspQryTrade(int requestId, bool isLast, QV::TradeField* row, 
 void OMSManager::onRspQueryStockLoanOrder(int requestId, bool isLast, const QV::StockLoanOrder* row,
                                           const RspInfoField* info)
 {
-    static const QueryTexts texts{"onRspQueryStockLoanOrder sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
+    static const QueryTexts texts{"onRspQueryStockLoanOrder",
+        "onRspQueryStockLoanOrder sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQueryStockLoanOrder msg null sequenceid:%d, account: %s",
         "onRspQueryStockLoanOrder success sequenceid:%d, count:%d", false};
     collect(m_loanOrderRows, m_sigRspQueryStockLoanOrder, texts, requestId, isLast, row, info);
@@ -892,7 +927,8 @@ void OMSManager::onRspQueryStockLoanOrder(int requestId, bool isLast, const QV::
 void OMSManager::onRspQueryStockLoanPosition(int requestId, bool isLast, const QV::StockLoanPosition* row,
                                              const RspInfoField* info)
 {
-    static const QueryTexts texts{"onRspQueryStockLoanPosition sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
+    static const QueryTexts texts{"onRspQueryStockLoanPosition",
+        "onRspQueryStockLoanPosition sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQueryStockLoanPosition msg null sequenceid:%d, account: %s",
         "onRspQueryStockLoanPosition success sequenceid:%d, count:%d", false};
     collect(m_loanPositionRows, m_sigRspQueryStockLoanPosition, texts, requestId, isLast, row, info);
@@ -902,6 +938,10 @@ void OMSManager::onRspQueryCondOrderDetail(int requestId, const RspInfoField* in
                                            const std::vector<QV::ConditionOrderDetail*>& rows)
 {
     if (!info) return;
+    if (earlierSession(requestId)) {
+        dropLog("onRspQueryCondOrderDetail", requestId);
+        return;
+    }
     if (info->ErrorID != 0) {
         QV_LOG_ERROR(kLog, "onRspQueryCondOrderDetail sequenceid:%d, account:%s, errorid:%d, errmsg:%s", requestId,
             storedUser().c_str(), info->ErrorID, txt(info->ErrorMsg).c_str());

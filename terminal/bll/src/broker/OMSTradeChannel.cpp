@@ -566,6 +566,7 @@ void OMSTradeChannel::respConditionCancel(const QV::RspInfoField& info) { emit s
 
 void OMSTradeChannel::respConditionList(const QV::RspInfoField& info, const std::vector<QV::ConditionOrderDetail*>& rows)
 {
+    if (m_sessionClosed) return;
     if (info.ErrorID != 0) return;
     QList<TradeConditionNodeData> list;
     for (const auto* r : rows) {

@@ -112,4 +112,14 @@ void GlobalRegister::TypeRegister()
     alias<QMap<QString, RTdata>>("QMap<QString, RTdata>&");                   // 85
     alias<QList<OptionMarket>>("QList<OptionMarket>&");                       // 86
     registerQuoteDataTypes();
+
+    // A queued connection looks each argument up by the spelling of the signal's own
+    // signature; these signals spell their records otherwise than the names above.
+    qRegisterMetaType<Market::QuoteDef::QuoteInstrumentInfo>("Market::QuoteDef::QuoteInstrumentInfo");
+    alias<Market::Quote::InstrumentKey>("Market::Quote::InstrumentKey");
+    alias<std::vector<Market::Quote::InstrumentKey>>("std::vector<Market::Quote::InstrumentKey>");
+    qRegisterMetaType<AppEntrustAnswer>("EntrustAnswer&");
+    qRegisterMetaType<HistoryAnswer>("HistoryOverAnswer&");
+    qRegisterMetaType<EmptyAnswer>("EmptyAnswer&");
+    alias<QString>("QString&");
 }

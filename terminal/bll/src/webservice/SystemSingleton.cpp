@@ -386,8 +386,9 @@ void SystemSingleton::setQuoteServer(const QString& lineName)
     QString name = lineName;
     if (!lineName.isEmpty()) {
         AppUserHighPowerResponse rights;
-        UserService::getUserHighPower(header, rights);
-        const int port = checkUserPower(rights);
+        const bool read = UserService::getUserHighPower(header, rights);
+        const int port = checkUserPower(
+            rights, SettingSingleton::getInstance()->getVersions().contains(QStringLiteral("Beta")), read);
         QMutexLocker lock(&linkMutex);
         for (LinkModel& line : linkList) {
             if (line.getLinekName() != lineName)
@@ -523,7 +524,7 @@ int SystemSingleton::checkUserPower(AppUserHighPowerResponse& answer)
     return checkUserPower(answer, SettingSingleton::getInstance()->getVersions().contains(QStringLiteral("Beta")));
 }
 
-int SystemSingleton::checkUserPower(AppUserHighPowerResponse& answer, bool beta)
+int SystemSingleton::checkUserPower(AppUserHighPowerResponse& answer, bool beta, bool answerRead)
 {
     QWriteLocker lock(&rightsLock);
     if (beta) {
@@ -531,9 +532,11 @@ int SystemSingleton::checkUserPower(AppUserHighPowerResponse& answer, bool beta)
             marketPower.cnQuote = true;
             marketPower.hkQuote = answer.hk_kcik;
             marketPower.usQuote = answer.us_kcik;
-            // A beta build grants the US option rights only on an answer it could read.
-            optionRights[9] = optionRights[11] = optionRights[10] = true;
         }
+        // Every beta user gets the US option rights, but only on an answer that was read: a
+        // failed request must not grant anything.
+        if (answerRead)
+            optionRights[9] = optionRights[11] = optionRights[10] = true;
     } else {
         marketPower.cnQuote = true;
         marketPower.hkQuote = dealExchangePower(answer.hk_dalu, answer.hk_all, answer.hk_kcik, answer.da_lu);

@@ -216,13 +216,14 @@ QPair<int, QString> UserService::getVaildUser(const QString& userName, const QSt
     return qMakePair(response.header.response_code, response.header.error_message);
 }
 
-void UserService::getUserHighPower(const SendNormalHeader& header, AppUserHighPowerResponse& rights)
+bool UserService::getUserHighPower(const SendNormalHeader& header, AppUserHighPowerResponse& rights)
 {
     Answer<AppUserHighPowerResponse> response;
     WebCall::httpPost(sys().getHttpHost(), QStringLiteral("/TorvexStock/stock/getLevel2PC"),
                       RequestJsonTemplate<SendNormalHeader, ReceiveResponseEmptData>(header, ReceiveResponseEmptData()),
                       response);
     rights = response.data;
+    return response.header.response_code == 0;
 }
 
 void UserService::getUserOptionPower(const SendNormalHeader& header, AppUserOptionPowerResponse& rights)

@@ -24,14 +24,14 @@ public:
     QString date;
     QString rise_and_fall_rate;
     QString time;
-    double pre_close_px = 0.0;
-    double open_px = 0.0;
-    double high_px = 0.0;
-    double low_px = 0.0;
-    double close_px = 0.0;
+    float pre_close_px = 0.0f;
+    float open_px = 0.0f;
+    float high_px = 0.0f;
+    float low_px = 0.0f;
+    float close_px = 0.0f;
     double total_volume_trade = 0.0;
     double total_value_trade = 0.0;
-    double rise_and_fall_value = 0.0;
+    float rise_and_fall_value = 0.0f;
     QDateTime dateTime;
 
 private:

@@ -21,11 +21,11 @@ public:
 
     QString data_time_stamp;
     QString curr_time;
-    double avg_pirce = 0.0;
-    double avg_px_for_chart = 0.0;
+    float avg_pirce = 0.0f;
+    float avg_px_for_chart = 0.0f;
     double total_volume_trade = 0.0;
     double total_value_trade = 0.0;
-    double last_px = 0.0;
+    float last_px = 0.0f;
     double last_volume_trade = 0.0;
     double last_value_trade = 0.0;
 
