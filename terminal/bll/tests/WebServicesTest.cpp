@@ -128,7 +128,9 @@ TEST_F(WebServicesTest, AStalledAnswerEndsAtTheTimeLimit)
     ASSERT_EQ(loginDemo(), 0);
     const WebBasisSettings::Limits before = WebBasisSettings::limits();
     WebBasisSettings::Limits quick = before;
-    quick.postTotalTimeoutMs = 1000;
+    // Short, but long enough for the good call before the stall on a loaded machine (a
+    // sanitized build's TLS work took over a second there).
+    quick.postTotalTimeoutMs = 3000;
     WebBasisSettings::setLimits(quick);
     expectFailure(WebServices::Fault::Stall, -1, -99999, "");
     // The bodiless plain call of the area list has the same limit.
