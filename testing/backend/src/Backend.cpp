@@ -167,7 +167,16 @@ bool Backend::start()
     if (!d.web.start()) return false;
 
     for (const DemoUser& u : demoUsers())
-        if (!u.fundsAccount.empty() && !u.tradePassword.empty()) d.oms.addUser(u.fundsAccount, u.tradePassword);
+        if (!u.fundsAccount.empty() && !u.tradePassword.empty()) {
+            d.oms.addUser(u.fundsAccount, u.tradePassword);
+            // A seeded day each; the account of the user with every right is the margin
+            // account with the larger set of positions.
+            OmsServer::AccountDay day;
+            day.margin = u.fundsAccount == full.fundsAccount;
+            day.positions = day.margin ? 60 : 50;
+            d.oms.seedAccount(u.fundsAccount, day);
+        }
+    d.web.setHistorySource(d.oms.historySource());
     d.quotes.setPushRate(d.options.pushesPerSecond);
 
     std::string ini = d.web.configIni("127.0.0.1", d.quotes.port());

@@ -34,6 +34,9 @@ void orderInsert(const Request& q)
     o.OrdType = req.OrdType;
     o.TIF = req.TIF;
     o.PriceLevel = req.PriceLevel;
+    // Dated by the server's clock, so the day's orders show in the web's history too.
+    o.TradingDay = o.InsertDate = srv.today();
+    o.InsertTime = srv.timeOfDay();
     if (req.Volume <= 0) {
         r->add(status(OmsServer::kInvalidVolume, "invalid volume"));
         o.Status = ORDER_STATUS_REJECTED;
@@ -408,6 +411,7 @@ bool Testing::OmsServer::fill(const std::string& ordId, int volume, double price
     std::promise<bool> done;
     auto impl = m_impl;
     boost::asio::post(impl->io, [impl, ordId, volume, price, &done] {
+        const int now = impl->timeOfDay();
         OrderField o{};
         TradeField t;
         OrderBook::Order copy;
@@ -436,6 +440,9 @@ bool Testing::OmsServer::fill(const std::string& ordId, int volume, double price
             std::memcpy(t.User, rec.User, sizeof t.User);
             t.Side = rec.Side;
             t.Price = price;
+            t.TradingDay = rec.TradingDay;
+            t.TradeDate = rec.InsertDate;
+            t.TradeTime = now;
             t.TradeVolume = volume;
             t.Vol = volume;
             impl->book.trades.push_back(t);

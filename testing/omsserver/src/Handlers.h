@@ -42,6 +42,8 @@ void addBookHandlers(HandlerTable& table);
 void addQuoteHandlers(HandlerTable& table);
 // Replaces some of the above with the forms the broker bridge's tests need; added last.
 void addAccountHandlers(HandlerTable& table);
+// The seeded accounts' positions and funds, and queries limited to the asking user; last.
+void addAccountDayHandlers(HandlerTable& table);
 
 } // namespace Testing
 } // namespace QV

@@ -18,6 +18,8 @@ OmsServer::~OmsServer()
         impl->acceptor.close(ec);
         impl->heartbeatTimer.cancel();
         impl->feedTimer.cancel();
+        impl->pushTimer.cancel();
+        impl->logoutTimer.cancel();
         for (const auto& s : impl->sessionList()) s->close();
     });
     m_impl->io.stop();

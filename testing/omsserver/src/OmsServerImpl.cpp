@@ -19,6 +19,7 @@ OmsServer::Impl::Impl()
     addBookHandlers(handlers);
     addQuoteHandlers(handlers);
     addAccountHandlers(handlers);
+    addAccountDayHandlers(handlers);
 }
 
 void OmsServer::Impl::start()
@@ -81,6 +82,7 @@ void OmsServer::Impl::handle(const std::shared_ptr<OmsSession>& s, const proto::
         r->add(status(OmsServer::kNotLoggedIn, "not logged in"));
         return sendTo(s, *r);
     }
+    if (refuse(req)) return;
     if (!known) {
         auto r = replyOf(MSG_ERROR, req.rid);
         r->add(status(OmsServer::kOrderNotFound, "unknown request"));

@@ -12,8 +12,10 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <atomic>
 #include <future>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -55,6 +57,43 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     OmsServer::Funds funds;
 
     // The quote feed; its timer and position live on the I/O thread, the counters under mutex.
+    // Accounts of the local backend (AccountDay.cpp): the clock, funds per account, seeded
+    // books, request errors, the account pushes and the forced logout.
+    struct SeededAccount {
+        OmsServer::AccountDay day;
+        int date = 0;                         // the seeded day, yyyymmdd
+        std::vector<PositionField> start;     // positions at the start of the day
+        std::vector<HistoryOrder> pastOrders; // the year before the seeded day, oldest first
+        std::vector<HistoryDeal> pastDeals;
+        std::string cursor;                   // where the pushes look for the next open order
+        int pushed = 0;                       // orders the pushes added
+    };
+    struct RequestError {
+        int id = 0;
+        std::string text;
+        int times = -1;
+    };
+    std::shared_ptr<const ServerClock> clock;
+    std::map<std::string, OmsServer::Funds> accountFunds;
+    std::map<std::string, SeededAccount> seeded;
+    std::map<int32_t, RequestError> requestErrors;
+    boost::asio::steady_timer pushTimer{io};
+    boost::asio::steady_timer logoutTimer{io};
+    int pushRate = 0;
+    std::chrono::steady_clock::time_point pushStart;
+    uint64_t pushesDue = 0;   // events owed since pushStart
+    size_t pushesSent = 0;
+    uint64_t pushSerial = 0;
+    std::mt19937 pushRandom{20261218u};
+    std::atomic<size_t> maxUnsent{16u << 20};
+    std::atomic<size_t> slowDropped{0};
+    int today() const;
+    int timeOfDay() const; // hhmmss, Hong Kong time
+    void seed(const std::string& account, const OmsServer::AccountDay& day);
+    void accountPushTick();
+    // Answers a request the test set an error for; false when none is set.
+    bool refuse(const Request& q);
+
     boost::asio::steady_timer feedTimer{io};
     OmsServer::QuoteFeed feed;
     bool feeding = false;
@@ -71,6 +110,8 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     std::set<std::shared_ptr<OmsSession>> sessionList() const;
     // "<prefix><n>" from the counter that numbers orders and trades.
     std::string nextId(const char* prefix);
+    // The order, change, cancel and condition-order requests in one line (empty for others).
+    static std::string summarize(const proto::Package& pkg);
 
     // All below run on the I/O thread.
     void handle(const std::shared_ptr<OmsSession>& s, const proto::Package& pkg);

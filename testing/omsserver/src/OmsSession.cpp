@@ -65,6 +65,16 @@ void OmsSession::sendFramed(uint8_t type, uint32_t id, const unsigned char* body
 
 void OmsSession::writeRaw(std::shared_ptr<std::vector<unsigned char>> bytes)
 {
+    if (m_dropped) return;
+    // A client that does not read its answers and pushes is dropped rather than let the
+    // server's memory grow without bound.
+    if (m_queuedBytes + bytes->size() > m_server.maxUnsent.load()) {
+        m_dropped = true;
+        ++m_server.slowDropped;
+        m_out.clear();
+        close();
+        return;
+    }
     m_queuedBytes += bytes->size();
     m_out.push_back(std::move(bytes));
     if (m_inFlight.empty() && !m_holdWrites) writeNext();
@@ -222,6 +232,7 @@ void OmsSession::packageIn(const unsigned char* p, uint32_t len)
         for (const auto& it : pkg.items) {
             rp.items.emplace_back(it.head->structId, std::vector<unsigned char>(it.data, it.data + it.head->length));
         }
+        rp.summary = OmsServer::Impl::summarize(pkg);
     }
     record(std::move(rp));
     m_server.handle(shared_from_this(), pkg);

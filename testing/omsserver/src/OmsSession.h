@@ -40,6 +40,8 @@ public:
     std::map<std::pair<int32_t, std::string>, bool> subscriptions;
     // Packages still sent before the link is cut (-1: not cut).
     int dropAfterPackages = -1;
+    // A funds answer went out on this session (rates may be held back until then).
+    bool fundsAnswered = false;
 
 private:
     void writeNext();
@@ -65,6 +67,7 @@ private:
     proto::Package m_package;
     size_t m_queuedBytes = 0;
     bool m_holdWrites = false; // while a read's packages are handled
+    bool m_dropped = false;    // fell too far behind: nothing more is queued
 };
 
 } // namespace Testing

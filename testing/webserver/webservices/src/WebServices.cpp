@@ -1,5 +1,7 @@
 #include <QV/Testing/WebServices.h>
 
+#include "AccountWebHandlers.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -181,6 +183,7 @@ struct WebServices::State {
     int quotePort = 0;
     VersionOffer offer;
     int codeCounter = 0;
+    accountweb::Store accounts;
 
     User* findUser(const std::string& phone)
     {
@@ -343,6 +346,7 @@ WebServices::WebServices(std::uint16_t httpsPort, std::uint16_t plainPort) : m_s
     basic.nickname = "basic";
     basic.userCode = "U0000010003";
     m_state->users.push_back(basic);
+    m_state->users.push_back(accountweb::watchListUser());
 }
 
 WebServices::~WebServices()
@@ -1225,6 +1229,20 @@ std::map<std::string, Handler> makeHandlers()
         }
         return answer(c, list);
     });
+    // The account side's paths, each run with the services it borrows for the call.
+    for (auto& kv : accountweb::handlers()) {
+        const Handler before = h.count(kv.first) ? h[kv.first] : Handler();
+        h[kv.first] = [inner = kv.second, before](State& s, const Call& c) {
+            accountweb::Services sv{s.accounts,
+                                    [&] { return sessionOf(s, c.header) != nullptr; },
+                                    [&](const std::string& phone) { return s.findUser(phone); },
+                                    [&](std::string& why) { return tradeSession(s, c, why); },
+                                    [&](const QJsonValue& data) { return answer(c, data); },
+                                    [&](int code, const std::string& why) { return refuse(s, c, code, why); },
+                                    [&] { return before ? before(s, c) : answer(c); }};
+            return inner(sv, accountweb::Call{c.header, c.data});
+        };
+    }
     return h;
 }
 
@@ -1329,6 +1347,12 @@ std::string WebServices::plainHost() const
 std::string WebServices::caFile() const
 {
     return m_state->tls.caFile();
+}
+
+void WebServices::setHistorySource(TradeHistorySource source)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->accounts.history = std::move(source);
 }
 
 void WebServices::setVersionOffer(const VersionOffer& offer)

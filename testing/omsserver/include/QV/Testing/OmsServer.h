@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QV/Testing/ServerClock.h>
+#include <QV/Testing/TradeHistory.h>
+
 #include <ordersystem/Comm/QuoteRecords.h>
 
 #include <chrono>
@@ -27,6 +30,9 @@ struct ReceivedPackage {
     int64_t seq = 0;
     uint8_t chain = 0;
     std::vector<std::pair<uint16_t, std::vector<unsigned char>>> items;
+    // One line naming the fields of an order, change, cancel or condition-order request
+    // (empty for other requests), e.g. "order acct=80012345 exch=1 code=00001 side=1 ...".
+    std::string summary;
 };
 
 // A loopback order-management server for tests: framed TCP on 127.0.0.1 and an ephemeral port,
@@ -85,8 +91,63 @@ public:
         double cny = 50000;
         double usdRate = 7.8;
         double cnyRate = 1.08;
+        // A margin account: the whole-account record's risk base and available funds give the
+        // risk ratio (debt / base); 0 none; 99999 a debt without base.
+        double riskRatio = 0;
+        double credit = 0;
+        int dayTrades = 0; // the day-trade count (T0Count); -1 is passed as it stands
+        // The first funds answer of a session carries no US dollar rate (0), and positions
+        // carry rate 0 until a funds answer went out.
+        bool ratesAfterFirstAnswer = false;
     };
+    // The funds of every account without funds of its own.
     void setFunds(const Funds& funds);
+    // The funds of one account.
+    void setAccountFunds(const std::string& account, const Funds& funds);
+
+    // --- Accounts of the local backend (a user's login name is its funds account) ----------
+    // The clock that dates the seeded days and the pushes (default: the wall clock).
+    void setClock(std::shared_ptr<const ServerClock> clock);
+    // A seeded account: today's orders and deals over every market and status, condition
+    // orders of every kind in every state, borrow orders, the positions held at the start of
+    // the day and a year of history before today. Data depend only on the account and the
+    // clock's date. Seeding again replaces the account's book.
+    struct AccountDay {
+        int orders = 600;          // today's orders, at most 5,000
+        int deals = 1000;          // today's deals, at most 8,000
+        int historyOrders = 20000; // orders of the year before today
+        int positions = 50;        // start-of-day positions: 50 or the variant of 60
+        bool margin = false;       // a margin account (its default funds have a risk ratio)
+    };
+    static constexpr int kMaxDayOrders = 5000;
+    static constexpr int kMaxDayDeals = 8000;
+    void seedAccount(const std::string& account, const AccountDay& day);
+    void seedAccount(const std::string& account);
+    // Re-seeds every seeded account with this size of day (the program's option).
+    void setDaySize(int orders, int deals);
+    // The book as the web's history pages read it.
+    TradeHistorySource historySource() const;
+
+    // Unasked pushes to the logged-in seeded accounts: new orders, fills (a trade and an
+    // order report) and state changes of orders and condition orders, `perSecond` in all
+    // (0 off, at most 1,000).
+    void setAccountPushRate(int perSecond);
+    size_t accountPushes() const;
+    bool waitForAccountPushes(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+
+    // Answers every further request with this message id with `errorId` (and the text), for
+    // `times` requests (-1: until cleared); other requests are served as usual. A refused
+    // order is also reported as rejected (execution type 3), a refused cancel or change of a
+    // known order with execution type 4 or 5.
+    void setRequestError(int32_t requestMsgId, int errorId, const std::string& text = std::string(), int times = -1);
+    void clearRequestErrors();
+    // Pushes a forced logout to every logged-in client of `user` (empty: every client) now, or
+    // once `delay` has passed (a later call replaces a pending one).
+    void forceLogout(const std::string& user, const std::string& reason);
+    void forceLogoutAfter(std::chrono::milliseconds delay, const std::string& user, const std::string& reason);
+    // A client whose unsent answers and pushes pass this many bytes is dropped (default 16 MiB).
+    void setMaxUnsentBytes(size_t bytes);
+    size_t slowClientsDropped() const;
 
     // Fills `volume` of an order: a trade report and an order report to its owner. False when
     // the order is unknown or not open.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QV/Testing/TradeHistory.h>
 #include <QV/Testing/WebServer.h>
 
 #include <cstdint>
@@ -100,6 +101,9 @@ public:
     std::string configIni(const std::string& quoteHost = "127.0.0.1", int quotePort = 0) const;
     void setQuoteServer(const std::string& host, int port);
     void setVersionOffer(const VersionOffer& offer);
+    // The order system's book the trading history answers come from (the backend wires it);
+    // without one they are the fake's few fixed orders.
+    void setHistorySource(TradeHistorySource source);
     // Further paths of the HTTPS server (configuration files, downloads, pictures): served
     // bytes, or a handler that replaces an earlier one of the same path.
     void serve(const std::string& path, std::string bytes);

@@ -1,0 +1,980 @@
+// The accounts of the local backend as the trading pages read them: the order system through
+// TradeGate (orders, deals, condition and borrow orders, positions, funds, pushes, refusals,
+// the forced logout) and the account side of the web services through the business library
+// (history, lending list, pre-trade hint, trade login answers, watch list order). Every row of
+// a table names the page it serves.
+#include <QV/Testing/Backend.h>
+
+#include <SarvikBLL/AccountService.h>
+#include <SarvikBLL/StockService.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/UserService.h>
+#include <SarvikCommon/AppEntrustRequestData.h>
+#include <SarvikCommon/AppEntrustResponseData.h>
+#include <SarvikCommon/AppHistoryOverRequestData.h>
+#include <SarvikCommon/AppHistoryOverResponseData.h>
+#include <SarvikCommon/ReceiveLoanStockInfo.h>
+#include <SarvikCommon/ReceiveLoginData.h>
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ReceiveOptionStockData.h>
+#include <SarvikCommon/RequestEditOptionStockOrderList.h>
+#include <SarvikCommon/ResponseJsonTemplate.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCommon/SendCanLoanStockList.h>
+#include <SarvikCommon/SendNormalHeader.h>
+#include <SarvikCommon/SendOptionStockData.h>
+#include <SarvikCore/WebBasisAPI.h>
+#include <SarvikCore/WebBasisSettings.h>
+
+#include <ordersystem/Comm/MessageId.h>
+#include <ordersystem/TradeGate/TradeGate.h>
+
+#include <PlatformOs/DeviceIdentity.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using QV::Testing::Backend;
+using QV::Testing::OmsServer;
+
+// The demo accounts of the backend: a cash account with 50 positions and the margin account
+// with the variant of 60.
+const char* const kCashAccount = "80012345";
+const char* const kCashPassword = "135790";
+const char* const kMarginAccount = "80055555";
+const char* const kMarginPassword = "246800";
+
+template <size_t N>
+std::string acctText(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+template <size_t N>
+void acctSet(char (&field)[N], const std::string& s)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, s.data(), std::min(s.size(), N - 1));
+}
+
+// Every callback of TradeGate as a record copy, so a test waits for and reads what arrived.
+class AcctSpi : public QV::TradeSpi {
+public:
+    struct Event {
+        std::string kind;
+        int requestId = 0;
+        bool last = false;
+        int error = 0;
+        std::string message;
+        std::vector<unsigned char> record;
+    };
+
+    template <class R>
+    static R as(const Event& e)
+    {
+        R r;
+        std::memset(static_cast<void*>(&r), 0, sizeof r);
+        std::memcpy(static_cast<void*>(&r), e.record.data(), std::min(sizeof r, e.record.size()));
+        return r;
+    }
+
+    bool waitFor(const std::function<bool(const std::vector<Event>&)>& pred, std::chrono::milliseconds timeout = 30s)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, timeout, [&] { return pred(m_events); });
+    }
+    bool waitLast(const std::string& kind, int requestId)
+    {
+        return waitFor([&](const std::vector<Event>& all) {
+            for (const Event& e : all)
+                if (e.kind == kind && e.requestId == requestId && e.last) return true;
+            return false;
+        });
+    }
+    std::vector<Event> events(const std::string& kind, int requestId = -1)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Event> out;
+        for (const Event& e : m_events)
+            if (e.kind == kind && (requestId < 0 || e.requestId == requestId)) out.push_back(e);
+        return out;
+    }
+    size_t count(const std::string& kind)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t n = 0;
+        for (const Event& e : m_events) n += e.kind == kind;
+        return n;
+    }
+    // Rows of a multi-row answer (the record-less last answer of an empty one left out).
+    template <class R>
+    std::vector<R> rows(const std::string& kind, int requestId)
+    {
+        std::vector<R> out;
+        for (const Event& e : events(kind, requestId))
+            if (!e.record.empty()) out.push_back(as<R>(e));
+        return out;
+    }
+
+    void onConnected() override { add("connected", 0, true, nullptr, nullptr, 0); }
+    void onRspUserLogin(int id, bool last, QV::RspUserLoginField* r, QV::RspInfoField* s) override
+    {
+        add("login", id, last, s, r, sizeof *r);
+    }
+    void onRspError(int id, bool last, QV::RspInfoField* s) override { add("error", id, last, s, nullptr, 0); }
+    void onRspQryOrder(int id, bool last, QV::OrderField* r, QV::RspInfoField* s) override
+    {
+        add("orders", id, last, s, r, sizeof *r);
+    }
+    void onRspQryTrade(int id, bool last, QV::TradeField* r, QV::RspInfoField* s) override
+    {
+        add("trades", id, last, s, r, sizeof *r);
+    }
+    void onRspQryPosition(int id, bool last, QV::PositionField* r, QV::RspInfoField* s) override
+    {
+        add("positions", id, last, s, r, sizeof *r);
+    }
+    void onRspQryAccount(int id, bool last, QV::AccountField* r, QV::RspInfoField* s) override
+    {
+        add("funds", id, last, s, r, sizeof *r);
+    }
+    void onRspOrderInsert(int id, bool last, QV::OrderInsertField* r, QV::RspInfoField* s) override
+    {
+        add("insert", id, last, s, r, sizeof *r);
+    }
+    void onRspOrderCancel(int id, bool last, QV::OrderCancelField* r, QV::RspInfoField* s) override
+    {
+        add("cancel", id, last, s, r, sizeof *r);
+    }
+    void onRspOrderUpdate(int id, bool last, QV::OrderUpdateField* r, QV::RspInfoField* s) override
+    {
+        add("update", id, last, s, r, sizeof *r);
+    }
+    void onRspCondOrderInsert(int id, const QV::RspInfoField* s, const QV::RespCondOrderInsert* r) override
+    {
+        add("condinsert", id, true, s, r, sizeof *r);
+    }
+    void onRspQueryCondOrderDetail(int id, const QV::RspInfoField* s, const std::vector<QV::ConditionOrderDetail*>& rows) override
+    {
+        for (const auto* r : rows) add("conds", id, false, s, r, sizeof *r);
+        add("conds", id, true, s, nullptr, 0);
+    }
+    void onRspQueryStockLoanOrder(int id, bool last, const QV::StockLoanOrder* r, const QV::RspInfoField* s) override
+    {
+        add("loans", id, last, s, r, sizeof *r);
+    }
+    void onRspQueryStockLoanPosition(int id, bool last, const QV::StockLoanPosition* r, const QV::RspInfoField* s) override
+    {
+        add("loanpositions", id, last, s, r, sizeof *r);
+    }
+    void onRtnOrder(QV::OrderField* r) override { add("rtnorder", 0, true, nullptr, r, sizeof *r); }
+    void onRtnTrade(QV::TradeField* r) override { add("rtntrade", 0, true, nullptr, r, sizeof *r); }
+    void onRtnConditionOrderDetail(const QV::ConditionOrderDetail* r) override
+    {
+        add("rtncond", 0, true, nullptr, r, sizeof *r);
+    }
+    void onRtnForcedUserLogout(QV::ForcedUserLogout* r) override { add("logout", 0, true, nullptr, r, sizeof *r); }
+
+private:
+    void add(const char* kind, int id, bool last, const QV::RspInfoField* s, const void* rec, size_t size)
+    {
+        Event e;
+        e.kind = kind;
+        e.requestId = id;
+        e.last = last;
+        if (s) {
+            e.error = s->ErrorID;
+            e.message = acctText(s->ErrorMsg);
+        }
+        if (rec) e.record.assign(static_cast<const unsigned char*>(rec), static_cast<const unsigned char*>(rec) + size);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(std::move(e));
+        m_cv.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::vector<Event> m_events;
+};
+
+// One TradeGate client logged in to the backend's order system.
+class AcctTrader {
+public:
+    AcctTrader(Backend& backend, const std::string& account, const std::string& password) : m_account(account)
+    {
+        m_api = QV::TradeGate::createApi();
+        QV::TradeGateParam param;
+        param.spi = &spi;
+        m_api->init(param);
+        m_api->initAddress("127.0.0.1", backend.oms().port());
+        m_api->start();
+        connected = spi.waitFor([](const auto& all) { return !all.empty() && all.front().kind == "connected"; });
+        if (!connected) return;
+        QV::ReqUserLoginField login{};
+        acctSet(login.User, account);
+        acctSet(login.Password, password);
+        // A session of the same account a test ended just before may not be gone yet.
+        login.LoginFlag = QV::BOOL_TRUE;
+        const int id = next();
+        m_api->reqUserLogin(id, &login);
+        loggedIn = spi.waitLast("login", id) && spi.events("login", id).back().error == 0;
+    }
+    ~AcctTrader() { m_api->stop(); }
+
+    int next() { return ++m_id; }
+    // The error of a request's last answer, or of the server's error reply to it.
+    int lastError(const std::string& kind, int id)
+    {
+        auto answers = spi.events(kind, id);
+        if (answers.empty()) answers = spi.events("error", id);
+        return answers.empty() ? -1 : answers.back().error;
+    }
+    std::vector<QV::OrderField> orders()
+    {
+        QV::QryOrderField r{};
+        acctSet(r.Acct, m_account);
+        const int id = next();
+        m_api->reqQryOrder(id, &r);
+        EXPECT_TRUE(spi.waitLast("orders", id));
+        return spi.rows<QV::OrderField>("orders", id);
+    }
+    std::vector<QV::TradeField> trades()
+    {
+        QV::QryTradeField r{};
+        acctSet(r.Acct, m_account);
+        const int id = next();
+        m_api->reqQryTrade(id, &r);
+        EXPECT_TRUE(spi.waitLast("trades", id));
+        return spi.rows<QV::TradeField>("trades", id);
+    }
+    std::vector<QV::PositionField> positions(int* error = nullptr)
+    {
+        QV::QryPositionField r{};
+        acctSet(r.Acct, m_account);
+        const int id = next();
+        m_api->reqQryPosition(id, &r);
+        EXPECT_TRUE(spi.waitFor([&](const auto& all) {
+            for (const auto& e : all)
+                if ((e.kind == "positions" || e.kind == "error") && e.requestId == id && e.last) return true;
+            return false;
+        }));
+        if (error) *error = lastError("positions", id);
+        return spi.rows<QV::PositionField>("positions", id);
+    }
+    std::vector<QV::AccountField> funds(int* error = nullptr)
+    {
+        QV::QryAccountField r{};
+        acctSet(r.Acct, m_account);
+        const int id = next();
+        m_api->reqQryAccount(id, &r);
+        EXPECT_TRUE(spi.waitFor([&](const auto& all) {
+            for (const auto& e : all)
+                if ((e.kind == "funds" || e.kind == "error") && e.requestId == id && e.last) return true;
+            return false;
+        }));
+        if (error) *error = lastError("funds", id);
+        return spi.rows<QV::AccountField>("funds", id);
+    }
+    std::vector<QV::ConditionOrderDetail> conditionOrders()
+    {
+        QV::ReqQueryCondOrderDetail r{};
+        acctSet(r.User, m_account);
+        acctSet(r.Acct, m_account);
+        const int id = next();
+        m_api->reqQueryCondOrderDetail(id, &r);
+        EXPECT_TRUE(spi.waitLast("conds", id));
+        return spi.rows<QV::ConditionOrderDetail>("conds", id);
+    }
+    std::vector<QV::StockLoanOrder> loanOrders()
+    {
+        QV::ReqQueryStockLoanOrder r{};
+        acctSet(r.User, m_account);
+        acctSet(r.Acct, m_account);
+        const int id = next();
+        m_api->reqQueryStockLoanOrder(id, &r);
+        EXPECT_TRUE(spi.waitLast("loans", id));
+        return spi.rows<QV::StockLoanOrder>("loans", id);
+    }
+    std::vector<QV::StockLoanPosition> loanPositions()
+    {
+        QV::ReqQueryStockLoanPosition r{};
+        acctSet(r.User, m_account);
+        acctSet(r.Acct, m_account);
+        const int id = next();
+        m_api->reqQueryStockLoanPosition(id, &r);
+        EXPECT_TRUE(spi.waitLast("loanpositions", id));
+        return spi.rows<QV::StockLoanPosition>("loanpositions", id);
+    }
+    // A limit order; the request id.
+    int buy(const std::string& code, QV::ExchangeIDType exch, int volume, double price)
+    {
+        QV::OrderInsertField o{};
+        acctSet(o.Acct, m_account);
+        acctSet(o.Code, code);
+        o.Exch = exch;
+        o.Side = QV::DIRECTION_BUY;
+        o.Volume = volume;
+        o.Price = price;
+        o.OrdType = QV::ORDER_TYPE_LIMIT;
+        o.TIF = QV::TIF_DAY;
+        const int id = next();
+        m_api->reqOrderInsert(id, &o);
+        return id;
+    }
+    int cancel(const std::string& orderId)
+    {
+        QV::OrderCancelField c{};
+        acctSet(c.Acct, m_account);
+        acctSet(c.OrdID, orderId);
+        const int id = next();
+        m_api->reqOrderCancel(id, &c);
+        return id;
+    }
+    int change(const std::string& orderId, double price, int volume)
+    {
+        QV::OrderUpdateField u{};
+        acctSet(u.Acct, m_account);
+        acctSet(u.OrdID, orderId);
+        u.Price = price;
+        u.Volume = volume;
+        const int id = next();
+        m_api->reqOrderUpdate(id, &u);
+        return id;
+    }
+    int conditionOrder(const std::string& code)
+    {
+        QV::ReqCondOrderInsert c{};
+        acctSet(c.User, m_account);
+        acctSet(c.Acct, m_account);
+        acctSet(c.Code, code);
+        c.Exch = QV::EXCHANGE_HKEX;
+        c.CondOrdType = QV::COND_ORDER_STOP;
+        c.PriceType = QV::COND_PRICE_LAST;
+        c.CompareOp = QV::COMPARE_LE;
+        c.TargetPrice = 9.5;
+        c.Dir = QV::DIRECTION_SELL;
+        c.Vol = 100;
+        c.Price = 9.5;
+        const int id = next();
+        m_api->reqCondOrderInsert(id, &c);
+        return id;
+    }
+
+    AcctSpi spi;
+    bool connected = false;
+    bool loggedIn = false;
+
+private:
+    QV::TradeGate* m_api = nullptr;
+    std::string m_account;
+    int m_id = 0;
+};
+
+class AcctDevice : public PlatformOs::DeviceInfoProvider {
+public:
+    std::string physicalMacAddress() override { return "00:1A:2B:3C:4D:5F"; }
+    std::string diskSerial() override { return "WD-WX31A8123457"; }
+    std::string cpuId() override { return "BFEBFBFF906EB"; }
+};
+
+// The backend in-process and the business library configured from it, per test.
+class BackendAccounts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "qv-accounts-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        static const bool once = [] {
+            SystemSingleton::getInstance()->setDeviceInfoProvider(std::make_shared<AcctDevice>());
+            SystemSingleton::getInstance()->Initialize();
+            return true;
+        }();
+        (void)once;
+        ASSERT_TRUE(backend.start());
+    }
+    void TearDown() override
+    {
+        backend.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // The start-up sequence: "config.ini" over HTTPS, then the user's login.
+    void webLogin(const char* phone, const char* password)
+    {
+        WebBasisSettings::setExtraCaFile(backend.caFile());
+        const QString path = QString::fromStdString(dir + "/config.ini");
+        bool ok = false;
+        WebBasisAPI::downFile(QString::fromStdString(backend.configIniUrl()), path, ok, "application/json;charset=UTF-8");
+        ASSERT_TRUE(ok);
+        SystemSingleton& sys = *SystemSingleton::getInstance();
+        sys.loadConfig(path);
+        sys.setSendNormalHeader(SendNormalHeader());
+        sys.setUserInfo(ReceiveLoginData());
+        ASSERT_EQ(UserService::GetTerminal(1), 0);
+        ASSERT_EQ(UserService::Login(phone, password, "+86", 1), 0);
+    }
+    // The trade login of the web's trading pages; element 1 of the answer (the code).
+    int tradeLogin(const char* account, const char* password, const char* code = "")
+    {
+        QString a = account, p = password, c = code;
+        QVector<QString> result(4);
+        AccountService::login(a, p, c, result);
+        return result[1].toInt();
+    }
+
+    Backend backend;
+    std::string dir;
+};
+
+bool hasMarket(const std::vector<QV::PositionField>& rows, int exch)
+{
+    for (const auto& p : rows)
+        if (p.Exch == exch) return true;
+    return false;
+}
+
+} // namespace
+
+// Orders, trading page, positions, assets and lending: the seeded day of each demo account.
+TEST_F(BackendAccounts, SeededDayOfEachAccountAsThePagesQueryIt)
+{
+    struct Row {
+        const char* page;
+        const char* account;
+        const char* password;
+        size_t orders, deals, conditions, positions;
+    };
+    const Row rows[] = {
+        {"orders and trading page (cash account)", kCashAccount, kCashPassword, 600, 1000, 30, 50},
+        {"positions (margin account, the variant of 60)", kMarginAccount, kMarginPassword, 600, 1000, 30, 60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        AcctTrader t(backend, row.account, row.password);
+        ASSERT_TRUE(t.loggedIn);
+        const auto orders = t.orders();
+        EXPECT_EQ(orders.size(), row.orders);
+        std::set<int> statuses, markets;
+        for (const auto& o : orders) {
+            statuses.insert(o.Status);
+            markets.insert(o.Exch);
+            EXPECT_EQ(acctText(o.Acct), row.account);
+        }
+        EXPECT_EQ(statuses, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(markets, (std::set<int>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(t.trades().size(), row.deals);
+
+        const auto conds = t.conditionOrders();
+        EXPECT_EQ(conds.size(), row.conditions);
+        std::set<std::pair<int, char>> kinds;
+        for (const auto& c : conds) kinds.insert({c.CondOrdType, static_cast<char>(c.Status)});
+        EXPECT_EQ(kinds.size(), 30u); // kinds 1-5 in states '0'-'5'
+
+        const auto positions = t.positions();
+        EXPECT_EQ(positions.size(), row.positions);
+        bool shortRow = false, option = false, noCost = false, noQuantity = false;
+        for (const auto& p : positions) {
+            shortRow |= p.Position < 0;
+            option |= p.VolMulti == 100;
+            noCost |= p.Position > 0 && p.OpenPrice == 0;
+            noQuantity |= p.Position == 0;
+            EXPECT_LT(strnlen(p.InstrumentName, sizeof p.InstrumentName), sizeof p.InstrumentName);
+        }
+        EXPECT_TRUE(shortRow && option && noCost && noQuantity);
+        for (int exch : {1, 2, 3, 4, 5}) EXPECT_TRUE(hasMarket(positions, exch)) << exch;
+
+        // Lending: a borrow order pending, one filled and one cancelled; lendable quantities.
+        std::set<int> loanStatuses;
+        for (const auto& l : t.loanOrders()) loanStatuses.insert(l.Status);
+        EXPECT_EQ(loanStatuses, (std::set<int>{QV::ORDER_STATUS_NEW, QV::ORDER_STATUS_FILLED, QV::ORDER_STATUS_CANCELED}));
+        const auto lendable = t.loanPositions();
+        ASSERT_FALSE(lendable.empty());
+        for (const auto& p : lendable) EXPECT_GT(p.AvailVol, 0);
+    }
+}
+
+// The order book page: the day's size follows the program's option, up to 5,000 orders and
+// 8,000 deals.
+TEST_F(BackendAccounts, DaySizeFollowsTheSetter)
+{
+    struct Row {
+        const char* page;
+        int orders, deals;
+        size_t expectOrders, expectDeals;
+    };
+    const Row rows[] = {{"orders (largest day)", 5000, 8000, 5000, 8000},
+                        {"trading page (small day)", 40, 30, 40, 30},
+                        {"orders (beyond the largest)", 9000, 9000, 5000, 8000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        backend.oms().setDaySize(row.orders, row.deals);
+        AcctTrader t(backend, kCashAccount, kCashPassword);
+        ASSERT_TRUE(t.loggedIn);
+        EXPECT_EQ(t.orders().size(), row.expectOrders);
+        EXPECT_EQ(t.trades().size(), row.expectDeals);
+        // The day's deals leave the morning's positions: still 50 rows.
+        EXPECT_EQ(t.positions().size(), 50u);
+    }
+}
+
+// Positions and history: the web's history is the order system's book, today and the year
+// before, with Chinese names and texts a spreadsheet would take for formulas.
+TEST_F(BackendAccounts, WebHistoryIsTheOrderSystemsBook)
+{
+    AcctTrader t(backend, kCashAccount, kCashPassword);
+    ASSERT_TRUE(t.loggedIn);
+    // An order of this session belongs to the same book.
+    const int placed = t.buy("00001", QV::EXCHANGE_HKEX, 100, 10.4);
+    ASSERT_TRUE(t.spi.waitLast("insert", placed));
+    const auto orders = t.orders();
+    const auto trades = t.trades();
+    ASSERT_FALSE(orders.empty());
+    const int today = orders.front().InsertDate;
+    ASSERT_GT(today, 20000101);
+
+    webLogin("13800138000", "Demo1234");
+    ASSERT_EQ(tradeLogin(kCashAccount, kCashPassword), 0);
+
+    auto webOrders = [](int from, int to) {
+        AppEntrustRequestData request;
+        request.order_type = 1;
+        request.strdate = from;
+        request.enddate = to;
+        request.type = "1";
+        ResponseJsonTemplate<ReceiveNomalHeader, AppEntrustResponseData> answer;
+        AccountService::GetEntrustData(request, answer);
+        EXPECT_EQ(answer.header.response_code, 0);
+        return answer.data.details;
+    };
+    auto webDeals = [](int from, int to) {
+        AppHistoryOverRequestData request;
+        request.strdate = from;
+        request.enddate = to;
+        request.type = "1";
+        ResponseJsonTemplate<ReceiveNomalHeader, AppHistoryOverResponseData> answer;
+        AccountService::GetHistoryOverData(request, answer);
+        EXPECT_EQ(answer.header.response_code, 0);
+        return answer.data.details;
+    };
+
+    // Today: order for order, deal for deal.
+    const auto dayOrders = webOrders(today, today);
+    ASSERT_EQ(static_cast<size_t>(dayOrders.size()), orders.size());
+    std::map<std::string, QV::OrderField> byId;
+    for (const auto& o : orders) byId[acctText(o.OrdID)] = o;
+    for (const auto& w : dayOrders) {
+        auto it = byId.find(w.order_seq.toStdString());
+        ASSERT_NE(it, byId.end()) << w.order_seq.toStdString();
+        const QV::OrderField& o = it->second;
+        EXPECT_EQ(w.code.toStdString(), acctText(o.Code));
+        EXPECT_EQ(w.orderqty, o.Volume);
+        EXPECT_EQ(w.matchqty, o.TradeVolume);
+        EXPECT_EQ(w.orderstatusval.toInt(), static_cast<int>(o.Status));
+        EXPECT_EQ(w.dir, o.Side == QV::DIRECTION_SELL ? -1 : 1);
+        EXPECT_DOUBLE_EQ(w.orderprice, o.Price);
+    }
+    const auto dayDeals = webDeals(today, today);
+    ASSERT_EQ(static_cast<size_t>(dayDeals.size()), trades.size());
+    std::map<std::string, QV::TradeField> dealById;
+    for (const auto& d : trades) dealById[acctText(d.TrdID)] = d;
+    for (const auto& w : dayDeals) {
+        auto it = dealById.find(w.depute_seq.toStdString());
+        ASSERT_NE(it, dealById.end()) << w.depute_seq.toStdString();
+        EXPECT_EQ(w.match_qty, it->second.TradeVolume);
+        EXPECT_DOUBLE_EQ(w.match_price, it->second.Price);
+        EXPECT_EQ(w.order_seq.toStdString(), acctText(it->second.OrdID));
+    }
+
+    // The year before: 20,000 orders, Chinese names, formula-like texts; a reversed range is
+    // empty.
+    struct Range {
+        const char* page;
+        int from, to;
+        int orders;
+    };
+    const int yearAgo = today - 10000;
+    const Range ranges[] = {{"history: the year before today", yearAgo, today - 1, 20000},
+                            {"history: reversed range", today, yearAgo, 0}};
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.page);
+        const auto past = webOrders(r.from, r.to);
+        EXPECT_EQ(past.size(), r.orders);
+        bool chinese = false;
+        std::set<QChar> leading;
+        for (const auto& o : past) {
+            chinese |= std::any_of(o.stock_info.name.begin(), o.stock_info.name.end(),
+                                   [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+            if (!o.errormsg.isEmpty()) leading.insert(o.errormsg.front());
+        }
+        if (r.orders > 0) {
+            EXPECT_TRUE(chinese);
+            for (QChar c : {QChar('='), QChar('+'), QChar('@')}) EXPECT_TRUE(leading.count(c)) << c.toLatin1();
+            EXPECT_FALSE(webDeals(r.from, r.to).empty());
+        }
+    }
+}
+
+// Orders and trading page: pushes of new orders, fills and state changes at the set rate, and
+// the positions query in step with the fills.
+TEST_F(BackendAccounts, PushesAtTheSetRateAndPositionsFollowTheFills)
+{
+    AcctTrader t(backend, kCashAccount, kCashPassword);
+    ASSERT_TRUE(t.loggedIn);
+    auto net = [](const std::vector<QV::TradeField>& trades) {
+        std::map<std::string, long long> out;
+        for (const auto& d : trades) out[acctText(d.Code)] += d.Side == QV::DIRECTION_SELL ? -d.TradeVolume : d.TradeVolume;
+        return out;
+    };
+    const auto before = t.positions();
+    const auto tradesBefore = net(t.trades());
+
+    struct Row {
+        const char* page;
+        int rate;
+    };
+    for (const Row& row : {Row{"trading page", 10}, Row{"orders", 100}, Row{"orders (fast)", 1000}}) {
+        SCOPED_TRACE(row.page);
+        backend.oms().setAccountPushRate(row.rate);
+        auto pushes = [&] { return t.spi.count("rtnorder") + t.spi.count("rtncond"); };
+        // The first push marks the start, so the link's set-up is not counted.
+        const size_t start = pushes();
+        ASSERT_TRUE(t.spi.waitFor(
+            [&](const auto& all) {
+                size_t n = 0;
+                for (const auto& e : all) n += e.kind == "rtnorder" || e.kind == "rtncond";
+                return n > start;
+            },
+            10s));
+        const size_t first = pushes();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(3s);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double got = static_cast<double>(pushes() - first);
+        backend.oms().setAccountPushRate(0);
+        EXPECT_NEAR(got, row.rate * seconds, row.rate * seconds * 0.1 + 2);
+    }
+    EXPECT_GT(t.spi.count("rtntrade"), 0u);
+    EXPECT_GT(t.spi.count("rtncond"), 0u);
+    // State changes: cancels and fills among the order reports.
+    std::set<int> states;
+    for (const auto& e : t.spi.events("rtnorder")) states.insert(AcctSpi::as<QV::OrderField>(e).Status);
+    EXPECT_TRUE(states.count(QV::ORDER_STATUS_NEW) && states.count(QV::ORDER_STATUS_CANCELED)
+                && (states.count(QV::ORDER_STATUS_FILLED) || states.count(QV::ORDER_STATUS_PARTIALLY_FILLED)));
+
+    // Every position moved by exactly the fills pushed since.
+    std::this_thread::sleep_for(100ms);
+    const auto after = t.positions();
+    const auto tradesAfter = net(t.trades());
+    std::map<std::string, long long> held;
+    for (const auto& p : before) held[acctText(p.Code)] = p.Position;
+    bool moved = false;
+    for (const auto& p : after) {
+        const std::string code = acctText(p.Code);
+        auto netOf = [&](const std::map<std::string, long long>& m) { return m.count(code) ? m.at(code) : 0; };
+        const long long expected = held[code] + netOf(tradesAfter) - netOf(tradesBefore);
+        EXPECT_EQ(p.Position, expected) << code;
+        moved |= p.Position != held[code];
+    }
+    EXPECT_TRUE(moved);
+}
+
+// Order ticket, orders and lending: an error set for one request kind answers only that kind;
+// refused orders, cancels and changes are reported with execution types 3, 4 and 5.
+TEST_F(BackendAccounts, ErrorIdHitsOnlyItsRequestKind)
+{
+    AcctTrader t(backend, kCashAccount, kCashPassword);
+    ASSERT_TRUE(t.loggedIn);
+    // An open order of this session to cancel and change.
+    const int placed = t.buy("00002", QV::EXCHANGE_HKEX, 200, 10.7);
+    ASSERT_TRUE(t.spi.waitLast("insert", placed));
+    ASSERT_TRUE(t.spi.waitFor([](const auto& all) {
+        for (const auto& e : all)
+            if (e.kind == "rtnorder") return true;
+        return false;
+    }));
+    const std::string open = acctText(AcctSpi::as<QV::OrderField>(t.spi.events("rtnorder").back()).OrdID);
+
+    struct Row {
+        const char* page;
+        int32_t msg;
+        int error;
+        const char* answer; // the kind of answer that carries it
+        int execType;       // of the order report; 0: none
+    };
+    const Row rows[] = {
+        {"order ticket: insert", QV::MSG_REQ_ORDER_INSERT, 3006, "insert", QV::EXEC_INSERT_REJECT},
+        {"orders: cancel", QV::MSG_REQ_ORDER_CANCEL, 3007, "cancel", QV::EXEC_CANCEL_REJECT},
+        {"orders: change", QV::MSG_REQ_ORDER_UPDATE, 3008, "update", QV::EXEC_UPDATE_REJECT},
+        {"positions", QV::MSG_REQ_QRY_POSITION, 3006, "positions", 0},
+        {"assets", QV::MSG_REQ_QRY_ACCOUNT, 4001, "funds", 0},
+        {"orders: condition order", QV::MSG_REQ_COND_ORDER_INSERT, 4002, "condinsert", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        backend.oms().setRequestError(row.msg, row.error, "refused for the test");
+        const size_t reports = t.spi.count("rtnorder");
+        // One request of every kind; only the row's kind is refused.
+        const std::map<std::string, int> sent = {{"insert", t.buy("00003", QV::EXCHANGE_HKEX, 100, 11.1)},
+                                                 {"cancel", t.cancel("no-such-order")},
+                                                 {"update", t.change(open, 10.8, 200)},
+                                                 {"condinsert", t.conditionOrder("00004")}};
+        int positionsError = -1, fundsError = -1;
+        t.positions(&positionsError);
+        t.funds(&fundsError);
+        std::map<std::string, int> errors = {{"positions", positionsError}, {"funds", fundsError}};
+        for (const auto& s : sent) {
+            ASSERT_TRUE(t.spi.waitLast(s.first, s.second)) << s.first;
+            errors[s.first] = t.lastError(s.first, s.second);
+        }
+        for (const auto& e : errors) {
+            if (e.first == row.answer) {
+                EXPECT_EQ(e.second, row.error) << e.first;
+            } else if (e.first != "cancel") { // the cancel names no order: refused anyway
+                EXPECT_EQ(e.second, 0) << e.first;
+            }
+        }
+        if (row.msg == QV::MSG_REQ_ORDER_CANCEL) {
+            // The cancel of a known order is refused as well, with its report.
+            const int id = t.cancel(open);
+            ASSERT_TRUE(t.spi.waitLast("cancel", id));
+            EXPECT_EQ(t.lastError("cancel", id), row.error);
+        }
+        if (row.execType) {
+            ASSERT_TRUE(t.spi.waitFor([&](const auto& all) {
+                for (size_t i = 0; i < all.size(); ++i)
+                    if (all[i].kind == "rtnorder" && AcctSpi::as<QV::OrderField>(all[i]).ExecType == row.execType) return true;
+                return false;
+            }));
+            for (const auto& e : t.spi.events("rtnorder")) {
+                const auto o = AcctSpi::as<QV::OrderField>(e);
+                if (o.ExecType == row.execType) {
+                    EXPECT_EQ(o.ErrorID, row.error);
+                }
+            }
+        }
+        EXPECT_GE(t.spi.count("rtnorder"), reports);
+        backend.oms().clearRequestErrors();
+    }
+}
+
+// Order ticket: a forced logout reaches the client, at once or after the set time.
+TEST_F(BackendAccounts, ForcedLogoutReachesTheClient)
+{
+    struct Row {
+        const char* page;
+        std::chrono::milliseconds after;
+        const char* reason;
+    };
+    const Row rows[] = {{"order ticket: now", 0ms, "logged in elsewhere"},
+                        {"order ticket: after a time", 300ms, "session expired"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        AcctTrader t(backend, kCashAccount, kCashPassword);
+        ASSERT_TRUE(t.loggedIn);
+        AcctTrader other(backend, kMarginAccount, kMarginPassword);
+        ASSERT_TRUE(other.loggedIn);
+        const auto start = std::chrono::steady_clock::now();
+        if (row.after.count() == 0) {
+            backend.oms().forceLogout(kCashAccount, row.reason);
+        } else {
+            backend.oms().forceLogoutAfter(row.after, kCashAccount, row.reason);
+        }
+        ASSERT_TRUE(t.spi.waitFor([](const auto& all) {
+            for (const auto& e : all)
+                if (e.kind == "logout") return true;
+            return false;
+        }));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, row.after);
+        const auto push = AcctSpi::as<QV::ForcedUserLogout>(t.spi.events("logout").front());
+        EXPECT_EQ(acctText(push.User), kCashAccount);
+        EXPECT_EQ(acctText(push.Reason), row.reason);
+        // Only that account's client; its later queries need a new login.
+        EXPECT_EQ(other.spi.count("logout"), 0u);
+        int error = 0;
+        t.positions(&error);
+        EXPECT_EQ(error, OmsServer::kNotLoggedIn);
+    }
+}
+
+// Assets: funds per account with the risk ratio the assets panel derives (debt / risk base /
+// rate, 99999 for a debt without base) and the day-trade count the order ticket shows; rates
+// held back until the first funds answer.
+TEST_F(BackendAccounts, FundsPerAccountWithRiskRatiosDayTradesAndLateRates)
+{
+    struct Row {
+        const char* page;
+        double ratio;
+        int dayTrades;
+    };
+    const Row rows[] = {{"assets: margin safe", 0.8, 0}, {"assets: margin call", 1.0, 3}, {"assets: above call", 1.1, 25},
+                        {"assets: liquidation", 1.3, 100000}, {"assets: no base", 99999, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        OmsServer::Funds f;
+        f.riskRatio = row.ratio;
+        f.dayTrades = row.dayTrades;
+        f.credit = 100000;
+        backend.oms().setAccountFunds(kMarginAccount, f);
+        AcctTrader t(backend, kMarginAccount, kMarginPassword);
+        ASSERT_TRUE(t.loggedIn);
+        const auto funds = t.funds();
+        ASSERT_EQ(funds.size(), 4u);
+        const QV::AccountField& whole = funds[0];
+        const double debt = whole.AvailableFund > 0 ? 0 : -whole.AvailableFund;
+        const double ratio = whole.AmountD == 0 ? (debt == 0 ? 0 : 99999) : debt / whole.AmountD / funds[2].CurrencyExchangeRate;
+        EXPECT_NEAR(ratio, row.ratio, 1e-9);
+        EXPECT_EQ(whole.T0Count, row.dayTrades);
+        // The cash account keeps its own funds.
+        AcctTrader cash(backend, kCashAccount, kCashPassword);
+        ASSERT_TRUE(cash.loggedIn);
+        EXPECT_GT(cash.funds()[0].AvailableFund, 0);
+    }
+
+    // Order ticket and positions: a currency without a rate at first.
+    OmsServer::Funds late;
+    late.ratesAfterFirstAnswer = true;
+    backend.oms().setAccountFunds(kCashAccount, late);
+    AcctTrader t(backend, kCashAccount, kCashPassword);
+    ASSERT_TRUE(t.loggedIn);
+    bool anyRate = false;
+    for (const auto& p : t.positions()) anyRate |= p.AmountA != 0;
+    EXPECT_FALSE(anyRate);
+    EXPECT_EQ(t.funds()[3].CurrencyExchangeRate, 0);
+    EXPECT_EQ(t.funds()[3].CurrencyExchangeRate, late.usdRate);
+    for (const auto& p : t.positions()) {
+        if (p.Exch == QV::EXCHANGE_US) {
+            EXPECT_EQ(p.AmountA, late.usdRate);
+        }
+    }
+}
+
+// Assets and lending, order ticket, watch list: the web's account side.
+TEST_F(BackendAccounts, LendingListPreTradeHintAndWatchListOrder)
+{
+    webLogin("13800138000", "Demo1234");
+
+    // Lending: pages after the last code (30 by default), an empty page at the end, three
+    // fee forms.
+    std::vector<std::string> all;
+    for (int size : {30, 7}) {
+        SCOPED_TRACE(size);
+        std::vector<std::string> codes;
+        std::set<std::pair<std::string, std::string>> fees;
+        QString cursor;
+        int pages = 0;
+        for (;; ++pages) {
+            ASSERT_LT(pages, 1000);
+            SendCanLoanStockList request;
+            request.min_order_seq = cursor;
+            request.query_num = size;
+            ResponseJsonTemplate<ReceiveNomalHeader, ResponseListDataTemplate<ReceiveLoanStockInfo>> answer;
+            StockService::getCanLoanStockList(request, answer);
+            ASSERT_EQ(answer.header.response_code, 0);
+            if (answer.data.isEmpty()) break;
+            // Only the last page with entries may be short.
+            if (!codes.empty()) {
+                EXPECT_EQ(codes.size() % static_cast<size_t>(size), 0u);
+            }
+            EXPECT_LE(answer.data.size(), size);
+            for (const auto& s : answer.data) {
+                codes.push_back(s.stock_info.code.toStdString());
+                fees.insert({s.margin_info.locate_fee.toStdString(), s.margin_info.min_locate_fee.toStdString()});
+            }
+            cursor = answer.data.back().stock_info.code;
+        }
+        EXPECT_EQ(static_cast<size_t>(pages), (codes.size() + static_cast<size_t>(size) - 1) / static_cast<size_t>(size));
+        EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+        EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size());
+        const std::set<std::pair<std::string, std::string>> forms = {{"0", "0"}, {"--", "--"}, {"0.01", "5"}};
+        EXPECT_EQ(fees, forms);
+        if (all.empty()) all = codes;
+        EXPECT_EQ(codes, all); // the same list whatever the page size
+    }
+    EXPECT_GT(all.size(), 7u);
+
+    // Order ticket: the US pre-market times around a "~".
+    QString hint;
+    StockService::getPretradeData(hint);
+    const QStringList parts = hint.split('~');
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0].right(5), "04:00");
+    EXPECT_EQ(parts[1].left(5), "09:30");
+
+    // Watch list: the user with 500 stocks over three markets; a new order is kept.
+    webLogin("13600136000", "Watch500");
+    auto list = [] {
+        SendOptionStockData request;
+        ResponseJsonTemplate<ReceiveNomalHeader, ResponseListDataTemplate<ReceiveOptionStockData>> answer;
+        StockService::getCurrentUserOptionStockList(request, answer);
+        EXPECT_EQ(answer.header.response_code, 0);
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto& s : answer.data) out.emplace_back(s.stock_info.code, s.stock_info.exchange);
+        return out;
+    };
+    const auto first = list();
+    // 500 once the shared instrument list holds that many stocks of these markets.
+    size_t listed = 0;
+    for (const auto& i : QV::Testing::WebServices::instruments())
+        listed += i.exchange == "HKEX" || i.exchange == "SESH" || i.exchange == "SESZ" || i.exchange == "NASDAQ"
+            || i.exchange == "NYSE";
+    EXPECT_EQ(first.size(), std::min<size_t>(500, listed));
+    std::set<QString> markets;
+    for (const auto& s : first) markets.insert(s.second == "SESZ" ? "SESH" : s.second == "NYSE" ? "NASDAQ" : s.second);
+    EXPECT_EQ(markets.size(), 3u);
+    RequestEditOptionStockOrderList order;
+    for (auto it = first.rbegin(); it != first.rend(); ++it) {
+        RequestEditOptionStockOrderNode n;
+        n.code = it->first;
+        n.exchange = it->second;
+        order.stock_info.append(n);
+    }
+    StockService::editOptionStockOrder(order);
+    const auto second = list();
+    const std::vector<std::pair<QString, QString>> reversed(first.rbegin(), first.rend());
+    EXPECT_EQ(second, reversed);
+}
+
+// Order ticket: the trade login's answers 10061 (a picture code wanted after wrong passwords)
+// and 10104 (locked).
+TEST_F(BackendAccounts, TradeLoginAsksForAPictureCodeThenLocks)
+{
+    webLogin("13800138000", "Demo1234");
+    struct Row {
+        const char* page;
+        const char* password;
+        const char* code;
+        int answer;
+    };
+    const Row rows[] = {
+        {"order ticket: wrong password", "000000", "", 2001},
+        {"order ticket: wrong again", "000001", "", 2001},
+        {"order ticket: picture code wanted", kCashPassword, "", 10061},
+        {"order ticket: wrong with a code", "000002", "1234", 2001},
+        {"order ticket: fourth wrong", "000003", "1234", 2001},
+        {"order ticket: fifth wrong", "000004", "1234", 2001},
+        {"order ticket: locked", kCashPassword, "1234", 10104},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.page);
+        EXPECT_EQ(tradeLogin(kCashAccount, row.password, row.code), row.answer);
+    }
+}

@@ -1,0 +1,1225 @@
+// The accounts of the local backend: a seeded day per account (orders and deals over every
+// market and status, condition orders, borrow orders, positions held since the morning and a
+// year of history), funds per account, pushes of new orders, fills and state changes at a set
+// rate, errors per request kind and the forced logout. One book: the web's history pages read
+// it through historySource().
+#include "Handlers.h"
+#include "OmsServerImpl.h"
+#include "OmsSession.h"
+#include "Records.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <sstream>
+
+namespace QV {
+namespace Testing {
+
+// A named namespace: a unity batch joins this file with the other handlers.
+namespace accountday {
+
+// One instrument an account trades: the order system's exchange, the web's word, a price.
+struct Listed {
+    int32_t exch;
+    const char* web;
+    std::string code;
+    double price;
+    int lot;
+};
+
+// The instruments of the seeded accounts, by code from the shared lists; every market.
+const std::vector<Listed>& pool()
+{
+    static const std::vector<Listed> list = [] {
+        std::vector<Listed> out;
+        char code[16];
+        for (int i = 1; i <= 18; ++i) {
+            std::snprintf(code, sizeof code, "%05d", i);
+            out.push_back({EXCHANGE_HKEX, "HKEX", code, 10.0 + i * 0.37, 100});
+        }
+        const char* nasdaq[] = {"AAPL", "MSFT", "NVDA", "AMZN", "GOOG", "META", "TSLA", "AVGO", "COST", "NFLX"};
+        for (const char* c : nasdaq) out.push_back({EXCHANGE_US, "NASDAQ", c, 100.0 + c[0], 1});
+        const char* nyse[] = {"IBM", "JPM", "KO", "DIS", "BA"};
+        for (const char* c : nyse) out.push_back({EXCHANGE_US, "NYSE", c, 80.0 + c[0], 1});
+        for (int i = 0; i < 13; ++i) {
+            std::snprintf(code, sizeof code, "%06d", 600000 + i * 3);
+            out.push_back({EXCHANGE_SSE, "SESH", code, 5.0 + i * 0.21, 100});
+        }
+        for (int i = 1; i <= 9; ++i) {
+            std::snprintf(code, sizeof code, "%06d", i);
+            out.push_back({EXCHANGE_SZSE, "SESZ", code, 3.0 + i * 0.17, 100});
+        }
+        for (const char* c : {"D05", "O39", "U11", "Z74", "C6L"}) out.push_back({EXCHANGE_SGX, "SGX", c, 2.0 + c[0] * 0.1, 100});
+        return out;
+    }();
+    return list;
+}
+
+// The option, the short and the two rows with cost 0 and quantity 0 of every seeded account.
+const char* const kOption = "AAPL270115C00150000";
+const char* const kShort = "TSLA";
+const char* const kNoCost = "00005";
+const char* const kNoQuantity = "600003";
+
+bool special(const std::string& code)
+{
+    return code == kOption || code == kShort || code == kNoCost || code == kNoQuantity;
+}
+
+const char* webOf(int32_t exch, const std::string& code)
+{
+    for (const Listed& l : pool())
+        if (l.exch == exch && l.code == code) return l.web;
+    switch (exch) {
+    case EXCHANGE_HKEX: return "HKEX";
+    case EXCHANGE_US: return "NASDAQ";
+    case EXCHANGE_SSE: return "SESH";
+    case EXCHANGE_SZSE: return "SESZ";
+    case EXCHANGE_SGX: return "SGX";
+    default: return "";
+    }
+}
+
+unsigned hashOf(const std::string& s)
+{
+    unsigned h = 2166136261u;
+    for (unsigned char c : s) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+// Invented company names: simplified Chinese on the mainland, traditional in Hong Kong,
+// English elsewhere. Always within a record's 40 bytes.
+std::string nameOf(int32_t exch, const std::string& code)
+{
+    static const char* const first[] = {"华", "中", "新", "东", "金", "安", "嘉", "瑞", "恒", "泰"};
+    static const char* const firstHk[] = {"華", "中", "新", "東", "金", "安", "嘉", "瑞", "恆", "泰"};
+    static const char* const second[] = {"信", "海", "达", "明", "丰", "远", "盛", "和", "光", "宇"};
+    static const char* const secondHk[] = {"信", "海", "達", "明", "豐", "遠", "盛", "和", "光", "宇"};
+    static const char* const kind[] = {"科技", "电子", "能源", "医药", "银行", "地产", "控股", "食品", "汽车", "材料"};
+    static const char* const kindHk[] = {"科技", "電子", "能源", "醫藥", "銀行", "地產", "控股", "食品", "汽車", "材料"};
+    static const char* const en1[] = {"North", "Blue", "Silver", "Bright", "Summit", "Harbor", "Crest", "Prime", "Vista", "Orion"};
+    static const char* const en2[] = {"Systems", "Energy", "Health", "Capital", "Foods", "Motors", "Labs", "Networks", "Retail", "Materials"};
+    const unsigned h = hashOf(code);
+    if (code == kOption) return "Apple-Like Jan27 150 Call";
+    if (exch == EXCHANGE_SSE || exch == EXCHANGE_SZSE)
+        return std::string(first[h % 10]) + second[(h / 10) % 10] + kind[(h / 100) % 10];
+    if (exch == EXCHANGE_HKEX) return std::string(firstHk[h % 10]) + secondHk[(h / 10) % 10] + kindHk[(h / 100) % 10];
+    return std::string(en1[h % 10]) + " " + en2[(h / 10) % 10];
+}
+
+// Texts a spreadsheet would take for formulas, on some orders' status information.
+const char* const kHostileTexts[] = {"=HYPERLINK(\"http://127.0.0.1/\",\"x\")", "+86 risk check", "@SUM(1+1)"};
+
+const char* statusText(int status)
+{
+    switch (status) {
+    case ORDER_STATUS_PENDING: return "待报";
+    case ORDER_STATUS_NEW: return "已报";
+    case ORDER_STATUS_PARTIALLY_FILLED: return "部分成交";
+    case ORDER_STATUS_FILLED: return "已成交";
+    case ORDER_STATUS_CANCELED: return "已撤单";
+    case ORDER_STATUS_REJECTED: return "已拒绝";
+    case ORDER_STATUS_EXPIRED: return "已失效";
+    case ORDER_STATUS_PENDING_REPLACE: return "待改";
+    case ORDER_STATUS_PENDING_CANCEL: return "待撤";
+    default: return "";
+    }
+}
+
+int civilDate(const std::tm& t)
+{
+    return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+}
+
+std::tm tmOf(int date)
+{
+    std::tm t{};
+    t.tm_year = date / 10000 - 1900;
+    t.tm_mon = date / 100 % 100 - 1;
+    t.tm_mday = date % 100;
+    t.tm_hour = 12;
+    return t;
+}
+
+// The date n days after date (n may be negative).
+int addDays(int date, int n)
+{
+    std::tm t = tmOf(date);
+    std::time_t s = timegm(&t) + static_cast<std::time_t>(n) * 86400;
+    std::tm out{};
+    gmtime_r(&s, &out);
+    return civilDate(out);
+}
+
+bool weekday(int date)
+{
+    std::tm t = tmOf(date);
+    std::time_t s = timegm(&t);
+    std::tm out{};
+    gmtime_r(&s, &out);
+    return out.tm_wday != 0 && out.tm_wday != 6;
+}
+
+// hhmmss of the n-th of count moments spread over 09:30 to 15:59.
+int spreadTime(int n, int count)
+{
+    const int seconds = 9 * 3600 + 30 * 60 + static_cast<int>(static_cast<long long>(n) * (6 * 3600 + 29 * 60) / std::max(1, count));
+    return seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
+}
+
+double round3(double v)
+{
+    return std::round(v * 1000.0) / 1000.0;
+}
+
+OmsServer::Funds defaultFunds(const OmsServer::AccountDay& day)
+{
+    OmsServer::Funds f;
+    if (day.margin) {
+        f.riskRatio = 1.1;
+        f.credit = 300000;
+        f.dayTrades = 3;
+    }
+    return f;
+}
+
+PositionField positionOf(const std::string& account, int32_t exch, const std::string& code, int quantity, double cost,
+    double last, int multiplier)
+{
+    PositionField p;
+    std::memset(&p, 0, sizeof p);
+    setText(p.Acct, account);
+    p.Exch = static_cast<ExchangeIDType>(exch);
+    setText(p.Code, code);
+    p.Currency = exch == EXCHANGE_HKEX ? CURRENCY_HKD : exch == EXCHANGE_SSE || exch == EXCHANGE_SZSE ? CURRENCY_CNY : CURRENCY_USD;
+    p.VolMulti = multiplier;
+    p.Position = quantity;
+    p.PreVol = quantity;
+    p.Vol = quantity;
+    p.CanCloseVol = quantity > 0 ? quantity : 0;
+    p.OpenPrice = cost;
+    p.OpenPriceNet = cost;
+    p.LastPrice = last;
+    p.ProfitAmount = round3((last - cost) * quantity * multiplier);
+    setText(p.InstrumentName, nameOf(exch, code));
+    return p;
+}
+
+// 50 positions (60 in the variant) over every market: the option, the short, a row with
+// cost 0 and one with quantity 0 among them.
+std::vector<PositionField> startPositions(const std::string& account, int count)
+{
+    std::vector<PositionField> out;
+    out.push_back(positionOf(account, EXCHANGE_US, kOption, 5, 3.2, 4.15, 100));
+    out.push_back(positionOf(account, EXCHANGE_US, kShort, -200, 180.0, 176.4, 1));
+    out.push_back(positionOf(account, EXCHANGE_HKEX, kNoCost, 2000, 0.0, 11.85, 1));
+    PositionField closed = positionOf(account, EXCHANGE_SSE, kNoQuantity, 0, 5.21, 5.3, 1);
+    closed.PreVol = 1000;
+    out.push_back(closed);
+    // The markets in turn, so that a set of any size holds each of them.
+    std::map<int32_t, std::vector<const Listed*>> byMarket;
+    for (const Listed& l : pool())
+        if (!special(l.code)) byMarket[l.exch].push_back(&l);
+    std::vector<const Listed*> order;
+    for (size_t i = 0; order.size() < pool().size(); ++i) {
+        bool any = false;
+        for (const auto& m : byMarket)
+            if (i < m.second.size()) {
+                order.push_back(m.second[i]);
+                any = true;
+            }
+        if (!any) break;
+    }
+    for (const Listed* entry : order) {
+        const Listed& l = *entry;
+        if (static_cast<int>(out.size()) >= count) break;
+        const unsigned h = hashOf(l.code);
+        const int quantity = static_cast<int>((1 + h % 20) * l.lot * (l.exch == EXCHANGE_US ? 10 : 1));
+        out.push_back(positionOf(account, l.exch, l.code, quantity, round3(l.price * (0.9 + (h % 21) / 100.0)),
+            round3(l.price * 1.012), 1));
+    }
+    return out;
+}
+
+// The instruments the seeded deals use: every pool entry but the special rows, of the first
+// `count` positions (so deals never add rows).
+std::vector<const Listed*> tradedOf(const std::vector<PositionField>& positions)
+{
+    std::vector<const Listed*> out;
+    for (const Listed& l : pool()) {
+        if (special(l.code)) continue;
+        for (const PositionField& p : positions)
+            if (text(p.Code) == l.code && p.Exch == l.exch) out.push_back(&l);
+    }
+    return out;
+}
+
+OrderField orderOf(const std::string& account, const std::string& id, const Listed& l, int side, int volume,
+    double price, int status, int date, int time)
+{
+    OrderField o;
+    std::memset(&o, 0, sizeof o);
+    setText(o.Acct, account);
+    setText(o.User, account);
+    setText(o.OrdID, id);
+    o.Exch = static_cast<ExchangeIDType>(l.exch);
+    setText(o.Code, l.code);
+    o.Side = static_cast<DirectionType>(side);
+    o.Volume = volume;
+    o.Vol = volume;
+    o.Price = price;
+    o.OrdType = ORDER_TYPE_LIMIT;
+    o.TIF = TIF_DAY;
+    o.Status = static_cast<OrderStatusType>(status);
+    o.ExecType = EXEC_NEW;
+    o.TradingDay = date;
+    o.InsertDate = date;
+    o.InsertTime = time;
+    setText(o.ExchOrdID, "X" + id);
+    return o;
+}
+
+TradeField tradeOf(const OrderField& o, const std::string& id, int volume, double price, int time)
+{
+    TradeField t;
+    std::memset(&t, 0, sizeof t);
+    setText(t.TrdID, id);
+    std::memcpy(t.OrdID, o.OrdID, sizeof t.OrdID - 1);
+    std::memcpy(t.Acct, o.Acct, sizeof o.Acct);
+    std::memcpy(t.User, o.User, sizeof t.User);
+    t.Exch = o.Exch;
+    std::memcpy(t.Code, o.Code, sizeof t.Code);
+    t.Side = o.Side;
+    t.Price = price;
+    t.TradeVolume = volume;
+    t.Vol = volume;
+    t.TradingDay = o.TradingDay;
+    t.TradeDate = o.InsertDate;
+    t.TradeTime = time;
+    t.ExchTrdDay = o.TradingDay;
+    return t;
+}
+
+HistoryOrder historyOf(const OrderField& o)
+{
+    HistoryOrder h;
+    h.orderId = text(o.OrdID);
+    h.account = text(o.Acct);
+    h.exchange = o.Exch;
+    h.code = text(o.Code);
+    h.webExchange = webOf(o.Exch, h.code);
+    h.name = nameOf(o.Exch, h.code);
+    h.side = o.Side;
+    h.price = o.Price;
+    h.quantity = o.Volume;
+    h.filled = o.TradeVolume;
+    h.filledAmount = o.TradeAmount;
+    h.status = o.Status;
+    h.statusText = text(o.OrdStatusInfo);
+    h.date = o.InsertDate;
+    h.time = o.InsertTime;
+    return h;
+}
+
+HistoryDeal historyOf(const TradeField& t)
+{
+    HistoryDeal d;
+    d.dealId = text(t.TrdID);
+    d.orderId = text(t.OrdID);
+    d.account = text(t.Acct);
+    d.exchange = t.Exch;
+    d.code = text(t.Code);
+    d.webExchange = webOf(t.Exch, d.code);
+    d.name = nameOf(t.Exch, d.code);
+    d.side = t.Side;
+    d.price = t.Price;
+    d.quantity = t.TradeVolume;
+    d.date = t.TradeDate;
+    d.time = t.TradeTime;
+    return d;
+}
+
+ConditionOrderDetail condOf(const std::string& account, const std::string& id, const Listed& l, int kind, int state, int date)
+{
+    ConditionOrderDetail d;
+    std::memset(&d, 0, sizeof d);
+    setText(d.User, account);
+    setText(d.Acct, account);
+    setText(d.OrdID, id);
+    d.BeginDate = date;
+    d.BeginTime = 93000;
+    d.EndDate = addDays(date, 30);
+    d.EndTime = 160000;
+    d.PriceType = COND_PRICE_LAST;
+    d.CompareOp = kind == COND_ORDER_STOP ? COMPARE_LE : COMPARE_GE;
+    d.TargetPrice = round3(l.price * (kind == COND_ORDER_STOP ? 0.95 : 1.05));
+    d.StampDate1 = date;
+    d.StampTime1 = 93000 + kind * 100 + state;
+    d.Status = static_cast<CondOrderStatusType>('0' + state);
+    if (state == 2) {
+        d.TriggerDate = date;
+        d.TriggerTime = 100000;
+        setText(d.RealOrdID, "R" + id);
+    }
+    if (state == 3) setText(d.CancelInfo, "price out of range");
+    d.Exch = static_cast<ExchangeIDType>(l.exch);
+    setText(d.Code, l.code);
+    d.Dir = kind % 2 ? DIRECTION_SELL : DIRECTION_BUY;
+    d.Vol = l.lot * (1 + state);
+    d.Price = d.TargetPrice;
+    d.OrdType = ORDER_TYPE_LIMIT;
+    d.TIF = TIF_DAY;
+    d.CondOrdType = static_cast<CondOrderTypeType>(kind);
+    if (kind == COND_ORDER_TRAILING_STOP_ABS || kind == COND_ORDER_TRAILING_STOP_PCT) {
+        d.Trailing = 1;
+        d.OffsetType = kind == COND_ORDER_TRAILING_STOP_ABS ? 1 : 2;
+        d.OffsetVal = kind == COND_ORDER_TRAILING_STOP_ABS ? 0.5 : 2.0;
+    }
+    return d;
+}
+
+StockLoanOrder loanOf(const std::string& account, const std::string& id, const Listed& l, int volume, int status, int date)
+{
+    StockLoanOrder o;
+    std::memset(&o, 0, sizeof o);
+    setText(o.User, account);
+    setText(o.Acct, account);
+    o.Exch = static_cast<ExchangeIDType>(l.exch);
+    setText(o.Code, l.code);
+    setText(o.OrdID, id);
+    setText(o.ClOrdID, "C" + id);
+    o.Vol = volume;
+    o.TrdVol = status == ORDER_STATUS_FILLED ? volume : 0;
+    o.TIF = TIF_DAY;
+    o.Status = static_cast<OrderStatusType>(status);
+    o.ExecType = status == ORDER_STATUS_FILLED ? EXEC_TRADE : status == ORDER_STATUS_CANCELED ? EXEC_CANCELED : EXEC_NEW;
+    o.CurrencyID = CURRENCY_USD;
+    o.FeePerShare = 0.01;
+    o.TradingDay = date;
+    o.InsertDate = date;
+    o.InsertTime = 94500;
+    return o;
+}
+
+// The handlers these replace, as the other concerns registered them.
+Handler g_queryPositions = nullptr;
+Handler g_queryAccount = nullptr;
+
+OmsServer::Funds fundsOf(OmsServer::Impl& srv, const std::string& account, bool& own)
+{
+    auto it = srv.accountFunds.find(account);
+    own = true;
+    if (it != srv.accountFunds.end()) return it->second;
+    auto s = srv.seeded.find(account);
+    if (s != srv.seeded.end()) return defaultFunds(s->second.day);
+    own = false;
+    return srv.funds;
+}
+
+double rateOf(const OmsServer::Funds& f, int32_t exchange)
+{
+    if (exchange == EXCHANGE_US || exchange == EXCHANGE_SGX) return f.usdRate;
+    if (exchange == EXCHANGE_SSE || exchange == EXCHANGE_SZSE) return f.cnyRate;
+    return 1;
+}
+
+template <class T>
+std::vector<unsigned char> bytesOf(const T& rec)
+{
+    auto b = reinterpret_cast<const unsigned char*>(&rec);
+    return std::vector<unsigned char>(b, b + sizeof(T));
+}
+
+void sendRows(const Request& q, int32_t replyMsg, uint16_t structId, const std::vector<std::vector<unsigned char>>& rows)
+{
+    if (rows.empty()) {
+        auto r = replyOf(replyMsg, q.rid);
+        r->add(status(0, ""));
+        return q.send(*r);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto r = replyOf(replyMsg, q.rid, i + 1 == rows.size());
+        r->addItem(structId, rows[i].data(), static_cast<uint16_t>(rows[i].size()));
+        q.send(*r);
+    }
+}
+
+// Four records: the whole account in HKD, then CNY, HKD and USD. A margin account's whole
+// record carries the risk base and a debt giving its risk ratio; every record its day-trade
+// count.
+void queryAccount(const Request& q)
+{
+    QryAccountField req{};
+    itemOf(q.pkg, QryAccountField::StructId, req);
+    OmsServer::Funds f;
+    bool own = false;
+    {
+        std::lock_guard<std::mutex> lock(q.server.mutex);
+        f = fundsOf(q.server, q.session->user, own);
+    }
+    if (!own) return g_queryAccount(q);
+    const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
+    q.session->fundsAnswered = true;
+    auto record = [&](CurrencyType currency, double rate, double available) {
+        AccountField a;
+        std::memset(&a, 0, sizeof a);
+        std::memcpy(a.Acct, req.Acct, sizeof req.Acct);
+        a.CurrencyID = currency;
+        a.CurrencyExchangeRate = rate;
+        a.AvailableFund = available;
+        a.WithdrawQuota = std::max(0.0, available);
+        a.Fund = available;
+        a.Credit = f.credit;
+        a.AmountD = 1; // the risk base: no debt, no risk
+        a.T0Count = f.dayTrades;
+        return a;
+    };
+    const double usdRate = rateless ? 0 : f.usdRate;
+    const double total = f.hkd + f.usd * f.usdRate + f.cny * f.cnyRate;
+    AccountField whole = record(CURRENCY_HKD, 1, total);
+    if (f.riskRatio > 0) {
+        // debt / base = the ratio; 99999 is what the terminal shows for a debt without base.
+        const double base = total;
+        if (f.riskRatio >= 99999) {
+            whole.AmountD = 0;
+            whole.AvailableFund = -base;
+        } else {
+            whole.AmountD = base;
+            whole.AvailableFund = -f.riskRatio * base;
+        }
+        whole.WithdrawQuota = 0;
+    }
+    std::vector<std::vector<unsigned char>> rows;
+    rows.push_back(bytesOf(whole));
+    rows.push_back(bytesOf(record(CURRENCY_CNY, f.cnyRate, f.cny)));
+    rows.push_back(bytesOf(record(CURRENCY_HKD, 1, f.hkd)));
+    rows.push_back(bytesOf(record(CURRENCY_USD, usdRate, f.usd)));
+    sendRows(q, MSG_RSP_QRY_ACCOUNT, AccountField::StructId, rows);
+}
+
+// A seeded account's positions: those held since the morning moved by today's deals.
+void queryPositions(const Request& q)
+{
+    OmsServer::Impl& srv = q.server;
+    bool seededAccount;
+    {
+        std::lock_guard<std::mutex> lock(srv.mutex);
+        seededAccount = srv.seeded.count(q.session->user) != 0;
+    }
+    if (!seededAccount) return g_queryPositions(q);
+    std::vector<std::vector<unsigned char>> rows;
+    {
+        std::lock_guard<std::mutex> lock(srv.mutex);
+        auto s = srv.seeded.find(q.session->user);
+        bool own = false;
+        const OmsServer::Funds f = fundsOf(srv, q.session->user, own);
+        const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
+        std::vector<PositionField> pos = s->second.start;
+        for (const TradeField& t : srv.book.trades) {
+            if (text(t.User) != q.session->user) continue;
+            PositionField* p = nullptr;
+            for (PositionField& x : pos)
+                if (x.Exch == t.Exch && text(x.Code) == text(t.Code)) p = &x;
+            if (!p) {
+                pos.push_back(positionOf(q.session->user, t.Exch, text(t.Code), 0, t.Price, t.Price, 1));
+                p = &pos.back();
+            }
+            const int v = t.Side == DIRECTION_SELL ? -t.TradeVolume : t.TradeVolume;
+            if (v > 0 && p->Position >= 0) p->OpenPrice = round3((p->OpenPrice * p->Position + t.Price * v) / (p->Position + v));
+            p->Position += v;
+            p->Vol = p->Position;
+            p->CanCloseVol = p->Position > 0 ? p->Position : 0;
+            p->LastPrice = t.Price;
+        }
+        for (PositionField& p : pos) {
+            p.AmountA = rateless ? 0 : rateOf(f, p.Exch);
+            p.ProfitAmount = round3((p.LastPrice - p.OpenPrice) * p.Position * std::max(1, p.VolMulti));
+            rows.push_back(bytesOf(p));
+        }
+    }
+    sendRows(q, MSG_RSP_QRY_POSITION, PositionField::StructId, rows);
+}
+
+// Condition and borrow orders of the asking user only (rows without a user are everybody's).
+void queryCondOrders(const Request& q)
+{
+    auto r = replyOf(MSG_RSP_QUERY_COND_ORDER_DETAIL, q.rid);
+    {
+        std::lock_guard<std::mutex> lock(q.server.mutex);
+        for (const auto& kv : q.server.book.condOrders) {
+            const std::string user = text(kv.second.User);
+            if (user.empty() || user == q.session->user) r->add(kv.second);
+        }
+    }
+    r->add(status(0, ""));
+    q.send(*r);
+}
+
+void queryLoanOrders(const Request& q)
+{
+    std::vector<std::vector<unsigned char>> rows;
+    {
+        std::lock_guard<std::mutex> lock(q.server.mutex);
+        for (const auto& kv : q.server.book.loanOrders) {
+            const std::string user = text(kv.second.User);
+            if (user.empty() || user == q.session->user) rows.push_back(bytesOf(kv.second));
+        }
+    }
+    sendRows(q, MSG_RSP_QUERY_STOCK_LOAN_ORDER, StockLoanOrder::StructId, rows);
+}
+
+void queryLoanOrdersMaybeCut(const Request& q)
+{
+    // The cut-midway switch of the other handler applies to this one too.
+    bool cut;
+    {
+        std::lock_guard<std::mutex> lock(q.server.mutex);
+        cut = q.server.dropQueryMidway;
+        q.server.dropQueryMidway = false;
+    }
+    if (cut) q.session->dropAfterPackages = 1;
+    queryLoanOrders(q);
+}
+
+template <size_t N>
+void line(std::ostringstream& out, const char* key, const char (&field)[N])
+{
+    out << ' ' << key << '=' << text(field);
+}
+
+} // namespace accountday
+
+void addAccountDayHandlers(HandlerTable& table)
+{
+    using namespace accountday;
+    g_queryPositions = table[MSG_REQ_QRY_POSITION].run;
+    g_queryAccount = table[MSG_REQ_QRY_ACCOUNT].run;
+    table[MSG_REQ_QRY_POSITION] = {accountday::queryPositions, true};
+    table[MSG_REQ_QRY_ACCOUNT] = {accountday::queryAccount, true};
+    table[MSG_REQ_QUERY_COND_ORDER_DETAIL] = {accountday::queryCondOrders, true};
+    table[MSG_REQ_QUERY_STOCK_LOAN_ORDER] = {accountday::queryLoanOrdersMaybeCut, true};
+}
+
+std::string OmsServer::Impl::summarize(const proto::Package& pkg)
+{
+    using accountday::line;
+    std::ostringstream out;
+    const int32_t msg = pkg.header->msgId;
+    if (msg == MSG_REQ_ORDER_INSERT) {
+        OrderInsertField o;
+        if (!itemOf(pkg, OrderInsertField::StructId, o)) return "order (no record)";
+        out << "order";
+        line(out, "acct", o.Acct);
+        out << " exch=" << o.Exch;
+        line(out, "code", o.Code);
+        out << " side=" << o.Side << " openclose=" << o.OpenClose << " vol=" << o.Volume << " price=" << o.Price
+            << " type=" << o.OrdType << " tif=" << o.TIF << " flag=" << o.OrderFlag;
+    } else if (msg == MSG_REQ_ORDER_UPDATE) {
+        OrderUpdateField u;
+        if (!itemOf(pkg, OrderUpdateField::StructId, u)) return "change (no record)";
+        out << "change";
+        line(out, "acct", u.Acct);
+        out << " exch=" << u.Exch;
+        line(out, "code", u.Code);
+        line(out, "id", u.OrdID);
+        out << " vol=" << u.Volume << " price=" << u.Price;
+    } else if (msg == MSG_REQ_ORDER_CANCEL) {
+        OrderCancelField c;
+        if (!itemOf(pkg, OrderCancelField::StructId, c)) return "cancel (no record)";
+        out << "cancel";
+        line(out, "acct", c.Acct);
+        out << " exch=" << c.Exch;
+        line(out, "code", c.Code);
+        line(out, "id", c.OrdID);
+    } else if (msg == MSG_REQ_COND_ORDER_INSERT || msg == MSG_REQ_COND_ORDER_UPDATE) {
+        const bool insert = msg == MSG_REQ_COND_ORDER_INSERT;
+        ReqCondOrderInsert c;
+        if (!itemOf(pkg, insert ? ReqCondOrderInsert::StructId : ReqCondOrderInsert::UpdateStructId, c))
+            return insert ? "condition order (no record)" : "condition change (no record)";
+        out << (insert ? "condition order" : "condition change");
+        line(out, "acct", c.Acct);
+        if (!insert) line(out, "id", c.OrdID);
+        out << " exch=" << c.Exch;
+        line(out, "code", c.Code);
+        out << " kind=" << c.CondOrdType << " source=" << static_cast<char>(c.PriceType)
+            << " compare=" << static_cast<char>(c.CompareOp) << " trigger=" << c.TargetPrice << " dir=" << c.Dir
+            << " vol=" << c.Vol << " price=" << c.Price << " begin=" << c.BeginDate << " end=" << c.EndDate;
+        if (c.Trailing) out << " offset=" << c.OffsetVal << " offsettype=" << c.OffsetType;
+    } else if (msg == MSG_REQ_COND_ORDER_CANCEL) {
+        RespCondOrderInsert c;
+        if (!itemOf(pkg, RespCondOrderInsert::StructId, c)) return "condition cancel (no record)";
+        out << "condition cancel";
+        line(out, "acct", c.Acct);
+        line(out, "id", c.OrdID);
+    } else {
+        return std::string();
+    }
+    return out.str();
+}
+
+int OmsServer::Impl::today() const
+{
+    std::shared_ptr<const ServerClock> c;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        c = clock;
+    }
+    if (c) return c->localDate(ServerClock::Market::HongKong);
+    const std::time_t now = std::time(nullptr) + 8 * 3600;
+    std::tm t{};
+    gmtime_r(&now, &t);
+    return accountday::civilDate(t);
+}
+
+int OmsServer::Impl::timeOfDay() const
+{
+    std::shared_ptr<const ServerClock> c;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        c = clock;
+    }
+    const std::int64_t ms = c ? c->nowMs() : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::system_clock::now().time_since_epoch())
+                                                 .count();
+    const std::int64_t local = ServerClock::localMs(ServerClock::Market::HongKong, ms) / 1000 % 86400;
+    return static_cast<int>(local / 3600 * 10000 + local / 60 % 60 * 100 + local % 60);
+}
+
+// Builds the account's book under the server's mutex (the caller holds none).
+void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountDay& dayIn)
+{
+    using namespace accountday;
+    OmsServer::AccountDay day = dayIn;
+    day.orders = std::max(0, std::min(day.orders, OmsServer::kMaxDayOrders));
+    day.deals = std::max(0, std::min(day.deals, OmsServer::kMaxDayDeals));
+    day.historyOrders = std::max(0, std::min(day.historyOrders, 100000));
+    day.positions = std::max(10, std::min(day.positions, 60));
+    const int date = today();
+
+    SeededAccount acc;
+    acc.day = day;
+    acc.date = date;
+    acc.start = startPositions(account, day.positions);
+    const std::vector<const Listed*> traded = tradedOf(acc.start);
+
+    // Today's orders come in pairs, a buy and a sell of one instrument with the same status
+    // and fills, so that the day's deals leave the morning's positions as they were. Every
+    // status occurs.
+    static const int statuses[] = {ORDER_STATUS_FILLED, ORDER_STATUS_NEW, ORDER_STATUS_PARTIALLY_FILLED,
+        ORDER_STATUS_CANCELED, ORDER_STATUS_REJECTED, ORDER_STATUS_EXPIRED, ORDER_STATUS_PENDING,
+        ORDER_STATUS_PENDING_REPLACE, ORDER_STATUS_PENDING_CANCEL, ORDER_STATUS_FILLED};
+    const int pairs = (day.orders + 1) / 2;
+    std::vector<int> pairStatus(static_cast<size_t>(pairs));
+    std::vector<int> fillPairs;
+    for (int p = 0; p < pairs; ++p) {
+        pairStatus[static_cast<size_t>(p)] = statuses[p % 10];
+        if (statuses[p % 10] == ORDER_STATUS_FILLED || statuses[p % 10] == ORDER_STATUS_PARTIALLY_FILLED) fillPairs.push_back(p);
+    }
+    std::vector<int> dealsPerOrder(static_cast<size_t>(day.orders), 0);
+    if (!fillPairs.empty()) {
+        int left = day.deals;
+        for (size_t k = 0; left > 0; ++k) {
+            const int p = fillPairs[k % fillPairs.size()];
+            for (int side = 0; side < 2 && left > 0; ++side) {
+                const int i = p * 2 + side;
+                if (i < day.orders) {
+                    ++dealsPerOrder[static_cast<size_t>(i)];
+                    --left;
+                } else {
+                    left = 0; // an odd last order has no partner
+                }
+            }
+        }
+    }
+    std::vector<OrderField> orders;
+    std::vector<TradeField> trades;
+    char id[32];
+    int tradeNo = 0;
+    for (int i = 0; i < day.orders; ++i) {
+        const int p = i / 2;
+        const int statusOf = pairStatus[static_cast<size_t>(p)];
+        const Listed& l = *traded[static_cast<size_t>(p) % traded.size()];
+        const int myDeals = dealsPerOrder[static_cast<size_t>(i)];
+        // A filling status without deals left for it stays open.
+        const int statusNow = myDeals == 0 && (statusOf == ORDER_STATUS_FILLED || statusOf == ORDER_STATUS_PARTIALLY_FILLED)
+            ? ORDER_STATUS_NEW
+            : statusOf;
+        const int volume = l.lot * (myDeals + (statusNow == ORDER_STATUS_FILLED ? 0 : 1 + p % 3));
+        const double price = round3(l.price * (1.0 + 0.001 * (p % 9 - 4)));
+        std::snprintf(id, sizeof id, "S%s-%05d", account.c_str(), i + 1);
+        const int time = spreadTime(i, day.orders);
+        OrderField o = orderOf(account, id, l, i % 2 ? DIRECTION_SELL : DIRECTION_BUY, volume, price, statusNow, date, time);
+        for (int d = 0; d < myDeals; ++d) {
+            std::snprintf(id, sizeof id, "T%s-%05d", account.c_str(), ++tradeNo);
+            const double px = round3(price * (1.0 + 0.0005 * (d % 3)));
+            trades.push_back(tradeOf(o, id, l.lot, px, time));
+            o.TradeVolume += l.lot;
+            o.TradeAmount += l.lot * px;
+        }
+        o.TrdVol = o.TradeVolume;
+        o.ExecType = statusNow == ORDER_STATUS_CANCELED ? EXEC_CANCELED
+            : statusNow == ORDER_STATUS_REJECTED        ? EXEC_INSERT_REJECT
+            : statusNow == ORDER_STATUS_EXPIRED         ? EXEC_EXPIRED
+            : o.TradeVolume > 0                        ? EXEC_TRADE
+                                                       : EXEC_NEW;
+        if (statusNow == ORDER_STATUS_REJECTED) {
+            o.ErrorID = 3006;
+            setText(o.OrdStatusInfo, (p / 10) % 4 == 3 ? std::string(kHostileTexts[p % 3]) : "3006:insufficient buying power");
+        } else if (statusNow == ORDER_STATUS_EXPIRED) {
+            setText(o.OrdStatusInfo, kHostileTexts[p % 3]);
+        }
+        orders.push_back(o);
+    }
+
+    // A year of history before today: orders on weekdays, a deal for each filled one and half
+    // a fill for each partly filled one.
+    std::vector<int> days;
+    for (int d = addDays(date, -365); d < date; d = addDays(d, 1))
+        if (weekday(d)) days.push_back(d);
+    const int perDay = days.empty() ? 0 : (day.historyOrders + static_cast<int>(days.size()) - 1) / static_cast<int>(days.size());
+    static const int pastStatuses[] = {ORDER_STATUS_FILLED, ORDER_STATUS_FILLED, ORDER_STATUS_CANCELED,
+        ORDER_STATUS_PARTIALLY_FILLED, ORDER_STATUS_REJECTED, ORDER_STATUS_EXPIRED, ORDER_STATUS_FILLED};
+    for (int i = 0; i < day.historyOrders && perDay > 0; ++i) {
+        const int d = days[static_cast<size_t>(i / perDay)];
+        const Listed& l = pool()[static_cast<size_t>(hashOf(std::to_string(i)) % pool().size())];
+        HistoryOrder h;
+        std::snprintf(id, sizeof id, "H%d-%05d", d, i % perDay + 1);
+        h.orderId = id;
+        h.account = account;
+        h.exchange = l.exch;
+        h.webExchange = l.web;
+        h.code = l.code;
+        h.name = nameOf(l.exch, l.code);
+        h.side = i % 2 ? DIRECTION_SELL : DIRECTION_BUY;
+        h.price = round3(l.price * (1.0 + 0.02 * std::sin(i * 0.01)));
+        h.quantity = l.lot * (1 + i % 7);
+        h.status = pastStatuses[i % 7];
+        h.filled = h.status == ORDER_STATUS_FILLED ? h.quantity : h.status == ORDER_STATUS_PARTIALLY_FILLED ? h.quantity / 2 : 0;
+        h.filledAmount = round3(h.filled * h.price);
+        h.statusText = h.status == ORDER_STATUS_REJECTED || h.status == ORDER_STATUS_EXPIRED ? kHostileTexts[i % 3] : "";
+        h.date = d;
+        h.time = spreadTime(i % perDay, perDay);
+        if (h.filled > 0) {
+            HistoryDeal deal;
+            deal.dealId = "D" + h.orderId.substr(1);
+            deal.orderId = h.orderId;
+            deal.account = account;
+            deal.exchange = h.exchange;
+            deal.webExchange = h.webExchange;
+            deal.code = h.code;
+            deal.name = h.name;
+            deal.side = h.side;
+            deal.price = h.price;
+            deal.quantity = h.filled;
+            deal.date = h.date;
+            deal.time = h.time;
+            acc.pastDeals.push_back(std::move(deal));
+        }
+        acc.pastOrders.push_back(std::move(h));
+    }
+
+    // Condition orders of kinds 1 to 5 in states '0' to '5', and borrow orders pending, filled
+    // and cancelled.
+    std::vector<ConditionOrderDetail> conds;
+    for (int kind = 1; kind <= 5; ++kind)
+        for (int state = 0; state <= 5; ++state) {
+            std::snprintf(id, sizeof id, "K%s-%d%d", account.c_str(), kind, state);
+            conds.push_back(condOf(account, id, *traded[static_cast<size_t>(kind * 6 + state) % traded.size()], kind, state, date));
+        }
+    std::vector<StockLoanOrder> loans;
+    int loanNo = 0;
+    for (const Listed& l : pool()) {
+        if (l.exch != EXCHANGE_US || special(l.code)) continue;
+        for (int status : {ORDER_STATUS_NEW, ORDER_STATUS_FILLED, ORDER_STATUS_CANCELED}) {
+            std::snprintf(id, sizeof id, "B%s-%03d", account.c_str(), ++loanNo);
+            loans.push_back(loanOf(account, id, l, 100 * (1 + loanNo % 5), status, date));
+        }
+        if (loanNo >= 12) break;
+    }
+
+    std::lock_guard<std::mutex> lock(mutex);
+    auto mine = [&](const char (&user)[32]) { return text(user) == account; };
+    for (auto it = book.orders.begin(); it != book.orders.end();)
+        it = mine(it->second.rec.User) ? book.orders.erase(it) : std::next(it);
+    book.trades.erase(std::remove_if(book.trades.begin(), book.trades.end(), [&](const TradeField& t) { return mine(t.User); }),
+        book.trades.end());
+    for (auto it = book.condOrders.begin(); it != book.condOrders.end();)
+        it = mine(it->second.User) ? book.condOrders.erase(it) : std::next(it);
+    for (auto it = book.loanOrders.begin(); it != book.loanOrders.end();)
+        it = text(it->second.User) == account ? book.loanOrders.erase(it) : std::next(it);
+    for (const OrderField& o : orders) book.orders[text(o.OrdID)] = OrderBook::Order{o, {}};
+    book.trades.insert(book.trades.end(), trades.begin(), trades.end());
+    for (const ConditionOrderDetail& c : conds) book.condOrders[text(c.OrdID)] = c;
+    for (const StockLoanOrder& o : loans) book.loanOrders[text(o.OrdID)] = o;
+    seeded[account] = std::move(acc);
+}
+
+bool OmsServer::Impl::refuse(const Request& q)
+{
+    RequestError e;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = requestErrors.find(q.msg);
+        if (it == requestErrors.end()) return false;
+        e = it->second;
+        if (it->second.times > 0 && --it->second.times == 0) requestErrors.erase(it);
+    }
+    const std::string why = e.text.empty() ? "refused" : e.text;
+    auto r = replyOf(q.msg + 1, q.rid);
+    // Order requests are answered with their own record, as the accepted ones are.
+    if ((q.msg == MSG_REQ_ORDER_INSERT || q.msg == MSG_REQ_ORDER_CANCEL || q.msg == MSG_REQ_ORDER_UPDATE)
+        && !q.pkg.items.empty()) {
+        const auto& it = q.pkg.items.front();
+        r->addItem(it.head->structId, it.data, it.head->length);
+    }
+    r->add(status(e.id, why.c_str()));
+    q.send(*r);
+
+    OrderField o{};
+    bool push = false;
+    if (q.msg == MSG_REQ_ORDER_INSERT) {
+        OrderInsertField req{};
+        itemOf(q.pkg, OrderInsertField::StructId, req);
+        std::memset(&o, 0, sizeof o);
+        std::memcpy(o.Acct, req.Acct, sizeof o.Acct);
+        o.Exch = req.Exch;
+        std::memcpy(o.Code, req.Code, sizeof o.Code);
+        setText(o.User, q.session->user);
+        setText(o.OrdID, nextId("O"));
+        o.Side = req.Side;
+        o.Volume = req.Volume;
+        o.Vol = req.Volume;
+        o.Price = req.Price;
+        o.OrdType = req.OrdType;
+        o.TIF = req.TIF;
+        o.Status = ORDER_STATUS_REJECTED;
+        o.ExecType = EXEC_INSERT_REJECT;
+        push = true;
+    } else if (q.msg == MSG_REQ_ORDER_CANCEL || q.msg == MSG_REQ_ORDER_UPDATE) {
+        std::string id;
+        if (q.msg == MSG_REQ_ORDER_CANCEL) {
+            OrderCancelField c{};
+            itemOf(q.pkg, OrderCancelField::StructId, c);
+            id = text(c.OrdID);
+        } else {
+            OrderUpdateField u{};
+            itemOf(q.pkg, OrderUpdateField::StructId, u);
+            id = text(u.OrdID);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = book.orders.find(id);
+        if (it != book.orders.end()) {
+            o = it->second.rec; // the order itself stays as it was
+            o.ExecType = q.msg == MSG_REQ_ORDER_CANCEL ? EXEC_CANCEL_REJECT : EXEC_UPDATE_REJECT;
+            push = true;
+        }
+    }
+    if (push) {
+        o.ErrorID = e.id;
+        setText(o.OrdStatusInfo, std::to_string(e.id) + ":" + why);
+        auto p = pushOf(MSG_RTN_ORDER);
+        p->add(o);
+        q.send(*p);
+    }
+    return true;
+}
+
+// One event per call: a new order, a fill, a cancel, a price change or a condition order's
+// next state, for one logged-in seeded account in turn. Each sends one order or condition
+// report (a fill a trade report before it). The book stays bounded: past a limit new orders
+// give way to changes.
+void OmsServer::Impl::accountPushTick()
+{
+    using namespace accountday;
+    std::vector<std::shared_ptr<OmsSession>> targets;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& s : sessions)
+            if (s->loggedIn && seeded.count(s->user)) targets.push_back(s);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    uint64_t due;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (pushRate <= 0) return;
+        const double elapsed = std::chrono::duration<double>(now - pushStart).count();
+        const uint64_t owed = static_cast<uint64_t>(elapsed * pushRate);
+        due = owed > pushesDue ? owed - pushesDue : 0;
+        // After a stall the backlog is forgotten rather than sent in one burst.
+        if (due > static_cast<uint64_t>(pushRate)) due = static_cast<uint64_t>(pushRate) / 10 + 1;
+        pushesDue += due;
+        if (owed > pushesDue) pushesDue = owed;
+    }
+    for (uint64_t n = 0; n < due && !targets.empty(); ++n) {
+        const uint64_t k = pushSerial++;
+        const auto& session = targets[k % targets.size()];
+        const std::string account = session->user;
+        std::shared_ptr<Encoder> trade, report;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto sit = seeded.find(account);
+            if (sit == seeded.end()) continue;
+            SeededAccount& acc = sit->second;
+            const std::vector<const Listed*> traded = tradedOf(acc.start);
+            // The next open order after the cursor, if any.
+            auto open = [&]() -> OrderBook::Order* {
+                auto it = book.orders.upper_bound(acc.cursor);
+                for (size_t scanned = 0; scanned < book.orders.size(); ++scanned, ++it) {
+                    if (it == book.orders.end()) it = book.orders.begin();
+                    if (it == book.orders.end()) return nullptr;
+                    const OrderField& r = it->second.rec;
+                    if (text(r.User) == account && (r.Status == ORDER_STATUS_NEW || r.Status == ORDER_STATUS_PARTIALLY_FILLED)) {
+                        acc.cursor = it->first;
+                        return &it->second;
+                    }
+                }
+                return nullptr;
+            };
+            const int kind = static_cast<int>(k % 5);
+            OrderBook::Order* o = kind == 1 || kind == 2 || kind == 3 ? open() : nullptr;
+            const bool roomForOrders = acc.pushed < 20000;
+            const bool roomForTrades = book.trades.size() < 200000;
+            const bool newOrder = (kind == 0 || (kind != 4 && !o)) && roomForOrders;
+            if (newOrder) {
+                const Listed& l = *traded[pushRandom() % traded.size()];
+                char id[32];
+                std::snprintf(id, sizeof id, "P%s-%06d", account.c_str(), ++acc.pushed);
+                const int side = pushRandom() % 2 ? DIRECTION_SELL : DIRECTION_BUY;
+                OrderField rec = orderOf(account, id, l, side, l.lot * static_cast<int>(1 + pushRandom() % 5),
+                    round3(l.price * (1.0 + 0.001 * static_cast<int>(pushRandom() % 9) - 0.004)), ORDER_STATUS_NEW,
+                    acc.date, spreadTime(static_cast<int>(k % 1000), 1000));
+                book.orders[id] = OrderBook::Order{rec, session};
+                report = pushOf(MSG_RTN_ORDER);
+                report->add(rec);
+            } else if (kind == 4 || !o) {
+                // A condition order moves to its next state.
+                std::vector<ConditionOrderDetail*> mine;
+                for (auto& kv : book.condOrders)
+                    if (text(kv.second.User) == account) mine.push_back(&kv.second);
+                if (mine.empty()) continue;
+                ConditionOrderDetail& c = *mine[(k / 5) % mine.size()];
+                c.Status = static_cast<CondOrderStatusType>('0' + (c.Status - '0' + 1) % 6);
+                c.StampDate2 = acc.date;
+                c.StampTime2 = spreadTime(static_cast<int>(k % 1000), 1000);
+                report = pushOf(MSG_RTN_COND_ORDER_DETAIL);
+                report->add(c);
+            } else if (kind == 1 && roomForTrades) {
+                OrderField& rec = o->rec;
+                const int lot = o->rec.Exch == EXCHANGE_US ? 1 : 100;
+                const int volume = std::max(1, std::min(rec.Volume - rec.TradeVolume, lot));
+                TradeField t = tradeOf(rec, "F" + std::to_string(book.nextId++), volume, rec.Price, rec.InsertTime);
+                book.trades.push_back(t);
+                rec.TradeVolume += volume;
+                rec.TrdVol = rec.TradeVolume;
+                rec.TradeAmount += volume * rec.Price;
+                rec.Status = rec.TradeVolume >= rec.Volume ? ORDER_STATUS_FILLED : ORDER_STATUS_PARTIALLY_FILLED;
+                rec.ExecType = EXEC_TRADE;
+                trade = pushOf(MSG_RTN_TRADE);
+                trade->add(t);
+                report = pushOf(MSG_RTN_ORDER);
+                report->add(rec);
+            } else if (kind == 2) {
+                o->rec.Status = ORDER_STATUS_CANCELED;
+                o->rec.ExecType = EXEC_CANCELED;
+                report = pushOf(MSG_RTN_ORDER);
+                report->add(o->rec);
+            } else {
+                o->rec.Price = round3(o->rec.Price * (k % 2 ? 1.001 : 0.999));
+                o->rec.ExecType = EXEC_REPLACED;
+                report = pushOf(MSG_RTN_ORDER);
+                report->add(o->rec);
+            }
+            ++pushesSent;
+            cv.notify_all();
+        }
+        if (trade) sendTo(session, *trade);
+        if (report) sendTo(session, *report);
+    }
+    pushTimer.expires_after(std::chrono::milliseconds(10));
+    pushTimer.async_wait([this](boost::system::error_code ec) {
+        if (!ec) accountPushTick();
+    });
+}
+
+void OmsServer::setClock(std::shared_ptr<const ServerClock> clock)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->clock = std::move(clock);
+}
+
+void OmsServer::setAccountFunds(const std::string& account, const Funds& funds)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->accountFunds[account] = funds;
+}
+
+void OmsServer::seedAccount(const std::string& account, const AccountDay& day)
+{
+    m_impl->seed(account, day);
+}
+
+void OmsServer::seedAccount(const std::string& account)
+{
+    seedAccount(account, AccountDay());
+}
+
+void OmsServer::setDaySize(int orders, int deals)
+{
+    std::map<std::string, AccountDay> days;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        for (const auto& kv : m_impl->seeded) {
+            days[kv.first] = kv.second.day;
+            days[kv.first].orders = orders;
+            days[kv.first].deals = deals;
+        }
+    }
+    for (const auto& kv : days) m_impl->seed(kv.first, kv.second);
+}
+
+TradeHistorySource OmsServer::historySource() const
+{
+    // Holds the server's state, not the server: a source outliving the server answers from
+    // the book as it was left.
+    std::weak_ptr<Impl> weak = m_impl;
+    TradeHistorySource source;
+    source.orders = [weak](const std::string& account, int from, int to) {
+        std::vector<HistoryOrder> out;
+        auto impl = weak.lock();
+        if (!impl || from > to) return out;
+        std::lock_guard<std::mutex> lock(impl->mutex);
+        auto s = impl->seeded.find(account);
+        if (s != impl->seeded.end()) {
+            for (const HistoryOrder& h : s->second.pastOrders)
+                if (h.date >= from && h.date <= to) out.push_back(h);
+        }
+        std::vector<HistoryOrder> today;
+        for (const auto& kv : impl->book.orders) {
+            const OrderField& o = kv.second.rec;
+            if ((text(o.Acct) == account || text(o.User) == account) && o.InsertDate >= from && o.InsertDate <= to)
+                today.push_back(accountday::historyOf(o));
+        }
+        std::stable_sort(today.begin(), today.end(), [](const HistoryOrder& a, const HistoryOrder& b) {
+            return a.date != b.date ? a.date < b.date : a.time < b.time;
+        });
+        out.insert(out.end(), today.begin(), today.end());
+        return out;
+    };
+    source.deals = [weak](const std::string& account, int from, int to) {
+        std::vector<HistoryDeal> out;
+        auto impl = weak.lock();
+        if (!impl || from > to) return out;
+        std::lock_guard<std::mutex> lock(impl->mutex);
+        auto s = impl->seeded.find(account);
+        if (s != impl->seeded.end()) {
+            for (const HistoryDeal& d : s->second.pastDeals)
+                if (d.date >= from && d.date <= to) out.push_back(d);
+        }
+        for (const TradeField& t : impl->book.trades)
+            if ((text(t.Acct) == account || text(t.User) == account) && t.TradeDate >= from && t.TradeDate <= to)
+                out.push_back(accountday::historyOf(t));
+        return out;
+    };
+    source.today = [weak] {
+        auto impl = weak.lock();
+        return impl ? impl->today() : 0;
+    };
+    return source;
+}
+
+void OmsServer::setAccountPushRate(int perSecond)
+{
+    perSecond = std::max(0, std::min(perSecond, 1000));
+    m_impl->onIoThread([impl = m_impl.get(), perSecond] {
+        impl->pushTimer.cancel();
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            impl->pushRate = perSecond;
+            impl->pushStart = std::chrono::steady_clock::now();
+            impl->pushesDue = 0;
+        }
+        if (perSecond > 0) impl->accountPushTick();
+    });
+}
+
+size_t OmsServer::accountPushes() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->pushesSent;
+}
+
+bool OmsServer::waitForAccountPushes(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(m_impl->mutex);
+    return m_impl->cv.wait_for(lock, timeout, [&] { return m_impl->pushesSent >= count; });
+}
+
+void OmsServer::setRequestError(int32_t requestMsgId, int errorId, const std::string& text, int times)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    if (times == 0) {
+        m_impl->requestErrors.erase(requestMsgId);
+        return;
+    }
+    m_impl->requestErrors[requestMsgId] = Impl::RequestError{errorId, text, times};
+}
+
+void OmsServer::clearRequestErrors()
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->requestErrors.clear();
+}
+
+namespace {
+
+void pushLogout(OmsServer::Impl& impl, const std::string& user, const std::string& reason)
+{
+    ForcedUserLogout rec;
+    std::memset(&rec, 0, sizeof rec);
+    setText(rec.Reason, reason);
+    for (const auto& s : impl.sessionList()) {
+        if (!s->loggedIn || (!user.empty() && s->user != user)) continue;
+        setText(rec.User, s->user);
+        auto p = pushOf(MSG_RTN_FORCED_USER_LOGOUT);
+        p->addItem(50, &rec, sizeof rec);
+        impl.sendTo(s, *p);
+        s->loggedIn = false; // the session ends; the link stays for a new login
+    }
+}
+
+} // namespace
+
+void OmsServer::forceLogout(const std::string& user, const std::string& reason)
+{
+    m_impl->onIoThread([impl = m_impl.get(), &user, &reason] {
+        impl->logoutTimer.cancel();
+        pushLogout(*impl, user, reason);
+    });
+}
+
+void OmsServer::forceLogoutAfter(std::chrono::milliseconds delay, const std::string& user, const std::string& reason)
+{
+    m_impl->onIoThread([impl = m_impl.get(), delay, user, reason] {
+        impl->logoutTimer.cancel();
+        impl->logoutTimer.expires_after(delay);
+        impl->logoutTimer.async_wait([impl, user, reason](boost::system::error_code ec) {
+            if (!ec) pushLogout(*impl, user, reason);
+        });
+    });
+}
+
+void OmsServer::setMaxUnsentBytes(size_t bytes)
+{
+    m_impl->maxUnsent = bytes;
+}
+
+size_t OmsServer::slowClientsDropped() const
+{
+    return m_impl->slowDropped.load();
+}
+
+} // namespace Testing
+} // namespace QV
