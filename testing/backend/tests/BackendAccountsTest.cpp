@@ -465,7 +465,7 @@ TEST_F(BackendAccounts, SeededDayOfEachAccountAsThePagesQueryIt)
     };
     const Row rows[] = {
         {"orders and trading page (cash account)", kCashAccount, kCashPassword, 600, 1000, 30, 50},
-        {"positions (margin account, the variant of 60)", kMarginAccount, kMarginPassword, 600, 1000, 30, 60},
+        {"entries and positions (margin account, the variant of 60)", kMarginAccount, kMarginPassword, 600, 1000, 30, 60},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.page);
@@ -554,8 +554,9 @@ TEST_F(BackendAccounts, WebHistoryIsTheOrderSystemsBook)
     webLogin("13800138000", "Demo1234");
     ASSERT_EQ(tradeLogin(kCashAccount, kCashPassword), 0);
 
-    auto webOrders = [](int from, int to) {
+    auto webOrders = [](int from, int to, int count = 999999) {
         AppEntrustRequestData request;
+        request.query_num = count;
         request.order_type = 1;
         request.strdate = from;
         request.enddate = to;
@@ -609,14 +610,17 @@ TEST_F(BackendAccounts, WebHistoryIsTheOrderSystemsBook)
     struct Range {
         const char* page;
         int from, to;
+        int count;
         int orders;
     };
     const int yearAgo = today - 10000;
-    const Range ranges[] = {{"history: the year before today", yearAgo, today - 1, 20000},
-                            {"history: reversed range", today, yearAgo, 0}};
+    const Range ranges[] = {{"history: the year before today", yearAgo, today - 1, 999999, 20000},
+                            {"history: reversed range", today, yearAgo, 999999, 0},
+                            {"history: page size 0", yearAgo, today - 1, 0, 0},
+                            {"history: page of 100", yearAgo, today - 1, 100, 100}};
     for (const Range& r : ranges) {
         SCOPED_TRACE(r.page);
-        const auto past = webOrders(r.from, r.to);
+        const auto past = webOrders(r.from, r.to, r.count);
         EXPECT_EQ(past.size(), r.orders);
         bool chinese = false;
         std::set<QChar> leading;
@@ -625,7 +629,7 @@ TEST_F(BackendAccounts, WebHistoryIsTheOrderSystemsBook)
                                    [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
             if (!o.errormsg.isEmpty()) leading.insert(o.errormsg.front());
         }
-        if (r.orders > 0) {
+        if (r.orders == 20000) {
             EXPECT_TRUE(chinese);
             for (QChar c : {QChar('='), QChar('+'), QChar('@')}) EXPECT_TRUE(leading.count(c)) << c.toLatin1();
             EXPECT_FALSE(webDeals(r.from, r.to).empty());
@@ -653,24 +657,26 @@ TEST_F(BackendAccounts, PushesAtTheSetRateAndPositionsFollowTheFills)
     };
     for (const Row& row : {Row{"trading page", 10}, Row{"orders", 100}, Row{"orders (fast)", 1000}}) {
         SCOPED_TRACE(row.page);
-        backend.oms().setAccountPushRate(row.rate);
         auto pushes = [&] { return t.spi.count("rtnorder") + t.spi.count("rtncond"); };
-        // The first push marks the start, so the link's set-up is not counted.
         const size_t start = pushes();
-        ASSERT_TRUE(t.spi.waitFor(
+        // The server runs for a measured time at the rate; what it sent then reaches the
+        // client however late (a loaded machine delays delivery, not the count).
+        const auto t0 = std::chrono::steady_clock::now();
+        backend.oms().setAccountPushRate(row.rate);
+        std::this_thread::sleep_for(3s);
+        backend.oms().setAccountPushRate(0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double expected = row.rate * seconds;
+        const double slack = expected * 0.1 + 2;
+        t.spi.waitFor(
             [&](const auto& all) {
                 size_t n = 0;
                 for (const auto& e : all) n += e.kind == "rtnorder" || e.kind == "rtncond";
-                return n > start;
+                return static_cast<double>(n - start) >= expected - slack;
             },
-            10s));
-        const size_t first = pushes();
-        const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(3s);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const double got = static_cast<double>(pushes() - first);
-        backend.oms().setAccountPushRate(0);
-        EXPECT_NEAR(got, row.rate * seconds, row.rate * seconds * 0.1 + 2);
+            30s);
+        std::this_thread::sleep_for(200ms);
+        EXPECT_NEAR(static_cast<double>(pushes() - start), expected, slack);
     }
     EXPECT_GT(t.spi.count("rtntrade"), 0u);
     EXPECT_GT(t.spi.count("rtncond"), 0u);
@@ -910,6 +916,33 @@ TEST_F(BackendAccounts, LendingListPreTradeHintAndWatchListOrder)
         EXPECT_EQ(codes, all); // the same list whatever the page size
     }
     EXPECT_GT(all.size(), 7u);
+
+    // Bad input: page sizes 0 and 100,000, a cursor past the end, an unknown market.
+    struct Bad {
+        const char* page;
+        const char* market;
+        const char* cursor;
+        int size;
+        int most;
+    };
+    const Bad bad[] = {{"lending: page size 0", "US", "", 0, 0},
+                       {"lending: page size 100,000", "US", "", 100000, 500},
+                       {"lending: past the end", "US", "ZZZZZZ", 30, 0},
+                       {"lending: unknown market", "XX", "", 30, 0}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.page);
+        SendCanLoanStockList request;
+        request.market = b.market;
+        request.min_order_seq = b.cursor;
+        request.query_num = b.size;
+        ResponseJsonTemplate<ReceiveNomalHeader, ResponseListDataTemplate<ReceiveLoanStockInfo>> answer;
+        StockService::getCanLoanStockList(request, answer);
+        EXPECT_EQ(answer.header.response_code, 0);
+        EXPECT_LE(answer.data.size(), b.most);
+        if (b.most > 0) {
+            EXPECT_EQ(static_cast<size_t>(answer.data.size()), std::min<size_t>(all.size(), 500));
+        }
+    }
 
     // Order ticket: the US pre-market times around a "~".
     QString hint;

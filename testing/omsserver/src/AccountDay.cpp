@@ -704,6 +704,7 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
     acc.date = date;
     acc.start = startPositions(account, day.positions);
     const std::vector<const Listed*> traded = tradedOf(acc.start);
+    for (const Listed* l : traded) acc.traded.push_back(static_cast<size_t>(l - pool().data()));
 
     // Today's orders come in pairs, a buy and a sell of one instrument with the same status
     // and fills, so that the day's deals leave the morning's positions as they were. Every
@@ -948,8 +949,8 @@ void OmsServer::Impl::accountPushTick()
         const double elapsed = std::chrono::duration<double>(now - pushStart).count();
         const uint64_t owed = static_cast<uint64_t>(elapsed * pushRate);
         due = owed > pushesDue ? owed - pushesDue : 0;
-        // After a stall the backlog is forgotten rather than sent in one burst.
-        if (due > static_cast<uint64_t>(pushRate)) due = static_cast<uint64_t>(pushRate) / 10 + 1;
+        // After a long stall the backlog is forgotten rather than sent in one burst.
+        if (due > 2 * static_cast<uint64_t>(pushRate)) due = static_cast<uint64_t>(pushRate) / 10 + 1;
         pushesDue += due;
         if (owed > pushesDue) pushesDue = owed;
     }
@@ -963,7 +964,7 @@ void OmsServer::Impl::accountPushTick()
             auto sit = seeded.find(account);
             if (sit == seeded.end()) continue;
             SeededAccount& acc = sit->second;
-            const std::vector<const Listed*> traded = tradedOf(acc.start);
+            if (acc.traded.empty()) continue;
             // The next open order after the cursor, if any.
             auto open = [&]() -> OrderBook::Order* {
                 auto it = book.orders.upper_bound(acc.cursor);
@@ -984,7 +985,7 @@ void OmsServer::Impl::accountPushTick()
             const bool roomForTrades = book.trades.size() < 200000;
             const bool newOrder = (kind == 0 || (kind != 4 && !o)) && roomForOrders;
             if (newOrder) {
-                const Listed& l = *traded[pushRandom() % traded.size()];
+                const Listed& l = pool()[acc.traded[pushRandom() % acc.traded.size()]];
                 char id[32];
                 std::snprintf(id, sizeof id, "P%s-%06d", account.c_str(), ++acc.pushed);
                 const int side = pushRandom() % 2 ? DIRECTION_SELL : DIRECTION_BUY;
@@ -1046,8 +1047,24 @@ void OmsServer::Impl::accountPushTick()
 
 void OmsServer::setClock(std::shared_ptr<const ServerClock> clock)
 {
-    std::lock_guard<std::mutex> lock(m_impl->mutex);
-    m_impl->clock = std::move(clock);
+    std::map<std::string, AccountDay> days;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->clock = std::move(clock);
+        for (const auto& kv : m_impl->seeded) days[kv.first] = kv.second.day;
+    }
+    // Seeded days follow the clock's date, so the order system's day and the web's "today"
+    // stay one.
+    const int date = m_impl->today();
+    for (const auto& kv : days) {
+        bool stale;
+        {
+            std::lock_guard<std::mutex> lock(m_impl->mutex);
+            auto it = m_impl->seeded.find(kv.first);
+            stale = it != m_impl->seeded.end() && it->second.date != date;
+        }
+        if (stale) m_impl->seed(kv.first, kv.second);
+    }
 }
 
 void OmsServer::setAccountFunds(const std::string& account, const Funds& funds)
@@ -1134,6 +1151,14 @@ void OmsServer::setAccountPushRate(int perSecond)
 {
     perSecond = std::max(0, std::min(perSecond, 1000));
     m_impl->onIoThread([impl = m_impl.get(), perSecond] {
+        // What the old rate owes up to now goes out first, so a run of the set length sends
+        // the rate times its length however busy the thread was.
+        bool running;
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex);
+            running = impl->pushRate > 0;
+        }
+        if (running) impl->accountPushTick();
         impl->pushTimer.cancel();
         {
             std::lock_guard<std::mutex> lock(impl->mutex);

@@ -63,6 +63,7 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
         OmsServer::AccountDay day;
         int date = 0;                         // the seeded day, yyyymmdd
         std::vector<PositionField> start;     // positions at the start of the day
+        std::vector<size_t> traded;           // the instruments its deals use (of its positions)
         std::vector<HistoryOrder> pastOrders; // the year before the seeded day, oldest first
         std::vector<HistoryDeal> pastDeals;
         std::string cursor;                   // where the pushes look for the next open order

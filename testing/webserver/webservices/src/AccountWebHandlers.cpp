@@ -54,11 +54,15 @@ QString statusName(int status)
 
 int stockIdOf(const std::string& code, const std::string& exchange)
 {
-    const auto& list = WebServices::instruments();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].code == code && list[i].exchange == exchange)
-            return static_cast<int>(i) + 1;
-    return 0;
+    static const std::map<std::pair<std::string, std::string>, int> ids = [] {
+        std::map<std::pair<std::string, std::string>, int> out;
+        const auto& list = WebServices::instruments();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            out.emplace(std::make_pair(list[i].code, list[i].exchange), static_cast<int>(i) + 1);
+        return out;
+    }();
+    const auto it = ids.find(std::make_pair(code, exchange));
+    return it == ids.end() ? 0 : it->second;
 }
 
 QJsonObject stockBlock(const std::string& code, const std::string& exchange, const std::string& name)
@@ -104,6 +108,101 @@ std::vector<R> page(std::vector<R> all, const Call& c, Seq seqOf, int defaultCou
     return all;
 }
 
+// The history answers are written as text: a year of orders is tens of thousands of records,
+// which the JSON classes build far too slowly for the client's time limit.
+class JsonText {
+public:
+    JsonText& key(const char* k)
+    {
+        comma();
+        m_out += '"';
+        m_out += k;
+        m_out += "\":";
+        m_fresh = true;
+        return *this;
+    }
+    JsonText& text(const std::string& v)
+    {
+        comma();
+        m_out += '"';
+        for (unsigned char ch : v) {
+            switch (ch) {
+            case '"': m_out += "\\\""; break;
+            case '\\': m_out += "\\\\"; break;
+            case '\n': m_out += "\\n"; break;
+            case '\r': m_out += "\\r"; break;
+            case '\t': m_out += "\\t"; break;
+            default:
+                if (ch < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+                    m_out += buf;
+                } else {
+                    m_out += static_cast<char>(ch);
+                }
+            }
+        }
+        m_out += '"';
+        return *this;
+    }
+    JsonText& text(const QString& v) { return text(v.toStdString()); }
+    JsonText& text(const char* v) { return text(std::string(v)); }
+    JsonText& number(double v)
+    {
+        comma();
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.12g", std::isfinite(v) ? v : 0.0);
+        m_out += buf;
+        return *this;
+    }
+    JsonText& open(char bracket)
+    {
+        comma();
+        m_out += bracket;
+        m_fresh = true;
+        return *this;
+    }
+    JsonText& close(char bracket)
+    {
+        m_out += bracket;
+        m_fresh = false;
+        return *this;
+    }
+    const std::string& str() const { return m_out; }
+
+private:
+    void comma()
+    {
+        if (!m_fresh && !m_out.empty())
+            m_out += ',';
+        m_fresh = false;
+    }
+    std::string m_out;
+    bool m_fresh = true;
+};
+
+void writeStock(JsonText& j, const std::string& code, const std::string& exchange, const std::string& name)
+{
+    j.key("stock_info").open('{');
+    j.key("stock_id").number(stockIdOf(code, exchange));
+    j.key("code").text(code);
+    j.key("exchange").text(exchange);
+    j.key("name").text(name);
+    j.key("is_suspend").number(0);
+    j.key("type").number(exchange == "NASDAQ" || exchange == "NYSE" ? 2 : 1);
+    j.close('}');
+}
+
+// The success answer with a body written as text.
+WebResponse answerText(Services& sv, const std::string& data)
+{
+    WebResponse r = sv.answer(QJsonValue());
+    const std::size_t end = r.body.rfind('}');
+    if (end != std::string::npos)
+        r.body = r.body.substr(0, end) + ",\"response_data\":" + data + "}";
+    return r;
+}
+
 WebResponse orders(Services& sv, const Call& c)
 {
     std::string why;
@@ -117,40 +216,42 @@ WebResponse orders(Services& sv, const Call& c)
     if (rangeOf(sv, c, from, to))
         rows = page(sv.store.history.orders(u->fundsAccount, from, to), c,
                     [](const HistoryOrder& h) { return h.orderId; }, 999999);
-    QJsonArray list;
+    JsonText j;
+    j.open('{').key("details").open('[');
     double buy = 0, sell = 0;
     for (const HistoryOrder& h : rows) {
-        QJsonObject o;
-        o["order_seq"] = q(h.orderId);
-        o["exchange"] = q(h.webExchange);
-        o["code"] = q(h.code);
-        o["name"] = q(h.name);
-        o["dir"] = h.side == 2 ? -1 : 1;
-        o["orderprice"] = h.price;
-        o["orderqty"] = static_cast<double>(h.quantity);
-        o["matchqty"] = static_cast<double>(h.filled);
-        o["cancelqty"] = static_cast<double>(h.status == 5 ? h.quantity - h.filled : 0);
-        o["matchamt"] = round3(h.filledAmount);
-        o["orderstatus"] = statusName(h.status);
-        o["orderstatusval"] = QString::number(h.status);
-        o["errormsg"] = q(h.statusText);
-        o["avg_trade_price"] = h.filled > 0 ? QString::number(h.filledAmount / static_cast<double>(h.filled), 'f', 3)
-                                            : QString();
-        o["type"] = "2";
-        o["type_text"] = QString::fromUtf8("限价单");
-        o["ordertime"] = clockTime(h.time);
-        o["orderdatetime"] = dateTime(h.date, h.time);
-        o["orderdatetime_new"] = dateTime(h.date, h.time);
-        o["bj_date_time"] = dateTime(h.date, h.time);
-        o["stock_info"] = stockBlock(h.code, h.webExchange, h.name);
+        j.open('{');
+        j.key("order_seq").text(h.orderId);
+        j.key("exchange").text(h.webExchange);
+        j.key("code").text(h.code);
+        j.key("name").text(h.name);
+        j.key("dir").number(h.side == 2 ? -1 : 1);
+        j.key("orderprice").number(h.price);
+        j.key("orderqty").number(static_cast<double>(h.quantity));
+        j.key("matchqty").number(static_cast<double>(h.filled));
+        j.key("cancelqty").number(static_cast<double>(h.status == 5 ? h.quantity - h.filled : 0));
+        j.key("matchamt").number(round3(h.filledAmount));
+        j.key("orderstatus").text(statusName(h.status));
+        j.key("orderstatusval").text(std::to_string(h.status));
+        j.key("errormsg").text(h.statusText);
+        j.key("avg_trade_price")
+            .text(h.filled > 0 ? QString::number(h.filledAmount / static_cast<double>(h.filled), 'f', 3) : QString());
+        j.key("type").text("2");
+        j.key("type_text").text(QString::fromUtf8("限价单"));
+        j.key("ordertime").text(clockTime(h.time));
+        const QString when = dateTime(h.date, h.time);
+        j.key("orderdatetime").text(when);
+        j.key("orderdatetime_new").text(when);
+        j.key("bj_date_time").text(when);
+        writeStock(j, h.code, h.webExchange, h.name);
+        j.close('}');
         (h.side == 2 ? sell : buy) += h.filledAmount;
-        list.append(o);
     }
-    QJsonObject r;
-    r["details"] = list;
-    r["total_buy_amt"] = round3(buy);
-    r["total_sale_amt"] = round3(sell);
-    return sv.answer(r);
+    j.close(']');
+    j.key("total_buy_amt").number(round3(buy));
+    j.key("total_sale_amt").number(round3(sell));
+    j.close('}');
+    return answerText(sv, j.str());
 }
 
 WebResponse deals(Services& sv, const Call& c)
@@ -166,31 +267,32 @@ WebResponse deals(Services& sv, const Call& c)
     if (rangeOf(sv, c, from, to))
         rows = page(sv.store.history.deals(u->fundsAccount, from, to), c,
                     [](const HistoryDeal& d) { return d.dealId; }, 99999);
-    QJsonArray list;
+    JsonText j;
+    j.open('{').key("details").open('[');
     for (const HistoryDeal& d : rows) {
-        QJsonObject o;
-        o["order_seq"] = q(d.orderId);
-        o["depute_seq"] = q(d.dealId);
-        o["exchange"] = q(d.webExchange);
-        o["code"] = q(d.code);
-        o["name"] = q(d.name);
-        o["dir"] = d.side == 2 ? -1 : 1;
-        o["match_qty"] = static_cast<double>(d.quantity);
-        o["match_price"] = d.price;
-        o["matchamt"] = round3(d.price * static_cast<double>(d.quantity));
-        o["matchtype"] = "0";
-        o["tdate"] = d.date;
-        o["match_time"] = d.time;
-        o["exchange_date"] = dateTime(d.date, d.time);
-        o["exchange_time"] = clockTime(d.time);
-        o["exchange_date_time_new"] = dateTime(d.date, d.time);
-        o["bj_date_time"] = dateTime(d.date, d.time);
-        o["stock_info"] = stockBlock(d.code, d.webExchange, d.name);
-        list.append(o);
+        j.open('{');
+        j.key("order_seq").text(d.orderId);
+        j.key("depute_seq").text(d.dealId);
+        j.key("exchange").text(d.webExchange);
+        j.key("code").text(d.code);
+        j.key("name").text(d.name);
+        j.key("dir").number(d.side == 2 ? -1 : 1);
+        j.key("match_qty").number(static_cast<double>(d.quantity));
+        j.key("match_price").number(d.price);
+        j.key("matchamt").number(round3(d.price * static_cast<double>(d.quantity)));
+        j.key("matchtype").text("0");
+        j.key("tdate").number(d.date);
+        j.key("match_time").number(d.time);
+        const QString when = dateTime(d.date, d.time);
+        j.key("exchange_date").text(when);
+        j.key("exchange_time").text(clockTime(d.time));
+        j.key("exchange_date_time_new").text(when);
+        j.key("bj_date_time").text(when);
+        writeStock(j, d.code, d.webExchange, d.name);
+        j.close('}');
     }
-    QJsonObject r;
-    r["details"] = list;
-    return sv.answer(r);
+    j.close(']').close('}');
+    return answerText(sv, j.str());
 }
 
 // Lendable stocks by code, 30 a page after the code "min_order_seq" names; past the end an

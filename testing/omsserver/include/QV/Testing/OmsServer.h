@@ -106,7 +106,8 @@ public:
     void setAccountFunds(const std::string& account, const Funds& funds);
 
     // --- Accounts of the local backend (a user's login name is its funds account) ----------
-    // The clock that dates the seeded days and the pushes (default: the wall clock).
+    // The clock that dates the seeded days, orders and pushes (default: the wall clock); a
+    // seeded account whose day is not the clock's date is seeded anew for it.
     void setClock(std::shared_ptr<const ServerClock> clock);
     // A seeded account: today's orders and deals over every market and status, condition
     // orders of every kind in every state, borrow orders, the positions held at the start of
