@@ -6,6 +6,7 @@
 #include <QV/Testing/Backend.h>
 
 #include <SarvikBLL/AccountService.h>
+#include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/StockService.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
@@ -819,6 +820,42 @@ TEST_F(BackendAccounts, ForcedLogoutReachesTheClient)
         t.positions(&error);
         EXPECT_EQ(error, OmsServer::kNotLoggedIn);
     }
+}
+
+// Order ticket: the terminal's order manager, connected where "config.ini" says, hears the
+// forced logout the server sends after the set time.
+TEST_F(BackendAccounts, ForcedLogoutReachesTheOrderManager)
+{
+    webLogin("13800138000", "Demo1234");
+    OMSManager* mgr = OMSManager::getInstance();
+    std::mutex m;
+    std::condition_variable cv;
+    int loginError = -1, logouts = 0;
+    boost::signals2::scoped_connection onLogin = mgr->m_sigRspUserLogin.connect([&](const QV::RspInfoField& info) {
+        std::lock_guard<std::mutex> lock(m);
+        loginError = info.ErrorID;
+        cv.notify_all();
+    });
+    boost::signals2::scoped_connection onLogout = mgr->m_sigRtnForcedUserLogout.connect([&] {
+        std::lock_guard<std::mutex> lock(m);
+        ++logouts;
+        cv.notify_all();
+    });
+    ASSERT_TRUE(mgr->startOMS());
+    std::unique_lock<std::mutex> lock(m);
+    lock.unlock();
+    for (int i = 0; i < 300 && !mgr->isConnected(); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(mgr->isConnected());
+    ASSERT_EQ(mgr->login(kCashAccount, kCashPassword, QV::BOOL_TRUE), 0);
+    lock.lock();
+    ASSERT_TRUE(cv.wait_for(lock, 30s, [&] { return loginError != -1; }));
+    EXPECT_EQ(loginError, 0);
+    lock.unlock();
+    backend.oms().forceLogoutAfter(200ms, kCashAccount, "logged in elsewhere");
+    lock.lock();
+    EXPECT_TRUE(cv.wait_for(lock, 30s, [&] { return logouts == 1; }));
+    lock.unlock();
+    mgr->stopOMS();
 }
 
 // Assets: funds per account with the risk ratio the assets panel derives (debt / risk base /
