@@ -56,6 +56,14 @@ std::vector<MarketFiles::Instrument> withIndices(std::vector<MarketFiles::Instru
     return list;
 }
 
+int today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
 // The clock every peer reads, as the options set it.
 std::shared_ptr<ServerClock> makeClock(const Backend::Options& o)
 {
@@ -167,7 +175,7 @@ struct Backend::Impl {
     explicit Impl(const Options& o)
         : options(o), clock(makeClock(o)), web(o.httpsPort, o.plainPort), quotes(o.quotePort),
           files(withIndices(MarketFiles::from(quotes.instruments())),
-                o.tradingDay ? o.tradingDay : clock->localDate(ServerClock::Market::Mainland))
+                o.tradingDay ? o.tradingDay : o.clockMs ? clock->localDate(ServerClock::Market::Mainland) : today())
     {
         files.setOpenAllDay(o.marketOpen);
     }
@@ -381,7 +389,12 @@ std::string Backend::summary() const
     out << "order-management server: 127.0.0.1:" << m_impl->oms.port() << "\n";
     const Options& o = m_impl->options;
     out << "trading day: " << m_impl->files.tradingDay() << (o.marketOpen ? " (market open all day)" : "") << "\n";
-    out << "server clock: " << m_impl->clock->nowMs()
+    const std::int64_t nowMs = m_impl->clock->nowMs();
+    const std::tm utc = ServerClock::civil(nowMs);
+    char when[64];
+    std::snprintf(when, sizeof when, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(((nowMs % 1000) + 1000) % 1000));
+    out << "server clock: " << when << " (" << nowMs << " ms)"
         << (o.clockMs ? (o.clockFrozen ? " (set, frozen)" : " (set, running)") : (o.clockFrozen ? " (frozen)" : " (wall clock)"))
         << "\n";
     for (const auto market : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US}) {
