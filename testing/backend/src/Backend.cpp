@@ -224,6 +224,10 @@ bool Backend::start()
         }
     }
 
+    if (d.options.omsPort != 0 && d.oms.port() != d.options.omsPort)
+        std::fprintf(stderr, "qvbackend: the order system listens on %d: it cannot take a fixed port yet\n",
+                     static_cast<int>(d.oms.port()));
+
     // ---- The one clock, handed to every peer. ----
     // Wiring point: d.web.setClock(d.clock); d.quotes.setClock(d.clock); d.oms.setClock(d.clock);
     // (the peers' setClock lands with their own changes).
