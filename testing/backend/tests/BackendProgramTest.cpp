@@ -243,6 +243,28 @@ TEST_F(BackendProgram, BadInputPrintsTheUsageAndExitsWith2)
     }
 }
 
+// Every accepted form of --clock sets the same instant (shown in the summary, UTC).
+TEST_F(BackendProgram, EachClockFormSetsTheServerClock)
+{
+    // --clock value, the instant it names.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1797557460500", "2026-12-18T01:31:00.500Z"},
+        {"2026-12-18T09:31:00.5+08:00", "2026-12-18T01:31:00.500Z"},
+        {"2026-12-17 20:31:00-0500", "2026-12-18T01:31:00.000Z"},
+        {"2026-12-18T01:31Z", "2026-12-18T01:31:00.000Z"},
+        {"2024-02-29T23:59:59", "2024-02-29T23:59:59.000Z"},
+    };
+    std::vector<std::unique_ptr<ProgRun>> runs;
+    for (const auto& c : cases) runs.push_back(start({"--clock", c.first, "--freeze-clock"}));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_TRUE(runs[i]->summaryPrinted()) << cases[i].first << "\n" << progReadFile(runs[i]->err);
+        const std::string line = progValueOf(progReadFile(runs[i]->out), "server clock: ");
+        EXPECT_EQ(line.substr(0, line.find(' ')), cases[i].second) << cases[i].first;
+        EXPECT_NE(line.find("frozen"), std::string::npos) << line;
+        runs[i]->stop(SIGTERM);
+    }
+}
+
 // An error id given for one request kind reaches the client on that request only.
 TEST_F(BackendProgram, AnErrorFaultReachesItsRequestOnly)
 {
