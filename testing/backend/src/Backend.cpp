@@ -35,19 +35,6 @@ std::string md5Upper(const std::string& bytes)
     return out;
 }
 
-// The quote server's instruments and the market indices the web services' bottom-bar list
-// names, so that the terminal's index ticker finds them in the instrument files.
-std::vector<MarketFiles::Instrument> withIndices(std::vector<MarketFiles::Instrument> list)
-{
-    list.push_back({"SESH", "000001", 3038.6});
-    list.push_back({"SESZ", "399001", 9781.3});
-    list.push_back({"HKEX", "HSI", 17779.2});
-    list.push_back({"HKEX", "HSCEI", 6285.1});
-    list.push_back({"NYSE", ".DJI", 38744.5});
-    list.push_back({"NASDAQ", ".IXIC", 16136.2});
-    return list;
-}
-
 int today()
 {
     const std::time_t now = std::time(nullptr);
@@ -109,7 +96,7 @@ const unsigned char kPicture[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A
 struct Backend::Impl {
     explicit Impl(const Options& o)
         : options(o), web(o.httpsPort, o.plainPort), quotes(o.quotePort),
-          files(withIndices(MarketFiles::from(quotes.instruments())), o.tradingDay ? o.tradingDay : today())
+          files(MarketFiles::fromUniverse(), o.tradingDay ? o.tradingDay : today())
     {
         files.setOpenAllDay(o.marketOpen);
     }
@@ -184,14 +171,7 @@ bool Backend::start()
     });
     d.web.serve("/pc_config/station.xml", stationXml());
     d.web.serve("/pc_config/BottomConfig.xml", bottomConfigXml());
-    for (int kind : kServedKinds) {
-        const std::string bytes = d.files.fileOf(kind);
-        const std::string name = "instf" + std::to_string(kind);
-        for (const char* base : {"/basicinfo/", "/basicinfo_idc/"}) {
-            d.web.serve(base + name + ".dat", bytes);
-            d.web.serve(base + name + ".md5", MarketFiles::md5Hex(bytes));
-        }
-    }
+    for (int kind : kServedKinds) serveFile(kind);
     d.web.serve("/images/avatar/13700137000.png", std::string(reinterpret_cast<const char*>(kPicture), sizeof kPicture));
     d.web.serve(std::string("/download/") + kInstallerName, kInstaller);
     WebServices::VersionOffer offer;
@@ -203,6 +183,30 @@ bool Backend::start()
     d.web.setVersionOffer(offer);
     d.started = true;
     return true;
+}
+
+void Backend::serveFile(int kind)
+{
+    Impl& d = *m_impl;
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        bytes = d.files.fileOf(kind);
+    }
+    const std::string name = "instf" + std::to_string(kind);
+    for (const char* base : {"/basicinfo/", "/basicinfo_idc/"}) {
+        d.web.serve(base + name + ".dat", bytes);
+        d.web.serve(base + name + ".md5", MarketFiles::md5Hex(bytes));
+    }
+}
+
+void Backend::setBlockTreeVersion(int version)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->files.setBlockVersion(version);
+    }
+    serveFile(7);
 }
 
 void Backend::stop()
