@@ -14,6 +14,8 @@ namespace {
 // The kinds "config.ini" lists (the last three parts of the list are not kinds).
 const char* const kFileKinds = "32/33/34/36/37/6/7/0/0/0";
 const std::vector<int> kServedKinds{32, 33, 34, 36, 37, 6, 7};
+// The index-member files, which the terminal fetches apart from the configured kinds.
+const std::vector<int> kMemberKinds{38, 39, 40};
 
 const char* const kInstallerName = "SarvikSetup.sh";
 // The demo installer records that it ran, next to itself, and changes nothing else.
@@ -172,6 +174,7 @@ bool Backend::start()
     d.web.serve("/pc_config/station.xml", stationXml());
     d.web.serve("/pc_config/BottomConfig.xml", bottomConfigXml());
     for (int kind : kServedKinds) serveFile(kind);
+    for (int kind : kMemberKinds) serveFile(kind);
     d.web.serve("/images/avatar/13700137000.png", std::string(reinterpret_cast<const char*>(kPicture), sizeof kPicture));
     d.web.serve(std::string("/download/") + kInstallerName, kInstaller);
     WebServices::VersionOffer offer;

@@ -596,7 +596,12 @@ Universe::Block Universe::blockTree(int version) const
     std::vector<std::size_t> mainland, hk, us, derivatives, everything;
     for (std::size_t n = 0; n < m_instruments.size(); ++n) {
         const Instrument& i = m_instruments[n];
-        if (!i.inFiles || i.kind == Kind::Index || i.kind == Kind::Sector) continue;
+        if (i.kind == Kind::Index || i.kind == Kind::Sector) continue;
+        if (!i.inFiles) {
+            // The server's blocks may name a stock the files lack; the terminal drops it.
+            mainland.push_back(n);
+            continue;
+        }
         if (static_cast<int>(everything.size()) < kBigBlockSize) everything.push_back(n);
         if (i.kind != Kind::Stock) {
             if (i.underlying == kHkUnderlying) derivatives.push_back(n);
