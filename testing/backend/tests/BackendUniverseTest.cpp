@@ -11,6 +11,7 @@
 #include <SarvikBLL/RTdata.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/StockService.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
@@ -187,7 +188,9 @@ TEST_F(BackendUniverse, SearchNamesCountsStatesAndFlagsOfTheInstrumentRecords)
     };
     for (const auto& c : counts)
         EXPECT_EQ(search->GetStocksByExchange(c.exchange).size(), c.stocks) << c.page << ": exchange " << c.exchange;
-    EXPECT_FALSE(centre->getStock(QStringLiteral("603999"), 5)) << "watch list: a stock only the web knows";
+    // Watch list: a stock the web services know and the instrument files lack.
+    EXPECT_TRUE(StockService::getStockBasicInfo(QStringLiteral("603999"), QStringLiteral("SESH")).valid);
+    EXPECT_FALSE(centre->getStock(QStringLiteral("603999"), 5));
 
     // States (offset 314) and the one-byte flags of the order book (312 Stock Connect, 313
     // derivatives, 406 margin, 407 short selling), lot sizes and the names of both languages.
