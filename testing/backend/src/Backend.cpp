@@ -22,6 +22,8 @@ namespace {
 // The kinds "config.ini" lists (the last three parts of the list are not kinds).
 const char* const kFileKinds = "32/33/34/36/37/6/7/0/0/0";
 const std::vector<int> kServedKinds{32, 33, 34, 36, 37, 6, 7};
+// The index-member files, which the terminal fetches apart from the configured kinds.
+const std::vector<int> kMemberKinds{38, 39, 40};
 
 const char* const kInstallerName = "SarvikSetup.sh";
 // The demo installer records that it ran, next to itself, and changes nothing else.
@@ -41,19 +43,6 @@ std::string md5Upper(const std::string& bytes)
         out += hex[digest[i] & 15];
     }
     return out;
-}
-
-// The quote server's instruments and the market indices the web services' bottom-bar list
-// names, so that the terminal's index ticker finds them in the instrument files.
-std::vector<MarketFiles::Instrument> withIndices(std::vector<MarketFiles::Instrument> list)
-{
-    list.push_back({"SESH", "000001", 3038.6});
-    list.push_back({"SESZ", "399001", 9781.3});
-    list.push_back({"HKEX", "HSI", 17779.2});
-    list.push_back({"HKEX", "HSCEI", 6285.1});
-    list.push_back({"NYSE", ".DJI", 38744.5});
-    list.push_back({"NASDAQ", ".IXIC", 16136.2});
-    return list;
 }
 
 int today()
@@ -174,7 +163,7 @@ struct Backend::Impl {
     // o.omsPort here.
     explicit Impl(const Options& o)
         : options(o), clock(makeClock(o)), web(o.httpsPort, o.plainPort), quotes(o.quotePort),
-          files(withIndices(MarketFiles::from(quotes.instruments())),
+          files(MarketFiles::fromUniverse(),
                 o.tradingDay ? o.tradingDay : o.clockMs ? clock->localDate(ServerClock::Market::Mainland) : today())
     {
         files.setOpenAllDay(o.marketOpen);
@@ -281,14 +270,8 @@ bool Backend::start()
     });
     d.web.serve("/pc_config/station.xml", stationXml());
     d.web.serve("/pc_config/BottomConfig.xml", bottomConfigXml());
-    for (int kind : kServedKinds) {
-        const std::string bytes = d.files.fileOf(kind);
-        const std::string name = "instf" + std::to_string(kind);
-        for (const char* base : {"/basicinfo/", "/basicinfo_idc/"}) {
-            d.web.serve(base + name + ".dat", bytes);
-            d.web.serve(base + name + ".md5", MarketFiles::md5Hex(bytes));
-        }
-    }
+    for (int kind : kServedKinds) serveFile(kind);
+    for (int kind : kMemberKinds) serveFile(kind);
     // The terminal's crash reporter posts here after a crash: answered and logged (stderr and,
     // with a state folder, "crash-reports.log" there).
     d.web.handle(kCrashReportPath, [this](const WebRequest& request) {
@@ -314,6 +297,30 @@ bool Backend::start()
     d.web.setVersionOffer(offer);
     d.started = true;
     return true;
+}
+
+void Backend::serveFile(int kind)
+{
+    Impl& d = *m_impl;
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        bytes = d.files.fileOf(kind);
+    }
+    const std::string name = "instf" + std::to_string(kind);
+    for (const char* base : {"/basicinfo/", "/basicinfo_idc/"}) {
+        d.web.serve(base + name + ".dat", bytes);
+        d.web.serve(base + name + ".md5", MarketFiles::md5Hex(bytes));
+    }
+}
+
+void Backend::setBlockTreeVersion(int version)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->files.setBlockVersion(version);
+    }
+    serveFile(7);
 }
 
 void Backend::stop()

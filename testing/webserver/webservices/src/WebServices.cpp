@@ -1,4 +1,5 @@
 #include <QV/Testing/WebServices.h>
+#include <QV/Testing/Universe.h>
 
 #include <QByteArray>
 #include <QDate>
@@ -92,32 +93,11 @@ double round3(double v)
 
 std::vector<WebServices::Instrument> makeInstruments()
 {
-    // The loopback quote server's list, rule for rule, so both peers know the same stocks.
+    // The shared list (the quote server's and the instrument files'), with each instrument's
+    // name in its market's script.
     std::vector<WebServices::Instrument> out;
-    char code[16];
-    char name[32];
-    for (int i = 1; i <= 120; ++i) {
-        std::snprintf(code, sizeof code, "%05d", i);
-        std::snprintf(name, sizeof name, "HK Stock %d", i);
-        out.push_back({"HKEX", code, 10.0 + i * 0.37, name});
-    }
-    for (int i = 0; i < 80; ++i) {
-        std::snprintf(code, sizeof code, "%06d", 600000 + i * 3);
-        std::snprintf(name, sizeof name, "SH Stock %d", i);
-        out.push_back({"SESH", code, 5.0 + i * 0.21, name});
-    }
-    for (int i = 1; i <= 80; ++i) {
-        std::snprintf(code, sizeof code, "%06d", i);
-        std::snprintf(name, sizeof name, "SZ Stock %d", i);
-        out.push_back({"SESZ", code, 3.0 + i * 0.17, name});
-    }
-    const char* nasdaq[] = {"AAPL", "MSFT", "NVDA", "AMZN", "GOOG", "META", "TSLA", "AVGO", "COST", "NFLX",
-                            "AMD",  "PEP",  "ADBE", "CSCO", "INTC", "QCOM", "TXN",  "AMGN", "SBUX", "PYPL"};
-    for (const char* c : nasdaq)
-        out.push_back({"NASDAQ", c, 100.0 + static_cast<double>(c[0]), std::string(c) + " Inc"});
-    const char* nyse[] = {"IBM", "JPM", "KO", "DIS", "BA", "GE", "NKE", "WMT", "XOM", "BABA"};
-    for (const char* c : nyse)
-        out.push_back({"NYSE", c, 80.0 + static_cast<double>(c[0]), std::string(c) + " Corp"});
+    for (const Universe::Instrument& i : Universe::instance().instruments())
+        out.push_back({i.exchange, i.code, i.preClose, i.name});
     return out;
 }
 

@@ -107,6 +107,10 @@ public:
     // Replaces a served configuration file ("station.xml", "BottomConfig.xml").
     void serveConfigFile(const std::string& name, const std::string& bytes);
 
+    // Serves the block tree (file kind 7) of the given version, with its new digest: 1 (the
+    // default) every market, 2 fewer markets and blocks. Any thread.
+    void setBlockTreeVersion(int version);
+
     static std::vector<DemoUser> demoUsers();
     // What the program prints: the configuration address, the authority and the demo accounts.
     std::string summary() const;
@@ -121,6 +125,8 @@ public:
     const MarketFiles& files() const;
 
 private:
+    void serveFile(int kind);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
