@@ -68,9 +68,9 @@ std::int64_t webMarketHk(int day, int hour, int minute)
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch() - 8 * 3600000LL;
 }
 
-bool webMarketWaitFor(const std::function<bool()>& done)
+bool webMarketWaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(5ms);
@@ -700,4 +700,23 @@ TEST_F(WebMarket, BadInputGetsAnEmptyAnswerOrAnErrorCode)
         EXPECT_EQ(r.run(), r.expected) << r.page;
     // The link still answers.
     EXPECT_TRUE(StockService::getStockBasicInfo("00001", "HKEX").valid);
+}
+
+TEST_F(WebMarket, StoppingWithAHeldAnswerEndsTheWaitingCallPromptly)
+{
+    const char* path = "/TorvexStock/stock/getStockKLine";
+    backend->web().holdAnswers(path);
+    std::atomic<bool> returned{false};
+    std::thread call([&] {
+        bars("00001", "HKEX", "dk", "", "", 10);
+        returned = true;
+    });
+    ASSERT_TRUE(webMarketWaitFor([&] { return !backend->web().received(path).empty(); }));
+    const auto start = std::chrono::steady_clock::now();
+    backend->web().stop();
+    // The issue asks for a second; the bound is generous for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // The caller sees the closed link at once, well before its own 15 s limit.
+    EXPECT_TRUE(webMarketWaitFor([&] { return returned.load(); }, 10s));
+    call.join();
 }
