@@ -305,11 +305,6 @@ TEST(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)
 
 TEST_F(BottomWebFixture, MarketStatesAndServerClockComeFromTheWebServices)
 {
-    // The market states follow the server clock's phases: a trading mainland, a closed New York.
-    auto clock = std::make_shared<QV::Testing::ServerClock>();
-    clock->forcePhase(QV::Testing::ServerClock::Market::Mainland, QV::Testing::ServerClock::Phase::Continuous);
-    clock->forcePhase(QV::Testing::ServerClock::Market::US, QV::Testing::ServerClock::Phase::Closed);
-    server.setClock(clock);
     auto feed = BottomTest::standardFeed();
     feed->useWeb = true;
     Bar b(feed);

@@ -367,14 +367,13 @@ Bar dayBar(const PricePath& p, int day)
     return b;
 }
 
-Bar scaled(Bar b, double f, bool keepPre = false)
+Bar scaled(Bar b, double f)
 {
     b.open = round3(b.open * f);
     b.high = round3(b.high * f);
     b.low = round3(b.low * f);
     b.close = round3(b.close * f);
-    if (!keepPre)
-        b.pre = round3(b.pre * f);
+    b.pre = round3(b.pre * f);
     b.value = std::round(b.value * f);
     return b;
 }
