@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
 # Builds the Release tree and starts the terminal SarvikStation against the local backend,
 # logged in with a demo account, with one command:
-#   scripts/run.sh [demo account]        (default 13800138000; the backend prints the others)
-# The backend qvbackend (built in build/release-testing, where the loopback peers live) starts
-# with a fresh state folder and every market open; the terminal gets its own configuration
-# folder there (XDG_CONFIG_HOME), pointed at the backend's configuration server and trusting its
-# test authority. The demo account is saved through the terminal's own saved-login code with
+#   scripts/run.sh [demo account] [qvbackend options...]
+# (default account 13800138000; the backend prints the others; "qvbackend --help" lists its
+# options, which override the ones given here, e.g. --phase us=after or --rate all=0).
+# One Release tree (build/release) builds the terminal and the backend qvbackend with its
+# loopback peers (QV_BUILD_PEERS, without the test suites), so each library compiles once.
+# The backend starts with every market open, every kind of push on (prices move on stocks,
+# indices, options, warrants and bull/bear contracts), fixed ports and a fresh state folder
+# that keeps its test authority: killed and restarted with the command line printed below,
+# it serves a running terminal again. The terminal gets its own configuration folder there
+# (XDG_CONFIG_HOME), pointed at the backend's configuration server and trusting its test
+# authority. The demo account is saved through the terminal's own saved-login code with
 # automatic login on (its password passes on a pipe, never on a command line), so the login
 # dialog logs in by itself. When the terminal ends, the backend is stopped; the state folder
-# (with the terminal's logs) stays and is named at the end.
+# (with the terminal's and the backend's logs) stays and is named at the end.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-account="${1:-13800138000}"
+account=13800138000
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  account="$1"
+  shift
+fi
 jobs="${JOBS:-3}"
 
 bash "$root/scripts/install-deps.sh"
 release="$root/build/release"
-cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$release" -j "$jobs" --target SarvikStation SarvikStationReporter SarvikStationSeed
-peers="$root/build/release-testing"
-cmake -S "$root" -B "$peers" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$peers" -j "$jobs" --target qvbackend
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
+  -DQV_BUILD_PEERS=ON >/dev/null
+cmake --build "$release" -j "$jobs" --target SarvikStation SarvikStationReporter SarvikStationSeed qvbackend
 
 station_dir="$release/terminal/station"
 state="$(mktemp -d "${TMPDIR:-/tmp}/sarvik-run.XXXXXX")"
-"$peers/testing/backend/qvbackend" --market-open --out "$state/backend.txt" >"$state/backend.log" 2>&1 &
+# Pushes per second of each kind: a lively market that a terminal follows without lag.
+backend_command=("$release/testing/backend/qvbackend" --market-open --state "$state" --out "$state/backend.txt"
+  --https-port 18443 --http-port 18480 --quote-port 18410 --oms-port 18420
+  --rate snapshots=200 --rate books=100 --rate deals=100 --rate bars=20 --rate timeshare=20 --rate lists=20
+  --rate orders=5 "$@")
+"${backend_command[@]}" >"$state/backend.log" 2>&1 &
 backend=$!
 stop_backend() {
   kill "$backend" 2>/dev/null || true
@@ -44,6 +57,9 @@ for _ in $(seq 1 600); do
 done
 [ -s "$state/backend.txt" ] || { echo "run.sh: the backend did not report its addresses" >&2; exit 1; }
 cat "$state/backend.txt"
+echo "run.sh: to restart the backend under the running terminal, stop it (kill $backend) and run:"
+printf ' %q' "${backend_command[@]}"
+echo
 
 config="$(sed -n 's/^configuration server: //p' "$state/backend.txt")"
 authority="$(sed -n 's/^authority to trust: //p' "$state/backend.txt")"

@@ -61,6 +61,8 @@ public:
     // kOutcomeUnknown with `unknown` true: the order may have been booked.
     RspInfo insertOrder(OrderInsert& order, const std::function<void(long)>& accepted, bool* divided = nullptr,
                         bool* unknown = nullptr);
+    // A cancel that went out without a whole answer answers kOutcomeUnknown: the order's report
+    // tells whether it was carried out.
     RspInfo cancelOrder(OrderCancel& cancel);
 
     // The answer code of a request, logged with its text.

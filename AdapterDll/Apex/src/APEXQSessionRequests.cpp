@@ -240,7 +240,18 @@ RspInfo APEXQSession::cancelOrder(OrderCancel& cancel)
     RspInfo rsp;
     if (!begin(req, kCancel, false, rsp)) return rsp;
     Fix_SetItem(req, 681, textOf(cancel.m_orderSysID).c_str());
-    if (!run(req, rsp)) return rsp;
+    bool refused = false;
+    if (!run(req, rsp, &refused)) {
+        if (!refused && rsp.m_errorID != FIX_CODE_NOT_CONNECTED && rsp.m_errorID != FIX_CODE_NO_ANSWER) {
+            // As with an entry: the cancel went out (or may have) and Apex may have carried it
+            // out; the order's own report tells, so it must not read as failed.
+            QV_LOG_ERROR(kApexLog, "CancelOrder %s: no whole answer (%d), the cancel's outcome is unknown",
+                         textOf(cancel.m_orderSysID).c_str(), rsp.m_errorID);
+            rsp.m_errorID = kOutcomeUnknown;
+            setText(rsp.m_errorMsg, "撤单结果未知：顶点应答未收到，如已受理，委托回报随后送达");
+        }
+        return rsp;
+    }
     QV_LOG_DEBUG(kApexLog, "cancelOrder OK！");
     fetchOrderID(req);
     setText(cancel.m_accountID, m_params.m_investorID);

@@ -31,7 +31,9 @@ class APEXQSession;
 // A local reference names one order: a second entry under it is refused. An entry whose
 // answer never came whole is answered with APEXQCodes::kOutcomeUnknown, never as failed: the
 // order stays in the book under its reference and its reports, once one matches it, follow
-// under that reference. Orders of markets other than Shanghai and Shenzhen are refused.
+// under that reference. A cancel without a whole answer is answered the same way: the order's
+// report says whether it was carried out. Orders of markets other than Shanghai and Shenzhen
+// are refused.
 // start, stop and the requests: any thread (queries answer before they return).
 class AdapterAPEXQ_Trade : public TradeAdapter {
 public:

@@ -466,6 +466,49 @@ TEST_F(AdapterApexTest, CancelsAnswerByTheirPushOrByTheirRefusal)
     EXPECT_EQ(std::to_string(n2), server.requests(620021).at(1).field(681));
 }
 
+// A cancel whose answer was lost, cut or empty may have been carried out: it is answered as of
+// unknown outcome, never as failed, and the order's own report says what happened.
+TEST_F(AdapterApexTest, ACancelWithoutAWholeAnswerIsOfUnknownOutcome)
+{
+    using Answer = ApexServer::EntryAnswer;
+    const struct {
+        const char* name;
+        Answer answer;
+        bool unknown;
+    } cases[] = {
+        {"lost", Answer::Lost, true},
+        {"cut", Answer::Cut, true},
+        {"empty", Answer::Empty, true},
+        {"whole, then the link is lost", Answer::Whole, false},
+    };
+    int ref = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder& r = recorder();
+        auto a = make(apex_test::paramsFor(server), r);
+        ASSERT_TRUE(started(*a, r));
+        const std::size_t subscribed = server.subscriptions().size();
+        const std::string local = "K" + std::to_string(++ref);
+        const OrderInsert o = apex_test::order(local.c_str(), Exchange::SSE, "600000", 1000);
+        ASSERT_EQ(0, a->reqOrderInsert(&o, 1));
+        ASSERT_TRUE(r.take("order " + local + " sys=")) << r.dump();
+        const std::string no = std::to_string(server.lastOrderNo());
+        server.loseNextCancelLink(c.answer);
+        const OrderCancel cancel = apex_test::cancelOf(no);
+        ASSERT_EQ(0, a->reqOrderCancel(&cancel, 2));
+        ASSERT_TRUE(r.take("order " + local + " sys=" + no + " status=7")) << r.dump();
+        if (c.unknown) {
+            std::string line;
+            ASSERT_TRUE(r.take("cancel " + no + " req=2 ", &line)) << r.dump();
+            EXPECT_EQ(0u, line.find("cancel " + no + " req=2 " + std::to_string(APEXQCodes::kOutcomeUnknown) + " "))
+                << line;
+        }
+        ASSERT_TRUE(server.waitForSubscriptions(subscribed + 3)) << server.subscriptions().size();
+        a->stop();
+        EXPECT_EQ(0, r.count("cancel " + no + " req=2 -1 ")) << r.dump();
+    }
+}
+
 TEST_F(AdapterApexTest, QueriesAnswerEveryPageOrOneFailure)
 {
     Recorder& r = recorder();

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 using QV::Testing::MarketFiles;
@@ -110,11 +111,11 @@ TEST(InstrumentFileTest, IndexMembersByKind)
     std::string body;
     ASSERT_EQ(InstrumentFile::decode(wide.data(), wide.size(), 132, h, body), InstrumentFile::Ok);
     const auto members = InstrumentFile::indexMembers(body, h);
-    ASSERT_EQ(members.size(), 120u);
+    ASSERT_EQ(members.size(), 160u); // HSI 80, HSCEI 50, HSTECH 30
     EXPECT_EQ(members[0].indexCode, "HSI");
     EXPECT_EQ(members[0].exchange, 7);
     EXPECT_EQ(members[0].memberCode, "00001");
-    EXPECT_EQ(members[0].memberName, "M00001");
+    EXPECT_EQ(members[0].memberName, "\xe5\x98\x89\xe5\xb3\xb0\xe7\xa7\x91\xe6\x8a\x80\xe6\x8e\xa7\xe8\x82\xa1"); // the member's own name
 }
 
 TEST(BlockFileTest, FileChecksAndJson)
@@ -185,7 +186,7 @@ TEST_F(DataCenterFilesTest, FirstLoginDownloadsAndLoadsEveryKind)
     EXPECT_EQ(hk->tradeStartTime, 93000000);
     EXPECT_EQ(hk->tradeEndTime, 160000000);
     EXPECT_EQ(hk->lastListRequestTime, QDateTime(QDate(2024, 5, 28), QTime(9, 30)));
-    EXPECT_EQ(centre->getInstrumentName(key(7, "00001")), QStringLiteral("N00001"));
+    EXPECT_EQ(centre->getInstrumentName(key(7, "00001")), QString::fromUtf8("\xe5\x98\x89\xe5\xb3\xb0\xe7\xa7\x91\xe6\x8a\x80\xe6\x8e\xa7\xe8\x82\xa1"));
     EXPECT_EQ(centre->getInstrumentName(key(7, "99999")), QStringLiteral("99999"));
     EXPECT_TRUE(centre->checkAnPanData(QStringLiteral("08888"), 7));
     EXPECT_FALSE(centre->checkAnPanData(QStringLiteral("08888"), 6));
@@ -204,9 +205,11 @@ TEST_F(DataCenterFilesTest, FirstLoginDownloadsAndLoadsEveryKind)
     StockDataCenterTestPeer::waitWorkers(*centre);
     const auto root = centre->getBlockItemPtr();
     ASSERT_TRUE(root);
-    ASSERT_EQ(root->m_Childs.size(), 3u);
-    EXPECT_EQ(root->m_Childs.front()->m_Contracts.size(), 160u); // the unknown 999999 is gone
-    EXPECT_EQ(root->m_Childs.back()->m_Childs.front()->m_Contracts.size(), 30u);
+    ASSERT_EQ(root->m_Childs.size(), 8u);
+    ASSERT_EQ(root->m_Childs.front()->m_Childs.size(), 40u);
+    // The software leaf lists 16 stocks, one of them unknown to the files: it is gone.
+    EXPECT_EQ((*std::next(root->m_Childs.front()->m_Childs.begin(), 20))->m_Contracts.size(), 15u);
+    EXPECT_EQ(root->m_Childs.back()->m_Contracts.size(), 3000u);
 
     int loaded = 0;
     connections.emplace_back(centre->sigIndexMentLoaded.connect([&] { ++loaded; }));
@@ -214,9 +217,9 @@ TEST_F(DataCenterFilesTest, FirstLoginDownloadsAndLoadsEveryKind)
     centre->downIndexMent(); // unchanged files: the same lists, not doubled
     EXPECT_EQ(loaded, 2);
     const IndexMemberMap members = centre->getIndexMembers();
-    EXPECT_EQ(members.value(38).value(QStringLiteral("000300")).size(), 160);
-    EXPECT_EQ(members.value(39).value(QStringLiteral("HSI")).size(), 120);
-    EXPECT_EQ(members.value(40).value(QStringLiteral("NDX")).size(), 30);
+    EXPECT_EQ(members.value(38).value(QStringLiteral("000300")).size(), 300);
+    EXPECT_EQ(members.value(39).value(QStringLiteral("HSI")).size(), 80);
+    EXPECT_EQ(members.value(40).value(QStringLiteral(".NDX")).size(), 40);
 }
 
 TEST_F(DataCenterFilesTest, UnchangedDigestSkipsTheDownloadAndBackupStandsIn)
@@ -267,7 +270,7 @@ TEST_F(DataCenterFilesTest, BrokenFilesLeaveTheGoodDataInUse)
     ASSERT_TRUE(goodRoot);
 
     // Each case serves a changed list, broken: the file in use and its models stay.
-    MarketFiles changed({{"SESH", "688001", 1.0}});
+    MarketFiles changed({{"SESH", "688999", 1.0}});
     const struct {
         Fault fault;
         int result;
@@ -280,7 +283,7 @@ TEST_F(DataCenterFilesTest, BrokenFilesLeaveTheGoodDataInUse)
         centre->downFile(false);
         EXPECT_EQ(centre->lastFileResults().value(32), c.result) << static_cast<int>(c.fault);
         EXPECT_TRUE(centre->getStock(QStringLiteral("600000"), 5)) << static_cast<int>(c.fault);
-        EXPECT_FALSE(centre->getStock(QStringLiteral("688001"), 5)) << static_cast<int>(c.fault);
+        EXPECT_FALSE(centre->getStock(QStringLiteral("688999"), 5)) << static_cast<int>(c.fault);
         if (c.fault != Fault::CountMismatch) {
             std::string onDisk;
             ASSERT_TRUE(InstrumentFile::readWholeFile(QString::fromStdString(dataPath("instf32.dat")), onDisk, 1 << 26));
@@ -291,7 +294,7 @@ TEST_F(DataCenterFilesTest, BrokenFilesLeaveTheGoodDataInUse)
     changed.serve(web, "/files/", 32, Fault::LowerCaseDigest);
     centre->downFile(false);
     EXPECT_EQ(centre->lastFileResults().value(32), 1);
-    EXPECT_TRUE(centre->getStock(QStringLiteral("688001"), 5));
+    EXPECT_TRUE(centre->getStock(QStringLiteral("688999"), 5));
 
     // A block file that is not JSON keeps the tree in use.
     files.serve(web, "/files/", 7, Fault::BadJson);
@@ -342,8 +345,8 @@ TEST_F(DataCenterFilesTest, HongKongFileFilesRelatedInstrumentsUnderTheirUnderly
         const char* value;
     } texts[] = {
         {1, "10001"},     {2, "N10001"},   {3, "1"}, {4, "Issuer 10001 Securities (Asia) Limited"},
-        {8, "10"},        {9, "101.250"},  {11, "95.000"},  {13, "20261231"},
-        {17, "1\xe4\xba\xbf"}, {18, "20261230"}, {19, "20240102"}, {20, "0.375"}, {21, "0.500"},
+        {8, "20261231"},  {9, "0.500"},    {11, "95.000"},  {13, "10"},
+        {17, "1\xe4\xba\xbf"}, {18, "20261230"}, {19, "20240102"}, {20, "0.375"}, {21, "101.250"},
         {0, "--"},        {5, "--"},       {12, "--"},      {26, "--"},
     };
     for (const auto& t : texts) EXPECT_EQ(row.texts[t.text].toStdString(), t.value) << "text " << t.text;

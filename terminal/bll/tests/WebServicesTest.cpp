@@ -334,6 +334,11 @@ TEST_F(WebServicesTest, FirstTradePasswordAndItsState)
 
 TEST_F(WebServicesTest, BindingStateAndTables)
 {
+    // The market states follow the server clock's phases: a trading mainland, a closed New York.
+    auto clock = std::make_shared<QV::Testing::ServerClock>();
+    clock->forcePhase(QV::Testing::ServerClock::Market::Mainland, QV::Testing::ServerClock::Phase::Continuous);
+    clock->forcePhase(QV::Testing::ServerClock::Market::US, QV::Testing::ServerClock::Phase::Closed);
+    server.setClock(clock);
     ASSERT_EQ(loginDemo(), 0);
     QVector<QString> result(3);
     AccountService::GetIsBind(result);

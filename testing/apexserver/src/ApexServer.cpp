@@ -186,6 +186,7 @@ struct ApexServer::Impl {
         EntryAnswer answer;
     };
     std::optional<EntryFault> entryFault;
+    std::optional<EntryAnswer> cancelFault;
 
     const ApexCustomer* customer(const std::string& id) const
     {
@@ -574,6 +575,10 @@ struct ApexServer::Impl {
                 changed.notify_all();
                 if (silent) return true;
                 if (function == 620001) fault.swap(entryFault);
+                if (function == 620021 && cancelFault) {
+                    fault = EntryFault{EntryStage::AfterBooking, *cancelFault};
+                    cancelFault.reset();
+                }
                 wait = serviceTime;
             }
             if (wait.count() > 0) std::this_thread::sleep_for(wait);
@@ -581,7 +586,7 @@ struct ApexServer::Impl {
             {
                 std::lock_guard<std::mutex> lock(m);
                 if (fault) {
-                    lostEntry(*fault, c, id, fields, passwordOk, touched);
+                    lostEntry(*fault, c, id, function, fields, passwordOk, touched);
                 } else {
                     Outcome out = handle(id, function, fields, passwordOk);
                     queue(out.before, touched);
@@ -602,9 +607,9 @@ struct ApexServer::Impl {
         }
     }
 
-    // Under m: an order entry whose link is lost (loseNextEntryLink); its pushes go before
-    // whatever leaves of its answer.
-    void lostEntry(const EntryFault& fault, const std::shared_ptr<Conn>& c, uint32_t id,
+    // Under m: an order entry or cancel whose link is lost (loseNextEntryLink,
+    // loseNextCancelLink); its pushes go before whatever leaves of its answer.
+    void lostEntry(const EntryFault& fault, const std::shared_ptr<Conn>& c, uint32_t id, long function,
                    const std::vector<std::pair<long, std::string>>& fields, bool passwordOk,
                    std::vector<std::shared_ptr<Conn>>& touched)
     {
@@ -615,7 +620,7 @@ struct ApexServer::Impl {
         } else {
             const bool declare = declareOnEntry;
             if (fault.stage == EntryStage::WhileBooking) declareOnEntry = false;
-            Outcome out = handle(id, 620001, fields, passwordOk);
+            Outcome out = handle(id, function, fields, passwordOk);
             declareOnEntry = declare;
             queue(out.before, touched);
             queue(out.after, touched);
@@ -1031,6 +1036,11 @@ void ApexServer::loseNextEntryLink(EntryStage stage, EntryAnswer answer)
 {
     std::lock_guard<std::mutex> lock(m_impl->m);
     m_impl->entryFault = Impl::EntryFault{stage, answer};
+}
+void ApexServer::loseNextCancelLink(EntryAnswer answer)
+{
+    std::lock_guard<std::mutex> lock(m_impl->m);
+    m_impl->cancelFault = answer;
 }
 void ApexServer::setSilent(bool on)
 {

@@ -1,8 +1,17 @@
 #include <QV/Testing/Backend.h>
 
+#include <QV/Testing/TestCertificates.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <openssl/evp.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -14,6 +23,8 @@ namespace {
 // The kinds "config.ini" lists (the last three parts of the list are not kinds).
 const char* const kFileKinds = "32/33/34/36/37/6/7/0/0/0";
 const std::vector<int> kServedKinds{32, 33, 34, 36, 37, 6, 7};
+// The index-member files, which the terminal fetches apart from the configured kinds.
+const std::vector<int> kMemberKinds{38, 39, 40};
 
 const char* const kInstallerName = "SarvikSetup.sh";
 // The demo installer records that it ran, next to itself, and changes nothing else.
@@ -35,25 +46,67 @@ std::string md5Upper(const std::string& bytes)
     return out;
 }
 
-// The quote server's instruments and the market indices the web services' bottom-bar list
-// names, so that the terminal's index ticker finds them in the instrument files.
-std::vector<MarketFiles::Instrument> withIndices(std::vector<MarketFiles::Instrument> list)
-{
-    list.push_back({"SESH", "000001", 3038.6});
-    list.push_back({"SESZ", "399001", 9781.3});
-    list.push_back({"HKEX", "HSI", 17779.2});
-    list.push_back({"HKEX", "HSCEI", 6285.1});
-    list.push_back({"NYSE", ".DJI", 38744.5});
-    list.push_back({"NASDAQ", ".IXIC", 16136.2});
-    return list;
-}
-
 int today()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
     return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+// The clock every peer reads, as the options set it.
+std::shared_ptr<ServerClock> makeClock(const Backend::Options& o)
+{
+    auto clock = std::make_shared<ServerClock>();
+    if (o.clockMs)
+        clock->set(*o.clockMs, !o.clockFrozen);
+    else if (o.clockFrozen)
+        clock->set(clock->nowMs(), false);
+    for (const auto& [market, phase] : o.phases) clock->forcePhase(market, phase);
+    // Open all day: continuous trading in every market no phase was given for.
+    if (o.marketOpen)
+        for (const auto market : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})
+            if (!o.phases.count(market)) clock->forcePhase(market, ServerClock::Phase::Continuous);
+    return clock;
+}
+
+const char* phaseWord(ServerClock::Phase phase)
+{
+    switch (phase) {
+    case ServerClock::Phase::Closed: return "closed";
+    case ServerClock::Phase::PreOpen: return "preopen";
+    case ServerClock::Phase::Continuous: return "continuous";
+    case ServerClock::Phase::Lunch: return "lunch";
+    case ServerClock::Phase::PreMarket: return "pre";
+    case ServerClock::Phase::AfterHours: return "after";
+    }
+    return "?";
+}
+
+const char* const kCrashReportPath = "/TorvexStock/log/exceptionReport";
+
+// A text of the report on one line.
+std::string oneLine(const QString& text)
+{
+    std::string out = text.left(200).toStdString();
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"') c = ' ';
+    return out;
+}
+
+// One line per crash report: when it came (server clock), what the terminal reported and who
+// sent it. The header's session fields stay out of the log.
+std::string crashReportLine(std::int64_t nowMs, const std::string& body)
+{
+    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+    const QJsonObject header = root.value(QStringLiteral("header")).toObject();
+    const QJsonObject data = root.value(QStringLiteral("request_data")).toObject();
+    std::ostringstream line;
+    line << "crash report at " << nowMs << ": user \"" << oneLine(header.value(QStringLiteral("user_name")).toString())
+         << "\", version " << header.value(QStringLiteral("version")).toInt() << ", report_time "
+         << static_cast<std::int64_t>(data.value(QStringLiteral("report_time")).toDouble()) << ", content \""
+         << oneLine(data.value(QStringLiteral("content")).toString()) << "\", " << body.size() << " bytes";
+    return line.str();
 }
 
 void replaceLine(std::string& text, const std::string& key, const std::string& value)
@@ -108,16 +161,18 @@ const unsigned char kPicture[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A
 
 struct Backend::Impl {
     explicit Impl(const Options& o)
-        : options(o), web(o.httpsPort, o.plainPort), quotes(o.quotePort),
-          files(withIndices(MarketFiles::from(quotes.instruments())), o.tradingDay ? o.tradingDay : today())
+        : options(o), clock(makeClock(o)), web(o.httpsPort, o.plainPort), quotes(o.quotePort),
+          files(MarketFiles::fromUniverse(),
+                o.tradingDay ? o.tradingDay : o.clockMs ? clock->localDate(ServerClock::Market::Mainland) : today())
     {
         files.setOpenAllDay(o.marketOpen);
     }
     Options options;
+    std::shared_ptr<ServerClock> clock;
     WebServices web;
     QuoteServer quotes;
     MarketFiles files;
-    OmsServer oms;
+    OmsServer oms{options.omsPort};
     mutable std::mutex mutex;
     std::string configIni;
     std::string station = kStation;
@@ -147,6 +202,36 @@ bool Backend::start()
 {
     Impl& d = *m_impl;
     if (d.started) return true;
+    if (!d.options.stateFolder.empty()) {
+        // The authority stays in the state folder: a terminal trusting it keeps working with a
+        // restarted backend.
+        std::error_code ec;
+        std::filesystem::create_directories(d.options.stateFolder, ec);
+        if (ec || !keepTestCertificatesIn(d.options.stateFolder + "/authority")) {
+            std::fprintf(stderr, "qvbackend: cannot keep the test authority in %s\n", d.options.stateFolder.c_str());
+            return false;
+        }
+    }
+
+    if (d.options.omsPort != 0 && d.oms.port() != d.options.omsPort)
+        std::fprintf(stderr, "qvbackend: port %d is taken: the order system listens on %d\n",
+                     static_cast<int>(d.options.omsPort), static_cast<int>(d.oms.port()));
+
+    // ---- The one clock, handed to every peer. ----
+    // Wiring point: d.web.setClock(d.clock); d.quotes.setClock(d.clock);
+    // (the peers' setClock lands with their own changes).
+    d.oms.setClock(d.clock);
+
+    // ---- Push rates per kind. ----
+    // Today the quote server pushes snapshots only; wiring point for the other kinds:
+    // books, deals, bars, time-share points and list frames (d.options.rates.books, .deals,
+    // .bars, .timeShare, .lists) on the quote server. The order system's pushes, seeded day,
+    // error ids and forced logout are set with the demo accounts below.
+    // ---- Faults. ----
+    // Error ids per web request kind work today; wiring point: held answers
+    // (d.options.heldAnswers) on the web services.
+    for (const ErrorAnswer& e : d.options.webErrors) d.web.setFault(e.path, WebServices::Fault::ErrorCode, e.errorId);
+
     // A user with every right, a picture and a watch list in each market.
     WebServices::User full;
     full.phone = "13700137000";
@@ -173,12 +258,18 @@ bool Backend::start()
             // A seeded day each; the account of the user with every right is the margin
             // account with the larger set of positions.
             OmsServer::AccountDay day;
+            day.orders = d.options.seedOrders;
+            day.deals = d.options.seedDeals;
             day.margin = u.fundsAccount == full.fundsAccount;
             day.positions = day.margin ? 60 : 50;
             d.oms.seedAccount(u.fundsAccount, day);
         }
     d.web.setHistorySource(d.oms.historySource());
-    d.quotes.setPushRate(d.options.pushesPerSecond);
+    d.oms.setAccountPushRate(d.options.rates.orders);
+    for (const ErrorAnswer& e : d.options.omsErrors) d.oms.setRequestError(static_cast<int32_t>(std::strtol(e.path.c_str(), nullptr, 0)), e.errorId);
+    if (d.options.forcedLogoutAfterMs >= 0)
+        d.oms.setForcedLogoutAfterLogin(std::chrono::milliseconds(d.options.forcedLogoutAfterMs));
+    d.quotes.setPushRate(d.options.rates.snapshots);
 
     std::string ini = d.web.configIni("127.0.0.1", d.quotes.port());
     replaceLine(ini, "OMSUrlDay", "127.0.0.1:" + std::to_string(d.oms.port()));
@@ -194,14 +285,22 @@ bool Backend::start()
     });
     d.web.serve("/pc_config/station.xml", stationXml());
     d.web.serve("/pc_config/BottomConfig.xml", bottomConfigXml());
-    for (int kind : kServedKinds) {
-        const std::string bytes = d.files.fileOf(kind);
-        const std::string name = "instf" + std::to_string(kind);
-        for (const char* base : {"/basicinfo/", "/basicinfo_idc/"}) {
-            d.web.serve(base + name + ".dat", bytes);
-            d.web.serve(base + name + ".md5", MarketFiles::md5Hex(bytes));
+    for (int kind : kServedKinds) serveFile(kind);
+    for (int kind : kMemberKinds) serveFile(kind);
+    // The terminal's crash reporter posts here after a crash: answered and logged (stderr and,
+    // with a state folder, "crash-reports.log" there).
+    d.web.handle(kCrashReportPath, [this](const WebRequest& request) {
+        const std::int64_t now = m_impl->clock->nowMs();
+        const std::string line = crashReportLine(now, request.body);
+        std::fprintf(stderr, "qvbackend: %s\n", line.c_str());
+        if (!m_impl->options.stateFolder.empty()) {
+            std::lock_guard<std::mutex> lock(m_impl->mutex);
+            std::ofstream(m_impl->options.stateFolder + "/crash-reports.log", std::ios::app) << line << "\n";
         }
-    }
+        WebResponse r = WebResponse::json("{\"header\":{\"response_code\":0,\"response_msg\":\"\",\"system_time\":" +
+                                          std::to_string(now) + "},\"response_data\":{}}");
+        return r;
+    });
     d.web.serve("/images/avatar/13700137000.png", std::string(reinterpret_cast<const char*>(kPicture), sizeof kPicture));
     d.web.serve(std::string("/download/") + kInstallerName, kInstaller);
     WebServices::VersionOffer offer;
@@ -213,6 +312,30 @@ bool Backend::start()
     d.web.setVersionOffer(offer);
     d.started = true;
     return true;
+}
+
+void Backend::serveFile(int kind)
+{
+    Impl& d = *m_impl;
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        bytes = d.files.fileOf(kind);
+    }
+    const std::string name = "instf" + std::to_string(kind);
+    for (const char* base : {"/basicinfo/", "/basicinfo_idc/"}) {
+        d.web.serve(base + name + ".dat", bytes);
+        d.web.serve(base + name + ".md5", MarketFiles::md5Hex(bytes));
+    }
+}
+
+void Backend::setBlockTreeVersion(int version)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->files.setBlockVersion(version);
+    }
+    serveFile(7);
 }
 
 void Backend::stop()
@@ -290,8 +413,31 @@ std::string Backend::summary() const
     out << "authority to trust: " << caFile() << "\n";
     out << "quote server: " << m_impl->quotes.address() << " (key \"test-key\")\n";
     out << "order-management server: 127.0.0.1:" << m_impl->oms.port() << "\n";
-    out << "trading day: " << m_impl->files.tradingDay() << (m_impl->options.marketOpen ? " (market open all day)" : "")
+    const Options& o = m_impl->options;
+    out << "trading day: " << m_impl->files.tradingDay() << (o.marketOpen ? " (market open all day)" : "") << "\n";
+    const std::int64_t nowMs = m_impl->clock->nowMs();
+    const std::tm utc = ServerClock::civil(nowMs);
+    char when[64];
+    std::snprintf(when, sizeof when, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(((nowMs % 1000) + 1000) % 1000));
+    out << "server clock: " << when << " (" << nowMs << " ms)"
+        << (o.clockMs ? (o.clockFrozen ? " (set, frozen)" : " (set, running)") : (o.clockFrozen ? " (frozen)" : " (wall clock)"))
         << "\n";
+    for (const auto market : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US}) {
+        static const char* const names[] = {"mainland", "hk", "us"};
+        out << "phase " << names[static_cast<int>(market)] << ": " << phaseWord(m_impl->clock->phase(market))
+            << (m_impl->clock->forced(market) ? " (forced)" : "") << "\n";
+    }
+    out << "push rates: snapshots " << o.rates.snapshots << ", books " << o.rates.books << ", deals " << o.rates.deals
+        << ", bars " << o.rates.bars << ", time-share " << o.rates.timeShare << ", lists " << o.rates.lists << ", orders "
+        << o.rates.orders << " per second\n";
+    out << "seeded day: " << o.seedOrders << " orders, " << o.seedDeals << " deals per account\n";
+    for (const HeldAnswer& h : o.heldAnswers) out << "fault: " << h.path << " held " << h.ms << " ms\n";
+    for (const ErrorAnswer& e : o.webErrors) out << "fault: " << e.path << " answers error " << e.errorId << "\n";
+    for (const ErrorAnswer& e : o.omsErrors)
+        out << "fault: order-system request " << e.path << " answers error " << e.errorId << "\n";
+    if (o.forcedLogoutAfterMs >= 0) out << "fault: forced logout " << o.forcedLogoutAfterMs << " ms after a trade login\n";
+    if (!o.stateFolder.empty()) out << "state folder: " << o.stateFolder << "\n";
     for (const DemoUser& u : demoUsers()) {
         out << "demo user: " << u.areaCode << " " << u.phone << " / " << u.password;
         if (!u.fundsAccount.empty())
@@ -299,6 +445,16 @@ std::string Backend::summary() const
         out << "\n";
     }
     return out.str();
+}
+
+std::shared_ptr<ServerClock> Backend::clock() const
+{
+    return m_impl->clock;
+}
+
+const Backend::Options& Backend::options() const
+{
+    return m_impl->options;
 }
 
 WebServices& Backend::web()

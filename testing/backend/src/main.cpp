@@ -1,36 +1,253 @@
 // The terminal's local backend: every peer on 127.0.0.1 with the demo data, until stopped.
-//   qvbackend [--https-port N] [--http-port N] [--quote-port N] [--market-open] [--out FILE]
-// Prints (and writes to FILE) the configuration server, the authority to trust and the demo
-// accounts.
+// "qvbackend --help" lists the options. Prints (and writes to --out FILE) the configuration
+// server, the authority to trust, the server clock and the demo accounts.
 #include <QV/Testing/Backend.h>
 
 #include <QV/Base/Common/ProgramLocale.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <exception>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <signal.h>
 
 namespace {
 
-bool portValue(const char* text, std::uint16_t& out)
+using QV::Testing::Backend;
+using QV::Testing::ServerClock;
+
+struct OptionHelp {
+    const char* name;
+    const char* value;
+    const char* defaultText;
+    const char* meaning;
+};
+
+// Every option, as --help lists it.
+const std::vector<OptionHelp>& optionHelp()
 {
+    static const std::vector<OptionHelp> list = {
+        {"--help", "", "", "this list"},
+        {"--out", "FILE", "none", "also write the printed summary to FILE (whole, by renaming)"},
+        {"--state", "DIR", "none (nothing kept)",
+         "state folder: the test authority (kept across restarts, so a running terminal trusting it "
+         "goes on working) and the crash-report log"},
+        {"--https-port", "N", "0 (a free port)", "web services, configuration and instrument files (HTTPS)"},
+        {"--http-port", "N", "0 (a free port)", "web services' plain server (the area list)"},
+        {"--quote-port", "N", "0 (a free port)", "quote server"},
+        {"--oms-port", "N", "0 (a free port)", "order system"},
+        {"--trading-day", "YYYYMMDD", "a set --clock's mainland date, else today", "trading day of the instrument files"},
+        {"--market-open", "", "off", "every market trades all day (continuous where no --phase is given)"},
+        {"--clock", "TIME", "the wall clock",
+         "server clock's start: ISO-8601 (2026-12-18T09:31:00+08:00; no zone: UTC) or milliseconds since the "
+         "epoch; it runs on from there"},
+        {"--freeze-clock", "", "off (the clock runs)", "the server clock stands still"},
+        {"--phase", "MARKET=PHASE", "by the clock",
+         "force a market's phase; markets mainland, hk, us; phases closed, preopen, continuous, lunch, pre, after "
+         "(repeatable)"},
+        {"--rate", "KIND=N", "snapshots=10, the other kinds 0",
+         "timed pushes per second, 0 to 1000; kinds snapshots, books, deals, bars, timeshare, lists, orders, "
+         "all (repeatable)"},
+        {"--orders", "N", "1000", "orders of each trading account's seeded day, 0 to 100000"},
+        {"--deals", "N", "1000", "deals of each trading account's seeded day, 0 to 100000"},
+        {"--fault", "KIND=VALUE", "none",
+         "hold=PATH:MS web answers to PATH held MS ms (0 to 600000); error=PATH:ID web answers to PATH carry "
+         "error ID; oms-error=MSG:ID order-system answers to request MSG carry error ID; logout=MS a "
+         "forced-logout push MS ms after a trade login (repeatable)"},
+    };
+    return list;
+}
+
+std::string helpText()
+{
+    std::string out = "usage: qvbackend [options]\n"
+                      "The terminal's whole backend on 127.0.0.1 until SIGINT or SIGTERM.\n";
+    for (const OptionHelp& o : optionHelp()) {
+        std::string left = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : std::string());
+        if (left.size() < 28) left.resize(28, ' ');
+        out += left + " " + o.meaning;
+        if (*o.defaultText) out += std::string(" [default: ") + o.defaultText + "]";
+        out += "\n";
+    }
+    return out;
+}
+
+int usage(const std::string& why)
+{
+    std::fprintf(stderr, "qvbackend: %s\n%s", why.c_str(), helpText().c_str());
+    return 2;
+}
+
+// A whole decimal number within [low, high].
+bool number(const std::string& text, long long low, long long high, long long& out)
+{
+    if (text.empty() || text.size() > 19) return false;
+    errno = 0;
     char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < 0 || v > 65535) return false;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno || *end || v < low || v > high || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) return false;
+    out = v;
+    return true;
+}
+
+bool portValue(const std::string& text, std::uint16_t& out)
+{
+    long long v = 0;
+    if (!number(text, 0, 65535, v)) return false;
     out = static_cast<std::uint16_t>(v);
     return true;
 }
 
-int usage()
+bool intValue(const std::string& text, long long low, long long high, int& out)
 {
-    std::fprintf(stderr, "usage: qvbackend [--https-port N] [--http-port N] [--quote-port N] [--market-open] "
-                         "[--out FILE]\n");
-    return 2;
+    long long v = 0;
+    if (!number(text, low, high, v)) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// "2026-12-18T09:31:00+08:00", "2026-12-18T01:31Z", "2026-12-18 09:31:00.250+0800" (no zone:
+// UTC) or milliseconds since the epoch.
+bool clockValue(const std::string& text, std::int64_t& out)
+{
+    long long ms = 0;
+    if (text.find_first_not_of("0123456789") == std::string::npos)
+        return number(text, 0, 253402300799999LL, ms) && (out = ms, true);
+    auto digits = [&](size_t at, size_t n, int& v) {
+        if (at + n > text.size()) return false;
+        v = 0;
+        for (size_t i = at; i < at + n; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            v = v * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milli = 0;
+    if (!digits(0, 4, year) || text.size() < 16 || text[4] != '-' || !digits(5, 2, month) || text[7] != '-' ||
+        !digits(8, 2, day) || (text[10] != 'T' && text[10] != ' ') || !digits(11, 2, hour) || text[13] != ':' ||
+        !digits(14, 2, minute))
+        return false;
+    size_t at = 16;
+    if (at < text.size() && text[at] == ':') {
+        if (!digits(at + 1, 2, second)) return false;
+        at += 3;
+        if (at < text.size() && text[at] == '.') {
+            size_t n = 0;
+            int scale = 100;
+            for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, ++n) {
+                milli += (text[at] - '0') * scale;
+                scale /= 10;
+            }
+            if (n == 0) return false;
+        }
+    }
+    int offsetMinutes = 0;
+    if (at < text.size()) {
+        if (text[at] == 'Z' && at + 1 == text.size()) {
+        } else if (text[at] == '+' || text[at] == '-') {
+            int oh = 0, om = 0;
+            const bool colon = at + 3 < text.size() && text[at + 3] == ':';
+            if (!digits(at + 1, 2, oh) || !digits(at + (colon ? 4 : 3), 2, om) || at + (colon ? 6 : 5) != text.size() ||
+                oh > 23 || om > 59)
+                return false;
+            offsetMinutes = (text[at] == '-' ? -1 : 1) * (oh * 60 + om);
+        } else {
+            return false;
+        }
+    }
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > days[month - 1] || (month == 2 && day == 29 && !leap) ||
+        hour > 23 || minute > 59 || second > 59)
+        return false;
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    const std::int64_t value = static_cast<std::int64_t>(timegm(&t)) * 1000 + milli - offsetMinutes * 60000LL;
+    if (value < 0) return false;
+    out = value;
+    return true;
+}
+
+bool splitAt(const std::string& text, char sep, std::string& left, std::string& right, bool last = false)
+{
+    const size_t at = last ? text.rfind(sep) : text.find(sep);
+    if (at == std::string::npos) return false;
+    left = text.substr(0, at);
+    right = text.substr(at + 1);
+    return true;
+}
+
+bool phaseValue(const std::string& text, Backend::Options& o)
+{
+    std::string market, phase;
+    ServerClock::Market m;
+    ServerClock::Phase p;
+    if (!splitAt(text, '=', market, phase) || !ServerClock::marketByName(market, m) || !ServerClock::phaseByName(phase, p))
+        return false;
+    o.phases[m] = p;
+    return true;
+}
+
+bool rateValue(const std::string& text, Backend::Options& o)
+{
+    std::string kind, value;
+    int rate = 0;
+    if (!splitAt(text, '=', kind, value) || !intValue(value, 0, 1000, rate)) return false;
+    Backend::PushRates& r = o.rates;
+    if (kind == "all") {
+        r.snapshots = r.books = r.deals = r.bars = r.timeShare = r.lists = r.orders = rate;
+        return true;
+    }
+    int* const target = kind == "snapshots" ? &r.snapshots
+                        : kind == "books"   ? &r.books
+                        : kind == "deals"   ? &r.deals
+                        : kind == "bars"    ? &r.bars
+                        : kind == "timeshare" ? &r.timeShare
+                        : kind == "lists"   ? &r.lists
+                        : kind == "orders"  ? &r.orders
+                                            : nullptr;
+    if (!target) return false;
+    *target = rate;
+    return true;
+}
+
+bool faultValue(const std::string& text, Backend::Options& o)
+{
+    std::string kind, value, left, right;
+    if (!splitAt(text, '=', kind, value)) return false;
+    if (kind == "logout") return intValue(value, 0, 86400000, o.forcedLogoutAfterMs);
+    if (!splitAt(value, ':', left, right, true) || left.empty()) return false;
+    if (kind == "hold") {
+        Backend::HeldAnswer h{left, 0};
+        if (left[0] != '/' || !intValue(right, 0, 600000, h.ms)) return false;
+        o.heldAnswers.push_back(h);
+        return true;
+    }
+    Backend::ErrorAnswer e{left, 0};
+    if (!intValue(right, -2147483647LL, 2147483647LL, e.errorId) || e.errorId == 0) return false;
+    if (kind == "error" && left[0] == '/') {
+        o.webErrors.push_back(e);
+        return true;
+    }
+    int msg = 0;
+    if (kind == "oms-error" && intValue(left, 1, 2147483647LL, msg)) {
+        o.omsErrors.push_back(e);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -38,24 +255,59 @@ int usage()
 int main(int argc, char** argv)
 {
     QV::Base::Common::setProgramLocale();
-    QV::Testing::Backend::Options options;
+    Backend::Options options;
     std::string out;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            std::fputs(helpText().c_str(), stdout);
+            return 0;
+        }
         if (a == "--market-open") {
             options.marketOpen = true;
-        } else if (a == "--out" && hasValue) {
-            out = argv[++i];
-        } else if (a == "--https-port" && hasValue) {
-            if (!portValue(argv[++i], options.httpsPort)) return usage();
-        } else if (a == "--http-port" && hasValue) {
-            if (!portValue(argv[++i], options.plainPort)) return usage();
-        } else if (a == "--quote-port" && hasValue) {
-            if (!portValue(argv[++i], options.quotePort)) return usage();
-        } else {
-            return usage();
+            continue;
         }
+        if (a == "--freeze-clock") {
+            options.clockFrozen = true;
+            continue;
+        }
+        bool known = false;
+        for (const OptionHelp& o : optionHelp()) known = known || (a == o.name && *o.value);
+        if (!known) return usage("unknown option " + a);
+        if (i + 1 >= argc) return usage(a + " needs a value");
+        const std::string v = argv[++i];
+        bool ok = true;
+        if (a == "--out") {
+            out = v;
+        } else if (a == "--state") {
+            options.stateFolder = v;
+            ok = !v.empty();
+        } else if (a == "--https-port") {
+            ok = portValue(v, options.httpsPort);
+        } else if (a == "--http-port") {
+            ok = portValue(v, options.plainPort);
+        } else if (a == "--quote-port") {
+            ok = portValue(v, options.quotePort);
+        } else if (a == "--oms-port") {
+            ok = portValue(v, options.omsPort);
+        } else if (a == "--trading-day") {
+            ok = intValue(v, 19700101, 99991231, options.tradingDay);
+        } else if (a == "--clock") {
+            std::int64_t ms = 0;
+            ok = clockValue(v, ms);
+            options.clockMs = ms;
+        } else if (a == "--phase") {
+            ok = phaseValue(v, options);
+        } else if (a == "--rate") {
+            ok = rateValue(v, options);
+        } else if (a == "--orders") {
+            ok = intValue(v, 0, 100000, options.seedOrders);
+        } else if (a == "--deals") {
+            ok = intValue(v, 0, 100000, options.seedDeals);
+        } else if (a == "--fault") {
+            ok = faultValue(v, options);
+        }
+        if (!ok) return usage("bad value for " + a + ": \"" + v + "\"");
     }
     // Blocked before any server thread starts, so only sigwait below receives them.
     sigset_t stopSignals;
@@ -64,9 +316,17 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    QV::Testing::Backend backend(options);
+    // A peer that cannot bind its port throws from its constructor.
+    std::unique_ptr<Backend> made;
+    try {
+        made = std::make_unique<Backend>(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qvbackend: cannot start: %s\n", e.what());
+        return 1;
+    }
+    Backend& backend = *made;
     if (!backend.start()) {
-        std::fprintf(stderr, "qvbackend: cannot listen on the ports given\n");
+        std::fprintf(stderr, "qvbackend: cannot start: a port given is taken or the state folder is unusable\n");
         return 1;
     }
     const std::string summary = backend.summary();

@@ -442,7 +442,15 @@ protected:
         return result[1].toInt();
     }
 
-    Backend backend;
+    static Backend::Options accountOptions()
+    {
+        Backend::Options o;
+        o.seedOrders = 600;
+        o.seedDeals = 1000;
+        return o;
+    }
+
+    Backend backend{accountOptions()};
     std::string dir;
 };
 
@@ -786,25 +794,26 @@ TEST_F(BackendAccounts, ErrorIdHitsOnlyItsRequestKind)
 // Order ticket: a forced logout reaches the client, at once or after the set time.
 TEST_F(BackendAccounts, ForcedLogoutReachesTheClient)
 {
+    enum class When { Now, After, AfterLogin };
     struct Row {
         const char* page;
+        When when;
         std::chrono::milliseconds after;
         const char* reason;
     };
-    const Row rows[] = {{"order ticket: now", 0ms, "logged in elsewhere"},
-                        {"order ticket: after a time", 300ms, "session expired"}};
+    const Row rows[] = {{"order ticket: now", When::Now, 0ms, "logged in elsewhere"},
+                        {"order ticket: after a time", When::After, 300ms, "session expired"},
+                        {"order ticket: after each login", When::AfterLogin, 300ms, "logged in elsewhere"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.page);
-        AcctTrader t(backend, kCashAccount, kCashPassword);
-        ASSERT_TRUE(t.loggedIn);
         AcctTrader other(backend, kMarginAccount, kMarginPassword);
         ASSERT_TRUE(other.loggedIn);
+        if (row.when == When::AfterLogin) backend.oms().setForcedLogoutAfterLogin(row.after);
         const auto start = std::chrono::steady_clock::now();
-        if (row.after.count() == 0) {
-            backend.oms().forceLogout(kCashAccount, row.reason);
-        } else {
-            backend.oms().forceLogoutAfter(row.after, kCashAccount, row.reason);
-        }
+        AcctTrader t(backend, kCashAccount, kCashPassword);
+        ASSERT_TRUE(t.loggedIn);
+        if (row.when == When::Now) backend.oms().forceLogout(kCashAccount, row.reason);
+        if (row.when == When::After) backend.oms().forceLogoutAfter(row.after, kCashAccount, row.reason);
         ASSERT_TRUE(t.spi.waitFor([](const auto& all) {
             for (const auto& e : all)
                 if (e.kind == "logout") return true;

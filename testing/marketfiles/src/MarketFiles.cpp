@@ -91,8 +91,82 @@ std::string MarketFiles::instrumentRecord(int exchange, const std::string& code,
     return r;
 }
 
+std::string MarketFiles::detailedRecord(const Universe::Instrument& i)
+{
+    const int exchange = exchangeNumber(i.exchange);
+    std::string r(893, '\0');
+    put32(r, 0, exchange);
+    putText(r, 4, 32, i.code);
+    putText(r, 40, 32, i.underlying);
+    putText(r, 72, 64, i.name);
+    put32(r, 168, i.type);
+    put32(r, 204, i.lotSize);
+    putDouble(r, 208, i.priceTick);
+    put32(r, 268, i.currency);
+    r[312] = i.connect ? 1 : 0;
+    r[313] = i.derivatives ? 1 : 0;
+    put32(r, 314, i.status);
+    if (i.type & 0x10000) putDouble(r, 322, i.preClose);
+    putDouble(r, 330, i.preClose);
+    r[406] = i.margin ? 1 : 0;
+    r[407] = i.shortSell ? 1 : 0;
+    put32(r, 412, i.decimals);
+    putText(r, 417, 16, i.searchLetters);
+    putText(r, 441, 320, i.englishName);
+    if (!i.underlying.empty()) {
+        put32(r, 180, i.listingDate);
+        put32(r, 184, i.maturity);
+        putDouble(r, 220, i.strike);
+        putDouble(r, 280, i.callPrice);
+        put32(r, 288, i.ratio);
+        putDouble(r, 292, i.impliedVolatility);
+        std::memcpy(&r[300], &i.outstanding, sizeof i.outstanding);
+        put32(r, 308, i.lastTradingDay);
+        putDouble(r, 386, i.spotAtIssue);
+        put32(r, 761, i.issuerNumber);
+        putText(r, 765, 128, i.issuer);
+    }
+    return r;
+}
+
+MarketFiles::Instrument MarketFiles::known(const std::string& exchange, const std::string& code, double preClose)
+{
+    Instrument out(exchange, code, preClose);
+    if (const Universe::Instrument* u = Universe::instance().find(exchange, code)) {
+        out.type = u->type;
+        out.underlying = u->underlying;
+        out.detail = u;
+    }
+    return out;
+}
+
+std::vector<MarketFiles::Instrument> MarketFiles::fromUniverse()
+{
+    std::vector<Instrument> out;
+    for (const Universe::Instrument& u : Universe::instance().instruments()) {
+        if (!u.inFiles) continue;
+        out.push_back(Instrument(u.exchange, u.code, u.preClose, u.type, u.underlying));
+        out.back().detail = &u;
+    }
+    return out;
+}
+
+bool MarketFiles::detailed() const
+{
+    for (const Instrument& i : m_instruments)
+        if (i.detail) return true;
+    return false;
+}
+
 std::string MarketFiles::instrumentRecord(const Instrument& instrument)
 {
+    if (instrument.detail) {
+        // The list's own price wins, so a test can move one.
+        std::string r = detailedRecord(*instrument.detail);
+        putDouble(r, 330, instrument.preClose);
+        if (instrument.detail->type & 0x10000) putDouble(r, 322, instrument.preClose);
+        return r;
+    }
     const int exchange = exchangeNumber(instrument.exchange);
     std::string r = instrumentRecord(exchange, instrument.code, instrument.preClose);
     put32(r, 168, instrument.type);
@@ -100,15 +174,15 @@ std::string MarketFiles::instrumentRecord(const Instrument& instrument)
     putText(r, 40, 32, instrument.underlying);
     const int n = std::atoi(instrument.code.c_str());
     put32(r, 180, 20240102);
-    put32(r, 184, 10);
-    putDouble(r, 220, 0.5);
+    put32(r, 184, 20261231);
+    putDouble(r, 220, 100.25 + n % 50);
     putDouble(r, 280, 90.0 + n % 7);
-    put32(r, 288, 20261231);
+    put32(r, 288, 10);
     putDouble(r, 292, 0.375);
     const std::int64_t outstanding = 123456789;
     std::memcpy(&r[300], &outstanding, sizeof outstanding);
     put32(r, 308, 20261230);
-    putDouble(r, 386, 100.25 + n % 50);
+    putDouble(r, 386, 0.5);
     put32(r, 761, n % 100);
     putText(r, 765, 128, "Issuer " + instrument.code + " Securities (Asia) Limited");
     return r;
@@ -172,6 +246,26 @@ std::string MarketFiles::instrumentFile(int kind, int recordSize) const
 
 std::string MarketFiles::indexMemberFile(int kind, int recordSize) const
 {
+    if (detailed()) {
+        // The Universe's indices and sector, each member under its own exchange and name.
+        const Universe& u = Universe::instance();
+        std::string plain;
+        int n = 0;
+        for (const Universe::Members& m : u.members()) {
+            if (m.fileKind != kind) continue;
+            for (std::size_t at : m.members) {
+                const Universe::Instrument& member = u.instruments()[at];
+                std::string r(static_cast<std::size_t>(recordSize), '\0');
+                putText(r, 0, 32, m.code);
+                put32(r, 32, exchangeNumber(member.exchange));
+                putText(r, 36, 32, member.code);
+                putText(r, 68, 64, member.name);
+                plain += r;
+                ++n;
+            }
+        }
+        return withHeader(plain, n, recordSize);
+    }
     // 38 mainland index "000300", 39 Hong Kong "HSI", 40 US "NDX": every instrument of the
     // markets in file order.
     std::string plain;
@@ -194,8 +288,65 @@ std::string MarketFiles::indexMemberFile(int kind, int recordSize) const
     return withHeader(plain, n, recordSize);
 }
 
+namespace {
+
+std::string jsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+void blockJson(const Universe& u, const Universe::Block& b, std::string& out)
+{
+    out += "{\"m_BlockName\":" + jsonText(b.name) + ",\"m_BlockName_En\":" + jsonText(b.englishName);
+    if (!b.children.empty()) {
+        out += ",\"m_Childs\":[";
+        for (std::size_t i = 0; i < b.children.size(); ++i) {
+            if (i) out += ",";
+            blockJson(u, b.children[i], out);
+        }
+        out += "]";
+    }
+    if (b.children.empty()) {
+        // A leaf lists its instruments, an empty leaf an empty list.
+        out += ",\"m_Contracts\":[";
+        for (std::size_t i = 0; i < b.contracts.size(); ++i) {
+            const Universe::Instrument& c = u.instruments()[b.contracts[i]];
+            if (i) out += ",";
+            out += "{\"m_exchangeID\":" + std::to_string(Universe::exchangeNumber(c.exchange)) +
+                   ",\"m_instrumentID\":" + jsonText(c.code) + "}";
+        }
+        out += "]";
+    }
+    out += "}";
+}
+
+} // namespace
+
+std::string MarketFiles::universeBlockFile() const
+{
+    std::string json;
+    blockJson(Universe::instance(), Universe::instance().blockTree(m_blockVersion), json);
+    const std::string body = deflate(json);
+    std::string out(8, '\0');
+    put32(out, 0, static_cast<std::int32_t>(body.size()));
+    put32(out, 4, static_cast<std::int32_t>(json.size()));
+    return out + body;
+}
+
 std::string MarketFiles::blockFile() const
 {
+    if (detailed()) return universeBlockFile();
     // Root -> "沪深" (a leaf with every mainland instrument and one unknown), "港股" (a leaf),
     // and "美股" with a child leaf of the US instruments.
     auto contracts = [this](std::initializer_list<int> exchanges, bool unknown) {

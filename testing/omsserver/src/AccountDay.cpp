@@ -405,6 +405,7 @@ StockLoanOrder loanOf(const std::string& account, const std::string& id, const L
 }
 
 // The handlers these replace, as the other concerns registered them.
+Handler g_login = nullptr;
 Handler g_queryPositions = nullptr;
 Handler g_queryAccount = nullptr;
 
@@ -590,11 +591,32 @@ void line(std::ostringstream& out, const char* key, const char (&field)[N])
     out << ' ' << key << '=' << text(field);
 }
 
+void pushLogout(OmsServer::Impl& impl, const std::string& user, const std::string& reason,
+    const std::shared_ptr<OmsSession>& only = nullptr);
+
+// A login as before; when the test asked for it, the session is logged out by force after the
+// set time.
+void login(const Request& q)
+{
+    const bool before = q.session->loggedIn;
+    g_login(q);
+    std::chrono::milliseconds after;
+    {
+        std::lock_guard<std::mutex> lock(q.server.mutex);
+        after = q.server.logoutAfterLogin;
+    }
+    if (after.count() < 0 || !q.session->loggedIn || before) return;
+    q.server.pendingLogouts.emplace_back(std::chrono::steady_clock::now() + after, q.session);
+    q.server.armLoginLogouts();
+}
+
 } // namespace accountday
 
 void addAccountDayHandlers(HandlerTable& table)
 {
     using namespace accountday;
+    g_login = table[MSG_REQ_USER_LOGIN].run;
+    table[MSG_REQ_USER_LOGIN] = {accountday::login, false};
     g_queryPositions = table[MSG_REQ_QRY_POSITION].run;
     g_queryAccount = table[MSG_REQ_QRY_ACCOUNT].run;
     table[MSG_REQ_QRY_POSITION] = {accountday::queryPositions, true};
@@ -1198,15 +1220,16 @@ void OmsServer::clearRequestErrors()
     m_impl->requestErrors.clear();
 }
 
-namespace {
+namespace accountday {
 
-void pushLogout(OmsServer::Impl& impl, const std::string& user, const std::string& reason)
+void pushLogout(OmsServer::Impl& impl, const std::string& user, const std::string& reason,
+    const std::shared_ptr<OmsSession>& only)
 {
     ForcedUserLogout rec;
     std::memset(&rec, 0, sizeof rec);
     setText(rec.Reason, reason);
     for (const auto& s : impl.sessionList()) {
-        if (!s->loggedIn || (!user.empty() && s->user != user)) continue;
+        if (!s->loggedIn || (!user.empty() && s->user != user) || (only && s != only)) continue;
         setText(rec.User, s->user);
         auto p = pushOf(MSG_RTN_FORCED_USER_LOGOUT);
         p->addItem(50, &rec, sizeof rec);
@@ -1215,13 +1238,48 @@ void pushLogout(OmsServer::Impl& impl, const std::string& user, const std::strin
     }
 }
 
-} // namespace
+} // namespace accountday
+
+void OmsServer::Impl::armLoginLogouts()
+{
+    if (pendingLogouts.empty()) return;
+    auto next = pendingLogouts.front().first;
+    for (const auto& p : pendingLogouts) next = std::min(next, p.first);
+    loginLogoutTimer.expires_at(next);
+    loginLogoutTimer.async_wait([this](boost::system::error_code ec) {
+        if (ec) return; // re-armed or stopping
+        std::string reason;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            reason = logoutAfterLoginReason;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<std::shared_ptr<OmsSession>> due;
+        for (auto it = pendingLogouts.begin(); it != pendingLogouts.end();) {
+            if (it->first <= now) {
+                if (auto s = it->second.lock()) due.push_back(s);
+                it = pendingLogouts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& s : due) accountday::pushLogout(*this, s->user, reason, s);
+        armLoginLogouts();
+    });
+}
+
+void OmsServer::setForcedLogoutAfterLogin(std::chrono::milliseconds delay, const std::string& reason)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->logoutAfterLogin = delay;
+    m_impl->logoutAfterLoginReason = reason;
+}
 
 void OmsServer::forceLogout(const std::string& user, const std::string& reason)
 {
     m_impl->onIoThread([impl = m_impl.get(), &user, &reason] {
         impl->logoutTimer.cancel();
-        pushLogout(*impl, user, reason);
+        accountday::pushLogout(*impl, user, reason);
     });
 }
 
@@ -1231,7 +1289,7 @@ void OmsServer::forceLogoutAfter(std::chrono::milliseconds delay, const std::str
         impl->logoutTimer.cancel();
         impl->logoutTimer.expires_after(delay);
         impl->logoutTimer.async_wait([impl, user, reason](boost::system::error_code ec) {
-            if (!ec) pushLogout(*impl, user, reason);
+            if (!ec) accountday::pushLogout(*impl, user, reason);
         });
     });
 }

@@ -6,9 +6,11 @@
 namespace QV {
 namespace Testing {
 
-OmsServer::OmsServer() : m_impl(std::make_shared<Impl>())
+OmsServer::OmsServer() : OmsServer(0) {}
+
+OmsServer::OmsServer(uint16_t port) : m_impl(std::make_shared<Impl>())
 {
-    m_impl->start();
+    m_impl->start(port);
 }
 
 OmsServer::~OmsServer()
@@ -20,6 +22,7 @@ OmsServer::~OmsServer()
         impl->feedTimer.cancel();
         impl->pushTimer.cancel();
         impl->logoutTimer.cancel();
+        impl->loginLogoutTimer.cancel();
         for (const auto& s : impl->sessionList()) s->close();
     });
     m_impl->io.stop();

@@ -22,12 +22,14 @@ OmsServer::Impl::Impl()
     addAccountDayHandlers(handlers);
 }
 
-void OmsServer::Impl::start()
+void OmsServer::Impl::start(uint16_t wanted)
 {
-    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), 0);
+    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), wanted);
     acceptor.open(ep.protocol());
     acceptor.set_option(tcp::acceptor::reuse_address(true));
-    acceptor.bind(ep);
+    boost::system::error_code ec;
+    acceptor.bind(ep, ec);
+    if (ec) acceptor.bind(tcp::endpoint(ep.address(), 0)); // taken: any free port
     acceptor.listen();
     port = acceptor.local_endpoint().port();
     accept();

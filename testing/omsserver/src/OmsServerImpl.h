@@ -88,6 +88,12 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     std::mt19937 pushRandom{20261218u};
     std::atomic<size_t> maxUnsent{16u << 20};
     std::atomic<size_t> slowDropped{0};
+    std::chrono::milliseconds logoutAfterLogin{-1};
+    std::string logoutAfterLoginReason;
+    // Sessions to log out by force and when (I/O thread only), and the timer of the next.
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::weak_ptr<OmsSession>>> pendingLogouts;
+    boost::asio::steady_timer loginLogoutTimer{io};
+    void armLoginLogouts();
     int today() const;
     int timeOfDay() const; // hhmmss, Hong Kong time
     void seed(const std::string& account, const OmsServer::AccountDay& day);
@@ -105,7 +111,7 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     uint64_t feedSerial = 0;
     void feedTick();
 
-    void start();
+    void start(uint16_t wanted);
     void accept();
     void armHeartbeat();
     std::set<std::shared_ptr<OmsSession>> sessionList() const;

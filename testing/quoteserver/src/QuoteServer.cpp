@@ -1,4 +1,5 @@
 #include <QV/Testing/QuoteServer.h>
+#include <QV/Testing/Universe.h>
 #include <QV/Testing/WaitUntil.h>
 
 #include "TickResClass.pb.h"
@@ -49,27 +50,12 @@ std::string money(double v)
     return buf;
 }
 
+// The shared instrument list, less what only the web services know.
 std::vector<QuoteServer::Instrument> makeInstruments()
 {
     std::vector<QuoteServer::Instrument> out;
-    char code[16];
-    for (int i = 1; i <= 120; ++i) {
-        std::snprintf(code, sizeof code, "%05d", i);
-        out.push_back({"HKEX", code, 10.0 + i * 0.37});
-    }
-    for (int i = 0; i < 80; ++i) {
-        std::snprintf(code, sizeof code, "%06d", 600000 + i * 3);
-        out.push_back({"SESH", code, 5.0 + i * 0.21});
-    }
-    for (int i = 1; i <= 80; ++i) {
-        std::snprintf(code, sizeof code, "%06d", i);
-        out.push_back({"SESZ", code, 3.0 + i * 0.17});
-    }
-    const char* nasdaq[] = {"AAPL", "MSFT", "NVDA", "AMZN", "GOOG", "META", "TSLA", "AVGO", "COST", "NFLX",
-                            "AMD",  "PEP",  "ADBE", "CSCO", "INTC", "QCOM", "TXN",  "AMGN", "SBUX", "PYPL"};
-    for (const char* c : nasdaq) out.push_back({"NASDAQ", c, 100.0 + static_cast<double>(c[0])});
-    const char* nyse[] = {"IBM", "JPM", "KO", "DIS", "BA", "GE", "NKE", "WMT", "XOM", "BABA"};
-    for (const char* c : nyse) out.push_back({"NYSE", c, 80.0 + static_cast<double>(c[0])});
+    for (const Universe::Instrument& i : Universe::instance().instruments())
+        if (i.inFiles) out.push_back({i.exchange, i.code, i.preClose});
     return out;
 }
 

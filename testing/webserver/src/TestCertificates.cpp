@@ -7,10 +7,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace QV {
 namespace Testing {
@@ -47,14 +52,14 @@ void addExtension(X509* cert, X509* issuer, int nid, const char* value)
 }
 
 Cert makeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long serial,
-              const char* subjectAltName)
+              const char* subjectAltName, long validDays = 7)
 {
     Cert cert(X509_new());
     check(cert != nullptr, "certificate");
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7L * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), validDays * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("QV test"), -1, -1, 0);
@@ -77,25 +82,53 @@ Cert makeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* iss
     return cert;
 }
 
+// Written under another name and renamed, so a start that fails midway never leaves half a
+// file; keys are readable by their owner only.
+void writeFile(const std::string& path, const std::function<bool(FILE*)>& write, const char* what)
+{
+    const std::string part = path + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    check(fd >= 0, what);
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    check(f != nullptr, what);
+    const bool ok = write(f);
+    check(std::fclose(f) == 0 && ok, what);
+    check(std::rename(part.c_str(), path.c_str()) == 0, what);
+}
+
 void writeCert(const std::string& path, X509* cert)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    check(f != nullptr, "writing a certificate");
-    const bool ok = PEM_write_X509(f, cert) == 1;
-    std::fclose(f);
-    check(ok, "writing a certificate");
+    writeFile(path, [cert](FILE* f) { return PEM_write_X509(f, cert) == 1; }, "writing a certificate");
 }
 
 void writeKey(const std::string& path, EVP_PKEY* key)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    check(f != nullptr, "writing a key");
-    const bool ok = PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    std::fclose(f);
-    check(ok, "writing a key");
+    writeFile(path, [key](FILE* f) { return PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr) == 1; },
+              "writing a key");
 }
 
+// The authority kept in a folder by an earlier run, when both files are there, belong
+// together and the certificate is still valid for a while.
+bool readAuthority(const std::string& certPath, const std::string& keyPath, Cert& cert, Key& key)
+{
+    FILE* c = std::fopen(certPath.c_str(), "rb");
+    if (!c) return false;
+    cert.reset(PEM_read_X509(c, nullptr, nullptr, nullptr));
+    std::fclose(c);
+    FILE* k = std::fopen(keyPath.c_str(), "rb");
+    if (!k) return false;
+    key.reset(PEM_read_PrivateKey(k, nullptr, nullptr, nullptr));
+    std::fclose(k);
+    if (!cert || !key || X509_check_private_key(cert.get(), key.get()) != 1) return false;
+    // Still valid 30 days from now.
+    const std::time_t soon = std::time(nullptr) + 30L * 24 * 3600;
+    return X509_cmp_time(X509_get0_notAfter(cert.get()), const_cast<std::time_t*>(&soon)) > 0;
+}
+
+std::mutex g_mutex;
 TestCertificates* g_made = nullptr;
+std::string g_keepFolder;
 
 void removeFolder()
 {
@@ -105,25 +138,47 @@ void removeFolder()
     }
 }
 
-TestCertificates make()
+TestCertificates make(const std::string& keepFolder)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-webcerts-XXXXXX").string();
-    check(::mkdtemp(pattern.data()) != nullptr, "temporary folder");
     TestCertificates out;
-    out.folder = pattern;
-
-    Key caKey = makeKey();
-    Cert ca = makeCert(caKey.get(), "QV test authority", nullptr, nullptr, 1, nullptr);
-    Key serverKey = makeKey();
-    Cert server = makeCert(serverKey.get(), "localhost", ca.get(), caKey.get(), 2, "DNS:localhost,IP:127.0.0.1");
-    Key wrongKey = makeKey();
-    Cert wrong = makeCert(wrongKey.get(), "wrong.host.invalid", ca.get(), caKey.get(), 3, "DNS:wrong.host.invalid");
-    Key nameOnlyKey = makeKey();
-    Cert nameOnly = makeCert(nameOnlyKey.get(), "localhost", ca.get(), caKey.get(), 5, "DNS:wrong.host.invalid");
-    Key otherKey = makeKey();
-    Cert other = makeCert(otherKey.get(), "QV unrelated authority", nullptr, nullptr, 4, nullptr);
-
+    const bool kept = !keepFolder.empty();
+    if (kept) {
+        std::error_code ec;
+        std::filesystem::create_directories(keepFolder, ec);
+        check(!ec, "certificate folder");
+        std::filesystem::permissions(keepFolder, std::filesystem::perms::owner_all, ec);
+        out.folder = keepFolder;
+    } else {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv-webcerts-XXXXXX").string();
+        check(::mkdtemp(pattern.data()) != nullptr, "temporary folder");
+        out.folder = pattern;
+    }
     out.caFile = out.folder + "/ca.pem";
+    const std::string caKeyFile = out.folder + "/ca.key";
+
+    // A kept authority is reused and lives for years; the certificates it signs are made anew
+    // each run, with serials from the time so no two runs repeat one.
+    Key caKey;
+    Cert ca;
+    const long base = kept ? static_cast<long>(std::time(nullptr)) * 8 : 0;
+    if (!kept || !readAuthority(out.caFile, caKeyFile, ca, caKey)) {
+        caKey = makeKey();
+        ca = makeCert(caKey.get(), "QV test authority", nullptr, nullptr, base + 1, nullptr, kept ? 3650 : 7);
+        if (kept) writeKey(caKeyFile, caKey.get());
+        writeCert(out.caFile, ca.get());
+    }
+    const long days = kept ? 397 : 7;
+    Key serverKey = makeKey();
+    Cert server = makeCert(serverKey.get(), "localhost", ca.get(), caKey.get(), base + 2, "DNS:localhost,IP:127.0.0.1", days);
+    Key wrongKey = makeKey();
+    Cert wrong = makeCert(wrongKey.get(), "wrong.host.invalid", ca.get(), caKey.get(), base + 3, "DNS:wrong.host.invalid",
+                          days);
+    Key nameOnlyKey = makeKey();
+    Cert nameOnly = makeCert(nameOnlyKey.get(), "localhost", ca.get(), caKey.get(), base + 5, "DNS:wrong.host.invalid",
+                             days);
+    Key otherKey = makeKey();
+    Cert other = makeCert(otherKey.get(), "QV unrelated authority", nullptr, nullptr, base + 4, nullptr, days);
+
     out.serverCertFile = out.folder + "/server.pem";
     out.serverKeyFile = out.folder + "/server.key";
     out.wrongHostCertFile = out.folder + "/wronghost.pem";
@@ -131,7 +186,6 @@ TestCertificates make()
     out.commonNameOnlyCertFile = out.folder + "/nameonly.pem";
     out.commonNameOnlyKeyFile = out.folder + "/nameonly.key";
     out.otherCaFile = out.folder + "/other-ca.pem";
-    writeCert(out.caFile, ca.get());
     writeCert(out.serverCertFile, server.get());
     writeKey(out.serverKeyFile, serverKey.get());
     writeCert(out.wrongHostCertFile, wrong.get());
@@ -146,12 +200,20 @@ TestCertificates make()
 
 const TestCertificates& testCertificates()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        g_made = new TestCertificates(make());
-        std::atexit(removeFolder);
-    });
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_made) {
+        g_made = new TestCertificates(make(g_keepFolder));
+        if (g_keepFolder.empty()) std::atexit(removeFolder);
+    }
     return *g_made;
+}
+
+bool keepTestCertificatesIn(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_made) return g_made->folder == folder;
+    g_keepFolder = folder;
+    return true;
 }
 
 } // namespace Testing

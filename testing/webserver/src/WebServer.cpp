@@ -229,6 +229,35 @@ private:
         m_keepAlive = req.keep_alive();
 
         WebResponse out = m_state->dispatch(in);
+        if (out.holdFor.count() > 0) {
+            m_held = std::move(out);
+            m_heldVersion = req.version();
+            m_heldUntil = std::chrono::steady_clock::now() + m_held.holdFor;
+            return waitHeld();
+        }
+        send(std::move(out), req.version());
+    }
+
+    // Looks at a held answer every few milliseconds until its time is up or it is released.
+    void waitHeld()
+    {
+        const bool due = std::chrono::steady_clock::now() >= m_heldUntil || (m_held.released && m_held.released());
+        if (due) {
+            WebResponse out = std::move(m_held);
+            m_held = WebResponse();
+            out.holdFor = std::chrono::milliseconds(0);
+            return send(std::move(out), m_heldVersion);
+        }
+        auto self = this->shared_from_this();
+        m_timer.expires_after(std::chrono::milliseconds(5));
+        m_timer.async_wait([self](beast::error_code ec) {
+            if (ec) return self->close();
+            self->waitHeld();
+        });
+    }
+
+    void send(WebResponse out, unsigned version)
+    {
         std::string body = out.compress ? deflateText(out.body) : out.body;
         if (out.truncateTo < body.size()) body.resize(out.truncateTo);
 
@@ -252,7 +281,7 @@ private:
         }
 
         auto res = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(out.status),
-                                                                        req.version());
+                                                                        version);
         res->set(http::field::content_type, out.contentType);
         for (const auto& h : out.headers) res->set(h.first, h.second);
         res->body() = std::move(body);
@@ -307,6 +336,9 @@ private:
     std::string m_header;
     std::string m_trickle;
     std::size_t m_sent = 0;
+    WebResponse m_held;
+    unsigned m_heldVersion = 11;
+    std::chrono::steady_clock::time_point m_heldUntil;
 };
 
 void accept(WebServer::State* state)

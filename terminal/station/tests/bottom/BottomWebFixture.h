@@ -31,6 +31,13 @@ protected:
 
     void SetUp() override
     {
+        // The market states follow the server clock's phases: Hong Kong and the mainland
+        // trading, New York closed.
+        auto clock = std::make_shared<QV::Testing::ServerClock>();
+        clock->forcePhase(QV::Testing::ServerClock::Market::Mainland, QV::Testing::ServerClock::Phase::Continuous);
+        clock->forcePhase(QV::Testing::ServerClock::Market::HongKong, QV::Testing::ServerClock::Phase::Continuous);
+        clock->forcePhase(QV::Testing::ServerClock::Market::US, QV::Testing::ServerClock::Phase::Closed);
+        server.setClock(clock);
         ASSERT_TRUE(server.start());
         WebBasisSettings::setExtraCaFile(server.caFile());
         static const bool initialised = [] {

@@ -1,4 +1,7 @@
 #include <QV/Testing/WebServices.h>
+#include <QV/Testing/Universe.h>
+
+#include "MarketData.h"
 
 #include "AccountWebHandlers.h"
 
@@ -14,6 +17,7 @@
 #include <openssl/md5.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -94,39 +98,12 @@ double round3(double v)
 
 std::vector<WebServices::Instrument> makeInstruments()
 {
-    // The loopback quote server's list, rule for rule, so both peers know the same stocks.
+    // The shared list (the quote server's and the instrument files'), with each instrument's
+    // name in its market's script.
     std::vector<WebServices::Instrument> out;
-    char code[16];
-    char name[32];
-    for (int i = 1; i <= 120; ++i) {
-        std::snprintf(code, sizeof code, "%05d", i);
-        std::snprintf(name, sizeof name, "HK Stock %d", i);
-        out.push_back({"HKEX", code, 10.0 + i * 0.37, name});
-    }
-    for (int i = 0; i < 80; ++i) {
-        std::snprintf(code, sizeof code, "%06d", 600000 + i * 3);
-        std::snprintf(name, sizeof name, "SH Stock %d", i);
-        out.push_back({"SESH", code, 5.0 + i * 0.21, name});
-    }
-    for (int i = 1; i <= 80; ++i) {
-        std::snprintf(code, sizeof code, "%06d", i);
-        std::snprintf(name, sizeof name, "SZ Stock %d", i);
-        out.push_back({"SESZ", code, 3.0 + i * 0.17, name});
-    }
-    const char* nasdaq[] = {"AAPL", "MSFT", "NVDA", "AMZN", "GOOG", "META", "TSLA", "AVGO", "COST", "NFLX",
-                            "AMD",  "PEP",  "ADBE", "CSCO", "INTC", "QCOM", "TXN",  "AMGN", "SBUX", "PYPL"};
-    for (const char* c : nasdaq)
-        out.push_back({"NASDAQ", c, 100.0 + static_cast<double>(c[0]), std::string(c) + " Inc"});
-    const char* nyse[] = {"IBM", "JPM", "KO", "DIS", "BA", "GE", "NKE", "WMT", "XOM", "BABA"};
-    for (const char* c : nyse)
-        out.push_back({"NYSE", c, 80.0 + static_cast<double>(c[0]), std::string(c) + " Corp"});
+    for (const Universe::Instrument& i : Universe::instance().instruments())
+        out.push_back({i.exchange, i.code, i.preClose, i.name});
     return out;
-}
-
-// Deterministic day-to-day movement of an instrument, so every answer about one stock agrees.
-double priceOn(const WebServices::Instrument& s, int day)
-{
-    return round3(s.preClose * (1.0 + 0.02 * std::sin(day * 0.7 + static_cast<double>(s.code.size()))));
 }
 
 double lastPrice(const WebServices::Instrument& s)
@@ -183,6 +160,20 @@ struct WebServices::State {
     int quotePort = 0;
     VersionOffer offer;
     int codeCounter = 0;
+    std::shared_ptr<const ServerClock> clock = std::make_shared<ServerClock>();
+    // Held answers per path: how long each waits, and the switch that lets them go early.
+    std::map<std::string, std::pair<std::chrono::milliseconds, std::shared_ptr<std::atomic<bool>>>> holds;
+
+    // Called with the mutex held.
+    void hold(const std::string& path, WebResponse& r) const
+    {
+        const auto it = holds.find(path);
+        if (it == holds.end())
+            return;
+        r.holdFor = it->second.first;
+        const std::shared_ptr<std::atomic<bool>> gate = it->second.second;
+        r.released = [gate] { return gate->load(); };
+    }
     accountweb::Store accounts;
 
     User* findUser(const std::string& phone)
@@ -215,14 +206,15 @@ using State = WebServices::State;
 struct Call {
     QJsonObject header;
     QJsonObject data;
+    std::int64_t nowMs = 0; // the server clock when the request came
 };
 
-QJsonObject answerHeader(int code, const std::string& message, const QJsonObject& request)
+QJsonObject answerHeader(int code, const std::string& message, const QJsonObject& request, std::int64_t nowMs)
 {
     QJsonObject h;
     h["response_code"] = code;
     h["error_message"] = q(message);
-    h["system_time"] = static_cast<double>(QDateTime::currentMSecsSinceEpoch()); // answers carry milliseconds
+    h["system_time"] = static_cast<double>(nowMs); // answers carry milliseconds
     h["user_name"] = request.value("user_name");
     h["version"] = 1;
     h["user_type"] = request.value("user_type").toInt(1);
@@ -232,7 +224,7 @@ QJsonObject answerHeader(int code, const std::string& message, const QJsonObject
 WebResponse answer(const Call& c, const QJsonValue& data = QJsonValue(), int code = 0, const std::string& message = "")
 {
     QJsonObject root;
-    root["header"] = answerHeader(code, message, c.header);
+    root["header"] = answerHeader(code, message, c.header, c.nowMs);
     if (!data.isUndefined() && !data.isNull())
         root["response_data"] = data;
     return WebResponse::json(QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString());
@@ -504,7 +496,7 @@ std::map<std::string, Handler> makeHandlers()
         head["imei"] = c.header.value("imei");
         head["version"] = 1;
         head["user_type"] = c.header.value("user_type");
-        head["system_time"] = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+        head["system_time"] = static_cast<double>(c.nowMs);
         root["header"] = head;
         return WebResponse::json(QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString());
     };
@@ -792,20 +784,6 @@ std::map<std::string, Handler> makeHandlers()
         u->tradePassword = plain;
         return answer(c);
     });
-    h["/TorvexStock/stock/getStockTimeStatus"] = needSession([](State&, const Call& c) {
-        auto node = [](const char* time, int status, const char* info) {
-            QJsonObject n;
-            n["time"] = time;
-            n["timeStatus"] = QString::number(status);
-            n["info"] = QString::fromUtf8(info);
-            return n;
-        };
-        QJsonObject r;
-        r["A"] = node("09:30-11:30,13:00-15:00", 2, "交易中");
-        r["HK"] = node("09:30-12:00,13:00-16:00", 2, "交易中");
-        r["US"] = node("21:30-04:00", 5, "已收盘");
-        return answer(c, r);
-    });
     h["/TorvexStock/layout/getErrorMsgConfig"] = needSession([](State&, const Call& c) {
         static const char* items[][2] = {{"OMS_1001", "资金不足"},
                                          {"OMS_1002", "持仓不足"},
@@ -833,116 +811,6 @@ std::map<std::string, Handler> makeHandlers()
             return inner(s, c, *st, id);
         });
     };
-    h["/TorvexStock/stock/getStockBasicInfo"] = withStock([](State&, const Call& c, const WS::Instrument& st, int id) {
-        QJsonObject info;
-        const bool hk = st.exchange == "HKEX";
-        const bool us = st.exchange == "NASDAQ" || st.exchange == "NYSE";
-        info["sub_type"] = hk && st.code == "00001" ? "ah" : "";
-        info["warrant_count"] = hk ? "12" : "0";
-        info["cbbc_count"] = hk ? "8" : "0";
-        info["tick_type"] = us ? "penny_all" : "penny_3";
-        info["time_status"] = 2;
-        info["is_support_option"] = us ? 1 : 0;
-        info["is_option"] = 0;
-        info["margin"] = us || hk ? 1 : 0;
-        QJsonObject finance;
-        finance["impawn_rate"] = "60";
-        QJsonObject margin;
-        margin["lombard_rate"] = "50";
-        margin["impawn_rate"] = "55";
-        margin["min_locate_fee"] = "1.00";
-        margin["locate_fee"] = "0.05";
-        QJsonObject r;
-        r["stock_info"] = info;
-        r["finance_info"] = finance;
-        r["margin_info"] = margin;
-        r["lombard_rate"] = "50";
-        const double last = lastPrice(st);
-        r["last_px"] = last;
-        r["pre_close_px"] = st.preClose;
-        r["rise_and_fall_value"] = round3(last - st.preClose);
-        r["rise_and_fall_rate"] = QString::number((last - st.preClose) / st.preClose * 100.0, 'f', 2) + "%";
-        if (hk && st.code == "00001") {
-            // Its mainland twin, for the A+H relation.
-            const WS::Instrument* twin = findInstrument("600000", "SESH");
-            QJsonObject rel;
-            rel["stock_info"] = stockInfo(*twin, id + 1000);
-            rel["last_px"] = lastPrice(*twin);
-            rel["rise_and_fall_value"] = round3(lastPrice(*twin) - twin->preClose);
-            rel["rise_and_fall_rate"] = "1.20%";
-            r["related_stock"] = rel;
-        }
-        return answer(c, r);
-    });
-    h["/TorvexStock/stock/getStockTimerNew"] = withStock([](State&, const Call& c, const WS::Instrument& st, int) {
-        QJsonArray points;
-        double volume = 0, value = 0;
-        const QDate day = QDate::currentDate();
-        for (int m = 0; m < 120; ++m) {
-            const QDateTime t(day, QTime(9, 30).addSecs(m * 60));
-            const double px = round3(st.preClose * (1.0 + 0.01 * std::sin(m / 9.0)));
-            const double vol = 1000 + (m * 37) % 500;
-            volume += vol;
-            value += vol * px;
-            QJsonObject p;
-            p["curr_time"] = t.toString("yyyy/MM/dd HH:mm");
-            p["data_time_stamp"] = static_cast<double>(t.toMSecsSinceEpoch());
-            p["last_px"] = px;
-            p["avg_pirce"] = round3(value / volume);
-            p["avg_px_for_chart"] = round3(value / volume);
-            p["last_volume_trade"] = vol;
-            p["last_value_trade"] = round3(vol * px);
-            p["total_volume_trade"] = volume;
-            p["total_value_trade"] = round3(value);
-            points.append(p);
-        }
-        QJsonObject r;
-        r["time"] = points;
-        return answer(c, r);
-    });
-    h["/TorvexStock/stock/getStockTimeTransaction"] = withStock([](State&, const Call& c, const WS::Instrument& st, int) {
-        QJsonArray list;
-        const int n = std::max(1, std::min(c.data.value("query_num").toInt(50), 500));
-        const QString date = QDate::currentDate().toString("yyyyMMdd");
-        for (int i = 0; i < n; ++i) {
-            QJsonObject d;
-            d["order"] = i + 1;
-            d["date"] = date;
-            d["time"] = QString::number(93000 + (i % 30) * 100 + i % 60);
-            d["price"] = round3(st.preClose * (1.0 + 0.001 * (i % 7)));
-            d["order_qty"] = 100 * (1 + i % 9);
-            d["tag"] = i % 3 == 0 ? "S" : "B";
-            list.append(d);
-        }
-        QJsonObject r;
-        r["list"] = list;
-        return answer(c, r);
-    });
-    h["/TorvexStock/stock/getStockKLine"] = withStock([](State&, const Call& c, const WS::Instrument& st, int) {
-        QJsonArray bars;
-        const QString ktype = c.data.value("ktype").toString();
-        const bool minutes = ktype.endsWith("k") && ktype != "dk" && ktype != "wk" && ktype != "mk";
-        QDate day = QDate::currentDate().addDays(-200);
-        double prev = st.preClose;
-        for (int i = 0; i < 200; ++i, day = day.addDays(1)) {
-            const double close = priceOn(st, i);
-            QJsonObject b;
-            b["date"] = day.toString("yyyy/MM/dd");
-            b["time"] = minutes ? "10:00" : "";
-            b["open_px"] = prev;
-            b["close_px"] = close;
-            b["high_px"] = round3(std::max(prev, close) * 1.005);
-            b["low_px"] = round3(std::min(prev, close) * 0.995);
-            b["pre_close_px"] = prev;
-            b["rise_and_fall_value"] = round3(close - prev);
-            b["rise_and_fall_rate"] = QString::number((close - prev) / prev * 100.0, 'f', 2);
-            b["total_volume_trade"] = 100000.0 + i * 1000;
-            b["total_value_trade"] = round3((100000.0 + i * 1000) * close);
-            bars.append(b);
-            prev = close;
-        }
-        return answer(c, bars);
-    });
     h["/TorvexStock/stock/getOptionalStockListForPC"] = needSession([](State& s, const Call& c) {
         const WS::User* u = s.findUser(str(c.header, "user_name"));
         QJsonArray list;
@@ -977,30 +845,6 @@ std::map<std::string, Handler> makeHandlers()
         return answer(c);
     });
     h["/TorvexStock/stock/editOptionalStock"] = needSession([](State&, const Call& c) { return answer(c); });
-    auto sortList = [](State&, const Call& c) {
-        const std::string exchange = str(c.data, "exchange");
-        std::vector<std::pair<double, const WS::Instrument*>> rows;
-        for (const auto& st : WS::instruments())
-            if (exchange.empty() || st.exchange == exchange)
-                rows.emplace_back(lastPrice(st) / st.preClose + st.preClose * 1e-6, &st);
-        const bool ascending = str(c.data, "sort_order") == "asc" || str(c.data, "sort_order") == "0";
-        std::sort(rows.begin(), rows.end(), [ascending](const auto& a, const auto& b) {
-            return ascending ? a.first < b.first : a.first > b.first;
-        });
-        const int start = std::max(0, c.data.value("start_num").toInt());
-        const int count = std::max(0, std::min(c.data.value("query_num").toInt(20), 5000));
-        QJsonArray list;
-        for (int i = start; i < static_cast<int>(rows.size()) && i < start + count; ++i) {
-            QJsonObject o;
-            o["order"] = i + 1;
-            o["code"] = q(rows[static_cast<std::size_t>(i)].second->code);
-            o["exchange"] = q(rows[static_cast<std::size_t>(i)].second->exchange);
-            list.append(o);
-        }
-        return answer(c, list);
-    };
-    h["/TorvexStock/stock/getBlockOrderPC"] = needSession(sortList);
-    h["/TorvexStock/stock/getComponentOrderPC"] = needSession(sortList);
     h["/TorvexStock/layout/getMarketIndexInfo"] = needSession([](State&, const Call& c) {
         struct Index {
             const char* market;
@@ -1066,99 +910,6 @@ std::map<std::string, Handler> makeHandlers()
         p["trading_unit"] = st.exchange == "HKEX" ? 500 : 100;
         return answer(c, p);
     });
-    h["/TorvexStock/stock/getRwEventLst"] = withStock([](State&, const Call& c, const WS::Instrument&, int) {
-        const QDate today = QDate::currentDate();
-        struct E {
-            int days;
-            const char* kind;
-            const char* text;
-            const char* when;
-        };
-        static const E events[] = {{-30, "除权除息", "每股派息0.50元", ""},
-                                   {12, "财报", "第三季度业绩公布", "after-hours"},
-                                   {45, "最后交易日", "", ""}};
-        QJsonArray list;
-        for (const E& e : events) {
-            QJsonObject o;
-            o["event_date_str"] = today.addDays(e.days).toString("yyyy/MM/dd");
-            o["remote_event_date"] = today.toString("yyyy/MM/dd");
-            o["notce_type"] = QString::fromUtf8(e.kind);
-            o["contnt"] = QString::fromUtf8(e.text);
-            o["ann_time"] = e.when;
-            list.append(o);
-        }
-        return answer(c, list);
-    });
-    auto expiries = [] {
-        // The third Friday of each of the next four months.
-        QStringList out;
-        QDate d = QDate::currentDate();
-        for (int m = 0; m < 4; ++m) {
-            QDate first(d.year(), d.month(), 1);
-            first = first.addMonths(m);
-            int fridays = 0;
-            for (QDate x = first;; x = x.addDays(1))
-                if (x.dayOfWeek() == Qt::Friday && ++fridays == 3) {
-                    if (x > d)
-                        out << x.toString("yyyy/MM/dd");
-                    break;
-                }
-        }
-        return out;
-    };
-    h["/TorvexStock/stock/getOptionMarketExpireDateForPC"] = needSession([expiries](State& s, const Call& c) {
-        if (!findInstrument(str(c.data, "zheng_code"), ""))
-            return refuse(s, c, WS::NoSuchStock, "no such stock");
-        QJsonObject r;
-        r["maturity_dates"] = QJsonArray::fromStringList(expiries());
-        return answer(c, r);
-    });
-    h["/TorvexStock/stock/getOptionMarketList"] = needSession([](State& s, const Call& c) {
-        const WS::Instrument* st = findInstrument(str(c.data, "zheng_code"), "");
-        if (!st)
-            return refuse(s, c, WS::NoSuchStock, "no such stock");
-        const int rows = std::max(1, std::min(c.data.value("query_num").toString().toInt(), 5000));
-        const double spot = lastPrice(*st);
-        const QString expiry = c.data.value("enddate").toString();
-        QJsonArray beans;
-        for (int i = 0; i < rows; ++i) {
-            const double strike = round3(spot * (0.5 + i * (1.0 / rows)));
-            QJsonArray pair;
-            for (int side = 0; side < 2; ++side) {
-                QJsonObject sym;
-                sym["code"] = QStringLiteral("%1%2%3%4")
-                                  .arg(q(st->code), QString(expiry).remove('/').mid(2), side == 0 ? "C" : "P")
-                                  .arg(static_cast<int>(strike * 1000), 8, 10, QChar('0'));
-                sym["exchange"] = q(st->exchange);
-                sym["name"] = sym["code"];
-                sym["strike"] = QString::number(strike, 'f', 3);
-                sym["sub_type"] = side == 0 ? "Call" : "Put";
-                sym["lot_size"] = "100";
-                sym["open_interest"] = QString::number(100 + i);
-                const double intrinsic = side == 0 ? std::max(0.0, spot - strike) : std::max(0.0, strike - spot);
-                QJsonObject o;
-                o["us_opt_symbol_info"] = sym;
-                o["last_px"] = round3(intrinsic + spot * 0.02);
-                o["lclose"] = round3(intrinsic + spot * 0.021);
-                o["rise_and_fall_value"] = round3(-spot * 0.001);
-                o["rise_and_fall_rate"] = "-4.76";
-                o["total_volume_trade"] = 10 * (i % 13);
-                o["implied_volatility"] = "0.32";
-                o["delta"] = side == 0 ? "0.55" : "-0.45";
-                o["gamma"] = "0.02";
-                o["theta"] = "-0.05";
-                o["premium"] = "0.02";
-                o["maturity_date"] = expiry;
-                pair.append(o);
-            }
-            QJsonObject bean;
-            bean["market"] = pair;
-            beans.append(bean);
-        }
-        QJsonObject r;
-        r["option_market_beans"] = beans;
-        return answer(c, r);
-    });
     h["/exchange/getPreTradeInfo"] = needSession([](State&, const Call& c) {
         QJsonObject r;
         r["hint_text"] = QString::fromUtf8("港股通交易提示：请留意汇率变动风险。");
@@ -1216,19 +967,17 @@ std::map<std::string, Handler> makeHandlers()
         }
         return answer(c, list);
     });
-    h["/TorvexStock/hot/getHotSubject"] = withStock([](State&, const Call& c, const WS::Instrument& st, int) {
-        QJsonArray list;
-        const int n = std::max(0, std::min(c.data.value("amount").toInt(), 30));
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        for (int i = 0; i < n; ++i) {
-            QJsonObject o;
-            o["title"] = QString::fromUtf8("%1：行业动态第%2期").arg(q(st.name)).arg(i + 1);
-            o["details_url"] = QStringLiteral("https://news.example/%1/%2").arg(q(st.code)).arg(i + 1);
-            o["news_time"] = static_cast<double>(now - i * 3600000LL);
-            list.append(o);
-        }
-        return answer(c, list);
-    });
+    // Market data, option chains and news, on the server clock.
+    webmarket::Handlers market;
+    webmarket::addMarketHandlers(market);
+    webmarket::addNewsHandlers(market);
+    for (const auto& kv : market) {
+        const webmarket::Handler inner = kv.second;
+        h[kv.first] = needSession([inner](State& s, const Call& c) {
+            const webmarket::Reply r = inner(webmarket::Request{c.data, *s.clock});
+            return r.code != 0 ? refuse(s, c, r.code, r.message) : answer(c, r.data);
+        });
+    }
     // The account side's paths, each run with the services it borrows for the call.
     for (auto& kv : accountweb::handlers()) {
         const Handler before = h.count(kv.first) ? h[kv.first] : Handler();
@@ -1286,29 +1035,36 @@ bool WebServices::start()
             c.header = doc.object().value("header").toObject();
             c.data = doc.object().value("request_data").toObject();
             std::lock_guard<std::mutex> lock(st.mutex);
+            c.nowMs = st.clock->nowMs();
             auto fault = st.faults.find(path);
+            WebResponse r;
             if (fault != st.faults.end() && fault->second.first != Fault::CutJson
-                && fault->second.first != Fault::Unparsable)
-                return faultAnswer(fault->second.first, fault->second.second, c, std::string());
-            WebResponse r = handler(st, c);
-            if (fault != st.faults.end())
-                return faultAnswer(fault->second.first, fault->second.second, c, r.body);
+                && fault->second.first != Fault::Unparsable) {
+                r = faultAnswer(fault->second.first, fault->second.second, c, std::string());
+            } else {
+                r = handler(st, c);
+                if (fault != st.faults.end())
+                    r = faultAnswer(fault->second.first, fault->second.second, c, r.body);
+            }
+            st.hold(path, r);
             return r;
         });
     }
     // The area list is a plain POST without a body, answered uncompressed.
     s.plain.handle("/TorvexStock/stock/findAreaInfo", [this](const WebRequest&) {
         State& st = *m_state;
-        const Call none;
+        std::lock_guard<std::mutex> lock(st.mutex);
+        Call none;
+        none.nowMs = st.clock->nowMs();
         QJsonObject root;
-        root["header"] = answerHeader(0, "", QJsonObject());
+        root["header"] = answerHeader(0, "", QJsonObject(), none.nowMs);
         root["response_data"] = areaInfo();
         std::string text = QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
-        std::lock_guard<std::mutex> lock(st.mutex);
         auto fault = st.faults.find("/TorvexStock/stock/findAreaInfo");
         WebResponse r = fault == st.faults.end() ? WebResponse::json(text)
                                                  : faultAnswer(fault->second.first, fault->second.second, none, text);
         r.compress = false;
+        st.hold("/TorvexStock/stock/findAreaInfo", r);
         return r;
     });
     if (!s.tls.start() || !s.plain.start())
@@ -1368,7 +1124,12 @@ void WebServices::serve(const std::string& path, std::string bytes)
 
 void WebServices::handle(const std::string& path, WebHandler handler)
 {
-    m_state->tls.handle(path, std::move(handler));
+    m_state->tls.handle(path, [this, path, handler](const WebRequest& request) {
+        WebResponse r = handler(request);
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->hold(path, r);
+        return r;
+    });
 }
 
 void WebServices::setQuoteServer(const std::string& host, int port)
@@ -1459,10 +1220,44 @@ void WebServices::setFault(const std::string& path, Fault fault, int code)
         m_state->faults[path] = {fault, code};
 }
 
+void WebServices::setErrorId(const std::string& path, int errorId)
+{
+    setFault(path, errorId == 0 ? Fault::None : Fault::ErrorCode, errorId);
+}
+
 void WebServices::clearFaults()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->faults.clear();
+    for (auto& kv : m_state->holds)
+        kv.second.second->store(true);
+    m_state->holds.clear();
+}
+
+void WebServices::holdAnswers(const std::string& path, std::chrono::milliseconds hold)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto& entry = m_state->holds[path];
+    if (entry.second)
+        entry.second->store(true); // answers held so far keep their own time; release them
+    entry.first = hold.count() > 0 ? hold : std::chrono::milliseconds(std::chrono::minutes(5));
+    entry.second = std::make_shared<std::atomic<bool>>(false);
+}
+
+void WebServices::releaseAnswers(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    const auto it = m_state->holds.find(path);
+    if (it == m_state->holds.end())
+        return;
+    it->second.second->store(true);
+    m_state->holds.erase(it);
+}
+
+void WebServices::setClock(std::shared_ptr<const ServerClock> clock)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->clock = clock ? std::move(clock) : std::make_shared<ServerClock>();
 }
 
 std::vector<WebRequest> WebServices::received() const

@@ -133,6 +133,9 @@ public:
     enum class EntryStage { BeforeBooking, WhileBooking, AfterBooking };
     enum class EntryAnswer { Lost, Cut, Empty, Whole, WithoutNumber };
     void loseNextEntryLink(EntryStage stage, EntryAnswer answer);
+    // The next cancel is carried out (its report pushed) and then loses its link: of its answer
+    // nothing, half a frame or an empty frame leaves (Lost, Cut, Empty), or all of it (Whole).
+    void loseNextCancelLink(EntryAnswer answer);
     // Requests are recorded and never answered.
     void setSilent(bool on);
     // Closes every open link now.

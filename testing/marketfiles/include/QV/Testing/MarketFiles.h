@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QV/Testing/Universe.h>
 #include <QV/Testing/WebServer.h>
 
 #include <cstdint>
@@ -13,7 +14,10 @@ namespace Testing {
 // The server's instrument files for one list of instruments: "instf%d.dat" of kinds 32
 // (SSE), 33 (SZSE), 34 (HKEX), 36 (NASDAQ) and 37 (NYSE) with the 16-byte header, zlib body
 // and 893-byte records; the index-member files of kinds 38 to 40 (132-byte records); the
-// block file of kind 7 (zlib JSON); the calendar text of kind 6; and the ".md5" digests. It
+// block file of kind 7 (zlib JSON); the calendar text of kind 6; and the ".md5" digests. An
+// instrument of the shared Universe carries its whole record (names, flags, state, warrant
+// fields) and such a list takes its member files and block tree from the Universe too; a
+// bare instrument gets a placeholder record ("N<code>", "EN <code>"). It
 // serves them through a WebServer under a base path, whole or broken in one of the ways a
 // real server gets them wrong. Not thread-safe; build before serving.
 class MarketFiles {
@@ -39,6 +43,8 @@ public:
         // The underlying's code (offset 40). A Hong Kong record that names one is a related
         // instrument and carries the related-row values (see instrumentRecord).
         std::string underlying;
+        // The Universe's instrument, whose record this one is (null: a placeholder record).
+        const Universe::Instrument* detail = nullptr;
     };
 
     enum class Fault {
@@ -56,14 +62,18 @@ public:
 
     explicit MarketFiles(std::vector<Instrument> instruments, int tradingDay = 20240528);
 
-    // Instruments from any list with exchange, code and preClose members (the quote server's).
+    // Instruments from any list with exchange, code and preClose members (the quote server's):
+    // the Universe's record of each it knows, a placeholder record of the others.
     template <typename List>
     static std::vector<Instrument> from(const List& list)
     {
         std::vector<Instrument> out;
-        for (const auto& i : list) out.push_back({i.exchange, i.code, i.preClose});
+        for (const auto& i : list) out.push_back(known(i.exchange, i.code, i.preClose));
         return out;
     }
+    static Instrument known(const std::string& exchange, const std::string& code, double preClose);
+    // Every instrument of the Universe that the files list, in its order.
+    static std::vector<Instrument> fromUniverse();
 
     // Derivatives of one Hong Kong underlying, as the HKEX file lists them after the stocks:
     // codes from firstCode on (five digits), two of each of the first two categories (calls and
@@ -84,16 +94,25 @@ public:
     // The records of one instrument kind, without header (for benchmarks and decoders).
     std::vector<std::string> instrumentRecords(int kind) const;
 
-    // 893-byte record of an instrument; names are "N<code>" and "EN <code>".
+    // 893-byte placeholder record of an instrument; names are "N<code>" and "EN <code>".
     static std::string instrumentRecord(int exchange, const std::string& code, double preClose,
                                         const std::string& rule = std::string());
     // A related instrument's record also carries the values of its related row, made from the
-    // number n of its code: int32 180 listing date 20240102, 184 entitlement ratio 10, 288
-    // maturity 20261231, 308 last trading date 20261230, 761 issuer number n % 100; double 220
-    // delta 0.5, 280 call price 90 + n % 7, 292 implied volatility 0.375, 386 strike
-    // 100.25 + n % 50; int64 300 outstanding quantity 123456789; and at 765 the issuer's name
-    // "Issuer <code> Securities (Asia) Limited" (a text of up to 128 bytes).
+    // number n of its code: int32 180 listing date 20240102, 184 maturity 20261231, 288
+    // conversion ratio 10, 308 last trading date 20261230, 761 issuer number n % 100; double
+    // 220 strike 100.25 + n % 50, 280 call price 90 + n % 7, 292 implied volatility 0.375, 386
+    // spot at issue 0.5; int64 300 outstanding quantity 123456789; and at 765 the issuer's
+    // name "Issuer <code> Securities (Asia) Limited" (a text of up to 128 bytes). The warrant
+    // page reads maturity, ratio and strike at 184, 288 and 220.
+    // An instrument of the Universe gets its own record instead: names (UTF-8) at 72 and 441,
+    // search letters at 417, type at 168, lot size 204, tick 208, currency 268, flags (one
+    // byte, 1 for yes) 312 Stock Connect, 313 derivatives, 406 margin, 407 short selling,
+    // state 314, previous close 330 (and 322 when the type has bit 0x10000), decimals 412;
+    // a derivative also its underlying 40, listing date 180, maturity 184, strike 220, call
+    // price 280, conversion ratio 288, implied volatility 292, outstanding quantity 300, last
+    // trading day 308, spot at issue 386, issuer number 761 and issuer 765.
     static std::string instrumentRecord(const Instrument& instrument);
+    static std::string detailedRecord(const Universe::Instrument& instrument);
     static std::string withHeader(const std::string& plain, int count, int recordSize);
     static std::string deflate(const std::string& plain);
     static std::string md5Hex(const std::string& bytes);
@@ -108,11 +127,19 @@ public:
     int tradingDay() const { return m_day; }
     // The calendar gives every market one session over the whole trading day.
     void setOpenAllDay(bool open) { m_openAllDay = open; }
+    // Which version of the Universe's block tree the block file holds (1 by default; 2 has
+    // fewer markets and blocks). Lists without Universe instruments keep their small tree.
+    void setBlockVersion(int version) { m_blockVersion = version; }
+    int blockVersion() const { return m_blockVersion; }
 
 private:
+    bool detailed() const;
+    std::string universeBlockFile() const;
+
     std::vector<Instrument> m_instruments;
     int m_day;
     bool m_openAllDay = false;
+    int m_blockVersion = 1;
 };
 
 } // namespace Testing

@@ -53,6 +53,9 @@ public:
     static constexpr int kUnknownInstrument = 1006; // empty code, or not subscribed
 
     OmsServer();
+    // Listens on this port of 127.0.0.1 when it is free, else on an ephemeral one (port()
+    // tells); 0: an ephemeral port.
+    explicit OmsServer(uint16_t port);
     ~OmsServer();
     OmsServer(const OmsServer&) = delete;
     OmsServer& operator=(const OmsServer&) = delete;
@@ -146,6 +149,9 @@ public:
     // once `delay` has passed (a later call replaces a pending one).
     void forceLogout(const std::string& user, const std::string& reason);
     void forceLogoutAfter(std::chrono::milliseconds delay, const std::string& user, const std::string& reason);
+    // Every later login is followed by a forced logout of that session after `delay`
+    // (negative: none, the default).
+    void setForcedLogoutAfterLogin(std::chrono::milliseconds delay, const std::string& reason = "logged in elsewhere");
     // A client whose unsent answers and pushes pass this many bytes is dropped (default 16 MiB).
     void setMaxUnsentBytes(size_t bytes);
     size_t slowClientsDropped() const;

@@ -22,5 +22,12 @@ struct TestCertificates {
 // Made once per process (thread-safe); throws std::runtime_error when OpenSSL fails.
 const TestCertificates& testCertificates();
 
+// The certificates are made in this folder and stay there after the process ends; an
+// authority an earlier process left there ("ca.pem" with its key "ca.key") signs the new
+// server certificates, so a client that trusts it keeps trusting a restarted server. Only
+// before the first testCertificates() of the process: false when they were made elsewhere
+// already.
+bool keepTestCertificatesIn(const std::string& folder);
+
 } // namespace Testing
 } // namespace QV

@@ -41,6 +41,10 @@ struct WebResponse {
     std::size_t truncateTo = static_cast<std::size_t>(-1); // cut the body (after compression)
     std::string contentType = "application/octet-stream";
     std::vector<std::pair<std::string, std::string>> headers;
+    // A held answer waits up to holdFor, or until released() turns true, before it goes out;
+    // the server serves other connections meanwhile, so a later answer overtakes it.
+    std::chrono::milliseconds holdFor{0};
+    std::function<bool()> released;
 
     static WebResponse json(std::string text);                      // deflated answer, 200
     static WebResponse raw(std::string bytes, int status = 200);     // sent as is

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QV/Testing/ServerClock.h>
 #include <QV/Testing/TradeHistory.h>
 #include <QV/Testing/WebServer.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,6 +35,7 @@ public:
         BadProtectedField = 2003, // a password field that does not decrypt
         DeviceNotBound = 2004,
         NoSuchStock = 3001,
+        BadRequest = 3002,       // a market request with an unknown sort, channel, or a page too large
         ServerError = 9999,
     };
 
@@ -125,7 +128,20 @@ public:
 
     // Makes a path (e.g. "/TorvexStock/auth/userlogin") fail in the given way until cleared.
     void setFault(const std::string& path, Fault fault, int code = ServerError);
+    // The error id every answer of one request kind (its path) carries until cleared with 0:
+    // a well-formed answer with that response code, other paths untouched.
+    void setErrorId(const std::string& path, int errorId);
     void clearFaults();
+
+    // Holds back every answer of a path: each waits `hold` (0: until released, at most five
+    // minutes) while other requests are answered, so a later answer overtakes it.
+    void holdAnswers(const std::string& path, std::chrono::milliseconds hold = std::chrono::milliseconds(0));
+    // Sends the path's held answers now and holds no further ones.
+    void releaseAnswers(const std::string& path);
+
+    // The server clock: the answers' system_time, market days, news and calendar dates and
+    // each market's trading phase (default: a wall clock of its own).
+    void setClock(std::shared_ptr<const ServerClock> clock);
 
     // Requests as received by both servers (bodies inflated), oldest first.
     std::vector<WebRequest> received() const;

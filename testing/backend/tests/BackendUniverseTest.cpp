@@ -1,0 +1,370 @@
+// The backend's instrument list as the terminal's pages meet it: a market data centre logged
+// in to the in-process backend downloads and loads its instrument files, and the pages read
+// names, states, flags, related warrants, index members and the block tree from the centre
+// and the search index. Every expected value comes from the tables here.
+
+#include <QV/Testing/Backend.h>
+
+#include <QV/Base/Common/Log.h>
+
+#include <SarvikBLL/QuoteInstrumentInfo.h>
+#include <SarvikBLL/RTdata.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/StockService.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/UserService.h>
+#include <SarvikBLL/communication/CommunicationManager.h>
+#include <SarvikBLL/datacenter/BlockItem.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikCommon/ReceiveLoginData.h>
+#include <SarvikCommon/SendNormalHeader.h>
+#include <SarvikCore/WebBasisAPI.h>
+#include <SarvikCore/WebBasisSettings.h>
+
+#include <PlatformOs/DeviceIdentity.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class UniverseFixedDevice : public PlatformOs::DeviceInfoProvider {
+public:
+    std::string physicalMacAddress() override { return "00:1A:2B:3C:4D:5F"; }
+    std::string diskSerial() override { return "WD-WX31A8123457"; }
+    std::string cpuId() override { return "BFEBFBFF906EB"; }
+};
+
+bool universeWaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// A terminal's data centre logged in to the in-process backend with its files loaded.
+class BackendUniverse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "qv-universe-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        ::setenv("TZ", "Asia/Shanghai", 1);
+        ::tzset();
+        savedLanguage = LTranslater::lg;
+        LTranslater::lg = LTranslater::Chinese;
+        static const bool once = [] {
+            SystemSingleton::getInstance()->setDeviceInfoProvider(std::make_shared<UniverseFixedDevice>());
+            SystemSingleton::getInstance()->Initialize();
+            return true;
+        }();
+        (void)once;
+        SettingSingleton::getInstance()->Initialize();
+        QV::Base::Common::Log::uninit();
+
+        ASSERT_TRUE(backend.start());
+        WebBasisSettings::setExtraCaFile(backend.caFile());
+        const QString path = QString::fromStdString(dir + "/config.ini");
+        bool ok = false;
+        WebBasisAPI::downFile(QString::fromStdString(backend.configIniUrl()), path, ok, "application/json;charset=UTF-8");
+        ASSERT_TRUE(ok);
+        SystemSingleton& sys = *SystemSingleton::getInstance();
+        sys.loadConfig(path);
+        sys.setSendNormalHeader(SendNormalHeader());
+        sys.setUserInfo(ReceiveLoginData());
+        ASSERT_EQ(UserService::GetTerminal(1), 0);
+        ASSERT_EQ(UserService::Login("13700137000", "Demo5678", "+86", 1), 0);
+
+        centre = StockDataCenter::getInstance();
+        std::mutex m;
+        std::condition_variable cv;
+        int state = 999;
+        boost::signals2::scoped_connection c = CommunicationManager::getInstance().sigStationState.connect([&](int s) {
+            std::lock_guard<std::mutex> lock(m);
+            if (s == 0 || s == -1 || s == -2) state = s;
+            cv.notify_all();
+        });
+        centre->login(backend.quotes().address(), "13700137000");
+        {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait_for(lock, 30s, [&] { return state != 999; });
+            ASSERT_EQ(state, 0);
+        }
+        centre->downFile(true);
+        ASSERT_TRUE(universeWaitFor([this] {
+            const auto root = centre->getBlockItemPtr();
+            return root && !root->m_Childs.empty();
+        }));
+    }
+    void TearDown() override
+    {
+        if (centre) {
+            centre->logOut();
+            CommunicationManager::getInstance().waitRetired();
+            StockDataCenter::delInstance();
+        }
+        backend.stop();
+        LTranslater::lg = savedLanguage;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    Market::QuoteDef::QuoteInstrumentInfo record(const char* code, int exchange)
+    {
+        Market::QuoteDef::QuoteInstrumentInfo info;
+        EXPECT_TRUE(centre->getInstrumentInfo(QString::fromUtf8(code), exchange, info)) << code;
+        return info;
+    }
+
+    std::string dir;
+    QV::Testing::Backend backend;
+    StockDataCenter* centre = nullptr;
+    LTranslater::Language savedLanguage = LTranslater::Chinese;
+};
+
+} // namespace
+
+TEST_F(BackendUniverse, SearchNamesCountsStatesAndFlagsOfTheInstrumentRecords)
+{
+    StockSearchCache* search = StockSearchCache::getInstance();
+
+    // What a user types and the instrument that answers first.
+    const struct {
+        const char* page;
+        const char* typed;
+        const char* code;
+        int exchange;
+        const char* name;
+    } searches[] = {
+        {"watch list", "600000", "600000", 5, "华信科技"},
+        {"watch list", "华信科技", "600000", 5, "华信科技"},
+        {"watch list", "HXKJ", "600000", 5, "华信科技"},
+        {"order book", "00700", "00700", 7, "嘉峰能源控股"},
+        {"order book", "嘉峰能源控股", "00700", 7, "嘉峰能源控股"},
+        {"order book", "KAFUNG ENERGY", "00700", 7, "嘉峰能源控股"},
+        {"watch list", "NORTHWIND TECHNOLOGY", "AAPL", 9, "Northwind Technology Inc"},
+        {"market overview", "沪深300", "000300", 5, "沪深300"},
+        {"option chain", "AAPL@C200", "AAPL@C200", 10, "AAPL 2027-01-15 200 Call"},
+    };
+    for (const auto& s : searches) {
+        QList<StockSearch> found;
+        search->matchStockData(QString::fromUtf8(s.typed), found, 1);
+        ASSERT_FALSE(found.isEmpty()) << s.page << ": " << s.typed;
+        EXPECT_EQ(found.front().code.toStdString(), s.code) << s.page << ": " << s.typed;
+        EXPECT_EQ(found.front().exchange, s.exchange) << s.page << ": " << s.typed;
+        EXPECT_EQ(found.front().name.toStdString(), s.name) << s.page << ": " << s.typed;
+    }
+
+    // Instruments of each market (indices listed apart) and what the files lack.
+    const struct {
+        const char* page;
+        int exchange;
+        int stocks;
+    } counts[] = {
+        {"market overview", 5, 300},  {"market overview", 6, 300},
+        {"market overview", 7, 1850}, // 150 stocks, 1,500 warrants, 200 bull/bear contracts
+        {"market overview", 9, 50},   {"market overview", 10, 651}, // 50 stocks, 601 options
+    };
+    for (const auto& c : counts)
+        EXPECT_EQ(search->GetStocksByExchange(c.exchange).size(), c.stocks) << c.page << ": exchange " << c.exchange;
+    // Watch list: a stock the web services know and the instrument files lack.
+    EXPECT_TRUE(StockService::getStockBasicInfo(QStringLiteral("603999"), QStringLiteral("SESH")).valid);
+    EXPECT_FALSE(centre->getStock(QStringLiteral("603999"), 5));
+
+    // States (offset 314) and the one-byte flags of the order book (312 Stock Connect, 313
+    // derivatives, 406 margin, 407 short selling), lot sizes and the names of both languages.
+    const struct {
+        const char* page;
+        const char* code;
+        int exchange;
+        int status;
+        int connect, derivatives, margin, shortSell;
+        int lot;
+        const char* english;
+    } records[] = {
+        {"watch list", "601000", 5, 1, 1, 0, 0, 0, 100, "Dingli Shipbuilding Co., Ltd."},
+        {"watch list", "601003", 5, 4, 1, 0, 1, 0, 100, "Yuanhang Securities Co., Ltd."},
+        {"watch list", "000101", 6, 1, 0, 0, 1, 0, 100, "Jiahe Education Co., Ltd."},
+        {"watch list", "00175", 7, 4, 1, 0, 0, 0, 200, "Hang Fai Trust Limited"},
+        {"watch list", "NORB", 9, 20, 0, 0, 0, 0, 1, "Northwind Bank Inc"},
+        {"order book", "600000", 5, 0, 1, 0, 1, 0, 100, "Huaxin Technology Co., Ltd."},
+        {"order book", "00001", 7, 0, 1, 0, 1, 1, 200, "Ka Fung Technology Holdings Limited"},
+        {"order book", "00700", 7, 0, 1, 1, 0, 0, 1000, "Ka Fung Energy Holdings Limited"},
+        {"order book", "AAPL", 9, 0, 0, 1, 0, 1, 1, "Northwind Technology Inc"},
+    };
+    for (const auto& r : records) {
+        const auto info = record(r.code, r.exchange);
+        const unsigned char* b = info.data();
+        EXPECT_EQ(info.tradeState(), r.status) << r.page << ": " << r.code;
+        EXPECT_EQ(b[312], r.connect) << r.page << ": " << r.code;
+        EXPECT_EQ(b[313], r.derivatives) << r.page << ": " << r.code;
+        EXPECT_EQ(b[406], r.margin) << r.page << ": " << r.code;
+        EXPECT_EQ(b[407], r.shortSell) << r.page << ": " << r.code;
+        EXPECT_EQ(info.tradingUnit(), r.lot) << r.page << ": " << r.code;
+        EXPECT_EQ(info.getText(441, 320), r.english) << r.page << ": " << r.code;
+    }
+}
+
+TEST_F(BackendUniverse, HongKongDerivativesOptionsAndIndexMembers)
+{
+    StockSearchCache* search = StockSearchCache::getInstance();
+    auto related = [search](const char* code, int kind, bool& notFound) {
+        QList<RTdata> rows;
+        notFound = false;
+        search->getRelated(kind == 1, kind == 2, kind == 3, kind == 4, QString::fromUtf8(code), rows, notFound);
+        return rows;
+    };
+
+    // News and warrants: the underlying's related rows of each kind.
+    const struct {
+        int kind;
+        int rows;
+        const char* firstCode;
+        const char* firstName;
+    } kinds[] = {
+        {1, 800, "10001", "嘉峰港線2612購A"},
+        {2, 700, "20001", "嘉峰港線2612沽A"},
+        {3, 100, "50001", "嘉峰港線2612牛A"},
+        {4, 100, "60001", "嘉峰港線2612熊A"},
+    };
+    bool notFound = true;
+    for (const auto& k : kinds) {
+        const QList<RTdata> rows = related("00700", k.kind, notFound);
+        EXPECT_FALSE(notFound);
+        ASSERT_EQ(rows.size(), k.rows) << "news and warrants: kind " << k.kind;
+        EXPECT_EQ(rows.front().texts[1].toStdString(), k.firstCode) << "news and warrants: kind " << k.kind;
+        EXPECT_EQ(rows.front().texts[2].toStdString(), k.firstName) << "news and warrants: kind " << k.kind;
+    }
+    related("00005", 1, notFound);
+    EXPECT_TRUE(notFound) << "news and warrants: a stock without derivatives";
+
+    // The warrant page's columns: maturity (text 8), strike (21), ratio (13), call price (11),
+    // issuer (3 and 4).
+    const struct {
+        const char* code;
+        int kind;
+        const char* maturity;
+        const char* strike;
+        const char* ratio;
+        const char* callPrice;
+        const char* issuer;
+    } warrants[] = {
+        {"10001", 1, "20261230", "294.560", "10", "0.000", "Harbourline Securities (Asia) Limited"},
+        {"10002", 1, "20261231", "298.240", "100", "0.000", "Jadepeak Financial Products Limited"},
+        {"10003", 1, "20270104", "301.920", "50", "0.000", "Eastgate Capital Markets (Hong Kong) Limited"},
+        {"10013", 1, "20261230", "338.740", "0", "0.000", "Northstar Structured Products Limited"},
+        {"50001", 3, "20261230", "287.200", "10", "292.940", "Harbourline Securities (Asia) Limited"},
+        {"60002", 4, "20261231", "386.610", "100", "378.880", "Jadepeak Financial Products Limited"},
+    };
+    for (const auto& w : warrants) {
+        const QList<RTdata> rows = related("00700", w.kind, notFound);
+        const RTdata* row = nullptr;
+        for (const RTdata& r : rows)
+            if (r.texts[1] == QLatin1String(w.code)) row = &r;
+        ASSERT_TRUE(row) << "news and warrants: " << w.code;
+        EXPECT_EQ(row->texts[8].toStdString(), w.maturity) << w.code;
+        EXPECT_EQ(row->texts[21].toStdString(), w.strike) << w.code;
+        EXPECT_EQ(row->texts[13].toStdString(), w.ratio) << w.code;
+        EXPECT_EQ(row->texts[11].toStdString(), w.callPrice) << w.code;
+        EXPECT_EQ(row->texts[4].toStdString(), w.issuer) << w.code;
+    }
+    // Maturities across month and year ends; one contract that never traded.
+    std::set<std::string> maturities;
+    for (const RTdata& r : related("00700", 1, notFound)) maturities.insert(r.texts[8].toStdString());
+    for (const char* m : {"20261230", "20261231", "20270104", "20270129", "20270201", "20260630", "20260701"})
+        EXPECT_EQ(maturities.count(m), 1u) << "news and warrants: maturity " << m;
+    EXPECT_EQ(record("10021", 7).preClose(), 0.0) << "news and warrants: a warrant without a price";
+
+    // Option chain: 300 strikes of calls and puts of one US stock, and a code with "@".
+    const auto call = record("AAPL270115C60", 10);
+    EXPECT_EQ(call.instrumentType(), 0x20001);
+    EXPECT_EQ(call.underlyingCode(), "AAPL");
+    EXPECT_EQ(record("AAPL270115P359", 10).instrumentType(), 0xA0001);
+    EXPECT_FALSE(centre->getStock(QStringLiteral("AAPL270115C360"), 10)) << "option chain: 300 strikes only";
+    EXPECT_TRUE(centre->getStock(QStringLiteral("AAPL@C200"), 10)) << "option chain";
+
+    // Order book: the members of the indices and the sector.
+    centre->downIndexMent();
+    const IndexMemberMap members = centre->getIndexMembers();
+    const struct {
+        int kind;
+        const char* index;
+        int count;
+        const char* firstCode;
+        const char* firstName;
+    } indices[] = {
+        {38, "000300", 300, "600000", "华信科技"},
+        {38, "000905", 500, "000021", "鼎力零售"},
+        {38, "BK0475", 15, "600069", "光明银行"},
+        {38, "399006", 60, "300001", "华信传媒"},
+        {39, "HSI", 80, "00001", "嘉峰科技控股"},
+        {39, "HSTECH", 30, "00700", "嘉峰能源控股"},
+        {40, ".NDX", 40, "AAPL", "Northwind Technology Inc"},
+    };
+    for (const auto& i : indices) {
+        const auto list = members.value(i.kind).value(QString::fromUtf8(i.index));
+        ASSERT_EQ(list.size(), i.count) << "order book: " << i.index;
+        EXPECT_EQ(std::string(list.front().first.code), i.firstCode) << "order book: " << i.index;
+        EXPECT_EQ(list.front().second.toStdString(), i.firstName) << "order book: " << i.index;
+    }
+}
+
+TEST_F(BackendUniverse, BlockTreeAndItsSecondVersion)
+{
+    // Market overview: the top blocks, their sub-block counts and the big and empty blocks.
+    auto shape = [](const std::shared_ptr<BlockItem>& root) {
+        std::vector<std::pair<std::string, std::size_t>> out;
+        for (const auto& child : root->m_Childs) out.emplace_back(child->m_BlockName, child->m_Childs.size());
+        return out;
+    };
+    using Shape = std::vector<std::pair<std::string, std::size_t>>;
+    auto root = centre->getBlockItemPtr();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(shape(root), (Shape{{"沪深行业", 40},
+                                  {"沪深概念", 28},
+                                  {"沪深地域", 27},
+                                  {"港股行业", 14},
+                                  {"港股主题", 13},
+                                  {"窝轮牛熊", 1},
+                                  {"美股", 3},
+                                  {"全市场", 0}}));
+    EXPECT_EQ(root->m_Childs.back()->m_Contracts.size(), 3000u);
+    // The software block names 16 stocks, one that only the web knows: the terminal drops it.
+    const auto software = *std::next(root->m_Childs.front()->m_Childs.begin(), 20);
+    EXPECT_EQ(software->m_BlockName, "软件");
+    EXPECT_EQ(software->m_Contracts.size(), 15u);
+    const auto us = *std::next(root->m_Childs.begin(), 6);
+    std::vector<std::pair<std::size_t, std::size_t>> leaves; // name bytes, contracts
+    for (const auto& leaf : us->m_Childs) leaves.emplace_back(leaf->m_BlockName.size(), leaf->m_Contracts.size());
+    EXPECT_EQ(leaves, (std::vector<std::pair<std::size_t, std::size_t>>{{9, 25}, {96, 33}, {9, 0}}));
+    const auto warrants = (*std::next(root->m_Childs.begin(), 5))->m_Childs.front();
+    EXPECT_EQ(warrants->m_Contracts.size(), 1700u);
+
+    // The second version, served with its new digest, replaces the tree on the next refresh.
+    backend.setBlockTreeVersion(2);
+    centre->downFile(false);
+    ASSERT_TRUE(universeWaitFor([&] { return centre->getBlockItemPtr() != root; }));
+    root = centre->getBlockItemPtr();
+    EXPECT_EQ(shape(root), (Shape{{"沪深行业", 13}, {"港股行业", 5}}));
+}

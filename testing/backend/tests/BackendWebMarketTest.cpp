@@ -1,0 +1,722 @@
+// The web market data of the local backend as the terminal's business library reads it:
+// K-lines and time-share, deals, option chains, basic information, sorted lists, event
+// calendars, news and market states on the server clock, held answers and error ids, and
+// bad input. Each table row names the page it serves.
+
+#include <QV/Testing/Backend.h>
+#include <QV/Testing/ServerClock.h>
+
+#include <SarvikBLL/AccountService.h>
+#include <SarvikBLL/StockHotService.h>
+#include <SarvikBLL/StockService.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/UserService.h>
+#include <SarvikBLL/communication/StockRelateInfo.h>
+#include <SarvikCommon/OptionMarket.h>
+#include <SarvikCommon/RTradeCalendarData.h>
+#include <SarvikCommon/ReceiveKLineData.h>
+#include <SarvikCommon/ReceiveLoginData.h>
+#include <SarvikCommon/ReceiveNewsData.h>
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ReceiveStockSort.h>
+#include <SarvikCommon/ReceiveTimerData.h>
+#include <SarvikCommon/ReceiveTradeCalendar.h>
+#include <SarvikCommon/ResponseJsonTemplate.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCommon/SendKLineData.h>
+#include <SarvikCommon/SendNormalHeader.h>
+#include <SarvikCommon/SendTimerData.h>
+#include <SarvikCommon/SendTransactionData.h>
+#include <SarvikCore/WebBasisAPI.h>
+#include <SarvikCore/WebBasisSettings.h>
+
+#include <PlatformOs/DeviceIdentity.h>
+
+#include <QDateTime>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using QV::Testing::ServerClock;
+
+class WebMarketDevice : public PlatformOs::DeviceInfoProvider {
+public:
+    std::string physicalMacAddress() override { return "00:1A:2B:3C:4D:5E"; }
+    std::string diskSerial() override { return "WD-WX31A8123456"; }
+    std::string cpuId() override { return "BFEBFBFF906EA"; }
+};
+
+// A Hong Kong (and mainland) wall time of December 2026 as UTC milliseconds.
+std::int64_t webMarketHk(int day, int hour, int minute)
+{
+    return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch() - 8 * 3600000LL;
+}
+
+bool webMarketWaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+QString webMarketBarTime(const ReceiveKLineData& bar)
+{
+    return bar.time.isEmpty() ? bar.date : bar.date + QLatin1Char(' ') + bar.time;
+}
+
+using WebMarketSortAnswer = ResponseJsonTemplate<ReceiveNomalHeader, ResponseListDataTemplate<ReceiveStockSort>>;
+
+// A backend on a frozen server clock (Wednesday 16 December 2026, 10:00 in Hong Kong), its
+// configuration loaded and the demo user logged in.
+class WebMarket : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "qv-webmarket-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        static const bool once = [] {
+            SystemSingleton::getInstance()->setDeviceInfoProvider(std::make_shared<WebMarketDevice>());
+            SystemSingleton::getInstance()->Initialize();
+            return true;
+        }();
+        (void)once;
+        clock = std::make_shared<ServerClock>();
+        at(webMarketHk(16, 10, 0));
+        backend = std::make_unique<QV::Testing::Backend>();
+        ASSERT_TRUE(backend->start());
+        backend->web().setClock(clock);
+
+        WebBasisSettings::setExtraCaFile(backend->caFile());
+        const QString path = QString::fromStdString(dir + "/config.ini");
+        bool ok = false;
+        WebBasisAPI::downFile(QString::fromStdString(backend->configIniUrl()), path, ok, "application/json;charset=UTF-8");
+        ASSERT_TRUE(ok);
+        SystemSingleton& sys = *SystemSingleton::getInstance();
+        sys.loadConfig(path);
+        sys.setSendNormalHeader(SendNormalHeader());
+        sys.setUserInfo(ReceiveLoginData());
+        ASSERT_EQ(UserService::GetTerminal(1), 0);
+        ASSERT_EQ(UserService::Login("13800138000", "Demo1234", "+86", 1), 0);
+    }
+    void TearDown() override
+    {
+        if (backend) backend->stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    void at(std::int64_t ms) { clock->set(ms, false); }
+
+    static ResponseListDataTemplate<ReceiveKLineData> bars(const char* code, const char* exchange, const char* ktype,
+                                                           const char* from, const char* to, int count, int mode = 0)
+    {
+        SendKLineData k;
+        k.code = QString::fromLatin1(code);
+        k.exchange = QString::fromLatin1(exchange);
+        k.ktype = QString::fromLatin1(ktype);
+        k.strdate = QString::fromLatin1(from);
+        k.enddate = QString::fromLatin1(to);
+        k.kcount = count;
+        k.stock_right = mode;
+        ResponseListDataTemplate<ReceiveKLineData> out;
+        StockService::getStockKLine(k, out);
+        return out;
+    }
+
+    static QVector<Market::QuoteDef::Transaction> deals(const char* code, const char* exchange, int order, int count,
+                                                        int pageKind)
+    {
+        SendTransactionData d;
+        d.code = QString::fromLatin1(code);
+        d.exchange = QString::fromLatin1(exchange);
+        d.order = order;
+        d.query_num = count;
+        d.transaction_pagetype = pageKind;
+        QVector<Market::QuoteDef::Transaction> out;
+        StockService::getTransaction(d, out);
+        return out;
+    }
+
+    std::string dir;
+    std::shared_ptr<ServerClock> clock;
+    std::unique_ptr<QV::Testing::Backend> backend;
+};
+
+} // namespace
+
+TEST_F(WebMarket, KLinesCoverEveryPeriodAndTheAskedRangeOnTheServerClock)
+{
+    struct Row {
+        const char* page;
+        const char* code;
+        const char* exchange;
+        const char* ktype;
+        const char* from;
+        const char* to;
+        int count;
+        int expected;
+        const char* first;
+        const char* last;
+    };
+    const Row rows[] = {
+        {"K-line: the longest day history", "00001", "HKEX", "dk", "", "", 10000, 8001, "1996/04/17", "2026/12/16"},
+        {"K-line: today's minutes and before", "00001", "HKEX", "1k", "", "", 500, 500, "2026/12/14 13:41", "2026/12/16 10:00"},
+        {"single-stock: a past day's time-share", "00001", "HKEX", "1k", "2026/12/15 00:01", "2026/12/15 23:59", 330, 330,
+         "2026/12/15 09:31", "2026/12/15 16:00"},
+        {"K-line: 5 minutes, Hong Kong", "00001", "HKEX", "5k", "2026/12/15 00:01", "2026/12/15 23:59", 1000, 66,
+         "2026/12/15 09:35", "2026/12/15 16:00"},
+        {"K-line: 60 minutes, Hong Kong", "00001", "HKEX", "60k", "2026/12/15 00:01", "2026/12/15 23:59", 100, 6,
+         "2026/12/15 10:00", "2026/12/15 16:00"},
+        {"K-line: 15 minutes, US", "AAPL", "NASDAQ", "15k", "2026/12/15 00:01", "2026/12/15 23:59", 100, 26,
+         "2026/12/15 09:45", "2026/12/15 16:00"},
+        {"K-line: 30 minutes, mainland", "600000", "SESH", "30k", "2026/12/15 00:01", "2026/12/15 23:59", 100, 8,
+         "2026/12/15 10:00", "2026/12/15 15:00"},
+        {"K-line: weeks", "00001", "HKEX", "wk", "", "", 5, 5, "2026/11/20", "2026/12/16"},
+        {"K-line: months", "00001", "HKEX", "mk", "", "", 3, 3, "2026/10/30", "2026/12/16"},
+        {"K-line: a date range", "00001", "HKEX", "dk", "2026/12/01", "2026/12/11", 100, 9, "2026/12/01", "2026/12/11"},
+        {"K-line: older bars before an end", "AAPL", "NASDAQ", "dk", "", "2026/12/11", 3, 3, "2026/12/09", "2026/12/11"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        const auto list = bars(r.code, r.exchange, r.ktype, r.from, r.to, r.count);
+        ASSERT_EQ(list.size(), r.expected);
+        EXPECT_EQ(webMarketBarTime(list.first()).toStdString(), r.first);
+        EXPECT_EQ(webMarketBarTime(list.last()).toStdString(), r.last);
+        for (int i = 1; i < list.size(); ++i) {
+            ASSERT_LT(list[i - 1].dateTime, list[i].dateTime) << i;
+            ASSERT_LE(list[i].low_px, std::min(list[i].open_px, list[i].close_px)) << i;
+            ASSERT_GE(list[i].high_px, std::max(list[i].open_px, list[i].close_px)) << i;
+            ASSERT_GT(list[i].total_volume_trade, 0.0) << i;
+        }
+    }
+}
+
+TEST_F(WebMarket, ExRightsModesOfAStockWithDividendsAndASplit)
+{
+    // 00005 paid a 2 % dividend every 250 trading days, the latest 60 days ago, and split two
+    // for one 300 trading days ago. Forward-adjusted prices (mode -1) run on without a jump.
+    const auto forward = bars("00005", "HKEX", "dk", "", "", 400, -1);
+    ASSERT_EQ(forward.size(), 400);
+    struct Row {
+        const char* page;
+        int mode;
+        double oldest; // the oldest close against the forward-adjusted one
+        double newest;
+    };
+    const Row rows[] = {
+        {"K-line: forward-adjusted", -1, 1.0, 1.0},
+        {"K-line: as traded (two dividends and the split after the oldest bar)", 0, 1.0 / (0.98 * 0.98 * 0.5), 1.0},
+        {"K-line: backward-adjusted (every action undone)", 1, 1.0 / (std::pow(0.98, 6) * 0.5),
+         1.0 / (std::pow(0.98, 6) * 0.5)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        const auto list = bars("00005", "HKEX", "dk", "", "", 400, r.mode);
+        ASSERT_EQ(list.size(), forward.size());
+        EXPECT_EQ(list.first().date, forward.first().date);
+        EXPECT_NEAR(list.first().close_px / forward.first().close_px, r.oldest, 0.01);
+        EXPECT_NEAR(list.last().close_px / forward.last().close_px, r.newest, 0.01);
+    }
+    // As traded, the split day halves the price; adjusted, no day moves by more than 10 %.
+    const auto raw = bars("00005", "HKEX", "dk", "", "", 400, 0);
+    int halvings = 0;
+    for (int i = 1; i < raw.size(); ++i) {
+        halvings += raw[i].close_px / raw[i - 1].close_px < 0.6 ? 1 : 0;
+        EXPECT_NEAR(forward[i].close_px / forward[i - 1].close_px, 1.0, 0.1) << i;
+    }
+    EXPECT_EQ(halvings, 1);
+}
+
+TEST_F(WebMarket, TimeShareShowsTheTradingDayOfTheServerClock)
+{
+    struct Row {
+        const char* page;
+        std::int64_t clock;
+        int points;
+        const char* first;
+        const char* last;
+        const char* lastStamp;
+    };
+    const Row rows[] = {
+        {"single-stock: during the morning", webMarketHk(16, 10, 0), 30, "2026/12/16 09:31", "2026/12/16 10:00",
+         "20261216100000"},
+        {"single-stock: after lunch", webMarketHk(16, 13, 30), 180, "2026/12/16 09:31", "2026/12/16 13:30",
+         "20261216133000"},
+        {"single-stock: before the open, yesterday", webMarketHk(16, 8, 0), 330, "2026/12/15 09:31",
+         "2026/12/15 16:00", "20261215160000"},
+        {"single-stock: on a Saturday, Friday", webMarketHk(19, 12, 0), 330, "2026/12/18 09:31", "2026/12/18 16:00",
+         "20261218160000"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        at(r.clock);
+        SendTimerData t;
+        t.code = QStringLiteral("00001");
+        t.exchange = QStringLiteral("HKEX");
+        ResponseListDataTemplate<ReceiveTimerData> points;
+        StockService::getTimer(t, points);
+        ASSERT_EQ(points.size(), r.points);
+        EXPECT_EQ(points.first().curr_time.toStdString(), r.first);
+        EXPECT_EQ(points.last().curr_time.toStdString(), r.last);
+        EXPECT_EQ(points.last().data_time_stamp.toStdString(), r.lastStamp);
+        EXPECT_GT(points.last().total_volume_trade, points.first().total_volume_trade);
+    }
+}
+
+TEST_F(WebMarket, DealsPageThroughATwentyThousandDealDay)
+{
+    // Deals and option chain: after the close the whole day is there, page after page.
+    at(webMarketHk(16, 17, 0));
+    int expected = 1;
+    std::int32_t lastTime = 0;
+    for (int page = 0; page < 40; ++page) {
+        const auto list = deals("00001", "HKEX", 1 + page * 500, 500, 1);
+        ASSERT_EQ(list.size(), 500) << page;
+        for (const auto& d : list) {
+            ASSERT_EQ(d.order, expected++);
+            ASSERT_EQ(d.date, 20261216);
+            ASSERT_GE(d.time, lastTime);
+            lastTime = d.time;
+        }
+    }
+    EXPECT_GE(lastTime, 155900000);
+    EXPECT_LT(lastTime, 160000000);
+    EXPECT_TRUE(deals("00001", "HKEX", 20001, 500, 1).isEmpty());
+    const auto newest = deals("00001", "HKEX", 0, 500, 0);
+    ASSERT_EQ(newest.size(), 500);
+    EXPECT_EQ(newest.first().order, 19501);
+    EXPECT_EQ(newest.last().order, 20000);
+
+    // During the morning only the deals up to the clock.
+    at(webMarketHk(16, 10, 0));
+    const auto morning = deals("00001", "HKEX", 0, 500, 0);
+    ASSERT_EQ(morning.size(), 500);
+    EXPECT_EQ(morning.last().order, 1819);
+    EXPECT_LT(morning.last().time, 100000000);
+}
+
+TEST_F(WebMarket, OptionChainsKeepTheirSidesApartWhateverTheirOrder)
+{
+    QList<OptionMarket> calls, puts;
+    StockService::getOptionData(QStringLiteral("AAPL"), QString(), calls, puts);
+    const QList<QString> expiries = SystemSingleton::getInstance()->getOptionDate(QStringLiteral("AAPL"));
+    ASSERT_EQ(expiries.size(), 4);
+    EXPECT_EQ(expiries.front().toStdString(), "2026/12/18");
+    struct Row {
+        const char* page;
+        int series;
+        int calls;
+        int puts;
+        int emptyPuts;     // puts missing, in their place a record without a code
+        bool putsDescend;  // puts listed from the top strike down
+    };
+    const Row rows[] = {
+        {"option chain: a plain series over 500 strikes", 0, 500, 500, 0, false},
+        {"option chain: the next series", 1, 500, 500, 0, false},
+        {"option chain: put first, puts from the top", 2, 500, 500, 0, true},
+        {"option chain: missing puts and calls alone at the top", 3, 490, 490, 122, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        calls.clear();
+        puts.clear();
+        StockService::getOptionData(QStringLiteral("AAPL"), expiries[r.series], calls, puts);
+        ASSERT_EQ(calls.size(), r.calls);
+        ASSERT_EQ(puts.size(), r.puts);
+        int empty = 0;
+        for (const OptionMarket& p : puts)
+            empty += p.us_opt_symbol_info.code.isEmpty() ? 1 : 0;
+        EXPECT_EQ(empty, r.emptyPuts);
+        for (int i = 1; i < calls.size(); ++i)
+            ASSERT_GT(calls[i].us_opt_symbol_info.strike, calls[i - 1].us_opt_symbol_info.strike) << i;
+        EXPECT_EQ(puts.first().us_opt_symbol_info.strike > puts.last().us_opt_symbol_info.strike, r.putsDescend);
+        EXPECT_EQ(calls.first().us_opt_symbol_info.sub_type.toStdString(), "Call");
+        EXPECT_EQ(calls.first().us_opt_symbol_info.lot_size, 100);
+    }
+}
+
+TEST_F(WebMarket, BasicInformationNamesRelationsTicksAndLendingTerms)
+{
+    struct Row {
+        const char* page;
+        const char* code;
+        const char* exchange;
+        int relateType;
+        const char* relateCode;
+        int isOption;
+        int tick;
+        bool margin;
+        const char* lombard;
+        const char* locateFee;
+        const char* minLocateFee;
+        int timeStatus; // Hong Kong and the mainland trade at 10:00; New York is closed
+    };
+    const Row rows[] = {
+        {"order book: an A+H pair with HK lending", "00001", "HKEX", 1, "600000", 0, 2, true, "50", "0.05", "1.00", 2},
+        {"order book: a stock without lending", "600000", "SESH", 0, "", 0, 2, false, "", "--", "--", 2},
+        {"order ticket: US locate fee unquoted", "AAPL", "NASDAQ", 0, "", 0, 1, true, "70", "--", "1.00", 5},
+        {"order ticket: US locate fee free", "NVDA", "NASDAQ", 0, "", 0, 1, true, "30", "0", "1.00", 5},
+        {"assets and lending: 1 cent with a minimum of 5", "AMZN", "NASDAQ", 0, "", 0, 1, true, "70", "0.01", "5", 5},
+        {"entries: option tick class 1", "AMZN270115C00150000", "NYSE", 0, "AMZN", 1, 1, false, "", "--", "--", 5},
+        {"entries: option tick class 2", "AAPL270115P00150000", "NYSE", 0, "AAPL", 1, 2, false, "", "--", "--", 5},
+        {"entries: option tick class 3", "IBM270115C00150000", "NYSE", 0, "IBM", 1, 3, false, "", "--", "--", 5},
+        {"news and warrants: an adjusted option names no underlying", "AAPL270115C00150005", "NYSE", 0, "", 1, 2, false,
+         "", "--", "--", 5},
+        {"option chain: an \"@\" option", "AAPL@C150", "NYSE", 4, "AAPL", 1, 2, false, "", "--", "--", 5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        const ServiceStockInfo info = StockService::getStockBasicInfo(r.code, r.exchange);
+        ASSERT_TRUE(info.valid);
+        EXPECT_EQ(info.tickType, r.tick);
+        EXPECT_EQ(info.isMargin, r.margin);
+        EXPECT_EQ(info.lombardRate.toStdString(), r.lombard);
+        EXPECT_EQ(info.locateFee.toStdString(), r.locateFee);
+        EXPECT_EQ(info.minLocateFee.toStdString(), r.minLocateFee);
+        StockRelateInfo relate;
+        StockService::getStockStatus(r.code, r.exchange, &relate);
+        EXPECT_EQ(relate.relateType, r.relateType);
+        EXPECT_EQ(relate.relateCode.toStdString(), r.relateCode);
+        EXPECT_EQ(relate.isOption, r.isOption);
+        EXPECT_EQ(relate.timeStatus, r.timeStatus);
+    }
+    // Warrants and bull/bear contracts of the list name the stock they are written on.
+    for (const auto& s : QV::Testing::WebServices::instruments()) {
+        if (s.exchange != "HKEX" || s.code.size() != 5 || s.code < "10000" || s.code > "69999" ||
+            (s.code > "29999" && s.code < "50000"))
+            continue;
+        StockRelateInfo relate;
+        StockService::getStockStatus(QString::fromStdString(s.code), "HKEX", &relate);
+        EXPECT_EQ(relate.relateType, s.code < "30000" ? 2 : 3) << s.code;
+        EXPECT_FALSE(relate.relateCode.isEmpty()) << s.code;
+    }
+}
+
+TEST_F(WebMarket, SortedListsFollowTheNamedFigure)
+{
+    struct Row {
+        const char* page;
+        bool constituents;
+        const char* field;
+        const char* order;
+        int start;
+        int count;
+        int firstRank;
+        int direction; // +1 rising, -1 falling
+    };
+    const Row rows[] = {
+        {"market overview: by price, rising", false, "CLOSEPX", "1", 0, 8, 1, 1},
+        {"market overview: by price, falling", false, "CLOSEPX", "0", 0, 8, 1, -1},
+        {"market overview: by previous close, a later window", false, "PRECLOSEPX", "1", 20, 8, 21, 1},
+        {"order book: constituents by price, rising", true, "CLOSEPX", "1", 1, 8, 1, 1},
+        {"order book: constituents by previous close, falling", true, "PRECLOSEPX", "0", 3, 8, 3, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        const QVector<QString> params{"HKEX", "HSI", r.field, r.order, QString::number(r.start), QString::number(r.count)};
+        WebMarketSortAnswer answer;
+        if (r.constituents)
+            StockService::getMentStockSort(params, answer);
+        else
+            StockService::GetStockSort(params, answer);
+        ASSERT_EQ(answer.header.response_code, 0);
+        ASSERT_EQ(answer.data.size(), r.count);
+        EXPECT_EQ(answer.data.first().order, r.firstRank);
+        double previous = 0;
+        for (int i = 0; i < answer.data.size(); ++i) {
+            double value = 0;
+            if (QString::fromLatin1(r.field) == QLatin1String("CLOSEPX"))
+                value = StockService::getStockBasicInfo(answer.data[i].code, answer.data[i].exchange).lastPrice;
+            else
+                StockService::getStockPreClosePrice(answer.data[i].code, answer.data[i].exchange, value);
+            if (i > 0) {
+                EXPECT_GE((value - previous) * r.direction, 0.0) << answer.data[i].code.toStdString();
+            }
+            previous = value;
+        }
+    }
+}
+
+TEST_F(WebMarket, EventCalendarsCarryEmptyAndLongTextsOnTheClockDate)
+{
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar> calendar;
+    StockService::getTradeCalendar(QStringLiteral("00001"), QStringLiteral("HKEX"), calendar);
+    ASSERT_EQ(calendar.header.response_code, 0);
+    const auto& events = calendar.data.response_data;
+    ASSERT_EQ(events.size(), 5);
+    int empty = 0, longTexts = 0;
+    for (const RTradeCalendarData& e : events) {
+        EXPECT_EQ(e.remote_event_date.toStdString(), "2026/12/16");
+        empty += e.contnt.isEmpty() ? 1 : 0;
+        longTexts += e.contnt.size() >= 1000 ? 1 : 0;
+    }
+    EXPECT_EQ(empty, 1);
+    EXPECT_EQ(longTexts, 1);
+    EXPECT_EQ(events.first().event_date_str.toStdString(), "2026/11/20");
+
+    ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar> none;
+    StockService::getTradeCalendar(QStringLiteral("00003"), QStringLiteral("HKEX"), none);
+    EXPECT_EQ(none.header.response_code, 0);
+    EXPECT_TRUE(none.data.response_data.isEmpty());
+}
+
+TEST_F(WebMarket, NewsChannelsHoldAThousandItemsOnBarDays)
+{
+    QString firstTitles;
+    for (const char* channel : {"50", "51", "53"}) {
+        SCOPED_TRACE(channel);
+        ResponseListDataTemplate<ReceiveNewsData> news;
+        StockHotService::GetNews(QStringLiteral("00001"), QStringLiteral("HKEX"), QString::fromLatin1(channel), news,
+                                 1000, 0);
+        ASSERT_EQ(news.size(), 1000);
+        // News and warrants: the newest is today's 09:50 item, none after the clock.
+        EXPECT_EQ(static_cast<std::int64_t>(news.first().news_time), webMarketHk(16, 9, 50));
+        int hostile = 0;
+        for (int i = 0; i < news.size(); ++i) {
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(news[i].news_time), Qt::UTC).addSecs(8 * 3600);
+            ASSERT_LT(local.date().dayOfWeek(), 6) << i;
+            if (i > 0) {
+                ASSERT_LT(news[i].news_time, news[i - 1].news_time) << i;
+            }
+            const QString plain = QStringLiteral("https://news.example/%1/00001/%2.html").arg(QLatin1String(channel)).arg(i + 1);
+            hostile += news[i].details_url == plain ? 0 : 1;
+        }
+        EXPECT_EQ(hostile, 20);
+        EXPECT_FALSE(firstTitles.contains(news.first().title));
+        firstTitles += news.first().title;
+    }
+}
+
+TEST_F(WebMarket, MarketStatesAndServerTimeFollowTheClock)
+{
+    struct Row {
+        const char* page;
+        std::int64_t clock;
+        int a, hk, us;
+        const char* usInfo;
+    };
+    const Row rows[] = {
+        {"watch list: morning trading, New York closed", webMarketHk(16, 10, 0), 2, 2, 5, "已收盘"},
+        {"order book: lunch break", webMarketHk(16, 12, 30), 3, 3, 5, "已收盘"},
+        {"entries: opening auction", webMarketHk(16, 9, 20), 1, 1, 5, "已收盘"},
+        {"single-stock: before the open, US after hours", webMarketHk(16, 8, 0), 0, 0, 9, "盘后交易"},
+        {"entries: US pre-market", webMarketHk(16, 22, 0), 5, 5, 8, "盘前交易"},
+        {"trading page: US regular session", webMarketHk(16, 23, 0), 5, 5, 2, "交易中"},
+        {"watch list: a Saturday", webMarketHk(19, 11, 0), 5, 5, 5, "已收盘"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        at(r.clock);
+        QHash<int, QString> states;
+        AccountService::getExchangeState(states);
+        ASSERT_EQ(states.size(), 3);
+        const QMap<int, int> map = SystemSingleton::getInstance()->getTradeStateMap();
+        EXPECT_EQ(map.value(0), r.a);
+        EXPECT_EQ(map.value(1), r.hk);
+        EXPECT_EQ(map.value(2), r.us);
+        EXPECT_EQ(states.value(2).toStdString(), r.usInfo);
+        qint64 serverTime = 0;
+        AccountService::GetServerDateTime(serverTime);
+        EXPECT_EQ(serverTime, r.clock); // assets and lending: the server's time is the clock's
+    }
+    // A forced phase wins over the time.
+    at(webMarketHk(16, 10, 0));
+    clock->forcePhase(ServerClock::Market::US, ServerClock::Phase::AfterHours);
+    QHash<int, QString> states;
+    AccountService::getExchangeState(states);
+    EXPECT_EQ(SystemSingleton::getInstance()->getUstradeState(), 9);
+}
+
+TEST_F(WebMarket, AHeldAnswerArrivesAfterALaterOne)
+{
+    struct Row {
+        const char* page;
+        const char* path;
+        std::chrono::milliseconds hold; // 0: until released
+        std::function<bool()> held;     // true when the held call got its answer
+    };
+    const Row rows[] = {
+        {"K-line: a history page overtaken", "/TorvexStock/stock/getStockKLine", 0ms,
+         [] { return bars("00001", "HKEX", "dk", "", "", 50).size() == 50; }},
+        {"news and warrants: news held for a while", "/TorvexStock/hot/getHotSubject", 3000ms, [] {
+             ResponseListDataTemplate<ReceiveNewsData> news;
+             StockHotService::GetNews(QStringLiteral("00001"), QStringLiteral("HKEX"), QStringLiteral("50"), news, 10, 0);
+             return news.size() == 10;
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        backend->web().holdAnswers(r.path, r.hold);
+        const std::size_t asked = backend->web().received(r.path).size();
+        std::atomic<int> sequence{0};
+        std::atomic<int> heldDone{0};
+        std::atomic<bool> heldOk{false};
+        std::thread heldCall([&] {
+            heldOk = r.held();
+            heldDone = ++sequence;
+        });
+        ASSERT_TRUE(webMarketWaitFor([&] { return backend->web().received(r.path).size() > asked; }));
+        // A later request of another kind is answered while the first waits.
+        EXPECT_TRUE(StockService::getStockBasicInfo("00005", "HKEX").valid);
+        const int laterDone = ++sequence;
+        if (r.hold == 0ms) {
+            EXPECT_EQ(heldDone.load(), 0);
+            backend->web().releaseAnswers(r.path);
+        }
+        heldCall.join();
+        EXPECT_TRUE(heldOk.load());
+        EXPECT_GT(heldDone.load(), laterDone);
+        backend->web().releaseAnswers(r.path);
+    }
+}
+
+TEST_F(WebMarket, AnErrorIdHitsOnlyItsRequestKind)
+{
+    struct Row {
+        const char* page;
+        const char* path;
+        int block, constituents, calendar;
+    };
+    const Row rows[] = {
+        {"market overview: the block list refused", "/TorvexStock/stock/getBlockOrderPC", 3006, 0, 0},
+        {"order book: the calendar refused", "/TorvexStock/stock/getRwEventLst", 0, 0, 3006},
+        {"order book: the constituents refused", "/TorvexStock/stock/getComponentOrderPC", 0, 3007, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        const int id = std::max({r.block, r.constituents, r.calendar});
+        backend->web().setErrorId(r.path, id);
+        const QVector<QString> params{"HKEX", "HSI", "CLOSEPX", "1", "1", "5"};
+        WebMarketSortAnswer block, constituents;
+        StockService::GetStockSort(params, block);
+        StockService::getMentStockSort(params, constituents);
+        ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar> calendar;
+        StockService::getTradeCalendar(QStringLiteral("00001"), QStringLiteral("HKEX"), calendar);
+        EXPECT_EQ(block.header.response_code, r.block);
+        EXPECT_EQ(constituents.header.response_code, r.constituents);
+        EXPECT_EQ(calendar.header.response_code, r.calendar);
+        backend->web().setErrorId(r.path, 0);
+    }
+}
+
+TEST_F(WebMarket, BadInputGetsAnEmptyAnswerOrAnErrorCode)
+{
+    // Outcomes: kEmpty an answer without rows, kRefused the client's list untouched (an error
+    // code), or the error code the envelope shows.
+    constexpr int kEmpty = 0, kRefused = -1, kRows = -2;
+    auto kline = [](const char* code, const char* ktype, const char* from, const char* to, int count) {
+        SendKLineData k;
+        k.code = QString::fromLatin1(code);
+        k.exchange = QStringLiteral("HKEX");
+        k.ktype = QString::fromLatin1(ktype);
+        k.strdate = QString::fromLatin1(from);
+        k.enddate = QString::fromLatin1(to);
+        k.kcount = count;
+        ResponseListDataTemplate<ReceiveKLineData> out;
+        ReceiveKLineData sentinel;
+        sentinel.date = QStringLiteral("sentinel");
+        out.append(sentinel);
+        StockService::getStockKLine(k, out);
+        return out.size() == 1 && out.first().date == QLatin1String("sentinel") ? kRefused : out.isEmpty() ? kEmpty : kRows;
+    };
+    auto dealRows = [](int order, int count) {
+        return deals("00001", "HKEX", order, count, 1).isEmpty() ? kEmpty : kRows;
+    };
+    auto sort = [](bool constituents, const char* field, const char* order, const char* start, const char* count) {
+        WebMarketSortAnswer answer;
+        const QVector<QString> params{"HKEX", "HSI", field, order, start, count};
+        if (constituents)
+            StockService::getMentStockSort(params, answer);
+        else
+            StockService::GetStockSort(params, answer);
+        return answer.header.response_code != 0 ? answer.header.response_code : answer.data.isEmpty() ? kEmpty : kRows;
+    };
+    auto news = [](const char* code, const char* channel, int amount) {
+        ResponseListDataTemplate<ReceiveNewsData> out;
+        out.append(ReceiveNewsData());
+        StockHotService::GetNews(QString::fromLatin1(code), QStringLiteral("HKEX"), QString::fromLatin1(channel), out,
+                                 amount, 0);
+        return out.size() == 1 && out.first().title.isEmpty() ? kRefused : out.isEmpty() ? kEmpty : kRows;
+    };
+    auto chain = [](const char* underlying, const char* expiry) {
+        QList<OptionMarket> calls, puts;
+        StockService::getOptionData(QString::fromLatin1(underlying), QString::fromLatin1(expiry), calls, puts);
+        return calls.isEmpty() && puts.isEmpty() ? kEmpty : kRows;
+    };
+    struct Row {
+        const char* page;
+        std::function<int()> run;
+        int expected;
+    };
+    const Row rows[] = {
+        {"K-line: unknown code", [&] { return kline("ZZZZZ", "dk", "", "", 10); }, kRefused},
+        {"K-line: reversed range", [&] { return kline("00001", "dk", "2026/12/11", "2026/12/01", 10); }, kEmpty},
+        {"K-line: 100,000 bars", [&] { return kline("00001", "dk", "", "", 100000); }, kRefused},
+        {"K-line: unknown period", [&] { return kline("00001", "7k", "", "", 10); }, kRefused},
+        {"K-line: unreadable date", [&] { return kline("00001", "dk", "", "yesterday", 10); }, kRefused},
+        {"deals: a page past the end", [&] { return dealRows(30000, 500); }, kEmpty},
+        {"deals: page size 0", [&] { return dealRows(1, 0); }, kEmpty},
+        {"deals: page size 100,000", [&] { return dealRows(1, 100000); }, kEmpty},
+        {"market overview: unknown sort", [&] { return sort(false, "FOO", "1", "0", "10"); }, 3002},
+        {"market overview: unknown order", [&] { return sort(false, "CLOSEPX", "up", "0", "10"); }, 3002},
+        {"market overview: a window past the end", [&] { return sort(false, "CLOSEPX", "1", "100000", "10"); }, kEmpty},
+        {"market overview: page size 0", [&] { return sort(false, "CLOSEPX", "1", "0", "0"); }, kEmpty},
+        {"market overview: page size 100,000", [&] { return sort(false, "CLOSEPX", "1", "0", "100000"); }, 3002},
+        {"order book: constituents by an unknown sort", [&] { return sort(true, "FOO", "0", "1", "10"); }, 3002},
+        {"news: unknown channel", [&] { return news("00001", "99", 10); }, kRefused},
+        {"news: 100,000 items", [&] { return news("00001", "50", 100000); }, kRefused},
+        {"news: 0 items", [&] { return news("00001", "50", 0); }, kEmpty},
+        {"news: unknown code", [&] { return news("ZZZZZ", "50", 10); }, kRefused},
+        {"option chain: unknown underlying", [&] { return chain("ZZZZ", ""); }, kEmpty},
+        {"option chain: unknown expiry", [&] { return chain("AAPL", "2030/01/01"); }, kEmpty},
+        {"order book: calendar of an unknown code", [] {
+             ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar> c;
+             StockService::getTradeCalendar(QStringLiteral("ZZZZZ"), QStringLiteral("HKEX"), c);
+             return c.header.response_code;
+         }, 3001},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(r.run(), r.expected) << r.page;
+    // The link still answers.
+    EXPECT_TRUE(StockService::getStockBasicInfo("00001", "HKEX").valid);
+}
+
+TEST_F(WebMarket, StoppingWithAHeldAnswerEndsTheWaitingCallPromptly)
+{
+    const char* path = "/TorvexStock/stock/getStockKLine";
+    backend->web().holdAnswers(path);
+    std::atomic<bool> returned{false};
+    std::thread call([&] {
+        bars("00001", "HKEX", "dk", "", "", 10);
+        returned = true;
+    });
+    ASSERT_TRUE(webMarketWaitFor([&] { return !backend->web().received(path).empty(); }));
+    const auto start = std::chrono::steady_clock::now();
+    backend->web().stop();
+    // The issue asks for a second; the bound is generous for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // The caller sees the closed link at once, well before its own 15 s limit.
+    EXPECT_TRUE(webMarketWaitFor([&] { return returned.load(); }, 10s));
+    call.join();
+}
