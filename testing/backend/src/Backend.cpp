@@ -218,8 +218,8 @@ bool Backend::start()
                      static_cast<int>(d.oms.port()));
 
     // ---- The one clock, handed to every peer. ----
-    // Wiring point: d.web.setClock(d.clock); d.quotes.setClock(d.clock); d.oms.setClock(d.clock);
-    // (the peers' setClock lands with their own changes).
+    d.web.setClock(d.clock);
+    // Wiring point: d.quotes.setClock(d.clock); d.oms.setClock(d.clock);
 
     // ---- Push rates per kind. ----
     // Today the quote server pushes snapshots only; wiring point for the other kinds:
@@ -227,10 +227,10 @@ bool Backend::start()
     // .bars, .timeShare, .lists) on the quote server, order pushes (.orders) on the order system.
     // ---- The seeded day (d.options.seedOrders, .seedDeals): wiring point on the order system. ----
     // ---- Faults. ----
-    // Error ids per web request kind work today; wiring points: held answers
-    // (d.options.heldAnswers) on the web services; error ids per order-system request
+    // Wiring points: error ids per order-system request
     // (d.options.omsErrors) and the forced logout (d.options.forcedLogoutAfterMs) on the order system.
-    for (const ErrorAnswer& e : d.options.webErrors) d.web.setFault(e.path, WebServices::Fault::ErrorCode, e.errorId);
+    for (const ErrorAnswer& e : d.options.webErrors) d.web.setErrorId(e.path, e.errorId);
+    for (const HeldAnswer& h : d.options.heldAnswers) d.web.holdAnswers(h.path, std::chrono::milliseconds(h.ms));
 
     // A user with every right, a picture and a watch list in each market.
     WebServices::User full;

@@ -820,7 +820,7 @@ std::map<std::string, Handler> makeHandlers()
             o["last_px"] = lastPrice(*st);
             o["pre_close_px"] = st->preClose;
             o["rise_and_fall_value"] = round3(lastPrice(*st) - st->preClose);
-            o["rise_and_fall_rate"] = QString::number((lastPrice(*st) - st->preClose) / st->preClose * 100.0, 'f', 2);
+            o["rise_and_fall_rate"] = QString::number(webmarket::changeRatio(lastPrice(*st), st->preClose) * 100.0, 'f', 2);
             list.append(o);
         }
         return answer(c, list);
