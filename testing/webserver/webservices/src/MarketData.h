@@ -26,6 +26,7 @@ namespace webmarket {
 struct Request {
     const QJsonObject& data;
     const ServerClock& clock;
+    bool english = false; // the header's client description asks for "en_US"
 };
 
 // A market answer: code 0 with its data, or an error code and why.

@@ -657,31 +657,32 @@ Reply deals(const Request& r)
 struct StateText {
     int status;
     const char* info;
+    const char* englishInfo;
 };
 
 // The time status of a market: 0 not yet open, 1 opening auction, 2 trading, 3 lunch break,
-// 5 closed, 8 US pre-market, 9 US after-hours.
+// 5 closed, 8 US pre-market, 9 US after-hours; its text in Chinese and English.
 StateText stateOf(const ServerClock& clock, Market m)
 {
     switch (clock.phase(m)) {
     case Phase::PreOpen:
-        return {1, "集合竞价"};
+        return {1, "集合竞价", "Opening Auction"};
     case Phase::Continuous:
-        return {2, "交易中"};
+        return {2, "交易中", "Trading"};
     case Phase::Lunch:
-        return {3, "午间休市"};
+        return {3, "午间休市", "Lunch Break"};
     case Phase::PreMarket:
-        return {8, "盘前交易"};
+        return {8, "盘前交易", "Pre-Market"};
     case Phase::AfterHours:
-        return {9, "盘后交易"};
+        return {9, "盘后交易", "After Hours"};
     case Phase::Closed:
         break;
     }
     int minute = 0;
     const int day = today(clock, m, &minute);
     if (!clock.forced(m) && isTradingDay(day) && minute < sessions(m).front().first)
-        return {0, "未开盘"};
-    return {5, "已收盘"};
+        return {0, "未开盘", "Not Open"};
+    return {5, "已收盘", "Closed"};
 }
 
 Reply timeStatus(const Request& r)
@@ -691,7 +692,7 @@ Reply timeStatus(const Request& r)
         QJsonObject n;
         n["time"] = hours;
         n["timeStatus"] = QString::number(s.status);
-        n["info"] = QString::fromUtf8(s.info);
+        n["info"] = QString::fromUtf8(r.english ? s.englishInfo : s.info);
         return n;
     };
     QJsonObject body;

@@ -970,7 +970,8 @@ std::map<std::string, Handler> makeHandlers()
     for (const auto& kv : market) {
         const webmarket::Handler inner = kv.second;
         h[kv.first] = needSession([inner](State& s, const Call& c) {
-            const webmarket::Reply r = inner(webmarket::Request{c.data, *s.clock});
+            const bool english = c.header.value("ua").toObject().value("language").toString() == "en_US";
+            const webmarket::Reply r = inner(webmarket::Request{c.data, *s.clock, english});
             return r.code != 0 ? refuse(s, c, r.code, r.message) : answer(c, r.data);
         });
     }
