@@ -218,9 +218,9 @@ bool Backend::start()
                      static_cast<int>(d.options.omsPort), static_cast<int>(d.oms.port()));
 
     // ---- The one clock, handed to every peer. ----
-    // Wiring point: d.web.setClock(d.clock); d.quotes.setClock(d.clock);
-    // (the peers' setClock lands with their own changes).
+    d.web.setClock(d.clock);
     d.oms.setClock(d.clock);
+    // Wiring point: d.quotes.setClock(d.clock);
 
     // ---- Push rates per kind. ----
     // Today the quote server pushes snapshots only; wiring point for the other kinds:
@@ -228,9 +228,10 @@ bool Backend::start()
     // .bars, .timeShare, .lists) on the quote server. The order system's pushes, seeded day,
     // error ids and forced logout are set with the demo accounts below.
     // ---- Faults. ----
-    // Error ids per web request kind work today; wiring point: held answers
-    // (d.options.heldAnswers) on the web services.
-    for (const ErrorAnswer& e : d.options.webErrors) d.web.setFault(e.path, WebServices::Fault::ErrorCode, e.errorId);
+    // The order system's error ids per request and forced logout are set with the demo
+    // accounts below.
+    for (const ErrorAnswer& e : d.options.webErrors) d.web.setErrorId(e.path, e.errorId);
+    for (const HeldAnswer& h : d.options.heldAnswers) d.web.holdAnswers(h.path, std::chrono::milliseconds(h.ms));
 
     // A user with every right, a picture and a watch list in each market.
     WebServices::User full;

@@ -281,10 +281,8 @@ TEST_F(BackendProgram, AnErrorFaultReachesItsRequestOnly)
     EXPECT_TRUE(WIFEXITED(run->status) && WEXITSTATUS(run->status) == 0);
 }
 
-// The web services read the forced phase from the server clock once they take the clock
-// (their setClock lands separately); until the backend hands it to them this fails, so it is
-// disabled: enable it when Backend::start wires the clock into the web services.
-TEST_F(BackendProgram, DISABLED_AForcedUsPhaseReachesTheClient)
+// A phase forced on the command line reaches the terminal through the web's market states.
+TEST_F(BackendProgram, AForcedUsPhaseReachesTheClient)
 {
     auto run = start({"--phase", "us=after"});
     ASSERT_TRUE(run->summaryPrinted()) << progReadFile(run->err);

@@ -29,6 +29,7 @@
 #include <SarvikCommon/SendTransactionData.h>
 #include <SarvikCore/WebBasisAPI.h>
 #include <SarvikCore/WebBasisSettings.h>
+#include <SharedGlobals/LTranslater.h>
 
 #include <PlatformOs/DeviceIdentity.h>
 
@@ -546,6 +547,23 @@ TEST_F(WebMarket, MarketStatesAndServerTimeFollowTheClock)
     QHash<int, QString> states;
     AccountService::getExchangeState(states);
     EXPECT_EQ(SystemSingleton::getInstance()->getUstradeState(), 9);
+    EXPECT_EQ(states.value(2).toStdString(), "盘后交易");
+    // The bottom bar in English: the state texts follow the language of the client's login.
+    SystemSingleton& sys = *SystemSingleton::getInstance();
+    auto useLanguage = [&](LTranslater::Language lg) {
+        LTranslater::lg = lg;
+        sys.Initialize();
+        sys.loadConfig(QString::fromStdString(dir + "/config.ini"));
+        sys.setSendNormalHeader(SendNormalHeader());
+        sys.setUserInfo(ReceiveLoginData());
+        ASSERT_EQ(UserService::GetTerminal(1), 0);
+        ASSERT_EQ(UserService::Login("13800138000", "Demo1234", "+86", 1), 0);
+    };
+    useLanguage(LTranslater::English);
+    AccountService::getExchangeState(states);
+    useLanguage(LTranslater::Chinese);
+    EXPECT_EQ(states.value(2).toStdString(), "After Hours");
+    EXPECT_EQ(states.value(1).toStdString(), "Trading");
 }
 
 TEST_F(WebMarket, AHeldAnswerArrivesAfterALaterOne)

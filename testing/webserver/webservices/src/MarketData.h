@@ -26,6 +26,7 @@ namespace webmarket {
 struct Request {
     const QJsonObject& data;
     const ServerClock& clock;
+    bool english = false; // the header's client description asks for "en_US"
 };
 
 // A market answer: code 0 with its data, or an error code and why.
@@ -72,6 +73,8 @@ ServerClock::Market marketOf(const std::string& exchange);
 std::uint32_t seedOf(const std::string& code);
 double round3(double v);
 double lastPrice(const Instrument& s);
+// The change from pre to last as a share of pre; 0 for a contract that never traded (pre 0).
+inline double changeRatio(double last, double pre) { return pre > 0.0 ? (last - pre) / pre : 0.0; }
 
 // Market days: days since 1970-01-01 of the market's local date; Monday to Friday trade.
 int today(const ServerClock& clock, ServerClock::Market market, int* minuteOfDay = nullptr);

@@ -1,5 +1,7 @@
 #include "MarketData.h"
 
+#include <QV/Testing/Universe.h>
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -65,6 +67,20 @@ bool parseOption(const std::string& code, std::string& underlying, QDate& expiry
 
 Kind kindOf(const std::string& code, const std::string& exchange)
 {
+    // The shared list knows its own instruments; the code pattern serves codes it does not
+    // list (an option named by a chain only).
+    if (const Universe::Instrument* u = Universe::instance().find(exchange, code)) {
+        switch (u->kind) {
+        case Universe::Kind::Stock: return Kind::Stock;
+        case Universe::Kind::Index:
+        case Universe::Kind::Sector: return Kind::Index;
+        case Universe::Kind::CallWarrant:
+        case Universe::Kind::PutWarrant: return Kind::Warrant;
+        case Universe::Kind::Bull:
+        case Universe::Kind::Bear: return Kind::BullBear;
+        case Universe::Kind::Option: return Kind::Option;
+        }
+    }
     if (code.find('@') != std::string::npos)
         return Kind::Option;
     std::string u;
@@ -641,31 +657,32 @@ Reply deals(const Request& r)
 struct StateText {
     int status;
     const char* info;
+    const char* englishInfo;
 };
 
 // The time status of a market: 0 not yet open, 1 opening auction, 2 trading, 3 lunch break,
-// 5 closed, 8 US pre-market, 9 US after-hours.
+// 5 closed, 8 US pre-market, 9 US after-hours; its text in Chinese and English.
 StateText stateOf(const ServerClock& clock, Market m)
 {
     switch (clock.phase(m)) {
     case Phase::PreOpen:
-        return {1, "集合竞价"};
+        return {1, "集合竞价", "Opening Auction"};
     case Phase::Continuous:
-        return {2, "交易中"};
+        return {2, "交易中", "Trading"};
     case Phase::Lunch:
-        return {3, "午间休市"};
+        return {3, "午间休市", "Lunch Break"};
     case Phase::PreMarket:
-        return {8, "盘前交易"};
+        return {8, "盘前交易", "Pre-Market"};
     case Phase::AfterHours:
-        return {9, "盘后交易"};
+        return {9, "盘后交易", "After Hours"};
     case Phase::Closed:
         break;
     }
     int minute = 0;
     const int day = today(clock, m, &minute);
     if (!clock.forced(m) && isTradingDay(day) && minute < sessions(m).front().first)
-        return {0, "未开盘"};
-    return {5, "已收盘"};
+        return {0, "未开盘", "Not Open"};
+    return {5, "已收盘", "Closed"};
 }
 
 Reply timeStatus(const Request& r)
@@ -675,7 +692,7 @@ Reply timeStatus(const Request& r)
         QJsonObject n;
         n["time"] = hours;
         n["timeStatus"] = QString::number(s.status);
-        n["info"] = QString::fromUtf8(s.info);
+        n["info"] = QString::fromUtf8(r.english ? s.englishInfo : s.info);
         return n;
     };
     QJsonObject body;
@@ -788,7 +805,7 @@ Reply optionChain(const Request& r)
         o["last_px"] = last;
         o["lclose"] = pre;
         o["rise_and_fall_value"] = round3(last - pre);
-        o["rise_and_fall_rate"] = QString::number((last - pre) / pre * 100.0, 'f', 2);
+        o["rise_and_fall_rate"] = QString::number(changeRatio(last, pre) * 100.0, 'f', 2);
         o["total_volume_trade"] = 10 * (i % 13);
         o["implied_volatility"] = "0.32";
         const double moneyness = (spot - strike) / spot;
@@ -836,7 +853,7 @@ QJsonObject relatedJson(const Instrument& s)
     rel["stock_info"] = info;
     rel["last_px"] = last;
     rel["rise_and_fall_value"] = round3(last - s.preClose);
-    rel["rise_and_fall_rate"] = QString::number((last - s.preClose) / s.preClose * 100.0, 'f', 2) + "%";
+    rel["rise_and_fall_rate"] = QString::number(changeRatio(last, s.preClose) * 100.0, 'f', 2) + "%";
     return rel;
 }
 
@@ -844,6 +861,9 @@ QJsonObject relatedJson(const Instrument& s)
 // the Hong Kong stock its code points at.
 const Instrument* derivedUnderlying(const Instrument& w)
 {
+    if (const Universe::Instrument* u = Universe::instance().find(w.exchange, w.code))
+        if (!u->underlying.empty())
+            return findInstrument(u->underlying, w.exchange);
     static const std::vector<const Instrument*> hkStocks = [] {
         std::vector<const Instrument*> out;
         for (const Instrument& s : WebServices::instruments())
@@ -922,7 +942,7 @@ Reply basicInfo(const Request& r)
         body["last_px"] = last;
         body["pre_close_px"] = pre;
         body["rise_and_fall_value"] = round3(last - pre);
-        body["rise_and_fall_rate"] = QString::number((last - pre) / pre * 100.0, 'f', 2) + "%";
+        body["rise_and_fall_rate"] = QString::number(changeRatio(last, pre) * 100.0, 'f', 2) + "%";
         return ok(body);
     }
     if (!st)
@@ -969,7 +989,7 @@ Reply basicInfo(const Request& r)
     body["last_px"] = last;
     body["pre_close_px"] = st->preClose;
     body["rise_and_fall_value"] = round3(last - st->preClose);
-    body["rise_and_fall_rate"] = QString::number((last - st->preClose) / st->preClose * 100.0, 'f', 2) + "%";
+    body["rise_and_fall_rate"] = QString::number(changeRatio(last, st->preClose) * 100.0, 'f', 2) + "%";
     return ok(body);
 }
 
@@ -992,7 +1012,7 @@ bool sortFigure(const QString& field, const Instrument& s, double& out)
     switch (names.indexOf(f)) {
     case 0: out = last; return true;
     case 1: out = last - pre; return true;
-    case 2: out = (last - pre) / pre + pre * 1e-9; return true; // ties by price, not list order
+    case 2: out = changeRatio(last, pre) + pre * 1e-9; return true; // ties by price, not list order
     case 3: out = last - tick; return true;
     case 4: out = last + tick; return true;
     case 5: out = 100.0 * (1 + seed % 89); return true;

@@ -824,7 +824,7 @@ std::map<std::string, Handler> makeHandlers()
             o["last_px"] = lastPrice(*st);
             o["pre_close_px"] = st->preClose;
             o["rise_and_fall_value"] = round3(lastPrice(*st) - st->preClose);
-            o["rise_and_fall_rate"] = QString::number((lastPrice(*st) - st->preClose) / st->preClose * 100.0, 'f', 2);
+            o["rise_and_fall_rate"] = QString::number(webmarket::changeRatio(lastPrice(*st), st->preClose) * 100.0, 'f', 2);
             list.append(o);
         }
         return answer(c, list);
@@ -974,7 +974,8 @@ std::map<std::string, Handler> makeHandlers()
     for (const auto& kv : market) {
         const webmarket::Handler inner = kv.second;
         h[kv.first] = needSession([inner](State& s, const Call& c) {
-            const webmarket::Reply r = inner(webmarket::Request{c.data, *s.clock});
+            const bool english = c.header.value("ua").toObject().value("language").toString() == "en_US";
+            const webmarket::Reply r = inner(webmarket::Request{c.data, *s.clock, english});
             return r.code != 0 ? refuse(s, c, r.code, r.message) : answer(c, r.data);
         });
     }
