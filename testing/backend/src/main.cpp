@@ -56,8 +56,8 @@ const std::vector<OptionHelp>& optionHelp()
         {"--rate", "KIND=N", "snapshots=10, the other kinds 0",
          "timed pushes per second, 0 to 1000; kinds snapshots, books, deals, bars, timeshare, lists, orders, "
          "all (repeatable)"},
-        {"--orders", "N", "1000", "orders of each trading account's seeded day, 0 to 100000"},
-        {"--deals", "N", "1000", "deals of each trading account's seeded day, 0 to 100000"},
+        {"--orders", "N", "1000", "orders of each trading account's seeded day, 0 to 5000"},
+        {"--deals", "N", "1000", "deals of each trading account's seeded day, 0 to 8000"},
         {"--fault", "KIND=VALUE", "none",
          "hold=PATH:MS web answers to PATH held MS ms (0 to 600000); error=PATH:ID web answers to PATH carry "
          "error ID; oms-error=MSG:ID order-system answers to request MSG carry error ID; logout=MS a "
@@ -301,9 +301,9 @@ int main(int argc, char** argv)
         } else if (a == "--rate") {
             ok = rateValue(v, options);
         } else if (a == "--orders") {
-            ok = intValue(v, 0, 100000, options.seedOrders);
+            ok = intValue(v, 0, 5000, options.seedOrders);
         } else if (a == "--deals") {
-            ok = intValue(v, 0, 100000, options.seedDeals);
+            ok = intValue(v, 0, 8000, options.seedDeals);
         } else if (a == "--fault") {
             ok = faultValue(v, options);
         }

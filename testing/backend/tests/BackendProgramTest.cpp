@@ -227,6 +227,8 @@ TEST_F(BackendProgram, BadInputPrintsTheUsageAndExitsWith2)
         {{"--clock", "2026-02-29T09:30:00+08:00"}, "clock day not in the year"},
         {{"--clock", "2026-12-18T09:30:00+0800x"}, "clock trailing text"},
         {{"--orders", "-1"}, "negative seeded orders"},
+        {{"--orders", "5001"}, "more seeded orders than a day holds"},
+        {{"--deals", "8001"}, "more seeded deals than a day holds"},
         {{"--state", ""}, "empty state folder"},
     };
     // All at once: each refusal comes before any server starts.
