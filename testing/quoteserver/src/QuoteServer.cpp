@@ -487,6 +487,9 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             if (ec || stopping) return;
             boost::system::error_code ignored;
             session->socket.set_option(tcp::no_delay(true), ignored);
+            // A modest kernel buffer, so that what a stalled client leaves unread shows in the
+            // server's own count soon.
+            session->socket.set_option(boost::asio::socket_base::send_buffer_size(256 * 1024), ignored);
             sessions.insert(session);
             std::size_t index;
             {
@@ -692,10 +695,16 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
 
     std::string snapshot(const Instrument& i, std::int64_t seq, bool advance)
     {
+        protobufapi::PCBasiInfo m;
+        fillSnapshot(m, i, seq, advance);
+        return m.SerializeAsString();
+    }
+
+    void fillSnapshot(protobufapi::PCBasiInfo& m, const Instrument& i, std::int64_t seq, bool advance)
+    {
         const Now n = now(i, advance);
         const Tape& t = *n.tape;
         const std::int64_t tick = tickOf(t.market, t.last);
-        protobufapi::PCBasiInfo m;
         auto* market = m.mutable_marketinfo();
         market->set_exchange(i.exchange);
         market->set_code(i.code);
@@ -724,7 +733,6 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         m.set_handicsellqty(std::to_string(800 * (1 + t.deals % 13)));
         m.set_basilimitupprice(mils(t.limitUp));
         m.set_basilimitdownprice(mils(t.limitDown));
-        return m.SerializeAsString();
     }
 
     std::string book(const Instrument& i, bool advance)
@@ -890,10 +898,10 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const PushKind kind = listKind(listType);
         for (const Instrument* i : rows) {
             if (kind == PushKind::SortedList) {
-                list.add_basilst()->ParseFromString(snapshot(*i, 0, advance));
+                fillSnapshot(*list.add_basilst(), *i, 0, advance);
                 continue;
             }
-            if (kind == PushKind::WatchList && answer) list.add_basilst()->ParseFromString(snapshot(*i, 0, false));
+            if (kind == PushKind::WatchList && answer) fillSnapshot(*list.add_basilst(), *i, 0, false);
             const Now n = now(*i, advance);
             const Tape& t = *n.tape;
             if (kind == PushKind::WatchList) {
