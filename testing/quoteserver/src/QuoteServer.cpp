@@ -316,9 +316,7 @@ struct Tape {
         last = price;
         high = std::max(high, last);
         low = std::min(low, last);
-        std::int64_t quantity = 100 * (1 + static_cast<std::int64_t>((r >> 8) % 10));
-        // The client reads the day's volume of a non-US snapshot as a 32-bit number.
-        if (volume + quantity > 2000000000LL) quantity = 0;
+        const std::int64_t quantity = 100 * (1 + static_cast<std::int64_t>((r >> 8) % 10));
         volume += quantity;
         turnover += static_cast<double>(quantity) * static_cast<double>(last) / 1000.0;
         Deal d;
@@ -684,7 +682,9 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.open = t.preClose + tick * (static_cast<std::int64_t>(t.next() % 7) - 3);
         t.open = std::max(t.limitDown, std::min(t.limitUp, t.open));
         t.last = t.high = t.low = t.open;
-        t.volume = 100000 * (1 + static_cast<std::int64_t>(t.next() % 50));
+        // Hong Kong counts shares: billions by midday (beyond 32 bits); elsewhere millions.
+        t.volume = t.market == ServerClock::Market::HongKong ? 2500000000LL + 1000000LL * static_cast<std::int64_t>(t.next() % 500)
+                                                             : 100000LL * (1 + static_cast<std::int64_t>(t.next() % 50));
         t.turnover = static_cast<double>(t.volume) * static_cast<double>(t.open) / 1000.0;
         // A few opening trades, so that deals and bars exist from the first answer.
         const Stamp stamp = stampOf(t.market, current().clock->nowMs());
