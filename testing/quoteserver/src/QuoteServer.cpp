@@ -19,6 +19,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <iterator>
 #include <deque>
 #include <future>
 #include <map>
@@ -122,14 +125,222 @@ void appendLength(std::string& out, std::uint32_t value)
     out += static_cast<char>(value);
 }
 
+
+// One compressor for every list message: a stream set up once costs far less than one per
+// message at a thousand messages a second.
+class Deflater {
+public:
+    Deflater() { m_ok = deflateInit(&m_z, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    ~Deflater()
+    {
+        if (m_ok) deflateEnd(&m_z);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    std::string run(const std::string& plain)
+    {
+        if (!m_ok || deflateReset(&m_z) != Z_OK) return deflate(plain);
+        std::string out(deflateBound(&m_z, static_cast<uLong>(plain.size())), '\0');
+        m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+        m_z.avail_in = static_cast<uInt>(plain.size());
+        m_z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+        m_z.avail_out = static_cast<uInt>(out.size());
+        if (::deflate(&m_z, Z_FINISH) != Z_STREAM_END) return deflate(plain);
+        out.resize(m_z.total_out);
+        return out;
+    }
+
+private:
+    z_stream m_z{};
+    bool m_ok = false;
+};
+
+// --- Markets, phases and statuses ------------------------------------------------------------
+
+ServerClock::Market marketOf(const std::string& exchange)
+{
+    if (exchange == "HKEX") return ServerClock::Market::HongKong;
+    if (exchange == "SESH" || exchange == "SESZ") return ServerClock::Market::Mainland;
+    return ServerClock::Market::US;
+}
+
+bool isMainland(const std::string& exchange)
+{
+    return exchange == "SESH" || exchange == "SESZ";
+}
+
+int bookDepthOf(ServerClock::Market market)
+{
+    switch (market) {
+    case ServerClock::Market::HongKong: return 10;
+    case ServerClock::Market::Mainland: return 5;
+    case ServerClock::Market::US: return 1;
+    }
+    return 1;
+}
+
+// What the snapshot says about the instrument's state now: the status code, the
+// extended-hours flag, the texts, and whether prices move.
+struct State {
+    const char* status = "5";
+    const char* ext = "0";
+    const char* zh = "已收盘";
+    const char* en = "Closed";
+    bool trading = false;
+};
+
+State stateOf(ServerClock::Market market, ServerClock::Phase phase, QuoteServer::Status status)
+{
+    if (status == QuoteServer::Status::Halted) return {"3", "0", "停牌", "Halted", false};
+    if (status == QuoteServer::Status::Delisted) return {"4", "0", "已退市", "Delisted", false};
+    const bool us = market == ServerClock::Market::US;
+    switch (phase) {
+    case ServerClock::Phase::PreOpen: return {"1", "0", "集合竞价", "Pre-open", false};
+    case ServerClock::Phase::Continuous: return {"2", "0", "交易中", "Trading", true};
+    case ServerClock::Phase::Lunch: return {"6", "0", "午间休市", "Lunch break", false};
+    case ServerClock::Phase::PreMarket:
+        return us ? State{"8", "-1", "盘前交易", "Pre-market", true} : State{};
+    case ServerClock::Phase::AfterHours:
+        return us ? State{"9", "1", "盘后交易", "After hours", true} : State{};
+    case ServerClock::Phase::Closed: break;
+    }
+    return State{};
+}
+
+// A moment in the market's local time, as the wire writes it.
+struct Stamp {
+    std::string date; // yyyymmdd
+    std::string time; // HHMMSS
+    std::string minute; // HHMM00
+    std::string clock; // HH:MM:SS
+    std::string full() const { return date + time; }
+};
+
+Stamp stampOf(ServerClock::Market market, std::int64_t epochMs)
+{
+    const std::tm t = ServerClock::civil(ServerClock::localMs(market, epochMs));
+    char date[48], time[48], minute[48], clock[48];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    std::snprintf(time, sizeof time, "%02d%02d%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    std::snprintf(minute, sizeof minute, "%02d%02d00", t.tm_hour, t.tm_min);
+    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+    return {date, time, minute, clock};
+}
+
+// Prices are kept in thousandths.
+std::string mils(std::int64_t v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%03lld", static_cast<long long>(v / 1000), static_cast<long long>(v % 1000));
+    return buf;
+}
+
+std::int64_t tickOf(ServerClock::Market market, std::int64_t price)
+{
+    if (market == ServerClock::Market::HongKong) {
+        if (price < 10000) return 10;
+        if (price < 20000) return 20;
+        if (price < 100000) return 50;
+        return 100;
+    }
+    return price < 1000 ? 1 : 10;
+}
+
+std::uint32_t seedOf(const std::string& key)
+{
+    std::uint32_t h = 2166136261u;
+    for (char c : key) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h ? h : 1u;
+}
+
+struct Deal {
+    std::int64_t order = 0;
+    std::int64_t price = 0;
+    std::int64_t quantity = 0;
+    bool buy = true;
+    Stamp stamp;
+};
+
+// One instrument's trading day.
+struct Tape {
+    ServerClock::Market market = ServerClock::Market::US;
+    bool mainland = false;
+    std::int64_t preClose = 0, open = 0, high = 0, low = 0, last = 0, limitUp = 0, limitDown = 0;
+    std::int64_t volume = 0;
+    double turnover = 0.0;
+    std::int64_t deals = 0;
+    std::uint32_t rng = 1;
+    int direction = 1;
+    std::int64_t lastMs = 0; // time stamps never go back
+    std::string barMinute;
+    std::int64_t barOpen = 0, barHigh = 0, barLow = 0, barVolumeFrom = 0;
+    double barValueFrom = 0.0;
+    std::deque<Deal> recent;
+
+    std::uint32_t next()
+    {
+        rng ^= rng << 13;
+        rng ^= rng >> 17;
+        rng ^= rng << 5;
+        return rng;
+    }
+
+    // One trade: the price moves one to three ticks, turning at the day's limits.
+    void step(const Stamp& stamp)
+    {
+        const std::uint32_t r = next();
+        if (r % 4 == 0) direction = -direction;
+        const std::int64_t tick = tickOf(market, last);
+        const std::int64_t move = tick * (1 + static_cast<std::int64_t>((r >> 3) % 3));
+        std::int64_t price = last + direction * move;
+        if (price > limitUp || price < limitDown || price <= 0) {
+            direction = -direction;
+            price = last + direction * move;
+        }
+        price = std::max<std::int64_t>(std::min(price, limitUp), std::max<std::int64_t>(limitDown, 1));
+        last = price;
+        high = std::max(high, last);
+        low = std::min(low, last);
+        const std::int64_t quantity = 100 * (1 + static_cast<std::int64_t>((r >> 8) % 10));
+        volume += quantity;
+        turnover += static_cast<double>(quantity) * static_cast<double>(last) / 1000.0;
+        Deal d;
+        d.order = ++deals;
+        d.price = last;
+        d.quantity = quantity;
+        d.buy = direction > 0;
+        d.stamp = stamp;
+        recent.push_back(d);
+        if (recent.size() > 20) recent.pop_front();
+        bar(stamp);
+    }
+
+    // The minute bar follows the last price.
+    void bar(const Stamp& stamp)
+    {
+        if (stamp.date + stamp.minute != barMinute) {
+            barMinute = stamp.date + stamp.minute;
+            barOpen = barHigh = barLow = last;
+            barVolumeFrom = volume;
+            barValueFrom = turnover;
+            return;
+        }
+        barHigh = std::max(barHigh, last);
+        barLow = std::min(barLow, last);
+    }
+};
+
 } // namespace
 
 struct Session : std::enable_shared_from_this<Session> {
     explicit Session(boost::asio::io_context& io) : socket(io) {}
     tcp::socket socket;
+    std::chrono::steady_clock::time_point came = std::chrono::steady_clock::now();
     FrameReader reader;
     std::array<char, 65536> chunk;
     std::deque<std::string> queue;
+    std::size_t unsent = 0; // queued and in-flight bytes
     bool writing = false;
     bool open = true;
     std::string first;
@@ -137,6 +348,14 @@ struct Session : std::enable_shared_from_this<Session> {
     // What the client holds, by request kind ("4" … "8") or list ("L" and the list type).
     using Held = std::map<std::string, std::set<std::string>>;
     Held held;
+    // Timed pushes per kind: the rate they run at, since when, how many went, whose turn.
+    struct Pacer {
+        int rate = 0;
+        std::chrono::steady_clock::time_point since;
+        std::int64_t sent = 0;
+        std::size_t turn = 0;
+    };
+    std::array<Pacer, QuoteServer::kPushKinds> pacers;
 };
 
 struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
@@ -145,8 +364,10 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     tcp::acceptor acceptor{io};
     boost::asio::steady_timer pushTimer{io};
     std::thread thread;
+    std::thread::id ioThread;
     std::vector<Instrument> instruments = makeInstruments();
     std::map<std::string, const Instrument*> byKey;
+    int boundPort = 0;
 
     // Shared with the test's thread.
     mutable std::mutex mutex;
@@ -155,7 +376,13 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     bool answerHeartbeats = true;
     bool answerAuthentication = true;
     bool silent = false;
-    int pushRate = 0;
+    bool running = true; // false once stop() began: nothing more is posted
+    std::array<int, kPushKinds> rates{};
+    std::array<std::chrono::steady_clock::time_point, kPushKinds> ratesSince{};
+    std::shared_ptr<const ServerClock> clock = std::make_shared<ServerClock>();
+    std::map<std::string, Status> statuses;
+    std::set<std::string> withheld;
+    std::atomic<std::uint64_t> version{1};
     int accepted = 0;
     int authOk = 0;
     int authRefused = 0;
@@ -163,15 +390,77 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     std::vector<std::string> requests;
     std::vector<std::string> firstFrames;
     std::atomic<std::int64_t> pushes{0};
-    std::int64_t sequence = 0;
+    std::array<std::atomic<std::int64_t>, kPushKinds> pushesByKind{};
+    std::atomic<std::size_t> maxUnsent{8u * 1024 * 1024};
+    std::atomic<std::int64_t> dropped{0};
 
     // I/O thread only.
     std::set<std::shared_ptr<Session>> sessions;
+    Deflater deflater;
     bool stopping = false;
+    std::int64_t sequence = 0;
+    std::map<std::string, Tape> tapes;
+    // The I/O thread's copy of the settings, taken when they change.
+    struct Settings {
+        std::uint64_t version = 0;
+        std::array<int, kPushKinds> rates{};
+        std::array<std::chrono::steady_clock::time_point, kPushKinds> ratesSince{};
+        bool silent = false;
+        std::shared_ptr<const ServerClock> clock;
+        std::map<std::string, Status> statuses;
+        std::set<std::string> withheld;
+    } settings;
 
     void note()
     {
         changed.notify_all();
+    }
+
+    void changedSettings()
+    {
+        ++version;
+    }
+
+    const Settings& current()
+    {
+        if (settings.version != version.load()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            settings.version = version.load();
+            settings.rates = rates;
+            settings.ratesSince = ratesSince;
+            settings.silent = silent;
+            settings.clock = clock;
+            settings.statuses = statuses;
+            settings.withheld = withheld;
+        }
+        return settings;
+    }
+
+    // Runs fn on the I/O thread and waits for it; false (fn not run) once stopping.
+    bool runOnIo(const std::function<void()>& fn)
+    {
+        if (std::this_thread::get_id() == ioThread) {
+            fn();
+            return true;
+        }
+        std::promise<void> done;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!running) return false;
+            boost::asio::post(io, [&fn, &done] {
+                fn();
+                done.set_value();
+            });
+        }
+        done.get_future().wait();
+        return true;
+    }
+
+    // Posts fn to the I/O thread unless stopping.
+    void postToIo(std::function<void()> fn)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (running) boost::asio::post(io, std::move(fn));
     }
 
     void acceptNext()
@@ -182,14 +471,19 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             if (ec || stopping) return;
             boost::system::error_code ignored;
             session->socket.set_option(tcp::no_delay(true), ignored);
+            // A modest kernel buffer, so that what a stalled client leaves unread shows in the
+            // server's own count soon.
+            session->socket.set_option(boost::asio::socket_base::send_buffer_size(256 * 1024), ignored);
             sessions.insert(session);
+            std::size_t index;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 ++accepted;
                 firstFrames.emplace_back();
+                index = firstFrames.size() - 1;
             }
             note();
-            read(session, firstFrames.size() - 1);
+            read(session, index);
             acceptNext();
         });
     }
@@ -207,7 +501,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
                                       std::string frame;
                                       std::size_t bodyAt = 0;
                                       FrameReader::Step r;
-                                      while ((r = s->reader.next(frame, bodyAt)) == FrameReader::Step::Frame) {
+                                      while (s->open && (r = s->reader.next(frame, bodyAt)) == FrameReader::Step::Frame) {
                                           if (s->first.empty()) {
                                               s->first = frame;
                                               std::lock_guard<std::mutex> lock(mutex);
@@ -215,6 +509,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
                                           }
                                           handle(s, frame.substr(bodyAt));
                                       }
+                                      if (!s->open) return;
                                       if (r == FrameReader::Step::Broken) {
                                           close(s);
                                           return;
@@ -228,13 +523,22 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         s->open = false;
         boost::system::error_code ignored;
         s->socket.close(ignored);
+        s->queue.clear();
         sessions.erase(s);
         note();
     }
 
+    // Queues a frame; never waits. A client whose unsent bytes would pass the bound has
+    // fallen behind and is dropped.
     void send(const std::shared_ptr<Session>& s, std::string frame)
     {
         if (!s->open) return;
+        if (s->unsent + frame.size() > maxUnsent.load()) {
+            ++dropped;
+            close(s);
+            return;
+        }
+        s->unsent += frame.size();
         s->queue.push_back(std::move(frame));
         if (!s->writing) writeNext(s);
     }
@@ -259,14 +563,9 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
                                          close(s);
                                          return;
                                      }
+                                     s->unsent -= std::min(s->unsent, batch->size());
                                      writeNext(s);
                                  });
-    }
-
-    bool isSilent()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return silent;
     }
 
     void handle(const std::shared_ptr<Session>& s, const std::string& body)
@@ -274,7 +573,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         protobufapi::ResMsgStock envelope;
         if (!envelope.ParseFromString(body)) return;
         const int type = std::atoi(envelope.infotype().c_str());
-        const bool quiet = isSilent();
+        const bool quiet = current().silent;
         if (type == 1) {
             bool answer;
             {
@@ -322,31 +621,189 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         return it == byKey.end() ? nullptr : it->second;
     }
 
-    std::string snapshot(const Instrument& i, std::int64_t seq)
+    static std::string keyOf(const Instrument& i)
+    {
+        return i.exchange + ":" + i.code;
+    }
+
+    Status statusOf(const std::string& key)
+    {
+        const auto& st = current().statuses;
+        auto it = st.find(key);
+        return it == st.end() ? Status::Normal : it->second;
+    }
+
+    // The instrument's tape, brought to now: its time stamp (never earlier than the last
+    // one) and its state; with advance, one trade when its market trades.
+    struct Now {
+        Tape* tape;
+        Stamp stamp;
+        State state;
+    };
+    Now now(const Instrument& i, bool advance)
+    {
+        const std::string key = keyOf(i);
+        auto it = tapes.find(key);
+        if (it == tapes.end()) it = tapes.emplace(key, newTape(i)).first;
+        Tape& t = it->second;
+        const Settings& cfg = current();
+        const std::int64_t ms = std::max(t.lastMs, cfg.clock->nowMs());
+        t.lastMs = ms;
+        const State state = stateOf(t.market, cfg.clock->phase(t.market), statusOf(key));
+        Now n{&t, stampOf(t.market, ms), state};
+        if (advance && state.trading) t.step(n.stamp);
+        return n;
+    }
+
+    Tape newTape(const Instrument& i)
+    {
+        Tape t;
+        t.market = marketOf(i.exchange);
+        t.mainland = isMainland(i.exchange);
+        t.rng = seedOf(keyOf(i));
+        t.preClose = std::max<std::int64_t>(1, static_cast<std::int64_t>(i.preClose * 1000.0 + 0.5));
+        const std::int64_t tick = tickOf(t.market, t.preClose);
+        t.limitUp = t.preClose + t.preClose / 10;
+        t.limitDown = std::max<std::int64_t>(1, t.preClose - t.preClose / 10);
+        t.open = t.preClose + tick * (static_cast<std::int64_t>(t.next() % 7) - 3);
+        t.open = std::max(t.limitDown, std::min(t.limitUp, t.open));
+        t.last = t.high = t.low = t.open;
+        // Hong Kong counts shares: billions by midday (beyond 32 bits); elsewhere millions.
+        t.volume = t.market == ServerClock::Market::HongKong ? 2500000000LL + 1000000LL * static_cast<std::int64_t>(t.next() % 500)
+                                                             : 100000LL * (1 + static_cast<std::int64_t>(t.next() % 50));
+        t.turnover = static_cast<double>(t.volume) * static_cast<double>(t.open) / 1000.0;
+        // A few opening trades, so that deals and bars exist from the first answer.
+        const Stamp stamp = stampOf(t.market, current().clock->nowMs());
+        t.lastMs = 0;
+        for (int n = 0; n < 5; ++n) t.step(stamp);
+        return t;
+    }
+
+    std::string snapshot(const Instrument& i, std::int64_t seq, bool advance)
     {
         protobufapi::PCBasiInfo m;
+        fillSnapshot(m, i, seq, advance);
+        return m.SerializeAsString();
+    }
+
+    void fillSnapshot(protobufapi::PCBasiInfo& m, const Instrument& i, std::int64_t seq, bool advance)
+    {
+        const Now n = now(i, advance);
+        const Tape& t = *n.tape;
+        const std::int64_t tick = tickOf(t.market, t.last);
         auto* market = m.mutable_marketinfo();
         market->set_exchange(i.exchange);
         market->set_code(i.code);
-        const double last = i.preClose * (1.0 + 0.001 * static_cast<double>(seq % 50));
-        m.set_basidatatimestamp("20261216103000");
-        m.set_basipreclosepx(money(i.preClose));
-        m.set_basiopenpx(money(i.preClose * 1.002));
-        m.set_basihighpx(money(last * 1.01));
-        m.set_basilowpx(money(i.preClose * 0.99));
-        m.set_basilastpx(money(last));
+        m.set_basidatatimestamp(n.stamp.full());
+        m.set_basipreclosepx(mils(t.preClose));
+        m.set_basiopenpx(mils(t.open));
+        m.set_basihighpx(mils(t.high));
+        m.set_basilowpx(mils(t.low));
+        m.set_basilastpx(mils(t.last));
+        if (std::string(n.state.status) == "5") m.set_basiclosepx(mils(t.last));
         m.set_basinumtrades(std::to_string(seq));
-        m.set_basitotalvolumetrade(std::to_string(3000000000LL + seq * 100));
-        m.set_basitotalvaluetrade(money(last * 3.0e9));
-        m.set_basitimestatus("T");
-        m.set_basiext("0");
-        m.set_basitimeinfo("交易中 10:30:00");
-        m.set_basitimeinfous("Trading 10:30:00");
-        m.set_handicbuyprice(money(last - 0.01));
-        m.set_handicsellprice(money(last + 0.01));
-        m.set_handicbuyqty("12000");
-        m.set_handicsellqty("8000");
-        return m.SerializeAsString();
+        m.set_basitotalvolumetrade(std::to_string(t.volume));
+        m.set_basitotalvaluetrade(money(t.turnover));
+        m.set_basiswingrate(money(100.0 * static_cast<double>(t.high - t.low) / static_cast<double>(t.preClose)));
+        m.set_basitimestatus(n.state.status);
+        m.set_basiext(n.state.ext);
+        m.set_basitimeinfo(std::string(n.state.zh) + " " + n.stamp.clock);
+        m.set_basitimeinfous(std::string(n.state.en) + " " + n.stamp.clock);
+        if (std::string(n.state.ext) != "0") {
+            m.set_basiexttime(std::string(n.state.zh) + " " + n.stamp.clock);
+            m.set_basiexttimeus(std::string(n.state.en) + " " + n.stamp.clock);
+        }
+        m.set_handicbuyprice(mils(std::max<std::int64_t>(0, t.last - tick)));
+        m.set_handicsellprice(mils(t.last + tick));
+        m.set_handicbuyqty(std::to_string(1000 * (1 + t.deals % 17)));
+        m.set_handicsellqty(std::to_string(800 * (1 + t.deals % 13)));
+        m.set_basilimitupprice(mils(t.limitUp));
+        m.set_basilimitdownprice(mils(t.limitDown));
+    }
+
+    std::string book(const Instrument& i, bool advance)
+    {
+        const Now n = now(i, advance);
+        const Tape& t = *n.tape;
+        const std::int64_t tick = tickOf(t.market, t.last);
+        protobufapi::PCHandicapInfo b;
+        b.mutable_marketinfo()->set_exchange(i.exchange);
+        b.mutable_marketinfo()->set_code(i.code);
+        const int depth = bookDepthOf(t.market);
+        for (int l = 0; l < depth; ++l) {
+            auto* bid = b.add_handicarrbidpricelevels();
+            bid->set_price(mils(std::max<std::int64_t>(0, t.last - tick * (l + 1))));
+            bid->set_orderqty(std::to_string(100 * (1 + (t.deals + 3 * l) % 40)));
+            bid->set_ordercount(1 + static_cast<int>((t.deals + l) % 9));
+            auto* ask = b.add_handicarrofferpricelevels();
+            ask->set_price(mils(t.last + tick * (l + 1)));
+            ask->set_orderqty(std::to_string(100 * (1 + (t.deals + 5 * l) % 37)));
+            ask->set_ordercount(1 + static_cast<int>((t.deals + 2 * l) % 7));
+        }
+        return b.SerializeAsString();
+    }
+
+    std::string timeShare(const Instrument& i, bool advance)
+    {
+        const Now n = now(i, advance);
+        const Tape& t = *n.tape;
+        protobufapi::PCTimerInfo point;
+        point.mutable_marketinfo()->set_exchange(i.exchange);
+        point.mutable_marketinfo()->set_code(i.code);
+        point.set_timerdatatimestamp(n.stamp.full());
+        point.set_timerlastpx(mils(t.last));
+        const double average = t.volume > 0 ? t.turnover / static_cast<double>(t.volume) : t.last / 1000.0;
+        point.set_timeravgpriceforchat(money(average));
+        point.set_timertotalvolumetrade(std::to_string(t.volume));
+        char value[32];
+        std::snprintf(value, sizeof value, "%.0f", t.turnover);
+        point.set_timertotalvaluetrade(value);
+        return point.SerializeAsString();
+    }
+
+    std::string kline(const Instrument& i, bool advance)
+    {
+        const Now n = now(i, advance);
+        Tape& t = *n.tape;
+        if (t.barMinute != n.stamp.date + n.stamp.minute) t.bar(n.stamp);
+        protobufapi::PCKlineInfo bar;
+        bar.mutable_marketinfo()->set_exchange(i.exchange);
+        bar.mutable_marketinfo()->set_code(i.code);
+        bar.set_klinedate(n.stamp.date);
+        bar.set_klinetime(n.stamp.minute);
+        bar.set_klineopenpx(mils(t.barOpen));
+        bar.set_klinehighpx(mils(t.barHigh));
+        bar.set_klinelowpx(mils(t.barLow));
+        bar.set_klineclosepx(mils(t.last));
+        bar.set_klinetotalvolumetrade(std::to_string(t.volume - t.barVolumeFrom));
+        char value[32];
+        std::snprintf(value, sizeof value, "%.0f", t.turnover - t.barValueFrom);
+        bar.set_klinetotalvaluetrade(value);
+        return bar.SerializeAsString();
+    }
+
+    // Deals: ticks for Hong Kong and US, deals in lots for the mainland exchanges. The answer
+    // to a subscription carries the recent ones, a push the newest.
+    std::string deals(const Instrument& i, bool advance, bool recent)
+    {
+        const Now n = now(i, advance);
+        const Tape& t = *n.tape;
+        protobufapi::PCTrustInfoLst list;
+        list.mutable_marketinfo()->set_exchange(i.exchange);
+        list.mutable_marketinfo()->set_code(i.code);
+        const std::size_t from = recent ? (t.recent.size() > 5 ? t.recent.size() - 5 : 0)
+                                        : (t.recent.empty() ? 0 : t.recent.size() - 1);
+        for (std::size_t k = from; k < t.recent.size(); ++k) {
+            const Deal& d = t.recent[k];
+            auto* deal = list.add_trustlst();
+            deal->set_order(std::to_string(d.order));
+            deal->set_date(d.stamp.date);
+            deal->set_time(d.stamp.time);
+            deal->set_price(mils(d.price));
+            deal->set_orderqty(std::to_string(t.mainland ? d.quantity / 100 : d.quantity));
+            deal->set_tag(d.buy ? "B" : "S");
+        }
+        return list.SerializeAsString();
     }
 
     void answerRequest(const std::shared_ptr<Session>& s, const protobufapi::TPReqMarketMsg& request)
@@ -362,7 +819,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             for (const auto& stock : request.stocklst()) {
                 const Instrument* i = find(stock.exchange(), stock.code());
                 if (!i) continue;
-                const std::string key = i->exchange + ":" + i->code;
+                const std::string key = keyOf(*i);
                 if (subscribe) {
                     held.insert(key);
                     s->snapshots.insert(key);
@@ -372,7 +829,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
                     if (!holdsSnapshot(*s, key)) s->snapshots.erase(key);
                 }
             }
-            if (subscribe) sendList(s, listType, rows);
+            if (subscribe) sendList(s, listType, rows, true);
             note();
             return;
         }
@@ -380,72 +837,23 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             const Instrument* i = find(stock.exchange(), stock.code());
             if (!i || stock.reqinfo_size() == 0) continue;
             const std::string kind = stock.reqinfo(0);
-            const std::string key = i->exchange + ":" + i->code;
+            const std::string key = keyOf(*i);
             if (subscribe) s->held[kind].insert(key);
             else s->held[kind].erase(key);
             if (kind == "4") {
                 if (subscribe) {
                     s->snapshots.insert(key);
-                    send(s, QuoteServer::frame(4, snapshot(*i, 0)));
+                    if (!current().withheld.count(key)) send(s, QuoteServer::frame(4, snapshot(*i, 0, false)));
                 } else if (!holdsSnapshot(*s, key)) {
                     s->snapshots.erase(key);
                 }
             }
             note();
             if (!subscribe) continue;
-            if (kind == "6") {
-                protobufapi::PCHandicapInfo book;
-                book.mutable_marketinfo()->set_exchange(i->exchange);
-                book.mutable_marketinfo()->set_code(i->code);
-                for (int l = 0; l < 10; ++l) {
-                    auto* bid = book.add_handicarrbidpricelevels();
-                    bid->set_price(money(i->preClose - 0.01 * (l + 1)));
-                    bid->set_orderqty(std::to_string(1000 * (l + 1)));
-                    bid->set_ordercount(l + 1);
-                    auto* ask = book.add_handicarrofferpricelevels();
-                    ask->set_price(money(i->preClose + 0.01 * (l + 1)));
-                    ask->set_orderqty(std::to_string(900 * (l + 1)));
-                    ask->set_ordercount(l + 2);
-                }
-                send(s, QuoteServer::frame(6, book.SerializeAsString()));
-            } else if (kind == "5") {
-                protobufapi::PCTimerInfo point;
-                point.mutable_marketinfo()->set_exchange(i->exchange);
-                point.mutable_marketinfo()->set_code(i->code);
-                point.set_timerdatatimestamp("20261216103100");
-                point.set_timerlastpx(money(i->preClose));
-                point.set_timeravgpriceforchat(money(i->preClose * 0.999));
-                point.set_timertotalvolumetrade("4500000000");
-                point.set_timertotalvaluetrade("98000000000");
-                send(s, QuoteServer::frame(5, point.SerializeAsString()));
-            } else if (kind == "8") {
-                protobufapi::PCKlineInfo bar;
-                bar.mutable_marketinfo()->set_exchange(i->exchange);
-                bar.mutable_marketinfo()->set_code(i->code);
-                bar.set_klinedate("20261216");
-                bar.set_klinetime("103000");
-                bar.set_klineopenpx(money(i->preClose));
-                bar.set_klinehighpx(money(i->preClose * 1.02));
-                bar.set_klinelowpx(money(i->preClose * 0.98));
-                bar.set_klineclosepx(money(i->preClose * 1.01));
-                bar.set_klinetotalvolumetrade("123456789");
-                bar.set_klinetotalvaluetrade("987654321");
-                send(s, QuoteServer::frame(8, bar.SerializeAsString()));
-            } else if (kind == "7") {
-                protobufapi::PCTrustInfoLst deals;
-                deals.mutable_marketinfo()->set_exchange(i->exchange);
-                deals.mutable_marketinfo()->set_code(i->code);
-                for (int d = 0; d < 5; ++d) {
-                    auto* deal = deals.add_trustlst();
-                    deal->set_order(std::to_string(100 + d));
-                    deal->set_date("20261216");
-                    deal->set_time("103000");
-                    deal->set_price(money(i->preClose));
-                    deal->set_orderqty("20");
-                    deal->set_tag(d % 2 ? "S" : "B");
-                }
-                send(s, QuoteServer::frame(7, deals.SerializeAsString()));
-            }
+            if (kind == "6") send(s, QuoteServer::frame(6, book(*i, false)));
+            else if (kind == "5") send(s, QuoteServer::frame(5, timeShare(*i, false)));
+            else if (kind == "8") send(s, QuoteServer::frame(8, kline(*i, false)));
+            else if (kind == "7") send(s, QuoteServer::frame(7, deals(*i, false, true)));
         }
     }
 
@@ -457,59 +865,157 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         return false;
     }
 
+    static PushKind listKind(const std::string& listType)
+    {
+        if (listType == "1" || listType == "2") return PushKind::SortedList;
+        if (listType == "4") return PushKind::ComponentList;
+        if (listType == "5") return PushKind::WatchList;
+        return PushKind::PositionList;
+    }
+
     // The list message of a list type: sorted snapshots for block lists and sorted windows,
-    // snapshots and short rows for the watch list, positions, components.
+    // snapshots and short rows for the watch list (a timed push: the short rows only),
+    // positions, components. With advance every row's instrument trades once.
     void sendList(const std::shared_ptr<Session>& s, const std::string& listType,
-                  const std::vector<const Instrument*>& rows)
+                  const std::vector<const Instrument*>& rows, bool answer, bool advance = false)
     {
         protobufapi::PCBasiLst list;
         protobufapi::PCBasiLst shortRows;
+        const PushKind kind = listKind(listType);
         for (const Instrument* i : rows) {
-            if (listType == "1" || listType == "2" || listType == "5") list.add_basilst()->ParseFromString(snapshot(*i, 0));
-            if (listType == "5") {
+            if (kind == PushKind::SortedList) {
+                fillSnapshot(*list.add_basilst(), *i, 0, advance);
+                continue;
+            }
+            if (kind == PushKind::WatchList && answer) fillSnapshot(*list.add_basilst(), *i, 0, false);
+            const Now n = now(*i, advance);
+            const Tape& t = *n.tape;
+            if (kind == PushKind::WatchList) {
                 auto* o = shortRows.add_optionlst();
                 o->mutable_marketinfo()->set_exchange(i->exchange);
                 o->mutable_marketinfo()->set_code(i->code);
-                o->set_basilastpx(money(i->preClose * 1.01));
-                o->set_basipreclosepx(money(i->preClose));
-                o->set_basidatatimestamp("20261216103000");
-            } else if (listType == "4") {
+                o->set_basilastpx(mils(t.last));
+                o->set_basipreclosepx(mils(t.preClose));
+                o->set_basidatatimestamp(n.stamp.full());
+                o->set_basiext(n.state.ext);
+                o->set_basitimestatus(n.state.status);
+            } else if (kind == PushKind::ComponentList) {
                 auto* c = list.add_componentlst();
                 c->mutable_marketinfo()->set_exchange(i->exchange);
                 c->mutable_marketinfo()->set_code(i->code);
-                c->set_basilastpx(money(i->preClose));
-                c->set_basipreclosepx(money(i->preClose));
-                c->set_basidatatimestamp("20261216103000");
-            } else if (listType != "1" && listType != "2") {
+                c->set_basilastpx(mils(t.last));
+                c->set_basipreclosepx(mils(t.preClose));
+                c->set_basidatatimestamp(n.stamp.full());
+            } else {
                 auto* row = list.add_positionlst();
                 row->mutable_marketinfo()->set_exchange(i->exchange);
                 row->mutable_marketinfo()->set_code(i->code);
-                row->set_basilastpx(money(i->preClose));
-                row->set_basidatatimestamp("20261216103000");
-                row->set_basiext("0");
-                row->set_basitimestatus("1");
+                row->set_basilastpx(mils(t.last));
+                row->set_basidatatimestamp(n.stamp.full());
+                row->set_basiext(n.state.ext);
+                row->set_basitimestatus(n.state.status);
             }
         }
-        const std::string body = deflate(list.SerializeAsString());
-        if (listType == "1" || listType == "2") send(s, QuoteServer::frame(20, body));
-        else if (listType == "5") {
-            send(s, QuoteServer::frame(14, body));
-            send(s, QuoteServer::frame(23, deflate(shortRows.SerializeAsString())));
-        } else if (listType == "4") send(s, QuoteServer::frame(22, body));
-        else send(s, QuoteServer::frame(13, body));
+        if (kind == PushKind::SortedList) send(s, QuoteServer::frame(20, deflater.run(list.SerializeAsString())));
+        else if (kind == PushKind::WatchList) {
+            if (answer) send(s, QuoteServer::frame(14, deflater.run(list.SerializeAsString())));
+            send(s, QuoteServer::frame(23, deflater.run(shortRows.SerializeAsString())));
+        } else if (kind == PushKind::ComponentList) send(s, QuoteServer::frame(22, deflater.run(list.SerializeAsString())));
+        else send(s, QuoteServer::frame(13, deflater.run(list.SerializeAsString())));
     }
 
-    void pushRound(int budget)
+    // One timed push of a kind to a client, its turn-th item of that kind.
+    void pushOne(const std::shared_ptr<Session>& s, PushKind kind, std::size_t turn)
     {
-        for (const auto& s : sessions) {
-            if (s->snapshots.empty()) continue;
-            for (int n = 0; n < budget;) {
-                for (const auto& key : s->snapshots) {
-                    if (n++ >= budget) break;
-                    auto it = byKey.find(key);
-                    if (it == byKey.end()) continue;
-                    send(s, QuoteServer::frame(4, snapshot(*it->second, ++sequence)));
-                    ++pushes;
+        const int k = static_cast<int>(kind);
+        if (kind == PushKind::Snapshot) {
+            std::vector<std::string> keys;
+            for (const auto& key : s->snapshots)
+                if (!current().withheld.count(key)) keys.push_back(key);
+            if (keys.empty()) return;
+            auto it = byKey.find(keys[turn % keys.size()]);
+            if (it == byKey.end()) return;
+            send(s, QuoteServer::frame(4, snapshot(*it->second, ++sequence, true)));
+            ++pushes;
+            ++pushesByKind[k];
+            return;
+        }
+        if (kind == PushKind::Book || kind == PushKind::TimeShare || kind == PushKind::Deals || kind == PushKind::KLine) {
+            static const char* const names[] = {"4", "6", "5", "7", "8"};
+            const auto h = s->held.find(names[k]);
+            if (h == s->held.end() || h->second.empty()) return;
+            auto key = h->second.begin();
+            std::advance(key, static_cast<long>(turn % h->second.size()));
+            auto it = byKey.find(*key);
+            if (it == byKey.end()) return;
+            const Instrument& i = *it->second;
+            if (kind == PushKind::Book) send(s, QuoteServer::frame(6, book(i, true)));
+            else if (kind == PushKind::TimeShare) send(s, QuoteServer::frame(5, timeShare(i, true)));
+            else if (kind == PushKind::Deals) send(s, QuoteServer::frame(7, deals(i, true, false)));
+            else send(s, QuoteServer::frame(8, kline(i, true)));
+            ++pushesByKind[k];
+            return;
+        }
+        std::vector<std::pair<std::string, const std::set<std::string>*>> lists;
+        for (const auto& h : s->held)
+            if (h.first.size() > 1 && h.first[0] == 'L' && !h.second.empty() && listKind(h.first.substr(1)) == kind)
+                lists.emplace_back(h.first.substr(1), &h.second);
+        if (lists.empty()) return;
+        const auto& chosen = lists[turn % lists.size()];
+        std::vector<const Instrument*> rows;
+        for (const auto& key : *chosen.second)
+            if (auto it = byKey.find(key); it != byKey.end()) rows.push_back(it->second);
+        sendList(s, chosen.first, rows, false, true);
+        ++pushesByKind[k];
+    }
+
+    // Each client gets, per kind, the pushes its rate owes it since the rate was set (or the
+    // client came); a late timer catches up (at most a second's worth), so the rate holds on
+    // average. A round works for a few milliseconds at most, taking the kinds in turn, so that
+    // answers, setters and stop() never wait behind a backlog of pushes.
+    void pushRound()
+    {
+        const Settings& cfg = current();
+        if (cfg.silent) return;
+        const auto t = std::chrono::steady_clock::now();
+        const auto until = t + std::chrono::milliseconds(20);
+        const std::vector<std::shared_ptr<Session>> all(sessions.begin(), sessions.end());
+        std::vector<std::array<std::int64_t, kPushKinds>> owed(all.size());
+        for (std::size_t c = 0; c < all.size(); ++c) {
+            Session& s = *all[c];
+            for (int k = 0; k < kPushKinds; ++k) {
+                Session::Pacer& p = s.pacers[static_cast<std::size_t>(k)];
+                const int rate = cfg.rates[static_cast<std::size_t>(k)];
+                const auto since = std::max(cfg.ratesSince[static_cast<std::size_t>(k)], s.came);
+                if (rate != p.rate || since != p.since) {
+                    p.rate = rate;
+                    p.since = since;
+                    p.sent = 0;
+                }
+                std::int64_t due = 0;
+                if (rate > 0) {
+                    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(t - p.since).count();
+                    due = static_cast<std::int64_t>(rate) * us / 1000000 - p.sent;
+                    if (due > rate) {
+                        p.sent += due - rate;
+                        due = rate;
+                    }
+                }
+                owed[c][static_cast<std::size_t>(k)] = due;
+            }
+        }
+        for (bool more = true; more && std::chrono::steady_clock::now() < until;) {
+            more = false;
+            for (std::size_t c = 0; c < all.size(); ++c) {
+                const auto& s = all[c];
+                for (int k = 0; k < kPushKinds && s->open; ++k) {
+                    std::int64_t& due = owed[c][static_cast<std::size_t>(k)];
+                    if (due <= 0) continue;
+                    --due;
+                    Session::Pacer& p = s->pacers[static_cast<std::size_t>(k)];
+                    ++p.sent;
+                    pushOne(s, static_cast<PushKind>(k), p.turn++);
+                    more = true;
                 }
             }
         }
@@ -518,19 +1024,23 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     void armPush()
     {
         auto self = shared_from_this();
-        pushTimer.expires_after(std::chrono::milliseconds(10));
+        pushTimer.expires_after(std::chrono::milliseconds(5));
         pushTimer.async_wait([this, self](const boost::system::error_code& ec) {
             if (ec || stopping) return;
-            int rate;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                rate = silent ? 0 : pushRate;
-            }
-            if (rate > 0) pushRound(std::max(1, rate / 100));
+            pushRound();
             armPush();
         });
     }
 };
+
+namespace {
+
+std::string keyOf(const std::string& exchange, const std::string& code)
+{
+    return exchange + ":" + code;
+}
+
+} // namespace
 
 QuoteServer::QuoteServer(std::uint16_t port) : m_impl(std::make_shared<Impl>())
 {
@@ -540,28 +1050,44 @@ QuoteServer::QuoteServer(std::uint16_t port) : m_impl(std::make_shared<Impl>())
     m_impl->acceptor.set_option(tcp::acceptor::reuse_address(true));
     m_impl->acceptor.bind(endpoint);
     m_impl->acceptor.listen();
+    m_impl->boundPort = m_impl->acceptor.local_endpoint().port();
     m_impl->acceptNext();
     m_impl->armPush();
     m_impl->thread = std::thread([impl = m_impl.get()] { impl->io.run(); });
+    m_impl->ioThread = m_impl->thread.get_id();
 }
 
 QuoteServer::~QuoteServer()
 {
+    stop();
+}
+
+void QuoteServer::stop()
+{
     auto impl = m_impl;
-    boost::asio::post(impl->io, [impl] {
-        impl->stopping = true;
-        boost::system::error_code ignored;
-        impl->acceptor.close(ignored);
-        impl->pushTimer.cancel();
-        for (const auto& s : std::set<std::shared_ptr<Session>>(impl->sessions)) impl->close(s);
-        impl->work.reset();
-    });
-    impl->thread.join();
+    {
+        std::lock_guard<std::mutex> lock(impl->mutex);
+        if (!impl->running) return;
+        impl->running = false;
+        // The last job: everything posted before it runs first, nothing is posted after it.
+        boost::asio::post(impl->io, [impl] {
+            impl->stopping = true;
+            boost::system::error_code ignored;
+            impl->acceptor.close(ignored);
+            impl->pushTimer.cancel();
+            for (const auto& s : std::set<std::shared_ptr<Session>>(impl->sessions)) impl->close(s);
+            impl->work.reset();
+        });
+    }
+    if (impl->thread.joinable()) {
+        if (std::this_thread::get_id() == impl->ioThread) impl->thread.detach();
+        else impl->thread.join();
+    }
 }
 
 int QuoteServer::port() const
 {
-    return m_impl->acceptor.local_endpoint().port();
+    return m_impl->boundPort;
 }
 
 std::string QuoteServer::address() const
@@ -591,6 +1117,31 @@ void QuoteServer::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     m_impl->silent = silent;
+    m_impl->changedSettings();
+}
+
+void QuoteServer::setClock(std::shared_ptr<const ServerClock> clock)
+{
+    if (!clock) clock = std::make_shared<ServerClock>();
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->clock = std::move(clock);
+    m_impl->changedSettings();
+}
+
+void QuoteServer::setStatus(const std::string& exchange, const std::string& code, Status status)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    if (status == Status::Normal) m_impl->statuses.erase(keyOf(exchange, code));
+    else m_impl->statuses[keyOf(exchange, code)] = status;
+    m_impl->changedSettings();
+}
+
+void QuoteServer::holdSnapshots(const std::string& exchange, const std::string& code, bool held)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    if (held) m_impl->withheld.insert(keyOf(exchange, code));
+    else m_impl->withheld.erase(keyOf(exchange, code));
+    m_impl->changedSettings();
 }
 
 const std::vector<QuoteServer::Instrument>& QuoteServer::instruments() const
@@ -598,31 +1149,44 @@ const std::vector<QuoteServer::Instrument>& QuoteServer::instruments() const
     return m_impl->instruments;
 }
 
-void QuoteServer::setPushRate(int perSecond)
+void QuoteServer::setPushRate(PushKind kind, int perSecond)
 {
     {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
-        m_impl->pushRate = perSecond;
+        m_impl->rates[static_cast<std::size_t>(kind)] = std::max(0, std::min(perSecond, 1000000));
+        m_impl->ratesSince[static_cast<std::size_t>(kind)] = std::chrono::steady_clock::now();
+        m_impl->changedSettings();
     }
-    // A round started at the old rate finishes before this returns, so pushesSent() is final
+    // A round started at the old rate finishes before this returns, so the counts are final
     // once the rate is 0.
-    if (std::this_thread::get_id() == m_impl->thread.get_id()) return;
-    std::promise<void> passed;
-    boost::asio::post(m_impl->io, [&passed] { passed.set_value(); });
-    passed.get_future().wait();
+    m_impl->runOnIo([] {});
+}
+
+void QuoteServer::setPushRate(int perSecond)
+{
+    setPushRate(PushKind::Snapshot, perSecond);
+}
+
+void QuoteServer::setMaxUnsentBytes(std::size_t bytes)
+{
+    m_impl->maxUnsent = bytes;
+}
+
+std::int64_t QuoteServer::slowClientsDropped() const
+{
+    return m_impl->dropped.load();
 }
 
 void QuoteServer::pushSnapshotsNow()
 {
     auto impl = m_impl;
-    boost::asio::post(impl->io, [impl] {
-        for (const auto& s : impl->sessions)
-            for (const auto& key : s->snapshots) {
+    impl->postToIo([impl] {
+        for (const auto& s : std::set<std::shared_ptr<Session>>(impl->sessions))
+            for (const auto& key : std::set<std::string>(s->snapshots)) {
                 auto it = impl->byKey.find(key);
-                if (it != impl->byKey.end()) {
-                    impl->send(s, frame(4, impl->snapshot(*it->second, ++impl->sequence)));
-                    ++impl->pushes;
-                }
+                if (it == impl->byKey.end() || impl->current().withheld.count(key)) continue;
+                impl->send(s, frame(4, impl->snapshot(*it->second, ++impl->sequence, true)));
+                ++impl->pushes;
             }
     });
 }
@@ -630,8 +1194,8 @@ void QuoteServer::pushSnapshotsNow()
 void QuoteServer::sendFrame(const std::string& bytes)
 {
     auto impl = m_impl;
-    boost::asio::post(impl->io, [impl, bytes] {
-        for (const auto& s : impl->sessions) impl->send(s, bytes);
+    impl->postToIo([impl, bytes] {
+        for (const auto& s : std::set<std::shared_ptr<Session>>(impl->sessions)) impl->send(s, bytes);
     });
 }
 
@@ -650,7 +1214,7 @@ void QuoteServer::sendServerCommand(const std::string& command)
 void QuoteServer::dropClients()
 {
     auto impl = m_impl;
-    boost::asio::post(impl->io, [impl] {
+    impl->postToIo([impl] {
         for (const auto& s : std::set<std::shared_ptr<Session>>(impl->sessions)) impl->close(s);
     });
 }
@@ -681,38 +1245,34 @@ std::vector<std::string> QuoteServer::requests() const
 
 std::vector<std::string> QuoteServer::snapshotSubscriptions() const
 {
-    std::promise<std::vector<std::string>> result;
+    std::vector<std::string> out;
     auto impl = m_impl;
-    boost::asio::post(impl->io, [impl, &result] {
-        std::vector<std::string> out;
+    impl->runOnIo([impl, &out] {
         for (const auto& s : impl->sessions) out.insert(out.end(), s->snapshots.begin(), s->snapshots.end());
-        result.set_value(out);
     });
-    return result.get_future().get();
+    return out;
 }
 
 std::vector<QuoteServer::Held> QuoteServer::held() const
 {
-    std::promise<std::vector<Held>> result;
+    std::vector<Held> out;
     auto impl = m_impl;
-    boost::asio::post(impl->io, [impl, &result] {
-        std::vector<Held> out;
+    impl->runOnIo([impl, &out] {
         for (const auto& s : impl->sessions) {
             Held h;
             for (const auto& kind : s->held)
                 if (!kind.second.empty()) h[kind.first] = kind.second;
             out.push_back(h);
         }
-        result.set_value(out);
     });
-    return result.get_future().get();
+    return out;
 }
 
 void QuoteServer::pushHeldNow()
 {
     auto impl = m_impl;
-    boost::asio::post(impl->io, [impl] {
-        for (const auto& s : impl->sessions) {
+    impl->postToIo([impl] {
+        for (const auto& s : std::set<std::shared_ptr<Session>>(impl->sessions)) {
             const Session::Held heldNow = s->held; // answering may add to it
             for (const auto& kind : heldNow) {
                 if (kind.first.empty() || kind.second.empty()) continue;
@@ -720,7 +1280,7 @@ void QuoteServer::pushHeldNow()
                     std::vector<const Instrument*> rows;
                     for (const auto& key : kind.second)
                         if (auto it = impl->byKey.find(key); it != impl->byKey.end()) rows.push_back(it->second);
-                    impl->sendList(s, kind.first.substr(1), rows);
+                    impl->sendList(s, kind.first.substr(1), rows, true);
                     continue;
                 }
                 for (const auto& key : kind.second) {
@@ -748,6 +1308,11 @@ std::vector<std::string> QuoteServer::firstFrames() const
 std::int64_t QuoteServer::pushesSent() const
 {
     return m_impl->pushes.load();
+}
+
+std::int64_t QuoteServer::pushesSent(PushKind kind) const
+{
+    return m_impl->pushesByKind[static_cast<std::size_t>(kind)].load();
 }
 
 bool QuoteServer::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const

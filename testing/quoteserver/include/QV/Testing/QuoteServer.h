@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QV/Testing/ServerClock.h>
+
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,10 +18,24 @@ namespace Testing {
 // A loopback quote server for the terminal's quote client: frames of a varint32 length and a
 // serialized ResMsgStock. It checks each client's authentication against its key, answers
 // heartbeats, keeps each client's subscriptions, answers snapshot, book, time-share, K-line
-// and deal subscriptions with realistic data for its instruments, pushes snapshots to
-// subscribers at a rate a test sets, and can drop the link, fall silent or send a cut,
-// oversized or unparsable frame. Listens on 127.0.0.1 and an ephemeral port unless told.
-// Any thread.
+// and deal subscriptions with realistic data for its instruments, pushes every kind a client
+// holds at a rate per kind, and can drop the link, fall silent or send a cut, oversized or
+// unparsable frame. Listens on 127.0.0.1 and an ephemeral port unless told.
+//
+// Market data: each instrument trades on a tape of its own (a fixed-seed walk within the
+// day's range of +-10 % around the previous close, one step per push while its market
+// trades), so prices, volumes and deal numbers move and high >= last >= low always holds.
+// Time stamps and trading phases come from the server clock (the market's local time);
+// time stamps of an instrument never go back. Book depth: 10 levels Hong Kong, 5 mainland,
+// 1 US. Deals: a push carries the newest trade (ticks for Hong Kong and US; for the mainland
+// exchanges in lots, as the terminal's minute-deal list reads them), a subscription's answer
+// the last five; K-line pushes carry the current minute's bar. Status codes (basitimestatus; list rows read them as numbers):
+//   "1" pre-open auction, "2" continuous trading, "3" halted, "4" delisted, "5" closed,
+//   "6" lunch break, "8" US pre-market, "9" US after hours;
+// basiext: "-1" US pre-market, "1" US after hours, "0" otherwise.
+//
+// Safety: pushes never wait on a client; a client whose unsent data passes a bound is
+// dropped and counted. Every method is safe from any thread; stop() ends every thread.
 class QuoteServer {
 public:
     struct Instrument {
@@ -26,6 +43,12 @@ public:
         std::string code;
         double preClose = 0.0;
     };
+
+    // What a client holds and gets pushed: single-instrument kinds and the list messages
+    // (positions 13, sorted lists 20, components 22, watch-list rows 23).
+    enum class PushKind { Snapshot, Book, TimeShare, Deals, KLine, PositionList, SortedList, ComponentList, WatchList };
+    static constexpr int kPushKinds = 9;
+    enum class Status { Normal, Halted, Delisted };
 
     explicit QuoteServer(std::uint16_t port = 0);
     ~QuoteServer();
@@ -48,12 +71,34 @@ public:
     // A few hundred instruments over HKEX, SSE, SZSE, NASDAQ and NYSE.
     const std::vector<Instrument>& instruments() const;
 
-    // Snapshot pushes to every subscriber of a snapshot, this many per second in all (0 stops:
-    // no push follows the return).
+    // Closes every connection and joins the server's thread (within a second whatever is
+    // flowing); afterwards every method returns at once. The destructor stops it too.
+    void stop();
+
+    // The clock of every time stamp and trading phase (default: the wall clock).
+    void setClock(std::shared_ptr<const ServerClock> clock);
+    // Halts or delists an instrument ("EXCHANGE" as the web writes it, code), or makes it
+    // normal again; its prices stand still meanwhile.
+    void setStatus(const std::string& exchange, const std::string& code, Status status);
+    // Withholds every snapshot message (answers and pushes) of an instrument while set, as for
+    // an underlying whose quote is late; lists still carry it.
+    void holdSnapshots(const std::string& exchange, const std::string& code, bool held);
+
+    // Pushes of a kind to each client holding it, this many per second per client, spread
+    // round-robin over what it holds (a list kind: over its lists of that kind); 0 stops: no
+    // push of the kind follows the return. The rate is kept on average even when the timer
+    // runs late.
+    void setPushRate(PushKind kind, int perSecond);
+    // Snapshot pushes (as setPushRate(PushKind::Snapshot, ...)).
     void setPushRate(int perSecond);
     // One snapshot push per subscribed instrument now; the pushes carry a running sequence
     // number in basinumTrades so a test can check order and loss.
     void pushSnapshotsNow();
+    // The bound on a client's unsent bytes (default 8 MiB): a client that falls further behind
+    // is dropped.
+    void setMaxUnsentBytes(std::size_t bytes);
+    // Clients dropped for falling behind.
+    std::int64_t slowClientsDropped() const;
     // Frames to every client.
     void sendFrame(const std::string& frame);
     void sendEnvelope(int type, const std::string& content);
@@ -81,7 +126,9 @@ public:
     void pushHeldNow();
     // The first bytes of every connection, for checking what a client sends first.
     std::vector<std::string> firstFrames() const;
+    // Snapshot pushes (timed and pushSnapshotsNow), and timed pushes of a kind.
     std::int64_t pushesSent() const;
+    std::int64_t pushesSent(PushKind kind) const;
 
     bool waitFor(const std::function<bool()>& condition,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
