@@ -220,13 +220,22 @@ bool Backend::start()
     // ---- The one clock, handed to every peer. ----
     d.web.setClock(d.clock);
     d.oms.setClock(d.clock);
-    // Wiring point: d.quotes.setClock(d.clock);
+    d.quotes.setClock(d.clock);
 
     // ---- Push rates per kind. ----
-    // Today the quote server pushes snapshots only; wiring point for the other kinds:
-    // books, deals, bars, time-share points and list frames (d.options.rates.books, .deals,
-    // .bars, .timeShare, .lists) on the quote server. The order system's pushes, seeded day,
-    // error ids and forced logout are set with the demo accounts below.
+    // The quote server's kinds here; the order system's pushes, seeded day, error ids and
+    // forced logout are set with the demo accounts below.
+    {
+        using Kind = QuoteServer::PushKind;
+        const PushRates& r = d.options.rates;
+        d.quotes.setPushRate(Kind::Snapshot, r.snapshots);
+        d.quotes.setPushRate(Kind::Book, r.books);
+        d.quotes.setPushRate(Kind::Deals, r.deals);
+        d.quotes.setPushRate(Kind::KLine, r.bars);
+        d.quotes.setPushRate(Kind::TimeShare, r.timeShare);
+        for (Kind list : {Kind::PositionList, Kind::SortedList, Kind::ComponentList, Kind::WatchList})
+            d.quotes.setPushRate(list, r.lists);
+    }
     // ---- Faults. ----
     // The order system's error ids per request and forced logout are set with the demo
     // accounts below.
@@ -270,7 +279,6 @@ bool Backend::start()
     for (const ErrorAnswer& e : d.options.omsErrors) d.oms.setRequestError(static_cast<int32_t>(std::strtol(e.path.c_str(), nullptr, 0)), e.errorId);
     if (d.options.forcedLogoutAfterMs >= 0)
         d.oms.setForcedLogoutAfterLogin(std::chrono::milliseconds(d.options.forcedLogoutAfterMs));
-    d.quotes.setPushRate(d.options.rates.snapshots);
 
     std::string ini = d.web.configIni("127.0.0.1", d.quotes.port());
     replaceLine(ini, "OMSUrlDay", "127.0.0.1:" + std::to_string(d.oms.port()));
@@ -343,7 +351,7 @@ void Backend::stop()
 {
     Impl& d = *m_impl;
     if (!d.started) return;
-    d.quotes.setPushRate(0);
+    d.quotes.stop();
     d.web.stop();
     d.started = false;
 }

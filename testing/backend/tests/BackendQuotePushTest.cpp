@@ -91,7 +91,7 @@ protected:
         QV::Base::Common::Log::uninit();
 
         QV::Testing::Backend::Options options;
-        options.pushesPerSecond = 0;
+        options.rates.snapshots = 0;
         backend = std::make_unique<QV::Testing::Backend>(options);
         ASSERT_TRUE(backend->start());
         // Every market trades whatever the hour, unless a test says otherwise.
