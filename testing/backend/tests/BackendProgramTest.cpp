@@ -4,6 +4,8 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
 #include <SarvikBLL/WebCall.h>
+#include <SarvikBLL/communication/CommunicationManager.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikCommon/ReceiveLoginData.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
 #include <SarvikCommon/ReceiveResponseEmptData.h>
@@ -21,8 +23,13 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/signals2/connection.hpp>
+
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -340,4 +347,115 @@ TEST_F(BackendProgram, AKilledAndRestartedBackendServesTheRunningTerminal)
     EXPECT_NE(progReadFile(state + "/crash-reports.log").find("report_time 1234567"), std::string::npos);
     second->stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(second->status) && WEXITSTATUS(second->status) == 0);
+}
+
+// The backend as scripts/run.sh starts it: every kind of instrument the terminal shows moves
+// within two seconds of its first snapshot, seen through the market data centre.
+TEST_F(BackendProgram, WithTheRunScriptsRatesEveryKindOfInstrumentMoves)
+{
+    auto run = start({"--market-open", "--rate", "snapshots=200", "--rate", "books=100", "--rate", "deals=100",
+                      "--rate", "bars=20", "--rate", "timeshare=20", "--rate", "lists=20", "--rate", "orders=5"});
+    ASSERT_TRUE(run->summaryPrinted()) << progReadFile(run->err);
+    const std::string summary = progReadFile(run->out);
+    ASSERT_TRUE(configureFrom(progValueOf(summary, "config.ini: "), progValueOf(summary, "authority to trust: ")));
+    std::string address = progValueOf(summary, "quote server: ");
+    address = address.substr(0, address.find(' '));
+    ASSERT_EQ(address.rfind("tcp://127.0.0.1:", 0), 0u) << summary;
+
+    using Key = Market::Quote::InstrumentKey;
+    auto key = [](int exchange, const char* code) {
+        Key k;
+        k.exchange = exchange;
+        k.setCode(code, std::strlen(code));
+        return k;
+    };
+    struct Row {
+        const char* page;
+        Key key;
+    };
+    const Row rows[] = {
+        {"watch list: a Hong Kong stock", key(Market::Quote::HKEX, "00001")},
+        {"watch list: a Shanghai stock", key(Market::Quote::SSE, "600000")},
+        {"single-stock page: a US stock", key(Market::Quote::NASDAQ, "AAPL")},
+        {"market overview: an index", key(Market::Quote::SSE, "000001")},
+        {"option chain: a US option", key(Market::Quote::NYSE, "AAPL270115C200")},
+        {"news and warrants: a call warrant", key(Market::Quote::HKEX, "10001")},
+        {"news and warrants: a put warrant", key(Market::Quote::HKEX, "20001")},
+        {"news and warrants: a bull contract", key(Market::Quote::HKEX, "50001")},
+        {"news and warrants: a bear contract", key(Market::Quote::HKEX, "60001")},
+    };
+    auto name = [](const Key& k) { return std::to_string(k.exchange) + ":" + std::string(k.code); };
+
+    CommunicationManager& manager = CommunicationManager::getInstance();
+    manager.setSessionInfo({"imei-1", "test-key", "42", "1.2.3"});
+    std::mutex m;
+    bool linked = false;
+    // Per instrument: when its first snapshot came, its first price, and whether it moved
+    // within two seconds of that.
+    struct Seen {
+        std::chrono::steady_clock::time_point first;
+        double price = 0;
+        bool any = false, moved = false;
+    };
+    std::map<std::string, Seen> seen;
+    std::vector<boost::signals2::scoped_connection> connections;
+    connections.emplace_back(manager.sigStationState.connect([&](int state) {
+        std::lock_guard<std::mutex> lock(m);
+        if (state == 0) linked = true;
+    }));
+    StockDataCenter* centre = StockDataCenter::getInstance();
+    connections.emplace_back(centre->sigSnapshot.connect([&](const ExtQuote& q) {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> lock(m);
+        Seen& s = seen[name(q.tick.key)];
+        if (!s.any) {
+            s.any = true;
+            s.first = now;
+            s.price = q.tick.last;
+        } else if (q.tick.last != s.price && now - s.first <= 2s) {
+            s.moved = true;
+        }
+    }));
+    centre->setCurrentModel(2);
+    centre->login(address, "user");
+    auto waitFor = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                if (done()) return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+    };
+    EXPECT_TRUE(waitFor([&] { return linked; }, 30s));
+    centre->downFile(false);
+    for (const Row& r : rows) {
+        EXPECT_NE(centre->getStock(r.key), nullptr) << r.page << ": not in the instrument files";
+        centre->subSnapshot(r.key);
+    }
+    waitFor(
+        [&] {
+            for (const Row& r : rows) {
+                const auto f = seen.find(name(r.key));
+                if (f == seen.end() || (!f->second.moved && std::chrono::steady_clock::now() - f->second.first <= 2s))
+                    return false;
+            }
+            return true;
+        },
+        60s);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        for (const Row& r : rows) {
+            const auto f = seen.find(name(r.key));
+            EXPECT_TRUE(f != seen.end() && f->second.moved) << r.page << ": no new price within 2 s";
+        }
+    }
+    connections.clear();
+    centre->logOut();
+    manager.waitRetired();
+    StockDataCenter::delInstance();
+    run->stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(run->status) && WEXITSTATUS(run->status) == 0);
 }
