@@ -378,7 +378,7 @@ TEST_F(BackendProgram, WithTheRunScriptsRatesEveryKindOfInstrumentMoves)
         {"watch list: a Shanghai stock", key(Market::Quote::SSE, "600000")},
         {"single-stock page: a US stock", key(Market::Quote::NASDAQ, "AAPL")},
         {"market overview: an index", key(Market::Quote::SSE, "000001")},
-        {"option chain: a US option", key(Market::Quote::NYSE, "AAPL270115C200")},
+        {"option chain: a US option", key(Market::Quote::NYSE, "AAPL270115C00200000")},
         {"news and warrants: a call warrant", key(Market::Quote::HKEX, "10001")},
         {"news and warrants: a put warrant", key(Market::Quote::HKEX, "20001")},
         {"news and warrants: a bull contract", key(Market::Quote::HKEX, "50001")},
@@ -430,7 +430,8 @@ TEST_F(BackendProgram, WithTheRunScriptsRatesEveryKindOfInstrumentMoves)
         }
     };
     EXPECT_TRUE(waitFor([&] { return linked; }, 30s));
-    centre->downFile(false);
+    // As at the terminal's login: every kind loaded, whether downloaded now or kept from before.
+    centre->downFile(true);
     for (const Row& r : rows) {
         EXPECT_NE(centre->getStock(r.key), nullptr) << r.page << ": not in the instrument files";
         centre->subSnapshot(r.key);

@@ -184,7 +184,9 @@ TEST_F(BackendUniverse, SearchNamesCountsStatesAndFlagsOfTheInstrumentRecords)
     } counts[] = {
         {"market overview", 5, 300},  {"market overview", 6, 300},
         {"market overview", 7, 1850}, // 150 stocks, 1,500 warrants, 200 bull/bear contracts
-        {"market overview", 9, 50},   {"market overview", 10, 651}, // 50 stocks, 601 options
+        // NYSE: 50 stocks, 1,641 options (520 strikes of the first expiry, 100 of three more, and
+        // the "@" code)
+        {"market overview", 9, 50},   {"market overview", 10, 1691},
     };
     for (const auto& c : counts)
         EXPECT_EQ(search->GetStocksByExchange(c.exchange).size(), c.stocks) << c.page << ": exchange " << c.exchange;
@@ -296,12 +298,15 @@ TEST_F(BackendUniverse, HongKongDerivativesOptionsAndIndexMembers)
         EXPECT_EQ(maturities.count(m), 1u) << "news and warrants: maturity " << m;
     EXPECT_EQ(record("10021", 7).preClose(), 0.0) << "news and warrants: a warrant without a price";
 
-    // Option chain: 300 strikes of calls and puts of one US stock, and a code with "@".
-    const auto call = record("AAPL270115C60", 10);
+    // Option chain: calls and puts of one US stock under the usual US option symbol, 520
+    // strikes of the first expiry and 100 of each later one, and a code with "@".
+    const auto call = record("AAPL270115C00060000", 10);
     EXPECT_EQ(call.instrumentType(), 0x20001);
     EXPECT_EQ(call.underlyingCode(), "AAPL");
-    EXPECT_EQ(record("AAPL270115P359", 10).instrumentType(), 0xA0001);
-    EXPECT_FALSE(centre->getStock(QStringLiteral("AAPL270115C360"), 10)) << "option chain: 300 strikes only";
+    EXPECT_EQ(record("AAPL270115P00579000", 10).instrumentType(), 0xA0001);
+    EXPECT_FALSE(centre->getStock(QStringLiteral("AAPL270115C00580000"), 10)) << "option chain: 520 strikes only";
+    EXPECT_TRUE(centre->getStock(QStringLiteral("AAPL270416P00239000"), 10)) << "option chain: the fourth expiry";
+    EXPECT_FALSE(centre->getStock(QStringLiteral("AAPL270416P00240000"), 10)) << "option chain: 100 strikes later";
     EXPECT_TRUE(centre->getStock(QStringLiteral("AAPL@C200"), 10)) << "option chain";
 
     // Order book: the members of the indices and the sector.

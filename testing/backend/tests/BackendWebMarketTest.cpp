@@ -323,7 +323,9 @@ TEST_F(WebMarket, OptionChainsKeepTheirSidesApartWhateverTheirOrder)
     StockService::getOptionData(QStringLiteral("AAPL"), QString(), calls, puts);
     const QList<QString> expiries = SystemSingleton::getInstance()->getOptionDate(QStringLiteral("AAPL"));
     ASSERT_EQ(expiries.size(), 4);
-    EXPECT_EQ(expiries.front().toStdString(), "2026/12/18");
+    // The listed series: the same contracts the instrument files list and the quote server quotes.
+    EXPECT_EQ(expiries.front().toStdString(), "2027/01/15");
+    EXPECT_EQ(expiries.back().toStdString(), "2027/04/16");
     struct Row {
         const char* page;
         int series;
@@ -333,10 +335,10 @@ TEST_F(WebMarket, OptionChainsKeepTheirSidesApartWhateverTheirOrder)
         bool putsDescend;  // puts listed from the top strike down
     };
     const Row rows[] = {
-        {"option chain: a plain series over 500 strikes", 0, 500, 500, 0, false},
-        {"option chain: the next series", 1, 500, 500, 0, false},
-        {"option chain: put first, puts from the top", 2, 500, 500, 0, true},
-        {"option chain: missing puts and calls alone at the top", 3, 490, 490, 122, false},
+        {"option chain: a plain series of more strikes than a page holds", 0, 500, 500, 0, false},
+        {"option chain: the next series", 1, 100, 100, 0, false},
+        {"option chain: put first, puts from the top", 2, 100, 100, 0, true},
+        {"option chain: missing puts and calls alone at the top", 3, 90, 90, 22, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.page);
@@ -354,6 +356,11 @@ TEST_F(WebMarket, OptionChainsKeepTheirSidesApartWhateverTheirOrder)
         EXPECT_EQ(puts.first().us_opt_symbol_info.strike > puts.last().us_opt_symbol_info.strike, r.putsDescend);
         EXPECT_EQ(calls.first().us_opt_symbol_info.sub_type.toStdString(), "Call");
         EXPECT_EQ(calls.first().us_opt_symbol_info.lot_size, 100);
+        // The listed contracts, whose quotes the chain subscribes to.
+        EXPECT_EQ(calls.first().us_opt_symbol_info.exchange.toStdString(), "NYSE");
+        if (r.series == 0) {
+            EXPECT_EQ(calls.first().us_opt_symbol_info.code.toStdString(), "AAPL270115C00060000");
+        }
     }
 }
 

@@ -474,10 +474,14 @@ Universe::Universe()
         }
     }
 
-    // The options of one US stock: 300 strikes, calls and puts, on NYSE, and one code with "@".
+    // The options of one US stock on NYSE, under the usual US option symbol (underlying,
+    // yymmdd of the expiry, C or P, the strike in thousandths over eight digits): four expiries
+    // (the third Fridays of January to April 2027), the first over 520 strikes (more than a
+    // page of the option chain holds), the others over 100 around the price; and one code
+    // with "@".
     const Instrument& underlying = at("NASDAQ", kUsUnderlying);
     const double usSpot = underlying.preClose;
-    auto option = [&](const std::string& code, bool call, int strike) {
+    auto option = [&](const std::string& code, bool call, int strike, int maturity) {
         Instrument i = stock("NYSE", code, 0.0);
         const double intrinsic = call ? usSpot - strike : strike - usSpot;
         const double timeValue = 5.0 * std::exp(-std::fabs(usSpot - strike) / 40.0);
@@ -487,22 +491,29 @@ Universe::Universe()
         i.underlying = kUsUnderlying;
         i.strike = strike;
         i.ratio = 100;
-        i.maturity = 20270115;
-        i.lastTradingDay = 20270115;
+        i.maturity = maturity;
+        i.lastTradingDay = maturity;
         i.listingDate = 20250117;
         i.priceTick = 0.01;
         i.decimals = 2;
-        i.name = std::string(kUsUnderlying) + " 2027-01-15 " + std::to_string(strike) + (call ? " Call" : " Put");
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", maturity / 10000, maturity / 100 % 100, maturity % 100);
+        i.name = std::string(kUsUnderlying) + " " + date + " " + std::to_string(strike) + (call ? " Call" : " Put");
         i.englishName = i.name;
         i.searchLetters = cut(std::string(kUsUnderlying) + (call ? " C" : " P") + std::to_string(strike), 15);
         return i;
     };
-    for (int k = 0; k < kOptionStrikes; ++k) {
-        const int strike = 60 + k;
-        for (bool call : {true, false})
-            add(option(std::string(kUsUnderlying) + "270115" + (call ? "C" : "P") + std::to_string(strike), call, strike));
-    }
-    add(option(kAtOption, true, 200));
+    for (const OptionSeries& series : kOptionSeries)
+        for (int k = 0; k < series.strikes; ++k) {
+            const int strike = series.firstStrike + k;
+            for (bool call : {true, false}) {
+                char code[32];
+                std::snprintf(code, sizeof code, "%s%06d%c%08d", kUsUnderlying, series.maturity % 1000000,
+                              call ? 'C' : 'P', strike * 1000);
+                add(option(code, call, strike, series.maturity));
+            }
+        }
+    add(option(kAtOption, true, 200, kOptionSeries[0].maturity));
 
     // Member files.
     std::vector<std::size_t> sse, szse, hkStocks, nasdaqStocks, nyseStocks, mainlandStocks;

@@ -749,13 +749,65 @@ QString optionCode(const Instrument& u, const QDate& expiry, bool call, double s
         .arg(static_cast<qlonglong>(std::llround(strike * 1000)), 8, 10, QChar('0'));
 }
 
+// The option series the shared list carries for an underlying (the contracts the quote server
+// quotes and the instrument files list): per expiry, its strikes in rising order with the call
+// and the put of each. Empty for an underlying without listed options ("@" codes left out).
+struct ListedStrike {
+    double strike = 0;
+    const Universe::Instrument* call = nullptr;
+    const Universe::Instrument* put = nullptr;
+};
+struct ListedSeries {
+    QDate expiry;
+    std::vector<ListedStrike> strikes;
+};
+
+const std::vector<ListedSeries>& listedSeries(const std::string& underlying)
+{
+    static const std::map<std::string, std::vector<ListedSeries>> all = [] {
+        std::map<std::string, std::map<int, std::map<double, ListedStrike>>> by;
+        for (const Universe::Instrument& i : Universe::instance().instruments()) {
+            if (i.kind != Universe::Kind::Option || i.code.find('@') != std::string::npos)
+                continue;
+            ListedStrike& k = by[i.underlying][i.maturity][i.strike];
+            k.strike = i.strike;
+            (i.type == 0x20001 ? k.call : k.put) = &i;
+        }
+        std::map<std::string, std::vector<ListedSeries>> out;
+        for (const auto& [code, series] : by)
+            for (const auto& [maturity, strikes] : series) {
+                ListedSeries ls;
+                ls.expiry = QDate(maturity / 10000, maturity / 100 % 100, maturity % 100);
+                for (const auto& kv : strikes)
+                    ls.strikes.push_back(kv.second);
+                out[code].push_back(std::move(ls));
+            }
+        return out;
+    }();
+    static const std::vector<ListedSeries> none;
+    const auto f = all.find(underlying);
+    return f == all.end() ? none : f->second;
+}
+
+// The expiries offered for an underlying: its listed series, else the next four monthly ones.
+QStringList expiriesOf(const ServerClock& clock, const Instrument& st)
+{
+    const auto& listed = listedSeries(st.code);
+    if (listed.empty())
+        return expiries(clock, marketOf(st.exchange));
+    QStringList out;
+    for (const ListedSeries& ls : listed)
+        out << ls.expiry.toString(QStringLiteral("yyyy/MM/dd"));
+    return out;
+}
+
 Reply expiryDates(const Request& r)
 {
     const Instrument* st = findInstrument(r.data.value("zheng_code").toString().toStdString(), "");
     if (!st)
         return fail(WebServices::NoSuchStock, "no such stock");
     QJsonObject body;
-    body["maturity_dates"] = QJsonArray::fromStringList(expiries(r.clock, marketOf(st->exchange)));
+    body["maturity_dates"] = QJsonArray::fromStringList(expiriesOf(r.clock, *st));
     return ok(body);
 }
 
@@ -769,7 +821,7 @@ Reply optionChain(const Request& r)
     if (rows > kMaxPage)
         return fail(WebServices::BadRequest, "page too large");
     const QString expiryText = r.data.value("enddate").toString();
-    const QStringList dates = expiries(r.clock, marketOf(st->exchange));
+    const QStringList dates = expiriesOf(r.clock, *st);
     const int series = static_cast<int>(dates.indexOf(expiryText));
     const QDate expiry = QDate::fromString(expiryText, QStringLiteral("yyyy/MM/dd"));
     QJsonArray beans;
@@ -780,17 +832,24 @@ Reply optionChain(const Request& r)
     }
     const double spot = lastPrice(*st);
     const double step = strikeStep(spot);
-    const int n = std::min(rows, strikeCount(*st));
+    // Listed contracts where the shared list has them, so that the chain's codes are quoted.
+    const auto& listedAll = listedSeries(st->code);
+    const ListedSeries* listed = listedAll.empty() ? nullptr : &listedAll[static_cast<std::size_t>(series)];
+    const int n = std::min(rows, listed ? static_cast<int>(listed->strikes.size()) : strikeCount(*st));
     double first = step * (std::round(spot / step) - n / 2);
     if (first < step)
         first = step;
     const int days = std::max(1, static_cast<int>(dateOf(today(r.clock, marketOf(st->exchange))).daysTo(expiry)));
     auto side = [&](int i, bool call) {
-        const double strike = first + step * i;
-        const QString code = optionCode(*st, expiry, call, strike);
+        const ListedStrike* l = listed ? &listed->strikes[static_cast<std::size_t>(i)] : nullptr;
+        const Universe::Instrument* contract = l ? (call ? l->call : l->put) : nullptr;
+        if (l && !contract)
+            return QJsonObject();
+        const double strike = l ? l->strike : first + step * i;
+        const QString code = contract ? QString::fromStdString(contract->code) : optionCode(*st, expiry, call, strike);
         QJsonObject sym;
         sym["code"] = code;
-        sym["exchange"] = QString::fromStdString(st->exchange);
+        sym["exchange"] = QString::fromStdString(contract ? contract->exchange : st->exchange);
         sym["name"] = code;
         sym["strike"] = strike;
         sym["sub_type"] = call ? "Call" : "Put";
@@ -798,8 +857,9 @@ Reply optionChain(const Request& r)
         sym["open_interest"] = 100 + (i * 37) % 900;
         const double intrinsic = call ? std::max(0.0, spot - strike) : std::max(0.0, strike - spot);
         const double time = spot * 0.004 * std::sqrt(static_cast<double>(days));
-        const double last = round3(intrinsic + time);
-        const double pre = round3(intrinsic + time * 1.02);
+        // A listed contract's figures start from its own close, as the quote server's do.
+        const double last = contract ? round3(contract->preClose * 1.012) : round3(intrinsic + time);
+        const double pre = contract ? contract->preClose : round3(intrinsic + time * 1.02);
         QJsonObject o;
         o["us_opt_symbol_info"] = sym;
         o["last_px"] = last;

@@ -96,7 +96,16 @@ public:
     static constexpr const char* kIndex500 = "000905";          // SESH, 500 members
     static constexpr const char* kSector = "BK0475";            // SESH, the bank stocks
     static constexpr int kBigBlockSize = 3000;
-    static constexpr int kOptionStrikes = 300;
+    static constexpr int kOptionStrikes = 520; // of the first expiry
+    // The option series of kUsUnderlying: expiry (yyyymmdd), first strike (whole dollars, one
+    // apart) and how many strikes.
+    struct OptionSeries {
+        int maturity;
+        int firstStrike;
+        int strikes;
+    };
+    static constexpr OptionSeries kOptionSeries[] = {
+        {20270115, 60, kOptionStrikes}, {20270219, 140, 100}, {20270319, 140, 100}, {20270416, 140, 100}};
 
     // The list, made on first use.
     static const Universe& instance();
