@@ -427,27 +427,6 @@ double rateOf(const OmsServer::Funds& f, int32_t exchange)
     return 1;
 }
 
-template <class T>
-std::vector<unsigned char> bytesOf(const T& rec)
-{
-    auto b = reinterpret_cast<const unsigned char*>(&rec);
-    return std::vector<unsigned char>(b, b + sizeof(T));
-}
-
-void sendRows(const Request& q, int32_t replyMsg, uint16_t structId, const std::vector<std::vector<unsigned char>>& rows)
-{
-    if (rows.empty()) {
-        auto r = replyOf(replyMsg, q.rid);
-        r->add(status(0, ""));
-        return q.send(*r);
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        auto r = replyOf(replyMsg, q.rid, i + 1 == rows.size());
-        r->addItem(structId, rows[i].data(), static_cast<uint16_t>(rows[i].size()));
-        q.send(*r);
-    }
-}
-
 // Four records: the whole account in HKD, then CNY, HKD and USD. A margin account's whole
 // record carries the risk base and a debt giving its risk ratio; every record its day-trade
 // count.

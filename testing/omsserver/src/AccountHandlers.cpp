@@ -11,6 +11,20 @@
 namespace QV {
 namespace Testing {
 
+void sendRows(const Request& q, int32_t replyMsg, uint16_t structId, const std::vector<std::vector<unsigned char>>& rows)
+{
+    if (rows.empty()) {
+        auto r = replyOf(replyMsg, q.rid);
+        r->add(status(0, ""));
+        return q.send(*r);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto r = replyOf(replyMsg, q.rid, i + 1 == rows.size());
+        r->addItem(structId, rows[i].data(), static_cast<uint16_t>(rows[i].size()));
+        q.send(*r);
+    }
+}
+
 // A named namespace: these names would clash with the other handlers' in a unity batch.
 namespace accounts {
 
@@ -50,27 +64,6 @@ void maybeCut(const Request& q, Handler run)
 void queryOrders(const Request& q) { maybeCut(q, g_queryOrders); }
 void queryTrades(const Request& q) { maybeCut(q, g_queryTrades); }
 void queryLoanOrders(const Request& q) { maybeCut(q, g_queryLoanOrders); }
-
-template <class T>
-std::vector<unsigned char> bytesOf(const T& rec)
-{
-    auto b = reinterpret_cast<const unsigned char*>(&rec);
-    return std::vector<unsigned char>(b, b + sizeof(T));
-}
-
-void sendRows(const Request& q, int32_t replyMsg, uint16_t structId, const std::vector<std::vector<unsigned char>>& rows)
-{
-    if (rows.empty()) {
-        auto r = replyOf(replyMsg, q.rid);
-        r->add(status(0, ""));
-        return q.send(*r);
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        auto r = replyOf(replyMsg, q.rid, i + 1 == rows.size());
-        r->addItem(structId, rows[i].data(), static_cast<uint16_t>(rows[i].size()));
-        q.send(*r);
-    }
-}
 
 double rateOf(const OmsServer::Funds& f, int32_t exchange)
 {

@@ -113,21 +113,6 @@ void addRow(std::vector<std::vector<unsigned char>>& rows, const T& rec)
     rows.emplace_back(b, b + sizeof(T));
 }
 
-// Answers with one package per row (the last one marked), or one empty last answer.
-void sendRows(const Request& q, int32_t replyMsg, uint16_t structId, const std::vector<std::vector<unsigned char>>& rows)
-{
-    if (rows.empty()) {
-        auto r = replyOf(replyMsg, q.rid);
-        r->add(status(0, ""));
-        return q.send(*r);
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        auto r = replyOf(replyMsg, q.rid, i + 1 == rows.size());
-        r->addItem(structId, rows[i].data(), static_cast<uint16_t>(rows[i].size()));
-        q.send(*r);
-    }
-}
-
 void queryOrders(const Request& q)
 {
     std::vector<std::vector<unsigned char>> rows;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace QV {
 namespace Testing {
@@ -25,6 +26,17 @@ struct Request {
     // A last reply of this id holding only the status.
     void fail(int32_t replyMsg, int code, const char* why) const;
 };
+
+// A record's bytes as an item of a reply.
+template <class T>
+std::vector<unsigned char> bytesOf(const T& rec)
+{
+    auto b = reinterpret_cast<const unsigned char*>(&rec);
+    return std::vector<unsigned char>(b, b + sizeof(T));
+}
+
+// A query's answer: one reply per row, the last one marked; no rows: one reply with the status.
+void sendRows(const Request& q, int32_t replyMsg, uint16_t structId, const std::vector<std::vector<unsigned char>>& rows);
 
 using Handler = void (*)(const Request&);
 
