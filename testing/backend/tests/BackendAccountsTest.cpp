@@ -5,6 +5,8 @@
 // a table names the page it serves.
 #include <QV/Testing/Backend.h>
 
+#include "BackendClientSetup.h"
+
 #include <SarvikBLL/AccountService.h>
 #include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/StockService.h>
@@ -387,28 +389,13 @@ private:
     int m_id = 0;
 };
 
-class AcctDevice : public PlatformOs::DeviceInfoProvider {
-public:
-    std::string physicalMacAddress() override { return "00:1A:2B:3C:4D:5F"; }
-    std::string diskSerial() override { return "WD-WX31A8123457"; }
-    std::string cpuId() override { return "BFEBFBFF906EB"; }
-};
-
 // The backend in-process and the business library configured from it, per test.
 class BackendAccounts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "qv-accounts-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-        static const bool once = [] {
-            SystemSingleton::getInstance()->setDeviceInfoProvider(std::make_shared<AcctDevice>());
-            SystemSingleton::getInstance()->Initialize();
-            return true;
-        }();
-        (void)once;
+        dir = backend_client::makeUserFolder("qv-accounts");
+        ASSERT_FALSE(dir.empty());
         ASSERT_TRUE(backend.start());
     }
     void TearDown() override
@@ -421,16 +408,7 @@ protected:
     // The start-up sequence: "config.ini" over HTTPS, then the user's login.
     void webLogin(const char* phone, const char* password)
     {
-        WebBasisSettings::setExtraCaFile(backend.caFile());
-        const QString path = QString::fromStdString(dir + "/config.ini");
-        bool ok = false;
-        WebBasisAPI::downFile(QString::fromStdString(backend.configIniUrl()), path, ok, "application/json;charset=UTF-8");
-        ASSERT_TRUE(ok);
-        SystemSingleton& sys = *SystemSingleton::getInstance();
-        sys.loadConfig(path);
-        sys.setSendNormalHeader(SendNormalHeader());
-        sys.setUserInfo(ReceiveLoginData());
-        ASSERT_EQ(UserService::GetTerminal(1), 0);
+        ASSERT_TRUE(backend_client::configureFrom(dir, backend.configIniUrl(), backend.caFile()));
         ASSERT_EQ(UserService::Login(phone, password, "+86", 1), 0);
     }
     // The trade login of the web's trading pages; element 1 of the answer (the code).

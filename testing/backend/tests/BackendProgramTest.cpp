@@ -1,5 +1,7 @@
 // The program qvbackend as a terminal's user starts it: its options, its refusals, and what
 // a running terminal needs when the backend is killed and started again.
+#include "BackendClientSetup.h"
+
 #include <SarvikBLL/AccountService.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
@@ -50,13 +52,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class ProgFixedDevice : public PlatformOs::DeviceInfoProvider {
-public:
-    std::string physicalMacAddress() override { return "00:1A:2B:3C:4D:5F"; }
-    std::string diskSerial() override { return "WD-WX31A8123457"; }
-    std::string cpuId() override { return "BFEBFBFF906EB"; }
-};
-
 std::string progReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -65,10 +60,7 @@ std::string progReadFile(const std::string& path)
 
 std::string progValueOf(const std::string& text, const std::string& label)
 {
-    const size_t at = text.find(label);
-    if (at == std::string::npos) return std::string();
-    const size_t start = at + label.size();
-    return text.substr(start, text.find('\n', start) - start);
+    return backend_client::valueOf(text, label);
 }
 
 // One run of the program, its output and errors going to files of the test's folder.
@@ -120,16 +112,8 @@ class BackendProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "qv-backend-program-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-        static const bool once = [] {
-            SystemSingleton::getInstance()->setDeviceInfoProvider(std::make_shared<ProgFixedDevice>());
-            SystemSingleton::getInstance()->Initialize();
-            return true;
-        }();
-        (void)once;
+        dir = backend_client::makeUserFolder("qv-backend-program");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
@@ -163,16 +147,7 @@ protected:
     // HTTPS trusting the given authority and read it. False when the download fails.
     bool configureFrom(const std::string& configUrl, const std::string& ca)
     {
-        WebBasisSettings::setExtraCaFile(ca);
-        const QString path = QString::fromStdString(dir + "/config.ini");
-        bool ok = false;
-        WebBasisAPI::downFile(QString::fromStdString(configUrl), path, ok, "application/json;charset=UTF-8");
-        if (!ok) return false;
-        SystemSingleton& sys = *SystemSingleton::getInstance();
-        sys.loadConfig(path);
-        sys.setSendNormalHeader(SendNormalHeader());
-        sys.setUserInfo(ReceiveLoginData());
-        return UserService::GetTerminal(1) == 0;
+        return backend_client::configureFrom(dir, configUrl, ca);
     }
 
     bool loginFrom(const std::string& summary, const std::string& ca)

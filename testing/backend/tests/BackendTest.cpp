@@ -1,5 +1,7 @@
 #include <QV/Testing/Backend.h>
 
+#include "BackendClientSetup.h"
+
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
@@ -38,37 +40,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FixedDevice : public PlatformOs::DeviceInfoProvider {
-public:
-    std::string physicalMacAddress() override { return "00:1A:2B:3C:4D:5E"; }
-    std::string diskSerial() override { return "WD-WX31A8123456"; }
-    std::string cpuId() override { return "BFEBFBFF906EA"; }
-};
-
-std::string valueOf(const std::string& text, const std::string& label)
-{
-    const size_t at = text.find(label);
-    if (at == std::string::npos) return std::string();
-    const size_t start = at + label.size();
-    return text.substr(start, text.find('\n', start) - start);
-}
+using backend_client::valueOf;
 
 // A folder per test standing in for the user's configuration folder.
 class BackendClient : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "qv-backend-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-        static const bool once = [] {
-            SystemSingleton::getInstance()->setDeviceInfoProvider(std::make_shared<FixedDevice>());
-            // The identity the device report carries; the configuration comes per test.
-            SystemSingleton::getInstance()->Initialize();
-            return true;
-        }();
-        (void)once;
+        dir = backend_client::makeUserFolder("qv-backend");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override
     {
@@ -80,16 +60,7 @@ protected:
     // HTTPS trusting the given authority, read it, report the device.
     void configureFrom(const std::string& configUrl, const std::string& ca)
     {
-        WebBasisSettings::setExtraCaFile(ca);
-        const QString path = QString::fromStdString(dir + "/config.ini");
-        bool ok = false;
-        WebBasisAPI::downFile(QString::fromStdString(configUrl), path, ok, "application/json;charset=UTF-8");
-        ASSERT_TRUE(ok);
-        SystemSingleton& sys = *SystemSingleton::getInstance();
-        sys.loadConfig(path);
-        sys.setSendNormalHeader(SendNormalHeader());
-        sys.setUserInfo(ReceiveLoginData());
-        ASSERT_EQ(UserService::GetTerminal(1), 0);
+        ASSERT_TRUE(backend_client::configureFrom(dir, configUrl, ca));
     }
 
     // The quote server's answer to the key code the web services handed out.

@@ -5,6 +5,8 @@
 
 #include <QV/Testing/Backend.h>
 
+#include "BackendClientSetup.h"
+
 #include <QV/Base/Common/Log.h>
 
 #include <SarvikBLL/QuoteInstrumentInfo.h>
@@ -44,13 +46,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class UniverseFixedDevice : public PlatformOs::DeviceInfoProvider {
-public:
-    std::string physicalMacAddress() override { return "00:1A:2B:3C:4D:5F"; }
-    std::string diskSerial() override { return "WD-WX31A8123457"; }
-    std::string cpuId() override { return "BFEBFBFF906EB"; }
-};
-
 bool universeWaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 30s)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -66,34 +61,17 @@ class BackendUniverse : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "qv-universe-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        dir = backend_client::makeUserFolder("qv-universe");
+        ASSERT_FALSE(dir.empty());
         ::setenv("TZ", "Asia/Shanghai", 1);
         ::tzset();
         savedLanguage = LTranslater::lg;
         LTranslater::lg = LTranslater::Chinese;
-        static const bool once = [] {
-            SystemSingleton::getInstance()->setDeviceInfoProvider(std::make_shared<UniverseFixedDevice>());
-            SystemSingleton::getInstance()->Initialize();
-            return true;
-        }();
-        (void)once;
         SettingSingleton::getInstance()->Initialize();
         QV::Base::Common::Log::uninit();
 
         ASSERT_TRUE(backend.start());
-        WebBasisSettings::setExtraCaFile(backend.caFile());
-        const QString path = QString::fromStdString(dir + "/config.ini");
-        bool ok = false;
-        WebBasisAPI::downFile(QString::fromStdString(backend.configIniUrl()), path, ok, "application/json;charset=UTF-8");
-        ASSERT_TRUE(ok);
-        SystemSingleton& sys = *SystemSingleton::getInstance();
-        sys.loadConfig(path);
-        sys.setSendNormalHeader(SendNormalHeader());
-        sys.setUserInfo(ReceiveLoginData());
-        ASSERT_EQ(UserService::GetTerminal(1), 0);
+        ASSERT_TRUE(backend_client::configureFrom(dir, backend.configIniUrl(), backend.caFile()));
         ASSERT_EQ(UserService::Login("13700137000", "Demo5678", "+86", 1), 0);
 
         centre = StockDataCenter::getInstance();

@@ -4,6 +4,8 @@
 // bad input. Each table row names the page it serves.
 
 #include <QV/Testing/Backend.h>
+
+#include "BackendClientSetup.h"
 #include <QV/Testing/ServerClock.h>
 
 #include <SarvikBLL/AccountService.h>
@@ -56,13 +58,6 @@ namespace {
 using namespace std::chrono_literals;
 using QV::Testing::ServerClock;
 
-class WebMarketDevice : public PlatformOs::DeviceInfoProvider {
-public:
-    std::string physicalMacAddress() override { return "00:1A:2B:3C:4D:5E"; }
-    std::string diskSerial() override { return "WD-WX31A8123456"; }
-    std::string cpuId() override { return "BFEBFBFF906EA"; }
-};
-
 // A Hong Kong (and mainland) wall time of December 2026 as UTC milliseconds.
 std::int64_t webMarketHk(int day, int hour, int minute)
 {
@@ -92,32 +87,15 @@ class WebMarket : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "qv-webmarket-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-        static const bool once = [] {
-            SystemSingleton::getInstance()->setDeviceInfoProvider(std::make_shared<WebMarketDevice>());
-            SystemSingleton::getInstance()->Initialize();
-            return true;
-        }();
-        (void)once;
+        dir = backend_client::makeUserFolder("qv-webmarket");
+        ASSERT_FALSE(dir.empty());
         clock = std::make_shared<ServerClock>();
         at(webMarketHk(16, 10, 0));
         backend = std::make_unique<QV::Testing::Backend>();
         ASSERT_TRUE(backend->start());
         backend->web().setClock(clock);
 
-        WebBasisSettings::setExtraCaFile(backend->caFile());
-        const QString path = QString::fromStdString(dir + "/config.ini");
-        bool ok = false;
-        WebBasisAPI::downFile(QString::fromStdString(backend->configIniUrl()), path, ok, "application/json;charset=UTF-8");
-        ASSERT_TRUE(ok);
-        SystemSingleton& sys = *SystemSingleton::getInstance();
-        sys.loadConfig(path);
-        sys.setSendNormalHeader(SendNormalHeader());
-        sys.setUserInfo(ReceiveLoginData());
-        ASSERT_EQ(UserService::GetTerminal(1), 0);
+        ASSERT_TRUE(backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()));
         ASSERT_EQ(UserService::Login("13800138000", "Demo1234", "+86", 1), 0);
     }
     void TearDown() override
