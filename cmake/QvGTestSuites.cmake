@@ -19,7 +19,15 @@ if(NOT EXISTS "${QV_GTEST_EXE}")
   return()
 endif()
 
-if(NOT EXISTS "${QV_GTEST_LIST}" OR "${QV_GTEST_EXE}" IS_NEWER_THAN "${QV_GTEST_LIST}")
+# The list is made again when the program or this file changed, or the test folder's settings.
+string(REPLACE ";" " " _qv_key "# ${QV_GTEST_LABEL} ${QV_GTEST_TIMEOUT} ${QV_GTEST_CASE_PROCESSES}")
+set(_qv_old_key "")
+if(EXISTS "${QV_GTEST_LIST}")
+  file(STRINGS "${QV_GTEST_LIST}" _qv_old_key LIMIT_COUNT 1)
+endif()
+if(NOT _qv_old_key STREQUAL _qv_key
+    OR "${QV_GTEST_EXE}" IS_NEWER_THAN "${QV_GTEST_LIST}"
+    OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${QV_GTEST_LIST}")
   execute_process(COMMAND "${QV_GTEST_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${QV_GTEST_WORKDIR}"
     TIMEOUT 60
@@ -54,7 +62,7 @@ if(NOT EXISTS "${QV_GTEST_LIST}" OR "${QV_GTEST_EXE}" IS_NEWER_THAN "${QV_GTEST_
     endif()
   endforeach()
 
-  set(_qv_script "")
+  set(_qv_script "${_qv_key}\n")
   foreach(_qv_suite IN LISTS _qv_suites)
     if(_qv_suite IN_LIST QV_GTEST_CASE_PROCESSES)
       # A suite whose cases set process-wide state once: a process for each case.
