@@ -30,7 +30,7 @@ test_jobs=$((jobs * 2))
 report_cases() {
   local log="$1/Testing/Temporary/LastTest.log"
   [ -f "$log" ] || return 0
-  echo "Test cases: $(grep -c '^\[       OK \]' "$log") passed," \
+  echo "Cases: $(grep -c '^\[       OK \]' "$log") passed," \
     "$(grep -c '^\[  FAILED  \] [^ ]* ([0-9]* ms)$' "$log") failed," \
     "$(grep -c '^\[  SKIPPED \] [^ ]* ([0-9]* ms)$' "$log") skipped"
 }
