@@ -5,9 +5,13 @@
 #                  [PUBLIC_LIBS <libs>...] [PRIVATE_LIBS <libs>...]
 #                  [EXPORT_DEFINE <macro>])    defined while building <name>
 #   qv_add_executable(<name> SOURCES <files>... [LIBS <libs>...])
-#   qv_add_tests(<name> [SOURCES <files>...] [LIBS <libs>...] [TIMEOUT <s>])
+#   qv_add_tests(<name> [SOURCES <files>...] [LIBS <libs>...] [TIMEOUT <s>]
+#                  [CASE_PROCESSES <suites>...])
 #                  builds <name>_tests (default sources: tests/*.cpp), registers each
-#                  test with CTest, labelled <name>, with QT_QPA_PLATFORM=offscreen
+#                  test suite with CTest as "<Suite>.*" (one process runs its cases; the
+#                  CASE_PROCESSES suites, whose cases set process-wide state once, get a
+#                  process and a test "<Suite>.<Case>" per case; TIMEOUT is per case),
+#                  labelled <name>, with QT_QPA_PLATFORM=offscreen
 #                  (a test that needs more of the environment sets it itself)
 #   qv_add_bench(<name> [SOURCES <files>...] [LIBS <libs>...])
 #                  builds <name>_bench (default sources: bench/*.cpp); never run by CTest
@@ -22,6 +26,7 @@
 #                  adds every sub-folder that has a CMakeLists.txt
 
 set(QV_WARNINGS -Wall -Wextra)
+set(_QV_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Unity builds: a target's sources are compiled a few at a time in one translation unit, so
 # the Qt, Boost and Asio headers are parsed and their templates instantiated once per batch
@@ -50,8 +55,9 @@ function(qv_unity_alone)
   endforeach()
 endfunction()
 
+set(QV_SANITIZE_COMPILE_OPTIONS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 if(QV_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${QV_SANITIZE_COMPILE_OPTIONS})
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(QV_FUZZ)
@@ -119,7 +125,7 @@ function(qv_add_tests name)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;CASE_PROCESSES" ${ARGN})
   if(NOT A_SOURCES)
     _qv_default_sources(A_SOURCES "tests/*.cpp")
   endif()
@@ -136,11 +142,26 @@ function(qv_add_tests name)
   target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${t} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${t} PRIVATE QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${t}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${name} TIMEOUT ${A_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(QV_SANITIZE)
+    # A position-dependent program has its own pointers fixed at link time: the sanitizers'
+    # tables of every check and global otherwise make about two million relocations that
+    # each start of a test program applies.
+    target_link_options(${t} PRIVATE -no-pie)
+  endif()
+  # One CTest test per test suite, listed from the program before the tests run
+  # (QvGTestSuites.cmake).
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${t}_include.cmake)
+  file(GENERATE OUTPUT ${_include} CONTENT
+"set(QV_GTEST_EXE [==[$<TARGET_FILE:${t}>]==])
+set(QV_GTEST_TARGET [==[${t}]==])
+set(QV_GTEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${t}_suites.cmake]==])
+set(QV_GTEST_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(QV_GTEST_LABEL [==[${name}]==])
+set(QV_GTEST_TIMEOUT ${A_TIMEOUT})
+set(QV_GTEST_CASE_PROCESSES [==[${A_CASE_PROCESSES}]==])
+include([==[${_QV_CMAKE_DIR}/QvGTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
 function(qv_add_bench name)
@@ -160,6 +181,17 @@ function(qv_add_bench name)
   target_compile_options(${t} PRIVATE ${QV_WARNINGS})
   target_include_directories(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${t} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(QV_SANITIZE)
+    # The test command builds the benchmarks only to keep them building (figures come from a
+    # release tree): their own code without instrumentation or debug information costs half
+    # as much to compile. The sanitized libraries still bring their runtime at the link.
+    get_target_property(_opts ${t} COMPILE_OPTIONS)
+    if(_opts)
+      list(REMOVE_ITEM _opts ${QV_SANITIZE_COMPILE_OPTIONS})
+      set_property(TARGET ${t} PROPERTY COMPILE_OPTIONS ${_opts})
+    endif()
+    target_compile_options(${t} PRIVATE -g0)
+  endif()
   target_compile_definitions(${t} PRIVATE QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
 

@@ -25,6 +25,16 @@ debug_info=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 # many as there are cores (the level the suite is checked at), which matters on a small machine.
 test_jobs=$((jobs * 2))
 
+# CTest runs each test suite in one process (cmake/QvGTestSuites.cmake): count the cases from
+# the full output it logged.
+report_cases() {
+  local log="$1/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || return 0
+  echo "Cases: $(grep -c '^\[       OK \]' "$log") passed," \
+    "$(grep -c '^\[  FAILED  \] [^ ]* ([0-9]* ms)$' "$log") failed," \
+    "$(grep -c '^\[  SKIPPED \] [^ ]* ([0-9]* ms)$' "$log") skipped"
+}
+
 run_tsan() {
   local build=build/tsan
   export QT_QPA_PLATFORM=offscreen
@@ -43,6 +53,7 @@ run_tsan() {
   cmake --build "$build" --parallel "$jobs" --target QV_Rpc_tests TradeGate_tests SarvikCore_tests
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt}
   (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -L '^(QV_Rpc|TradeGate|SarvikCore)$')
+  report_cases "$build"
 }
 
 if [ "$mode" = tsan ]; then
@@ -70,5 +81,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 (cd "$build" && ctest --output-on-failure --parallel "$test_jobs" --timeout 300)
+report_cases "$build"
 
 run_tsan
