@@ -64,6 +64,7 @@ void KCBPOrderTracker::addUnknown(const std::shared_ptr<OrderInsert>& order)
 void KCBPOrderTracker::notFound(const std::shared_ptr<OrderInsertStatus>& e, bool answered)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_polling > 0) --m_polling;
     if (!answered) {
         e->m_lastQueryTime = now();
         m_pendingOrders.push_back(e);
@@ -89,6 +90,7 @@ std::vector<std::shared_ptr<OrderInsertStatus>> KCBPOrderTracker::takeDue()
             (*it)->m_lastQueryTime = t;
             due.push_back(*it);
             it = m_pendingOrders.erase(it);
+            ++m_polling;
         } else {
             ++it;
         }
@@ -99,13 +101,14 @@ std::vector<std::shared_ptr<OrderInsertStatus>> KCBPOrderTracker::takeDue()
 void KCBPOrderTracker::putBack(const std::shared_ptr<OrderInsertStatus>& entry)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_polling > 0) --m_polling;
     m_pendingOrders.push_back(entry);
 }
 
 std::size_t KCBPOrderTracker::size() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_pendingOrders.size();
+    return m_pendingOrders.size() + m_polling;
 }
 
 void KCBPOrderTracker::failed(const std::shared_ptr<OrderInsertStatus>& e)
@@ -127,6 +130,7 @@ std::vector<KCBPOrderTracker::Report> KCBPOrderTracker::finishPoll(const std::sh
 {
     std::vector<Report> reports;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_polling > 0) --m_polling;
     const std::string orderNo = textOf(e->m_order->m_orderSysRef);
     const bool answered = result.m_errorID == 0 || result.m_errorID == 100;
     bool found = false;

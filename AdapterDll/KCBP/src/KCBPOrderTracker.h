@@ -63,6 +63,7 @@ public:
     // An order of unknown outcome that a poll did not find on the book. `answered`: the book
     // was read whole; such polls count towards dropping it, failed ones do not.
     void notFound(const std::shared_ptr<OrderInsertStatus>& entry, bool answered);
+    // Orders followed: those waiting for their next poll and those being polled now.
     std::size_t size() const;
 
 private:
@@ -71,6 +72,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::deque<std::shared_ptr<OrderInsertStatus>> m_pendingOrders;
+    std::size_t m_polling = 0; // taken by takeDue and not yet back or dropped
     Clock m_clock;
     int64_t m_spacingMs;
     int m_maxRetries;

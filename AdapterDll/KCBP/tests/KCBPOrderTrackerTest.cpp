@@ -152,3 +152,25 @@ TEST_F(TrackerFixture, LargerVolumeWithoutLargerAmountIsNoFill)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_FALSE(reports[0].trade);
 }
+
+// An order being polled is still followed: a caller waiting for the count to settle must not
+// see it gone between its poll's start and its answer.
+TEST_F(TrackerFixture, AnOrderBeingPolledIsStillCounted)
+{
+    tracker.add(order("12345", 1000));
+    tracker.addUnknown(order("", 500));
+    now += 1000;
+    auto d = tracker.takeDue();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(tracker.size(), 2u);
+    tracker.finishPoll(d[0], kOk, {row("12345", 1000, 0, OrderStatus::NoTradeQueueing)}, 0.0);
+    EXPECT_EQ(tracker.size(), 2u); // one back in the queue, one still being polled
+    tracker.notFound(d[1], false);
+    EXPECT_EQ(tracker.size(), 2u);
+    now += 1000;
+    d = tracker.takeDue();
+    ASSERT_EQ(d.size(), 2u);
+    tracker.putBack(d[1]);
+    tracker.finishPoll(d[0], kOk, {row("12345", 1000, 1000, OrderStatus::AllTraded)}, 10000.0);
+    EXPECT_EQ(tracker.size(), 1u); // the filled one left
+}
