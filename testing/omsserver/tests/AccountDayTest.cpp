@@ -1,12 +1,15 @@
-// The recorder's one-line reading of order, change and condition requests, and the bound on
-// what a client that stops reading may hold queued.
+// The recorder's one-line reading of order, change and condition requests, the bound on what a
+// client that stops reading may hold queued, and setters called from other threads while
+// logged-in clients are served (this suite also runs under ThreadSanitizer).
 #include "RawOmsClient.h"
 
 #include <QV/Testing/OmsServer.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,78 @@ TEST(OmsServerRecorder, ClientThatStopsReadingIsDroppedAndCounted)
     auto f = next.next();
     ASSERT_TRUE(f && f->pkg);
     EXPECT_EQ(f->pkg->header->msgId, QV::MSG_RSP_USER_LOGIN);
+}
+
+TEST(OmsServerRecorder, SettersFromOtherThreadsWhileClientsAreServed)
+{
+    OmsServer server;
+    server.addUser("80012345", "pw");
+    server.addUser("80055555", "pw");
+    OmsServer::AccountDay day;
+    day.orders = 200;
+    day.deals = 200;
+    day.historyOrders = 0;
+    server.seedAccount("80012345", day);
+    server.seedAccount("80055555", day);
+    server.setAccountPushRate(200);
+
+    // Two logged-in clients, each reading everything on its own thread and asking for its
+    // orders and funds now and then.
+    std::atomic<bool> done{false};
+    std::atomic<int> frames[2] = {{0}, {0}};
+    std::atomic<int> loggedIn{0};
+    std::vector<std::thread> threads;
+    const char* accounts[2] = {"80012345", "80055555"};
+    for (int c = 0; c < 2; ++c) {
+        threads.emplace_back([&, c] {
+            RawOmsClient client(server.port());
+            if (!client.connected()) return;
+            client.send(*dayLogin(accounts[c], "pw"));
+            if (!client.next()) return;
+            ++loggedIn;
+            QV::QryOrderField q{};
+            auto nextQuery = std::chrono::steady_clock::now();
+            while (!done) {
+                if (std::chrono::steady_clock::now() >= nextQuery) {
+                    client.send(*dayRequest(QV::MSG_REQ_QRY_ORDER, QV::QryOrderField::StructId, q));
+                    nextQuery += 300ms;
+                }
+                if (client.next(1000ms)) ++frames[c];
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int n = 0; !done; ++n) {
+            auto clock = std::make_shared<QV::Testing::ServerClock>();
+            clock->set(1797400000000LL + n * 1000LL);
+            server.setClock(clock);
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    threads.emplace_back([&] {
+        for (int n = 0; !done; ++n) {
+            server.setAccountPushRate(100 + n % 300);
+            server.setRequestError(QV::MSG_REQ_QRY_TRADE, 3006, "refused", 1);
+            if (n % 2) server.clearRequestErrors();
+            OmsServer::Funds funds;
+            funds.hkd = 1000 + n;
+            server.setFunds(funds);
+            server.setAccountFunds("80055555", funds);
+            server.setMaxUnsentBytes((8u + n % 2) * 1024 * 1024);
+            (void)server.accountPushes();
+            (void)server.slowClientsDropped();
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    std::this_thread::sleep_for(1500ms);
+    done = true;
+    for (auto& t : threads) t.join();
+
+    EXPECT_EQ(loggedIn.load(), 2);
+    EXPECT_GT(frames[0].load(), 0);
+    EXPECT_GT(frames[1].load(), 0);
+    EXPECT_GT(server.accountPushes(), 0u);
+    EXPECT_EQ(server.slowClientsDropped(), 0u);
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 #include <QV/Testing/Universe.h>
 #include <QV/Testing/WaitUntil.h>
 
-#include "TickResClass.pb.h"
-#include "TickStockDetailPc.pb.h"
+#include "QuoteWireTickResClass.pb.h"
+#include "QuoteWireTickStockDetailPc.pb.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -570,7 +570,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
 
     void handle(const std::shared_ptr<Session>& s, const std::string& body)
     {
-        protobufapi::ResMsgStock envelope;
+        quotewire::ResMsgStock envelope;
         if (!envelope.ParseFromString(body)) return;
         const int type = std::atoi(envelope.infotype().c_str());
         const bool quiet = current().silent;
@@ -584,7 +584,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             note();
             if (answer && !quiet) send(s, QuoteServer::frame(1, result("0")));
         } else if (type == 2) {
-            protobufapi::TPAuthInfo auth;
+            quotewire::TPAuthInfo auth;
             auth.ParseFromString(envelope.content());
             bool ok;
             bool answer;
@@ -597,7 +597,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             note();
             if (answer && !quiet) send(s, QuoteServer::frame(2, result(ok ? "0" : "1")));
         } else if (type == 3) {
-            protobufapi::TPReqMarketMsg request;
+            quotewire::TPReqMarketMsg request;
             request.ParseFromString(envelope.content());
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -610,7 +610,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
 
     static std::string result(const char* code)
     {
-        protobufapi::TPReqRes res;
+        quotewire::TPReqRes res;
         res.set_resresult(code);
         return res.SerializeAsString();
     }
@@ -681,12 +681,12 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
 
     std::string snapshot(const Instrument& i, std::int64_t seq, bool advance)
     {
-        protobufapi::PCBasiInfo m;
+        quotewire::PCBasiInfo m;
         fillSnapshot(m, i, seq, advance);
         return m.SerializeAsString();
     }
 
-    void fillSnapshot(protobufapi::PCBasiInfo& m, const Instrument& i, std::int64_t seq, bool advance)
+    void fillSnapshot(quotewire::PCBasiInfo& m, const Instrument& i, std::int64_t seq, bool advance)
     {
         const Now n = now(i, advance);
         const Tape& t = *n.tape;
@@ -726,7 +726,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const Now n = now(i, advance);
         const Tape& t = *n.tape;
         const std::int64_t tick = tickOf(t.market, t.last);
-        protobufapi::PCHandicapInfo b;
+        quotewire::PCHandicapInfo b;
         b.mutable_marketinfo()->set_exchange(i.exchange);
         b.mutable_marketinfo()->set_code(i.code);
         const int depth = bookDepthOf(t.market);
@@ -747,7 +747,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     {
         const Now n = now(i, advance);
         const Tape& t = *n.tape;
-        protobufapi::PCTimerInfo point;
+        quotewire::PCTimerInfo point;
         point.mutable_marketinfo()->set_exchange(i.exchange);
         point.mutable_marketinfo()->set_code(i.code);
         point.set_timerdatatimestamp(n.stamp.full());
@@ -766,7 +766,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const Now n = now(i, advance);
         Tape& t = *n.tape;
         if (t.barMinute != n.stamp.date + n.stamp.minute) t.bar(n.stamp);
-        protobufapi::PCKlineInfo bar;
+        quotewire::PCKlineInfo bar;
         bar.mutable_marketinfo()->set_exchange(i.exchange);
         bar.mutable_marketinfo()->set_code(i.code);
         bar.set_klinedate(n.stamp.date);
@@ -788,7 +788,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     {
         const Now n = now(i, advance);
         const Tape& t = *n.tape;
-        protobufapi::PCTrustInfoLst list;
+        quotewire::PCTrustInfoLst list;
         list.mutable_marketinfo()->set_exchange(i.exchange);
         list.mutable_marketinfo()->set_code(i.code);
         const std::size_t from = recent ? (t.recent.size() > 5 ? t.recent.size() - 5 : 0)
@@ -806,7 +806,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         return list.SerializeAsString();
     }
 
-    void answerRequest(const std::shared_ptr<Session>& s, const protobufapi::TPReqMarketMsg& request)
+    void answerRequest(const std::shared_ptr<Session>& s, const quotewire::TPReqMarketMsg& request)
     {
         send(s, QuoteServer::frame(3, result("0")));
         const bool subscribe = request.reqtype() == "0";
@@ -879,8 +879,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     void sendList(const std::shared_ptr<Session>& s, const std::string& listType,
                   const std::vector<const Instrument*>& rows, bool answer, bool advance = false)
     {
-        protobufapi::PCBasiLst list;
-        protobufapi::PCBasiLst shortRows;
+        quotewire::PCBasiLst list;
+        quotewire::PCBasiLst shortRows;
         const PushKind kind = listKind(listType);
         for (const Instrument* i : rows) {
             if (kind == PushKind::SortedList) {
@@ -1206,7 +1206,7 @@ void QuoteServer::sendEnvelope(int type, const std::string& content)
 
 void QuoteServer::sendServerCommand(const std::string& command)
 {
-    protobufapi::PCResOper message;
+    quotewire::PCResOper message;
     message.set_restype(command);
     sendEnvelope(10, message.SerializeAsString());
 }
@@ -1286,7 +1286,7 @@ void QuoteServer::pushHeldNow()
                 for (const auto& key : kind.second) {
                     auto it = impl->byKey.find(key);
                     if (it == impl->byKey.end()) continue;
-                    protobufapi::TPReqMarketMsg again;
+                    quotewire::TPReqMarketMsg again;
                     again.set_reqtype("0");
                     auto* stock = again.add_stocklst();
                     stock->add_reqinfo(kind.first);
@@ -1322,7 +1322,7 @@ bool QuoteServer::waitFor(const std::function<bool()>& condition, std::chrono::m
 
 std::string QuoteServer::frame(int type, const std::string& content)
 {
-    protobufapi::ResMsgStock envelope;
+    quotewire::ResMsgStock envelope;
     envelope.set_infotype(std::to_string(type));
     envelope.set_content(content);
     const std::string body = envelope.SerializeAsString();

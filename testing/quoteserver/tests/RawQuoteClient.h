@@ -6,7 +6,7 @@
 
 #include <QV/Testing/QuoteServer.h>
 
-#include "TickResClass.pb.h"
+#include "QuoteWireTickResClass.pb.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -29,7 +29,7 @@ public:
         boost::system::error_code ec;
         m_socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
         m_connected = !ec;
-        protobufapi::TPAuthInfo auth;
+        quotewire::TPAuthInfo auth;
         auth.set_authkeycode("test-key");
         send(2, auth.SerializeAsString());
     }
@@ -51,7 +51,7 @@ public:
     void subscribe(const std::vector<std::pair<std::string, std::string>>& instruments, const std::string& kind,
                    const std::string& listType = std::string())
     {
-        protobufapi::TPReqMarketMsg request;
+        quotewire::TPReqMarketMsg request;
         request.set_reqtype("0");
         if (!listType.empty()) request.set_cachedata(listType);
         for (const auto& i : instruments) {
@@ -109,7 +109,7 @@ private:
                     }
                 }
                 if (!whole || buffer.size() - at - head < length) break;
-                protobufapi::ResMsgStock envelope;
+                quotewire::ResMsgStock envelope;
                 if (envelope.ParseFromArray(buffer.data() + at + head, static_cast<int>(length)))
                     ++m_counts[static_cast<std::size_t>(std::atoi(envelope.infotype().c_str())) & 31];
                 at += head + length;
