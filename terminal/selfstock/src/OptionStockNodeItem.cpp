@@ -215,6 +215,8 @@ bool OptionStockNodeItem::updatePrice(double price, double previousClose, int pr
         return changed;
     }
     if (d.preClose == previousClose && d.lastPrice == price) return false;
+    // A new price is a change to paint even when the colours stay as they were.
+    m_changed = true;
     if (previousClose != 0) d.preClose = previousClose;
     updateDirection(price);
     updateFlash(price);

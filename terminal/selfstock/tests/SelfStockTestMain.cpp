@@ -195,9 +195,16 @@ public:
         }
         ASSERT_TRUE(LTranslater::loadFile(QString::fromStdString(texts)));
         IWebServices::install(&web());
+        LocalMemoryCache::getInstance()->startOptionStockThread();
         SettingSingleton::getInstance()->Initialize();
         SettingSingleton::getInstance()->InitializeCurrentUserData();
         ASSERT_FALSE(SettingSingleton::getInstance()->getCurrentUserIni().isEmpty());
+    }
+    void TearDown() override
+    {
+        QThread* cacheThread = LocalMemoryCache::getInstance()->optionStockThread();
+        cacheThread->quit();
+        cacheThread->wait(5000);
     }
 };
 
