@@ -662,7 +662,8 @@ void SelfStockList::slotOrderTypeChange(int state)
 void SelfStockList::sortTask(int state)
 {
     if (m_sortColumn > 1 && state != 0) reqNewList();
-    m_area->setSortState(m_sortColumn, m_sortType);
+    // The new order is made on the GUI thread together with moving the rows, so the order
+    // list and the rows' numbers never disagree where a click or a delete could see them.
     emit sigCheckSortTimer();
 }
 
@@ -687,6 +688,7 @@ void SelfStockList::reqNewList()
 
 void SelfStockList::slotCheckSortTimer()
 {
+    m_area->setSortState(m_sortColumn, m_sortType);
     m_area->applySort();
     QV_LOG_FATAL("", "PC Click SelfStockList Sort: Column %d, Type %d", m_sortColumn.load(), m_sortType.load());
     orderRowsOnView();

@@ -61,6 +61,7 @@ int FakeWeb::getCurrentUserOptionStockList(const SendOptionStockData&, OptionSto
 
 bool FakeWeb::addOrDeleteOptionStock(const QString& code, const QString& exchange, int flag)
 {
+    if (const int ms = hangMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     QMutexLocker lock(&mutex);
     edits << QStringLiteral("%1 %2 %3").arg(flag).arg(code, exchange);
     return !failDelete;
