@@ -129,7 +129,13 @@ void CustomHeaderItem::paintEvent(QPaintEvent*)
     else if (m_orderState == 2) painter.drawImage(m_arrowPos, m_downImage);
     painter.setPen(m_textColor);
     painter.setFont(m_font);
-    painter.drawText(m_textRect, m_alignment, m_text);
+    // A caption wider than its room (the arrow takes part of a narrow cell) ends in an ellipsis
+    // rather than losing its first letters.
+    const QFontMetrics metrics(m_font);
+    const QString shown = metrics.horizontalAdvance(m_text) > m_textRect.width()
+        ? metrics.elidedText(m_text, Qt::ElideRight, m_textRect.width())
+        : m_text;
+    painter.drawText(m_textRect, m_alignment, shown);
     // One-pixel lines as filled rectangles: the raster engine fills them as spans.
     painter.fillRect(QRect(0, 0, w, 1), m_lineColor);
     painter.fillRect(QRect(0, h - 1, w, 1), m_lineColor);

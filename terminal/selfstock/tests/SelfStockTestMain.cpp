@@ -173,6 +173,15 @@ void loadWatchList(const QList<WatchItem>& items)
 }
 
 namespace {
+std::string g_texts;
+} // namespace
+
+void loadTestTexts()
+{
+    LTranslater::loadFile(QString::fromStdString(g_texts));
+}
+
+namespace {
 
 class Environment : public ::testing::Environment {
 public:
@@ -189,6 +198,7 @@ public:
         LTranslater::lg = LTranslater::Chinese;
         // Numbered texts that tell one from another ("T<n>").
         const std::string texts = folder + "/texts.ini";
+        g_texts = texts;
         {
             std::ofstream out(texts, std::ios::trunc);
             out << "[Text]\n";

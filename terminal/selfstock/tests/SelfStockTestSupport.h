@@ -117,6 +117,8 @@ Market::QuoteDef::NewSmallBasic push(const char* code, int exchange, double last
                                      int phase = 0, int state = 0);
 // Runs the event loop until the condition holds or about five seconds passed.
 bool waitFor(const std::function<bool()>& condition, int ms = 5000);
+// The numbered texts "T<n>" the tests compare with.
+void loadTestTexts();
 // Loads the watch list into the business library's cache from the stand-in's list.
 void loadWatchList(const QList<WatchItem>& items);
 
