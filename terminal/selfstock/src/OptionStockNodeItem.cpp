@@ -276,6 +276,12 @@ void OptionStockNodeItem::setFlash(int flash)
 void OptionStockNodeItem::formatChange()
 {
     OptionNodeData& d = m_data;
+    m_sortPrice.store(d.lastPrice, std::memory_order_relaxed);
+    struct StoreRate {
+        OptionNodeData& d;
+        std::atomic<double>& rate;
+        ~StoreRate() { rate.store(d.changeRate, std::memory_order_relaxed); }
+    } storeRate{d, m_sortRate};
     const int oldLength = d.priceCell.text.size();
     d.priceCell.text = d.lastPrice != 0 ? QString::number(d.lastPrice, 'f', d.precision) : QStringLiteral("--");
     if (d.priceCell.text.size() != oldLength) calcLayout();

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
+
 struct OptionAreaStyle;
 
 // What a row reports to the rows area.
@@ -110,6 +112,9 @@ public:
     QString name() const;
     double lastPrice() const;
     double changeRate() const;
+    // The same without the row's lock, for the sort (written with the live data).
+    double sortPrice() const { return m_sortPrice.load(std::memory_order_relaxed); }
+    double sortRate() const { return m_sortRate.load(std::memory_order_relaxed); }
     bool isSelected() const { return m_selected; }
     QString tagText() const { return m_tagText; }
     QString extendedLabel() const { return m_extendedLabel; }
@@ -161,4 +166,6 @@ private:
     QString m_tagText;
     QDateTime m_extendedTime;
     int m_lastButton = 0;
+    std::atomic<double> m_sortPrice{0};
+    std::atomic<double> m_sortRate{0};
 };

@@ -114,6 +114,7 @@ void OptionStocksArea::createItem(const StockSearch& stock, int index)
     connect(row, &OptionStockNodeItem::sigDragMove, this, &OptionStocksArea::itemDragMove);
     m_mapItems.insert(key, row);
     m_fastItems[fastKey(key)] = row;
+    m_hashItems.insert(key, row);
     index = qBound(0, index, m_orderList.size());
     m_orderList.insert(index, key);
     placeItem(row, index);
@@ -192,6 +193,7 @@ void OptionStocksArea::clearData()
         m_savedOrder.clear();
         m_mapItems.clear();
         m_fastItems.clear();
+        m_hashItems.clear();
         m_rowsOnView.clear();
     }
     m_scrollShown = false;
@@ -261,6 +263,7 @@ void OptionStocksArea::deleteStock(const QString& code, int exchange, bool /*shi
     m_orderList.removeOne(key);
     m_mapItems.remove(key);
     m_fastItems.erase(fastKey(key));
+    m_hashItems.remove(key);
     QV_LOG_INFO("", "OptionStocksArea::slotDeleteStock delete Point %s:%d", code.toUtf8().constData(), exchange);
     forgetItem(row);
     disconnect(row, nullptr, this, nullptr);
@@ -609,7 +612,8 @@ QString OptionStocksArea::checkInvariant() const
 {
     QMutexLocker lock(&m_mainLock);
     if (m_orderList.size() != m_mapItems.size()) return QStringLiteral("order list %1 keys, %2 rows").arg(m_orderList.size()).arg(m_mapItems.size());
-    if (m_fastItems.size() != std::size_t(m_mapItems.size())) return QStringLiteral("look-up table out of step");
+    if (m_fastItems.size() != std::size_t(m_mapItems.size()) || m_hashItems.size() != m_mapItems.size())
+        return QStringLiteral("look-up table out of step");
     QSet<QString> seen;
     for (int i = 0; i < m_orderList.size(); ++i) {
         const QString& k = m_orderList[i];
@@ -668,32 +672,43 @@ void OptionStocksArea::setSortStateLocked(int column, int type)
             m_sorted = true;
             m_savedOrder = m_orderList;
         }
-        const int n = m_orderList.size();
-        std::vector<int> index(n);
-        for (int i = 0; i < n; ++i) index[i] = i;
+        // Every row is in the order list once, so the rows can be taken in table order
+        // instead of looking up each key; the keys are sorted as small (value, index) pairs.
         const bool descending = type == 1;
+        std::vector<const QString*> keys;
+        keys.reserve(m_hashItems.size());
         if (column == 1) {
-            std::vector<QString> names(n);
-            for (int i = 0; i < n; ++i) names[i] = m_mapItems.value(m_orderList[i])->name();
-            std::sort(index.begin(), index.end(), [&](int a, int b) {
-                return descending ? QString::compare(names[b], names[a]) < 0 : QString::compare(names[a], names[b]) < 0;
-            });
-        } else if (column == 2 || column == 3) {
-            std::vector<double> values(n);
-            for (int i = 0; i < n; ++i) {
-                OptionStockNodeItem* row = m_mapItems.value(m_orderList[i]);
-                values[i] = column == 2 ? row->lastPrice() : row->changeRate();
-                // A value that is not a number would break the strict order the sort needs.
-                if (!std::isfinite(values[i])) values[i] = 0;
+            std::vector<std::pair<QString, int>> names;
+            names.reserve(m_hashItems.size());
+            for (auto it = m_hashItems.cbegin(); it != m_hashItems.cend(); ++it) {
+                names.emplace_back(it.value()->name(), int(keys.size()));
+                keys.push_back(&it.key());
             }
-            std::sort(index.begin(), index.end(),
-                      [&](int a, int b) { return descending ? values[b] < values[a] : values[a] < values[b]; });
-        }
-        if (column <= 3) {
+            std::sort(names.begin(), names.end(), [descending](const auto& a, const auto& b) {
+                return descending ? QString::compare(b.first, a.first) < 0 : QString::compare(a.first, b.first) < 0;
+            });
             QList<QString> sorted;
-            sorted.reserve(n);
-            for (int i : index) sorted.append(m_orderList[i]);
-            m_orderList = sorted;
+            sorted.reserve(int(names.size()));
+            for (const auto& e : names) sorted.append(*keys[e.second]);
+            m_orderList.swap(sorted);
+        } else if (column == 2 || column == 3) {
+            std::vector<std::pair<double, int>> values;
+            values.reserve(m_hashItems.size());
+            for (auto it = m_hashItems.cbegin(); it != m_hashItems.cend(); ++it) {
+                double v = column == 2 ? it.value()->sortPrice() : it.value()->sortRate();
+                // A value that is not a number would break the strict order the sort needs.
+                if (!std::isfinite(v)) v = 0;
+                values.emplace_back(v, int(keys.size()));
+                keys.push_back(&it.key());
+            }
+            if (descending)
+                std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+            else
+                std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            QList<QString> sorted;
+            sorted.reserve(int(values.size()));
+            for (const auto& e : values) sorted.append(*keys[e.second]);
+            m_orderList.swap(sorted);
         }
     }
     matchOrderListLocked(m_visibleStartNum);

@@ -4,6 +4,7 @@
 
 #include <SarvikBLL/StockSearch.h>
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -154,6 +155,8 @@ private:
     QMap<QString, OptionStockNodeItem*> m_mapItems;
     // The push path's look-up by "code:exchange" without building a QString.
     std::unordered_map<std::string, OptionStockNodeItem*> m_fastItems;
+    // The same rows for the sort, whose 500 look-ups a QMap makes the larger part of a re-sort.
+    QHash<QString, OptionStockNodeItem*> m_hashItems;
     mutable QMutex m_changedLock;
     QMap<QString, OptionStockNodeItem*> m_changedRows;
     QList<QString> m_orderList;
