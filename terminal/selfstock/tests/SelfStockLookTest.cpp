@@ -92,7 +92,8 @@ protected:
     void picture(const char* name, QWidget* w = nullptr)
     {
         QCoreApplication::processEvents();
-        const QString path = QDir::current().absoluteFilePath(QStringLiteral("selfstock_%1.png").arg(name));
+        const QString prefix = qEnvironmentVariable("QV_SELFSTOCK_PICTURES");
+        const QString path = QDir::current().absoluteFilePath(QStringLiteral("%1selfstock_%2.png").arg(prefix).arg(name));
         EXPECT_TRUE((w ? w : panel.get())->grab().save(path)) << path.toStdString();
     }
 };
