@@ -426,6 +426,12 @@ void OptionStockNodeItem::startFlash()
     m_flashTimer.start(flashMs, this);
 }
 
+void OptionStockNodeItem::dropFlash()
+{
+    QMutexLocker lock(&m_lock);
+    setFlash(0);
+}
+
 void OptionStockNodeItem::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_flashTimer.timerId()) {

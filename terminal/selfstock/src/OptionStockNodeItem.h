@@ -96,6 +96,8 @@ public:
     // GUI thread.
     void setRow(int row);
     void startFlash();
+    // A row off view does not flash: it shows its values, unflashed, when it comes on view.
+    void dropFlash();
     void setState(int state, int button);
     void setItemState(int state);
     void setDropMark(int mark);

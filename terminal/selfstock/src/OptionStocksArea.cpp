@@ -466,6 +466,7 @@ void OptionStocksArea::updateItem()
         // Rows off view are not painted; their data is copied whenever they come on view.
         const int y = row->y();
         if (y + m_rowHeight > top && y < bottom) row->startFlash();
+        else row->dropFlash();
     }
     if (logging) QV_LOG_INFO("", "OptionStocksArea::updateItem %s !!!", text.toUtf8().constData());
 }

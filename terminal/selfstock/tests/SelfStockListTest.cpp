@@ -141,6 +141,29 @@ TEST_F(PanelTest, SortingFetchesPricesOncePerDirectedClickOfAValueColumn)
     EXPECT_EQ(area().orderList(), own);
 }
 
+TEST_F(PanelTest, PriceFetchForTheSortSkipsWhatCannotMatchARow)
+{
+    makePanel();
+    const QStringList order = area().orderList();
+    const QStringList first = order[0].split(':');
+    const QStringList second = order[1].split(':');
+    QList<WatchItem> answer = {
+        {first[0], webExchange(first[1].toInt()), 10, 30},                       // applied
+        {second[0], QStringLiteral("MOON"), 10, 99},                             // unknown exchange: skipped
+        {QString(40, QLatin1Char('Z')), QStringLiteral("HKEX"), 10, 50},        // code longer than the field
+        {QString(), QStringLiteral("NASDAQ"), 0, 0},                             // no code
+    };
+    web().setItems(answer);
+    const QString secondPrice = area().item(order[1])->data().priceCell.text;
+    clickHeader(1);
+    settle();
+    EXPECT_EQ(area().item(order[0])->data().priceCell.text, "30.000");
+    EXPECT_EQ(area().item(order[1])->data().priceCell.text, secondPrice);
+    EXPECT_EQ(area().rowCount(), order.size());
+    EXPECT_TRUE(area().checkInvariant().isEmpty());
+    EXPECT_EQ(area().orderList().first(), order[0]);  // the highest price, descending
+}
+
 TEST_F(PanelTest, ResetQuestionWhileSortedRestoresTheOwnOrderOnlyWhenConfirmed)
 {
     makePanel();

@@ -149,6 +149,10 @@ TEST_F(PanelThreads, RowsOffViewGetNoPaint)
     }
     EXPECT_GT(onView, 0);
     EXPECT_EQ(painted, onView);
+    // Scrolled into view later, those rows do not flash for an old tick.
+    OptionStockNodeItem* below = area().itemAt(area().rowCount() - 1);
+    EXPECT_EQ(below->data().flash, 0);
+    EXPECT_EQ(below->data().priceCell.text, QString::number(50 + area().rowCount() - 1, 'f', 3));
 }
 
 } // namespace
