@@ -637,7 +637,7 @@ QString OptionStocksArea::checkInvariant() const
 void OptionStocksArea::checkInvariantInDebug() const
 {
 #ifndef NDEBUG
-    // Called under the main lock: the check itself locks, so it runs on a copy of the state.
+    // Called under the main lock, after every change of the order: each key once, each with a row.
     QSet<QString> seen;
     Q_ASSERT(m_orderList.size() == m_mapItems.size());
     for (const QString& k : m_orderList) {
