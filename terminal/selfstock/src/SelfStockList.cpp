@@ -148,6 +148,8 @@ SelfStockList::~SelfStockList()
     m_links->gate->close();
     m_links->connections.clear();
     m_pageTimer.stop();
+    // A panel destroyed while shown gets no hide event of its own: end its push here.
+    if (m_visible) m_links->unsubscribe();
 }
 
 void SelfStockList::initBaseStyle()

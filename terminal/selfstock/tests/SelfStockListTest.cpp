@@ -242,6 +242,11 @@ TEST_F(PanelTest, SubscribesTheRowsOnViewOncePerScrollBurstAndEndsOnHide)
     StockDataCenter::getInstance()->sigMarketDataRefresh(5);  // hidden: nothing is sent
     QCoreApplication::processEvents();
     EXPECT_EQ(probe->subscribeCount(), sent);
+    panel.reset();  // destroyed while hidden: nothing more to end
+    EXPECT_EQ(probe->unsubscriptions, 2);
+    makePanel();
+    panel.reset();  // destroyed while shown: the push ends
+    EXPECT_EQ(probe->unsubscriptions, 3);
 }
 
 TEST_F(PanelTest, RefreshCommandsAndRightsChangesResubscribeByGroup)
