@@ -32,6 +32,9 @@ public:
     int tickRule = 0;
     int tradeState = 0;
     int tickClass = -1;     // US option tick class: 1 penny_all, 2 penny_3, 3 nickel
+    // Quotes always real time, whatever the user's rights (the watch list then shows no delay
+    // tag). The instrument files carry no such field today, so it stays false.
+    bool alwaysRealTime = false;
 
     // "code.exchange"
     QString getStock() const;
