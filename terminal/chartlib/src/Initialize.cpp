@@ -31,6 +31,7 @@ const QStringList& Initialize::skinFiles()
         QStringLiteral("QWidgetStyle.qss"),
         QStringLiteral("AppTradingWidget.qss"),
         QStringLiteral("BaseWidget_black.qss"),
+        QStringLiteral("signalstock.qss"),
     };
     return files;
 }
