@@ -112,6 +112,11 @@ QScrollArea* makeArea()
 
 UsOptionWidget::UsOptionWidget() : BaseStyleWidget(nullptr), today([] { return QDate::currentDate(); })
 {
+    // The records that reach the panel queued from the news channel's thread.
+    qRegisterMetaType<QList<OptionMarket>>("QList<OptionMarket>");
+    qRegisterMetaType<QList<RTdata>>("QList<RTdata>");
+    qRegisterMetaType<StockSearch>("StockSearch");
+    qRegisterMetaType<std::vector<Market::Quote::InstrumentKey>>("std::vector<Market::Quote::InstrumentKey>");
     setAttribute(Qt::WA_MouseTracking);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -330,7 +335,8 @@ void UsOptionWidget::keyReleaseEvent(QKeyEvent* event) { BaseStyleWidget::keyRel
 void UsOptionWidget::scrollToMoney()
 {
     QScrollBar* bar = putArea->verticalScrollBar();
-    if (bar->isVisible() && bar->value() == 0) bar->setValue(bar->singleStep() * (atmRow - 5));
+    // A bar with a range is shown (policy as needed); its visibility lags while the panel is being shown.
+    if (bar->maximum() > 0 && bar->value() == 0) bar->setValue(bar->singleStep() * (atmRow - 5));
     QScrollBar* h = callArea->horizontalScrollBar();
     h->setValue(h->maximum());
     leftHeaderArea->horizontalScrollBar()->setValue(h->maximum());
@@ -531,6 +537,13 @@ void UsOptionWidget::buildChain(const QList<OptionMarket>& calls, const QList<Op
             auto next = std::next(it);
             if (strike <= lastPrice && next != byStrike.end() && lastPrice <= next->first) atmRow = i;
         }
+    }
+    // A choice made while the first chain was on its way was not applied: show what was asked.
+    if (!requestedExpiry.isEmpty() && expiryCombo->currentText() != requestedExpiry &&
+        expiryCombo->findText(requestedExpiry) >= 0) {
+        fillingCombo = true;
+        expiryCombo->setCurrentText(requestedExpiry);
+        fillingCombo = false;
     }
     callRows->setOptionList(callCells, callKeys, strikes);
     strikeRows->setStrikeList(strikes);

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <functional>
@@ -155,3 +156,5 @@ private:
     std::function<QDate()> today;
     int settleMs = 300;
 };
+
+Q_DECLARE_METATYPE(std::vector<Market::Quote::InstrumentKey>)
