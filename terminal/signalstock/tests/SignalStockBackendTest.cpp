@@ -139,7 +139,9 @@ TEST_F(SignalStockBackend, DealsArriveLiveInBothFormsAndTheStreamEndsWithTheTabl
 
 TEST_F(SignalStockBackend, DetailWindowPagesThroughTheDay)
 {
-    start();
+    QV::Testing::Backend::Options o;
+    o.rates.deals = 20;
+    start(o);
     DealTableWidget strip(2);
     strip.setTotalItem(true, 50);
     strip.show();
@@ -151,8 +153,11 @@ TEST_F(SignalStockBackend, DetailWindowPagesThroughTheDay)
     table.setChannel(strip.getDataChannel());
     table.repaint();
     ASSERT_TRUE(waitUntil([&] { return !table.getRows().isEmpty(); }, 20000));
+    // The first page read fetches the day's earlier deals from the web service; the next push
+    // reports what the centre holds now, several pages of the busiest stock's day.
+    QTest::keyClick(&table, Qt::Key_Home);
+    ASSERT_TRUE(waitUntil([&] { return table.getTotal() > 400; }, 30000)) << table.getTotal();
     const int total = table.getTotal();
-    ASSERT_GT(total, 0);
     EXPECT_EQ(table.getPageSize(), 200);
     const auto page = [&](Qt::Key k) {
         QTest::keyClick(&table, k);
@@ -165,10 +170,14 @@ TEST_F(SignalStockBackend, DetailWindowPagesThroughTheDay)
     const QVector<ShowData> last = page(Qt::Key_End);
     ASSERT_FALSE(last.isEmpty());
     EXPECT_LE(first.first().timeText, last.last().timeText) << "the day's first deals before its last";
-    if (total > 200) {
-        page(Qt::Key_PageUp);
-        EXPECT_EQ(table.getStart(), std::max(0, total - 400));
-    }
+    // The last page when End was pressed; pushes since then keep it where it is.
+    EXPECT_GE(table.getStart(), total - 200);
+    EXPECT_LE(table.getStart() + 200, table.getTotal());
+    page(Qt::Key_Home);
+    page(Qt::Key_PageDown);
+    EXPECT_EQ(table.getStart(), 200);
+    ASSERT_EQ(table.getRows().size(), 200);
+    EXPECT_LE(first.last().timeText, table.getRows().first().timeText) << "the second page follows the first";
 }
 
 class OptionChainBackend : public SignalStockBackend {
