@@ -37,7 +37,7 @@ public:
             Market::QuoteDef::Transaction t;
             t.order = valid ? i : -1;
             t.date = 20240528;
-            t.time = 100000 + (i % 60);
+            t.time = 100000000 + ((i / 60) % 60) * 100000 + (i % 60) * 1000;  // HHMMSSmmm
             t.price = i;
             t.quantity = 100 + i;
             t.tag = i % 2 ? 'B' : 'S';
@@ -53,7 +53,7 @@ public:
             Market::QuoteDef::Transaction t;
             t.order = i;
             t.date = 20240528;
-            t.time = 100000 + (i % 60);
+            t.time = 100000000 + ((i / 60) % 60) * 100000 + (i % 60) * 1000;  // HHMMSSmmm
             t.price = i;
             t.quantity = 100 + i;
             t.tag = 'B';
