@@ -262,19 +262,24 @@ void BM_OptionQuotesFor30ShownRows(benchmark::State& state)
     }
     RowPaints paints;
     app().installEventFilter(&paints);
+    const bool withPaint = state.range(0) != 0;
     int k = 0;
-    long changedRows = 0;
     for (auto _ : state) {
         const QList<RTdata>& l = lists[k++ % kSets];
         panel.slotOptionQuote(l);
-        QCoreApplication::processEvents();
-        changedRows += l.size();
+        if (withPaint) {
+            QCoreApplication::processEvents();
+        } else {
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
     }
     app().removeEventFilter(&paints);
     state.counters["rows_repainted_per_list"] = double(paints.count) / double(state.iterations());
     state.counters["quotes_per_list"] = 10;
-    (void)changedRows;
 }
-BENCHMARK(BM_OptionQuotesFor30ShownRows)->Unit(benchmark::kMicrosecond);
+// Arg 0: the list's handling (search, cells, repaint requests); 1: with the repaint itself.
+BENCHMARK(BM_OptionQuotesFor30ShownRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
