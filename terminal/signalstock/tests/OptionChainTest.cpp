@@ -10,6 +10,7 @@
 #include <SarvikBLL/SystemSingleton.h>
 
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/ScreensDpi.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -578,6 +579,28 @@ TEST(OptionChainSubscription, MissingSidesAreNotSubscribed)
     p.panel->countShowRows();
     p.panel->updateShowRows();
     EXPECT_EQ(p.lastSubscribed().size(), 17u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OptionChainGeometry, ScreenScaleResizesRowsAndColumns)
+{
+    ScreensDpi& dpi = ScreensDpi::getInstance();
+    const int saved = dpi.getCurrentIndex();
+    OptionPanel p(1000, 14);
+    p.load(chainOf(QStringLiteral("AAPL"), 20));
+    dpi.setCurrentIndex(saved + 1);
+    if (dpi.getCurrentIndex() == saved) GTEST_SKIP() << "no larger step";
+    p.panel->reLoaddpi();
+    const int rh = dpi.getFontsize() + 16;
+    EXPECT_EQ(p.panel->getRowHeight(), rh);
+    EXPECT_EQ(p.panel->getCallRows()->height(), 20 * rh);
+    EXPECT_EQ(p.call(3)->geometry(), QRect(0, 3 * rh, 1056, rh));
+    EXPECT_EQ(p.strike(3)->geometry(), QRect(0, 3 * rh, 88, rh));
+    EXPECT_EQ(p.panel->getPutArea()->verticalScrollBar()->singleStep(), rh);
+    dpi.setCurrentIndex(saved);
 }
 
 } // namespace
