@@ -32,6 +32,7 @@ const QStringList& Initialize::skinFiles()
         QStringLiteral("AppTradingWidget.qss"),
         QStringLiteral("BaseWidget_black.qss"),
         QStringLiteral("selfstock.qss"),
+        QStringLiteral("signalstock.qss"),
     };
     return files;
 }

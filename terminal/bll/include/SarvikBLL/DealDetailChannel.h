@@ -28,7 +28,7 @@ public:
 
     // Any thread.
     int getTotalNum() const { return totalNum.load(); }
-    DEAL_TYPE getType() const { return type; }
+    DEAL_TYPE getType() const { return type.load(); }
 
 signals:
     void dealChanged();
@@ -42,7 +42,8 @@ private:
 
     IQuoteDataCenter* m_centre;
     std::atomic<int> totalNum{0};
-    DEAL_TYPE type;
+    // Written on the channel thread, read by the deal widgets on the GUI thread.
+    std::atomic<DEAL_TYPE> type;
     mutable std::mutex m_keyMutex;
     IQuoteDataCenter::Key key;
     // Subscribers this channel holds at the centre (0 or 1): what it removes is what it added.

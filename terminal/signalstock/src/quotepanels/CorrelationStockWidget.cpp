@@ -1,0 +1,10 @@
+#include "CorrelationStockWidget.h"
+
+#include <QLabel>
+
+CorrelationStockWidget::CorrelationStockWidget(QWidget*) : QWidget(nullptr)
+{
+    placeholderLabel = new QLabel(this);
+}
+
+CorrelationStockWidget::~CorrelationStockWidget() = default;

@@ -1,0 +1,187 @@
+// The full-screen deal window: paging with the keys, the wheel and resizing, pushes while it
+// is open, its title, and the one page request it keeps outstanding.
+
+#include "SignalStockFakes.h"
+
+#include "DealDetailPanel.h"
+#include "DealDetailTableWidget.h"
+
+#include <SarvikBLL/DealDetailChannel.h>
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DealDetail : public ::testing::Test {
+protected:
+    void SetUp() override { centre = std::make_unique<PagedDealCentre>(); }
+    void TearDown() override
+    {
+        table.reset();
+        channel.reset();
+        drainEvents();
+        centre.reset();
+    }
+    // A table of 5 columns of 10 rows (a page of 50) over a channel of n deals on the GUI
+    // thread, shown and painted once.
+    void open(int n, int rowsPerColumn = 10)
+    {
+        centre->setDeals(QStringLiteral("00700"), 7, n);
+        channel = std::make_unique<DealDetailChannel>(DEAL_TRANSACTION, nullptr, centre.get());
+        channel->subDealStock(QStringLiteral("00700"), 7, DEAL_TRANSACTION);
+        table = std::make_unique<DealDetailTableWidget>();
+        table->resize(800, 21 * (rowsPerColumn + 1));
+        table->show();
+        table->setChannel(channel.get());
+        table->repaint();
+        settle();
+    }
+    void settle() { drainEvents(); }
+    // The first and last deal shown.
+    std::pair<int, int> shown() const
+    {
+        const auto& rows = table->getRows();
+        if (rows.isEmpty()) return {-1, -1};
+        return {rows.first().priceText.toInt(), rows.last().priceText.toInt()};
+    }
+    void key(Qt::Key k)
+    {
+        QTest::keyClick(table.get(), k);
+        settle();
+    }
+    std::unique_ptr<PagedDealCentre> centre;
+    std::unique_ptr<DealDetailChannel> channel;
+    std::unique_ptr<DealDetailTableWidget> table;
+};
+
+TEST_F(DealDetail, KeysPageThroughTheDay)
+{
+    open(120);
+    EXPECT_EQ(table->getPageSize(), 50);
+    EXPECT_EQ(shown(), std::make_pair(70, 119)) << "the first paint shows the last page";
+    struct Step {
+        Qt::Key key;
+        int first, last;
+    } steps[] = {{Qt::Key_PageUp, 20, 69},  {Qt::Key_PageUp, 0, 49},    {Qt::Key_Up, 0, 49},
+                 {Qt::Key_PageDown, 50, 99}, {Qt::Key_Down, 70, 119},    {Qt::Key_Home, 0, 49},
+                 {Qt::Key_End, 70, 119},     {Qt::Key_Left, 70, 119},    {Qt::Key_Right, 70, 119}};
+    for (const Step& s : steps) {
+        key(s.key);
+        EXPECT_EQ(shown(), std::make_pair(s.first, s.last)) << QTest::toString(s.key);
+    }
+}
+
+TEST_F(DealDetail, ShortDayShowsEverythingWhateverTheKey)
+{
+    open(30);
+    EXPECT_EQ(shown(), std::make_pair(0, 29));
+    for (Qt::Key k : {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End}) {
+        key(k);
+        EXPECT_EQ(shown(), std::make_pair(0, 29));
+    }
+}
+
+TEST_F(DealDetail, WheelPagesLikeTheKeys)
+{
+    open(120);
+    const auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(10, 10), table->mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(table.get(), &e);
+        settle();
+    };
+    wheel(120);
+    EXPECT_EQ(shown(), std::make_pair(20, 69));
+    wheel(-120);
+    EXPECT_EQ(shown(), std::make_pair(70, 119));
+}
+
+TEST_F(DealDetail, ResizingKeepsTheLastDealShown)
+{
+    open(120);
+    ASSERT_EQ(shown(), std::make_pair(70, 119));
+    table->resize(800, 21 * 9);  // 8 rows per column: a page of 40
+    settle();
+    EXPECT_EQ(table->getPageSize(), 40);
+    EXPECT_EQ(shown(), std::make_pair(80, 119));
+    table->resize(800, 21 * 11);
+    settle();
+    EXPECT_EQ(shown(), std::make_pair(70, 119));
+}
+
+TEST_F(DealDetail, PushesKeepAFullPageAndRefillAShortOne)
+{
+    open(120);
+    centre->appendDeals(QStringLiteral("00700"), 7, 1);
+    centre->push(QStringLiteral("00700"), 7);
+    ASSERT_TRUE(waitUntil([&] { return table->getTotal() == 121; }));
+    settle();
+    EXPECT_EQ(shown(), std::make_pair(70, 119)) << "70 + 50 < 121: the page stays";
+    table.reset();
+    channel.reset();
+
+    open(30);
+    centre->appendDeals(QStringLiteral("00700"), 7, 1);
+    centre->push(QStringLiteral("00700"), 7);
+    ASSERT_TRUE(waitUntil([&] { return shown() == std::make_pair(0, 30); }));
+}
+
+TEST_F(DealDetail, NoDealsNoRequest)
+{
+    open(0);
+    EXPECT_TRUE(table->getRows().isEmpty());
+    const int reads = centre->pageReads.load();
+    key(Qt::Key_End);
+    EXPECT_EQ(centre->pageReads.load(), reads);
+}
+
+// Pushes arriving faster than pages are built: one request in flight, the newest one waiting.
+TEST_F(DealDetail, BurstOfPushesAsksForOnePageAtATime)
+{
+    open(30);
+    const int before = centre->pageReads.load();
+    for (int i = 0; i < 100; ++i) {
+        centre->appendDeals(QStringLiteral("00700"), 7, 1);
+        centre->push(QStringLiteral("00700"), 7);
+    }
+    ASSERT_TRUE(waitUntil([&] { return table->getTotal() == 130; }));
+    settle();
+    EXPECT_LE(centre->pageReads.load() - before, 3);
+    // Once the list outgrew the page, the full page stays where it is.
+    EXPECT_EQ(shown(), std::make_pair(0, 49));
+}
+
+TEST_F(DealDetail, PanelTitleEscapeAndChannelRelease)
+{
+    centre->setDeals(QStringLiteral("00700"), 7, 120);
+    channel = std::make_unique<DealDetailChannel>(DEAL_TRANSACTION, nullptr, centre.get());
+    channel->subDealStock(QStringLiteral("00700"), 7, DEAL_TRANSACTION);
+    DealDetailPanel panel;
+    panel.setStock(stockOf(QStringLiteral("00700"), 7, QStringLiteral("Tencent")), DEAL_TIMER);
+    EXPECT_EQ(panel.title(), QStringLiteral("00700 Tencent ") + LTranslater::getTranstext(281));
+    panel.setStock(stockOf(QStringLiteral("00700"), 7, QStringLiteral("Tencent")), DEAL_TRANSACTION);
+    EXPECT_EQ(panel.title(), QStringLiteral("00700 Tencent ") + LTranslater::getTranstext(282));
+    panel.setStock(stockOf(QString(), 7), DEAL_TIMER);
+    EXPECT_EQ(panel.title(), QStringLiteral("00700 Tencent ") + LTranslater::getTranstext(282)) << "empty code";
+    panel.setChannel(channel.get());
+    ASSERT_TRUE(panel.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !panel.getTable()->getRows().isEmpty(); }));
+    QTest::keyClick(panel.getTable(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.isVisible());
+    // Released: a push no longer reloads the window.
+    const int reads = centre->pageReads.load();
+    centre->appendDeals(QStringLiteral("00700"), 7, 5);
+    centre->push(QStringLiteral("00700"), 7);
+    drainEvents();
+    EXPECT_EQ(centre->pageReads.load(), reads);
+    EXPECT_EQ(panel.getTable()->getTotal(), 120);
+}
+
+} // namespace

@@ -1,0 +1,345 @@
+// The deal panels and the option chain over the business library logged in to the in-process
+// local backend with a demo account: live deals in both table forms, the detail window over
+// the busiest stock's day, and the option chain through a stand-in of the news area with its
+// faults (missing puts, sides in other orders, a failing fetch, answers held back).
+
+#include "BackendClientSetup.h"
+#include "NewsAreaDriver.h"
+#include "OptionChainFixture.h"
+
+#include "DealDetailTableWidget.h"
+
+#include <SarvikSignalStock/DealTableWidget.h>
+
+#include <QV/Testing/Backend.h>
+#include <QV/Testing/ServerClock.h>
+
+#include <SarvikBLL/DealDetailChannel.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/UserService.h>
+#include <SarvikBLL/communication/CommunicationManager.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <QComboBox>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace {
+
+using namespace std::chrono_literals;
+using QV::Testing::ServerClock;
+
+const char* const kChainPath = "/TorvexStock/stock/getOptionMarketList";
+
+class SignalStockBackend : public ::testing::Test {
+protected:
+    void start(QV::Testing::Backend::Options options = {})
+    {
+        dir = backend_client::makeUserFolder("qv-signalstock");
+        ASSERT_FALSE(dir.empty());
+        SettingSingleton::getInstance()->Initialize();
+        options.marketOpen = true;
+        backend = std::make_unique<QV::Testing::Backend>(options);
+        ASSERT_TRUE(backend->start());
+        for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})
+            clock->forcePhase(m, ServerClock::Phase::Continuous);
+        backend->quotes().setClock(clock);
+        ASSERT_TRUE(backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()));
+        const auto user = QV::Testing::Backend::demoUsers().front();
+        ASSERT_EQ(UserService::Login(QString::fromStdString(user.phone), QString::fromStdString(user.password),
+                                     QString::fromStdString(user.areaCode), 1),
+                  0);
+        manager.setSessionInfo({"imei-1", "test-key", "42", "1.2.3"});
+        connections.emplace_back(manager.sigStationState.connect([this](int s) {
+            if (s == 0) loggedIn = true;
+        }));
+        centre = StockDataCenter::getInstance();
+        centre->setCurrentModel(3);
+        centre->login(backend->quotes().address(), "user");
+        ASSERT_TRUE(backend->quotes().waitFor([&] { return loggedIn.load(); }, 30s));
+        centre->downFile(true);
+        ASSERT_TRUE(centre->getStock(QStringLiteral("00700"), 7) != nullptr) << "the instrument files did not load";
+    }
+    void TearDown() override
+    {
+        drainEvents();
+        connections.clear();
+        if (centre) {
+            centre->logOut();
+            manager.waitRetired();
+            StockDataCenter::delInstance();
+        }
+        backend.reset();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+    int held(SUBMSGTYPE kind, const QString& code, int exchange)
+    {
+        const auto key = Utility::convertKey(code, exchange);
+        int n = 0;
+        const auto all = centre->subscriptions();
+        const auto it = all.find(kind);
+        if (it == all.end()) return 0;
+        for (const auto& s : it->second)
+            if (s.key == key) n += s.subscriberCount;
+        return n;
+    }
+    // The strike a listed option code carries (its last eight digits, in thousandths).
+    static double strikeOfCode(const QString& code) { return code.right(8).toLongLong() / 1000.0; }
+
+    std::string dir;
+    std::shared_ptr<ServerClock> clock = std::make_shared<ServerClock>();
+    std::unique_ptr<QV::Testing::Backend> backend;
+    CommunicationManager& manager = CommunicationManager::getInstance();
+    StockDataCenter* centre = nullptr;
+    std::atomic<bool> loggedIn{false};
+    std::vector<boost::signals2::scoped_connection> connections;
+};
+
+TEST_F(SignalStockBackend, DealsArriveLiveInBothFormsAndTheStreamEndsWithTheTable)
+{
+    QV::Testing::Backend::Options o;
+    o.rates.deals = 20;
+    start(o);
+    {
+        DealTableWidget one(1), two(2);
+        one.resize(300, 10 * one.getRowHeight());
+        one.setTotalItem(true);
+        two.setTotalItem(true, 50);
+        two.setFixedWidth(410);
+        one.show();
+        two.show();
+        one.subStock(stockOf(QStringLiteral("00700"), 7));
+        two.subStock(stockOf(QStringLiteral("00388"), 7));
+        ASSERT_TRUE(waitUntil([&] { return !one.getRows().isEmpty() && !two.getRows().isEmpty(); }, 20000));
+        const QString firstOne = one.getRows().last().timeText + one.getRows().last().priceText;
+        const int firstTotal = two.getDataChannel()->getTotalNum();
+        ASSERT_TRUE(waitUntil([&] { return two.getDataChannel()->getTotalNum() > firstTotal + 3; }, 20000))
+            << "timed deal pushes";
+        EXPECT_TRUE(waitUntil([&] { return two.getRows().size() >= std::min(50, firstTotal + 3); }, 20000));
+        EXPECT_TRUE(std::all_of(two.getRows().begin(), two.getRows().end(), [](const ShowData& r) { return r.valid; }));
+        (void)firstOne;
+        EXPECT_EQ(held(SubTransaction, QStringLiteral("00700"), 7), 1);
+        EXPECT_EQ(held(SubTransaction, QStringLiteral("00388"), 7), 1);
+        one.hide();
+        ASSERT_TRUE(waitUntil([&] { return held(SubTransaction, QStringLiteral("00700"), 7) == 0; }));
+    }
+    EXPECT_EQ(held(SubTransaction, QStringLiteral("00388"), 7), 0) << "the destroyed table ended its stream";
+}
+
+TEST_F(SignalStockBackend, DetailWindowPagesThroughTheDay)
+{
+    QV::Testing::Backend::Options o;
+    o.rates.deals = 20;
+    start(o);
+    DealTableWidget strip(2);
+    strip.setTotalItem(true, 50);
+    strip.show();
+    strip.subStock(stockOf(QStringLiteral("00001"), 7));
+    ASSERT_TRUE(waitUntil([&] { return !strip.getRows().isEmpty(); }, 20000));
+    DealDetailTableWidget table;
+    table.resize(1000, 21 * 41);  // a page of 5 columns of 40 rows
+    table.show();
+    table.setChannel(strip.getDataChannel());
+    table.repaint();
+    ASSERT_TRUE(waitUntil([&] { return !table.getRows().isEmpty(); }, 20000));
+    // The first page read fetches the day's earlier deals from the web service; the next push
+    // reports what the centre holds now, several pages of the busiest stock's day.
+    QTest::keyClick(&table, Qt::Key_Home);
+    ASSERT_TRUE(waitUntil([&] { return table.getTotal() > 400; }, 30000)) << table.getTotal();
+    const int total = table.getTotal();
+    EXPECT_EQ(table.getPageSize(), 200);
+    const auto page = [&](Qt::Key k) {
+        QTest::keyClick(&table, k);
+        waitUntil([&] { return false; }, 300);
+        return table.getRows();
+    };
+    const QVector<ShowData> first = page(Qt::Key_Home);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(table.getStart(), 0);
+    const QVector<ShowData> last = page(Qt::Key_End);
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_LE(first.first().timeText, last.last().timeText) << "the day's first deals before its last";
+    // The last page when End was pressed; pushes since then keep it where it is.
+    EXPECT_GE(table.getStart(), total - 200);
+    EXPECT_LE(table.getStart() + 200, table.getTotal());
+    page(Qt::Key_Home);
+    page(Qt::Key_PageDown);
+    EXPECT_EQ(table.getStart(), 200);
+    ASSERT_EQ(table.getRows().size(), 200);
+    EXPECT_LE(first.last().timeText, table.getRows().first().timeText) << "the second page follows the first";
+}
+
+class OptionChainBackend : public SignalStockBackend {
+protected:
+    void open()
+    {
+        p = std::make_unique<OptionPanel>(1100, 14);
+        driver = std::make_unique<NewsAreaDriver>(p->panel.get(), centre);
+        p->panel->slotSupport(1, 0, QStringLiteral("AAPL"));
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        p.reset();
+        SignalStockBackend::TearDown();
+    }
+    bool chainShown(int atLeast = 1)
+    {
+        return waitUntil([&] { return p->panel->getRowCount() >= atLeast && p->panel->isDataReady(); }, 30000);
+    }
+    // Every option row on the panel sits at the strike its code names.
+    void expectPairedByStrike()
+    {
+        for (int i = 0; i < p->panel->getRowCount(); ++i) {
+            const double strike = p->strike(i)->text().toDouble();
+            for (PaintWidget* row : {p->call(i), p->put(i)}) {
+                if (row->optionCode().isEmpty()) continue;
+                EXPECT_DOUBLE_EQ(strikeOfCode(row->optionCode()), strike) << row->optionCode().toStdString();
+            }
+        }
+    }
+    std::unique_ptr<OptionPanel> p;
+    std::unique_ptr<NewsAreaDriver> driver;
+};
+
+TEST_F(OptionChainBackend, ChainLoadsScrollsSubscribesReceivesQuotesAndOpensAnOption)
+{
+    QV::Testing::Backend::Options o;
+    o.rates.lists = 20;
+    start(o);
+    open();
+    ASSERT_TRUE(chainShown(100)) << "requests " << driver->requests.load() << " answers " << driver->answers.load();
+    EXPECT_GE(p->panel->getExpiryCombo()->count(), 4);
+    expectPairedByStrike();
+    // The rows on view are subscribed at the centre, and only they.
+    UsOptionWidget& w = *p->panel;
+    const auto onView = [&] {
+        std::set<std::string> codes;
+        for (int i = w.getFirstShowRow(); i < w.getFirstShowRow() + w.getShowRowCount(); ++i)
+            for (PaintWidget* row : {p->call(i), p->put(i)})
+                if (!row->optionCode().isEmpty()) codes.insert(row->optionCode().toStdString());
+        return codes;
+    };
+    const auto atCentre = [&] {
+        std::set<std::string> codes;
+        const auto all = centre->subscriptions();
+        const auto it = all.find(SubBlockList);
+        if (it != all.end())
+            for (const auto& s : it->second) codes.insert(s.key.code);
+        return codes;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !atCentre().empty() && atCentre() == onView(); }, 10000));
+    // Scroll; once it settles the new rows replace the old ones.
+    w.getPutArea()->verticalScrollBar()->setValue(w.getPutArea()->verticalScrollBar()->value() + 30 * w.getRowHeight());
+    ASSERT_TRUE(waitUntil([&] { return atCentre() == onView(); }, 10000));
+    // Live quotes reach the shown rows.
+    ASSERT_TRUE(waitUntil([&] { return driver->quoteLists.load() > 0; }, 20000)) << "no snapshot list pushed";
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = w.getFirstShowRow(); i < w.getFirstShowRow() + w.getShowRowCount(); ++i)
+            if (p->call(i)->cells()[7].text != QStringLiteral("--") || p->put(i)->cells()[4].text != QStringLiteral("--")) return true;
+        return false;
+    }, 20000));
+    // A double click on an option row opens it.
+    QSignalSpy opened(&w, &UsOptionWidget::sigDMclicked);
+    const int row = w.getFirstShowRow() + 2;
+    QTest::mouseDClick(p->call(row), Qt::LeftButton);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.last().at(0).value<StockSearch>().code, p->call(row)->optionCode());
+    // Hidden: nothing stays subscribed.
+    w.hide();
+    ASSERT_TRUE(waitUntil([&] { return atCentre().empty(); }, 10000));
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return atCentre() == onView(); }, 10000)) << "the same list again after showing";
+}
+
+TEST_F(OptionChainBackend, MissingPutsAndSidesInOtherOrdersPairByStrike)
+{
+    start();
+    open();
+    ASSERT_TRUE(chainShown());
+    const QStringList dates = [&] {
+        QStringList out;
+        for (int i = 0; i < p->panel->getExpiryCombo()->count(); ++i) out << p->panel->getExpiryCombo()->itemText(i);
+        return out;
+    }();
+    ASSERT_GE(dates.size(), 4);
+    // The third expiry lists its puts from the top strike down; the fourth misses every
+    // fourth put and ends with strikes that have calls only.
+    for (int series : {2, 3}) {
+        p->panel->getExpiryCombo()->setCurrentText(dates.at(series));
+        ASSERT_TRUE(chainShown()) << series;
+        ASSERT_TRUE(waitUntil([&] { return p->panel->getRowCount() > 0 && p->call(0)->optionCode().contains(
+                                                     QDate::fromString(dates.at(series), "yyyy/MM/dd").toString("yyMMdd")); }, 20000));
+        expectPairedByStrike();
+        int missing = 0;
+        for (int i = 0; i < p->panel->getRowCount(); ++i)
+            if (p->put(i)->optionCode().isEmpty()) {
+                ++missing;
+                for (const paintStruct& c : p->put(i)->cells()) EXPECT_EQ(c.text, QStringLiteral("--"));
+            }
+        if (series == 3) {
+            EXPECT_GT(missing, 10) << "puts missing from the fourth series";
+        } else {
+            EXPECT_EQ(missing, 0);
+        }
+    }
+}
+
+TEST_F(OptionChainBackend, FailingFetchShowsNothingAndTheRepeatIsServedOnceItWorks)
+{
+    start();
+    backend->web().setErrorId(kChainPath, 500);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return driver->answers.load() >= 1; }, 20000));
+    drainEvents();
+    EXPECT_EQ(p->panel->getRowCount(), 0);
+    backend->web().setErrorId(kChainPath, 0);
+    // The stock is left and chosen again: the same request goes out and is served.
+    p->panel->setStock(stockOf(QStringLiteral("MSFT"), 9));
+    p->panel->setStock(stockOf(QStringLiteral("AAPL"), 9));
+    p->panel->slotSupport(1, 0, QStringLiteral("AAPL"));
+    ASSERT_TRUE(chainShown());
+    EXPECT_EQ(driver->requests.load(), 2);
+}
+
+TEST_F(OptionChainBackend, EarlierExpiryAnswerNeverReplacesTheOneAskedFor)
+{
+    start();
+    open();
+    ASSERT_TRUE(chainShown());
+    QComboBox* combo = p->panel->getExpiryCombo();
+    ASSERT_GE(combo->count(), 3);
+    const QString second = combo->itemText(1), third = combo->itemText(2);
+    const QString secondTag = QDate::fromString(second, "yyyy/MM/dd").toString("yyMMdd");
+    const QString thirdTag = QDate::fromString(third, "yyyy/MM/dd").toString("yyMMdd");
+    backend->web().holdAnswers(kChainPath);
+    const auto before = backend->web().received(kChainPath).size();
+    combo->setCurrentText(second);
+    combo->setCurrentText(third);
+    ASSERT_TRUE(waitUntil([&] { return backend->web().received(kChainPath).size() >= before + 2; }, 20000));
+    // Both answers go at once and race; whatever their order, the second expiry's chain is
+    // never shown under the third's name.
+    bool sawSecond = false;
+    backend->web().releaseAnswers(kChainPath);
+    ASSERT_TRUE(waitUntil([&] {
+        if (p->panel->getRowCount() > 0 && p->call(0)->optionCode().contains(secondTag)) sawSecond = true;
+        return p->panel->getRowCount() > 0 && p->call(0)->optionCode().contains(thirdTag) && driver->answers.load() >= 3;
+    }, 30000));
+    drainEvents(50);
+    EXPECT_FALSE(sawSecond);
+    EXPECT_TRUE(p->call(0)->optionCode().contains(thirdTag));
+    EXPECT_EQ(combo->currentText(), third);
+}
+
+} // namespace
