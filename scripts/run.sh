@@ -70,6 +70,12 @@ area="$(printf '%s\n' "$line" | awk '{print $3}')"
 password="$(printf '%s\n' "$line" | sed -E 's/^demo user: [^ ]+ [^ ]+ \/ ([^,]+).*$/\1/')"
 
 export XDG_CONFIG_HOME="$state/config"
+# Qt wants a private runtime folder and warns without one (a root shell, a plain ssh session):
+# such a run gets one in the state folder.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="$state/runtime"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 printf '%s\n' "$password" | "$station_dir/SarvikStationSeed" --config-base "$config" --ca "$authority" \
   --account "$account" --area "$area" --postpone-offer
 unset password
