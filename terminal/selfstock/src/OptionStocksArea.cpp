@@ -431,9 +431,11 @@ void OptionStocksArea::matchOrderListLocked(int top)
     const int last = qMin(first + m_rowsPerPage, int(m_orderList.size()));
     StockSearchCache* index = StockSearchCache::getInstance();
     for (int i = first; i < last; ++i) {
-        const QStringList parts = m_orderList[i].split(QLatin1Char(':'));
-        if (parts.size() != 2) continue;
-        const StockSearch s = index->quickGet(parts[0], parts[1].toInt());
+        // "code:exchange", read in place: this runs after every re-sort.
+        const QString& key = m_orderList[i];
+        const int colon = key.indexOf(QLatin1Char(':'));
+        if (colon < 0 || key.indexOf(QLatin1Char(':'), colon + 1) >= 0) continue;
+        const StockSearch s = index->quickGet(key.left(colon), key.midRef(colon + 1).toInt());
         if (s.kind != StockSearch::KindNone) m_rowsOnView.append(s);
     }
 }
