@@ -21,6 +21,8 @@ constexpr int kSaveFailedText = 360;
 TargetArgsWindow::TargetArgsWindow(TargetTypeEnum k, const QString& tag, int width, int height)
     : BaseWindow(nullptr), kind(k)
 {
+    static const int registered = qRegisterMetaType<TargetTypeEnum>("TargetTypeEnum");
+    (void)registered;
     const auto& defs = TargetArgCache::lines(kind);
     typeKey = defs.empty() ? QString() : QString::fromLatin1(defs.front().typeText);
     setFixedSize(width, height);
