@@ -4,13 +4,17 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+
 KLineTitleStockRightWidget::KLineTitleStockRightWidget(QWidget*) : TargetTitle(nullptr)
 {
     combo = new QComboBox(this);
-    combo->setFixedSize(60, height());
     combo->addItem(LTranslater::getTranstext(341), -1);
     combo->addItem(LTranslater::getTranstext(340), 0);
     combo->addItem(LTranslater::getTranstext(342), 1);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // At least the design width, and wide enough that no mode's name is cut.
+    combo->setFixedSize(std::max(60, combo->sizeHint().width()), height());
     combo->setCurrentIndex(-1);
     combo->setObjectName(QStringLiteral("stockRightCb"));
     combo->setCursor(Qt::PointingHandCursor);

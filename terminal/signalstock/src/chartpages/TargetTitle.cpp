@@ -8,6 +8,16 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
+namespace {
+// A button's place at the right end: its hint, but never wider than it may be.
+int hintWidth(const QPushButton* b)
+{
+    return std::min(b->sizeHint().width(), b->maximumWidth());
+}
+}  // namespace
+
 TargetTitle::TargetTitle(QWidget* parent) : QWidget(parent)
 {
     closeBtn = new QPushButton(this);
@@ -15,6 +25,10 @@ TargetTitle::TargetTitle(QWidget* parent) : QWidget(parent)
     settingBtn = new QPushButton(this);
     settingBtn->setObjectName(QStringLiteral("klineRoundSettingBtn"));
     settingBtn->hide();
+    for (QPushButton* b : {closeBtn, settingBtn}) {
+        b->setFixedSize(20, 20);
+        b->setCursor(Qt::PointingHandCursor);
+    }
     label = new QLabel(this);
     QFont f = label->font();
     f.setPixelSize(10);
@@ -49,7 +63,7 @@ void TargetTitle::relayout()
     const int w = QFontMetrics(label->font()).horizontalAdvance(label->text());
     label->setFixedWidth(w);
     label->move(8, 0);
-    const int rest = width() - closeBtn->sizeHint().width() - settingBtn->sizeHint().width() - w - 15;
+    const int rest = width() - hintWidth(closeBtn) - hintWidth(settingBtn) - w - 15;
     values->setFixedWidth(std::max(0, rest));
     values->move(w + 14, 0);
 }
@@ -57,8 +71,8 @@ void TargetTitle::relayout()
 void TargetTitle::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    closeBtn->move(width() - closeBtn->sizeHint().width(), 0);
-    settingBtn->move(width() - settingBtn->sizeHint().width() - closeBtn->sizeHint().width(), 0);
+    closeBtn->move(width() - hintWidth(closeBtn), 0);
+    settingBtn->move(width() - hintWidth(settingBtn) - hintWidth(closeBtn), 0);
     relayout();
 }
 
@@ -85,7 +99,7 @@ void TargetTitle::setSettingEnabled(bool enabled)
 int TargetTitle::buttonsWidth() const
 {
     int w = 0;
-    if (!closeBtn->isHidden()) w += closeBtn->sizeHint().width() + 5;
-    if (!settingBtn->isHidden()) w += settingBtn->sizeHint().width() + 5;
+    if (!closeBtn->isHidden()) w += hintWidth(closeBtn) + 5;
+    if (!settingBtn->isHidden()) w += hintWidth(settingBtn) + 5;
     return w;
 }
