@@ -26,6 +26,7 @@
 #include <KLineViewKit/KLinePanal.h>
 #include <KLineViewKit/TimeThumb.h>
 
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ protected:
         ASSERT_EQ(UserService::Login(QString::fromStdString(user.phone), QString::fromStdString(user.password),
                                      QString::fromStdString(user.areaCode), 1),
                   0);
+        // The user's own folder and settings file, as the shell makes them after a login.
+        SettingSingleton::getInstance()->InitializeCurrentUserData();
         manager.setSessionInfo({"imei-1", "test-key", "42", "1.2.3"});
         connections.emplace_back(manager.sigStationState.connect([this](int s) {
             if (s == 0) loggedIn = true;
@@ -125,6 +128,10 @@ TEST_F(KLineBackend, EveryPeriodAndModeOfTheDividendStockLoadsBars)
     }
     // Dividends and the split lie inside the day bars: each adjustment moves the oldest close.
     ASSERT_EQ(oldestDayClose.size(), 3u);
+    // The last mode chosen is the one the user's settings file keeps.
+    const QString ini = SettingSingleton::getInstance()->getCurrentUserIni();
+    ASSERT_FALSE(ini.isEmpty());
+    EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Stock/StockRight")).toInt(), 1);
     EXPECT_NE(oldestDayClose[0], oldestDayClose[-1]);
     EXPECT_NE(oldestDayClose[0], oldestDayClose[1]);
 }
