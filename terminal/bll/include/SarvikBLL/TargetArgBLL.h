@@ -16,7 +16,8 @@ struct SARVIKBLL_API TargetArgData {
 // tb_target_arg: the user's indicator parameters.
 class SARVIKBLL_API TargetArgBLL : public SqliteBase {
 public:
-    void setUserArg(const QString& type, const QString& param, int defaultValue, int userValue);
+    // False when the row could not be written (no database, or the file refuses the write).
+    bool setUserArg(const QString& type, const QString& param, int defaultValue, int userValue);
     void getAllTargetArgData(std::vector<TargetArgData>& out);
     void clearTable() override;
 

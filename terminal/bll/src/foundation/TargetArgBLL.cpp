@@ -9,9 +9,9 @@ void TargetArgBLL::creatTable()
                 "target_default int, target_user int, CONSTRAINT PrimaryKey PRIMARY KEY (target_type, target_param))");
 }
 
-void TargetArgBLL::setUserArg(const QString& type, const QString& param, int defaultValue, int userValue)
+bool TargetArgBLL::setUserArg(const QString& type, const QString& param, int defaultValue, int userValue)
 {
-    exec("replace into tb_target_arg (target_type, target_param, target_default, target_user) values (?, ?, ?, ?)",
+    return 0 == exec("replace into tb_target_arg (target_type, target_param, target_default, target_user) values (?, ?, ?, ?)",
          {type.toStdString(), param.toStdString(), defaultValue, userValue});
 }
 

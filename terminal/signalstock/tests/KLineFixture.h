@@ -1,0 +1,97 @@
+#pragma once
+
+// A market data centre with one year of day bars for two stocks, counting the indicator reads
+// the charts make, and the helpers the K-line tests share.
+
+#include "FakeQuoteCentre.h"
+#include "SignalStockFakes.h"
+
+#include <SarvikSignalStock/KLineType.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/TargetArgCache.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+class BarCentre : public FakeQuoteCentre {
+public:
+    ~BarCentre() override { install(nullptr); }
+
+    void addBars(const QString& code, int exchange, int n, const QDate& first = QDate(2023, 1, 2))
+    {
+        addInstrument(code, exchange, 10, 2);
+        std::vector<KlineInner>& list = bars[keyText(Utility::convertKey(code, exchange))];
+        list.clear();
+        klineTimes.clear();
+        for (int i = 0; i < n; ++i) {
+            KlineInner b;
+            b.time = QDateTime(first.addDays(i), QTime(0, 0));
+            b.date = b.time.date().year() * 10000 + b.time.date().month() * 100 + b.time.date().day();
+            const float base = 10 + float(std::sin(i / 7.0)) * 2;
+            b.open = base;
+            b.close = base + (i % 2 ? 0.3f : -0.3f);
+            b.high = std::max(b.open, b.close) + 0.2f;
+            b.low = std::min(b.open, b.close) - 0.2f;
+            b.preClose = base;
+            b.volume = 1000 + i * 10;
+            b.amount = b.volume * base;
+            b.rateText = QStringLiteral("1.00%");
+            list.push_back(b);
+            klineTimes.append(b.time);
+        }
+    }
+    void getKLineTarget(const KLineSendData& request, std::vector<KlineInner>& out) override
+    {
+        ++targetReads;
+        FakeQuoteCentre::getKLineTarget(request, out);
+    }
+    int klineSubs(const QString& code, int exchange) const { return count(Utility::convertKey(code, exchange), SubKLine); }
+
+    std::atomic<int> targetReads{0};
+};
+
+inline KLineType dayType()
+{
+    KLineType t;
+    t.name = QStringLiteral("Day");
+    t.code = QStringLiteral("dk");
+    t.stockType = 6;
+    t.sendType = 1;
+    return t;
+}
+
+inline KLineType weekType()
+{
+    KLineType t;
+    t.name = QStringLiteral("Week");
+    t.code = QStringLiteral("wk");
+    t.stockType = 7;
+    t.sendType = 2;
+    return t;
+}
+
+class KLineCentreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The real centre first: it installs itself once, and the fake takes its place after.
+        StockDataCenter::getInstance();
+        centre = std::make_unique<BarCentre>();
+        centre->addBars(QStringLiteral("00700"), 7, 300);
+        centre->addBars(QStringLiteral("09988"), 7, 300);
+        // The built-in indicator parameters, as the terminal loads them at start.
+        LocalMemoryCache::getInstance()->getTargetCache()->loadData();
+    }
+    void TearDown() override
+    {
+        drainEvents();
+        std::string why;
+        EXPECT_TRUE(centre->balanced(&why)) << why;
+        centre.reset();
+    }
+    std::unique_ptr<BarCentre> centre;
+};
