@@ -1,0 +1,57 @@
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libqoffscreen.so\n"
+           "leak:QPlatformWindow::QPlatformWindow\n";
+}
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// The offscreen platform says so whenever a shown test window's size limits change.
+void dropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+// One QApplication for the whole program, and the terminal's English texts.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const std::string runtime = ::testing::TempDir() + "qv-apptrading-runtime-" + std::to_string(::getuid());
+            ::mkdir(runtime.c_str(), 0700);
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+        }
+        static int argc = 1;
+        static char name[] = "SarvikAppTrading_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) app = new QApplication(argc, argv);
+        LTranslater::lg = LTranslater::English;
+        LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
+        g_previousHandler = qInstallMessageHandler(dropPlatformNotes);
+    }
+
+private:
+    static inline QApplication* app = nullptr;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+} // namespace
