@@ -40,7 +40,14 @@ ButtonLine::ButtonLine(QWidget* parent, int stockType, int market)
     connect(m_keyFilter, &ShieldSpritKeyFilter::SigFocus, this, &ButtonLine::formatInputs);
 }
 
-ButtonLine::~ButtonLine() = default;
+// The children outlive this part of the object while the base destroys them; a focus or
+// text notice they send then must not reach the derived slots.
+ButtonLine::~ButtonLine()
+{
+    m_lineEdit->removeEventFilter(this);
+    m_lineEdit->disconnect(this);
+    m_keyFilter->disconnect(this);
+}
 
 void ButtonLine::initBoxItems()
 {

@@ -28,6 +28,13 @@ ChgPriceView::ChgPriceView(QWidget* parent, int exchangeNumber, int spread)
     connect(m_keyFilter, &ShieldSpritKeyFilter::SigFocus, this, &ChgPriceView::slotFocusOut);
 }
 
+ChgPriceView::~ChgPriceView()
+{
+    m_lineEdit->removeEventFilter(this);
+    m_lineEdit->disconnect(this);
+    m_keyFilter->disconnect(this);
+}
+
 void ChgPriceView::setValueSilently(double price)
 {
     notifyChange = false;

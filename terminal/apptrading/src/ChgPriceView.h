@@ -12,6 +12,7 @@ class ChgPriceView : public ChangePriceWidget {
     Q_OBJECT
 public:
     ChgPriceView(QWidget* parent, int exchange, int spreadCode);
+    ~ChgPriceView() override;
 
     int& exchange;
     int& spreadCode;

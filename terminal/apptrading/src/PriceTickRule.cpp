@@ -21,7 +21,8 @@ constexpr Bound kTableA[] = {{U(0.25), U(0.001), U(0.005)}, {U(0.5), U(0.005), U
                              {U(5000), U(2), U(5)}};
 constexpr Bound kTableB[] = {{U(1), U(0.001), U(0.002)},  {U(5), U(0.002), U(0.005)}, {U(10), U(0.005), U(0.01)},
                              {U(20), U(0.01), U(0.02)},   {U(100), U(0.02), U(0.05)}, {U(200), U(0.05), U(0.1)},
-                             {U(500), U(0.1), U(0.2)},    {U(1000), U(0.2), U(0.5)},  {U(2000), U(0.5), U(1)}};
+                             {U(500), U(0.1), U(0.2)},    {U(1000), U(0.2), U(0.5)},  {U(2000), U(0.5), U(1)},
+                             {U(9999), U(1), U(2)}};
 
 // The fixed band ladder of table A, lower bound included; 9995 is the last price with a step.
 Units ladderA(Units v)
@@ -199,10 +200,14 @@ double PriceTickRule::stepped(double price, int direction, double& spread) const
     const Units v = qMax<Units>(0, toUnits(price));
     const Units s = stepUnits(v, direction, toUnits(spread));
     spread = fromUnits(s);
+    Units lo = 0, hi = 0;
     if (s <= 0 || direction == 0) return fromUnits(v);
     const Units rest = v % s;
     Units next;
     if (direction > 0) next = v - rest + s;
     else next = rest ? v - rest : v - s;
-    return fromUnits(qMax<Units>(0, next));
+    next = qMax<Units>(0, next);
+    // A step that would leave the table (above the last Hong Kong band) is not taken.
+    if (next != 0 && stepUnits(next, 0, 0) == 0 && !boundSteps(next, lo, hi)) return fromUnits(v);
+    return fromUnits(next);
 }

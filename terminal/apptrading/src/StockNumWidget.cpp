@@ -30,7 +30,6 @@ public:
         static const QRegExp digits(QStringLiteral("^[1-9][0-9]{0,9}$"));
         const QString bare = withoutSeparators(input);
         if (bare.isEmpty()) return Intermediate;
-        if (bare == QLatin1String("0") && input == bare) return Acceptable;  // the entry's own "0"
         return digits.exactMatch(bare) ? Acceptable : Invalid;
     }
 };
@@ -46,6 +45,12 @@ StockNumWidget::StockNumWidget(QWidget* parent) : LineBtnWidget(parent), m_valid
     connect(m_addBtn, &QPushButton::pressed, this, &StockNumWidget::slotPlus);
     connect(m_subBtn, &QPushButton::pressed, this, &StockNumWidget::slotMinus);
     resetFont(ScreensDpi::getInstance().getCurrentIndex());
+}
+
+StockNumWidget::~StockNumWidget()
+{
+    m_lineEdit->removeEventFilter(this);
+    m_lineEdit->disconnect(this);
 }
 
 int StockNumWidget::readQuantity(const QString& text)

@@ -12,6 +12,7 @@ class StockNumWidget : public LineBtnWidget {
     Q_OBJECT
 public:
     explicit StockNumWidget(QWidget* parent = nullptr);
+    ~StockNumWidget() override;
 
     // The entered quantity; 0 for an empty text and for one beyond the order's 32-bit field.
     int value() const;
