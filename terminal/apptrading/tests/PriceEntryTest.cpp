@@ -177,11 +177,12 @@ TEST(ButtonLine, MarketPriceTextLocksTheEntryUntilReset)
 TEST(ButtonLine, SilentSetDoesNotNotify)
 {
     Ticket t(7, 1);
-    QSignalSpy changes(t.line.get(), &ButtonLine::sigDataChange);
+    int changes = 0;
+    QObject::connect(t.line.get(), &ButtonLine::sigDataChange, [&](double&, int) { ++changes; });
     t.line->setValueSilently(12.5);
-    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(changes, 0);
     t.line->setPrice(13);
-    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(ButtonLine, PriceKindBoxCarriesTheFollowType)
