@@ -21,10 +21,11 @@ namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
 
-// The offscreen platform says so whenever a shown test window's size limits change.
+// The offscreen platform says what it cannot do for a shown test window (size limits, raising,
+// grabbing the keyboard of a popup); a terminal window on a real screen does not.
 void dropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
     if (g_previousHandler) g_previousHandler(type, context, message);
 }
 
