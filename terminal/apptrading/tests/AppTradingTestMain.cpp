@@ -1,10 +1,13 @@
 #include <SharedGlobals/LTranslater.h>
 
+#include <QV/Base/Common/Log.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QString>
 
+#include <fstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -47,6 +50,17 @@ public:
         LTranslater::lg = LTranslater::English;
         LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
         g_previousHandler = qInstallMessageHandler(dropPlatformNotes);
+        // The framework log into a file of the run, as the terminal configures it.
+        const std::string base = ::testing::TempDir() + "qv-apptrading-" + std::to_string(::getpid());
+        std::ofstream(base + ".xml") << "<?xml version=\"1.0\"?>\n"
+                                        "<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n"
+                                        "  <appender name=\"f\" class=\"org.apache.log4j.FileAppender\"><param name=\"File\" value=\""
+                                     << base << ".log"
+                                     << "\"/><layout class=\"org.apache.log4j.PatternLayout\"><param name=\"ConversionPattern\" "
+                                        "value=\"%p %m%n\"/></layout></appender>\n"
+                                        "  <root><priority value=\"info\"/><appender-ref ref=\"f\"/></root>\n"
+                                        "</log4j:configuration>\n";
+        QV::Base::Common::Log::init((base + ".xml").c_str());
     }
 
 private:
