@@ -186,7 +186,14 @@ void TradeMessage::drawTrade(QPainter& painter)
 {
     const QFontMetrics small(m_smallFont), large(m_largeFont);
     const int h = small.height();
-    const int L = small.horizontalAdvance(text(974));
+    // The value columns start after the widest label of their column, so a long label (as in
+    // English) never runs into its value.
+    auto widest = [&small](std::initializer_list<QString> labels) {
+        int w = 0;
+        for (const QString& l : labels) w = qMax(w, small.horizontalAdvance(l));
+        return w;
+    };
+    const int L = widest({text(974), text(446), text(588), text(447), text(1032), text(451)}) + 6;
     const int X2 = width() / 2 - m_margin;
     const int Y0 = int(m_rate * 28 + 42);
     const QString title = fontMetrics().elidedText(line(0), Qt::ElideRight, qMax(0, width() - 10 * m_margin));
@@ -221,7 +228,8 @@ void TradeMessage::drawTrade(QPainter& painter)
         put(m_margin, R3, text(451), label);
     }
 
-    const int leftX = L + 2 * m_margin, rightX = X2 + m_margin + L;
+    const int leftX = L + 2 * m_margin;
+    const int rightX = X2 + m_margin + widest({text(974), text(482), text(451), QStringLiteral("Validity")});
     if (m_language == 1 && line(1) == text(928) && line(1).size() > 11) {
         put(leftX, R1 - 5, line(1).left(11), white);
         put(leftX, R1 + h - 5, line(1).mid(11), white);
@@ -240,6 +248,8 @@ void TradeMessage::drawTrade(QPainter& painter)
         if (m_conditionMode) put(rightX, R3, line(6), white);
     }
     int y = R3 + h + 15;
+    // Below the second line of the English validity label.
+    if (m_conditionMode && m_language != 0) y = qMax(y, R1 + 4 * h + 35);
     for (const QString& n : m_notes) {
         put(m_margin, y, n, QColor(QStringLiteral("#FF694B")));
         y += small.lineSpacing();
