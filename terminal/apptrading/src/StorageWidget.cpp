@@ -1,6 +1,8 @@
 #include "StorageWidget.h"
 
+#include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/Utility.h>
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
@@ -291,6 +293,12 @@ void StorageWidget::activateCell(int k)
 void StorageWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) return;
+    // The settings icon at the right end of the bottom strip asks the shell for its settings.
+    if (QRect(width() - 30, m_gap + 4 * m_rowHeight + m_strip, 30, m_strip).contains(event->pos())) {
+        FrameManager::getInstance()->FrameManagerSendMessage(QVariant::fromValue(RwhfInfoData(0)));
+        hide();
+        return;
+    }
     if (!m_canSelect) return;
     for (int k = 0; k < 12; ++k) {
         if (m_cells[size_t(k)].rect.contains(event->pos()) && m_cells[size_t(k)].enabled) {

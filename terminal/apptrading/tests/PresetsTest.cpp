@@ -1,5 +1,8 @@
 #include "StorageWidget.h"
 
+#include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/Utility.h>
+
 #include <SharedGlobals/LTranslater.h>
 
 #include <gtest/gtest.h>
@@ -142,6 +145,19 @@ TEST_F(Presets, KeysChooseOnlyEnabledCells)
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("500"));
     EXPECT_EQ(w.selectedCell(), -1);
+}
+
+TEST_F(Presets, TheSettingsIconAsksTheShellForItsSettings)
+{
+    StorageWidget w;
+    w.show();
+    QVariant asked;
+    auto c = QObject::connect(FrameManager::getInstance(), &FrameManager::SigSimpleMessage, [&](const QVariant& v) { asked = v; });
+    QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, QPoint(w.width() - 15, w.height() - 10));
+    QObject::disconnect(c);
+    ASSERT_TRUE(asked.isValid());
+    EXPECT_EQ(int(asked.value<RwhfInfoData>()), 0);
+    EXPECT_FALSE(w.isVisible());
 }
 
 } // namespace
