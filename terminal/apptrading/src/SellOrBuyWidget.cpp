@@ -43,6 +43,7 @@ SellOrBuyWidget::SellOrBuyWidget(QWidget* parent)
     font.setPixelSize(ScreensDpi::getInstance().getFontsize(ScreensDpi::getInstance().getCurrentIndex()));
     connect(flashTimer, &QTimer::timeout, this, &SellOrBuyWidget::slotFlashTimeout);
     connect(this, &SellOrBuyWidget::sigTimerstart, this, [this] {
+        m_refreshPending = false;
         flashTimer->start(m_flashMs);
         update();
     }, Qt::QueuedConnection);
@@ -135,7 +136,7 @@ bool SellOrBuyWidget::updateLevels(const SimulationTradeSellBuyStruct& book, con
         }
     }
     if (followType != 0 && followType != -1) emit sigPriceType();
-    emit sigTimerstart();
+    if (!m_refreshPending.exchange(true)) emit sigTimerstart();
     return true;
 }
 

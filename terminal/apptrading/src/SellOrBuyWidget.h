@@ -89,5 +89,7 @@ private:
     mutable QReadWriteLock lock;
     Market::Quote::InstrumentKey m_key;
     bool m_hasKey = false;
+    // At most one queued refresh waits for the GUI thread, however fast books arrive.
+    std::atomic<bool> m_refreshPending{false};
     int rowHeight = 25;
 };
