@@ -259,7 +259,6 @@ void SellOrBuyWidget::leaveEvent(QEvent*) { update(); }
 void SellOrBuyWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     QFont small = font;
     small.setPixelSize(qMax(1, font.pixelSize() - 1));
     painter.setFont(small);
@@ -283,7 +282,10 @@ void SellOrBuyWidget::paintEvent(QPaintEvent*)
             painter.drawText(labels[k].first, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, side ? bidText : askText);
             painter.setPen(Qt::NoPen);
             painter.setBrush(side ? QColor(248, 78, 78) : QColor(59, 132, 239));
+            // Only the badges' round corners need antialiasing; text and cells are axis-aligned.
+            painter.setRenderHint(QPainter::Antialiasing, true);
             painter.drawRoundedRect(labels[k].second, 2, 2);
+            painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setPen(QColor(QStringLiteral("#FFFFFF")));
             painter.drawText(labels[k].second, Qt::AlignCenter, QString::number(k + 1));
 
