@@ -28,6 +28,18 @@ public:
 
     static QString numberText(qint64 value);
 
+    // The names the order ticket calls them by.
+    void setMaxFinancedBuy(qint64 value) { setMarginBuy(value); }
+    void setMaxShortSell(qint64 value) { setLoanSell(value); }
+    void setAllTexts(const QString& text) { setAllText(text); }
+    void showBothSides() { showBothRows(); }
+    void showBuySide() { showBuyRows(); }
+    void showSellSide() { showSellRows(); }
+    void setShortPosition(bool shortPosition) { setSellKind(shortPosition ? 1 : 0); }
+    void setPositionSign(bool shortPosition) { setSellKind(shortPosition ? 1 : 0); }
+    void setLoanAvailable(bool available) { setLoanShown(available); }
+    void setPosition(qint64 value) { setMaxSell(value); }
+
 signals:
     void SigNumber(int value);
     void SigTextNum(QString str);

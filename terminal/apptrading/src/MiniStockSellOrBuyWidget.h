@@ -50,6 +50,20 @@ public:
     void subSnapshot(bool on);
     void fillValidityDates(bool includeToday);
 
+    // The names the order panels call them by.
+    void enterConditionMode(int kind, bool fillTrigger) { setOrderKind(kind, fillTrigger); }
+    void leaveConditionMode() { showLadder(); }
+    void setConditionSide(int direction) { setFixedSide(direction); }
+    std::pair<QString, QString> conditionTexts() const { return getTriggerAndValidity(); }
+    QString validUntilText() const { return validityText(); }
+    int trailKindIndex() const { return trailingModeIndex(); }
+    void setPriceKind(int kind)
+    {
+        m_priceKind = kind;
+        update();
+    }
+    int conditionSide() const { return m_side == 1 ? 1 : 0; }
+
     // Read by the owner and the tests.
     SellOrBuyWidget* ladder() const { return m_ladder; }
     ButtonLine* triggerEdit() const { return m_triggerEdit; }
@@ -128,4 +142,5 @@ private:
     bool m_followLast = true;
     bool m_fillTrigger = false;
     bool m_ticketShown = false;
+    int m_priceKind = 0;
 };
