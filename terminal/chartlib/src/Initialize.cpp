@@ -33,6 +33,7 @@ const QStringList& Initialize::skinFiles()
         QStringLiteral("BaseWidget_black.qss"),
         QStringLiteral("selfstock.qss"),
         QStringLiteral("signalstock.qss"),
+        QStringLiteral("apptrading.qss"),
     };
     return files;
 }

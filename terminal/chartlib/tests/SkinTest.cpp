@@ -67,9 +67,9 @@ TEST(Skin, DarkSkinIsTheFilesBackToBackInJoinOrder)
         ASSERT_FALSE(text.isEmpty()) << name.toStdString();
         expected += text;
     }
-    EXPECT_EQ(Initialize::skinFiles().size(), 25);
+    EXPECT_EQ(Initialize::skinFiles().size(), 26);
     EXPECT_EQ(Initialize::skinFiles().first(), "Common.qss");
-    EXPECT_EQ(Initialize::skinFiles().last(), "signalstock.qss");
+    EXPECT_EQ(Initialize::skinFiles().last(), "apptrading.qss");
 
     qApp->setStyleSheet(QString());
     Initialize::INITIALIZE(1);

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <SarvikBLL/MarketTypes.h>
+#include <SarvikBLL/SimulationTradeSellBuyStruct.h>
+
+#include <QBrush>
+#include <QFont>
+#include <QPen>
+#include <QPixmap>
+#include <QReadWriteLock>
+#include <QRect>
+#include <QWidget>
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+class QTimer;
+
+// One painted level of the ticket's book.
+struct LadderLevel {
+    int priceColor = 0;
+    double price = 0;
+    QString priceText = QStringLiteral("--");
+    QRect priceCell;
+    int volumeFlag = 0;
+    qint64 volumeChange = 0;
+    double volume = 0;
+    QString volumeText = QStringLiteral("--");
+    QRect volumeCell;
+};
+
+// The five-level bid and ask ladder of the order ticket. Levels are written from the book
+// channel's thread under the write lock and only for the instrument the ladder shows; a click
+// offers a level's price or volume. Painting and clicks run on the GUI thread.
+class SellOrBuyWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit SellOrBuyWidget(QWidget* parent = nullptr);
+
+    // GUI thread: shows another instrument; the previous one's levels are gone at once.
+    void switchInstrument(const Market::Quote::InstrumentKey& key);
+    // Any thread.
+    Market::Quote::InstrumentKey currentKey() const;
+    bool hasInstrument() const;
+    // The channel's thread: copies the levels when they are for the current instrument.
+    // Returns false when the book was dropped.
+    bool updateLevels(const SimulationTradeSellBuyStruct& book, const Market::Quote::InstrumentKey& key, int followType);
+
+    // GUI thread.
+    void clearLevels();
+    void updateRects();
+    void setLadderFont(const QFont& font);
+    void setFlashInterval(int ms) { m_flashMs = ms; }
+    bool isFlashing() const;
+    // First ask (index 0) or bid price; 0 when the level is empty. Any thread.
+    double firstAsk() const;
+    double firstBid() const;
+    LadderLevel askLevel(int i) const;
+    LadderLevel bidLevel(int i) const;
+
+signals:
+    void sigPriceType();
+    void sigPriceChanged(double price);
+    void sigVolunmChanged(double volume);
+    void sigTimerstart();
+
+public slots:
+    void slotFlashTimeout();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static void copyLevel(LadderLevel& into, const SimulationTradeSellBuyStruct::Row& row);
+
+    QTimer* flashTimer;
+    int m_flashMs = 500;
+    QPen pen;
+    QFont font;
+    QBrush hoverBrush, askAreaBrush, askFirstBrush, bidAreaBrush, bidFirstBrush;
+    QPixmap greenMark, redMark;
+    std::vector<std::pair<QRect, QRect>> askLabels, bidLabels;
+    std::vector<LadderLevel> asks, bids;
+    mutable QReadWriteLock lock;
+    Market::Quote::InstrumentKey m_key;
+    bool m_hasKey = false;
+    // At most one queued refresh waits for the GUI thread, however fast books arrive.
+    std::atomic<bool> m_refreshPending{false};
+    int rowHeight = 25;
+};

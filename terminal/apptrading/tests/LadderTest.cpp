@@ -1,0 +1,190 @@
+#include "SellOrBuyWidget.h"
+
+#include <SarvikBLL/Utility.h>
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace {
+
+using Book = SimulationTradeSellBuyStruct;
+
+Book book(int asks, int bids, double base, double volume = 1000)
+{
+    Book b;
+    for (int i = 0; i < asks; ++i) {
+        Book::Row r;
+        r.price.value = base + 0.01 * (i + 1);
+        r.price.text = QString::number(r.price.value, 'f', 2);
+        r.volume.value = volume + i;
+        r.volume.text = QString::number(r.volume.value, 'f', 0);
+        b.sell.append(r);
+    }
+    for (int i = 0; i < bids; ++i) {
+        Book::Row r;
+        r.price.value = base - 0.01 * i;
+        r.price.text = QString::number(r.price.value, 'f', 2);
+        r.volume.value = volume + 10 + i;
+        r.volume.text = QString::number(r.volume.value, 'f', 0);
+        b.buy.append(r);
+    }
+    return b;
+}
+
+struct Ladder : ::testing::Test {
+    void SetUp() override
+    {
+        ladder.resize(180, 300);
+        ladder.show();
+        ladder.updateRects();
+    }
+    QPoint priceOf(bool ask, int k) { return (ask ? ladder.askLevel(k) : ladder.bidLevel(k)).priceCell.center(); }
+    QPoint volumeOf(bool ask, int k) { return (ask ? ladder.askLevel(k) : ladder.bidLevel(k)).volumeCell.center(); }
+
+    Market::Quote::InstrumentKey a = Utility::convertKey(QStringLiteral("00700"), 7);
+    Market::Quote::InstrumentKey b = Utility::convertKey(QStringLiteral("600000"), 5);
+    SellOrBuyWidget ladder;
+};
+
+TEST_F(Ladder, BeforeTheFirstInstrumentNothingCanBeClicked)
+{
+    QSignalSpy prices(&ladder, &SellOrBuyWidget::sigPriceChanged);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(ladder.askLevel(k).priceText, QStringLiteral("--"));
+        QTest::mouseClick(&ladder, Qt::LeftButton, Qt::NoModifier, priceOf(true, k));
+        QTest::mouseClick(&ladder, Qt::LeftButton, Qt::NoModifier, priceOf(false, k));
+    }
+    EXPECT_EQ(prices.count(), 0);
+    EXPECT_FALSE(ladder.updateLevels(book(5, 5, 10), a, -1));
+}
+
+TEST_F(Ladder, ClicksOfferTheLevelsPriceAndVolume)
+{
+    ladder.switchInstrument(a);
+    ASSERT_TRUE(ladder.updateLevels(book(5, 5, 10), a, -1));
+    QSignalSpy prices(&ladder, &SellOrBuyWidget::sigPriceChanged);
+    QSignalSpy volumes(&ladder, &SellOrBuyWidget::sigVolunmChanged);
+    QTest::mouseClick(&ladder, Qt::LeftButton, Qt::NoModifier, priceOf(true, 0));
+    QTest::mouseClick(&ladder, Qt::LeftButton, Qt::NoModifier, priceOf(false, 4));
+    QTest::mouseClick(&ladder, Qt::LeftButton, Qt::NoModifier, volumeOf(false, 0));
+    QTest::mouseClick(&ladder, Qt::RightButton, Qt::NoModifier, priceOf(true, 1));
+    ASSERT_EQ(prices.count(), 2);
+    EXPECT_DOUBLE_EQ(prices.at(0).at(0).toDouble(), 10.01);
+    EXPECT_DOUBLE_EQ(prices.at(1).at(0).toDouble(), 9.96);
+    ASSERT_EQ(volumes.count(), 1);
+    EXPECT_DOUBLE_EQ(volumes.at(0).at(0).toDouble(), 1010);
+}
+
+TEST_F(Ladder, SwitchingStockDropsThePreviousBookAtOnce)
+{
+    ladder.switchInstrument(a);
+    ladder.updateLevels(book(5, 5, 300), a, -1);
+    ladder.switchInstrument(b);
+    QSignalSpy prices(&ladder, &SellOrBuyWidget::sigPriceChanged);
+    QTest::mouseClick(&ladder, Qt::LeftButton, Qt::NoModifier, priceOf(true, 0));
+    EXPECT_EQ(prices.count(), 0);
+    // A delayed book of the previous stock arrives after the switch.
+    EXPECT_FALSE(ladder.updateLevels(book(5, 5, 300), a, -1));
+    EXPECT_EQ(ladder.askLevel(0).priceText, QStringLiteral("--"));
+    ASSERT_TRUE(ladder.updateLevels(book(5, 5, 8), b, -1));
+    QTest::mouseClick(&ladder, Qt::LeftButton, Qt::NoModifier, priceOf(true, 0));
+    ASSERT_EQ(prices.count(), 1);
+    EXPECT_DOUBLE_EQ(prices.at(0).at(0).toDouble(), 8.01);
+}
+
+// Books pushed from another thread while the user switches back and forth: every level the
+// ladder shows belongs to the instrument it shows.
+TEST_F(Ladder, BooksPushedDuringSwitchesNeverShowAnotherStock)
+{
+    ladder.switchInstrument(a);
+    std::atomic<bool> stop{false};
+    std::thread feed([&] {
+        const Book ba = book(5, 5, 300), bb = book(5, 5, 8);
+        while (!stop) {
+            ladder.updateLevels(ba, a, -1);
+            ladder.updateLevels(bb, b, -1);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        const bool toA = i % 2;
+        ladder.switchInstrument(toA ? a : b);
+        const double price = ladder.firstAsk();
+        const Market::Quote::InstrumentKey shown = ladder.currentKey();
+        if (price != 0) {
+            if (Utility::compareInstrumentKey(shown, a)) EXPECT_GT(price, 100);
+            else EXPECT_LT(price, 100);
+        }
+    }
+    stop = true;
+    feed.join();
+    QCoreApplication::processEvents();
+}
+
+struct BadBook {
+    const char* name;
+    double price;
+    double volume;
+    bool priceClickable;
+    bool volumeClickable;
+};
+
+TEST_F(Ladder, UnpriceableLevelsShowEmpty)
+{
+    const BadBook cases[] = {
+        {"nan price", std::nan(""), 5, false, true},
+        {"negative price", -1, 5, false, true},
+        {"volume above 2^31", 10, 3.0e9, true, true},
+        {"infinite volume", 10, std::numeric_limits<double>::infinity(), true, false},
+    };
+    for (const BadBook& c : cases) {
+        ladder.switchInstrument(a);
+        Book bk = book(1, 1, 10);
+        bk.sell[0].price.value = c.price;
+        bk.sell[0].volume.value = c.volume;
+        bk.sell[0].volume.text = QString::number(c.volume, 'f', 0);
+        ASSERT_TRUE(ladder.updateLevels(bk, a, -1));
+        const LadderLevel level = ladder.askLevel(0);
+        EXPECT_EQ(level.priceText != QLatin1String("--"), c.priceClickable) << c.name;
+        EXPECT_EQ(level.volumeText != QLatin1String("--"), c.volumeClickable) << c.name;
+        if (c.volumeClickable) {
+            EXPECT_DOUBLE_EQ(level.volume, c.volume) << c.name;
+        }
+    }
+}
+
+TEST_F(Ladder, AShortBookUpdatesOnlyItsRows)
+{
+    ladder.switchInstrument(a);
+    ladder.updateLevels(book(5, 5, 10, 100), a, -1);
+    ladder.updateLevels(book(3, 5, 20, 200), a, -1);
+    EXPECT_EQ(ladder.askLevel(2).priceText, QStringLiteral("20.03"));
+    EXPECT_EQ(ladder.bidLevel(2).priceText, QStringLiteral("19.98"));
+    EXPECT_EQ(ladder.askLevel(3).priceText, QStringLiteral("10.04"));
+    EXPECT_EQ(ladder.bidLevel(3).priceText, QStringLiteral("9.97"));
+}
+
+TEST_F(Ladder, VolumeMarksLastUntilTheFlashEnds)
+{
+    ladder.setFlashInterval(10);
+    ladder.switchInstrument(a);
+    ladder.updateLevels(book(5, 5, 10, 100), a, -1);
+    ladder.updateLevels(book(5, 5, 10, 150), a, -1);
+    EXPECT_EQ(ladder.askLevel(0).volumeChange, 50);
+    QSignalSpy priceType(&ladder, &SellOrBuyWidget::sigPriceType);
+    ladder.updateLevels(book(5, 5, 10, 120), a, 6);
+    EXPECT_EQ(priceType.count(), 1);
+    EXPECT_EQ(ladder.askLevel(0).volumeChange, -30);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ladder.isFlashing());
+    QTRY_VERIFY_WITH_TIMEOUT(!ladder.isFlashing(), 5000);
+    EXPECT_EQ(ladder.askLevel(0).volumeChange, 0);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The mini ticket over the business library logged in to the in-process local backend: books
+// flow into the ladder for the chosen stock only, and a stock switch leaves nothing of the
+// previous one to click.
+
+#include "BackendClientSetup.h"
+
+#include "MiniStockSellOrBuyWidget.h"
+#include "SellOrBuyWidget.h"
+
+#include <QV/Testing/Backend.h>
+#include <QV/Testing/ServerClock.h>
+
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/UserService.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikBLL/communication/CommunicationManager.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using QV::Testing::ServerClock;
+
+bool waitUntil(const std::function<bool()>& condition, int limitMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void drainEvents(int rounds = 20)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class MiniTicketBackend : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = backend_client::makeUserFolder("qv-apptrading");
+        ASSERT_FALSE(dir.empty());
+        SettingSingleton::getInstance()->Initialize();
+        QV::Testing::Backend::Options options;
+        options.marketOpen = true;
+        options.rates.books = 20;
+        backend = std::make_unique<QV::Testing::Backend>(options);
+        ASSERT_TRUE(backend->start());
+        for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})
+            clock->forcePhase(m, ServerClock::Phase::Continuous);
+        backend->quotes().setClock(clock);
+        ASSERT_TRUE(backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()));
+        const auto user = QV::Testing::Backend::demoUsers().front();
+        ASSERT_EQ(UserService::Login(QString::fromStdString(user.phone), QString::fromStdString(user.password),
+                                     QString::fromStdString(user.areaCode), 1),
+                  0);
+        manager.setSessionInfo({"imei-1", "test-key", "42", "1.2.3"});
+        connections.emplace_back(manager.sigStationState.connect([this](int s) {
+            if (s == 0) loggedIn = true;
+        }));
+        centre = StockDataCenter::getInstance();
+        centre->setCurrentModel(10);
+        centre->login(backend->quotes().address(), "user");
+        ASSERT_TRUE(backend->quotes().waitFor([&] { return loggedIn.load(); }, 30s));
+        centre->downFile(true);
+        ASSERT_TRUE(centre->getStock(QStringLiteral("00700"), 7) != nullptr) << "the instrument files did not load";
+    }
+    void TearDown() override
+    {
+        drainEvents();
+        connections.clear();
+        if (centre) {
+            centre->logOut();
+            manager.waitRetired();
+            StockDataCenter::delInstance();
+        }
+        backend.reset();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+
+    std::string dir;
+    std::shared_ptr<ServerClock> clock = std::make_shared<ServerClock>();
+    std::unique_ptr<QV::Testing::Backend> backend;
+    CommunicationManager& manager = CommunicationManager::getInstance();
+    StockDataCenter* centre = nullptr;
+    std::atomic<bool> loggedIn{false};
+    std::vector<boost::signals2::scoped_connection> connections;
+};
+
+StockSearch stockOf(const QString& code, int exchange)
+{
+    StockSearch s;
+    s.kind = StockSearch::KindInstrument;
+    s.code = code;
+    s.exchange = exchange;
+    s.precision = exchange == 7 ? 3 : 2;
+    s.tickRule = 1;
+    return s;
+}
+
+TEST_F(MiniTicketBackend, BooksFlowForTheChosenStockOnly)
+{
+    MiniStockSellOrBuyWidget ticket;
+    ticket.resize(160, 320);
+    ticket.show();
+    SellOrBuyWidget* ladder = ticket.ladder();
+    const StockSearch hk = stockOf(QStringLiteral("00700"), 7);
+    ticket.setStock(hk.code, hk.exchange, &hk, true);
+    ticket.subSnapshot(true);
+    ASSERT_TRUE(waitUntil([&] { return ladder->firstAsk() > 0 && ladder->firstBid() > 0; })) << "no book for 00700";
+    EXPECT_TRUE(waitUntil([&] { return ticket.lastPriceText() != QLatin1String("--"); })) << "no last price";
+    const double hkAsk = ladder->firstAsk();
+    EXPECT_GT(hkAsk, ladder->firstBid());
+
+    const StockSearch sh = stockOf(QStringLiteral("600000"), 5);
+    ticket.setStock(sh.code, sh.exchange, &sh, true);
+    QSignalSpy prices(&ticket, &MiniStockSellOrBuyWidget::sigPriceChanged);
+    QTest::mouseClick(ladder, Qt::LeftButton, Qt::NoModifier, ladder->askLevel(0).priceCell.center());
+    EXPECT_EQ(prices.count(), 0) << "a price of the previous stock was offered";
+    ticket.subSnapshot(true);
+    ASSERT_TRUE(waitUntil([&] { return ladder->firstAsk() > 0; })) << "no book for 600000";
+    // Every level now shown belongs to the mainland stock, whatever the channel still delivers.
+    for (int i = 0; i < 50; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(Utility::compareInstrumentKey(ladder->currentKey(), Utility::convertKey(sh.code, sh.exchange)));
+    }
+    QTest::mouseClick(ladder, Qt::LeftButton, Qt::NoModifier, ladder->askLevel(0).priceCell.center());
+    ASSERT_EQ(prices.count(), 1);
+    EXPECT_GT(prices.at(0).at(0).toDouble(), 0);
+    ticket.subSnapshot(false);
+    drainEvents();
+}
+
+} // namespace
