@@ -1,5 +1,7 @@
 #include "DishLevel.h"
 
+#include "DishCodes.h"
+
 #include <SarvikBLL/DishDispData.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/StockPriceLevelDBLL.h>
@@ -22,18 +24,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+using namespace DishCodes;
 
-constexpr int kSse = 5, kSzse = 6, kHkex = 7, kNasdaq = 9, kNyse = 10, kBats = 11, kFx = 12;
+namespace {
 
 int g_rowHeight = 0;
 
-bool isUs(int exchange)
-{
-    return exchange == kNasdaq || exchange == kNyse || exchange == kBats;
-}
-
-QList<int> groupOf(int exchange)
+QList<int> levelGroupOf(int exchange)
 {
     if (exchange == kSse || exchange == kSzse) return {kSzse, kSse};
     if (exchange == kHkex) return {kHkex};
@@ -42,7 +39,7 @@ QList<int> groupOf(int exchange)
 }
 
 // A share from the feed may be NaN or out of range; NaN splits the bar evenly.
-double boundedShare(double share)
+double boundedLevelShare(double share)
 {
     if (std::isnan(share)) return 0.5;
     return std::clamp(share, 0.0, 1.0);
@@ -175,7 +172,7 @@ void DishLevel::blankRows()
 void DishLevel::remember(int count)
 {
     if (!levelMap.contains(exchange)) return;
-    for (int entry : groupOf(exchange)) {
+    for (int entry : levelGroupOf(exchange)) {
         if (levelMap.value(entry) != count) {
             int value = count;
             if (store) store->updateNumByExchange(entry, value);
@@ -237,8 +234,8 @@ void DishLevel::copySide(QList<Row>& own, const QList<DishPriceLevel>& incoming,
 void DishLevel::slotBs10Changed(double reference, const DishDispData& data)
 {
     channelReference = reference;
-    bidRatio = boundedShare(data.book.bidShare);
-    askRatio = boundedShare(data.book.askShare);
+    bidRatio = boundedLevelShare(data.book.bidShare);
+    askRatio = boundedLevelShare(data.book.askShare);
     const qint64 stamp = now();
     copySide(bidRows, data.book.bidLevels, stamp);
     copySide(askRows, data.book.askLevels, stamp);

@@ -11,16 +11,16 @@
 
 namespace {
 
-const QColor kRose(255, 55, 55, 80);
-const QColor kFell(40, 248, 136, 80);
-const QColor kHover(37, 58, 84, 255);
+const QColor kMentRose(255, 55, 55, 80);
+const QColor kMentFell(40, 248, 136, 80);
+const QColor kMentHover(37, 58, 84, 255);
 
-int compareCodes(const QString& a, const QString& b)
+int compareMentCodes(const QString& a, const QString& b)
 {
     return std::strcmp(a.toUtf8().constData(), b.toUtf8().constData());
 }
 
-double weightOf(const MentStock& s)
+double mentWeightOf(const MentStock& s)
 {
     QString w = s.weight;
     w.remove(QLatin1Char('%'));
@@ -71,8 +71,8 @@ QVariant MentModel::data(const QModelIndex& index, int role) const
     case Qt::FontRole: return font;
     case Qt::BackgroundRole:
         if (column > 4) return QVariant();
-        if ((column == 2 || column == 3) && (s.number2 == 1 || s.number2 == 2)) return s.number2 == 1 ? kRose : kFell;
-        if (index.row() == hoverRow) return kHover;
+        if ((column == 2 || column == 3) && (s.number2 == 1 || s.number2 == 2)) return s.number2 == 1 ? kMentRose : kMentFell;
+        if (index.row() == hoverRow) return kMentHover;
         return QVariant();
     case Qt::UserRole: return QVariant::fromValue(s);
     default: return QVariant();
@@ -192,11 +192,11 @@ void MentModel::sort(int column, Qt::SortOrder order)
     const bool descending = order == Qt::DescendingOrder;
     auto before = [&](const MentStock& a, const MentStock& b) {
         int c = 0;
-        if (column == 0) c = compareCodes(a.code, b.code);
+        if (column == 0) c = compareMentCodes(a.code, b.code);
         else if (column == 1) c = a.name.compare(b.name, Qt::CaseSensitive);
         else {
-            const double wa = weightOf(a), wb = weightOf(b);
-            c = wa < wb ? -1 : (wa > wb ? 1 : compareCodes(a.code, b.code));
+            const double wa = mentWeightOf(a), wb = mentWeightOf(b);
+            c = wa < wb ? -1 : (wa > wb ? 1 : compareMentCodes(a.code, b.code));
         }
         return descending ? c > 0 : c < 0;
     };

@@ -3,6 +3,7 @@
 #include "MentDelagate.h"
 #include "MentModel.h"
 #include "MentTableView.h"
+#include "DishCodes.h"
 
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/Utility.h>
@@ -24,12 +25,7 @@
 
 namespace {
 
-bool isUsExchange(int exchange)
-{
-    return exchange >= 9 && exchange <= 12;
-}
-
-StockSearchCache* searchCache()
+StockSearchCache* mentSearchCache()
 {
     return StockSearchCache::getInstance();
 }
@@ -108,7 +104,7 @@ void MentStockWidget::endSubscription()
 
 void MentStockWidget::startRequest(const StockSearch& s)
 {
-    const bool hideWeight = isUsExchange(s.exchange);
+    const bool hideWeight = DishCodes::isUsOrFx(s.exchange);
     if (view->isColumnHidden(4) != hideWeight) view->setColumnHidden(4, hideWeight);
     stock = s;
     firstRow = lastFirstRow = visibleRows = 0;
@@ -146,7 +142,7 @@ void MentStockWidget::loadMentStock()
     if (stock.instrumentType != 4) return;
     QList<MentStock> list;
     if (members) list = members(stock.exchange, stock.code);
-    else if (StockSearchCache* cache = searchCache()) cache->getMentStock(stock.exchange, stock.code, list);
+    else if (StockSearchCache* cache = mentSearchCache()) cache->getMentStock(stock.exchange, stock.code, list);
     if (!list.isEmpty()) {
         model->setList(list);
         if (isHidden()) show();
@@ -248,7 +244,7 @@ void MentStockWidget::slotUpdate(const MentChanges& changes)
 void MentStockWidget::slotDoubleClicked(const QModelIndex& index)
 {
     const MentStock s = model->data(model->index(index.row(), 0), Qt::UserRole).value<MentStock>();
-    StockSearchCache* cache = searchCache();
+    StockSearchCache* cache = mentSearchCache();
     if (!cache) return;
     const StockSearch found = cache->quickGet(s.code, s.exchange);
     if (found.kind != StockSearch::KindNone) emit sigMentClick(found);
