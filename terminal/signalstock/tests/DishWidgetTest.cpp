@@ -7,6 +7,7 @@
 #include "DishRelateWidget.h"
 #include "DishSummaryPanel.h"
 #include "DishTitlePanel.h"
+#include "MiniStockTimerWidget.h"
 #include "paintReWidget.h"
 
 #include <SarvikSignalStock/BuyPowerWidget.h>
@@ -221,7 +222,7 @@ protected:
     std::unique_ptr<DishWidget> makePanel(std::function<bool(int, bool)> power = [](int, bool) { return true; })
     {
         channel = new DishChannel(&centre, offlineWeb());
-        auto p = std::make_unique<DishWidget>(false, nullptr, nullptr, channel, std::move(power));
+        auto p = std::make_unique<DishWidget>(true, nullptr, nullptr, channel, std::move(power), &centre);
         p->resize(p->width(), 900);
         return p;
     }
@@ -311,6 +312,78 @@ TEST_F(DishPanel, WithoutTheRightThePurchasePanelShows)
     wizard.kind = 1;
     panel->customStock(wizard);
     EXPECT_EQ(panel->currentStock().code, QStringLiteral("600000"));
+}
+
+TEST(MiniStockTimerWidget, PromptFollowsVersionAndRightsAndEmptyCodesLoadNothing)
+{
+    FakeQuoteCentre quotes;
+    struct Case {
+        const char* name;
+        QString version;
+        QString code;
+        int exchange;
+        int kind;
+        bool right;
+        int prompt;  // 0: none
+        bool loads;
+    };
+    const Case cases[] = {
+        {"beta build", "1.0 Beta", "00700", 7, 0, true, 257, true},
+        {"no right", "1.0", "00700", 7, 0, false, 258, true},
+        {"mainland is never checked", "1.0", "600000", 5, 0, false, 0, true},
+        {"with the right", "1.0", "AAPL", 9, 0, true, 0, true},
+        {"empty code changes only the prompt", "1.0", "", 7, 0, false, 258, false},
+        {"not a stock selection", "1.0", "00700", 7, 1, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniStockTimerWidget chart(nullptr, QStringLiteral("T"), &quotes, nullptr);
+        chart.setVersionText(c.version);
+        QList<bool> optionAsked;
+        chart.setPowerCheck([&](int, bool option) {
+            optionAsked << option;
+            return c.right;
+        });
+        QSignalSpy loads(&chart, &MiniStockTimerWidget::stockChanged);
+        StockSearch s = stockOf(c.code, c.exchange);
+        s.kind = c.kind;
+        chart.setStock(s);
+        EXPECT_EQ(chart.prompt(), c.prompt ? LTranslater::getTranstext(c.prompt) : QString());
+        EXPECT_EQ(loads.count(), c.loads ? 1 : 0);
+        EXPECT_EQ(chart.stock().code, c.loads ? c.code : QString());
+    }
+}
+
+TEST(MiniStockTimerWidget, HidingEndsThePushesAndOnlyAnActiveChartReloadsOnShow)
+{
+    FakeQuoteCentre quotes;
+    quotes.addInstrument(QStringLiteral("00700"), 7, 300, 3, 1);
+    {
+        MiniStockTimerWidget chart(nullptr, QStringLiteral("T"), &quotes, nullptr);
+        chart.setPowerCheck([](int, bool) { return true; });
+        chart.resize(400, 250);
+        chart.show();
+        chart.setStock(stockOf(QStringLiteral("00700"), 7));
+        ASSERT_TRUE(waitUntil([&] { return quotes.totalAdds() > 0; }));
+        QSignalSpy loads(&chart, &MiniStockTimerWidget::stockChanged);
+        chart.hide();
+        EXPECT_TRUE(chart.isHiddenUnsubscribed());
+        chart.show();
+        EXPECT_EQ(loads.count(), 0);  // the owner never marked it active
+        chart.hide();
+        chart.setActive(true);
+        chart.show();
+        EXPECT_EQ(loads.count(), 1);
+        chart.onStationStatus(0, 1, QString());
+        chart.powerChanged(3);
+        EXPECT_EQ(loads.count(), 1);
+        chart.powerChanged(4);
+        EXPECT_EQ(loads.count(), 2);
+        drainEvents();
+    }
+    drainEvents();
+    std::string why;
+    EXPECT_TRUE(quotes.balanced(&why)) << why;
 }
 
 } // namespace

@@ -21,6 +21,7 @@ class DishChannel;
 class DishLevel;
 class DishRelateWidget;
 class DishSummaryPanel;
+class IQuoteDataCenter;
 class MentStockWidget;
 class QScrollArea;
 class QThread;
@@ -38,9 +39,10 @@ class SARVIKSIGNALSTOCK_API DishWidget : public QWidget {
     Q_OBJECT
 public:
     DishWidget(bool withOwnChart, UsOptionWidget* optionChain, QWidget* parent = nullptr);
-    // Tests and hosts that bring their own channel (owned by the panel) and rights check.
+    // Tests and hosts that bring their own channel (owned by the panel), rights check and the
+    // quotes of the related strip's mini charts (null: no mini charts).
     DishWidget(bool withOwnChart, UsOptionWidget* optionChain, QWidget* parent, DishChannel* channel,
-               std::function<bool(int exchange, bool option)> powerCheck);
+               std::function<bool(int exchange, bool option)> powerCheck, IQuoteDataCenter* chartQuotes = nullptr);
     ~DishWidget() override;
 
     void setActivate(bool on);
@@ -74,7 +76,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void build(bool withOwnChart);
+    void build(bool withOwnChart, IQuoteDataCenter* chartQuotes);
     void slotStockRelate(const Market::QuoteDef::QuoteInstrumentInfo& info, const StockRelateInfo& relate, bool isIndex,
                          const QList<QPair<QString, QString>>& calendar);
     void slotsnapChanged(const DishDispData& data);

@@ -1,6 +1,7 @@
 #include "DishRelateWidget.h"
 
 #include "DishCodes.h"
+#include "MiniStockTimerWidget.h"
 #include "paintReWidget.h"
 
 #include <SarvikBLL/DishDispData.h>
@@ -10,11 +11,14 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikBLL/datacenter/StockInformation.h>
 
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QVBoxLayout>
 
-DishRelateWidget::DishRelateWidget(bool, QWidget* parent) : QWidget(parent)
+DishRelateWidget::DishRelateWidget(bool withOwnChart, QWidget* parent, IQuoteDataCenter* quotes,
+                                   StockDataCenter* centre)
+    : QWidget(parent)
 {
     power = [](int exchange, bool option) { return SystemSingleton::getInstance()->getStockPower(exchange, option); };
     nameOf = [](const QString& code, int exchange) {
@@ -29,6 +33,21 @@ DishRelateWidget::DishRelateWidget(bool, QWidget* parent) : QWidget(parent)
     rows = new paintReWidget;
     rows->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     column->addWidget(rows);
+    auto makeChart = [&](int title, const char* name) {
+        auto* chart = new MiniStockTimerWidget(this, LTranslater::getTranstext(title), quotes, centre);
+        chart->setObjectName(QString::fromLatin1(name));
+        chart->initObjectNames();
+        chart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        chart->setFixedHeight(250);
+        chart->setThree();
+        column->addWidget(chart);
+        return chart;
+    };
+    if (quotes) {
+        if (withOwnChart) ownChart = makeChart(885, "m_mmini");
+        relatedChart = makeChart(886, "m_zmini");
+        relatedChart->hide();
+    }
     connect(rows, &paintReWidget::sigClickstock, this, &DishRelateWidget::openRelated, Qt::DirectConnection);
 }
 
@@ -48,19 +67,42 @@ void DishRelateWidget::refresh()
         hide();
         return;
     }
+    const bool hasPower = power(stock.exchange, stock.code.contains(QLatin1Char('@')));
+    int base = 0;
+    if (!hasPower) {
+        if (ownChart) ownChart->hide();
+        if (relatedChart) relatedChart->hide();
+    } else if (ownChart) {
+        ownChart->show();
+        base = ownChart->height();
+    }
     rows->setRelate(relate, info.data()[406] == 1);
-    int h = 0;
+    int h = base;
     const int type = relate.relateType;
     if (type == 0) {
-        h = rows->heightForNone(stock.exchange);
+        if (relatedChart) relatedChart->hide();
+        h = rows->heightForNone(stock.exchange) + base;
     } else if (type >= 1 && type <= 4 && relate.relateCode.isEmpty()) {
+        if (relatedChart) relatedChart->hide();
         rows->setFixedHeight(0);
     } else if (type == 1) {
-        h = rows->heightForPair(stock.exchange);
+        if (relatedChart) relatedChart->hide();
+        h = rows->heightForPair(stock.exchange) + base;
         rows->computePremium(true);
     } else if (type >= 2 && type <= 4) {
-        h = rows->heightForRelated(nameOf(relate.relateCode, relate.relateExchange));
+        if (hasPower && relatedChart) {
+            relatedChart->show();
+            h += relatedChart->height();
+        }
+        const QString relatedName = nameOf(relate.relateCode, relate.relateExchange);
+        h += rows->heightForRelated(relatedName);
+        if (relatedChart) relatedChart->setTitleText(relatedName);
         rows->computePremium(false);
+    }
+    if (ownChart && !ownChart->isHidden()) ownChart->setStock(stock);
+    if (relatedChart && !relatedChart->isHidden()) {
+        const StockSearch related = find(relate.relateCode, relate.relateExchange);
+        if (related.kind != StockSearch::KindNone) relatedChart->setStock(related);
     }
     if (h > 0) {
         if (isHidden()) show();
@@ -72,7 +114,9 @@ void DishRelateWidget::refresh()
 
 void DishRelateWidget::settleHeight(int old)
 {
-    const int total = rows->height();
+    int total = rows->height();
+    if (ownChart && !ownChart->isHidden()) total += ownChart->height();
+    if (relatedChart && !relatedChart->isHidden()) total += relatedChart->height();
     if (total > 0) {
         setFixedHeight(total);
         if (isHidden()) {
@@ -116,6 +160,9 @@ void DishRelateWidget::slotDishre(const DishreInfo& line)
 
 void DishRelateWidget::reLoaddpi()
 {
+    const int chartHeight = int(ScreensDpi::getInstance().getRealRate() * 250);
+    for (MiniStockTimerWidget* chart : {ownChart, relatedChart})
+        if (chart) chart->setFixedHeight(chartHeight);
     rows->reLoadFont();
     if (!isHidden()) {
         const double r = ScreensDpi::getInstance().getNewRate();

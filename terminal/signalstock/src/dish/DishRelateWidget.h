@@ -8,6 +8,9 @@
 
 #include <functional>
 
+class IQuoteDataCenter;
+class MiniStockTimerWidget;
+class StockDataCenter;
 class paintReWidget;
 struct DishDispData;
 struct DishreInfo;
@@ -16,7 +19,9 @@ struct DishreInfo;
 class DishRelateWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit DishRelateWidget(bool withOwnChart, QWidget* parent = nullptr);
+    // The mini charts are built only when `quotes` is given (they feed from it).
+    explicit DishRelateWidget(bool withOwnChart, QWidget* parent = nullptr, IQuoteDataCenter* quotes = nullptr,
+                              StockDataCenter* centre = nullptr);
 
     void setData(const StockSearch& stock, const Market::QuoteDef::QuoteInstrumentInfo* info,
                  const StockRelateInfo& relate);
@@ -29,6 +34,8 @@ public:
     void openRelated();
 
     paintReWidget* painter() const { return rows; }
+    MiniStockTimerWidget* ownMiniChart() const { return ownChart; }
+    MiniStockTimerWidget* relatedMiniChart() const { return relatedChart; }
     // Quote right of an exchange (default: the user's); and the related name by key.
     void setPowerCheck(std::function<bool(int exchange, bool option)> check) { power = std::move(check); }
     void setNameLookup(std::function<QString(const QString& code, int exchange)> lookup) { nameOf = std::move(lookup); }
@@ -42,6 +49,8 @@ private:
     void settleHeight(int old);
 
     paintReWidget* rows = nullptr;
+    MiniStockTimerWidget* ownChart = nullptr;
+    MiniStockTimerWidget* relatedChart = nullptr;
     StockSearch stock;
     Market::QuoteDef::QuoteInstrumentInfo info;
     StockRelateInfo relate;

@@ -16,6 +16,7 @@
 #include <SarvikBLL/DishChannel.h>
 #include <SarvikBLL/DishDispData.h>
 #include <SarvikBLL/DishreInfo.h>
+#include <SarvikBLL/GlobalRegister.h>
 #include <SarvikBLL/QuoteInstrumentInfo.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockRelateInfo.h>
@@ -39,16 +40,6 @@ namespace {
 
 using CalendarList = QList<QPair<QString, QString>>;
 
-void registerDishTypes()
-{
-    qRegisterMetaType<DishDispData>("DishDispData");
-    qRegisterMetaType<DishreInfo>("DishreInfo");
-    qRegisterMetaType<StockRelateInfo>("StockRelateInfo");
-    qRegisterMetaType<Market::QuoteDef::QuoteInstrumentInfo>("Market::QuoteDef::QuoteInstrumentInfo");
-    qRegisterMetaType<CalendarList>("QList<QPair<QString,QString>>");
-    qRegisterMetaType<Market::Quote::InstrumentKey>("Market::Quote::InstrumentKey");
-}
-
 QString userIni()
 {
     SettingSingleton* s = SettingSingleton::getInstance();
@@ -58,27 +49,27 @@ QString userIni()
 } // namespace
 
 DishWidget::DishWidget(bool withOwnChart, UsOptionWidget* chain, QWidget* parent)
-    : DishWidget(withOwnChart, chain, parent, new DishChannel, {})
+    : DishWidget(withOwnChart, chain, parent, new DishChannel, {}, IQuoteDataCenter::instance())
 {
 }
 
 DishWidget::DishWidget(bool withOwnChart, UsOptionWidget* chain, QWidget* parent, DishChannel* ownChannel,
-                       std::function<bool(int, bool)> powerCheck)
+                       std::function<bool(int, bool)> powerCheck, IQuoteDataCenter* chartQuotes)
     : QWidget(parent), optionChain(chain), channel(ownChannel), power(std::move(powerCheck))
 {
-    registerDishTypes();
+    GlobalRegister::TypeRegister();
     if (!power)
         power = [](int exchange, bool option) { return SystemSingleton::getInstance()->getStockPower(exchange, option); };
-    build(withOwnChart);
+    build(withOwnChart, chartQuotes);
 }
 
-void DishWidget::build(bool withOwnChart)
+void DishWidget::build(bool withOwnChart, IQuoteDataCenter* chartQuotes)
 {
     summary = new DishSummaryPanel;
     dealStrip = new DealWidgets;
     levels = new DishLevel;
     quoteRightPanel = new BuyPowerWidget(false);
-    relateStrip = new DishRelateWidget(withOwnChart);
+    relateStrip = new DishRelateWidget(withOwnChart, nullptr, chartQuotes, StockDataCenter::getInstance());
     constituents = new MentStockWidget;
     constituents->hide();
     scrollArea = new QScrollArea;
