@@ -20,9 +20,13 @@
 #include <SarvikCommon/ReceiveTradeCalendar.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
 
+#include <SarvikChartLib/Initialize.h>
+
 #include <SharedGlobals/LTranslater.h>
 
 #include <QDesktopServices>
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -272,6 +276,36 @@ TEST_F(DishPanel, QuickSwitchesNeverShowAnotherStocksBook)
     emit channel->sigbs10Ched(1.0, bookAt(12.5));
     ASSERT_TRUE(waitUntil([&] { return panel->levelsPanel()->bids().first().priceText == QStringLiteral("12.50"); }));
     EXPECT_EQ(panel->currentStock().code, QStringLiteral("600000"));
+}
+
+TEST_F(DishPanel, HongKongStockShowsTenLevelsSummaryAndDeals)
+{
+    Initialize::INITIALIZE(0);
+    auto panel = makePanel();
+    panel->setActivate(true);
+    panel->customStock(instrument(QStringLiteral("00700"), 7, 1));
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && panel->levelsPanel()->shownLevels() == 10; }));
+    DishDispData book = bookAt(301.2);
+    for (int i = 0; i < 10; ++i) {
+        book.book.bidLevels[i].price = 301.2 - i * 0.2;
+        book.book.bidLevels[i].priceText = QString::number(301.2 - i * 0.2, 'f', 3);
+        book.book.bidLevels[i].volumeText = QString::number(1000 * (i + 1));
+        book.book.askLevels[i].price = 301.4 + i * 0.2;
+        book.book.askLevels[i].priceText = QString::number(301.4 + i * 0.2, 'f', 3);
+        book.book.askLevels[i].volumeText = QString::number(800 * (i + 1));
+    }
+    book.book.bidShare = 0.62;
+    book.book.askShare = 0.38;
+    emit channel->sigbs10Ched(300.0, book);
+    ASSERT_TRUE(waitUntil([&] { return panel->levelsPanel()->bids().first().priceText == QStringLiteral("301.200"); }));
+    drainEvents();
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    const QImage shot = panel->grab().toImage();
+    shot.save(shotPath(QStringLiteral("dish-hk-ten-levels")));
+    const QRect levelsArea(panel->levelsPanel()->mapTo(panel.get(), QPoint(0, 0)), panel->levelsPanel()->size());
+    EXPECT_GT(inkIn(shot, levelsArea), 1000);
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(DishPanel, SubscriptionsBalanceAfterShowingSwitchingDeactivatingAndDestroying)
