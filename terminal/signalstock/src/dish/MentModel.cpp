@@ -15,11 +15,6 @@ const QColor kMentRose(255, 55, 55, 80);
 const QColor kMentFell(40, 248, 136, 80);
 const QColor kMentHover(37, 58, 84, 255);
 
-int compareMentCodes(const QString& a, const QString& b)
-{
-    return std::strcmp(a.toUtf8().constData(), b.toUtf8().constData());
-}
-
 double mentWeightOf(const MentStock& s)
 {
     QString w = s.weight;
@@ -188,18 +183,29 @@ void MentModel::slotRtnSort(int start, const QVector<QString>& codes)
 void MentModel::sort(int column, Qt::SortOrder order)
 {
     if (column != 0 && column != 1 && column != 4) return;
-    QList<MentStock> copy = rows;
+    // Keys are made once per row, not once per comparison.
+    struct Keyed {
+        QByteArray code;
+        double weight = 0;
+        int row = 0;
+    };
+    std::vector<Keyed> keyed(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        keyed[i].code = rows.at(i).code.toUtf8();
+        keyed[i].weight = column == 4 ? mentWeightOf(rows.at(i)) : 0;
+        keyed[i].row = i;
+    }
     const bool descending = order == Qt::DescendingOrder;
-    auto before = [&](const MentStock& a, const MentStock& b) {
+    auto before = [&](const Keyed& a, const Keyed& b) {
         int c = 0;
-        if (column == 0) c = compareMentCodes(a.code, b.code);
-        else if (column == 1) c = a.name.compare(b.name, Qt::CaseSensitive);
-        else {
-            const double wa = mentWeightOf(a), wb = mentWeightOf(b);
-            c = wa < wb ? -1 : (wa > wb ? 1 : compareMentCodes(a.code, b.code));
-        }
+        if (column == 1) c = rows.at(a.row).name.compare(rows.at(b.row).name, Qt::CaseSensitive);
+        else if (column == 4 && a.weight != b.weight) c = a.weight < b.weight ? -1 : 1;
+        else c = std::strcmp(a.code.constData(), b.code.constData());
         return descending ? c > 0 : c < 0;
     };
-    std::sort(copy.begin(), copy.end(), before);
-    setList(copy);
+    std::sort(keyed.begin(), keyed.end(), before);
+    QList<MentStock> sorted;
+    sorted.reserve(rows.size());
+    for (const Keyed& k : keyed) sorted.append(rows.at(k.row));
+    setList(sorted);
 }
