@@ -8,6 +8,7 @@
 #include "DishLevel.h"
 #include "MentModel.h"
 #include "MentStockWidget.h"
+#include "MentTableView.h"
 
 #include <SarvikSignalStock/BuyPowerWidget.h>
 #include <SarvikSignalStock/DishWidget.h>
@@ -19,6 +20,7 @@
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
@@ -143,6 +145,40 @@ TEST_F(DishBackend, LiveBooksPerExchangeAndSubscriptionsEndWithThePanel)
     }
     drainEvents();
     EXPECT_TRUE(waitUntil([&] { return subscribers() == before; }, 20000)) << subscribers() << " left of " << before;
+}
+
+TEST_F(DishBackend, IndexConstituentsLoadAskForASortedWindowAndEndTheirSubscription)
+{
+    start();
+    centre->downIndexMent();
+    StockSearch index = StockSearchCache::getInstance()->quickGet(QStringLiteral("HSI"), 7);
+    index.kind = 0;
+    index.instrumentType = 4;
+    index.exchange = 7;
+    index.code = QStringLiteral("HSI");
+    const int before = subscribers();
+    {
+        MentStockWidget panel;
+        panel.active = true;
+        panel.resize(410, 600);
+        panel.show();
+        panel.startRequest(index);
+        ASSERT_TRUE(waitUntil([&] { return panel.mentModel()->rowCount() == 80; }, 20000))
+            << panel.mentModel()->rowCount() << " rows";
+        ASSERT_TRUE(waitUntil([&] { return subscribers() > before; }, 20000)) << "visible rows subscribed";
+        panel.tableView()->slotSectionClicked(3);
+        ASSERT_TRUE(waitUntil([&] { return panel.windowCount() > 0; }, 20000));
+        // The window asked for starts at the top and reaches 31 rows past the visible ones.
+        EXPECT_EQ(panel.windowStart(), 1);
+        EXPECT_EQ(panel.windowCount(), panel.visibleRowCount() + 31);
+        drainEvents();
+        EXPECT_EQ(panel.mentModel()->rowCount(), 80);
+        ASSERT_TRUE(waitUntil([&] { return subscribers() > before; }, 20000)) << "subscribed again after the reorder";
+        panel.hide();
+        EXPECT_TRUE(waitUntil([&] { return subscribers() == before; }, 20000)) << "hiding ends the subscription";
+    }
+    drainEvents();
+    EXPECT_EQ(subscribers(), before);
 }
 
 } // namespace
