@@ -62,6 +62,7 @@ DishBookData DishBookFormatter::format(const TickInner& tick, const Market::Quot
             level.volumeText = held.volumeText;
             level.price = r.price;
             level.volume = int(std::uint32_t(std::uint64_t(r.volume)));
+            level.volume64 = r.volume;
             out.append(level);
         }
     }

@@ -1,0 +1,184 @@
+// The order book against the in-process local backend, logged in with a demo account: live
+// books per exchange, an index's constituents, and subscriptions that end with the panel.
+
+#include "SignalStockFakes.h"
+
+#include "BackendClientSetup.h"
+
+#include "DishLevel.h"
+#include "MentModel.h"
+#include "MentStockWidget.h"
+#include "MentTableView.h"
+
+#include <SarvikSignalStock/BuyPowerWidget.h>
+#include <SarvikSignalStock/DishWidget.h>
+
+#include <QV/Testing/Backend.h>
+#include <QV/Testing/ServerClock.h>
+
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/UserService.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikBLL/communication/CommunicationManager.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+using QV::Testing::ServerClock;
+
+class DishBackend : public ::testing::Test {
+protected:
+    void start()
+    {
+        dir = backend_client::makeUserFolder("qv-dish");
+        ASSERT_FALSE(dir.empty());
+        SettingSingleton::getInstance()->Initialize();
+        QV::Testing::Backend::Options options;
+        options.marketOpen = true;
+        backend = std::make_unique<QV::Testing::Backend>(options);
+        ASSERT_TRUE(backend->start());
+        for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})
+            clock->forcePhase(m, ServerClock::Phase::Continuous);
+        backend->quotes().setClock(clock);
+        ASSERT_TRUE(backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()));
+        const auto user = QV::Testing::Backend::demoUsers().front();
+        ASSERT_EQ(UserService::Login(QString::fromStdString(user.phone), QString::fromStdString(user.password),
+                                     QString::fromStdString(user.areaCode), 1),
+                  0);
+        manager.setSessionInfo({"imei-1", "test-key", "42", "1.2.3"});
+        connections.emplace_back(manager.sigStationState.connect([this](int s) {
+            if (s == 0) loggedIn = true;
+        }));
+        centre = StockDataCenter::getInstance();
+        centre->setCurrentModel(3);
+        centre->login(backend->quotes().address(), "user");
+        ASSERT_TRUE(backend->quotes().waitFor([&] { return loggedIn.load(); }, 30s));
+        centre->downFile(true);
+        ASSERT_TRUE(centre->getStock(QStringLiteral("00700"), 7) != nullptr) << "the instrument files did not load";
+    }
+    void TearDown() override
+    {
+        drainEvents();
+        connections.clear();
+        if (centre) {
+            centre->logOut();
+            manager.waitRetired();
+            StockDataCenter::delInstance();
+        }
+        backend.reset();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+    int subscribers()
+    {
+        int n = 0;
+        for (const auto& kind : centre->subscriptions())
+            for (const auto& s : kind.second) n += s.subscriberCount;
+        return n;
+    }
+    StockSearch found(const QString& code, int exchange)
+    {
+        StockSearch s = StockSearchCache::getInstance()->quickGet(code, exchange);
+        s.kind = 0;
+        return s;
+    }
+
+    std::string dir;
+    std::shared_ptr<ServerClock> clock = std::make_shared<ServerClock>();
+    std::unique_ptr<QV::Testing::Backend> backend;
+    CommunicationManager& manager = CommunicationManager::getInstance();
+    StockDataCenter* centre = nullptr;
+    std::atomic<bool> loggedIn{false};
+    std::vector<boost::signals2::scoped_connection> connections;
+};
+
+TEST_F(DishBackend, LiveBooksPerExchangeAndSubscriptionsEndWithThePanel)
+{
+    start();
+    const int before = subscribers();
+    {
+        DishWidget panel(false, nullptr);
+        panel.resize(panel.width(), 900);
+        panel.setActivate(true);
+        // The levels follow the account's rights: ten in Hong Kong with them and one without, five
+        // on the mainland, one in the US with them and none without (the purchase panel instead).
+        const struct {
+            const char* code;
+            int exchange;
+            int withRight;
+            int withoutRight;
+        } stocks[] = {{"00700", 7, 10, 1}, {"600000", 5, 5, 5}, {"AAPL", 9, 1, 0}};
+        bool first = true;
+        for (const auto& s : stocks) {
+            SCOPED_TRACE(s.code);
+            const StockSearch stock = found(QString::fromLatin1(s.code), s.exchange);
+            ASSERT_NE(stock.code, QString());
+            const bool right = SystemSingleton::getInstance()->getStockPower(s.exchange, false);
+            const int levels = right ? s.withRight : s.withoutRight;
+            panel.customStock(stock);
+            if (first) panel.show();
+            first = false;
+            EXPECT_EQ(panel.purchasePanel()->isVisible(), !right);
+            if (levels == 0) {
+                ASSERT_TRUE(waitUntil([&] { return panel.acceptsAnswers() && panel.levelsPanel()->isHidden(); }, 20000));
+                continue;
+            }
+            ASSERT_TRUE(waitUntil([&] { return panel.acceptsAnswers() && panel.levelsPanel()->bids().size() == levels &&
+                                         panel.levelsPanel()->shownLevels() == levels; },
+                                  20000))
+                << panel.levelsPanel()->shownLevels() << " levels";
+            ASSERT_TRUE(waitUntil([&] { return !panel.levelsPanel()->bids().isEmpty() &&
+                                         panel.levelsPanel()->bids().first().priceText != QStringLiteral("-"); },
+                                  20000))
+                << "live book";
+        }
+        panel.hide();
+        panel.setActivate(false);
+    }
+    drainEvents();
+    EXPECT_TRUE(waitUntil([&] { return subscribers() == before; }, 20000)) << subscribers() << " left of " << before;
+}
+
+TEST_F(DishBackend, IndexConstituentsLoadAskForASortedWindowAndEndTheirSubscription)
+{
+    start();
+    centre->downIndexMent();
+    StockSearch index = StockSearchCache::getInstance()->quickGet(QStringLiteral("HSI"), 7);
+    index.kind = 0;
+    index.instrumentType = 4;
+    index.exchange = 7;
+    index.code = QStringLiteral("HSI");
+    const int before = subscribers();
+    {
+        MentStockWidget panel;
+        panel.active = true;
+        panel.resize(410, 600);
+        panel.show();
+        panel.startRequest(index);
+        ASSERT_TRUE(waitUntil([&] { return panel.mentModel()->rowCount() == 80; }, 20000))
+            << panel.mentModel()->rowCount() << " rows";
+        ASSERT_TRUE(waitUntil([&] { return subscribers() > before; }, 20000)) << "visible rows subscribed";
+        panel.tableView()->slotSectionClicked(3);
+        ASSERT_TRUE(waitUntil([&] { return panel.windowCount() > 0; }, 20000));
+        // The window asked for starts at the top and reaches 31 rows past the visible ones.
+        EXPECT_EQ(panel.windowStart(), 1);
+        EXPECT_EQ(panel.windowCount(), panel.visibleRowCount() + 31);
+        drainEvents();
+        EXPECT_EQ(panel.mentModel()->rowCount(), 80);
+        ASSERT_TRUE(waitUntil([&] { return subscribers() > before; }, 20000)) << "subscribed again after the reorder";
+        panel.hide();
+        EXPECT_TRUE(waitUntil([&] { return subscribers() == before; }, 20000)) << "hiding ends the subscription";
+    }
+    drainEvents();
+    EXPECT_EQ(subscribers(), before);
+}
+
+} // namespace

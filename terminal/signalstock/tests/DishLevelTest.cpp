@@ -1,0 +1,212 @@
+// The order book's price levels: level choices per exchange and right, the counts kept in the
+// local table, and books that are short, long or carry bad numbers.
+
+#include "SignalStockFakes.h"
+
+#include "DishLevel.h"
+
+#include <SarvikBLL/DishDispData.h>
+#include <SarvikBLL/StockPriceLevelDBLL.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+constexpr int kSse = 5, kSzse = 6, kHkex = 7, kNasdaq = 9, kNyse = 10;
+
+class LevelStore {
+public:
+    LevelStore()
+    {
+        store.initSqlLite("sqlite://file://" + dir.path().toStdString() + "/setting.db");
+    }
+    int stored(int exchange)
+    {
+        int n = -1;
+        store.checkExchangeAndNum(exchange, n);
+        return n;
+    }
+    QTemporaryDir dir;
+    StockPriceLevelDBLL store;
+};
+
+DishDispData bookOf(int levels, double price0, qint64 volume0, double bidShare = 0.5, double askShare = 0.5)
+{
+    DishDispData d;
+    for (int i = 0; i < levels; ++i) {
+        DishPriceLevel l;
+        l.level = i + 1;
+        l.price = price0 + i;
+        l.priceText = QString::number(l.price, 'f', 2);
+        l.volume64 = volume0 + i;
+        l.volume = int(l.volume64);
+        l.volumeText = QString::number(l.volume64);
+        d.book.bidLevels.append(l);
+        d.book.askLevels.append(l);
+    }
+    d.book.bidShare = bidShare;
+    d.book.askShare = askShare;
+    return d;
+}
+
+struct ChoiceCase {
+    const char* name;
+    int exchange;
+    bool power;
+    int remembered;  // -1: no row in the table
+    QList<int> choices;
+    bool visible;
+    int shown;
+    int storedAfter;
+};
+
+TEST(DishLevelChoices, FollowExchangeRightsAndRememberedCount)
+{
+    const ChoiceCase cases[] = {
+        {"hk without right shows one level and remembers it", kHkex, false, 10, {1}, true, 1, 1},
+        {"hk with right keeps the remembered count", kHkex, true, 5, {1, 5, 10}, true, 5, 5},
+        {"hk with right and nothing stored shows ten", kHkex, true, -1, {1, 5, 10}, true, 10, 10},
+        {"mainland ignores the right", kSse, false, -1, {1, 5}, true, 5, 5},
+        {"mainland caps a remembered ten", kSzse, true, 10, {1, 5}, true, 5, 5},
+        {"us without right hides the block", kNasdaq, false, -1, {}, false, 1, 1},
+        {"us with right shows one level", kNyse, true, -1, {1}, true, 1, 1},
+        {"an unknown exchange hides the block", 3, true, -1, {}, false, 1, -1},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelStore db;
+        if (c.remembered >= 0) {
+            int n = c.remembered;
+            db.stored(c.exchange);
+            db.store.updateNumByExchange(c.exchange, n);
+        }
+        DishLevel level(&db.store);
+        level.show();
+        level.setStock(false, c.power, c.exchange, 10.0);
+        EXPECT_EQ(level.choices(), c.choices);
+        EXPECT_EQ(level.isVisible(), c.visible);
+        if (c.visible) {
+            EXPECT_EQ(level.shownLevels(), c.shown);
+            EXPECT_EQ(level.levelButton()->text(), QString::number(c.shown));
+            const int expectedHeight = c.shown + level.titleHeight() + (c.shown + 1) * (DishLevel::rowHeight() - 1) + 2;
+            EXPECT_EQ(level.height(), expectedHeight);
+            int visibleActions = 0;
+            for (QAction* a : level.levelMenu()->actions()) visibleActions += a->isVisible() ? 1 : 0;
+            EXPECT_EQ(visibleActions, c.choices.size());
+        }
+        if (c.storedAfter >= 0) {
+            EXPECT_EQ(db.stored(c.exchange), c.storedAfter);
+        }
+    }
+}
+
+TEST(DishLevelChoices, ChoosingOnOneMainlandExchangeStoresBoth)
+{
+    LevelStore db;
+    DishLevel level(&db.store);
+    level.show();
+    level.setStock(false, true, kSse, 10.0);
+    level.levelMenu()->actions().at(0)->trigger();  // 1 level
+    EXPECT_EQ(level.shownLevels(), 1);
+    EXPECT_EQ(db.stored(kSse), 1);
+    EXPECT_EQ(db.stored(kSzse), 1);
+
+    // A fresh block (another program run) reads the stored count back.
+    DishLevel again(&db.store);
+    again.show();
+    again.setStock(false, true, kSzse, 10.0);
+    EXPECT_EQ(again.shownLevels(), 1);
+}
+
+struct BookCase {
+    const char* name;
+    int incoming;
+    double bidShare;
+    double expectedShare;
+};
+
+TEST(DishLevelBooks, CopyOnlyTheLevelsBothSidesHold)
+{
+    const BookCase cases[] = {
+        {"empty book", 0, 0.3, 0.3},
+        {"short book", 3, 0.7, 0.7},
+        {"book longer than the rows", 20, 0.2, 0.2},
+        {"NaN share is drawn evenly", 10, std::numeric_limits<double>::quiet_NaN(), 0.5},
+        {"negative share is clamped", 10, -3.0, 0.0},
+        {"share above one is clamped", 10, 7.0, 1.0},
+    };
+    for (const BookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelStore db;
+        DishLevel level(&db.store);
+        level.resize(410, 400);
+        level.show();
+        level.setStock(false, true, kHkex, 10.0);
+        ASSERT_EQ(level.bids().size(), 10);
+        level.slotBs10Changed(10.0, bookOf(c.incoming, 10.0, 100, c.bidShare, 0.5));
+        EXPECT_EQ(level.bids().size(), 10);
+        EXPECT_DOUBLE_EQ(level.bidShare(), c.expectedShare);
+        const int copied = std::min(c.incoming, 10);
+        for (int i = 0; i < 10; ++i) {
+            const QString expected = i < copied ? QString::number(10.0 + i, 'f', 2) : QStringLiteral("-");
+            EXPECT_EQ(level.bids().at(i).priceText, expected);
+        }
+        EXPECT_FALSE(grabOver(level).isNull());
+    }
+}
+
+TEST(DishLevelBooks, NegativeAndHugeNumbersKeepTheirSign)
+{
+    LevelStore db;
+    DishLevel level(&db.store);
+    level.resize(410, 400);
+    level.show();
+    level.setStock(false, true, kHkex, 10.0);
+    const qint64 big = (qint64(1) << 31) + 5;
+    level.slotBs10Changed(10.0, bookOf(10, -5.0, big - 10));
+    level.slotBs10Changed(10.0, bookOf(10, -5.0, big));
+    // Above 2^31 a 32-bit volume would wrap and mark a fall.
+    EXPECT_EQ(level.bids().at(0).volume, big);
+    EXPECT_EQ(level.bids().at(0).volumeChange, 10);
+    EXPECT_EQ(level.asks().at(9).volumeChange, 10);
+    EXPECT_DOUBLE_EQ(level.bids().at(0).price, -5.0);
+    EXPECT_FALSE(grabOver(level).isNull());
+}
+
+TEST(DishLevelMarks, OneSweepClearsMarksHalfASecondAfterTheirBook)
+{
+    LevelStore db;
+    qint64 now = 1000;
+    DishLevel level(&db.store);
+    level.setClock([&] { return now; });
+    level.show();
+    level.setStock(false, true, kHkex, 10.0);
+    level.slotBs10Changed(10.0, bookOf(10, 10.0, 100));  // every level marked at 1000
+    now = 1300;
+    DishDispData second = bookOf(10, 10.0, 100);
+    second.book.bidLevels[0].volume64 = 50;  // only the first bid moves, marked at 1300
+    second.book.bidLevels[0].volume = 50;
+    // A thousand books a second must not leave a timer each.
+    for (int i = 0; i < 1000; ++i) level.slotBs10Changed(10.0, second);
+    EXPECT_EQ(level.findChildren<QTimer*>().size(), 1);
+    EXPECT_TRUE(level.markTimer()->isActive());
+
+    now = 1550;
+    level.clearExpiredMarks();
+    EXPECT_EQ(level.bids().at(1).volumeChange, 0);
+    EXPECT_EQ(level.bids().at(0).volumeChange, -50);
+    now = 1800;
+    level.clearExpiredMarks();
+    EXPECT_EQ(level.bids().at(0).volumeChange, 0);
+    EXPECT_FALSE(level.markTimer()->isActive());
+}
+
+} // namespace

@@ -1,0 +1,423 @@
+// The order book as a whole (switching stocks, subscriptions) and its summary, title and
+// related strip.
+
+#include "SignalStockFakes.h"
+
+#include "DishLevel.h"
+#include "DishRelateWidget.h"
+#include "DishSummaryPanel.h"
+#include "DishTitlePanel.h"
+#include "MiniStockTimerWidget.h"
+#include "paintReWidget.h"
+
+#include <SarvikSignalStock/BuyPowerWidget.h>
+#include <SarvikSignalStock/DishWidget.h>
+
+#include <SarvikBLL/DishChannel.h>
+#include <SarvikBLL/DishDispData.h>
+
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ReceiveTradeCalendar.h>
+#include <SarvikCommon/ResponseJsonTemplate.h>
+
+#include <SarvikChartLib/Initialize.h>
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <QDesktopServices>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+namespace {
+
+QStringList labelsOf(const QList<SummaryItem>& items)
+{
+    QStringList l;
+    for (const SummaryItem& i : items) l << i.label;
+    return l;
+}
+
+QStringList texts(std::initializer_list<int> numbers)
+{
+    QStringList l;
+    for (int n : numbers) l << LTranslater::getTranstext(n);
+    return l;
+}
+
+StockSearch instrument(const QString& code, int exchange, int type)
+{
+    StockSearch s = stockOf(code, exchange, QStringLiteral("N") + code);
+    s.instrumentType = type;
+    return s;
+}
+
+TEST(DishSummaryPanel, DefaultItemsFollowKindAndExchange)
+{
+    struct Case {
+        const char* name;
+        int exchange;
+        int type;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"hk index drops the volume", 7, 4, texts({105, 107, 108, 109, 381, 891, 901, 902, 903})},
+        {"mainland index", 5, 4, texts({105, 107, 108, 109, 380, 381, 891, 901, 902, 903})},
+        {"us index", 9, 4, texts({105, 107, 108, 109, 381, 889})},
+        {"us option", 9, 0x20000, texts({105, 107, 108, 109, 380, 381, 128, 123, 986, 921, 130, 987, 988, 989, 990})},
+        {"unknown category", 7, 77, texts({105, 107, 108, 109, 380, 381})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DishSummaryPanel summary;
+        summary.setStock(instrument(QStringLiteral("X"), c.exchange, c.type), true, {}, false);
+        EXPECT_EQ(labelsOf(summary.shownItems()), c.labels);
+    }
+}
+
+TEST(DishSummaryPanel, ExpandingShowsEveryRowAndAnEmptyListKeepsTheDefaults)
+{
+    DishSummaryPanel summary;
+    summary.setFixedWidth(410);
+    summary.show();
+    summary.setStock(instrument(QStringLiteral("AAPL@C"), 9, 0x20000), true, {}, false);
+    const int collapsed = summary.height();
+    QSignalSpy heights(&summary, &DishSummaryPanel::sigSetheight);
+    summary.expandButton()->click();
+    ASSERT_EQ(heights.count(), 1);
+    EXPECT_TRUE(heights.at(0).at(0).toBool());
+    const int row = ScreensDpi::getInstance().getFontsize() + 8;
+    EXPECT_EQ(summary.height() - collapsed, 5 * row + 20);  // 8 rows instead of 3, one separator
+    grabOver(summary);  // paints the delta tip next to its label
+    EXPECT_TRUE(summary.tipButton()->isVisible());
+    summary.expandButton()->click();
+    EXPECT_TRUE(summary.tipButton()->isVisible());  // collapsing does not hide it
+
+    summary.setData(DishDispData(), true);
+    EXPECT_EQ(summary.shownItems().size(), 15);
+    DishDispData data;
+    for (int i = 0; i < 5000; ++i) data.summary.append(SummaryItem{QStringLiteral("L%1").arg(i), QStringLiteral("1"), i % 3});
+    summary.setData(data, true);
+    EXPECT_EQ(summary.shownItems().size(), 5000);
+    EXPECT_FALSE(grabOver(summary).isNull());
+}
+
+TEST(DishSummaryPanel, DeltaPageOpensOnlyWebAddresses)
+{
+    QList<QUrl> opened;
+    auto desktop = [&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    };
+    const struct {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"https://example.test/delta", true},
+        {"http://example.test/delta", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.test/delta", false},
+        {"", false},
+        {"https://", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        opened.clear();
+        EXPECT_EQ(DishSummaryPanel::openDeltaPage(QString::fromLatin1(c.address), desktop), c.opens);
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
+    }
+}
+
+TEST(DishTitlePanel, IndexHasNoTradeButtonEvenAfterRescaling)
+{
+    DishTitlePanel title;
+    title.setStock(instrument(QStringLiteral("HSI"), 7, 4), true, false);
+    EXPECT_EQ(title.tradeButton()->width(), 0);
+    title.reLoaddpi();
+    EXPECT_EQ(title.tradeButton()->width(), 0);
+    title.setStock(instrument(QStringLiteral("00700"), 7, 1), false, true);
+    EXPECT_EQ(title.tradeButton()->width(), 70);
+    EXPECT_EQ(title.levelIcon()->property("level").toString(), QStringLiteral("L0"));
+    EXPECT_EQ(title.lastText(), QStringLiteral("--"));
+}
+
+TEST(DishRelateWidget, RowsFollowTheRelation)
+{
+    struct Case {
+        const char* name;
+        int type;
+        int relationType;
+        QString relatedCode;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"an index hides the strip", 4, 1, QStringLiteral("600000"), false},
+        {"a relation with an empty code shows nothing", 1, 2, QString(), false},
+        {"no relation and no lending", 1, 0, QString(), false},
+        {"a dual listing", 1, 1, QStringLiteral("601398"), true},
+        {"a warrant", 1, 2, QStringLiteral("00700"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        DishRelateWidget strip(false, &host);
+        strip.setNameLookup([](const QString&, int) { return QStringLiteral("Related"); });
+        host.show();
+        StockRelateInfo r;
+        r.relateType = c.relationType;
+        r.relateCode = c.relatedCode;
+        r.relateExchange = 5;
+        strip.setData(instrument(QStringLiteral("01398"), 7, c.type), nullptr, r);
+        EXPECT_EQ(strip.isVisible(), c.visible);
+    }
+}
+
+TEST(DishRelateWidget, PremiumWithZeroBaseAndUnknownRelatedCode)
+{
+    QWidget host;
+    DishRelateWidget strip(false, &host);
+    strip.resize(410, 100);
+    strip.setStockLookup([](const QString&, int) { return StockSearch(); });
+    host.show();
+    StockRelateInfo r;
+    r.relateType = 1;
+    r.relateCode = QStringLiteral("601398");
+    r.relateExchange = 5;
+    r.lastPrice = 0;  // HKEX: the own price is the base
+    r.relateLastPrice = 5;
+    r.exchangeRate = 1.1;
+    strip.setData(instrument(QStringLiteral("01398"), 7, 1), nullptr, r);
+    EXPECT_EQ(strip.painter()->premiumRate(), QStringLiteral("--"));
+    EXPECT_EQ(strip.painter()->convertedPrice(), QStringLiteral("5.500"));
+    grabOver(strip);
+    ASSERT_FALSE(strip.painter()->codeRect().isNull());
+    QSignalSpy clicked(&strip, &DishRelateWidget::sigClickstock);
+    strip.painter()->sigClickstock();
+    EXPECT_EQ(clicked.count(), 0);
+}
+
+// The whole panel over the fake market data centre, web calls answered by the test.
+class DishPanel : public ::testing::Test {
+protected:
+    static DishWebCalls offlineWeb()
+    {
+        DishWebCalls web;
+        web.status = [](const QString&, const QString&, StockRelateInfo* r) { *r = StockRelateInfo(); };
+        web.calendar = [](const QString&, const QString&, ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar>&) {};
+        web.profile = [](StockProfile*, const QString&, const QString&) {};
+        return web;
+    }
+    void SetUp() override
+    {
+        centre.addInstrument(QStringLiteral("00700"), 7, 300, 3, 1);
+        centre.addInstrument(QStringLiteral("600000"), 5, 10, 2, 1);
+        centre.addInstrument(QStringLiteral("AAPL"), 9, 100, 2, 1);
+        centre.addInstrument(QStringLiteral("HSI"), 7, 18000, 2, 4);
+    }
+    std::unique_ptr<DishWidget> makePanel(std::function<bool(int, bool)> power = [](int, bool) { return true; })
+    {
+        channel = new DishChannel(&centre, offlineWeb());
+        auto p = std::make_unique<DishWidget>(true, nullptr, nullptr, channel, std::move(power), &centre);
+        p->resize(p->width(), 900);
+        return p;
+    }
+    static DishDispData bookAt(double price)
+    {
+        DishDispData d;
+        for (int i = 0; i < 10; ++i) {
+            DishPriceLevel l;
+            l.level = i + 1;
+            l.price = price;
+            l.priceText = QString::number(price, 'f', 2);
+            d.book.bidLevels.append(l);
+            d.book.askLevels.append(l);
+        }
+        return d;
+    }
+    FakeQuoteCentre centre;
+    DishChannel* channel = nullptr;
+};
+
+TEST_F(DishPanel, QuickSwitchesNeverShowAnotherStocksBook)
+{
+    auto panel = makePanel();
+    panel->setActivate(true);
+    panel->customStock(instrument(QStringLiteral("00700"), 7, 1));
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && panel->levelsPanel()->isVisible(); }));
+
+    const QList<StockSearch> path{instrument(QStringLiteral("HSI"), 7, 4), instrument(QStringLiteral("00700"), 7, 1),
+                                  instrument(QStringLiteral("AAPL"), 9, 1), instrument(QStringLiteral("600000"), 5, 1)};
+    for (const StockSearch& next : path) {
+        SCOPED_TRACE(next.code.toStdString());
+        // Hold the channel's thread so that the switch's marker and bind wait behind it.
+        std::promise<void> release;
+        std::shared_future<void> held = release.get_future().share();
+        QMetaObject::invokeMethod(channel, [held] { held.wait_for(std::chrono::seconds(20)); });
+        panel->customStock(next);
+        // A book the channel sent for the previous stock, arriving after the switch.
+        emit channel->sigbs10Ched(1.0, bookAt(99.0));
+        drainEvents();
+        for (const DishLevel::Row& r : panel->levelsPanel()->bids()) EXPECT_NE(r.priceText, QStringLiteral("99.00"));
+        release.set_value();
+        ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers(); }));
+    }
+    // Once the mainland relation has arrived, a book for it is drawn.
+    ASSERT_TRUE(waitUntil([&] { return panel->levelsPanel()->choices() == QList<int>{1, 5}; }));
+    emit channel->sigbs10Ched(1.0, bookAt(12.5));
+    ASSERT_TRUE(waitUntil([&] { return panel->levelsPanel()->bids().first().priceText == QStringLiteral("12.50"); }));
+    EXPECT_EQ(panel->currentStock().code, QStringLiteral("600000"));
+}
+
+TEST_F(DishPanel, HongKongStockShowsTenLevelsSummaryAndDeals)
+{
+    Initialize::INITIALIZE(0);
+    auto panel = makePanel();
+    panel->setActivate(true);
+    panel->customStock(instrument(QStringLiteral("00700"), 7, 1));
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && panel->levelsPanel()->shownLevels() == 10; }));
+    DishDispData book = bookAt(301.2);
+    for (int i = 0; i < 10; ++i) {
+        book.book.bidLevels[i].price = 301.2 - i * 0.2;
+        book.book.bidLevels[i].priceText = QString::number(301.2 - i * 0.2, 'f', 3);
+        book.book.bidLevels[i].volumeText = QString::number(1000 * (i + 1));
+        book.book.askLevels[i].price = 301.4 + i * 0.2;
+        book.book.askLevels[i].priceText = QString::number(301.4 + i * 0.2, 'f', 3);
+        book.book.askLevels[i].volumeText = QString::number(800 * (i + 1));
+    }
+    book.book.bidShare = 0.62;
+    book.book.askShare = 0.38;
+    emit channel->sigbs10Ched(300.0, book);
+    ASSERT_TRUE(waitUntil([&] { return panel->levelsPanel()->bids().first().priceText == QStringLiteral("301.200"); }));
+    drainEvents();
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    const QImage shot = panel->grab().toImage();
+    shot.save(shotPath(QStringLiteral("dish-hk-ten-levels")));
+    const QRect levelsArea(panel->levelsPanel()->mapTo(panel.get(), QPoint(0, 0)), panel->levelsPanel()->size());
+    EXPECT_GT(inkIn(shot, levelsArea), 1000);
+    qApp->setStyleSheet(QString());
+}
+
+TEST_F(DishPanel, SubscriptionsBalanceAfterShowingSwitchingDeactivatingAndDestroying)
+{
+    {
+        auto panel = makePanel();
+        panel->setActivate(true);
+        panel->customStock(instrument(QStringLiteral("00700"), 7, 1));
+        panel->show();
+        ASSERT_TRUE(waitUntil([&] { return centre.totalAdds() > 0; }));
+        panel->customStock(instrument(QStringLiteral("AAPL"), 9, 1));
+        panel->hide();
+        panel->setActivate(false);
+        drainEvents();
+        panel->setActivate(true);
+        panel->show();
+        panel->customStock(instrument(QStringLiteral("600000"), 5, 1));
+        ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers(); }));
+    }
+    drainEvents();
+    std::string why;
+    EXPECT_TRUE(centre.balanced(&why)) << why;
+}
+
+TEST_F(DishPanel, WithoutTheRightThePurchasePanelShows)
+{
+    auto panel = makePanel([](int exchange, bool) { return exchange != 7; });
+    panel->setActivate(true);
+    panel->customStock(instrument(QStringLiteral("00700"), 7, 1));
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && panel->levelsPanel()->isVisible(); }));
+    EXPECT_TRUE(panel->purchasePanel()->isVisible());
+    EXPECT_EQ(panel->levelsPanel()->shownLevels(), 1);
+    panel->customStock(instrument(QStringLiteral("600000"), 5, 1));
+    EXPECT_FALSE(panel->purchasePanel()->isVisible());
+    // A keyboard-wizard entry and the same stock again change nothing.
+    StockSearch wizard = instrument(QStringLiteral("00700"), 7, 1);
+    wizard.kind = 1;
+    panel->customStock(wizard);
+    EXPECT_EQ(panel->currentStock().code, QStringLiteral("600000"));
+}
+
+TEST(MiniStockTimerWidget, PromptFollowsVersionAndRightsAndEmptyCodesLoadNothing)
+{
+    FakeQuoteCentre quotes;
+    struct Case {
+        const char* name;
+        QString version;
+        QString code;
+        int exchange;
+        int kind;
+        bool right;
+        int prompt;  // 0: none
+        bool loads;
+    };
+    const Case cases[] = {
+        {"beta build", "1.0 Beta", "00700", 7, 0, true, 257, true},
+        {"no right", "1.0", "00700", 7, 0, false, 258, true},
+        {"mainland is never checked", "1.0", "600000", 5, 0, false, 0, true},
+        {"with the right", "1.0", "AAPL", 9, 0, true, 0, true},
+        {"empty code changes only the prompt", "1.0", "", 7, 0, false, 258, false},
+        {"not a stock selection", "1.0", "00700", 7, 1, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MiniStockTimerWidget chart(nullptr, QStringLiteral("T"), &quotes, nullptr);
+        chart.setVersionText(c.version);
+        QList<bool> optionAsked;
+        chart.setPowerCheck([&](int, bool option) {
+            optionAsked << option;
+            return c.right;
+        });
+        QSignalSpy loads(&chart, &MiniStockTimerWidget::stockChanged);
+        StockSearch s = stockOf(c.code, c.exchange);
+        s.kind = c.kind;
+        chart.setStock(s);
+        EXPECT_EQ(chart.prompt(), c.prompt ? LTranslater::getTranstext(c.prompt) : QString());
+        EXPECT_EQ(loads.count(), c.loads ? 1 : 0);
+        EXPECT_EQ(chart.stock().code, c.loads ? c.code : QString());
+    }
+}
+
+TEST(MiniStockTimerWidget, HidingEndsThePushesAndOnlyAnActiveChartReloadsOnShow)
+{
+    FakeQuoteCentre quotes;
+    quotes.addInstrument(QStringLiteral("00700"), 7, 300, 3, 1);
+    {
+        MiniStockTimerWidget chart(nullptr, QStringLiteral("T"), &quotes, nullptr);
+        chart.setPowerCheck([](int, bool) { return true; });
+        chart.resize(400, 250);
+        chart.show();
+        chart.setStock(stockOf(QStringLiteral("00700"), 7));
+        ASSERT_TRUE(waitUntil([&] { return quotes.totalAdds() > 0; }));
+        QSignalSpy loads(&chart, &MiniStockTimerWidget::stockChanged);
+        chart.hide();
+        EXPECT_TRUE(chart.isHiddenUnsubscribed());
+        chart.show();
+        EXPECT_EQ(loads.count(), 0);  // the owner never marked it active
+        chart.hide();
+        chart.setActive(true);
+        chart.show();
+        EXPECT_EQ(loads.count(), 1);
+        chart.onStationStatus(0, 1, QString());
+        chart.powerChanged(3);
+        EXPECT_EQ(loads.count(), 1);
+        chart.powerChanged(4);
+        EXPECT_EQ(loads.count(), 2);
+        drainEvents();
+    }
+    drainEvents();
+    std::string why;
+    EXPECT_TRUE(quotes.balanced(&why)) << why;
+}
+
+} // namespace
