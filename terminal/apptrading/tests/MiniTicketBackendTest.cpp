@@ -2,7 +2,7 @@
 // flow into the ladder for the chosen stock only, and a stock switch leaves nothing of the
 // previous one to click.
 
-#include "BackendClientSetup.h"
+#include "LoggedInCentre.h"
 
 #include "MiniStockSellOrBuyWidget.h"
 #include "SellOrBuyWidget.h"
@@ -54,58 +54,20 @@ void drainEvents(int rounds = 20)
     }
 }
 
-class MiniTicketBackend : public ::testing::Test {
+class MiniTicketBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
 protected:
     void SetUp() override
     {
-        dir = backend_client::makeUserFolder("qv-apptrading");
-        ASSERT_FALSE(dir.empty());
-        SettingSingleton::getInstance()->Initialize();
         QV::Testing::Backend::Options options;
-        options.marketOpen = true;
         options.rates.books = 20;
-        backend = std::make_unique<QV::Testing::Backend>(options);
-        ASSERT_TRUE(backend->start());
-        for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})
-            clock->forcePhase(m, ServerClock::Phase::Continuous);
-        backend->quotes().setClock(clock);
-        ASSERT_TRUE(backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()));
-        const auto user = QV::Testing::Backend::demoUsers().front();
-        ASSERT_EQ(UserService::Login(QString::fromStdString(user.phone), QString::fromStdString(user.password),
-                                     QString::fromStdString(user.areaCode), 1),
-                  0);
-        manager.setSessionInfo({"imei-1", "test-key", "42", "1.2.3"});
-        connections.emplace_back(manager.sigStationState.connect([this](int s) {
-            if (s == 0) loggedIn = true;
-        }));
-        centre = StockDataCenter::getInstance();
-        centre->setCurrentModel(10);
-        centre->login(backend->quotes().address(), "user");
-        ASSERT_TRUE(backend->quotes().waitFor([&] { return loggedIn.load(); }, 30s));
-        centre->downFile(true);
-        ASSERT_TRUE(centre->getStock(QStringLiteral("00700"), 7) != nullptr) << "the instrument files did not load";
+        ASSERT_TRUE(startBackendAndLogIn("qv-apptrading", options, {10, "00700", false}));
     }
     void TearDown() override
     {
         drainEvents();
-        connections.clear();
-        if (centre) {
-            centre->logOut();
-            manager.waitRetired();
-            StockDataCenter::delInstance();
-        }
-        backend.reset();
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        logOutAndStopBackend();
     }
 
-    std::string dir;
-    std::shared_ptr<ServerClock> clock = std::make_shared<ServerClock>();
-    std::unique_ptr<QV::Testing::Backend> backend;
-    CommunicationManager& manager = CommunicationManager::getInstance();
-    StockDataCenter* centre = nullptr;
-    std::atomic<bool> loggedIn{false};
-    std::vector<boost::signals2::scoped_connection> connections;
 };
 
 StockSearch stockOf(const QString& code, int exchange)

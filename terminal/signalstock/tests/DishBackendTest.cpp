@@ -3,7 +3,7 @@
 
 #include "SignalStockFakes.h"
 
-#include "BackendClientSetup.h"
+#include "LoggedInCentre.h"
 
 #include "DishLevel.h"
 #include "MentModel.h"
@@ -34,48 +34,17 @@ namespace {
 using namespace std::chrono_literals;
 using QV::Testing::ServerClock;
 
-class DishBackend : public ::testing::Test {
+class DishBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
 protected:
     void start()
     {
-        dir = backend_client::makeUserFolder("qv-dish");
-        ASSERT_FALSE(dir.empty());
-        SettingSingleton::getInstance()->Initialize();
         QV::Testing::Backend::Options options;
-        options.marketOpen = true;
-        backend = std::make_unique<QV::Testing::Backend>(options);
-        ASSERT_TRUE(backend->start());
-        for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})
-            clock->forcePhase(m, ServerClock::Phase::Continuous);
-        backend->quotes().setClock(clock);
-        ASSERT_TRUE(backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()));
-        const auto user = QV::Testing::Backend::demoUsers().front();
-        ASSERT_EQ(UserService::Login(QString::fromStdString(user.phone), QString::fromStdString(user.password),
-                                     QString::fromStdString(user.areaCode), 1),
-                  0);
-        manager.setSessionInfo({"imei-1", "test-key", "42", "1.2.3"});
-        connections.emplace_back(manager.sigStationState.connect([this](int s) {
-            if (s == 0) loggedIn = true;
-        }));
-        centre = StockDataCenter::getInstance();
-        centre->setCurrentModel(3);
-        centre->login(backend->quotes().address(), "user");
-        ASSERT_TRUE(backend->quotes().waitFor([&] { return loggedIn.load(); }, 30s));
-        centre->downFile(true);
-        ASSERT_TRUE(centre->getStock(QStringLiteral("00700"), 7) != nullptr) << "the instrument files did not load";
+        ASSERT_TRUE(startBackendAndLogIn("qv-dish", options, {3, "00700", false}));
     }
     void TearDown() override
     {
         drainEvents();
-        connections.clear();
-        if (centre) {
-            centre->logOut();
-            manager.waitRetired();
-            StockDataCenter::delInstance();
-        }
-        backend.reset();
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        logOutAndStopBackend();
     }
     int subscribers()
     {
@@ -91,13 +60,6 @@ protected:
         return s;
     }
 
-    std::string dir;
-    std::shared_ptr<ServerClock> clock = std::make_shared<ServerClock>();
-    std::unique_ptr<QV::Testing::Backend> backend;
-    CommunicationManager& manager = CommunicationManager::getInstance();
-    StockDataCenter* centre = nullptr;
-    std::atomic<bool> loggedIn{false};
-    std::vector<boost::signals2::scoped_connection> connections;
 };
 
 TEST_F(DishBackend, LiveBooksPerExchangeAndSubscriptionsEndWithThePanel)

@@ -2,7 +2,7 @@
 // local backend with a demo account: every period and ex-rights mode of the dividend stock,
 // and the history window for a day picked with Enter.
 
-#include "BackendClientSetup.h"
+#include "LoggedInCentre.h"
 #include "SignalStockFakes.h"
 
 #include "HistoryTimer.h"
@@ -39,60 +39,20 @@ namespace {
 using namespace std::chrono_literals;
 using QV::Testing::ServerClock;
 
-class KLineBackend : public ::testing::Test {
+class KLineBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
 protected:
     void SetUp() override
     {
-        dir = backend_client::makeUserFolder("qv-kline");
-        ASSERT_FALSE(dir.empty());
-        SettingSingleton::getInstance()->Initialize();
         QV::Testing::Backend::Options options;
-        options.marketOpen = true;
-        backend = std::make_unique<QV::Testing::Backend>(options);
-        ASSERT_TRUE(backend->start());
-        for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})
-            clock->forcePhase(m, ServerClock::Phase::Continuous);
-        backend->quotes().setClock(clock);
-        ASSERT_TRUE(backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()));
-        const auto user = QV::Testing::Backend::demoUsers().front();
-        ASSERT_EQ(UserService::Login(QString::fromStdString(user.phone), QString::fromStdString(user.password),
-                                     QString::fromStdString(user.areaCode), 1),
-                  0);
-        // The user's own folder and settings file, as the shell makes them after a login.
-        SettingSingleton::getInstance()->InitializeCurrentUserData();
-        manager.setSessionInfo({"imei-1", "test-key", "42", "1.2.3"});
-        connections.emplace_back(manager.sigStationState.connect([this](int s) {
-            if (s == 0) loggedIn = true;
-        }));
-        centre = StockDataCenter::getInstance();
-        centre->setCurrentModel(3);
-        centre->login(backend->quotes().address(), "user");
-        ASSERT_TRUE(backend->quotes().waitFor([&] { return loggedIn.load(); }, 30s));
-        centre->downFile(true);
-        ASSERT_TRUE(centre->getStock(QStringLiteral("00005"), 7) != nullptr) << "the instrument files did not load";
+        ASSERT_TRUE(startBackendAndLogIn("qv-kline", options, {3, "00005", true}));
         LocalMemoryCache::getInstance()->getTargetCache()->loadData();
     }
     void TearDown() override
     {
         drainEvents();
-        connections.clear();
-        if (centre) {
-            centre->logOut();
-            manager.waitRetired();
-            StockDataCenter::delInstance();
-        }
-        backend.reset();
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        logOutAndStopBackend();
     }
 
-    std::string dir;
-    std::shared_ptr<ServerClock> clock = std::make_shared<ServerClock>();
-    std::unique_ptr<QV::Testing::Backend> backend;
-    CommunicationManager& manager = CommunicationManager::getInstance();
-    StockDataCenter* centre = nullptr;
-    std::atomic<bool> loggedIn{false};
-    std::vector<boost::signals2::scoped_connection> connections;
 };
 
 }  // namespace

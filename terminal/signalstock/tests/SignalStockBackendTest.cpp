@@ -3,7 +3,7 @@
 // the busiest stock's day, and the option chain through a stand-in of the news area with its
 // faults (missing puts, sides in other orders, a failing fetch, answers held back).
 
-#include "BackendClientSetup.h"
+#include "LoggedInCentre.h"
 #include "NewsAreaDriver.h"
 #include "OptionChainFixture.h"
 
@@ -41,47 +41,16 @@ using QV::Testing::ServerClock;
 
 const char* const kChainPath = "/TorvexStock/stock/getOptionMarketList";
 
-class SignalStockBackend : public ::testing::Test {
+class SignalStockBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
 protected:
     void start(QV::Testing::Backend::Options options = {})
     {
-        dir = backend_client::makeUserFolder("qv-signalstock");
-        ASSERT_FALSE(dir.empty());
-        SettingSingleton::getInstance()->Initialize();
-        options.marketOpen = true;
-        backend = std::make_unique<QV::Testing::Backend>(options);
-        ASSERT_TRUE(backend->start());
-        for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})
-            clock->forcePhase(m, ServerClock::Phase::Continuous);
-        backend->quotes().setClock(clock);
-        ASSERT_TRUE(backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()));
-        const auto user = QV::Testing::Backend::demoUsers().front();
-        ASSERT_EQ(UserService::Login(QString::fromStdString(user.phone), QString::fromStdString(user.password),
-                                     QString::fromStdString(user.areaCode), 1),
-                  0);
-        manager.setSessionInfo({"imei-1", "test-key", "42", "1.2.3"});
-        connections.emplace_back(manager.sigStationState.connect([this](int s) {
-            if (s == 0) loggedIn = true;
-        }));
-        centre = StockDataCenter::getInstance();
-        centre->setCurrentModel(3);
-        centre->login(backend->quotes().address(), "user");
-        ASSERT_TRUE(backend->quotes().waitFor([&] { return loggedIn.load(); }, 30s));
-        centre->downFile(true);
-        ASSERT_TRUE(centre->getStock(QStringLiteral("00700"), 7) != nullptr) << "the instrument files did not load";
+        ASSERT_TRUE(startBackendAndLogIn("qv-signalstock", options, {3, "00700", false}));
     }
     void TearDown() override
     {
         drainEvents();
-        connections.clear();
-        if (centre) {
-            centre->logOut();
-            manager.waitRetired();
-            StockDataCenter::delInstance();
-        }
-        backend.reset();
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        logOutAndStopBackend();
     }
     int held(SUBMSGTYPE kind, const QString& code, int exchange)
     {
@@ -97,13 +66,6 @@ protected:
     // The strike a listed option code carries (its last eight digits, in thousandths).
     static double strikeOfCode(const QString& code) { return code.right(8).toLongLong() / 1000.0; }
 
-    std::string dir;
-    std::shared_ptr<ServerClock> clock = std::make_shared<ServerClock>();
-    std::unique_ptr<QV::Testing::Backend> backend;
-    CommunicationManager& manager = CommunicationManager::getInstance();
-    StockDataCenter* centre = nullptr;
-    std::atomic<bool> loggedIn{false};
-    std::vector<boost::signals2::scoped_connection> connections;
 };
 
 TEST_F(SignalStockBackend, DealsArriveLiveInBothFormsAndTheStreamEndsWithTheTable)
