@@ -442,6 +442,27 @@ TEST_F(WebMarket, SortedListsFollowTheNamedFigure)
             previous = value;
         }
     }
+
+    // The constituents are the index's own members, whatever the window asks for; a name that
+    // is no index or sector has none.
+    struct Members {
+        const char* page;
+        const char* exchange;
+        const char* index;
+        int count;
+    };
+    const Members members[] = {
+        {"order book: Hang Seng Index constituents", "HKEX", "HSI", 80},
+        {"order book: Dow Jones constituents over two exchanges", "NYSE", ".DJI", 30},
+        {"order book: a name that is no index", "HKEX", "NOINDEX", 0},
+    };
+    for (const Members& m : members) {
+        SCOPED_TRACE(m.page);
+        WebMarketSortAnswer answer;
+        StockService::getMentStockSort({m.exchange, m.index, "CLOSEPX", "1", "1", "500"}, answer);
+        ASSERT_EQ(answer.header.response_code, 0);
+        EXPECT_EQ(answer.data.size(), m.count);
+    }
 }
 
 TEST_F(WebMarket, EventCalendarsCarryEmptyAndLongTextsOnTheClockDate)

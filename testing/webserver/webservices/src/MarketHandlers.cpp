@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -1106,9 +1107,21 @@ Reply sorted(const Request& r, bool oneBased)
     if (count > kMaxPage)
         return fail(WebServices::BadRequest, "page too large");
     const std::string exchange = r.data.value("exchange").toString().toStdString();
+    // The constituents of an index or sector are its members only ("block_name" names it); a
+    // name without members has none.
+    std::set<std::pair<std::string, std::string>> members;
+    if (oneBased) {
+        const Universe::Members* m = Universe::instance().membersOf(r.data.value("block_name").toString().toStdString());
+        if (!m)
+            return ok(QJsonArray());
+        for (std::size_t n : m->members) {
+            const Universe::Instrument& i = Universe::instance().instruments()[n];
+            members.emplace(i.exchange, i.code);
+        }
+    }
     std::vector<std::pair<double, int>> rows;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (!exchange.empty() && all[i].exchange != exchange)
+        if (oneBased ? !members.count({all[i].exchange, all[i].code}) : !exchange.empty() && all[i].exchange != exchange)
             continue;
         const Kind k = kindOf(all[i].code, all[i].exchange);
         if (k == Kind::Index || k == Kind::Option)
