@@ -64,10 +64,19 @@ public:
             }
             m_centre->unGetSnapList();
         });
-        m_connection = m_centre->sigModel3SnapList.connect([this](std::vector<ExtQuote>& rows) { onSnapshots(rows); });
+        // A push already on its way when the driver goes may still reach this slot after the
+        // disconnect: it runs under the gate, which the destructor closes first.
+        m_connection = m_centre->sigModel3SnapList.connect([this, gate = m_gate](std::vector<ExtQuote>& rows) {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            if (!gate->closed) onSnapshots(rows);
+        });
     }
     ~NewsAreaDriver()
     {
+        {
+            std::lock_guard<std::mutex> lock(m_gate->mutex);
+            m_gate->closed = true;
+        }
         m_connection.disconnect();
         m_pool.waitForDone(30000);
     }
@@ -121,6 +130,11 @@ private:
             Qt::QueuedConnection);
     }
 
+    struct Gate {
+        std::mutex mutex;
+        bool closed = false;
+    };
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
     UsOptionWidget* m_panel;
     StockDataCenter* m_centre;
     QThreadPool m_pool;
