@@ -118,46 +118,34 @@ void MaxBuySellView::showBothRows()
 
 void MaxBuySellView::showDefaultRows()
 {
-    auto show = [this](int row, bool on) {
-        m_label[row]->setVisible(on);
-        m_btn[row]->setVisible(on);
-    };
-    show(1, true);
+    showRow(1, true);
     if (m_sellKind != 0) {
-        show(0, false);
-        show(2, false);
+        showRow(0, false);
+        showRow(2, false);
     } else {
-        show(0, true);
-        show(2, m_isMarginAccount);
+        showRow(0, true);
+        showRow(2, m_isMarginAccount);
     }
-    show(3, m_loanShown);
+    showRow(3, m_loanShown);
 }
 
 void MaxBuySellView::showBuyRows()
 {
     m_mode = 1;
-    auto show = [this](int row, bool on) {
-        m_label[row]->setVisible(on);
-        m_btn[row]->setVisible(on);
-    };
-    show(3, false);
-    show(1, m_sellKind != 0);
-    show(0, m_sellKind == 0);
-    show(2, m_isMarginAccount && m_sellKind == 0);
+    showRow(3, false);
+    showRow(1, m_sellKind != 0);
+    showRow(0, m_sellKind == 0);
+    showRow(2, m_isMarginAccount && m_sellKind == 0);
     relayout();
 }
 
 void MaxBuySellView::showSellRows()
 {
     m_mode = 2;
-    auto show = [this](int row, bool on) {
-        m_label[row]->setVisible(on);
-        m_btn[row]->setVisible(on);
-    };
-    show(0, false);
-    show(2, false);
-    show(3, m_loanShown);
-    show(1, m_sellKind == 0);
+    showRow(0, false);
+    showRow(2, false);
+    showRow(3, m_loanShown);
+    showRow(1, m_sellKind == 0);
     relayout();
 }
 
@@ -168,6 +156,12 @@ void MaxBuySellView::placeRow(int row, int x, int y)
 }
 
 int MaxBuySellView::centredY() const { return (height() - m_label[0]->height()) / 2; }
+
+void MaxBuySellView::showRow(int row, bool on)
+{
+    m_label[row]->setVisible(on);
+    m_btn[row]->setVisible(on);
+}
 
 void MaxBuySellView::relayout()
 {

@@ -51,6 +51,7 @@ protected:
 
 private:
     void showDefaultRows();
+    void showRow(int row, bool on);
     void relayout();
     void placeRow(int row, int x, int y);
     int centredY() const;
