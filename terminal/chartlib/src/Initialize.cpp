@@ -34,6 +34,12 @@ const QStringList& Initialize::skinFiles()
         QStringLiteral("selfstock.qss"),
         QStringLiteral("signalstock.qss"),
         QStringLiteral("apptrading.qss"),
+        QStringLiteral("news.qss"),
+        QStringLiteral("singlestock.qss"),
+        QStringLiteral("market.qss"),
+        QStringLiteral("ticket.qss"),
+        QStringLiteral("tradetables.qss"),
+        QStringLiteral("assets.qss"),
     };
     return files;
 }

@@ -67,9 +67,9 @@ TEST(Skin, DarkSkinIsTheFilesBackToBackInJoinOrder)
         ASSERT_FALSE(text.isEmpty()) << name.toStdString();
         expected += text;
     }
-    EXPECT_EQ(Initialize::skinFiles().size(), 26);
+    EXPECT_EQ(Initialize::skinFiles().size(), 32);
     EXPECT_EQ(Initialize::skinFiles().first(), "Common.qss");
-    EXPECT_EQ(Initialize::skinFiles().last(), "apptrading.qss");
+    EXPECT_EQ(Initialize::skinFiles().last(), "assets.qss");
 
     qApp->setStyleSheet(QString());
     Initialize::INITIALIZE(1);
