@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HandlerGate.h"
+#include <SarvikCommon/HandlerGate.h>
 
 #include <SarvikBLL/MarketTypes.h>
 

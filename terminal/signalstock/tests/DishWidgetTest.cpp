@@ -7,6 +7,7 @@
 #include "DishRelateWidget.h"
 #include "DishSummaryPanel.h"
 #include "DishTitlePanel.h"
+#include "MentStockWidget.h"
 #include "MiniStockTimerWidget.h"
 #include "paintReWidget.h"
 
@@ -14,6 +15,7 @@
 #include <SarvikSignalStock/DishWidget.h>
 
 #include <SarvikBLL/DishChannel.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikBLL/DishDispData.h>
 
 #include <SarvikCommon/ReceiveNomalHeader.h>
@@ -34,8 +36,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -416,6 +420,53 @@ TEST(MiniStockTimerWidget, HidingEndsThePushesAndOnlyAnActiveChartReloadsOnShow)
         drainEvents();
     }
     drainEvents();
+    std::string why;
+    EXPECT_TRUE(quotes.balanced(&why)) << why;
+}
+
+// The centre raises its notices on its own threads: they reach the widgets on the GUI thread,
+// and none reaches a widget that is being destroyed.
+TEST(DishCentreNotices, ArriveOnTheGuiThreadAndStopAtTheGateWhenTheWidgetGoes)
+{
+    StockDataCenter* centre = StockDataCenter::getInstance();
+    FakeQuoteCentre quotes;
+    quotes.addInstrument(QStringLiteral("00700"), 7, 300, 3, 1);
+    {
+        MiniStockTimerWidget chart(nullptr, QStringLiteral("T"), &quotes, centre);
+        chart.setPowerCheck([](int, bool) { return true; });
+        chart.setStock(stockOf(QStringLiteral("00700"), 7));
+        drainEvents();
+        QSignalSpy loads(&chart, &MiniStockTimerWidget::stockChanged);
+        std::thread([centre] { centre->sigPowerChange(4); }).join();
+        EXPECT_EQ(loads.count(), 0);  // handed over, not run on the centre's thread
+        drainEvents();
+        EXPECT_EQ(loads.count(), 1);
+    }
+    drainEvents();
+    for (int round = 0; round < 20; ++round) {
+        auto chart = std::make_unique<MiniStockTimerWidget>(nullptr, QStringLiteral("T"), &quotes, centre);
+        auto members = std::make_unique<MentStockWidget>(centre, [](const QVector<QString>&) { return QStringList(); });
+        std::atomic<bool> stop{false};
+        std::thread raiser([&] {
+            while (!stop) {
+                centre->sigPowerChange(4);
+                centre->sigCalendarLoaded();
+                centre->sigIndexMentLoaded();
+                centre->sigLoadMessage(0, 0, QString());
+            }
+        });
+        QCoreApplication::processEvents();
+        if (round % 2) {
+            members.reset();
+            chart.reset();
+        } else {
+            chart.reset();
+            members.reset();
+        }
+        stop = true;
+        raiser.join();
+        drainEvents();
+    }
     std::string why;
     EXPECT_TRUE(quotes.balanced(&why)) << why;
 }

@@ -76,12 +76,20 @@ MentStockWidget::MentStockWidget(StockDataCenter* dataCentre, MentStockChannel::
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &MentStockWidget::slotScrollChanged,
             Qt::DirectConnection);
     connect(this, &MentStockWidget::sigfileIndex, this, &MentStockWidget::loadMentStock, Qt::QueuedConnection);
-    if (centre) loaded = centre->sigIndexMentLoaded.connect([this] { receiveIndexLoaded(); });
+    if (centre) {
+        const std::shared_ptr<HandlerGate> g = gate;
+        loaded = centre->sigIndexMentLoaded.connect([this, g] {
+            GatePass pass(*g);
+            if (pass) receiveIndexLoaded();
+        });
+    }
 }
 
 MentStockWidget::~MentStockWidget()
 {
-    // Handlers first, then the thread, then the channel, whose destructor leaves the centre.
+    // Handlers first (none inside once the gate is closed), then the thread, then the channel,
+    // whose destructor leaves the centre.
+    gate->close();
     loaded.disconnect();
     if (thread) {
         endSubscription();

@@ -3,6 +3,7 @@
 #include "MentStockChannel.h"
 
 #include <SarvikBLL/StockSearch.h>
+#include <SarvikCommon/HandlerGate.h>
 
 #include <QStringList>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <functional>
+#include <memory>
 
 class Border;
 class MentDelagate;
@@ -94,5 +96,7 @@ private:
     quint64 ticket = 0;
     QString sortField;
     MemberLookup members;
+    // The centre's notice passes this gate; the destructor closes it first.
+    std::shared_ptr<HandlerGate> gate = std::make_shared<HandlerGate>();
     boost::signals2::scoped_connection loaded;
 };

@@ -76,14 +76,24 @@ MiniStockTimerWidget::MiniStockTimerWidget(QWidget* parent, const QString& title
             Qt::QueuedConnection);
 
     if (centre) {
-        // Raised on the centre's threads: they only test and hand over to this widget's thread.
-        handlers.emplace_back(centre->sigLoadMessage.connect([this](int status, int kind, QString text) {
+        // Raised on the centre's threads: they only test and hand over to this widget's thread,
+        // and only while the widget stands.
+        const std::shared_ptr<HandlerGate> g = gate;
+        handlers.emplace_back(centre->sigLoadMessage.connect([this, g](int status, int kind, QString text) {
             if (status != 0 || kind != 0) return;
+            GatePass pass(*g);
+            if (!pass) return;
             QMetaObject::invokeMethod(this, [this, status, kind, text] { onStationStatus(status, kind, text); },
                                       Qt::QueuedConnection);
         }));
-        handlers.emplace_back(centre->sigPowerChange.connect([this](int code) { powerChanged(code); }));
-        handlers.emplace_back(centre->sigCalendarLoaded.connect([this] {
+        handlers.emplace_back(centre->sigPowerChange.connect([this, g](int code) {
+            GatePass pass(*g);
+            if (!pass) return;
+            QMetaObject::invokeMethod(this, [this, code] { powerChanged(code); }, Qt::QueuedConnection);
+        }));
+        handlers.emplace_back(centre->sigCalendarLoaded.connect([this, g] {
+            GatePass pass(*g);
+            if (!pass) return;
             QMetaObject::invokeMethod(this, [this] { onCalendarLoaded(); }, Qt::QueuedConnection);
         }));
     }
@@ -93,8 +103,9 @@ MiniStockTimerWidget::MiniStockTimerWidget(QWidget* parent, const QString& title
 
 MiniStockTimerWidget::~MiniStockTimerWidget()
 {
-    // Centre handlers first, then the pushes of the stock, then the thread; the channel goes
-    // once its thread has stopped.
+    // Centre handlers first (none inside once the gate is closed), then the pushes of the stock,
+    // then the thread; the channel goes once its thread has stopped.
+    gate->close();
     handlers.clear();
     m_thread->quit();
     m_thread->wait();

@@ -9,9 +9,12 @@
 #include <QMap>
 #include <QWidget>
 
+#include <SarvikCommon/HandlerGate.h>
+
 #include <boost/signals2/connection.hpp>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Border;
@@ -98,5 +101,7 @@ private:
     std::function<bool(int, bool)> power;
     QString versionText;
     QString promptText;
+    // The centre's handlers pass this gate; the destructor closes it before they go.
+    std::shared_ptr<HandlerGate> gate = std::make_shared<HandlerGate>();
     std::vector<boost::signals2::scoped_connection> handlers;
 };

@@ -3,9 +3,11 @@
 #include <condition_variable>
 #include <mutex>
 
-// Lets the handlers that run on other threads (market-data signals, the pool's sort task, the
-// cache's answers) into the panel until it closes; closing waits until none is inside, so no
-// handler ever reaches a destroyed panel. Any thread.
+// Lets the handlers that run on other threads (market-data signals, pool tasks, a cache's
+// answers) into a widget until it closes; closing waits until none is inside, so no handler ever
+// reaches a destroyed widget. Handlers capture the gate by shared pointer, because a signal
+// already under way may still call one after the widget went. A handler inside never waits for
+// the thread that closes the gate. Any thread.
 class HandlerGate {
 public:
     bool enter()
