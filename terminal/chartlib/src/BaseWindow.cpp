@@ -44,7 +44,8 @@ BaseWindow::BaseWindow(QWidget* parent) : QWidget(parent)
     font.setPixelSize(16);
     m_titleLabel->setFont(font);
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_titleLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The title takes what the logo and buttons leave; it never pushes over them.
+    m_titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     titleLayout->addWidget(m_titleLabel);
 
     auto makeButton = [this, titleLayout](const char* name) {
@@ -85,7 +86,11 @@ void BaseWindow::setContentWidget(QWidget* widget)
     m_mainLayout->addWidget(widget, 1, 0);
 }
 
-void BaseWindow::setTitle(const QString& title) { m_titleLabel->setText(title); }
+void BaseWindow::setTitle(const QString& title)
+{
+    m_titleLabel->setText(title);
+    fitTitle();
+}
 void BaseWindow::hideMin() { m_minBtn->hide(); }
 void BaseWindow::hideMax() { m_maxBtn->hide(); }
 
@@ -93,6 +98,22 @@ void BaseWindow::hideMinAndMax()
 {
     m_minBtn->hide();
     m_maxBtn->hide();
+    fitTitle();
+}
+
+// A narrow window shows its title rather than the logo: the logo goes only when the title would
+// not fit beside it.
+void BaseWindow::fitTitle()
+{
+    const QMargins margins = m_titleBorder->layout()->contentsMargins();
+    const int spacing = m_titleBorder->layout()->spacing();
+    int room = width() - m_mainLayout->contentsMargins().left() - m_mainLayout->contentsMargins().right() -
+               margins.left() - margins.right();
+    for (QPushButton* b : {m_minBtn, m_maxBtn, m_closeBtn}) {
+        if (!b->isHidden()) room -= b->sizeHint().width() + spacing;
+    }
+    const int title = m_titleLabel->fontMetrics().horizontalAdvance(m_titleLabel->text());
+    m_logoLabel->setVisible(room - m_logoLabel->width() - spacing >= title);
 }
 
 void BaseWindow::setAllowUserResizable(bool allow) { m_helper->setWidgetResizable(allow); }
@@ -121,7 +142,7 @@ void BaseWindow::paintEvent(QPaintEvent*)
     }
 }
 
-void BaseWindow::resizeEvent(QResizeEvent*) {}
+void BaseWindow::resizeEvent(QResizeEvent*) { fitTitle(); }
 
 void BaseWindow::onClose()
 {

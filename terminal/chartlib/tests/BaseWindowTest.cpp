@@ -23,6 +23,7 @@ public:
     using BaseWindow::m_helper;
     using BaseWindow::m_maxBtn;
     using BaseWindow::m_titleLabel;
+    using BaseWindow::m_logoLabel;
 };
 
 class SilentWindow : public BaseWindow {
@@ -117,6 +118,28 @@ TEST(BaseWindowTest, HidingMinAndMaxWidensTheTitle)
     EXPECT_GT(w.m_titleLabel->width(), before);
     EXPECT_TRUE(w.findChild<QPushButton*>("closeBtn")->isVisible());
     EXPECT_FALSE(w.findChild<QPushButton*>("minBtn")->isVisible());
+}
+
+TEST(BaseWindowTest, ANarrowWindowShowsItsWholeTitleInsteadOfTheLogo)
+{
+    struct Case {
+        int width;
+        bool logo;
+    };
+    for (const Case c : {Case{276, false}, Case{700, true}}) {
+        Window w;
+        w.setTitle(QStringLiteral("[MA] Parameter settings"));
+        w.hideMinAndMax();
+        w.setFixedSize(c.width, 196);
+        w.show();
+        QApplication::processEvents();
+        w.m_titleLabel->parentWidget()->layout()->activate();
+        EXPECT_EQ(w.m_logoLabel->isVisible(), c.logo) << c.width;
+        const QRect title = w.m_titleLabel->geometry();
+        EXPECT_GE(title.width(), w.m_titleLabel->fontMetrics().horizontalAdvance(w.m_titleLabel->text())) << c.width;
+        if (c.logo) EXPECT_FALSE(title.intersects(w.m_logoLabel->geometry())) << c.width;
+        EXPECT_LE(title.right(), w.findChild<QPushButton*>("closeBtn")->geometry().left()) << c.width;
+    }
 }
 
 TEST(BaseDialogTest, FixedSizeAndTitleIcon)

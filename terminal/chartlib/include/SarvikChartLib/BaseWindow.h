@@ -53,4 +53,5 @@ protected:
 
 private:
     void applyMaxState(bool maximized);
+    void fitTitle();
 };
