@@ -99,6 +99,31 @@ TEST_F(TargetArgsTest, ConfirmStoresUnderFixedKeysAndRenamesTheLine)
     EXPECT_EQ(r.at("MA|MA10"), std::make_pair(10, 10));  // unchanged lines are stored again
 }
 
+TEST_F(TargetArgsTest, ConfirmedLinesTakeTheirWindowsName)
+{
+    struct Case {
+        std::function<TargetArgsWindow*()> make;
+        TargetTypeEnum kind;
+        int line;
+        const char* name;
+    };
+    const Case cases[] = {
+        {[] { return new TargetRSIWindow(); }, TargetRSI, 0, "RSI8"},
+        {[] { return new TargetVOLWindow(); }, TargetMAVOL, 1, "MAVOL8"},
+        {[] { return new TargetKDJWindow(); }, TargetKDJ, 0, "K"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TargetArgsWindow> w(c.make());
+        w->spinBoxes()[0]->setValue(8);
+        w->show();
+        w->confirmButton()->click();
+        const QList<TargetArg> args = cache()->copyTargetArg(c.kind);
+        ASSERT_GT(args.size(), c.line) << c.name;
+        EXPECT_EQ(args[c.line].name, QString::fromLatin1(c.name));
+        EXPECT_EQ(args[c.line].value, 8) << c.name;
+    }
+}
+
 TEST_F(TargetArgsTest, ResetStoresTheDefaultsOfEachWindow)
 {
     struct Case {

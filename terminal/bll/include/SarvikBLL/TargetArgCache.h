@@ -45,6 +45,8 @@ public:
     QList<TargetArg> copyTargetArg(TargetTypeEnum kind) const;
     // Any thread: sets one line's value (and the name built from it).
     void setArgValue(TargetTypeEnum kind, int position, int value);
+    // Any thread: sets one line's value and name together.
+    void setArgValue(TargetTypeEnum kind, int position, int value, const QString& name);
 
     void getUserData(std::vector<TargetArgData>& rows);
     void loadData();

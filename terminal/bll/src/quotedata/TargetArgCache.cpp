@@ -68,6 +68,16 @@ void TargetArgCache::setArgValue(TargetTypeEnum kind, int position, int value)
         arg.name = QString::fromLatin1(defs[position].namePattern).arg(value);
 }
 
+void TargetArgCache::setArgValue(TargetTypeEnum kind, int position, int value, const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_targetMap.find(kind);
+    if (it == m_targetMap.end() || position < 0 || position >= it->size()) return;
+    TargetArg& arg = (*it)[position];
+    arg.value = value;
+    arg.name = name;
+}
+
 void TargetArgCache::getUserData(std::vector<TargetArgData>& rows)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -151,7 +151,9 @@ void TargetArgsWindow::applyArgs()
     }
     TargetArgCache* cache = LocalMemoryCache::getInstance()->getTargetCache();
     for (std::size_t i = 0; cache && i < bindings.size(); ++i)
-        if (lines[i] >= 0) cache->setArgValue(kind, lines[i], values[i]);
+        if (lines[i] < 0) continue;
+        else if (namePattern.isEmpty()) cache->setArgValue(kind, lines[i], values[i]);
+        else cache->setArgValue(kind, lines[i], values[i], namePattern.arg(values[i]));
     error->hide();
     emit sendTargetEnumChanged(kind);
     close();

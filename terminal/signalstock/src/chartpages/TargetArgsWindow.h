@@ -59,6 +59,8 @@ protected:
 
     QGridLayout* grid = nullptr;
     std::vector<Binding> bindings;
+    // The name a confirmed line takes, "%1" standing for its value; empty keeps the cache's name.
+    QString namePattern;
 
 private:
     bool store(const std::vector<int>& values);

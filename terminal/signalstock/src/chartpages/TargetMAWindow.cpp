@@ -6,6 +6,7 @@
 
 TargetMAWindow::TargetMAWindow(QWidget*) : TargetArgsWindow(TargetMA, QStringLiteral("MA"), 276, 196)
 {
+    namePattern = QStringLiteral("MA%1");
     const char* keys[] = {"MA5", "MA10", "MA20", "MA60"};
     const int defaults[] = {5, 10, 20, 60};
     for (int row = 0; row < 4; ++row) {

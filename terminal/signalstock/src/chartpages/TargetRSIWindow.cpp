@@ -6,6 +6,7 @@
 
 TargetRSIWindow::TargetRSIWindow(QWidget*) : TargetArgsWindow(TargetRSI, QStringLiteral("RSI"), 254, 142)
 {
+    namePattern = QStringLiteral("RSI%1");
     const char* keys[] = {"RSI1", "RSI2", "RSI3"};
     const int defaults[] = {6, 12, 24};
     for (int row = 0; row < 3; ++row) {

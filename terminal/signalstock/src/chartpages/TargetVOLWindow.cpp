@@ -6,6 +6,7 @@
 
 TargetVOLWindow::TargetVOLWindow(QWidget*) : TargetArgsWindow(TargetMAVOL, QStringLiteral("VOL"), 254, 142)
 {
+    namePattern = QStringLiteral("MAVOL%1");
     const char* keys[] = {"MAVOL15", "MAVOL10", "MAVOL20"};
     const int defaults[] = {15, 10, 20};
     for (int row = 0; row < 3; ++row) {
