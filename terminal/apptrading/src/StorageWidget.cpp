@@ -309,7 +309,7 @@ void StorageWidget::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void StorageWidget::trySelect(std::initializer_list<int> cells)
+void StorageWidget::trySelect(const std::vector<int>& cells)
 {
     for (int k : cells) {
         if (k >= 0 && k < 12 && m_cells[size_t(k)].enabled) {
@@ -320,6 +320,53 @@ void StorageWidget::trySelect(std::initializer_list<int> cells)
     }
 }
 
+std::vector<int> StorageWidget::keyScan(int key, int s)
+{
+    // Cell k is column k / 4, row k % 4. A row scan tries a row left to right, a column scan a
+    // column top to bottom.
+    std::vector<int> cells;
+    const auto rowScan = [&cells](int row) {
+        for (int column = 0; column < 3; ++column) cells.push_back(column * 4 + row);
+    };
+    const auto columnScan = [&cells](int column) {
+        for (int row = 0; row < 4; ++row) cells.push_back(column * 4 + row);
+    };
+    const int c = s / 4, r = s % 4;
+    switch (key) {
+    case Qt::Key_Down:
+        if (s < 0) return {0, 1, 2, 3};
+        for (int i = 1; i < 4; ++i) cells.push_back(c * 4 + (r + i) % 4);
+        for (int column = c + 1; column < 3; ++column) columnScan(column);
+        for (int row = r + 1; row < 4; ++row) rowScan(row);
+        break;
+    case Qt::Key_Up:
+        if (s < 0) return {};
+        for (int i = 3; i > 0; --i) cells.push_back(c * 4 + (r + i) % 4);
+        for (int column = c + 1; column < 3; ++column) columnScan(column);
+        for (int row = r - 1; row >= 0; --row) rowScan(row);
+        break;
+    case Qt::Key_Right:
+        if (s < 0) return {0, 4, 8};
+        cells = {((c + 1) % 3) * 4 + r, ((c + 2) % 3) * 4 + r};
+        if (r == 3) {
+            for (int row = 0; row < 3; ++row) rowScan(row);
+        } else {
+            for (int row = r + 1; row < 4; ++row) rowScan(row);
+            for (int row = 0; row < r; ++row) rowScan(row);
+        }
+        break;
+    case Qt::Key_Left:
+        if (s < 0) return {0, 4, 8};
+        cells = {((c + 2) % 3) * 4 + r, ((c + 1) % 3) * 4 + r};
+        for (int row = r - 1; row >= 0; --row) rowScan(row);
+        for (int row = r + 1; row < 4; ++row) rowScan(row);
+        break;
+    default:
+        break;
+    }
+    return cells;
+}
+
 void StorageWidget::keyPressEvent(QKeyEvent* event)
 {
     QWidget::keyPressEvent(event);
@@ -328,22 +375,13 @@ void StorageWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (!m_canSelect) return;
-    const int s = m_selected, c = s / 4, r = s % 4;
+    const int s = m_selected;
     switch (event->key()) {
     case Qt::Key_Down:
-        if (s < 0) trySelect({0, 1, 2, 3});
-        else trySelect({c * 4 + (r + 1) % 4, c * 4 + (r + 2) % 4, c * 4 + (r + 3) % 4});
-        break;
     case Qt::Key_Up:
-        if (s >= 0) trySelect({c * 4 + (r + 3) % 4, c * 4 + (r + 2) % 4, c * 4 + (r + 1) % 4});
-        break;
     case Qt::Key_Right:
-        if (s < 0) trySelect({0, 4, 8});
-        else trySelect({((c + 1) % 3) * 4 + r, ((c + 2) % 3) * 4 + r});
-        break;
     case Qt::Key_Left:
-        if (s < 0) trySelect({0, 4, 8});
-        else trySelect({((c + 2) % 3) * 4 + r, ((c + 1) % 3) * 4 + r});
+        trySelect(keyScan(event->key(), s));
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
 
@@ -49,6 +50,9 @@ public:
     const Descriptor& descriptor(int k) const;
     QPair<qint64, qint64> fraction(int row) const { return m_fractions[size_t(row)]; }
     int selectedCell() const { return m_selected; }
+    // The cells an arrow key tries, in order, from the selected cell (-1 for none); the first
+    // enabled one is taken.
+    static std::vector<int> keyScan(int key, int selected);
 
     int m_lotSize = 0;
     bool m_canSelect = false;
@@ -71,7 +75,7 @@ private:
     void activateCell(int k);
     void fillColumn(int column, qint64 base);
     void fillAmountColumn(int column, double money);
-    void trySelect(std::initializer_list<int> cells);
+    void trySelect(const std::vector<int>& cells);
 
     std::array<std::array<Descriptor, 12>, 3> m_descriptors;
     std::array<Cell, 12> m_cells;

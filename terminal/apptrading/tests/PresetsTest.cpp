@@ -137,14 +137,40 @@ TEST_F(Presets, KeysChooseOnlyEnabledCells)
     QSignalSpy chosen(&w, &StorageWidget::SigNum);
     QTest::keyClick(&w, Qt::Key_Down);
     EXPECT_EQ(w.selectedCell(), 0);
-    QTest::keyClick(&w, Qt::Key_Right);  // columns 1 and 2 are empty
-    EXPECT_EQ(w.selectedCell(), 0);
-    QTest::keyClick(&w, Qt::Key_Down);
+    QTest::keyClick(&w, Qt::Key_Right);  // columns 1 and 2 are empty: on to the next row
     EXPECT_EQ(w.selectedCell(), 1);
+    QTest::keyClick(&w, Qt::Key_Down);
+    EXPECT_EQ(w.selectedCell(), 2);
     QTest::keyClick(&w, Qt::Key_Return);
     ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("500"));
+    EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("200"));  // a quarter, to the lot
     EXPECT_EQ(w.selectedCell(), -1);
+}
+
+TEST(PresetKeys, ArrowsTryTheRowOrColumnFirstThenScanTheRest)
+{
+    struct Case {
+        Qt::Key key;
+        int selected;
+        std::vector<int> cells;
+    };
+    const Case cases[] = {
+        {Qt::Key_Up, -1, {}},
+        {Qt::Key_Down, -1, {0, 1, 2, 3}},
+        {Qt::Key_Right, -1, {0, 4, 8}},
+        // column 1, row 1: rows 0, 3, 2 of the column; then column 2; then row 0
+        {Qt::Key_Up, 5, {4, 7, 6, 8, 9, 10, 11, 0, 4, 8}},
+        // column 0, row 3: rows 0, 1, 2; then columns 1 and 2; no row below
+        {Qt::Key_Down, 3, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11}},
+        // column 2, row 3: columns 0 and 1 of the row; then rows 0, 1, 2
+        {Qt::Key_Right, 11, {3, 7, 0, 4, 8, 1, 5, 9, 2, 6, 10}},
+        // column 0, row 1: columns 1 and 2; then rows 2, 3 and 0
+        {Qt::Key_Right, 1, {5, 9, 2, 6, 10, 3, 7, 11, 0, 4, 8}},
+        // column 1, row 2: columns 0 and 2; then rows 1, 0, then 3
+        {Qt::Key_Left, 6, {2, 10, 1, 5, 9, 0, 4, 8, 3, 7, 11}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StorageWidget::keyScan(c.key, c.selected), c.cells) << c.key << " from " << c.selected;
 }
 
 TEST_F(Presets, TheSettingsIconAsksTheShellForItsSettings)
