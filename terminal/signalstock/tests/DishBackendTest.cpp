@@ -128,8 +128,23 @@ TEST_F(DishBackend, IndexConstituentsLoadAskForASortedWindowAndEndTheirSubscript
         ASSERT_TRUE(waitUntil([&] { return panel.mentModel()->rowCount() == 80; }, 20000))
             << panel.mentModel()->rowCount() << " rows";
         ASSERT_TRUE(waitUntil([&] { return subscribers() > before; }, 20000)) << "visible rows subscribed";
+        const auto codes = [&panel] {
+            QStringList list;
+            for (const MentStock& m : panel.mentModel()->list()) list.append(m.code);
+            return list;
+        };
+        const QStringList initial = codes();
         panel.tableView()->slotSectionClicked(3);
         ASSERT_TRUE(waitUntil([&] { return panel.windowCount() > 0; }, 20000));
+        // The server's order arrives for the index's own members: the rows change places but stay
+        // the same members, each once.
+        ASSERT_TRUE(waitUntil([&] { return codes() != initial; }, 20000)) << "the sorted window was applied";
+        QStringList after = codes();
+        EXPECT_EQ(QSet<QString>(after.begin(), after.end()).size(), after.size());
+        QStringList sortedBefore = initial;
+        sortedBefore.sort();
+        after.sort();
+        EXPECT_EQ(after, sortedBefore);
         // The window asked for starts at the top and reaches 31 rows past the visible ones.
         EXPECT_EQ(panel.windowStart(), 1);
         EXPECT_EQ(panel.windowCount(), panel.visibleRowCount() + 31);
