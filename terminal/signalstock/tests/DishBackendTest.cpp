@@ -6,6 +6,7 @@
 #include "LoggedInCentre.h"
 
 #include "DishLevel.h"
+#include "DishTitlePanel.h"
 #include "MentModel.h"
 #include "MentStockWidget.h"
 #include "MentTableView.h"
@@ -16,6 +17,8 @@
 #include <QV/Testing/Backend.h>
 #include <QV/Testing/ServerClock.h>
 
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OptionStockCache.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/SystemSingleton.h>
@@ -23,6 +26,8 @@
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +161,60 @@ TEST_F(DishBackend, IndexConstituentsLoadAskForASortedWindowAndEndTheirSubscript
     }
     drainEvents();
     EXPECT_EQ(subscribers(), before);
+}
+
+// The title's watch button adds and removes the stock through the watch list's web calls; while
+// a call is under way a second click does nothing, and a failed call keeps the state shown.
+TEST_F(DishBackend, WatchButtonAddsAndRemovesAndAFailedCallKeepsTheState)
+{
+    start();
+    // The watch list's calls run on its own thread, which the terminal starts at initialisation.
+    LocalMemoryCache::getInstance()->startOptionStockThread();
+    OptionStockCache* cache = LocalMemoryCache::getInstance()->getOptionStockCache();
+    cache->loadData();
+    drainEvents();
+    QString code;
+    for (const StockSearch& s : StockSearchCache::getInstance()->GetStocksByExchange(7))
+        if (s.instrumentType != 4 && !cache->isOptionStockExist(s.code, 7)) {
+            code = s.code;
+            break;
+        }
+    ASSERT_FALSE(code.isEmpty()) << "every Hong Kong stock is already watched";
+
+    DishTitlePanel title(nullptr, centre);
+    title.setStock(found(code, 7), true, false);
+    ASSERT_FALSE(title.isInWatchList());
+    const std::string save = "/TorvexStock/stock/saveOptionalStock";
+    const auto saves = [&] { return backend->web().received(save).size(); };
+    // What the server keeps for the user.
+    const auto stored = [&] {
+        QV::Testing::WebServices::User user;
+        if (!backend->web().user(QV::Testing::Backend::demoUsers().front().phone, user)) return false;
+        for (const auto& w : user.watchList)
+            if (w.first == code.toStdString()) return true;
+        return false;
+    };
+
+    const auto sent = saves();
+    title.watchButton()->click();
+    EXPECT_FALSE(title.watchButton()->isEnabled());
+    title.watchButton()->click();  // ignored: the first is under way
+    ASSERT_TRUE(waitUntil([&] { return title.isInWatchList() && title.watchButton()->isEnabled(); }, 20000))
+        << code.toStdString() << " saves " << saves() - sent << " enabled " << title.watchButton()->isEnabled();
+    EXPECT_TRUE(stored());
+    EXPECT_EQ(saves(), sent + 1);
+
+    backend->web().setFault(save, QV::Testing::WebServices::Fault::ErrorCode);
+    title.watchButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return saves() == sent + 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return title.watchButton()->isEnabled(); }, 20000));
+    EXPECT_TRUE(title.isInWatchList());
+    EXPECT_TRUE(stored());
+
+    backend->web().clearFaults();
+    title.watchButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !title.isInWatchList() && title.watchButton()->isEnabled(); }, 20000));
+    EXPECT_FALSE(stored());
 }
 
 } // namespace

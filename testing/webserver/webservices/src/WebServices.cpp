@@ -836,10 +836,12 @@ std::map<std::string, Handler> makeHandlers()
             return refuse(s, c, WS::NoSuchStock, "no such stock");
         auto& list = u->watchList;
         auto it = std::find(list.begin(), list.end(), std::make_pair(code, exchange));
-        if (c.data.value("option_type").toInt() == 0) {
+        // 1 adds, 0 deletes; anything else changes nothing.
+        const int operation = c.data.value("option_type").toInt(-1);
+        if (operation == 1) {
             if (it == list.end())
                 list.emplace_back(code, exchange);
-        } else if (it != list.end()) {
+        } else if (operation == 0 && it != list.end()) {
             list.erase(it);
         }
         return answer(c);
