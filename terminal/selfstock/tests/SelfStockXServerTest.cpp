@@ -1,9 +1,8 @@
+#include <QV/Testing/VirtualDisplay.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 
 // The panel end to end under a real X server: the suites over the local backend and in the
 // dark skin run again in a child of this program on the xcb platform, with a private Xvfb;
@@ -11,43 +10,16 @@
 TEST(PanelUnderXServer, BackendAndSkinSuitesPassOnXcb)
 {
     if (qEnvironmentVariableIsSet("QV_SELFSTOCK_CHILD")) GTEST_SKIP() << "already the child";
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    QV::Testing::VirtualDisplay x(QStringLiteral("1280x800x24"));
+    if (!x.start()) GTEST_SKIP() << "no X server could start";
 
-    QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    QByteArray display;
-    if (server.waitForStarted(5000)) {
-        for (int i = 0; i < 50 && !display.contains('\n'); ++i) {
-            server.waitForReadyRead(200);
-            display += server.readAllStandardOutput();
-        }
-    }
-    display = display.trimmed();
-    if (display.isEmpty()) {
-        server.kill();
-        server.waitForFinished(2000);
-        GTEST_SKIP() << "no X server could start";
-    }
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", ":" + QString::fromLatin1(display));
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = x.childEnvironment();
     env.insert("QV_SELFSTOCK_CHILD", "1");
     env.insert("QV_SELFSTOCK_PICTURES", "xvfb_");
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");  // the X libraries keep their caches to exit
-    env.remove("XAUTHORITY");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PanelOnBackend.*:PanelLook.*:AreaInteraction.*")});
-    ASSERT_TRUE(child.waitForStarted(5000));
-    const bool finished = child.waitForFinished(240000);
-    const QByteArray output = child.readAll();
-    server.terminate();
-    server.waitForFinished(5000);
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.right(6000).toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.right(2000).toStdString();
+    const auto r = x.run(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--gtest_filter=PanelOnBackend.*:PanelLook.*:AreaInteraction.*")}, env, 240000);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.right(6000).toStdString();
+    EXPECT_TRUE(r.output.contains("[  PASSED  ]")) << r.output.right(2000).toStdString();
 }
