@@ -177,6 +177,15 @@ TEST_F(MiniTicket, GoodTillDatesAroundTheDayBoundaries)
         {"US at 04:30 Beijing, summer", &apple, QDateTime(QDate(2026, 3, 10), QTime(4, 30)), 12, 6, QDate(2026, 3, 10)},
         {"US at 04:30 Beijing, winter", &apple, QDateTime(QDate(2026, 3, 10), QTime(4, 30)), 13, 7, QDate(2026, 3, 9)},
     };
+    // The same from a terminal set to New York time: the Hong Kong day is counted from the
+    // local hour plus the offset.
+    const std::remove_reference_t<decltype(cases[0])> newYork[] = {
+        {"HK at 03:00 New York", &tencent, QDateTime(QDate(2026, 3, 10), QTime(3, 0)), 12, 7, QDate(2026, 3, 10)},
+        {"HK at 05:00 New York", &tencent, QDateTime(QDate(2026, 3, 10), QTime(5, 0)), 12, 6, QDate(2026, 3, 11)},
+        {"HK at 13:00 New York", &tencent, QDateTime(QDate(2026, 3, 10), QTime(13, 0)), 12, 6, QDate(2026, 3, 12)},
+        {"US before its close", &apple, QDateTime(QDate(2026, 3, 10), QTime(15, 59)), 12, 7, QDate(2026, 3, 10)},
+        {"US after its close", &apple, QDateTime(QDate(2026, 3, 10), QTime(16, 30)), 12, 6, QDate(2026, 3, 11)},
+    };
     for (const auto& c : cases) {
         const QDateTime at = c.now;
         ticket.now = [at] { return at; };
@@ -189,6 +198,18 @@ TEST_F(MiniTicket, GoodTillDatesAroundTheDayBoundaries)
         EXPECT_EQ(ticket.validityDates().first(), c.first) << c.name;
         EXPECT_EQ(ticket.validityCombo()->count(), c.count) << c.name;
         EXPECT_EQ(ticket.validityCombo()->itemText(c.count - 1), LTranslater::getTranstext(275)) << c.name;
+    }
+    LTranslater::tz = LTranslater::UnitedStates;
+    for (const auto& c : newYork) {
+        const QDateTime at = c.now;
+        ticket.now = [at] { return at; };
+        const int offset = c.offset;
+        ticket.usHourOffset = [offset] { return offset; };
+        ticket.forceReload = true;
+        switchTo(*c.stock);
+        ticket.fillValidityDates(true);
+        ASSERT_EQ(ticket.validityDates().size(), c.count) << c.name;
+        EXPECT_EQ(ticket.validityDates().first(), c.first) << c.name;
     }
     LTranslater::tz = previousTz;
 }
