@@ -13,7 +13,7 @@
 
 namespace {
 
-const QDate kToday(2026, 12, 1);
+const QDate kFiguresToday(2026, 12, 1);
 
 TEST(WarrantFigures, EachKindAgainstHandComputedValues)
 {
@@ -38,7 +38,7 @@ TEST(WarrantFigures, EachKindAgainstHandComputedValues)
     for (const auto& c : cases) {
         RTdata row = warrantRowOf(QStringLiteral("10001"), c.kind, QString::fromLatin1(c.strike));
         const ExtQuote q = newsQuoteOf(QStringLiteral("10001"), 7, c.last, c.last, 93000000);
-        NewsWidgetChannel::applyWarrantQuote(row, q.tick, c.underlying, kToday);
+        NewsWidgetChannel::applyWarrantQuote(row, q.tick, c.underlying, kFiguresToday);
         EXPECT_EQ(row.texts[20].toStdString(), c.breakEven) << "kind " << c.kind;
         EXPECT_EQ(row.texts[10].toStdString(), c.premium) << "kind " << c.kind;
         EXPECT_EQ(row.texts[14].toStdString(), c.gearing) << "kind " << c.kind;
@@ -71,7 +71,7 @@ TEST(WarrantFigures, WhatCannotBeComputedShowsDashes)
         RTdata row = warrantRowOf(QStringLiteral("10013"), 1, QStringLiteral("300.000"), QString::fromLatin1(c.ratio),
                                   QString::fromLatin1(c.maturity));
         const ExtQuote q = newsQuoteOf(QStringLiteral("10013"), 7, c.last, 0.4, 93000000);
-        NewsWidgetChannel::applyWarrantQuote(row, q.tick, c.underlying, kToday);
+        NewsWidgetChannel::applyWarrantQuote(row, q.tick, c.underlying, kFiguresToday);
         EXPECT_EQ(row.texts[20] != "--", c.breakEven) << c.what << ": " << row.texts[20].toStdString();
         EXPECT_EQ(row.texts[10] != "--", c.premium) << c.what << ": " << row.texts[10].toStdString();
         EXPECT_EQ(row.texts[14] != "--", c.gearing) << c.what << ": " << row.texts[14].toStdString();
@@ -111,7 +111,7 @@ TEST(WarrantFigures, PriceTextsFlashAndBookSides)
     int time = 93000000;
     for (const auto& s : steps) {
         const ExtQuote q = newsQuoteOf(QStringLiteral("10001"), 7, s.last, 0.5, ++time, 0.54, 0.56);
-        NewsWidgetChannel::applyWarrantQuote(row, q.tick, 290, kToday);
+        NewsWidgetChannel::applyWarrantQuote(row, q.tick, 290, kFiguresToday);
         EXPECT_EQ(row.numbers[2], s.flash) << s.last;
         EXPECT_EQ(row.numbers[3], time);
     }
@@ -121,13 +121,13 @@ TEST(WarrantFigures, PriceTextsFlashAndBookSides)
     EXPECT_EQ(row.numbers[1], Utility::PriceToColor(0.55, 0.5, 3));
     // A side without a level shows 0 in the price's form.
     const ExtQuote bare = newsQuoteOf(QStringLiteral("10001"), 7, 0.55, 0.5, ++time);
-    NewsWidgetChannel::applyWarrantQuote(row, bare.tick, 290, kToday);
+    NewsWidgetChannel::applyWarrantQuote(row, bare.tick, 290, kFiguresToday);
     EXPECT_EQ(row.texts[23].toStdString(), "0.000");
     EXPECT_EQ(row.texts[26].toStdString(), "0");
     // A price that is no number changes nothing.
     const RTdata before = row;
     const ExtQuote broken = newsQuoteOf(QStringLiteral("10001"), 7, std::numeric_limits<double>::quiet_NaN(), 0.5, ++time);
-    NewsWidgetChannel::applyWarrantQuote(row, broken.tick, 290, kToday);
+    NewsWidgetChannel::applyWarrantQuote(row, broken.tick, 290, kFiguresToday);
     EXPECT_EQ(row.texts[0], before.texts[0]);
     EXPECT_EQ(row.numbers[3], before.numbers[3]);
 }

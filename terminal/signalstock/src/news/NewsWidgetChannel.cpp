@@ -207,7 +207,7 @@ void NewsWidgetChannel::takeQuote(const ExtQuote& quote, int kind)
         QReadLocker lock(&m_lock);
         if (kind == NewsKinds::Warrants) {
             const bool underlying = quote.tick.key.exchange == NewsKinds::HongKong && code == m_underlying;
-            if (!underlying && !m_warrantRows.contains(code)) return;
+            if (!underlying && (quote.tick.key.exchange != NewsKinds::HongKong || !m_warrantRows.contains(code))) return;
         } else if (!m_optionCodes.contains(code) && !m_optionRows.contains(code)) {
             return;
         }
@@ -277,9 +277,8 @@ void NewsWidgetChannel::applyWarrants(const std::vector<ExtQuote>& quotes)
     for (const ExtQuote& q : quotes) {
         const QString code = keyCode(q.tick.key);
         auto it = m_warrantRows.find(code);
-        if (it == m_warrantRows.end() || it->numbers[3] == q.tick.time) continue;
-        applyWarrantQuote(*it, q.tick, m_underlyingPrice, today);
-        touched.insert(code);
+        if (q.tick.key.exchange != NewsKinds::HongKong || it == m_warrantRows.end() || it->numbers[3] == q.tick.time) continue;
+        if (applyWarrantQuote(*it, q.tick, m_underlyingPrice, today)) touched.insert(code);
     }
     if (underlyingMoved)
         for (auto it = m_warrantRows.begin(); it != m_warrantRows.end(); ++it)
@@ -335,14 +334,15 @@ bool NewsWidgetChannel::applyPriceTexts(RTdata& row, const TickInner& tick)
     return true;
 }
 
-void NewsWidgetChannel::applyWarrantQuote(RTdata& row, const TickInner& tick, double underlying, const QDate& today)
+bool NewsWidgetChannel::applyWarrantQuote(RTdata& row, const TickInner& tick, double underlying, const QDate& today)
 {
-    if (!applyPriceTexts(row, tick)) return;
+    if (!applyPriceTexts(row, tick)) return false;
     row.numbers[3] = tick.time;
     row.texts[22] = Utility::getTextByPrecision(false, tick.turnover, 2, true, QString());
     row.texts[25] = volumeText(tick.bidLevelCount > 0 ? tick.bidLevels[0].volume : 0);
     row.texts[26] = volumeText(tick.askLevelCount > 0 ? tick.askLevels[0].volume : 0);
     applyWarrantFigures(row, underlying, today);
+    return true;
 }
 
 void NewsWidgetChannel::applyWarrantFigures(RTdata& row, double underlying, const QDate& today)

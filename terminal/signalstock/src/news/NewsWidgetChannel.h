@@ -71,7 +71,8 @@ public:
     // The warrant figures of one pushed quote written into a row: price texts, flash,
     // break-even, premium, gearing and effective leverage against the underlying's price
     // (0 when unknown, which leaves the figures that need it "--").
-    static void applyWarrantQuote(RTdata& row, const TickInner& tick, double underlying, const QDate& today);
+    // False, and the row unchanged, for a quote whose price is no number.
+    static bool applyWarrantQuote(RTdata& row, const TickInner& tick, double underlying, const QDate& today);
     static void applyWarrantFigures(RTdata& row, double underlying, const QDate& today);
     // The common price texts of a warrant or option row; false for a quote that is no number.
     static bool applyPriceTexts(RTdata& row, const TickInner& tick);
