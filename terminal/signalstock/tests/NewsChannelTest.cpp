@@ -20,7 +20,7 @@ using Key = Market::Quote::InstrumentKey;
 
 const QDate kChannelToday(2026, 12, 1);
 
-struct NewsChannel : ::testing::Test {
+struct NewsAreaChannel : ::testing::Test {
     StockDataCenter* centre = StockDataCenter::getInstance();
     int fetches = 0;
     QList<QPair<QString, QString>> asked;
@@ -72,7 +72,7 @@ struct NewsChannel : ::testing::Test {
     }
 };
 
-TEST_F(NewsChannel, QuoteThreadNeverWaitsAndFiguresFillInWhenTheUnderlyingPrices)
+TEST_F(NewsAreaChannel, QuoteThreadNeverWaitsAndFiguresFillInWhenTheUnderlyingPrices)
 {
     showWarrants();
     QSignalSpy updates(channel.get(), &NewsWidgetChannel::sigRtnMarket);
@@ -97,7 +97,7 @@ TEST_F(NewsChannel, QuoteThreadNeverWaitsAndFiguresFillInWhenTheUnderlyingPrices
     channel->unsubRelatedMarket(true);
 }
 
-TEST_F(NewsChannel, PushesThatChangeNothingEmitNothing)
+TEST_F(NewsAreaChannel, PushesThatChangeNothingEmitNothing)
 {
     QSignalSpy updates(channel.get(), &NewsWidgetChannel::sigRtnMarket);
     // No warrant rows yet: nothing is even taken from the pushing thread.
@@ -137,7 +137,7 @@ TEST_F(NewsChannel, PushesThatChangeNothingEmitNothing)
     EXPECT_EQ(updates.count(), 0);
 }
 
-TEST_F(NewsChannel, ManyPushesShareOneQueuedCall)
+TEST_F(NewsAreaChannel, ManyPushesShareOneQueuedCall)
 {
     showWarrants();
     QSignalSpy updates(channel.get(), &NewsWidgetChannel::sigRtnMarket);
@@ -151,7 +151,7 @@ TEST_F(NewsChannel, ManyPushesShareOneQueuedCall)
     channel->unsubRelatedMarket(false);
 }
 
-TEST_F(NewsChannel, SubscriptionFollowsTheRowsWithTheUnderlying)
+TEST_F(NewsAreaChannel, SubscriptionFollowsTheRowsWithTheUnderlying)
 {
     showWarrants();
     std::set<std::string> held;
@@ -168,7 +168,7 @@ TEST_F(NewsChannel, SubscriptionFollowsTheRowsWithTheUnderlying)
     EXPECT_EQ(newsSubscriberCount(centre), 0);
 }
 
-TEST_F(NewsChannel, OptionRowsAreCreatedForSubscribedContracts)
+TEST_F(NewsAreaChannel, OptionRowsAreCreatedForSubscribedContracts)
 {
     channel->setActiveKind(5);
     channel->subOptionMarket({Utility::convertKey(QStringLiteral("AAPL240621C00100000"), 9)});
@@ -192,7 +192,7 @@ TEST_F(NewsChannel, OptionRowsAreCreatedForSubscribedContracts)
     EXPECT_EQ(newsSubscriberCount(centre), 0);
 }
 
-TEST_F(NewsChannel, RepeatedChainRequestsAreDroppedUntilTheChainIsCleared)
+TEST_F(NewsAreaChannel, RepeatedChainRequestsAreDroppedUntilTheChainIsCleared)
 {
     QSignalSpy answers(channel.get(), &NewsWidgetChannel::sigOptionAnswer);
     channel->getOptionData(QStringLiteral("AAPL"), QString());
@@ -212,7 +212,7 @@ TEST_F(NewsChannel, RepeatedChainRequestsAreDroppedUntilTheChainIsCleared)
     EXPECT_EQ(answers.at(3).at(0).toString().toStdString(), "MSFT");
 }
 
-TEST_F(NewsChannel, ShutdownStopsTakingPushes)
+TEST_F(NewsAreaChannel, ShutdownStopsTakingPushes)
 {
     showWarrants();
     channel->shutdown();
