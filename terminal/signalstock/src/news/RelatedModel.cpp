@@ -127,7 +127,7 @@ void RelatedModel::updateRows(int first, int end, const QList<RTdata>& pushed)
         const QString code = p.texts[1];
         const quint64 mark = ++flashCounter;
         flashes.insert(code, mark);
-        QTimer::singleShot(flashMs, this, [this, code, mark] {
+        auto done = [this, code, mark] {
             if (flashes.value(code) != mark) return;
             flashes.remove(code);
             for (int r = 0; r < rows.size(); ++r)
@@ -135,6 +135,10 @@ void RelatedModel::updateRows(int first, int end, const QList<RTdata>& pushed)
                     for (int c = 2; c <= 4; ++c) setData(index(r, c), 0, Qt::BackgroundRole);
                     break;
                 }
-        });
+        };
+        if (scheduler)
+            scheduler(flashMs, done);
+        else
+            QTimer::singleShot(flashMs, this, done);
     }
 }

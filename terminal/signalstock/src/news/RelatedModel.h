@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // The related-warrant rows of the warrant panel: 26 columns over RTdata fields, the price
 // cells with a short flash after a change, and the hovered row painted. GUI thread.
 class RelatedModel : public QAbstractTableModel {
@@ -31,8 +33,11 @@ public:
     int getHoverRow() const { return hoverRow; }
     void setFont(const QFont& f) { font = f; }
     const QFont& getFont() const { return font; }
-    // How long a flash lasts (tests make it short).
+    // How long a flash lasts, and what runs the end of a flash after that long (a single-shot
+    // timer of the model; tests run them by hand).
+    using Scheduler = std::function<void(int ms, std::function<void()> done)>;
     void setFlashMs(int ms) { flashMs = ms; }
+    void setFlashScheduler(Scheduler s) { scheduler = std::move(s); }
     const QList<RTdata>& getRows() const { return rows; }
 
     // The RTdata text shown in a column, or -1 for none.
@@ -48,4 +53,5 @@ private:
     // row that still carries its code.
     QHash<QString, quint64> flashes;
     quint64 flashCounter = 0;
+    Scheduler scheduler;
 };
