@@ -78,6 +78,10 @@ void NewsWidget::build(NewsWidgetChannel* givenChannel, NewsListView* givenNews)
 
 NewsWidget::~NewsWidget()
 {
+    // The panels go with the area's children after this body; what they say on the way out
+    // must not reach the area's members any more.
+    disconnect(optionPanel, nullptr, this, nullptr);
+    disconnect(relatedTurbine, nullptr, this, nullptr);
     thread->quit();
     thread->wait();
     // The thread has stopped: the channel ends what it still subscribes and takes no push.
