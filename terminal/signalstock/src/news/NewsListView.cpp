@@ -115,8 +115,11 @@ void NewsListView::onNewsChanged(const QString& key)
 
 bool NewsListView::isOpenable(const QUrl& url)
 {
+    // Longer addresses than browsers take are no news page.
+    constexpr int maxLength = 2048;
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty() && url.toEncoded().size() <= maxLength &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 void NewsListView::onDoubleClicked(const QModelIndex& index)

@@ -29,7 +29,6 @@ void NewsWidget::build(NewsWidgetChannel* givenChannel, NewsListView* givenNews)
     qRegisterMetaType<QList<RTdata>>();
     qRegisterMetaType<QMap<QString, RTdata>>();
     qRegisterMetaType<QList<OptionMarket>>();
-    qRegisterMetaType<std::vector<Market::Quote::InstrumentKey>>();
 
     stackWidget = new QStackedWidget(this);
     newsView = givenNews ? givenNews : new NewsListView();
@@ -59,7 +58,11 @@ void NewsWidget::build(NewsWidgetChannel* givenChannel, NewsListView* givenNews)
     const auto queued = Qt::QueuedConnection;
     connect(relatedTurbine, &RelatedTurbine::sigRequest, ch, &NewsWidgetChannel::requestRelated, queued);
     connect(relatedTurbine, &RelatedTurbine::sigCheck, ch, &NewsWidgetChannel::checkRelated, queued);
-    connect(relatedTurbine, &RelatedTurbine::sigSubMarket, ch, &NewsWidgetChannel::subRelatedMarket, queued);
+    // The key list's type is the business library's to register; it crosses here in a copy.
+    connect(relatedTurbine, &RelatedTurbine::sigSubMarket, this,
+            [ch](const std::vector<Market::Quote::InstrumentKey>& keys, const QMap<QString, RTdata>& rows) {
+                QMetaObject::invokeMethod(ch, [ch, keys, rows] { ch->subRelatedMarket(keys, rows); }, Qt::QueuedConnection);
+            });
     connect(relatedTurbine, &RelatedTurbine::sigUnsubMarket, ch, &NewsWidgetChannel::unsubRelatedMarket, queued);
     connect(optionPanel, &UsOptionWidget::sigDMclicked, this, &NewsWidget::sigMouclick);
     connect(optionPanel, &UsOptionWidget::sigSubMarket, this, &NewsWidget::onOptionSubscription);
