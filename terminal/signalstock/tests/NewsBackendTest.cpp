@@ -22,8 +22,12 @@
 
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikChartLib/CustomListView.h>
+#include <SarvikChartLib/Initialize.h>
 
 #include <QDesktopServices>
+#include <QPushButton>
+#include <QDir>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -207,6 +211,111 @@ TEST_F(NewsBackend, OptionTabAppearsForAUsStockAndItsChainLoadsThroughTheChannel
     ASSERT_TRUE(waitUntil([&] { return listCodes().empty(); }, 10000));
     area->show();
     ASSERT_TRUE(waitUntil([&] { return !listCodes().empty(); }, 10000));
+}
+
+// The tab bar over the area in a plain window, wired as the chart page does, in the terminal's
+// skin; the pictures go to the build folder (under a real X server with the prefix the parent
+// names).
+class NewsScreens : public NewsBackend {
+protected:
+    static void SetUpTestSuite()
+    {
+        Initialize::INITIALIZE(0);
+        QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    }
+    static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
+    void build()
+    {
+        window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("newsTestWindow"));
+        window->setStyleSheet(QStringLiteral("QWidget#newsTestWindow { background-color: #1d1f24; }"));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        bar = new NewTitleWidget(window.get());
+        area = std::make_unique<NewsWidget>();
+        area->setParent(window.get());
+        layout->addWidget(bar);
+        layout->addWidget(area.get(), 1);
+        QObject::connect(bar, &NewTitleWidget::selectNewsChanged, area.get(), &NewsWidget::setCheck);
+        QObject::connect(bar, &NewTitleWidget::sendShowOrHide, area.get(), [this](bool show) {
+            if (show) {
+                area->show();
+            } else {
+                area->hide();
+                bar->clearSelect();
+            }
+        });
+        QObject::connect(area.get(), &NewsWidget::sigIshide, bar, &NewTitleWidget::onRelatedHide);
+        QObject::connect(area.get(), &NewsWidget::sigOpishide, bar, &NewTitleWidget::onOptionHide);
+        area->setCheck(bar->getSelectItem());
+        area->hide();
+        window->resize(1200, 460);
+        window->show();
+    }
+    void TearDown() override
+    {
+        // The area goes with the window: the fixture must not delete it twice.
+        (void)area.release();
+        window.reset();
+        NewsBackend::TearDown();
+    }
+    void clickTab(int row)
+    {
+        const QRect r = bar->tabList()->visualRect(bar->model()->index(row));
+        QTest::mouseClick(bar->tabList()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void save(const QString& name)
+    {
+        drainEvents(5);
+        const QPixmap shot = window->grab();
+        ASSERT_FALSE(shot.isNull());
+        const QString prefix = qEnvironmentVariable("QV_NEWS_PICTURES");
+        ASSERT_TRUE(shot.save(shotPath(prefix + name))) << name.toStdString();
+    }
+    std::unique_ptr<QWidget> window;
+    NewTitleWidget* bar = nullptr;
+};
+
+TEST_F(NewsScreens, NewsTabsWarrantTableAndOptionTab)
+{
+    QV::Testing::Backend::Options o;
+    o.rates.snapshots = 300;
+    start(o);
+    build();
+    area->setStock(found(QStringLiteral("00700"), 7));
+    ASSERT_TRUE(waitUntil([&] { return bar->model()->rowCount() == 4; }, 20000)) << "no warrant tab";
+    for (int tab = 0; tab < 3; ++tab) {
+        clickTab(tab);
+        ASSERT_TRUE(area->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return area->newsList()->model()->rowCount() > 0; }, 20000)) << tab;
+        save(QStringLiteral("news-tab-%1").arg(tab + 1));
+    }
+    RelatedTurbine* panel = area->relatedPanel();
+    panel->setIntervals(300, 60000);  // flashes that stay for the picture
+    clickTab(3);
+    ASSERT_EQ(area->stack()->currentWidget(), panel);
+    panel->table()->horizontalScrollBar()->setValue(panel->table()->horizontalScrollBar()->maximum() / 2);
+    const auto flashing = [&] {
+        for (int r = 0; r < panel->visibleRows() && r < panel->model()->rowCount(); ++r)
+            if (panel->model()->getRows().at(r).numbers[2] != 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(flashing, 20000)) << "no flashing cell";
+    save(QStringLiteral("warrant-table-scrolled"));
+    // Shrink and reopen: the warrant tab comes back.
+    QTest::mouseClick(bar->shrinkButton(), Qt::LeftButton);
+    EXPECT_FALSE(area->isVisible());
+    QTest::mouseClick(bar->shrinkButton(), Qt::LeftButton);
+    EXPECT_TRUE(area->isVisible());
+    EXPECT_EQ(area->stack()->currentWidget(), panel);
+
+    area->setStock(found(QStringLiteral("AAPL"), 9));
+    area->getUsOptionWidget()->slotSupport(1, 0, QStringLiteral("AAPL"));
+    ASSERT_TRUE(waitUntil([&] { return bar->model()->rowCount() == 4 && bar->model()->getList().last().kind == 5; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return area->getUsOptionWidget()->getRowCount() >= 100; }, 30000));
+    EXPECT_EQ(area->stack()->currentWidget(), area->getUsOptionWidget()) << "the new tab became the chosen one";
+    save(QStringLiteral("option-tab"));
 }
 
 } // namespace

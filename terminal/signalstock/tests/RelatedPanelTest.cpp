@@ -211,6 +211,9 @@ TEST(RelatedPanel, FlashesClearAfterTheirTimeOnTheirOwnRowOnly)
     EXPECT_FALSE(p.cell(0, 5, Qt::BackgroundRole).isValid());
     ASSERT_EQ(p.flashEnds.size(), 2u);
     EXPECT_EQ(p.flashMs, (std::vector<int>{500, 500}));
+    // A later push with an unchanged price leaves the flash to its own end.
+    p.panel.onRtnMarket({pushedRow(QStringLiteral("10002"), QStringLiteral("0.400"), 0, 2)});
+    EXPECT_EQ(p.cell(1, 2, Qt::BackgroundRole).value<QColor>(), green);
     // A newer flash of the same row outlives the earlier one's end.
     p.panel.onRtnMarket({pushedRow(QStringLiteral("10001"), QStringLiteral("0.700"), 1)});
     p.flashEnds.at(0)();

@@ -20,6 +20,12 @@ void RelatedDelagate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     opt.state &= ~QStyle::State_HasFocus;
     opt.font = font;
     const QRect r = opt.rect;
+    // The flash and hover colours are filled here: a skin's item rule would paint over the
+    // view's own background brush.
+    if (opt.backgroundBrush.style() != Qt::NoBrush) {
+        painter->fillRect(r, opt.backgroundBrush);
+        opt.backgroundBrush = QBrush();
+    }
     // Edges as filled one-pixel rectangles: the raster engine fills spans for each drawLine.
     painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), QColor("#282D38"));
     if (!(opt.state & QStyle::State_Selected)) painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), QColor("#282D38"));

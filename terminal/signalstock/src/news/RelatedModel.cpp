@@ -119,12 +119,17 @@ void RelatedModel::updateRows(int first, int end, const QList<RTdata>& pushed)
                 break;
             }
         if (at < 0) continue;
+        const QString code = p.texts[1];
+        // A push without a change of price leaves a running flash to its own end.
+        const bool keepFlash = p.numbers[2] == 0 && flashes.contains(code);
+        const int flash = keepFlash ? rows.at(at).numbers[2] : p.numbers[2];
         for (int c : textColumns) setData(index(at, c), p.texts[kRelatedFields[c]], Qt::DisplayRole);
         for (int c = 2; c <= 4; ++c) setData(index(at, c), p.numbers[1], Qt::ForegroundRole);
-        for (int c = 2; c <= 4; ++c) setData(index(at, c), p.numbers[2], Qt::BackgroundRole);
+        if (!keepFlash)
+            for (int c = 2; c <= 4; ++c) setData(index(at, c), p.numbers[2], Qt::BackgroundRole);
         setData(index(at, 0), QVariant::fromValue(p), RowRole);
+        rows[at].numbers[2] = flash;
         if (p.numbers[2] == 0) continue;
-        const QString code = p.texts[1];
         const quint64 mark = ++flashCounter;
         flashes.insert(code, mark);
         auto done = [this, code, mark] {

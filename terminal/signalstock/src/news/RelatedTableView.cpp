@@ -38,6 +38,8 @@ void RelatedTableView::applySizes()
 void RelatedTableView::initView()
 {
     setShowGrid(false);
+    // Names and kinds stay on one line; rows keep the default height the panel counts with.
+    setWordWrap(false);
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
@@ -65,6 +67,7 @@ void RelatedTableView::initView()
     frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     frozen->horizontalHeader()->setObjectName(QStringLiteral("RelatedHeaderview"));
     frozen->setShowGrid(false);
+    frozen->setWordWrap(false);
     frozen->setEditTriggers(NoEditTriggers);
     frozen->setSelectionBehavior(SelectRows);
     frozen->setSelectionMode(SingleSelection);
