@@ -259,58 +259,68 @@ double NewsWidgetChannel::readUnderlyingPrice()
 
 void NewsWidgetChannel::applyWarrants(const std::vector<ExtQuote>& quotes)
 {
-    const QDate today = m_today();
-    QList<RTdata> out;
-    QWriteLocker lock(&m_lock);
+    // Only this thread changes the rows: they are read here without the lock and written back
+    // under it, so the pushing thread's look-ups never wait for the figures being computed.
     if (m_warrantRows.isEmpty()) return;
+    const QDate today = m_today();
+    double underlying = m_underlyingPrice;
     // A new price of the underlying first: every row on view gets its figures again.
     bool underlyingMoved = false;
     for (const ExtQuote& q : quotes) {
         if (q.tick.key.exchange != NewsKinds::HongKong || keyCode(q.tick.key) != m_underlying) continue;
         const double p = q.tick.last;
-        if (std::isfinite(p) && p > 0 && !Utility::isEqualnumber(p, m_underlyingPrice)) {
-            m_underlyingPrice = p;
+        if (std::isfinite(p) && p > 0 && !Utility::isEqualnumber(p, underlying)) {
+            underlying = p;
             underlyingMoved = true;
         }
     }
-    QSet<QString> touched;
+    QMap<QString, RTdata> changed;
     for (const ExtQuote& q : quotes) {
+        if (q.tick.key.exchange != NewsKinds::HongKong) continue;
         const QString code = keyCode(q.tick.key);
-        auto it = m_warrantRows.find(code);
-        if (q.tick.key.exchange != NewsKinds::HongKong || it == m_warrantRows.end() || it->numbers[3] == q.tick.time) continue;
-        if (applyWarrantQuote(*it, q.tick, m_underlyingPrice, today)) touched.insert(code);
+        auto known = m_warrantRows.constFind(code);
+        if (known == m_warrantRows.constEnd()) continue;
+        RTdata row = changed.contains(code) ? changed.value(code) : *known;
+        if (row.numbers[3] == q.tick.time) continue;
+        if (applyWarrantQuote(row, q.tick, underlying, today)) changed.insert(code, row);
     }
     if (underlyingMoved)
-        for (auto it = m_warrantRows.begin(); it != m_warrantRows.end(); ++it)
-            if (!touched.contains(it.key()) && it->numbers[3] != 0) {
-                applyWarrantFigures(*it, m_underlyingPrice, today);
-                it->numbers[2] = 0;
-                touched.insert(it.key());
+        for (auto it = m_warrantRows.constBegin(); it != m_warrantRows.constEnd(); ++it)
+            if (!changed.contains(it.key()) && it->numbers[3] != 0) {
+                RTdata row = *it;
+                applyWarrantFigures(row, underlying, today);
+                row.numbers[2] = 0;
+                changed.insert(it.key(), row);
             }
-    for (const QString& code : touched) out.append(m_warrantRows.value(code));
-    lock.unlock();
-    if (!out.isEmpty()) emit sigRtnMarket(out);
+    {
+        QWriteLocker lock(&m_lock);
+        m_underlyingPrice = underlying;
+        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) m_warrantRows.insert(it.key(), it.value());
+    }
+    if (!changed.isEmpty()) emit sigRtnMarket(changed.values());
 }
 
 void NewsWidgetChannel::applyOptions(const std::vector<ExtQuote>& quotes)
 {
-    QList<RTdata> out;
+    QMap<QString, RTdata> changed;
+    for (const ExtQuote& q : quotes) {
+        const QString code = keyCode(q.tick.key);
+        auto known = m_optionRows.constFind(code);
+        const bool has = changed.contains(code) || known != m_optionRows.constEnd();
+        RTdata row = changed.contains(code) ? changed.value(code) : has ? *known : RTdata();
+        if (has && row.numbers[3] == q.tick.time) continue;
+        row.texts[1] = code;
+        row.numbers[4] = q.tick.key.exchange;
+        row.numbers[3] = q.tick.time;
+        if (!applyPriceTexts(row, q.tick)) continue;
+        changed.insert(code, row);
+    }
+    if (changed.isEmpty()) return;
     {
         QWriteLocker lock(&m_lock);
-        for (const ExtQuote& q : quotes) {
-            const QString code = keyCode(q.tick.key);
-            auto it = m_optionRows.find(code);
-            if (it != m_optionRows.end() && it->numbers[3] == q.tick.time) continue;
-            RTdata row = it != m_optionRows.end() ? *it : RTdata();
-            row.texts[1] = code;
-            row.numbers[4] = q.tick.key.exchange;
-            row.numbers[3] = q.tick.time;
-            if (!applyPriceTexts(row, q.tick)) continue;
-            m_optionRows.insert(code, row);
-            out.append(row);
-        }
+        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) m_optionRows.insert(it.key(), it.value());
     }
-    if (!out.isEmpty()) emit sigRtnOption(out);
+    emit sigRtnOption(changed.values());
 }
 
 // --- Figures --------------------------------------------------------------------------------
