@@ -124,6 +124,22 @@ void BM_SnapshotHandlerPerQuote(benchmark::State& state)
 }
 BENCHMARK(BM_SnapshotHandlerPerQuote)->Unit(benchmark::kMicrosecond);
 
+// The handler alone, without the centre's signal around it.
+void BM_SnapshotHandlerDirect(benchmark::State& state)
+{
+    newsApp();
+    BenchChannel b;
+    std::size_t n = 0;
+    int time = 0;
+    for (auto _ : state) {
+        ExtQuote& q = b.quotes[n++ % b.quotes.size()];
+        q.tick.time = ++time;
+        b.channel->onSnapshot(q);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SnapshotHandlerDirect)->Unit(benchmark::kMicrosecond);
+
 // 1,000 quotes a second for 10 s from the pushing thread: the longest single call.
 void BM_SnapshotHandlerLongestCallAt1000PerSecond(benchmark::State& state)
 {
@@ -131,6 +147,10 @@ void BM_SnapshotHandlerLongestCallAt1000PerSecond(benchmark::State& state)
     BenchChannel b;
     StockDataCenter* centre = StockDataCenter::getInstance();
     double longestUs = 0;
+    std::vector<double> calls;
+    calls.reserve(10000);
+    // A short warm-up: first-use set-up of the queues is no part of the steady run.
+    for (int i = 0; i < 100; ++i) centre->sigSnapshot(b.quotes[i % b.quotes.size()]);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 10000; ++i) {
@@ -141,9 +161,12 @@ void BM_SnapshotHandlerLongestCallAt1000PerSecond(benchmark::State& state)
             centre->sigSnapshot(q);
             const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
             longestUs = std::max(longestUs, us);
+            calls.push_back(us);
         }
     }
+    std::sort(calls.begin(), calls.end());
     state.counters["longest_us"] = longestUs;
+    if (!calls.empty()) state.counters["p999_us"] = calls[calls.size() * 999 / 1000];
 }
 BENCHMARK(BM_SnapshotHandlerLongestCallAt1000PerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
 

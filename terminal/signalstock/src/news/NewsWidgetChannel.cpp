@@ -206,6 +206,7 @@ void NewsWidgetChannel::takeQuote(const ExtQuote& quote, int kind)
     {
         QReadLocker lock(&m_lock);
         if (kind == NewsKinds::Warrants) {
+            if (m_warrantRows.isEmpty()) return;
             const bool underlying = quote.tick.key.exchange == NewsKinds::HongKong && code == m_underlying;
             if (!underlying && (quote.tick.key.exchange != NewsKinds::HongKong || !m_warrantRows.contains(code))) return;
         } else if (!m_optionCodes.contains(code) && !m_optionRows.contains(code)) {
@@ -229,18 +230,21 @@ int NewsWidgetChannel::pendingCount() const
 
 void NewsWidgetChannel::processPending()
 {
-    std::vector<ExtQuote> quotes;
+    // The two buffers trade places and keep their capacity: the pushing thread appends to a
+    // buffer that has room and allocates nothing once the lists have reached their size.
+    std::vector<ExtQuote> quotes = std::move(m_spare);
+    quotes.clear();
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
         quotes.swap(m_pending);
         m_posted = false;
     }
-    if (quotes.empty()) return;
     const int kind = activeKind();
     if (kind == NewsKinds::Warrants)
         applyWarrants(quotes);
     else if (kind == NewsKinds::Options)
         applyOptions(quotes);
+    m_spare = std::move(quotes);
 }
 
 double NewsWidgetChannel::readUnderlyingPrice()

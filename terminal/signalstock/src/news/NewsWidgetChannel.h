@@ -113,6 +113,7 @@ private:
     // at a time carries them over.
     mutable std::mutex m_pendingMutex;
     std::vector<ExtQuote> m_pending;
+    std::vector<ExtQuote> m_spare;  // the channel thread's
     bool m_posted = false;
 
     // The push slots run under the gate; shutdown closes it before the connections go, so a
