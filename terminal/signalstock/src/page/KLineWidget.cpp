@@ -111,9 +111,11 @@ void KLineWidget::slotKLineTypeChanged(KLineType type)
         return;
     }
     if (stack->currentWidget() != kline) timer->setActivate(false);
+    // The period first: the activation then finds the stock loaded and asks no second time
+    // (two loads on their way would each hold a push subscription).
+    kline->setKLineType(type);
     kline->setActivate(true);
     stack->setCurrentWidget(kline);
-    kline->setKLineType(type);
 }
 
 void KLineWidget::slotNewsShowOrHide(bool show)

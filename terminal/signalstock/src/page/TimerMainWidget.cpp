@@ -501,3 +501,8 @@ void TimerMainWidget::calendarChanged()
     thumb->setAllTime(times);
     if (!times.empty()) lastTime = times.back();
 }
+
+TimerSpiritWindow* TimerMainWidget::spirit() const
+{
+    return spiritWindow.data();
+}

@@ -61,7 +61,7 @@ public:
     TargetTitle* titleLine() const { return title; }
     TimerThumb* axis() const { return thumb; }
     SelfPriceWindow* selfPrice() const { return selfPriceWindow; }
-    TimerSpiritWindow* spirit() const { return spiritWindow; }
+    TimerSpiritWindow* spirit() const;
     QMenu* openMenu() const { return menu; }
     QAction* addWatchAction() const { return addOptionAction; }
     QAction* removeWatchAction() const { return removeOptionAction; }
