@@ -64,6 +64,7 @@ protected:
     void SetUp() override
     {
         StockDataCenter::getInstance();
+        previous = StockDataCenter::getInstance();
         centre = std::make_unique<GroupCentre>();
     }
     void TearDown() override
@@ -72,8 +73,11 @@ protected:
         std::string why;
         EXPECT_TRUE(centre->balanced(&why)) << why;
         centre.reset();
+        // The real centre back in place for the tests that follow.
+        IQuoteDataCenter::install(previous);
     }
     std::unique_ptr<GroupCentre> centre;
+    IQuoteDataCenter* previous = nullptr;
 };
 
 }  // namespace

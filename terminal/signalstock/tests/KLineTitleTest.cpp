@@ -38,6 +38,7 @@ protected:
     {
         // The real centre first: it installs itself once, and the fake takes its place after.
         StockDataCenter::getInstance();
+        previous = StockDataCenter::getInstance();
         centre = std::make_unique<Centre>();
         keys()->initSqlLite("sqlite://file:///" + dir.path().toStdString() + "/setting.db");
         keys()->delteKey(QStringLiteral("KLINETYPE"));
@@ -47,6 +48,8 @@ protected:
         drainEvents();
         keys()->delteKey(QStringLiteral("KLINETYPE"));
         centre.reset();
+        // The real centre back in place for the tests that follow.
+        IQuoteDataCenter::install(previous);
     }
     static UserKeyValueBLL* keys() { return LocalMemoryCache::getInstance()->getUserKeyValueBLL(); }
     void save(const char* code, int value)
@@ -59,6 +62,7 @@ protected:
     }
     QTemporaryDir dir;
     std::unique_ptr<Centre> centre;
+    IQuoteDataCenter* previous = nullptr;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/UserKeyValueBLL.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
 
 #include <SarvikChartLib/CustomListView.h>
 
@@ -32,6 +33,8 @@ class ChartArea : public KLineCentreTest {
 protected:
     void SetUp() override
     {
+        StockDataCenter::getInstance();
+        previous = StockDataCenter::getInstance();
         KLineCentreTest::SetUp();
         for (int m = 0; m < 30; ++m)
             centre->axis.push_back(QDateTime(QDate(2024, 5, 28), QTime(9, 30).addSecs(60 * m)));
@@ -42,6 +45,8 @@ protected:
     {
         keys()->delteKey(QStringLiteral("KLINETYPE"));
         KLineCentreTest::TearDown();
+        // The real centre back in place for the tests that follow.
+        IQuoteDataCenter::install(previous);
     }
     static UserKeyValueBLL* keys() { return LocalMemoryCache::getInstance()->getUserKeyValueBLL(); }
     static void choose(KLineWidget& area, int row)
@@ -51,6 +56,7 @@ protected:
     int timeShare() const { return centre->count(Utility::convertKey(QStringLiteral("00700"), 7), SubTimeLine); }
     int bars() const { return centre->klineSubs(QStringLiteral("00700"), 7); }
     QTemporaryDir dir;
+    IQuoteDataCenter* previous = nullptr;
 };
 
 StockSearch areaStock(const char* code, int exchange)

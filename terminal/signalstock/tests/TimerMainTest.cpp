@@ -126,6 +126,7 @@ protected:
     void SetUp() override
     {
         StockDataCenter::getInstance();
+        previous = StockDataCenter::getInstance();
         centre = std::make_unique<TimerCentre>();
         LocalMemoryCache::getInstance()->getTargetCache()->loadData();
         configureMaxDay(QStringLiteral("5"));
@@ -136,9 +137,12 @@ protected:
         std::string why;
         EXPECT_TRUE(centre->balanced(&why)) << why;
         centre.reset();
+        // The real centre back in place for the tests that follow.
+        IQuoteDataCenter::install(previous);
         configureMaxDay(QStringLiteral("5"));
     }
     std::unique_ptr<TimerCentre> centre;
+    IQuoteDataCenter* previous = nullptr;
 };
 
 }  // namespace

@@ -55,7 +55,11 @@ SarvikSignalStock::SarvikSignalStock(QWidget* parent, bool active) : FrameContai
     grid->addWidget(selfStock, 0, 0);
     grid->addWidget(klineWidget, 0, 1);
     grid->addWidget(dishWidget, 0, 2);
+    // The three columns want more than a small screen has; the page then clips rather than
+    // force the main window wider than the screen.
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
     setLayout(grid);
+    setMinimumSize(1, 1);
     connect(klineWidget, &KLineWidget::sendShowOrHide, this, &SarvikSignalStock::getShowOrHide);
     connect(klineWidget, &KLineWidget::sigLeftShowOrHide, this, &SarvikSignalStock::slotLeftShowOrHide);
     connect(klineWidget, &KLineWidget::sigF10, this, &SarvikSignalStock::openF10);
