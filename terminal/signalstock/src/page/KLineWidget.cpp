@@ -5,7 +5,10 @@
 #include "TimerMainWidget.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OverlyingStockCache.h>
 #include <SarvikBLL/UserKeyValueBLL.h>
+
+#include <SarvikChartLib/CustomListView.h>
 
 #include <SharedGlobals/ScreensDpi.h>
 
@@ -94,6 +97,27 @@ UsOptionWidget* KLineWidget::getUsOptionWidget() const
 void KLineWidget::setStockRight(int mode)
 {
     if (kline) kline->setStockRight(mode);
+}
+
+bool KLineWidget::handleCommand(int command)
+{
+    const bool timeShare = stack->currentWidget() == timer;
+    switch (command) {
+    case 3:
+        if (timeShare) timer->openOverlayPicker();
+        return timeShare;
+    case 4:
+        if (timeShare) LocalMemoryCache::getInstance()->getOverlyingStockCache()->clearKeys();
+        return timeShare;
+    case 5: {
+        // Rows of the title bar's periods: 0 time-share, 1 day.
+        CustomListView* periods = title->periodRow();
+        periods->setCurrentIndex(periods->model()->index(timeShare ? 1 : 0, 0));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void KLineWidget::slotKLineTypeChanged(KLineType type)

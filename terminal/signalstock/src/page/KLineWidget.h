@@ -28,6 +28,9 @@ public:
     void reLoaddpi();
     UsOptionWidget* getUsOptionWidget() const;
     void setStockRight(int mode);
+    // The shell's key commands that concern the chart: 3 overlay picker, 4 clear overlays
+    // (both on the time-share page), 5 time-share and day K-line in turn. Others: false.
+    bool handleCommand(int command);
 
     KLineTitle* titleBar() const { return title; }
     KLineMainWidget* klinePage() const { return kline; }

@@ -109,7 +109,11 @@ void SarvikSignalStock::CustomEvent(StockSearch e)
         toWatchList(e);
         break;
     case 0:
-        if (getActivate() && e.kind == StockSearch::KindCommand && e.command == CommandF10) openF10();
+        if (!getActivate() || e.kind != StockSearch::KindCommand) break;
+        if (e.command == CommandF10)
+            openF10();
+        else
+            klineWidget->handleCommand(e.command);
         break;
     default:
         break;

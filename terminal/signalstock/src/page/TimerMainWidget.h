@@ -42,6 +42,8 @@ public:
     void setActivate(bool on);
     void setGroupMode();
     void getTarget();
+    // The shell's F3 and F4 commands while this page is shown.
+    void openOverlayPicker() { showSpiritWindow(); }
 
     bool isActive() const { return active; }
     bool isRequested() const { return requested; }
