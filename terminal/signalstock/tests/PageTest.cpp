@@ -10,6 +10,7 @@
 #include "KLineTitle.h"
 #include "KLineWidget.h"
 #include "TimerMainWidget.h"
+#include "TimerSpiritWindow.h"
 
 #include <SarvikSignalStock/DishWidget.h>
 #include <SarvikSignalStock/KLineTitleListModel.h>
@@ -18,6 +19,8 @@
 #include <SarvikSelfStock/SelfStockList.h>
 
 #include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OverlyingStockCache.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/SystemSingleton.h>
@@ -293,6 +296,44 @@ TEST_F(Page, ScaleMessageResizesTheWatchListAndSideButtonsHidePanels)
     page.chartArea()->titleBar()->leftShrinkButton()->click();
     EXPECT_FALSE(page.orderBook()->isHidden());
     EXPECT_FALSE(page.watchList()->isHidden());
+    page.SetActivate(false);
+}
+
+TEST_F(Page, ShellKeyCommandsReachTheChartOfTheActivePageOnly)
+{
+    SarvikSignalStock page(nullptr, false);
+    page.resize(1600, 900);
+    page.show();
+    KLineWidget* area = page.chartArea();
+    auto command = [](int n) {
+        StockSearch key;
+        key.kind = StockSearch::KindCommand;
+        key.target = 0;
+        key.command = n;
+        FrameManager::getInstance()->FrameManagerSendMessage(key);
+    };
+    QWidget* before = area->chartStack()->currentWidget();
+    command(5);
+    EXPECT_EQ(area->chartStack()->currentWidget(), before) << "an inactive page ignores key commands";
+
+    page.SetActivate(true);
+    // F5 twice: time-share and day K-line in turn, whichever was shown.
+    command(5);
+    const bool timeShare = area->chartStack()->currentWidget() == area->timerPage();
+    command(5);
+    EXPECT_NE(area->chartStack()->currentWidget() == area->timerPage(), timeShare);
+    if (area->chartStack()->currentWidget() != area->timerPage()) command(5);
+    ASSERT_EQ(area->chartStack()->currentWidget(), area->timerPage());
+    // F3 opens the overlay picker of the time-share page; F4 clears the overlays.
+    command(3);
+    ASSERT_NE(area->timerPage()->spirit(), nullptr);
+    area->timerPage()->spirit()->hide();
+    LocalMemoryCache::getInstance()->getOverlyingStockCache()->addKey(QStringLiteral("00388"), 7);
+    command(4);
+    EXPECT_TRUE(LocalMemoryCache::getInstance()->getOverlyingStockCache()->getAllKeys().empty());
+    // Commands the page has no use for change nothing.
+    for (int other : {1, 2, 6, 8, 11, 91, 95, 100}) command(other);
+    EXPECT_EQ(area->chartStack()->currentWidget(), area->timerPage());
     page.SetActivate(false);
 }
 
