@@ -68,6 +68,12 @@ public:
                     p.push_back(t);
                 }
         }
+        // Every stock's points known to the change log, as the centre keeps it: a push then
+        // reports what moved, not the whole day.
+        for (const char* code : kCodes) {
+            const std::string key = keyText(Utility::convertKey(QString::fromLatin1(code), 5));
+            timeLineChanged(key, points[key].size());
+        }
         for (int d = 0; d < kDays; ++d)
             for (int m = 0; m < kPerDay; ++m)
                 axis.push_back(QDateTime(QDate(2024, 5, 20 + d), QTime(9, 30).addSecs(60 * m)));
@@ -137,12 +143,13 @@ void BM_TimeSharePushFiveDaysThreeOverlays(benchmark::State& state)
         for (auto _ : state) {
             centre.move(kCodes[0], ++step);
             shown.page.getTimerDataChanged(requestOf(kCodes[0]));
-            shown.page.pricePanel()->repaint();
+            if (state.range(0)) shown.page.pricePanel()->repaint();
         }
     }
     drain();
 }
-BENCHMARK(BM_TimeSharePushFiveDaysThreeOverlays)->Unit(benchmark::kMillisecond);
+// Argument 1: the push read and painted; 0: read only (what the page's own code costs).
+BENCHMARK(BM_TimeSharePushFiveDaysThreeOverlays)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The baseline: the same series, read once, painted as lines into an image of the chart's size.
 void BM_TimeShareLinesIntoImage(benchmark::State& state)
