@@ -6,11 +6,15 @@
 //   QV_E2E_SCENARIO  "tour" (log in, look around, close: exit 0), "logout" (log in, log out:
 //                    exit 100 and a restart; the restarted instance closes its login dialog),
 //                    "language" (log in, switch the language: exit 101 and a restart; the
-//                    restarted instance logs in, shows its main window and closes it) or "idle"
-//                    (log in and wait: the test ends the program).
+//                    restarted instance logs in, shows its main window and closes it), "idle"
+//                    (log in and wait: the test ends the program) or "singlestock" (log in, open
+//                    the single-stock page, pick stocks, switch periods, add an overlay and an
+//                    own price, open the four-chart window and F10, look at the lower tab area,
+//                    close: exit 0). Company-profile addresses are recorded as "url ..." lines.
 //   Lines "geometry L T W H" and "available L T W H" give the main window's place and its
 //   screen's available area.
 #include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
 #include <SarvikLoglinDilog/LoginSettingWidget.h>
@@ -21,7 +25,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -30,6 +36,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -37,6 +44,18 @@
 #include <vector>
 
 namespace {
+
+// Records the addresses the terminal would open in the browser.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::function<void(const QUrl&)> onOpen;
+public slots:
+    void open(const QUrl& url)
+    {
+        if (onOpen) onOpen(url);
+    }
+};
 
 class Driver : public QObject {
 public:
@@ -198,6 +217,10 @@ private:
         addMainWindowSteps(scenario == QStringLiteral("tour") ? QStringLiteral("e2e-main")
                                                               : QStringLiteral("e2e-main-%1").arg(scenario));
         if (scenario == QStringLiteral("idle")) return;
+        if (scenario == QStringLiteral("singlestock")) {
+            addSingleStockSteps();
+            return;
+        }
         if (scenario == QStringLiteral("language")) {
             m_steps.push_back({QStringLiteral("open settings"), [this] { return openSettings(); }, 1000, true});
             m_steps.push_back({QStringLiteral("switch the language"), [this] {
@@ -273,6 +296,158 @@ private:
                                return true;
                            },
                            1000, true});
+    }
+
+    static QWidget* visibleOf(const char* className)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            if (top->inherits(className)) return top;
+            for (QWidget* w : top->findChildren<QWidget*>())
+                if (w->inherits(className) && w->isVisible()) return w;
+        }
+        return nullptr;
+    }
+
+    static void sendStock(const QString& code, int exchange, int target)
+    {
+        StockSearch s = StockSearchCache::getInstance()->quickGet(code, exchange);
+        if (s.kind != 0) return;
+        s.target = target;
+        FrameManager::getInstance()->FrameManagerSendMessage(s);
+    }
+
+    // Chooses a period of the chart title bar by its row (0 time-share, 1 day).
+    bool choosePeriod(int row)
+    {
+        auto* periods = anyChild<QAbstractItemView>(QStringLiteral("klineTitleLsv"));
+        if (!periods || !periods->model() || periods->model()->rowCount() <= row) return false;
+        periods->setCurrentIndex(periods->model()->index(row, 0));
+        return true;
+    }
+
+    void addSingleStockSteps()
+    {
+        m_urls.onOpen = [this](const QUrl& url) { write(QStringLiteral("url %1").arg(url.toString(QUrl::FullyEncoded))); };
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
+        auto add = [this](const char* name, std::function<bool()> poll, int limitMs = 30000, bool required = true) {
+            m_steps.push_back({QString::fromLatin1(name), std::move(poll), limitMs, required});
+        };
+        // A stock addressed to the page brings it to the front, as the navigation does.
+        add("open the single-stock page", [this] {
+            if (visibleOf("SarvikSignalStock")) return true;
+            sendStock(QStringLiteral("00700"), 7, 3);
+            return false;
+        });
+        add("watch list and order book", [this] { return settle(3000); });
+        add("single-stock page picture", [this] {
+            shot(visibleOf("SarvikSignalStock"), QStringLiteral("e2e-single-page"));
+            return true;
+        });
+        add("pick a stock in the watch list", [this] {
+            auto* list = anyChild<QAbstractItemView>(QStringLiteral("SelfStockWidget"));
+            if (!list) {
+                for (QAbstractItemView* v : visibleOf("SarvikSignalStock")->findChildren<QAbstractItemView*>())
+                    if (v->isVisible() && v->model() && v->model()->rowCount() > 1 &&
+                        v->objectName() != QStringLiteral("klineTitleLsv"))
+                        list = v;
+            }
+            if (!list || !list->model() || list->model()->rowCount() < 2) return false;
+            const QModelIndex row = list->model()->index(1, 0);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
+            return true;
+        }, 20000, false);
+        add("pick a stock in the search popup", [this] {
+            sendStock(QStringLiteral("00388"), 7, 1);
+            return settle(2000);
+        });
+        add("time-share period", [this] { return choosePeriod(0) && settle(3000); });
+        add("day period and back", [this] {
+            if (!m_dayShown) {
+                if (!choosePeriod(1)) return false;
+                m_dayShown = true;
+                return false;
+            }
+            if (!settle(3000)) return false;
+            shot(visibleOf("KLineWidget"), QStringLiteral("e2e-single-day"));
+            return choosePeriod(0);
+        });
+        add("overlay picker (F3)", [this] {
+            QWidget* chart = visibleOf("TimerMainWidget");
+            if (!chart) return false;
+            QWidget* picker = nullptr;
+            for (QWidget* w : chart->findChildren<QWidget*>())
+                if (w->inherits("TimerSpiritWindow") && w->isVisible()) picker = w;
+            if (!picker) {
+                // The terminal turns F3 into its key command for the page in front.
+                chart->setFocus();
+                QTest::keyClick(m_main, Qt::Key_F3);
+                return false;
+            }
+            if (!m_overlayTyped) {
+                if (QWidget* input = picker->findChild<QLineEdit*>()) QTest::keyClicks(input, QStringLiteral("00005"));
+                m_overlayTyped = true;
+                return false;
+            }
+            if (!settle(1000)) return false;
+            shot(picker, QStringLiteral("e2e-single-picker"));
+            QTest::keyClick(picker, Qt::Key_Return);
+            return true;
+        });
+        add("own price (F12)", [this] {
+            QWidget* chart = visibleOf("TimerMainWidget");
+            if (!chart) return false;
+            QWidget* window = topLevel("SelfPriceWindow");
+            if (!window) {
+                QTest::keyClick(chart, Qt::Key_F12);
+                return false;
+            }
+            auto* price = window->findChild<QDoubleSpinBox*>();
+            const QList<QPushButton*> buttons = window->findChildren<QPushButton*>(QStringLiteral("lightBuleBtn"));
+            if (!price || buttons.size() < 2) return false;
+            price->setValue(price->value() > 0 ? price->value() : 300.0);
+            shot(window, QStringLiteral("e2e-single-ownprice"));
+            QTimer::singleShot(0, buttons.last(), [b = buttons.last()] { b->click(); });
+            return true;
+        });
+        add("time-share picture", [this] {
+            if (!settle(3000)) return false;
+            shot(visibleOf("KLineWidget"), QStringLiteral("e2e-single-timeshare"));
+            return true;
+        });
+        add("four-chart window", [this] {
+            QWidget* group = topLevel("GroupTimerWindow");
+            if (!group) {
+                if (auto* b = anyChild<QAbstractButton>(QStringLiteral("klineGroupBtn"))) b->click();
+                return false;
+            }
+            if (!settle(3000)) return false;
+            shot(group, QStringLiteral("e2e-single-fourcharts"));
+            QTest::keyClick(group, Qt::Key_Escape);
+            return true;
+        });
+        add("company profile (F10)", [this] {
+            if (!m_f10Sent) {
+                m_main->activateWindow();
+                QTest::keyClick(m_main, Qt::Key_F10);
+                m_f10Sent = true;
+            }
+            return settle(1000);
+        });
+        add("lower tab area", [this] {
+            auto* shrink = anyChild<QAbstractButton>(QStringLiteral("klineBottomShrinkBtn"));
+            if (!shrink) return false;
+            if (!shrink->isChecked()) shrink->click();
+            if (!settle(2000)) return false;
+            shot(visibleOf("KLineWidget"), QStringLiteral("e2e-single-lowerarea"));
+            shot(visibleOf("DishWidget"), QStringLiteral("e2e-single-orderbook"));
+            return true;
+        }, 20000, false);
+        add("close the main window", [this] {
+            m_main->close();
+            return true;
+        }, 1000);
     }
 
     bool openSettings()
@@ -428,6 +603,10 @@ private:
     bool m_lineChosen = false;
     bool m_searchTyped = false;
     bool m_loginTyped = false;
+    bool m_dayShown = false;
+    bool m_overlayTyped = false;
+    bool m_f10Sent = false;
+    UrlRecorder m_urls;
     int m_limitMs = 0;
     QWidget* m_main = nullptr;
 };
@@ -443,3 +622,5 @@ void startDriver()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(startDriver)
+
+#include "StationDriver.moc"

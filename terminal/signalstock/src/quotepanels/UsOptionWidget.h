@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SarvikBLL/MarketTypes.h>
+#include <SarvikBLL/MetaTypeNames.h>
 #include <SarvikBLL/RTdata.h>
 #include <SarvikChartLib/BaseStyleWidget.h>
 #include <SarvikCommon/OptionMarket.h>
@@ -157,4 +158,3 @@ private:
     int settleMs = 300;
 };
 
-Q_DECLARE_METATYPE(std::vector<Market::Quote::InstrumentKey>)

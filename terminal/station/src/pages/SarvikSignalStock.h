@@ -1,17 +1,5 @@
 #pragma once
 
-#include "pages/PlaceholderPage.h"
-
-// Stand-in for the single-stock page (module 3).
-class SarvikSignalStock : public PlaceholderPage {
-    Q_OBJECT
-public:
-    SarvikSignalStock(QWidget* parent, bool active);
-    int usTradeStateChanges() const { return m_usTradeStateChanges; }
-
-public slots:
-    void slotUsTradeStateChange() { ++m_usTradeStateChanges; }
-
-private:
-    int m_usTradeStateChanges = 0;
-};
+// The single-stock page (module 3) comes from its own library; its navigation icons stay in
+// the shell's pages.qrc, registered with the shell's pages.
+#include <SarvikSignalStock/SarvikSignalStock.h>

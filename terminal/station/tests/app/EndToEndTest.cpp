@@ -292,6 +292,28 @@ TEST_F(EndToEndTest, LogsInLooksAroundLogsOutAndCloses)
     expectQuietStderr(logout);
 }
 
+// The single-stock page in the real terminal: opened, stocks picked, periods switched, an
+// overlay and an own price, the four-chart window, F10 (recorded, not opened) and the lower
+// tab area, each with its picture; closing then ends the program with 0.
+TEST_F(EndToEndTest, SingleStockPageTour)
+{
+    const QString name = QStringLiteral("singlestock");
+    const int code = runStation(name, name);
+    const QString lines = readAll(logOf(name));
+    std::printf("%s", lines.toUtf8().constData());
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(lines.contains(QStringLiteral("failed"))) << lines.toStdString();
+    for (const char* step : {"ok open the single-stock page", "ok time-share period", "ok overlay picker (F3)",
+                             "ok own price (F12)", "ok four-chart window"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(step))) << step;
+    EXPECT_TRUE(lines.contains(QStringLiteral("/f10/hk/keypoint?exchange="))) << "the F10 address was recorded";
+    for (const char* picture : {"e2e-single-timeshare", "e2e-single-day", "e2e-single-fourcharts", "e2e-single-picker"})
+        EXPECT_TRUE(QFile::exists(QDir::currentPath() + QStringLiteral("/screenshots/%1.png").arg(QLatin1String(picture))))
+            << picture;
+    EXPECT_TRUE(allEnded());
+    expectQuietStderr(name);
+}
+
 // A change of language ends the terminal with 101 and starts it again; the new copy logs in
 // and puts its main window where the first one was, inside the screen.
 TEST_F(EndToEndTest, LanguageSwitchRestartsWithTheWindowWhereItWas)

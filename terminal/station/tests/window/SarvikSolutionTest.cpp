@@ -99,7 +99,7 @@ TEST(SarvikSolution, StoredModuleChoosesTheStartPage)
         auto window = f.make();
         EXPECT_EQ(window->mainContent()->currentPage(), window->page(c.shown));
         EXPECT_EQ(window->menuWidget()->navigationMenu()->currentId(), c.shown);
-        EXPECT_TRUE(static_cast<PlaceholderPage*>(window->page(c.shown))->getActivate());
+        EXPECT_TRUE(static_cast<FrameBaseWidget*>(window->page(c.shown))->getActivate());
     }
 }
 

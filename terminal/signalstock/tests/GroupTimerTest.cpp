@@ -1,0 +1,172 @@
+// The four-chart window: the grid, which chart is active and holds the subscription, clicks
+// on and off the charts, following the terminal's selection, and Escape.
+
+#include "SignalStockFakes.h"
+
+#include "FakeQuoteCentre.h"
+
+#include "GroupTimerWidget.h"
+#include "GroupTimerWindow.h"
+#include "TimerMainWidget.h"
+
+#include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <QAction>
+#include <QCursor>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GroupCentre : public FakeQuoteCentre {
+public:
+    GroupCentre()
+    {
+        for (const char* code : {"600000", "600036", "601318"}) addInstrument(QString::fromLatin1(code), 5);
+    }
+    ~GroupCentre() override { install(nullptr); }
+    int held(const char* code) const
+    {
+        return count(Utility::convertKey(QString::fromLatin1(code), 5), SubTimeLine);
+    }
+    int allHeld() const { return held("600000") + held("600036") + held("601318"); }
+};
+
+StockSearch selection(const char* code)
+{
+    StockSearch s = stockOf(QString::fromLatin1(code), 5);
+    s.target = 1;
+    return s;
+}
+
+void leftClick(GroupTimerWidget& group, QPoint at)
+{
+    QCursor::setPos(group.mapToGlobal(at));
+    QTest::mouseClick(&group, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+int activeChart(const GroupTimerWidget& group)
+{
+    int found = -1;
+    for (int i = 0; i < 4; ++i)
+        if (group.chart(i)->isActive()) {
+            if (found != -1) return -2;  // more than one
+            found = i;
+        }
+    return found;
+}
+
+class GroupTimer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StockDataCenter::getInstance();
+        previous = StockDataCenter::getInstance();
+        centre = std::make_unique<GroupCentre>();
+    }
+    void TearDown() override
+    {
+        drainEvents();
+        std::string why;
+        EXPECT_TRUE(centre->balanced(&why)) << why;
+        centre.reset();
+        // The real centre back in place for the tests that follow.
+        IQuoteDataCenter::install(previous);
+    }
+    std::unique_ptr<GroupCentre> centre;
+    IQuoteDataCenter* previous = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GroupTimer, GridSplitsTheSizeAndClicksOffTheChartsTakeTheFourth)
+{
+    GroupTimerWidget group;
+    group.resize(901, 601);
+    group.show();
+    EXPECT_EQ(group.chart(0)->geometry(), QRect(0, 0, 450, 300));
+    EXPECT_EQ(group.chart(1)->geometry(), QRect(450, 0, 450, 300));
+    EXPECT_EQ(group.chart(2)->geometry(), QRect(0, 300, 450, 300));
+    EXPECT_EQ(group.chart(3)->geometry(), QRect(450, 300, 450, 300));
+    EXPECT_EQ(activeChart(group), 0);
+    EXPECT_TRUE(group.chart(0)->isGroupMode());
+
+    struct Case {
+        QPoint at;
+        int active;
+    };
+    const Case cases[] = {
+        {{460, 10}, 1}, {{10, 310}, 2}, {{10, 10}, 0}, {{600, 400}, 3},
+        {{900, 10}, 3},  // the last column belongs to no chart
+        {{10, 600}, 3},  // nor does the last row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.x() * 1000 + c.at.y());
+        leftClick(group, c.at);
+        EXPECT_EQ(activeChart(group), c.active);
+    }
+    // Only a left click chooses.
+    QCursor::setPos(group.mapToGlobal(QPoint(10, 10)));
+    QTest::mouseClick(&group, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(activeChart(group), 3);
+}
+
+TEST_F(GroupTimer, OnlyTheActiveChartHoldsItsStockAndTakesSelections)
+{
+    GroupTimerWidget group;
+    group.resize(900, 600);
+    group.show();
+    group.setStock(selection("600000"));
+    ASSERT_TRUE(waitUntil([&] { return centre->held("600000") == 1; }));
+
+    // Chart 2 active: the first chart lets go but keeps its stock drawn.
+    leftClick(group, {460, 10});
+    FrameManager::getInstance()->FrameManagerSendMessage(selection("600036"));
+    ASSERT_TRUE(waitUntil([&] { return centre->held("600036") == 1 && centre->held("600000") == 0; }));
+    EXPECT_EQ(group.chart(0)->stock().code, QStringLiteral("600000"));
+    EXPECT_EQ(group.chart(1)->stock().code, QStringLiteral("600036"));
+
+    // Clicking the active chart again asks anew; still one subscription.
+    leftClick(group, {460, 10});
+    drainEvents();
+    EXPECT_EQ(centre->allHeld(), 1);
+
+    // Function entries, a switched-off follow and a hidden panel are ignored; the selection
+    // reaches only the active chart even when another shows that stock.
+    StockSearch function = selection("601318");
+    function.kind = 1;
+    FrameManager::getInstance()->FrameManagerSendMessage(function);
+    group.followMenuAction()->trigger();
+    EXPECT_FALSE(group.following());
+    FrameManager::getInstance()->FrameManagerSendMessage(selection("601318"));
+    EXPECT_EQ(group.chart(1)->stock().code, QStringLiteral("600036"));
+    group.followMenuAction()->trigger();
+    EXPECT_TRUE(group.followMenuAction()->isChecked());
+    FrameManager::getInstance()->FrameManagerSendMessage(selection("600000"));
+    EXPECT_EQ(group.chart(1)->stock().code, QStringLiteral("600000"));
+    EXPECT_EQ(group.chart(0)->stock().code, QStringLiteral("600000"));
+    ASSERT_TRUE(waitUntil([&] { return centre->held("600000") == 1 && centre->allHeld() == 1; }));
+}
+
+TEST_F(GroupTimer, EscapeHidesTheWindowWhichThenHoldsNothingAndComesBackAsItWas)
+{
+    GroupTimerWindow window;
+    window.setStock(selection("600000"));
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return centre->held("600000") == 1; }));
+    QSignalSpy closed(&window, &BaseWindow::sendClose);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return centre->allHeld() == 0; }));
+    // While hidden it takes no selection.
+    FrameManager::getInstance()->FrameManagerSendMessage(selection("600036"));
+    EXPECT_EQ(window.group()->chart(0)->stock().code, QStringLiteral("600000"));
+
+    window.show();
+    EXPECT_EQ(activeChart(*window.group()), 0);
+    ASSERT_TRUE(waitUntil([&] { return centre->held("600000") == 1; }));
+}

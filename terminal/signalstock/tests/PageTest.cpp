@@ -1,0 +1,340 @@
+// The single-stock page over the business library logged in to the local backend: frame
+// messages by target and kind while active and inactive, the remembered stock, the company
+// profile address, and every subscription given back.
+
+#include "LoggedInCentre.h"
+#include "SignalStockFakes.h"
+
+#include "GroupTimerWidget.h"
+#include "GroupTimerWindow.h"
+#include "KLineTitle.h"
+#include "KLineWidget.h"
+#include "TimerMainWidget.h"
+#include "TimerSpiritWindow.h"
+
+#include <SarvikSignalStock/DishWidget.h>
+#include <SarvikSignalStock/KLineTitleListModel.h>
+#include <SarvikSignalStock/SarvikSignalStock.h>
+
+#include <SarvikSelfStock/SelfStockList.h>
+
+#include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OverlyingStockCache.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <SarvikChartLib/CustomListView.h>
+
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+
+public:
+    QList<QUrl> opened;
+};
+
+class Page : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(startBackendAndLogIn("qv-signalstock-page", {}, {3, "00700", true}));
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "open");
+    }
+    void TearDown() override
+    {
+        drainEvents();
+        for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        if (centre) {
+            EXPECT_EQ(held(), 0) << "every subscription given back";
+        }
+        logOutAndStopBackend();
+    }
+    // Subscribers the centre counts, all kinds and stocks together.
+    int held() const
+    {
+        int n = 0;
+        for (const auto& kind : centre->subscriptions())
+            for (const auto& s : kind.second) n += s.subscriberCount;
+        return n;
+    }
+    static QString ini() { return SettingSingleton::getInstance()->getCurrentUserIni(); }
+    static void saveStock(const QVariant& code, const QVariant& exchange)
+    {
+        QSettings s(ini(), QSettings::IniFormat);
+        s.remove(QStringLiteral("Stock"));
+        if (code.isValid()) s.setValue(QStringLiteral("Stock/Code"), code);
+        if (exchange.isValid()) s.setValue(QStringLiteral("Stock/Exchang"), exchange);
+    }
+    static QString savedCode() { return QSettings(ini(), QSettings::IniFormat).value(QStringLiteral("Stock/Code")).toString(); }
+    static StockSearch known(const char* code, int exchange)
+    {
+        return StockSearchCache::getInstance()->quickGet(QString::fromLatin1(code), exchange);
+    }
+    UrlRecorder urls;
+};
+
+StockSearch message(int target, int kind, const StockSearch& from = StockSearch())
+{
+    StockSearch m = from;
+    m.target = target;
+    m.kind = kind;
+    return m;
+}
+
+}  // namespace
+
+TEST_F(Page, FrameMessagesByTargetAndKindActiveAndInactive)
+{
+    const StockSearch first = known("00700", 7);
+    const StockSearch other = known("00388", 7);
+    ASSERT_EQ(first.kind, 0);
+    ASSERT_EQ(other.kind, 0);
+    saveStock(first.code, first.exchange);
+    StockSearch f10;
+    f10.kind = StockSearch::KindCommand;
+    f10.target = 0;
+    f10.command = 10;
+
+    struct Case {
+        const char* what;
+        bool active;
+        StockSearch sent;
+        bool takesOther;
+        int urlsOpened;
+    };
+    const Case cases[] = {
+        {"to this page", false, message(3, 0, other), true, 0},
+        {"to this page, function entry", true, message(3, 1, other), false, 0},
+        {"show a stock, active", true, message(1, 0, other), true, 0},
+        {"show a stock, inactive", false, message(1, 0, other), false, 0},
+        {"market page", true, message(2, 0, other), false, 0},
+        {"F10, active", true, f10, false, 1},
+        {"F10, inactive", false, f10, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        urls.opened.clear();
+        SarvikSignalStock page(nullptr, c.active);
+        ASSERT_EQ(page.currentStock().code, first.code) << "the saved stock";
+        FrameManager::getInstance()->FrameManagerSendMessage(c.sent);
+        EXPECT_EQ(page.currentStock().code, c.takesOther ? other.code : first.code);
+        EXPECT_EQ(page.chartArea()->titleBar()->stock().code, page.currentStock().code);
+        EXPECT_EQ(page.orderBook()->currentStock().code, page.currentStock().code);
+        ASSERT_EQ(urls.opened.size(), c.urlsOpened);
+        if (c.urlsOpened) {
+            EXPECT_EQ(urls.opened.front().path(), QStringLiteral("/f10/hk/keypoint"));
+            EXPECT_EQ(QUrlQuery(urls.opened.front()).queryItemValue(QStringLiteral("code")), first.code);
+        }
+        page.SetActivate(false);
+        saveStock(first.code, first.exchange);
+        drainEvents();
+    }
+}
+
+TEST_F(Page, RemembersTheLastStockButNeverAnOptionAndFallsBackToTheIndex)
+{
+    const StockSearch fallback = known("000001", 5);
+    struct Case {
+        const char* what;
+        QVariant code;
+        QVariant exchange;
+        QString shown;  // empty: the fallback
+    };
+    const Case cases[] = {
+        {"known", QStringLiteral("00388"), 7, QStringLiteral("00388")},
+        {"unknown", QStringLiteral("NOPE99"), 7, QString()},
+        {"none", QVariant(), QVariant(), QString()},
+        {"empty code", QString(), 7, QString()},
+        {"no exchange", QStringLiteral("00388"), QVariant(), QString()},
+        {"long", QString(200, QLatin1Char('9')), 7, QString()},
+        {"symbols", QStringLiteral("0 & # % 7"), 7, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        saveStock(c.code, c.exchange);
+        SarvikSignalStock page(nullptr, false);
+        EXPECT_EQ(page.currentStock().code, c.shown.isEmpty() ? fallback.code : c.shown);
+        // Whatever the stock, the company profile address stays well formed.
+        StockSearch odd = known("00700", 7);
+        odd.code = c.code.toString();
+        const QUrl address = SarvikSignalStock::f10Address(odd);
+        if (!odd.code.isEmpty()) {
+            ASSERT_TRUE(address.isValid());
+            EXPECT_EQ(QUrlQuery(address).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded), odd.code);
+            EXPECT_EQ(QUrlQuery(address).queryItems().size(), 2);
+            EXPECT_TRUE(address.fragment().isEmpty());
+        }
+        drainEvents();
+    }
+
+    // An option is shown but not remembered; the same stock again writes nothing.
+    saveStock(QStringLiteral("00700"), 7);
+    SarvikSignalStock page(nullptr, true);
+    StockSearch option = known("00388", 7);
+    option.instrumentType = 0x20000;
+    FrameManager::getInstance()->FrameManagerSendMessage(message(3, 0, option));
+    EXPECT_EQ(page.currentStock().code, QStringLiteral("00388"));
+    EXPECT_EQ(savedCode(), QStringLiteral("00700"));
+    QSettings(ini(), QSettings::IniFormat).setValue(QStringLiteral("Stock/Code"), QStringLiteral("marker"));
+    StockSearch again = option;
+    again.name = QStringLiteral("other fields differ");
+    FrameManager::getInstance()->FrameManagerSendMessage(message(3, 0, again));
+    EXPECT_EQ(savedCode(), QStringLiteral("marker"));
+    page.SetActivate(false);
+}
+
+TEST_F(Page, CompanyProfileAddressPerExchangeAndOnlyOverHttp)
+{
+    struct Case {
+        int exchange;
+        const char* path;
+        const char* webExchange;
+    };
+    const Case cases[] = {
+        {5, "/f10/cn/keypoint", "SESH"},   {6, "/f10/cn/keypoint", "SESZ"},   {7, "/f10/hk/keypoint", nullptr},
+        {9, "/f10/us/profiles", nullptr},  {10, "/f10/us/profiles", nullptr}, {13, "/f10/us/profiles", nullptr},
+        {8, "/f10/cn/keypoint", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exchange);
+        StockSearch s = stockOf(QStringLiteral("ABC"), c.exchange);
+        const QUrl url = SarvikSignalStock::f10Address(s);
+        EXPECT_EQ(url.path(), QString::fromLatin1(c.path));
+        const QString exchange = QUrlQuery(url).queryItemValue(QStringLiteral("exchange"));
+        EXPECT_EQ(exchange, c.webExchange ? QString::fromLatin1(c.webExchange) : Utility::exchangeIntToWebExchange(c.exchange));
+    }
+    // No stock: nothing to open.
+    EXPECT_TRUE(SarvikSignalStock::f10Address(StockSearch()).isEmpty());
+    // A base that is no web address opens nothing.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue(QStringLiteral("Service/F10BaseUrl"), QStringLiteral("file:///etc/"));
+        s.setValue(QStringLiteral("Service/F10HKBaseUrl"), QStringLiteral("javascript:alert(1)//"));
+        s.setValue(QStringLiteral("Service/F10USBaseUrl"), QStringLiteral("https://example.test/us/"));
+    }
+    SystemSingleton::getInstance()->loadConfig(path);
+    EXPECT_TRUE(SarvikSignalStock::f10Address(stockOf(QStringLiteral("600000"), 5)).isEmpty());
+    EXPECT_TRUE(SarvikSignalStock::f10Address(stockOf(QStringLiteral("00700"), 7)).isEmpty());
+    EXPECT_EQ(SarvikSignalStock::f10Address(stockOf(QStringLiteral("AAPL"), 9)).host(), QStringLiteral("example.test"));
+}
+
+TEST_F(Page, SubscriptionsBalanceThroughStocksPeriodsTheFourChartWindowAndActivation)
+{
+    {
+        SarvikSignalStock page(nullptr, true);
+        page.resize(1600, 900);
+        page.show();
+        const char* codes[] = {"00700", "00388", "00001", "00005", "00941", "09988", "03690", "01299", "02318", "00883"};
+        for (const char* code : codes) {
+            const StockSearch s = known(code, 7);
+            if (s.kind != 0) continue;
+            emit page.watchList()->sigSendStockData(s);
+            QCoreApplication::processEvents();
+        }
+        KLineTitle* title = page.chartArea()->titleBar();
+        for (int row : {0, 1, 2, 0, 5, 1, 0}) {
+            title->periodRow()->setCurrentIndex(title->periodModel()->index(row, 0));
+            QCoreApplication::processEvents();
+        }
+        title->groupButton()->click();
+        ASSERT_NE(title->groupWindow(), nullptr);
+        drainEvents();
+        title->groupWindow()->onClose();
+        page.SetActivate(false);
+        drainEvents();
+        page.SetActivate(true);
+        ASSERT_TRUE(waitUntil([&] { return held() > 0; }, 20000));
+        // The time-share page is shown (the last period chosen) and follows the last stock.
+        EXPECT_EQ(page.chartArea()->chartStack()->currentWidget(), page.chartArea()->timerPage());
+        EXPECT_EQ(page.chartArea()->timerPage()->stock().code, page.currentStock().code);
+        drainEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return held() == 0; }, 20000)) << held();
+}
+
+TEST_F(Page, ScaleMessageResizesTheWatchListAndSideButtonsHidePanels)
+{
+    SarvikSignalStock page(nullptr, true);
+    page.resize(1600, 900);
+    page.show();
+    EXPECT_EQ(page.watchList()->width(), int(ScreensDpi::getInstance().getRealRate() * 290));
+    EXPECT_EQ(page.getModel().moduleId, 3);
+    EXPECT_EQ(page.getModel().icon, ScreensDpi::getInstance().getRealRate() >= 1.5
+                                        ? QStringLiteral(":/Images/self/self_21.png")
+                                        : QStringLiteral(":/Images/self/self_11.png"));
+    FrameManager::getInstance()->FrameManagerSendMessage(QVariant::fromValue(RwhfInfoData(7)));
+    FrameManager::getInstance()->FrameManagerSendMessage(QVariant(QStringLiteral("unreadable")));
+    EXPECT_EQ(page.watchList()->width(), int(ScreensDpi::getInstance().getRealRate() * 290));
+
+    page.chartArea()->titleBar()->rightShrinkButton()->click();
+    EXPECT_TRUE(page.orderBook()->isHidden());
+    page.chartArea()->titleBar()->leftShrinkButton()->click();
+    EXPECT_TRUE(page.watchList()->isHidden());
+    page.chartArea()->titleBar()->rightShrinkButton()->click();
+    page.chartArea()->titleBar()->leftShrinkButton()->click();
+    EXPECT_FALSE(page.orderBook()->isHidden());
+    EXPECT_FALSE(page.watchList()->isHidden());
+    page.SetActivate(false);
+}
+
+TEST_F(Page, ShellKeyCommandsReachTheChartOfTheActivePageOnly)
+{
+    SarvikSignalStock page(nullptr, false);
+    page.resize(1600, 900);
+    page.show();
+    KLineWidget* area = page.chartArea();
+    auto command = [](int n) {
+        StockSearch key;
+        key.kind = StockSearch::KindCommand;
+        key.target = 0;
+        key.command = n;
+        FrameManager::getInstance()->FrameManagerSendMessage(key);
+    };
+    QWidget* before = area->chartStack()->currentWidget();
+    command(5);
+    EXPECT_EQ(area->chartStack()->currentWidget(), before) << "an inactive page ignores key commands";
+
+    page.SetActivate(true);
+    // F5 twice: time-share and day K-line in turn, whichever was shown.
+    command(5);
+    const bool timeShare = area->chartStack()->currentWidget() == area->timerPage();
+    command(5);
+    EXPECT_NE(area->chartStack()->currentWidget() == area->timerPage(), timeShare);
+    if (area->chartStack()->currentWidget() != area->timerPage()) command(5);
+    ASSERT_EQ(area->chartStack()->currentWidget(), area->timerPage());
+    // F3 opens the overlay picker of the time-share page; F4 clears the overlays.
+    command(3);
+    ASSERT_NE(area->timerPage()->spirit(), nullptr);
+    area->timerPage()->spirit()->hide();
+    LocalMemoryCache::getInstance()->getOverlyingStockCache()->addKey(QStringLiteral("00388"), 7);
+    command(4);
+    EXPECT_TRUE(LocalMemoryCache::getInstance()->getOverlyingStockCache()->getAllKeys().empty());
+    // Commands the page has no use for change nothing.
+    for (int other : {1, 2, 6, 8, 11, 91, 95, 100}) command(other);
+    EXPECT_EQ(area->chartStack()->currentWidget(), area->timerPage());
+    page.SetActivate(false);
+}
+
+#include "PageTest.moc"
