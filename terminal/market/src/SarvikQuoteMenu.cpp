@@ -112,9 +112,11 @@ SarvikQuoteMenu::SarvikQuoteMenu(QWidget*, TreeSource tree, IQuoteDataCenter* ce
     thirdTier->hide();
     hoverTier->hide();
 
-    QString key = selfGroupKey();
-    const int group = Utility::getOptionGroup(SettingSingleton::getInstance()->getCurrentUserIni(), key);
-    selfExchange = exchangeOfGroupPosition(group);
+    const QString ini = SettingSingleton::getInstance()->getCurrentUserIni();
+    if (!ini.isEmpty()) {
+        QString key = selfGroupKey();
+        selfExchange = exchangeOfGroupPosition(Utility::getOptionGroup(ini, key));
+    }
 
     initTiers();
 }
@@ -127,8 +129,10 @@ SarvikQuoteMenu::~SarvikQuoteMenu()
     }
     basicConnection.disconnect();
     const int group = selfExchange == 6 ? 3 : selfExchange == 7 ? 1 : selfExchange == 9 ? 2 : 0;
+    const QString ini = SettingSingleton::getInstance()->getCurrentUserIni();
     QString key = selfGroupKey();
-    Utility::saveOptionGroup(SettingSingleton::getInstance()->getCurrentUserIni(), key, group);
+    // Written once, here: the choice in between lives in the menu.
+    if (!ini.isEmpty()) Utility::saveOptionGroup(ini, key, group);
     delete thirdTier;
     delete hoverTier;
     // The side-panel button is in a layout only once the first row was built.
@@ -514,7 +518,6 @@ void SarvikQuoteMenu::basicChanged(int exchange)
     const BlockItemPtr root = treeSource();
     if (!root) return;
     rebuildMarkets(root);
-    if (marketIndex >= markets.size()) marketIndex = markets.size() - 1;
     const bool current = (marketIndex == 1 && (exchange == 5 || exchange == 6)) || (marketIndex == 2 && exchange == 7) ||
                          (marketIndex == 3 && exchange >= 9 && exchange <= 12);
     if (!current) return;
