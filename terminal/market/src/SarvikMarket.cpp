@@ -61,6 +61,7 @@ SarvikMarket::SarvikMarket(QWidget* parent, bool active) : FrameContainerBase(pa
     connect(buyButton, &LableButton::clicked, this, &SarvikMarket::openPurchase);
 
     auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setSizeConstraint(QLayout::SetNoConstraint);
     barLayout->setContentsMargins(50, 0, 5, 0);
     barLayout->setSpacing(0);
     barLayout->addWidget(label, 0, Qt::AlignVCenter);
@@ -75,6 +76,10 @@ SarvikMarket::SarvikMarket(QWidget* parent, bool active) : FrameContainerBase(pa
     column->addWidget(table);
 
     auto* page = new QHBoxLayout(this);
+    // The page sizes its parts itself (resizeEvent); their fixed sizes must not hold the
+    // window at a minimum.
+    page->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(1, 1);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     page->addLayout(column);

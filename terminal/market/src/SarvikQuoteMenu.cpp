@@ -77,6 +77,8 @@ SarvikQuoteMenu::SarvikQuoteMenu(QWidget*, TreeSource tree, IQuoteDataCenter* ce
     secondRow->setMouseTracking(true);
     secondRow->setObjectName(QStringLiteral("secondTierWidget"));
     auto* rowLayout = new QHBoxLayout(secondRow);
+    // Blocks that do not fit go to the overflow: the row never asks for their width.
+    rowLayout->setSizeConstraint(QLayout::SetNoConstraint);
     rowLayout->setContentsMargins(0, 0, 5, 0);
     rowLayout->setSpacing(0);
     rowLayout->addLayout(secondLayout);
@@ -84,6 +86,7 @@ SarvikQuoteMenu::SarvikQuoteMenu(QWidget*, TreeSource tree, IQuoteDataCenter* ce
     rowLayout->addWidget(arrow, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(firstLayout);

@@ -65,6 +65,39 @@ ResponseListDataTemplate<ReceiveStockSort> sortReply(const QList<QString>& codes
     return reply;
 }
 
+// The table's block requests as the channel would receive them.
+struct MarketRequests {
+    struct Request {
+        QString block;
+        int column, first, count;
+        QVariant at(int i) const
+        {
+            switch (i) {
+            case 0: return block;
+            case 1: return column;
+            case 3: return first;
+            case 4: return count;
+            }
+            return {};
+        }
+        QVariant operator[](int i) const { return at(i); }
+    };
+    explicit MarketRequests(SarvikQuoteTable* table)
+    {
+        QObject::connect(table, &SarvikQuoteTable::sigMarketReq, &context,
+                         [this](QString block, int column, Qt::SortOrder, int first, int count,
+                                std::vector<Market::Quote::InstrumentKey>&) {
+                             list.append({block, column, first, count});
+                         });
+    }
+    int size() const { return list.size(); }
+    bool isEmpty() const { return list.isEmpty(); }
+    void clear() { list.clear(); }
+    const Request& operator[](int i) const { return list[i]; }
+    QObject context;
+    QList<Request> list;
+};
+
 class QuoteTableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,7 +129,7 @@ protected:
 
 TEST_F(QuoteTableTest, ABlockShowsItsRowsAndAsksForTheVisibleOnes)
 {
-    QSignalSpy asked(table.get(), &SarvikQuoteTable::sigMarketReq);
+    MarketRequests asked(table.get());
     table->slotBlockChanged(hk, hkBlock(centre, 50), true);
     EXPECT_EQ(table->keyList().size(), 50);
     EXPECT_EQ(table->currentColumnSet(), 1);
@@ -151,7 +184,7 @@ TEST_F(QuoteTableTest, ServerSortPlacesTheAnsweredWindowAndDropsLateAnswers)
 {
     table->slotBlockChanged(hk, hkBlock(centre, 40), true);
     QSignalSpy sorts(table.get(), &SarvikQuoteTable::SigNewSort);
-    QSignalSpy asked(table.get(), &SarvikQuoteTable::sigMarketReq);
+    MarketRequests asked(table.get());
     SarvikQuoteTableHeader* header = table->scrollingHeader();
     QTest::mouseClick(header, Qt::LeftButton, {}, {header->section(0).rect.center().x(), 5});
     ASSERT_EQ(sorts.size(), 1);
@@ -243,7 +276,7 @@ TEST_F(QuoteTableTest, WatchListChangesFollowTheFilter)
 TEST_F(QuoteTableTest, ScrollingRepaintsAtOnceAndAsksOnceSettled)
 {
     table->slotBlockChanged(hk, hkBlock(centre, 300), true);
-    QSignalSpy asked(table.get(), &SarvikQuoteTable::sigMarketReq);
+    MarketRequests asked(table.get());
     ASSERT_TRUE(table->verticalScrollBar()->isVisible());
     for (int v = 1; v <= 20; ++v) table->verticalScrollBar()->setValue(v);
     EXPECT_GT(table->firstVisibleRow(), 0);
