@@ -11,6 +11,8 @@
 FirstTierWidget::FirstTierWidget(const QString& name, const QString& iconPath) : name_(name), icon(iconPath)
 {
     setMouseTracking(true);
+    // The name, for assistive tools and the terminal's end-to-end driver.
+    setAccessibleName(name);
     font_.setPixelSize(ScreensDpi::getInstance().getFontsize() + 2);
     applySize();
 }

@@ -203,7 +203,8 @@ void SarvikMarket::SetActivate(bool active)
         StockDataCenter::getInstance()->setCurrentModel(2);
         table->repaintRows(false);
     }
-    if (dish->isVisible()) dish->setActivate(active);
+    // Folded (hidden by the user), not merely off screen with the page.
+    if (!dish->isHidden()) dish->setActivate(active);
     emit sigActive(active, table->watchMode);
 }
 
@@ -228,12 +229,12 @@ void SarvikMarket::distributeWidth(int width)
 {
     menu->setFixedWidth(width);
     table->setFixedWidth(width);
-    if (bar->isVisible()) bar->setFixedWidth(width);
+    if (!bar->isHidden()) bar->setFixedWidth(width);
 }
 
 void SarvikMarket::fitTableHeight()
 {
-    const int used = menu->height() + (bar->isVisible() ? bar->height() : 0);
+    const int used = menu->height() + (!bar->isHidden() ? bar->height() : 0);
     if (table->height() != height() - used) table->setFixedHeight(std::max(0, height() - used));
 }
 
@@ -241,10 +242,10 @@ void SarvikMarket::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (width() < 200 && height() < 200) return;
-    const int w = width() - (dish->isVisible() ? dish->width() : 0);
+    const int w = width() - (!dish->isHidden() ? dish->width() : 0);
     menu->setFixedWidth(w);
     int used = menu->height();
-    if (bar->isVisible()) {
+    if (!bar->isHidden()) {
         used += bar->height();
         bar->setFixedWidth(w);
     }
@@ -312,7 +313,7 @@ void SarvikMarket::isHideBuyWidget(const QString& path)
         setLabelstates(system->getStockPower(9, secondPower), LTranslater::getTranstext(914));
     } else if (path.contains(LTranslater::getTranstext(367))) {
         buyKind = 0;
-        if (bar->isVisible() || !bar->isHidden()) bar->hide();
+        if (!bar->isHidden()) bar->hide();
     }
     fitTableHeight();
 }

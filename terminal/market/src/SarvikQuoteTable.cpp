@@ -174,7 +174,9 @@ bool SarvikQuoteTable::blockAcceptsExchange(const QString& name, int exchange) c
     if (name.contains(marketWord(160))) return exchange == 7;
     if (name.contains(marketWord(162))) return exchange >= 9 && exchange <= 12;
     if (name.contains(marketWord(367))) return exchange == 5 || exchange == 6;
-    return false;
+    // A path that names none of the markets (block files name them their own way): the
+    // record's instrument must still be one of the block's, which applyRecords checks.
+    return true;
 }
 
 bool SarvikQuoteTable::filterAccepts(int exchange) const

@@ -13,6 +13,8 @@
 SecondTierWidget::SecondTierWidget(const QString& name, bool leaf) : name_(name), shown(name)
 {
     setMouseTracking(true);
+    // The name, for assistive tools and the terminal's end-to-end driver.
+    setAccessibleName(name);
     font_.setPixelSize(ScreensDpi::getInstance().getFontsize() + 2);
     if (!leaf) {
         dropDown = new QPushButton(this);

@@ -365,3 +365,19 @@ TEST_F(QuoteTableTest, PushThreadNeverTouchesWidgets)
 }
 
 } // namespace
+
+namespace {
+
+// Block files name their markets their own way: a path without the market words still takes
+// the records of its own instruments, and only those.
+TEST_F(QuoteTableTest, ABlockWithoutMarketWordsTakesItsOwnInstruments)
+{
+    const QString other = QStringLiteral("|Concepts|Robots");
+    table->slotBlockChanged(other, hkBlock(centre, 5), true);
+    table->slotUpdateSortedQuote(other, -1, Qt::AscendingOrder, 0,
+                                 {record(hkCode(1), 7, 12, 3), record(QStringLiteral("88888"), 7, 12, 3)});
+    EXPECT_EQ(cell(0, 3), QStringLiteral("12.000"));
+    EXPECT_FALSE(table->recordOf(QStringLiteral("HKEX88888")));
+}
+
+} // namespace

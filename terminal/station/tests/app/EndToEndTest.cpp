@@ -292,6 +292,21 @@ TEST_F(EndToEndTest, LogsInLooksAroundLogsOutAndCloses)
     expectQuietStderr(logout);
 }
 
+// The market page as a user works it: markets, a block, its sort and scroll, the overflow,
+// the watch list and the folded order book; closing ends with 0.
+TEST_F(EndToEndTest, MarketPageChoosesSortsScrollsAndFolds)
+{
+    const QString name = QStringLiteral("market");
+    const int code = runStation(name, name);
+    const QString lines = readAll(logOf(name));
+    std::printf("%s", lines.toUtf8().constData());
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(lines.contains(QStringLiteral("ok choose the Hong Kong market"))) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(QStringLiteral("failed"))) << lines.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir::currentPath() + QStringLiteral("/screenshots/e2e-market-hk.png")));
+    expectQuietStderr(name);
+}
+
 // A change of language ends the terminal with 101 and starts it again; the new copy logs in
 // and puts its main window where the first one was, inside the screen.
 TEST_F(EndToEndTest, LanguageSwitchRestartsWithTheWindowWhereItWas)
