@@ -79,10 +79,13 @@ struct Fixture {
     }
 };
 
+// Made on first use, gone before the application object.
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    if (!g_fixture) g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 void PushList(benchmark::State& state)
@@ -109,7 +112,8 @@ void PushList(benchmark::State& state)
     state.counters["applies_queued_per_list"] =
         benchmark::Counter(double(f.table->queuedApplies() - queuedBefore) / double(std::max(1LL, pushes)));
 }
-BENCHMARK(PushList)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each iteration times 64 lists on a push thread of its own; a fixed count keeps the set-up bounded.
+BENCHMARK(PushList)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void paintStrip(Fixture& f, QImage& image)
 {
@@ -166,7 +170,7 @@ void ScrollStep(benchmark::State& state)
     }
     state.counters["requests_per_settled_scroll"] = benchmark::Counter(settles ? double(requests) / settles : 0);
 }
-BENCHMARK(ScrollStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScrollStep)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -179,5 +183,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_fixture.reset();
     return 0;
 }
