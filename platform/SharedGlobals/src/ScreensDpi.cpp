@@ -26,12 +26,17 @@ ScreensDpi& ScreensDpi::getInstance()
 }
 
 int ScreensDpi::getCurrentIndex() const { return m_index; }
-void ScreensDpi::setCurrentIndex(int index) { m_index = clampIndex(index); }
+void ScreensDpi::setCurrentIndex(int index)
+{
+    m_previousIndex = m_index;
+    m_index = clampIndex(index);
+}
 int ScreensDpi::getFontsize() const { return getFontsize(m_index); }
 int ScreensDpi::getFontsize(int index) const { return kFontSizes[clampIndex(index)]; }
 double ScreensDpi::getRealRate() const { return getRealRate(m_index); }
 double ScreensDpi::getRealRate(int index) const { return kRates[clampIndex(index)]; }
 double ScreensDpi::getNewRate() const { return getRealRate(m_index); }
+double ScreensDpi::getScaleRatio() const { return getRealRate(m_index) / getRealRate(m_previousIndex); }
 
 int ScreensDpi::indexForDpi(double logicalDpi)
 {

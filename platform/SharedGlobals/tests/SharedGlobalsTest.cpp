@@ -57,3 +57,23 @@ TEST(ScreensDpiTest, LogicalDpiPicksTheNearestStep)
     dpi.init(); // no GUI application here: the step stays
     EXPECT_DOUBLE_EQ(dpi.getNewRate(), dpi.getRealRate());
 }
+
+TEST(ScreensDpiTest, ScaleRatioIsNewOverOldWhileTheRateStaysAbsolute)
+{
+    auto& dpi = ScreensDpi::getInstance();
+    const int saved = dpi.getCurrentIndex();
+    struct Case {
+        int from, to;
+        double ratio, rate;
+    };
+    const Case cases[] = {{0, 2, 1.5, 1.5}, {2, 0, 1.0 / 1.5, 1.0}, {4, 4, 1.0, 2.0}, {1, 9, 2.0 / 1.25, 2.0}};
+    for (const Case& c : cases) {
+        dpi.setCurrentIndex(c.from);
+        dpi.setCurrentIndex(c.to);
+        EXPECT_DOUBLE_EQ(dpi.getScaleRatio(), c.ratio) << c.from << "->" << c.to;
+        EXPECT_DOUBLE_EQ(dpi.getNewRate(), c.rate);
+        EXPECT_DOUBLE_EQ(dpi.getRealRate(), c.rate);
+    }
+    dpi.setCurrentIndex(saved);
+    dpi.setCurrentIndex(saved);
+}

@@ -7,10 +7,12 @@
 //                    exit 100 and a restart; the restarted instance closes its login dialog),
 //                    "language" (log in, switch the language: exit 101 and a restart; the
 //                    restarted instance logs in, shows its main window and closes it), "idle"
-//                    (log in and wait: the test ends the program) or "singlestock" (log in, open
+//                    (log in and wait: the test ends the program), "singlestock" (log in, open
 //                    the single-stock page, pick stocks, switch periods, add an overlay and an
 //                    own price, open the four-chart window and F10, look at the lower tab area,
-//                    close: exit 0). Company-profile addresses are recorded as "url ..." lines.
+//                    close: exit 0; company-profile addresses are recorded as "url ..." lines)
+//                    or "market" (log in, work the market page: markets, blocks, sort, scroll,
+//                    overflow, watch list, the order book folded; close: exit 0).
 //   Lines "geometry L T W H" and "available L T W H" give the main window's place and its
 //   screen's available area.
 #include <SarvikBLL/FrameManager.h>
@@ -32,8 +34,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -246,6 +250,10 @@ private:
                                10000, true});
             return;
         }
+        if (scenario == QStringLiteral("market")) {
+            addMarketSteps();
+            return;
+        }
         if (scenario == QStringLiteral("logout")) {
             m_steps.push_back({QStringLiteral("log out"), [this] {
                                    // The tool menu's log-out button (the menu itself may be hidden).
@@ -448,6 +456,155 @@ private:
             m_main->close();
             return true;
         }, 1000);
+    // The market page's widgets of one class, in creation order.
+    QList<QWidget*> marketParts(const char* className) const
+    {
+        QList<QWidget*> out;
+        QWidget* page = nullptr;
+        for (QWidget* w : m_main->findChildren<QWidget*>())
+            if (w->inherits("SarvikMarket")) page = w;
+        if (!page) return out;
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (w->inherits(className) && w->isVisible()) out.append(w);
+        return out;
+    }
+
+    // Presses the tier button of a class whose name holds `word` (else the nth); true once the
+    // table had time to fill.
+    bool pressTier(const char* className, int n, const QString& picture, const QString& word = QString())
+    {
+        if (!m_pressed) {
+            const QList<QWidget*> buttons = marketParts(className);
+            QWidget* target = n < 0 ? (buttons.isEmpty() ? nullptr : buttons.last()) : buttons.value(n);
+            if (!word.isEmpty())
+                for (QWidget* b : buttons)
+                    if (b->accessibleName().contains(word)) {
+                        target = b;
+                        break;
+                    }
+            if (!target) return false;
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(8, target->height() / 2));
+            m_pressed = true;
+            return false;
+        }
+        if (!settle(2500)) return false;
+        m_pressed = false;
+        shot(m_main, picture);
+        return true;
+    }
+
+    // Points at the overflow arrow until the popup of the blocks that did not fit shows.
+    bool overflowPopup()
+    {
+        QWidget* arrow = nullptr;
+        for (QWidget* w : marketParts("QLabel"))
+            if (w->objectName() == QStringLiteral("downLabel")) arrow = w;
+        if (!arrow) return false;
+        if (QWidget* popup = topLevel("HoverTierWidget")) {
+            if (!settle(500)) return false;
+            shot(popup, QStringLiteral("e2e-market-overflow"));
+            popup->hide();
+            return true;
+        }
+        QWidget* menu = arrow->parentWidget()->parentWidget();
+        const QPoint at = arrow->mapTo(menu, arrow->rect().center());
+        QMouseEvent move(QEvent::MouseMove, at, arrow->mapToGlobal(arrow->rect().center()), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &move);
+        return false;
+    }
+
+    void addMarketSteps()
+    {
+        m_steps.push_back({QStringLiteral("market page in front"), [this] { return !marketParts("SarvikQuoteTable").isEmpty(); },
+                           10000, true});
+        m_steps.push_back({QStringLiteral("choose the Hong Kong market"),
+                           [this] {
+                               return pressTier("FirstTierWidget", 2, QStringLiteral("e2e-market-hk"), LTranslater::getTranstext(160));
+                           },
+                           20000, true});
+        m_steps.push_back({QStringLiteral("choose a block"),
+                           [this] { return pressTier("SecondTierWidget", 1, QStringLiteral("e2e-market-block")); }, 20000,
+                           false});
+        m_steps.push_back({QStringLiteral("sub-block popup"), [this] {
+                               if (QWidget* popup = topLevel("ThirdTierWidget")) {
+                                   if (!settle(500)) return false;
+                                   shot(popup, QStringLiteral("e2e-market-third-tier"));
+                                   popup->hide();
+                                   return true;
+                               }
+                               for (QWidget* w : marketParts("QPushButton"))
+                                   if (w->objectName() == QStringLiteral("downhookBtn")) {
+                                       QTest::mouseClick(w, Qt::LeftButton);
+                                       break;
+                                   }
+                               return false;
+                           },
+                           10000, false});
+        m_steps.push_back({QStringLiteral("sort the block"), [this] {
+                               const QList<QWidget*> headers = marketParts("SarvikQuoteTableHeader");
+                               if (headers.size() < 2) return false;
+                               if (!m_pressed) {
+                                   QWidget* scrolled = headers[0]->x() > headers[1]->x() ? headers[0] : headers[1];
+                                   QTest::mouseClick(scrolled, Qt::LeftButton, Qt::NoModifier, QPoint(49, scrolled->height() / 2));
+                                   m_pressed = true;
+                                   return false;
+                               }
+                               if (!settle(3000)) return false;
+                               m_pressed = false;
+                               shot(m_main, QStringLiteral("e2e-market-sorted"));
+                               return true;
+                           },
+                           20000, false});
+        m_steps.push_back({QStringLiteral("choose the market with most blocks"),
+                           [this] { return pressTier("FirstTierWidget", 1, QStringLiteral("e2e-market-many-blocks")); }, 20000,
+                           false});
+        m_steps.push_back({QStringLiteral("overflow popup"), [this] { return overflowPopup(); }, 10000, false});
+        m_steps.push_back({QStringLiteral("choose the whole market"),
+                           [this] { return pressTier("FirstTierWidget", -1, QStringLiteral("e2e-market-whole")); }, 20000,
+                           false});
+        m_steps.push_back({QStringLiteral("scroll the block"), [this] {
+                               QScrollBar* bar = nullptr;
+                               for (QWidget* w : marketParts("QScrollBar"))
+                                   if (w->objectName() == QStringLiteral("myLineBar") &&
+                                       static_cast<QScrollBar*>(w)->orientation() == Qt::Vertical)
+                                       bar = static_cast<QScrollBar*>(w);
+                               if (!bar) return false;
+                               if (!m_pressed) {
+                                   bar->setValue(bar->maximum() / 2);
+                                   m_pressed = true;
+                                   return false;
+                               }
+                               if (!settle(2500)) return false;
+                               m_pressed = false;
+                               shot(m_main, QStringLiteral("e2e-market-scrolled"));
+                               return true;
+                           },
+                           20000, false});
+        m_steps.push_back({QStringLiteral("watch list"),
+                           [this] { return pressTier("FirstTierWidget", 0, QStringLiteral("e2e-market-watchlist")); }, 20000,
+                           false});
+        m_steps.push_back({QStringLiteral("fold the order book"), [this] {
+                               QAbstractButton* side = nullptr;
+                               for (QWidget* w : marketParts("QPushButton"))
+                                   if (w->objectName() == QStringLiteral("sidePanelBtn")) side = static_cast<QAbstractButton*>(w);
+                               if (!side) return false;
+                               if (!m_pressed) {
+                                   side->click();
+                                   m_pressed = true;
+                                   return false;
+                               }
+                               if (!settle(1000)) return false;
+                               m_pressed = false;
+                               shot(m_main, QStringLiteral("e2e-market-folded"));
+                               return true;
+                           },
+                           10000, false});
+        m_steps.push_back({QStringLiteral("close the main window"), [this] {
+                               m_main->close();
+                               return true;
+                           },
+                           1000, true});
     }
 
     bool openSettings()
@@ -602,6 +759,7 @@ private:
     bool m_agreementShot = false;
     bool m_lineChosen = false;
     bool m_searchTyped = false;
+    bool m_pressed = false;
     bool m_loginTyped = false;
     bool m_dayShown = false;
     bool m_overlayTyped = false;

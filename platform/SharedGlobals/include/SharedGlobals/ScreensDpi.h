@@ -30,6 +30,9 @@ public:
     double getRealRate(int index) const;
     // The display scale the bottom bar multiplies its sizes by (the current step's rate).
     double getNewRate() const;
+    // New rate over old after the last change of step (1 before any change): what the pages
+    // multiply the sizes they keep by when the scale changes.
+    double getScaleRatio() const;
 
     // The screen the main window is on, and the window's minimum size at the current scale.
     int getCurrentScreen() const { return m_screen; }
@@ -45,6 +48,7 @@ signals:
 private:
     ScreensDpi() = default;
     int m_index = 0;
+    int m_previousIndex = 0;
     int m_screen = 0;
     int m_minWidth = 0;
     int m_minHeight = 0;

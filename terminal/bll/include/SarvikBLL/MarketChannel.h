@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QVector>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +24,10 @@ class SARVIKBLL_API MarketChannel : public QObject {
 public:
     explicit MarketChannel(IQuoteDataCenter* centre = IQuoteDataCenter::instance());
     ~MarketChannel() override;
+
+    // Any thread: ends the centre's list notifications and waits for one still running, so
+    // that nothing reaches the channel's receivers afterwards. The destructor calls it too.
+    void closePushes();
 
     // Channel thread.
     void setCurrentBlock(const QString& block, int column, Qt::SortOrder order, int start, int count,
@@ -76,4 +81,10 @@ private:
     bool m_marketMode = false;
     bool m_selfMode = false;
     std::vector<boost::signals2::scoped_connection> m_connections;
+    // Held by every list notification while it runs; closed once by closePushes.
+    struct PushGate {
+        std::mutex mutex;
+        bool open = true;
+    };
+    std::shared_ptr<PushGate> m_gate = std::make_shared<PushGate>();
 };

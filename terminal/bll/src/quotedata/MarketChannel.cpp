@@ -16,16 +16,33 @@ MarketChannel::MarketChannel(IQuoteDataCenter* centre) : m_centre(centre)
     registerQuoteDataTypes();
     qRegisterMetaType<QList<SarvikQuoteTableDataPtr>>("QList<SarvikQuoteTableDataPtr>");
     if (!m_centre) return;
-    m_connections.emplace_back(m_centre->sigBlockList.connect([this](std::vector<ExtQuote>& q) { getSortColunmList(q); }));
-    m_connections.emplace_back(m_centre->sigWatchList.connect([this](std::vector<ExtQuote>& q) { getOptionStockList(q); }));
-    m_connections.emplace_back(
-        m_centre->sigPageKeys.connect([this](const std::vector<IQuoteDataCenter::Key>& k) { emit Sigmarketsort(k); }));
-    m_connections.emplace_back(
-        m_centre->sigWatchKeys.connect([this](const std::vector<IQuoteDataCenter::Key>& k) { emit sigSelfsort(k); }));
+    // Each notification runs under the gate, so closePushes can wait for a running one.
+    auto gate = m_gate;
+    auto guarded = [gate](auto&& f) {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        if (gate->open) f();
+    };
+    m_connections.emplace_back(m_centre->sigBlockList.connect(
+        [this, guarded](std::vector<ExtQuote>& q) { guarded([&] { getSortColunmList(q); }); }));
+    m_connections.emplace_back(m_centre->sigWatchList.connect(
+        [this, guarded](std::vector<ExtQuote>& q) { guarded([&] { getOptionStockList(q); }); }));
+    m_connections.emplace_back(m_centre->sigPageKeys.connect(
+        [this, guarded](const std::vector<IQuoteDataCenter::Key>& k) { guarded([&] { emit Sigmarketsort(k); }); }));
+    m_connections.emplace_back(m_centre->sigWatchKeys.connect(
+        [this, guarded](const std::vector<IQuoteDataCenter::Key>& k) { guarded([&] { emit sigSelfsort(k); }); }));
 }
 
 MarketChannel::~MarketChannel()
 {
+    closePushes();
+}
+
+void MarketChannel::closePushes()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_gate->mutex);
+        m_gate->open = false;
+    }
     m_connections.clear();
 }
 

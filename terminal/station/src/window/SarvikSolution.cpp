@@ -357,7 +357,10 @@ void SarvikSolution::onTradeOver(const TradeOverInfoData& fill)
 void SarvikSolution::onScreenDpiChanged(qreal dpi, int screenIndex)
 {
     emit ScreensDpi::getInstance().dpiChanged(dpi, screenIndex);
-    if (screenIndex == m_currentScreen) m_mainContent->sendScaleChanged();
+    if (screenIndex != m_currentScreen) return;
+    // The window's own screen changed its scale: the pages read the new step.
+    ScreensDpi::getInstance().setCurrentIndex(ScreensDpi::indexForDpi(dpi));
+    m_mainContent->sendScaleChanged();
 }
 
 QRect SarvikSolution::availableArea() const
@@ -458,7 +461,11 @@ void SarvikSolution::moveEvent(QMoveEvent* event)
         m_currentScreen = now;
         ScreensDpi::getInstance().setCurrentScreen(now);
         const double newRate = screenRate(screens.value(now));
-        if (!Utility::isEqualnumber(oldRate, newRate)) m_mainContent->sendScaleChanged();
+        if (!Utility::isEqualnumber(oldRate, newRate)) {
+            if (QScreen* s = screens.value(now))
+                ScreensDpi::getInstance().setCurrentIndex(ScreensDpi::indexForDpi(s->logicalDotsPerInch()));
+            m_mainContent->sendScaleChanged();
+        }
     }
     QMainWindow::moveEvent(event);
 }

@@ -5,6 +5,8 @@
 static void registerWindowQrc()
 {
     Q_INIT_RESOURCE(window);
+    // The pages' navigation pictures, whichever library builds the page.
+    Q_INIT_RESOURCE(pages);
 }
 
 void initWindowResources()

@@ -54,10 +54,35 @@ TEST(MainContent, SimpleMessagesBecomeSignalsAndUnreadableOnesAreIgnored)
     }
 }
 
+namespace {
+
+// A page that counts what the content area tells it.
+class CountingPage : public FrameContainerBase {
+public:
+    CountingPage(QWidget* parent, bool active) : FrameContainerBase(parent, active) {}
+    void SetActivate(bool active) override
+    {
+        FrameContainerBase::SetActivate(active);
+        ++(active ? m_activations : m_deactivations);
+    }
+    int activations() const { return m_activations; }
+    int deactivations() const { return m_deactivations; }
+
+protected:
+    void CustomEvent(StockSearch) override {}
+    void ReceiveSimpleMessage(const QVariant&) override {}
+
+private:
+    int m_activations = 0;
+    int m_deactivations = 0;
+};
+
+} // namespace
+
 TEST(MainContent, SwitchPageActivatesSetCurrentPageDoesNot)
 {
     MainContent content;
-    SarvikMarket market(nullptr, true);
+    CountingPage market(nullptr, true);
     SarvikAppTrading trading(nullptr, false);
     content.addPage(&market);
     content.addPage(&trading);
@@ -84,7 +109,7 @@ TEST(MainContent, SwitchPageActivatesSetCurrentPageDoesNot)
 
     // An empty stack has nothing to deactivate.
     MainContent empty;
-    SarvikMarket other(nullptr, false);
+    CountingPage other(nullptr, false);
     empty.switchPage(&other);
     EXPECT_EQ(other.activations(), 1);
 }

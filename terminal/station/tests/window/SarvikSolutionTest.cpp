@@ -73,8 +73,8 @@ TEST(SarvikSolution, FirstStartShowsTheMarketPageHighlightedAndCoversTheScreen)
         EXPECT_EQ(window->mainContent()->currentPage(), window->page(2));
         EXPECT_EQ(window->menuWidget()->navigationMenu()->currentId(), 2);
         EXPECT_EQ(window->titleWidget()->titleText(), LTranslater::getTranstext(693));
-        EXPECT_TRUE(static_cast<PlaceholderPage*>(window->page(2))->getActivate());
-        EXPECT_FALSE(static_cast<PlaceholderPage*>(window->page(10))->getActivate());
+        EXPECT_TRUE(static_cast<FrameBaseWidget*>(window->page(2))->getActivate());
+        EXPECT_FALSE(static_cast<FrameBaseWidget*>(window->page(10))->getActivate());
 
         // No stored geometry: the available area from its corner (no smaller than the
         // window's minimum, which the small offscreen screen may not reach).
@@ -107,13 +107,13 @@ TEST(SarvikSolution, NavigationSwitchesPagesStoresTheChoiceAndEscapeGoesBack)
 {
     Fixture f;
     auto window = f.make();
-    auto* market = static_cast<PlaceholderPage*>(window->page(2));
+    auto* market = static_cast<FrameBaseWidget*>(window->page(2));
     auto* trading = window->tradingPage();
 
     clickEntry(*window, 10);
     EXPECT_EQ(window->mainContent()->currentPage(), trading);
     EXPECT_EQ(trading->activations(), 1);
-    EXPECT_EQ(market->deactivations(), 1);
+    EXPECT_FALSE(market->getActivate());
     EXPECT_EQ(f.storedModule(), 10);
     EXPECT_EQ(window->titleWidget()->titleText(), LTranslater::getTranstext(170));
 
@@ -422,14 +422,31 @@ TEST(SarvikSolution, DpiChangeOfTheWindowsScreenReachesThePages)
             int value = -1;
             if (FrameMessage::read(message, value) && value == FrameMessage::ScaleChanged) ++scaleMessages;
         });
-    // Another screen: ScreensDpi hears of it, the pages do not.
+    ScreensDpi& scale = ScreensDpi::getInstance();
+    const int startIndex = scale.getCurrentIndex();
+    // Another screen: ScreensDpi hears of it, the pages do not, the step stays.
     window->onScreenDpiChanged(144.0, window->currentScreen() + 1);
     EXPECT_EQ(dpi.count(), 1);
     EXPECT_EQ(scaleMessages, 0);
-    // The window's screen: one scale message for every frame widget.
+    EXPECT_EQ(scale.getCurrentIndex(), startIndex);
+    // The window's screen: one scale message for every frame widget, and the pages read the
+    // new step and the ratio to the old one.
     window->onScreenDpiChanged(120.0, window->currentScreen());
     EXPECT_EQ(dpi.count(), 2);
     EXPECT_EQ(dpi[1][0].toDouble(), 120.0);
     EXPECT_EQ(scaleMessages, 1);
+    struct Step {
+        double dpi, rate, ratio;
+    };
+    const double startRate = scale.getRealRate(startIndex);
+    EXPECT_DOUBLE_EQ(scale.getRealRate(), 1.25);
+    EXPECT_DOUBLE_EQ(scale.getScaleRatio(), 1.25 / startRate);
+    for (const Step& step : {Step{192.0, 2.0, 2.0 / 1.25}, Step{96.0, 1.0, 0.5}}) {
+        window->onScreenDpiChanged(step.dpi, window->currentScreen());
+        EXPECT_DOUBLE_EQ(scale.getRealRate(), step.rate) << step.dpi;
+        EXPECT_DOUBLE_EQ(scale.getNewRate(), step.rate) << step.dpi;
+        EXPECT_DOUBLE_EQ(scale.getScaleRatio(), step.ratio) << step.dpi;
+    }
     QObject::disconnect(counter);
+    scale.setCurrentIndex(startIndex);
 }

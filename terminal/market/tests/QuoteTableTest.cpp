@@ -1,0 +1,383 @@
+#include "EmbeddedWidget.h"
+#include "PaintWidget.h"
+#include "SarvikQuoteTable.h"
+#include "SarvikQuoteTableHeader.h"
+
+#include "FakeQuoteCentre.h"
+
+#include <SarvikBLL/MarketChannel.h>
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace {
+
+QString hkCode(int i)
+{
+    return QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+BlockItemPtr hkBlock(FakeQuoteCentre& centre, int count, int from = 1)
+{
+    auto block = std::make_shared<BlockItem>();
+    block->m_BlockName = "B";
+    for (int i = from; i < from + count; ++i) {
+        centre.addInstrument(hkCode(i), 7, 10, 3);
+        block->m_Contracts.push_back(Utility::convertKey(hkCode(i), 7));
+    }
+    return block;
+}
+
+SarvikQuoteTableDataPtr record(const QString& code, int exchange, double last, int stamp)
+{
+    SarvikQuoteTableDataPtr r(new SarvikQuoteTableData);
+    r->code = code;
+    r->exchange = exchange;
+    r->name = QStringLiteral("N") + code;
+    r->preClose = 10;
+    r->lastPrice = last;
+    r->change = last - 10;
+    r->changeRate = r->change / 10;
+    r->quoteTime = stamp;
+    return r;
+}
+
+ResponseListDataTemplate<ReceiveStockSort> sortReply(const QList<QString>& codes, const QString& exchange = "HKEX")
+{
+    ResponseListDataTemplate<ReceiveStockSort> reply;
+    for (const QString& c : codes) {
+        ReceiveStockSort item;
+        item.code = c;
+        item.exchange = exchange;
+        reply.append(item);
+    }
+    return reply;
+}
+
+// The table's block requests as the channel would receive them.
+struct MarketRequests {
+    struct Request {
+        QString block;
+        int column, first, count;
+        QVariant at(int i) const
+        {
+            switch (i) {
+            case 0: return block;
+            case 1: return column;
+            case 3: return first;
+            case 4: return count;
+            }
+            return {};
+        }
+        QVariant operator[](int i) const { return at(i); }
+    };
+    explicit MarketRequests(SarvikQuoteTable* table)
+    {
+        QObject::connect(table, &SarvikQuoteTable::sigMarketReq, &context,
+                         [this](QString block, int column, Qt::SortOrder, int first, int count,
+                                std::vector<Market::Quote::InstrumentKey>&) {
+                             list.append({block, column, first, count});
+                         });
+    }
+    int size() const { return list.size(); }
+    bool isEmpty() const { return list.isEmpty(); }
+    void clear() { list.clear(); }
+    const Request& operator[](int i) const { return list[i]; }
+    QObject context;
+    QList<Request> list;
+};
+
+class QuoteTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PaintWidget::selectedMarketRow = PaintWidget::selectedDragRow = -1;
+        hk = QStringLiteral("|") + LTranslater::getTranstext(160) + QStringLiteral("|B");
+        us = QStringLiteral("|") + LTranslater::getTranstext(162) + QStringLiteral("|B");
+        table = std::make_unique<SarvikQuoteTable>(nullptr, &centre, nullptr);
+        table->setSettleInterval(1);
+        table->resize(900, 10 * table->rowHeightPixels());
+        table->show();
+    }
+    // Text of a cell in a visible row.
+    QString cell(int row, int index) const
+    {
+        PaintWidget* r = table->rowStrip()->row(row);
+        return r && index < r->paintCells().size() ? r->paintCells()[index]->text : QString();
+    }
+    bool isPermutation(const QSet<QString>& all) const
+    {
+        const QList<QString> keys = table->keyList();
+        return keys.size() == all.size() && QSet<QString>(keys.begin(), keys.end()) == all;
+    }
+
+    FakeQuoteCentre centre;
+    QString hk, us;
+    std::unique_ptr<SarvikQuoteTable> table;
+};
+
+TEST_F(QuoteTableTest, ABlockShowsItsRowsAndAsksForTheVisibleOnes)
+{
+    MarketRequests asked(table.get());
+    table->slotBlockChanged(hk, hkBlock(centre, 50), true);
+    EXPECT_EQ(table->keyList().size(), 50);
+    EXPECT_EQ(table->currentColumnSet(), 1);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][0].toString(), hk);
+    EXPECT_EQ(asked[0][1].toInt(), -1);
+    EXPECT_EQ(asked[0][3].toInt(), 0);
+    const int rows = asked[0][4].toInt();
+    EXPECT_GT(rows, 3);
+    EXPECT_EQ(table->rowStrip()->rowCount(), rows);
+    EXPECT_EQ(cell(0, 1), QStringLiteral("00001"));
+    EXPECT_EQ(cell(0, 2), QStringLiteral("N00001"));
+    EXPECT_EQ(cell(0, 4), QStringLiteral("--"));  // no data yet
+
+    // A block without instruments: no rows and a request for none.
+    asked.clear();
+    table->slotBlockChanged(hk + QStringLiteral("2"), std::make_shared<BlockItem>(), true);
+    EXPECT_EQ(table->rowStrip()->rowCount(), 0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0][4].toInt(), 0);
+}
+
+TEST_F(QuoteTableTest, PushesApplyOnTheGuiThreadOnlyForTheCurrentRequest)
+{
+    table->slotBlockChanged(hk, hkBlock(centre, 30), true);
+    auto push = [&](const QString& block, int first, double last, int stamp) {
+        QList<SarvikQuoteTableDataPtr> list{record(hkCode(1), 7, last, stamp), record(hkCode(2), 9, last, stamp),
+                                            record(QStringLiteral("99999"), 7, last, stamp), nullptr};
+        std::thread t([&] { table->slotUpdateSortedQuote(block, -1, Qt::AscendingOrder, first, list); });
+        t.join();
+    };
+    push(us, 0, 11, 5);  // another block
+    push(hk, 3, 11, 5);  // another window
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->recordOf(QStringLiteral("HKEX00001"))->quoteTime, 0);
+
+    push(hk, 0, 11, 5);
+    QTRY_COMPARE_WITH_TIMEOUT(cell(0, 3), QStringLiteral("11.000"), 5000);
+    EXPECT_EQ(table->rowStrip()->row(0)->paintCells()[3]->flash, 0);
+    // A US record in a Hong Kong block and an instrument the block lacks are not taken.
+    EXPECT_FALSE(table->recordOf(QStringLiteral("HKEX99999")));
+
+    // The same stamp again changes nothing and does not flash.
+    const PaintCells before = table->rowStrip()->row(0)->paintCells();
+    push(hk, 0, 12, 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->rowStrip()->row(0)->paintCells(), before);
+    EXPECT_DOUBLE_EQ(table->recordOf(QStringLiteral("HKEX00001"))->lastPrice, 11);
+}
+
+TEST_F(QuoteTableTest, ServerSortPlacesTheAnsweredWindowAndDropsLateAnswers)
+{
+    table->slotBlockChanged(hk, hkBlock(centre, 40), true);
+    QSignalSpy sorts(table.get(), &SarvikQuoteTable::SigNewSort);
+    MarketRequests asked(table.get());
+    SarvikQuoteTableHeader* header = table->scrollingHeader();
+    QTest::mouseClick(header, Qt::LeftButton, {}, {header->section(0).rect.center().x(), 5});
+    ASSERT_EQ(sorts.size(), 1);
+    const QVector<QString> request = sorts[0][0].value<QVector<QString>>();
+    ASSERT_EQ(request.size(), 6);
+    EXPECT_EQ(request[0], QStringLiteral("HKEX"));
+    EXPECT_EQ(request[1], QString(hk).remove(QLatin1Char('|')));
+    EXPECT_EQ(request[2], QStringLiteral("CLOSEPX"));
+    EXPECT_EQ(request[3], QStringLiteral("0"));
+    EXPECT_EQ(request[4], QStringLiteral("0"));
+    EXPECT_EQ(table->currentSortColumn(), 2);
+
+    // Fewer items than the window: only those places change; unknown codes are skipped.
+    asked.clear();
+    table->SlotReturnSort(sortReply({hkCode(40), QStringLiteral("77777"), hkCode(39)}));
+    QList<QString> keys = table->keyList();
+    EXPECT_EQ(keys[0], QStringLiteral("HKEX00040"));
+    EXPECT_EQ(keys[1], QStringLiteral("HKEX00002"));
+    EXPECT_EQ(keys[2], QStringLiteral("HKEX00039"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(cell(0, 1), hkCode(40));
+
+    // A sort whose answer comes after the user moved to another block changes nothing there.
+    QTest::mouseClick(header, Qt::LeftButton, {}, {header->section(1).rect.center().x(), 5});
+    table->slotBlockChanged(hk + QStringLiteral("x"), hkBlock(centre, 40), true);
+    const QList<QString> fresh = table->keyList();
+    table->SlotReturnSort(sortReply({hkCode(40), hkCode(39)}));
+    EXPECT_EQ(table->keyList(), fresh);
+    EXPECT_EQ(table->currentSortColumn(), -1);
+
+    // An empty answer cancels the sort.
+    QTest::mouseClick(header, Qt::LeftButton, {}, {header->section(2).rect.center().x(), 5});
+    EXPECT_EQ(table->currentSortColumn(), 4);
+    table->SlotReturnSort(sortReply({}));
+    EXPECT_EQ(table->currentSortColumn(), -1);
+    EXPECT_EQ(header->section(2).sortState, 0);
+}
+
+TEST_F(QuoteTableTest, CornerPressCancelsASort)
+{
+    table->slotBlockChanged(hk, hkBlock(centre, 10), true);
+    QTest::mouseClick(table->frozenHeader(), Qt::LeftButton, {}, {10, 5});
+    EXPECT_EQ(table->currentSortColumn(), 0);
+    QTest::mouseClick(table.get(), Qt::LeftButton, {}, {3, 3});
+    EXPECT_EQ(table->currentSortColumn(), -1);
+}
+
+TEST_F(QuoteTableTest, ClearNoticeResetsOnlyTheBlocksOwnMarket)
+{
+    table->slotBlockChanged(hk, hkBlock(centre, 5), true);
+    table->slotUpdateSortedQuote(hk, -1, Qt::AscendingOrder, 0, {record(hkCode(1), 7, 12, 3)});
+    ASSERT_EQ(cell(0, 3), QStringLiteral("12.000"));
+    centre.sigDataRefresh(7);  // US: not this block
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(table->recordOf(QStringLiteral("HKEX00001"))->lastPrice, 12);
+    FakeQuoteCentre::onProducerThread([&] { centre.sigDataRefresh(6); });
+    QTRY_COMPARE_WITH_TIMEOUT(table->recordOf(QStringLiteral("HKEX00001"))->lastPrice, 10.0, 5000);
+    EXPECT_EQ(cell(0, 3), QStringLiteral("10.000"));
+    EXPECT_EQ(cell(0, 4), QStringLiteral("--"));
+}
+
+TEST_F(QuoteTableTest, WatchListChangesFollowTheFilter)
+{
+    table->showWatchList(7);
+    EXPECT_TRUE(table->watchMode);
+    EXPECT_EQ(table->currentColumnSet(), 3);
+    auto stock = [](const QString& code, int exchange) {
+        StockSearch s;
+        s.kind = StockSearch::KindInstrument;
+        s.code = code;
+        s.exchange = exchange;
+        return s;
+    };
+    table->slotChaOptionStock(1, {stock(hkCode(1), 7), stock(hkCode(2), 7), stock(QStringLiteral("AAPL"), 9)});
+    EXPECT_EQ(table->keyList(), (QList<QString>{QStringLiteral("HKEX00002"), QStringLiteral("HKEX00001")}));
+    table->slotChaOptionStock(0, {stock(hkCode(1), 7)});
+    EXPECT_EQ(table->keyList().first(), QStringLiteral("HKEX00001"));
+    table->slotChaOptionStock(-1, {stock(hkCode(2), 7), stock(QStringLiteral("AAPL"), 9)});
+    EXPECT_EQ(table->keyList(), QList<QString>{QStringLiteral("HKEX00001")});
+
+    // A drop before any row was clicked names no instrument and sends nothing.
+    QSignalSpy moved(table.get(), &SarvikQuoteTable::sigSelfmove);
+    QSignalSpy asked(table.get(), &SarvikQuoteTable::sigSelfReq);
+    emit table->rowStrip()->sigPoschange(0, -1, QString());
+    EXPECT_TRUE(moved.isEmpty());
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(QuoteTableTest, ScrollingRepaintsAtOnceAndAsksOnceSettled)
+{
+    table->slotBlockChanged(hk, hkBlock(centre, 300), true);
+    MarketRequests asked(table.get());
+    ASSERT_TRUE(table->verticalScrollBar()->isVisible());
+    for (int v = 1; v <= 20; ++v) table->verticalScrollBar()->setValue(v);
+    EXPECT_GT(table->firstVisibleRow(), 0);
+    EXPECT_EQ(cell(0, 0), QString::number(table->firstVisibleRow() + 1));
+    EXPECT_TRUE(asked.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 5000);
+    EXPECT_EQ(asked[0][3].toInt(), table->firstVisibleRow());
+    QTest::qWait(20);
+    EXPECT_EQ(asked.size(), 1);
+}
+
+// Random sort answers (current and stale), channel orders and watch-list edits never lose or
+// double a key.
+TEST_F(QuoteTableTest, KeyListStaysAPermutation)
+{
+    table->slotBlockChanged(hk, hkBlock(centre, 120), true);
+    QSet<QString> all;
+    for (int i = 1; i <= 120; ++i) all.insert(QStringLiteral("HKEX") + hkCode(i));
+    std::mt19937 random(6321);
+    SarvikQuoteTableHeader* header = table->scrollingHeader();
+    for (int round = 0; round < 300; ++round) {
+        const int action = int(random() % 4);
+        if (action == 0) {
+            QTest::mouseClick(header, Qt::LeftButton, {},
+                              {header->section(int(random() % 5)).rect.center().x(), 5});
+        } else if (action == 1) {
+            QList<QString> codes;
+            const int n = int(random() % 60);
+            for (int i = 0; i < n; ++i) codes.append(hkCode(1 + int(random() % 140)));
+            table->SlotReturnSort(sortReply(codes, random() % 5 == 0 ? QStringLiteral("XXX") : QStringLiteral("HKEX")));
+        } else if (action == 2) {
+            std::vector<Market::Quote::InstrumentKey> keys;
+            const int n = int(random() % 30);
+            for (int i = 0; i < n; ++i) keys.push_back(Utility::convertKey(hkCode(1 + int(random() % 130)), 7));
+            table->slotMarketsort(keys);
+        } else {
+            table->verticalScrollBar()->setValue(int(random() % (table->verticalScrollBar()->maximum() + 1)));
+        }
+        ASSERT_TRUE(isPermutation(all)) << "round " << round;
+    }
+}
+
+// Pushes at full rate from the centre's thread through the market-list channel while the GUI
+// scrolls, sorts and switches blocks; then the table goes while they still flow.
+TEST_F(QuoteTableTest, PushThreadNeverTouchesWidgets)
+{
+    const BlockItemPtr a = hkBlock(centre, 200);
+    const BlockItemPtr b = hkBlock(centre, 200, 300);
+    MarketChannel channel(&centre);
+    QObject::connect(&channel, &MarketChannel::sigMarketQuote, table.get(), &SarvikQuoteTable::slotUpdateSortedQuote,
+                     Qt::DirectConnection);
+    // As the page wires them: the table's requests set the channel's window.
+    QObject::connect(table.get(), &SarvikQuoteTable::sigMarketReq, &channel, &MarketChannel::setCurrentBlock);
+    channel.slotSetActive(true);
+    table->slotBlockChanged(hk, a, true);
+    std::vector<ExtQuote> quotes(20);
+    for (int i = 0; i < 20; ++i) centre.getQuote(Utility::convertKey(hkCode(i + 1), 7), quotes[i]);
+    std::atomic<bool> stop{false};
+    std::thread pusher([&] {
+        int stamp = 1;
+        std::vector<ExtQuote> list = quotes;
+        while (!stop) {
+            for (ExtQuote& q : list) {
+                q.tick.last = 10 + (stamp % 7) * 0.1;
+                q.tick.time2 = stamp;
+            }
+            centre.sigBlockList(list);
+            ++stamp;
+        }
+    });
+    for (int round = 0; round < 60; ++round) {
+        table->verticalScrollBar()->setValue(round % 5);
+        if (round % 10 == 0)
+            table->slotBlockChanged(round % 20 == 0 ? hk : hk + QStringLiteral("2"), round % 20 == 0 ? a : b, true);
+        if (round % 7 == 0) QTest::mouseClick(table->frozenHeader(), Qt::LeftButton, {}, {10, 5});
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(table->queuedApplies(), 0);
+    // The page's teardown: the table and the channel stop taking pushes, then the table goes.
+    table->closePushes();
+    channel.closePushes();
+    table.reset();
+    QCoreApplication::processEvents();
+    stop = true;
+    pusher.join();
+}
+
+} // namespace
+
+namespace {
+
+// Block files name their markets their own way: a path without the market words still takes
+// the records of its own instruments, and only those.
+TEST_F(QuoteTableTest, ABlockWithoutMarketWordsTakesItsOwnInstruments)
+{
+    const QString other = QStringLiteral("|Concepts|Robots");
+    table->slotBlockChanged(other, hkBlock(centre, 5), true);
+    table->slotUpdateSortedQuote(other, -1, Qt::AscendingOrder, 0,
+                                 {record(hkCode(1), 7, 12, 3), record(QStringLiteral("88888"), 7, 12, 3)});
+    EXPECT_EQ(cell(0, 3), QStringLiteral("12.000"));
+    EXPECT_FALSE(table->recordOf(QStringLiteral("HKEX88888")));
+}
+
+} // namespace
