@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -38,9 +39,12 @@ inline StockSearch ticketStock(const QString& code, int exchange, int lot = 100,
 struct Recorder {
     QList<QList<QString>> confirmations;
     QStringList notices;
+    QStringList informed;
     int answer = 1;
     qint64 now = 1000000;
     std::function<void()> duringConfirm;
+    // Signed positions by code; the ticket asks for the stock it shows.
+    QMap<QString, qint64> positions;
 
     void attach(TradeWidget& w)
     {
@@ -50,9 +54,15 @@ struct Recorder {
             return answer;
         };
         w.notify = [this](const QString& text) { notices << text; };
+        w.inform = [this](const QString& title, const QString& text) { informed << title + QLatin1Char('|') + text; };
         w.steadyMs = [this] { return now; };
+        w.riskCue = [](const QString&) { return true; };
         w.stockInfoSource = [](const QString&, const QString&) { return ServiceStockInfo(); };
         w.savedNumSource = [](const QString&, int) { return QStringLiteral("-1"); };
+        w.positionSource = [this](const QString& code, int, qint64& position) {
+            position = positions.value(code, 0);
+            return qMakePair(position, 0.0);
+        };
     }
 };
 

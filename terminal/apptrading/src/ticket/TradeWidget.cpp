@@ -10,6 +10,7 @@
 #include "TypeCombox.h"
 
 #include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/StockNumberBLL.h>
@@ -67,6 +68,10 @@ TradeWidget::TradeWidget(int number, QWidget* parent) : TradingBaseWidget(parent
     notify = [](const QString& text) {
         showInfo(LTranslater::getTranstext(394), text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
     };
+    inform = [](const QString& title, const QString& text) {
+        showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
+    };
+    riskCue = [this](const QString& kind) { return TradePrompts::TradeCue(kind, this); };
     steadyMs = [] {
         return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
@@ -78,6 +83,10 @@ TradeWidget::TradeWidget(int number, QWidget* parent) : TradingBaseWidget(parent
     savedNumSource = [](const QString& code, int exchange) {
         StockNumberBLL* bll = LocalMemoryCache::getInstance()->GetStockNumberBLL();
         return bll ? bll->SearchNum(code, exchange) : QStringLiteral("-1");
+    };
+
+    positionSource = [](const QString& code, int exchange, qint64& position) {
+        return OMSTradeChannel::getInstance()->getPositionSell(code, exchange, position);
     };
 
     m_titleLabel = new QLabel;

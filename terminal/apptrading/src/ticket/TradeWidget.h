@@ -155,9 +155,15 @@ public:
     // system's calls. Defaults are the terminal's own.
     std::function<int(ReadLocalDataBase::DataName, const QString& title, const QPoint&, QList<QString>& lines)> confirm;
     std::function<void(const QString& text)> notify;
+    // A modal message with its own title (order-system notices, forced logout).
+    std::function<void(const QString& title, const QString& text)> inform;
     std::function<qint64()> steadyMs;
+    // The one-time risk warnings ("HK", "US", "AP"): true when accepted now or before.
+    std::function<bool(const QString& kind)> riskCue;
     std::function<ServiceStockInfo(const QString& code, const QString& exchange)> stockInfoSource;
     std::function<QString(const QString& code, int exchange)> savedNumSource;
+    // The sellable quantity and the signed position of a stock (the channel's cache).
+    std::function<QPair<qint64, double>(const QString& code, int exchange, qint64& position)> positionSource;
 
 signals:
     void sigLogin();

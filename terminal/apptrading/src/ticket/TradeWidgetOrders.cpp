@@ -132,7 +132,7 @@ bool TradeWidget::checkRiskAndEntries()
     if (kind == 12) warning = QStringLiteral("HK");
     else if (kind == 14) warning = QStringLiteral("US");
     else if (m_typeCombox->findText(t(70)) >= 0) warning = QStringLiteral("AP");
-    if (!warning.isEmpty() && !TradePrompts::TradeCue(warning, this)) return true;
+    if (!warning.isEmpty() && !riskCue(warning)) return true;
     return checkEntries();
 }
 

@@ -228,8 +228,7 @@ void TradeWidget::refreshMaxSell()
 {
     if (m_stock.code.isEmpty()) return;
     qint64 position = 0;
-    const QPair<qint64, double> pair = OMSTradeChannel::getInstance()->getPositionSell(m_stock.code, m_stock.exchange,
-                                                                                       position);
+    const QPair<qint64, double> pair = positionSource(m_stock.code, m_stock.exchange, position);
     m_position = position;
     m_positionKnown = true;
     qint64 maximum = pair.first;
