@@ -5,6 +5,7 @@
 #include "TicketTestSupport.h"
 
 #include "ButtonLine.h"
+#include "MiniStockSellOrBuyWidget.h"
 #include "StockNumWidget.h"
 #include "TradingPanel.h"
 #include "TypeCombox.h"
@@ -44,6 +45,14 @@ std::vector<std::string> orderSummaries(const std::vector<QV::Testing::ReceivedP
 }
 
 std::vector<std::string> orderSummaries(const OmsServer& server) { return orderSummaries(server.received()); }
+
+std::vector<std::string> conditionSummaries(const std::vector<QV::Testing::ReceivedPackage>& packages)
+{
+    std::vector<std::string> out;
+    for (const auto& p : packages)
+        if (p.summary.rfind("condition order ", 0) == 0) out.push_back(p.summary);
+    return out;
+}
 
 // Field of a recorded summary ("vol=300" → "300").
 std::string field(const std::string& summary, const std::string& name)
@@ -314,6 +323,79 @@ TEST_F(TicketOrders, NothingOfTheFirstStockOrAccountSurvivesASwitch)
     EXPECT_EQ(panel->lastOrder().volume, 0);
     EXPECT_TRUE(panel->buyButton()->isHidden());
     EXPECT_FALSE(panel->unlockButton()->isHidden());
+}
+
+TEST_F(TicketOrders, ConditionConfirmationShowsTheConditionThatIsSent)
+{
+    const struct {
+        int kind;
+        int direction;
+        const char* trigger;
+        const char* compare;
+        const char* conditionType;
+        QString sign;
+    } cases[] = {
+        {16, 1, "12.5", "5", "1", QStringLiteral(">=")},
+        {17, -1, "9.5", "3", "2", QStringLiteral("<=")},
+        {15, 1, "12.5", "", "5", QString()},
+    };
+    size_t sent = 0;
+    load(QStringLiteral("AAPL"), 9, 1);
+    for (const auto& c : cases) {
+        recorder.confirmations.clear();
+        TypeCombox* kinds = panel->typeCombox();
+        for (int i = 0; i < 8 && kinds->currentKind() != c.kind; ++i) kinds->selectIndex(i);
+        ASSERT_EQ(kinds->currentKind(), c.kind);
+        panel->ladder()->triggerEdit()->setLText(QString::fromLatin1(c.trigger));
+        if (!panel->priceLine()->getLText().contains(tx(492))) panel->priceLine()->setLText(QStringLiteral("10.00"));
+        panel->numWidget()->setLText(QStringLiteral("5"));
+        if (c.direction == 1) panel->slotBuy();
+        else panel->slotSell();
+        ASSERT_EQ(recorder.confirmations.size(), 1) << c.kind << " " << recorder.notices.join('|').toStdString();
+        const QList<QString> lines = recorder.confirmations.at(0);
+        ++sent;
+        server->waitUntil([&](const std::vector<QV::Testing::ReceivedPackage>& p) {
+            return conditionSummaries(p).size() >= sent;
+        });
+        const auto all = conditionSummaries(server->received());
+        ASSERT_GE(all.size(), sent) << c.kind;
+        const std::string& o = all.back();
+        EXPECT_EQ(field(o, "kind"), c.conditionType) << o;
+        EXPECT_EQ(field(o, "trigger"), c.trigger) << o;
+        EXPECT_EQ(field(o, "vol"), "5") << o;
+        EXPECT_EQ(field(o, "dir"), c.direction == 1 ? "1" : "2") << o;
+        // The confirmation names the operator and the trigger that went out, and the
+        // good-till date that was encoded.
+        ASSERT_GE(lines.size(), 7);
+        if (!c.sign.isEmpty()) {
+            EXPECT_EQ(field(o, "compare"), c.compare) << o;
+            EXPECT_TRUE(lines.at(5).contains(c.sign + QString::fromLatin1(c.trigger))) << lines.at(5).toStdString();
+        }
+        const QString end = QString::fromStdString(field(o, "end"));
+        EXPECT_EQ(lines.at(6).left(10).remove('-'), end) << lines.at(6).toStdString() << " " << o;
+        if (lines.at(4) == tx(492)) EXPECT_EQ(field(o, "price"), "0") << o;
+    }
+}
+
+TEST(TicketConditionDates, OffsetsCrossMidnightEitherWay)
+{
+    const QDateTime base(QDate(2026, 3, 1), QTime(23, 30, 15));
+    const struct {
+        QDateTime now;
+        int offset;
+        int date;
+        int time;
+    } cases[] = {
+        {base, 0, 20260301, 233015},
+        {base, 1, 20260302, 3015},
+        {QDateTime(QDate(2026, 3, 1), QTime(5, 0, 0)), -12, 20260228, 170000},
+        {QDateTime(QDate(2025, 12, 31), QTime(20, 0, 0)), 13, 20260101, 90000},
+    };
+    for (const auto& c : cases) {
+        const auto start = TradeWidget::conditionStart(c.now, c.offset);
+        EXPECT_EQ(start.first, c.date) << c.offset;
+        EXPECT_EQ(start.second, c.time) << c.offset;
+    }
 }
 
 } // namespace
