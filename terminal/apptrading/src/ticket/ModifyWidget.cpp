@@ -193,8 +193,8 @@ void ModifyWidget::adjustWidth()
     const QFontMetrics fm(m_font);
     const QFontMetrics sm(m_smallFont);
     const int ladderWidth = qMax(m_ladder->minimumWidth(), 160);
-    const int w = fm.horizontalAdvance(QStringLiteral("测试")) + m_stockEdit->width() + ladderWidth + 40;
-    int h = m_submitButton->height() + qMax(m_maxView->sizeHint().height(), 40) + m_presetButton->height() +
+    const int w = captionColumnWidth(m_font) + m_stockEdit->width() + ladderWidth + 40;
+    int h = m_submitButton->height() + qMax(m_maxView->sizeHint().height(), 2 * (QFontMetrics(m_font).height() + 12)) + m_presetButton->height() +
             m_numWidget->height() + m_priceLine->height() + m_typeCombox->height() + m_stockEdit->height() +
             m_titleBorder->height() + 2 * sm.height() + 70;
     if (m_loanButton->isVisible()) h += m_loanButton->height() + 10;
@@ -221,7 +221,7 @@ void ModifyWidget::resizeEvent(QResizeEvent* event)
 {
     TradingBaseWidget::resizeEvent(event);
     const QFontMetrics sm(m_smallFont);
-    const int column = QFontMetrics(m_font).horizontalAdvance(QStringLiteral("测试")) + 20;
+    const int column = captionColumnWidth(m_font) + 20;
     m_titleBorder->setFixedWidth(width() - 2);
     const int top = m_titleBorder->geometry().bottom();
     m_ladder->move(width() - m_ladder->width() - 10, top + 10);
@@ -234,7 +234,7 @@ void ModifyWidget::resizeEvent(QResizeEvent* event)
     m_presetButton->move(m_numWidget->geometry().right() - m_presetButton->width(), m_numWidget->geometry().bottom() + 5);
     const int viewWidth = m_numWidget->geometry().right() - 10;
     m_maxView->setGeometry(10, m_presetButton->geometry().bottom() + 10, viewWidth,
-                           qMax(m_maxView->sizeHint().height(), 40));
+                           qMax(m_maxView->sizeHint().height(), 2 * (QFontMetrics(m_font).height() + 12)));
     int bottom = m_maxView->geometry().bottom();
     if (m_loanButton->isVisible()) {
         m_loanLabel->move(10, bottom + 10);

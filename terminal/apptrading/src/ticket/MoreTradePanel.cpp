@@ -349,7 +349,7 @@ void MoreTradePanel::computeLayout()
 {
     computeSize(m_rate, m_fontSize + 18, &m_wholeWidth, &m_wholeHeight);
     const int small = QFontMetrics(m_smallFont).height();
-    m_simpleHeight = m_sellButton->height() + qMax(m_maxView->sizeHint().height(), 40) + m_numWidget->height() +
+    m_simpleHeight = m_sellButton->height() + qMax(m_maxView->sizeHint().height(), 2 * (QFontMetrics(m_font).height() + 12)) + m_numWidget->height() +
                      m_priceLine->height() + 2 * m_stockEdit->height() + m_titleBorder->height() + small + 70;
     const int ladderWidth = qMax(m_ladder->minimumWidth(), int(160 * m_rate));
     m_simpleWidth = m_wholeWidth - ladderWidth - int(10 * m_rate);
@@ -379,7 +379,7 @@ void MoreTradePanel::resizeEvent(QResizeEvent* event)
     if (m_simpleMode == 0) {
         layoutFields(m_fontSize + 18, m_rate);
     } else {
-        const int x = QFontMetrics(m_font).horizontalAdvance(QStringLiteral("测试")) + int(20 * m_rate);
+        const int x = captionColumnWidth(m_font) + int(20 * m_rate);
         const int small = QFontMetrics(m_smallFont).height();
         m_stockEdit->move(x, m_fontSize + 18 + int(10 * m_rate));
         m_typeCombox->move(x, m_stockEdit->y() + m_stockEdit->height() + small + 10);
@@ -387,7 +387,7 @@ void MoreTradePanel::resizeEvent(QResizeEvent* event)
         m_numWidget->move(x, m_priceLine->y() + m_priceLine->height() + 10);
         const int viewWidth = m_numWidget->geometry().right() - 10;
         m_maxView->setGeometry(10, m_numWidget->geometry().bottom() + 10, viewWidth,
-                               qMax(m_maxView->sizeHint().height(), 40));
+                               qMax(m_maxView->sizeHint().height(), 2 * (QFontMetrics(m_font).height() + 12)));
         const int y = m_maxView->geometry().bottom() + 10;
         m_buyButton->move(10, y);
         m_sellButton->move(width() - 10 - m_sellButton->width(), y);

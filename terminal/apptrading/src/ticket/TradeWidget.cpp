@@ -53,6 +53,21 @@ const QString kSample = QStringLiteral("测试");
 
 bool inRegistry(int number) { return number >= 0 && number < TradeWidget::kRegistrySize; }
 
+// The caption column: the two-character sample, or the widest caption when a language's
+// captions are longer, so none is cut.
+int captionWidth(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    int w = fm.horizontalAdvance(kSample);
+    for (int n : {371, 487, 690}) w = qMax(w, fm.horizontalAdvance(LTranslater::getTranstext(n)));
+    return w;
+}
+
+int maxViewHeight(const QWidget* view, const QFont& font)
+{
+    return qMax(view->sizeHint().height(), 2 * (QFontMetrics(font).height() + 12));
+}
+
 } // namespace
 
 TradeWidget::TradeWidget(int number, QWidget* parent) : TradingBaseWidget(parent), m_number(number)
@@ -464,6 +479,8 @@ void TradeWidget::mouseDoubleClickEvent(QMouseEvent* event)
         FrameManager::getInstance()->FrameManagerSendMessage(QVariant::fromValue(RwhfInfoData(1)));
 }
 
+int TradeWidget::captionColumnWidth(const QFont& font) { return captionWidth(font); }
+
 // --- Painting and layout --------------------------------------------------------------------
 
 void TradeWidget::paintFields(QPainter* painter, bool full)
@@ -510,7 +527,7 @@ void TradeWidget::paintFields(QPainter* painter, bool full)
     if (!full) return;
     const int stepLine = m_priceLine->geometry().bottom() + 5 + sm.ascent();
     painter->drawText(column, stepLine, t(565) + QStringLiteral("  "));
-    const QString step = m_spreadText + m_currencyName;
+    const QString step = m_stock.currency != 0 ? m_spreadText + m_currencyName : m_spreadText;
     painter->drawText(m_numWidget->geometry().right() - sm.horizontalAdvance(step), stepLine, step);
     const int lotLine = m_numWidget->geometry().bottom() + 5 + sm.ascent();
     const QString lot = m_stock.instrumentType == 0x20000
@@ -533,7 +550,9 @@ void TradeWidget::applyFontSize(const QString& buttonStyle, int fontSize, double
     m_priceLine->setFixedSize(w, h);
     m_numWidget->setFixedSize(w, h);
     const QString small = QStringLiteral("font-size:%1px;").arg(fontSize - 1);
-    m_presetButton->setFixedSize(int(24 * scale), fontSize);
+    QFont smallFont = m_smallFont;
+    const int presetWidth = QFontMetrics(smallFont).horizontalAdvance(m_presetButton->text()) + 4;
+    m_presetButton->setFixedSize(qMax(int(24 * scale), presetWidth), fontSize + 2);
     m_loanButton->setFixedSize(int(72 * scale), fontSize);
     m_loanLabel->setFixedSize(int(96 * scale), fontSize);
     for (QWidget* l : {static_cast<QWidget*>(m_presetButton), static_cast<QWidget*>(m_loanButton),
@@ -550,11 +569,11 @@ void TradeWidget::applyFontSize(const QString& buttonStyle, int fontSize, double
 
 void TradeWidget::computeSize(double scale, int top, int* width, int* height)
 {
-    const int column = QFontMetrics(m_font).horizontalAdvance(kSample) + int(20 * scale);
+    const int column = captionWidth(m_font) + int(20 * scale);
     const int small = QFontMetrics(m_smallFont).height();
     const int gap = int(10 * scale);
     const int rows = m_stockEdit->height() + small + gap + m_typeCombox->height() + gap + m_priceLine->height() +
-                     small + gap + m_numWidget->height() + small + gap + m_maxView->sizeHint().height() + gap +
+                     small + gap + m_numWidget->height() + small + gap + maxViewHeight(m_maxView, m_font) + gap +
                      m_buyButton->height() + 2 * gap;
     const int ladderWidth = qMax(m_ladder->minimumWidth(), int(160 * scale));
     if (width) *width = column + m_stockEdit->width() + int(5 * scale) + ladderWidth + int(20 * scale);
@@ -563,7 +582,7 @@ void TradeWidget::computeSize(double scale, int top, int* width, int* height)
 
 void TradeWidget::layoutFields(int top, double scale)
 {
-    const int column = QFontMetrics(m_font).horizontalAdvance(kSample) + int(20 * scale);
+    const int column = captionWidth(m_font) + int(20 * scale);
     const int small = QFontMetrics(m_smallFont).height();
     const int gap = int(10 * scale);
     const int ladderWidth = qMax(m_ladder->minimumWidth(), int(160 * scale));
@@ -582,7 +601,7 @@ void TradeWidget::layoutFields(int top, double scale)
     m_presetButton->move(m_numWidget->geometry().right() - m_presetButton->width(), y + m_numWidget->height() + 5);
     y += m_numWidget->height() + small + gap;
     const int viewWidth = m_numWidget->geometry().right() - 10;
-    m_maxView->setGeometry(10, y, viewWidth, m_maxView->sizeHint().height());
+    m_maxView->setGeometry(10, y, viewWidth, maxViewHeight(m_maxView, m_font));
     y += m_maxView->height() + gap;
     if (m_loanButton->isVisible()) {
         m_loanLabel->move(10, y);

@@ -129,6 +129,8 @@ public:
     void layoutFields(int top, double scale);
     void computeSize(double scale, int top, int* width, int* height);
     void applyFontSize(const QString& buttonStyle, int fontSize, double scale);
+    // Width of the caption column for a font (the widest caption, at least two wide characters).
+    static int captionColumnWidth(const QFont& font);
 
     // Read by the owners and tests.
     int number() const { return m_number; }
