@@ -70,13 +70,16 @@ CustomApplication::KeyAction CustomApplication::commandForKey(int key, bool cont
             command = 92 + (key - Qt::Key_2);
             return KeyAction::Send;
         }
+        // Holding the cancel-all keys must not send one cancel-all per repeat.
         if (key == Qt::Key_Period) {
+            if (autoRepeat) return KeyAction::Consume;
             command = 100;
             return KeyAction::Send;
         }
         // Ctrl+Delete cancels every open order on the trading page: a text field that keeps its
         // own keys (Delete removes the word there) must not trigger it.
         if (key == Qt::Key_Delete && !externalInput) {
+            if (autoRepeat) return KeyAction::Consume;
             command = 100;
             return KeyAction::Send;
         }

@@ -118,6 +118,8 @@ TEST(CustomApplicationKeys, KeyTableWithAndWithoutControl)
         {Qt::Key_Period, true, false, true, Action::Send, 100}, {Qt::Key_Delete, true, false, false, Action::Send, 100},
         // Ctrl+Delete in a text field that keeps its keys deletes a word, never every order.
         {Qt::Key_Delete, true, false, true, Action::Pass, 0},  {Qt::Key_C, true, false, false, Action::Pass, 0},
+        // A held cancel-all key sends one cancel-all, not one per repeat.
+        {Qt::Key_Period, true, true, false, Action::Consume, 0}, {Qt::Key_Delete, true, true, false, Action::Consume, 0},
         {Qt::Key_2, false, false, false, Action::Pass, 0},     {Qt::Key_Delete, false, false, false, Action::Pass, 0},
     };
     for (const Case& c : cases) {

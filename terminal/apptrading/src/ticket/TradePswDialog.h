@@ -1,0 +1,95 @@
+#pragma once
+
+#include <SarvikChartLib/BaseDialog.h>
+
+#include <QPointer>
+#include <QVector>
+
+#include <functional>
+
+class BindDialog;
+class LableButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The trade login: the web service's trade login (with a picture code when the server asks),
+// then the order system's login; a device not yet bound is bound first. The answers of the
+// web-API channel arrive in slotLoginInfo. The password lives in its edit until it is sent and
+// in memory only until the order-system login has it; it is never logged or stored. GUI thread.
+class TradePswDialog : public BaseDialog {
+    Q_OBJECT
+public:
+    explicit TradePswDialog(QWidget* parent = nullptr);
+    ~TradePswDialog() override;
+
+    // True while a dialog exists: the page opens no second one.
+    static bool isOpen();
+    // The one writer of the device-bound flag in the user's settings file.
+    static void writeDeviceBound(const QString& userIni);
+    static bool readDeviceBound(const QString& userIni);
+    // Largest picture code accepted (decoded bytes and pixels per side).
+    static constexpr int kMaxPictureBytes = 1 << 20;
+    static constexpr int kMaxPictureSide = 2000;
+
+    void resetInput();
+    void onLoginClicked();
+    void onOmsLogin(int code, const QString& message);
+    void layoutRows(bool withCode);
+    void openForgetPassword();
+    void setDeviceBound(bool bound) { m_deviceBound = bound; }
+    bool deviceBound() const { return m_deviceBound; }
+    // Decodes a Base64 picture code within the limits; null when refused.
+    static QPixmap decodePicture(const QString& base64);
+
+    QLineEdit* accountEdit() const { return m_accountEdit; }
+    QLineEdit* passwordEdit() const { return m_passwordEdit; }
+    QLineEdit* codeEdit() const { return m_codeEdit; }
+    QLabel* pictureLabel() const { return m_pictureLabel; }
+    QPushButton* okButton() const { return m_okButton; }
+    BindDialog* bindDialog() const { return m_bindDialog; }
+
+    // Seams: the information box, how the bind dialog runs (modal by default), the order
+    // system's login, the user's settings file.
+    std::function<void(const QString& title, const QString& text)> inform;
+    std::function<void(BindDialog*)> runBind;
+    std::function<int(const QString& account, const QString& password)> omsLogin;
+    std::function<bool(const QString& title, const QString& text)> askReset;
+    QString userIni;
+
+signals:
+    void sigClose(bool ok);
+    void SigGetCode();
+    void SigTradeLogin(QString& account, QString& password, QString& _verifycode);
+    void SigSms(QString str, QString str1);
+    void SigBind(QString str, QString str1, QString str2, QString str3);
+    void SigPicture(QString str, QString str1);
+    void sigOmsLogin(QString, QString);
+
+public slots:
+    void slotLoginInfo(QVector<QString> answer);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void forgetPassword();
+    void returnFrom(QObject* edit);
+
+    QLineEdit* m_accountEdit;
+    QLineEdit* m_passwordEdit;
+    QLineEdit* m_typeEdit;
+    QPushButton* m_okButton;
+    LableButton* m_forgetButton;
+    bool m_deviceBound = false;
+    QLineEdit* m_codeEdit;
+    QLabel* m_labels[4];
+    QLabel* m_pictureLabel;
+    QString m_userName;
+    QPointer<BindDialog> m_bindDialog;
+    QPushButton* m_showButton;
+    // Held from the web login until the order-system login took it.
+    QString m_pendingPassword;
+};

@@ -1,0 +1,520 @@
+// The road of one order through the ticket: checks, the request, the confirmation that shows
+// that request, and the hand-over to the order-system channel.
+#include "TradeWidget.h"
+
+#include "ButtonLine.h"
+#include "MiniStockSellOrBuyWidget.h"
+#include "StockNumWidget.h"
+#include "TradePrompts.h"
+#include "TypeCombox.h"
+
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikChartLib/CompleterLine.h>
+#include <SarvikChartLib/MyLineEdit.h>
+#include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <QV/Base/Common/Log.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLocale>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using QV::Base::Common::Log;
+
+const std::string kLogger;
+
+// Own texts of the ticket's refusals.
+constexpr int kTextLot = 9650;
+constexpr int kTextTooLarge = 9651;
+constexpr int kTextZeroPrice = 9652;
+constexpr int kTextZeroTrigger = 9653;
+constexpr int kTextBelowFilled = 9654;
+constexpr int kTextSendFailed = 9656;
+constexpr int kTextZeroQuantity = 9658;
+
+bool orderIsUs(int exchange) { return exchange >= 9 && exchange <= 12; }
+bool orderIsMarketKind(int kind) { return kind == 12 || kind == 14; }
+
+bool isDerivative(int kind)
+{
+    switch (kind) {
+    case 0x20000: case 0x40000: case 0x40001: case 0x80000: case 0x80001:
+    case 0xf0000: case 0xf0001: case 0x100000: case 0x100001:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void writeCode(char (&field)[32], const QString& code)
+{
+    const QByteArray bytes = code.toLocal8Bit();
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, bytes.constData(), size_t(qMin(bytes.size(), int(sizeof field) - 1)));
+}
+
+// A typed quantity: digits with the group separators of any usual locale. -1 when it is no
+// whole number, -2 when it is beyond the order's 32-bit field.
+qint64 parseQuantity(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(',') || c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) ||
+            c == QLatin1Char('\'') || c == QLatin1Char('.') || c == QChar(0x2019))
+            continue;
+        if (!c.isDigit() || c.unicode() > 0x7f) return -1;
+        digits.append(c);
+    }
+    if (digits.isEmpty()) return 0;
+    if (digits.size() > 12) return -2;
+    const qint64 v = digits.toLongLong();
+    return v > std::numeric_limits<int>::max() ? -2 : v;
+}
+
+void fatal(const char* function, int line, const std::string& text)
+{
+    if (Log::isFatalEnabled(kLogger)) Log::fatal(kLogger, "TradeWidget", function, line, text);
+}
+
+} // namespace
+
+int TradeWidget::duplicateWindowMs() const { return qMax(m_orderTimeWindow, QApplication::doubleClickInterval()); }
+
+void TradeWidget::slotBuy()
+{
+    // One press is one order: a press while another is being handled is dropped.
+    if (m_handlingPress) return;
+    m_handlingPress = true;
+    fatal(__func__, __LINE__, Log::format("TradeWidget::Buy trade = %d", m_number));
+    bool go = checkPriceStep();
+    if (go && orderIsUs(m_stock.exchange)) {
+        if (s_dayTradeText == t(408) && !t(408).isEmpty()) go = false;
+        else if (s_dayTradeText == QLatin1String("0") && notify) notify(t(538));
+    }
+    if (go && !checkRiskAndEntries()) placeOrder(1);
+    m_handlingPress = false;
+}
+
+void TradeWidget::slotSell()
+{
+    if (m_handlingPress) return;
+    m_handlingPress = true;
+    fatal(__func__, __LINE__, Log::format("TradeWidget::Sell trade = %d", m_number));
+    if (checkPriceStep() && !checkRiskAndEntries()) placeOrder(-1);
+    m_handlingPress = false;
+}
+
+bool TradeWidget::checkPriceStep()
+{
+    if (showsMarketPrice() || m_priceLine->isPriceOnGrid()) return true;
+    // An off-grid price is refused: the exchange would reject it, so there is nothing to ask.
+    const QString text = t(962)
+                             .arg(m_stock.name,
+                                  QStringLiteral("%1.%2").arg(m_stock.code, Utility::exchangeIntToShortName(m_stock.exchange)),
+                                  m_spreadText, m_priceLine->getLText());
+    if (notify) notify(text);
+    return false;
+}
+
+bool TradeWidget::checkRiskAndEntries()
+{
+    const int kind = m_typeCombox->currentKind();
+    QString warning;
+    if (kind == 12) warning = QStringLiteral("HK");
+    else if (kind == 14) warning = QStringLiteral("US");
+    else if (m_typeCombox->findText(t(70)) >= 0) warning = QStringLiteral("AP");
+    if (!warning.isEmpty() && !riskCue(warning)) return true;
+    return checkEntries();
+}
+
+bool TradeWidget::checkEntries()
+{
+    if (m_typeCombox->currentText().contains(t(460)) || isConditionKind(m_typeCombox->currentKind())) {
+        const double trigger = PriceEntryCore::readNumber(m_ladder->conditionTexts().first);
+        if (trigger <= 0 && m_typeCombox->currentKind() != 18) {
+            m_ladder->focusTrigger();
+            return true;
+        }
+    }
+    if (parseQuantity(m_numWidget->getLText()) == 0) {
+        m_numWidget->setLFocus();
+        return true;
+    }
+    if (!showsMarketPrice() && PriceEntryCore::readNumber(m_priceLine->getLText()) <= 0) {
+        m_priceLine->setLFocus();
+        return true;
+    }
+    return false;
+}
+
+bool TradeWidget::buildOrderRequest(int direction, reqOrderdata& request)
+{
+    request = reqOrderdata();
+    const int kind = m_typeCombox->currentKind();
+    const qint64 quantity = parseQuantity(m_numWidget->getLText());
+    if (quantity == -2) {
+        notify(t(kTextTooLarge));
+        return false;
+    }
+    if (quantity <= 0) {
+        notify(t(kTextZeroQuantity));
+        return false;
+    }
+    const double price = orderIsMarketKind(kind) ? 0 : PriceEntryCore::readNumber(m_priceLine->getLText());
+    if (!orderIsMarketKind(kind) && !(price > 0)) {
+        notify(t(kTextZeroPrice));
+        return false;
+    }
+    // The sides of the order are decided on this stock's position, never the previous one's.
+    refreshMaxSell();
+    request.volume = int(quantity);
+    request.price = price;
+    request.marketFlag = m_stock.greyMarket;
+    request.securityKind = m_stock.instrumentType;
+    request.exchange = int(Utility::omsInstrumentExchange(m_stock.exchange));
+    writeCode(request.code, m_stock.code);
+    OrderKindFields fields;
+    Utility::getTradeOrderType(RwhfInfoData(kind), fields);
+    request.orderType = fields.orderType;
+    request.timeInForce = fields.timeInForce;
+    request.priceLevel = fields.flag1;
+    request.orderOption = fields.flag2;
+    if (direction == 1) {
+        request.side = 1;
+        request.openClose = m_position < 0 ? 2 : 1;
+    } else if (direction == -1) {
+        request.side = 2;
+        request.openClose = m_position > 0 ? 2 : 1;
+    }
+    // Whole lots only; selling the whole long position may leave an odd lot.
+    const int lot = m_stock.tradingUnit > 0 ? m_stock.tradingUnit : 1;
+    const bool wholePosition = request.side == 2 && m_position > 0 && quantity == m_position;
+    if (quantity % lot != 0 && !wholePosition && m_stock.instrumentType != 0x20000) {
+        notify(t(kTextLot).arg(lot));
+        return false;
+    }
+    // A change of an ordinary order is sent by its table, which checks the link itself.
+    if (m_number <= 26 && !OMSTradeChannel::getInstance()->isomsConnect()) {
+        notify(t(922));
+        return false;
+    }
+    if (m_modifyQuantity > 0) {
+        const int filled = m_modifyQuantity - m_modifyRemaining;
+        if (filled > 0 && quantity <= filled) {
+            notify(t(kTextBelowFilled).arg(filled));
+            return false;
+        }
+    }
+    // A change keeps the order's own side; only new orders are checked against the position.
+    if (m_number <= 26 && request.openClose == 2 && quantity > qAbs(m_position)) {
+        notify(t(request.side == 1 ? 1027 : 1028));
+        return false;
+    }
+    return true;
+}
+
+QString TradeWidget::priceText(double price) const
+{
+    // The price as the entry shows it, when the entry shows this price.
+    const QString shown = m_priceLine->getLText();
+    if (!showsMarketPrice() && PriceEntryCore::readNumber(shown) == price) return shown;
+    return QString::number(price, 'f', qMax(0, m_priceLine->m_precision));
+}
+
+QList<QString> TradeWidget::confirmLinesFor(const reqOrderdata& request) const
+{
+    QList<QString> lines;
+    lines << m_stock.name + QStringLiteral(" (") + m_stockEdit->GetLineEdit()->text() + QStringLiteral(")");
+    lines << m_typeCombox->currentText();
+    if (request.side == 1) lines << (request.openClose == 2 ? t(1013) : t(166));
+    else lines << (request.openClose == 1 ? t(1012) : t(167));
+    lines << QStringLiteral("%L1").arg(request.volume);
+    if (request.price == 0 && (orderIsMarketKind(m_typeCombox->currentKind()) || showsMarketPrice())) lines << t(492);
+    else lines << priceText(request.price);
+    lines << t(269);
+    return lines;
+}
+
+void TradeWidget::buildConfirmLines(double& price, QList<QString>& lines, int direction, int& op, bool conditional)
+{
+    if (!conditional) {
+        reqOrderdata request;
+        if (!buildOrderRequest(direction, request)) return;
+        price = request.price;
+        lines = confirmLinesFor(request);
+        return;
+    }
+    reqCondOrderdata request;
+    bool met = false;
+    if (!buildConditionRequest(direction, request, op, met)) return;
+    price = request.price;
+    lines = conditionLinesFor(request, met);
+}
+
+QPoint TradeWidget::confirmPoint(int dx) const
+{
+    return mapToGlobal(QPoint(m_priceLine->geometry().left() + dx, m_stockEdit->geometry().bottom() - 10));
+}
+
+bool TradeWidget::confirmAndSend(int direction, int x, int y, bool usePosition)
+{
+    reqOrderdata request;
+    if (!buildOrderRequest(direction, request)) return false;
+    QList<QString> lines = confirmLinesFor(request);
+    if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::TradingOrderWindow)) {
+        const QPoint at = usePosition ? QPoint(x, y) : confirmPoint(10);
+        if (confirm(ReadLocalDataBase::TradingOrderWindow, t(495), at, lines) != 1) return false;
+    }
+    return BuySell(request);
+}
+
+bool TradeWidget::confirmChange(int direction)
+{
+    reqOrderdata request;
+    if (!buildOrderRequest(direction, request)) return false;
+    QList<QString> lines = confirmLinesFor(request);
+    if (!ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::ModifyOrderWindow)) return true;
+    return confirm(ReadLocalDataBase::ModifyOrderWindow, t(470), confirmPoint(10), lines) == 1;
+}
+
+bool TradeWidget::isSameAsLastOrder(const reqOrderdata& r) const
+{
+    const reqOrderdata& l = m_lastOrder;
+    return std::strncmp(r.code, l.code, sizeof r.code) == 0 && r.exchange == l.exchange && r.price == l.price &&
+           r.volume == l.volume && r.orderType == l.orderType && r.timeInForce == l.timeInForce &&
+           r.priceLevel == l.priceLevel && r.orderOption == l.orderOption && r.side == l.side &&
+           r.openClose == l.openClose;
+}
+
+bool TradeWidget::BuySell(const reqOrderdata& request)
+{
+    const qint64 previous = m_lastOrderTime;
+    const qint64 now = steadyMs();
+    m_lastOrderTime = now;
+    if (previous != 0 && now - previous < qint64(duplicateWindowMs()) && isSameAsLastOrder(request)) {
+        fatal(__func__, __LINE__, Log::format("TradeWidget::BuySell doubleError %lld", static_cast<long long>(now - previous)));
+        return false;
+    }
+    const int result = OMSTradeChannel::getInstance()->reqOrderBuySell(request, isDerivative(request.securityKind));
+    if (result != 0) {
+        // Not handed over: the user's retry is a new order, not a duplicate of this one.
+        m_lastOrderTime = previous;
+        notify(OMSTradeChannel::getInstance()->isomsConnect()
+                   ? t(kTextSendFailed).arg(OmsErrorMessage::errorMsg(QString::number(result)))
+                   : t(922));
+        return false;
+    }
+    m_lastOrder = request;
+    return true;
+}
+
+QPair<int, int> TradeWidget::conditionStart(const QDateTime& now, int hourOffset)
+{
+    // Date arithmetic, so an offset that crosses midnight either way moves the date.
+    const QDateTime shifted = now.addSecs(qint64(hourOffset) * 3600);
+    return {shifted.date().toString(QStringLiteral("yyyyMMdd")).toInt(),
+            shifted.time().toString(QStringLiteral("hhmmss")).toInt()};
+}
+
+bool TradeWidget::buildConditionRequest(int direction, reqCondOrderdata& request, int& op, bool& met)
+{
+    request = reqCondOrderdata();
+    met = false;
+    const int kind = m_typeCombox->currentKind();
+    const auto texts = m_ladder->conditionTexts();
+    const qint64 quantity = parseQuantity(m_numWidget->getLText());
+    if (quantity == -2) {
+        notify(t(kTextTooLarge));
+        return false;
+    }
+    if (quantity <= 0) {
+        notify(t(kTextZeroQuantity));
+        return false;
+    }
+    const double trigger = PriceEntryCore::readNumber(texts.first);
+    if (kind != 18 && !(trigger > 0)) {
+        notify(t(kTextZeroTrigger));
+        return false;
+    }
+    if (kind == 18 && !(PriceEntryCore::readNumber(QString(texts.first).remove(QLatin1Char('%'))) > 0)) {
+        notify(t(kTextZeroTrigger));
+        return false;
+    }
+    const double price = showsMarketPrice() ? 0 : PriceEntryCore::readNumber(m_priceLine->getLText());
+    if (!showsMarketPrice() && !(price > 0)) {
+        notify(t(kTextZeroPrice));
+        return false;
+    }
+    if (m_modifyQuantity > 0 && m_modifyRemaining >= 0) {
+        const int filled = m_modifyQuantity - m_modifyRemaining;
+        if (filled > 0 && quantity <= filled) {
+            notify(t(kTextBelowFilled).arg(filled));
+            return false;
+        }
+    }
+    refreshMaxSell();
+    QString valid = texts.second;
+    valid.remove(QLatin1Char(':')).remove(QLatin1Char('-')).remove(QLatin1Char(' ')).remove(t(264));
+    request.volume = int(quantity);
+    request.price = price;
+    request.exchange = int(Utility::omsInstrumentExchange(m_stock.exchange));
+    writeCode(request.code, m_stock.code);
+    request.marketFlag = m_stock.greyMarket;
+    request.securityKind = m_stock.instrumentType;
+    OrderKindFields fields;
+    Utility::getTradeOrderType(RwhfInfoData(m_stock.exchange == 7 ? 9 : 10), fields);
+    request.orderType = fields.orderType;
+    request.timeInForce = fields.timeInForce;
+    request.priceLevel = fields.flag1;
+    request.orderOption = fields.flag2;
+    if (direction == 1) {
+        request.side = 1;
+        request.openClose = m_position < 0 ? 2 : 1;
+    } else {
+        request.side = 2;
+        request.openClose = m_position > 0 ? 2 : 1;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const int offset = LTranslater::tz == 1 ? SystemSingleton::getInstance()->UsDateTime() : 0;
+    const auto start = conditionStart(now, offset);
+    request.startDate = start.first;
+    request.startTime = start.second;
+    request.endDate = valid.left(8).toInt();
+    request.endTime = (valid.right(4) + QStringLiteral("00")).toInt();
+    request.priceReference = '0';
+    request.triggerPrice = trigger;
+    const double last = PriceEntryCore::readNumber(m_ladder->lastPriceText());
+    switch (kind) {
+    case 15:
+        request.conditionType = 5;
+        if (last > trigger) op = 3;
+        else if (last < trigger) op = 5;
+        else {
+            op = 0;
+            met = true;
+        }
+        break;
+    case 16:
+    case 17:
+        request.conditionType = kind == 16 ? 1 : 2;
+        request.orderType = kind == 16 ? 1 : 2;
+        op = direction == 1 ? 5 : 3;
+        met = direction == 1 ? trigger <= last : last <= trigger;
+        break;
+    case 18: {
+        request.trailing = 1;
+        request.triggerPrice = 0;
+        request.orderType = 1;
+        QString trail = texts.first;
+        if (m_ladder->trailKindIndex() != 0) {
+            request.offsetType = 1;
+            request.conditionType = 4;
+            request.offsetValue = PriceEntryCore::readNumber(trail.remove(QLatin1Char('%'))) / 100.0;
+        } else {
+            request.conditionType = 3;
+            request.offsetValue = PriceEntryCore::readNumber(trail);
+        }
+        op = direction == 1 ? 5 : 3;
+        break;
+    }
+    default:
+        break;
+    }
+    request.compareOperator = op == 0 ? '0' : (op == 3 ? '3' : (op == 5 ? '5' : 0));
+    const QByteArray stamp = now.toString(QStringLiteral("yyyyMMddhhmmsszzz")).toLatin1();
+    std::memcpy(request.remark, stamp.constData(), size_t(qMin(stamp.size(), 31)));
+    return true;
+}
+
+QList<QString> TradeWidget::conditionLinesFor(const reqCondOrderdata& request, bool met) const
+{
+    const int kind = m_typeCombox->currentKind();
+    QList<QString> lines;
+    lines << m_stock.name + QStringLiteral(" (") + m_stockEdit->GetLineEdit()->text() + QStringLiteral(")");
+    lines << m_typeCombox->currentText();
+    if (request.side == 1) lines << (request.openClose == 2 ? t(1013) : t(166));
+    else lines << (request.openClose == 1 ? t(1012) : t(167));
+    lines << QStringLiteral("%L1").arg(request.volume);
+    lines << (request.price == 0 ? t(492) : priceText(request.price));
+    const QString sign = request.compareOperator == '5' ? QStringLiteral(">=")
+                         : request.compareOperator == '3' ? QStringLiteral("<=")
+                         : request.compareOperator == '0' ? QStringLiteral("=")
+                                                          : QString();
+    QString condition;
+    if (kind == 18) {
+        condition = (request.offsetType == 1 ? t(976) : t(975)) + QStringLiteral(">=") +
+                    (request.offsetType == 1 ? QString::number(request.offsetValue * 100) + QStringLiteral("%")
+                                             : QString::number(request.offsetValue));
+    } else {
+        condition = t(373) + sign + QString::number(request.triggerPrice, 'f', qMax(0, m_priceLine->m_precision));
+    }
+    lines << condition;
+    // The good-till date and time exactly as they will be encoded.
+    const QDate endDate = QDate::fromString(QString::number(request.endDate), QStringLiteral("yyyyMMdd"));
+    const QTime endTime = QTime::fromString(QStringLiteral("%1").arg(request.endTime, 6, 10, QLatin1Char('0')),
+                                            QStringLiteral("hhmmss"));
+    lines << endDate.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + endTime.toString(QStringLiteral("hh:mm"));
+    lines << (kind == 15 ? QStringLiteral("1") : QStringLiteral("0"));
+    lines << (met ? QStringLiteral("1") : QStringLiteral("0"));
+    return lines;
+}
+
+bool TradeWidget::confirmConditionOrder(int direction)
+{
+    reqCondOrderdata request;
+    int op = 0;
+    bool met = false;
+    if (!buildConditionRequest(direction, request, op, met)) return false;
+    QList<QString> lines = conditionLinesFor(request, met);
+    if (confirm(ReadLocalDataBase::DataName(5), t(583), confirmPoint(0), lines) != 1) return false;
+    return sendConditionOrder(request);
+}
+
+bool TradeWidget::confirmConditionChange(int direction)
+{
+    reqCondOrderdata request;
+    int op = 0;
+    bool met = false;
+    if (!buildConditionRequest(direction, request, op, met)) return false;
+    writeCode(request.conditionOrderId, m_conditionOrderId);
+    QList<QString> lines = conditionLinesFor(request, met);
+    if (confirm(ReadLocalDataBase::DataName(5), t(583), confirmPoint(0), lines) != 1) return false;
+    return sendConditionChange(request);
+}
+
+bool TradeWidget::sendConditionOrder(const reqCondOrderdata& request)
+{
+    if (!OMSTradeChannel::getInstance()->isomsConnect()) {
+        notify(t(922));
+        return false;
+    }
+    const int result = OMSTradeChannel::getInstance()->reqConditionOrder(0, request);
+    if (result != 0) {
+        notify(t(kTextSendFailed).arg(OmsErrorMessage::errorMsg(QString::number(result))));
+        return false;
+    }
+    return true;
+}
+
+bool TradeWidget::sendConditionChange(const reqCondOrderdata& request)
+{
+    if (!OMSTradeChannel::getInstance()->isomsConnect()) {
+        notify(t(922));
+        return false;
+    }
+    const int result = OMSTradeChannel::getInstance()->reqConditionUpdate(request);
+    if (result != 0) {
+        notify(t(kTextSendFailed).arg(OmsErrorMessage::errorMsg(QString::number(result))));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,356 @@
+// The ticket's stock switching, order kinds per market, remembered quantities and maxima.
+#include "TradeWidget.h"
+
+#include "ButtonLine.h"
+#include "MaxBuySellView.h"
+#include "MiniStockSellOrBuyWidget.h"
+#include "StockNumWidget.h"
+#include "StorageWidget.h"
+#include "TotalMoneyWidget.h"
+#include "TypeCombox.h"
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/StockNumberBLL.h>
+#include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikChartLib/CompleterLine.h>
+#include <SarvikChartLib/CompleterStock.h>
+#include <SarvikChartLib/LableButton.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+bool stockIsUs(int exchange) { return exchange >= 9 && exchange <= 12; }
+bool stockIsOption(const StockSearch& s) { return s.instrumentType == 0x20000; }
+
+} // namespace
+
+void TradeWidget::onStockChanged(const StockSearch& stock)
+{
+    if (m_priceLine->isOkEnabled()) m_priceLine->setLFocus();
+    else m_numWidget->setLFocus();
+    if (!(stock == m_stock)) {
+        StockSearch copy = stock;
+        setStock(copy, true);
+    }
+    refreshLoanSell(enteredPrice());
+}
+
+void TradeWidget::changeStock(StockSearch& stock)
+{
+    m_followPrice = true;
+    m_lastPrice = 0;
+    m_enteredPrice = -1;
+    // Nothing of the previous stock's answer applies to this one.
+    m_stockInfo = ServiceStockInfo();
+    m_stockInfoCode.clear();
+    m_stockInfoExchange = -1;
+    m_positionKnown = false;
+    m_position = 0;
+    m_priceLine->resetState();
+    m_priceLine->setPrice(0);
+    m_typeText = t(137);
+    if (m_number <= 16) {
+        saveQuantity();
+        const QString code = stock.code;
+        const int exchange = stock.exchange;
+        auto source = savedNumSource;
+        m_quantityAtSwitch = m_numWidget->getLText();
+        m_savedNumWatcher->setFuture(QtConcurrent::run([source, code, exchange] { return source(code, exchange); }));
+    }
+    if (m_amountTip->isVisible()) {
+        m_amountTip->hide();
+        m_downButton->hide();
+        m_tipTimer->stop();
+    }
+    m_lombardRate = 0;
+    m_stock = stock;
+    {
+        const QString code = stock.code;
+        const QString web = Utility::exchangeIntToWebExchange(stock.exchange);
+        auto source = stockInfoSource;
+        m_stockInfoWatcher->setFuture(QtConcurrent::run([source, code, web] { return source(code, web); }));
+        m_stockInfoCode = code;
+        m_stockInfoExchange = stock.exchange;
+    }
+    if (!stockIsOption(stock)) {
+        m_priceLine->m_stockType = stock.exchange;
+        m_priceLine->m_market = stock.tickRule;
+        m_priceLine->m_optionMode = false;
+        m_priceLine->m_precision = stock.precision;
+        m_priceLine->m_spread = stock.priceTick;
+    }
+    m_numWidget->m_lotSize = stock.tradingUnit;
+    m_storageWidget->m_lotSize = stock.tradingUnit;
+    CompleterStock shown;
+    shown.id = 0;
+    shown.code = stock.code;
+    shown.name = stock.name;
+    shown.exchange = stock.exchange;
+    shown.kind = stock.instrumentType;
+    m_stockEdit->setStock(shown);
+    m_currencyName = Utility::CurrencyName(Market::Quote::Currency(stock.currency));
+}
+
+void TradeWidget::fillHkKinds()
+{
+    m_typeCombox->addKind(t(71), 9, false);
+    m_typeCombox->addKind(t(69), 12, false);
+    m_typeCombox->addKind(t(73), 13, false);
+}
+
+void TradeWidget::fillUsKinds()
+{
+    if (s_usPreMarketText.isEmpty() && !m_preTradeWatcher->isRunning()) {
+        // The pre-market hours come from the web once per process, off the GUI thread.
+        static bool asked = false;
+        if (!asked) {
+            asked = true;
+            connect(m_preTradeWatcher, &QFutureWatcherBase::finished, this, [this] {
+                s_usPreMarketText = m_preTradeWatcher->result();
+                const QStringList parts = s_usPreMarketText.split(QLatin1Char('~'));
+                if (parts.size() >= 2 && parts.at(0).size() >= 5 && parts.at(1).size() >= 5) {
+                    const QString join = LTranslater::lg == 1 ? QStringLiteral(" and ") : QStringLiteral("~");
+                    SystemSingleton::getInstance()->setUspreTime(parts.at(0).right(5) + join + parts.at(1).left(5));
+                }
+                m_typeCombox->setHintText(s_usPreMarketText);
+            });
+            m_preTradeWatcher->setFuture(QtConcurrent::run([] {
+                QString hint;
+                StockService::getPretradeData(hint);
+                return hint;
+            }));
+        }
+    }
+    m_typeCombox->setHintText(s_usPreMarketText);
+    const int state = SystemSingleton::getInstance()->getUstradeState();
+    const bool option = stockIsOption(m_stock);
+    if (state == 8 || state == 9) {
+        if (!option) m_typeCombox->addKind(t(928), 11, true);
+        m_typeCombox->addKind(t(68), 10, false);
+    } else {
+        m_typeCombox->addKind(t(68), 10, false);
+        if (!option) m_typeCombox->addKind(t(928), 11, true);
+    }
+    m_typeCombox->addKind(t(74), 14, false);
+}
+
+void TradeWidget::fillCnKinds() { m_typeCombox->addKind(t(68), 10, false); }
+
+void TradeWidget::onBasicDataChanged()
+{
+    if (!m_stock.greyMarket) return;
+    const StockSearch fresh = StockSearchCache::getInstance()->quickGet(m_stock.code, m_stock.exchange);
+    if (fresh.greyMarket) return;
+    m_stock.greyMarket = false;
+    if (m_typeCombox->findText(t(70)) >= 0) {
+        m_typeCombox->clearItems();
+        fillHkKinds();
+        m_typeCombox->addKind(t(460), 15, false);
+    }
+}
+
+void TradeWidget::applySavedQuantity(const QString& text)
+{
+    // What the user typed since the switch wins over a late remembered quantity.
+    if (m_quantityEdited || m_numWidget->getLText() != m_quantityAtSwitch) return;
+    if (text == QLatin1String("-1")) {
+        m_numWidget->clearLine();
+        return;
+    }
+    bool ok = false;
+    const qint64 n = QString(text).remove(QLatin1Char(',')).toLongLong(&ok);
+    if (!ok || n < 0) {
+        m_numWidget->clearLine();
+        return;
+    }
+    m_numWidget->setLText(QStringLiteral("%L1").arg(n));
+}
+
+void TradeWidget::saveQuantity()
+{
+    if (m_quantityEdited && !m_stock.code.isEmpty()) {
+        StockNumberBLL* bll = LocalMemoryCache::getInstance()->GetStockNumberBLL();
+        if (bll) bll->SaveData(m_stock.code, m_stock.exchange, m_numWidget->getLText().remove(QLatin1Char(',')));
+    }
+    m_quantityEdited = false;
+}
+
+void TradeWidget::onStockInfoReady()
+{
+    // The answer belongs to the stock it was asked for; a newer request replaced older ones.
+    if (m_stockInfoCode != m_stock.code || m_stockInfoExchange != m_stock.exchange) return;
+    m_stockInfo = m_stockInfoWatcher->result();
+    s_stockInfo = m_stockInfo;
+    m_maxView->setLoanAvailable(m_stockInfo.isMargin);
+    const bool showLoan = m_stockInfo.isMargin && m_loanKind != 3;
+    m_loanLabel->setVisible(showLoan);
+    m_loanButton->setVisible(showLoan);
+    if (stockIsOption(m_stock)) {
+        m_stock.tickRule = m_stockInfo.tickType;
+        m_priceLine->m_stockType = m_stock.exchange;
+        m_priceLine->m_market = m_stockInfo.tickType;
+        m_priceLine->m_optionMode = true;
+        m_priceLine->m_precision = m_stock.precision;
+        m_priceLine->m_spread = m_stock.priceTick;
+    }
+    m_lombardRate = m_stockInfo.impawnRatio;
+    if (SystemSingleton::getInstance()->getFristLogin()) {
+        refreshMaxBuy();
+        refreshMaxSell();
+    }
+}
+
+void TradeWidget::refreshMaxBuy()
+{
+    if (m_modifyDirection == -1 || m_titleLabel->text() == t(461) || m_titleLabel->text() == t(973))
+        m_includeModified = false;
+    const double price = enteredPrice();
+    const auto result = OMSTradeChannel::getInstance()->getBuy(m_stock.tradingUnit, m_stock.exchange, price,
+                                                               m_lombardRate, m_modifyAmount, m_includeModified,
+                                                               stockIsOption(m_stock));
+    m_maxView->setMaxBuy(result.second.first);
+    if (SystemSingleton::getInstance()->getAccountType() == QLatin1String("1"))
+        m_maxView->setMaxFinancedBuy(result.second.second);
+    m_storageWidget->setBuyData(result.first, price, m_lombardRate);
+    m_storageWidget->updateBuyValues(result);
+    refreshLoanSell(price);
+}
+
+void TradeWidget::refreshMaxSell()
+{
+    if (m_stock.code.isEmpty()) return;
+    qint64 position = 0;
+    const QPair<qint64, double> pair = positionSource(m_stock.code, m_stock.exchange, position);
+    m_position = position;
+    m_positionKnown = true;
+    qint64 maximum = pair.first;
+    if (m_modifyDirection == -1 && m_modifyOffset == 2 && m_titleLabel->text() != t(461) &&
+        m_titleLabel->text() != t(973))
+        maximum = qAbs(pair.first) + m_modifyQuantity;
+    else if (m_modifyDirection == 1)
+        maximum = qAbs(pair.first) + m_modifyRemaining;
+    m_maxView->setShortPosition(pair.first < 0);
+    m_maxView->setMaxSell(maximum);
+    m_storageWidget->setSellData(maximum, pair.second);
+}
+
+void TradeWidget::refreshQuantities(bool withBuy)
+{
+    if (!SystemSingleton::getInstance()->getFristLogin()) return;
+    if (withBuy) refreshMaxBuy();
+    refreshMaxSell();
+}
+
+void TradeWidget::refreshLoanSell(double price)
+{
+    if (!m_stockInfo.isMargin || !m_marginAccount) return;
+    const int market = stockIsUs(m_stock.exchange) ? 4 : (m_stock.exchange == 7 ? 3 : 5);
+    int n = 0;
+    OMSTradeChannel::getInstance()->getLoanSellNum(m_stock.code, m_stock.exchange, price,
+                                                   m_stockInfo.marginImpawnRate, n, m_loanKind, StockMarket(market),
+                                                   m_modifyQuantity);
+    m_maxView->setMaxShortSell(n);
+}
+
+void TradeWidget::onLoanPositionChanged(const QString& code, int exchange)
+{
+    if (!LocalMemoryCache::getInstance()->getAccountLoginStatus()) return;
+    // Only the answer for the stock this ticket shows.
+    if (code != m_stock.code || exchange != m_stock.exchange) return;
+    refreshLoanSell(enteredPrice());
+}
+
+void TradeWidget::clearAccountData()
+{
+    m_maxView->setAllTexts(QStringLiteral("--"));
+    m_position = 0;
+    m_positionKnown = false;
+    m_modifyAmount = 0;
+    m_lastOrder = reqOrderdata();
+    m_lastOrderTime = 0;
+    m_stockInfo.isMargin = false;
+    m_loanLabel->hide();
+    m_loanButton->hide();
+    m_maxView->setLoanAvailable(false);
+    hideAmountTip();
+}
+
+void TradeWidget::updateAmountTip(bool edited)
+{
+    if (edited) m_quantityEdited = true;
+    if (!m_typeCombox->currentText().contains(t(68)) || m_simpleMode != 0) return;
+    const qint64 quantity = StockNumWidget::readQuantity(m_numWidget->getLText());
+    const double price = showsMarketPrice() ? 0 : PriceEntryCore::readNumber(m_priceLine->getLText());
+    double amount = double(quantity) * price;
+    if (stockIsOption(m_stock)) amount *= 100;
+    if (amount <= 0) {
+        hideAmountTip();
+        return;
+    }
+    m_amountTip->setText(t(689) + QStringLiteral(": ") + QStringLiteral("%L1").arg(amount, 0, 'f', 2));
+    if (!m_amountTip->isVisible()) {
+        m_amountTip->show();
+        m_downButton->show();
+    } else {
+        m_tipTimer->stop();
+    }
+    m_tipTimer->start(6000);
+}
+
+void TradeWidget::onPresetChosen(const QString& text)
+{
+    m_numWidget->setLText(text);
+    m_numWidget->setLFocus();
+    updateAmountTip(true);
+}
+
+void TradeWidget::onPriceDataChanged(double value, int precision)
+{
+    if (!showsMarketPrice()) {
+        m_enteredPrice = value;
+        const double step = m_priceLine->rule().step(value, 1, m_priceLine->m_spread);
+        m_spreadText = Utility::isEqualnumber(step, 0) ? QStringLiteral("--")
+                                                        : QString::number(step, 'f', qMax(0, precision));
+    }
+    if (m_priceLine->hasLFocus()) updateAmountTip(false);
+    priceChanged();
+}
+
+void TradeWidget::onPriceKindChanged(int kind)
+{
+    if (!m_acceptPriceKind) {
+        m_acceptPriceKind = true;
+        return;
+    }
+    m_followPrice = true;
+    if (kind == -1) {
+        m_priceLine->setLockState(false, false);
+        m_typeText = t(137);
+    } else if (kind == 0) {
+        m_typeText = t(492);
+    } else if (kind == 1) {
+        m_typeText = t(572);
+    } else if (kind == 6) {
+        m_typeText = t(573);
+    }
+    m_ladder->setPriceKind(kind);
+    update();
+}
+
+void TradeWidget::resetPriceKind()
+{
+    m_followPrice = false;
+    if (m_typeText == t(137)) return;
+    m_typeText = t(137);
+    m_acceptPriceKind = false;
+    m_priceLine->resetBox();
+    update();
+}

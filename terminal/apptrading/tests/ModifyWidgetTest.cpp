@@ -1,0 +1,119 @@
+// The order modify window: the submit button names the change, the confirmed change goes to
+// the table exactly as typed, and the user's own price is never overwritten by last prices.
+
+#include "ModifyWidget.h"
+
+#include "ButtonLine.h"
+#include "StockNumWidget.h"
+#include "TicketTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using namespace tickettest;
+
+struct ModifyFixture {
+    ModifyFixture(int number = 28)
+    {
+        window = new ModifyWidget(number, tx(496), 0);
+        recorder.attach(*window);
+        hk = ticketStock(QStringLiteral("00700"), 7);
+        window->loadStock(hk);
+    }
+    ~ModifyFixture() { delete window; }
+    ModifyWidget* window;
+    Recorder recorder;
+    StockSearch hk;
+};
+
+TEST(ModifyWidget, SubmitButtonNamesTheChange)
+{
+    const struct {
+        int direction, offset;
+        QString text;
+        const char* object;
+    } cases[] = {
+        {-1, 2, tx(562), "sellButton"},
+        {-1, 1, tx(457) + "(" + tx(1012) + ")", "sellButton"},
+        {1, 1, tx(563), "buyButton"},
+        {1, 2, tx(457) + "(" + tx(1013) + ")", "buyButton"},
+        {0, 0, tx(457) + "(" + tx(1013) + ")", "buyButton"},
+    };
+    for (const auto& c : cases) {
+        ModifyFixture f;
+        f.window->setOrderData(10.5, 10500, c.direction, c.offset, 1000, 0, QStringLiteral("O-1"), 2);
+        EXPECT_EQ(f.window->submitButton()->text(), c.text) << c.direction << " " << c.offset;
+        EXPECT_EQ(f.window->submitButton()->objectName(), QLatin1String(c.object));
+        EXPECT_FALSE(f.window->submitButton()->isHidden());
+        EXPECT_TRUE(f.window->buyButton()->isHidden());
+        EXPECT_TRUE(f.window->sellButton()->isHidden());
+    }
+}
+
+TEST(ModifyWidget, ConfirmedChangeCarriesTheTypedQuantityAndPrice)
+{
+    ModifyFixture f;
+    f.window->setStockName(tx(71));
+    f.window->setOrderData(10.5, 10500, 1, 1, 1000, 200, QStringLiteral("O-7"), 3);
+    QSignalSpy changes(f.window, &ModifyWidget::sigChangeOrder);
+    f.window->numWidget()->setLText(QStringLiteral("1,200"));
+    f.window->priceLine()->setPrice(10.52);
+    f.window->onSubmit();
+    ASSERT_EQ(changes.count(), 1) << f.recorder.notices.join(" | ").toStdString();
+    EXPECT_EQ(changes.at(0).at(0).toInt(), 1200);
+    EXPECT_DOUBLE_EQ(changes.at(0).at(1).toDouble(), 10.52);
+    EXPECT_EQ(changes.at(0).at(2).toInt(), 3);
+    EXPECT_EQ(changes.at(0).at(3).toString(), QStringLiteral("O-7"));
+    // What the user confirmed is what the table receives.
+    ASSERT_EQ(f.recorder.confirmations.size(), 1);
+    EXPECT_EQ(f.recorder.confirmations.at(0).at(3), QStringLiteral("1,200"));
+    EXPECT_EQ(f.recorder.confirmations.at(0).at(4), QStringLiteral("10.52"));
+}
+
+TEST(ModifyWidget, RefusesChangesItCannotSend)
+{
+    const struct {
+        const char* quantity;
+        double price;
+        QString refusal;
+    } cases[] = {
+        {"1,050", 10.5, tx(9650).arg(100)}, // not a whole lot
+        {"200", 10.5, tx(9654).arg(200)},  // not above the 200 already filled
+        {"0", 10.5, QString()},           // focus back to the quantity, nothing sent
+        {"1,000", 10.51, QStringLiteral("(00700.HK)")}, // off the 0.02 step of 10 to 20
+        {"3000000000", 10.5, QString()},  // the entry itself keeps it out
+    };
+    for (const auto& c : cases) {
+        ModifyFixture f;
+        f.window->setOrderData(10.5, 10500, 1, 1, 1000, 200, QStringLiteral("O-8"), 3);
+        QSignalSpy changes(f.window, &ModifyWidget::sigChangeOrder);
+        f.window->numWidget()->setLText(QString::fromLatin1(c.quantity));
+        f.window->priceLine()->setLText(QString::number(c.price, 'f', 3));
+        f.window->onSubmit();
+        EXPECT_EQ(changes.count(), 0) << c.quantity;
+        EXPECT_TRUE(f.recorder.confirmations.isEmpty()) << c.quantity;
+        if (!c.refusal.isEmpty()) {
+            ASSERT_EQ(f.recorder.notices.size(), 1) << c.quantity;
+            EXPECT_TRUE(f.recorder.notices.at(0).contains(c.refusal)) << f.recorder.notices.at(0).toStdString();
+        } else {
+            EXPECT_TRUE(f.recorder.notices.isEmpty()) << c.quantity;
+        }
+    }
+}
+
+TEST(ModifyWidget, OwnPriceIsNeverFollowed)
+{
+    ModifyFixture f;
+    f.window->setOrderData(10.5, 10500, 1, 1, 1000, 0, QStringLiteral("O-9"), 2);
+    ASSERT_EQ(f.window->priceLine()->boxIndex(), 0);
+    f.window->LastPriceChanged(11.0);
+    f.window->LastPriceChanged(11.2);
+    EXPECT_EQ(f.window->priceLine()->getLText(), QStringLiteral("10.50"));
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// Pictures of the order ticket family and the trade login dialogs in the terminal's skin,
+// written to the build folder for a look before a change is accepted.
+
+#include "TicketTestSupport.h"
+
+#include "BindDialog.h"
+#include "ButtonLine.h"
+#include "ModifyWidget.h"
+#include "MoreTradePanel.h"
+#include "SetTradePassword.h"
+#include "StockNumWidget.h"
+#include "TradePswDialog.h"
+#include "TradingPanel.h"
+#include "TypeCombox.h"
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikChartLib/Initialize.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+using namespace tickettest;
+
+class TicketScreenshots : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
+    static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
+    void TearDown() override
+    {
+        for (int i = 1; i < TradeWidget::kRegistrySize; ++i) delete TradeWidget::s_tradeWidgets[i];
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+    }
+    static void save(QWidget& w, const QString& name)
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const QImage image = w.grab().toImage();
+        EXPECT_FALSE(image.isNull()) << name.toStdString();
+        EXPECT_TRUE(image.save(QDir::current().filePath(QStringLiteral("ticket-skin-%1.png").arg(name))))
+            << name.toStdString();
+    }
+    static void chooseKind(TradeWidget& w, int kind)
+    {
+        for (int i = 0; i < 8 && w.typeCombox()->currentKind() != kind; ++i) w.typeCombox()->selectIndex(i);
+    }
+};
+
+TEST_F(TicketScreenshots, DockedTicketPerMarketAndKind)
+{
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    const struct {
+        const char* code;
+        int exchange;
+        int kind;
+        const char* name;
+    } cases[] = {
+        {"00700", 7, 9, "hk-limit"},   {"00700", 7, 12, "hk-auction"}, {"AAPL", 9, 10, "us-limit"},
+        {"AAPL", 9, 14, "us-market"},  {"AAPL", 9, 16, "us-stop"},     {"600000", 5, 10, "cn-limit"},
+    };
+    for (const auto& c : cases) {
+        TradingPanel panel;
+        panel.ownsOrderSystem = false;
+        Recorder recorder;
+        recorder.attach(panel);
+        StockSearch s = ticketStock(QString::fromLatin1(c.code), c.exchange, c.exchange == 9 ? 1 : 100);
+        panel.setStock(s, true);
+        panel.setTradeLogin(true, false);
+        chooseKind(panel, c.kind);
+        if (c.kind != 12 && c.kind != 14 && c.kind != 16) panel.priceLine()->setPrice(10.5);
+        panel.numWidget()->setLText(QStringLiteral("1,000"));
+        panel.resize(panel.size());
+        panel.show();
+        EXPECT_EQ(panel.typeCombox()->currentKind(), c.kind) << c.name;
+        save(panel, QString::fromLatin1(c.name));
+    }
+}
+
+TEST_F(TicketScreenshots, ModifyAndExtraWindows)
+{
+    ModifyWidget modify(28, tx(496), 0);
+    Recorder r1;
+    r1.attach(modify);
+    modify.loadStock(ticketStock(QStringLiteral("00700"), 7));
+    modify.setStockName(tx(71));
+    modify.setOrderData(10.5, 10500, -1, 2, 1000, 200, QStringLiteral("O-1"), 2);
+    modify.show();
+    save(modify, QStringLiteral("modify"));
+
+    auto* window = new MoreTradePanel(2, tx(612) + QStringLiteral("2(Ctrl+2)"), QString(), nullptr);
+    Recorder r2;
+    r2.attach(*window);
+    window->loadStock(ticketStock(QStringLiteral("00700"), 7));
+    window->show();
+    save(*window, QStringLiteral("window-whole"));
+    window->SlotSimple();
+    save(*window, QStringLiteral("window-simple"));
+}
+
+TEST_F(TicketScreenshots, LoginDialogsAndPasswordSetup)
+{
+    TradePswDialog login(nullptr);
+    login.setAttribute(Qt::WA_DeleteOnClose, false);
+    login.inform = [](const QString&, const QString&) {};
+    login.resetInput();
+    QImage picture(80, 30, QImage::Format_RGB32);
+    picture.fill(QColor(QStringLiteral("#DBE2E8")));
+    {
+        QPainter p(&picture);
+        p.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("4 7 1 9"));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    login.slotLoginInfo({QStringLiteral("0"), QStringLiteral("0"), QString::fromLatin1(bytes.toBase64()),
+                         QStringLiteral("getTradeVerifyCode")});
+    login.show();
+    save(login, QStringLiteral("login-picture-code"));
+
+    BindDialog bind;
+    bind.m_account = QStringLiteral("80012345");
+    bind.m_userName = QStringLiteral("85291234567");
+    bind.show();
+    save(bind, QStringLiteral("bind"));
+
+    SetTradePassword setup;
+    setup.resize(360, 380);
+    setup.show();
+    save(setup, QStringLiteral("password-setup"));
+}
+
+} // namespace

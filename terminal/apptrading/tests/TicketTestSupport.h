@@ -1,0 +1,81 @@
+#pragma once
+// Shared pieces of the order ticket's tests: stock records, a ticket whose confirmation and
+// refusal boxes are recorded instead of shown, and a steady clock the test moves.
+
+#include "TradeWidget.h"
+
+#include <SarvikBLL/StockSearch.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <thread>
+
+namespace tickettest {
+
+inline QString tx(int n) { return LTranslater::getTranstext(n); }
+
+inline StockSearch ticketStock(const QString& code, int exchange, int lot = 100, int precision = 3)
+{
+    StockSearch s;
+    s.kind = StockSearch::KindInstrument;
+    s.code = code;
+    s.name = QStringLiteral("Name ") + code;
+    s.exchange = exchange;
+    s.precision = precision;
+    s.tradingUnit = lot;
+    s.tickRule = 1;
+    s.priceTick = exchange == 7 ? 0.001 : 0.01;
+    return s;
+}
+
+// Records what the ticket would have shown; the confirmation answers `answer`.
+struct Recorder {
+    QList<QList<QString>> confirmations;
+    QStringList notices;
+    QStringList informed;
+    int answer = 1;
+    qint64 now = 1000000;
+    std::function<void()> duringConfirm;
+    // Signed positions by code; the ticket asks for the stock it shows.
+    QMap<QString, qint64> positions;
+
+    void attach(TradeWidget& w)
+    {
+        w.confirm = [this](ReadLocalDataBase::DataName, const QString&, const QPoint&, QList<QString>& lines) {
+            confirmations << lines;
+            if (duringConfirm) duringConfirm();
+            return answer;
+        };
+        w.notify = [this](const QString& text) { notices << text; };
+        w.inform = [this](const QString& title, const QString& text) { informed << title + QLatin1Char('|') + text; };
+        w.steadyMs = [this] { return now; };
+        w.riskCue = [](const QString&) { return true; };
+        w.stockInfoSource = [](const QString&, const QString&) { return ServiceStockInfo(); };
+        w.savedNumSource = [](const QString&, int) { return QStringLiteral("-1"); };
+        w.positionSource = [this](const QString& code, int, qint64& position) {
+            position = positions.value(code, 0);
+            return qMakePair(position, 0.0);
+        };
+    }
+};
+
+inline bool waitUntil(const std::function<bool()>& condition, int limitMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+} // namespace tickettest

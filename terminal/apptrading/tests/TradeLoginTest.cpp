@@ -1,0 +1,225 @@
+// The trade login dialog and the device binding, driven with the answers the web-API trading
+// channel delivers: the order of the steps, the picture code and its limits, the countdown,
+// and that the password leaves the edits once it is sent.
+
+#include "BindDialog.h"
+#include "TradePswDialog.h"
+
+#include <SarvikBLL/SystemSingleton.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString lt(int n) { return LTranslater::getTranstext(n); }
+
+QVector<QString> answer(const char* transport, const char* code, const QString& data, const char* request)
+{
+    return {QString::fromLatin1(transport), QString::fromLatin1(code), data, QString::fromLatin1(request)};
+}
+
+QString pngBase64(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkGray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+struct LoginFixture {
+    LoginFixture()
+    {
+        ReceiveLoginData data = SystemSingleton::getInstance()->getUserInfo();
+        data.funds_info.funds_account = QStringLiteral("80012345");
+        SystemSingleton::getInstance()->setUserInfo(data);
+        SystemSingleton::getInstance()->setFristLogin(false);
+        dialog = new TradePswDialog(nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->inform = [this](const QString& title, const QString& text) { boxes << title + "|" + text; };
+        dialog->omsLogin = [this](const QString& account, const QString& password) {
+            omsLogins << account + "/" + password;
+            return omsAnswer;
+        };
+        dialog->userIni = dir.path() + QStringLiteral("/user.ini");
+        dialog->resetInput();
+        dialog->setDeviceBound(true);
+    }
+    ~LoginFixture() { delete dialog; }
+    // Records each login request as "account/password/code".
+    QStringList watchLogins()
+    {
+        QObject::connect(dialog, &TradePswDialog::SigTradeLogin, dialog,
+                         [this](QString& a, QString& p, QString& c) { sent << a + "/" + p + "/" + c; });
+        return sent;
+    }
+    QStringList sent;
+    QTemporaryDir dir;
+    TradePswDialog* dialog;
+    QStringList boxes;
+    QStringList omsLogins;
+    int omsAnswer = 0;
+};
+
+TEST(TradeLogin, WebLoginThenOrderSystemLoginAndThePasswordLeavesTheEdit)
+{
+    LoginFixture f;
+    f.watchLogins();
+    QSignalSpy closes(f.dialog, &TradePswDialog::sigClose);
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    QTest::keyClick(f.dialog->passwordEdit(), Qt::Key_Return);
+    ASSERT_EQ(f.sent.size(), 1);
+    EXPECT_EQ(f.sent.at(0), QStringLiteral("80012345/Secret99/"));
+    EXPECT_TRUE(f.dialog->passwordEdit()->text().isEmpty()) << "the sent password stayed in the edit";
+    EXPECT_FALSE(f.dialog->okButton()->isEnabled());
+    // A second press while the login is under way sends nothing.
+    f.dialog->onLoginClicked();
+    EXPECT_EQ(f.sent.size(), 1);
+
+    f.dialog->slotLoginInfo(answer("0", "0", QString(), "tradeLogin"));
+    ASSERT_EQ(f.omsLogins.size(), 1);
+    EXPECT_EQ(f.omsLogins.at(0), QStringLiteral("80012345/Secret99"));
+    ASSERT_EQ(closes.count(), 1);
+    EXPECT_FALSE(closes.at(0).at(0).toBool());
+    f.dialog->onOmsLogin(2001, QString());
+    EXPECT_TRUE(f.dialog->okButton()->isEnabled());
+    EXPECT_EQ(closes.count(), 1);
+    f.dialog->onOmsLogin(0, QString());
+    ASSERT_EQ(closes.count(), 2);
+    EXPECT_TRUE(closes.at(1).at(0).toBool());
+    EXPECT_TRUE(SystemSingleton::getInstance()->getFristLogin());
+    SystemSingleton::getInstance()->setFristLogin(false);
+}
+
+TEST(TradeLogin, RefusalsReenableTheButtonAndSayWhy)
+{
+    const struct {
+        const char* transport;
+        const char* code;
+        const char* message;
+        QString box;
+    } cases[] = {
+        {"7", "", "", lt(593) + "|" + lt(525)},
+        {"0", "2001", "wrong trade password", lt(394) + "|wrong trade password"},
+        {"0", "1002", "", lt(394) + "|" + LTranslater::errorMsg(1002)},
+    };
+    for (const auto& c : cases) {
+        LoginFixture f;
+        QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+        f.dialog->onLoginClicked();
+        f.dialog->slotLoginInfo(answer(c.transport, c.code, QString::fromLatin1(c.message), "tradeLogin"));
+        EXPECT_TRUE(f.dialog->okButton()->isEnabled()) << c.code;
+        ASSERT_EQ(f.boxes.size(), 1) << c.code;
+        EXPECT_EQ(f.boxes.at(0), c.box);
+        EXPECT_TRUE(f.omsLogins.isEmpty()) << "a refused web login went on to the order system";
+    }
+}
+
+TEST(TradeLogin, PictureCodeRowAppearsOnlyForAnImageWithinTheLimits)
+{
+    LoginFixture f;
+    QSignalSpy pictures(f.dialog, &TradePswDialog::SigPicture);
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    f.dialog->onLoginClicked();
+    f.dialog->slotLoginInfo(answer("0", "10061", QString(), "tradeLogin"));
+    ASSERT_EQ(pictures.count(), 1);
+    EXPECT_EQ(pictures.at(0).at(1).toString(), QStringLiteral("Dqwxi8"));
+    const int heightBefore = f.dialog->height();
+
+    const QString refused[] = {
+        QString::fromLatin1(QByteArray(20 << 20, 'A')),                      // 20 MiB of Base64
+        QString::fromLatin1(QByteArray("not an image at all").toBase64()), // decodes, is no image
+        pngBase64(2001, 10),                                                // wider than allowed
+    };
+    for (const QString& data : refused) {
+        f.boxes.clear();
+        f.dialog->slotLoginInfo(answer("0", "0", data, "getTradeVerifyCode"));
+        EXPECT_TRUE(f.dialog->codeEdit()->isHidden());
+        EXPECT_EQ(f.boxes.size(), 1);
+    }
+    f.dialog->show();
+    f.dialog->slotLoginInfo(answer("0", "0", pngBase64(80, 30), "getTradeVerifyCode"));
+    EXPECT_FALSE(f.dialog->codeEdit()->isHidden());
+    EXPECT_GT(f.dialog->height(), heightBefore);
+    EXPECT_FALSE(f.dialog->pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
+    // Return in the password edit now moves to the code.
+    f.dialog->passwordEdit()->setFocus();
+    QTest::keyClick(f.dialog->passwordEdit(), Qt::Key_Return);
+    EXPECT_EQ(f.dialog->focusWidget(), f.dialog->codeEdit());
+}
+
+TEST(TradeLogin, UnboundDeviceIsBoundFirstAndTheFlagIsWrittenOnce)
+{
+    LoginFixture f;
+    f.dialog->setDeviceBound(false);
+    f.watchLogins();
+    QSignalSpy sms(f.dialog, &TradePswDialog::SigSms);
+    QSignalSpy binds(f.dialog, &TradePswDialog::SigBind);
+    f.dialog->runBind = [&](BindDialog* bind) {
+        QTest::mouseClick(bind->codeButton(), Qt::LeftButton);
+        f.dialog->slotLoginInfo(answer("0", "0", QString(), "getSmsVerifyCode"));
+        EXPECT_FALSE(bind->codeButton()->isEnabled());
+        bind->countdownStep();
+        EXPECT_EQ(bind->codeButton()->text(), QStringLiteral("60s"));
+        for (int i = 0; i < 60; ++i) bind->countdownStep();
+        EXPECT_EQ(bind->codeButton()->text(), lt(21));
+        EXPECT_TRUE(bind->codeButton()->isEnabled());
+        QTest::keyClicks(bind->codeEdit(), QStringLiteral("1234"));
+        QTest::mouseClick(bind->bindButton(), Qt::LeftButton);
+        f.dialog->slotLoginInfo(answer("0", "0", QString(), "bindTradeUserDevice"));
+        EXPECT_EQ(bind->result(), int(QDialog::Accepted));
+    };
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    f.dialog->onLoginClicked();
+    EXPECT_TRUE(f.sent.isEmpty()) << "an unbound device logged in";
+    EXPECT_EQ(sms.count(), 1);
+    ASSERT_EQ(binds.count(), 1);
+    EXPECT_EQ(binds.at(0).at(1).toString(), QStringLiteral("Dqwxi8"));
+    EXPECT_EQ(binds.at(0).at(3).toString(), QStringLiteral("1234"));
+    EXPECT_TRUE(f.dialog->deviceBound());
+    EXPECT_TRUE(TradePswDialog::readDeviceBound(f.dialog->userIni));
+    // Bound now, the next OK logs in.
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    f.dialog->onLoginClicked();
+    EXPECT_EQ(f.sent.size(), 1);
+}
+
+TEST(TradeLogin, RefusedSmsCountsDownFromFive)
+{
+    BindDialog bind;
+    QStringList boxes;
+    bind.inform = [&](const QString& title, const QString& text) { boxes << title + "|" + text; };
+    bind.onSmsResult(answer("0", "1002", QString(), "getSmsVerifyCode"));
+    EXPECT_EQ(bind.countdown(), 5);
+    EXPECT_FALSE(bind.codeButton()->isEnabled());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.at(0), lt(394) + "|" + lt(592) + lt(556) + ":1002");
+    bind.onBindClicked();
+    EXPECT_EQ(boxes.last(), lt(394) + "|" + lt(23));
+}
+
+TEST(TradeLogin, OnlyOneDialogAtATime)
+{
+    EXPECT_FALSE(TradePswDialog::isOpen());
+    {
+        LoginFixture f;
+        EXPECT_TRUE(TradePswDialog::isOpen());
+    }
+    EXPECT_FALSE(TradePswDialog::isOpen());
+}
+
+} // namespace

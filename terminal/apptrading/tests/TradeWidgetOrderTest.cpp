@@ -1,0 +1,401 @@
+// Orders placed through the docked order panel reach the loopback order-management server
+// exactly once per intent and exactly as confirmed; refusals send nothing and a failed send
+// is not taken for a duplicate of the retry.
+
+#include "TicketTestSupport.h"
+
+#include "ButtonLine.h"
+#include "MiniStockSellOrBuyWidget.h"
+#include "StockNumWidget.h"
+#include "TradingPanel.h"
+#include "TypeCombox.h"
+
+#include <QV/Testing/OmsServer.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SharedGlobals/OmsErrorMessage.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tickettest;
+using QV::Testing::OmsServer;
+
+std::vector<std::string> orderSummaries(const std::vector<QV::Testing::ReceivedPackage>& packages)
+{
+    std::vector<std::string> out;
+    for (const auto& p : packages)
+        if (p.summary.rfind("order ", 0) == 0) out.push_back(p.summary);
+    return out;
+}
+
+std::vector<std::string> orderSummaries(const OmsServer& server) { return orderSummaries(server.received()); }
+
+std::vector<std::string> conditionSummaries(const std::vector<QV::Testing::ReceivedPackage>& packages)
+{
+    std::vector<std::string> out;
+    for (const auto& p : packages)
+        if (p.summary.rfind("condition order ", 0) == 0) out.push_back(p.summary);
+    return out;
+}
+
+// Field of a recorded summary ("vol=300" → "300").
+std::string field(const std::string& summary, const std::string& name)
+{
+    const std::string key = " " + name + "=";
+    const auto at = summary.find(key);
+    if (at == std::string::npos) return std::string();
+    const auto end = summary.find(' ', at + key.size());
+    return summary.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+}
+
+class TicketOrders : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new OmsServer();
+        server->addUser("A1001", "pw-a");
+        static QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/config.ini");
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Service/OMSUrlDay"), QStringLiteral("127.0.0.1:%1").arg(server->port()));
+        }
+        SystemSingleton::getInstance()->loadConfig(path);
+        ReceiveLoginData data = SystemSingleton::getInstance()->getUserInfo();
+        data.funds_info.funds_account = QStringLiteral("A1001");
+        data.funds_info.type = QStringLiteral("0");
+        SystemSingleton::getInstance()->setUserInfo(data);
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        OMSManager* mgr = OMSManager::getInstance();
+        ASSERT_TRUE(mgr->startOMS());
+        ASSERT_TRUE(waitUntil([&] { return mgr->isConnected(); }));
+        bool answered = false;
+        auto c = QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnLoginOMS, qApp,
+                                  [&](int code, QString) { answered = code == 0; });
+        ASSERT_EQ(OMSTradeChannel::getInstance()->reqLogin(QStringLiteral("A1001"), QStringLiteral("pw-a")), 0);
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
+        QObject::disconnect(c);
+        SystemSingleton::getInstance()->setFristLogin(true);
+        panel = std::make_unique<TradingPanel>();
+        panel->ownsOrderSystem = false;
+        recorder.attach(*panel);
+        panel->show();
+        panel->onTradeLogin();
+        baseline = orderSummaries(*server).size();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        SystemSingleton::getInstance()->setFristLogin(false);
+        OMSManager::getInstance()->stopOMS();
+        QCoreApplication::processEvents();
+    }
+
+    void load(const QString& code, int exchange, int lot = 100)
+    {
+        StockSearch s = ticketStock(code, exchange, lot);
+        panel->setStock(s, true);
+    }
+    void enter(const QString& price, const QString& quantity)
+    {
+        panel->priceLine()->setLText(price);
+        panel->numWidget()->setLText(quantity);
+    }
+    // Orders the server recorded since the test began, once `count` arrived (or the limit).
+    std::vector<std::string> ordersAfter(size_t count)
+    {
+        server->waitUntil([&](const std::vector<QV::Testing::ReceivedPackage>& packages) {
+            return orderSummaries(packages).size() >= baseline + count;
+        });
+        // Anything more that was sent has had its time to arrive too.
+        QTest::qWait(50);
+        auto all = orderSummaries(*server);
+        return std::vector<std::string>(all.begin() + long(baseline), all.end());
+    }
+
+    static inline OmsServer* server = nullptr;
+    std::unique_ptr<TradingPanel> panel;
+    Recorder recorder;
+    size_t baseline = 0;
+};
+
+TEST_F(TicketOrders, OnePressIsOneOrder)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("300"));
+    QPushButton* buy = panel->buyButton();
+    ASSERT_TRUE(buy->isVisible());
+
+    // A double click is one intent.
+    QTest::mouseDClick(buy, Qt::LeftButton);
+    QTest::mouseClick(buy, Qt::LeftButton);
+    // Held down: the key's repeats never click.
+    buy->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(buy, &press);
+    for (int i = 0; i < 10; ++i) {
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QString(), true);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(buy, &up);
+        QApplication::sendEvent(buy, &down);
+    }
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(buy, &release);
+    // A press while the confirmation is open is ignored.
+    recorder.now += panel->duplicateWindowMs() + 1;
+    recorder.duringConfirm = [&] { QTest::mouseClick(buy, Qt::LeftButton); panel->slotSell(); };
+    QTest::mouseClick(buy, Qt::LeftButton);
+    recorder.duringConfirm = nullptr;
+    // Past the window the same order is a new intent.
+    recorder.now += panel->duplicateWindowMs() + 1;
+    QTest::mouseClick(buy, Qt::LeftButton);
+    // A different order inside the window is sent.
+    panel->priceLine()->setLText(QStringLiteral("10.52"));
+    QTest::mouseClick(buy, Qt::LeftButton);
+
+    const auto orders = ordersAfter(4);
+    ASSERT_EQ(orders.size(), 4u);
+    EXPECT_EQ(field(orders[0], "price"), "10.5");
+    EXPECT_EQ(field(orders[3], "price"), "10.52");
+    EXPECT_GE(panel->duplicateWindowMs(), QApplication::doubleClickInterval());
+}
+
+TEST_F(TicketOrders, ConfirmationShowsTheRequestThatIsSent)
+{
+    const QString hk = QStringLiteral("00700"), us = QStringLiteral("AAPL"), sh = QStringLiteral("600000");
+    const struct {
+        QString code;
+        int exchange;
+        int kind;
+        int direction;
+        qint64 position;
+        const char* price;
+        const char* side;
+        const char* openClose;
+        QString sideText;
+    } cases[] = {
+        {hk, 7, 9, 1, 0, "10.5", "1", "1", tx(166)},
+        {hk, 7, 12, -1, 500, "0", "2", "2", tx(167)},
+        {hk, 7, 13, -1, 0, "10.5", "2", "1", tx(1012)},
+        {hk, 7, 9, 1, -500, "10.5", "1", "2", tx(1013)},
+        {us, 9, 10, 1, 0, "10.5", "1", "1", tx(166)},
+        {us, 9, 11, -1, 400, "10.5", "2", "2", tx(167)},
+        {us, 9, 14, 1, 0, "0", "1", "1", tx(166)},
+        {sh, 5, 10, -1, 1000, "10.5", "2", "2", tx(167)},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        recorder.positions[c.code] = c.position;
+        recorder.confirmations.clear();
+        load(c.code, c.exchange, c.exchange == 9 ? 1 : 100);
+        TypeCombox* kinds = panel->typeCombox();
+        for (int i = 0; i < 6; ++i) {
+            kinds->selectIndex(i);
+            if (kinds->currentKind() == c.kind) break;
+        }
+        ASSERT_EQ(kinds->currentKind(), c.kind) << c.code.toStdString();
+        if (c.kind != 12 && c.kind != 14) panel->priceLine()->setLText(QStringLiteral("10.50"));
+        panel->numWidget()->setLText(QStringLiteral("400"));
+        recorder.now += panel->duplicateWindowMs() + 1;
+        if (c.direction == 1) panel->slotBuy();
+        else panel->slotSell();
+        ASSERT_EQ(recorder.confirmations.size(), 1) << recorder.notices.join('|').toStdString();
+        const QList<QString> lines = recorder.confirmations.at(0);
+        const auto orders = ordersAfter(++sent);
+        ASSERT_EQ(orders.size(), sent) << c.code.toStdString() << " kind " << c.kind;
+        const std::string& o = orders.back();
+        EXPECT_EQ(field(o, "side"), c.side) << o;
+        EXPECT_EQ(field(o, "openclose"), c.openClose) << o;
+        EXPECT_EQ(field(o, "price"), c.price) << o;
+        EXPECT_EQ(field(o, "vol"), "400") << o;
+        EXPECT_EQ(field(o, "code"), c.code.toStdString()) << o;
+        EXPECT_EQ(lines.at(2), c.sideText) << o;
+        EXPECT_EQ(lines.at(3), QStringLiteral("400"));
+        if (std::string(c.price) == "0") EXPECT_EQ(lines.at(4), tx(492)) << o;
+        else EXPECT_EQ(lines.at(4).toDouble(), QString::fromLatin1(c.price).toDouble()) << o;
+        EXPECT_EQ(lines.at(1), kinds->currentText());
+    }
+}
+
+TEST_F(TicketOrders, RefusalsSendNothing)
+{
+    const struct {
+        const char* price;
+        const char* quantity;
+        qint64 position;
+        int direction;
+        QString notice; // empty: focus moves to the entry
+    } cases[] = {
+        {"10.51", "300", 0, 1, QStringLiteral("(00700.HK)")}, // off the 0.02 step
+        {"10.50", "350", 0, 1, tx(9650).arg(100)},            // odd lot
+        {"0", "300", 0, 1, QString()},                        // no price
+        {"10.50", "0", 0, 1, QString()},                      // no quantity
+        {"10.50", "", 0, 1, QString()},                       // blank quantity
+        {"10.50", "500", 300, -1, tx(1028)},                  // closes more than held
+        {"10.50", "300", -200, 1, tx(1027)},                  // buys back more than short
+    };
+    load(QStringLiteral("00700"), 7);
+    for (const auto& c : cases) {
+        recorder.notices.clear();
+        recorder.confirmations.clear();
+        recorder.positions[QStringLiteral("00700")] = c.position;
+        enter(QString::fromLatin1(c.price), QString::fromLatin1(c.quantity));
+        recorder.now += panel->duplicateWindowMs() + 1;
+        if (c.direction == 1) panel->slotBuy();
+        else panel->slotSell();
+        EXPECT_TRUE(recorder.confirmations.isEmpty()) << c.price << " " << c.quantity;
+        if (c.notice.isEmpty()) {
+            EXPECT_TRUE(recorder.notices.isEmpty()) << c.price << " " << c.quantity;
+        } else {
+            ASSERT_EQ(recorder.notices.size(), 1) << c.price << " " << c.quantity;
+            EXPECT_TRUE(recorder.notices.at(0).contains(c.notice)) << recorder.notices.at(0).toStdString();
+        }
+    }
+    // Selling the whole long position may be an odd lot.
+    recorder.positions[QStringLiteral("00700")] = 350;
+    enter(QStringLiteral("10.50"), QStringLiteral("350"));
+    panel->slotSell();
+    const auto orders = ordersAfter(1);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(field(orders[0], "vol"), "350");
+    EXPECT_EQ(field(orders[0], "openclose"), "2");
+}
+
+TEST_F(TicketOrders, DisconnectedSendIsShownAndTheRetryGoesOut)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("300"));
+    OMSManager::getInstance()->stopOMS();
+    panel->slotBuy();
+    ASSERT_EQ(recorder.notices.size(), 1);
+    EXPECT_EQ(recorder.notices.at(0), tx(922));
+    EXPECT_TRUE(recorder.confirmations.isEmpty());
+    // Reconnected, the same order at once is the user's retry, not a duplicate.
+    ASSERT_TRUE(OMSManager::getInstance()->startOMS());
+    ASSERT_TRUE(waitUntil([&] { return OMSManager::getInstance()->isConnected(); }));
+    panel->slotBuy();
+    EXPECT_EQ(ordersAfter(1).size(), 1u);
+}
+
+TEST_F(TicketOrders, NothingOfTheFirstStockOrAccountSurvivesASwitch)
+{
+    recorder.positions[QStringLiteral("00700")] = 500;
+    load(QStringLiteral("00700"), 7);
+    EXPECT_EQ(panel->position(), 500);
+    // Right after the switch the sell is decided on the new stock's position.
+    load(QStringLiteral("00005"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("400"));
+    panel->slotSell();
+    auto orders = ordersAfter(1);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(field(orders[0], "code"), "00005");
+    EXPECT_EQ(field(orders[0], "openclose"), "1") << "sold as a close of the previous stock's position";
+
+    // A forced logout forgets the account: maxima, position and the last order.
+    panel->onForceLogout();
+    EXPECT_FALSE(panel->positionKnown());
+    EXPECT_EQ(panel->position(), 0);
+    EXPECT_EQ(panel->lastOrder().volume, 0);
+    EXPECT_TRUE(panel->buyButton()->isHidden());
+    EXPECT_FALSE(panel->unlockButton()->isHidden());
+}
+
+TEST_F(TicketOrders, ConditionConfirmationShowsTheConditionThatIsSent)
+{
+    const struct {
+        int kind;
+        int direction;
+        const char* trigger;
+        const char* compare;
+        const char* conditionType;
+        QString sign;
+    } cases[] = {
+        {16, 1, "12.5", "5", "1", QStringLiteral(">=")},
+        {17, -1, "9.5", "3", "2", QStringLiteral("<=")},
+        {15, 1, "12.5", "", "5", QString()},
+    };
+    size_t sent = 0;
+    load(QStringLiteral("AAPL"), 9, 1);
+    for (const auto& c : cases) {
+        recorder.confirmations.clear();
+        TypeCombox* kinds = panel->typeCombox();
+        for (int i = 0; i < 8 && kinds->currentKind() != c.kind; ++i) kinds->selectIndex(i);
+        ASSERT_EQ(kinds->currentKind(), c.kind);
+        panel->ladder()->triggerEdit()->setLText(QString::fromLatin1(c.trigger));
+        if (!panel->priceLine()->getLText().contains(tx(492))) panel->priceLine()->setLText(QStringLiteral("10.00"));
+        panel->numWidget()->setLText(QStringLiteral("5"));
+        if (c.direction == 1) panel->slotBuy();
+        else panel->slotSell();
+        ASSERT_EQ(recorder.confirmations.size(), 1) << c.kind << " " << recorder.notices.join('|').toStdString();
+        const QList<QString> lines = recorder.confirmations.at(0);
+        ++sent;
+        server->waitUntil([&](const std::vector<QV::Testing::ReceivedPackage>& p) {
+            return conditionSummaries(p).size() >= sent;
+        });
+        const auto all = conditionSummaries(server->received());
+        ASSERT_GE(all.size(), sent) << c.kind;
+        const std::string& o = all.back();
+        EXPECT_EQ(field(o, "kind"), c.conditionType) << o;
+        EXPECT_EQ(field(o, "trigger"), c.trigger) << o;
+        EXPECT_EQ(field(o, "vol"), "5") << o;
+        EXPECT_EQ(field(o, "dir"), c.direction == 1 ? "1" : "2") << o;
+        // The confirmation names the operator and the trigger that went out, and the
+        // good-till date that was encoded.
+        ASSERT_GE(lines.size(), 7);
+        if (!c.sign.isEmpty()) {
+            EXPECT_EQ(field(o, "compare"), c.compare) << o;
+            EXPECT_TRUE(lines.at(5).contains(c.sign + QString::fromLatin1(c.trigger))) << lines.at(5).toStdString();
+        }
+        const QString end = QString::fromStdString(field(o, "end"));
+        EXPECT_EQ(lines.at(6).left(10).remove('-'), end) << lines.at(6).toStdString() << " " << o;
+        if (lines.at(4) == tx(492)) EXPECT_EQ(field(o, "price"), "0") << o;
+    }
+}
+
+TEST(TicketConditionDates, OffsetsCrossMidnightEitherWay)
+{
+    const QDateTime base(QDate(2026, 3, 1), QTime(23, 30, 15));
+    const struct {
+        QDateTime now;
+        int offset;
+        int date;
+        int time;
+    } cases[] = {
+        {base, 0, 20260301, 233015},
+        {base, 1, 20260302, 3015},
+        {QDateTime(QDate(2026, 3, 1), QTime(5, 0, 0)), -12, 20260228, 170000},
+        {QDateTime(QDate(2025, 12, 31), QTime(20, 0, 0)), 13, 20260101, 90000},
+    };
+    for (const auto& c : cases) {
+        const auto start = TradeWidget::conditionStart(c.now, c.offset);
+        EXPECT_EQ(start.first, c.date) << c.offset;
+        EXPECT_EQ(start.second, c.time) << c.offset;
+    }
+}
+
+} // namespace
