@@ -660,7 +660,7 @@ void AppConditionWidget::cancelRow(int row)
                                                              false, this);
         if (answer != 1) return onCancelDone(d.conditionOrderId, -99999);
     }
-    if (!OMSTradeChannel::getInstance()->isomsConnect()) {
+    if (!(m_connected ? m_connected() : OMSTradeChannel::getInstance()->isomsConnect())) {
         notice(-1, txt(394), txt(922));
         return onCancelDone(d.conditionOrderId, -99999);
     }

@@ -69,6 +69,8 @@ public:
     void setPromptHook(PromptHook hook) { m_prompt = std::move(hook); }
     void setNoticeHook(NoticeHook hook) { m_notice = std::move(hook); }
     void setCancelCall(CancelCall call) { m_cancelCall = std::move(call); }
+    // Whether the order system is connected (default: OMSTradeChannel::isomsConnect).
+    void setConnectedCheck(std::function<bool()> check) { m_connected = std::move(check); }
     CustomTable* table() const { return m_pTable; }
     const QList<PRadioButton*>& filterButtons() const { return m_filterButtons; }
     QMenu* menu() const { return m_pMenu; }
@@ -151,5 +153,6 @@ private:
     PromptHook m_prompt;
     NoticeHook m_notice;
     CancelCall m_cancelCall;
+    std::function<bool()> m_connected;
     QList<QMetaObject::Connection> m_channelConnections;
 };
