@@ -301,6 +301,14 @@ AppEntrustWidget::AppEntrustWidget(QWidget* parent) : AppTableBaseWidget(parent)
         onTradeRowClicked(item);
     });
     connect(m_pTradeTable, &CustomTable::sigTableSort, this, &AppEntrustWidget::onTradeSort);
+    connect(m_pEntrustTable->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
+            &AppEntrustWidget::materializeVisible);
+    connect(m_pTradeTable->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
+            &AppEntrustWidget::materializeVisibleTrades);
+    connect(m_pSplitter, &QSplitter::splitterMoved, this, [this] {
+        materializeVisible();
+        materializeVisibleTrades();
+    });
     connect(m_pEntrustTable->horizontalHeader(), &QHeaderView::sectionMoved, m_pEntrustHeaderOrder,
             &TableHeaderOrder::slotHeaderMoved);
     connect(m_pTradeTable->horizontalHeader(), &QHeaderView::sectionMoved, m_pTradeHeaderOrder,
@@ -577,6 +585,10 @@ void AppEntrustWidget::resizeEvent(QResizeEvent* event)
                                  m_pSearchEdit->height());
     const int h = m_pSearchEdit->height() + 16;
     m_pSplitter->setGeometry(1, h, width() - 2, height() - h);
+    QTimer::singleShot(0, this, [this] {
+        materializeVisible();
+        materializeVisibleTrades();
+    });
 }
 
 bool AppEntrustWidget::eventFilter(QObject* watched, QEvent* event)
@@ -649,19 +661,11 @@ void AppEntrustWidget::insertRowData(int row, const TradeEntrustNodeData& data)
     t->setItem(row, entrustColumn(KeyCode), code);
     t->setItem(row, entrustColumn(KeyName), makeItem(data.name, m_font, kLeft));
 
+    code->setData(RoleWidgets, false);
     t->setItem(row, entrustColumn(KeyStatus), makeItem(QString(), m_font, kRight));
-    auto* status = new MyCellWidget(data.statusText, this);
-    status->setColorProperty(getOrderStateStyleName(data.status));
-    status->setShowTip(data.status == 7);
-    if (!data.statusInfo.isEmpty()) status->setToolTip(data.statusInfo.toHtmlEscaped());
-    t->setCellWidget(row, entrustColumn(KeyStatus), status);
-
     auto* sideItem = makeItem(QString(), m_font, kRight);
     sideItem->setData(kNumberRole, data.side);
     t->setItem(row, entrustColumn(KeySide), sideItem);
-    auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.openClose), this);
-    side->setColorProperty(getDirectionColorName(0, data.side));
-    t->setCellWidget(row, entrustColumn(KeySide), side);
 
     QString priceText;
     if (!editable) {
@@ -671,12 +675,8 @@ void AppEntrustWidget::insertRowData(int row, const TradeEntrustNodeData& data)
     }
     auto* price = makeItem(priceText, m_font, kRight);
     price->setData(kNumberRole, data.price);
+    price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
     t->setItem(row, entrustColumn(KeyPrice), price);
-    if (editable) {
-        ChgPriceView* editor = createEditor(row, data);
-        price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(editor));
-        t->setCellWidget(row, entrustColumn(KeyPrice), editor);
-    }
 
     auto* volume = makeItem(data.fractional ? Utility::doubleToStringNoRound(data.volume, 4) : wholeText(data.volume),
                             m_font, kRight);
@@ -697,15 +697,8 @@ void AppEntrustWidget::insertRowData(int row, const TradeEntrustNodeData& data)
     t->setItem(row, entrustColumn(KeyAmount), amount);
 
     auto* buttonsItem = makeItem(QString(), m_font, kCentre);
+    buttonsItem->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
     t->setItem(row, entrustColumn(KeyButtons), buttonsItem);
-    if (cancellable) {
-        OperateButtons* buttons = createButtons(row);
-        setButtonsState(buttons, data);
-        buttonsItem->setData(Qt::UserRole, QVariant::fromValue<QObject*>(buttons));
-        t->setCellWidget(row, entrustColumn(KeyButtons), buttons);
-    } else {
-        buttonsItem->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
-    }
 
     t->setItem(row, entrustColumn(KeyType), makeItem(data.orderTypeText, m_font, kRight));
     t->setItem(row, entrustColumn(KeyTime), makeItem(data.insertTimeText, m_font, kRight));
@@ -726,6 +719,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
     const bool editable = cancellable && isModifiable(data);
     QTableWidgetItem* code = t->item(row, entrustColumn(KeyCode));
     if (!code) return;
+    const bool live = code->data(RoleWidgets).toBool();
     code->setText(getCodeText(data.code, data.exchange, data.securityKind));
     code->setData(RoleRecord, QVariant::fromValue(data));
     code->setData(RoleCode, data.code);
@@ -766,7 +760,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
         }
         editor->setProperty("orderId", data.orderId);
     }
-    if (!editor && editable && price) {
+    if (!editor && editable && price && live) {
         editor = createEditor(row, data);
         price->setText(QString());
         price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(editor));
@@ -807,7 +801,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
         buttons->disconnect(this);
         if (buttonsItem) buttonsItem->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
         t->setCellWidget(row, entrustColumn(KeyButtons), nullptr);
-    } else if (cancellable && buttonsItem) {
+    } else if (cancellable && buttonsItem && live) {
         buttons = createButtons(row);
         setButtonsState(buttons, data);
         buttonsItem->setData(Qt::UserRole, QVariant::fromValue<QObject*>(buttons));
@@ -836,12 +830,10 @@ void AppEntrustWidget::insertTradeRowData(int row, const TradeOverInfoData& data
     code->setData(RoleOrderId, data.orderId);
     t->setItem(row, tradeColumn(TKeyCode), code);
     t->setItem(row, tradeColumn(TKeyName), makeItem(data.name, m_font, kLeft));
+    code->setData(RoleWidgets, false);
     auto* sideItem = makeItem(QString(), m_font, kRight);
     sideItem->setData(kNumberRole, data.side);
     t->setItem(row, tradeColumn(TKeySide), sideItem);
-    auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.dealAttribute), this);
-    side->setColorProperty(getDirectionColorName(0, data.side));
-    t->setCellWidget(row, tradeColumn(TKeySide), side);
     auto* price = makeItem(data.price == 0 ? QStringLiteral("--") : Utility::doubleToStringNoRound(data.price, 4),
                            m_font, kRight);
     price->setData(kNumberRole, data.price);
@@ -856,6 +848,74 @@ void AppEntrustWidget::insertTradeRowData(int row, const TradeOverInfoData& data
     t->setItem(row, tradeColumn(TKeyTime), makeItem(data.tradeTimeText, m_font, kRight));
     t->setItem(row, tradeColumn(TKeyTradeId), makeItem(data.tradeId, m_font, kRight));
     t->setItem(row, tradeColumn(TKeyOrderId), makeItem(data.orderId, m_font, kRight));
+}
+
+namespace {
+// Rows in the view and a margin around it.
+QPair<int, int> nearRows(const CustomTable* t)
+{
+    if (t->rowCount() == 0) return {0, -1};
+    const int step = std::max(1, t->verticalHeader()->defaultSectionSize());
+    int first = t->rowAt(0);
+    if (first < 0) first = 0;
+    int last = t->rowAt(t->viewport()->height() - 1);
+    if (last < 0) last = first + t->viewport()->height() / step + 1;
+    constexpr int kMargin = 10;
+    return {std::max(0, first - kMargin), std::min(t->rowCount() - 1, last + kMargin)};
+}
+} // namespace
+
+void AppEntrustWidget::materializeVisible()
+{
+    const auto rows = nearRows(m_pEntrustTable);
+    for (int row = rows.first; row <= rows.second; ++row) ensureRowWidgets(row);
+}
+
+void AppEntrustWidget::materializeVisibleTrades()
+{
+    const auto rows = nearRows(m_pTradeTable);
+    for (int row = rows.first; row <= rows.second; ++row) ensureTradeRowWidgets(row);
+}
+
+void AppEntrustWidget::ensureRowWidgets(int row)
+{
+    CustomTable* t = m_pEntrustTable;
+    QTableWidgetItem* code = t->item(row, entrustColumn(KeyCode));
+    if (!code || code->data(RoleWidgets).toBool()) return;
+    code->setData(RoleWidgets, true);
+    const auto data = code->data(RoleRecord).value<TradeEntrustNodeData>();
+    auto* status = new MyCellWidget(data.statusText, this);
+    status->setColorProperty(getOrderStateStyleName(data.status));
+    status->setShowTip(data.status == 7);
+    if (!data.statusInfo.isEmpty()) status->setToolTip(data.statusInfo.toHtmlEscaped());
+    t->setCellWidget(row, entrustColumn(KeyStatus), status);
+    auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.openClose), this);
+    side->setColorProperty(getDirectionColorName(0, data.side));
+    t->setCellWidget(row, entrustColumn(KeySide), side);
+    if (code->data(RoleEditable).toBool()) {
+        QTableWidgetItem* price = t->item(row, entrustColumn(KeyPrice));
+        ChgPriceView* editor = createEditor(row, data);
+        price->setText(QString());
+        price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(editor));
+        t->setCellWidget(row, entrustColumn(KeyPrice), editor);
+    }
+    if (code->data(RoleCancellable).toBool()) {
+        OperateButtons* buttons = createButtons(row);
+        setButtonsState(buttons, data);
+        t->item(row, entrustColumn(KeyButtons))->setData(Qt::UserRole, QVariant::fromValue<QObject*>(buttons));
+        t->setCellWidget(row, entrustColumn(KeyButtons), buttons);
+    }
+}
+
+void AppEntrustWidget::ensureTradeRowWidgets(int row)
+{
+    QTableWidgetItem* code = m_pTradeTable->item(row, tradeColumn(TKeyCode));
+    if (!code || code->data(RoleWidgets).toBool()) return;
+    code->setData(RoleWidgets, true);
+    const auto data = code->data(RoleRecord).value<TradeOverInfoData>();
+    auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.dealAttribute), this);
+    side->setColorProperty(getDirectionColorName(0, data.side));
+    m_pTradeTable->setCellWidget(row, tradeColumn(TKeySide), side);
 }
 
 ChgPriceView* AppEntrustWidget::createEditor(int, const TradeEntrustNodeData& data)
@@ -1048,13 +1108,19 @@ void AppEntrustWidget::refillEntrust(const QList<TradeEntrustNodeData>& list)
     QSet<QString> present;
     present.reserve(m_rowIndex.size());
     for (auto it = m_rowIndex.cbegin(); it != m_rowIndex.cend(); ++it) present.insert(it.key());
-    for (int i = 0; i < list.size(); ++i) {
-        const TradeEntrustNodeData& d = list.at(i);
-        if (present.remove(d.orderId)) {
-            updateRowData(i, d);
-        } else {
-            t->insertRow(i);
-            insertRowData(i, d);
+    if (t->rowCount() == 0) {
+        // An empty table takes all its rows at once.
+        t->setRowCount(list.size());
+        for (int i = 0; i < list.size(); ++i) insertRowData(i, list.at(i));
+    } else {
+        for (int i = 0; i < list.size(); ++i) {
+            const TradeEntrustNodeData& d = list.at(i);
+            if (present.remove(d.orderId)) {
+                updateRowData(i, d);
+            } else {
+                t->insertRow(i);
+                insertRowData(i, d);
+            }
         }
     }
     while (t->rowCount() > list.size()) {
@@ -1064,6 +1130,7 @@ void AppEntrustWidget::refillEntrust(const QList<TradeEntrustNodeData>& list)
     t->myUpdateGeometry();
     t->setUpdatesEnabled(true);
     rebuildRowIndex();
+    materializeVisible();
 }
 
 void AppEntrustWidget::addPendingRows(const QList<TradeEntrustNodeData>& list)
@@ -1093,6 +1160,7 @@ void AppEntrustWidget::addPendingRows(const QList<TradeEntrustNodeData>& list)
         m_pEntrustTable->myUpdateGeometry();
     }
     m_pendingOrders.clear();
+    materializeVisible();
 }
 
 void AppEntrustWidget::slotRespEntrustList(QV::RspInfoField)
@@ -1134,6 +1202,7 @@ void AppEntrustWidget::fillTradeTable(const QList<TradeOverInfoData>& list)
     for (int i = 0; i < list.size(); ++i) insertTradeRowData(i, list.at(i));
     m_pTradeTable->myUpdateGeometry();
     m_pTradeTable->setUpdatesEnabled(true);
+    materializeVisibleTrades();
 }
 
 void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
@@ -1228,6 +1297,7 @@ void AppEntrustWidget::slotRespTradeOverRtn(TradeOverInfoData data)
     m_pTradeTable->insertRow(row);
     m_pTradeTable->myUpdateGeometry();
     insertTradeRowData(row, data);
+    materializeVisibleTrades();
 }
 
 void AppEntrustWidget::slotHandleDebouncedInput()

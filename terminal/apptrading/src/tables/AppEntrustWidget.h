@@ -49,7 +49,7 @@ public:
     };
     enum TradeKey { TKeyCode, TKeyName, TKeySide, TKeyPrice, TKeyVolume, TKeyAmount, TKeyTime, TKeyTradeId,
                     TKeyOrderId, TradeColumns };
-    enum Role { RoleRecord = Qt::UserRole, RoleCode, RoleOrderId, RoleCancellable, RoleEditable };
+    enum Role { RoleRecord = Qt::UserRole, RoleCode, RoleOrderId, RoleCancellable, RoleEditable, RoleWidgets };
 
     // What a modify window is opened with; the window itself is built by the factory below.
     struct ModifyRequest {
@@ -181,6 +181,12 @@ private:
     void removeEntrustRow(int row);
     void clearEntrustRows();
     void rebuildRowIndex();
+    // Cell widgets (labels, editor, buttons) exist only for rows near the view: a day of
+    // thousands of orders would otherwise build tens of thousands of widgets per refill.
+    void ensureRowWidgets(int row);
+    void ensureTradeRowWidgets(int row);
+    void materializeVisible();
+    void materializeVisibleTrades();
     void noteAccount();
 
     ChgPriceView* createEditor(int row, const TradeEntrustNodeData& data);
