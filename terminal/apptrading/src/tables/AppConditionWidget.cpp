@@ -104,6 +104,7 @@ void AppConditionWidget::setModifyFactory(ModifyFactory factory) { g_conditionMo
 AppConditionWidget::AppConditionWidget(QWidget* parent) : AppTableBaseWidget(parent)
 {
     m_font.setPixelSize(fontSize());
+    setAttribute(Qt::WA_StyledBackground);
     m_selectedStock.exchange = -1;
     m_pActiveFilterBtn = new PRadioButton(QColor(QStringLiteral("#1D1F24")), txt(442), this, fontSize(), true);
     m_pFilledFilterBtn = new PRadioButton(QColor(QStringLiteral("#1D1F24")), txt(443), this, fontSize(), true);

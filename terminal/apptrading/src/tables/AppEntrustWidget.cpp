@@ -193,6 +193,7 @@ AppEntrustWidget::AppEntrustWidget(QWidget* parent) : AppTableBaseWidget(parent)
     g_guiThread = QThread::currentThreadId();
     m_clock.start();
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setAttribute(Qt::WA_StyledBackground);
     m_selectedStock.exchange = -1;
 
     m_pSplitter = new QSplitter(Qt::Vertical, this);
@@ -581,8 +582,9 @@ void AppEntrustWidget::resizeEvent(QResizeEvent* event)
         previous = b;
     }
     m_pSearchEdit->setGeometry(previous->geometry().right() + 5, 8, int(r * 140), int(r * 24));
-    m_pAllCancelBtn->setGeometry(width() - 10 - int(r * 60), m_pSearchEdit->y(), int(r * 60),
-                                 m_pSearchEdit->height());
+    // Never narrower than its text, whatever the language.
+    const int allWidth = std::max(int(r * 60), m_pAllCancelBtn->fontMetrics().horizontalAdvance(m_pAllCancelBtn->text()) + 16);
+    m_pAllCancelBtn->setGeometry(width() - 10 - allWidth, m_pSearchEdit->y(), allWidth, m_pSearchEdit->height());
     const int h = m_pSearchEdit->height() + 16;
     m_pSplitter->setGeometry(1, h, width() - 2, height() - h);
     QTimer::singleShot(0, this, [this] {
