@@ -10,6 +10,7 @@
 #include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikChartLib/CustomTable.h>
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/OmsErrorMessage.h>
 
 #include <QV/Testing/OmsServer.h>
@@ -188,6 +189,24 @@ TEST_F(EntrustBackend, ASecondCancelWhileTheFirstIsUnansweredSendsNothing)
                        page->entrustTable()->visualItemRect(page->entrustTable()->item(row, 1)).center());
     settle();
     EXPECT_EQ(count(kCancel), 1u);
+    server->setSilent(false);
+}
+
+TEST_F(EntrustBackend, AnUnansweredCancelHasAnUnknownOutcomeAndItsOrderFollowsLaterReports)
+{
+    const std::vector<int> rows = editableRows();
+    ASSERT_FALSE(rows.empty());
+    const QString id = page->recordAt(rows[0]).orderId;
+    page->setAnswerLimit(300);
+    server->setSilent(true);
+    page->buttonsAt(rows[0])->revokeButton()->click();
+    ASSERT_TRUE(server->waitForMessage(kCancel, 1));
+    ASSERT_TRUE(until([&] { return !notices.empty(); }, 10000));
+    // Not reported as failed: the user is told the outcome is unknown, and the order may be
+    // acted on again; its row still follows what the order system reports later.
+    EXPECT_EQ(notices[0].text, LTranslater::getTranstext(9160));
+    EXPECT_FALSE(page->isBusy(id));
+    EXPECT_GE(page->rowOfOrder(id), 0);
     server->setSilent(false);
 }
 

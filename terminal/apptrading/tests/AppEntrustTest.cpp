@@ -6,6 +6,8 @@
 #include "OperateButtons.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/QuoteInstrumentInfo.h>
+#include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/CustomTable.h>
@@ -477,6 +479,68 @@ TEST_F(EntrustPage, LogoutAndAnotherAccountLeaveNothingBehind)
     EXPECT_EQ(table()->rowCount(), 0);
     EXPECT_EQ(page->tradeTable()->rowCount(), 0);
     EXPECT_TRUE(page->entrustList().isEmpty());
+}
+
+} // namespace entrustpagetest
+
+namespace entrustpagetest {
+
+TEST_F(EntrustPage, ModifyWindowsCascadeUpToFiveAndReuseTheLowestFreeSlot)
+{
+    using Info = Market::QuoteDef::QuoteInstrumentInfo;
+    Info hk;
+    hk.setInt(Info::ExchangeAt, Market::Quote::HKEX);
+    hk.setText(Info::CodeAt, Info::codeRoom, "00700");
+    hk.setText(Info::NameAt, Info::nameRoom, "TENCENT");
+    hk.setInt(Info::InstrumentTypeAt, 1);
+    hk.setInt(Info::TradingUnitAt, 100);
+    StockSearchCache::getInstance()->Initialize(std::vector<Info>{hk});
+
+    std::vector<AppEntrustWidget::ModifyRequest> requests;
+    AppEntrustWidget::setModifyFactory([&](AppEntrustWidget*, const AppEntrustWidget::ModifyRequest& r) -> QWidget* {
+        requests.push_back(r);
+        auto* w = new QWidget;
+        w->resize(200, 100);
+        return w;
+    });
+    QList<TradeEntrustNodeData> orders;
+    for (int i = 0; i < 7; ++i) orders << order(QString::number(i), 2, 7, i);
+    orders << order(QStringLiteral("unknown"), 2, 7, 20);
+    orders.last().code = QStringLiteral("99999");
+    load(orders);
+    for (int i = 0; i < 6; ++i) page->buttonsAt(page->rowOfOrder(QString::number(i)))->changeButton()->click();
+    ASSERT_EQ(requests.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(requests[k].slot, 28 + k);
+        EXPECT_EQ(requests[k].title, t(496));
+        EXPECT_EQ(requests[k].order.orderId, QString::number(k));
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, t(858));
+    EXPECT_EQ(page->openModifyWindows(), 5);
+    // The windows stand 20 px right and 25 px down of each other.
+    const auto windows = QApplication::topLevelWidgets();
+    QList<QPoint> positions;
+    for (QWidget* w : windows)
+        if (w->isVisible() && w->size() == QSize(200, 100)) positions << w->pos();
+    ASSERT_EQ(positions.size(), 5);
+    std::sort(positions.begin(), positions.end(), [](const QPoint& a, const QPoint& b) { return a.x() < b.x(); });
+    for (int k = 1; k < 5; ++k) EXPECT_EQ(positions[k] - positions[k - 1], QPoint(20, 25));
+    // Closing the second frees slot 29 for the next one.
+    for (QWidget* w : windows)
+        if (w->isVisible() && w->size() == QSize(200, 100) && w->pos() == positions[1]) w->close();
+    drain();
+    page->buttonsAt(page->rowOfOrder(QStringLiteral("6")))->changeButton()->click();
+    ASSERT_EQ(requests.size(), 6u);
+    EXPECT_EQ(requests.back().slot, 29);
+    // A stock the search does not know opens nothing and says nothing.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->size() == QSize(200, 100)) w->close();
+    drain();
+    page->buttonsAt(page->rowOfOrder(QStringLiteral("unknown")))->changeButton()->click();
+    EXPECT_EQ(requests.size(), 6u);
+    EXPECT_EQ(notices.size(), 1u);
+    AppEntrustWidget::setModifyFactory(nullptr);
 }
 
 } // namespace entrustpagetest

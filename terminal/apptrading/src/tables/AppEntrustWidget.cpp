@@ -1799,7 +1799,7 @@ void AppEntrustWidget::notice(int code, const QString& title, const QString& tex
 int AppEntrustWidget::openModifyWindows() const
 {
     int n = 0;
-    for (const auto& w : m_modifyWindows) n += !w.isNull();
+    for (const auto& w : m_modifyWindows) n += !w.isNull() && w->isVisible();
     return n;
 }
 
@@ -1819,7 +1819,8 @@ void AppEntrustWidget::openModifyWindow(const StockSearch& stock, double price)
 {
     int index = -1;
     for (int i = 0; i < kModifySlots; ++i) {
-        if (m_modifyWindows[i].isNull()) {
+        // A closed window is free at once, before its deletion runs.
+        if (m_modifyWindows[i].isNull() || !m_modifyWindows[i]->isVisible()) {
             index = i;
             break;
         }
