@@ -176,10 +176,11 @@ int compareTrade(const TradeOverInfoData& a, const TradeOverInfoData& b, int key
     }
 }
 
-QTableWidgetItem* makeItem(const QString& text, const QFont& font, Qt::Alignment align)
+// The items take the table's font (set to the page's item font), so thousands of rows do not
+// each carry a copy of it.
+QTableWidgetItem* makeItem(const QString& text, const QFont&, Qt::Alignment align)
 {
     auto* item = new QTableWidgetItem(text);
-    item->setFont(font);
     item->setTextAlignment(static_cast<int>(align));
     return item;
 }
@@ -208,6 +209,8 @@ AppEntrustWidget::AppEntrustWidget(QWidget* parent) : AppTableBaseWidget(parent)
     m_pSplitter->setStretchFactor(0, 1);
     m_pSplitter->setStretchFactor(1, 1);
     m_font.setPixelSize(fontSize());
+    m_pEntrustTable->setFont(m_font);
+    m_pTradeTable->setFont(m_font);
     initEntrustHeader();
     initTradeHeader();
 
@@ -450,6 +453,8 @@ void AppEntrustWidget::clearTableData()
 {
     m_entrustList.clear();
     m_showList.clear();
+    m_entrustPos.clear();
+    m_showPos.clear();
 }
 
 void AppEntrustWidget::reqTableData()
@@ -510,6 +515,7 @@ void AppEntrustWidget::clearData()
 void AppEntrustWidget::takeChannelOrders()
 {
     m_entrustList = OMSTradeChannel::getInstance()->getEntrustList();
+    rebuildEntrustPos();
     // One row per order id, whatever the list holds: a repeated id keeps its last record.
     QHash<QString, int> seen;
     seen.reserve(m_entrustList.size());
@@ -533,7 +539,22 @@ void AppEntrustWidget::takeChannelOrders()
             }
         }
         m_entrustList = unique;
+        rebuildEntrustPos();
     }
+}
+
+void AppEntrustWidget::rebuildEntrustPos()
+{
+    m_entrustPos.clear();
+    m_entrustPos.reserve(m_entrustList.size());
+    for (int i = 0; i < m_entrustList.size(); ++i) m_entrustPos.insert(m_entrustList.at(i).orderId, i);
+}
+
+void AppEntrustWidget::rebuildShowPos()
+{
+    m_showPos.clear();
+    m_showPos.reserve(m_showList.size());
+    for (int i = 0; i < m_showList.size(); ++i) m_showPos.insert(m_showList.at(i).orderId, i);
 }
 
 void AppEntrustWidget::refreshData(bool force)
@@ -553,6 +574,8 @@ void AppEntrustWidget::refreshData(bool force)
 void AppEntrustWidget::reSetSize()
 {
     m_font.setPixelSize(fontSize());
+    m_pEntrustTable->setFont(m_font);
+    m_pTradeTable->setFont(m_font);
     for (PRadioButton* b : m_filterButtons) b->ReSetSize(fontSize());
     const QString sheet = QStringLiteral("font-size:%1px").arg(fontSize());
     m_pSearchEdit->setStyleSheet(sheet);
@@ -987,6 +1010,8 @@ void AppEntrustWidget::refreshRowActions(const QString& orderId)
 
 void AppEntrustWidget::detachRowWidgets(int row)
 {
+    QTableWidgetItem* code = m_pEntrustTable->item(row, entrustColumn(KeyCode));
+    if (!code || !code->data(RoleWidgets).toBool()) return;
     if (ChgPriceView* editor = editorAt(row)) {
         editor->disconnect(this);
         if (m_tipEditor == editor) {
@@ -1085,6 +1110,7 @@ void AppEntrustWidget::applyFilter(int kind)
     for (const auto& d : m_entrustList) {
         if (matchesFilter(kind, d)) m_showList << d;
     }
+    rebuildShowPos();
     if (m_showList.isEmpty()) {
         if (m_pEntrustTable->rowCount() > 0) clearEntrustRows();
     } else {
@@ -1125,9 +1151,10 @@ void AppEntrustWidget::refillEntrust(const QList<TradeEntrustNodeData>& list)
             }
         }
     }
-    while (t->rowCount() > list.size()) {
-        detachRowWidgets(t->rowCount() - 1);
-        t->removeRow(t->rowCount() - 1);
+    if (t->rowCount() > list.size()) {
+        // The surplus goes in one step, not row by row.
+        for (int row = list.size(); row < t->rowCount(); ++row) detachRowWidgets(row);
+        t->setRowCount(list.size());
     }
     t->myUpdateGeometry();
     t->setUpdatesEnabled(true);
@@ -1211,15 +1238,15 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
 {
     if (isHidden() || !m_bTradeLogin) return;
     noteAccount();
-    bool replaced = false;
-    for (auto& d : m_entrustList) {
-        if (d.orderId == data.orderId) {
-            d = data;
-            replaced = true;
-            break;
-        }
+    // Positions in the page's lists come from indexes as well, so a push costs the same for
+    // the first order and the last.
+    const int at = m_entrustPos.value(data.orderId, -1);
+    if (at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == data.orderId) {
+        m_entrustList[at] = data;
+    } else {
+        m_entrustPos.insert(data.orderId, m_entrustList.size());
+        m_entrustList << data;
     }
-    if (!replaced) m_entrustList << data;
 
     // A push settles an order's change or cancel under way, whatever became of its answer.
     if (m_busy.contains(data.orderId) && data.execType != 12 && data.execType != 13) {
@@ -1233,19 +1260,15 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
     const int row = rowOfOrder(data.orderId);
     const bool match = matchesFilter(m_nFilterType, data);
     if (row >= 0 && match) {
-        for (auto& d : m_showList) {
-            if (d.orderId == data.orderId) {
-                d = data;
-                break;
-            }
-        }
+        const int shown = m_showPos.value(data.orderId, -1);
+        if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId)
+            m_showList[shown] = data;
         updateRowData(row, data);
     } else if (row >= 0) {
-        for (int i = 0; i < m_showList.size(); ++i) {
-            if (m_showList.at(i).orderId == data.orderId) {
-                m_showList.removeAt(i);
-                break;
-            }
+        const int shown = m_showPos.value(data.orderId, -1);
+        if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId) {
+            m_showList.removeAt(shown);
+            rebuildShowPos();
         }
         m_bCurrentChangeArmed = false;
         removeEntrustRow(row);
@@ -1275,7 +1298,10 @@ void AppEntrustWidget::slotEntrustUI()
     takeChannelOrders();
     // A pushed order the cache no longer holds (cleared under it) stays as the page knows it.
     for (const auto& d : pushed) {
-        if (!m_entrustList.contains(d)) m_entrustList << d;
+        if (!m_entrustPos.contains(d.orderId)) {
+            m_entrustPos.insert(d.orderId, m_entrustList.size());
+            m_entrustList << d;
+        }
     }
     applyFilter(m_nFilterType);
 }

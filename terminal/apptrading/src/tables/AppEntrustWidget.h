@@ -181,6 +181,8 @@ private:
     void removeEntrustRow(int row);
     void clearEntrustRows();
     void rebuildRowIndex();
+    void rebuildEntrustPos();
+    void rebuildShowPos();
     // Cell widgets (labels, editor, buttons) exist only for rows near the view: a day of
     // thousands of orders would otherwise build tens of thousands of widgets per refill.
     void ensureRowWidgets(int row);
@@ -262,6 +264,9 @@ private:
 
     // Order id -> row of the order table, kept with every insert, removal and refill.
     QHash<QString, int> m_rowIndex;
+    // Order id -> position in m_entrustList and in m_showList.
+    QHash<QString, int> m_entrustPos;
+    QHash<QString, int> m_showPos;
     QHash<QString, Underway> m_busy;
     bool m_cancelAllUnderway = false;
     qint64 m_cancelAllDeadline = 0;

@@ -48,7 +48,11 @@ void MyCellWidget::setShowTip(bool show)
 
 void MyCellWidget::reSetSize()
 {
-    setStyleSheet(QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize()));
+    // Tables call this on every push: a style sheet is set again only for a new size.
+    const int size = ScreensDpi::getInstance().getFontsize();
+    if (size == m_styledSize) return;
+    m_styledSize = size;
+    setStyleSheet(QStringLiteral("font-size:%1px").arg(size));
 }
 
 void MyCellWidget::resizeEvent(QResizeEvent* event)

@@ -29,4 +29,5 @@ private:
     QString m_colorName;
     QLabel* m_mark;
     bool m_showTip = false;
+    int m_styledSize = 0;
 };
