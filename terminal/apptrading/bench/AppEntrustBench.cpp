@@ -147,22 +147,26 @@ void BM_BareTableInsert(benchmark::State& state)
 }
 BENCHMARK(BM_BareTableInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Each refill starts from the full table of 5,000 orders (the first key stroke's case).
 void BM_DebouncedSearchRefill(benchmark::State& state)
 {
     static std::unique_ptr<AppEntrustWidget> page = shownPage(day(2));
-    page->applyFilter(0);
-    // 16 distinct texts, each matching a different share of the rows.
+    // 16 distinct texts, each matching a different set of rows.
     QStringList texts;
     for (int k = 0; k < 16; ++k) texts << QStringLiteral("0%1").arg(70 + k);
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
         page->searchEdit()->blockSignals(true);
+        page->searchEdit()->clear();
+        page->applyFilter(3);
+        page->applyFilter(0);
         page->searchEdit()->setText(texts.at(n++ % texts.size()));
         page->searchEdit()->blockSignals(false);
         state.ResumeTiming();
         page->slotHandleDebouncedInput();
     }
+    state.counters["rows"] = page->entrustTable()->rowCount();
 }
 BENCHMARK(BM_DebouncedSearchRefill)->Unit(benchmark::kMillisecond)->Iterations(16);
 

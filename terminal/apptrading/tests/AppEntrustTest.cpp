@@ -226,12 +226,19 @@ TEST_F(EntrustPage, FiltersSearchAndSorting)
     // Search: trimmed, upper-cased, then matched case-sensitively; debounced.
     QTest::keyClicks(page->searchEdit(), QStringLiteral(" aapl "));
     EXPECT_TRUE(page->searchTimer()->isActive());
-    EXPECT_EQ(table()->rowCount(), 12);
-    page->searchTimer()->stop(); page->slotHandleDebouncedInput();
-    EXPECT_EQ(table()->rowCount(), 4);
+    EXPECT_EQ(page->shownRowCount(), 12);
+    page->searchTimer()->stop();
+    page->slotHandleDebouncedInput();
+    EXPECT_EQ(page->shownRowCount(), 4);
+    for (int r = 0; r < table()->rowCount(); ++r)
+        EXPECT_EQ(table()->isRowHidden(r), page->recordAt(r).code != QLatin1String("AAPL")) << r;
+    // A push keeps the search: a new order that does not match stays out of sight.
+    page->slotRespEntrustRtn(order(QStringLiteral("99"), 2, 7, 40));
+    EXPECT_EQ(page->shownRowCount(), 4);
     page->searchEdit()->clear();
-    page->searchTimer()->stop(); page->slotHandleDebouncedInput();
-    EXPECT_EQ(table()->rowCount(), 12);
+    page->searchTimer()->stop();
+    page->slotHandleDebouncedInput();
+    EXPECT_EQ(page->shownRowCount(), 13);
 
     // A header click sorts by that column; a second reverses.
     QHeaderView* header = table()->horizontalHeader();

@@ -657,6 +657,13 @@ OperateButtons* AppEntrustWidget::buttonsAt(int row) const
     return item ? static_cast<OperateButtons*>(item->data(Qt::UserRole).value<QObject*>()) : nullptr;
 }
 
+int AppEntrustWidget::shownRowCount() const
+{
+    int n = 0;
+    for (int row = 0; row < m_pEntrustTable->rowCount(); ++row) n += !m_pEntrustTable->isRowHidden(row);
+    return n;
+}
+
 int AppEntrustWidget::rowOfOrder(const QString& orderId) const { return m_rowIndex.value(orderId, -1); }
 
 void AppEntrustWidget::rebuildRowIndex()
@@ -876,30 +883,36 @@ void AppEntrustWidget::insertTradeRowData(int row, const TradeOverInfoData& data
 }
 
 namespace {
-// Rows in the view and a margin around it.
-QPair<int, int> nearRows(const CustomTable* t)
+// The shown (not hidden) rows in the view and a margin around it.
+std::vector<int> nearRows(const CustomTable* t)
 {
-    if (t->rowCount() == 0) return {0, -1};
+    std::vector<int> rows;
+    if (t->rowCount() == 0) return rows;
     const int step = std::max(1, t->verticalHeader()->defaultSectionSize());
+    constexpr int kMargin = 10;
+    const int wanted = t->viewport()->height() / step + 2 + 2 * kMargin;
     int first = t->rowAt(0);
     if (first < 0) first = 0;
-    int last = t->rowAt(t->viewport()->height() - 1);
-    if (last < 0) last = first + t->viewport()->height() / step + 1;
-    constexpr int kMargin = 10;
-    return {std::max(0, first - kMargin), std::min(t->rowCount() - 1, last + kMargin)};
+    int before = 0;
+    while (first > 0 && before < kMargin) {
+        --first;
+        before += !t->isRowHidden(first);
+    }
+    for (int row = first; row < t->rowCount() && int(rows.size()) < wanted; ++row) {
+        if (!t->isRowHidden(row)) rows.push_back(row);
+    }
+    return rows;
 }
 } // namespace
 
 void AppEntrustWidget::materializeVisible()
 {
-    const auto rows = nearRows(m_pEntrustTable);
-    for (int row = rows.first; row <= rows.second; ++row) ensureRowWidgets(row);
+    for (int row : nearRows(m_pEntrustTable)) ensureRowWidgets(row);
 }
 
 void AppEntrustWidget::materializeVisibleTrades()
 {
-    const auto rows = nearRows(m_pTradeTable);
-    for (int row = rows.first; row <= rows.second; ++row) ensureTradeRowWidgets(row);
+    for (int row : nearRows(m_pTradeTable)) ensureTradeRowWidgets(row);
 }
 
 void AppEntrustWidget::ensureRowWidgets(int row)
@@ -1038,7 +1051,8 @@ void AppEntrustWidget::removeEntrustRow(int row)
 void AppEntrustWidget::clearEntrustRows()
 {
     for (int row = 0; row < m_pEntrustTable->rowCount(); ++row) detachRowWidgets(row);
-    m_pEntrustTable->clearRow();
+    // All rows in one removal (clearing the contents first would touch every item twice).
+    m_pEntrustTable->setRowCount(0);
     m_rowIndex.clear();
 }
 
@@ -1092,7 +1106,9 @@ void AppEntrustWidget::sortTrades(QList<TradeOverInfoData>& list, int key, Qt::S
 
 QList<TradeEntrustNodeData> AppEntrustWidget::preparedList() const
 {
-    QList<TradeEntrustNodeData> list = searchFilter(m_pSearchEdit->text(), m_showList);
+    // The table holds every order of the filter; the search hides the rows it does not match,
+    // so typing never deletes and rebuilds thousands of rows.
+    QList<TradeEntrustNodeData> list = m_showList;
     const int column = m_pEntrustTable->getSortCoulunm();
     const int key = column < 0 ? -1 : m_pEntrustHeaderOrder->getLogicalByVisual(column);
     sortEntrusts(list, key, m_pEntrustTable->sortIndicatorOrder());
@@ -1159,7 +1175,7 @@ void AppEntrustWidget::refillEntrust(const QList<TradeEntrustNodeData>& list)
     t->myUpdateGeometry();
     t->setUpdatesEnabled(true);
     rebuildRowIndex();
-    materializeVisible();
+    applySearch();
 }
 
 void AppEntrustWidget::addPendingRows(const QList<TradeEntrustNodeData>& list)
@@ -1186,6 +1202,7 @@ void AppEntrustWidget::addPendingRows(const QList<TradeEntrustNodeData>& list)
         }
         m_rowIndex.insert(id, row);
         insertRowData(row, list.at(p));
+        applySearchToRow(row);
         m_pEntrustTable->myUpdateGeometry();
     }
     m_pendingOrders.clear();
@@ -1264,6 +1281,7 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
         if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId)
             m_showList[shown] = data;
         updateRowData(row, data);
+        applySearchToRow(row);
     } else if (row >= 0) {
         const int shown = m_showPos.value(data.orderId, -1);
         if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId) {
@@ -1331,9 +1349,50 @@ void AppEntrustWidget::slotRespTradeOverRtn(TradeOverInfoData data)
 void AppEntrustWidget::slotHandleDebouncedInput()
 {
     QV_LOG_DEBUG(kLog, "=======Debounced input:%s", m_pSearchEdit->text().toUtf8().constData());
-    const QList<TradeEntrustNodeData> result = searchFilter(m_pSearchEdit->text(), m_showList);
-    if (m_pEntrustTable->rowCount() > 0) clearEntrustRows();
-    if (!result.isEmpty()) refillEntrust(result);
+    applySearch();
+}
+
+bool AppEntrustWidget::matchesSearch(const QString& needle, const TradeEntrustNodeData& d)
+{
+    return needle.isEmpty() || d.code.indexOf(needle) >= 0 || d.name.indexOf(needle) >= 0;
+}
+
+void AppEntrustWidget::applySearch()
+{
+    const QString text = m_pSearchEdit->text();
+    const QString needle = text.isEmpty() ? QString() : text.trimmed().toUpper();
+    CustomTable* t = m_pEntrustTable;
+    const int col = entrustColumn(KeyCode);
+    const int nameCol = entrustColumn(KeyName);
+    // The header's per-section notices would relayout the view once per row: it is told once.
+    QHeaderView* rows = t->verticalHeader();
+    bool changed = false;
+    const bool blocked = rows->blockSignals(true);
+    for (int row = 0; row < t->rowCount(); ++row) {
+        QTableWidgetItem* code = t->item(row, col);
+        if (!code) continue;
+        const bool hide = !needle.isEmpty() && code->data(RoleCode).toString().indexOf(needle) < 0
+                          && t->item(row, nameCol)->text().indexOf(needle) < 0;
+        if (rows->isSectionHidden(row) != hide) {
+            rows->setSectionHidden(row, hide);
+            changed = true;
+        }
+    }
+    rows->blockSignals(blocked);
+    if (changed) {
+        t->myUpdateGeometry();
+        t->viewport()->update();
+    }
+    materializeVisible();
+}
+
+void AppEntrustWidget::applySearchToRow(int row)
+{
+    const QString text = m_pSearchEdit->text();
+    if (row < 0 || (text.isEmpty() && !m_pEntrustTable->isRowHidden(row))) return;
+    const QString needle = text.isEmpty() ? QString() : text.trimmed().toUpper();
+    const bool hide = !matchesSearch(needle, recordAt(row));
+    if (m_pEntrustTable->isRowHidden(row) != hide) m_pEntrustTable->setRowHidden(row, hide);
 }
 
 void AppEntrustWidget::onFilterClicked()

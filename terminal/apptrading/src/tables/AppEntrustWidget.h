@@ -111,6 +111,8 @@ public:
     int filterType() const { return m_nFilterType; }
     int entrustColumn(int key) const;
     int tradeColumn(int key) const;
+    // Rows the search leaves shown.
+    int shownRowCount() const;
     // The row showing an order, -1 for none (from the row index, not a scan).
     int rowOfOrder(const QString& orderId) const;
     ChgPriceView* editorAt(int row) const;
@@ -189,6 +191,10 @@ private:
     void ensureTradeRowWidgets(int row);
     void materializeVisible();
     void materializeVisibleTrades();
+    // The search hides the rows it does not match.
+    void applySearch();
+    void applySearchToRow(int row);
+    static bool matchesSearch(const QString& needle, const TradeEntrustNodeData& d);
     void noteAccount();
 
     ChgPriceView* createEditor(int row, const TradeEntrustNodeData& data);
