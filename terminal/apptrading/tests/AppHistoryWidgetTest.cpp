@@ -5,6 +5,7 @@
 #include "ExportReadBack.h"
 
 #include "AppHistoryWidget.h"
+#include "MyCellWidget.h"
 #include "WaitWidget.h"
 
 #include <SarvikChartLib/CustomTable.h>
@@ -293,10 +294,11 @@ TEST_F(AppHistoryPage, AwkwardRecordsShowSafeCells)
     EXPECT_EQ(t->item(0, page->entrustColumnOf(7))->text(), QStringLiteral("--"));
     EXPECT_EQ(t->item(1, page->entrustColumnOf(7))->text(), QStringLiteral("--"));
     EXPECT_EQ(t->item(2, page->entrustColumnOf(7))->text(), QStringLiteral("12.5000"));
-    auto* status = qobject_cast<QLabel*>(t->cellWidget(1, page->entrustColumnOf(2)));
+    auto* status = qobject_cast<MyCellWidget*>(t->cellWidget(1, page->entrustColumnOf(2)));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(status->property("showTip").toBool());
+    EXPECT_TRUE(status->isTipShown()) << "status 7 carries the warning mark";
+    EXPECT_EQ(status->colorProperty(), QStringLiteral("normal"));
     EXPECT_TRUE(status->toolTip().contains(QStringLiteral("&lt;b&gt;bad&lt;/b&gt;"))) << "service texts stay plain";
 
     clickRadio(page->typeRadio(1));

@@ -1,6 +1,8 @@
 #include "AppHistoryWidget.h"
 
 #include "ExportWorkbook.h"
+#include "MyCellWidget.h"
+#include "TradeText.h"
 #include "WaitWidget.h"
 
 #include <SarvikBLL/SettingSingleton.h>
@@ -44,46 +46,9 @@ constexpr int kExchangeRole = 258;
 const Qt::Alignment kHistLeft = Qt::AlignLeft | Qt::AlignVCenter;
 const Qt::Alignment kHistRight = Qt::AlignRight | Qt::AlignVCenter;
 
-// The short market of a web exchange code ("HKEX" → "HK").
-QString histMarketShort(const QString& exchange)
-{
-    if (exchange == QLatin1String("SESH")) return QStringLiteral("SH");
-    if (exchange == QLatin1String("SESZ")) return QStringLiteral("SZ");
-    if (exchange == QLatin1String("HKEX")) return QStringLiteral("HK");
-    if (exchange == QLatin1String("NASDAQ") || exchange == QLatin1String("NYSE") || exchange == QLatin1String("BATS")
-        || exchange == QLatin1String("FX"))
-        return QStringLiteral("US");
-    return QString();
-}
-
-QString histDirectionText(int dir)
-{
-    if (dir == 1) return LTranslater::getTranstext(166);
-    if (dir == -1) return LTranslater::getTranstext(167);
-    return QString();
-}
-
-QString histStateStyle(int status)
-{
-    if (status == 4) return QStringLiteral("stateOver");
-    if (status >= 1 && status <= 3) return QStringLiteral("stateCange");
-    return QStringLiteral("normal");
-}
-
-// A price as the export writes it: by the exchange's usual decimals.
-QString histPriceText(double price, int exchange)
-{
-    int decimals = 2;
-    if (exchange == 7)
-        decimals = 3;
-    else if (exchange >= 9 && exchange <= 12)
-        decimals = price >= 1 ? 3 : 4;
-    return QString::number(price, 'f', decimals);
-}
-
 QString histCodeText(const QString& code, const QString& exchange)
 {
-    return QStringLiteral("%1.%2").arg(code, histMarketShort(exchange));
+    return QStringLiteral("%1.%2").arg(code, getMarketShortName(exchange));
 }
 
 QString histMatchType(const QMap<QString, QString>& texts, const QString& code)
@@ -127,21 +92,13 @@ QTableWidgetItem* histItem(const QString& text, const QFont& font, Qt::Alignment
     return item;
 }
 
-// The status and direction cells: a label over an empty item, styled by the skin through
-// its colour property. Service texts are shown as plain text, never as markup.
-QLabel* histCellLabel(const QString& text, const QString& colorProperty, const QFont& font)
+// The status and direction cells: a cell label over an empty item, styled by the skin.
+MyCellWidget* histCellLabel(const QString& text, const QString& colorProperty, const QFont& font, QWidget* parent)
 {
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    auto* label = new MyCellWidget(text, parent);
     label->setFont(font);
     label->setAlignment(kHistRight);
-    label->setObjectName(QStringLiteral("tableCellLabel"));
-    if (!colorProperty.isEmpty()) {
-        label->setProperty("colorProperty", colorProperty);
-        label->style()->unpolish(label);
-        label->style()->polish(label);
-    }
+    if (!colorProperty.isEmpty()) label->setColorProperty(colorProperty);
     return label;
 }
 
@@ -178,7 +135,7 @@ struct AppHistoryWidget::ExportGuard {
 };
 
 AppHistoryWidget::AppHistoryWidget(QWidget* parent)
-    : QWidget(parent)
+    : AppTableBaseWidget(parent)
     , m_today(QDate::currentDate())
     , m_exportGuard(std::make_shared<ExportGuard>())
 {
@@ -432,7 +389,7 @@ void AppHistoryWidget::setToday(const QDate& today)
 
 void AppHistoryWidget::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    AppTableBaseWidget::resizeEvent(event);
     const double r = ScreensDpi::getInstance().getRealRate();
     entrustTypeRadio->move(9, 8);
     overTypeRadio->move(entrustTypeRadio->geometry().right() + 5, entrustTypeRadio->y());
@@ -458,7 +415,7 @@ void AppHistoryWidget::resizeEvent(QResizeEvent* event)
 
 void AppHistoryWidget::hideEvent(QHideEvent* event)
 {
-    QWidget::hideEvent(event);
+    AppTableBaseWidget::hideEvent(event);
     waitWidget_->hide();
 }
 
@@ -470,7 +427,7 @@ bool AppHistoryWidget::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::FocusOut)
             searchEdit_->setPlaceholderText(LTranslater::getTranstext(479));
     }
-    return QWidget::eventFilter(watched, event);
+    return AppTableBaseWidget::eventFilter(watched, event);
 }
 
 int AppHistoryWidget::checkDateRange() const
@@ -901,14 +858,15 @@ void AppHistoryWidget::addEntrustRow(int row, const AppEntrustResponseData_Node&
     put(0, code);
     put(1, histItem(record.stock_info.name, font, kHistLeft));
     put(2, new QTableWidgetItem);
-    QLabel* status = histCellLabel(record.orderstatus, histStateStyle(record.orderstatusval.trimmed().toInt()), font);
-    if (record.orderstatusval == QLatin1String("7")) status->setProperty("showTip", true);
+    MyCellWidget* status =
+        histCellLabel(record.orderstatus, getOrderStateStyleName(record.orderstatusval.trimmed().toInt()), font, this);
+    if (record.orderstatusval == QLatin1String("7")) status->setShowTip(true);
     if (!record.errormsg.isEmpty()) status->setToolTip(QStringLiteral("<p>%1</p>").arg(record.errormsg.toHtmlEscaped()));
     t->setCellWidget(row, entrustColumnOf(2), status);
     auto* dirItem = new QTableWidgetItem;
     dirItem->setData(kHistRawRole, record.dir);
     put(3, dirItem);
-    t->setCellWidget(row, entrustColumnOf(3), histCellLabel(histDirectionText(record.dir), QString(), font));
+    t->setCellWidget(row, entrustColumnOf(3), histCellLabel(getDirectionText(record.dir), QString(), font, this));
     auto* price = histItem(Utility::doubleToString(record.orderprice, Utility::getEntrustPrec(key, record.orderprice)),
                            font, kHistRight);
     price->setData(kHistRawRole, record.orderprice);
@@ -950,8 +908,7 @@ void AppHistoryWidget::addOverRow(int row, const AppHistoryOverResponseData_Node
     dirItem->setData(kHistRawRole, record.dir);
     put(2, dirItem);
     t->setCellWidget(row, overColumnOf(2),
-                     histCellLabel(histDirectionText(record.dir),
-                                   record.dir == 1 ? QStringLiteral("markRed") : QStringLiteral("markGreen"), font));
+                     histCellLabel(getDirectionText(record.dir), getDirectionColorName(0, record.dir), font, this));
     auto* price = histItem(QString::number(record.match_price, 'f', 4), font, kHistRight);
     price->setData(kHistRawRole, record.match_price);
     put(3, price);
@@ -1013,11 +970,11 @@ bool AppHistoryWidget::writeEntrustBook(const QString& directory, const QStringL
         book.text(r, 0, histCodeText(n.stock_info.code, n.stock_info.exchange));
         book.text(r, 1, n.stock_info.name);
         book.text(r, 2, n.orderstatus);
-        book.text(r, 3, histDirectionText(n.dir));
-        book.text(r, 4, histPriceText(n.orderprice, exchange));
+        book.text(r, 3, getDirectionText(n.dir));
+        book.text(r, 4, priceToTextByType(n.orderprice, exchange));
         book.number(r, 5, static_cast<double>(n.orderqty));
         book.number(r, 6, static_cast<double>(n.matchqty));
-        book.text(r, 7, histPriceText(histNumber(n.avg_trade_price), exchange));
+        book.text(r, 7, priceToTextByType(histNumber(n.avg_trade_price), exchange));
         book.number(r, 8, n.matchamt);
         book.text(r, 9, n.orderdatetime);
         book.text(r, 10, n.order_seq);
@@ -1039,7 +996,7 @@ bool AppHistoryWidget::writeOverBook(const QString& directory, const QStringList
     for (const AppHistoryOverResponseData_Node& n : rows) {
         book.text(r, 0, histCodeText(n.stock_info.code, n.stock_info.exchange));
         book.text(r, 1, n.stock_info.name);
-        book.text(r, 2, histDirectionText(n.dir));
+        book.text(r, 2, getDirectionText(n.dir));
         book.number(r, 3, n.match_price);
         book.number(r, 4, static_cast<double>(n.match_qty));
         book.number(r, 5, n.matchamt);

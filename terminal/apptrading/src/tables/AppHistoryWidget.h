@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppTableBaseWidget.h"
+
 #include <SarvikBLL/AppTradingChannel.h>
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikCommon/AppEntrustRequestData.h>
@@ -42,16 +44,16 @@ Q_DECLARE_METATYPE(AppHistoryOverResponseData_Node)
 // and the answers come back queued. Each query is numbered; an answer for anything but the
 // latest query is dropped, and a query that gets no answer within the waiting limit is
 // reported as failed. GUI thread (the export job runs on the global pool on copies).
-class AppHistoryWidget : public QWidget {
+// reqTableData keeps the base's empty body: without a query there is nothing to reload.
+class AppHistoryWidget : public AppTableBaseWidget {
     Q_OBJECT
 public:
     explicit AppHistoryWidget(QWidget* parent = nullptr);
     ~AppHistoryWidget() override;
 
     // The three operations the table host calls on whichever page it shows.
-    void clearSelectState();
-    void clearTableData();
-    void reqTableData() {}
+    void clearSelectState() override;
+    void clearTableData() override;
 
     void activate(const QString& text);
     void reSetSize();

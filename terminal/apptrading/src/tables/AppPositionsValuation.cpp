@@ -1,5 +1,7 @@
 #include "AppPositionsValuation.h"
 
+#include "AppTableBaseWidget.h"
+
 #include <SarvikBLL/Utility.h>
 
 #include <cmath>
@@ -85,8 +87,7 @@ QString positionKey(const QString& code, int exchange)
 
 QString codeText(const QString& code, int exchange, int kind)
 {
-    if (kind == kOptionKind) return code;
-    return code + QLatin1Char('.') + Utility::exchangeIntToShortName(exchange);
+    return AppTableBaseWidget::getCodeText(code, exchange, kind);
 }
 
 QString quantityText(const TradePositionNodeData& p)

@@ -115,7 +115,7 @@ struct AppPositionsWidget::ExportGuard {
 };
 
 AppPositionsWidget::AppPositionsWidget(QWidget* parent)
-    : QWidget(parent)
+    : AppTableBaseWidget(parent)
     , m_exportGuard(std::make_shared<ExportGuard>())
 {
     m_exportGuard->page = this;
@@ -654,7 +654,7 @@ bool AppPositionsWidget::eventFilter(QObject* watched, QEvent* event)
 
 void AppPositionsWidget::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    AppTableBaseWidget::resizeEvent(event);
     const double r = ScreensDpi::getInstance().getRealRate();
     m_pSearchEdit->setGeometry(8, 8, static_cast<int>(140 * r), static_cast<int>(24 * r));
     const int h = m_pSearchEdit->height();

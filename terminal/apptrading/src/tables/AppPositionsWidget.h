@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppTableBaseWidget.h"
+
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/TradePositionNodeData.h>
 
@@ -45,7 +47,7 @@ struct NewSmallBasic;
 // Threads: everything on the GUI thread except recePushPositionData (the quote thread that
 // raises the centre's signal) and the export job (global pool); both touch the list only
 // under m_mutex. Price subscriptions run in order on the page's own one-thread pool.
-class AppPositionsWidget : public QWidget {
+class AppPositionsWidget : public AppTableBaseWidget {
     Q_OBJECT
 public:
     // The market data centre's position subscription, exchangeable for tests.
@@ -58,9 +60,9 @@ public:
     ~AppPositionsWidget() override;
 
     // The three operations the table host calls on whichever page it shows.
-    void clearSelectState();
-    void clearTableData();
-    void reqTableData();
+    void clearSelectState() override;
+    void clearTableData() override;
+    void reqTableData() override;
 
     void setTradeLogin(bool on);
     void clearData();

@@ -1,0 +1,66 @@
+#include "MyCellWidget.h"
+
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <QFontMetrics>
+#include <QPixmap>
+#include <QStyle>
+
+namespace {
+constexpr int kMarkSide = 12;
+constexpr int kMarkGap = 20;
+} // namespace
+
+MyCellWidget::MyCellWidget(QWidget* parent) : MyCellWidget(QString(), parent) {}
+
+MyCellWidget::MyCellWidget(const QString& text, QWidget* parent) : QLabel(parent), m_mark(new QLabel(this))
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setMouseTracking(true);
+    QFont f = font();
+    f.setPixelSize(ScreensDpi::getInstance().getFontsize());
+    setFont(f);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setObjectName(QStringLiteral("entrustLabel"));
+    m_mark->setFixedSize(kMarkSide, kMarkSide);
+    m_mark->setScaledContents(true);
+    m_mark->setPixmap(QPixmap(QStringLiteral(":/Images/trade/tanhao.png")));
+    m_mark->hide();
+}
+
+void MyCellWidget::setColorProperty(const QString& name)
+{
+    if (name.isEmpty() || name == m_colorName) return;
+    m_colorName = name;
+    setProperty("colorProperty", name);
+    style()->unpolish(this);
+    style()->polish(this);
+}
+
+void MyCellWidget::setShowTip(bool show)
+{
+    if (show == m_showTip) return;
+    m_showTip = show;
+    m_mark->setVisible(show);
+    if (show) placeMark();
+}
+
+void MyCellWidget::reSetSize()
+{
+    setStyleSheet(QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize()));
+}
+
+void MyCellWidget::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    if (m_showTip) placeMark();
+}
+
+void MyCellWidget::placeMark()
+{
+    // Right-aligned text: the mark keeps an 8 px gap left of it, and may stand partly outside
+    // a label narrower than its text.
+    const int w = QFontMetrics(font()).horizontalAdvance(text());
+    m_mark->move(width() - w - kMarkGap, (height() - kMarkSide) / 2);
+}

@@ -1,0 +1,47 @@
+#include "OperateButtons.h"
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpacerItem>
+
+namespace {
+QSpacerItem* gap() { return new QSpacerItem(100, 10, QSizePolicy::Expanding, QSizePolicy::Minimum); }
+} // namespace
+
+OperateButtons::OperateButtons(QWidget* parent, int row)
+    : QWidget(parent), m_changeBtn(new QPushButton(this)), m_revokeBtn(new QPushButton(this)), m_row(row)
+{
+    m_changeBtn->setObjectName(QStringLiteral("operateBtnChange"));
+    m_changeBtn->setToolTip(LTranslater::getTranstext(457));
+    m_revokeBtn->setObjectName(QStringLiteral("operateBtnRevoke"));
+    m_revokeBtn->setToolTip(LTranslater::getTranstext(458));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    layout->addSpacerItem(gap());
+    layout->addWidget(m_changeBtn);
+    layout->addSpacerItem(gap());
+    layout->addWidget(m_revokeBtn);
+    layout->addSpacerItem(gap());
+    connect(m_changeBtn, &QPushButton::clicked, this, &OperateButtons::sigChangeClicked);
+    connect(m_revokeBtn, &QPushButton::clicked, this, &OperateButtons::sigRevokeClicked);
+}
+
+void OperateButtons::setChangeEnabled(bool enabled) { m_changeBtn->setEnabled(enabled); }
+
+void OperateButtons::setButtonsEnabled(bool enabled)
+{
+    m_changeBtn->setEnabled(enabled);
+    m_revokeBtn->setEnabled(enabled);
+}
+
+void OperateButtons::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int side = qMax(0, height() - 4);
+    m_changeBtn->setFixedSize(side, side);
+    m_revokeBtn->setFixedSize(side, side);
+}
