@@ -111,10 +111,19 @@ void histSortRows(QList<Node>& rows, Qt::SortOrder order, Less less)
         std::stable_sort(index.begin(), index.end(), [&](int a, int b) { return less(a, b); });
     else
         std::stable_sort(index.begin(), index.end(), [&](int a, int b) { return less(b, a); });
-    QList<Node> sorted;
-    sorted.reserve(rows.size());
-    for (int i : index) sorted.append(rows[i]);
-    rows.swap(sorted);
+    // Moved into their places by swaps: the list swaps its item pointers, no record is copied.
+    std::vector<bool> placed(index.size(), false);
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        if (placed[i]) continue;
+        std::size_t j = i;
+        placed[j] = true;
+        while (static_cast<std::size_t>(index[j]) != i) {
+            const std::size_t k = static_cast<std::size_t>(index[j]);
+            rows.swapItemsAt(static_cast<int>(j), static_cast<int>(k));
+            placed[k] = true;
+            j = k;
+        }
+    }
 }
 
 } // namespace
@@ -159,6 +168,7 @@ AppHistoryWidget::AppHistoryWidget(QWidget* parent)
     };
 
     setAttribute(Qt::WA_MouseTracking);
+    setAttribute(Qt::WA_StyledBackground, true); // the skin paints the page's background
     keyFilter = new ShieldSpritKeyFilter(this);
 
     entrustTable_ = new CustomTable(this);
@@ -338,6 +348,7 @@ void AppHistoryWidget::initUi()
 
     hintLabel_ = new QLabel(this);
     hintLabel_->setTextFormat(Qt::PlainText);
+    hintLabel_->setObjectName(QStringLiteral("historyHint"));
     hintLabel_->setStyleSheet(QStringLiteral("color:red"));
     hintLabel_->hide();
     searchIconLabel = new QLabel;
@@ -496,6 +507,7 @@ void AppHistoryWidget::takeEntrustAnswer(int id, EntrustAnswer& answer)
 {
     if (!m_query.open || id != m_query.id || m_query.kind != Entrust) return;
     entrustResponse.copyData(answer.getData());
+    m_entrustNamesLooked = false;
     answered(true);
 }
 
@@ -503,6 +515,7 @@ void AppHistoryWidget::takeOverAnswer(int id, HistoryOverAnswer& answer)
 {
     if (!m_query.open || id != m_query.id || m_query.kind != Over) return;
     overResponse.details = answer.getData().details;
+    m_overNamesLooked = false;
     answered(true);
 }
 
@@ -709,7 +722,9 @@ void AppHistoryWidget::refreshEntrust()
 {
     if (entrustTable_->rowCount() > 0) entrustTable_->clearRow();
     entrustRows.clear();
-    const bool english = LTranslater::lg == LTranslater::English;
+    // The names of an answer are looked up once, not again on every filter or sort change.
+    const bool english = LTranslater::lg == LTranslater::English && !m_entrustNamesLooked;
+    m_entrustNamesLooked = true;
     StockSearchCache* cache = StockSearchCache::getInstance();
     for (AppEntrustResponseData_Node& record : entrustResponse.details) {
         if (english) {
@@ -725,7 +740,11 @@ void AppHistoryWidget::refreshEntrust()
         // Keys parsed from texts once, not in every comparison.
         std::vector<qint64> keys;
         std::vector<double> prices;
-        if (d == 9 || d == 10) {
+        std::vector<QByteArray> codes;
+        if (d == 0) {
+            codes.reserve(static_cast<std::size_t>(r.size()));
+            for (const auto& n : r) codes.push_back(n.stock_info.code.toUtf8());
+        } else if (d == 9 || d == 10) {
             keys.reserve(static_cast<std::size_t>(r.size()));
             for (const auto& n : r)
                 keys.push_back(d == 9 ? histTimeKey(n.orderdatetime) : n.order_seq.trimmed().toLongLong());
@@ -738,7 +757,7 @@ void AppHistoryWidget::refreshEntrust()
             const AppEntrustResponseData_Node& y = r[b];
             switch (d) {
             case 0:
-                return x.stock_info.code.toUtf8() < y.stock_info.code.toUtf8();
+                return codes[static_cast<std::size_t>(a)] < codes[static_cast<std::size_t>(b)];
             case 1:
                 return QString::compare(x.stock_info.name, y.stock_info.name, Qt::CaseSensitive) < 0;
             case 2:
@@ -769,7 +788,9 @@ void AppHistoryWidget::refreshOver()
 {
     if (overTable_->rowCount() > 0) overTable_->clearRow();
     overRows.clear();
-    const bool english = LTranslater::lg == LTranslater::English;
+    // The names of an answer are looked up once, not again on every filter or sort change.
+    const bool english = LTranslater::lg == LTranslater::English && !m_overNamesLooked;
+    m_overNamesLooked = true;
     StockSearchCache* cache = StockSearchCache::getInstance();
     for (AppHistoryOverResponseData_Node& record : overResponse.details) {
         if (english) {
@@ -783,7 +804,11 @@ void AppHistoryWidget::refreshOver()
     if (d != -1 && !overRows.isEmpty()) {
         const QList<AppHistoryOverResponseData_Node>& r = overRows;
         std::vector<qint64> keys;
-        if (d == 6 || d == 7) {
+        std::vector<QByteArray> codes;
+        if (d == 0) {
+            codes.reserve(static_cast<std::size_t>(r.size()));
+            for (const auto& n : r) codes.push_back(n.stock_info.code.toUtf8());
+        } else if (d == 6 || d == 7) {
             keys.reserve(static_cast<std::size_t>(r.size()));
             for (const auto& n : r) keys.push_back(d == 7 ? histTimeKey(n.exchange_date) : n.matchtype.trimmed().toLongLong());
         }
@@ -792,7 +817,7 @@ void AppHistoryWidget::refreshOver()
             const AppHistoryOverResponseData_Node& y = r[b];
             switch (d) {
             case 0:
-                return x.stock_info.code.toUtf8() < y.stock_info.code.toUtf8();
+                return codes[static_cast<std::size_t>(a)] < codes[static_cast<std::size_t>(b)];
             case 1:
                 return QString::compare(x.stock_info.name, y.stock_info.name, Qt::CaseSensitive) < 0;
             case 2:

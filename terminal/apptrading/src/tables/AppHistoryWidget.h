@@ -202,6 +202,8 @@ private:
     QList<PRadioButton*> marketRadios;
     QList<PRadioButton*> typeRadios;
 
+    bool m_entrustNamesLooked = false;
+    bool m_overNamesLooked = false;
     QDate m_today;
     int m_latestQuery = 0;
     Query m_query;

@@ -119,6 +119,7 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
     , m_exportGuard(std::make_shared<ExportGuard>())
 {
     m_exportGuard->page = this;
+    setAttribute(Qt::WA_StyledBackground, true); // the skin paints the page's background
     m_subscriptionPool.setMaxThreadCount(1);
     m_subscriptionPool.setExpiryTimeout(-1);
     m_subscriber.subscribe = [](const std::vector<Market::Quote::InstrumentKey>& keys) {

@@ -39,7 +39,10 @@ public:
 
 int tabFontSize()
 {
-    return static_cast<int>((QApplication::font().pixelSize() + 2) * ScreensDpi::getInstance().getRealRate());
+    // An application font given in points has no pixel size; the screen's font size stands in.
+    int pixels = QApplication::font().pixelSize();
+    if (pixels <= 0) pixels = ScreensDpi::getInstance().getFontsize();
+    return static_cast<int>((pixels + 2) * ScreensDpi::getInstance().getRealRate());
 }
 
 } // namespace
@@ -56,6 +59,7 @@ AppTablePanel::AppTablePanel(QWidget* parent)
     m_account = [] { return SystemSingleton::getInstance()->getFoundsAccount(); };
     m_loginStatus = [] { return LocalMemoryCache::getInstance()->getAccountLoginStatus(); };
     qRegisterMetaType<QString>("QString&");
+    setAttribute(Qt::WA_StyledBackground, true);
 
     m_pTitle = new Border(this);
     m_pTitle->setObjectName(QStringLiteral("appTradingTitleBd"));
@@ -80,8 +84,10 @@ AppTablePanel::AppTablePanel(QWidget* parent)
     m_pEntrustTab = new PRadioButton(tabColor, LTranslater::getTranstext(503) + QStringLiteral("(F2)"), this, size, false);
     m_pHistoryTab = new PRadioButton(tabColor, LTranslater::getTranstext(518) + QStringLiteral("(F3)"), this, size, false);
     m_pConditionTab = new PRadioButton(tabColor, LTranslater::getTranstext(984) + QStringLiteral("(F4)"), this, size, false);
-    for (PRadioButton* tab : {m_pPositionsTab, m_pEntrustTab, m_pHistoryTab, m_pConditionTab})
+    for (PRadioButton* tab : {m_pPositionsTab, m_pEntrustTab, m_pHistoryTab, m_pConditionTab}) {
+        tab->ReSetFixedSize(size); // sized to its caption, which the strip's layout keeps
         connect(tab, &PRadioButton::SigClicked, this, [this, tab] { onTabClicked(tab); });
+    }
 
     m_pTradingChannel = new AppTradingChannel;
     m_pChannelThread = new QThread(this);
