@@ -180,4 +180,33 @@ TEST_F(AppTablePanelBackend, PositionsHistoryExportsAndLogout)
     EXPECT_EQ(history->entrustTable()->rowCount() + history->overTable()->rowCount(), 0);
 }
 
+TEST_F(AppTablePanelBackend, AHeldBackAnswerIsDroppedForTheQueryThatOvertookIt)
+{
+    panel = std::make_unique<AppTablePanel>();
+    panel->resize(1500, 640);
+    panel->show();
+    panel->receiveMessage(QVariant::fromValue(static_cast<RwhfInfoData>(4)));
+    AppHistoryWidget* history = panel->historyPage();
+    backend->web().holdAnswers("/exchange/getDepute");
+    const QDate today = QDate::currentDate();
+    history->startDateEdit()->setDate(today.addDays(-365));
+    history->endDateEdit()->setDate(today.addDays(-1));
+    panel->setCurrentTab(3); // the first query, a year, held back
+    ASSERT_TRUE(settle([&] { return backend->web().received("/exchange/getDepute").size() == 1; }));
+    // The user asks again, for one week ten days ago, while the first answer is still held.
+    history->startDateEdit()->setDate(today.addDays(-10));
+    history->endDateEdit()->setDate(today.addDays(-4));
+    history->activate(QString());
+    backend->web().releaseAnswers("/exchange/getDepute");
+    ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
+    EXPECT_FALSE(history->hintLabel()->isVisible());
+    EXPECT_EQ(backend->web().received("/exchange/getDepute").size(), 2u);
+    ASSERT_FALSE(history->entrustDisplay().isEmpty());
+    const QString first = today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString last = today.addDays(-4).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 99");
+    for (const AppEntrustResponseData_Node& n : history->entrustDisplay())
+        EXPECT_TRUE(n.orderdatetime >= first && n.orderdatetime <= last)
+            << n.orderdatetime.toStdString() << ": a record of the overtaken answer";
+}
+
 } // namespace
