@@ -1,5 +1,7 @@
 #include "AppTablePanel.h"
 
+#include "AppConditionWidget.h"
+#include "AppEntrustWidget.h"
 #include "AppHistoryWidget.h"
 #include "AppPositionsWidget.h"
 #include "AppTableBaseWidget.h"
@@ -27,15 +29,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-
-// Today's orders and the condition orders are pages of their own; until they are in this
-// library the host shows an empty page in their place.
-class TablePagePlaceholder : public AppTableBaseWidget {
-public:
-    explicit TablePagePlaceholder(QWidget* parent) : AppTableBaseWidget(parent) {}
-    void clearSelectState() override {}
-    void clearTableData() override {}
-};
 
 int tabFontSize()
 {
@@ -93,9 +86,13 @@ AppTablePanel::AppTablePanel(QWidget* parent)
     m_pChannelThread = new QThread(this);
     m_pTradingChannel->moveToThread(m_pChannelThread);
 
-    m_pEntrustPage = new TablePagePlaceholder(this);
+    m_pEntrustPage = new AppEntrustWidget(this);
     m_pEntrustPage->hide();
+    connect(m_pEntrustPage, &AppEntrustWidget::sigEntrustClick, this, &AppTablePanel::rowStock);
     connect(m_pEntrustPage, &AppTableBaseWidget::sigUnLockTrade, this, &AppTablePanel::sigUnLockTrade);
+    connect(m_pEntrustPage, &AppEntrustWidget::sigLogin, this, &AppTablePanel::sigUnLockTrade);
+    connect(m_pEntrustPage, QOverload<StockSearch, bool>::of(&AppEntrustWidget::sigShowStockLoan), this,
+            QOverload<StockSearch, bool>::of(&AppTablePanel::sigShowStockLoan));
 
     m_pPositionsPage = new AppPositionsWidget(this);
     m_pPositionsPage->hide();
@@ -123,9 +120,13 @@ AppTablePanel::AppTablePanel(QWidget* parent)
     connect(m_pHistoryPage, &AppHistoryWidget::sigHistoryClick, this, &AppTablePanel::rowStock);
     connect(m_pHistoryPage, &AppTableBaseWidget::sigUnLockTrade, this, &AppTablePanel::sigUnLockTrade);
 
-    m_pConditionPage = new TablePagePlaceholder(this);
+    m_pConditionPage = new AppConditionWidget(this);
     m_pConditionPage->hide();
+    connect(m_pConditionPage, &AppConditionWidget::sigConditionClick, this, &AppTablePanel::rowStock);
+    connect(m_pConditionPage, &AppConditionWidget::sigLogin, this, &AppTablePanel::sigUnLockTrade);
     connect(m_pConditionPage, &AppTableBaseWidget::sigUnLockTrade, this, &AppTablePanel::sigUnLockTrade);
+    connect(m_pConditionPage, QOverload<StockSearch, bool>::of(&AppConditionWidget::sigShowStockLoan), this,
+            QOverload<StockSearch, bool>::of(&AppTablePanel::sigShowStockLoan));
 
     m_pCurrentTab = m_pPositionsTab;
     m_pPositionsTab->SetClicked(true);
@@ -224,7 +225,7 @@ AppTableBaseWidget* AppTablePanel::pageOfTab(PRadioButton* tab) const
     return nullptr;
 }
 
-void AppTablePanel::switchPage(AppTableBaseWidget* page, bool)
+void AppTablePanel::switchPage(AppTableBaseWidget* page, bool force)
 {
     if (m_pCurrentPage) {
         m_pCurrentPage->clearSelectState();
@@ -234,6 +235,10 @@ void AppTablePanel::switchPage(AppTableBaseWidget* page, bool)
     page->show();
     if (page == m_pPositionsPage) {
         m_pPositionsPage->refreshData();
+    } else if (page == m_pEntrustPage) {
+        m_pEntrustPage->refreshData(force);
+    } else if (page == m_pConditionPage) {
+        m_pConditionPage->showPage();
     } else if (page == m_pHistoryPage) {
         m_pHistoryPage->focusCurrentTable();
         m_pHistoryPage->activate(QString());
@@ -266,7 +271,7 @@ void AppTablePanel::setCurrentTab(int number)
 
 void AppTablePanel::cancelAllIfEntrust()
 {
-    // Cancelling all belongs to today's orders page; its placeholder has nothing to cancel.
+    if (m_loginStatus && m_loginStatus() && m_pCurrentPage == m_pEntrustPage) m_pEntrustPage->cancelAllIfAny();
 }
 
 void AppTablePanel::updateHeaderButtons()
@@ -334,8 +339,12 @@ void AppTablePanel::dropAccountData()
     m_pHistoryPage->queryEnabled = false;
     m_pHistoryPage->clearTableData();
     m_pHistoryPage->clearTables();
+    m_pEntrustPage->setTradeLogin(false);
     m_pEntrustPage->clearTableData();
+    m_pEntrustPage->clearData();
+    m_pConditionPage->setTradeLogin(false);
     m_pConditionPage->clearTableData();
+    m_pConditionPage->clearData();
     // The assets panel must not keep the totals of an account that left.
     emit sigSendPosiTAsset(0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
@@ -362,8 +371,10 @@ void AppTablePanel::receiveMessage(const QVariant& message)
         // A login to another account without a logout between: nothing of the last one stays.
         if (!m_loggedAccount.isEmpty() && account != m_loggedAccount) dropAccountData();
         m_loggedAccount = account;
+        m_pEntrustPage->setTradeLogin(true);
         m_pPositionsPage->setTradeLogin(true);
         m_pHistoryPage->queryEnabled = true;
+        m_pConditionPage->setTradeLogin(true);
         m_bTradeLogin = true;
         updateHeaderButtons();
         break;
@@ -373,6 +384,7 @@ void AppTablePanel::receiveMessage(const QVariant& message)
             if (m_pCurrentTab != m_pConditionTab) markTab(m_pConditionTab);
             switchPage(m_pConditionPage);
         }
+        m_pConditionPage->selectFirstFilter();
         break;
     case 6:
         if (m_pCurrentPage != m_pEntrustPage) {
@@ -406,8 +418,10 @@ void AppTablePanel::reSetSize()
     const int s = tabFontSize();
     for (PRadioButton* t : {m_pPositionsTab, m_pEntrustTab, m_pHistoryTab, m_pConditionTab}) t->ReSetFixedSize(s);
     m_pPositionsPage->reSetSize();
+    m_pEntrustPage->reSetSize();
     m_pHistoryPage->reSetSize();
     const double rate = ScreensDpi::getInstance().getRealRate();
     m_pOrderWindowBtn->setFixedSize(static_cast<int>(80 * rate), static_cast<int>(22 * rate));
     m_pOrderWindowBtn->setStyleSheet(QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize()));
+    m_pConditionPage->reSetSize();
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class AppConditionWidget;
+class AppEntrustWidget;
 class AppHistoryWidget;
 class AppPositionsWidget;
 class AppTableBaseWidget;
@@ -53,8 +55,8 @@ public:
     // For the trading page's tests.
     AppPositionsWidget* positionsPage() const { return m_pPositionsPage; }
     AppHistoryWidget* historyPage() const { return m_pHistoryPage; }
-    AppTableBaseWidget* entrustPage() const { return m_pEntrustPage; }
-    AppTableBaseWidget* conditionPage() const { return m_pConditionPage; }
+    AppEntrustWidget* entrustPage() const { return m_pEntrustPage; }
+    AppConditionWidget* conditionPage() const { return m_pConditionPage; }
     AppTableBaseWidget* currentPage() const { return m_pCurrentPage; }
     PRadioButton* tab(int number) const;
     PRadioButton* currentTab() const { return m_pCurrentTab; }
@@ -95,10 +97,10 @@ private:
     QPushButton* m_pOrderWindowBtn = nullptr;
     StockSearch m_currentStock;
     AppTableBaseWidget* m_pCurrentPage = nullptr;
-    AppTableBaseWidget* m_pEntrustPage = nullptr;
+    AppEntrustWidget* m_pEntrustPage = nullptr;
     AppPositionsWidget* m_pPositionsPage = nullptr;
     AppHistoryWidget* m_pHistoryPage = nullptr;
-    AppTableBaseWidget* m_pConditionPage = nullptr;
+    AppConditionWidget* m_pConditionPage = nullptr;
     PRadioButton* m_pCurrentTab = nullptr;
     PRadioButton* m_pEntrustTab = nullptr;
     PRadioButton* m_pPositionsTab = nullptr;

@@ -38,6 +38,10 @@ public:
     boost::signals2::signal<void(int, const QV::RspInfoField&)> m_sigRspOrderInsert;
     boost::signals2::signal<void(const QV::RspInfoField&)> m_sigRspOrderUpdate;
     boost::signals2::signal<void(const QV::RspInfoField&)> m_sigRspOrderCancel;
+    // The same answers with the order id of the request they answer (empty when unknown), so
+    // that a refusal reaches the order it belongs to, whatever was sent after it.
+    boost::signals2::signal<void(const std::string&, const QV::RspInfoField&)> m_sigRspOrderUpdateOf;
+    boost::signals2::signal<void(const std::string&, const QV::RspInfoField&)> m_sigRspOrderCancelOf;
     boost::signals2::signal<void(const QV::RspInfoField&, const std::vector<QV::OrderField>&)> m_sigRspQryOrder;
     boost::signals2::signal<void(const QV::OrderField&)> m_sigRtnOrder;
     boost::signals2::signal<void(const QV::TradeField&)> m_sigRtnTrade;
@@ -200,6 +204,11 @@ private:
     Timer* m_timer = nullptr; // the default scheduler's thread, made on first use
     // Funds refreshes after pushes: at most one in flight and one more queued.
     std::mutex m_fundsMutex;
+    // Order id of each change or cancel still unanswered, by request id (bounded).
+    std::mutex m_orderIdsMutex;
+    std::map<int, std::string> m_orderIdsOfRequests;
+    void rememberOrderId(int requestId, const char* orderId, size_t size);
+    std::string takeOrderId(int requestId, const char* echoed, size_t size);
     int m_fundsInFlight = 0;
     bool m_fundsQueued = false;
     void fundsAnswered(int requestId);

@@ -137,6 +137,10 @@ signals:
     void sigRespTradeOver(TradeOverInfoData row);
     void sigRespEntrustUpdate(QV::RspInfoField info);
     void sigRespEntrustCancel(QV::RspInfoField info);
+    // The two answers above with the order id of the request they answer (empty when the
+    // order system's answer cannot be matched to a request).
+    void sigRespEntrustUpdateOf(QString orderId, QV::RspInfoField info);
+    void sigRespEntrustCancelOf(QString orderId, QV::RspInfoField info);
     void sigRespConditionList(QV::RspInfoField info);
     void sigRespConditionRtn(TradeConditionNodeData row);
     void sigRespConditionUpdate(QV::RspInfoField info);

@@ -433,7 +433,7 @@ int OMSManager::reqOrderUpdate(QV::OrderUpdateField* record)
     if (!hasApi("reqOrderUpdate fail, Trade not create")) return -4;
     if (!isConnected()) {
         RspInfoField info = notConnectedInfo();
-        onRspOrderUpdate(-1, true, nullptr, &info);
+        onRspOrderUpdate(-1, true, record, &info);
         return -2;
     }
     {
@@ -444,8 +444,11 @@ int OMSManager::reqOrderUpdate(QV::OrderUpdateField* record)
     QV_LOG_INFO(kLog, "reqOrderUpdate sequenceid:%d, orderid:%s, exchangeID:%d, instrumentID:%s, price: %f, volume:%d",
         seq, txt(record->OrdID).c_str(), static_cast<int>(record->Exch), txt(record->Code).c_str(), record->Price,
         record->Volume);
+    rememberOrderId(seq, record->OrdID, sizeof record->OrdID);
     QV::TradeGate* gate = api();
-    return gate ? gate->reqOrderUpdate(seq, record) : -4;
+    const int result = gate ? gate->reqOrderUpdate(seq, record) : -4;
+    if (result != 0) takeOrderId(seq, nullptr, 0);
+    return result;
 }
 
 int OMSManager::reqOrderCancel(QV::OrderCancelField* record)
@@ -453,7 +456,7 @@ int OMSManager::reqOrderCancel(QV::OrderCancelField* record)
     if (!hasApi("reqOrderCancel fail, Trade not create")) return -4;
     if (!isConnected()) {
         RspInfoField info = notConnectedInfo();
-        onRspOrderCancel(-1, true, nullptr, &info);
+        onRspOrderCancel(-1, true, record, &info);
         return -2;
     }
     {
@@ -462,8 +465,11 @@ int OMSManager::reqOrderCancel(QV::OrderCancelField* record)
     }
     const int seq = getNewSequenceId();
     QV_LOG_INFO(kLog, "reqOrderCancel sequenceid:%d, orderid:%s", seq, txt(record->OrdID).c_str());
+    rememberOrderId(seq, record->OrdID, sizeof record->OrdID);
     QV::TradeGate* gate = api();
-    return gate ? gate->reqOrderCancel(seq, record) : -4;
+    const int result = gate ? gate->reqOrderCancel(seq, record) : -4;
+    if (result != 0) takeOrderId(seq, nullptr, 0);
+    return result;
 }
 
 int OMSManager::reqQryOrder(QV::QryOrderField* record)
@@ -971,18 +977,44 @@ void OMSManager::onRspOrderInsert(int requestId, bool, QV::OrderInsertField*, Rs
     QV_LOG_INFO(kLog, "OMSManager::onRspOrderInsert successll!!");
 }
 
-void OMSManager::onRspOrderUpdate(int requestId, bool, QV::OrderUpdateField*, RspInfoField* info)
+void OMSManager::rememberOrderId(int requestId, const char* orderId, size_t size)
+{
+    constexpr size_t kMaxUnanswered = 4096;
+    std::lock_guard<std::mutex> lock(m_orderIdsMutex);
+    m_orderIdsOfRequests[requestId] = std::string(orderId, strnlen(orderId, size));
+    while (m_orderIdsOfRequests.size() > kMaxUnanswered) m_orderIdsOfRequests.erase(m_orderIdsOfRequests.begin());
+}
+
+std::string OMSManager::takeOrderId(int requestId, const char* echoed, size_t size)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_orderIdsMutex);
+        auto it = m_orderIdsOfRequests.find(requestId);
+        if (it != m_orderIdsOfRequests.end()) {
+            std::string id = std::move(it->second);
+            m_orderIdsOfRequests.erase(it);
+            return id;
+        }
+    }
+    return echoed ? std::string(echoed, strnlen(echoed, size)) : std::string();
+}
+
+void OMSManager::onRspOrderUpdate(int requestId, bool, QV::OrderUpdateField* rsp, RspInfoField* info)
 {
     const RspInfoField a = answerOf(info);
+    const std::string orderId = takeOrderId(requestId, rsp ? rsp->OrdID : nullptr, rsp ? sizeof rsp->OrdID : 0);
+    m_sigRspOrderUpdateOf(orderId, a);
     QV_LOG_INFO(kLog, "onRspOrderUpdate sequenceid:%d, account:%s, errorid:%d, errmsg:%s", requestId,
         storedUser().c_str(), a.ErrorID, txt(a.ErrorMsg).c_str());
     m_sigRspOrderUpdate(a);
     QV_LOG_INFO(kLog, "OMSManager::onRspOrderUpdate successful!!");
 }
 
-void OMSManager::onRspOrderCancel(int requestId, bool, QV::OrderCancelField*, RspInfoField* info)
+void OMSManager::onRspOrderCancel(int requestId, bool, QV::OrderCancelField* rsp, RspInfoField* info)
 {
     const RspInfoField a = answerOf(info);
+    const std::string orderId = takeOrderId(requestId, rsp ? rsp->OrdID : nullptr, rsp ? sizeof rsp->OrdID : 0);
+    m_sigRspOrderCancelOf(orderId, a);
     QV_LOG_INFO(kLog, "onRspOrderCancel sequenceid:%d, account:%s, errorid:%d, errmsg:%s", requestId,
         storedUser().c_str(), a.ErrorID, txt(a.ErrorMsg).c_str());
     m_sigRspOrderCancel(a);

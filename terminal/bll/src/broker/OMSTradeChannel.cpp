@@ -76,6 +76,12 @@ OMSTradeChannel::OMSTradeChannel()
     c.emplace_back(m->m_sigRspOrderInsert.connect([this](int id, const QV::RspInfoField& i) { rtnOrderBuySell(id, i); }));
     c.emplace_back(m->m_sigRspOrderUpdate.connect([this](const QV::RspInfoField& i) { respEntrustUpdate(i); }));
     c.emplace_back(m->m_sigRspOrderCancel.connect([this](const QV::RspInfoField& i) { respEntrustCancel(i); }));
+    c.emplace_back(m->m_sigRspOrderUpdateOf.connect([this](const std::string& id, const QV::RspInfoField& i) {
+        emit sigRespEntrustUpdateOf(QString::fromStdString(id), i);
+    }));
+    c.emplace_back(m->m_sigRspOrderCancelOf.connect([this](const std::string& id, const QV::RspInfoField& i) {
+        emit sigRespEntrustCancelOf(QString::fromStdString(id), i);
+    }));
     c.emplace_back(m->m_sigRspQryOrder.connect(
         [this](const QV::RspInfoField& i, const std::vector<QV::OrderField>& r) { respEntrustList(i, r); }));
     c.emplace_back(m->m_sigRtnOrder.connect([this](const QV::OrderField& r) { respEntrustRtn(r); }));

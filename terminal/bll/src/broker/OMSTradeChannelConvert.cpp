@@ -88,6 +88,8 @@ UsShift shiftOf(int omsExchange)
 
 QString timeText(const QDateTime& t, const UsShift& s, const QString& format)
 {
+    // A time the record lacks has no text (and no pattern to fill, which Qt would warn of).
+    if (!t.isValid()) return QString();
     return OmsConvertClock::shiftedText(t, s.seconds, format).arg(s.mark);
 }
 

@@ -1,0 +1,1850 @@
+#include "AppEntrustWidget.h"
+
+#include "ChgPriceView.h"
+#include "LineTip.h"
+#include "MyCellWidget.h"
+#include "OperateButtons.h"
+#include "TradePrompts.h"
+#include "TradeText.h"
+
+#include <SarvikBLL/ReadLocalDataBase.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikBLL/communication/QuoteDef.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/MessageDialog.h>
+#include <SarvikChartLib/OptionMenu.h>
+#include <SarvikChartLib/PRadioButton.h>
+#include <SarvikChartLib/ShieldSpritKeyFilter.h>
+#include <SarvikChartLib/TableHeaderOrder.h>
+#include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <QV/Base/Common/LogMacros.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const char* const kLog = "";
+Qt::HANDLE g_guiThread = nullptr;
+AppEntrustWidget::ModifyFactory g_modifyFactory;
+
+constexpr int kNumberRole = 14;
+constexpr int kFirstModifySlot = 28;
+constexpr int kModifySlots = 5;
+constexpr int kOptionKind = 0x20000;
+constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
+
+QString txt(int n) { return LTranslater::getTranstext(n); }
+int fontSize() { return ScreensDpi::getInstance().getFontsize(); }
+bool onGuiThread() { return QThread::currentThreadId() == g_guiThread; }
+
+bool isCancellable(const TradeEntrustNodeData& d) { return isConditionStatusActive(d.status); }
+bool isModifiable(const TradeEntrustNodeData& d) { return d.exchange != 5 && d.exchange != 6 && d.orderType != 1; }
+bool isMarketKind(const TradeEntrustNodeData& d) { return d.orderTypeText == txt(69) || d.orderTypeText == txt(74); }
+
+// A quantity as a whole number for the order system's int fields: NaN and out-of-range
+// values become 0 or the int's bounds instead of undefined conversions.
+int toInt(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
+QString wholeText(double v)
+{
+    if (!std::isfinite(v)) return QStringLiteral("--");
+    return QString::number(static_cast<qint64>(std::max(-9.2e18, std::min(9.2e18, v))));
+}
+
+QString iniPath() { return SettingSingleton::getInstance()->getCurrentUserIni(); }
+
+const QStringList& entrustHeaders()
+{
+    static const QStringList h = [] {
+        QStringList l;
+        for (int n : {371, 372, 480, 481, 482, 483, 484, 485, 486, 452, 487, 488, 489, 490, 1034, 456}) l << txt(n);
+        l << QString();
+        return l;
+    }();
+    return h;
+}
+
+const QStringList& tradeHeaders()
+{
+    static const QStringList h = [] {
+        QStringList l;
+        for (int n : {371, 372, 481, 491, 484, 486, 489, 705, 490}) l << txt(n);
+        return l;
+    }();
+    return h;
+}
+
+const Qt::Alignment kEntrustAlign[] = {kLeft,  kLeft,  kRight, kRight, kRight, kRight, kRight, kRight,
+                                       kRight, kCentre, kRight, kRight, kRight, kRight, kRight, kLeft};
+const int kEntrustWidth[] = {0, 140, 80, 80, 140, 80, 80, 80, 90, 80, 90, 130, 130, 110, 110, 0};
+const Qt::Alignment kTradeAlign[] = {kLeft, kLeft, kRight, kRight, kRight, kRight, kRight, kRight, kRight};
+const int kTradeWidth[] = {100, 140, 80, 80, 80, 90, 130, 130, 130};
+
+// Parts of a stored width text; empty when any part is not a number.
+QList<int> parseWidths(const QString& text)
+{
+    QList<int> widths;
+    for (const QString& part : text.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int w = part.trimmed().toInt(&ok);
+        if (!ok || w < 0 || w > 10000) return {};
+        widths << w;
+    }
+    return widths;
+}
+
+template <typename T> int cmp(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+int compareDouble(double a, double b)
+{
+    // NaN sorts as the smallest value so that the order stays strict and weak.
+    const bool na = std::isnan(a), nb = std::isnan(b);
+    if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+    return cmp(a, b);
+}
+
+int compareCode(const QString& a, const QString& b)
+{
+    const QByteArray x = a.toLocal8Bit(), y = b.toLocal8Bit();
+    return cmp(std::strcmp(x.constData(), y.constData()), 0);
+}
+
+int compareEntrust(const TradeEntrustNodeData& a, const TradeEntrustNodeData& b, int key)
+{
+    switch (key) {
+    case AppEntrustWidget::KeyCode: return compareCode(a.code, b.code);
+    case AppEntrustWidget::KeyName: return cmp(QString::compare(a.name, b.name, Qt::CaseSensitive), 0);
+    case AppEntrustWidget::KeyStatus: return cmp(a.status, b.status);
+    case AppEntrustWidget::KeySide: return cmp(a.side, b.side);
+    case AppEntrustWidget::KeyPrice: return compareDouble(a.price, b.price);
+    case AppEntrustWidget::KeyVolume: return compareDouble(a.volume, b.volume);
+    case AppEntrustWidget::KeyFilled: return compareDouble(a.tradedVolume, b.tradedVolume);
+    case AppEntrustWidget::KeyAverage: return compareDouble(a.averagePrice, b.averagePrice);
+    case AppEntrustWidget::KeyAmount: return compareDouble(a.tradedAmount, b.tradedAmount);
+    case AppEntrustWidget::KeyType: return cmp(QString::compare(a.orderTypeText, b.orderTypeText), 0);
+    case AppEntrustWidget::KeyTime: return cmp(a.insertTime, b.insertTime);
+    case AppEntrustWidget::KeyFillTime: return cmp(a.updateTime, b.updateTime);
+    case AppEntrustWidget::KeyOrderId: return cmp(a.orderId.toLongLong(), b.orderId.toLongLong());
+    default: return 0;
+    }
+}
+
+int compareTrade(const TradeOverInfoData& a, const TradeOverInfoData& b, int key)
+{
+    switch (key) {
+    case AppEntrustWidget::TKeyCode: return compareCode(a.code, b.code);
+    case AppEntrustWidget::TKeyName: return cmp(QString::compare(a.name, b.name, Qt::CaseSensitive), 0);
+    case AppEntrustWidget::TKeySide: return cmp(a.side, b.side);
+    case AppEntrustWidget::TKeyPrice: return compareDouble(a.price, b.price);
+    case AppEntrustWidget::TKeyVolume: return compareDouble(a.volume, b.volume);
+    case AppEntrustWidget::TKeyAmount: return compareDouble(a.amount, b.amount);
+    case AppEntrustWidget::TKeyTime: return cmp(a.tradeTime, b.tradeTime);
+    default: return 0;
+    }
+}
+
+QTableWidgetItem* makeItem(const QString& text, const QFont& font, Qt::Alignment align)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFont(font);
+    item->setTextAlignment(static_cast<int>(align));
+    return item;
+}
+
+} // namespace
+
+void AppEntrustWidget::setModifyFactory(ModifyFactory factory) { g_modifyFactory = std::move(factory); }
+
+AppEntrustWidget::AppEntrustWidget(QWidget* parent) : AppTableBaseWidget(parent)
+{
+    g_guiThread = QThread::currentThreadId();
+    m_clock.start();
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setAttribute(Qt::WA_StyledBackground);
+    m_selectedStock.exchange = -1;
+
+    m_pSplitter = new QSplitter(Qt::Vertical, this);
+    m_pEntrustTable = new CustomTable(m_pSplitter);
+    m_pEntrustTable->horizontalHeader()->setSectionsMovable(true);
+    m_pEntrustHeaderOrder = new TableHeaderOrder(this);
+    m_pTradeTable = new CustomTable(m_pSplitter);
+    m_pTradeTable->horizontalHeader()->setSectionsMovable(true);
+    m_pTradeHeaderOrder = new TableHeaderOrder(this);
+    m_pSplitter->addWidget(m_pEntrustTable);
+    m_pSplitter->addWidget(m_pTradeTable);
+    m_pSplitter->setStretchFactor(0, 1);
+    m_pSplitter->setStretchFactor(1, 1);
+    m_font.setPixelSize(fontSize());
+    initEntrustHeader();
+    initTradeHeader();
+
+    for (int n : {387, 476, 477, 79}) {
+        auto* button = new PRadioButton(QColor(QStringLiteral("#1D1F24")), txt(n), this, fontSize(), true);
+        m_filterButtons << button;
+        connect(button, &PRadioButton::SigClicked, this, &AppEntrustWidget::onFilterClicked);
+    }
+    m_filterButtons.first()->SetClicked(true);
+    m_nFilterType = 0;
+
+    m_pAllCancelBtn = new QPushButton(txt(478), this);
+    m_pAllCancelBtn->hide();
+    m_pAllCancelBtn->setObjectName(QStringLiteral("newAllCancel"));
+    m_pAllCancelBtn->setStyleSheet(QStringLiteral("font-size:%1px").arg(fontSize()));
+
+    m_pSearchEdit = new QLineEdit(this);
+    m_pSearchEdit->setTextMargins(20, 0, 0, 0);
+    m_pSearchEdit->setPlaceholderText(txt(479));
+    m_pSearchEdit->setObjectName(QStringLiteral("numEdit"));
+    m_pSearchEdit->setStyleSheet(QStringLiteral("font-size:%1px").arg(fontSize()));
+    m_pSearchEdit->installEventFilter(new ShieldSpritKeyFilter(this));
+    m_pSearchEdit->installEventFilter(this);
+    m_pSearchIcon = new QLabel(m_pSearchEdit);
+    m_pSearchIcon->setMaximumSize(16, 16);
+    m_pSearchIcon->setScaledContents(true);
+    m_pSearchIcon->setPixmap(QPixmap(QStringLiteral(":/Images/search.png")));
+    auto* searchLayout = new QHBoxLayout(m_pSearchEdit);
+    searchLayout->setContentsMargins(5, 0, 1, 0);
+    searchLayout->addWidget(m_pSearchIcon, 0, Qt::AlignLeft);
+
+    m_pMenu = new OptionMenu(nullptr);
+    m_pModifyAction = m_pMenu->addAction(txt(457));
+    m_pCancelAction = m_pMenu->addAction(txt(458));
+    m_pAllCancelAction = m_pMenu->addAction(txt(478));
+    connect(m_pModifyAction, &QAction::triggered, this, [this] {
+        openModifyForRow(m_pMenuItem && m_pMenuItem->tableWidget() ? m_pMenuItem->row() : -1);
+    });
+    connect(m_pCancelAction, &QAction::triggered, this, [this] {
+        if (m_pMenuItem && m_pMenuItem->tableWidget()) cancelRow(m_pMenuItem);
+    });
+    connect(m_pAllCancelAction, &QAction::triggered, this, [this] {
+        if (m_pMenuItem) slotAllCancel(true);
+    });
+
+    m_pPriceTip = new LineTip(this);
+    connect(m_pPriceTip->okButton(), &QPushButton::clicked, this, &AppEntrustWidget::onEditorOk);
+    connect(m_pPriceTip->cancelButton(), &QPushButton::clicked, this, &AppEntrustWidget::onEditorCancel);
+
+    connectChannel();
+
+    connect(m_pEntrustTable, &QTableWidget::itemClicked, this, &AppEntrustWidget::onRowClicked);
+    connect(m_pEntrustTable, &QTableWidget::currentItemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_bCurrentChangeArmed) {
+            m_bCurrentChangeArmed = true;
+            return;
+        }
+        onRowClicked(item);
+    });
+    connect(m_pEntrustTable, &QTableWidget::itemDoubleClicked, this, &AppEntrustWidget::cancelRow);
+    connect(m_pEntrustTable, &CustomTable::sigTableSort, this, &AppEntrustWidget::onEntrustSort);
+    connect(m_pEntrustTable, &CustomTable::SigKeyESC, this, [this] {
+        if (!m_pEntrustTable->hasFocus()) m_pEntrustTable->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_pEntrustTable, &CustomTable::SigKeyDelete, this,
+            [this] { cancelRow(m_pEntrustTable->item(m_pEntrustTable->currentRow(), entrustColumn(KeyCode))); });
+    auto editorOfCurrent = [this]() -> ChgPriceView* {
+        const int row = m_pEntrustTable->currentRow();
+        if (row < 0 || row >= m_pEntrustTable->rowCount()) return nullptr;
+        QTableWidgetItem* item = m_pEntrustTable->item(row, entrustColumn(KeyCode));
+        if (!item || !item->data(RoleEditable).toBool()) return nullptr;
+        return editorAt(row);
+    };
+    connect(m_pEntrustTable, &CustomTable::sigKeyLeft, this, [this, editorOfCurrent] {
+        if (ChgPriceView* e = editorOfCurrent()) {
+            m_tipEditor = e;
+            onEditorOk();
+        }
+    });
+    connect(m_pEntrustTable, &CustomTable::sigKeyRight, this, [this, editorOfCurrent] {
+        if (ChgPriceView* e = editorOfCurrent()) {
+            m_tipEditor = e;
+            onEditorCancel();
+        }
+    });
+    connect(m_pTradeTable, &QTableWidget::itemClicked, this, &AppEntrustWidget::onTradeRowClicked);
+    connect(m_pTradeTable, &QTableWidget::currentItemChanged, this, [this](QTableWidgetItem* item) {
+        if (!m_bCurrentChangeArmed) {
+            m_bCurrentChangeArmed = true;
+            return;
+        }
+        onTradeRowClicked(item);
+    });
+    connect(m_pTradeTable, &CustomTable::sigTableSort, this, &AppEntrustWidget::onTradeSort);
+    connect(m_pEntrustTable->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
+            &AppEntrustWidget::materializeVisible);
+    connect(m_pTradeTable->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
+            &AppEntrustWidget::materializeVisibleTrades);
+    connect(m_pSplitter, &QSplitter::splitterMoved, this, [this] {
+        materializeVisible();
+        materializeVisibleTrades();
+    });
+    connect(m_pEntrustTable->horizontalHeader(), &QHeaderView::sectionMoved, m_pEntrustHeaderOrder,
+            &TableHeaderOrder::slotHeaderMoved);
+    connect(m_pTradeTable->horizontalHeader(), &QHeaderView::sectionMoved, m_pTradeHeaderOrder,
+            &TableHeaderOrder::slotHeaderMoved);
+    connect(m_pEntrustHeaderOrder, &TableHeaderOrder::sigHeaderOrder, this, [](const QString& text) {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("HeaderOrder/AppEntrustWidget"), text);
+    });
+    connect(m_pTradeHeaderOrder, &TableHeaderOrder::sigHeaderOrder, this, [](const QString& text) {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("HeaderOrder/AppEntrustWidgetTrade"), text);
+    });
+    connect(m_pSearchEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty()) m_pSearchEdit->setPlaceholderText(txt(479));
+        if (!m_showList.isEmpty()) m_pSearchTimer->start();
+    });
+    connect(this, &QWidget::customContextMenuRequested, this, &AppEntrustWidget::onContextMenu);
+    connect(m_pAllCancelBtn, &QPushButton::clicked, this, &AppEntrustWidget::slotAllCancel);
+
+    m_serviceConnection = StockDataCenter::getInstance()->sigServiceStatusChanged.connect(
+        [self = QPointer<AppEntrustWidget>(this)](MsgServiceStatus& status) {
+            // Raised on the centre's threads: only a copy crosses, through the application
+            // object, and the page is looked at on the GUI thread alone.
+            MsgServiceStatus copy = status;
+            QMetaObject::invokeMethod(qApp, [self, copy]() mutable {
+                    if (self) self->onServiceStatus(copy);
+                }, Qt::QueuedConnection);
+        });
+
+    m_pSearchTimer = new QTimer(this);
+    m_pSearchTimer->setInterval(250);
+    m_pSearchTimer->setSingleShot(true);
+    connect(m_pSearchTimer, &QTimer::timeout, this, &AppEntrustWidget::slotHandleDebouncedInput);
+
+    m_pDeadlineTimer = new QTimer(this);
+    m_pDeadlineTimer->setInterval(200);
+    connect(m_pDeadlineTimer, &QTimer::timeout, this, &AppEntrustWidget::checkDeadlines);
+}
+
+AppEntrustWidget::~AppEntrustWidget()
+{
+    m_serviceConnection.disconnect();
+    for (const auto& c : m_channelConnections) disconnect(c);
+    saveWidths();
+    delete m_pMenu;
+    delete m_pSearchTimer;
+    m_pSearchTimer = nullptr;
+}
+
+void AppEntrustWidget::connectChannel()
+{
+    OMSTradeChannel* ch = OMSTradeChannel::getInstance();
+    const auto q = Qt::QueuedConnection;
+    m_channelConnections << connect(ch, &OMSTradeChannel::sigRespEntrustList, this,
+                                    &AppEntrustWidget::slotRespEntrustList, q)
+                         << connect(ch, &OMSTradeChannel::sigRespEntrustRtn, this,
+                                    &AppEntrustWidget::slotRespEntrustRtn, q)
+                         << connect(ch, &OMSTradeChannel::sigRespEntrustUpdateOf, this,
+                                    &AppEntrustWidget::slotRespEntrustUpdateOf, q)
+                         << connect(ch, &OMSTradeChannel::sigRespEntrustCancelOf, this,
+                                    &AppEntrustWidget::slotRespEntrustCancelOf, q)
+                         << connect(ch, &OMSTradeChannel::sigRespTradeList, this,
+                                    &AppEntrustWidget::slotRespTradeList, q)
+                         << connect(ch, &OMSTradeChannel::sigRespTradeOver, this,
+                                    &AppEntrustWidget::slotRespTradeOverRtn, q);
+}
+
+// --- Headers, widths ---------------------------------------------------------------------
+
+int AppEntrustWidget::entrustColumn(int key) const
+{
+    return const_cast<TableHeaderOrder*>(m_pEntrustHeaderOrder)->getLogicalColumn(key);
+}
+
+int AppEntrustWidget::tradeColumn(int key) const
+{
+    return const_cast<TableHeaderOrder*>(m_pTradeHeaderOrder)->getLogicalColumn(key);
+}
+
+void AppEntrustWidget::initEntrustHeader()
+{
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    m_pEntrustTable->setColumnCount(EntrustColumns);
+    const QString order = ini.value(QStringLiteral("HeaderOrder/AppEntrustWidget")).toString();
+    m_pEntrustTable->setHeader(m_pEntrustHeaderOrder->getOrderHeader(entrustHeaders(), order));
+    m_pEntrustTable->horizontalHeader()->setStretchLastSection(true);
+    for (int key = 0; key < KeyStretch; ++key)
+        m_pEntrustTable->setColumnHeaderAlignment(entrustColumn(key), kEntrustAlign[key]);
+    const QList<int> widths = parseWidths(ini.value(QStringLiteral("HeaderWidth/AppEntrustWidget")).toString());
+    if (widths.size() == m_pEntrustTable->columnCount()) {
+        for (int key = 0; key < widths.size(); ++key) m_pEntrustTable->setColumnWidth(entrustColumn(key), widths[key]);
+    } else {
+        for (int key = KeyName; key <= KeyClientId; ++key)
+            m_pEntrustTable->setColumnWidth(entrustColumn(key), kEntrustWidth[key]);
+    }
+}
+
+void AppEntrustWidget::initTradeHeader()
+{
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    m_pTradeTable->setColumnCount(TradeColumns);
+    m_pTradeTable->setHorizontalHeaderLabels(tradeHeaders());
+    const QString order = ini.value(QStringLiteral("HeaderOrder/AppEntrustWidgetTrade")).toString();
+    m_pTradeTable->setHeader(m_pTradeHeaderOrder->getOrderHeader(tradeHeaders(), order));
+    for (int key = 0; key < TradeColumns; ++key)
+        m_pTradeTable->setColumnHeaderAlignment(tradeColumn(key), kTradeAlign[key]);
+    const QList<int> widths = parseWidths(ini.value(QStringLiteral("HeaderWidth/AppEntrustWidgetTrade")).toString());
+    const bool stored = widths.size() == m_pTradeTable->columnCount();
+    for (int key = 0; key < TradeColumns; ++key)
+        m_pTradeTable->setColumnWidth(tradeColumn(key), stored ? widths[key] : kTradeWidth[key]);
+}
+
+void AppEntrustWidget::saveWidths()
+{
+    QString entrust, trade;
+    for (int key = 0; key < m_pEntrustTable->columnCount(); ++key) {
+        const int w = m_pEntrustTable->columnWidth(entrustColumn(key));
+        entrust += QString::number(w > 0 ? w : 100) + QLatin1Char('/');
+    }
+    for (int key = 0; key < m_pTradeTable->columnCount(); ++key)
+        trade += QString::number(m_pTradeTable->columnWidth(tradeColumn(key))) + QLatin1Char('/');
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("HeaderWidth/AppEntrustWidget"), entrust);
+    ini.setValue(QStringLiteral("HeaderWidth/AppEntrustWidgetTrade"), trade);
+}
+
+// --- Host operations ---------------------------------------------------------------------
+
+void AppEntrustWidget::clearSelectState()
+{
+    m_pEntrustTable->clearSelection();
+    m_pTradeTable->clearSelection();
+    m_selectedStock.code.clear();
+    m_selectedStock.exchange = -1;
+}
+
+void AppEntrustWidget::clearTableData()
+{
+    m_entrustList.clear();
+    m_showList.clear();
+}
+
+void AppEntrustWidget::reqTableData()
+{
+    TradeEntrustReqData req;
+    req.account = SystemSingleton::getInstance()->getFoundsAccount();
+    QtConcurrent::run([req] {
+        OMSTradeChannel::getInstance()->repEntrushList(req);
+        OMSTradeChannel::getInstance()->reqTradeList(req);
+    });
+}
+
+void AppEntrustWidget::setTradeLogin(bool on)
+{
+    if (!on) {
+        // Nothing of the session that ended may stay on the page or come back with a late push.
+        m_bTradeLogin = false;
+        clearTableData();
+        m_tradeList.clear();
+        m_tradeIds.clear();
+        m_pendingOrders.clear();
+        clearData();
+        m_busy.clear();
+        m_cancelAllIds.clear();
+        m_cancelAllUnderway = false;
+        m_account.clear();
+    } else {
+        m_bTradeLogin = true;
+        noteAccount();
+    }
+    m_pAllCancelBtn->setVisible(on);
+}
+
+void AppEntrustWidget::noteAccount()
+{
+    const QString account = SystemSingleton::getInstance()->getFoundsAccount();
+    if (account == m_account) return;
+    if (!m_account.isEmpty()) {
+        // Another account logged in: the previous one's rows go before the new ones come.
+        clearTableData();
+        m_tradeList.clear();
+        m_tradeIds.clear();
+        m_pendingOrders.clear();
+        clearData();
+        m_busy.clear();
+    }
+    m_account = account;
+}
+
+void AppEntrustWidget::clearData()
+{
+    QV_LOG_INFO(kLog, "AppEntrustWidget::clearData()");
+    if (m_pEntrustTable->rowCount() > 0) clearEntrustRows();
+    if (m_pTradeTable->rowCount() > 0) m_pTradeTable->clearRow();
+    m_bFilled = false;
+}
+
+void AppEntrustWidget::takeChannelOrders()
+{
+    m_entrustList = OMSTradeChannel::getInstance()->getEntrustList();
+    // One row per order id, whatever the list holds: a repeated id keeps its last record.
+    QHash<QString, int> seen;
+    seen.reserve(m_entrustList.size());
+    bool repeated = false;
+    for (int i = 0; i < m_entrustList.size(); ++i) {
+        auto it = seen.find(m_entrustList.at(i).orderId);
+        if (it != seen.end()) {
+            m_entrustList[it.value()] = m_entrustList.at(i);
+            repeated = true;
+        } else {
+            seen.insert(m_entrustList.at(i).orderId, i);
+        }
+    }
+    if (repeated) {
+        QList<TradeEntrustNodeData> unique;
+        QSet<QString> taken;
+        for (const auto& d : m_entrustList) {
+            if (!taken.contains(d.orderId)) {
+                taken.insert(d.orderId);
+                unique << d;
+            }
+        }
+        m_entrustList = unique;
+    }
+}
+
+void AppEntrustWidget::refreshData(bool force)
+{
+    if (!m_bTradeLogin) return;
+    noteAccount();
+    if (force || m_bStale) {
+        if (!isHidden() && onGuiThread()) {
+            takeChannelOrders();
+            applyFilter(m_nFilterType);
+        }
+        refreshTrades();
+    }
+    m_pEntrustTable->setFocus(Qt::OtherFocusReason);
+}
+
+void AppEntrustWidget::reSetSize()
+{
+    m_font.setPixelSize(fontSize());
+    for (PRadioButton* b : m_filterButtons) b->ReSetSize(fontSize());
+    const QString sheet = QStringLiteral("font-size:%1px").arg(fontSize());
+    m_pSearchEdit->setStyleSheet(sheet);
+    m_pAllCancelBtn->setStyleSheet(sheet);
+    m_pEntrustTable->ReSetSize();
+    m_pTradeTable->ReSetSize();
+    if (m_bTradeLogin) {
+        if (!isHidden() && onGuiThread()) {
+            takeChannelOrders();
+            applyFilter(m_nFilterType);
+        }
+        refreshTrades();
+        m_pEntrustTable->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// --- Layout, search box ------------------------------------------------------------------
+
+void AppEntrustWidget::resizeEvent(QResizeEvent* event)
+{
+    AppTableBaseWidget::resizeEvent(event);
+    const double r = ScreensDpi::getInstance().getRealRate();
+    QWidget* previous = nullptr;
+    for (PRadioButton* b : m_filterButtons) {
+        if (!previous) b->move(10, 8);
+        else b->move(previous->geometry().right() + 5, previous->y());
+        previous = b;
+    }
+    m_pSearchEdit->setGeometry(previous->geometry().right() + 5, 8, int(r * 140), int(r * 24));
+    // Never narrower than its text, whatever the language.
+    const int allWidth = std::max(int(r * 60), m_pAllCancelBtn->fontMetrics().horizontalAdvance(m_pAllCancelBtn->text()) + 16);
+    m_pAllCancelBtn->setGeometry(width() - 10 - allWidth, m_pSearchEdit->y(), allWidth, m_pSearchEdit->height());
+    const int h = m_pSearchEdit->height() + 16;
+    m_pSplitter->setGeometry(1, h, width() - 2, height() - h);
+    QTimer::singleShot(0, this, [this] {
+        materializeVisible();
+        materializeVisibleTrades();
+    });
+}
+
+bool AppEntrustWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pSearchEdit) {
+        if (event->type() == QEvent::FocusIn) m_pSearchEdit->setPlaceholderText(QString());
+        else if (event->type() == QEvent::FocusOut) m_pSearchEdit->setPlaceholderText(txt(479));
+    } else if (event->type() == QEvent::KeyPress) {
+        // Enter in an in-row editor confirms the stepped price, like the popup's OK.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            for (QObject* o = watched; o; o = o->parent()) {
+                if (auto* editor = qobject_cast<ChgPriceView*>(o)) {
+                    m_tipEditor = editor;
+                    onEditorOk();
+                    return true;
+                }
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- Rows --------------------------------------------------------------------------------
+
+TradeEntrustNodeData AppEntrustWidget::recordAt(int row) const
+{
+    QTableWidgetItem* item = m_pEntrustTable->item(row, entrustColumn(KeyCode));
+    return item ? item->data(RoleRecord).value<TradeEntrustNodeData>() : TradeEntrustNodeData();
+}
+
+ChgPriceView* AppEntrustWidget::editorAt(int row) const
+{
+    QTableWidgetItem* item = m_pEntrustTable->item(row, entrustColumn(KeyPrice));
+    return item ? static_cast<ChgPriceView*>(item->data(Qt::UserRole).value<QObject*>()) : nullptr;
+}
+
+OperateButtons* AppEntrustWidget::buttonsAt(int row) const
+{
+    QTableWidgetItem* item = m_pEntrustTable->item(row, entrustColumn(KeyButtons));
+    return item ? static_cast<OperateButtons*>(item->data(Qt::UserRole).value<QObject*>()) : nullptr;
+}
+
+int AppEntrustWidget::rowOfOrder(const QString& orderId) const { return m_rowIndex.value(orderId, -1); }
+
+void AppEntrustWidget::rebuildRowIndex()
+{
+    m_rowIndex.clear();
+    const int col = entrustColumn(KeyCode);
+    m_rowIndex.reserve(m_pEntrustTable->rowCount());
+    for (int row = 0; row < m_pEntrustTable->rowCount(); ++row) {
+        if (QTableWidgetItem* item = m_pEntrustTable->item(row, col)) m_rowIndex.insert(item->data(RoleOrderId).toString(), row);
+    }
+}
+
+void AppEntrustWidget::insertRowData(int row, const TradeEntrustNodeData& data)
+{
+    QV_LOG_INFO(kLog, "AppEntrustWidget::insertRowData:_______________Start:%s,%d", data.code.toUtf8().constData(),
+                data.exchange);
+    const bool cancellable = isCancellable(data);
+    const bool editable = cancellable && isModifiable(data);
+    CustomTable* t = m_pEntrustTable;
+
+    auto* code = makeItem(getCodeText(data.code, data.exchange, data.securityKind), m_font, kLeft);
+    code->setData(RoleRecord, QVariant::fromValue(data));
+    code->setData(RoleCode, data.code);
+    code->setData(RoleOrderId, data.orderId);
+    code->setData(RoleCancellable, cancellable);
+    code->setData(RoleEditable, editable);
+    t->setItem(row, entrustColumn(KeyCode), code);
+    t->setItem(row, entrustColumn(KeyName), makeItem(data.name, m_font, kLeft));
+
+    code->setData(RoleWidgets, false);
+    t->setItem(row, entrustColumn(KeyStatus), makeItem(QString(), m_font, kRight));
+    auto* sideItem = makeItem(QString(), m_font, kRight);
+    sideItem->setData(kNumberRole, data.side);
+    t->setItem(row, entrustColumn(KeySide), sideItem);
+
+    QString priceText;
+    if (!editable) {
+        priceText = isMarketKind(data) ? txt(492)
+                                       : Utility::doubleToString(data.price, Utility::getEntrustPrec(
+                                                                                 Utility::convertKey(data.code, data.exchange), data.price));
+    }
+    auto* price = makeItem(priceText, m_font, kRight);
+    price->setData(kNumberRole, data.price);
+    price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
+    t->setItem(row, entrustColumn(KeyPrice), price);
+
+    auto* volume = makeItem(data.fractional ? Utility::doubleToStringNoRound(data.volume, 4) : wholeText(data.volume),
+                            m_font, kRight);
+    volume->setData(kNumberRole, data.volume);
+    t->setItem(row, entrustColumn(KeyVolume), volume);
+    auto* filled = makeItem(data.fractional ? Utility::doubleToStringNoRound(data.tradedVolume, 4)
+                                            : QString::number(data.tradedVolume, 'g', 6),
+                            m_font, kRight);
+    filled->setData(kNumberRole, data.tradedVolume);
+    t->setItem(row, entrustColumn(KeyFilled), filled);
+    auto* average = makeItem(data.averagePrice == 0 ? QStringLiteral("--")
+                                                    : Utility::doubleToStringNoRound(data.averagePrice, 4),
+                             m_font, kRight);
+    average->setData(kNumberRole, data.averagePrice);
+    t->setItem(row, entrustColumn(KeyAverage), average);
+    auto* amount = makeItem(QString::number(data.tradedAmount, 'f', 2), m_font, kRight);
+    amount->setData(kNumberRole, data.tradedAmount);
+    t->setItem(row, entrustColumn(KeyAmount), amount);
+
+    auto* buttonsItem = makeItem(QString(), m_font, kCentre);
+    buttonsItem->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
+    t->setItem(row, entrustColumn(KeyButtons), buttonsItem);
+
+    t->setItem(row, entrustColumn(KeyType), makeItem(data.orderTypeText, m_font, kRight));
+    t->setItem(row, entrustColumn(KeyTime), makeItem(data.insertTimeText, m_font, kRight));
+    t->setItem(row, entrustColumn(KeyFillTime), makeItem(data.updateTimeText, m_font, kRight));
+    t->setItem(row, entrustColumn(KeyOrderId), makeItem(data.orderId, m_font, kRight));
+    t->setItem(row, entrustColumn(KeyClientId), makeItem(data.clientOrderId, m_font, kRight));
+    auto* info = makeItem(data.statusInfo, m_font, kLeft);
+    if (!data.statusInfo.isEmpty()) info->setToolTip(data.statusInfo.toHtmlEscaped());
+    t->setItem(row, entrustColumn(KeyInfo), info);
+    QV_LOG_INFO(kLog, "AppEntrustWidget::insertRowData:_______________Over:%s,%d", data.code.toUtf8().constData(),
+                data.exchange);
+}
+
+void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
+{
+    CustomTable* t = m_pEntrustTable;
+    const bool cancellable = isCancellable(data);
+    const bool editable = cancellable && isModifiable(data);
+    QTableWidgetItem* code = t->item(row, entrustColumn(KeyCode));
+    if (!code) return;
+    const bool live = code->data(RoleWidgets).toBool();
+    code->setText(getCodeText(data.code, data.exchange, data.securityKind));
+    code->setData(RoleRecord, QVariant::fromValue(data));
+    code->setData(RoleCode, data.code);
+    code->setData(RoleOrderId, data.orderId);
+    code->setData(RoleCancellable, cancellable);
+    code->setData(RoleEditable, editable);
+    if (QTableWidgetItem* name = t->item(row, entrustColumn(KeyName))) name->setText(data.name);
+
+    if (auto* status = qobject_cast<MyCellWidget*>(t->cellWidget(row, entrustColumn(KeyStatus)))) {
+        status->reSetSize();
+        status->setText(data.statusText);
+        status->setColorProperty(getOrderStateStyleName(data.status));
+        status->setShowTip(data.status == 7);
+        const QString tip = data.statusInfo.toHtmlEscaped();
+        if (status->toolTip() != tip) status->setToolTip(tip);
+    }
+    if (QTableWidgetItem* sideItem = t->item(row, entrustColumn(KeySide))) sideItem->setData(kNumberRole, data.side);
+    if (auto* side = qobject_cast<MyCellWidget*>(t->cellWidget(row, entrustColumn(KeySide)))) {
+        side->reSetSize();
+        side->setText(getDirectionOffsetText(data.side, data.openClose));
+        side->setColorProperty(getDirectionColorName(0, data.side));
+    }
+    QTableWidgetItem* price = t->item(row, entrustColumn(KeyPrice));
+    ChgPriceView* editor = editorAt(row);
+    if (price) {
+        price->setData(kNumberRole, data.price);
+        if (!editor) {
+            price->setText(isMarketKind(data) ? txt(492)
+                                              : Utility::doubleToString(data.price, Utility::getEntrustPrec(
+                                                                                        Utility::convertKey(data.code, data.exchange), data.price)));
+        }
+    }
+    if (editor && editor->property("orderId").toString() != data.orderId) {
+        // The row now shows another order (a refill rewrote it): its editor starts afresh.
+        if (m_tipEditor == editor) {
+            m_pPriceTip->hide();
+            m_tipEditor.clear();
+        }
+        editor->setProperty("orderId", data.orderId);
+    }
+    if (!editor && editable && price && live) {
+        editor = createEditor(row, data);
+        price->setText(QString());
+        price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(editor));
+        t->setCellWidget(row, entrustColumn(KeyPrice), editor);
+    } else if (editor) {
+        // A price the user is stepping stays until OK or Cancel; the rest follows the order.
+        if (m_tipEditor != editor) setEditorValue(editor, data);
+        editor->setEnabledByType(editable && !m_busy.contains(data.orderId) ? 1 : 0);
+        editor->setButtonsHidden(!editable);
+        if (!editable && m_tipEditor == editor) {
+            m_pPriceTip->hide();
+            m_tipEditor.clear();
+        }
+    }
+    if (QTableWidgetItem* v = t->item(row, entrustColumn(KeyVolume))) {
+        v->setText(data.fractional ? Utility::doubleToStringNoRound(data.volume, 4) : QString::number(data.volume, 'g', 6));
+        v->setData(kNumberRole, data.volume);
+    }
+    if (QTableWidgetItem* f = t->item(row, entrustColumn(KeyFilled))) {
+        f->setText(data.fractional ? Utility::doubleToStringNoRound(data.tradedVolume, 4)
+                                   : QString::number(data.tradedVolume, 'g', 6));
+        f->setData(kNumberRole, data.tradedVolume);
+    }
+    if (QTableWidgetItem* a = t->item(row, entrustColumn(KeyAverage))) {
+        a->setText(data.averagePrice == 0 ? QStringLiteral("--") : Utility::doubleToStringNoRound(data.averagePrice, 4));
+        a->setData(kNumberRole, data.averagePrice);
+    }
+    if (QTableWidgetItem* m = t->item(row, entrustColumn(KeyAmount))) {
+        m->setText(Utility::doubleToString(data.tradedAmount, 4));
+        m->setData(kNumberRole, data.tradedAmount);
+    }
+
+    OperateButtons* buttons = buttonsAt(row);
+    QTableWidgetItem* buttonsItem = t->item(row, entrustColumn(KeyButtons));
+    if (buttons && cancellable) {
+        setButtonsState(buttons, data);
+    } else if (buttons) {
+        buttons->disconnect(this);
+        if (buttonsItem) buttonsItem->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
+        t->setCellWidget(row, entrustColumn(KeyButtons), nullptr);
+    } else if (cancellable && buttonsItem && live) {
+        buttons = createButtons(row);
+        setButtonsState(buttons, data);
+        buttonsItem->setData(Qt::UserRole, QVariant::fromValue<QObject*>(buttons));
+        t->setCellWidget(row, entrustColumn(KeyButtons), buttons);
+    }
+
+    const QString texts[] = {data.orderTypeText, data.insertTimeText, data.updateTimeText, data.orderId,
+                             data.clientOrderId};
+    const int keys[] = {KeyType, KeyTime, KeyFillTime, KeyOrderId, KeyClientId};
+    for (int i = 0; i < 5; ++i) {
+        if (QTableWidgetItem* item = t->item(row, entrustColumn(keys[i]))) item->setText(texts[i]);
+    }
+    if (QTableWidgetItem* info = t->item(row, entrustColumn(KeyInfo))) {
+        info->setText(data.statusInfo);
+        const QString tip = data.statusInfo.toHtmlEscaped();
+        if (info->toolTip() != tip) info->setToolTip(tip);
+    }
+}
+
+void AppEntrustWidget::insertTradeRowData(int row, const TradeOverInfoData& data)
+{
+    CustomTable* t = m_pTradeTable;
+    auto* code = makeItem(getCodeText(data.code, data.exchange, data.securityKind), m_font, kLeft);
+    code->setData(RoleRecord, QVariant::fromValue(data));
+    code->setData(RoleCode, data.code);
+    code->setData(RoleOrderId, data.orderId);
+    t->setItem(row, tradeColumn(TKeyCode), code);
+    t->setItem(row, tradeColumn(TKeyName), makeItem(data.name, m_font, kLeft));
+    code->setData(RoleWidgets, false);
+    auto* sideItem = makeItem(QString(), m_font, kRight);
+    sideItem->setData(kNumberRole, data.side);
+    t->setItem(row, tradeColumn(TKeySide), sideItem);
+    auto* price = makeItem(data.price == 0 ? QStringLiteral("--") : Utility::doubleToStringNoRound(data.price, 4),
+                           m_font, kRight);
+    price->setData(kNumberRole, data.price);
+    t->setItem(row, tradeColumn(TKeyPrice), price);
+    auto* volume = makeItem(data.fractional ? Utility::doubleToStringNoRound(data.volume, 4) : wholeText(data.volume),
+                            m_font, kRight);
+    volume->setData(kNumberRole, data.volume);
+    t->setItem(row, tradeColumn(TKeyVolume), volume);
+    auto* amount = makeItem(QString::number(data.amount, 'f', 2), m_font, kRight);
+    amount->setData(kNumberRole, data.amount);
+    t->setItem(row, tradeColumn(TKeyAmount), amount);
+    t->setItem(row, tradeColumn(TKeyTime), makeItem(data.tradeTimeText, m_font, kRight));
+    t->setItem(row, tradeColumn(TKeyTradeId), makeItem(data.tradeId, m_font, kRight));
+    t->setItem(row, tradeColumn(TKeyOrderId), makeItem(data.orderId, m_font, kRight));
+}
+
+namespace {
+// Rows in the view and a margin around it.
+QPair<int, int> nearRows(const CustomTable* t)
+{
+    if (t->rowCount() == 0) return {0, -1};
+    const int step = std::max(1, t->verticalHeader()->defaultSectionSize());
+    int first = t->rowAt(0);
+    if (first < 0) first = 0;
+    int last = t->rowAt(t->viewport()->height() - 1);
+    if (last < 0) last = first + t->viewport()->height() / step + 1;
+    constexpr int kMargin = 10;
+    return {std::max(0, first - kMargin), std::min(t->rowCount() - 1, last + kMargin)};
+}
+} // namespace
+
+void AppEntrustWidget::materializeVisible()
+{
+    const auto rows = nearRows(m_pEntrustTable);
+    for (int row = rows.first; row <= rows.second; ++row) ensureRowWidgets(row);
+}
+
+void AppEntrustWidget::materializeVisibleTrades()
+{
+    const auto rows = nearRows(m_pTradeTable);
+    for (int row = rows.first; row <= rows.second; ++row) ensureTradeRowWidgets(row);
+}
+
+void AppEntrustWidget::ensureRowWidgets(int row)
+{
+    CustomTable* t = m_pEntrustTable;
+    QTableWidgetItem* code = t->item(row, entrustColumn(KeyCode));
+    if (!code || code->data(RoleWidgets).toBool()) return;
+    code->setData(RoleWidgets, true);
+    const auto data = code->data(RoleRecord).value<TradeEntrustNodeData>();
+    auto* status = new MyCellWidget(data.statusText, this);
+    status->setColorProperty(getOrderStateStyleName(data.status));
+    status->setShowTip(data.status == 7);
+    if (!data.statusInfo.isEmpty()) status->setToolTip(data.statusInfo.toHtmlEscaped());
+    t->setCellWidget(row, entrustColumn(KeyStatus), status);
+    auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.openClose), this);
+    side->setColorProperty(getDirectionColorName(0, data.side));
+    t->setCellWidget(row, entrustColumn(KeySide), side);
+    if (code->data(RoleEditable).toBool()) {
+        QTableWidgetItem* price = t->item(row, entrustColumn(KeyPrice));
+        ChgPriceView* editor = createEditor(row, data);
+        price->setText(QString());
+        price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(editor));
+        t->setCellWidget(row, entrustColumn(KeyPrice), editor);
+    }
+    if (code->data(RoleCancellable).toBool()) {
+        OperateButtons* buttons = createButtons(row);
+        setButtonsState(buttons, data);
+        t->item(row, entrustColumn(KeyButtons))->setData(Qt::UserRole, QVariant::fromValue<QObject*>(buttons));
+        t->setCellWidget(row, entrustColumn(KeyButtons), buttons);
+    }
+}
+
+void AppEntrustWidget::ensureTradeRowWidgets(int row)
+{
+    QTableWidgetItem* code = m_pTradeTable->item(row, tradeColumn(TKeyCode));
+    if (!code || code->data(RoleWidgets).toBool()) return;
+    code->setData(RoleWidgets, true);
+    const auto data = code->data(RoleRecord).value<TradeOverInfoData>();
+    auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.dealAttribute), this);
+    side->setColorProperty(getDirectionColorName(0, data.side));
+    m_pTradeTable->setCellWidget(row, tradeColumn(TKeySide), side);
+}
+
+ChgPriceView* AppEntrustWidget::createEditor(int, const TradeEntrustNodeData& data)
+{
+    auto* editor = new ChgPriceView(this, data.exchange, 1);
+    editor->setProperty("orderId", data.orderId);
+    editor->getPLineEdit()->setReadOnly(true);
+    editor->exchange = data.exchange;
+    editor->spreadCode = data.exchange == 7 ? 3 : data.instrumentInfo1;
+    editor->step = data.instrumentInfo3 == -1 ? data.instrumentInfo2 : data.instrumentInfo3;
+    editor->precision = static_cast<int>(data.instrumentInfo4);
+    if (data.exchange == 7) editor->subUnitPrecision = false;
+    editor->optionTick = data.securityKind == kOptionKind;
+    setEditorValue(editor, data);
+    const bool editable = isCancellable(data) && isModifiable(data);
+    editor->setEnabledByType(editable ? 1 : 0);
+    editor->setButtonsHidden(!editable);
+    // A step only edits; the change goes out on OK or Enter, once confirmed.
+    connect(editor, &ChgPriceView::sigDataChange, this, &AppEntrustWidget::onEditorStepped);
+    connect(editor, &ChgPriceView::sigBtnOkClicked, this, [this, editor] {
+        m_tipEditor = editor;
+        onEditorOk();
+    });
+    connect(editor, &ChgPriceView::sigBtnCancelClicked, this, [this, editor] {
+        m_tipEditor = editor;
+        onEditorCancel();
+    });
+    editor->getPLineEdit()->installEventFilter(this);
+    return editor;
+}
+
+void AppEntrustWidget::setEditorValue(ChgPriceView* editor, const TradeEntrustNodeData& data)
+{
+    if (isMarketKind(data)) editor->setPriceString(txt(492));
+    else editor->setValueSilently(data.price);
+}
+
+OperateButtons* AppEntrustWidget::createButtons(int row)
+{
+    auto* buttons = new OperateButtons(this, row);
+    connect(buttons, &OperateButtons::sigRevokeClicked, this, &AppEntrustWidget::slotCancelOrder);
+    connect(buttons, &OperateButtons::sigChangeClicked, this,
+            [this, buttons] { openModifyForRow(rowOfButtons(buttons)); });
+    return buttons;
+}
+
+void AppEntrustWidget::setButtonsState(OperateButtons* buttons, const TradeEntrustNodeData& data)
+{
+    const bool cancellable = isCancellable(data);
+    const bool busy = m_busy.contains(data.orderId);
+    buttons->setButtonsEnabled(cancellable && !busy);
+    buttons->setChangeEnabled(cancellable && isModifiable(data) && !busy);
+    buttons->setVisible(cancellable);
+}
+
+void AppEntrustWidget::refreshRowActions(const QString& orderId)
+{
+    const int row = rowOfOrder(orderId);
+    if (row < 0) return;
+    const TradeEntrustNodeData data = recordAt(row);
+    if (OperateButtons* b = buttonsAt(row)) setButtonsState(b, data);
+    if (ChgPriceView* e = editorAt(row)) {
+        const bool editable = isCancellable(data) && isModifiable(data) && !m_busy.contains(orderId);
+        e->setEnabledByType(editable ? 1 : 0);
+    }
+}
+
+void AppEntrustWidget::detachRowWidgets(int row)
+{
+    if (ChgPriceView* editor = editorAt(row)) {
+        editor->disconnect(this);
+        if (m_tipEditor == editor) {
+            m_pPriceTip->hide();
+            m_tipEditor.clear();
+        }
+    }
+    if (OperateButtons* buttons = buttonsAt(row)) buttons->disconnect();
+}
+
+void AppEntrustWidget::removeEntrustRow(int row)
+{
+    const QString id = m_pEntrustTable->item(row, entrustColumn(KeyCode))
+                           ? m_pEntrustTable->item(row, entrustColumn(KeyCode))->data(RoleOrderId).toString()
+                           : QString();
+    detachRowWidgets(row);
+    m_pEntrustTable->removeRow(row);
+    m_rowIndex.remove(id);
+    for (auto it = m_rowIndex.begin(); it != m_rowIndex.end(); ++it) {
+        if (it.value() > row) --it.value();
+    }
+}
+
+void AppEntrustWidget::clearEntrustRows()
+{
+    for (int row = 0; row < m_pEntrustTable->rowCount(); ++row) detachRowWidgets(row);
+    m_pEntrustTable->clearRow();
+    m_rowIndex.clear();
+}
+
+// --- Lists, filters, search, sorting ---------------------------------------------------
+
+bool AppEntrustWidget::matchesFilter(int filter, const TradeEntrustNodeData& order)
+{
+    switch (filter) {
+    case 0: return true;
+    case 1: return isOrderStatusActive(order.status, 1);
+    case 2: return order.status == 4;
+    case 3: return order.status == 5;
+    default: return false;
+    }
+}
+
+QList<TradeEntrustNodeData> AppEntrustWidget::searchFilter(const QString& text, const QList<TradeEntrustNodeData>& list)
+{
+    if (text.isEmpty()) return list;
+    const QString needle = text.trimmed().toUpper();
+    QList<TradeEntrustNodeData> out;
+    for (const auto& d : list) {
+        if (d.code.indexOf(needle) >= 0 || d.name.indexOf(needle) >= 0) out << d;
+    }
+    return out;
+}
+
+void AppEntrustWidget::sortEntrusts(QList<TradeEntrustNodeData>& list, int key, Qt::SortOrder order)
+{
+    if (key < 0) {
+        key = KeyTime;
+        order = Qt::DescendingOrder;
+    }
+    if (order == Qt::AscendingOrder)
+        std::sort(list.begin(), list.end(), [key](const auto& a, const auto& b) { return compareEntrust(a, b, key) < 0; });
+    else
+        std::sort(list.begin(), list.end(), [key](const auto& a, const auto& b) { return compareEntrust(b, a, key) < 0; });
+}
+
+void AppEntrustWidget::sortTrades(QList<TradeOverInfoData>& list, int key, Qt::SortOrder order)
+{
+    if (key < 0) {
+        key = TKeyTime;
+        order = Qt::DescendingOrder;
+    }
+    if (order == Qt::AscendingOrder)
+        std::sort(list.begin(), list.end(), [key](const auto& a, const auto& b) { return compareTrade(a, b, key) < 0; });
+    else
+        std::sort(list.begin(), list.end(), [key](const auto& a, const auto& b) { return compareTrade(b, a, key) < 0; });
+}
+
+QList<TradeEntrustNodeData> AppEntrustWidget::preparedList() const
+{
+    QList<TradeEntrustNodeData> list = searchFilter(m_pSearchEdit->text(), m_showList);
+    const int column = m_pEntrustTable->getSortCoulunm();
+    const int key = column < 0 ? -1 : m_pEntrustHeaderOrder->getLogicalByVisual(column);
+    sortEntrusts(list, key, m_pEntrustTable->sortIndicatorOrder());
+    return list;
+}
+
+void AppEntrustWidget::applyFilter(int kind)
+{
+    if (isHidden()) return;
+    m_bStale = false;
+    if (kind != m_nFilterType && m_pEntrustTable->rowCount() > 0) clearEntrustRows();
+    const int oldSize = m_showList.size();
+    m_nFilterType = kind;
+    m_showList.clear();
+    for (const auto& d : m_entrustList) {
+        if (matchesFilter(kind, d)) m_showList << d;
+    }
+    if (m_showList.isEmpty()) {
+        if (m_pEntrustTable->rowCount() > 0) clearEntrustRows();
+    } else {
+        const QList<TradeEntrustNodeData> prepared = preparedList();
+        if (!m_bFilled || m_pendingOrders.isEmpty()) refillEntrust(prepared);
+        else addPendingRows(prepared);
+        m_pendingOrders.clear();
+    }
+    if (oldSize == 0 && m_pEntrustTable->rowCount() > 0) {
+        m_pEntrustTable->setCurrentItem(nullptr);
+        m_pEntrustTable->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void AppEntrustWidget::refillEntrust(const QList<TradeEntrustNodeData>& list)
+{
+    if (list.isEmpty()) return;
+    m_bFilled = true;
+    CustomTable* t = m_pEntrustTable;
+    t->setUpdatesEnabled(false);
+    // Rows are rewritten in place and only missing ones inserted, so a refill after a sort or
+    // filter change costs one pass over the rows; afterwards row i shows entry i.
+    QSet<QString> present;
+    present.reserve(m_rowIndex.size());
+    for (auto it = m_rowIndex.cbegin(); it != m_rowIndex.cend(); ++it) present.insert(it.key());
+    if (t->rowCount() == 0) {
+        // An empty table takes all its rows at once.
+        t->setRowCount(list.size());
+        for (int i = 0; i < list.size(); ++i) insertRowData(i, list.at(i));
+    } else {
+        for (int i = 0; i < list.size(); ++i) {
+            const TradeEntrustNodeData& d = list.at(i);
+            if (present.remove(d.orderId)) {
+                updateRowData(i, d);
+            } else {
+                t->insertRow(i);
+                insertRowData(i, d);
+            }
+        }
+    }
+    while (t->rowCount() > list.size()) {
+        detachRowWidgets(t->rowCount() - 1);
+        t->removeRow(t->rowCount() - 1);
+    }
+    t->myUpdateGeometry();
+    t->setUpdatesEnabled(true);
+    rebuildRowIndex();
+    materializeVisible();
+}
+
+void AppEntrustWidget::addPendingRows(const QList<TradeEntrustNodeData>& list)
+{
+    if (list.isEmpty()) return;
+    for (const QString& id : m_pendingOrders) {
+        int p = -1;
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.at(i).orderId == id) {
+                p = i;
+                break;
+            }
+        }
+        if (p < 0) continue;
+        const int existing = rowOfOrder(id);
+        if (existing >= 0) {
+            updateRowData(existing, list.at(p));
+            continue;
+        }
+        const int row = std::min(p, m_pEntrustTable->rowCount());
+        m_pEntrustTable->insertRow(row);
+        for (auto it = m_rowIndex.begin(); it != m_rowIndex.end(); ++it) {
+            if (it.value() >= row) ++it.value();
+        }
+        m_rowIndex.insert(id, row);
+        insertRowData(row, list.at(p));
+        m_pEntrustTable->myUpdateGeometry();
+    }
+    m_pendingOrders.clear();
+    materializeVisible();
+}
+
+void AppEntrustWidget::slotRespEntrustList(QV::RspInfoField)
+{
+    if (!m_bTradeLogin || isHidden() || !onGuiThread()) return;
+    noteAccount();
+    takeChannelOrders();
+    applyFilter(m_nFilterType);
+}
+
+void AppEntrustWidget::slotRespTradeList(QV::RspInfoField)
+{
+    if (!m_bTradeLogin) return;
+    noteAccount();
+    refreshTrades();
+}
+
+void AppEntrustWidget::refreshTrades()
+{
+    m_tradeIds.clear();
+    m_tradeList.clear();
+    for (const auto& d : OMSTradeChannel::getInstance()->getTradeList()) {
+        if (m_tradeIds.contains(d.tradeId)) continue; // one row per trade id
+        m_tradeIds.insert(d.tradeId);
+        m_tradeList << d;
+    }
+    QList<TradeOverInfoData> sorted = m_tradeList;
+    const int column = m_pTradeTable->getSortCoulunm();
+    sortTrades(sorted, column < 0 ? -1 : m_pTradeHeaderOrder->getLogicalByVisual(column),
+               m_pTradeTable->sortIndicatorOrder());
+    fillTradeTable(sorted);
+}
+
+void AppEntrustWidget::fillTradeTable(const QList<TradeOverInfoData>& list)
+{
+    m_pTradeTable->setUpdatesEnabled(false);
+    m_pTradeTable->clearRow();
+    m_pTradeTable->setRowCount(list.size());
+    for (int i = 0; i < list.size(); ++i) insertTradeRowData(i, list.at(i));
+    m_pTradeTable->myUpdateGeometry();
+    m_pTradeTable->setUpdatesEnabled(true);
+    materializeVisibleTrades();
+}
+
+void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
+{
+    if (isHidden() || !m_bTradeLogin) return;
+    noteAccount();
+    bool replaced = false;
+    for (auto& d : m_entrustList) {
+        if (d.orderId == data.orderId) {
+            d = data;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced) m_entrustList << data;
+
+    // A push settles an order's change or cancel under way, whatever became of its answer.
+    if (m_busy.contains(data.orderId) && data.execType != 12 && data.execType != 13) {
+        releaseBusy(data.orderId);
+        if (m_cancelAllIds.remove(data.orderId) && m_cancelAllIds.isEmpty()) {
+            m_cancelAllUnderway = false;
+            m_pAllCancelBtn->setEnabled(true);
+        }
+    }
+
+    const int row = rowOfOrder(data.orderId);
+    const bool match = matchesFilter(m_nFilterType, data);
+    if (row >= 0 && match) {
+        for (auto& d : m_showList) {
+            if (d.orderId == data.orderId) {
+                d = data;
+                break;
+            }
+        }
+        updateRowData(row, data);
+    } else if (row >= 0) {
+        for (int i = 0; i < m_showList.size(); ++i) {
+            if (m_showList.at(i).orderId == data.orderId) {
+                m_showList.removeAt(i);
+                break;
+            }
+        }
+        m_bCurrentChangeArmed = false;
+        removeEntrustRow(row);
+        // Only a removal of the current row changes the current item.
+        QTimer::singleShot(0, this, [this] { m_bCurrentChangeArmed = true; });
+    } else if (match) {
+        m_bStale = true;
+        if (!m_pendingOrders.contains(data.orderId)) m_pendingOrders << data.orderId;
+        slotEntrustUI();
+    }
+
+    if (data.status == 2 || data.status == 3) {
+        QV_LOG_INFO(kLog, "slotRespEntrustRtn Node Seq = %s, ExecType = %d", data.orderId.toUtf8().constData(),
+                    data.execType);
+        if (data.execType == 4) notice(-1, txt(474), data.statusInfo);
+        else if (data.execType == 5) notice(-1, txt(475), data.statusInfo);
+    }
+}
+
+void AppEntrustWidget::slotEntrustUI()
+{
+    if (isHidden() || !onGuiThread()) return;
+    QList<TradeEntrustNodeData> pushed;
+    for (const auto& d : m_entrustList) {
+        if (m_pendingOrders.contains(d.orderId)) pushed << d;
+    }
+    takeChannelOrders();
+    // A pushed order the cache no longer holds (cleared under it) stays as the page knows it.
+    for (const auto& d : pushed) {
+        if (!m_entrustList.contains(d)) m_entrustList << d;
+    }
+    applyFilter(m_nFilterType);
+}
+
+void AppEntrustWidget::slotRespTradeOverRtn(TradeOverInfoData data)
+{
+    if (!m_bTradeLogin) return;
+    noteAccount();
+    if (m_tradeIds.contains(data.tradeId)) return;
+    m_tradeIds.insert(data.tradeId);
+    m_tradeList << data;
+    QList<TradeOverInfoData> sorted = m_tradeList;
+    const int column = m_pTradeTable->getSortCoulunm();
+    sortTrades(sorted, column < 0 ? -1 : m_pTradeHeaderOrder->getLogicalByVisual(column),
+               m_pTradeTable->sortIndicatorOrder());
+    int p = 0;
+    for (; p < sorted.size(); ++p) {
+        if (sorted.at(p).tradeId == data.tradeId) break;
+    }
+    const int row = std::min(p, m_pTradeTable->rowCount());
+    m_pTradeTable->insertRow(row);
+    m_pTradeTable->myUpdateGeometry();
+    insertTradeRowData(row, data);
+    materializeVisibleTrades();
+}
+
+void AppEntrustWidget::slotHandleDebouncedInput()
+{
+    QV_LOG_DEBUG(kLog, "=======Debounced input:%s", m_pSearchEdit->text().toUtf8().constData());
+    const QList<TradeEntrustNodeData> result = searchFilter(m_pSearchEdit->text(), m_showList);
+    if (m_pEntrustTable->rowCount() > 0) clearEntrustRows();
+    if (!result.isEmpty()) refillEntrust(result);
+}
+
+void AppEntrustWidget::onFilterClicked()
+{
+    auto* button = qobject_cast<PRadioButton*>(sender());
+    const int kind = m_filterButtons.indexOf(button);
+    if (kind < 0) return;
+    for (PRadioButton* b : m_filterButtons) {
+        if (b->IsClicked()) {
+            b->ClearState();
+            break;
+        }
+    }
+    button->SetClicked(true);
+    m_pEntrustTable->setColumnHidden(entrustColumn(KeyFillTime), kind == 1 || kind == 3);
+    applyFilter(kind);
+    m_pEntrustTable->setCurrentItem(nullptr);
+    m_pEntrustTable->setFocus(Qt::OtherFocusReason);
+}
+
+void AppEntrustWidget::onEntrustSort()
+{
+    if (m_showList.isEmpty()) return;
+    QString current;
+    if (m_pEntrustTable->currentIndex().isValid()) {
+        if (QTableWidgetItem* item = m_pEntrustTable->item(m_pEntrustTable->currentRow(), entrustColumn(KeyCode)))
+            current = item->data(RoleOrderId).toString();
+    }
+    refillEntrust(preparedList());
+    const int row = current.isEmpty() ? -1 : rowOfOrder(current);
+    if (row >= 0) {
+        m_bCurrentChangeArmed = false;
+        m_pEntrustTable->setCurrentItem(m_pEntrustTable->item(row, entrustColumn(KeyCode)));
+        m_bCurrentChangeArmed = true;
+        m_pEntrustTable->verticalScrollBar()->setValue(0);
+    }
+}
+
+void AppEntrustWidget::onTradeSort()
+{
+    if (m_tradeList.isEmpty()) return;
+    QList<TradeOverInfoData> sorted = m_tradeList;
+    const int column = m_pTradeTable->getSortCoulunm();
+    sortTrades(sorted, column < 0 ? -1 : m_pTradeHeaderOrder->getLogicalByVisual(column),
+               m_pTradeTable->sortIndicatorOrder());
+    fillTradeTable(sorted);
+}
+
+void AppEntrustWidget::onRowClicked(QTableWidgetItem* item)
+{
+    if (!item) return;
+    QTableWidgetItem* first = m_pEntrustTable->item(item->row(), entrustColumn(KeyCode));
+    if (!first) return;
+    const auto d = first->data(RoleRecord).value<TradeEntrustNodeData>();
+    if (d.code == m_selectedStock.code && d.exchange == m_selectedStock.exchange) return;
+    int exchange = d.exchange;
+    if (d.exchange == 9) {
+        const StockSearch us = StockSearchCache::getInstance()->usGet(d.code);
+        if (us.kind != -1) exchange = us.exchange;
+    }
+    m_selectedStock.kind = 1;
+    m_selectedStock.target = 0;
+    m_selectedStock.command = 4;
+    m_selectedStock.exchange = exchange;
+    m_selectedStock.code = d.code;
+    m_selectedStock.name = d.name;
+    m_selectedStock.lastPrice = d.price;
+    m_selectedStock.tradingUnit = toInt(d.volume);
+    emit sigEntrustClick(m_selectedStock);
+}
+
+void AppEntrustWidget::onTradeRowClicked(QTableWidgetItem* item)
+{
+    if (!item) return;
+    QTableWidgetItem* first = m_pTradeTable->item(item->row(), tradeColumn(TKeyCode));
+    if (!first) return;
+    const auto d = first->data(RoleRecord).value<TradeOverInfoData>();
+    if (d.code == m_selectedStock.code && d.exchange == m_selectedStock.exchange) return;
+    int exchange = d.exchange;
+    if (d.exchange == 9) {
+        const StockSearch us = StockSearchCache::getInstance()->usGet(d.code);
+        if (us.kind != -1) exchange = us.exchange;
+    }
+    m_selectedStock.kind = 1;
+    m_selectedStock.target = 0;
+    m_selectedStock.command = 4;
+    m_selectedStock.exchange = exchange;
+    m_selectedStock.code = d.code;
+    m_selectedStock.name = d.name;
+    m_selectedStock.lastPrice = d.price;
+    m_selectedStock.tradingUnit = toInt(d.volume);
+    emit sigEntrustClick(m_selectedStock);
+}
+
+// --- Context menu, keys, in-row editor --------------------------------------------------
+
+void AppEntrustWidget::onContextMenu(const QPoint& pos)
+{
+    const int y = pos.y() - m_pEntrustTable->y() - m_pSplitter->y() - m_pEntrustTable->horizontalHeader()->height();
+    if (y <= 0) return;
+    const QPoint inView = m_pEntrustTable->viewport()->mapFrom(this, pos);
+    m_pMenuItem = m_pEntrustTable->itemAt(inView);
+    if (!m_pMenuItem) return;
+    QTableWidgetItem* first = m_pEntrustTable->item(m_pMenuItem->row(), entrustColumn(KeyCode));
+    const bool cancellable = first && first->data(RoleCancellable).toBool();
+    const auto d = first ? first->data(RoleRecord).value<TradeEntrustNodeData>() : TradeEntrustNodeData();
+    const bool busy = m_busy.contains(d.orderId);
+    m_pModifyAction->setVisible(cancellable && d.exchange != 5 && d.exchange != 6);
+    m_pCancelAction->setVisible(cancellable);
+    m_pModifyAction->setEnabled(!busy);
+    m_pCancelAction->setEnabled(!busy);
+    m_pAllCancelAction->setVisible(true);
+    m_pAllCancelAction->setEnabled(!m_cancelAllUnderway);
+    m_pMenu->exec(QCursor::pos());
+}
+
+int AppEntrustWidget::rowOfEditor(const QObject* editor) const
+{
+    if (!editor) return -1;
+    const int row = rowOfOrder(editor->property("orderId").toString());
+    return row >= 0 && editorAt(row) == editor ? row : -1;
+}
+
+int AppEntrustWidget::rowOfButtons(const QObject* buttons) const
+{
+    if (!buttons) return -1;
+    const int column = entrustColumn(KeyButtons);
+    for (int row = 0; row < m_pEntrustTable->rowCount(); ++row) {
+        QTableWidgetItem* item = m_pEntrustTable->item(row, column);
+        if (item && item->data(Qt::UserRole).value<QObject*>() == buttons) return row;
+    }
+    return -1;
+}
+
+void AppEntrustWidget::onEditorStepped()
+{
+    auto* editor = qobject_cast<ChgPriceView*>(sender());
+    if (!editor || rowOfEditor(editor) < 0) return;
+    if (m_tipEditor && m_tipEditor != editor) {
+        // Another row's unconfirmed price goes back when the user steps elsewhere.
+        ChgPriceView* old = m_tipEditor;
+        m_tipEditor.clear();
+        const int oldRow = rowOfEditor(old);
+        if (oldRow >= 0) old->setValueSilently(m_pEntrustTable->item(oldRow, entrustColumn(KeyPrice))->data(kNumberRole).toDouble());
+    }
+    m_tipEditor = editor;
+    showPriceTip(editor);
+}
+
+void AppEntrustWidget::showPriceTip(ChgPriceView* editor)
+{
+    if (!isVisible()) return;
+    const QPoint below = editor->mapToGlobal(QPoint(0, editor->height()));
+    m_pPriceTip->setGeometry(below.x(), below.y(), std::max(editor->width(), 100), 35);
+    m_pPriceTip->show();
+    m_pPriceTip->stopHideTimer();
+}
+
+void AppEntrustWidget::onEditorOk()
+{
+    ChgPriceView* editor = m_tipEditor;
+    m_pPriceTip->hide();
+    m_pPriceTip->stopHideTimer();
+    const int row = rowOfEditor(editor);
+    if (row < 0) {
+        m_tipEditor.clear();
+        return;
+    }
+    QTableWidgetItem* priceItem = m_pEntrustTable->item(row, entrustColumn(KeyPrice));
+    const double oldPrice = priceItem->data(kNumberRole).toDouble();
+    const TradeEntrustNodeData d = recordAt(row);
+    auto restore = [&] {
+        m_tipEditor.clear();
+        editor->setValueSilently(oldPrice);
+    };
+    if (checkTradeLock()) return restore();
+    if (m_busy.contains(d.orderId)) return restore();
+    m_pEntrustTable->setFocus(Qt::OtherFocusReason);
+    const QString text = editor->getLText().remove(QLatin1Char(','));
+    bool ok = false;
+    const double price = text.toDouble(&ok);
+    if (!ok || !std::isfinite(price) || price <= 0 || Utility::isEqualnumber(price, oldPrice)) return restore();
+    if (!editor->isPriceOnGrid()) return restore();
+    Prompt p;
+    p.kind = PromptKind::Change;
+    p.title = txt(470);
+    p.lines = {getCodeText(d.code, d.exchange, d.securityKind), d.orderTypeText,
+               getDirectionOffsetText(d.side, d.openClose), QString::number(d.volume, 'g', 6),
+               Utility::doubleToStringNoRound(oldPrice, 3), Utility::doubleToStringNoRound(price, 3)};
+    p.position = mapToGlobal(QPoint(geometry().right() / 2 - 150, geometry().top() + 50));
+    if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::ModifyOrderWindow) && prompt(p) != 1)
+        return restore();
+    m_tipEditor.clear();
+    TradeEntrustUpdateData update;
+    update.orderId = d.orderId;
+    update.price = price;
+    update.volume = toInt(d.volume);
+    sendUpdateOrder(update);
+}
+
+void AppEntrustWidget::onEditorCancel()
+{
+    ChgPriceView* editor = m_tipEditor;
+    m_tipEditor.clear();
+    m_pPriceTip->hide();
+    m_pPriceTip->stopHideTimer();
+    m_pEntrustTable->setFocus(Qt::OtherFocusReason);
+    const int row = rowOfEditor(editor);
+    if (row < 0) return;
+    const TradeEntrustNodeData d = recordAt(row);
+    m_pEntrustTable->item(row, entrustColumn(KeyPrice))->setData(kNumberRole, d.price);
+    setEditorValue(editor, d);
+}
+
+void AppEntrustWidget::restorePrice(const QString& orderId)
+{
+    const int row = rowOfOrder(orderId);
+    if (row < 0) return;
+    if (ChgPriceView* editor = editorAt(row)) {
+        if (m_tipEditor == editor) {
+            m_tipEditor.clear();
+            m_pPriceTip->hide();
+        }
+        editor->setValueSilently(m_pEntrustTable->item(row, entrustColumn(KeyPrice))->data(kNumberRole).toDouble());
+    }
+}
+
+// --- Cancel ------------------------------------------------------------------------------
+
+void AppEntrustWidget::slotCancelOrder()
+{
+    if (checkTradeLock()) return;
+    const int row = rowOfButtons(sender());
+    if (row < 0) return;
+    const TradeEntrustNodeData d = recordAt(row);
+    if (m_busy.contains(d.orderId)) return;
+    TradeEntrustCancelData cancel;
+    cancel.orderIds << d.orderId;
+    if (confirmCancel(d)) {
+        QV_LOG_ERROR(kLog, "startSignal stockOrderCancel");
+        sendCancel(cancel);
+    }
+}
+
+void AppEntrustWidget::cancelRow(QTableWidgetItem* item)
+{
+    if (checkTradeLock() || !item) return;
+    const int row = item->tableWidget() ? item->row() : -1;
+    if (row < 0) return;
+    QTableWidgetItem* first = m_pEntrustTable->item(row, entrustColumn(KeyCode));
+    if (!first || !first->data(RoleCancellable).toBool()) return;
+    const TradeEntrustNodeData d = recordAt(row);
+    if (m_busy.contains(d.orderId)) return;
+    TradeEntrustCancelData cancel;
+    cancel.orderIds << d.orderId;
+    if (confirmCancel(d)) sendCancel(cancel);
+}
+
+bool AppEntrustWidget::confirmCancel(const TradeEntrustNodeData& d)
+{
+    if (!ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::CancelOrderWindow)) return true;
+    Prompt p;
+    p.kind = PromptKind::Cancel;
+    p.title = txt(440);
+    p.lines = {getCodeText(d.code, d.exchange, d.securityKind), d.orderTypeText,
+               getDirectionOffsetText(d.side, d.openClose), QString::number(d.volume, 'g', 6),
+               Utility::doubleToStringNoRound(d.price, 3), txt(269)};
+    p.position = mapToGlobal(QPoint(geometry().right() / 2 - 150, geometry().top() + 50));
+    // Marked under way while the question is open, so a second click cannot ask again.
+    markBusy(d.orderId, false, d.price);
+    const int answer = prompt(p);
+    releaseBusy(d.orderId);
+    return answer == 1;
+}
+
+void AppEntrustWidget::sendCancel(TradeEntrustCancelData& data)
+{
+    if (!OMSTradeChannel::getInstance()->isomsConnect()) {
+        notice(-1, txt(394), txt(922));
+        return;
+    }
+    data.account = SystemSingleton::getInstance()->getFoundsAccount();
+    for (const QString& id : data.orderIds) markBusy(id, false, 0);
+    const TradeEntrustCancelData copy = data;
+    QtConcurrent::run([copy] { OMSTradeChannel::getInstance()->reqEntrustCacnel(copy); });
+}
+
+void AppEntrustWidget::slotAllCancel(bool)
+{
+    if (checkTradeLock() || isHidden()) return;
+    // Repeats (a held key, a second click) are ignored while one is being asked or sent.
+    if (m_cancelAllUnderway) return;
+    TradeEntrustCancelData cancel;
+    for (const auto& d : m_entrustList) {
+        if (isOrderStatusActive(d.status, 4) && !m_busy.contains(d.orderId)) cancel.orderIds << d.orderId;
+    }
+    m_cancelAllUnderway = true;
+    m_cancelAllDeadline = m_clock.elapsed() + m_answerLimitMs;
+    if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::AllRepealWindow)) {
+        Prompt p;
+        p.kind = PromptKind::CancelAll;
+        p.title = txt(494);
+        p.lines = {QStringLiteral("     ") + txt(493).arg(cancel.orderIds.size())};
+        if (prompt(p) != 1) {
+            m_cancelAllUnderway = false;
+            return;
+        }
+    }
+    QV_LOG_ERROR(kLog, "startSignal stockAllOrderCancel");
+    if (cancel.orderIds.isEmpty() || !OMSTradeChannel::getInstance()->isomsConnect()) {
+        m_cancelAllUnderway = false;
+        if (!OMSTradeChannel::getInstance()->isomsConnect()) notice(-1, txt(394), txt(922));
+        return;
+    }
+    m_cancelAllIds = QSet<QString>(cancel.orderIds.begin(), cancel.orderIds.end());
+    m_cancelAllDeadline = m_clock.elapsed() + m_answerLimitMs;
+    m_pAllCancelBtn->setEnabled(false);
+    sendCancel(cancel);
+    if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
+}
+
+void AppEntrustWidget::cancelAllIfAny()
+{
+    if (!m_entrustList.isEmpty()) slotAllCancel(true);
+}
+
+// --- Change --------------------------------------------------------------------------
+
+void AppEntrustWidget::slotModifyConfirmed(int quantity, double price, int, QString orderId)
+{
+    if (QWidget* w = qobject_cast<QWidget*>(sender())) w->close();
+    TradeEntrustUpdateData update;
+    update.orderId = orderId;
+    update.price = price;
+    update.volume = quantity;
+    sendUpdateOrder(update);
+}
+
+void AppEntrustWidget::sendUpdateOrder(TradeEntrustUpdateData& data)
+{
+    const QString oldOrder = m_strUpdateOrder;
+    m_pendingUpdate = data;
+    m_strUpdateOrder = data.orderId;
+    m_dblUpdatePrice = data.price;
+    QV_LOG_ERROR(kLog, "startSignal updateOrder strOldOrder: %s , m_strUpdateOrder: %s , m_dblUpdatePrice: %f",
+                 oldOrder.toUtf8().constData(), m_strUpdateOrder.toUtf8().constData(), m_dblUpdatePrice);
+    if (m_busy.contains(data.orderId)) {
+        // One change or cancel per order at a time; this one is dropped.
+        restorePrice(data.orderId);
+        m_strUpdateOrder.clear();
+        m_dblUpdatePrice = 0;
+        return;
+    }
+    if (!m_bOmsConnected) {
+        if (!m_strUpdateOrder.isEmpty()) restorePrice(m_strUpdateOrder);
+        m_strUpdateOrder.clear();
+        m_dblUpdatePrice = 0;
+        notice(-1, txt(475), txt(464) + QStringLiteral(":   ") + txt(85));
+        return;
+    }
+    sendUpdate(data);
+}
+
+void AppEntrustWidget::sendUpdate(TradeEntrustUpdateData& data)
+{
+    m_strUpdateOrder.clear();
+    m_dblUpdatePrice = 0;
+    m_strSendingOrder = data.orderId;
+    data.account = SystemSingleton::getInstance()->getFoundsAccount();
+    if (!OMSTradeChannel::getInstance()->isomsConnect()) {
+        restorePrice(data.orderId);
+        notice(-1, txt(394), txt(922));
+        return;
+    }
+    const int row = rowOfOrder(data.orderId);
+    markBusy(data.orderId, true, row >= 0 ? recordAt(row).price : 0);
+    const TradeEntrustUpdateData copy = data;
+    QtConcurrent::run([copy] { OMSTradeChannel::getInstance()->reqEntrustUpdate(copy); });
+}
+
+// --- Answers -------------------------------------------------------------------------
+
+void AppEntrustWidget::slotRespEntrustCancel(QV::RspInfoField info) { slotRespEntrustCancelOf(QString(), info); }
+
+void AppEntrustWidget::slotRespEntrustUpdate(QV::RspInfoField info) { slotRespEntrustUpdateOf(m_strSendingOrder, info); }
+
+void AppEntrustWidget::slotRespEntrustCancelOf(QString orderId, QV::RspInfoField info)
+{
+    if (!orderId.isEmpty()) {
+        releaseBusy(orderId);
+        if (m_cancelAllIds.remove(orderId) && m_cancelAllIds.isEmpty()) {
+            m_cancelAllUnderway = false;
+            m_pAllCancelBtn->setEnabled(true);
+        }
+    }
+    if (info.ErrorID == 0) return;
+    const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
+    const QString body = txt(464) + QStringLiteral(":   ") + (message.isEmpty() ? QString::number(info.ErrorID) : message);
+    notice(info.ErrorID, txt(474), body);
+}
+
+void AppEntrustWidget::slotRespEntrustUpdateOf(QString orderId, QV::RspInfoField info)
+{
+    if (!orderId.isEmpty()) releaseBusy(orderId);
+    if (info.ErrorID == 0) return;
+    // Only the refused order's editor goes back, whatever was sent after it.
+    restorePrice(orderId);
+    const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
+    const QString body = txt(464) + QStringLiteral(":   ") + (message.isEmpty() ? QString::number(info.ErrorID) : message);
+    notice(info.ErrorID, txt(475), body);
+}
+
+void AppEntrustWidget::onServiceStatus(MsgServiceStatus& status)
+{
+    if (status.type != 2) return;
+    m_bOmsConnected = status.state != 1;
+}
+
+// --- Requests under way ------------------------------------------------------------
+
+void AppEntrustWidget::markBusy(const QString& orderId, bool change, double oldPrice)
+{
+    Underway u;
+    u.deadline = m_clock.elapsed() + m_answerLimitMs;
+    u.change = change;
+    u.oldPrice = oldPrice;
+    m_busy.insert(orderId, u);
+    refreshRowActions(orderId);
+    if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
+}
+
+void AppEntrustWidget::releaseBusy(const QString& orderId)
+{
+    if (m_busy.remove(orderId) == 0) return;
+    refreshRowActions(orderId);
+}
+
+void AppEntrustWidget::checkDeadlines()
+{
+    const qint64 now = m_clock.elapsed();
+    QStringList late;
+    for (auto it = m_busy.cbegin(); it != m_busy.cend(); ++it) {
+        if (it.value().deadline <= now) late << it.key();
+    }
+    bool unknown = false;
+    for (const QString& id : late) {
+        // No answer in time: the outcome is unknown, not failed; the order's later reports
+        // still update its row. The order may be acted on again.
+        const bool change = m_busy.value(id).change;
+        releaseBusy(id);
+        if (change) restorePrice(id);
+        unknown = true;
+    }
+    if (m_cancelAllUnderway && m_cancelAllDeadline <= now) {
+        m_cancelAllUnderway = false;
+        unknown = unknown || !m_cancelAllIds.isEmpty();
+        m_cancelAllIds.clear();
+        m_pAllCancelBtn->setEnabled(true);
+    }
+    if (unknown) notice(-1, txt(394), txt(9160));
+    if (m_busy.isEmpty() && !m_cancelAllUnderway) m_pDeadlineTimer->stop();
+}
+
+int AppEntrustWidget::prompt(const Prompt& p)
+{
+    if (m_prompt) return m_prompt(p);
+    QList<QString> lines = p.lines;
+    switch (p.kind) {
+    case PromptKind::Change: return TradePrompts::DataBase(ReadLocalDataBase::ModifyOrderWindow, p.title, p.position, lines);
+    case PromptKind::Cancel: return TradePrompts::DataBase(ReadLocalDataBase::CancelOrderWindow, p.title, p.position, lines);
+    case PromptKind::CancelAll:
+        return TradePrompts::DataBase(ReadLocalDataBase::AllRepealWindow, p.title, lines.value(0), false, this);
+    }
+    return 0;
+}
+
+void AppEntrustWidget::notice(int code, const QString& title, const QString& text)
+{
+    if (m_notice) return m_notice(code, title, text);
+    if (code < 0 && title == txt(394)) {
+        showInfo(title, text, fontSize(), true, true, nullptr);
+        return;
+    }
+    showResultInfo(code, title, text, true, true);
+}
+
+// --- Modify windows ----------------------------------------------------------------
+
+int AppEntrustWidget::openModifyWindows() const
+{
+    int n = 0;
+    for (const auto& w : m_modifyWindows) n += !w.isNull();
+    return n;
+}
+
+void AppEntrustWidget::openModifyForRow(int row)
+{
+    if (checkTradeLock() || row < 0) return;
+    m_editNode = recordAt(row);
+    if (m_busy.contains(m_editNode.orderId)) return;
+    const StockSearch stock = m_editNode.exchange == 9
+                                  ? StockSearchCache::getInstance()->usGet(m_editNode.code)
+                                  : StockSearchCache::getInstance()->quickGet(m_editNode.code, m_editNode.exchange);
+    if (stock.kind == -1) return;
+    openModifyWindow(stock, m_editNode.price);
+}
+
+void AppEntrustWidget::openModifyWindow(const StockSearch& stock, double price)
+{
+    int index = -1;
+    for (int i = 0; i < kModifySlots; ++i) {
+        if (m_modifyWindows[i].isNull()) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        notice(-1, txt(394), txt(858));
+        return;
+    }
+    if (!g_modifyFactory) return;
+    ModifyRequest request;
+    request.slot = kFirstModifySlot + index;
+    request.title = txt(496);
+    request.stock = stock;
+    request.order = m_editNode;
+    request.price = price;
+    QWidget* window = g_modifyFactory(this, request);
+    if (!window) return;
+    m_modifyWindows[index] = window;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget* top = this->window();
+    const QPoint centre = top->contentsRect().center();
+    const int n = index + 1;
+    window->move(top->mapToGlobal(
+        QPoint(centre.x() + 20 * n - window->width() / 2, centre.y() + 25 * n - window->height() / 2)));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

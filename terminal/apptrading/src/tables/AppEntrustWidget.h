@@ -1,0 +1,279 @@
+#pragma once
+
+#include "AppTableBaseWidget.h"
+
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/StockSearch.h>
+#include <SarvikBLL/TradeEntrustNodeData.h>
+#include <SarvikBLL/TradeOverInfoData.h>
+
+#include <boost/signals2/connection.hpp>
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+
+class ChgPriceView;
+class CustomTable;
+class LineTip;
+class OperateButtons;
+class OptionMenu;
+class PRadioButton;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTableWidgetItem;
+class QTimer;
+class TableHeaderOrder;
+struct MsgServiceStatus;
+
+// Today's orders (top) and deals (below) of the logged-in trade account: filters, search,
+// sorting, the in-row price editor, the row buttons, the modify windows, cancel and cancel
+// all. Rows come only from OMSTradeChannel's caches and signals; changes and cancels leave
+// only through it. One change or cancel per order is under way at a time. GUI thread.
+class AppEntrustWidget : public AppTableBaseWidget {
+    Q_OBJECT
+public:
+    // Order table column keys (their place in the default order).
+    enum EntrustKey {
+        KeyCode, KeyName, KeyStatus, KeySide, KeyPrice, KeyVolume, KeyFilled, KeyAverage, KeyAmount, KeyButtons,
+        KeyType, KeyTime, KeyFillTime, KeyOrderId, KeyClientId, KeyInfo, KeyStretch, EntrustColumns
+    };
+    enum TradeKey { TKeyCode, TKeyName, TKeySide, TKeyPrice, TKeyVolume, TKeyAmount, TKeyTime, TKeyTradeId,
+                    TKeyOrderId, TradeColumns };
+    enum Role { RoleRecord = Qt::UserRole, RoleCode, RoleOrderId, RoleCancellable, RoleEditable, RoleWidgets };
+
+    // What a modify window is opened with; the window itself is built by the factory below.
+    struct ModifyRequest {
+        int slot = 0;       // 28 to 32 of the order windows' table
+        QString title;
+        StockSearch stock;
+        TradeEntrustNodeData order;
+        double price = 0;
+    };
+    // Builds (without parent) and returns the modify window, connecting its confirmed change
+    // to slotModifyConfirmed and its login / stock-loan requests to sigLogin / sigShowStockLoan.
+    // The page places, shows and tracks it; its slot is free again once it is destroyed.
+    using ModifyFactory = std::function<QWidget*(AppEntrustWidget* page, const ModifyRequest& request)>;
+    static void setModifyFactory(ModifyFactory factory);
+
+    // The confirmations: the change of one order, the cancel of one and cancel all.
+    enum class PromptKind { Change, Cancel, CancelAll };
+    struct Prompt {
+        PromptKind kind = PromptKind::Cancel;
+        QString title;
+        QList<QString> lines; // Change, Cancel: the confirmation's lines; CancelAll: one question
+        QPoint position;
+    };
+    // Answers 1 to confirm. The default shows the user's prompt (unless switched off).
+    using PromptHook = std::function<int(const Prompt& prompt)>;
+    // Messages: code >= 0 an order-system error number, negative: `text` as it is.
+    using NoticeHook = std::function<void(int code, const QString& title, const QString& text)>;
+
+    explicit AppEntrustWidget(QWidget* parent = nullptr);
+    ~AppEntrustWidget() override;
+
+    void clearSelectState() override;
+    void clearTableData() override;
+    void reqTableData() override;
+
+    void setTradeLogin(bool on);
+    void clearData();
+    void refreshData(bool force);
+    void reSetSize();
+    void cancelAllIfAny();
+
+    // Seams for tests and the integrator.
+    void setPromptHook(PromptHook hook) { m_prompt = std::move(hook); }
+    void setNoticeHook(NoticeHook hook) { m_notice = std::move(hook); }
+    // How long a change or cancel stays under way without answer or push (default 10 s);
+    // after that its outcome is unknown, which the user is told, and the order is free again.
+    void setAnswerLimit(int milliseconds) { m_answerLimitMs = milliseconds; }
+    QTimer* searchTimer() const { return m_pSearchTimer; }
+    CustomTable* entrustTable() const { return m_pEntrustTable; }
+    CustomTable* tradeTable() const { return m_pTradeTable; }
+    const QList<PRadioButton*>& filterButtons() const { return m_filterButtons; }
+    QLineEdit* searchEdit() const { return m_pSearchEdit; }
+    QPushButton* allCancelButton() const { return m_pAllCancelBtn; }
+    OptionMenu* menu() const { return m_pMenu; }
+    QAction* modifyAction() const { return m_pModifyAction; }
+    QAction* cancelAction() const { return m_pCancelAction; }
+    QAction* allCancelAction() const { return m_pAllCancelAction; }
+    LineTip* priceTip() const { return m_pPriceTip; }
+    int filterType() const { return m_nFilterType; }
+    int entrustColumn(int key) const;
+    int tradeColumn(int key) const;
+    // The row showing an order, -1 for none (from the row index, not a scan).
+    int rowOfOrder(const QString& orderId) const;
+    ChgPriceView* editorAt(int row) const;
+    OperateButtons* buttonsAt(int row) const;
+    TradeEntrustNodeData recordAt(int row) const;
+    bool isBusy(const QString& orderId) const { return m_busy.contains(orderId); }
+    bool isCancelAllBusy() const { return m_cancelAllUnderway; }
+    int openModifyWindows() const;
+    const QList<TradeEntrustNodeData>& entrustList() const { return m_entrustList; }
+    const QList<TradeOverInfoData>& tradeList() const { return m_tradeList; }
+
+    // Sorting and search over a list, as the table applies them.
+    static QList<TradeEntrustNodeData> searchFilter(const QString& text, const QList<TradeEntrustNodeData>& list);
+    static void sortEntrusts(QList<TradeEntrustNodeData>& list, int key, Qt::SortOrder order);
+    static void sortTrades(QList<TradeOverInfoData>& list, int key, Qt::SortOrder order);
+    static bool matchesFilter(int filter, const TradeEntrustNodeData& order);
+
+signals:
+    void sigEntrustClick(StockSearch& stock);
+    void sigLogin();
+    void sigShowStockLoan(StockSearch stock, bool flag);
+    void sigShowStockLoan(StockSearch stock);
+
+public slots:
+    void slotRespEntrustList(QV::RspInfoField info);
+    void slotRespEntrustRtn(TradeEntrustNodeData data);
+    void slotRespEntrustUpdate(QV::RspInfoField info);
+    void slotRespEntrustCancel(QV::RspInfoField info);
+    void slotRespEntrustUpdateOf(QString orderId, QV::RspInfoField info);
+    void slotRespEntrustCancelOf(QString orderId, QV::RspInfoField info);
+    void slotRespTradeList(QV::RspInfoField info);
+    void slotRespTradeOverRtn(TradeOverInfoData data);
+    void slotAllCancel(bool checked = false);
+    void slotCancelOrder();
+    void slotEntrustUI();
+    void slotHandleDebouncedInput();
+    // A modify window's confirmed change.
+    void slotModifyConfirmed(int quantity, double price, int status, QString orderId);
+    void applyFilter(int kind);
+    void sendUpdateOrder(TradeEntrustUpdateData& data);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Underway {
+        qint64 deadline = 0; // m_clock milliseconds
+        bool change = false;
+        double oldPrice = 0;
+    };
+
+    void initEntrustHeader();
+    void initTradeHeader();
+    void saveWidths();
+    void connectChannel();
+    void onServiceStatus(MsgServiceStatus& status);
+
+    void insertRowData(int row, const TradeEntrustNodeData& data);
+    void updateRowData(int row, const TradeEntrustNodeData& data);
+    void insertTradeRowData(int row, const TradeOverInfoData& data);
+    void refillEntrust(const QList<TradeEntrustNodeData>& list);
+    void addPendingRows(const QList<TradeEntrustNodeData>& list);
+    void refreshTrades();
+    void fillTradeTable(const QList<TradeOverInfoData>& list);
+    QList<TradeEntrustNodeData> preparedList() const;
+    void takeChannelOrders();
+    void removeEntrustRow(int row);
+    void clearEntrustRows();
+    void rebuildRowIndex();
+    // Cell widgets (labels, editor, buttons) exist only for rows near the view: a day of
+    // thousands of orders would otherwise build tens of thousands of widgets per refill.
+    void ensureRowWidgets(int row);
+    void ensureTradeRowWidgets(int row);
+    void materializeVisible();
+    void materializeVisibleTrades();
+    void noteAccount();
+
+    ChgPriceView* createEditor(int row, const TradeEntrustNodeData& data);
+    void setEditorValue(ChgPriceView* editor, const TradeEntrustNodeData& data);
+    OperateButtons* createButtons(int row);
+    void setButtonsState(OperateButtons* buttons, const TradeEntrustNodeData& data);
+    void detachRowWidgets(int row);
+    void refreshRowActions(const QString& orderId);
+
+    void onRowClicked(QTableWidgetItem* item);
+    void onTradeRowClicked(QTableWidgetItem* item);
+    void onFilterClicked();
+    void onEntrustSort();
+    void onTradeSort();
+    void onContextMenu(const QPoint& pos);
+    void onEditorStepped();
+    void onEditorOk();
+    void onEditorCancel();
+    void showPriceTip(ChgPriceView* editor);
+
+    void cancelRow(QTableWidgetItem* item);
+    bool confirmCancel(const TradeEntrustNodeData& data);
+    void sendCancel(TradeEntrustCancelData& data);
+    void sendUpdate(TradeEntrustUpdateData& data);
+    void openModifyForRow(int row);
+    void openModifyWindow(const StockSearch& stock, double price);
+    void restorePrice(const QString& orderId);
+    int rowOfEditor(const QObject* editor) const;
+    int rowOfButtons(const QObject* buttons) const;
+
+    void markBusy(const QString& orderId, bool change, double oldPrice);
+    void releaseBusy(const QString& orderId);
+    void checkDeadlines();
+    int prompt(const Prompt& p);
+    void notice(int code, const QString& title, const QString& text);
+
+    CustomTable* m_pEntrustTable = nullptr;
+    TableHeaderOrder* m_pEntrustHeaderOrder = nullptr;
+    CustomTable* m_pTradeTable = nullptr;
+    TableHeaderOrder* m_pTradeHeaderOrder = nullptr;
+    StockSearch m_selectedStock;
+    QList<TradeEntrustNodeData> m_entrustList;
+    QList<TradeOverInfoData> m_tradeList;
+    QSet<QString> m_tradeIds;
+    int m_nFilterType = 0;
+    bool m_bTradeLogin = false;
+    QList<TradeEntrustNodeData> m_showList;
+    QList<PRadioButton*> m_filterButtons;
+    QPushButton* m_pAllCancelBtn = nullptr;
+    QLabel* m_pSearchIcon = nullptr;
+    QLineEdit* m_pSearchEdit = nullptr;
+    QFont m_font;
+    OptionMenu* m_pMenu = nullptr;
+    QAction* m_pModifyAction = nullptr;
+    QAction* m_pCancelAction = nullptr;
+    QAction* m_pAllCancelAction = nullptr;
+    QTableWidgetItem* m_pMenuItem = nullptr;
+    bool m_bCurrentChangeArmed = true;
+    QSplitter* m_pSplitter = nullptr;
+    bool m_bOmsConnected = true;
+    bool m_bFilled = false;
+    bool m_bStale = false;
+    QStringList m_pendingOrders;
+    QTimer* m_pSearchTimer = nullptr;
+    LineTip* m_pPriceTip = nullptr;
+    QPointer<ChgPriceView> m_tipEditor;
+
+    TradeEntrustNodeData m_editNode;
+    TradeEntrustUpdateData m_pendingUpdate;
+    QString m_strUpdateOrder;
+    double m_dblUpdatePrice = 0;
+    QString m_strSendingOrder;
+
+    // Order id -> row of the order table, kept with every insert, removal and refill.
+    QHash<QString, int> m_rowIndex;
+    QHash<QString, Underway> m_busy;
+    bool m_cancelAllUnderway = false;
+    qint64 m_cancelAllDeadline = 0;
+    QSet<QString> m_cancelAllIds;
+    QTimer* m_pDeadlineTimer = nullptr;
+    QElapsedTimer m_clock;
+    int m_answerLimitMs = 10000;
+    QString m_account;
+    QPointer<QWidget> m_modifyWindows[5];
+
+    PromptHook m_prompt;
+    NoticeHook m_notice;
+    boost::signals2::scoped_connection m_serviceConnection;
+    QList<QMetaObject::Connection> m_channelConnections;
+};

@@ -1,0 +1,223 @@
+#include "EntrustTestSupport.h"
+
+#include "MyCellWidget.h"
+#include "OperateButtons.h"
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/PRadioButton.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <future>
+#include <memory>
+
+namespace conditionpagetest {
+
+using namespace entrusttest;
+
+QString t(int n) { return LTranslater::getTranstext(n); }
+
+class ConditionPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        userIni();
+        setIni(QStringLiteral("HeaderOrder/AppConditionWidget"), QVariant());
+        OMSTradeChannelProbe::setConditions({});
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+        page = std::make_unique<AppConditionWidget>();
+        page->setPromptHook([this](const QString& title, const QString& text) {
+            prompts << title + QLatin1Char('|') + text;
+            return answer;
+        });
+        page->setNoticeHook([this](int code, const QString& title, const QString& text) {
+            notices.push_back({code, title, text});
+        });
+        page->setConnectedCheck([] { return true; });
+        page->resize(1400, 600);
+        page->show();
+        page->setTradeLogin(true);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        drain();
+    }
+    void load(const QList<TradeConditionNodeData>& list)
+    {
+        OMSTradeChannelProbe::setConditions(list);
+        emit OMSTradeChannel::getInstance()->sigRespConditionList(QV::RspInfoField{});
+        drain();
+    }
+    CustomTable* table() const { return page->table(); }
+    QString cell(int row, int column) const
+    {
+        QTableWidgetItem* it = table()->item(row, page->column(column));
+        return it ? it->text() : QStringLiteral("<none>");
+    }
+    QStringList ids() const
+    {
+        QStringList l;
+        for (int r = 0; r < table()->rowCount(); ++r) l << cell(r, AppConditionWidget::ColOrderId);
+        return l;
+    }
+    void clickFilter(int i) { QTest::mousePress(page->filterButtons().at(i), Qt::LeftButton); }
+    void doubleClick(int row)
+    {
+        const QPoint at = table()->visualItemRect(table()->item(row, 1)).center();
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    std::unique_ptr<AppConditionWidget> page;
+    QStringList prompts;
+    std::vector<Notice> notices;
+    int answer = 1;
+};
+
+TEST_F(ConditionPage, FiltersShowTheirStatesWithTheirButtonColumn)
+{
+    QList<TradeConditionNodeData> list;
+    const char states[] = {'0', '1', '2', '3', '4', '5', '9'};
+    for (int i = 0; i < 7; ++i) {
+        auto d = condition(QStringLiteral("C%1").arg(i), states[i], 1, i);
+        d.cancelInfo = QStringLiteral("<b>why %1</b>").arg(i);
+        list << d;
+    }
+    load(list);
+    EXPECT_EQ(ids(), QStringList({QStringLiteral("C1"), QStringLiteral("C0")})); // latest begin time first
+    EXPECT_NE(page->buttonsAt(table()->rowCount() - 1), nullptr);                // waiting: buttons
+    EXPECT_EQ(page->buttonsAt(0), nullptr);                                      // pending: none
+    EXPECT_EQ(cell(0, AppConditionWidget::ColInfo), QString());
+
+    const struct {
+        int filter;
+        QStringList ids;
+        int headerText, width;
+    } cases[] = {{1, {QStringLiteral("C2")}, 459, 160},
+                 {2, {QStringLiteral("C5"), QStringLiteral("C4"), QStringLiteral("C3")}, 985, 160},
+                 {0, {QStringLiteral("C1"), QStringLiteral("C0")}, 452, 100}};
+    for (const auto& c : cases) {
+        clickFilter(c.filter);
+        EXPECT_EQ(ids(), c.ids) << c.filter;
+        const int col = page->column(AppConditionWidget::ColButtons);
+        EXPECT_EQ(table()->horizontalHeaderItem(col)->text(), t(c.headerText));
+        EXPECT_EQ(table()->columnWidth(col), c.width);
+    }
+    clickFilter(2);
+    const int rejected = ids().indexOf(QStringLiteral("C3"));
+    auto* state = qobject_cast<MyCellWidget*>(table()->cellWidget(rejected, page->column(AppConditionWidget::ColState)));
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->isTipShown());
+    EXPECT_EQ(state->textFormat(), Qt::PlainText);
+    EXPECT_EQ(cell(rejected, AppConditionWidget::ColInfo), QStringLiteral("<b>why 3</b>"));
+    EXPECT_FALSE(state->toolTip().contains(QLatin1String("<b>")));
+    // The selected filter clicked again changes nothing.
+    clickFilter(2);
+    EXPECT_EQ(page->filterType(), 2);
+}
+
+TEST_F(ConditionPage, ShowsTheLastFiftyAndFiftyMorePerScrollToTheEnd)
+{
+    QList<TradeConditionNodeData> list;
+    for (int i = 0; i < 120; ++i) list << condition(QStringLiteral("W%1").arg(i, 3, 10, QLatin1Char('0')), '0', 1, i);
+    load(list);
+    EXPECT_EQ(table()->rowCount(), 50);
+    EXPECT_EQ(ids().first(), QStringLiteral("W119"));
+    QScrollBar* bar = table()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(table()->rowCount(), 100);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(table()->rowCount(), 120);
+}
+
+TEST_F(ConditionPage, TriggerTextsByKind)
+{
+    auto percent = condition(QStringLiteral("1"), '0', 4);
+    percent.offsetValue = 0.015;
+    auto amount = condition(QStringLiteral("2"), '0', 3);
+    amount.offsetValue = 2.5;
+    auto stop = condition(QStringLiteral("3"), '0', 1);
+    auto bid = condition(QStringLiteral("4"), '0', 5);
+    bid.priceReference = '1';
+    bid.compareOperator = '3';
+    EXPECT_EQ(AppConditionWidget::triggerText(percent), t(976) + QStringLiteral(" ≥ 1.50%"));
+    EXPECT_TRUE(AppConditionWidget::triggerText(amount).startsWith(t(975) + QStringLiteral(" ≥ 2.5")));
+    EXPECT_TRUE(AppConditionWidget::triggerText(stop).startsWith(t(373) + QStringLiteral(" ≥ 310")));
+    EXPECT_TRUE(AppConditionWidget::triggerText(bid).startsWith(t(472) + QStringLiteral(" ≤ 310")));
+}
+
+TEST_F(ConditionPage, PushesMoveOrdersBetweenFiltersAndStopAtLogout)
+{
+    load({condition(QStringLiteral("A"), '0'), condition(QStringLiteral("B"), '0', 1, 1)});
+    auto fired = condition(QStringLiteral("A"), '2');
+    OMSTradeChannelProbe::setConditions({fired, condition(QStringLiteral("B"), '0', 1, 1)});
+    page->slotPushed(fired);
+    EXPECT_EQ(ids(), QStringList({QStringLiteral("B")}));
+    clickFilter(1);
+    EXPECT_EQ(ids(), QStringList({QStringLiteral("A")}));
+    auto firedToo = condition(QStringLiteral("B"), '2', 1, 1);
+    OMSTradeChannelProbe::setConditions({fired, firedToo});
+    page->slotPushed(firedToo);
+    EXPECT_EQ(ids(), QStringList({QStringLiteral("B"), QStringLiteral("A")}));
+
+    // After logout a late push of the old account brings nothing back.
+    page->setTradeLogin(false);
+    EXPECT_EQ(table()->rowCount(), 0);
+    page->slotPushed(condition(QStringLiteral("C"), '2'));
+    EXPECT_EQ(table()->rowCount(), 0);
+    EXPECT_TRUE(page->conditionList().isEmpty());
+}
+
+TEST_F(ConditionPage, CancelRunsOnThePoolOncePerOrderAndShowsItsResult)
+{
+    load({condition(QStringLiteral("A"), '0'), condition(QStringLiteral("B"), '1', 1, 1)});
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::atomic<int> calls{0};
+    page->setCancelCall([&calls, gate](const TradeConditionCancelData& data) {
+        ++calls;
+        gate.wait();
+        return data.conditionOrderId == QLatin1String("A") ? -3 : 0;
+    });
+    const int rowA = ids().indexOf(QStringLiteral("A"));
+    page->buttonsAt(rowA)->revokeButton()->click();
+    // The GUI thread goes on while the call waits; repeats for the same order do nothing.
+    doubleClick(rowA);
+    table()->setCurrentCell(rowA, 0);
+    QTest::keyClick(table(), Qt::Key_Delete);
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("A")));
+    EXPECT_FALSE(page->buttonsAt(rowA)->revokeButton()->isEnabled());
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts.first(), t(465) + QLatin1Char('|') + t(702));
+    // A pending order ('1') has no buttons but a double click still cancels it.
+    doubleClick(ids().indexOf(QStringLiteral("B")));
+    EXPECT_EQ(prompts.size(), 2);
+    release.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, 10000));
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(notices[0].title, t(462));
+    EXPECT_EQ(notices[0].text, t(514));
+    EXPECT_FALSE(page->isCancelling(QStringLiteral("A"))); // refused: it may be tried again
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("B")));  // sent: waits for its push or answer
+
+    // Other filters never cancel, and logged out only asks for the login.
+    clickFilter(1);
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+    QSignalSpy unlock(page.get(), &AppTableBaseWidget::sigUnLockTrade);
+    load({condition(QStringLiteral("F"), '2')});
+    doubleClick(0);
+    EXPECT_GE(unlock.count(), 1);
+    EXPECT_EQ(prompts.size(), 2);
+}
+
+} // namespace conditionpagetest

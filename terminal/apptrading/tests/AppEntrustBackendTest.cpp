@@ -1,0 +1,258 @@
+// The today's-orders page against the in-process order system: what reaches the server, and
+// how often, for the user's gestures.
+#include "EntrustTestSupport.h"
+
+#include "ChgPriceView.h"
+#include "LineTip.h"
+#include "OperateButtons.h"
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikChartLib/CustomTable.h>
+#include <SharedGlobals/OmsErrorMessage.h>
+
+#include <QV/Testing/OmsServer.h>
+#include <ordersystem/Comm/MessageId.h>
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <set>
+
+namespace entrustbackendtest {
+
+using namespace entrusttest;
+using QV::Testing::OmsServer;
+using namespace std::chrono_literals;
+
+constexpr int32_t kUpdate = QV::MSG_REQ_ORDER_UPDATE;
+constexpr int32_t kCancel = QV::MSG_REQ_ORDER_CANCEL;
+
+void configureOms(const QString& url)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/config.ini");
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Service/OMSUrlDay"), url);
+    }
+    SystemSingleton::getInstance()->loadConfig(path);
+}
+
+void setFundsAccount(const QString& account)
+{
+    ReceiveLoginData data = SystemSingleton::getInstance()->getUserInfo();
+    data.funds_info.funds_account = account;
+    data.funds_info.type = QStringLiteral("1");
+    SystemSingleton::getInstance()->setUserInfo(data);
+}
+
+// Waits on the GUI thread, letting its queued calls run.
+bool until(const std::function<bool()>& pred, int ms = 15000) { return QTest::qWaitFor(pred, ms); }
+
+class EntrustBackend : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        userIni();
+        server = std::make_unique<OmsServer>();
+        for (const char* account : {"81000001", "81000002"}) {
+            server->addUser(account, "pw");
+            OmsServer::AccountDay day;
+            day.orders = 300;
+            day.deals = 300;
+            day.historyOrders = 0;
+            server->seedAccount(account, day);
+        }
+        OmsErrorMessage::loadData(QStringLiteral("3006"), QStringLiteral("price refused"));
+        configureOms(QStringLiteral("127.0.0.1:%1").arg(server->port()));
+        OMSManager* mgr = OMSManager::getInstance();
+        ASSERT_TRUE(mgr->startOMS());
+        ASSERT_TRUE(until([&] { return mgr->isConnected(); }));
+        page = std::make_unique<AppEntrustWidget>();
+        page->setPromptHook([this](const AppEntrustWidget::Prompt& p) {
+            prompts.push_back(p);
+            return 1;
+        });
+        page->setNoticeHook([this](int code, const QString& title, const QString& text) {
+            notices.push_back({code, title, text});
+        });
+        page->resize(1400, 800);
+        page->show();
+        logIn("81000001");
+    }
+    void TearDown() override
+    {
+        page.reset();
+        OMSManager::getInstance()->stopOMS();
+        OMSTradeChannel::getInstance()->clearCaches();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        server.reset();
+        drain();
+    }
+    void logIn(const char* account)
+    {
+        setFundsAccount(QString::fromLatin1(account));
+        ASSERT_EQ(OMSTradeChannel::getInstance()->reqLogin(QString::fromLatin1(account), QStringLiteral("pw")), 0);
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+        page->setTradeLogin(true);
+        ASSERT_TRUE(until([&] { return page->entrustTable()->rowCount() > 0 && page->tradeTable()->rowCount() > 0; }));
+    }
+    size_t count(int32_t msg) const
+    {
+        size_t n = 0;
+        for (const auto& p : server->received()) n += p.decoded && p.msgId == msg;
+        return n;
+    }
+    // Rows of working orders that offer the in-row editor.
+    std::vector<int> editableRows() const
+    {
+        std::vector<int> rows;
+        for (int r = 0; r < page->entrustTable()->rowCount(); ++r) {
+            // The order system takes changes and cancels of NEW and PARTIALLY_FILLED orders.
+            const int status = page->recordAt(r).status;
+            if ((status == 2 || status == 3) && page->editorAt(r) && page->buttonsAt(r)
+                && page->buttonsAt(r)->changeButton()->isEnabled())
+                rows.push_back(r);
+        }
+        return rows;
+    }
+    QPushButton* plusOf(ChgPriceView* editor) const
+    {
+        for (QPushButton* b : editor->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("+")) return b;
+        return nullptr;
+    }
+    // Steps a row's price up and confirms it with the popup's OK.
+    void stepAndConfirm(int row, int steps)
+    {
+        ChgPriceView* editor = page->editorAt(row);
+        QPushButton* plus = plusOf(editor);
+        for (int i = 0; i < steps; ++i) QTest::mouseClick(plus, Qt::LeftButton);
+        page->priceTip()->okButton()->click();
+    }
+    // Lets the answers and pushes of what was sent arrive, then counts again.
+    void settle() { QTest::qWait(300); }
+
+    std::unique_ptr<OmsServer> server;
+    std::unique_ptr<AppEntrustWidget> page;
+    std::vector<AppEntrustWidget::Prompt> prompts;
+    std::vector<Notice> notices;
+};
+
+TEST_F(EntrustBackend, EachGestureReachesTheOrderSystemExactlyOnce)
+{
+    const std::vector<int> rows = editableRows();
+    ASSERT_GE(rows.size(), 3u);
+    const QString changed = page->recordAt(rows[0]).orderId;
+    const QString cancelled = page->recordAt(rows[1]).orderId;
+
+    // Three "+" clicks and OK: one change.
+    stepAndConfirm(rows[0], 3);
+    ASSERT_TRUE(server->waitForMessage(kUpdate, 1));
+    settle();
+    EXPECT_EQ(count(kUpdate), 1u);
+    EXPECT_EQ(prompts.size(), 1u);
+
+    // A double click on the cancel button: one cancel.
+    QPushButton* revoke = page->buttonsAt(page->rowOfOrder(cancelled))->revokeButton();
+    QTest::mouseClick(revoke, Qt::LeftButton);
+    QTest::mouseClick(revoke, Qt::LeftButton);
+    ASSERT_TRUE(server->waitForMessage(kCancel, 1));
+    settle();
+    EXPECT_EQ(count(kCancel), 1u);
+    EXPECT_TRUE(notices.empty()) << notices.front().text.toStdString();
+    (void)changed;
+}
+
+TEST_F(EntrustBackend, ASecondCancelWhileTheFirstIsUnansweredSendsNothing)
+{
+    const std::vector<int> rows = editableRows();
+    ASSERT_FALSE(rows.empty());
+    const QString id = page->recordAt(rows[0]).orderId;
+    page->setAnswerLimit(60000);
+    server->setSilent(true);
+    page->buttonsAt(rows[0])->revokeButton()->click();
+    ASSERT_TRUE(server->waitForMessage(kCancel, 1));
+    EXPECT_TRUE(page->isBusy(id));
+    const int row = page->rowOfOrder(id);
+    page->entrustTable()->setCurrentCell(row, 1);
+    QTest::keyClick(page->entrustTable(), Qt::Key_Delete);
+    page->buttonsAt(row)->revokeButton()->click();
+    QTest::mouseDClick(page->entrustTable()->viewport(), Qt::LeftButton, {},
+                       page->entrustTable()->visualItemRect(page->entrustTable()->item(row, 1)).center());
+    settle();
+    EXPECT_EQ(count(kCancel), 1u);
+    server->setSilent(false);
+}
+
+TEST_F(EntrustBackend, HeldCancelAllSendsOneCancelPerWorkingOrder)
+{
+    std::set<QString> working;
+    for (const auto& d : page->entrustList())
+        if (d.status >= 1 && d.status <= 3) working.insert(d.orderId);
+    ASSERT_FALSE(working.empty());
+    for (int i = 0; i < 8; ++i) page->cancelAllIfAny(); // a held Ctrl+Delete
+    ASSERT_TRUE(server->waitForMessage(kCancel, working.size()));
+    settle();
+    EXPECT_EQ(count(kCancel), working.size());
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(prompts[0].lines.first().contains(QString::number(working.size())));
+}
+
+TEST_F(EntrustBackend, ARefusedChangeResetsOnlyItsOwnOrdersEditor)
+{
+    const std::vector<int> rows = editableRows();
+    ASSERT_GE(rows.size(), 2u);
+    const QString first = page->recordAt(rows[0]).orderId;
+    const QString second = page->recordAt(rows[1]).orderId;
+    const QString firstPrice = page->editorAt(rows[0])->getLText();
+    server->setRequestError(kUpdate, 3006, "price refused", 1);
+    stepAndConfirm(rows[0], 2);
+    // The first request is at the server before the second leaves; its answer waits in the
+    // GUI thread's queue until both are sent.
+    ASSERT_TRUE(server->waitForMessage(kUpdate, 1));
+    stepAndConfirm(page->rowOfOrder(second), 1);
+    const QString secondStepped = page->editorAt(page->rowOfOrder(second))->getLText();
+    ASSERT_TRUE(server->waitForMessage(kUpdate, 2));
+    ASSERT_TRUE(until([&] { return !notices.empty(); }));
+    settle();
+    EXPECT_EQ(notices.front().title, LTranslater::getTranstext(475));
+    EXPECT_EQ(page->editorAt(page->rowOfOrder(first))->getLText(), firstPrice);
+    EXPECT_EQ(page->editorAt(page->rowOfOrder(second))->getLText(), secondStepped);
+    EXPECT_FALSE(page->isBusy(first));
+}
+
+TEST_F(EntrustBackend, NothingOfTheFirstAccountAppearsAfterLoggingInToAnother)
+{
+    server->setAccountPushRate(200);
+    ASSERT_TRUE(server->waitForAccountPushes(20, 10s));
+    // Log out with pushes still on their way.
+    page->setTradeLogin(false);
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+    OMSTradeChannel::getInstance()->reqLogout();
+    OMSTradeChannel::getInstance()->clearCaches();
+    drain();
+    EXPECT_EQ(page->entrustTable()->rowCount(), 0);
+    EXPECT_EQ(page->tradeTable()->rowCount(), 0);
+    QTest::qWait(200);
+    EXPECT_EQ(page->entrustTable()->rowCount(), 0);
+
+    logIn("81000002");
+    ASSERT_TRUE(until([&] {
+        return OMSTradeChannel::getInstance()->getEntrustList().size() >= 300 && page->entrustList().size() >= 300;
+    }));
+    server->setAccountPushRate(0);
+    settle();
+    std::set<QString> ofB;
+    for (const auto& d : OMSTradeChannel::getInstance()->getEntrustList()) ofB.insert(d.orderId);
+    for (int r = 0; r < page->entrustTable()->rowCount(); ++r)
+        EXPECT_TRUE(ofB.count(page->recordAt(r).orderId)) << page->recordAt(r).orderId.toStdString();
+}
+
+} // namespace entrustbackendtest

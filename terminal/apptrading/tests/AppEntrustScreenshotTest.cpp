@@ -1,0 +1,145 @@
+// Pictures of the order pages in the terminal's skin, written to the build folder: orders and
+// deals under each filter, the in-row editor with its OK / Cancel popup, the cancel-all
+// question and each condition-order filter.
+#include "EntrustTestSupport.h"
+
+#include "ChgPriceView.h"
+#include "LineTip.h"
+#include "TradePrompts.h"
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikChartLib/Initialize.h>
+#include <SarvikChartLib/PRadioButton.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace entrustshots {
+
+using namespace entrusttest;
+
+class OrderPageShots : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
+    static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
+    static QString file(const QString& name)
+    {
+        return QDir::current().filePath(QStringLiteral("apptrading-tables-%1.png").arg(name));
+    }
+    static void save(QWidget& w, const QString& name)
+    {
+        drain();
+        EXPECT_TRUE(w.grab().save(file(name))) << name.toStdString();
+    }
+    void SetUp() override
+    {
+        userIni();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    }
+    void TearDown() override { LocalMemoryCache::getInstance()->setAccountLoginStatus(false); }
+};
+
+QList<TradeEntrustNodeData> dayOfOrders()
+{
+    QList<TradeEntrustNodeData> list;
+    const int statuses[] = {2, 3, 4, 5, 6, 7, 1, 8, 9, 4, 2, 5};
+    for (int i = 0; i < 12; ++i) {
+        auto d = order(QString::number(5000 + i), statuses[i], i % 3 == 0 ? 9 : (i % 5 == 0 ? 5 : 7), i);
+        d.statusText = LTranslater::getTranstext(i % 2 ? 477 : 476);
+        d.side = i % 2 ? 1 : -1;
+        d.openClose = i % 2 ? 1 : 2;
+        d.tradedVolume = statuses[i] == 4 ? d.volume : (statuses[i] == 3 ? 40 : 0);
+        d.averagePrice = d.tradedVolume > 0 ? d.price : 0;
+        d.tradedAmount = d.tradedVolume * d.price;
+        if (statuses[i] == 6) d.statusInfo = QStringLiteral("<b>price out of range</b>");
+        list << d;
+    }
+    return list;
+}
+
+TEST_F(OrderPageShots, OrdersAndDealsUnderEachFilterAndTheInRowEditor)
+{
+    AppEntrustWidget page;
+    page.setNoticeHook([](int, const QString&, const QString&) {});
+    page.resize(1280, 640);
+    page.show();
+    page.setTradeLogin(true);
+    OMSTradeChannelProbe::setOrders(dayOfOrders());
+    QList<TradeOverInfoData> deals;
+    for (int i = 0; i < 6; ++i) deals << deal(QStringLiteral("T%1").arg(i), QString::number(5000 + i), i);
+    OMSTradeChannelProbe::setDeals(deals);
+    page.slotRespEntrustList(QV::RspInfoField{});
+    page.slotRespTradeList(QV::RspInfoField{});
+    for (int f = 0; f < 4; ++f) {
+        QTest::mousePress(page.filterButtons().at(f), Qt::LeftButton);
+        save(page, QStringLiteral("orders-filter-%1").arg(f));
+    }
+    QTest::mousePress(page.filterButtons().at(0), Qt::LeftButton);
+    ChgPriceView* editor = nullptr;
+    for (int r = 0; r < page.entrustTable()->rowCount() && !editor; ++r) editor = page.editorAt(r);
+    ASSERT_NE(editor, nullptr);
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("+")) QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_TRUE(page.priceTip()->isVisible());
+    // The popup is a window of its own: drawn over the page's picture where it stands.
+    drain();
+    QPixmap shot = page.grab();
+    {
+        QPainter p(&shot);
+        p.drawPixmap(page.mapFromGlobal(page.priceTip()->pos()), page.priceTip()->grab());
+    }
+    EXPECT_TRUE(shot.save(file(QStringLiteral("orders-in-row-editor"))));
+    page.priceTip()->cancelButton()->click();
+}
+
+TEST_F(OrderPageShots, CancelAllQuestion)
+{
+    AppEntrustWidget page;
+    page.resize(1280, 640);
+    page.show();
+    page.setTradeLogin(true);
+    OMSTradeChannelProbe::setOrders(dayOfOrders());
+    page.slotRespEntrustList(QV::RspInfoField{});
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        seen = true;
+        drain();
+        EXPECT_TRUE(dialog->grab().save(file(QStringLiteral("cancel-all-question"))));
+        dialog->close();
+    });
+    page.allCancelButton()->click();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(OrderPageShots, ConditionOrdersUnderEachFilter)
+{
+    AppConditionWidget page;
+    page.resize(1280, 420);
+    page.show();
+    page.setTradeLogin(true);
+    QList<TradeConditionNodeData> list;
+    const char states[] = {'0', '0', '1', '2', '2', '3', '4', '5'};
+    for (int i = 0; i < 8; ++i) {
+        auto d = condition(QStringLiteral("C%1").arg(i), states[i], 1 + i % 5, i);
+        d.offsetValue = d.conditionType == 4 ? 0.015 : 1.5;
+        d.side = i % 2 ? 1 : -1;
+        d.cancelInfo = states[i] == '3' ? QStringLiteral("trigger price invalid") : QString();
+        list << d;
+    }
+    OMSTradeChannelProbe::setConditions(list);
+    page.slotReload();
+    for (int f = 0; f < 3; ++f) {
+        QTest::mousePress(page.filterButtons().at(f), Qt::LeftButton);
+        save(page, QStringLiteral("conditions-filter-%1").arg(f));
+    }
+}
+
+} // namespace entrustshots

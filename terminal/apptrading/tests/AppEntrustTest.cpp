@@ -1,0 +1,482 @@
+#include "EntrustTestSupport.h"
+
+#include "ChgPriceView.h"
+#include "LineTip.h"
+#include "MyCellWidget.h"
+#include "OperateButtons.h"
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/communication/QuoteDef.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/OptionMenu.h>
+#include <SarvikChartLib/PRadioButton.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace entrustpagetest {
+
+using namespace entrusttest;
+
+QString t(int n) { return LTranslater::getTranstext(n); }
+
+class EntrustPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        userIni();
+        setIni(QStringLiteral("HeaderOrder/AppEntrustWidget"), QVariant());
+        setIni(QStringLiteral("HeaderWidth/AppEntrustWidget"), QVariant());
+        OMSTradeChannelProbe::setOrders({});
+        OMSTradeChannelProbe::setDeals({});
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+        make();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        drain();
+    }
+    void make()
+    {
+        page = std::make_unique<AppEntrustWidget>();
+        page->setPromptHook([this](const AppEntrustWidget::Prompt& p) {
+            prompts.push_back(p);
+            return answer;
+        });
+        page->setNoticeHook([this](int code, const QString& title, const QString& text) {
+            notices.push_back({code, title, text});
+        });
+        page->resize(1400, 700);
+        page->show();
+        page->setTradeLogin(true);
+    }
+    void load(const QList<TradeEntrustNodeData>& orders, const QList<TradeOverInfoData>& deals = {})
+    {
+        OMSTradeChannelProbe::setOrders(orders);
+        OMSTradeChannelProbe::setDeals(deals);
+        emit OMSTradeChannel::getInstance()->sigRespEntrustList(QV::RspInfoField{});
+        emit OMSTradeChannel::getInstance()->sigRespTradeList(QV::RspInfoField{});
+        drain();
+    }
+    CustomTable* table() const { return page->entrustTable(); }
+    QString cell(int row, int key) const
+    {
+        QTableWidgetItem* it = table()->item(row, page->entrustColumn(key));
+        return it ? it->text() : QStringLiteral("<none>");
+    }
+    MyCellWidget* label(int row, int key) const
+    {
+        return qobject_cast<MyCellWidget*>(table()->cellWidget(row, page->entrustColumn(key)));
+    }
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (int r = 0; r < table()->rowCount(); ++r) ids << cell(r, AppEntrustWidget::KeyOrderId);
+        return ids;
+    }
+    void doubleClick(int row)
+    {
+        const QPoint at = table()->visualItemRect(table()->item(row, 1)).center();
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, at);
+    }
+    void clickFilter(int i) { QTest::mousePress(page->filterButtons().at(i), Qt::LeftButton); }
+    QPushButton* plusOf(ChgPriceView* editor) const
+    {
+        for (QPushButton* b : editor->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("+")) return b;
+        return nullptr;
+    }
+
+    std::unique_ptr<AppEntrustWidget> page;
+    std::vector<AppEntrustWidget::Prompt> prompts;
+    std::vector<Notice> notices;
+    int answer = 1;
+};
+
+TEST_F(EntrustPage, RowsFollowStatusMarketAndOrderType)
+{
+    const struct {
+        int status, exchange, orderType;
+        const char* typeText; // "69"/"74": the market-price texts
+        bool editor, buttons, changeEnabled, mark;
+        const char* style;
+    } cases[] = {
+        {1, 7, 2, "", true, true, true, false, "stateCange"},     {2, 9, 2, "", true, true, true, false, "stateCange"},
+        {3, 7, 2, "", true, true, true, false, "stateCange"},     {4, 7, 2, "", false, false, false, false, "stateOver"},
+        {5, 7, 2, "", false, false, false, false, "normal"},      {6, 7, 2, "", false, false, false, false, "normal"},
+        {7, 7, 2, "", false, false, false, true, "normal"},       {8, 7, 2, "", false, false, false, false, "normal"},
+        {9, 7, 2, "", false, false, false, false, "normal"},      {2, 5, 2, "", false, true, false, false, "stateCange"},
+        {2, 6, 2, "", false, true, false, false, "stateCange"},   {2, 9, 1, "", false, true, false, false, "stateCange"},
+        {0, 7, 2, "", false, false, false, false, "normal"},      {42, 7, 2, "", false, false, false, false, "normal"},
+        {4, 7, 2, "74", false, false, false, false, "stateOver"},
+    };
+    QList<TradeEntrustNodeData> orders;
+    int n = 0;
+    for (const auto& c : cases) {
+        auto d = order(QString::number(1000 + n), c.status, c.exchange, 100 - n);
+        d.orderType = c.orderType;
+        if (*c.typeText) d.orderTypeText = t(QString::fromLatin1(c.typeText).toInt());
+        orders << d;
+        ++n;
+    }
+    load(orders);
+    ASSERT_EQ(table()->rowCount(), n);
+    for (int i = 0; i < n; ++i) {
+        const auto& c = cases[i];
+        const int row = page->rowOfOrder(QString::number(1000 + i));
+        ASSERT_GE(row, 0) << i;
+        EXPECT_EQ(page->editorAt(row) != nullptr, c.editor) << "case " << i;
+        OperateButtons* b = page->buttonsAt(row);
+        EXPECT_EQ(b != nullptr, c.buttons) << "case " << i;
+        if (b) EXPECT_EQ(b->changeButton()->isEnabled(), c.changeEnabled) << "case " << i;
+        EXPECT_EQ(label(row, AppEntrustWidget::KeyStatus)->isTipShown(), c.mark) << "case " << i;
+        EXPECT_EQ(label(row, AppEntrustWidget::KeyStatus)->colorProperty(), QLatin1String(c.style)) << "case " << i;
+        if (!c.editor) EXPECT_FALSE(cell(row, AppEntrustWidget::KeyPrice).isEmpty()) << "case " << i;
+    }
+    EXPECT_EQ(cell(page->rowOfOrder(QStringLiteral("1014")), AppEntrustWidget::KeyPrice), t(492));
+    EXPECT_EQ(cell(page->rowOfOrder(QStringLiteral("1003")), AppEntrustWidget::KeyPrice), QStringLiteral("300.200"));
+}
+
+TEST_F(EntrustPage, BadRecordsShowPlainAndSafely)
+{
+    auto markup = order(QStringLiteral("1"), 6);
+    markup.statusText = QStringLiteral("<img src=x><b>Rejected</b>");
+    markup.statusInfo = QStringLiteral("<a href='http://x'>click</a>");
+    auto longText = order(QStringLiteral("2"), 6, 7, 1);
+    longText.statusInfo = QString(200, QLatin1Char('W'));
+    auto empty = order(QStringLiteral("3"), 6, 7, 2);
+    empty.statusText.clear();
+    auto fractional = order(QStringLiteral("4"), 4, 9, 3);
+    fractional.volume = 0.25;
+    fractional.tradedVolume = 0.125;
+    fractional.fractional = true;
+    auto huge = order(QStringLiteral("5"), 4, 7, 4);
+    huge.volume = 3e9;
+    huge.price = std::numeric_limits<double>::quiet_NaN();
+    auto negative = order(QStringLiteral("6"), 2, 7, 5);
+    negative.volume = -5;
+    load({markup, longText, empty, fractional, huge, negative, markup});
+
+    EXPECT_EQ(table()->rowCount(), 6); // the duplicate id gives one row
+    const int m = page->rowOfOrder(QStringLiteral("1"));
+    EXPECT_EQ(label(m, AppEntrustWidget::KeyStatus)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(cell(m, AppEntrustWidget::KeyInfo), markup.statusInfo);
+    EXPECT_FALSE(table()->item(m, page->entrustColumn(AppEntrustWidget::KeyInfo))->toolTip().contains(QLatin1String("<a")));
+    EXPECT_EQ(cell(page->rowOfOrder(QStringLiteral("2")), AppEntrustWidget::KeyInfo).size(), 200);
+    EXPECT_EQ(cell(page->rowOfOrder(QStringLiteral("4")), AppEntrustWidget::KeyVolume), QStringLiteral("0.2500"));
+    EXPECT_EQ(cell(page->rowOfOrder(QStringLiteral("4")), AppEntrustWidget::KeyFilled), QStringLiteral("0.1250"));
+    EXPECT_EQ(cell(page->rowOfOrder(QStringLiteral("5")), AppEntrustWidget::KeyVolume), QStringLiteral("3000000000"));
+
+    // A push of a duplicate and of an order the page never saw.
+    auto again = markup;
+    again.statusText = QStringLiteral("again");
+    page->slotRespEntrustRtn(again);
+    page->slotRespEntrustRtn(order(QStringLiteral("77"), 2, 7, 50));
+    page->slotRespEntrustRtn(order(QStringLiteral("77"), 2, 7, 50));
+    EXPECT_EQ(table()->rowCount(), 7);
+    EXPECT_EQ(label(page->rowOfOrder(QStringLiteral("1")), AppEntrustWidget::KeyStatus)->text(), QStringLiteral("again"));
+    EXPECT_EQ(page->rowOfOrder(QStringLiteral("77")), 0); // newest order time first
+}
+
+TEST_F(EntrustPage, FiltersSearchAndSorting)
+{
+    QList<TradeEntrustNodeData> orders;
+    const int statuses[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 4, 5, 2};
+    for (int i = 0; i < 12; ++i) {
+        auto d = order(QString::number(10 + i), statuses[i], i % 3 == 0 ? 9 : 7, i);
+        d.price = 100 + (i * 7) % 12;
+        orders << d;
+    }
+    load(orders);
+    // Newest order time first without a sort column.
+    EXPECT_EQ(shownIds().first(), QStringLiteral("21"));
+    EXPECT_EQ(shownIds().last(), QStringLiteral("10"));
+
+    const struct {
+        int filter, rows;
+        bool fillTimeHidden;
+    } filters[] = {{1, 6, true}, {2, 2, false}, {3, 2, true}, {0, 12, false}};
+    for (const auto& f : filters) {
+        clickFilter(f.filter);
+        EXPECT_EQ(page->filterType(), f.filter);
+        EXPECT_EQ(table()->rowCount(), f.rows) << f.filter;
+        EXPECT_EQ(table()->isColumnHidden(page->entrustColumn(AppEntrustWidget::KeyFillTime)), f.fillTimeHidden)
+            << f.filter;
+        EXPECT_TRUE(page->filterButtons().at(f.filter)->IsClicked());
+    }
+
+    // Search: trimmed, upper-cased, then matched case-sensitively; debounced.
+    QTest::keyClicks(page->searchEdit(), QStringLiteral(" aapl "));
+    EXPECT_TRUE(page->searchTimer()->isActive());
+    EXPECT_EQ(table()->rowCount(), 12);
+    page->searchTimer()->stop(); page->slotHandleDebouncedInput();
+    EXPECT_EQ(table()->rowCount(), 4);
+    page->searchEdit()->clear();
+    page->searchTimer()->stop(); page->slotHandleDebouncedInput();
+    EXPECT_EQ(table()->rowCount(), 12);
+
+    // A header click sorts by that column; a second reverses.
+    QHeaderView* header = table()->horizontalHeader();
+    const int priceColumn = page->entrustColumn(AppEntrustWidget::KeyPrice);
+    const QPoint at(header->sectionViewportPosition(priceColumn) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    auto prices = [&] {
+        QList<double> p;
+        for (int r = 0; r < table()->rowCount(); ++r) p << page->recordAt(r).price;
+        return p;
+    };
+    QList<double> first = prices();
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()) || std::is_sorted(first.rbegin(), first.rend()));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QList<double> second = prices();
+    std::reverse(second.begin(), second.end());
+    EXPECT_EQ(QList<double>(first), second);
+    // Every row still finds itself through the index after the refills.
+    for (int r = 0; r < table()->rowCount(); ++r) EXPECT_EQ(page->rowOfOrder(page->recordAt(r).orderId), r);
+}
+
+TEST_F(EntrustPage, PushesRewriteInPlaceLeaveTheFilterOrQueueOnce)
+{
+    load({order(QStringLiteral("1"), 2, 7, 1), order(QStringLiteral("2"), 2, 7, 2), order(QStringLiteral("3"), 4, 7, 3)});
+    clickFilter(1);
+    ASSERT_EQ(shownIds(), QStringList({QStringLiteral("2"), QStringLiteral("1")}));
+    // NEW -> FILLED under "working": the row goes.
+    auto filled = order(QStringLiteral("2"), 4, 7, 2);
+    OMSTradeChannelProbe::setOrders({order(QStringLiteral("1"), 2, 7, 1), filled, order(QStringLiteral("3"), 4, 7, 3)});
+    page->slotRespEntrustRtn(filled);
+    EXPECT_EQ(shownIds(), QStringList({QStringLiteral("1")}));
+    // Under "all" the same kind of push rewrites the row in place.
+    clickFilter(0);
+    ASSERT_EQ(table()->rowCount(), 3);
+    auto partial = order(QStringLiteral("1"), 3, 7, 1);
+    partial.tradedVolume = 40;
+    partial.statusText = QStringLiteral("partly");
+    page->slotRespEntrustRtn(partial);
+    EXPECT_EQ(table()->rowCount(), 3);
+    const int row = page->rowOfOrder(QStringLiteral("1"));
+    EXPECT_EQ(cell(row, AppEntrustWidget::KeyFilled), QStringLiteral("40"));
+    EXPECT_EQ(label(row, AppEntrustWidget::KeyStatus)->text(), QStringLiteral("partly"));
+    // A new order lands at its sorted place (newest first).
+    auto fresh = order(QStringLiteral("9"), 2, 7, 2);
+    fresh.insertTime = fresh.insertTime.addSecs(30);
+    page->slotRespEntrustRtn(fresh);
+    EXPECT_EQ(shownIds(), QStringList({QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("2"), QStringLiteral("1")}));
+    for (int r = 0; r < table()->rowCount(); ++r) EXPECT_EQ(page->rowOfOrder(page->recordAt(r).orderId), r);
+    // Hidden: nothing changes until the page is opened again.
+    page->hide();
+    page->slotRespEntrustRtn(order(QStringLiteral("10"), 2, 7, 60));
+    EXPECT_EQ(table()->rowCount(), 4);
+}
+
+TEST_F(EntrustPage, DealsSortNewestFirstAndIgnoreRepeatedTradeIds)
+{
+    load({}, {deal(QStringLiteral("T1"), QStringLiteral("1"), 1), deal(QStringLiteral("T2"), QStringLiteral("1"), 5)});
+    CustomTable* deals = page->tradeTable();
+    ASSERT_EQ(deals->rowCount(), 2);
+    EXPECT_EQ(deals->item(0, page->tradeColumn(AppEntrustWidget::TKeyTradeId))->text(), QStringLiteral("T2"));
+    page->slotRespTradeOverRtn(deal(QStringLiteral("T3"), QStringLiteral("2"), 3));
+    page->slotRespTradeOverRtn(deal(QStringLiteral("T3"), QStringLiteral("2"), 3));
+    ASSERT_EQ(deals->rowCount(), 3);
+    EXPECT_EQ(deals->item(1, page->tradeColumn(AppEntrustWidget::TKeyTradeId))->text(), QStringLiteral("T3"));
+}
+
+TEST_F(EntrustPage, StoredWidthsApplyOnlyWhenWhole)
+{
+    const QString seventeen = [] {
+        QString s;
+        for (int i = 0; i < 17; ++i) s += QString::number(150 + i) + QLatin1Char('/');
+        return s;
+    }();
+    const struct {
+        QString text;
+        bool applied;
+    } cases[] = {{seventeen, true},
+                 {QStringLiteral("120/130/"), false},
+                 {seventeen + QStringLiteral("99/"), false},
+                 {QString(seventeen).replace(QStringLiteral("155/"), QStringLiteral("wide/")), false},
+                 {QString(), false}};
+    for (const auto& c : cases) {
+        page.reset();
+        setIni(QStringLiteral("HeaderWidth/AppEntrustWidget"), c.text);
+        make();
+        EXPECT_EQ(table()->columnWidth(page->entrustColumn(AppEntrustWidget::KeyName)), c.applied ? 151 : 140)
+            << c.text.toStdString();
+        EXPECT_EQ(table()->columnWidth(page->entrustColumn(AppEntrustWidget::KeyAmount)), c.applied ? 158 : 90)
+            << c.text.toStdString();
+    }
+    // Widths are saved per key when the page goes, and a moved column keeps its place.
+    table()->setColumnWidth(page->entrustColumn(AppEntrustWidget::KeyName), 177);
+    table()->horizontalHeader()->moveSection(page->entrustColumn(AppEntrustWidget::KeyName), 5);
+    const QString order = iniValue(QStringLiteral("HeaderOrder/AppEntrustWidget"));
+    EXPECT_FALSE(order.isEmpty());
+    page.reset();
+    EXPECT_TRUE(iniValue(QStringLiteral("HeaderWidth/AppEntrustWidget")).startsWith(QStringLiteral("")));
+    make();
+    EXPECT_EQ(table()->columnWidth(page->entrustColumn(AppEntrustWidget::KeyName)), 177);
+    EXPECT_EQ(table()->horizontalHeaderItem(page->entrustColumn(AppEntrustWidget::KeyName))->text(), t(372));
+}
+
+TEST_F(EntrustPage, ActionsWhileLoggedOutOnlyAskForTheLogin)
+{
+    load({order(QStringLiteral("1"), 2)});
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+    QSignalSpy unlock(page.get(), &AppTableBaseWidget::sigUnLockTrade);
+    table()->setCurrentCell(0, 0);
+    QTest::keyClick(table(), Qt::Key_Delete);
+    page->buttonsAt(0)->revokeButton()->click();
+    page->slotAllCancel(true);
+    EXPECT_EQ(unlock.count(), 3);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(EntrustPage, CancelAsksNamingTheOrderAndStopsWhenDeclinedOrOffline)
+{
+    load({order(QStringLiteral("1"), 2), order(QStringLiteral("2"), 4, 7, 1)});
+    answer = 0;
+    doubleClick(page->rowOfOrder(QStringLiteral("1")));
+    ASSERT_EQ(prompts.size(), 1u) << notices.size();
+    EXPECT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::Cancel);
+    EXPECT_EQ(prompts[0].title, t(440));
+    EXPECT_EQ(prompts[0].lines.first(), QStringLiteral("00700.") + prompts[0].lines.first().mid(6));
+    EXPECT_FALSE(page->isBusy(QStringLiteral("1")));
+    // A filled order: a double click does nothing at all.
+    doubleClick(page->rowOfOrder(QStringLiteral("2")));
+    EXPECT_EQ(prompts.size(), 1u);
+    // Confirmed while the order system is not connected: told, nothing sent.
+    answer = 1;
+    page->buttonsAt(page->rowOfOrder(QStringLiteral("1")))->revokeButton()->click();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, t(922));
+    EXPECT_FALSE(page->isBusy(QStringLiteral("1")));
+}
+
+TEST_F(EntrustPage, CancelAllQuestionNamesHowManyAndCountsHiddenOrders)
+{
+    load({order(QStringLiteral("1"), 1), order(QStringLiteral("2"), 2, 9, 1), order(QStringLiteral("3"), 3, 7, 2),
+          order(QStringLiteral("4"), 4, 7, 3), order(QStringLiteral("5"), 8, 7, 4)});
+    clickFilter(2); // the working orders are not shown
+    answer = 0;
+    page->allCancelButton()->click();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::CancelAll);
+    EXPECT_TRUE(prompts[0].lines.first().contains(QStringLiteral("3"))) << prompts[0].lines.first().toStdString();
+    EXPECT_FALSE(page->isCancelAllBusy());
+    load({});
+    page->allCancelButton()->click();
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_TRUE(prompts[1].lines.first().contains(QStringLiteral("0")));
+}
+
+TEST_F(EntrustPage, ContextMenuFollowsTheRowUnderTheMouse)
+{
+    load({order(QStringLiteral("1"), 2, 5), order(QStringLiteral("2"), 4, 7, 1), order(QStringLiteral("3"), 2, 7, 2)});
+    struct Seen {
+        bool shown = false, modify = false, cancel = false, all = false;
+    };
+    auto openAt = [&](const QPoint& pagePoint) {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            if (page->menu()->isVisible()) {
+                seen = {true, page->modifyAction()->isVisible(), page->cancelAction()->isVisible(),
+                        page->allCancelAction()->isVisible()};
+                page->menu()->close();
+            }
+        });
+        emit page->customContextMenuRequested(pagePoint);
+        drain();
+        return seen;
+    };
+    auto rowPoint = [&](const QString& id) {
+        const QRect r = table()->visualItemRect(table()->item(page->rowOfOrder(id), 1));
+        return table()->viewport()->mapTo(page.get(), r.center());
+    };
+    EXPECT_FALSE(openAt(table()->mapTo(page.get(), QPoint(20, 5))).shown); // the header
+    EXPECT_FALSE(openAt(table()->viewport()->mapTo(page.get(), QPoint(20, table()->viewport()->height() - 3))).shown);
+    const Seen shanghai = openAt(rowPoint(QStringLiteral("1")));
+    EXPECT_TRUE(shanghai.shown && !shanghai.modify && shanghai.cancel && shanghai.all);
+    const Seen filled = openAt(rowPoint(QStringLiteral("2")));
+    EXPECT_TRUE(filled.shown && !filled.modify && !filled.cancel && filled.all);
+    const Seen hk = openAt(rowPoint(QStringLiteral("3")));
+    EXPECT_TRUE(hk.shown && hk.modify && hk.cancel && hk.all);
+}
+
+TEST_F(EntrustPage, InRowStepsOnlyEditUntilOkAndCancelRestores)
+{
+    load({order(QStringLiteral("1"), 2)});
+    ChgPriceView* editor = page->editorAt(0);
+    ASSERT_NE(editor, nullptr);
+    const QString original = editor->getLText();
+    QPushButton* plus = plusOf(editor);
+    ASSERT_NE(plus, nullptr);
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(plus, Qt::LeftButton);
+    EXPECT_NE(editor->getLText(), original);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_TRUE(page->priceTip()->isVisible());
+    page->priceTip()->cancelButton()->click();
+    EXPECT_EQ(editor->getLText(), original);
+    EXPECT_FALSE(page->priceTip()->isVisible());
+
+    // OK asks the change confirmation with the old and the new price; offline it is not sent.
+    QTest::mouseClick(plus, Qt::LeftButton);
+    const QString stepped = editor->getLText();
+    page->priceTip()->okButton()->click();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::Change);
+    EXPECT_EQ(prompts[0].title, t(470));
+    EXPECT_EQ(prompts[0].lines.value(4), QStringLiteral("300.200"));
+    EXPECT_DOUBLE_EQ(prompts[0].lines.value(5).toDouble(), stepped.toDouble());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, t(922));
+    EXPECT_EQ(editor->getLText(), original);
+
+    // Reported disconnected: the change is refused with its own message and the price goes back.
+    MsgServiceStatus down;
+    down.type = 2;
+    down.state = 1;
+    StockDataCenter::getInstance()->onServiceStatusChanged(down);
+    drain();
+    QTest::mouseClick(plus, Qt::LeftButton);
+    page->priceTip()->okButton()->click();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].title, t(475));
+    EXPECT_EQ(notices[1].text, t(464) + QStringLiteral(":   ") + t(85));
+    EXPECT_EQ(editor->getLText(), original);
+    MsgServiceStatus up;
+    up.type = 2;
+    up.state = 2;
+    StockDataCenter::getInstance()->onServiceStatusChanged(up);
+    drain();
+}
+
+TEST_F(EntrustPage, LogoutAndAnotherAccountLeaveNothingBehind)
+{
+    load({order(QStringLiteral("1"), 2)}, {deal(QStringLiteral("T1"), QStringLiteral("1"), 1)});
+    page->setTradeLogin(false);
+    EXPECT_EQ(table()->rowCount(), 0);
+    EXPECT_EQ(page->tradeTable()->rowCount(), 0);
+    // Pushes of the ended session still queued: dropped.
+    page->slotRespEntrustRtn(order(QStringLiteral("2"), 2));
+    page->slotRespTradeOverRtn(deal(QStringLiteral("T2"), QStringLiteral("2"), 2));
+    EXPECT_EQ(table()->rowCount(), 0);
+    EXPECT_EQ(page->tradeTable()->rowCount(), 0);
+    EXPECT_TRUE(page->entrustList().isEmpty());
+}
+
+} // namespace entrustpagetest
