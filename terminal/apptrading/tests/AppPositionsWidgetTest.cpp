@@ -151,9 +151,14 @@ TEST_F(AppPositionsPage, ListsEveryPositionWithItsCells)
     TradePositionNodeData flat = pos(QStringLiteral("AAPL"), 9, 10, 0, 190);
     TradePositionNodeData noRate = pos(QStringLiteral("600000"), 5, 300, 8, 8);
     noRate.exchangeRate = 0;
-    answer({shortOne, flat, noRate});
+    TradePositionNodeData notANumber = pos(QStringLiteral("D05"), 8, 100, 5, std::numeric_limits<double>::quiet_NaN());
+    notANumber.profit = std::numeric_limits<double>::infinity();
+    answer({shortOne, flat, noRate, notANumber});
 
-    ASSERT_EQ(table()->rowCount(), 3);
+    ASSERT_EQ(table()->rowCount(), 4);
+    EXPECT_EQ(cell(3, 7), QStringLiteral("0.0000")) << "a price that is not a number counts 0 (4 decimals below 1)";
+    EXPECT_EQ(infoCell(3, 4)->text(), QStringLiteral("0.00"));
+    for (const TradePositionNodeData& p : page->positionsCopy()) EXPECT_TRUE(std::isfinite(p.profit + p.lastPrice));
     EXPECT_EQ(table()->columnCount(), 11);
     EXPECT_EQ(cell(0, 1), QStringLiteral("腾讯控股"));
     EXPECT_EQ(cell(0, 2), QStringLiteral("-100"));
@@ -164,7 +169,7 @@ TEST_F(AppPositionsPage, ListsEveryPositionWithItsCells)
     EXPECT_NE(infoCell(0, 4)->textColor(), PositionInfoWidget::neutralColor());
     EXPECT_EQ(infoCell(1, 4)->textColor(), PositionInfoWidget::neutralColor()) << "a profit of 0 is neutral";
     EXPECT_EQ(infoCell(1, 5)->text(), QStringLiteral("--")) << "a cost price of 0 has no ratio";
-    for (int r = 0; r < 3; ++r) EXPECT_EQ(cell(r, 9), QStringLiteral("--")) << "one missing rate blanks every weight";
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(cell(r, 9), QStringLiteral("--")) << "one missing rate blanks every weight";
 }
 
 TEST_F(AppPositionsPage, ShowClearAndTheSearchBoxChooseTheRows)

@@ -139,7 +139,7 @@ private:
     QList<TradePositionNodeData> m_positions;
     QMap<QString, int> m_positionIndex;
     QMap<QString, int> m_rowIndex;
-    bool m_bTradeLogin = false;
+    std::atomic<bool> m_bTradeLogin{false}; // also read by the quote thread's re-subscription
     ShieldSpritKeyFilter* m_pKeyFilter = nullptr;
     QLabel* m_pSearchIcon = nullptr;
     QLineEdit* m_pSearchEdit = nullptr;
