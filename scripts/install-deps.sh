@@ -36,6 +36,8 @@ PACKAGES=(
   # terminal fill sound: Qt Multimedia, its GStreamer media service, and the GStreamer plugins
   # that decode and play the sound file
   qtmultimedia5-dev libqt5multimedia5-plugins gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # Excel export of the trading tables, and the reader the export tests check the files with
+  libxlsxwriter-dev python3-openpyxl
 )
 
 missing=()

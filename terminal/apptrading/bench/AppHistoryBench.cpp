@@ -1,0 +1,94 @@
+// History of 20,000 records: a market filter, a search text or a sort change rebuilds the
+// display list and adds its first page of rows.
+
+#include "AppHistoryWidget.h"
+
+#include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/PRadioButton.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QApplication* historyBenchApp()
+{
+    static int argc = 1;
+    static char name[] = "SarvikAppTrading_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return a;
+}
+
+// The application must exist before the page member is built.
+struct HistoryBenchPageApp {
+    HistoryBenchPageApp() { historyBenchApp(); }
+};
+
+struct HistoryBenchPage : HistoryBenchPageApp {
+    HistoryBenchPage()
+    {
+        page.resize(1400, 700);
+        page.show();
+        page.searchButton()->click();
+        EntrustAnswer answer;
+        const char* exchanges[] = {"HKEX", "NASDAQ", "NYSE", "SESH", "SESZ"};
+        for (int i = 0; i < 20000; ++i) {
+            AppEntrustResponseData_Node r;
+            r.exchange = r.stock_info.exchange = QString::fromLatin1(exchanges[i % 5]);
+            r.code = r.stock_info.code = QStringLiteral("%1").arg((i * 7919) % 5000, 5, 10, QChar('0'));
+            r.stock_info.name = QStringLiteral("Name %1").arg((i * 31) % 997);
+            r.orderqty = 100 + (i * 13) % 900;
+            r.orderprice = 10 + ((i * 17) % 1000) / 100.0;
+            r.orderdatetime = QStringLiteral("2024-%1-%2 09:30:00").arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + (i * 3) % 28, 2, 10, QChar('0'));
+            r.order_seq = QString::number((i * 104729) % 1000000);
+            answer.data.details.append(r);
+        }
+        page.takeEntrustAnswer(page.latestQuery(), answer);
+    }
+    AppHistoryWidget page;
+};
+
+void BM_HistoryMarketFilter(benchmark::State& state)
+{
+    HistoryBenchPage bench;
+    int i = 0;
+    for (auto _ : state) bench.page.slotButtonToggled(i++ % 4, true);
+    state.SetLabel("20,000 records: filter and first page");
+}
+BENCHMARK(BM_HistoryMarketFilter)->Unit(benchmark::kMillisecond);
+
+void BM_HistorySearchText(benchmark::State& state)
+{
+    HistoryBenchPage bench;
+    const char* texts[] = {"1", "00", "12", "", "3", "45"};
+    int i = 0;
+    for (auto _ : state) bench.page.searchEdit()->setText(QString::fromLatin1(texts[i++ % 6]));
+    state.SetLabel("20,000 records: search text and first page");
+}
+BENCHMARK(BM_HistorySearchText)->Unit(benchmark::kMillisecond);
+
+void BM_HistorySort(benchmark::State& state)
+{
+    HistoryBenchPage bench;
+    QHeaderView* header = bench.page.entrustTable()->horizontalHeader();
+    const int designs[] = {0, 1, 4, 5, 9, 10};
+    int i = 0;
+    for (auto _ : state) {
+        const int column = bench.page.entrustColumnOf(designs[i % 6]);
+        header->setSortIndicator(column, (i / 6) % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        emit header->sectionClicked(column);
+        ++i;
+    }
+    state.SetLabel("20,000 records: sort by a column and first page");
+}
+BENCHMARK(BM_HistorySort)->Unit(benchmark::kMillisecond);
+
+} // namespace

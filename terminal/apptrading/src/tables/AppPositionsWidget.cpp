@@ -1,0 +1,725 @@
+#include "AppPositionsWidget.h"
+
+#include "AppPositionsValuation.h"
+#include "ExportWorkbook.h"
+#include "PositionInfoWidget.h"
+
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikBLL/communication/QuoteDef.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/MessageDialog.h>
+#include <SarvikChartLib/ShieldSpritKeyFilter.h>
+#include <SarvikChartLib/TableHeaderOrder.h>
+#include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <QV/Base/Common/Log.h>
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace V = AppPositionsValuation;
+
+namespace {
+
+constexpr int kColumns = 11;
+constexpr int kRawRole = 14;
+const char* const kTableKey = "AppPositionsWidget";
+constexpr int kSubscribeLimit = 50;
+
+double finiteOr0(double v)
+{
+    return std::isfinite(v) ? v : 0.0;
+}
+
+// The order system's numbers as the page can show and add them: what is not a number counts 0.
+void neaten(TradePositionNodeData& p)
+{
+    for (double* v : {&p.lastPrice, &p.costPrice, &p.marketValue, &p.profitRatio, &p.profit, &p.share,
+                      &p.exchangeRate, &p.totalMarketValue, &p.loanRate, &p.costPriceNet, &p.volume,
+                      &p.sellableVolume})
+        *v = finiteOr0(*v);
+}
+
+bool lessBy(int key, const TradePositionNodeData& a, const TradePositionNodeData& b)
+{
+    switch (key) {
+    case 0:
+        return a.code.toUtf8() < b.code.toUtf8();
+    case 1:
+        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    case 2:
+        return a.volume < b.volume;
+    case 3:
+        return a.sellable < b.sellable;
+    case 4:
+        return a.profit < b.profit;
+    case 5:
+        return a.profitRatio < b.profitRatio;
+    case 6:
+        return a.costPrice < b.costPrice;
+    case 7:
+        return a.lastPrice < b.lastPrice;
+    case 8:
+        return a.marketValue < b.marketValue;
+    case 9:
+        return a.share < b.share;
+    default:
+        return false;
+    }
+}
+
+QTableWidgetItem* textItem(const QString& text, const QFont& font, Qt::Alignment align)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFont(font);
+    item->setTextAlignment(align);
+    return item;
+}
+
+const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+
+} // namespace
+
+struct AppPositionsWidget::ExportGuard {
+    QMutex mutex;
+    AppPositionsWidget* page = nullptr;
+
+    // Pool thread: posts the outcome to the page while it lives.
+    void report(bool written)
+    {
+        QMutexLocker lock(&mutex);
+        if (!page) return;
+        AppPositionsWidget* p = page;
+        QMetaObject::invokeMethod(
+            p, [p, written] { written ? emit p->sigOutExeclOver() : emit p->sigOutExeclFailed(); },
+            Qt::QueuedConnection);
+    }
+};
+
+AppPositionsWidget::AppPositionsWidget(QWidget* parent)
+    : AppTableBaseWidget(parent)
+    , m_exportGuard(std::make_shared<ExportGuard>())
+{
+    m_exportGuard->page = this;
+    setAttribute(Qt::WA_StyledBackground, true); // the skin paints the page's background
+    m_subscriptionPool.setMaxThreadCount(1);
+    m_subscriptionPool.setExpiryTimeout(-1);
+    m_subscriber.subscribe = [](const std::vector<Market::Quote::InstrumentKey>& keys) {
+        StockDataCenter::getInstance()->getPositionList(keys);
+    };
+    m_subscriber.unsubscribe = [] { StockDataCenter::getInstance()->unGetPositionList(); };
+    m_source = [] { return OMSTradeChannel::getInstance()->getPositionList(); };
+    m_chooseDirectory = [this] {
+        QFileDialog dialog(this, QString(), QString(), QString());
+        dialog.setWindowTitle(QStringLiteral("Open Directory"));
+        dialog.setViewMode(QFileDialog::List);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+        dialog.setNameFilter(QStringLiteral("."));
+        return dialog.exec() ? dialog.directory().path() : QString();
+    };
+    m_showMessage = [](const QString& title, const QString& text) {
+        showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
+    };
+
+    m_font.setPixelSize(ScreensDpi::getInstance().getFontsize());
+    const QString style = QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize());
+
+    m_pTable = new CustomTable(this);
+    m_pTable->horizontalHeader()->setSectionsMovable(true);
+    connect(m_pTable, &QTableWidget::itemClicked, this, &AppPositionsWidget::onRowClicked);
+    connect(m_pTable, &CustomTable::sigTableSort, this, &AppPositionsWidget::sortAndFill);
+    connect(m_pTable, &QTableWidget::currentItemChanged, this,
+            [this](QTableWidgetItem* current, QTableWidgetItem*) { onRowClicked(current); });
+
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        const QVariant v = ini.value(QStringLiteral("Setting/ShowClear"));
+        if (v.isValid()) m_bShowClear = v.toBool();
+    }
+
+    m_pHeaderOrder = new TableHeaderOrder(this);
+    connect(m_pTable->horizontalHeader(), &QHeaderView::sectionMoved, m_pHeaderOrder,
+            &TableHeaderOrder::slotHeaderMoved);
+    connect(m_pHeaderOrder, &TableHeaderOrder::sigHeaderOrder, this, [this](const QString& order) {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("HeaderOrder/%1").arg(QLatin1String(kTableKey)), order);
+    });
+    setUpHeader();
+
+    m_pKeyFilter = new ShieldSpritKeyFilter(this);
+    m_pSearchIcon = new QLabel;
+    m_pSearchIcon->setMaximumSize(16, 16);
+    m_pSearchIcon->setPixmap(QPixmap(QStringLiteral(":/Images/search.png")));
+    m_pSearchIcon->setScaledContents(true);
+    m_pSearchEdit = new QLineEdit(this);
+    m_pSearchEdit->setTextMargins(20, 0, 0, 0);
+    m_pSearchEdit->setObjectName(QStringLiteral("numEdit"));
+    m_pSearchEdit->setStyleSheet(style);
+    m_pSearchEdit->installEventFilter(m_pKeyFilter);
+    m_pSearchEdit->installEventFilter(this);
+    m_pSearchEdit->setPlaceholderText(LTranslater::getTranstext(479));
+    auto* boxLayout = new QHBoxLayout(m_pSearchEdit);
+    boxLayout->setContentsMargins(5, 0, 1, 0);
+    boxLayout->addWidget(m_pSearchIcon, 0, Qt::AlignLeft);
+
+    m_pExportButton = new QPushButton(LTranslater::getTranstext(857), this);
+
+    m_refreshTimer.setInterval(m_refreshInterval);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &AppPositionsWidget::onRefreshTimeout);
+
+    connect(m_pSearchEdit, &QLineEdit::textChanged, this, &AppPositionsWidget::onSearchTextChanged);
+    connect(m_pExportButton, &QPushButton::clicked, this, &AppPositionsWidget::slotBtnOutExeclClicked);
+    connect(this, &AppPositionsWidget::sigOutExeclOver, this, &AppPositionsWidget::slotOutExeclOver,
+            Qt::QueuedConnection);
+    connect(this, &AppPositionsWidget::sigOutExeclFailed, this, &AppPositionsWidget::slotOutExeclFailed,
+            Qt::QueuedConnection);
+
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    connect(channel, &OMSTradeChannel::sigRespPositionList, this, &AppPositionsWidget::slotRespTradePosition,
+            Qt::QueuedConnection);
+    connect(this, &AppPositionsWidget::sigSendResqAsset, channel, [channel] { channel->reqAssets(); });
+    connect(channel, &OMSTradeChannel::sigAssetsUpdated, this, &AppPositionsWidget::reqTableData);
+
+    // Scoped to the page: ended first in the destructor, before anything they reach goes.
+    StockDataCenter* centre = StockDataCenter::getInstance();
+    m_centreConnections.emplace_back(centre->sigPositionSmallList.connect(
+        [this](std::vector<Market::QuoteDef::NewSmallBasic>& rows) { recePushPositionData(rows); }));
+    m_centreConnections.emplace_back(centre->sigResubscribed.connect([this] { onQuoteResubscribed(); }));
+
+    m_pExportButton->setObjectName(QStringLiteral("sellButton"));
+    m_pExportButton->setStyleSheet(style);
+}
+
+AppPositionsWidget::~AppPositionsWidget()
+{
+    m_centreConnections.clear();
+    {
+        QMutexLocker lock(&m_exportGuard->mutex);
+        m_exportGuard->page = nullptr;
+    }
+    saveWidths();
+    m_subscriptionPool.waitForDone();
+}
+
+QString AppPositionsWidget::iniPath() const
+{
+    return SettingSingleton::getInstance()->getCurrentUserIni();
+}
+
+void AppPositionsWidget::setSubscriber(Subscriber subscriber)
+{
+    m_subscriptionPool.waitForDone();
+    m_subscriber = std::move(subscriber);
+}
+
+void AppPositionsWidget::setTickIntervals(int pushMs, int pollMs)
+{
+    m_pushInterval = pushMs;
+    m_pollInterval = pollMs;
+    m_refreshInterval = m_pushInterval;
+    m_refreshTimer.setInterval(m_refreshInterval);
+}
+
+void AppPositionsWidget::waitSubscriptions()
+{
+    m_subscriptionPool.waitForDone();
+}
+
+int AppPositionsWidget::tableColumnOf(int key) const
+{
+    return m_pHeaderOrder->getLogicalColumn(key);
+}
+
+QList<TradePositionNodeData> AppPositionsWidget::positionsCopy()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_positions;
+}
+
+void AppPositionsWidget::setUpHeader()
+{
+    m_titles.clear();
+    for (int n : {371, 372, 506, 426, 507, 508, 706, 509, 424, 510}) m_titles << LTranslater::getTranstext(n);
+    m_titles << QString();
+    m_pTable->setColumnCount(kColumns);
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    const QString orderKey = QStringLiteral("HeaderOrder/%1").arg(QLatin1String(kTableKey));
+    const QString order = ini.contains(orderKey) ? ini.value(orderKey).toString() : QString();
+    m_pTable->setHeader(m_pHeaderOrder->getOrderHeader(m_titles, order));
+    m_pTable->horizontalHeader()->setStretchLastSection(true);
+    for (int key = 0; key < kColumns - 1; ++key)
+        m_pTable->setColumnHeaderAlignment(tableColumnOf(key), key < 2 ? kLeft : kRight);
+
+    const QString widthKey = QStringLiteral("HeaderWidth/%1").arg(QLatin1String(kTableKey));
+    const QString widths = ini.value(widthKey).toString();
+    const QStringList parts = widths.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!widths.isEmpty() && parts.size() == m_pTable->columnCount()) {
+        for (int key = 0; key < kColumns - 1; ++key) m_pTable->setColumnWidth(tableColumnOf(key), parts[key].toInt());
+    } else {
+        const int defaults[] = {100, 250, 150, 160, 150, 150, 150, 150, 150};
+        for (int key = 0; key < 9; ++key) m_pTable->setColumnWidth(tableColumnOf(key), defaults[key]);
+    }
+}
+
+void AppPositionsWidget::saveWidths()
+{
+    QString text;
+    for (int key = 0; key < m_pTable->columnCount(); ++key) {
+        const int w = m_pTable->columnWidth(tableColumnOf(key));
+        text += QString::number(w > 0 ? w : 100) + QLatin1Char('/');
+    }
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("HeaderWidth/%1").arg(QLatin1String(kTableKey)), text);
+}
+
+void AppPositionsWidget::clearSelectState()
+{
+    m_pTable->clearSelection();
+    m_selectedStock.code.clear();
+    m_selectedStock.exchange = -1;
+}
+
+void AppPositionsWidget::clearTableData()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_positions.clear();
+        m_positionIndex.clear();
+    }
+    // Whatever the list's size: a subscription made for an earlier, smaller list must not outlive it.
+    endSubscription();
+}
+
+void AppPositionsWidget::reqTableData()
+{
+    const TradePositionReqData request{SystemSingleton::getInstance()->getFoundsAccount()};
+    QtConcurrent::run(QThreadPool::globalInstance(),
+                      [request] { OMSTradeChannel::getInstance()->reqPositionList(request); });
+}
+
+void AppPositionsWidget::setTradeLogin(bool on)
+{
+    m_bTradeLogin = on;
+    if (on)
+        m_refreshTimer.start();
+    else
+        m_refreshTimer.stop();
+}
+
+void AppPositionsWidget::clearData()
+{
+    if (m_pTable->rowCount() > 0) m_pTable->clearRow();
+    m_rowIndex.clear();
+}
+
+void AppPositionsWidget::refreshData()
+{
+    if (!m_bTradeLogin) return;
+    refreshTable();
+    m_pTable->setCurrentItem(nullptr);
+    m_pTable->setFocus(Qt::OtherFocusReason);
+}
+
+void AppPositionsWidget::reSetSize()
+{
+    m_font.setPixelSize(ScreensDpi::getInstance().getFontsize());
+    m_pSearchEdit->setStyleSheet(QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize()));
+    m_pTable->ReSetSize();
+    if (m_bTradeLogin) refreshData();
+}
+
+void AppPositionsWidget::slotRespTradePosition(const QV::RspInfoField& info)
+{
+    if (info.ErrorID != 0) return;
+    const QList<TradePositionNodeData> source = m_source ? m_source() : QList<TradePositionNodeData>();
+    std::vector<Market::Quote::InstrumentKey> keys;
+    int size = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_positions.clear();
+        m_positionIndex.clear();
+        for (TradePositionNodeData p : source) {
+            if (p.volumeInt == 0 && !m_bShowClear) continue;
+            neaten(p);
+            p.secondFlag = true;
+            m_positionIndex.insert(V::positionKey(p.code, p.exchange), m_positions.size());
+            m_positions.append(p);
+            int e = p.exchange;
+            if (e == 9) {
+                const StockSearch us = StockSearchCache::getInstance()->usGet(p.code);
+                if (us.kind != StockSearch::KindNone) e = us.exchange;
+            }
+            keys.push_back(Utility::convertKey(p.code, e));
+        }
+        size = m_positions.size();
+    }
+    refreshTable();
+    chooseRefreshMode(keys);
+    if (QV::Base::Common::Log::isInfoEnabled(""))
+        QV::Base::Common::Log::info("", "tables/AppPositionsWidget.cpp", Q_FUNC_INFO, __LINE__,
+                                    QV::Base::Common::Log::format("AppPositionsWidget get PositionList size = %d", size));
+}
+
+void AppPositionsWidget::chooseRefreshMode(const std::vector<Market::Quote::InstrumentKey>& keys)
+{
+    m_polling = keys.size() > static_cast<std::size_t>(kSubscribeLimit);
+    m_refreshInterval = m_polling ? m_pollInterval : m_pushInterval;
+    if (m_refreshTimer.interval() != m_refreshInterval) {
+        const bool running = m_refreshTimer.isActive();
+        m_refreshTimer.stop();
+        m_refreshTimer.setInterval(m_refreshInterval);
+        if (running) m_refreshTimer.start();
+    }
+    if (keys.size() > static_cast<std::size_t>(kSubscribeLimit)) {
+        // Too many to push: a subscription left from a smaller list ends here.
+        endSubscription();
+        return;
+    }
+    if (keys.empty()) return;
+    m_subscribed = true;
+    auto subscribe = m_subscriber.subscribe;
+    QtConcurrent::run(&m_subscriptionPool, [subscribe, keys] {
+        if (subscribe) subscribe(keys);
+    });
+}
+
+void AppPositionsWidget::endSubscription()
+{
+    if (!m_subscribed) return;
+    m_subscribed = false;
+    auto unsubscribe = m_subscriber.unsubscribe;
+    // The same one-thread pool as the subscriptions, so an end never overtakes a start.
+    QtConcurrent::run(&m_subscriptionPool, [unsubscribe] {
+        if (unsubscribe) unsubscribe();
+    });
+}
+
+void AppPositionsWidget::refreshTable()
+{
+    if (isHidden()) return;
+    clearData();
+    bool empty;
+    {
+        QMutexLocker lock(&m_mutex);
+        empty = m_positions.isEmpty();
+    }
+    if (empty) return;
+    searchFilter(m_pSearchEdit->text());
+    sortAndFill();
+}
+
+int AppPositionsWidget::searchFilter(const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString wanted = text.trimmed().toUpper();
+    if (text.isEmpty()) {
+        for (TradePositionNodeData& p : m_positions) p.secondFlag = true;
+        return m_positions.size();
+    }
+    int found = 0;
+    for (TradePositionNodeData& p : m_positions) {
+        p.secondFlag = p.code.contains(wanted) || p.name.contains(wanted);
+        if (p.secondFlag) ++found;
+    }
+    return found;
+}
+
+void AppPositionsWidget::onSearchTextChanged(const QString& text)
+{
+    if (m_pSearchEdit->text().isEmpty()) m_pSearchEdit->setPlaceholderText(LTranslater::getTranstext(479));
+    clearData();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_positions.isEmpty()) return;
+    }
+    if (searchFilter(text) > 0) sortAndFill();
+}
+
+void AppPositionsWidget::sortAndFill()
+{
+    const int key = m_pHeaderOrder->getLogicalByVisual(m_pTable->getSortCoulunm());
+    const Qt::SortOrder order = m_pTable->sortIndicatorOrder();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_positions.isEmpty()) return;
+        if (key != -1) {
+            if (order == Qt::AscendingOrder)
+                std::stable_sort(m_positions.begin(), m_positions.end(),
+                                 [key](const TradePositionNodeData& a, const TradePositionNodeData& b) {
+                                     return lessBy(key, a, b);
+                                 });
+            else
+                std::stable_sort(m_positions.begin(), m_positions.end(),
+                                 [key](const TradePositionNodeData& a, const TradePositionNodeData& b) {
+                                     return lessBy(key, b, a);
+                                 });
+        }
+        m_positionIndex.clear();
+        for (int i = 0; i < m_positions.size(); ++i)
+            m_positionIndex.insert(V::positionKey(m_positions[i].code, m_positions[i].exchange), i);
+    }
+    clearData();
+    fill();
+}
+
+void AppPositionsWidget::fill()
+{
+    m_rowIndex.clear();
+    const QList<TradePositionNodeData> list = positionsCopy();
+    if (list.isEmpty()) return;
+    m_bAllRatesKnown = V::allRatesKnown(list);
+    m_pTable->setUpdatesEnabled(false);
+    for (const TradePositionNodeData& p : list) {
+        if (!p.secondFlag) continue;
+        const int row = m_pTable->rowCount();
+        m_pTable->insertRow(row);
+        m_pTable->myUpdateGeometry();
+        writeRow(row, p);
+    }
+    m_pTable->setUpdatesEnabled(true);
+}
+
+void AppPositionsWidget::writeRow(int row, const TradePositionNodeData& p)
+{
+    m_rowIndex.insert(V::positionKey(p.code, p.exchange), row);
+    auto* code = new QTableWidgetItem(V::codeText(p.code, p.exchange, p.securityKind));
+    code->setFont(m_font);
+    code->setData(Qt::UserRole, QVariant::fromValue(p));
+    code->setData(Qt::UserRole + 1, p.code);
+    m_pTable->setItem(row, tableColumnOf(0), code);
+    m_pTable->setItem(row, tableColumnOf(1), textItem(p.name, m_font, kLeft));
+    auto* qty = textItem(V::quantityText(p), m_font, kRight);
+    qty->setData(kRawRole, p.volume);
+    m_pTable->setItem(row, tableColumnOf(2), qty);
+    auto* avail = textItem(V::availableText(p), m_font, kRight);
+    avail->setData(kRawRole, p.sellable);
+    m_pTable->setItem(row, tableColumnOf(3), avail);
+    auto* profit = new QTableWidgetItem;
+    profit->setData(kRawRole, p.profit);
+    m_pTable->setItem(row, tableColumnOf(4), profit);
+    m_pTable->setItem(row, tableColumnOf(5), new QTableWidgetItem);
+    auto* cost = textItem(V::costText(p), m_font, kRight);
+    cost->setData(kRawRole, p.costPrice);
+    m_pTable->setItem(row, tableColumnOf(6), cost);
+    auto* last = textItem(V::lastPriceText(p), m_font, kRight);
+    last->setData(kRawRole, p.lastPrice);
+    m_pTable->setItem(row, tableColumnOf(7), last);
+    auto* value = textItem(V::marketValueText(p), m_font, kRight);
+    value->setData(kRawRole, p.marketValue);
+    m_pTable->setItem(row, tableColumnOf(8), value);
+    m_pTable->setItem(row, tableColumnOf(9), textItem(V::weightText(p, m_bAllRatesKnown), m_font, kRight));
+
+    auto* profitCell = new PositionInfoWidget;
+    profitCell->setValueColor(p.profit);
+    profitCell->setText(V::profitText(p.profit, true));
+    m_pTable->setCellWidget(row, tableColumnOf(4), profitCell);
+    auto* ratioCell = new PositionInfoWidget;
+    ratioCell->setValueColor(p.profitRatio);
+    ratioCell->setText(V::ratioText(p.profitRatio));
+    m_pTable->setCellWidget(row, tableColumnOf(5), ratioCell);
+}
+
+void AppPositionsWidget::recePushPositionData(std::vector<Market::QuoteDef::NewSmallBasic>& rows)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_positions.isEmpty()) return;
+    QString changes;
+    const bool logging = QV::Base::Common::Log::isInfoEnabled("");
+    for (const Market::QuoteDef::NewSmallBasic& row : rows) {
+        if (!std::isfinite(row.last)) continue;
+        const QString code = QString::fromLatin1(row.key.code, static_cast<int>(strnlen(row.key.code, sizeof(row.key.code))));
+        const QString key = V::positionKey(code, row.key.exchange);
+        const auto it = m_positionIndex.constFind(key);
+        if (it == m_positionIndex.constEnd() || it.value() < 0 || it.value() >= m_positions.size()) continue;
+        TradePositionNodeData& p = m_positions[it.value()];
+        if (row.last == p.lastPrice) continue;
+        if (logging)
+            changes += QStringLiteral("%1_%2_%3/").arg(key, QString::number(p.lastPrice, 'f', 4),
+                                                       QString::number(row.last, 'f', 4));
+        p.lastPrice = row.last;
+        m_bPriceChanged.store(true);
+    }
+    if (!changes.isEmpty())
+        QV::Base::Common::Log::info("", "tables/AppPositionsWidget.cpp", Q_FUNC_INFO, __LINE__,
+                                    QV::Base::Common::Log::format("AppPositionsWidget::recePushPositionData totalList = %s",
+                                                                  changes.toUtf8().constData()));
+}
+
+void AppPositionsWidget::onQuoteResubscribed()
+{
+    if (!m_bTradeLogin) return;
+    QV::RspInfoField info{};
+    emit OMSTradeChannel::getInstance()->sigRespPositionList(info);
+}
+
+void AppPositionsWidget::onRefreshTimeout()
+{
+    if (m_polling) {
+        emit sigSendResqAsset();
+        return;
+    }
+    // Taken before valuing: a price landing meanwhile sets the flag again for the next tick.
+    if (!m_bPriceChanged.exchange(false)) return;
+    V::Totals totals;
+    {
+        QMutexLocker lock(&m_mutex);
+        totals = V::revalue(m_positions);
+    }
+    if (!isHidden()) updateLiveCells();
+    emit sigSendPosiTotalAsset(totals.hk, totals.us, totals.cn, totals.conversion, totals.todaypp, totals.posip,
+                               totals.hkt, totals.ust, totals.cnt);
+}
+
+void AppPositionsWidget::updateLiveCells()
+{
+    if (m_pTable->rowCount() == 0) return;
+    const QList<TradePositionNodeData> list = positionsCopy();
+    for (const TradePositionNodeData& p : list) {
+        const auto it = m_rowIndex.constFind(V::positionKey(p.code, p.exchange));
+        if (it == m_rowIndex.constEnd()) continue;
+        const int row = it.value();
+        if (auto* w = qobject_cast<PositionInfoWidget*>(m_pTable->cellWidget(row, tableColumnOf(4)))) {
+            w->setValueColor(p.profit);
+            w->setText(V::profitText(p.profit, true));
+        }
+        if (auto* w = qobject_cast<PositionInfoWidget*>(m_pTable->cellWidget(row, tableColumnOf(5)))) {
+            w->setValueColor(p.profitRatio);
+            w->setText(V::ratioText(p.profitRatio));
+        }
+        auto* last = textItem(V::lastPriceText(p), m_font, kRight);
+        last->setData(kRawRole, p.lastPrice);
+        m_pTable->setItem(row, tableColumnOf(7), last);
+        auto* value = textItem(V::marketValueText(p), m_font, kRight);
+        value->setData(kRawRole, p.marketValue);
+        m_pTable->setItem(row, tableColumnOf(8), value);
+        m_pTable->setItem(row, tableColumnOf(9), textItem(V::weightText(p, m_bAllRatesKnown), m_font, kRight));
+    }
+}
+
+void AppPositionsWidget::onRowClicked(QTableWidgetItem* item)
+{
+    if (!item) return;
+    const int row = item->row();
+    if (row < 0 || row >= m_pTable->rowCount()) return;
+    QTableWidgetItem* codeItem = m_pTable->item(row, tableColumnOf(0));
+    if (!codeItem) return;
+    const TradePositionNodeData p = codeItem->data(Qt::UserRole).value<TradePositionNodeData>();
+    if (p.code == m_selectedStock.code && p.exchange == m_selectedStock.exchange) return;
+    int exchange = p.exchange;
+    if (exchange == 9) {
+        const StockSearch us = StockSearchCache::getInstance()->usGet(p.code);
+        if (us.kind != StockSearch::KindNone) exchange = us.exchange;
+    }
+    m_selectedStock.exchange = exchange;
+    m_selectedStock.code = p.code;
+    m_selectedStock.name = p.name;
+    QTableWidgetItem* avail = m_pTable->item(row, tableColumnOf(3));
+    QTableWidgetItem* cost = m_pTable->item(row, tableColumnOf(6));
+    m_selectedStock.tradingUnit = avail ? avail->data(kRawRole).toInt() : 0;
+    m_selectedStock.lastPrice = cost ? cost->data(kRawRole).toDouble() : 0.0;
+    m_selectedStock.kind = StockSearch::KindFunction;
+    m_selectedStock.target = 0;
+    m_selectedStock.command = 4;
+    emit sigPositionDoubleClick(m_selectedStock);
+}
+
+bool AppPositionsWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pSearchEdit) {
+        if (event->type() == QEvent::FocusIn)
+            m_pSearchEdit->setPlaceholderText(QString());
+        else if (event->type() == QEvent::FocusOut)
+            m_pSearchEdit->setPlaceholderText(LTranslater::getTranstext(479));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppPositionsWidget::resizeEvent(QResizeEvent* event)
+{
+    AppTableBaseWidget::resizeEvent(event);
+    const double r = ScreensDpi::getInstance().getRealRate();
+    m_pSearchEdit->setGeometry(8, 8, static_cast<int>(140 * r), static_cast<int>(24 * r));
+    const int h = m_pSearchEdit->height();
+    m_pExportButton->setGeometry(width() - 88, 8, 80, h);
+    m_pTable->setGeometry(1, h + 16, width() - 2, height() - (h + 16));
+}
+
+QString AppPositionsWidget::getSaveDirectory()
+{
+    return m_chooseDirectory ? m_chooseDirectory() : QString();
+}
+
+void AppPositionsWidget::showMessage(int textNumber)
+{
+    if (m_showMessage) m_showMessage(LTranslater::getTranstext(394), LTranslater::getTranstext(textNumber));
+}
+
+void AppPositionsWidget::slotBtnOutExeclClicked(bool)
+{
+    QList<TradePositionNodeData> rows;
+    {
+        QMutexLocker lock(&m_mutex);
+        rows = m_positions;
+    }
+    if (rows.isEmpty()) {
+        showMessage(1044);
+        return;
+    }
+    const QString directory = getSaveDirectory();
+    if (directory.isEmpty()) return;
+    const QStringList titles = m_titles;
+    const bool ratesKnown = V::allRatesKnown(rows);
+    std::shared_ptr<ExportGuard> guard = m_exportGuard;
+    QtConcurrent::run(QThreadPool::globalInstance(), [guard, titles, rows, directory, ratesKnown] {
+        ExportWorkbook book;
+        bool ok = book.begin(directory);
+        if (ok) {
+            for (int i = 0; i < titles.size(); ++i) book.text(0, i, titles[i]);
+            int r = 1;
+            for (const TradePositionNodeData& p : rows) {
+                book.text(r, 0, V::codeText(p.code, p.exchange, p.securityKind));
+                book.text(r, 1, p.name);
+                book.text(r, 2, V::quantityText(p));
+                book.text(r, 3, V::availableText(p));
+                book.text(r, 4, V::profitText(p.profit, false));
+                book.text(r, 5, V::ratioText(p.profitRatio));
+                book.text(r, 6, V::costText(p));
+                book.text(r, 7, V::lastPriceText(p));
+                book.text(r, 8, V::marketValueText(p));
+                book.text(r, 9, V::weightText(p, ratesKnown));
+                ++r;
+            }
+            ok = !book.commit(ExportWorkbook::timeStem(), QStringLiteral("_position.xlsx")).isEmpty();
+        }
+        guard->report(ok);
+    });
+}
+
+void AppPositionsWidget::slotOutExeclOver()
+{
+    showMessage(866);
+}
+
+void AppPositionsWidget::slotOutExeclFailed()
+{
+    showMessage(9120);
+}

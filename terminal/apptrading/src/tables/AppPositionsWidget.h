@@ -1,0 +1,168 @@
+#pragma once
+
+#include "AppTableBaseWidget.h"
+
+#include <SarvikBLL/StockSearch.h>
+#include <SarvikBLL/TradePositionNodeData.h>
+
+#include <QFont>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
+#include <QStringList>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+
+#include <boost/signals2/connection.hpp>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CustomTable;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidgetItem;
+class ShieldSpritKeyFilter;
+class TableHeaderOrder;
+namespace QV {
+struct RspInfoField;
+}
+namespace Market {
+namespace Quote {
+struct InstrumentKey;
+}
+namespace QuoteDef {
+struct NewSmallBasic;
+}
+} // namespace Market
+
+// The positions page of the table host: the account's holdings with live prices, their
+// valuation and the portfolio totals for the assets panel, a search box and the Excel export.
+//
+// Threads: everything on the GUI thread except recePushPositionData (the quote thread that
+// raises the centre's signal) and the export job (global pool); both touch the list only
+// under m_mutex. Price subscriptions run in order on the page's own one-thread pool.
+class AppPositionsWidget : public AppTableBaseWidget {
+    Q_OBJECT
+public:
+    // The market data centre's position subscription, exchangeable for tests.
+    struct Subscriber {
+        std::function<void(const std::vector<Market::Quote::InstrumentKey>&)> subscribe;
+        std::function<void()> unsubscribe;
+    };
+
+    explicit AppPositionsWidget(QWidget* parent = nullptr);
+    ~AppPositionsWidget() override;
+
+    // The three operations the table host calls on whichever page it shows.
+    void clearSelectState() override;
+    void clearTableData() override;
+    void reqTableData() override;
+
+    void setTradeLogin(bool on);
+    void clearData();
+    void refreshData();
+    void reSetSize();
+
+    // Positions with a whole-share quantity of 0 are listed (the "ShowClear" setting).
+    bool m_bShowClear = true;
+
+    // Seams for tests (GUI thread, before use): the directory dialog, the message box,
+    // the subscription, the position source, and the two tick intervals.
+    void setDirectoryChooser(std::function<QString()> chooser) { m_chooseDirectory = std::move(chooser); }
+    void setMessageShower(std::function<void(const QString& title, const QString& text)> shower)
+    {
+        m_showMessage = std::move(shower);
+    }
+    void setSubscriber(Subscriber subscriber);
+    void setPositionSource(std::function<QList<TradePositionNodeData>()> source) { m_source = std::move(source); }
+    void setTickIntervals(int pushMs, int pollMs);
+    bool isPolling() const { return m_polling; }
+    // Waits until the subscription calls handed out so far have run (tests, benchmarks).
+    void waitSubscriptions();
+
+    QString getSaveDirectory();
+    CustomTable* table() const { return m_pTable; }
+    QLineEdit* searchEdit() const { return m_pSearchEdit; }
+    QPushButton* exportButton() const { return m_pExportButton; }
+    QTimer& refreshTimer() { return m_refreshTimer; }
+    QList<TradePositionNodeData> positionsCopy();
+    int tableColumnOf(int key) const;
+
+    // Quote thread: writes pushed last prices into the listed positions.
+    void recePushPositionData(std::vector<Market::QuoteDef::NewSmallBasic>& rows);
+    void onQuoteResubscribed();
+    void onRefreshTimeout();
+    void slotRespTradePosition(const QV::RspInfoField& info);
+
+signals:
+    void sigPositionDoubleClick(StockSearch& _data);
+    void sigSendPosiTotalAsset(double hk, double us, double cn, double conversion, double todaypp, double posip,
+                               double hkt, double ust, double cnt);
+    void sigSendResqAsset();
+    void sigOutExeclOver();
+    // The export job could not write its file (the completion's failing twin).
+    void sigOutExeclFailed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setUpHeader();
+    void saveWidths();
+    void refreshTable();
+    int searchFilter(const QString& text);
+    void onSearchTextChanged(const QString& text);
+    void sortAndFill();
+    void fill();
+    void writeRow(int row, const TradePositionNodeData& p);
+    void updateLiveCells();
+    void onRowClicked(QTableWidgetItem* item);
+    void slotBtnOutExeclClicked(bool _flag);
+    void slotOutExeclOver();
+    void slotOutExeclFailed();
+    void chooseRefreshMode(const std::vector<Market::Quote::InstrumentKey>& keys);
+    void endSubscription();
+    void showMessage(int textNumber);
+    QString iniPath() const;
+
+    CustomTable* m_pTable = nullptr;
+    TableHeaderOrder* m_pHeaderOrder = nullptr;
+    QStringList m_titles;
+    QMutex m_mutex;
+    QList<TradePositionNodeData> m_positions;
+    QMap<QString, int> m_positionIndex;
+    QMap<QString, int> m_rowIndex;
+    std::atomic<bool> m_bTradeLogin{false}; // also read by the quote thread's re-subscription
+    ShieldSpritKeyFilter* m_pKeyFilter = nullptr;
+    QLabel* m_pSearchIcon = nullptr;
+    QLineEdit* m_pSearchEdit = nullptr;
+    QPushButton* m_pExportButton = nullptr;
+    QFont m_font;
+    StockSearch m_selectedStock;
+    bool m_bAllRatesKnown = true;
+    QTimer m_refreshTimer;
+    int m_refreshInterval = 1000;
+    int m_pushInterval = 1000;
+    int m_pollInterval = 5000;
+    bool m_polling = false; // more positions than the centre pushes: ask for fresh data instead
+    std::atomic<bool> m_bPriceChanged{false};
+    // The centre has our list: set when a subscription is handed out, cleared when ended.
+    bool m_subscribed = false;
+
+    std::function<QString()> m_chooseDirectory;
+    std::function<void(const QString&, const QString&)> m_showMessage;
+    std::function<QList<TradePositionNodeData>()> m_source;
+    Subscriber m_subscriber;
+    QThreadPool m_subscriptionPool;
+    // Reports of export jobs reach the page only through this guard, which the destructor closes.
+    struct ExportGuard;
+    std::shared_ptr<ExportGuard> m_exportGuard;
+    std::vector<boost::signals2::scoped_connection> m_centreConnections;
+};

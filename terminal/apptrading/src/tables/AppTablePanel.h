@@ -1,0 +1,124 @@
+#pragma once
+
+#include <SarvikBLL/StockSearch.h>
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class AppConditionWidget;
+class AppEntrustWidget;
+class AppHistoryWidget;
+class AppPositionsWidget;
+class AppTableBaseWidget;
+class AppTradingChannel;
+class Border;
+class GifButton;
+class PRadioButton;
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QThread;
+class ShieldSpritKeyFilter;
+
+// The lower half of the trading page: a title strip with four tabs (positions, today's orders,
+// history, condition orders), the refresh and order-window buttons, and one table page at a
+// time. It tells the pages when the trade account logs in or out, refreshes the current one,
+// passes row stocks on to the other panels and runs the history channel on its own thread.
+// GUI thread; the channel's work crosses only by queued calls.
+class AppTablePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppTablePanel(QWidget* parent = nullptr);
+    ~AppTablePanel() override;
+
+    void setCurrentTab(int tab);
+    void cancelAllIfEntrust();
+    void reSetSize();
+    void updatePositions(bool changeState);
+    void sendWatchListStock(const StockSearch& stock);
+
+    // The trading message hub's two receivers.
+    void receiveStock(const StockSearch& stock, bool active);
+    void receiveMessage(const QVariant& message);
+
+    // Seams (GUI thread, before use): where a row's stock is posted (the trading message hub),
+    // what opens the order window, and the account the login messages belong to.
+    void setStockPoster(std::function<void(const StockSearch&, bool)> poster) { m_postStock = std::move(poster); }
+    void setOrderWindowOpener(std::function<void(const StockSearch&)> opener) { m_openOrderWindow = std::move(opener); }
+    void setAccountSource(std::function<QString()> source) { m_account = std::move(source); }
+    void setLoginStatusSource(std::function<bool()> source) { m_loginStatus = std::move(source); }
+
+    // For the trading page's tests.
+    AppPositionsWidget* positionsPage() const { return m_pPositionsPage; }
+    AppHistoryWidget* historyPage() const { return m_pHistoryPage; }
+    AppEntrustWidget* entrustPage() const { return m_pEntrustPage; }
+    AppConditionWidget* conditionPage() const { return m_pConditionPage; }
+    AppTableBaseWidget* currentPage() const { return m_pCurrentPage; }
+    PRadioButton* tab(int number) const;
+    PRadioButton* currentTab() const { return m_pCurrentTab; }
+    GifButton* refreshButton() const { return m_pRefreshBtn; }
+    QPushButton* orderWindowButton() const { return m_pOrderWindowBtn; }
+    bool isTradeLogin() const { return m_bTradeLogin; }
+    QThread* channelThread() const { return m_pChannelThread; }
+    AppTradingChannel* tradingChannel() const { return m_pTradingChannel; }
+    static int titleHeight();
+
+signals:
+    void sigUnLockTrade();
+    void sigSendPosiTAsset(double hk, double us, double cn, double conversion, double todaypp, double posip, double hkt,
+                           double ust, double cnt);
+    void sigSendToSelfStock(StockSearch e);
+    void sigShowStockLoan(StockSearch e, bool b);
+    void sigShowStockLoan(StockSearch e);
+    // The assets request of a refresh (tests watch it; the refresh sends it to the channel).
+    void sigRefreshAssets();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void switchPage(AppTableBaseWidget* page, bool force = true);
+    void markTab(PRadioButton* tab);
+    void onTabClicked(PRadioButton* tab);
+    void updateHeaderButtons();
+    void refresh();
+    void openOrderWindow();
+    void rowStock(StockSearch& stock);
+    void conditionNotice(const QString& text);
+    void dropAccountData();
+    AppTableBaseWidget* pageOfTab(PRadioButton* tab) const;
+
+    bool m_bTradeLogin = false;
+    ShieldSpritKeyFilter* m_pKeyFilter = nullptr;
+    QPushButton* m_pOrderWindowBtn = nullptr;
+    StockSearch m_currentStock;
+    AppTableBaseWidget* m_pCurrentPage = nullptr;
+    AppEntrustWidget* m_pEntrustPage = nullptr;
+    AppPositionsWidget* m_pPositionsPage = nullptr;
+    AppHistoryWidget* m_pHistoryPage = nullptr;
+    AppConditionWidget* m_pConditionPage = nullptr;
+    PRadioButton* m_pCurrentTab = nullptr;
+    PRadioButton* m_pEntrustTab = nullptr;
+    PRadioButton* m_pPositionsTab = nullptr;
+    PRadioButton* m_pHistoryTab = nullptr;
+    PRadioButton* m_pConditionTab = nullptr;
+    QButtonGroup* m_pHistoryTypeGroup = nullptr;
+    QRadioButton* m_pHistoryEntrustRadio = nullptr;
+    QRadioButton* m_pHistoryOverRadio = nullptr;
+    QLineEdit* m_pSearchEdit = nullptr;
+    QPushButton* m_pSearchBtn = nullptr;
+    GifButton* m_pRefreshBtn = nullptr;
+    QThread* m_pChannelThread = nullptr;
+    AppTradingChannel* m_pTradingChannel = nullptr;
+    Border* m_pTitle = nullptr;
+
+    QString m_loggedAccount;
+    std::function<void(const StockSearch&, bool)> m_postStock;
+    std::function<void(const StockSearch&)> m_openOrderWindow;
+    std::function<QString()> m_account;
+    std::function<bool()> m_loginStatus;
+};

@@ -1,0 +1,212 @@
+// The table host over the business library logged in (quotes, web services and the order
+// system) to the in-process local backend: positions with live prices, a year of history,
+// sorting, the three exports read back, and a logout that leaves nothing behind. Screenshots
+// in the terminal's skin go to the build folder.
+
+#include "ExportReadBack.h"
+#include "LoggedInCentre.h"
+
+#include "AppHistoryWidget.h"
+#include "AppPositionsWidget.h"
+#include "AppTablePanel.h"
+#include "WaitWidget.h"
+
+#include <SarvikBLL/AccountService.h>
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/Initialize.h>
+#include <SarvikChartLib/PRadioButton.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+bool settle(const std::function<bool()>& condition, int limitMs = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class AppTablePanelBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
+
+    void SetUp() override
+    {
+        QV::Testing::Backend::Options options;
+        options.rates.snapshots = 20;
+        ASSERT_TRUE(startBackendAndLogIn("qv-apptables", options, {3, "00700", true}));
+        const auto user = QV::Testing::Backend::demoUsers().front();
+        account = QString::fromStdString(user.fundsAccount);
+        password = QString::fromStdString(user.tradePassword);
+        QVector<QString> result(3);
+        QString none;
+        AccountService::login(account, password, none, result);
+        ASSERT_EQ(result[1], QStringLiteral("0")) << "web trade login";
+        OMSManager* manager = OMSManager::getInstance();
+        ASSERT_TRUE(manager->startOMS());
+        ASSERT_TRUE(settle([&] { return manager->isConnected(); }));
+        int loginResult = -1;
+        bool answered = false;
+        auto c = QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnLoginOMS,
+                                  OMSTradeChannel::getInstance(), [&](int id, QString) {
+                                      loginResult = id;
+                                      answered = true;
+                                  }, Qt::QueuedConnection);
+        ASSERT_EQ(OMSTradeChannel::getInstance()->reqLogin(account, password), 0);
+        ASSERT_TRUE(settle([&] { return answered; }));
+        QObject::disconnect(c);
+        ASSERT_EQ(loginResult, 0);
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        QCoreApplication::processEvents();
+        OMSManager* manager = OMSManager::getInstance();
+        manager->logout();
+        manager->stopOMS();
+        OMSTradeChannel::getInstance()->clearCaches();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        logOutAndStopBackend();
+    }
+    static void shot(QWidget& w, const char* name)
+    {
+        EXPECT_TRUE(w.grab().save(QDir::current().filePath(QStringLiteral("apptrading-tables-%1.png").arg(QLatin1String(name)))))
+            << name;
+    }
+
+    QString account, password;
+    std::unique_ptr<AppTablePanel> panel;
+};
+
+TEST_F(AppTablePanelBackend, PositionsHistoryExportsAndLogout)
+{
+    panel = std::make_unique<AppTablePanel>();
+    QStringList messages;
+    panel->positionsPage()->setMessageShower([&](const QString&, const QString& t) { messages << t; });
+    panel->historyPage()->setMessageShower([&](const QString&, const QString& t) { messages << t; });
+    QTemporaryDir tmp;
+    panel->positionsPage()->setDirectoryChooser([&] { return tmp.path(); });
+    panel->historyPage()->setDirectoryChooser([&] { return tmp.path(); });
+    QSignalSpy totals(panel.get(), &AppTablePanel::sigSendPosiTAsset);
+    panel->resize(1500, 640);
+    panel->show();
+    panel->receiveMessage(QVariant::fromValue(static_cast<RwhfInfoData>(4)));
+
+    // Positions: the order system's list, then live prices on the tick.
+    AppPositionsWidget* positions = panel->positionsPage();
+    positions->reqTableData();
+    ASSERT_TRUE(settle([&] { return positions->positionsCopy().size() > 0; }));
+    positions->refreshData();
+    EXPECT_EQ(positions->table()->rowCount(), positions->positionsCopy().size());
+    if (positions->positionsCopy().size() <= 50)
+        ASSERT_TRUE(settle([&] { return totals.count() > 0; })) << "pushed prices re-value on the tick";
+    else
+        EXPECT_TRUE(positions->isPolling()) << "too many to push: polled instead";
+    QCoreApplication::processEvents();
+    shot(*panel, "positions");
+    positions->exportButton()->click();
+    ASSERT_TRUE(settle([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.takeFirst(), LTranslater::getTranstext(866));
+
+    // History: a year of orders, sorted by time, exported whole.
+    panel->setCurrentTab(3);
+    AppHistoryWidget* history = panel->historyPage();
+    ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
+    history->startDateEdit()->setDate(QDate::currentDate().addDays(-365));
+    history->endDateEdit()->setDate(QDate::currentDate().addDays(-1));
+    history->searchButton()->click();
+    EXPECT_TRUE(history->waitWidget()->isVisible());
+    shot(*panel, "history-waiting");
+    ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
+    EXPECT_FALSE(history->hintLabel()->isVisible()) << history->hintLabel()->text().toStdString();
+    const int orders = history->entrustDisplay().size();
+    ASSERT_GT(orders, 30);
+    QHeaderView* header = history->entrustTable()->horizontalHeader();
+    header->setSortIndicator(history->entrustColumnOf(9), Qt::DescendingOrder);
+    emit header->sectionClicked(history->entrustColumnOf(9));
+    EXPECT_GE(history->entrustDisplay().first().orderdatetime, history->entrustDisplay().last().orderdatetime);
+    shot(*panel, "history-orders");
+    history->exportButton()->click();
+    ASSERT_TRUE(settle([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.takeFirst(), LTranslater::getTranstext(866));
+
+    QTest::mouseClick(history->typeRadio(1), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
+    ASSERT_GT(history->overDisplay().size(), 0);
+    shot(*panel, "history-deals");
+    history->exportButton()->click();
+    ASSERT_TRUE(settle([&] { return !messages.isEmpty(); }));
+
+    const QStringList files = QDir(tmp.path()).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 3) << files.join(' ').toStdString();
+    int orderRows = -1;
+    for (const QString& f : files) {
+        const ReadBackSheet s = readBack(tmp.path() + QLatin1Char('/') + f);
+        ASSERT_TRUE(s.ok);
+        EXPECT_EQ(s.sheets, QStringList{QStringLiteral("Sheet1")});
+        if (s.columns == 12) orderRows = s.rowCount() - 1;
+    }
+    EXPECT_EQ(orderRows, orders) << "every order of the year, not the page shown";
+
+    // Logout: nothing of the account stays.
+    panel->receiveMessage(QVariant::fromValue(static_cast<RwhfInfoData>(3)));
+    EXPECT_TRUE(positions->positionsCopy().isEmpty());
+    EXPECT_EQ(positions->table()->rowCount(), 0);
+    EXPECT_EQ(history->entrustTable()->rowCount() + history->overTable()->rowCount(), 0);
+}
+
+TEST_F(AppTablePanelBackend, AHeldBackAnswerIsDroppedForTheQueryThatOvertookIt)
+{
+    panel = std::make_unique<AppTablePanel>();
+    panel->resize(1500, 640);
+    panel->show();
+    panel->receiveMessage(QVariant::fromValue(static_cast<RwhfInfoData>(4)));
+    AppHistoryWidget* history = panel->historyPage();
+    backend->web().holdAnswers("/exchange/getDepute");
+    const QDate today = QDate::currentDate();
+    history->startDateEdit()->setDate(today.addDays(-365));
+    history->endDateEdit()->setDate(today.addDays(-1));
+    panel->setCurrentTab(3); // the first query, a year, held back
+    ASSERT_TRUE(settle([&] { return backend->web().received("/exchange/getDepute").size() == 1; }));
+    // The user asks again, for one week ten days ago, while the first answer is still held.
+    history->startDateEdit()->setDate(today.addDays(-10));
+    history->endDateEdit()->setDate(today.addDays(-4));
+    history->activate(QString());
+    backend->web().releaseAnswers("/exchange/getDepute");
+    ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
+    EXPECT_FALSE(history->hintLabel()->isVisible());
+    EXPECT_EQ(backend->web().received("/exchange/getDepute").size(), 2u);
+    ASSERT_FALSE(history->entrustDisplay().isEmpty());
+    const QString first = today.addDays(-10).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString last = today.addDays(-4).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 99");
+    for (const AppEntrustResponseData_Node& n : history->entrustDisplay())
+        EXPECT_TRUE(n.orderdatetime >= first && n.orderdatetime <= last)
+            << n.orderdatetime.toStdString() << ": a record of the overtaken answer";
+}
+
+} // namespace

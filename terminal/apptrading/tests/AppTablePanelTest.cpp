@@ -1,0 +1,220 @@
+// The table host as the trading page drives it: tabs and keys, the login messages and the
+// header buttons, row stocks, the refresh's dead time, the account change that must leave
+// nothing behind, and the history channel's own thread.
+
+#include "AppHistoryWidget.h"
+#include "AppPositionsWidget.h"
+#include "AppTablePanel.h"
+#include "GifButton.h"
+
+#include <SarvikBLL/Utility.h>
+#include <SarvikChartLib/PRadioButton.h>
+#include <SharedGlobals/LTranslater.h>
+#include <ordersystem/Comm/TradeRecords.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant message(int value)
+{
+    return QVariant::fromValue(static_cast<RwhfInfoData>(value));
+}
+
+class AppTablePanelHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        panel = std::make_unique<AppTablePanel>();
+        panel->setStockPoster([this](const StockSearch& s, bool) { posted << s; });
+        panel->setLoginStatusSource([this] { return loginStatus; });
+        panel->setAccountSource([this] { return account; });
+        panel->positionsPage()->setSubscriber({[](const auto&) {}, [] {}});
+        panel->resize(1200, 500);
+        panel->show();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        QCoreApplication::processEvents();
+    }
+    void click(PRadioButton* tab) { QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(3, 3)); }
+    bool visible(QWidget* w) { return w->isVisible(); }
+
+    std::unique_ptr<AppTablePanel> panel;
+    QList<StockSearch> posted;
+    bool loginStatus = false;
+    QString account = QStringLiteral("A1");
+};
+
+TEST_F(AppTablePanelHost, HeaderButtonsFollowThePageAndTheLogin)
+{
+    EXPECT_EQ(panel->currentPage(), panel->positionsPage());
+    EXPECT_TRUE(panel->tab(1)->IsClicked());
+    EXPECT_FALSE(visible(panel->refreshButton()));
+    EXPECT_FALSE(visible(panel->orderWindowButton()));
+
+    panel->receiveMessage(message(4));
+    struct Case {
+        int tab;
+        bool refresh, orderWindow;
+    };
+    const Case cases[] = {{1, true, false}, {2, true, false}, {3, false, false}, {4, true, true}};
+    for (const Case& c : cases) {
+        click(panel->tab(c.tab));
+        EXPECT_TRUE(panel->tab(c.tab)->IsClicked()) << c.tab;
+        EXPECT_EQ(visible(panel->refreshButton()), c.refresh) << c.tab;
+        EXPECT_EQ(visible(panel->orderWindowButton()), c.orderWindow) << c.tab;
+    }
+
+    QSignalSpy unlock(panel.get(), &AppTablePanel::sigUnLockTrade);
+    panel->receiveMessage(message(3)); // logged out on the condition page
+    EXPECT_FALSE(visible(panel->refreshButton()));
+    EXPECT_TRUE(visible(panel->orderWindowButton()));
+    panel->orderWindowButton()->click();
+    EXPECT_EQ(unlock.count(), 1);
+    click(panel->tab(1));
+    click(panel->tab(4));
+    EXPECT_FALSE(visible(panel->orderWindowButton())) << "comes back only when shown logged in";
+}
+
+TEST_F(AppTablePanelHost, KeysAndMessagesChooseThePage)
+{
+    struct Case {
+        int key;
+        int page; // the tab whose page is current afterwards
+    };
+    const Case cases[] = {{3, 3}, {2, 2}, {4, 4}, {1, 1}, {0, 1}, {7, 1}};
+    for (const Case& c : cases) {
+        panel->setCurrentTab(c.key);
+        EXPECT_TRUE(panel->tab(c.page)->IsClicked()) << c.key;
+        for (int t = 1; t <= 4; ++t)
+            if (t != c.page) {
+                EXPECT_FALSE(panel->tab(t)->IsClicked()) << c.key << " " << t;
+            }
+    }
+    panel->receiveMessage(message(5));
+    EXPECT_EQ(panel->currentPage(), panel->conditionPage());
+    EXPECT_TRUE(panel->tab(4)->IsClicked());
+    panel->receiveMessage(message(6));
+    EXPECT_EQ(panel->currentPage(), panel->entrustPage());
+    EXPECT_TRUE(panel->tab(2)->IsClicked());
+    panel->receiveMessage(QVariant(QStringLiteral("not a number")));
+    panel->receiveMessage(QVariant());
+    EXPECT_EQ(panel->currentPage(), panel->entrustPage());
+}
+
+TEST_F(AppTablePanelHost, RowStocksAndHubRecords)
+{
+    StockSearch current;
+    current.kind = 0;
+    current.target = 0;
+    current.code = QStringLiteral("00700");
+    current.exchange = 7;
+    QSignalSpy toWatchList(panel.get(), &AppTablePanel::sigSendToSelfStock);
+    panel->receiveStock(current, true);
+    EXPECT_EQ(toWatchList.count(), 1);
+
+    StockSearch fromTable = current;
+    fromTable.kind = 1;
+    fromTable.command = 4;
+    panel->receiveStock(fromTable, true);
+    EXPECT_EQ(toWatchList.count(), 1) << "the tables' own selections stay off the watch list";
+
+    QList<TradePositionNodeData> positions;
+    TradePositionNodeData same;
+    same.code = QStringLiteral("00700");
+    same.exchange = 7;
+    same.volume = same.volumeInt = 100;
+    TradePositionNodeData other = same;
+    other.code = QStringLiteral("00005");
+    panel->positionsPage()->setPositionSource([&] { return QList<TradePositionNodeData>{same, other}; });
+    panel->receiveMessage(message(4));
+    QV::RspInfoField ok{};
+    panel->positionsPage()->slotRespTradePosition(ok);
+    panel->positionsPage()->refreshData();
+    auto* table = reinterpret_cast<QTableWidget*>(panel->positionsPage()->table());
+    emit table->itemClicked(table->item(0, 0));
+    EXPECT_TRUE(posted.isEmpty()) << "the stock the host already has is not posted";
+    emit table->itemClicked(table->item(1, 0));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].code, QStringLiteral("00005"));
+}
+
+TEST_F(AppTablePanelHost, ARefreshIsTakenOnceWhileItsAnimationRuns)
+{
+    panel->receiveMessage(message(4));
+    QSignalSpy assets(panel.get(), &AppTablePanel::sigRefreshAssets);
+    panel->refreshButton()->setInterval(60000);
+    panel->refreshButton()->click();
+    panel->refreshButton()->click();
+    EXPECT_EQ(assets.count(), 1);
+    panel->refreshButton()->setInterval(10);
+    QTest::qWait(0);
+    QElapsedTimer t;
+    t.start();
+    while (panel->refreshButton()->isActive() && t.elapsed() < 90000) QTest::qWait(20);
+    panel->refreshButton()->click();
+    EXPECT_EQ(assets.count(), 2) << "accepted again once the animation ended";
+}
+
+TEST_F(AppTablePanelHost, LogoutAndAnotherAccountLeaveNothingBehind)
+{
+    TradePositionNodeData p;
+    p.code = QStringLiteral("00700");
+    p.exchange = 7;
+    p.volume = p.volumeInt = 100;
+    panel->positionsPage()->setPositionSource([&] { return QList<TradePositionNodeData>{p}; });
+    QSignalSpy totals(panel.get(), &AppTablePanel::sigSendPosiTAsset);
+    QV::RspInfoField ok{};
+    panel->receiveMessage(message(4));
+    panel->positionsPage()->slotRespTradePosition(ok);
+    ASSERT_EQ(panel->positionsPage()->positionsCopy().size(), 1);
+
+    account = QStringLiteral("B2");
+    panel->receiveMessage(message(4)); // another account, no logout between
+    EXPECT_TRUE(panel->positionsPage()->positionsCopy().isEmpty()) << "before the new account's first answer";
+    EXPECT_EQ(totals.count(), 1);
+
+    panel->positionsPage()->slotRespTradePosition(ok);
+    panel->receiveMessage(message(4)); // the same account again keeps its list
+    EXPECT_EQ(panel->positionsPage()->positionsCopy().size(), 1);
+    panel->receiveMessage(message(3));
+    EXPECT_TRUE(panel->positionsPage()->positionsCopy().isEmpty());
+    EXPECT_EQ(totals.count(), 2);
+    for (const QList<QVariant>& args : totals)
+        for (const QVariant& v : args) EXPECT_EQ(v.toDouble(), 0.0) << "the assets panel's totals are reset";
+    EXPECT_FALSE(panel->historyPage()->queryEnabled);
+}
+
+TEST_F(AppTablePanelHost, HistoryRunsOnTheChannelThreadAndAFailedRequestEndsTheWait)
+{
+    ASSERT_TRUE(panel->channelThread()->isRunning());
+    EXPECT_EQ(panel->tradingChannel()->thread(), panel->channelThread());
+    panel->receiveMessage(message(4));
+    click(panel->tab(3)); // shows the page and queries the last seven days
+    AppHistoryWidget* history = panel->historyPage();
+    EXPECT_TRUE(visible(history->waitWidget()));
+    // No web services in this test: the channel's request fails and says so.
+    QElapsedTimer t;
+    t.start();
+    while (!history->hintLabel()->isVisible() && t.elapsed() < 60000) QTest::qWait(20);
+    EXPECT_TRUE(history->hintLabel()->isVisible());
+    EXPECT_EQ(history->hintLabel()->text(), LTranslater::getTranstext(9121));
+    EXPECT_FALSE(visible(history->waitWidget()));
+    EXPECT_TRUE(history->searchButton()->isEnabled());
+
+    QPointer<QThread> thread = panel->channelThread();
+    panel.reset();
+    EXPECT_TRUE(thread.isNull()) << "the thread stopped and went with the host";
+}
+
+} // namespace
