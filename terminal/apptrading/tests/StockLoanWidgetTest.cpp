@@ -6,6 +6,7 @@
 
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/Utility.h>
+#include <SarvikChartLib/Initialize.h>
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/OmsErrorMessage.h>
 
@@ -19,6 +20,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <mutex>
@@ -75,6 +77,7 @@ protected:
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 searches.push_back(r);
+                if (QThread::currentThread() == qApp->thread()) searchOnGuiThread = true;
             }
             if (r.code == QLatin1String("slow")) slowGate.acquire();
             std::lock_guard<std::mutex> lock(mutex);
@@ -182,6 +185,7 @@ protected:
     std::vector<QV::ReqStockLoanOrderInsert> inserts;
     std::vector<QV::ReqStockLoanOrderCancel> cancels;
     std::atomic<int> queries{0};
+    bool searchOnGuiThread = false;
     QList<LoanStockOrder> orders;
     QStringList messages;
     QList<QList<QString>> confirmations;
@@ -216,6 +220,7 @@ TEST_F(StockLoanWidgetTest, TypingSearchesOnceOnTheFourthTickAfterTheLastKey)
     EXPECT_TRUE(searches[0].min_order_seq.isEmpty());
     EXPECT_EQ(searches[0].market, QStringLiteral("US"));
     EXPECT_EQ(searches[0].query_num, 30);
+    EXPECT_FALSE(searchOnGuiThread);
     EXPECT_FALSE(dialog->searchTimer()->isActive());
     EXPECT_FALSE(dialog->popup()->isHidden());
     EXPECT_EQ(dialog->popupModel()->rowCount(), 30);
@@ -532,4 +537,28 @@ TEST_F(StockLoanWidgetTest, LeavingTheSearchWritesTheCurrentStockBack)
     emit dialog->searchEdit()->sigLineLeaved();
     EXPECT_EQ(dialog->searchEdit()->text(), QStringLiteral("AAPL Corp(AAPL.US)"));
     EXPECT_EQ(dialog->tipLabel()->text(), QStringLiteral("1.%1\n2.%2\n3.%3").arg(loanText(1007), loanText(1008), loanText(1009)));
+}
+
+// In the terminal's skin, so in a process of its own.
+class StockLoanScreenshotTest : public StockLoanWidgetTest {
+protected:
+    static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
+};
+
+TEST_F(StockLoanScreenshotTest, DialogWithItsPopupAndOrders)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    dialog->setFixedSize(700, 400);
+    orders = {loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-1"), 1), loanOrder(QStringLiteral("NVDA"), QStringLiteral("L-2"), 3),
+              loanOrder(QStringLiteral("IBM"), QStringLiteral("L-3"), 5)};
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(QV::RspInfoField{});
+    loadAndWait(QStringLiteral("AAPL"));
+    dialog->quantityInput()->setLText(QStringLiteral("100"));
+    EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/lending-dialog.png")));
+    type(QStringLiteral("a"));
+    tick(4);
+    settle();
+    ASSERT_FALSE(dialog->popup()->isHidden());
+    EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/lending-popup.png")));
 }
