@@ -28,7 +28,7 @@ bash "$root/scripts/install-deps.sh"
 release="$root/build/release"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
   -DQV_BUILD_PEERS=ON >/dev/null
-cmake --build "$release" -j "$jobs" --target SarvikStation SarvikStationReporter SarvikStationSeed qvbackend
+cmake --build "$release" -j "$jobs" --target SarvikStation SarvikStationReporter SarvikStationSeed CrashReporter qvbackend
 
 station_dir="$release/terminal/station"
 state="$(mktemp -d "${TMPDIR:-/tmp}/sarvik-run.XXXXXX")"

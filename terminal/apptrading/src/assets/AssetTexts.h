@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+// The texts and colours of the assets panel's figures. Any thread.
+namespace AssetTexts {
+
+// Two decimals with the locale's group separator; "--" for a value that is not a number or
+// not finite (a total converted with a rate that has not arrived yet).
+QString amount(double value);
+// amount() with "+" before a value above 0.
+QString signedAmount(double value);
+// The day-trade count text of a count code.
+QString t0CountText(int code);
+// 0 to 4, lowest to highest; -1 for a text that is no number.
+int riskLevel(const QString& value);
+QString riskLevelText(int level);
+QColor riskLevelColour(int level);
+
+inline const QColor kLabelColour{0x91, 0x9A, 0xA3};
+inline const QColor kValueColour{0xDB, 0xE2, 0xE8};
+
+} // namespace AssetTexts

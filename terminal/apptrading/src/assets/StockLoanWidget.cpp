@@ -1,0 +1,631 @@
+#include "StockLoanWidget.h"
+
+#include "ArrowDelegate.h"
+#include "LoanSearchLineEdit.h"
+#include "LoanStockTableView.h"
+#include "StockLoanTableModel.h"
+#include "StockNumWidget.h"
+#include "TradePrompts.h"
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/ReadLocalDataBase.h>
+#include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikChartLib/MessageDialog.h>
+#include <SarvikChartLib/ShieldSpritKeyFilter.h>
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ResponseJsonTemplate.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
+#include <SharedGlobals/ScreensDpi.h>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+QString tx(int n)
+{
+    return LTranslater::getTranstext(n);
+}
+
+void copyText(char* out, std::size_t size, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::memset(out, 0, size);
+    std::memcpy(out, bytes.constData(), std::min<std::size_t>(size - 1, static_cast<std::size_t>(bytes.size())));
+}
+
+bool isExactlyZero(const QString& text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return text != QLatin1String("--") && ok && v == 0;
+}
+
+double feeNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+StockMarket marketOf(int exchange)
+{
+    if (exchange >= 9 && exchange <= 12) return StockMarketUSTotal;
+    if (exchange == 7) return StockMarketHKTotal;
+    return StockMarketCNTotal;
+}
+
+} // namespace
+
+StockLoanWidget::Services StockLoanWidget::defaultServices()
+{
+    Services s;
+    s.searchPage = [](const SendCanLoanStockList& request) {
+        ResponseJsonTemplate<ReceiveNomalHeader, ResponseListDataTemplate<ReceiveLoanStockInfo>> response;
+        StockService::getCanLoanStockList(request, response);
+        SearchPage page;
+        page.ok = response.getHeader().response_code == 0;
+        if (page.ok) page.rows = response.getData();
+        return page;
+    };
+    s.stockInfo = [](const QString& code, const QString& exchange) { return StockService::getStockBasicInfo(code, exchange); };
+    s.tip = [] {
+        QString tip;
+        StockService::getCanLoanTip(tip);
+        return tip;
+    };
+    s.insert = [](const QV::ReqStockLoanOrderInsert& r) { OMSTradeChannel::getInstance()->reqInsertStockLoanOrder(r); };
+    s.cancel = [](const QV::ReqStockLoanOrderCancel& r) { OMSTradeChannel::getInstance()->reqCancelStockLoanOrder(r); };
+    s.query = [](const QV::ReqQueryStockLoanOrder& r) { OMSTradeChannel::getInstance()->reqQueryLoanStockOrder(r); };
+    s.loanOrders = [] { return OMSTradeChannel::getInstance()->getStockLoanList(); };
+    s.lendable = [](const QString& code, int exchange, double price, double rate, StockMarket market) {
+        int quantity = 0;
+        OMSTradeChannel::getInstance()->getLoanSellNum(code, exchange, price, rate, quantity, 0, market, 0.0);
+        return quantity;
+    };
+    s.loggedIn = [] { return LocalMemoryCache::getInstance()->getAccountLoginStatus(); };
+    s.fundsAccount = [] { return SystemSingleton::getInstance()->getFoundsAccount(); };
+    s.findStock = [](const QString& code, int exchange) { return StockSearchCache::getInstance()->quickGet(code, exchange); };
+    s.findUsStock = [](const QString& code) { return StockSearchCache::getInstance()->usGet(code); };
+    s.message = [](const QString& title, const QString& text, bool withCancel) {
+        return showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, !withCancel, nullptr);
+    };
+    s.confirmWanted = [] { return ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::TradingOrderWindow); };
+    s.confirm = [](const QString& title, const QPoint& at, QList<QString>& lines) {
+        return TradePrompts::DataBaseNew(ReadLocalDataBase::TradingOrderWindow, title, at, lines, 1);
+    };
+    return s;
+}
+
+StockLoanWidget::StockLoanWidget(QWidget* parent) : StockLoanWidget(defaultServices(), parent) {}
+
+StockLoanWidget::StockLoanWidget(const Services& services, QWidget* parent) : BaseDialog(parent), m_services(services)
+{
+    m_pool.setMaxThreadCount(4);
+    setTitle(tx(1000), Qt::AlignLeft);
+    build();
+    m_searchTimer.setInterval(100);
+
+    connect(m_searchEdit, &QLineEdit::textChanged, this, &StockLoanWidget::onSearchTextChanged);
+    connect(&m_searchTimer, &QTimer::timeout, this, &StockLoanWidget::onSearchTimer);
+    connect(m_searchEdit, &LoanSearchLineEdit::sigLineLeaved, this, &StockLoanWidget::onSearchLeft);
+    connect(m_searchEdit, &LoanSearchLineEdit::sigSearchtFocus, this, [this] {
+        if (!m_popup->isHidden()) m_popup->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_popup->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        // Only a user's scroll to the bottom of a list longer than the popup asks for more; a
+        // range that shrinks to nothing when the popup closes or empties does not.
+        const QScrollBar* bar = m_popup->verticalScrollBar();
+        if (!m_popup->isHidden() && bar->maximum() > 0 && value == bar->maximum()) searchCanLoanStock(true);
+    });
+    connect(m_submit, &QPushButton::clicked, this, &StockLoanWidget::onSubmit);
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    connect(channel, &OMSTradeChannel::sigRtnInsertStockLoanOrder, this, &StockLoanWidget::onInsertLoanOrderError,
+            Qt::QueuedConnection);
+    connect(channel, &OMSTradeChannel::sigRespLoanStockList, this, &StockLoanWidget::onLoanOrderListChanged,
+            Qt::QueuedConnection);
+    connect(channel, &OMSTradeChannel::sigUpdateLoanStockPosition, this, &StockLoanWidget::onLoanPositionChanged,
+            Qt::QueuedConnection);
+    connect(channel, &OMSTradeChannel::sigRtnCancelStockLoanOrder, this, &StockLoanWidget::onCancelLoanOrderError,
+            Qt::QueuedConnection);
+    connect(channel, &OMSTradeChannel::sigForceLogout, this, &StockLoanWidget::onTradeLogout, Qt::QueuedConnection);
+    connect(m_orderView, &QAbstractItemView::clicked, this, &StockLoanWidget::onOrderListClicked);
+    connect(m_popup, &QAbstractItemView::clicked, this, &StockLoanWidget::onCanLoanStockChosen);
+    connect(m_popup, &LoanStockTableView::sigInderEnter, this, &StockLoanWidget::onCanLoanStockChosen);
+    connect(m_popup, &LoanStockTableView::sigListLeaved, this, &StockLoanWidget::onSearchLeft);
+
+    run([this, tip = m_services.tip] {
+        const QString text = tip ? tip() : QString();
+        QMetaObject::invokeMethod(this, [this, text] {
+            if (!text.isEmpty()) m_tipLabel->setText(text);
+            emit sigTipGetOver();
+        }, Qt::QueuedConnection);
+    });
+    reSetSize();
+}
+
+StockLoanWidget::~StockLoanWidget()
+{
+    // Workers post back to this dialog; none may outlive it.
+    m_pool.waitForDone();
+    // The children are destroyed after this dialog's part of the object is gone; their last
+    // signals (the edit losing the focus) must not reach it.
+    for (QObject* child : {static_cast<QObject*>(m_searchEdit), static_cast<QObject*>(m_popup),
+                           static_cast<QObject*>(m_popup->verticalScrollBar()), static_cast<QObject*>(m_orderView),
+                           static_cast<QObject*>(m_submit)})
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
+void StockLoanWidget::run(std::function<void()> job)
+{
+    m_pool.start(std::move(job));
+}
+
+void StockLoanWidget::build()
+{
+    m_content = new QWidget(this);
+    const auto label = [this](const QString& text) {
+        auto* l = new QLabel(text, m_content);
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        return l;
+    };
+    m_stockLabel = label(tx(1001));
+    m_searchEdit = new LoanSearchLineEdit(m_content);
+    m_searchEdit->setObjectName(QStringLiteral("tradeTlk"));
+    m_searchEdit->setFixedHeight(28);
+    m_searchEdit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_searchEdit->installEventFilter(new ShieldSpritKeyFilter(m_searchEdit));
+    m_quantityLabel = label(tx(1002));
+    m_quantity = new StockNumWidget(m_content);
+    m_quantity->setFixedHeight(28);
+    m_quantity->getPLineEdit()->setPlaceholderText(tx(1011));
+    m_quantity->getPLineEdit()->setAlignment(Qt::AlignCenter);
+    m_lendableLabel = label(tx(1004));
+    m_lendableValue = label(QStringLiteral("0"));
+    m_lendableValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lendableValue->setToolTip(tx(1035));
+    m_lombardLabel = label(tx(1003));
+    m_lombardLabel->setFixedWidth(120);
+    m_lombardValue = label(QStringLiteral("--"));
+    m_lombardValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lombardValue->setFixedWidth(30);
+    m_feeLabel = label(tx(1005));
+    m_feeLabel->setFixedWidth(140);
+    m_feeValue = label(QStringLiteral("--"));
+    m_feeValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_tipTitle = label(tx(394));
+    m_tipLabel = new QLabel(QStringLiteral("1.%1\n2.%2\n3.%3").arg(tx(1007), tx(1008), tx(1009)), m_content);
+    m_tipLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_tipLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_tipLabel->setWordWrap(true);
+    m_submit = new QPushButton(tx(1006), m_content);
+    m_submit->setObjectName(QStringLiteral("sellButton"));
+    m_submit->setFixedHeight(30);
+
+    m_grid = new QGridLayout;
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(7);
+    m_grid->addWidget(m_stockLabel, 0, 0, 1, 1);
+    m_grid->addWidget(m_searchEdit, 0, 1, 1, 3);
+    m_grid->addWidget(m_quantityLabel, 1, 0, 1, 1);
+    m_grid->addWidget(m_quantity, 1, 1, 1, 3);
+    m_grid->addItem(new QSpacerItem(20, 5, QSizePolicy::Minimum, QSizePolicy::Fixed), 2, 0);
+    m_grid->addWidget(m_lendableLabel, 3, 0);
+    m_grid->addWidget(m_lendableValue, 3, 1);
+    m_grid->addWidget(m_lombardLabel, 3, 2);
+    m_grid->addWidget(m_lombardValue, 3, 3);
+    m_grid->addWidget(m_feeLabel, 4, 0, 1, 1);
+    m_grid->addWidget(m_feeValue, 4, 1, 1, 3);
+    m_grid->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Fixed), 5, 0);
+    m_grid->addWidget(m_tipTitle, 6, 0, 1, 1);
+    m_grid->addWidget(m_tipLabel, 7, 0, 1, 4);
+    m_grid->addWidget(m_submit, 8, 0, 1, 4);
+
+    const auto makeView = [this](int kind, const char* name, const char* header, int rowHeight, const QList<int>& texts,
+                                 StockLoanTableModel*& model, ArrowDelegate*& delegate) {
+        auto* view = new LoanStockTableView(m_content);
+        view->setObjectName(QLatin1String(name));
+        view->horizontalHeader()->setObjectName(QLatin1String(header));
+        view->horizontalHeader()->setMinimumHeight(30);
+        view->verticalHeader()->setDefaultSectionSize(rowHeight);
+        model = new StockLoanTableModel(view);
+        model->setKind(kind);
+        QStringList headers;
+        for (int n : texts) headers << tx(n);
+        if (kind == 1) model->setSearchHeader(headers);
+        else model->setOrderHeader(headers);
+        model->setColumnCountValue(headers.size());
+        delegate = new ArrowDelegate(view);
+        delegate->setKind(kind);
+        view->setModel(model);
+        view->setItemDelegate(delegate);
+        return view;
+    };
+    m_popup = makeView(1, "SearchLoanStockView", "SearchLoanStockHeader", 40, {1001, 1022, 373, 375}, m_popupModel,
+                       m_popupDelegate);
+    m_popup->hide();
+    m_orderView = makeView(2, "OrderLoanStockView", "OrderLoanStockHeader", 50, {1001, 1031, 480, 452}, m_orderModel,
+                           m_orderDelegate);
+
+    m_mainLayout = new QHBoxLayout(m_content);
+    m_mainLayout->setContentsMargins(10, 10, 17, 10);
+    m_mainLayout->setSpacing(6);
+    m_mainLayout->addLayout(m_grid, 1);
+    m_mainLayout->addWidget(m_orderView, 1);
+    setContentWidget(m_content);
+}
+
+void StockLoanWidget::clearInput()
+{
+    m_armed = false;
+    m_searchEdit->clear();
+    m_armed = true;
+    m_quantity->clearLine();
+    m_lendableValue->setText(QStringLiteral("0"));
+    m_lombardValue->setText(QStringLiteral("--"));
+    m_feeValue->setText(QStringLiteral("--"));
+}
+
+void StockLoanWidget::updateLoginState()
+{
+    m_submit->setText(tx(m_services.loggedIn() ? 1006 : 567));
+}
+
+void StockLoanWidget::writeSearchText(const QString& text)
+{
+    if (m_searchEdit->text() == text) return; // no change, so no textChanged to swallow
+    m_armed = false;
+    m_searchEdit->setText(text);
+    m_armed = true;
+}
+
+void StockLoanWidget::onSearchTextChanged(const QString&)
+{
+    if (!m_armed) {
+        m_armed = true;
+        return;
+    }
+    m_countdown = 3;
+    if (!m_searchTimer.isActive()) m_searchTimer.start();
+    m_cursor.clear();
+    ++m_search;
+    m_pageInFlight = false;
+    m_lastPageSeen = false;
+}
+
+void StockLoanWidget::onSearchTimer()
+{
+    if (m_countdown > 0) {
+        --m_countdown;
+        return;
+    }
+    m_searchTimer.stop();
+    if (m_searchEdit->text().isEmpty()) {
+        onCanLoanStockFinished(0, {});
+        return;
+    }
+    m_popup->verticalScrollBar()->setValue(0);
+    searchCanLoanStock(false);
+}
+
+void StockLoanWidget::searchCanLoanStock(bool nextPage)
+{
+    const QString text = m_searchEdit->text();
+    if (text.isEmpty()) return;
+    // A later page only once the first has come, one request at a time, none after the last.
+    if (nextPage && (m_cursor.isEmpty() || m_lastPageSeen)) return;
+    if (m_pageInFlight) return;
+    m_pageInFlight = true;
+    SendCanLoanStockList request;
+    request.code = text;
+    request.min_order_seq = nextPage ? m_cursor : QString();
+    const quint64 search = m_search;
+    run([this, request, search, nextPage, fetch = m_services.searchPage, findUs = m_services.findUsStock] {
+        SearchPage page = fetch(request);
+        for (ReceiveLoanStockInfo& row : page.rows) {
+            const StockSearch stock = findUs(row.stock_info.code);
+            if (!stock.code.isEmpty()) {
+                row.name = stock.name;
+                row.stock_info.exchange = QString::number(stock.exchange);
+            }
+        }
+        QMetaObject::invokeMethod(this, [this, search, nextPage, page] { onSearchPage(search, nextPage, page); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void StockLoanWidget::onSearchPage(quint64 search, bool nextPage, const SearchPage& page)
+{
+    if (search != m_search) return; // the text has changed since
+    m_pageInFlight = false;
+    if (!page.ok) {
+        onCanLoanStockFinished(0, {});
+        return;
+    }
+    if (page.rows.isEmpty()) {
+        m_lastPageSeen = true;
+        if (!nextPage) onCanLoanStockFinished(0, {});
+        return;
+    }
+    m_cursor = page.rows.last().stock_info.code;
+    onCanLoanStockFinished(nextPage ? 1 : 0, page.rows);
+}
+
+void StockLoanWidget::onCanLoanStockFinished(int mode, const QList<ReceiveLoanStockInfo>& rows)
+{
+    emit sigGetCanLoanStockFinished(mode);
+    if (rows.isEmpty() && mode == 0 && !m_popup->isHidden()) {
+        m_popupModel->setCanLoanList({});
+        m_popup->hide();
+        return;
+    }
+    if (m_popup->isHidden()) {
+        const QRect edit = m_searchEdit->geometry();
+        m_popup->setGeometry(edit.x(), edit.bottom() + 2, edit.width() + 100, 230);
+        m_popup->raise();
+        const int u = m_popup->width() / 5;
+        m_popup->setColumnWidth(0, 2 * u);
+        for (int c = 1; c < 4; ++c) m_popup->setColumnWidth(c, u);
+        m_popup->show();
+    }
+    if (mode == 0) m_popupModel->setCanLoanList(rows);
+    else m_popupModel->appendCanLoanList(rows);
+}
+
+void StockLoanWidget::onCanLoanStockChosen(const QModelIndex& index)
+{
+    if (!index.isValid()) return;
+    const auto row = index.data(StockLoanTableModel::RecordRole).value<ReceiveLoanStockInfo>();
+    const int exchange = row.stock_info.exchange.toInt();
+    if (row.stock_info.code == m_stock.code && exchange == m_stock.exchange) return;
+    const StockSearch stock = m_services.findStock(row.stock_info.code, exchange);
+    if (stock.code.isEmpty()) return;
+    loadStock(stock);
+    m_popup->hide();
+}
+
+void StockLoanWidget::onSearchLeft()
+{
+    if (m_searchEdit->hasFocus() || m_popup->hasFocus()) return;
+    if (!m_popup->isHidden()) m_popup->hide();
+    writeSearchText(QStringLiteral("%1(%2.US)").arg(m_stock.name, m_stock.code));
+}
+
+void StockLoanWidget::loadStock(const StockSearch& stock)
+{
+    const quint64 load = ++m_load;
+    const bool loggedIn = m_services.loggedIn();
+    const QString account = loggedIn ? m_services.fundsAccount() : QString();
+    run([this, stock, load, loggedIn, account, info = m_services.stockInfo, query = m_services.query] {
+        const ServiceStockInfo result = info(stock.code, Utility::exchangeIntToWebExchange(stock.exchange));
+        // The stock and its figures travel together to the GUI thread.
+        QMetaObject::invokeMethod(this, [this, load, stock, result] { onStockData(load, stock, result); },
+                                  Qt::QueuedConnection);
+        if (loggedIn) {
+            QV::ReqQueryStockLoanOrder r;
+            std::memset(&r, 0, sizeof r);
+            copyText(r.Acct, sizeof r.Acct, account);
+            query(r);
+        }
+    });
+}
+
+void StockLoanWidget::startLoadStock()
+{
+    loadStock(m_stock);
+}
+
+void StockLoanWidget::onStockData(quint64 load, const StockSearch& stock, const ServiceStockInfo& info)
+{
+    if (load != m_load) return; // a newer load is on its way
+    m_stock = stock;
+    m_info = info;
+    writeSearchText(QStringLiteral("%1(%2.US)").arg(stock.name, stock.code));
+    if (info.isMargin) {
+        updateLoanSellNum();
+        m_lombardValue->setText(info.lombardRate);
+        m_feeValue->setText(feeText(info.locateFee, info.minLocateFee));
+        m_quantity->m_lotSize = stock.tradingUnit;
+    } else {
+        m_quantity->clearLine();
+        m_lendableValue->setText(QStringLiteral("0"));
+        m_lombardValue->setText(QStringLiteral("--"));
+        m_feeValue->setText(QStringLiteral("--"));
+    }
+    emit sigStockDataFinished();
+}
+
+QString StockLoanWidget::feeText(const QString& locateFee, const QString& minFee)
+{
+    QString text;
+    if (!isExactlyZero(locateFee)) text = tx(1019).arg(locateFee);
+    if (!isExactlyZero(minFee)) {
+        const QString part = tx(1020).arg(minFee);
+        text = text.isEmpty() ? part : text + QStringLiteral("\uFF0C") + part;
+    }
+    return text.isEmpty() ? tx(1021) : text;
+}
+
+QString StockLoanWidget::confirmFeeText(const QString& locateFee, const QString& minFee, int quantity)
+{
+    if (isExactlyZero(locateFee) && isExactlyZero(minFee)) return tx(1021);
+    const double perShare = feeNumber(locateFee) * quantity;
+    const double minimum = feeNumber(minFee);
+    const double fee = perShare > minimum ? perShare : minimum;
+    if (fee == 0) return QStringLiteral("--");
+    return QString::number(fee, 'f', 3) + tx(175);
+}
+
+QString StockLoanWidget::omsErrorText(int errorId)
+{
+    QString key = QString::number(errorId);
+    if (errorId == 3006) key += QLatin1Char('4');
+    return OmsErrorMessage::errorMsg(key);
+}
+
+void StockLoanWidget::updateLoanSellNum()
+{
+    m_lendable = m_services.lendable(m_stock.code, m_stock.exchange, m_info.lastPrice, m_info.marginImpawnRate,
+                                     marketOf(m_stock.exchange));
+    m_lendableValue->setText(m_lendable != 0 ? QStringLiteral("%1%2").arg(m_lendable).arg(tx(210)) : QStringLiteral("0"));
+}
+
+void StockLoanWidget::onLoanPositionChanged(const QString& code, int exchange)
+{
+    if (code == m_stock.code && exchange == m_stock.exchange) updateLoanSellNum();
+}
+
+void StockLoanWidget::onSubmit()
+{
+    // A second click or a held Enter while this order is being confirmed or sent sends nothing.
+    if (m_submitting) return;
+    if (!m_services.loggedIn()) {
+        emit sigLogin();
+        return;
+    }
+    QString typed = m_quantity->getLText();
+    const QString quantityText = typed;
+    typed.remove(QLatin1Char(','));
+    bool ok = false;
+    const int quantity = typed.toInt(&ok, 10);
+    m_submitting = true;
+    const auto done = [this] { m_submitting = false; };
+    if (!ok || quantity <= 0) {
+        m_services.message(tx(394), tx(740), false);
+        done();
+        return;
+    }
+    if (quantity > m_lendable && m_services.message(tx(394), tx(1026), true) != 1) {
+        done();
+        return;
+    }
+    if (m_services.confirmWanted()) {
+        QList<QString> lines;
+        QString code = m_stock.code;
+        if (m_stock.instrumentType != 0x20000) code += QLatin1Char('.') + Utility::exchangeIntToShortName(m_stock.exchange);
+        lines << code << tx(1000) << quantityText << tx(269)
+              << confirmFeeText(m_info.locateFee, m_info.minLocateFee, quantity);
+        if (m_services.confirm(tx(1023), pos() + QPoint(50, 50), lines) != 1) {
+            done();
+            return;
+        }
+    }
+    QV::ReqStockLoanOrderInsert r;
+    std::memset(&r, 0, sizeof r);
+    copyText(r.Acct, sizeof r.Acct, m_services.fundsAccount());
+    r.Exch = Utility::omsInstrumentExchange(m_stock.exchange);
+    copyText(r.Code, sizeof r.Code, m_stock.code);
+    r.Vol = quantity;
+    r.TIF = static_cast<QV::TimeInForceType>(2);
+    m_errorShown = false;
+    run([this, r, insert = m_services.insert] {
+        insert(r);
+        QMetaObject::invokeMethod(this, [this] { m_submitting = false; }, Qt::QueuedConnection);
+    });
+}
+
+void StockLoanWidget::onInsertLoanOrderError(const QV::RspInfoField& info)
+{
+    if (m_errorShown) return;
+    m_errorShown = true;
+    const QString message = info.ErrorID != 0 ? omsErrorText(info.ErrorID) : QString();
+    m_services.message(tx(394), tx(464) + QStringLiteral(":   ") + message, false);
+}
+
+void StockLoanWidget::onCancelLoanOrderError(const QV::RspInfoField& info)
+{
+    if (info.ErrorID == 0) return;
+    QString message = omsErrorText(info.ErrorID);
+    if (message.isEmpty()) message = QStringLiteral("Oms Error Id = %1").arg(info.ErrorID);
+    m_services.message(tx(440), tx(464) + QStringLiteral(":   ") + message, false);
+}
+
+void StockLoanWidget::onLoanOrderListChanged(const QV::RspInfoField& info)
+{
+    if (isHidden() || info.ErrorID != 0) return;
+    m_loanOrders = m_services.loanOrders();
+    m_orderModel->setLoanOrders(m_loanOrders);
+}
+
+void StockLoanWidget::onTradeLogout()
+{
+    m_loanOrders.clear();
+    m_orderModel->setLoanOrders({});
+    updateLoginState();
+}
+
+void StockLoanWidget::onOrderListClicked(const QModelIndex& index)
+{
+    if (!index.isValid()) return;
+    const auto row = index.data(StockLoanTableModel::RecordRole).value<LoanStockOrder>();
+    if (index.column() == 3) {
+        const QString operation = index.data(StockLoanTableModel::ChangeOrOperationRole).toString();
+        if (operation == QLatin1String("--")) return;
+        if (operation == tx(1018)) {
+            StockSearch stock = m_services.findStock(row.code, row.exchange);
+            if (stock.code.isEmpty()) return;
+            stock.kind = 0;
+            stock.command = 1;
+            emit sigSendStock(stock);
+        } else if (operation == tx(458)) {
+            // The order's own code and exchange, whatever stock the form shows.
+            QV::ReqStockLoanOrderCancel r;
+            std::memset(&r, 0, sizeof r);
+            copyText(r.Code, sizeof r.Code, row.code);
+            r.Exch = Utility::omsInstrumentExchange(row.exchange);
+            copyText(r.OrdID, sizeof r.OrdID, row.orderId);
+            run([r, cancel = m_services.cancel] { cancel(r); });
+        }
+        return;
+    }
+    const StockSearch stock = m_services.findStock(row.code, row.exchange);
+    if (!stock.code.isEmpty()) loadStock(stock);
+}
+
+void StockLoanWidget::reSetSize()
+{
+    const int s = ScreensDpi::getInstance().getFontsize(ScreensDpi::getInstance().getCurrentIndex());
+    const QString small = QStringLiteral("font-size:%1px;").arg(s - 1);
+    const QString large = QStringLiteral("font-size:%1px;").arg(s + 1);
+    for (QWidget* w : {static_cast<QWidget*>(m_lendableLabel), static_cast<QWidget*>(m_lendableValue),
+                       static_cast<QWidget*>(m_lombardLabel), static_cast<QWidget*>(m_lombardValue),
+                       static_cast<QWidget*>(m_feeLabel), static_cast<QWidget*>(m_feeValue),
+                       static_cast<QWidget*>(m_tipTitle), static_cast<QWidget*>(m_tipLabel)})
+        w->setStyleSheet(small);
+    for (QWidget* w : {static_cast<QWidget*>(m_stockLabel), static_cast<QWidget*>(m_quantityLabel),
+                       static_cast<QWidget*>(m_searchEdit)})
+        w->setStyleSheet(large);
+}
+
+void StockLoanWidget::resizeEvent(QResizeEvent* event)
+{
+    BaseDialog::resizeEvent(event);
+    m_orderView->setFixedWidth(width() / 2 - 6);
+    const QRect edit = m_searchEdit->geometry();
+    m_popup->setGeometry(edit.x(), edit.bottom(), edit.width(), 150);
+    const int u = m_orderView->width() / 5;
+    if (LTranslater::lg == 0) {
+        m_orderView->setColumnWidth(0, 2 * u - 10);
+        m_orderView->setColumnWidth(1, u + 30);
+        m_orderView->setColumnWidth(2, u - 10);
+        m_orderView->setColumnWidth(3, u - 10);
+    } else {
+        m_orderView->setColumnWidth(0, 2 * u - 10);
+        m_orderView->setColumnWidth(1, u - 10);
+        m_orderView->setColumnWidth(2, u + 20);
+        m_orderView->setColumnWidth(3, u);
+    }
+}

@@ -1,0 +1,564 @@
+#include "LoanSearchLineEdit.h"
+#include "LoanStockTableView.h"
+#include "StockLoanTableModel.h"
+#include "StockLoanWidget.h"
+#include "StockNumWidget.h"
+
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/Utility.h>
+#include <SarvikChartLib/Initialize.h>
+#include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+QString loanText(int n)
+{
+    return LTranslater::getTranstext(n);
+}
+
+ReceiveLoanStockInfo lendable(const QString& code)
+{
+    ReceiveLoanStockInfo r;
+    r.stock_info.code = code;
+    r.stock_info.exchange = QStringLiteral("US");
+    r.margin_info.impawn_rate = 0.5;
+    r.last_px = 10;
+    return r;
+}
+
+StockSearch usStock(const QString& code)
+{
+    StockSearch s;
+    s.kind = 0;
+    s.code = code;
+    s.name = code + QStringLiteral(" Corp");
+    s.exchange = 9;
+    s.tradingUnit = 1;
+    return s;
+}
+
+LoanStockOrder loanOrder(const QString& code, const QString& id, int status)
+{
+    LoanStockOrder o;
+    o.exchange = 10;
+    o.code = code;
+    o.name = code;
+    o.orderId = id;
+    o.volume = 100;
+    o.status = status;
+    return o;
+}
+
+// The dialog over recording stand-ins of the web services and the order system.
+class StockLoanWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LTranslater::lg = LTranslater::English;
+        StockLoanWidget::Services s;
+        s.searchPage = [this](const SendCanLoanStockList& r) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                searches.push_back(r);
+                if (QThread::currentThread() == qApp->thread()) searchOnGuiThread = true;
+            }
+            if (r.code == QLatin1String("slow")) slowGate.acquire();
+            std::lock_guard<std::mutex> lock(mutex);
+            if (failSearch) return StockLoanWidget::SearchPage{false, {}};
+            StockLoanWidget::SearchPage page{true, {}};
+            const int first = r.min_order_seq.isEmpty() ? 0 : r.min_order_seq.mid(1).toInt() + 1;
+            for (int i = first; i < std::min(first + 30, pageRows); ++i)
+                page.rows << lendable(r.code.left(1).toUpper() + QString::number(i).rightJustified(3, QLatin1Char('0')));
+            return page;
+        };
+        s.stockInfo = [this](const QString& code, const QString&) {
+            if (code == QLatin1String("SLOW")) slowGate.acquire();
+            ServiceStockInfo info;
+            info.valid = true;
+            info.isMargin = code != QLatin1String("NOLEND");
+            info.lastPrice = 10;
+            info.lombardRate = QStringLiteral("50%");
+            info.locateFee = QStringLiteral("0.01");
+            info.minLocateFee = QStringLiteral("5");
+            return info;
+        };
+        s.tip = [] { return QString(); };
+        s.insert = [this](const QV::ReqStockLoanOrderInsert& r) {
+            std::lock_guard<std::mutex> lock(mutex);
+            inserts.push_back(r);
+        };
+        s.cancel = [this](const QV::ReqStockLoanOrderCancel& r) {
+            std::lock_guard<std::mutex> lock(mutex);
+            cancels.push_back(r);
+        };
+        s.query = [this](const QV::ReqQueryStockLoanOrder&) { ++queries; };
+        s.loanOrders = [this] { return orders; };
+        s.lendable = [this](const QString&, int, double, double, StockMarket) { return lendableShares; };
+        s.loggedIn = [this] { return loggedIn; };
+        s.fundsAccount = [] { return QStringLiteral("FA-1"); };
+        s.findStock = [](const QString& code, int exchange) {
+            return code == QLatin1String("UNKNOWN") ? StockSearch() : [&] {
+                StockSearch st = usStock(code);
+                st.exchange = exchange;
+                return st;
+            }();
+        };
+        s.findUsStock = [](const QString& code) { return usStock(code); };
+        s.message = [this](const QString& title, const QString& text, bool withCancel) {
+            messages << title + QLatin1Char('|') + text;
+            return withCancel ? answerQuestion : 1;
+        };
+        s.confirmWanted = [] { return true; };
+        s.confirm = [this](const QString&, const QPoint&, QList<QString>& lines) {
+            confirmations << lines;
+            if (duringConfirm) duringConfirm();
+            return confirmAnswer;
+        };
+        dialog = std::make_unique<StockLoanWidget>(s, nullptr);
+        // The test ticks the search timer itself.
+        dialog->searchTimer()->setInterval(24 * 3600 * 1000);
+        dialog->resize(700, 400);
+        dialog->show();
+        settle();
+    }
+
+    void TearDown() override
+    {
+        slowGate.release(10);
+        dialog->waitForWorkers();
+        dialog.reset();
+    }
+
+    // Lets the workers finish and their answers arrive.
+    void settle()
+    {
+        // A worker held at the slow gate stays; the rest finish.
+        for (int i = 0; i < 3; ++i) {
+            dialog->waitForWorkers(200);
+            QApplication::processEvents();
+        }
+    }
+
+    // The search timer's ticks, driven by hand.
+    void tick(int times)
+    {
+        for (int i = 0; i < times && dialog->searchTimer()->isActive(); ++i) dialog->onSearchTimer();
+    }
+
+    void type(const QString& text)
+    {
+        dialog->searchEdit()->setFocus();
+        QTest::keyClicks(dialog->searchEdit(), text);
+    }
+
+    void loadAndWait(const QString& code)
+    {
+        dialog->loadStock(usStock(code));
+        settle();
+    }
+
+    int searchCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(searches.size());
+    }
+
+    std::mutex mutex;
+    std::vector<SendCanLoanStockList> searches;
+    std::vector<QV::ReqStockLoanOrderInsert> inserts;
+    std::vector<QV::ReqStockLoanOrderCancel> cancels;
+    std::atomic<int> queries{0};
+    bool searchOnGuiThread = false;
+    QList<LoanStockOrder> orders;
+    QStringList messages;
+    QList<QList<QString>> confirmations;
+    std::function<void()> duringConfirm;
+    QSemaphore slowGate;
+    int pageRows = 30;
+    bool failSearch = false;
+    int lendableShares = 1000;
+    bool loggedIn = true;
+    int answerQuestion = 1;
+    int confirmAnswer = 1;
+    std::unique_ptr<StockLoanWidget> dialog;
+};
+
+} // namespace
+
+TEST_F(StockLoanWidgetTest, TypingSearchesOnceOnTheFourthTickAfterTheLastKey)
+{
+    type(QStringLiteral("a"));
+    tick(2);
+    type(QStringLiteral("p"));
+    tick(2);
+    type(QStringLiteral("p"));
+    EXPECT_TRUE(dialog->searchTimer()->isActive());
+    tick(3);
+    settle();
+    EXPECT_EQ(searchCount(), 0);
+    tick(1);
+    settle();
+    ASSERT_EQ(searchCount(), 1);
+    EXPECT_EQ(searches[0].code, QStringLiteral("app"));
+    EXPECT_TRUE(searches[0].min_order_seq.isEmpty());
+    EXPECT_EQ(searches[0].market, QStringLiteral("US"));
+    EXPECT_EQ(searches[0].query_num, 30);
+    EXPECT_FALSE(searchOnGuiThread);
+    EXPECT_FALSE(dialog->searchTimer()->isActive());
+    EXPECT_FALSE(dialog->popup()->isHidden());
+    EXPECT_EQ(dialog->popupModel()->rowCount(), 30);
+    // Names come from the stock index.
+    EXPECT_EQ(dialog->popupModel()->index(0, 0).data(257).toString(), QStringLiteral("A000 Corp"));
+}
+
+TEST_F(StockLoanWidgetTest, PagesFollowTheCursorOneAtATimeAndStopAfterTheLast)
+{
+    pageRows = 60;
+    type(QStringLiteral("a"));
+    tick(4);
+    settle();
+    ASSERT_EQ(dialog->popupModel()->rowCount(), 30);
+    QScrollBar* bar = dialog->popup()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    // A second scroll to the bottom while the page is on its way asks for nothing more.
+    bar->setValue(0);
+    bar->setValue(bar->maximum());
+    settle();
+    ASSERT_EQ(searchCount(), 2);
+    EXPECT_EQ(searches[1].min_order_seq, QStringLiteral("A029"));
+    EXPECT_EQ(dialog->popupModel()->rowCount(), 60);
+    // The page after the last is empty; nothing is asked after it.
+    bar->setValue(0);
+    bar->setValue(bar->maximum());
+    settle();
+    ASSERT_EQ(searchCount(), 3);
+    EXPECT_EQ(searches[2].min_order_seq, QStringLiteral("A059"));
+    EXPECT_EQ(dialog->popupModel()->rowCount(), 60);
+    bar->setValue(0);
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(searchCount(), 3);
+}
+
+TEST_F(StockLoanWidgetTest, ASlowEarlierSearchNeverReplacesTheNewerList)
+{
+    type(QStringLiteral("slow"));
+    tick(4);
+    QApplication::processEvents();
+    dialog->searchEdit()->clear();
+    type(QStringLiteral("fast"));
+    tick(4);
+    settle();
+    ASSERT_EQ(dialog->popupModel()->rowCount(), 30);
+    EXPECT_EQ(dialog->popupModel()->index(0, 0).data(258).toString(), QStringLiteral("F000"));
+    slowGate.release();
+    settle();
+    EXPECT_EQ(dialog->popupModel()->index(0, 0).data(258).toString(), QStringLiteral("F000"));
+    EXPECT_EQ(dialog->popupModel()->rowCount(), 30);
+}
+
+TEST_F(StockLoanWidgetTest, EmptyTextAndFailedSearchesEmptyTheList)
+{
+    type(QStringLiteral("a"));
+    tick(4);
+    settle();
+    ASSERT_FALSE(dialog->popup()->isHidden());
+    dialog->searchEdit()->clear();
+    tick(4);
+    settle();
+    EXPECT_TRUE(dialog->popup()->isHidden());
+    EXPECT_EQ(searchCount(), 1);
+
+    failSearch = true;
+    type(QStringLiteral("b"));
+    tick(4);
+    settle();
+    EXPECT_EQ(searchCount(), 2);
+    EXPECT_EQ(dialog->popupModel()->rowCount(), 0);
+}
+
+TEST_F(StockLoanWidgetTest, ChoosingAStockLoadsItsLendingFigures)
+{
+    type(QStringLiteral("a"));
+    tick(4);
+    settle();
+    dialog->popup()->setFocus();
+    dialog->popup()->setCurrentIndex(dialog->popupModel()->index(2, 0));
+    emit dialog->popup()->sigInderEnter(dialog->popupModel()->index(2, 0));
+    settle();
+    EXPECT_EQ(dialog->currentStock().code, QStringLiteral("A002"));
+    EXPECT_TRUE(dialog->popup()->isHidden());
+    EXPECT_EQ(dialog->searchEdit()->text(), QStringLiteral("A002 Corp(A002.US)"));
+    EXPECT_EQ(dialog->lendableValue()->text(), QStringLiteral("1000") + loanText(210));
+    EXPECT_EQ(dialog->lombardValue()->text(), QStringLiteral("50%"));
+    EXPECT_EQ(dialog->feeValue()->text(), loanText(1019).arg(QStringLiteral("0.01")) + QStringLiteral("\uFF0C") + loanText(1020).arg(QStringLiteral("5")));
+    EXPECT_EQ(queries.load(), 1);
+    // Writing the name into the edit starts no search.
+    tick(5);
+    settle();
+    EXPECT_EQ(searchCount(), 1) << (searchCount() > 1 ? (searches[1].code + QLatin1Char('/') + searches[1].min_order_seq).toStdString() : std::string());
+
+    loadAndWait(QStringLiteral("NOLEND"));
+    EXPECT_EQ(dialog->lendableValue()->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog->lombardValue()->text(), QStringLiteral("--"));
+    EXPECT_EQ(dialog->feeValue()->text(), QStringLiteral("--"));
+}
+
+TEST_F(StockLoanWidgetTest, OnlyTheNewestStockLoadIsShown)
+{
+    dialog->loadStock(usStock(QStringLiteral("SLOW")));
+    loadAndWait(QStringLiteral("MSFT"));
+    EXPECT_EQ(dialog->currentStock().code, QStringLiteral("MSFT"));
+    slowGate.release();
+    settle();
+    EXPECT_EQ(dialog->currentStock().code, QStringLiteral("MSFT"));
+    EXPECT_EQ(dialog->searchEdit()->text(), QStringLiteral("MSFT Corp(MSFT.US)"));
+}
+
+TEST(StockLoanFees, FormAndConfirmationTexts)
+{
+    struct Case {
+        const char* locate;
+        const char* minimum;
+        int quantity;
+        QString form;
+        QString confirm;
+    };
+    const QString comma = QStringLiteral("\uFF0C");
+    const std::vector<Case> cases = {
+        {"0.01", "5", 100, loanText(1019).arg("0.01") + comma + loanText(1020).arg("5"), QStringLiteral("5.000") + loanText(175)},
+        {"0.01", "5", 1000, loanText(1019).arg("0.01") + comma + loanText(1020).arg("5"), QStringLiteral("10.000") + loanText(175)},
+        {"0.01", "5", 500, loanText(1019).arg("0.01") + comma + loanText(1020).arg("5"), QStringLiteral("5.000") + loanText(175)},
+        {"0", "0", 100, loanText(1021), loanText(1021)},
+        {"--", "--", 100, loanText(1019).arg("--") + comma + loanText(1020).arg("--"), QStringLiteral("--")},
+        {"0", "5", 100, loanText(1020).arg("5"), QStringLiteral("5.000") + loanText(175)},
+        {"0.02", "0", 100, loanText(1019).arg("0.02"), QStringLiteral("2.000") + loanText(175)},
+        {"abc", "--", 100, loanText(1019).arg("abc") + comma + loanText(1020).arg("--"), QStringLiteral("--")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StockLoanWidget::feeText(QLatin1String(c.locate), QLatin1String(c.minimum)), c.form) << c.locate << " " << c.minimum;
+        EXPECT_EQ(StockLoanWidget::confirmFeeText(QLatin1String(c.locate), QLatin1String(c.minimum), c.quantity), c.confirm)
+            << c.locate << " " << c.minimum << " " << c.quantity;
+    }
+}
+
+TEST(StockLoanErrors, Error3006IsKeptUnderItsOwnKey)
+{
+    OmsErrorMessage::loadData(QStringLiteral("3006"), QStringLiteral("plain 3006"));
+    OmsErrorMessage::loadData(QStringLiteral("30064"), QStringLiteral("lending 3006"));
+    OmsErrorMessage::loadData(QStringLiteral("3001"), QStringLiteral("no such stock"));
+    EXPECT_EQ(StockLoanWidget::omsErrorText(3006), OmsErrorMessage::errorMsg(QStringLiteral("30064")));
+    EXPECT_FALSE(StockLoanWidget::omsErrorText(3006).isEmpty());
+    EXPECT_EQ(StockLoanWidget::omsErrorText(3001), OmsErrorMessage::errorMsg(QStringLiteral("3001")));
+}
+
+TEST_F(StockLoanWidgetTest, DoubleClickAndHeldEnterSendOneLoanOrder)
+{
+    loadAndWait(QStringLiteral("AAPL"));
+    dialog->quantityInput()->setLText(QStringLiteral("100"));
+    int repeats = 0;
+    duringConfirm = [&] {
+        // While the confirmation is up, the button is clicked again and Enter repeats on it.
+        ++repeats;
+        dialog->submitButton()->click();
+        QTest::keyClick(dialog->submitButton(), Qt::Key_Enter);
+    };
+    dialog->submitButton()->click();
+    dialog->submitButton()->click(); // before the first has been handed on
+    settle();
+    dialog->submitButton()->click(); // a later, separate submission
+    duringConfirm = nullptr;
+    settle();
+    EXPECT_EQ(confirmations.size(), 2);
+    ASSERT_EQ(inserts.size(), 2u);
+    const QV::ReqStockLoanOrderInsert& r = inserts[0];
+    EXPECT_STREQ(r.Code, "AAPL");
+    EXPECT_STREQ(r.Acct, "FA-1");
+    EXPECT_EQ(r.Vol, 100);
+    EXPECT_EQ(static_cast<int>(r.TIF), 2);
+    ASSERT_EQ(confirmations[0].size(), 5);
+    EXPECT_EQ(confirmations[0][0], QStringLiteral("AAPL.") + Utility::exchangeIntToShortName(9));
+    EXPECT_EQ(confirmations[0][4], QStringLiteral("5.000") + loanText(175));
+}
+
+TEST_F(StockLoanWidgetTest, QuantityMustBeAWholeNumberAboveZero)
+{
+    loadAndWait(QStringLiteral("AAPL"));
+    for (const char* typed : {"", "0", "-5", "abc", "1.5", "99999999999", ","}) {
+        messages.clear();
+        dialog->quantityInput()->setLText(QLatin1String(typed));
+        dialog->submitButton()->click();
+        settle();
+        EXPECT_EQ(messages, QStringList({loanText(394) + QLatin1Char('|') + loanText(740)})) << typed;
+    }
+    EXPECT_TRUE(inserts.empty());
+    EXPECT_TRUE(confirmations.isEmpty());
+    dialog->quantityInput()->setLText(QStringLiteral("1,000"));
+    dialog->submitButton()->click();
+    settle();
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_EQ(inserts[0].Vol, 1000);
+}
+
+TEST_F(StockLoanWidgetTest, AboveTheLendableQuantityAsksFirst)
+{
+    lendableShares = 50;
+    loadAndWait(QStringLiteral("AAPL"));
+    dialog->quantityInput()->setLText(QStringLiteral("100"));
+    answerQuestion = 0;
+    dialog->submitButton()->click();
+    settle();
+    EXPECT_EQ(messages, QStringList({loanText(394) + QLatin1Char('|') + loanText(1026)}));
+    EXPECT_TRUE(inserts.empty());
+    answerQuestion = 1;
+    dialog->submitButton()->click();
+    settle();
+    EXPECT_EQ(inserts.size(), 1u);
+    // A declined confirmation sends nothing either.
+    confirmAnswer = 0;
+    dialog->submitButton()->click();
+    settle();
+    EXPECT_EQ(inserts.size(), 1u);
+}
+
+TEST_F(StockLoanWidgetTest, NotLoggedInAsksForTheLoginOnly)
+{
+    loadAndWait(QStringLiteral("AAPL"));
+    loggedIn = false;
+    dialog->updateLoginState();
+    EXPECT_EQ(dialog->submitButton()->text(), loanText(567));
+    QSignalSpy login(dialog.get(), &StockLoanWidget::sigLogin);
+    dialog->quantityInput()->setLText(QStringLiteral("100"));
+    dialog->submitButton()->click();
+    settle();
+    EXPECT_EQ(login.count(), 1);
+    EXPECT_TRUE(inserts.empty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(StockLoanWidgetTest, InsertErrorIsShownOncePerSubmission)
+{
+    loadAndWait(QStringLiteral("AAPL"));
+    dialog->quantityInput()->setLText(QStringLiteral("100"));
+    dialog->submitButton()->click();
+    settle();
+    QV::RspInfoField error{};
+    error.ErrorID = 3006;
+    OmsErrorMessage::loadData(QStringLiteral("30064"), QStringLiteral("lending 3006"));
+    QMetaObject::invokeMethod(OMSTradeChannel::getInstance(), [&] {
+        emit OMSTradeChannel::getInstance()->sigRtnInsertStockLoanOrder(error);
+        emit OMSTradeChannel::getInstance()->sigRtnInsertStockLoanOrder(error);
+    });
+    settle();
+    EXPECT_EQ(messages, QStringList({loanText(394) + QLatin1Char('|') + loanText(464) + QStringLiteral(":   ") +
+                                     OmsErrorMessage::errorMsg(QStringLiteral("30064"))}));
+}
+
+TEST_F(StockLoanWidgetTest, LoanOrderListCancelsTheClickedOrderAndHandsOnFilledLoans)
+{
+    loadAndWait(QStringLiteral("AAPL")); // the form shows another stock than the order's
+    orders = {loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-1"), 1), loanOrder(QStringLiteral("NVDA"), QStringLiteral("L-2"), 3),
+              loanOrder(QStringLiteral("IBM"), QStringLiteral("L-3"), 5)};
+    QV::RspInfoField ok{};
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(ok);
+    settle();
+    ASSERT_EQ(dialog->orderModel()->rowCount(), 3);
+
+    QSignalSpy sent(dialog.get(), &StockLoanWidget::sigSendStock);
+    QTest::mouseClick(dialog->orderView()->viewport(), Qt::LeftButton, {},
+                      dialog->orderView()->visualRect(dialog->orderModel()->index(0, 3)).center());
+    settle();
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_STREQ(cancels[0].Code, "TSLA");
+    EXPECT_STREQ(cancels[0].OrdID, "L-1");
+    EXPECT_EQ(cancels[0].Exch, Utility::omsInstrumentExchange(10));
+
+    QTest::mouseClick(dialog->orderView()->viewport(), Qt::LeftButton, {},
+                      dialog->orderView()->visualRect(dialog->orderModel()->index(1, 3)).center());
+    ASSERT_EQ(sent.count(), 1);
+    const auto stock = sent.at(0).at(0).value<StockSearch>();
+    EXPECT_EQ(stock.code, QStringLiteral("NVDA"));
+    EXPECT_EQ(stock.kind, 0);
+    EXPECT_EQ(stock.command, 1);
+
+    // No operation: nothing. Another column: that stock is loaded.
+    QTest::mouseClick(dialog->orderView()->viewport(), Qt::LeftButton, {},
+                      dialog->orderView()->visualRect(dialog->orderModel()->index(2, 3)).center());
+    QTest::mouseClick(dialog->orderView()->viewport(), Qt::LeftButton, {},
+                      dialog->orderView()->visualRect(dialog->orderModel()->index(2, 0)).center());
+    settle();
+    EXPECT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(sent.count(), 1);
+    EXPECT_EQ(dialog->currentStock().code, QStringLiteral("IBM"));
+
+    // The trade account logs out: its loan orders go.
+    dialog->onTradeLogout();
+    EXPECT_EQ(dialog->orderModel()->rowCount(), 0);
+    // An answer with an error id, or one that comes while the dialog is hidden, changes nothing.
+    QV::RspInfoField bad{};
+    bad.ErrorID = 5;
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(bad);
+    dialog->hide();
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(ok);
+    settle();
+    EXPECT_EQ(dialog->orderModel()->rowCount(), 0);
+}
+
+TEST_F(StockLoanWidgetTest, LeavingTheSearchWritesTheCurrentStockBack)
+{
+    QWidget other;
+    other.show();
+    dialog->searchEdit()->setFocus();
+    QTest::keyClicks(dialog->searchEdit(), QStringLiteral("zz"));
+    emit dialog->searchEdit()->sigLineLeaved();
+    // Before any stock was loaded the two parts are empty.
+    if (!dialog->searchEdit()->hasFocus()) {
+        EXPECT_EQ(dialog->searchEdit()->text(), QStringLiteral("(.US)"));
+    }
+    loadAndWait(QStringLiteral("AAPL"));
+    dialog->searchEdit()->clearFocus();
+    emit dialog->searchEdit()->sigLineLeaved();
+    EXPECT_EQ(dialog->searchEdit()->text(), QStringLiteral("AAPL Corp(AAPL.US)"));
+    EXPECT_EQ(dialog->tipLabel()->text(), QStringLiteral("1.%1\n2.%2\n3.%3").arg(loanText(1007), loanText(1008), loanText(1009)));
+}
+
+// In the terminal's skin, so in a process of its own.
+class StockLoanScreenshotTest : public StockLoanWidgetTest {
+protected:
+    static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
+};
+
+TEST_F(StockLoanScreenshotTest, DialogWithItsPopupAndOrders)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    dialog->setFixedSize(700, 400);
+    orders = {loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-1"), 1), loanOrder(QStringLiteral("NVDA"), QStringLiteral("L-2"), 3),
+              loanOrder(QStringLiteral("IBM"), QStringLiteral("L-3"), 5)};
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(QV::RspInfoField{});
+    loadAndWait(QStringLiteral("AAPL"));
+    dialog->quantityInput()->setLText(QStringLiteral("100"));
+    EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/lending-dialog.png")));
+    type(QStringLiteral("a"));
+    tick(4);
+    settle();
+    ASSERT_FALSE(dialog->popup()->isHidden());
+    EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/lending-popup.png")));
+}
