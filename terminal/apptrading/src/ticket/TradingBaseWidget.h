@@ -27,6 +27,9 @@ public:
 
     // Title strip height of every panel: the current font size + 18.
     static int m_titleHeight;
+    static int titleHeight() { return m_titleHeight; }
+    Border* titleBar() const { return m_titleBorder; }
+    QGridLayout* gridLayout() const { return m_gridLayout; }
 
     virtual void receiveStock(const StockSearch& stock, bool active) = 0;
     virtual void receiveMessage(const QVariant& message);
