@@ -456,6 +456,8 @@ private:
             m_main->close();
             return true;
         }, 1000);
+    }
+
     // The market page's widgets of one class, in creation order.
     QList<QWidget*> marketParts(const char* className) const
     {

@@ -21,6 +21,7 @@
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
+#include <QTimer>
 #include <QV/Base/Common/Log.h>
 
 #include <QGuiApplication>

@@ -298,11 +298,6 @@ TEST_F(EndToEndTest, LogsInLooksAroundLogsOutAndCloses)
 TEST_F(EndToEndTest, SingleStockPageTour)
 {
     const QString name = QStringLiteral("singlestock");
-// The market page as a user works it: markets, a block, its sort and scroll, the overflow,
-// the watch list and the folded order book; closing ends with 0.
-TEST_F(EndToEndTest, MarketPageChoosesSortsScrollsAndFolds)
-{
-    const QString name = QStringLiteral("market");
     const int code = runStation(name, name);
     const QString lines = readAll(logOf(name));
     std::printf("%s", lines.toUtf8().constData());
@@ -316,6 +311,18 @@ TEST_F(EndToEndTest, MarketPageChoosesSortsScrollsAndFolds)
         EXPECT_TRUE(QFile::exists(QDir::currentPath() + QStringLiteral("/screenshots/%1.png").arg(QLatin1String(picture))))
             << picture;
     EXPECT_TRUE(allEnded());
+    expectQuietStderr(name);
+}
+
+// The market page as a user works it: markets, a block, its sort and scroll, the overflow,
+// the watch list and the folded order book; closing ends with 0.
+TEST_F(EndToEndTest, MarketPageChoosesSortsScrollsAndFolds)
+{
+    const QString name = QStringLiteral("market");
+    const int code = runStation(name, name);
+    const QString lines = readAll(logOf(name));
+    std::printf("%s", lines.toUtf8().constData());
+    EXPECT_EQ(code, 0);
     EXPECT_TRUE(lines.contains(QStringLiteral("ok choose the Hong Kong market"))) << lines.toStdString();
     EXPECT_FALSE(lines.contains(QStringLiteral("failed"))) << lines.toStdString();
     EXPECT_TRUE(QFile::exists(QDir::currentPath() + QStringLiteral("/screenshots/e2e-market-hk.png")));
