@@ -14,6 +14,8 @@
 #include <QWriteLocker>
 
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <cstdint>
 
 namespace {
@@ -86,6 +88,7 @@ void NewsWidgetChannel::requestRelated(bool k1, bool k2, bool k3, bool k4, const
         QWriteLocker lock(&m_lock);
         m_underlying = code;
         m_underlyingPrice = 0;
+        rebuildWarrantFilter();
     }
     checkRelated(k1, k2, k3, k4);
 }
@@ -111,6 +114,7 @@ void NewsWidgetChannel::subRelatedMarket(const std::vector<Market::Quote::Instru
         QWriteLocker lock(&m_lock);
         m_warrantRows = rows;
         underlying = m_underlying;
+        rebuildWarrantFilter();
     }
     // The underlying joins the list: its pushes bring the price the figures are computed
     // against, so nobody has to wait for it.
@@ -130,6 +134,7 @@ void NewsWidgetChannel::unsubRelatedMarket(bool isClear)
     if (isClear) {
         QWriteLocker lock(&m_lock);
         if (!m_warrantRows.isEmpty()) m_warrantRows.clear();
+        rebuildWarrantFilter();
     }
     m_subscribed = false;
     m_centre->unGetSnapList();
@@ -139,8 +144,7 @@ void NewsWidgetChannel::subOptionMarket(const std::vector<Market::Quote::Instrum
 {
     {
         QWriteLocker lock(&m_lock);
-        m_optionCodes.clear();
-        for (const auto& k : keys) m_optionCodes.insert(keyCode(k));
+        for (const auto& k : keys) m_optionFilter.insert(std::string(k.code, ::strnlen(k.code, sizeof(k.code))));
     }
     m_subscribed = true;
     m_centre->subStocksnap(keys);
@@ -151,7 +155,7 @@ void NewsWidgetChannel::unsubOptionMarket()
     {
         QWriteLocker lock(&m_lock);
         if (!m_optionRows.isEmpty()) m_optionRows.clear();
-        m_optionCodes.clear();
+        m_optionFilter.clear();
     }
     // The chain was cleared or hidden: the same request again must be served.
     m_optionAsked = false;
@@ -200,16 +204,22 @@ void NewsWidgetChannel::onSnapshot(const ExtQuote& quote)
     if (kind == NewsKinds::Warrants || kind == NewsKinds::Options) takeQuote(quote, kind);
 }
 
+void NewsWidgetChannel::rebuildWarrantFilter()
+{
+    m_warrantFilter.clear();
+    if (m_warrantRows.isEmpty()) return;
+    for (auto it = m_warrantRows.constBegin(); it != m_warrantRows.constEnd(); ++it) m_warrantFilter.insert(it.key().toStdString());
+    if (!m_underlying.isEmpty()) m_warrantFilter.insert(m_underlying.toStdString());
+}
+
 void NewsWidgetChannel::takeQuote(const ExtQuote& quote, int kind)
 {
-    const QString code = keyCode(quote.tick.key);
+    const std::string_view code(quote.tick.key.code, ::strnlen(quote.tick.key.code, sizeof(quote.tick.key.code)));
     {
         QReadLocker lock(&m_lock);
         if (kind == NewsKinds::Warrants) {
-            if (m_warrantRows.isEmpty()) return;
-            const bool underlying = quote.tick.key.exchange == NewsKinds::HongKong && code == m_underlying;
-            if (!underlying && (quote.tick.key.exchange != NewsKinds::HongKong || !m_warrantRows.contains(code))) return;
-        } else if (!m_optionCodes.contains(code) && !m_optionRows.contains(code)) {
+            if (quote.tick.key.exchange != NewsKinds::HongKong || m_warrantFilter.find(code) == m_warrantFilter.end()) return;
+        } else if (m_optionFilter.find(code) == m_optionFilter.end()) {
             return;
         }
     }

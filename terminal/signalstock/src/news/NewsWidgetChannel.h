@@ -14,12 +14,13 @@
 #include <QMap>
 #include <QObject>
 #include <QReadWriteLock>
-#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 class StockDataCenter;
@@ -91,6 +92,7 @@ private:
     void applyWarrants(const std::vector<ExtQuote>& quotes);
     void applyOptions(const std::vector<ExtQuote>& quotes);
     double readUnderlyingPrice();
+    void rebuildWarrantFilter();  // under the write lock
 
     StockDataCenter* m_centre;
     OptionFetch m_fetch;
@@ -99,7 +101,10 @@ private:
     mutable QReadWriteLock m_lock;
     QMap<QString, RTdata> m_warrantRows;
     QMap<QString, RTdata> m_optionRows;
-    QSet<QString> m_optionCodes;
+    // The codes the pushing thread takes, looked up without building a text per quote: the
+    // warrant rows with the underlying, and the option contracts subscribed or shown.
+    std::set<std::string, std::less<>> m_warrantFilter;
+    std::set<std::string, std::less<>> m_optionFilter;
     QString m_underlying;
     double m_underlyingPrice = 0;
     int m_activeKind = 0;

@@ -6,6 +6,7 @@
 #include <SarvikBLL/Utility.h>
 #include <SharedGlobals/ScreensDpi.h>
 
+#include <QFontMetrics>
 #include <QPainter>
 
 RelatedDelagate::RelatedDelagate(QObject* parent) : QStyledItemDelegate(parent)
@@ -18,25 +19,31 @@ void RelatedDelagate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     opt.state &= ~QStyle::State_HasFocus;
-    opt.font = font;
     const QRect r = opt.rect;
-    // The flash and hover colours are filled here: a skin's item rule would paint over the
-    // view's own background brush.
-    if (opt.backgroundBrush.style() != Qt::NoBrush) {
+    const bool selected = opt.state & QStyle::State_Selected;
+    // Painted here rather than through the style: a skinned view's style draws every cell
+    // through its style sheet, which costs many times the few fills and texts a cell needs.
+    if (selected)
+        painter->fillRect(r, opt.palette.brush(QPalette::Active, QPalette::Highlight));
+    else if (opt.backgroundBrush.style() != Qt::NoBrush)
         painter->fillRect(r, opt.backgroundBrush);
-        opt.backgroundBrush = QBrush();
-    }
     // Edges as filled one-pixel rectangles: the raster engine fills spans for each drawLine.
-    painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), QColor("#282D38"));
-    if (!(opt.state & QStyle::State_Selected)) painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), QColor("#282D38"));
-    QStyledItemDelegate::paint(painter, opt, index);
+    static const QColor edge(QStringLiteral("#282D38"));
+    painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), edge);
+    if (!selected) painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), edge);
     const int column = index.column();
-    if (column < 2 || column > 4) return;
-    const RTdata row = index.data(RelatedModel::RowRole).value<RTdata>();
-    static constexpr int fields[] = {0, 6, 7};
     painter->save();
     painter->setFont(font);
-    painter->setPen(*Utility::getQcolor(row.numbers[1]));
-    painter->drawText(r.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, row.texts[fields[column - 2]]);
+    const QRect textRect = r.adjusted(6, 0, -5, 0);
+    if (column >= 2 && column <= 4) {
+        const RTdata row = index.data(RelatedModel::RowRole).value<RTdata>();
+        static constexpr int fields[] = {0, 6, 7};
+        painter->setPen(*Utility::getQcolor(row.numbers[1]));
+        painter->drawText(textRect, Qt::AlignRight | Qt::AlignVCenter, row.texts[fields[column - 2]]);
+    } else if (!opt.text.isEmpty()) {
+        painter->setPen(opt.palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text));
+        const QString shown = QFontMetrics(font).elidedText(opt.text, Qt::ElideRight, textRect.width());
+        painter->drawText(textRect, int(opt.displayAlignment), shown);
+    }
     painter->restore();
 }
