@@ -699,7 +699,7 @@ void AppConditionWidget::onCancelDone(const QString& orderId, int result)
 void AppConditionWidget::modifyRow(int row)
 {
     if (checkTradeLock() || row < 0 || row >= m_pTable->rowCount()) return;
-    if (m_pModifyWindow) return;
+    if (m_pModifyWindow && m_pModifyWindow->isVisible()) return; // one condition modify window at a time
     const TradeConditionNodeData d = recordAt(row);
     const StockSearch stock = d.exchange == 9 ? StockSearchCache::getInstance()->usGet(d.code)
                                               : StockSearchCache::getInstance()->quickGet(d.code, d.exchange);
