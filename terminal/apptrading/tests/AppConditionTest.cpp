@@ -4,6 +4,8 @@
 #include "OperateButtons.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/QuoteInstrumentInfo.h>
+#include <SarvikBLL/StockSearchCache.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/PRadioButton.h>
 #include <SharedGlobals/LTranslater.h>
@@ -218,6 +220,69 @@ TEST_F(ConditionPage, CancelRunsOnThePoolOncePerOrderAndShowsItsResult)
     doubleClick(0);
     EXPECT_GE(unlock.count(), 1);
     EXPECT_EQ(prompts.size(), 2);
+}
+
+} // namespace conditionpagetest
+
+namespace conditionpagetest {
+
+TEST_F(ConditionPage, ModifyOpensOneWindowAndRowClicksAnnounceTheStock)
+{
+    using Info = Market::QuoteDef::QuoteInstrumentInfo;
+    std::vector<Info> records;
+    for (auto [exchange, code] : {std::pair<int, const char*>{Market::Quote::HKEX, "00700"},
+                                  std::pair<int, const char*>{Market::Quote::NYSE, "IBM"}}) {
+        Info r;
+        r.setInt(Info::ExchangeAt, exchange);
+        r.setText(Info::CodeAt, Info::codeRoom, code);
+        r.setText(Info::NameAt, Info::nameRoom, code);
+        r.setInt(Info::InstrumentTypeAt, 1);
+        r.setInt(Info::TradingUnitAt, 100);
+        records.push_back(r);
+    }
+    StockSearchCache::getInstance()->Initialize(records);
+    std::vector<AppConditionWidget::ModifyRequest> requests;
+    AppConditionWidget::setModifyFactory([&](AppConditionWidget*, const AppConditionWidget::ModifyRequest& r) -> QWidget* {
+        requests.push_back(r);
+        return new QWidget;
+    });
+    auto trail = condition(QStringLiteral("T"), '0', 4, 2);
+    trail.offsetValue = 0.02;
+    auto trigger = condition(QStringLiteral("P"), '0', 5, 1);
+    auto us = condition(QStringLiteral("U"), '0', 1, 0);
+    us.code = QStringLiteral("IBM");
+    us.exchange = 9; // the order system's US market
+    load({trail, trigger, us});
+    page->buttonsAt(ids().indexOf(QStringLiteral("T")))->changeButton()->click();
+    page->buttonsAt(ids().indexOf(QStringLiteral("P")))->changeButton()->click(); // one window at a time
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, t(973));
+    EXPECT_DOUBLE_EQ(requests[0].value, 0.02);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != page.get() && w->windowType() == Qt::Window) w->close();
+    drain();
+    page->buttonsAt(ids().indexOf(QStringLiteral("P")))->changeButton()->click();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].title, t(461));
+    EXPECT_DOUBLE_EQ(requests[1].value, 310);
+    AppConditionWidget::setModifyFactory(nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != page.get() && w->windowType() == Qt::Window) w->close();
+
+    // A click on the US row announces the stock with the exchange the search knows it on.
+    StockSearch announced;
+    int clicks = 0;
+    QObject::connect(page.get(), &AppConditionWidget::sigConditionClick, page.get(), [&](StockSearch& s) {
+        announced = s;
+        ++clicks;
+    });
+    const QRect cellRect = table()->visualItemRect(table()->item(ids().indexOf(QStringLiteral("U")), 1));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, cellRect.center());
+    ASSERT_GE(clicks, 1);
+    EXPECT_EQ(announced.code, QStringLiteral("IBM"));
+    EXPECT_EQ(announced.exchange, int(Market::Quote::NYSE));
+    EXPECT_EQ(announced.kind, 1);
+    EXPECT_EQ(announced.command, 4);
 }
 
 } // namespace conditionpagetest

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the order pages' tests: the channel's caches filled directly, records of
+// Helpers shared by the order pages' tests: the channel's caches filled directly, records of
 // every kind, and recorders of the pages' prompts and messages.
 
 #include "AppConditionWidget.h"

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace tablebasetest {
@@ -78,6 +79,27 @@ TEST(TableBase, ResultTextsByCode)
         int code, text;
     } cond[] = {{-1, 512}, {-2, 513}, {-3, 514}, {-4, 515}, {-5, 511}, {3, 511}, {0, 511}};
     for (const auto& c : cond) EXPECT_EQ(AppTableBaseWidget::condResultText(c.code), t(c.text)) << c.code;
+}
+
+TEST(TableBase, ToolTipsShowOutsideTextsAsTheyAre)
+{
+    const struct {
+        const char* in;
+        bool wrapped;
+    } cases[] = {{"price out of range", false}, {"", false}, {"<b>bold</b>", true}, {"<a href='x'>go</a>", true},
+                 {"a < b and c > d", true}};
+    for (const auto& c : cases) {
+        const QString in = QString::fromLatin1(c.in);
+        const QString tip = AppTableBaseWidget::plainToolTip(in);
+        if (!c.wrapped) {
+            EXPECT_EQ(tip, in) << c.in;
+            continue;
+        }
+        EXPECT_TRUE(tip.contains(in.toHtmlEscaped())) << c.in;
+        QTextDocument doc;
+        doc.setHtml(tip);
+        EXPECT_EQ(doc.toPlainText().trimmed(), in) << c.in;
+    }
 }
 
 TEST(TableBase, ConditionResultMinus99999ShowsNoDialog)

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using brokertest::Events;
@@ -204,6 +205,55 @@ TEST_F(BrokerOmsTest, OrdersFillCancelAndRejectThroughTheCaches)
     EXPECT_EQ(sell.first, 1000);
     EXPECT_DOUBLE_EQ(sell.second, 301.0);
     EXPECT_EQ(total, 1000);
+}
+
+TEST_F(BrokerOmsTest, ChangeAndCancelAnswersNameTheirOrder)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
+    ASSERT_EQ(channel->reqOrderBuySell(order("00005", QV::EXCHANGE_HKEX, 400, 60.0)), 0);
+    ASSERT_TRUE(eventually([&] { return channel->getEntrustList().size() == 2; }));
+    const QString first = channel->getEntrustList().front().orderId;
+    const QString second = channel->getEntrustList().back().orderId;
+    std::mutex m;
+    std::vector<std::pair<QString, int>> updates, cancels;
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRespEntrustUpdateOf, channel,
+        [&](QString id, QV::RspInfoField i) {
+            std::lock_guard<std::mutex> lock(m);
+            updates.emplace_back(id, i.ErrorID);
+        }, Qt::DirectConnection));
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRespEntrustCancelOf, channel,
+        [&](QString id, QV::RspInfoField i) {
+            std::lock_guard<std::mutex> lock(m);
+            cancels.emplace_back(id, i.ErrorID);
+        }, Qt::DirectConnection));
+    // The first change is refused, the second taken: each answer names its own order.
+    server->setRequestError(QV::MSG_REQ_ORDER_UPDATE, 3006, "refused", 1);
+    TradeEntrustUpdateData u;
+    u.account = QStringLiteral("A1001");
+    u.orderId = first;
+    u.price = 301;
+    u.volume = 1000;
+    ASSERT_EQ(channel->reqEntrustUpdate(u), 0);
+    u.orderId = second;
+    u.price = 61;
+    u.volume = 400;
+    ASSERT_EQ(channel->reqEntrustUpdate(u), 0);
+    TradeEntrustCancelData cancel;
+    cancel.account = QStringLiteral("A1001");
+    cancel.orderIds = {QStringLiteral("no-such-order")};
+    ASSERT_EQ(channel->reqEntrustCacnel(cancel), 0);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> lock(m);
+        return updates.size() == 2 && cancels.size() == 1;
+    }));
+    std::lock_guard<std::mutex> lock(m);
+    std::map<QString, int> byOrder(updates.begin(), updates.end());
+    EXPECT_EQ(byOrder[first], 3006);
+    EXPECT_EQ(byOrder[second], 0);
+    EXPECT_EQ(cancels[0].first, QStringLiteral("no-such-order"));
+    EXPECT_EQ(cancels[0].second, OmsServer::kOrderNotFound);
 }
 
 TEST_F(BrokerOmsTest, FillsAskForFundsAtMostOnceInFlightAndOnceQueued)

@@ -383,7 +383,7 @@ void AppConditionWidget::fillRow(int row, const TradeConditionNodeData& d)
     auto* state = new MyCellWidget(getConditionStateText(d.status), this);
     state->setColorProperty(getConditionStateStyleName(d.status));
     state->setShowTip(d.status == '3');
-    if (m_nFilterType == 2) state->setToolTip(d.cancelInfo.toHtmlEscaped());
+    if (m_nFilterType == 2) state->setToolTip(plainToolTip(d.cancelInfo));
     m_pTable->setCellWidget(row, column(ColState), state);
     m_pTable->setItem(row, column(ColKind), item(getConditionKindText(d.conditionType), &m_font, kRight));
     m_pTable->setItem(row, column(ColTrigger), item(triggerText(d), &m_font, kRight));
@@ -409,7 +409,7 @@ void AppConditionWidget::fillRow(int row, const TradeConditionNodeData& d)
     m_pTable->setItem(row, column(ColOrderId), item(d.conditionOrderId, &m_font, kRight));
     m_pTable->setItem(row, column(ColRealId), item(d.realOrderId, &m_font, kRight));
     auto* info = item(m_nFilterType == 2 ? d.cancelInfo : QString(), &m_font, kRight);
-    if (m_nFilterType == 2) info->setToolTip(d.cancelInfo.toHtmlEscaped());
+    if (m_nFilterType == 2) info->setToolTip(plainToolTip(d.cancelInfo));
     m_pTable->setItem(row, column(ColInfo), info);
 }
 
@@ -428,7 +428,7 @@ void AppConditionWidget::rewriteRow(int row, const TradeConditionNodeData& d)
     state->setText(getConditionStateText(d.status));
     state->setColorProperty(getConditionStateStyleName(d.status));
     state->setShowTip(d.status == '3');
-    if (m_nFilterType == 2) state->setToolTip(d.cancelInfo.toHtmlEscaped());
+    if (m_nFilterType == 2) state->setToolTip(plainToolTip(d.cancelInfo));
     side->setText(getDirectionOffsetText(d.side, d.openClose));
     side->setColorProperty(getDirectionColorName(0, d.side));
     m_pTable->item(row, column(ColKind))->setText(getConditionKindText(d.conditionType));
@@ -458,7 +458,7 @@ void AppConditionWidget::rewriteRow(int row, const TradeConditionNodeData& d)
     m_pTable->item(row, column(ColRealId))->setText(d.realOrderId);
     QTableWidgetItem* info = m_pTable->item(row, column(ColInfo));
     info->setText(m_nFilterType == 2 ? d.cancelInfo : QString());
-    if (m_nFilterType == 2) info->setToolTip(d.cancelInfo.toHtmlEscaped());
+    if (m_nFilterType == 2) info->setToolTip(plainToolTip(d.cancelInfo));
 }
 
 OperateButtons* AppConditionWidget::makeButtons(int row)
@@ -699,7 +699,7 @@ void AppConditionWidget::onCancelDone(const QString& orderId, int result)
 void AppConditionWidget::modifyRow(int row)
 {
     if (checkTradeLock() || row < 0 || row >= m_pTable->rowCount()) return;
-    if (m_pModifyWindow) return;
+    if (m_pModifyWindow && m_pModifyWindow->isVisible()) return; // one condition modify window at a time
     const TradeConditionNodeData d = recordAt(row);
     const StockSearch stock = d.exchange == 9 ? StockSearchCache::getInstance()->usGet(d.code)
                                               : StockSearchCache::getInstance()->quickGet(d.code, d.exchange);

@@ -738,7 +738,7 @@ void AppEntrustWidget::insertRowData(int row, const TradeEntrustNodeData& data)
     t->setItem(row, entrustColumn(KeyOrderId), makeItem(data.orderId, m_font, kRight));
     t->setItem(row, entrustColumn(KeyClientId), makeItem(data.clientOrderId, m_font, kRight));
     auto* info = makeItem(data.statusInfo, m_font, kLeft);
-    if (!data.statusInfo.isEmpty()) info->setToolTip(data.statusInfo.toHtmlEscaped());
+    if (!data.statusInfo.isEmpty()) info->setToolTip(plainToolTip(data.statusInfo));
     t->setItem(row, entrustColumn(KeyInfo), info);
     QV_LOG_INFO(kLog, "AppEntrustWidget::insertRowData:_______________Over:%s,%d", data.code.toUtf8().constData(),
                 data.exchange);
@@ -765,7 +765,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
         status->setText(data.statusText);
         status->setColorProperty(getOrderStateStyleName(data.status));
         status->setShowTip(data.status == 7);
-        const QString tip = data.statusInfo.toHtmlEscaped();
+        const QString tip = plainToolTip(data.statusInfo);
         if (status->toolTip() != tip) status->setToolTip(tip);
     }
     if (QTableWidgetItem* sideItem = t->item(row, entrustColumn(KeySide))) sideItem->setData(kNumberRole, data.side);
@@ -848,7 +848,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
     }
     if (QTableWidgetItem* info = t->item(row, entrustColumn(KeyInfo))) {
         info->setText(data.statusInfo);
-        const QString tip = data.statusInfo.toHtmlEscaped();
+        const QString tip = plainToolTip(data.statusInfo);
         if (info->toolTip() != tip) info->setToolTip(tip);
     }
 }
@@ -925,7 +925,7 @@ void AppEntrustWidget::ensureRowWidgets(int row)
     auto* status = new MyCellWidget(data.statusText, this);
     status->setColorProperty(getOrderStateStyleName(data.status));
     status->setShowTip(data.status == 7);
-    if (!data.statusInfo.isEmpty()) status->setToolTip(data.statusInfo.toHtmlEscaped());
+    if (!data.statusInfo.isEmpty()) status->setToolTip(plainToolTip(data.statusInfo));
     t->setCellWidget(row, entrustColumn(KeyStatus), status);
     auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.openClose), this);
     side->setColorProperty(getDirectionColorName(0, data.side));

@@ -7,6 +7,8 @@
 #include <SharedGlobals/OmsErrorMessage.h>
 #include <SharedGlobals/ScreensDpi.h>
 
+#include <QTextDocument>
+
 namespace {
 constexpr int kOptionKind = 0x20000;
 constexpr int kNoDialog = -99999;
@@ -41,6 +43,12 @@ int AppTableBaseWidget::showResultInfo(int code, const QString& title, const QSt
 {
     return showInfo(title, resultText(code, text), ScreensDpi::getInstance().getFontsize(), hideCheck, hideCancel,
                     nullptr);
+}
+
+QString AppTableBaseWidget::plainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QString AppTableBaseWidget::condResultText(int code)

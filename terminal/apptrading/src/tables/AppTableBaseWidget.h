@@ -30,6 +30,9 @@ public:
     static QString resultText(int code, const QString& text);
     // Result of a condition-order cancel call; nothing for -99999.
     static void showCondResultInfo(int code, const QString& title, bool hideCheck, bool hideCancel);
+    // A tool tip that shows an outside text as it is: text that Qt would take for rich text
+    // is escaped inside a rich-text wrapper, other text stays plain.
+    static QString plainToolTip(const QString& text);
     // The text that follows "464:   " for a condition-order result code.
     static QString condResultText(int code);
 

@@ -3,11 +3,21 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpacerItem>
 
 namespace {
+// The trading library's own images: the skin, which cannot name them, gives only the frame.
+QIcon icon(const char* on, const char* off)
+{
+    QIcon i;
+    i.addFile(QString::fromLatin1(on), QSize(), QIcon::Normal);
+    i.addFile(QString::fromLatin1(off), QSize(), QIcon::Disabled);
+    return i;
+}
+
 QSpacerItem* gap() { return new QSpacerItem(100, 10, QSizePolicy::Expanding, QSizePolicy::Minimum); }
 } // namespace
 
@@ -18,6 +28,8 @@ OperateButtons::OperateButtons(QWidget* parent, int row)
     m_changeBtn->setToolTip(LTranslater::getTranstext(457));
     m_revokeBtn->setObjectName(QStringLiteral("operateBtnRevoke"));
     m_revokeBtn->setToolTip(LTranslater::getTranstext(458));
+    m_changeBtn->setIcon(icon(":/Images/trade/operateChange.png", ":/Images/trade/operateChangeOff.png"));
+    m_revokeBtn->setIcon(icon(":/Images/trade/operateRevoke.png", ":/Images/trade/operateRevokeOff.png"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
@@ -44,4 +56,6 @@ void OperateButtons::resizeEvent(QResizeEvent* event)
     const int side = qMax(0, height() - 4);
     m_changeBtn->setFixedSize(side, side);
     m_revokeBtn->setFixedSize(side, side);
+    m_changeBtn->setIconSize(QSize(side - 4, side - 4));
+    m_revokeBtn->setIconSize(QSize(side - 4, side - 4));
 }
