@@ -75,20 +75,19 @@ void BM_HistorySearchText(benchmark::State& state)
 }
 BENCHMARK(BM_HistorySearchText)->Unit(benchmark::kMillisecond);
 
+// One design column per run (its argument), ascending and descending in turn.
 void BM_HistorySort(benchmark::State& state)
 {
     HistoryBenchPage bench;
     QHeaderView* header = bench.page.entrustTable()->horizontalHeader();
-    const int designs[] = {0, 1, 4, 5, 9, 10};
+    const int column = bench.page.entrustColumnOf(static_cast<int>(state.range(0)));
     int i = 0;
     for (auto _ : state) {
-        const int column = bench.page.entrustColumnOf(designs[i % 6]);
-        header->setSortIndicator(column, (i / 6) % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        header->setSortIndicator(column, i++ % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
         emit header->sectionClicked(column);
-        ++i;
     }
-    state.SetLabel("20,000 records: sort by a column and first page");
+    state.SetLabel("20,000 records: sort by the column and first page");
 }
-BENCHMARK(BM_HistorySort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistorySort)->Arg(0)->Arg(1)->Arg(4)->Arg(5)->Arg(9)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

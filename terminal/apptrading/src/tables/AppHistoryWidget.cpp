@@ -184,9 +184,9 @@ AppHistoryWidget::AppHistoryWidget(QWidget* parent)
         int* shown;
     };
     const Wiring wiring[] = {
-        {entrustTable_, entrustHeaderOrder, "AppHistoryEntrust", &AppHistoryWidget::refreshEntrust,
+        {entrustTable_, entrustHeaderOrder, "AppHistoryEntrust", &AppHistoryWidget::resortEntrust,
          &AppHistoryWidget::loadEntrustPage, &entrustPagesShown},
-        {overTable_, overHeaderOrder, "AppHistoryOver", &AppHistoryWidget::refreshOver, &AppHistoryWidget::loadOverPage,
+        {overTable_, overHeaderOrder, "AppHistoryOver", &AppHistoryWidget::resortOver, &AppHistoryWidget::loadOverPage,
          &overPagesShown},
     };
     for (const Wiring& w : wiring) {
@@ -722,6 +722,7 @@ void AppHistoryWidget::refreshEntrust()
 {
     if (entrustTable_->rowCount() > 0) entrustTable_->clearRow();
     entrustRows.clear();
+    entrustRows.reserve(entrustResponse.details.size());
     // The names of an answer are looked up once, not again on every filter or sort change.
     const bool english = LTranslater::lg == LTranslater::English && !m_entrustNamesLooked;
     m_entrustNamesLooked = true;
@@ -734,6 +735,17 @@ void AppHistoryWidget::refreshEntrust()
         }
         if (allowedExchanges.contains(record.exchange) && record.code.contains(searchText)) entrustRows.append(record);
     }
+    sortEntrust();
+}
+
+void AppHistoryWidget::resortEntrust()
+{
+    if (entrustTable_->rowCount() > 0) entrustTable_->clearRow();
+    sortEntrust();
+}
+
+void AppHistoryWidget::sortEntrust()
+{
     const int d = entrustHeaderOrder->getLogicalByVisual(entrustTable_->getSortCoulunm());
     if (d != -1 && !entrustRows.isEmpty()) {
         const QList<AppEntrustResponseData_Node>& r = entrustRows;
@@ -788,6 +800,7 @@ void AppHistoryWidget::refreshOver()
 {
     if (overTable_->rowCount() > 0) overTable_->clearRow();
     overRows.clear();
+    overRows.reserve(overResponse.details.size());
     // The names of an answer are looked up once, not again on every filter or sort change.
     const bool english = LTranslater::lg == LTranslater::English && !m_overNamesLooked;
     m_overNamesLooked = true;
@@ -800,6 +813,17 @@ void AppHistoryWidget::refreshOver()
         }
         if (allowedExchanges.contains(record.exchange) && record.code.contains(searchText)) overRows.append(record);
     }
+    sortOver();
+}
+
+void AppHistoryWidget::resortOver()
+{
+    if (overTable_->rowCount() > 0) overTable_->clearRow();
+    sortOver();
+}
+
+void AppHistoryWidget::sortOver()
+{
     const int d = overHeaderOrder->getLogicalByVisual(overTable_->getSortCoulunm());
     if (d != -1 && !overRows.isEmpty()) {
         const QList<AppHistoryOverResponseData_Node>& r = overRows;
@@ -849,9 +873,7 @@ void AppHistoryWidget::loadEntrustPage(int page)
     const int first = page * kPageRows;
     const int last = std::min(first + kPageRows, static_cast<int>(entrustRows.size()));
     if (first >= last) return;
-    entrustTable_->setUpdatesEnabled(false);
     for (int i = first; i < last; ++i) addEntrustRow(i, entrustRows[i]);
-    entrustTable_->setUpdatesEnabled(true);
     ++entrustPagesShown;
 }
 
@@ -860,9 +882,7 @@ void AppHistoryWidget::loadOverPage(int page)
     const int first = page * kPageRows;
     const int last = std::min(first + kPageRows, static_cast<int>(overRows.size()));
     if (first >= last) return;
-    overTable_->setUpdatesEnabled(false);
     for (int i = first; i < last; ++i) addOverRow(i, overRows[i]);
-    overTable_->setUpdatesEnabled(true);
     ++overPagesShown;
 }
 

@@ -150,6 +150,11 @@ private:
     void refreshCurrent();
     void refreshEntrust();
     void refreshOver();
+    // A sort change reorders the display list it has: the filter's result is the same.
+    void resortEntrust();
+    void resortOver();
+    void sortEntrust();
+    void sortOver();
     void loadEntrustPage(int page);
     void loadOverPage(int page);
     void addEntrustRow(int row, const AppEntrustResponseData_Node& record);

@@ -38,26 +38,26 @@ namespace V = AppPositionsValuation;
 
 namespace {
 
-constexpr int kColumns = 11;
-constexpr int kRawRole = 14;
-const char* const kTableKey = "AppPositionsWidget";
-constexpr int kSubscribeLimit = 50;
+constexpr int kPosColumns = 11;
+constexpr int kPosRawRole = 14;
+const char* const kPosTableKey = "AppPositionsWidget";
+constexpr int kPosSubscribeLimit = 50;
 
-double finiteOr0(double v)
+double posFiniteOr0(double v)
 {
     return std::isfinite(v) ? v : 0.0;
 }
 
 // The order system's numbers as the page can show and add them: what is not a number counts 0.
-void neaten(TradePositionNodeData& p)
+void posNeaten(TradePositionNodeData& p)
 {
     for (double* v : {&p.lastPrice, &p.costPrice, &p.marketValue, &p.profitRatio, &p.profit, &p.share,
                       &p.exchangeRate, &p.totalMarketValue, &p.loanRate, &p.costPriceNet, &p.volume,
                       &p.sellableVolume})
-        *v = finiteOr0(*v);
+        *v = posFiniteOr0(*v);
 }
 
-bool lessBy(int key, const TradePositionNodeData& a, const TradePositionNodeData& b)
+bool posLessBy(int key, const TradePositionNodeData& a, const TradePositionNodeData& b)
 {
     switch (key) {
     case 0:
@@ -85,7 +85,7 @@ bool lessBy(int key, const TradePositionNodeData& a, const TradePositionNodeData
     }
 }
 
-QTableWidgetItem* textItem(const QString& text, const QFont& font, Qt::Alignment align)
+QTableWidgetItem* posItem(const QString& text, const QFont& font, Qt::Alignment align)
 {
     auto* item = new QTableWidgetItem(text);
     item->setFont(font);
@@ -93,8 +93,8 @@ QTableWidgetItem* textItem(const QString& text, const QFont& font, Qt::Alignment
     return item;
 }
 
-const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
-const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+const Qt::Alignment kPosRight = Qt::AlignRight | Qt::AlignVCenter;
+const Qt::Alignment kPosLeft = Qt::AlignLeft | Qt::AlignVCenter;
 
 } // namespace
 
@@ -161,7 +161,7 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
             &TableHeaderOrder::slotHeaderMoved);
     connect(m_pHeaderOrder, &TableHeaderOrder::sigHeaderOrder, this, [this](const QString& order) {
         QSettings ini(iniPath(), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("HeaderOrder/%1").arg(QLatin1String(kTableKey)), order);
+        ini.setValue(QStringLiteral("HeaderOrder/%1").arg(QLatin1String(kPosTableKey)), order);
     });
     setUpHeader();
 
@@ -260,20 +260,20 @@ void AppPositionsWidget::setUpHeader()
     m_titles.clear();
     for (int n : {371, 372, 506, 426, 507, 508, 706, 509, 424, 510}) m_titles << LTranslater::getTranstext(n);
     m_titles << QString();
-    m_pTable->setColumnCount(kColumns);
+    m_pTable->setColumnCount(kPosColumns);
     QSettings ini(iniPath(), QSettings::IniFormat);
-    const QString orderKey = QStringLiteral("HeaderOrder/%1").arg(QLatin1String(kTableKey));
+    const QString orderKey = QStringLiteral("HeaderOrder/%1").arg(QLatin1String(kPosTableKey));
     const QString order = ini.contains(orderKey) ? ini.value(orderKey).toString() : QString();
     m_pTable->setHeader(m_pHeaderOrder->getOrderHeader(m_titles, order));
     m_pTable->horizontalHeader()->setStretchLastSection(true);
-    for (int key = 0; key < kColumns - 1; ++key)
-        m_pTable->setColumnHeaderAlignment(tableColumnOf(key), key < 2 ? kLeft : kRight);
+    for (int key = 0; key < kPosColumns - 1; ++key)
+        m_pTable->setColumnHeaderAlignment(tableColumnOf(key), key < 2 ? kPosLeft : kPosRight);
 
-    const QString widthKey = QStringLiteral("HeaderWidth/%1").arg(QLatin1String(kTableKey));
+    const QString widthKey = QStringLiteral("HeaderWidth/%1").arg(QLatin1String(kPosTableKey));
     const QString widths = ini.value(widthKey).toString();
     const QStringList parts = widths.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (!widths.isEmpty() && parts.size() == m_pTable->columnCount()) {
-        for (int key = 0; key < kColumns - 1; ++key) m_pTable->setColumnWidth(tableColumnOf(key), parts[key].toInt());
+        for (int key = 0; key < kPosColumns - 1; ++key) m_pTable->setColumnWidth(tableColumnOf(key), parts[key].toInt());
     } else {
         const int defaults[] = {100, 250, 150, 160, 150, 150, 150, 150, 150};
         for (int key = 0; key < 9; ++key) m_pTable->setColumnWidth(tableColumnOf(key), defaults[key]);
@@ -288,7 +288,7 @@ void AppPositionsWidget::saveWidths()
         text += QString::number(w > 0 ? w : 100) + QLatin1Char('/');
     }
     QSettings ini(iniPath(), QSettings::IniFormat);
-    ini.setValue(QStringLiteral("HeaderWidth/%1").arg(QLatin1String(kTableKey)), text);
+    ini.setValue(QStringLiteral("HeaderWidth/%1").arg(QLatin1String(kPosTableKey)), text);
 }
 
 void AppPositionsWidget::clearSelectState()
@@ -359,7 +359,7 @@ void AppPositionsWidget::slotRespTradePosition(const QV::RspInfoField& info)
         m_positionIndex.clear();
         for (TradePositionNodeData p : source) {
             if (p.volumeInt == 0 && !m_bShowClear) continue;
-            neaten(p);
+            posNeaten(p);
             p.secondFlag = true;
             m_positionIndex.insert(V::positionKey(p.code, p.exchange), m_positions.size());
             m_positions.append(p);
@@ -381,7 +381,7 @@ void AppPositionsWidget::slotRespTradePosition(const QV::RspInfoField& info)
 
 void AppPositionsWidget::chooseRefreshMode(const std::vector<Market::Quote::InstrumentKey>& keys)
 {
-    m_polling = keys.size() > static_cast<std::size_t>(kSubscribeLimit);
+    m_polling = keys.size() > static_cast<std::size_t>(kPosSubscribeLimit);
     m_refreshInterval = m_polling ? m_pollInterval : m_pushInterval;
     if (m_refreshTimer.interval() != m_refreshInterval) {
         const bool running = m_refreshTimer.isActive();
@@ -389,7 +389,7 @@ void AppPositionsWidget::chooseRefreshMode(const std::vector<Market::Quote::Inst
         m_refreshTimer.setInterval(m_refreshInterval);
         if (running) m_refreshTimer.start();
     }
-    if (keys.size() > static_cast<std::size_t>(kSubscribeLimit)) {
+    if (keys.size() > static_cast<std::size_t>(kPosSubscribeLimit)) {
         // Too many to push: a subscription left from a smaller list ends here.
         endSubscription();
         return;
@@ -465,12 +465,12 @@ void AppPositionsWidget::sortAndFill()
             if (order == Qt::AscendingOrder)
                 std::stable_sort(m_positions.begin(), m_positions.end(),
                                  [key](const TradePositionNodeData& a, const TradePositionNodeData& b) {
-                                     return lessBy(key, a, b);
+                                     return posLessBy(key, a, b);
                                  });
             else
                 std::stable_sort(m_positions.begin(), m_positions.end(),
                                  [key](const TradePositionNodeData& a, const TradePositionNodeData& b) {
-                                     return lessBy(key, b, a);
+                                     return posLessBy(key, b, a);
                                  });
         }
         m_positionIndex.clear();
@@ -506,27 +506,27 @@ void AppPositionsWidget::writeRow(int row, const TradePositionNodeData& p)
     code->setData(Qt::UserRole, QVariant::fromValue(p));
     code->setData(Qt::UserRole + 1, p.code);
     m_pTable->setItem(row, tableColumnOf(0), code);
-    m_pTable->setItem(row, tableColumnOf(1), textItem(p.name, m_font, kLeft));
-    auto* qty = textItem(V::quantityText(p), m_font, kRight);
-    qty->setData(kRawRole, p.volume);
+    m_pTable->setItem(row, tableColumnOf(1), posItem(p.name, m_font, kPosLeft));
+    auto* qty = posItem(V::quantityText(p), m_font, kPosRight);
+    qty->setData(kPosRawRole, p.volume);
     m_pTable->setItem(row, tableColumnOf(2), qty);
-    auto* avail = textItem(V::availableText(p), m_font, kRight);
-    avail->setData(kRawRole, p.sellable);
+    auto* avail = posItem(V::availableText(p), m_font, kPosRight);
+    avail->setData(kPosRawRole, p.sellable);
     m_pTable->setItem(row, tableColumnOf(3), avail);
     auto* profit = new QTableWidgetItem;
-    profit->setData(kRawRole, p.profit);
+    profit->setData(kPosRawRole, p.profit);
     m_pTable->setItem(row, tableColumnOf(4), profit);
     m_pTable->setItem(row, tableColumnOf(5), new QTableWidgetItem);
-    auto* cost = textItem(V::costText(p), m_font, kRight);
-    cost->setData(kRawRole, p.costPrice);
+    auto* cost = posItem(V::costText(p), m_font, kPosRight);
+    cost->setData(kPosRawRole, p.costPrice);
     m_pTable->setItem(row, tableColumnOf(6), cost);
-    auto* last = textItem(V::lastPriceText(p), m_font, kRight);
-    last->setData(kRawRole, p.lastPrice);
+    auto* last = posItem(V::lastPriceText(p), m_font, kPosRight);
+    last->setData(kPosRawRole, p.lastPrice);
     m_pTable->setItem(row, tableColumnOf(7), last);
-    auto* value = textItem(V::marketValueText(p), m_font, kRight);
-    value->setData(kRawRole, p.marketValue);
+    auto* value = posItem(V::marketValueText(p), m_font, kPosRight);
+    value->setData(kPosRawRole, p.marketValue);
     m_pTable->setItem(row, tableColumnOf(8), value);
-    m_pTable->setItem(row, tableColumnOf(9), textItem(V::weightText(p, m_bAllRatesKnown), m_font, kRight));
+    m_pTable->setItem(row, tableColumnOf(9), posItem(V::weightText(p, m_bAllRatesKnown), m_font, kPosRight));
 
     auto* profitCell = new PositionInfoWidget;
     profitCell->setValueColor(p.profit);
@@ -605,13 +605,13 @@ void AppPositionsWidget::updateLiveCells()
             w->setValueColor(p.profitRatio);
             w->setText(V::ratioText(p.profitRatio));
         }
-        auto* last = textItem(V::lastPriceText(p), m_font, kRight);
-        last->setData(kRawRole, p.lastPrice);
+        auto* last = posItem(V::lastPriceText(p), m_font, kPosRight);
+        last->setData(kPosRawRole, p.lastPrice);
         m_pTable->setItem(row, tableColumnOf(7), last);
-        auto* value = textItem(V::marketValueText(p), m_font, kRight);
-        value->setData(kRawRole, p.marketValue);
+        auto* value = posItem(V::marketValueText(p), m_font, kPosRight);
+        value->setData(kPosRawRole, p.marketValue);
         m_pTable->setItem(row, tableColumnOf(8), value);
-        m_pTable->setItem(row, tableColumnOf(9), textItem(V::weightText(p, m_bAllRatesKnown), m_font, kRight));
+        m_pTable->setItem(row, tableColumnOf(9), posItem(V::weightText(p, m_bAllRatesKnown), m_font, kPosRight));
     }
 }
 
@@ -634,8 +634,8 @@ void AppPositionsWidget::onRowClicked(QTableWidgetItem* item)
     m_selectedStock.name = p.name;
     QTableWidgetItem* avail = m_pTable->item(row, tableColumnOf(3));
     QTableWidgetItem* cost = m_pTable->item(row, tableColumnOf(6));
-    m_selectedStock.tradingUnit = avail ? avail->data(kRawRole).toInt() : 0;
-    m_selectedStock.lastPrice = cost ? cost->data(kRawRole).toDouble() : 0.0;
+    m_selectedStock.tradingUnit = avail ? avail->data(kPosRawRole).toInt() : 0;
+    m_selectedStock.lastPrice = cost ? cost->data(kPosRawRole).toDouble() : 0.0;
     m_selectedStock.kind = StockSearch::KindFunction;
     m_selectedStock.target = 0;
     m_selectedStock.command = 4;

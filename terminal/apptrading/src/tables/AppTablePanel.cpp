@@ -30,7 +30,7 @@
 
 namespace {
 
-int tabFontSize()
+int hostTabFontSize()
 {
     // An application font given in points has no pixel size; the screen's font size stands in.
     int pixels = QApplication::font().pixelSize();
@@ -72,7 +72,7 @@ AppTablePanel::AppTablePanel(QWidget* parent)
     connect(m_pRefreshBtn, &QPushButton::clicked, this, &AppTablePanel::refresh);
 
     const QColor tabColor(55, 62, 71, 255);
-    const int size = tabFontSize();
+    const int size = hostTabFontSize();
     m_pPositionsTab = new PRadioButton(tabColor, LTranslater::getTranstext(517) + QStringLiteral("(F1)"), this, size, false);
     m_pEntrustTab = new PRadioButton(tabColor, LTranslater::getTranstext(503) + QStringLiteral("(F2)"), this, size, false);
     m_pHistoryTab = new PRadioButton(tabColor, LTranslater::getTranstext(518) + QStringLiteral("(F3)"), this, size, false);
@@ -415,7 +415,7 @@ void AppTablePanel::resizeEvent(QResizeEvent* event)
 
 void AppTablePanel::reSetSize()
 {
-    const int s = tabFontSize();
+    const int s = hostTabFontSize();
     for (PRadioButton* t : {m_pPositionsTab, m_pEntrustTab, m_pHistoryTab, m_pConditionTab}) t->ReSetFixedSize(s);
     m_pPositionsPage->reSetSize();
     m_pEntrustPage->reSetSize();
