@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SarvikBLL/LoanStockOrder.h>
+#include <SarvikBLL/RtnAssetsData.h>
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/StockService.h>
 #include <SarvikChartLib/BaseDialog.h>
