@@ -1,0 +1,201 @@
+// The lending dialog over the business library's trading channel logged in to the in-process
+// order-management server: a loan order goes out once however the button is hammered, comes
+// back into the list, and its cancel carries the order's own stock.
+
+#include "LoanStockTableView.h"
+#include "StockLoanTableModel.h"
+#include "StockLoanWidget.h"
+#include "StockNumWidget.h"
+
+#include <QV/Testing/OmsServer.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int limitMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limitMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Requests of one record kind the server received.
+size_t requestsOf(const QV::Testing::OmsServer& server, uint16_t structId)
+{
+    size_t n = 0;
+    for (const auto& p : server.received())
+        for (const auto& item : p.items) n += item.first == structId;
+    return n;
+}
+
+class StockLoanBackend : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<QV::Testing::OmsServer>();
+        server->addUser("L3003", "pw-l");
+        ASSERT_TRUE(config.isValid());
+        const QString path = config.filePath(QStringLiteral("config.ini"));
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Service/OMSUrlDay"), QStringLiteral("127.0.0.1:%1").arg(server->port()));
+            ini.sync();
+        }
+        SystemSingleton::getInstance()->loadConfig(path);
+        ReceiveLoginData data;
+        data.funds_info.funds_account = QStringLiteral("L3003");
+        data.funds_info.type = QStringLiteral("1");
+        SystemSingleton::getInstance()->setUserInfo(data);
+        manager = OMSManager::getInstance();
+        channel = OMSTradeChannel::getInstance();
+        ASSERT_TRUE(manager->startOMS());
+        ASSERT_TRUE(waitFor([&] { return manager->isConnected(); }));
+        bool loggedIn = false;
+        auto c = QObject::connect(channel, &OMSTradeChannel::sigRtnLoginOMS, channel,
+                                  [&](int id, const QString&) { loggedIn = id == 0; }, Qt::DirectConnection);
+        ASSERT_EQ(channel->reqLogin(QStringLiteral("L3003"), QStringLiteral("pw-l")), 0);
+        ASSERT_TRUE(waitFor([&] { return loggedIn; }));
+        QObject::disconnect(c);
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+
+        StockLoanWidget::Services s = StockLoanWidget::defaultServices();
+        // The web services are not part of this run: the stock's lending figures are given.
+        s.searchPage = [](const SendCanLoanStockList&) { return StockLoanWidget::SearchPage{true, {}}; };
+        s.tip = [] { return QString(); };
+        s.stockInfo = [](const QString&, const QString&) {
+            ServiceStockInfo info;
+            info.valid = true;
+            info.isMargin = true;
+            info.lastPrice = 10;
+            info.locateFee = QStringLiteral("0.01");
+            info.minLocateFee = QStringLiteral("5");
+            return info;
+        };
+        s.findStock = [](const QString& code, int exchange) {
+            StockSearch st;
+            st.kind = 0;
+            st.code = code;
+            st.name = code;
+            st.exchange = exchange;
+            return st;
+        };
+        s.lendable = [](const QString&, int, double, double, StockMarket) { return 100000; };
+        s.message = [this](const QString&, const QString& text, bool) {
+            messages << text;
+            return 1;
+        };
+        s.confirmWanted = [] { return true; };
+        s.confirm = [this](const QString&, const QPoint&, QList<QString>&) {
+            ++confirmations;
+            // Clicked again and Enter held while the confirmation is up.
+            dialog->submitButton()->click();
+            QTest::keyClick(dialog->submitButton(), Qt::Key_Return);
+            return 1;
+        };
+        dialog = std::make_unique<StockLoanWidget>(s, nullptr);
+        dialog->resize(700, 400);
+        dialog->show();
+    }
+
+    void TearDown() override
+    {
+        if (dialog) dialog->waitForWorkers();
+        dialog.reset();
+        QCoreApplication::processEvents();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        manager->stopOMS();
+        channel->clearCaches();
+        server.reset();
+    }
+
+    StockSearch aapl()
+    {
+        StockSearch st;
+        st.kind = 0;
+        st.code = QStringLiteral("AAPL");
+        st.name = QStringLiteral("Apple");
+        st.exchange = 9;
+        st.tradingUnit = 1;
+        return st;
+    }
+
+    QTemporaryDir config;
+    std::unique_ptr<QV::Testing::OmsServer> server;
+    OMSManager* manager = nullptr;
+    OMSTradeChannel* channel = nullptr;
+    std::unique_ptr<StockLoanWidget> dialog;
+    QStringList messages;
+    int confirmations = 0;
+};
+
+} // namespace
+
+TEST_F(StockLoanBackend, HammeredSubmitSendsOneLoanOrderThatComesBackAndCancelsItself)
+{
+    dialog->loadStock(aapl());
+    ASSERT_TRUE(waitFor([&] { return dialog->currentStock().code == QLatin1String("AAPL"); }));
+    dialog->quantityInput()->setLText(QStringLiteral("200"));
+    dialog->submitButton()->click();
+    dialog->submitButton()->click();
+    ASSERT_TRUE(waitFor([&] { return requestsOf(*server, QV::ReqStockLoanOrderInsert::StructId) >= 1; }));
+    // Give a second order every chance to arrive.
+    dialog->waitForWorkers();
+    QTest::qWait(300);
+    EXPECT_EQ(requestsOf(*server, QV::ReqStockLoanOrderInsert::StructId), 1u);
+    EXPECT_EQ(confirmations, 1);
+
+    // The order system's report fills the dialog's list.
+    ASSERT_TRUE(waitFor([&] { return dialog->orderModel()->rowCount() == 1; }));
+    const auto row = dialog->orderModel()->index(0, 0).data(StockLoanTableModel::RecordRole).value<LoanStockOrder>();
+    EXPECT_EQ(row.code, QStringLiteral("AAPL"));
+    EXPECT_EQ(row.volume, 200);
+
+    // Another stock in the form; the cancel still names the order's own stock.
+    StockSearch other = aapl();
+    other.code = QStringLiteral("MSFT");
+    dialog->loadStock(other);
+    ASSERT_TRUE(waitFor([&] { return dialog->currentStock().code == QLatin1String("MSFT"); }));
+    const QModelIndex operation = dialog->orderModel()->index(0, 3);
+    if (operation.data(StockLoanTableModel::ChangeOrOperationRole).toString() == LTranslater::getTranstext(458)) {
+        QTest::mouseClick(dialog->orderView()->viewport(), Qt::LeftButton, {}, dialog->orderView()->visualRect(operation).center());
+        ASSERT_TRUE(waitFor([&] { return requestsOf(*server, QV::ReqStockLoanOrderCancel::StructId) == 1; }));
+        bool named = false;
+        for (const auto& p : server->received())
+            for (const auto& item : p.items)
+                if (item.first == QV::ReqStockLoanOrderCancel::StructId && item.second.size() >= sizeof(QV::ReqStockLoanOrderCancel)) {
+                    QV::ReqStockLoanOrderCancel c;
+                    std::memcpy(&c, item.second.data(), sizeof c);
+                    named = std::strcmp(c.Code, "AAPL") == 0;
+                }
+        EXPECT_TRUE(named);
+    } else {
+        ADD_FAILURE() << "the order is not cancellable: "
+                      << operation.data(StockLoanTableModel::ChangeOrOperationRole).toString().toStdString();
+    }
+
+    // The trade account logs out: the list empties at once.
+    dialog->onTradeLogout();
+    EXPECT_EQ(dialog->orderModel()->rowCount(), 0);
+}
