@@ -459,3 +459,29 @@ TEST_F(QuoteTableTest, KeyboardSelectionScrollsPastTheVisibleRows)
 }
 
 } // namespace
+
+namespace {
+
+// The watch list's rows come from the channel's watch-list notification, as the page wires it.
+TEST_F(QuoteTableTest, WatchListRowsTakeTheChannelsRecords)
+{
+    hkBlock(centre, 3);
+    MarketChannel channel(&centre);
+    QObject::connect(table.get(), &SarvikQuoteTable::sigSelfReq, &channel, &MarketChannel::slotSelfsort);
+    QObject::connect(&channel, &MarketChannel::sigOptionQuote, table.get(), &SarvikQuoteTable::slotUpdateSortedOptionQuote);
+    channel.slotSetActive(false);
+    table->showWatchList(0);
+    StockSearch s;
+    s.kind = StockSearch::KindInstrument;
+    s.code = hkCode(1);
+    s.exchange = 7;
+    table->slotChaOptionStock(1, {s});
+    std::vector<ExtQuote> quotes(1);
+    centre.getQuote(Utility::convertKey(hkCode(1), 7), quotes[0]);
+    quotes[0].tick.last = 12.5;
+    quotes[0].tick.time2 = 9;
+    FakeQuoteCentre::onProducerThread([&] { centre.sigWatchList(quotes); });
+    QTRY_COMPARE_WITH_TIMEOUT(cell(0, 3), QStringLiteral("12.500"), 5000);
+}
+
+} // namespace
