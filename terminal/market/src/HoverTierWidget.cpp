@@ -10,8 +10,8 @@
 namespace {
 const QPixmap& subBlockMark()
 {
-    static const QPixmap mark(QStringLiteral(":/Images/market/righthook_default.png"));
-    return mark;
+    static const QPixmap* mark = new QPixmap(QStringLiteral(":/Images/market/righthook_default.png"));  // never destroyed, like the application
+    return *mark;
 }
 } // namespace
 

@@ -8,8 +8,8 @@
 namespace {
 const QPixmap& chosenMark()
 {
-    static const QPixmap mark(QStringLiteral(":/Images/market/right_hook.png"));
-    return mark;
+    static const QPixmap* mark = new QPixmap(QStringLiteral(":/Images/market/right_hook.png"));  // never destroyed, like the application
+    return *mark;
 }
 } // namespace
 

@@ -20,17 +20,20 @@ int PaintWidget::pressY = -1;
 int PaintWidget::dragOffset = -100;
 
 namespace {
+// Kept for the life of the process and never destroyed: static objects of Qt's painting
+// types must not outlive the application object.
 const QPixmap& delayPicture()
 {
-    static const QPixmap picture(LTranslater::lg == LTranslater::Chinese ? QStringLiteral(":/Images/market/yanc.png")
-                                                                         : QStringLiteral(":/Images/market/yane.png"));
-    return picture;
+    static const QPixmap* picture = new QPixmap(LTranslater::lg == LTranslater::Chinese
+                                                    ? QStringLiteral(":/Images/market/yanc.png")
+                                                    : QStringLiteral(":/Images/market/yane.png"));
+    return *picture;
 }
 
 // Metrics of the first painting font, kept for the delay-picture cut of the code cell.
-std::unique_ptr<QFontMetrics>& delayMetrics()
+QFontMetrics*& delayMetrics()
 {
-    static std::unique_ptr<QFontMetrics> metrics;
+    static QFontMetrics* metrics = nullptr;
     return metrics;
 }
 } // namespace
@@ -227,7 +230,7 @@ void PaintWidget::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), background);
         return;
     }
-    if (!delayMetrics()) delayMetrics() = std::make_unique<QFontMetrics>(rowFont);
+    if (!delayMetrics()) delayMetrics() = new QFontMetrics(rowFont);
     const int frozen = cells[0]->width + cells[1]->width + cells[2]->width;
     painter.fillRect(QRect(frozen, 0, std::max(0, w - frozen), h), background);
 

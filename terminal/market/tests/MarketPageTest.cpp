@@ -161,3 +161,29 @@ TEST(MarketPageTeardown, DestroyingThePageWhilePushesFlow)
 }
 
 } // namespace
+
+#include <SarvikBLL/FrameManager.h>
+#include <SharedGlobals/ScreensDpi.h>
+
+namespace {
+
+// The shell's scale message makes the menu and the table take the new step's sizes.
+TEST_F(MarketPageTest, ScaleMessageAppliesTheNewSizes)
+{
+    ScreensDpi& dpi = ScreensDpi::getInstance();
+    const int saved = dpi.getCurrentIndex();
+    for (int index : {2, 0}) {
+        dpi.setCurrentIndex(index);
+        FrameManager::getInstance()->FrameManagerSendMessage(QVariant::fromValue(static_cast<RwhfInfoData>(7)));
+        const int font = dpi.getFontsize();
+        EXPECT_EQ(page->quoteTable()->rowHeightPixels(), font + 28) << index;
+        EXPECT_EQ(page->quoteMenu()->height(), 2 * (font + 18)) << index;
+    }
+    // Other messages change nothing.
+    dpi.setCurrentIndex(3);
+    FrameManager::getInstance()->FrameManagerSendMessage(QVariant::fromValue(static_cast<RwhfInfoData>(8)));
+    EXPECT_EQ(page->quoteTable()->rowHeightPixels(), dpi.getFontsize(0) + 28);
+    dpi.setCurrentIndex(saved);
+}
+
+} // namespace

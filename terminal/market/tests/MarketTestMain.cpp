@@ -33,6 +33,7 @@ void dropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const 
     if (message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
     if (message == QLatin1String("This plugin does not support grabbing the mouse")) return;
     if (message == QLatin1String("This plugin does not support raise()")) return;
+    if (message == QLatin1String("This plugin does not support grabbing the keyboard")) return;
     if (g_previousHandler) g_previousHandler(type, context, message);
 }
 

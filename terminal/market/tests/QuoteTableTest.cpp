@@ -381,3 +381,107 @@ TEST_F(QuoteTableTest, ABlockWithoutMarketWordsTakesItsOwnInstruments)
 }
 
 } // namespace
+
+#include <QAction>
+#include <QMenu>
+#include <SarvikCommon/RequestEditOptionStockOrderList.h>
+
+namespace {
+
+QStringList shownActions(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        if (a->isVisible()) out.append(a->text());
+    return out;
+}
+
+TEST_F(QuoteTableTest, ContextMenuOffersWhatTheViewAllows)
+{
+    table->slotBlockChanged(hk, hkBlock(centre, 5), true);
+    QTest::mouseClick(table->rowStrip()->row(1), Qt::RightButton, {}, {10, 10});
+    QMenu* menu = table->contextMenu();
+    EXPECT_EQ(shownActions(menu), (QStringList{LTranslater::getTranstext(170), LTranslater::getTranstext(318),
+                                               LTranslater::getTranstext(913)}));
+    menu->hide();
+
+    auto stock = [](const QString& code) {
+        StockSearch s;
+        s.kind = StockSearch::KindInstrument;
+        s.code = code;
+        s.exchange = 7;
+        return s;
+    };
+    table->showWatchList(0);
+    table->slotChaOptionStock(1, {stock(hkCode(2)), stock(hkCode(1))});
+    QTest::mouseClick(table->rowStrip()->row(0), Qt::RightButton, {}, {10, 10});
+    EXPECT_EQ(shownActions(menu), (QStringList{LTranslater::getTranstext(170), LTranslater::getTranstext(317),
+                                               LTranslater::getTranstext(913)}));
+    QTest::mouseClick(table->rowStrip()->row(1), Qt::RightButton, {}, {10, 10});
+    EXPECT_TRUE(shownActions(menu).contains(LTranslater::getTranstext(384)));
+    menu->hide();
+
+    // Move to top: the menu's stock first; nothing while a sort is on.
+    QList<QStringList> orders;
+    QObject::connect(table.get(), &SarvikQuoteTable::sigUpdateOrder, table.get(),
+                     [&](RequestEditOptionStockOrderList& order) {
+                         QStringList codes;
+                         for (const auto& n : order.stock_info) codes.append(n.code + QLatin1Char('.') + n.exchange);
+                         orders.append(codes);
+                     });
+    for (QAction* a : menu->actions())
+        if (a->text() == LTranslater::getTranstext(384)) a->trigger();
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(orders[0].first(), hkCode(2) + QStringLiteral(".HKEX"));
+    QTest::mouseClick(table->frozenHeader(), Qt::LeftButton, {}, {10, 5});
+    for (QAction* a : menu->actions())
+        if (a->text() == LTranslater::getTranstext(384)) a->trigger();
+    EXPECT_EQ(orders.size(), 1);
+}
+
+TEST_F(QuoteTableTest, KeyboardSelectionScrollsPastTheVisibleRows)
+{
+    table->slotBlockChanged(hk, hkBlock(centre, 300), true);
+    EmbeddedWidget* strip = table->rowStrip();
+    const int last = strip->rowCount() - 1;
+    QTest::mouseClick(strip->row(last), Qt::LeftButton, {}, {10, 10});
+    const int number = strip->row(last)->rowNumber();
+    EXPECT_EQ(PaintWidget::selectedMarketRow, number);
+    QTest::keyClick(table.get(), Qt::Key_Down);
+    EXPECT_EQ(table->verticalScrollBar()->value(), 1);
+    EXPECT_EQ(PaintWidget::selectedMarketRow, number + 1);
+    // Back up past the top of the view.
+    for (int i = 0; i <= last + 1; ++i) QTest::keyClick(table.get(), Qt::Key_Up);
+    EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(PaintWidget::selectedMarketRow, 1);
+    QTest::keyClick(table.get(), Qt::Key_Up);  // at the very top nothing moves
+    EXPECT_EQ(PaintWidget::selectedMarketRow, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The watch list's rows come from the channel's watch-list notification, as the page wires it.
+TEST_F(QuoteTableTest, WatchListRowsTakeTheChannelsRecords)
+{
+    hkBlock(centre, 3);
+    MarketChannel channel(&centre);
+    QObject::connect(table.get(), &SarvikQuoteTable::sigSelfReq, &channel, &MarketChannel::slotSelfsort);
+    QObject::connect(&channel, &MarketChannel::sigOptionQuote, table.get(), &SarvikQuoteTable::slotUpdateSortedOptionQuote);
+    channel.slotSetActive(false);
+    table->showWatchList(0);
+    StockSearch s;
+    s.kind = StockSearch::KindInstrument;
+    s.code = hkCode(1);
+    s.exchange = 7;
+    table->slotChaOptionStock(1, {s});
+    std::vector<ExtQuote> quotes(1);
+    centre.getQuote(Utility::convertKey(hkCode(1), 7), quotes[0]);
+    quotes[0].tick.last = 12.5;
+    quotes[0].tick.time2 = 9;
+    FakeQuoteCentre::onProducerThread([&] { centre.sigWatchList(quotes); });
+    QTRY_COMPARE_WITH_TIMEOUT(cell(0, 3), QStringLiteral("12.500"), 5000);
+}
+
+} // namespace

@@ -38,7 +38,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <QV/Testing/Universe.h>
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <atomic>
 #include <chrono>
@@ -462,6 +466,45 @@ TEST_F(WebMarket, SortedListsFollowTheNamedFigure)
         StockService::getMentStockSort({m.exchange, m.index, "CLOSEPX", "1", "1", "500"}, answer);
         ASSERT_EQ(answer.header.response_code, 0);
         EXPECT_EQ(answer.data.size(), m.count);
+    }
+}
+
+// A block list names the block by its path (market and block names run together): the sort
+// covers that block's members only; a name that is no block keeps the exchange's listing.
+TEST_F(WebMarket, BlockSortCoversTheNamedBlock)
+{
+    const QV::Testing::Universe::Block tree = QV::Testing::Universe::instance().blockTree(1);
+    const QV::Testing::Universe::Block* market = nullptr;
+    for (const auto& m : tree.children)
+        if (m.name == "\xe6\xb8\xaf\xe8\x82\xa1\xe8\xa1\x8c\xe4\xb8\x9a") market = &m;  // Hong Kong industries
+    ASSERT_TRUE(market);
+    ASSERT_GT(market->children.size(), 1u);
+    const QV::Testing::Universe::Block& block = market->children[1];
+    std::set<std::string> codes;
+    for (std::size_t n : block.contracts) codes.insert(QV::Testing::Universe::instance().instruments()[n].code);
+    ASSERT_FALSE(codes.empty());
+    struct Case {
+        const char* what;
+        QString name;
+        bool inBlock;
+    } cases[] = {
+        {"the Chinese path", QString::fromStdString(market->name + block.name), true},
+        {"the English path", QString::fromStdString(market->englishName + block.englishName), true},
+        {"a name that is no block", QStringLiteral("HSI"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebMarketSortAnswer answer;
+        StockService::GetStockSort({"HKEX", c.name, "CLOSEPX", "0", "0", "500"}, answer);
+        ASSERT_EQ(answer.header.response_code, 0);
+        int inside = 0;
+        for (const auto& item : answer.data) inside += codes.count(item.code.toStdString()) ? 1 : 0;
+        if (c.inBlock) {
+            EXPECT_EQ(answer.data.size(), int(codes.size()));
+            EXPECT_EQ(inside, answer.data.size());
+        } else {
+            EXPECT_GT(answer.data.size(), int(codes.size()));
+        }
     }
 }
 

@@ -1088,6 +1088,31 @@ bool sortFigure(const QString& field, const Instrument& s, double& out)
     }
 }
 
+// The block of the market overview that a sort names: the names of its path from the market
+// down, run together without the bars (Chinese or English, in either tree version); null when
+// no block has that path.
+const Universe::Block* blockAt(const Universe::Block& node, const std::string& prefix, const std::string& wanted,
+                               bool english)
+{
+    for (const Universe::Block& child : node.children) {
+        const std::string path = prefix + (english ? child.englishName : child.name);
+        if (path == wanted) return &child;
+        if (wanted.compare(0, path.size(), path) == 0)
+            if (const Universe::Block* found = blockAt(child, path, wanted, english)) return found;
+    }
+    return nullptr;
+}
+
+const Universe::Block* namedBlock(const std::string& wanted)
+{
+    static const Universe::Block trees[] = {Universe::instance().blockTree(1), Universe::instance().blockTree(2)};
+    if (wanted.empty()) return nullptr;
+    for (const Universe::Block& tree : trees)
+        for (bool english : {false, true})
+            if (const Universe::Block* b = blockAt(tree, std::string(), wanted, english)) return b;
+    return nullptr;
+}
+
 Reply sorted(const Request& r, bool oneBased)
 {
     const QString field = r.data.value("sort_field").toString();
@@ -1119,9 +1144,21 @@ Reply sorted(const Request& r, bool oneBased)
             members.emplace(i.exchange, i.code);
         }
     }
+    // A block list sorts the named block's members; a name that is no block sorts the exchange.
+    bool inBlock = false;
+    if (!oneBased) {
+        if (const Universe::Block* block = namedBlock(r.data.value("block_name").toString().toStdString())) {
+            inBlock = true;
+            for (std::size_t n : block->contracts) {
+                const Universe::Instrument& i = Universe::instance().instruments()[n];
+                members.emplace(i.exchange, i.code);
+            }
+        }
+    }
     std::vector<std::pair<double, int>> rows;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (oneBased ? !members.count({all[i].exchange, all[i].code}) : !exchange.empty() && all[i].exchange != exchange)
+        if ((oneBased || inBlock) ? !members.count({all[i].exchange, all[i].code})
+                                  : !exchange.empty() && all[i].exchange != exchange)
             continue;
         const Kind k = kindOf(all[i].code, all[i].exchange);
         if (k == Kind::Index || k == Kind::Option)
