@@ -8,6 +8,9 @@
 #include "MiniStockSellOrBuyWidget.h"
 #include "StockNumWidget.h"
 #include "TradingPanel.h"
+#include "TradePrompts.h"
+
+#include <SarvikAppTrading/TradeMessage.h>
 #include "TypeCombox.h"
 
 #include <QV/Testing/OmsServer.h>
@@ -26,6 +29,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QDialog>
 
 #include <memory>
 #include <string>
@@ -183,6 +188,60 @@ TEST_F(TicketOrders, OnePressIsOneOrder)
     EXPECT_EQ(field(orders[0], "price"), "10.5");
     EXPECT_EQ(field(orders[3], "price"), "10.52");
     EXPECT_GE(panel->duplicateWindowMs(), QApplication::doubleClickInterval());
+}
+
+TEST_F(TicketOrders, EnterHeldThroughTheConfirmationSendsOneOrder)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("300"));
+    // The terminal's own confirmation dialog this time.
+    panel->confirm = [](ReadLocalDataBase::DataName name, const QString& title, const QPoint& at, QList<QString>& lines) {
+        return TradePrompts::DataBase(name, title, at, lines);
+    };
+    auto key = [](QWidget* to, QEvent::Type type, bool repeat) {
+        QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(to, &e);
+    };
+    bool stillOpenAfterRepeats = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!dialog && w->inherits("TradeMessage") && w->isVisible()) dialog = w;
+        if (!dialog) {
+            ADD_FAILURE() << "no confirmation dialog";
+            return;
+        }
+        struct Closer {
+            QWidget* d;
+            ~Closer()
+            {
+                if (d->isVisible()) static_cast<QDialog*>(d)->reject();
+            }
+        } closer{dialog};
+        // Keys go where the focus is: the dialog's OK button.
+        QWidget* target = static_cast<TradeMessage*>(dialog)->okButton();
+        // Held since before the dialog: repeats and their releases confirm nothing.
+        for (int i = 0; i < 5; ++i) {
+            key(target, QEvent::KeyPress, true);
+            key(target, QEvent::KeyRelease, true);
+        }
+        key(target, QEvent::KeyRelease, false);
+        stillOpenAfterRepeats = dialog->isVisible();
+        // A press the user makes now confirms, and a press of buy meanwhile is ignored.
+        panel->slotBuy();
+        key(target, QEvent::KeyPress, false);
+        key(target, QEvent::KeyRelease, false);
+        EXPECT_FALSE(dialog->isVisible()) << "a fresh Return did not confirm";
+    });
+    panel->slotBuy();
+    EXPECT_TRUE(stillOpenAfterRepeats);
+    // The key still held after the dialog closed reaches the ticket and places nothing.
+    for (QWidget* w : {static_cast<QWidget*>(panel->buyButton()), static_cast<QWidget*>(panel.get())})
+        for (int i = 0; i < 5; ++i) {
+            key(w, QEvent::KeyPress, true);
+            key(w, QEvent::KeyRelease, true);
+        }
+    EXPECT_EQ(ordersAfter(1).size(), 1u);
 }
 
 TEST_F(TicketOrders, ConfirmationShowsTheRequestThatIsSent)
