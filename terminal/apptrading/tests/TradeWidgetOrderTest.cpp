@@ -317,6 +317,10 @@ TEST_F(TicketOrders, RefusalsSendNothing)
         {"10.50", "", 0, 1, QString()},                       // blank quantity
         {"10.50", "500", 300, -1, tx(1028)},                  // closes more than held
         {"10.50", "300", -200, 1, tx(1027)},                  // buys back more than short
+        {"10.50", "2147483700", 0, 1, QString()},             // past the 32-bit field: the entry keeps it out
+        {"10.50", "-300", 0, 1, QString()},                   // negative
+        {"10.50", "1.000", 0, 1, QString()},                  // another locale's grouping is no quantity here
+        {"10.50", "   ", 0, 1, QString()},                    // blank
     };
     load(QStringLiteral("00700"), 7);
     for (const auto& c : cases) {
@@ -374,6 +378,12 @@ TEST_F(TicketOrders, NothingOfTheFirstStockOrAccountSurvivesASwitch)
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(field(orders[0], "code"), "00005");
     EXPECT_EQ(field(orders[0], "openclose"), "1") << "sold as a close of the previous stock's position";
+
+    // Logging in again (perhaps to another account) starts from nothing of the previous one.
+    recorder.positions[QStringLiteral("00005")] = 0;
+    panel->onTradeLogin();
+    EXPECT_EQ(panel->lastOrder().volume, 0);
+    EXPECT_FALSE(panel->positionKnown());
 
     // A forced logout forgets the account: maxima, position and the last order.
     panel->onForceLogout();
