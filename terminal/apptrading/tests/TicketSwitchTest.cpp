@@ -111,3 +111,26 @@ TEST(TicketSwitch, AccountDataIsClearedOnLogout)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TicketSwitch, PreMarketHoursOnlyFromAWellFormedText)
+{
+    const struct {
+        const char* text;
+        bool english;
+        const char* hours;
+    } cases[] = {
+        {"Pre-market 04:00~09:30 ET", true, "04:00 and 09:30"},
+        {"04:00~09:30", false, "04:00~09:30"},
+        {"no hours today", true, ""},
+        {"~", true, ""},
+        {"a", false, ""},
+        {"", true, ""},
+        {"04:00~9", true, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TradeWidget::preMarketTime(QString::fromUtf8(c.text), c.english), QString::fromLatin1(c.hours)) << c.text;
+}
+
+} // namespace

@@ -8,6 +8,9 @@
 #include "MiniStockSellOrBuyWidget.h"
 #include "StockNumWidget.h"
 #include "TradingPanel.h"
+#include "TradePrompts.h"
+
+#include <SarvikAppTrading/TradeMessage.h>
 #include "TypeCombox.h"
 
 #include <QV/Testing/OmsServer.h>
@@ -26,6 +29,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QDialog>
 
 #include <memory>
 #include <string>
@@ -185,6 +190,60 @@ TEST_F(TicketOrders, OnePressIsOneOrder)
     EXPECT_GE(panel->duplicateWindowMs(), QApplication::doubleClickInterval());
 }
 
+TEST_F(TicketOrders, EnterHeldThroughTheConfirmationSendsOneOrder)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("300"));
+    // The terminal's own confirmation dialog this time.
+    panel->confirm = [](ReadLocalDataBase::DataName name, const QString& title, const QPoint& at, QList<QString>& lines) {
+        return TradePrompts::DataBase(name, title, at, lines);
+    };
+    auto key = [](QWidget* to, QEvent::Type type, bool repeat) {
+        QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(to, &e);
+    };
+    bool stillOpenAfterRepeats = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!dialog && w->inherits("TradeMessage") && w->isVisible()) dialog = w;
+        if (!dialog) {
+            ADD_FAILURE() << "no confirmation dialog";
+            return;
+        }
+        struct Closer {
+            QWidget* d;
+            ~Closer()
+            {
+                if (d->isVisible()) static_cast<QDialog*>(d)->reject();
+            }
+        } closer{dialog};
+        // Keys go where the focus is: the dialog's OK button.
+        QWidget* target = static_cast<TradeMessage*>(dialog)->okButton();
+        // Held since before the dialog: repeats and their releases confirm nothing.
+        for (int i = 0; i < 5; ++i) {
+            key(target, QEvent::KeyPress, true);
+            key(target, QEvent::KeyRelease, true);
+        }
+        key(target, QEvent::KeyRelease, false);
+        stillOpenAfterRepeats = dialog->isVisible();
+        // A press the user makes now confirms, and a press of buy meanwhile is ignored.
+        panel->slotBuy();
+        key(target, QEvent::KeyPress, false);
+        key(target, QEvent::KeyRelease, false);
+        EXPECT_FALSE(dialog->isVisible()) << "a fresh Return did not confirm";
+    });
+    panel->slotBuy();
+    EXPECT_TRUE(stillOpenAfterRepeats);
+    // The key still held after the dialog closed reaches the ticket and places nothing.
+    for (QWidget* w : {static_cast<QWidget*>(panel->buyButton()), static_cast<QWidget*>(panel.get())})
+        for (int i = 0; i < 5; ++i) {
+            key(w, QEvent::KeyPress, true);
+            key(w, QEvent::KeyRelease, true);
+        }
+    EXPECT_EQ(ordersAfter(1).size(), 1u);
+}
+
 TEST_F(TicketOrders, ConfirmationShowsTheRequestThatIsSent)
 {
     const QString hk = QStringLiteral("00700"), us = QStringLiteral("AAPL"), sh = QStringLiteral("600000");
@@ -258,6 +317,10 @@ TEST_F(TicketOrders, RefusalsSendNothing)
         {"10.50", "", 0, 1, QString()},                       // blank quantity
         {"10.50", "500", 300, -1, tx(1028)},                  // closes more than held
         {"10.50", "300", -200, 1, tx(1027)},                  // buys back more than short
+        {"10.50", "2147483700", 0, 1, QString()},             // past the 32-bit field: the entry keeps it out
+        {"10.50", "-300", 0, 1, QString()},                   // negative
+        {"10.50", "1.000", 0, 1, QString()},                  // another locale's grouping is no quantity here
+        {"10.50", "   ", 0, 1, QString()},                    // blank
     };
     load(QStringLiteral("00700"), 7);
     for (const auto& c : cases) {
@@ -315,6 +378,12 @@ TEST_F(TicketOrders, NothingOfTheFirstStockOrAccountSurvivesASwitch)
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(field(orders[0], "code"), "00005");
     EXPECT_EQ(field(orders[0], "openclose"), "1") << "sold as a close of the previous stock's position";
+
+    // Logging in again (perhaps to another account) starts from nothing of the previous one.
+    recorder.positions[QStringLiteral("00005")] = 0;
+    panel->onTradeLogin();
+    EXPECT_EQ(panel->lastOrder().volume, 0);
+    EXPECT_FALSE(panel->positionKnown());
 
     // A forced logout forgets the account: maxima, position and the last order.
     panel->onForceLogout();

@@ -123,6 +123,8 @@ public:
     bool isHandlingPress() const { return m_handlingPress; }
     // The condition order's order date and time for `now` shifted by `hourOffset` hours.
     static QPair<int, int> conditionStart(const QDateTime& now, int hourOffset);
+    // The US pre-market hours from the web's "…hh:mm~hh:mm…" text; empty when it has no such form.
+    static QString preMarketTime(const QString& text, bool english);
 
     // --- Painting and layout for the subclasses ------------------------------------------------
     void paintFields(QPainter* painter, bool full);

@@ -115,11 +115,8 @@ void TradeWidget::fillUsKinds()
             asked = true;
             connect(m_preTradeWatcher, &QFutureWatcherBase::finished, this, [this] {
                 s_usPreMarketText = m_preTradeWatcher->result();
-                const QStringList parts = s_usPreMarketText.split(QLatin1Char('~'));
-                if (parts.size() >= 2 && parts.at(0).size() >= 5 && parts.at(1).size() >= 5) {
-                    const QString join = LTranslater::lg == 1 ? QStringLiteral(" and ") : QStringLiteral("~");
-                    SystemSingleton::getInstance()->setUspreTime(parts.at(0).right(5) + join + parts.at(1).left(5));
-                }
+                const QString hours = preMarketTime(s_usPreMarketText, LTranslater::lg == 1);
+                if (!hours.isEmpty()) SystemSingleton::getInstance()->setUspreTime(hours);
                 m_typeCombox->setHintText(s_usPreMarketText);
             });
             m_preTradeWatcher->setFuture(QtConcurrent::run([] {
@@ -140,6 +137,14 @@ void TradeWidget::fillUsKinds()
         if (!option) m_typeCombox->addKind(t(928), 11, true);
     }
     m_typeCombox->addKind(t(74), 14, false);
+}
+
+QString TradeWidget::preMarketTime(const QString& text, bool english)
+{
+    const QStringList parts = text.split(QLatin1Char('~'));
+    // Five characters each side of the first "~" ("hh:mm"); shorter parts are no time.
+    if (parts.size() < 2 || parts.at(0).size() < 5 || parts.at(1).size() < 5) return QString();
+    return parts.at(0).right(5) + (english ? QStringLiteral(" and ") : QStringLiteral("~")) + parts.at(1).left(5);
 }
 
 void TradeWidget::fillCnKinds() { m_typeCombox->addKind(t(68), 10, false); }

@@ -335,6 +335,8 @@ void TradingPanel::setSnapshotActive(bool active)
 
 void TradingPanel::onTradeLogin()
 {
+    // The account now logged in may be another one: nothing of the previous one is kept.
+    clearAllAccountData();
     LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
     TradingInstanceMessage::sendListMessage(QVariant::fromValue(RwhfInfoData(4)));
     setTradeLogin(true, false);
