@@ -24,6 +24,9 @@
 
 RelatedTurbine::RelatedTurbine(QWidget* parent) : BaseStyleWidget(parent)
 {
+    // What the subscription signals carry across to the channel's thread.
+    qRegisterMetaType<std::vector<Market::Quote::InstrumentKey>>("std::vector<Market::Quote::InstrumentKey>");
+    qRegisterMetaType<QMap<QString, RTdata>>("QMap<QString,RTdata>");
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     bar = new QWidget(this);
