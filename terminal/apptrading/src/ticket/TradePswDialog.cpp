@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QSettings>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
@@ -151,8 +152,11 @@ TradePswDialog::TradePswDialog(QWidget* parent)
     layoutRows(false);
     m_labels[3]->hide();
     m_codeEdit->hide();
-    if (!OMSManager::getInstance()->isStartOms() && !OMSManager::getInstance()->startOMS())
-        inform(pswText(605), pswText(604));
+    // isStartOms answers true while no order-system API exists yet.
+    if (OMSManager::getInstance()->isStartOms() && !OMSManager::getInstance()->startOMS()) {
+        // Told once the dialog runs, through whatever box its owner chose.
+        QTimer::singleShot(0, this, [this] { inform(pswText(605), pswText(604)); });
+    }
 }
 
 TradePswDialog::~TradePswDialog()
