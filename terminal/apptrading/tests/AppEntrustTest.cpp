@@ -1,7 +1,10 @@
 #include "EntrustTestSupport.h"
 
+#include "AppConditionWidget.h"
 #include "ChgPriceView.h"
 #include "LineTip.h"
+#include "ModifyWidget.h"
+#include "ModifyWindows.h"
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
 
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -548,6 +553,35 @@ TEST_F(EntrustPage, ModifyWindowsCascadeUpToFiveAndReuseTheLowestFreeSlot)
     EXPECT_EQ(requests.size(), 6u);
     EXPECT_EQ(notices.size(), 1u);
     AppEntrustWidget::setModifyFactory(nullptr);
+}
+
+// The ticket's modify window behind the order table's factory: pre-filled with the row's order,
+// and a confirmed change closes it and goes back to the table.
+TEST_F(EntrustPage, TheTicketsModifyWindowOpensForARowAndClosesOnItsChange)
+{
+    using Info = Market::QuoteDef::QuoteInstrumentInfo;
+    Info hk;
+    hk.setInt(Info::ExchangeAt, Market::Quote::HKEX);
+    hk.setText(Info::CodeAt, Info::codeRoom, "00700");
+    hk.setText(Info::NameAt, Info::nameRoom, "TENCENT");
+    hk.setInt(Info::InstrumentTypeAt, 1);
+    hk.setInt(Info::TradingUnitAt, 100);
+    StockSearchCache::getInstance()->Initialize(std::vector<Info>{hk});
+    installModifyWindows();
+    load({order(QStringLiteral("7"), 2, 7, 0)});
+    page->buttonsAt(page->rowOfOrder(QStringLiteral("7")))->changeButton()->click();
+    ModifyWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<ModifyWidget*>(w); m && m->isVisible()) window = m;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(page->openModifyWindows(), 1);
+    QPointer<ModifyWidget> alive(window);
+    emit window->sigChangeOrder(200, 301.2, 2, QStringLiteral("7"));
+    drain();
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    EXPECT_EQ(page->openModifyWindows(), 0);
+    AppEntrustWidget::setModifyFactory(nullptr);
+    AppConditionWidget::setModifyFactory(nullptr);
 }
 
 } // namespace entrustpagetest

@@ -1,5 +1,7 @@
 #include "AppTablePanel.h"
 
+#include "ModifyWindows.h"
+
 #include "AppConditionWidget.h"
 #include "AppEntrustWidget.h"
 #include "AppHistoryWidget.h"
@@ -48,6 +50,7 @@ int AppTablePanel::titleHeight()
 AppTablePanel::AppTablePanel(QWidget* parent)
     : QWidget(parent)
 {
+    installModifyWindows();
     m_postStock = [this](const StockSearch& stock, bool active) { receiveStock(stock, active); };
     m_account = [] { return SystemSingleton::getInstance()->getFoundsAccount(); };
     m_loginStatus = [] { return LocalMemoryCache::getInstance()->getAccountLoginStatus(); };

@@ -21,6 +21,8 @@ public:
     void onSubmit();
     void resetFont(int screen);
 
+    // What the window trades as (3 for the order tables' windows); set before any other call.
+    void setLoanKind(int kind) { m_loanKind = kind; }
     int status() const { return m_status; }
     bool isConditionModify() const { return m_conditionModify; }
 
