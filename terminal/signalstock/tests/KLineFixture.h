@@ -92,6 +92,8 @@ protected:
         std::string why;
         EXPECT_TRUE(centre->balanced(&why)) << why;
         centre.reset();
+        // The real centre back in place: a later test that logs in to the backend reuses it.
+        IQuoteDataCenter::install(StockDataCenter::getInstance());
     }
     std::unique_ptr<BarCentre> centre;
 };
