@@ -51,8 +51,8 @@ KLineWidget::KLineWidget(QWidget*) : QFrame(nullptr)
     connect(tabs, &NewsTabs::sigF10, this, &KLineWidget::sigF10);
     connect(tabs, &NewsTabs::sendShowOrHide, this, &KLineWidget::slotNewsShowOrHide);
     connect(tabs, &NewsTabs::selectNewsChanged, news, &NewsArea::setCheck);
-    connect(news, &NewsArea::sigIshide, tabs, &NewsTabs::slotIshide);
-    connect(news, &NewsArea::sigOpishide, tabs, &NewsTabs::slotOpishide);
+    connect(news, &NewsArea::sigIshide, tabs, &NewsTabs::onRelatedHide);
+    connect(news, &NewsArea::sigOpishide, tabs, &NewsTabs::onOptionHide);
     connect(news, &NewsArea::sigMouclick, this, &KLineWidget::sigMouclick);
     // The title bar chose its start period while it was built, before this connection.
     slotKLineTypeChanged(title->getKLineType());
@@ -149,11 +149,7 @@ void KLineWidget::slotNewsShowOrHide(bool show)
         return;
     }
     news->hide();
-    // By object name: the strip's look and these two children are all the area relies on.
-    if (auto* shrink = tabs->findChild<QAbstractButton*>(QStringLiteral("klineBottomShrinkBtn")))
-        shrink->setChecked(false);
-    if (auto* list = tabs->findChild<QListView*>(QStringLiteral("newsTitleLsv")))
-        if (QItemSelectionModel* selection = list->selectionModel()) selection->clear();
+    tabs->clearSelect();
 }
 
 void KLineWidget::resizeEvent(QResizeEvent* event)
