@@ -6,6 +6,7 @@
 #include "AppPositionsWidget.h"
 #include "AppTablePanel.h"
 #include "GifButton.h"
+#include "MoreTradePanel.h"
 
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/PRadioButton.h>
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -84,6 +86,31 @@ TEST_F(AppTablePanelHost, HeaderButtonsFollowThePageAndTheLogin)
     click(panel->tab(1));
     click(panel->tab(4));
     EXPECT_FALSE(visible(panel->orderWindowButton())) << "comes back only when shown logged in";
+}
+
+// Logged in on the condition page, the order window button opens the ticket's order window in
+// slot 1, once; closing it frees the slot.
+TEST_F(AppTablePanelHost, OrderWindowButtonOpensOneOrderWindow)
+{
+    loginStatus = true;
+    panel->receiveMessage(message(4));
+    click(panel->tab(4));
+    ASSERT_TRUE(visible(panel->orderWindowButton()));
+    const auto openWindows = [] {
+        QList<MoreTradePanel*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<MoreTradePanel*>(w); m && m->isVisible()) out << m;
+        return out;
+    };
+    panel->orderWindowButton()->click();
+    panel->orderWindowButton()->click();
+    ASSERT_EQ(openWindows().size(), 1);
+    EXPECT_EQ(TradeWidget::s_tradeWidgets[1], openWindows().first());
+    openWindows().first()->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(openWindows().isEmpty());
+    EXPECT_EQ(TradeWidget::s_tradeWidgets[1], nullptr);
 }
 
 TEST_F(AppTablePanelHost, KeysAndMessagesChooseThePage)

@@ -1,6 +1,7 @@
 #include "AppTablePanel.h"
 
 #include "ModifyWindows.h"
+#include "MoreTradePanel.h"
 
 #include "AppConditionWidget.h"
 #include "AppEntrustWidget.h"
@@ -23,10 +24,12 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -315,7 +318,26 @@ void AppTablePanel::openOrderWindow()
         return;
     }
     if (m_currentStock.instrumentType == 0x20000) return;
-    if (m_openOrderWindow) m_openOrderWindow(m_currentStock);
+    if (m_openOrderWindow) {
+        m_openOrderWindow(m_currentStock);
+        return;
+    }
+    // Ticket slot 1 is the host's own order window; one at a time.
+    if (TradeWidget::s_tradeWidgets.size() > 1 && TradeWidget::s_tradeWidgets[1]) return;
+    auto* window = new MoreTradePanel(1, LTranslater::getTranstext(519), QString());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &TradeWidget::sigLogin, this, &AppTablePanel::sigUnLockTrade);
+    connect(window, &TradeWidget::sigShowStockLoan, this, QOverload<StockSearch, bool>::of(&AppTablePanel::sigShowStockLoan));
+    connect(window, &MoreTradePanel::sigHided, this, [this, window] {
+        window->close();
+        if (m_pConditionPage) switchPage(m_pConditionPage, false);
+    });
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    window->move(area.center().x() - window->width() / 2, area.center().y() - window->height() / 2);
+    window->loadStock(m_currentStock);
+    TradeWidget::raiseAndFocus(window);
+    window->show();
 }
 
 void AppTablePanel::rowStock(StockSearch& stock)
