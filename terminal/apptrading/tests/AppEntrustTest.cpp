@@ -497,7 +497,8 @@ TEST_F(EntrustPage, LogoutAndAnotherAccountLeaveNothingBehind)
 
 namespace entrustpagetest {
 
-TEST_F(EntrustPage, ModifyWindowsCascadeUpToFiveAndReuseTheLowestFreeSlot)
+// The stock search of the modify tests: 00700 in Hong Kong, nothing else.
+void searchKnowsOnlyTencent()
 {
     using Info = Market::QuoteDef::QuoteInstrumentInfo;
     Info hk;
@@ -507,6 +508,11 @@ TEST_F(EntrustPage, ModifyWindowsCascadeUpToFiveAndReuseTheLowestFreeSlot)
     hk.setInt(Info::InstrumentTypeAt, 1);
     hk.setInt(Info::TradingUnitAt, 100);
     StockSearchCache::getInstance()->Initialize(std::vector<Info>{hk});
+}
+
+TEST_F(EntrustPage, ModifyWindowsCascadeUpToFiveAndReuseTheLowestFreeSlot)
+{
+    searchKnowsOnlyTencent();
 
     std::vector<AppEntrustWidget::ModifyRequest> requests;
     AppEntrustWidget::setModifyFactory([&](AppEntrustWidget*, const AppEntrustWidget::ModifyRequest& r) -> QWidget* {
@@ -559,14 +565,7 @@ TEST_F(EntrustPage, ModifyWindowsCascadeUpToFiveAndReuseTheLowestFreeSlot)
 // and a confirmed change closes it and goes back to the table.
 TEST_F(EntrustPage, TheTicketsModifyWindowOpensForARowAndClosesOnItsChange)
 {
-    using Info = Market::QuoteDef::QuoteInstrumentInfo;
-    Info hk;
-    hk.setInt(Info::ExchangeAt, Market::Quote::HKEX);
-    hk.setText(Info::CodeAt, Info::codeRoom, "00700");
-    hk.setText(Info::NameAt, Info::nameRoom, "TENCENT");
-    hk.setInt(Info::InstrumentTypeAt, 1);
-    hk.setInt(Info::TradingUnitAt, 100);
-    StockSearchCache::getInstance()->Initialize(std::vector<Info>{hk});
+    searchKnowsOnlyTencent();
     installModifyWindows();
     load({order(QStringLiteral("7"), 2, 7, 0)});
     page->buttonsAt(page->rowOfOrder(QStringLiteral("7")))->changeButton()->click();
