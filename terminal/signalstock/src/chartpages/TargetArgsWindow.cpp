@@ -15,7 +15,7 @@
 #include <QSpinBox>
 
 namespace {
-constexpr int kSaveFailedText = 360;
+constexpr int kSaveFailedText = 9170;
 }
 
 TargetArgsWindow::TargetArgsWindow(TargetTypeEnum k, const QString& tag, int width, int height)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSet>
 #include <QSettings>
 #include <QString>
@@ -47,6 +48,31 @@ TEST_F(LanguageFilesTest, BothFilesNameTheSameNumbers)
         }
         EXPECT_TRUE(QSet<QString>(english).subtract(chinese).isEmpty()) << "only in English: " << group.toStdString();
         EXPECT_TRUE(QSet<QString>(chinese).subtract(english).isEmpty()) << "only in Chinese: " << group.toStdString();
+    }
+}
+
+// A number written twice in one section hides one of its texts: the reader keeps only one.
+TEST_F(LanguageFilesTest, EachNumberOnceInItsSection)
+{
+    for (const QString& file : kFiles) {
+        QFile f(kFolder + QLatin1Char('/') + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << file.toStdString();
+        QString section;
+        QSet<QString> seen;
+        QStringList twice;
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                section = line;
+                continue;
+            }
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (line.startsWith(QLatin1Char(';')) || eq <= 0) continue;
+            const QString key = section + line.left(eq);
+            if (seen.contains(key)) twice << key;
+            seen.insert(key);
+        }
+        EXPECT_TRUE(twice.isEmpty()) << file.toStdString() << ": " << twice.join(QLatin1Char(' ')).toStdString();
     }
 }
 
