@@ -916,7 +916,10 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
                 row->set_basitimestatus(n.state.status);
             }
         }
-        if (kind == PushKind::SortedList) send(s, QuoteServer::frame(20, deflater.run(list.SerializeAsString())));
+        // The server-sorted list of a block (type 2) comes as a sorted list; the window of a list
+        // the terminal sorts itself (type 1, the watch list's) as a plain snapshot list.
+        if (kind == PushKind::SortedList)
+            send(s, QuoteServer::frame(listType == "1" ? 14 : 20, deflater.run(list.SerializeAsString())));
         else if (kind == PushKind::WatchList) {
             if (answer) send(s, QuoteServer::frame(14, deflater.run(list.SerializeAsString())));
             send(s, QuoteServer::frame(23, deflater.run(shortRows.SerializeAsString())));

@@ -31,7 +31,7 @@ const std::vector<std::pair<std::string, std::string>> kQsSome = {
 void qsHoldEverything(RawQuoteClient& c)
 {
     for (const char* kind : {"4", "5", "6", "7", "8"}) c.subscribe(kQsSome, kind);
-    for (const char* list : {"1", "4", "5", "6"}) c.subscribe(kQsSome, "0", list);
+    for (const char* list : {"1", "2", "4", "5", "6"}) c.subscribe(kQsSome, "0", list);
 }
 
 void qsAllRates(QuoteServer& server, int rate)
@@ -40,6 +40,26 @@ void qsAllRates(QuoteServer& server, int rate)
 }
 
 } // namespace
+
+// A block's server-sorted list is answered as a sorted list (20); the window of the watch list,
+// which the terminal sorts itself, as a snapshot list (14), the message its quotes are read from.
+TEST(QuoteServer, ListWindowsAnswerWithTheMessageOfTheirType)
+{
+    struct Case {
+        const char* listType;
+        int message;
+    };
+    for (const Case c : {Case{"1", 14}, Case{"2", 20}}) {
+        QuoteServer server;
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe(kQsSome, "0", c.listType);
+        ASSERT_TRUE(server.waitFor([&] { return client.received(c.message) >= 1; })) << c.listType;
+        EXPECT_EQ(client.received(c.message == 14 ? 20 : 14), 0) << c.listType;
+        server.stop();
+    }
+}
 
 TEST(QuoteServer, SettersFromOtherThreadsWhileClientsAreServed)
 {
