@@ -210,6 +210,34 @@ TEST_F(EntrustBackend, AnUnansweredCancelHasAnUnknownOutcomeAndItsOrderFollowsLa
     server->setSilent(false);
 }
 
+// The link drops after the order system took a cancel and before its answer: the outcome is
+// unknown (never a failure), and once logged in again the order's row follows what the order
+// system reports under the same order id.
+TEST_F(EntrustBackend, ALinkDroppedAfterACancelWasTakenLeavesItUnknownAndTheOrderFollowsItsReports)
+{
+    const std::vector<int> rows = editableRows();
+    ASSERT_FALSE(rows.empty());
+    const QString id = page->recordAt(rows[0]).orderId;
+    page->setAnswerLimit(300);
+    server->setSilent(true);
+    page->buttonsAt(rows[0])->revokeButton()->click();
+    ASSERT_TRUE(server->waitForMessage(kCancel, 1));
+    server->dropClients();
+    server->setSilent(false);
+    ASSERT_TRUE(until([&] { return !notices.empty(); }, 10000));
+    EXPECT_EQ(notices[0].text, LTranslater::getTranstext(9160));
+    EXPECT_FALSE(page->isBusy(id));
+    OMSManager* mgr = OMSManager::getInstance();
+    ASSERT_TRUE(until([&] { return mgr->isConnected(); }, 20000)) << "the link comes back";
+    logIn("81000001");
+    ASSERT_TRUE(until([&] {
+        const int row = page->rowOfOrder(id);
+        return row >= 0 && page->recordAt(row).status != 2 && page->recordAt(row).status != 3;
+    }, 20000)) << "the order's row shows what the order system made of the cancel";
+    // Nothing said the cancel failed: the only notice is the unknown outcome.
+    for (const Notice& n : notices) EXPECT_EQ(n.text, LTranslater::getTranstext(9160)) << n.title.toStdString();
+}
+
 TEST_F(EntrustBackend, HeldCancelAllSendsOneCancelPerWorkingOrder)
 {
     std::set<QString> working;
