@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -103,6 +105,10 @@ TEST_F(SignalStockBackend, DetailWindowPagesThroughTheDay)
 {
     QV::Testing::Backend::Options o;
     o.rates.deals = 20;
+    // The pushes carry the quote server's clock: a Hong Kong morning, whatever the hour the
+    // test runs at (after midnight there the pushed deals would stand before the day's first).
+    const QDate hkToday = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+    clock->set(QDateTime(hkToday, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
     start(o);
     DealTableWidget strip(2);
     strip.setTotalItem(true, 50);
