@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -60,6 +62,9 @@ protected:
     {
         QV::Testing::Backend::Options options;
         options.rates.books = 20;
+        // A Hong Kong and mainland morning on the quote server, whatever the hour the test runs at.
+        const QDate today = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+        clock->set(QDateTime(today, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
         ASSERT_TRUE(startBackendAndLogIn("qv-apptrading", options, {10, "00700", false}));
     }
     void TearDown() override
