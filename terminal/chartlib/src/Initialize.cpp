@@ -40,6 +40,7 @@ const QStringList& Initialize::skinFiles()
         QStringLiteral("ticket.qss"),
         QStringLiteral("tradetables.qss"),
         QStringLiteral("assets.qss"),
+        QStringLiteral("tradingpage.qss"),
     };
     return files;
 }

@@ -69,7 +69,7 @@ TEST(Skin, DarkSkinIsTheFilesBackToBackInJoinOrder)
     }
     EXPECT_EQ(Initialize::skinFiles().size(), 32);
     EXPECT_EQ(Initialize::skinFiles().first(), "Common.qss");
-    EXPECT_EQ(Initialize::skinFiles().last(), "assets.qss");
+    EXPECT_EQ(Initialize::skinFiles().last(), "tradingpage.qss");
 
     qApp->setStyleSheet(QString());
     Initialize::INITIALIZE(1);
