@@ -47,12 +47,12 @@ void wipe(QString& secret)
 
 bool TradePswDialog::isOpen() { return g_openDialogs > 0; }
 
-void TradePswDialog::writeDeviceBound(const QString& ini)
+void TradePswDialog::writeDeviceBound(const QString& ini, bool bound)
 {
     if (ini.isEmpty()) return;
     QSettings settings(ini, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("HaveTradeLogin"));
-    settings.setValue(QStringLiteral("hexist"), true);
+    settings.setValue(QStringLiteral("hexist"), bound);
     settings.endGroup();
     settings.sync();
 }

@@ -25,8 +25,8 @@ public:
 
     // True while a dialog exists: the page opens no second one.
     static bool isOpen();
-    // The one writer of the device-bound flag in the user's settings file.
-    static void writeDeviceBound(const QString& userIni);
+    // The one writer of the device-bound flag in the user's settings file (GUI thread).
+    static void writeDeviceBound(const QString& userIni, bool bound = true);
     static bool readDeviceBound(const QString& userIni);
     // Largest picture code accepted (decoded bytes and pixels per side).
     static constexpr int kMaxPictureBytes = 1 << 20;

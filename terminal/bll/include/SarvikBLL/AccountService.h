@@ -50,6 +50,9 @@ public:
     // True only when the server's answer was read and says a trade password is set (any status
     // but "5"); false when it says none is set and also when the request failed.
     static bool getUserPassword();
+    // The same question with its three answers: 1 a trade password is set, 0 none yet, -1 the
+    // request failed or the answer said neither.
+    static int getUserPasswordState();
     static void setTransPwd(QString password, QVector<QString>& result);
     static void getExchangeState(QHash<int, QString>& states);
     static void getOmsErrorMessage();

@@ -337,12 +337,17 @@ void AccountService::GetServerDateTime(qint64& serverTime)
 
 bool AccountService::getUserPassword()
 {
+    // Only an answer that says a password is set counts; a failed request is no "yes".
+    return getUserPasswordState() == ReceTradePassword::PasswordSet;
+}
+
+int AccountService::getUserPasswordState()
+{
     SearchTradePwd d;
     d.phone = sys().getuser_name();
     Answer<ReceTradePassword> response;
     postTls(sys().getHttpsAccount(), "/torvexaccount/account/getFundsAccountV3", sys().getHeader(), d, response);
-    // Only an answer that says a password is set counts; a failed request is no "yes".
-    return response.data.passwordState(response.header.response_code) == ReceTradePassword::PasswordSet;
+    return response.data.passwordState(response.header.response_code);
 }
 
 void AccountService::setTransPwd(QString password, QVector<QString>& result)

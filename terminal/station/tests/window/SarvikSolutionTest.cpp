@@ -112,7 +112,7 @@ TEST(SarvikSolution, NavigationSwitchesPagesStoresTheChoiceAndEscapeGoesBack)
 
     clickEntry(*window, 10);
     EXPECT_EQ(window->mainContent()->currentPage(), trading);
-    EXPECT_EQ(trading->activations(), 1);
+    EXPECT_TRUE(trading->getActivate());
     EXPECT_FALSE(market->getActivate());
     EXPECT_EQ(f.storedModule(), 10);
     EXPECT_EQ(window->titleWidget()->titleText(), LTranslater::getTranstext(170));
@@ -238,15 +238,21 @@ TEST(SarvikSolution, SettingsOpenOnTheAskedPageAndTheTradingPageRereadsThem)
         // The user moves on to the trading-lock page before closing.
         if (shownPages.size() == 1) settings.choiceButton(3)->click();
     });
+    // The trading page hands changed settings to its order ticket.
+    QObject* ticket = nullptr;
+    for (QObject* o : window->tradingPage()->findChildren<QObject*>())
+        if (o->inherits("TradingPanel")) ticket = o;
+    ASSERT_NE(ticket, nullptr);
+    QSignalSpy settingReads(ticket, SIGNAL(SigSet()));
     // A page asks for the settings (simple message 0): the trade page.
     FrameManager::getInstance()->FrameManagerSendMessage(FrameMessage::make(FrameMessage::OpenSettings));
     EXPECT_EQ(shownPages, std::vector<int>{1});
-    EXPECT_EQ(window->tradingPage()->settingReads(), 1);
+    EXPECT_EQ(settingReads.count(), 1);
     EXPECT_EQ(window->menuToolWidget()->lastSettingsPage(), 3);
     // From the tool pop-up (page 0): the page shown last.
     window->menuToolWidget()->openSettings(0);
     EXPECT_EQ(shownPages, (std::vector<int>{1, 3}));
-    EXPECT_EQ(window->tradingPage()->settingReads(), 2);
+    EXPECT_EQ(settingReads.count(), 2);
 }
 
 TEST(SarvikSolution, ClosedOrDestroyedWindowHearsNoMoreOfTheDataLayer)
@@ -276,7 +282,8 @@ TEST(SarvikSolution, ClosedOrDestroyedWindowHearsNoMoreOfTheDataLayer)
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
             EXPECT_LE(states.count(), before + 1);
-            EXPECT_GE(window->tradingPage()->sizeSaves(), 1);
+            // The close saved the trading page's layout, which also ends its channel thread.
+            EXPECT_TRUE(window->tradingPage()->channelThread()->isFinished());
         }
     }
     stop = true;
