@@ -12,6 +12,7 @@
 
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/Border.h>
+#include <SarvikChartLib/MoveShrMag.h>
 #include <SarvikChartLib/PRadioButton.h>
 #include <SharedGlobals/LTranslater.h>
 #include <ordersystem/Comm/TradeRecords.h>
@@ -26,6 +27,7 @@
 #include <QThread>
 #include <QTableWidget>
 #include <QImage>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,34 @@ TEST_F(AppTablePanelHost, APressOnTheTitleRaisesThePanel)
     ASSERT_GE(strip.count(), 1);
     EXPECT_EQ(strip.last()[0].toRect(), title->rect());
     EXPECT_EQ(title->rect().width(), panel->width() - 2);
+}
+
+TEST_F(AppTablePanelHost, TheTitleDragsThePanelAndItsRightEdgeResizesIt)
+{
+    MoveShrMag::setFrameRect(QRect(0, 0, 4000, 3000));
+    QWidget* w = panel.get();
+    const auto send = [w](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    const QPoint grip(w->width() / 2, panel->titleBar()->height() / 2);
+    const QPoint start = w->pos();
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(40, 25), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip + QPoint(40, 25), Qt::NoButton);
+    EXPECT_EQ(w->pos(), start + QPoint(40, 25));
+
+    const int width = w->width();
+    const QPoint edge(width - 1, w->height() / 2);
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    // The resize follows the global position; the panel has not moved since the press.
+    QMouseEvent move(QEvent::MouseMove, edge - QPoint(100, 0), w->mapToGlobal(edge) - QPoint(100, 0), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    send(QEvent::MouseButtonRelease, edge - QPoint(100, 0), Qt::NoButton);
+    EXPECT_EQ(w->width(), width - 100);
+    MoveShrMag::setFrameRect(QRect());
 }
 
 TEST_F(AppTablePanelHost, TheTopPanelPaintsItsHighlightFrame)
