@@ -129,6 +129,9 @@ TEST_F(AppTablePanelBackend, PositionsHistoryExportsAndLogout)
         EXPECT_TRUE(positions->isPolling()) << "too many to push: polled instead";
     QCoreApplication::processEvents();
     shot(*panel, "positions");
+    panel->setTop(true); // as the page's most recently pressed panel
+    shot(*panel, "positions-top");
+    panel->setTop(false);
     positions->exportButton()->click();
     ASSERT_TRUE(settle([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages.takeFirst(), LTranslater::getTranstext(866));

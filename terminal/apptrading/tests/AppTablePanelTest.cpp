@@ -1,14 +1,18 @@
 // The table host as the trading page drives it: tabs and keys, the login messages and the
 // header buttons, row stocks, the refresh's dead time, the account change that must leave
-// nothing behind, and the history channel's own thread.
+// nothing behind, the history channel's own thread, and the panel frame it shares with the
+// other trading panels (raise, top highlight, the hub).
 
 #include "AppHistoryWidget.h"
 #include "AppPositionsWidget.h"
 #include "AppTablePanel.h"
 #include "GifButton.h"
 #include "MoreTradePanel.h"
+#include "TradingInstanceMessage.h"
 
 #include <SarvikBLL/Utility.h>
+#include <SarvikChartLib/Border.h>
+#include <SarvikChartLib/MoveShrMag.h>
 #include <SarvikChartLib/PRadioButton.h>
 #include <SharedGlobals/LTranslater.h>
 #include <ordersystem/Comm/TradeRecords.h>
@@ -21,6 +25,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTableWidget>
+#include <QImage>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +43,7 @@ protected:
     void SetUp() override
     {
         panel = std::make_unique<AppTablePanel>();
-        panel->setStockPoster([this](const StockSearch& s, bool) { posted << s; });
+        if (posterSeam) panel->setStockPoster([this](const StockSearch& s, bool) { posted << s; });
         panel->setLoginStatusSource([this] { return loginStatus; });
         panel->setAccountSource([this] { return account; });
         panel->positionsPage()->setSubscriber({[](const auto&) {}, [] {}});
@@ -52,6 +59,7 @@ protected:
     bool visible(QWidget* w) { return w->isVisible(); }
 
     std::unique_ptr<AppTablePanel> panel;
+    bool posterSeam = true;
     QList<StockSearch> posted;
     bool loginStatus = false;
     QString account = QStringLiteral("A1");
@@ -242,6 +250,138 @@ TEST_F(AppTablePanelHost, HistoryRunsOnTheChannelThreadAndAFailedRequestEndsTheW
     QPointer<QThread> thread = panel->channelThread();
     panel.reset();
     EXPECT_TRUE(thread.isNull()) << "the thread stopped and went with the host";
+}
+
+// Another panel of the trading page, listening to the hub as every panel does.
+class ListeningPanel : public TradingBaseWidget {
+public:
+    void receiveStock(const StockSearch& s, bool) override { stocks << s; }
+    void receiveMessage(const QVariant& v) override { messages << v.value<RwhfInfoData>(); }
+    QList<StockSearch> stocks;
+    QList<int> messages;
+};
+
+// The host as the page has it: no poster seam, so its row stocks go out through the hub.
+class AppTablePanelOnTheHub : public AppTablePanelHost {
+protected:
+    AppTablePanelOnTheHub() { posterSeam = false; }
+};
+
+TEST_F(AppTablePanelHost, APressOnTheTitleRaisesThePanel)
+{
+    Border* title = panel->titleBar();
+    ASSERT_EQ(title->objectName(), QStringLiteral("appTradingTitleBd"));
+    ASSERT_EQ(title->parentWidget(), panel.get());
+    EXPECT_GE(panel->currentPage()->geometry().top(), title->geometry().bottom()) << "the page sits below the strip";
+    EXPECT_EQ(panel->tab(1)->parentWidget(), title);
+
+    QSignalSpy raised(panel.get(), &TradingBaseWidget::sigRaise);
+    // The empty middle of the strip, between the last tab and the buttons.
+    const QPoint p(title->width() / 2, title->height() / 2);
+    ASSERT_EQ(title->childAt(p), nullptr);
+    QTest::mousePress(title, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(title, Qt::LeftButton, {}, p);
+    ASSERT_EQ(raised.count(), 1);
+    EXPECT_EQ(raised[0][0].value<QWidget*>(), panel.get());
+
+    QSignalSpy strip(panel.get(), &TradingBaseWidget::sigBRect);
+    panel->resize(900, 400);
+    QCoreApplication::processEvents();
+    ASSERT_GE(strip.count(), 1);
+    EXPECT_EQ(strip.last()[0].toRect(), title->rect());
+    EXPECT_EQ(title->rect().width(), panel->width() - 2);
+}
+
+TEST_F(AppTablePanelHost, TheTitleDragsThePanelAndItsRightEdgeResizesIt)
+{
+    MoveShrMag::setFrameRect(QRect(0, 0, 4000, 3000));
+    QWidget* w = panel.get();
+    const auto send = [w](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    const QPoint grip(w->width() / 2, panel->titleBar()->height() / 2);
+    const QPoint start = w->pos();
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(40, 25), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip + QPoint(40, 25), Qt::NoButton);
+    EXPECT_EQ(w->pos(), start + QPoint(40, 25));
+
+    const int width = w->width();
+    const QPoint edge(width - 1, w->height() / 2);
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    // The resize follows the global position; the panel has not moved since the press.
+    QMouseEvent move(QEvent::MouseMove, edge - QPoint(100, 0), w->mapToGlobal(edge) - QPoint(100, 0), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    send(QEvent::MouseButtonRelease, edge - QPoint(100, 0), Qt::NoButton);
+    EXPECT_EQ(w->width(), width - 100);
+    MoveShrMag::setFrameRect(QRect());
+}
+
+TEST_F(AppTablePanelHost, TheTopPanelPaintsItsHighlightFrame)
+{
+    const QColor highlight(QStringLiteral("#559AFF"));
+    const auto edge = [&] {
+        const QImage image = panel->grab().toImage();
+        return QColor(image.pixel(0, image.height() / 2));
+    };
+    EXPECT_FALSE(panel->isTop());
+    EXPECT_NE(edge(), highlight);
+    panel->setTop(true);
+    EXPECT_TRUE(panel->isTop());
+    EXPECT_EQ(edge(), highlight);
+    panel->setTop(false);
+    EXPECT_NE(edge(), highlight);
+}
+
+TEST_F(AppTablePanelOnTheHub, HubStocksAndMessagesArriveOnce)
+{
+    QSignalSpy toWatchList(panel.get(), &AppTablePanel::sigSendToSelfStock);
+    QSignalSpy totals(panel.get(), &AppTablePanel::sigSendPosiTAsset);
+    StockSearch s;
+    s.code = QStringLiteral("00700");
+    s.exchange = 7;
+    TradingInstanceMessage::sendStock(s, true);
+    EXPECT_EQ(toWatchList.count(), 1);
+
+    TradingInstanceMessage::sendListMessage(message(4));
+    EXPECT_TRUE(panel->isTradeLogin());
+    TradingInstanceMessage::sendListMessage(message(3));
+    EXPECT_FALSE(panel->isTradeLogin());
+    EXPECT_EQ(totals.count(), 1) << "a logout clears the pages once";
+    TradingInstanceMessage::sendListMessage(message(5));
+    EXPECT_EQ(panel->currentPage(), panel->conditionPage());
+
+    // A host on its way out hears nothing more.
+    panel.reset();
+    TradingInstanceMessage::sendStock(s, true);
+    TradingInstanceMessage::sendListMessage(message(3));
+    EXPECT_EQ(toWatchList.count(), 1);
+    EXPECT_EQ(totals.count(), 1);
+}
+
+TEST_F(AppTablePanelOnTheHub, ARowStockGoesOutThroughTheHub)
+{
+    ListeningPanel other;
+    QSignalSpy toWatchList(panel.get(), &AppTablePanel::sigSendToSelfStock);
+    TradePositionNodeData p;
+    p.code = QStringLiteral("00005");
+    p.exchange = 7;
+    p.volume = p.volumeInt = 100;
+    panel->positionsPage()->setPositionSource([&] { return QList<TradePositionNodeData>{p}; });
+    panel->receiveMessage(message(4));
+    QV::RspInfoField ok{};
+    panel->positionsPage()->slotRespTradePosition(ok);
+    panel->positionsPage()->refreshData();
+    auto* table = reinterpret_cast<QTableWidget*>(panel->positionsPage()->table());
+    ASSERT_GE(table->rowCount(), 1);
+    emit table->itemClicked(table->item(0, 0));
+    ASSERT_EQ(other.stocks.size(), 1);
+    EXPECT_EQ(other.stocks[0].code, QStringLiteral("00005"));
+    EXPECT_EQ(other.stocks[0].exchange, 7);
+    EXPECT_EQ(toWatchList.count(), 0) << "the host hears its own row back, but keeps it off the watch list";
 }
 
 } // namespace

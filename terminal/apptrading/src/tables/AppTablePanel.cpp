@@ -2,6 +2,7 @@
 
 #include "ModifyWindows.h"
 #include "MoreTradePanel.h"
+#include "TradingInstanceMessage.h"
 
 #include "AppConditionWidget.h"
 #include "AppEntrustWidget.h"
@@ -16,6 +17,7 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/Border.h>
+#include <SarvikChartLib/MoveShrMag.h>
 #include <SarvikChartLib/MessageDialog.h>
 #include <SarvikChartLib/PRadioButton.h>
 #include <SarvikChartLib/ShieldSpritKeyFilter.h>
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -45,23 +48,17 @@ int hostTabFontSize()
 
 } // namespace
 
-int AppTablePanel::titleHeight()
-{
-    return ScreensDpi::getInstance().getFontsize() + 18;
-}
-
 AppTablePanel::AppTablePanel(QWidget* parent)
-    : QWidget(parent)
+    : TradingBaseWidget(parent)
 {
+    moveFilter()->setMoveshr(true, true);
     installModifyWindows();
-    m_postStock = [this](const StockSearch& stock, bool active) { receiveStock(stock, active); };
+    m_postStock = [](const StockSearch& stock, bool active) { TradingInstanceMessage::sendStock(stock, active); };
     m_account = [] { return SystemSingleton::getInstance()->getFoundsAccount(); };
     m_loginStatus = [] { return LocalMemoryCache::getInstance()->getAccountLoginStatus(); };
     qRegisterMetaType<QString>("QString&");
     setAttribute(Qt::WA_StyledBackground, true);
 
-    m_pTitle = new Border(this);
-    m_pTitle->setObjectName(QStringLiteral("appTradingTitleBd"));
     m_pKeyFilter = new ShieldSpritKeyFilter(this);
 
     const double rate = ScreensDpi::getInstance().getRealRate();
@@ -181,7 +178,7 @@ AppTablePanel::AppTablePanel(QWidget* parent)
 
     m_pChannelThread->start(QThread::InheritPriority);
 
-    auto* layout = new QHBoxLayout(m_pTitle);
+    auto* layout = new QHBoxLayout(titleBar());
     layout->setContentsMargins(3, 2, 6, 2);
     layout->addSpacing(5);
     layout->addWidget(m_pPositionsTab);
@@ -195,6 +192,11 @@ AppTablePanel::AppTablePanel(QWidget* parent)
     layout->addWidget(m_pRefreshBtn);
     layout->addSpacing(5);
     layout->addWidget(m_pOrderWindowBtn);
+
+    // The pages share the frame's content cell below the title strip; only the shown one counts.
+    for (QWidget* page : std::initializer_list<QWidget*>{m_pPositionsPage, m_pEntrustPage, m_pHistoryPage, m_pConditionPage})
+        gridLayout()->addWidget(page, 1, 0);
+    gridLayout()->setRowStretch(1, 1);
 }
 
 AppTablePanel::~AppTablePanel()
@@ -430,12 +432,9 @@ void AppTablePanel::conditionNotice(const QString& text)
 
 void AppTablePanel::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    TradingBaseWidget::resizeEvent(event);
     const int h = titleHeight();
-    m_pTitle->setGeometry(0, 0, width(), h);
     m_pRefreshBtn->setFixedSize(h - 4, h - 4);
-    for (QWidget* page : std::initializer_list<QWidget*>{m_pPositionsPage, m_pEntrustPage, m_pHistoryPage, m_pConditionPage})
-        page->setGeometry(2, h - 1, width() - 4, height() - h - 1);
 }
 
 void AppTablePanel::reSetSize()

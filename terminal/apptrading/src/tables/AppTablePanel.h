@@ -1,10 +1,11 @@
 #pragma once
 
+#include "TradingBaseWidget.h"
+
 #include <SarvikBLL/StockSearch.h>
 
 #include <QString>
 #include <QVariant>
-#include <QWidget>
 
 #include <functional>
 
@@ -14,7 +15,6 @@ class AppHistoryWidget;
 class AppPositionsWidget;
 class AppTableBaseWidget;
 class AppTradingChannel;
-class Border;
 class GifButton;
 class PRadioButton;
 class QButtonGroup;
@@ -24,12 +24,12 @@ class QRadioButton;
 class QThread;
 class ShieldSpritKeyFilter;
 
-// The lower half of the trading page: a title strip with four tabs (positions, today's orders,
-// history, condition orders), the refresh and order-window buttons, and one table page at a
-// time. It tells the pages when the trade account logs in or out, refreshes the current one,
-// passes row stocks on to the other panels and runs the history channel on its own thread.
-// GUI thread; the channel's work crosses only by queued calls.
-class AppTablePanel : public QWidget {
+// The lower half of the trading page: the panel frame's title strip with four tabs (positions,
+// today's orders, history, condition orders), the refresh and order-window buttons, and one
+// table page at a time. It tells the pages when the trade account logs in or out, refreshes the
+// current one, posts row stocks to the other panels through the trading hub and runs the history
+// channel on its own thread. GUI thread; the channel's work crosses only by queued calls.
+class AppTablePanel : public TradingBaseWidget {
     Q_OBJECT
 public:
     explicit AppTablePanel(QWidget* parent = nullptr);
@@ -41,11 +41,12 @@ public:
     void updatePositions(bool changeState);
     void sendWatchListStock(const StockSearch& stock);
 
-    // The trading message hub's two receivers.
-    void receiveStock(const StockSearch& stock, bool active);
-    void receiveMessage(const QVariant& message);
+    // The trading message hub's two receivers; the frame connects them to the hub.
+    void receiveStock(const StockSearch& stock, bool active) override;
+    void receiveMessage(const QVariant& message) override;
 
-    // Seams (GUI thread, before use): where a row's stock is posted (the trading message hub),
+    // Seams (GUI thread, before use): where a row's stock is posted (by default the trading
+    // message hub, which hands it back to this host as to every other panel),
     // what opens the order window, and the account the login messages belong to.
     void setStockPoster(std::function<void(const StockSearch&, bool)> poster) { m_postStock = std::move(poster); }
     void setOrderWindowOpener(std::function<void(const StockSearch&)> opener) { m_openOrderWindow = std::move(opener); }
@@ -65,7 +66,6 @@ public:
     bool isTradeLogin() const { return m_bTradeLogin; }
     QThread* channelThread() const { return m_pChannelThread; }
     AppTradingChannel* tradingChannel() const { return m_pTradingChannel; }
-    static int titleHeight();
 
 signals:
     void sigUnLockTrade();
@@ -114,7 +114,6 @@ private:
     GifButton* m_pRefreshBtn = nullptr;
     QThread* m_pChannelThread = nullptr;
     AppTradingChannel* m_pTradingChannel = nullptr;
-    Border* m_pTitle = nullptr;
 
     QString m_loggedAccount;
     std::function<void(const StockSearch&, bool)> m_postStock;
