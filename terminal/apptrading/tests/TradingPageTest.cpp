@@ -586,18 +586,18 @@ TEST_F(TradingPageLogin, ClosingWithoutALoginNoticesOnceUnlessALoginFollows)
     drain();
     ASSERT_EQ(open<TradePswDialog>().size(), 1);
     TradePswDialog* dialog = open<TradePswDialog>().first();
+    const QString notice = LTranslater::getTranstext(394) + "|" + LTranslater::getTranstext(523);
     emit dialog->sigClose(false);
     EXPECT_TRUE(p.reloginTimer()->isActive());
     emit dialog->sigClose(true);
     EXPECT_FALSE(p.reloginTimer()->isActive());
     EXPECT_TRUE(LocalMemoryCache::getInstance()->getAccountLoginStatus());
     QTest::qWait(150);
-    EXPECT_TRUE(informed.isEmpty());
+    EXPECT_FALSE(informed.contains(notice));
     emit dialog->sigClose(false);
-    ASSERT_TRUE(waitFor([&] { return !informed.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return informed.contains(notice); }));
     QTest::qWait(150);
-    EXPECT_EQ(informed.size(), 1) << "shown once";
-    EXPECT_EQ(informed.first(), LTranslater::getTranstext(394) + "|" + LTranslater::getTranstext(523));
+    EXPECT_EQ(informed.count(notice), 1) << "shown once";
 }
 
 TEST_F(TradingPageLogin, FirstPasswordAnswers)

@@ -236,7 +236,7 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     connect(m_tablePanel, &AppTablePanel::sigSendToSelfStock, m_selfList, &SelfStockList::slotReceiveStockData);
     connect(m_tradingPanel, &TradingBaseWidget::sigRaise, this, &SarvikAppTrading::getRaiseWidget);
     connect(m_stockPanel, &TradingBaseWidget::sigRaise, this, &SarvikAppTrading::getRaiseWidget);
-    // MERGE-TABLEBASE connect(m_tablePanel, &TradingBaseWidget::sigRaise, this, &SarvikAppTrading::getRaiseWidget);
+    connect(m_tablePanel, &TradingBaseWidget::sigRaise, this, &SarvikAppTrading::getRaiseWidget);
     connect(m_selfList, &SelfStockList::sigRaise, this, &SarvikAppTrading::getRaiseWidget);
     connect(m_assetMover, &MoveShrMag::sigRaise, this, &SarvikAppTrading::getRaiseWidget);
     connect(m_tradingPanel, &TradingPanel::sigMiniTick, m_stockPanel, &AppStockPanel::slotMiniTick,
