@@ -83,7 +83,7 @@ TEST(MainContent, SwitchPageActivatesSetCurrentPageDoesNot)
 {
     MainContent content;
     CountingPage market(nullptr, true);
-    SarvikAppTrading trading(nullptr, false);
+    CountingPage trading(nullptr, false);
     content.addPage(&market);
     content.addPage(&trading);
     content.setCurrentPage(&market);

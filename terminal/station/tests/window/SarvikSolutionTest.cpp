@@ -379,6 +379,13 @@ TEST(SarvikSolution, ToolMenuTogglesAndMaximizeFollowsTheWindow)
     // Covering the available area counts as maximized; the maximize button restores the
     // centred minimum size and clears the state.
     EXPECT_TRUE(window->titleWidget()->maxState());
+    // The test screen is narrower than the minimum width the trading page asks for (at least
+    // 1000): give the window room to restore to a smaller size.
+    if (window->minimumWidth() >= available().width()) {
+        window->setMinimumWidth(available().width() / 2);
+        ScreensDpi::getInstance().setMinwidth(available().width() / 2);
+        window->setGeometry(available());
+    }
     window->onMaxSize();
     EXPECT_FALSE(window->titleWidget()->maxState());
     EXPECT_LT(window->width(), available().width());
