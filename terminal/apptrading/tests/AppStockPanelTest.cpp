@@ -20,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -445,6 +446,7 @@ TEST_F(StockPanel, PollsTheServerTimeAndRefreshesOnSchedule)
         {panelMs(8, 45, 0, 1), 30000, 9},
         {std::numeric_limits<double>::quiet_NaN(), 30000, 9},
         {-5.0, 30000, 9},
+        {0.0, 30000, 9},
         {1e300, 30000, 9},
     };
     for (const Tick& t : day) {
@@ -490,6 +492,28 @@ TEST_F(StockPanel, OneRefreshAtATimeAndNoneTouchesAGonePanel)
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(finished.load(), 1);
     EXPECT_EQ(started.load(), 1);
+}
+
+TEST_F(StockPanel, StripFiguresGoWithTheirStock)
+{
+    panel->setMiniWidth(QSize(300, 0), true);
+    place(600);
+    MiniTradingTickWidget* strip = panel->tickWidget();
+    panel->receiveStock(panelStock(QStringLiteral("00700"), 7), false);
+    const QImage empty = strip->grab().toImage();
+    const QList<MiniTickModel> prices = {{1, QString(), QStringLiteral("365.200")}, {1, QString(), QStringLiteral("+1.20%")}};
+    const QList<MiniTickModel> summary = {{0, QStringLiteral("High "), QStringLiteral("369.000")}};
+    panel->slotMiniTick(prices, summary);
+    const QImage filled = strip->grab().toImage();
+    ASSERT_NE(filled, empty);
+    // The same stock again (activation, a right change) keeps them.
+    panel->resendStock(true);
+    rights[{7, false}] = true;
+    panel->onPowerChange(2);
+    EXPECT_EQ(strip->grab().toImage(), filled);
+    // Another stock: nothing of the previous one stays on the strip.
+    panel->receiveStock(panelStock(QStringLiteral("00005"), 7), false);
+    EXPECT_EQ(strip->grab().toImage(), empty);
 }
 
 } // namespace

@@ -98,6 +98,8 @@ AppStockPanel::AppStockPanel(QWidget* parent)
 
     m_deal = new DealTableWidget(1, nullptr);
     m_deal->setObjectName(QStringLiteral("trade_dealWidget"));
+    // Lets the skin draw the table's background and its edge towards the charts.
+    m_deal->setAttribute(Qt::WA_StyledBackground);
     m_deal->setMaximumWidth(dealNormalWidth());
 
     // Raised wherever the rights were read; widgets are touched only on the GUI thread.
@@ -158,6 +160,8 @@ void AppStockPanel::receiveStock(const StockSearch& stock, bool active)
     m_title->setText(AppStockPanelRules::title(stock));
     m_title->adjustSize();
     showMark(stock);
+    // The strip's figures belong to the stock shown so far; the new one's follow with its first tick.
+    if (stock != m_stockWidget->getStock()) m_tick->updateData({}, {});
     m_stockWidget->setStockSearch(stock, active);
     updateDealTable();
 }
@@ -348,6 +352,8 @@ void AppStockPanel::onPowerChange(int code)
 
 void AppStockPanel::slotGetServerTime(double serverTime)
 {
+    // An answer without a time of its own carries 0, which would read as a night-time refresh.
+    if (!(serverTime > 0)) return;
     const ServerTimeSchedule::Step step = m_schedule->onServerTime(serverTime);
     if (step.refresh) refreshInstrumentFile();
     if (step.intervalMs != 0) m_timer->start(step.intervalMs);
