@@ -207,6 +207,8 @@ TEST_F(StockPanel, TableBecomesAllowedOnceThePanelIsWideEnough)
     EXPECT_TRUE(panel->dealTableAllowed());
     EXPECT_EQ(dealWidth(), 170);
     EXPECT_EQ(tickWidth(), 471 - 170);
+    // No stock chosen yet: the table subscribes nothing.
+    EXPECT_EQ(panel->dealTable()->getDataChannel(), nullptr);
 }
 
 TEST_F(StockPanel, ScreenRateScalesTheTable)

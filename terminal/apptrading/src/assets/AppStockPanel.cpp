@@ -347,6 +347,7 @@ void AppStockPanel::openStockPage()
 
 void AppStockPanel::onPowerChange(int code)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (code == 2 || code == 4) receiveStock(m_stock, true);
 }
 
