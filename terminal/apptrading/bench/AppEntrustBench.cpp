@@ -2,6 +2,7 @@
 // row 0 and at row 4,999, to show the row index makes them alike), a full refill after a
 // filter change against inserting the same rows into a bare QTableWidget in the same run, and
 // one debounced search refill.
+#include "BenchApplication.h"
 #include "AppEntrustWidget.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -37,7 +38,7 @@ QApplication& application()
     static char name[] = "SarvikAppTrading_bench";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = sharedBenchApplication(argc, argv);
     return *app;
 }
 

@@ -1,6 +1,7 @@
 // History of 20,000 records: a market filter, a search text or a sort change rebuilds the
 // display list and adds its first page of rows.
 
+#include "BenchApplication.h"
 #include "AppHistoryWidget.h"
 
 #include <SarvikChartLib/CustomTable.h>
@@ -22,7 +23,7 @@ QApplication* historyBenchApp()
     static char* argv[] = {name, nullptr};
     static QApplication* a = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
+        return sharedBenchApplication(argc, argv);
     }();
     return a;
 }

@@ -1,6 +1,7 @@
 // Positions: a pushed price row on the quote thread (one lookup under the lock), and the
 // one-second re-valuation with its cell updates on the GUI thread, for 50 instruments.
 
+#include "BenchApplication.h"
 #include "AppPositionsWidget.h"
 
 #include <SarvikBLL/communication/QuoteDef.h>
@@ -23,7 +24,7 @@ QApplication* positionsBenchApp()
     static char* argv[] = {name, nullptr};
     static QApplication* a = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
+        return sharedBenchApplication(argc, argv);
     }();
     return a;
 }

@@ -1,6 +1,7 @@
 // Figures of the order entry: the price step and grid check per price, and the ladder under
 // books pushed from the channel's thread (the write, and a repaint against painting the same
 // rows into an image in the same run).
+#include "BenchApplication.h"
 #include "PriceTickRule.h"
 #include "SellOrBuyWidget.h"
 
@@ -72,7 +73,7 @@ QApplication* app()
     static char* argv[] = {name, nullptr};
     static QApplication* a = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
+        return sharedBenchApplication(argc, argv);
     }();
     return a;
 }

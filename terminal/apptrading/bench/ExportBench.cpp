@@ -2,6 +2,7 @@
 // its rename) against writing the same cells with libxlsxwriter directly, in the same run.
 // The figure to read is the ratio of the two, and the time the GUI thread spends starting it.
 
+#include "BenchApplication.h"
 #include "AppHistoryWidget.h"
 #include "ExportWorkbook.h"
 
@@ -27,7 +28,7 @@ QApplication* exportBenchApp()
     static char* argv[] = {name, nullptr};
     static QApplication* a = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
+        return sharedBenchApplication(argc, argv);
     }();
     return a;
 }

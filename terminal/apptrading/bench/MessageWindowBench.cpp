@@ -1,6 +1,7 @@
 // The trade message window with 1,000 deals, all pages asked for: scrolling a page of ten cards
 // and painting what it exposes, against filling an image of the window's viewport.
 
+#include "BenchApplication.h"
 #include "MessageWindow.h"
 
 #include <SarvikBLL/TradeOverInfoData.h>
@@ -23,7 +24,7 @@ QApplication* messageBenchApp()
     static char* argv[] = {name, nullptr};
     static QApplication* a = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
+        return sharedBenchApplication(argc, argv);
     }();
     return a;
 }

@@ -2,6 +2,7 @@
 // order-system channel (prompts answered at once), against a direct reqOrderBuySell of the
 // same request in the same run; and a stock switch of the ticket over 16 distinct stocks
 // (kinds, entries, ladder, quantities; the web lookups run on the pool and are not waited for).
+#include "BenchApplication.h"
 #include "ButtonLine.h"
 #include "StockNumWidget.h"
 #include "TypeCombox.h"
@@ -39,7 +40,7 @@ QApplication* ticketApp()
     static char* argv[] = {name, nullptr};
     static QApplication* a = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance()) : [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
+        return sharedBenchApplication(argc, argv);
     }();
     // The ticket tells its order kinds apart by their texts.
     static const bool texts = LTranslater::loadFile(

@@ -11,11 +11,20 @@
 //                    the single-stock page, pick stocks, switch periods, add an overlay and an
 //                    own price, open the four-chart window and F10, look at the lower tab area,
 //                    close: exit 0; company-profile addresses are recorded as "url ..." lines)
-//                    or "market" (log in, work the market page: markets, blocks, sort, scroll,
-//                    overflow, watch list, the order book folded; close: exit 0).
+//                    "market" (log in, work the market page: markets, blocks, sort, scroll,
+//                    overflow, watch list, the order book folded; close: exit 0), "trading"
+//                    (log in, open the trading page, log the trade account in with
+//                    QV_E2E_TRADE_PASSWORD, binding the device with the code the test writes to
+//                    QV_E2E_SMS_FILE, place, change and cancel an order, place one the test
+//                    fills ("fill order <id>" lines), look at the messages, positions, assets
+//                    and lending, move panels ("panel NAME L T W H" lines), close: exit 0) or
+//                    "tradingagain" (log in, open the trading page, log its panels, restore the
+//                    default layout, log them again ("default ..."), log out: exit 100).
 //   Lines "geometry L T W H" and "available L T W H" give the main window's place and its
 //   screen's available area.
 #include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
@@ -33,6 +42,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QPixmap>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -44,6 +54,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -252,6 +263,14 @@ private:
         }
         if (scenario == QStringLiteral("market")) {
             addMarketSteps();
+            return;
+        }
+        if (scenario == QStringLiteral("trading")) {
+            addTradingSteps();
+            return;
+        }
+        if (scenario == QStringLiteral("tradingagain")) {
+            addTradingAgainSteps();
             return;
         }
         if (scenario == QStringLiteral("logout")) {
@@ -609,6 +628,379 @@ private:
                            1000, true});
     }
 
+    // --- the trading page ------------------------------------------------------------------
+    QWidget* tradingPage() const { return visibleOf("SarvikAppTrading"); }
+
+    template <typename T = QWidget>
+    static T* partOf(QWidget* root, const char* className, const QString& name = QString())
+    {
+        if (!root) return nullptr;
+        for (QWidget* w : root->findChildren<QWidget*>())
+            if (w->inherits(className) && (name.isEmpty() || w->objectName() == name)) return static_cast<T*>(w);
+        return nullptr;
+    }
+
+    // Clicks the entries of the navigation menu from the top until the trading page shows.
+    bool openTradingPage()
+    {
+        if (tradingPage()) return true;
+        QWidget* nav = partOf(m_main, "NavigationMenu");
+        if (!nav) return false;
+        m_navY = m_navY < 0 || m_navY > nav->height() ? 0 : m_navY + 6;
+        QTest::mouseClick(nav, Qt::LeftButton, Qt::NoModifier, QPoint(nav->width() / 2, m_navY));
+        return tradingPage() != nullptr;
+    }
+
+    void writePanels(const QString& word)
+    {
+        QWidget* page = tradingPage();
+        if (!page) return;
+        for (const char* name : {"TradingPanel", "SelfStockList", "AppStockPanel", "AppTablePanel"}) {
+            QWidget* w = partOf(page, name);
+            if (!w) continue;
+            const QRect g = w->geometry();
+            write(QStringLiteral("%1 %2 %3 %4 %5 %6").arg(word, QLatin1String(name)).arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height()));
+        }
+        if (auto* area = page->findChild<QScrollArea*>(QStringLiteral("tradeAssetArea"))) {
+            const QRect g = area->geometry();
+            write(QStringLiteral("%1 AssetArea %2 %3 %4 %5").arg(word).arg(g.left()).arg(g.top()).arg(g.width()).arg(g.height()));
+        }
+    }
+
+    static bool tradeLoggedIn() { return LocalMemoryCache::getInstance()->getAccountLoginStatus(); }
+
+    // The trade login: the unlock button opens the dialog, the password is typed, an unbound
+    // device is bound with the code the test hands over.
+    bool tradeLogin()
+    {
+        if (tradeLoggedIn()) return true;
+        if (QWidget* bind = topLevel("BindDialog")) {
+            auto* code = bind->findChild<QLineEdit*>(QStringLiteral("numEdit"));
+            if (!m_smsAsked) {
+                shot(bind, QStringLiteral("e2e-trading-bind"));
+                for (QPushButton* b : bind->findChildren<QPushButton*>())
+                    if (b->objectName().startsWith(QStringLiteral("verifyBtn"))) b->click();
+                write(QStringLiteral("sms requested"));
+                m_smsAsked = true;
+                return false;
+            }
+            QFile file(QString::fromLocal8Bit(qgetenv("QV_E2E_SMS_FILE")));
+            if (!code || !file.open(QIODevice::ReadOnly)) return false;
+            const QString sms = QString::fromLatin1(file.readAll()).trimmed();
+            if (sms.isEmpty() || m_smsTyped) return false;
+            code->clear();
+            QTest::keyClicks(code, sms);
+            m_smsTyped = true;
+            if (auto* ok = bind->findChild<QPushButton*>(QStringLiteral("sellButton")))
+                QTimer::singleShot(0, ok, [ok] { ok->click(); });
+            return false;
+        }
+        QWidget* dialog = topLevel("TradePswDialog");
+        if (!dialog) {
+            if (m_loginClock.isValid() && m_loginClock.elapsed() < 3000) return false;
+            m_loginClock.start();
+            if (auto* unlock = partOf<QPushButton>(tradingPage(), "QPushButton", QStringLiteral("unLockTradeBtn")))
+                QTimer::singleShot(0, unlock, [unlock] { unlock->click(); });
+            return false;
+        }
+        QLineEdit* password = nullptr;
+        for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+            if (e->echoMode() == QLineEdit::Password && e->isVisible()) password = e;
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okBtn"));
+        if (!password || !ok || !ok->isEnabled()) return false;
+        if (m_tradeLoginClock.isValid() && m_tradeLoginClock.elapsed() < 4000) return false;
+        if (!m_loginShot) {
+            shot(dialog, QStringLiteral("e2e-trading-login"));
+            m_loginShot = true;
+        }
+        m_tradeLoginClock.start();
+        password->clear();
+        QTest::keyClicks(password, QString::fromLocal8Bit(qgetenv("QV_E2E_TRADE_PASSWORD")));
+        QTimer::singleShot(0, ok, [ok] { ok->click(); });
+        return false;
+    }
+
+    static QLineEdit* editOf(QWidget* ticket, const char* part)
+    {
+        QWidget* w = partOf(ticket, part);
+        return w ? w->findChild<QLineEdit*>(QStringLiteral("cnumEdit")) : nullptr;
+    }
+
+    // Types a price and a quantity into the order ticket and presses buy; the confirmation is
+    // answered by the next step.
+    bool enterOrder(double factor)
+    {
+        QWidget* ticket = partOf(tradingPage(), "TradingPanel");
+        QLineEdit* price = editOf(ticket, "ButtonLine");
+        QLineEdit* quantity = editOf(ticket, "StockNumWidget");
+        auto* buy = ticket ? ticket->findChild<QPushButton*>(QStringLiteral("buyButton")) : nullptr;
+        if (!price || !quantity || !buy || !buy->isVisible() || !buy->isEnabled()) return false;
+        const double last = price->text().toDouble();
+        if (last <= 0) return false;
+        // 00700 trades in steps of 0.2 between 200 and 500.
+        const double p = std::max(0.2, std::round(last * factor / 0.2) * 0.2);
+        price->selectAll();
+        QTest::keyClicks(price, QString::number(p, 'f', 1));
+        // One board lot.
+        const int lot = std::max(1, StockSearchCache::getInstance()->quickGet(QStringLiteral("00700"), 7).tradingUnit);
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QString::number(lot));
+        m_orderPrice = p;
+        m_orderVolume = lot;
+        write(QStringLiteral("buying %1 00700 at %2").arg(lot).arg(p, 0, 'f', 1));
+        QTimer::singleShot(0, buy, [buy] { buy->click(); });
+        return true;
+    }
+
+    bool confirmOrder(const QString& picture)
+    {
+        QWidget* confirm = topLevel("TradeMessage");
+        if (!confirm) return false;
+        auto* ok = confirm->findChild<QPushButton*>(QStringLiteral("buyButton"));
+        if (!ok) ok = confirm->findChild<QPushButton*>(QStringLiteral("sellButton"));
+        if (!ok) return false;
+        shot(confirm, picture);
+        QTimer::singleShot(0, ok, [ok] { ok->click(); });
+        return true;
+    }
+
+    // The id of the newest open order of 00700 at the price typed last, once the order list has it.
+    QString newOrderId() const
+    {
+        for (const TradeEntrustNodeData& o : OMSTradeChannel::getInstance()->getEntrustList())
+            if (o.code == QStringLiteral("00700") && std::abs(o.price - m_orderPrice) < 1e-6 && o.tradedVolume < o.volume &&
+                !m_knownOrders.contains(o.orderId))
+                return o.orderId;
+        return QString();
+    }
+
+    static void sendCommand(int command)
+    {
+        StockSearch s;
+        s.kind = StockSearch::KindCommand;
+        s.target = 0;
+        s.command = command;
+        FrameManager::getInstance()->FrameManagerSendMessage(s);
+    }
+
+    // Clicks a row button of today's orders ("operateBtnChange", "operateBtnRevoke").
+    bool clickRowButton(const QString& name)
+    {
+        QWidget* table = partOf(tradingPage(), "AppEntrustWidget");
+        if (!table) return false;
+        for (QPushButton* b : table->findChildren<QPushButton*>(name))
+            if (b->isVisible() && b->isEnabled()) {
+                QTimer::singleShot(0, b, [b] { b->click(); });
+                return true;
+            }
+        return false;
+    }
+
+    // Presses the confirming button of whatever question box is up.
+    bool confirmBox(const QString& picture)
+    {
+        QWidget* box = topLevel("MessageDialog");
+        if (!box) box = topLevel("TradeMessage");
+        if (!box) return false;
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            if (b->isVisible() && (b->text() == LTranslater::getTranstext(12) || b->objectName() == QStringLiteral("buyButton") ||
+                                   b->objectName() == QStringLiteral("sellButton")))
+                ok = b;
+        if (!ok) return false;
+        shot(box, picture);
+        QTimer::singleShot(0, ok, [ok] { ok->click(); });
+        return true;
+    }
+
+    void addTradingSteps()
+    {
+        auto add = [this](const char* name, std::function<bool()> poll, int limitMs = 30000, bool required = true) {
+            m_steps.push_back({QString::fromLatin1(name), std::move(poll), limitMs, required});
+        };
+        add("open the trading page", [this] { return openTradingPage(); });
+        add("trading page filled", [this] { return settle(3000); });
+        add("trading page picture", [this] {
+            shot(tradingPage(), QStringLiteral("e2e-trading-before-login"));
+            writePanels(QStringLiteral("start"));
+            return true;
+        });
+        add("log the trade account in", [this] { return tradeLogin(); }, 90000);
+        add("trading page after the login", [this] {
+            if (!settle(3000)) return false;
+            shot(tradingPage(), QStringLiteral("e2e-trading-after-login"));
+            return true;
+        });
+        add("pick a stock in the watch list", [this] {
+            QWidget* list = partOf(tradingPage(), "SelfStockList");
+            QWidget* rows = partOf(list, "OptionStocksArea");
+            QWidget* ticket = partOf(tradingPage(), "TradingPanel");
+            if (!rows || !ticket) return false;
+            if (!m_pressed) {
+                QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, QPoint(rows->width() / 2, 45));
+                m_pressed = true;
+                return false;
+            }
+            m_pressed = false;
+            return settle(1500);
+        }, 20000, false);
+        add("choose 00700", [this] {
+            if (!m_pressed) {
+                sendStock(QStringLiteral("00700"), 7, 10);
+                m_pressed = true;
+            }
+            if (!settle(3000)) return false;
+            m_pressed = false;
+            return true;
+        });
+        add("place a limit order", [this] { return enterOrder(0.9); });
+        add("confirm the limit order", [this] { return confirmOrder(QStringLiteral("e2e-trading-confirm")); });
+        add("today's orders shows it", [this] {
+            if (m_openOrder.isEmpty()) {
+                sendCommand(2);
+                const QString id = newOrderId();
+                if (id.isEmpty()) return false;
+                m_openOrder = id;
+                m_knownOrders << id;
+                write(QStringLiteral("placed order %1").arg(id));
+            }
+            if (!settle(1500)) return false;
+            shot(tradingPage(), QStringLiteral("e2e-trading-orders"));
+            return true;
+        });
+        add("change its price in the row", [this] {
+            if (!m_pressed) {
+                m_pressed = clickRowButton(QStringLiteral("operateBtnChange"));
+                return false;
+            }
+            if (QWidget* change = visibleOf("ChgPriceView")) {
+                if (!settle(800)) return false;
+                shot(tradingPage(), QStringLiteral("e2e-trading-change"));
+                if (auto* edit = change->findChild<QLineEdit*>()) {
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QString::number(m_orderPrice - 0.2, 'f', 1));
+                    QTest::keyClick(edit, Qt::Key_Return);
+                }
+                m_pressed = false;
+                return true;
+            }
+            return confirmBox(QStringLiteral("e2e-trading-change"));
+        }, 20000, false);
+        add("confirm the change", [this] {
+            confirmBox(QStringLiteral("e2e-trading-change-confirm"));
+            return settle(2000);
+        }, 10000, false);
+        add("cancel it", [this] {
+            if (!m_pressed) {
+                m_pressed = clickRowButton(QStringLiteral("operateBtnRevoke"));
+                return false;
+            }
+            if (confirmBox(QStringLiteral("e2e-trading-cancel"))) m_pressed = false;
+            for (const TradeEntrustNodeData& o : OMSTradeChannel::getInstance()->getEntrustList())
+                if (o.orderId == m_openOrder && (o.status == 5 || o.status == 6 || o.statusText.contains(QStringLiteral("ancel")))) {
+                    m_pressed = false;
+                    return settle(500);
+                }
+            return false;
+        }, 30000, false);
+        add("place an order that fills", [this] { return enterOrder(1.0); });
+        add("confirm the order that fills", [this] { return confirmOrder(QStringLiteral("e2e-trading-confirm-fill")); });
+        add("the test fills it", [this] {
+            if (m_fillOrder.isEmpty()) {
+                m_fillOrder = newOrderId();
+                if (m_fillOrder.isEmpty()) return false;
+                m_knownOrders << m_fillOrder;
+                write(QStringLiteral("fill order %1 at %2 volume %3").arg(m_fillOrder).arg(m_orderPrice, 0, 'f', 1).arg(m_orderVolume));
+            }
+            for (const TradeOverInfoData& d : OMSTradeChannel::getInstance()->getTradeList())
+                if (d.orderId == m_fillOrder) return true;
+            return false;
+        }, 30000);
+        add("message window", [this] {
+            QWidget* window = topLevel("MessageWindow");
+            if (!window) {
+                if (!m_pressed) {
+                    if (auto* b = anyChild<QPushButton>(QStringLiteral("menumMessageBtn"))) QTimer::singleShot(0, b, [b] { b->click(); });
+                    m_pressed = true;
+                }
+                return false;
+            }
+            if (!settle(2000)) return false;
+            m_pressed = false;
+            shot(window, QStringLiteral("e2e-trading-messages"));
+            window->close();
+            return true;
+        });
+        add("positions and assets", [this] {
+            sendCommand(1);
+            if (!settle(2500)) return false;
+            shot(tradingPage(), QStringLiteral("e2e-trading-positions"));
+            return true;
+        });
+        add("lending dialog", [this] {
+            QWidget* loan = visibleOf("StockLoanWidget");
+            if (!loan) {
+                if (!m_pressed) sendStock(QStringLiteral("00700"), 7, 11);
+                m_pressed = true;
+                return false;
+            }
+            if (!settle(2000)) return false;
+            m_pressed = false;
+            shot(loan, QStringLiteral("e2e-trading-lending"));
+            loan->hide();
+            return true;
+        });
+        add("move and resize panels", [this] {
+            QWidget* page = tradingPage();
+            QWidget* stock = partOf(page, "AppStockPanel");
+            QWidget* table = partOf(page, "AppTablePanel");
+            if (!stock || !table) return false;
+            stock->move(stock->x() - 20, stock->y() + 10);
+            table->setGeometry(table->x() + 15, table->y() + 20, table->width() - 40, table->height() - 30);
+            QCoreApplication::processEvents();
+            writePanels(QStringLiteral("panel"));
+            shot(page, QStringLiteral("e2e-trading-moved"));
+            write(QStringLiteral("longest stall %1 ms").arg(m_longestStall));
+            return true;
+        });
+        add("close the main window", [this] {
+            m_main->close();
+            return true;
+        }, 1000);
+    }
+
+    void addTradingAgainSteps()
+    {
+        auto add = [this](const char* name, std::function<bool()> poll, int limitMs = 30000, bool required = true) {
+            m_steps.push_back({QString::fromLatin1(name), std::move(poll), limitMs, required});
+        };
+        add("open the trading page", [this] { return openTradingPage(); });
+        add("restored layout", [this] {
+            if (!settle(3000)) return false;
+            writePanels(QStringLiteral("panel"));
+            shot(tradingPage(), QStringLiteral("e2e-trading-restored"));
+            return true;
+        });
+        add("restore the default layout", [this] {
+            auto* restore = anyChild<QPushButton>(QStringLiteral("restoreBtn"));
+            if (!restore) return false;
+            restore->click();
+            QCoreApplication::processEvents();
+            writePanels(QStringLiteral("default"));
+            shot(tradingPage(), QStringLiteral("e2e-trading-default"));
+            return true;
+        });
+        add("log out", [this] {
+            if (auto* button = m_main->findChild<QAbstractButton*>(QStringLiteral("radiusLBtn"))) {
+                QTimer::singleShot(0, button, [button] { button->click(); });
+            } else {
+                write(QStringLiteral("missing log-out button (\"radiusLBtn\"): leaving the loop with 100"));
+                QCoreApplication::exit(100);
+            }
+            return true;
+        }, 1000);
+    }
+
     bool openSettings()
     {
         if (auto* b = anyChild<QAbstractButton>(QStringLiteral("menuSettingBtn"))) {
@@ -719,6 +1111,9 @@ private:
 
     void tick()
     {
+        // The longest time the event loop did not come back to the driver's timer.
+        if (m_tickClock.isValid()) m_longestStall = std::max<qint64>(m_longestStall, m_tickClock.elapsed() - 50);
+        m_tickClock.start();
         if (m_busy || m_index >= m_steps.size()) return;
         m_busy = true; // a step may run a nested event loop (a modal dialog)
         Step& step = m_steps[m_index];
@@ -753,7 +1148,16 @@ private:
 
     QFile m_log;
     QString m_shots, m_account, m_password;
-    QElapsedTimer m_clock, m_stepClock, m_settle;
+    QElapsedTimer m_clock, m_stepClock, m_settle, m_tickClock, m_loginClock, m_tradeLoginClock;
+    qint64 m_longestStall = 0;
+    int m_navY = -1;
+    bool m_smsAsked = false;
+    bool m_smsTyped = false;
+    bool m_loginShot = false;
+    double m_orderPrice = 0;
+    int m_orderVolume = 0;
+    QString m_openOrder, m_fillOrder;
+    QStringList m_knownOrders;
     QTimer m_timer;
     std::vector<Step> m_steps;
     std::size_t m_index = 0;

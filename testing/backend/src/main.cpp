@@ -329,6 +329,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qvbackend: cannot start: a port given is taken or the state folder is unusable\n");
         return 1;
     }
+    // The demo has no telephones: a texted verification code (device binding, password reset)
+    // is written here for the person trying the terminal.
+    backend.web().setTextSink([](const std::string& phone, const std::string& code) {
+        std::printf("qvbackend: texted code %s to %s\n", code.c_str(), phone.c_str());
+        std::fflush(stdout);
+    });
     const std::string summary = backend.summary();
     if (!out.empty()) {
         // Written whole under another name, then renamed: a reader never sees half of it.

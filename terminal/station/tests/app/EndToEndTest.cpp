@@ -329,6 +329,80 @@ TEST_F(EndToEndTest, MarketPageChoosesSortsScrollsAndFolds)
     expectQuietStderr(name);
 }
 
+// The trading page as a user works it: opened from the navigation, the trade account logged
+// in (the device bound with the texted code), orders placed, changed, cancelled and one filled
+// by the order system, the messages, positions, assets and lending looked at, panels moved;
+// the next start finds them where they were, the restore command gives the defaults back and
+// logging out restarts the terminal.
+TEST_F(EndToEndTest, TradingPageTradesAndKeepsItsLayout)
+{
+    const QV::Testing::Backend::DemoUser user = QV::Testing::Backend::demoUsers().front();
+    const QString name = QStringLiteral("trading");
+    const QString smsFile = home.filePath(QStringLiteral("sms.txt"));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("QV_E2E_TRADE_PASSWORD"), QString::fromStdString(user.tradePassword));
+    extra.insert(QStringLiteral("QV_E2E_SMS_FILE"), smsFile);
+    QProcess station;
+    ASSERT_TRUE(start(station, name, name, extra));
+    // The test stands in for the user's phone and for the market: it hands over the texted
+    // code and fills the order the driver names.
+    bool smsWritten = false;
+    QStringList filled;
+    const QRegularExpression fill(QStringLiteral("fill order (\\S+) at ([0-9.]+) volume (\\d+)"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!station.waitForFinished(200) && clock.elapsed() < 300000) {
+        const QString lines = readAll(logOf(name));
+        if (!smsWritten && lines.contains(QStringLiteral("sms requested"))) {
+            const std::string code = backend->web().lastSmsCode(user.phone);
+            if (!code.empty()) {
+                QFile file(smsFile);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray::fromStdString(code));
+                smsWritten = true;
+            }
+        }
+        for (auto it = fill.globalMatch(lines); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (filled.contains(m.captured(1))) continue;
+            if (backend->oms().fill(m.captured(1).toStdString(), m.captured(3).toInt(), m.captured(2).toDouble()))
+                filled << m.captured(1);
+        }
+    }
+    const int code = finish(station, 10000);
+    const QString lines = readAll(logOf(name));
+    std::printf("%s", lines.toUtf8().constData());
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(lines.contains(QStringLiteral("failed"))) << lines.toStdString();
+    for (const char* step : {"ok open the trading page", "ok log the trade account in", "ok confirm the limit order",
+                             "ok today's orders shows it", "ok the test fills it", "ok message window", "ok lending dialog"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(step))) << step;
+    EXPECT_EQ(filled.size(), 1);
+    for (const char* picture : {"e2e-trading-before-login", "e2e-trading-login", "e2e-trading-after-login",
+                                "e2e-trading-orders", "e2e-trading-messages", "e2e-trading-moved"})
+        EXPECT_TRUE(QFile::exists(QDir::currentPath() + QStringLiteral("/screenshots/%1.png").arg(QLatin1String(picture))))
+            << picture;
+    expectQuietStderr(name);
+
+    const QString again = QStringLiteral("tradingagain");
+    EXPECT_EQ(runStation(again, again), 100);
+    ASSERT_TRUE(StationTest::waitFor([&] { return logSays(again, QStringLiteral("ok close the login dialog")); }, 180000))
+        << readAll(logOf(again)).toStdString();
+    EXPECT_TRUE(allEnded());
+    const QString second = readAll(logOf(again));
+    std::printf("%s", second.toUtf8().constData());
+    for (const char* panel : {"TradingPanel", "SelfStockList", "AppStockPanel", "AppTablePanel", "AssetArea"}) {
+        const std::vector<QRect> moved = rects(lines, QStringLiteral("panel %1").arg(QLatin1String(panel)));
+        const std::vector<QRect> restored = rects(second, QStringLiteral("panel %1").arg(QLatin1String(panel)));
+        const std::vector<QRect> first = rects(lines, QStringLiteral("start %1").arg(QLatin1String(panel)));
+        const std::vector<QRect> defaults = rects(second, QStringLiteral("default %1").arg(QLatin1String(panel)));
+        ASSERT_FALSE(moved.empty() || restored.empty() || first.empty() || defaults.empty()) << panel;
+        EXPECT_EQ(restored.front(), moved.back()) << panel << ": the layout comes back as it was left";
+        EXPECT_EQ(defaults.front(), first.front()) << panel << ": the restore command gives the first start's layout";
+    }
+    expectQuietStderr(again);
+}
+
 // A change of language ends the terminal with 101 and starts it again; the new copy logs in
 // and puts its main window where the first one was, inside the screen.
 TEST_F(EndToEndTest, LanguageSwitchRestartsWithTheWindowWhereItWas)

@@ -151,6 +151,12 @@ struct WebServices::State {
     // Trade sessions by the trade header's auth_code: the funds account.
     std::map<std::string, std::string> tradeSessions;
     std::map<std::string, std::string> smsCodes;      // telephone -> code
+    std::function<void(const std::string&, const std::string&)> textSink;
+    void text(const std::string& phone)
+    {
+        smsCodes[phone] = nextCode();
+        if (textSink) textSink(phone, smsCodes[phone]);
+    }
     std::map<std::string, std::string> pictureCodes;  // account -> code
     std::set<std::string> verifiedPhones;             // passed the code check
     std::set<std::string> boundAccounts;
@@ -508,7 +514,7 @@ std::map<std::string, Handler> makeHandlers()
         const std::string phone = str(c.data, "mobile_phone_number");
         if (phone.size() < 5)
             return refuse(s, c, WS::WrongVerifyCode, "bad telephone number");
-        s.smsCodes[phone] = s.nextCode();
+        s.text(phone);
         return answer(c);
     };
     h["/TorvexStock/user/checkverificationcode"] = [](State& s, const Call& c) {
@@ -604,7 +610,7 @@ std::map<std::string, Handler> makeHandlers()
     h["/exchange/getSmsVerifyCode"] = [](State& s, const Call& c) {
         if (!signedSession(s, c.header))
             return refuse(s, c, WS::NotLoggedIn, "signature does not match");
-        s.smsCodes[str(c.data, "phone_number")] = s.nextCode();
+        s.text(str(c.data, "phone_number"));
         return answer(c);
     };
     h["/auth/loginauthorization"] = [](State& s, const Call& c) {
@@ -1205,6 +1211,12 @@ std::string WebServices::lastSmsCode(const std::string& phone) const
     std::lock_guard<std::mutex> lock(m_state->mutex);
     auto it = m_state->smsCodes.find(phone);
     return it == m_state->smsCodes.end() ? std::string() : it->second;
+}
+
+void WebServices::setTextSink(std::function<void(const std::string& phone, const std::string& code)> sink)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->textSink = std::move(sink);
 }
 
 std::string WebServices::lastPictureCode(const std::string& account) const

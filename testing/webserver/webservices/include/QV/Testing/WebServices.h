@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -124,6 +125,9 @@ public:
 
     // The last code "sent" to a telephone (SMS) or for an account (picture); empty when none.
     std::string lastSmsCode(const std::string& phone) const;
+    // Told of every code "sent" to a telephone (the demo's stand-in for the user's phone); called
+    // on the serving thread.
+    void setTextSink(std::function<void(const std::string& phone, const std::string& code)> sink);
     std::string lastPictureCode(const std::string& account) const;
 
     // Makes a path (e.g. "/TorvexStock/auth/userlogin") fail in the given way until cleared.
