@@ -1,5 +1,6 @@
 // The assets panel under a fresh assets map: applied and repainted on the GUI thread, against
 // painting the same blocks into an image in the same run.
+#include "BenchApplication.h"
 #include "AppAssetPanel.h"
 
 #include <SarvikBLL/SystemSingleton.h>
@@ -16,14 +17,7 @@ namespace {
 
 QApplication* assetsApp()
 {
-    static QApplication* a = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "SarvikAppTrading_bench";
-        static char* argv[] = {name, nullptr};
-        return QApplication::instance() ? static_cast<QApplication*>(QApplication::instance()) : new QApplication(argc, argv);
-    }();
-    return a;
+    return benchApplication();
 }
 
 // Sixteen different maps, so no single input is learnt.

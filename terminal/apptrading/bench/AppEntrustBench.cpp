@@ -34,12 +34,7 @@ constexpr int kOrders = 5000;
 
 QApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "SarvikAppTrading_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = sharedBenchApplication(argc, argv);
-    return *app;
+    return *benchApplication();
 }
 
 TradeEntrustNodeData order(int i, int status)

@@ -18,14 +18,7 @@ namespace {
 
 QApplication* historyBenchApp()
 {
-    static int argc = 1;
-    static char name[] = "SarvikAppTrading_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return sharedBenchApplication(argc, argv);
-    }();
-    return a;
+    return benchApplication();
 }
 
 // The application must exist before the page member is built.

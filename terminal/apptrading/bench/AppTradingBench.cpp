@@ -68,14 +68,7 @@ std::vector<SimulationTradeSellBuyStruct> books()
 
 QApplication* app()
 {
-    static int argc = 1;
-    static char name[] = "SarvikAppTrading_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return sharedBenchApplication(argc, argv);
-    }();
-    return a;
+    return benchApplication();
 }
 
 void BM_LadderWriteOnChannelThread(benchmark::State& state)

@@ -23,14 +23,7 @@ namespace {
 
 QApplication* exportBenchApp()
 {
-    static int argc = 1;
-    static char name[] = "SarvikAppTrading_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return sharedBenchApplication(argc, argv);
-    }();
-    return a;
+    return benchApplication();
 }
 
 QList<AppEntrustResponseData_Node> exportBenchOrders(int n)

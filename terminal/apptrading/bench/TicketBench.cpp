@@ -35,13 +35,7 @@ namespace {
 
 QApplication* ticketApp()
 {
-    static int argc = 1;
-    static char name[] = "SarvikAppTrading_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance()) : [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return sharedBenchApplication(argc, argv);
-    }();
+    static QApplication* a = benchApplication();
     // The ticket tells its order kinds apart by their texts.
     static const bool texts = LTranslater::loadFile(
         QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../station/language/English.ini"));

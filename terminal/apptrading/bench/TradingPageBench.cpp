@@ -21,12 +21,8 @@ namespace {
 
 void pageBenchSetup()
 {
-    static int argc = 1;
-    static char name[] = "SarvikAppTrading_bench";
-    static char* argv[] = {name, nullptr};
     static bool done = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        sharedBenchApplication(argc, argv);
+        benchApplication();
         static QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         SettingSingleton::getInstance()->Initialize();
@@ -67,7 +63,8 @@ void BM_TradingPageSwitchTo(benchmark::State& state)
     QApplication::processEvents();
     for (auto _ : state) {
         page.SetActivate(true);
-        page.repaint();
+        // Everything the page shows, painted once.
+        benchmark::DoNotOptimize(page.grab());
         QApplication::processEvents();
         state.PauseTiming();
         page.SetActivate(false);

@@ -8,6 +8,7 @@
 #include "AppAssetPanel.h"
 #include "AppStockPanel.h"
 #include "AppTablePanel.h"
+#include "MoreTradePanel.h"
 #include "SetTradePassword.h"
 #include "StockLoanWidget.h"
 #include "TradePswDialog.h"
@@ -212,11 +213,23 @@ TEST_F(TradingPageLayout, ASaveFollowedByALoadReproducesEveryPanelAndTheStacking
     emit p.stockPanel()->sigRaise(p.stockPanel());
     const QString tier = p.tierText();
     EXPECT_EQ(tier, QStringLiteral("AppStockPanel/TradingSelfStockPanel/TradingPanel/QScrollArea/AppTablePanel/"));
+    // An extra order window open at the save comes back at the next start.
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    p.tradingPanel()->CreateTradeWC(3);
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+    ASSERT_NE(TradeWidget::s_tradeWidgets[3], nullptr);
+    TradeWidget::s_tradeWidgets[3]->move(120, 130);
+    const QPoint windowAt = TradeWidget::s_tradeWidgets[3]->pos();
     p.savePsize();
     EXPECT_TRUE(p.channelThread()->isFinished());
     page.reset();
+    delete TradeWidget::s_tradeWidgets[3];
+    ASSERT_EQ(TradeWidget::s_tradeWidgets[3], nullptr);
 
     auto& q = make();
+    ASSERT_NE(TradeWidget::s_tradeWidgets[3], nullptr) << "the extra order window is open again";
+    EXPECT_EQ(TradeWidget::s_tradeWidgets[3]->pos(), windowAt);
+    delete TradeWidget::s_tradeWidgets[3];
     EXPECT_EQ(q.selfList()->geometry(), self);
     EXPECT_EQ(q.tradingPanel()->pos(), ticket);
     EXPECT_EQ(q.assetArea()->geometry(), area);
@@ -411,6 +424,15 @@ TEST_F(TradingPageFrame, CommandsReachTheirPanelsOnlyWhileThePageIsActive)
         drain();
         EXPECT_EQ(p.tablePanel()->currentTab(), p.tablePanel()->tab(tab)) << tab;
     }
+    // Other codes are the ticket's: 92 opens the extra order window 2 (a logged-in account).
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    command.command = 92;
+    FrameManager::getInstance()->FrameManagerSendMessage(command);
+    drain();
+    ASSERT_NE(TradeWidget::s_tradeWidgets[2], nullptr);
+    EXPECT_TRUE(qobject_cast<MoreTradePanel*>(TradeWidget::s_tradeWidgets[2]));
+    delete TradeWidget::s_tradeWidgets[2];
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
     // A command meant for another kind of receiver is ignored.
     command.target = 3;
     command.command = 1;

@@ -808,7 +808,7 @@ private:
                                    b->objectName() == QStringLiteral("sellButton")))
                 ok = b;
         if (!ok) return false;
-        shot(box, picture);
+        if (!picture.isEmpty()) shot(box, picture);
         QTimer::singleShot(0, ok, [ok] { ok->click(); });
         return true;
     }
@@ -868,39 +868,54 @@ private:
             shot(tradingPage(), QStringLiteral("e2e-trading-orders"));
             return true;
         });
+        add("find it in today's orders", [this] {
+            QWidget* table = partOf(tradingPage(), "AppEntrustWidget");
+            auto* search = table ? table->findChild<QLineEdit*>(QStringLiteral("numEdit")) : nullptr;
+            if (!search) return false;
+            // Set, not typed: under a bare X server typed digits may reach the main window's
+            // stock search instead.
+            if (search->text() != QStringLiteral("00700")) search->setText(QStringLiteral("00700"));
+            return settle(1500);
+        }, 10000, false);
         add("change its price in the row", [this] {
-            if (!m_pressed) {
-                m_pressed = clickRowButton(QStringLiteral("operateBtnChange"));
+            QWidget* modify = topLevel("ModifyWidget");
+            if (!modify) {
+                if (!m_pressed) m_pressed = clickRowButton(QStringLiteral("operateBtnChange"));
                 return false;
             }
-            if (QWidget* change = visibleOf("ChgPriceView")) {
-                if (!settle(800)) return false;
-                shot(tradingPage(), QStringLiteral("e2e-trading-change"));
-                if (auto* edit = change->findChild<QLineEdit*>()) {
-                    edit->selectAll();
-                    QTest::keyClicks(edit, QString::number(m_orderPrice - 0.2, 'f', 1));
-                    QTest::keyClick(edit, Qt::Key_Return);
-                }
-                m_pressed = false;
-                return true;
-            }
-            return confirmBox(QStringLiteral("e2e-trading-change"));
+            QLineEdit* price = editOf(modify, "ButtonLine");
+            QPushButton* submit = modify->findChild<QPushButton*>(QStringLiteral("buyButton"));
+            if (!submit) submit = modify->findChild<QPushButton*>(QStringLiteral("sellButton"));
+            if (!price || !submit) return false;
+            if (!settle(800)) return false;
+            // The window is not the active one under a bare X server: the text is set, not typed
+            // (typed keys would go to the main window's stock search).
+            modify->activateWindow();
+            price->setText(QString::number(m_orderPrice - 0.2, 'f', 1));
+            emit price->editingFinished();
+            shot(modify, QStringLiteral("e2e-trading-change"));
+            QTimer::singleShot(0, submit, [submit] { submit->click(); });
+            return true;
         }, 20000, false);
         add("confirm the change", [this] {
-            confirmBox(QStringLiteral("e2e-trading-change-confirm"));
-            return settle(2000);
+            if (confirmBox(QStringLiteral("e2e-trading-change-confirm"))) return true;
+            return !topLevel("ModifyWidget") && settle(3000);
         }, 10000, false);
         add("cancel it", [this] {
-            if (!m_pressed) {
-                m_pressed = clickRowButton(QStringLiteral("operateBtnRevoke"));
+            if (auto* box = topLevel("TradeMessage")) {
+                shot(box, QStringLiteral("e2e-trading-cancel"));
+                if (confirmBox(QString())) m_cancelConfirmed = true;
                 return false;
             }
-            if (confirmBox(QStringLiteral("e2e-trading-cancel"))) m_pressed = false;
-            for (const TradeEntrustNodeData& o : OMSTradeChannel::getInstance()->getEntrustList())
-                if (o.orderId == m_openOrder && (o.status == 5 || o.status == 6 || o.statusText.contains(QStringLiteral("ancel")))) {
-                    m_pressed = false;
-                    return settle(500);
-                }
+            if (m_cancelConfirmed) {
+                if (!settle(2000)) return false;
+                for (const TradeEntrustNodeData& o : OMSTradeChannel::getInstance()->getEntrustList())
+                    if (o.code == QStringLiteral("00700"))
+                        write(QStringLiteral("order %1 %2/%3 %4").arg(o.orderId).arg(o.tradedVolume).arg(o.volume).arg(o.statusText));
+                shot(tradingPage(), QStringLiteral("e2e-trading-cancelled"));
+                return true;
+            }
+            if (!m_pressed) m_pressed = clickRowButton(QStringLiteral("operateBtnRevoke"));
             return false;
         }, 30000, false);
         add("place an order that fills", [this] { return enterOrder(1.0); });
@@ -1141,6 +1156,7 @@ private:
 
     void next()
     {
+        m_pressed = false;
         ++m_index;
         m_stepClock.invalidate();
         m_settle.invalidate();
@@ -1158,6 +1174,7 @@ private:
     int m_orderVolume = 0;
     QString m_openOrder, m_fillOrder;
     QStringList m_knownOrders;
+    bool m_cancelConfirmed = false;
     QTimer m_timer;
     std::vector<Step> m_steps;
     std::size_t m_index = 0;

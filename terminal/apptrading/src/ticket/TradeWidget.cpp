@@ -603,7 +603,7 @@ void TradeWidget::layoutFields(int top, double scale)
     const int viewWidth = m_numWidget->geometry().right() - 10;
     m_maxView->setGeometry(10, y, viewWidth, maxViewHeight(m_maxView, m_font));
     y += m_maxView->height() + gap;
-    if (m_loanButton->isVisible()) {
+    if (!m_loanButton->isHidden()) {
         m_loanLabel->move(10, y);
         m_loanButton->move(10 + viewWidth - m_loanButton->width(), y);
         y += m_loanButton->height() + gap;

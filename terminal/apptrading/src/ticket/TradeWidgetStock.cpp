@@ -20,8 +20,10 @@
 #include <SarvikChartLib/LableButton.h>
 #include <SharedGlobals/LTranslater.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -196,8 +198,15 @@ void TradeWidget::onStockInfoReady()
     s_stockInfo = m_stockInfo;
     m_maxView->setLoanAvailable(m_stockInfo.isMargin);
     const bool showLoan = m_stockInfo.isMargin && m_loanKind != 3;
+    const bool loanShown = !m_loanButton->isHidden();
     m_loanLabel->setVisible(showLoan);
     m_loanButton->setVisible(showLoan);
+    // The lending row takes a line of its own: the fields are laid out again around it (each
+    // ticket lays them out in its resize handling).
+    if (showLoan != loanShown) {
+        QResizeEvent relayout(size(), size());
+        QCoreApplication::sendEvent(this, &relayout);
+    }
     if (stockIsOption(m_stock)) {
         m_stock.tickRule = m_stockInfo.tickType;
         m_priceLine->m_stockType = m_stock.exchange;

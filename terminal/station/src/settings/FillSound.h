@@ -18,8 +18,9 @@ public:
     static QString defaultFile();
 
     const QString& file() const { return m_file; }
-    // False when the last play could not start (no file, no media service).
+    // False when the last play could not start (no file, no sound server, no media service).
     bool play();
+    static bool soundServerReachable();
 
 private:
     void logOnce(const std::string& message);

@@ -369,7 +369,9 @@ TEST_F(EndToEndTest, TradingPageTradesAndKeepsItsLayout)
                 filled << m.captured(1);
         }
     }
-    const int code = finish(station, 10000);
+    const int code = station.state() != QProcess::NotRunning ? finish(station, 10000)
+                     : station.exitStatus() == QProcess::NormalExit ? static_cast<signed char>(station.exitCode())
+                                                                    : -1001;
     const QString lines = readAll(logOf(name));
     std::printf("%s", lines.toUtf8().constData());
     EXPECT_EQ(code, 0);

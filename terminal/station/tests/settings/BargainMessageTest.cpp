@@ -15,11 +15,15 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +184,19 @@ TEST_F(BargainMessageTest, AMissingSoundFileOrDeviceIsNotFatal)
     QApplication::processEvents();
     real.play();
     QApplication::processEvents();
+
+    // Without a sound server the media pipeline is not started (it would only warn on stderr).
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), server = qgetenv("PULSE_SERVER");
+    QTemporaryDir empty;
+    qputenv("XDG_RUNTIME_DIR", empty.path().toUtf8());
+    qunsetenv("PULSE_SERVER");
+    if (!QFileInfo::exists(QStringLiteral("/run/user/%1/pulse/native").arg(getuid()))) {
+        EXPECT_FALSE(FillSound::soundServerReachable());
+        FillSound silent(FillSound::defaultFile());
+        EXPECT_FALSE(silent.play());
+    }
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    if (!server.isEmpty()) qputenv("PULSE_SERVER", server);
 }
 
 TEST_F(BargainMessageTest, ScreenshotsInBothSkins)
