@@ -39,7 +39,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -663,10 +665,15 @@ TEST_F(TradingPageLogin, APageGoneBeforeItsChecksAnswerHearsNothingOfThem)
         return 1;
     };
     make();
-    QTimer::singleShot(30, [&] { release = true; });
+    // The answer comes from the service while the page is being destroyed.
+    std::thread service([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        release = true;
+    });
     page.reset(); // waits for the check, whose answer then finds no page
+    service.join();
     drain();
-    SUCCEED();
+    EXPECT_TRUE(open<TradePswDialog>().isEmpty());
 }
 
 } // namespace

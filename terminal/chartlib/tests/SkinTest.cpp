@@ -67,7 +67,7 @@ TEST(Skin, DarkSkinIsTheFilesBackToBackInJoinOrder)
         ASSERT_FALSE(text.isEmpty()) << name.toStdString();
         expected += text;
     }
-    EXPECT_EQ(Initialize::skinFiles().size(), 32);
+    EXPECT_EQ(Initialize::skinFiles().size(), 33);
     EXPECT_EQ(Initialize::skinFiles().first(), "Common.qss");
     EXPECT_EQ(Initialize::skinFiles().last(), "tradingpage.qss");
 

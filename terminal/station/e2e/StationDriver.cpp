@@ -960,11 +960,50 @@ private:
                 return false;
             }
             if (!settle(2000)) return false;
-            m_pressed = false;
             shot(loan, QStringLiteral("e2e-trading-lending"));
-            loan->hide();
             return true;
         });
+        add("borrow a lot", [this] {
+            QWidget* loan = visibleOf("StockLoanWidget");
+            QLineEdit* quantity = editOf(loan, "StockNumWidget");
+            auto* submit = loan ? loan->findChild<QPushButton*>(QStringLiteral("sellButton")) : nullptr;
+            auto* orders = loan ? loan->findChild<QAbstractItemView*>(QStringLiteral("OrderLoanStockView")) : nullptr;
+            if (!quantity || !submit || !orders || !orders->model()) return false;
+            if (!m_pressed) {
+                m_loanRows = orders->model()->rowCount();
+                const int lot = std::max(1, StockSearchCache::getInstance()->quickGet(QStringLiteral("00700"), 7).tradingUnit);
+                quantity->setText(QString::number(lot));
+                QTimer::singleShot(0, submit, [submit] { submit->click(); });
+                m_pressed = true;
+                return false;
+            }
+            confirmBox(QStringLiteral("e2e-trading-lending-confirm"));
+            if (orders->model()->rowCount() <= m_loanRows) return false;
+            if (!settle(1000)) return false;
+            shot(loan, QStringLiteral("e2e-trading-lending-order"));
+            return true;
+        }, 30000, false);
+        add("cancel the loan", [this] {
+            QWidget* loan = visibleOf("StockLoanWidget");
+            auto* orders = loan ? loan->findChild<QAbstractItemView*>(QStringLiteral("OrderLoanStockView")) : nullptr;
+            if (!orders || !orders->model() || orders->model()->rowCount() == 0) return false;
+            const QModelIndex operation = orders->model()->index(0, 3);
+            if (!m_pressed) {
+                m_loanOperation = operation.data().toString();
+                QTest::mouseClick(orders->viewport(), Qt::LeftButton, Qt::NoModifier, orders->visualRect(operation).center());
+                m_pressed = true;
+                return false;
+            }
+            if (operation.data().toString() == m_loanOperation && orders->model()->rowCount() > 0 && !settle(4000)) return false;
+            write(QStringLiteral("loan order operation %1 -> %2").arg(m_loanOperation, operation.data().toString()));
+            shot(loan, QStringLiteral("e2e-trading-lending-cancelled"));
+            loan->hide();
+            return true;
+        }, 20000, false);
+        add("close the lending dialog", [this] {
+            if (QWidget* loan = visibleOf("StockLoanWidget")) loan->hide();
+            return true;
+        }, 1000, false);
         add("move and resize panels", [this] {
             QWidget* page = tradingPage();
             QWidget* stock = partOf(page, "AppStockPanel");
@@ -1175,6 +1214,8 @@ private:
     QString m_openOrder, m_fillOrder;
     QStringList m_knownOrders;
     bool m_cancelConfirmed = false;
+    int m_loanRows = 0;
+    QString m_loanOperation;
     QTimer m_timer;
     std::vector<Step> m_steps;
     std::size_t m_index = 0;
