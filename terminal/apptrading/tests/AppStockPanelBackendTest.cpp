@@ -39,6 +39,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <QV/Testing/EventsUntil.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -52,14 +54,7 @@ using QV::Testing::ServerClock;
 
 bool settlePanel(const std::function<bool()>& condition, int limitMs = 30000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::yield();
-    }
-    return true;
+    return QV::Testing::eventsUntil(condition, limitMs);
 }
 
 // Lets posted work run for a while (pictures only; nothing is asserted on it).

@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QV/Testing/EventsUntil.h>
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -38,14 +40,7 @@ using QV::Testing::ServerClock;
 
 bool waitUntil(const std::function<bool()>& condition, int limitMs = 20000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::yield();
-    }
-    return true;
+    return QV::Testing::eventsUntil(condition, limitMs);
 }
 
 void drainEvents(int rounds = 20)

@@ -8,6 +8,7 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QCoreApplication>
+#include <QV/Testing/EventsUntil.h>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
@@ -68,14 +69,7 @@ struct Recorder {
 
 inline bool waitUntil(const std::function<bool()>& condition, int limitMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::yield();
-    }
-    return true;
+    return QV::Testing::eventsUntil(condition, limitMs);
 }
 
 } // namespace tickettest

@@ -25,6 +25,8 @@
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
+#include <QV/Testing/EventsUntil.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -54,17 +56,9 @@ QString positionIni()
     return SettingSingleton::getInstance()->getPositionIni();
 }
 
-template <typename F>
-bool waitFor(F done, int ms = 5000)
+bool untilPage(const std::function<bool()>& done, int ms = 5000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return QV::Testing::eventsUntil(done, ms);
 }
 
 void setFundsAccount(const QString& account)
@@ -527,7 +521,7 @@ TEST_F(TradingPageLogin, ALoginBeforeTheCheckAnswersWaitsAndNeverOffersAFirstPas
     EXPECT_TRUE(open<SetTradePassword>().isEmpty());
     EXPECT_TRUE(open<TradePswDialog>().isEmpty());
     release = true;
-    ASSERT_TRUE(waitFor([&] { return !open<TradePswDialog>().isEmpty(); }));
+    ASSERT_TRUE(untilPage([&] { return !open<TradePswDialog>().isEmpty(); }));
     EXPECT_TRUE(open<SetTradePassword>().isEmpty());
     EXPECT_TRUE(p.hasTradePassword());
 }
@@ -540,7 +534,7 @@ TEST_F(TradingPageLogin, AFailedCheckIsAskedAgainAndAnUnansweredOneEndsWithANoti
     ASSERT_EQ(p.passwordState(), SarvikAppTrading::PasswordState::Unknown);
     const int before = passwordChecks;
     p.slotLogin();
-    ASSERT_TRUE(waitFor([&] { return !informed.isEmpty(); }));
+    ASSERT_TRUE(untilPage([&] { return !informed.isEmpty(); }));
     EXPECT_GT(passwordChecks, before) << "the login asks the check again";
     EXPECT_TRUE(informed.last().endsWith(LTranslater::getTranstext(9131)));
     EXPECT_TRUE(open<SetTradePassword>().isEmpty());
@@ -548,7 +542,7 @@ TEST_F(TradingPageLogin, AFailedCheckIsAskedAgainAndAnUnansweredOneEndsWithANoti
     // The service answers at the next try.
     passwordAnswer = 1;
     p.slotLogin();
-    ASSERT_TRUE(waitFor([&] { return !open<TradePswDialog>().isEmpty(); }));
+    ASSERT_TRUE(untilPage([&] { return !open<TradePswDialog>().isEmpty(); }));
 }
 
 TEST_F(TradingPageLogin, AUserWithoutAFundsAccountIsOfferedARestart)
@@ -560,7 +554,7 @@ TEST_F(TradingPageLogin, AUserWithoutAFundsAccountIsOfferedARestart)
         exits.clear();
         auto& p = ready();
         p.slotLogin();
-        ASSERT_TRUE(waitFor([&] { return !informed.isEmpty(); }));
+        ASSERT_TRUE(untilPage([&] { return !informed.isEmpty(); }));
         drain();
         EXPECT_TRUE(informed.first().startsWith(QStringLiteral("restart:") + LTranslater::getTranstext(618)));
         EXPECT_TRUE(open<TradePswDialog>().isEmpty());
@@ -619,7 +613,7 @@ TEST_F(TradingPageLogin, ClosingWithoutALoginNoticesOnceUnlessALoginFollows)
     QTest::qWait(150);
     EXPECT_FALSE(informed.contains(notice));
     emit dialog->sigClose(false);
-    ASSERT_TRUE(waitFor([&] { return informed.contains(notice); }));
+    ASSERT_TRUE(untilPage([&] { return informed.contains(notice); }));
     QTest::qWait(150);
     EXPECT_EQ(informed.count(notice), 1) << "shown once";
 }

@@ -274,17 +274,7 @@ private:
             return;
         }
         if (scenario == QStringLiteral("logout")) {
-            m_steps.push_back({QStringLiteral("log out"), [this] {
-                                   // The tool menu's log-out button (the menu itself may be hidden).
-                                   if (auto* button = m_main->findChild<QAbstractButton*>(QStringLiteral("radiusLBtn"))) {
-                                       QTimer::singleShot(0, button, [button] { button->click(); });
-                                   } else {
-                                       write(QStringLiteral("missing log-out button (\"radiusLBtn\"): leaving the loop with 100"));
-                                       QCoreApplication::exit(100);
-                                   }
-                                   return true;
-                               },
-                               1000, true});
+            addLogOutStep();
             return;
         }
         m_steps.push_back({QStringLiteral("open settings"), [this] { return openSettings(); }, 1000, true});
@@ -353,14 +343,32 @@ private:
         return true;
     }
 
+    void add(const char* name, std::function<bool()> poll, int limitMs = 30000, bool required = true)
+    {
+        m_steps.push_back({QString::fromLatin1(name), std::move(poll), limitMs, required});
+    }
+
+    // The tool menu's log-out button (the menu itself may be hidden): the terminal ends with 100
+    // and starts again.
+    void addLogOutStep()
+    {
+        m_steps.push_back({QStringLiteral("log out"), [this] {
+                               if (auto* button = m_main->findChild<QAbstractButton*>(QStringLiteral("radiusLBtn"))) {
+                                   QTimer::singleShot(0, button, [button] { button->click(); });
+                               } else {
+                                   write(QStringLiteral("missing log-out button (\"radiusLBtn\"): leaving the loop with 100"));
+                                   QCoreApplication::exit(100);
+                               }
+                               return true;
+                           },
+                           1000, true});
+    }
+
     void addSingleStockSteps()
     {
         m_urls.onOpen = [this](const QUrl& url) { write(QStringLiteral("url %1").arg(url.toString(QUrl::FullyEncoded))); };
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
-        auto add = [this](const char* name, std::function<bool()> poll, int limitMs = 30000, bool required = true) {
-            m_steps.push_back({QString::fromLatin1(name), std::move(poll), limitMs, required});
-        };
         // A stock addressed to the page brings it to the front, as the navigation does.
         add("open the single-stock page", [this] {
             if (visibleOf("SarvikSignalStock")) return true;
@@ -815,9 +823,6 @@ private:
 
     void addTradingSteps()
     {
-        auto add = [this](const char* name, std::function<bool()> poll, int limitMs = 30000, bool required = true) {
-            m_steps.push_back({QString::fromLatin1(name), std::move(poll), limitMs, required});
-        };
         add("open the trading page", [this] { return openTradingPage(); });
         add("trading page filled", [this] { return settle(3000); });
         add("trading page picture", [this] {
@@ -1025,9 +1030,6 @@ private:
 
     void addTradingAgainSteps()
     {
-        auto add = [this](const char* name, std::function<bool()> poll, int limitMs = 30000, bool required = true) {
-            m_steps.push_back({QString::fromLatin1(name), std::move(poll), limitMs, required});
-        };
         add("open the trading page", [this] { return openTradingPage(); });
         add("restored layout", [this] {
             if (!settle(3000)) return false;
@@ -1044,15 +1046,7 @@ private:
             shot(tradingPage(), QStringLiteral("e2e-trading-default"));
             return true;
         });
-        add("log out", [this] {
-            if (auto* button = m_main->findChild<QAbstractButton*>(QStringLiteral("radiusLBtn"))) {
-                QTimer::singleShot(0, button, [button] { button->click(); });
-            } else {
-                write(QStringLiteral("missing log-out button (\"radiusLBtn\"): leaving the loop with 100"));
-                QCoreApplication::exit(100);
-            }
-            return true;
-        }, 1000);
+        addLogOutStep();
     }
 
     bool openSettings()
