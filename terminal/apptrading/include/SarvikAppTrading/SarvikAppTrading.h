@@ -135,6 +135,7 @@ private:
     void onBindChecked(const QVector<QString>& answer);
     void onTransPwd(const QVector<QString>& answer);
     void onTradeLoginClosed(bool loggedIn);
+    void onTradeLoggedOut();
     void openTradeLogin();
     void openFirstPassword();
     void offerRestart();
@@ -182,6 +183,8 @@ private:
     QPointer<MessageDialog> m_waitNotice;
     std::shared_ptr<Checks> m_checks;
     QRect m_screenRect;
+    // The funds account the last trade login here was for.
+    QString m_loggedAccount;
     std::atomic<bool> m_hasTradePassword{false};
     std::atomic<bool> m_deviceBound{false};
     std::atomic<int> m_passwordState{int(PasswordState::Unknown)};

@@ -217,6 +217,8 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     m_stockLoan->hide();
 
     connect(m_tradingPanel, &TradeWidget::sigLogin, this, &SarvikAppTrading::slotLogin);
+    // Runs after the ticket's own handler has logged the account out.
+    connect(m_tradingPanel->lockButton(), &QPushButton::clicked, this, &SarvikAppTrading::onTradeLoggedOut);
     connect(m_assetPanel, &AppAssetPanel::sigT0Count, this, [](QString text) { TradeWidget::s_dayTradeText = text; });
     connect(m_assetPanel, &TradingBaseWidget::sigBRect, this, [this](QRect r) { m_assetMover->setBorderRect(r); });
     connect(m_tablePanel, &AppTablePanel::sigUnLockTrade, this, &SarvikAppTrading::slotLogin);
@@ -437,7 +439,11 @@ void SarvikAppTrading::ReceiveSimpleMessage(const QVariant& v)
     if (v.userType() != qMetaTypeId<RwhfInfoData>()) return;
     const int value = int(v.value<RwhfInfoData>());
     if (value == 7) resetSize();
-    else if (value == 8) m_tradingPanel->logoutTrade();
+    else if (value == 8) {
+        const bool wasLoggedIn = LocalMemoryCache::getInstance()->getAccountLoginStatus();
+        m_tradingPanel->logoutTrade();
+        if (wasLoggedIn) onTradeLoggedOut();
+    }
 }
 
 void SarvikAppTrading::slotSelfListDoubleClicked(const QString& code, int exchange)

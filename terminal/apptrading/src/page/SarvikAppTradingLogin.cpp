@@ -7,10 +7,12 @@
 #include "SetTradePassword.h"
 #include "StockLoanWidget.h"
 #include "TradePswDialog.h"
+#include "TradingInstanceMessage.h"
 #include "TradingPanel.h"
 
 #include <SarvikBLL/AccountService.h>
 #include <SarvikBLL/AppTradingChannel.h>
+#include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/SystemSingleton.h>
 
@@ -169,6 +171,10 @@ void SarvikAppTrading::offerRestart()
 void SarvikAppTrading::openTradeLogin()
 {
     if (TradePswDialog::isOpen()) return;
+    // The order system's session is kept only for an unlock of the same account; another
+    // account logs in to it anew.
+    const QString account = SystemSingleton::getInstance()->getFoundsAccount();
+    if (!m_loggedAccount.isEmpty() && account != m_loggedAccount) SystemSingleton::getInstance()->setFristLogin(false);
     auto* dialog = new TradePswDialog(this);
     pageInfo(__func__, __LINE__, std::string("SarvikAppTrading::slotLogin = ") + (m_deviceBound ? "1" : "0"));
     dialog->setDeviceBound(m_deviceBound);
@@ -202,6 +208,7 @@ void SarvikAppTrading::onTradeLoginClosed(bool loggedIn)
         return;
     }
     if (m_reloginTimer->isActive()) m_reloginTimer->stop();
+    m_loggedAccount = SystemSingleton::getInstance()->getFoundsAccount();
     // A binding the dialog made is the page's too.
     if (TradePswDialog::readDeviceBound(SettingSingleton::getInstance()->getCurrentUserIni())) m_deviceBound = true;
     m_tradingPanel->onTradeLogin();
@@ -209,6 +216,14 @@ void SarvikAppTrading::onTradeLoginClosed(bool loggedIn)
         m_stockLoan->updateLoginState();
         m_stockLoan->startLoadStock();
     }
+}
+
+void SarvikAppTrading::onTradeLoggedOut()
+{
+    if (LocalMemoryCache::getInstance()->getAccountLoginStatus()) return;
+    // A logged-out account shows nothing: the assets, tables and messages drop it as at a
+    // logout by the order system.
+    TradingInstanceMessage::sendListMessage(QVariant::fromValue(RwhfInfoData(3)));
 }
 
 void SarvikAppTrading::openFirstPassword()

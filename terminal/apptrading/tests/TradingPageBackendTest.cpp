@@ -1,0 +1,436 @@
+// The trading page over the business library logged in to the in-process local backend, with
+// the real account checks against its web services: each branch of the trade-account login,
+// a login pressed while the account check is held back, an account switch that leaves
+// nothing of the first account on the page, and screenshots in the terminal's skin.
+
+#include "LoggedInCentre.h"
+
+#include <SarvikAppTrading/SarvikAppTrading.h>
+
+#include "AppAssetPanel.h"
+#include "AppEntrustWidget.h"
+#include "AppPositionsWidget.h"
+#include "AppTablePanel.h"
+#include "BindDialog.h"
+#include "MessageWindow.h"
+#include "SetTradePassword.h"
+#include "TotalAssets.h"
+#include "TradePswDialog.h"
+#include "TradingPanel.h"
+
+#include <QV/Testing/Backend.h>
+#include <QV/Testing/ServerClock.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/UserService.h>
+
+#include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/Initialize.h>
+#include <SarvikChartLib/MessageDialog.h>
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using QV::Testing::Backend;
+
+bool waitUntil(const std::function<bool()>& condition, int limitMs = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limitMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void drainEvents(int rounds = 20)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+Backend::DemoUser demoUser(const char* phone)
+{
+    for (const Backend::DemoUser& u : Backend::demoUsers())
+        if (u.phone == phone) return u;
+    return {};
+}
+
+QString tx(int n) { return LTranslater::getTranstext(n); }
+
+class TradingPageBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
+
+    void SetUp() override
+    {
+        saved = SarvikAppTrading::services();
+        QV::Testing::Backend::Options options;
+        // A Hong Kong and mainland morning on the quote server, whatever the hour the test runs at.
+        const QDate today = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+        clock->set(QDateTime(today, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
+        ASSERT_TRUE(startBackendAndLogIn("qv-tradingpage", options, {10, "00700", true}));
+        // The account checks stay the real ones: only the screen, the boxes and the exit are seams.
+        auto& s = SarvikAppTrading::services();
+        s.screenRect = [](const QWidget*) { return QRect(0, 0, 1920, 1040); };
+        s.inform = [this](const QString& title, const QString& text) { informed << title + "|" + text; };
+        s.askRestart = [this](const QString& title, const QString& text) {
+            informed << QStringLiteral("restart:") + title + "|" + text;
+            return true;
+        };
+        s.exit = [this](int code) { exits << code; };
+    }
+    void TearDown() override
+    {
+        for (TradePswDialog* d : page ? page->findChildren<TradePswDialog*>() : QList<TradePswDialog*>()) delete d;
+        page.reset();
+        drainEvents();
+        OMSManager* manager = OMSManager::getInstance();
+        manager->logout();
+        manager->stopOMS();
+        OMSTradeChannel::getInstance()->clearCaches();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        SystemSingleton::getInstance()->setFristLogin(false);
+        SettingSingleton::getInstance()->setSwitchUser(false);
+        for (int i = 1; i < TradeWidget::kRegistrySize; ++i) delete TradeWidget::s_tradeWidgets[i];
+        drainEvents();
+        SarvikAppTrading::services() = saved;
+        // The quote panel's instrument-file refresh runs on the global pool against the centre.
+        QThreadPool::globalInstance()->waitForDone();
+        logOutAndStopBackend();
+    }
+
+    // The terminal's user login as one of the demo users, with that user's own folder.
+    void logInUser(const Backend::DemoUser& u)
+    {
+        ASSERT_EQ(UserService::Login(QString::fromStdString(u.phone), QString::fromStdString(u.password),
+                                     QString::fromStdString(u.areaCode), 1),
+                  0)
+            << u.phone;
+        SettingSingleton::getInstance()->InitializeCurrentUserData();
+        QFile::remove(SettingSingleton::getInstance()->getPositionIni());
+        ASSERT_EQ(SystemSingleton::getInstance()->getFoundsAccount().toStdString(), u.fundsAccount);
+    }
+    static void setDeviceBoundInIni(bool bound)
+    {
+        QSettings ini(SettingSingleton::getInstance()->getCurrentUserIni(), QSettings::IniFormat);
+        if (bound) ini.setValue(QStringLiteral("HaveTradeLogin/hexist"), true);
+        else ini.remove(QStringLiteral("HaveTradeLogin/hexist"));
+    }
+    static bool deviceBoundInIni()
+    {
+        QSettings ini(SettingSingleton::getInstance()->getCurrentUserIni(), QSettings::IniFormat);
+        return ini.value(QStringLiteral("HaveTradeLogin/hexist"), false).toBool();
+    }
+
+    SarvikAppTrading& build()
+    {
+        page = std::make_unique<SarvikAppTrading>(nullptr, true);
+        page->tradingPanel()->ownsOrderSystem = false;
+        page->resize(1849, 953);
+        page->show();
+        return *page;
+    }
+    // The page with its start-up checks answered by the web services.
+    SarvikAppTrading& ready()
+    {
+        build();
+        EXPECT_TRUE(page->waitForChecks(30000));
+        drainEvents();
+        return *page;
+    }
+    // The open dialogs (a closed one waits for its deferred deletion).
+    TradePswDialog* loginDialog() const
+    {
+        for (TradePswDialog* d : page->findChildren<TradePswDialog*>())
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
+    SetTradePassword* passwordWindow() const
+    {
+        for (SetTradePassword* w : page->findChildren<SetTradePassword*>())
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    // The tables as the user sees them after a login: positions first, then today's orders.
+    ::testing::AssertionResult tablesFilled()
+    {
+        AppTablePanel* tables = page->tablePanel();
+        if (!waitUntil([&] { return tables->positionsPage()->table()->rowCount() > 0; }))
+            return ::testing::AssertionFailure() << "no positions";
+        tables->setCurrentTab(2);
+        if (!waitUntil([&] { return tables->entrustPage()->entrustTable()->rowCount() > 0; }))
+            return ::testing::AssertionFailure() << "no orders";
+        tables->setCurrentTab(1);
+        return ::testing::AssertionSuccess();
+    }
+    // The user presses the ticket's unlock button.
+    void pressLogin() { QTest::mouseClick(page->tradingPanel()->unlockButton(), Qt::LeftButton); }
+
+    // Types the trade password into the open dialog and waits for the order system's login.
+    ::testing::AssertionResult typeTradePassword(const std::string& password)
+    {
+        TradePswDialog* dialog = loginDialog();
+        if (!dialog) return ::testing::AssertionFailure() << "no trade login dialog";
+        dialog->passwordEdit()->clear();
+        QTest::keyClicks(dialog->passwordEdit(), QString::fromStdString(password));
+        QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+        if (!waitUntil([&] { return LocalMemoryCache::getInstance()->getAccountLoginStatus() && !loginDialog(); }))
+            return ::testing::AssertionFailure() << "not logged in: " << informed.join(" / ").toStdString();
+        drainEvents();
+        return ::testing::AssertionSuccess();
+    }
+
+    static void shot(QWidget& w, const char* name)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QDir::current().filePath(QStringLiteral("apptrading-page-%1.png").arg(QLatin1String(name)))))
+            << name;
+    }
+
+    SarvikAppTrading::Services saved;
+    std::unique_ptr<SarvikAppTrading> page;
+    QStringList informed;
+    QList<int> exits;
+};
+
+// Nothing of an account is shown: the "--" totals, empty tables, a ticket without quantities.
+void expectNoAccountShown(SarvikAppTrading& p, const QString& account, const char* step)
+{
+    SCOPED_TRACE(step);
+    for (const auto& row : p.assetPanel()->totals()->shownRows())
+        EXPECT_EQ(row.second.toStdString(), "--") << row.first.toStdString();
+    AppEntrustWidget* orders = p.tablePanel()->entrustPage();
+    for (int r = 0; r < orders->entrustTable()->rowCount(); ++r)
+        EXPECT_FALSE(orders->recordAt(r).orderId.contains(account)) << orders->recordAt(r).orderId.toStdString();
+    EXPECT_FALSE(p.tradingPanel()->positionKnown());
+    TradeMessageWidget* list = p.messageWindow()->list();
+    for (int i = 0; i < list->dealCount(); ++i) {
+        const TradeOverInfoData* d = list->dealAt(i);
+        if (d) {
+            EXPECT_FALSE(d->orderId.contains(account));
+        }
+    }
+}
+
+TEST_F(TradingPageBackend, AnAccountWithATradePasswordBindsTheDeviceAndLogsInByTyping)
+{
+    const auto user = demoUser("13800138000");
+    setDeviceBoundInIni(false);
+    auto& p = ready();
+    EXPECT_EQ(p.passwordState(), SarvikAppTrading::PasswordState::Yes);
+    // The web services refuse this device until it is bound.
+    EXPECT_FALSE(p.deviceBound());
+    EXPECT_FALSE(deviceBoundInIni());
+    shot(p, "before-login");
+
+    pressLogin();
+    pressLogin();
+    ASSERT_NE(loginDialog(), nullptr);
+    EXPECT_EQ(p.findChildren<TradePswDialog*>().size(), 1) << "one dialog for two presses";
+    EXPECT_EQ(passwordWindow(), nullptr);
+    TradePswDialog* dialog = loginDialog();
+    EXPECT_EQ(dialog->accountEdit()->text().toStdString(), user.fundsAccount);
+    EXPECT_FALSE(dialog->deviceBound());
+    shot(*dialog, "trade-login");
+
+    // The first press binds the device with the code the web services sent by SMS.
+    bool bound = false;
+    dialog->runBind = [&](BindDialog* bind) {
+        bind->show();
+        bind->codeButton()->click();
+        std::string code;
+        waitUntil([&] { return !(code = backend->web().lastSmsCode(user.phone)).empty(); });
+        ASSERT_FALSE(code.empty()) << informed.join(" / ").toStdString();
+        QTest::keyClicks(bind->codeEdit(), QString::fromStdString(code));
+        bind->bindButton()->click();
+        bound = waitUntil([&] { return bind->result() == QDialog::Accepted; });
+    };
+    QTest::keyClicks(dialog->passwordEdit(), QString::fromStdString(user.tradePassword));
+    QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+    ASSERT_TRUE(bound) << informed.join(" / ").toStdString();
+    EXPECT_TRUE(dialog->deviceBound());
+    EXPECT_TRUE(deviceBoundInIni());
+    EXPECT_FALSE(LocalMemoryCache::getInstance()->getAccountLoginStatus()) << "binding is not the login";
+
+    ASSERT_TRUE(typeTradePassword(user.tradePassword));
+    EXPECT_TRUE(p.deviceBound());
+    EXPECT_FALSE(p.reloginTimer()->isActive());
+    EXPECT_TRUE(informed.isEmpty()) << informed.join(" / ").toStdString();
+    ASSERT_TRUE(tablesFilled());
+    shot(p, "after-login");
+}
+
+TEST_F(TradingPageBackend, AnAccountWithoutATradePasswordSetsItsFirstThenGetsTheTradeLogin)
+{
+    logInUser(demoUser("85291234567"));
+    auto& p = ready();
+    EXPECT_EQ(p.passwordState(), SarvikAppTrading::PasswordState::No);
+
+    pressLogin();
+    SetTradePassword* window = passwordWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(loginDialog(), nullptr);
+    shot(*window, "first-password");
+
+    QTest::keyClicks(window->passwordEdit(), QStringLiteral("abc12345"));
+    QTest::keyClicks(window->repeatEdit(), QStringLiteral("abc12345"));
+    QTest::mouseClick(window->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return p.hasTradePassword(); })) << informed.join(" / ").toStdString();
+    EXPECT_TRUE(informed.isEmpty()) << informed.join(" / ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return passwordWindow() == nullptr; })) << "the window closes once handed over";
+    // The web services now hold it.
+    QV::Testing::WebServices::User stored;
+    ASSERT_TRUE(backend->web().user("85291234567", stored));
+    EXPECT_EQ(stored.tradePassword, "abc12345");
+
+    pressLogin();
+    EXPECT_NE(loginDialog(), nullptr);
+    EXPECT_EQ(passwordWindow(), nullptr);
+}
+
+TEST_F(TradingPageBackend, AUserWithoutAFundsAccountIsOfferedARestartAfterTheDelay)
+{
+    logInUser(demoUser("13900139000"));
+    SarvikAppTrading::services().restartDelayMs = 300;
+    auto& p = ready();
+    pressLogin();
+    EXPECT_TRUE(informed.isEmpty()) << "the box waits for the delay";
+    ASSERT_TRUE(waitUntil([&] { return !exits.isEmpty(); }, 10000));
+    EXPECT_EQ(informed, QStringList{QStringLiteral("restart:") + tx(618) + "|" + tx(617)});
+    EXPECT_EQ(exits, QList<int>{100});
+    EXPECT_EQ(loginDialog(), nullptr);
+    EXPECT_EQ(passwordWindow(), nullptr);
+    // The layout was saved and the channel thread stopped before the exit.
+    EXPECT_FALSE(p.channelThread()->isRunning());
+    QSettings position(SettingSingleton::getInstance()->getPositionIni(), QSettings::IniFormat);
+    EXPECT_EQ(position.value(QStringLiteral("Tier/tier")).toString(), p.tierText());
+    EXPECT_TRUE(position.contains(QStringLiteral("SarvikPS/trade/pos")));
+}
+
+TEST_F(TradingPageBackend, ALoginWhileTheAccountCheckIsHeldBackWaitsForItsAnswer)
+{
+    const char* path = "/torvexaccount/account/getFundsAccountV3";
+    backend->web().holdAnswers(path);
+    SarvikAppTrading::services().passwordWaitMs = 60000;
+    setDeviceBoundInIni(true);
+    auto& p = build();
+    ASSERT_TRUE(waitUntil([&] { return !backend->web().received(path).empty(); }));
+    EXPECT_EQ(p.passwordState(), SarvikAppTrading::PasswordState::Unknown);
+
+    pressLogin();
+    drainEvents();
+    QPointer<MessageDialog> notice = p.findChild<MessageDialog*>(QStringLiteral("tradeCheckNotice"));
+    ASSERT_NE(notice.data(), nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(passwordWindow(), nullptr) << "an unknown answer is no 'no password'";
+    EXPECT_EQ(loginDialog(), nullptr);
+    pressLogin();
+    EXPECT_EQ(p.findChildren<MessageDialog*>(QStringLiteral("tradeCheckNotice")).size(), 1);
+
+    backend->web().releaseAnswers(path);
+    ASSERT_TRUE(waitUntil([&] { return loginDialog() != nullptr; }));
+    EXPECT_EQ(p.passwordState(), SarvikAppTrading::PasswordState::Yes);
+    EXPECT_EQ(passwordWindow(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !notice || !notice->isVisible(); }));
+    EXPECT_EQ(p.findChildren<TradePswDialog*>().size(), 1);
+    EXPECT_TRUE(informed.isEmpty()) << informed.join(" / ").toStdString();
+}
+
+TEST_F(TradingPageBackend, AnotherAccountLoggedInAfterALogoutSeesNothingOfTheFirst)
+{
+    const auto first = demoUser("13800138000");
+    const auto second = demoUser("13700137000");
+    const QString firstAccount = QString::fromStdString(first.fundsAccount);
+    const QString secondAccount = QString::fromStdString(second.fundsAccount);
+    setDeviceBoundInIni(true);
+    auto& p = ready();
+    expectNoAccountShown(p, firstAccount, "before the login");
+
+    // The first account: messages, assets, tables and the ticket filled.
+    pressLogin();
+    ASSERT_TRUE(typeTradePassword(first.tradePassword));
+    ASSERT_TRUE(tablesFilled());
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& row : p.assetPanel()->totals()->shownRows())
+            if (row.second != QLatin1String("--")) return true;
+        return false;
+    })) << "no assets";
+    EXPECT_TRUE(p.tablePanel()->entrustPage()->recordAt(0).orderId.contains(firstAccount));
+    p.showMessage();
+    MessageWindow* messages = p.messageWindow();
+    EXPECT_TRUE(messages->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return messages->list()->shownCount() > 0; }));
+    EXPECT_EQ(messages->list()->shownCount(), 10);
+    EXPECT_TRUE(messages->list()->dealAt(0)->orderId.contains(firstAccount));
+    shot(*messages, "messages");
+    messages->hide();
+
+    // Logout with the ticket's lock button.
+    ASSERT_TRUE(p.tradingPanel()->lockButton()->isVisible());
+    QTest::mouseClick(p.tradingPanel()->lockButton(), Qt::LeftButton);
+    EXPECT_FALSE(LocalMemoryCache::getInstance()->getAccountLoginStatus());
+    drainEvents();
+    informed.clear();
+    expectNoAccountShown(p, firstAccount, "after the logout");
+    EXPECT_EQ(p.tablePanel()->entrustPage()->entrustTable()->rowCount(), 0);
+    EXPECT_EQ(messages->list()->dealCount(), 0);
+
+    // The other demo user: at the moment of the login nothing of the first is listed, and what
+    // arrives afterwards is the second account's.
+    logInUser(second);
+    setDeviceBoundInIni(true);
+    pressLogin();
+    TradePswDialog* dialog = loginDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->accountEdit()->text(), secondAccount);
+    bool checked = false;
+    QObject::connect(dialog, &TradePswDialog::sigClose, &p, [&](bool ok) {
+        if (!ok) return;
+        checked = true;
+        expectNoAccountShown(p, firstAccount, "at the other account's login");
+    });
+    ASSERT_TRUE(typeTradePassword(second.tradePassword));
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(tablesFilled());
+    AppEntrustWidget* orders = p.tablePanel()->entrustPage();
+    for (int r = 0; r < orders->entrustTable()->rowCount(); ++r)
+        EXPECT_TRUE(orders->recordAt(r).orderId.contains(secondAccount)) << orders->recordAt(r).orderId.toStdString();
+    p.showMessage();
+    ASSERT_TRUE(waitUntil([&] { return messages->list()->shownCount() > 0; }));
+    for (int i = 0; i < messages->list()->shownCount(); ++i)
+        EXPECT_TRUE(messages->list()->dealAt(i)->orderId.contains(secondAccount))
+            << messages->list()->dealAt(i)->orderId.toStdString();
+    EXPECT_TRUE(informed.isEmpty()) << informed.join(" / ").toStdString();
+}
+
+} // namespace
