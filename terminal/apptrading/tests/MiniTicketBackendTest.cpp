@@ -99,7 +99,11 @@ TEST_F(MiniTicketBackend, BooksFlowForTheChosenStockOnly)
     ticket.setStock(sh.code, sh.exchange, &sh, true);
     QSignalSpy prices(&ticket, &MiniStockSellOrBuyWidget::sigPriceChanged);
     QTest::mouseClick(ladder, Qt::LeftButton, Qt::NoModifier, ladder->askLevel(0).priceCell.center());
-    EXPECT_EQ(prices.count(), 0) << "a price of the previous stock was offered";
+    // The new stock's book may already have come (the channel delivers it on its own thread);
+    // a price of the previous stock never may.
+    for (const QList<QVariant>& offered : prices)
+        EXPECT_LT(offered.at(0).toDouble(), hkAsk / 2) << "a price of the previous stock was offered";
+    const int before = prices.count();
     ticket.subSnapshot(true);
     ASSERT_TRUE(waitUntil([&] { return ladder->firstAsk() > 0; })) << "no book for 600000";
     // Every level now shown belongs to the mainland stock, whatever the channel still delivers.
@@ -108,8 +112,9 @@ TEST_F(MiniTicketBackend, BooksFlowForTheChosenStockOnly)
         EXPECT_TRUE(Utility::compareInstrumentKey(ladder->currentKey(), Utility::convertKey(sh.code, sh.exchange)));
     }
     QTest::mouseClick(ladder, Qt::LeftButton, Qt::NoModifier, ladder->askLevel(0).priceCell.center());
-    ASSERT_EQ(prices.count(), 1);
-    EXPECT_GT(prices.at(0).at(0).toDouble(), 0);
+    ASSERT_EQ(prices.count(), before + 1);
+    EXPECT_GT(prices.last().at(0).toDouble(), 0);
+    EXPECT_LT(prices.last().at(0).toDouble(), hkAsk / 2);
     ticket.subSnapshot(false);
     drainEvents();
 }
