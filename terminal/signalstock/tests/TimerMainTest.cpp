@@ -267,6 +267,10 @@ TEST_F(TimerPage, IndicatorsSwitchPanelsAndOnlyTheMinuteLinesComeAndGo)
     EXPECT_TRUE(page.indicatorPanel()->isHidden());
     EXPECT_FALSE(page.volumePanel()->isHidden());
     ASSERT_TRUE(waitUntil([&] { return centre->minuteLines("600000", 5) == 0; }));
+    // The wheel's new request gives the time-share subscription back and takes it again on the
+    // channel's thread: it settles at one.
+    EXPECT_TRUE(waitUntil([&] { return centre->timeShare("600000", 5) == 1; }));
+    QTest::qWait(50);
     EXPECT_EQ(centre->timeShare("600000", 5), 1);
 }
 
