@@ -497,8 +497,13 @@ void TimerKLineChannel::onRefreshData(int exchange)
     if (exchange != 5 && exchange != 6 && exchange != 7 && exchange != 9 && exchange != 10) return;
     const TimerKLineSendData now = current();
     if (now.code.isEmpty() || now.exchange != exchange) return;
-    // The switch subscribes at the centre: run it on the channel's thread, not the producer's.
-    QMetaObject::invokeMethod(this, [this, now] { asynGetAllTime(now); }, Qt::QueuedConnection);
+    // The switch subscribes at the centre: run it on the channel's thread, not the producer's,
+    // and only for the stock still held then (an unsubscription queued before it gave it up).
+    QMetaObject::invokeMethod(this, [this, now] {
+        const TimerKLineSendData held = current();
+        if (held.code != now.code || held.exchange != now.exchange) return;
+        asynGetAllTime(now);
+    }, Qt::QueuedConnection);
 }
 
 void TimerKLineChannel::overlingAdd()
