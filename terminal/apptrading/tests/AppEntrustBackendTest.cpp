@@ -123,6 +123,18 @@ protected:
         }
         return rows;
     }
+    // Cancels the first working order with the order system holding its answers back; the id
+    // of that order once the cancel reached the system, empty when it did not.
+    QString cancelWithTheAnswerHeld(int answerLimitMs)
+    {
+        const std::vector<int> rows = editableRows();
+        if (rows.empty()) return QString();
+        const QString id = page->recordAt(rows[0]).orderId;
+        page->setAnswerLimit(answerLimitMs);
+        server->setSilent(true);
+        page->buttonsAt(rows[0])->revokeButton()->click();
+        return server->waitForMessage(kCancel, 1) ? id : QString();
+    }
     QPushButton* plusOf(ChgPriceView* editor) const
     {
         for (QPushButton* b : editor->findChildren<QPushButton*>())
@@ -173,13 +185,8 @@ TEST_F(EntrustBackend, EachGestureReachesTheOrderSystemExactlyOnce)
 
 TEST_F(EntrustBackend, ASecondCancelWhileTheFirstIsUnansweredSendsNothing)
 {
-    const std::vector<int> rows = editableRows();
-    ASSERT_FALSE(rows.empty());
-    const QString id = page->recordAt(rows[0]).orderId;
-    page->setAnswerLimit(60000);
-    server->setSilent(true);
-    page->buttonsAt(rows[0])->revokeButton()->click();
-    ASSERT_TRUE(server->waitForMessage(kCancel, 1));
+    const QString id = cancelWithTheAnswerHeld(60000);
+    ASSERT_FALSE(id.isEmpty());
     EXPECT_TRUE(page->isBusy(id));
     const int row = page->rowOfOrder(id);
     page->entrustTable()->setCurrentCell(row, 1);
@@ -194,13 +201,8 @@ TEST_F(EntrustBackend, ASecondCancelWhileTheFirstIsUnansweredSendsNothing)
 
 TEST_F(EntrustBackend, AnUnansweredCancelHasAnUnknownOutcomeAndItsOrderFollowsLaterReports)
 {
-    const std::vector<int> rows = editableRows();
-    ASSERT_FALSE(rows.empty());
-    const QString id = page->recordAt(rows[0]).orderId;
-    page->setAnswerLimit(300);
-    server->setSilent(true);
-    page->buttonsAt(rows[0])->revokeButton()->click();
-    ASSERT_TRUE(server->waitForMessage(kCancel, 1));
+    const QString id = cancelWithTheAnswerHeld(300);
+    ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(until([&] { return !notices.empty(); }, 10000));
     // Not reported as failed: the user is told the outcome is unknown, and the order may be
     // acted on again; its row still follows what the order system reports later.
@@ -215,13 +217,8 @@ TEST_F(EntrustBackend, AnUnansweredCancelHasAnUnknownOutcomeAndItsOrderFollowsLa
 // system reports under the same order id.
 TEST_F(EntrustBackend, ALinkDroppedAfterACancelWasTakenLeavesItUnknownAndTheOrderFollowsItsReports)
 {
-    const std::vector<int> rows = editableRows();
-    ASSERT_FALSE(rows.empty());
-    const QString id = page->recordAt(rows[0]).orderId;
-    page->setAnswerLimit(300);
-    server->setSilent(true);
-    page->buttonsAt(rows[0])->revokeButton()->click();
-    ASSERT_TRUE(server->waitForMessage(kCancel, 1));
+    const QString id = cancelWithTheAnswerHeld(300);
+    ASSERT_FALSE(id.isEmpty());
     server->dropClients();
     server->setSilent(false);
     ASSERT_TRUE(until([&] { return !notices.empty(); }, 10000));

@@ -192,7 +192,6 @@ private:
     bool m_loginWaiting = false;
     bool m_expanded = false;
     bool m_inStockEvent = false;
-    bool m_saved = false;
     int m_margin = 5;
     int m_topHeight = 0;
     int m_miniWidth = 500;

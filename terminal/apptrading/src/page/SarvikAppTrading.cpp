@@ -85,7 +85,6 @@ SarvikAppTrading::Services SarvikAppTrading::defaultServices()
 {
     Services s;
     s.screenRect = primaryScreenRect;
-    s.passwordCheck = nullptr;
     s.bindCheck = [](QVector<QString>& answer) { AccountService::GetIsBind(answer); };
     s.loadQuantities = [] {
         if (StockNumberBLL* numbers = LocalMemoryCache::getInstance()->GetStockNumberBLL()) numbers->GetAllData();
@@ -386,10 +385,8 @@ void SarvikAppTrading::SetActivate(bool active)
     FrameContainerBase::SetActivate(active);
     if (active) StockDataCenter::getInstance()->setCurrentModel(kModule);
     m_stockPanel->resendStock(active);
-    QPointer<SarvikAppTrading> self(this);
-    QTimer::singleShot(10, this, [self, active] {
-        if (!self || self->m_inStockEvent) return;
-        self->m_tradingPanel->setSnapshotActive(active);
+    QTimer::singleShot(10, this, [this, active] {
+        if (!m_inStockEvent) m_tradingPanel->setSnapshotActive(active);
     });
 }
 

@@ -256,7 +256,6 @@ void SarvikAppTrading::savePsize()
         file.setValue(QStringLiteral("Tier/tier"), tierText());
         file.sync();
     }
-    m_saved = true;
     m_channelThread->quit();
     m_channelThread->wait();
 }
