@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -197,7 +198,14 @@ TEST_F(TimerPage, ActivationRightBeforeDeactivationLeavesNoSubscription)
         page.setActivate(false);
     }
     drainEvents();
-    EXPECT_TRUE(waitUntil([&] { return centre->timeShare("600000", 5) == 0; }));
+    // The channel's thread works through the twenty pairs in order and the count is zero between
+    // two of them as well: it has to stay there.
+    int still = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        QThread::msleep(5);
+        still = centre->timeShare("600000", 5) == 0 ? still + 1 : 0;
+        return still >= 40;
+    }));
     std::string why;
     EXPECT_TRUE(centre->balanced(&why)) << why;
 }
