@@ -22,7 +22,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -129,8 +131,15 @@ TEST_F(TicketScreenshots, LoginDialogsAndPasswordSetup)
     bind.show();
     save(bind, QStringLiteral("bind"));
 
+    // The title's lock and the picture above the introduction are drawn, not blank.
+    for (const char* path : {":/Images/trade/linelock.png", ":/Images/trade/tradepwd.png"})
+        EXPECT_FALSE(QPixmap(QString::fromLatin1(path)).isNull()) << path;
     SetTradePassword setup;
-    setup.resize(360, 380);
+    int pictures = 0;
+    for (const QLabel* label : setup.findChildren<QLabel*>())
+        pictures += label->pixmap() != nullptr && !label->pixmap()->isNull();
+    EXPECT_EQ(pictures, 2);
+    setup.resize(setup.sizeHint().expandedTo(QSize(360, 0)));
     setup.show();
     save(setup, QStringLiteral("password-setup"));
 }

@@ -46,6 +46,10 @@ struct Recorder {
     std::function<void()> duringConfirm;
     // Signed positions by code; the ticket asks for the stock it shows.
     QMap<QString, qint64> positions;
+    // Whether those positions count as answered; with `channelPositions` the ticket keeps the
+    // order-system channel's own cache instead.
+    bool positionsReady = true;
+    bool channelPositions = false;
 
     void attach(TradeWidget& w)
     {
@@ -60,10 +64,12 @@ struct Recorder {
         w.riskCue = [](const QString&) { return true; };
         w.stockInfoSource = [](const QString&, const QString&) { return ServiceStockInfo(); };
         w.savedNumSource = [](const QString&, int) { return QStringLiteral("-1"); };
+        if (channelPositions) return;
         w.positionSource = [this](const QString& code, int, qint64& position) {
             position = positions.value(code, 0);
             return qMakePair(position, 0.0);
         };
+        w.positionReady = [this] { return positionsReady; };
     }
 };
 

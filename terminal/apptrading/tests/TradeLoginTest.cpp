@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <vector>
+
 namespace {
 
 QString lt(int n) { return LTranslater::getTranstext(n); }
@@ -126,6 +128,78 @@ TEST(TradeLogin, RefusalsReenableTheButtonAndSayWhy)
         ASSERT_EQ(f.boxes.size(), 1) << c.code;
         EXPECT_EQ(f.boxes.at(0), c.box);
         EXPECT_TRUE(f.omsLogins.isEmpty()) << "a refused web login went on to the order system";
+    }
+}
+
+TEST(TradeLogin, MalformedLoginAnswersNeverLogInAndNeverShowAnEmptyBox)
+{
+    const QVector<QString> full = {QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("tradeLogin")};
+    struct Case {
+        QVector<QString> answer;
+        bool refused; // a box is shown and the button comes back
+    };
+    std::vector<Case> cases;
+    // Cut answers: nothing can be told about them, so nothing happens.
+    for (int n = 0; n < 4; ++n) cases.push_back({full.mid(0, n), false});
+    // An element left empty, or of another type than the service's.
+    cases.push_back({{"", "0", "", "tradeLogin"}, true});
+    cases.push_back({{"0", "", "", "tradeLogin"}, true});
+    cases.push_back({{"0", " ", " ", "tradeLogin"}, true});
+    cases.push_back({{"0", "2001", "", "tradeLogin"}, true});
+    cases.push_back({{"0", "abc", "", "tradeLogin"}, true});
+    cases.push_back({{"0", "0.0", "", "tradeLogin"}, true});
+    cases.push_back({{"0", "99999999999999999999", "", "tradeLogin"}, true});
+    cases.push_back({{"zero", "0", "", "tradeLogin"}, true});
+    cases.push_back({{"true", "true", "{}", "tradeLogin"}, true});
+    cases.push_back({{"0", "0", "", ""}, false});
+    cases.push_back({{"0", "0", "", "TRADELOGIN"}, false});
+    for (const auto& c : cases) {
+        const std::string what = QStringList(c.answer.toList()).join(',').toStdString();
+        LoginFixture f;
+        QSignalSpy closes(f.dialog, &TradePswDialog::sigClose);
+        QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+        f.dialog->onLoginClicked();
+        f.dialog->slotLoginInfo(c.answer);
+        EXPECT_TRUE(f.omsLogins.isEmpty()) << what << ": went on to the order system";
+        EXPECT_EQ(closes.count(), 0) << what;
+        if (!c.refused) {
+            EXPECT_TRUE(f.boxes.isEmpty()) << what;
+            continue;
+        }
+        EXPECT_TRUE(f.dialog->okButton()->isEnabled()) << what;
+        ASSERT_EQ(f.boxes.size(), 1) << what;
+        const QString text = f.boxes.at(0).section('|', 1);
+        EXPECT_FALSE(text.trimmed().isEmpty()) << what << ": a box without a reason";
+        const QString code = c.answer.at(1).trimmed();
+        if (c.answer.at(0) == QLatin1String("0") && !code.isEmpty() && LTranslater::errorMsg(code.toInt()).isEmpty()) {
+            EXPECT_TRUE(text.contains(code.left(16))) << what << ": " << text.toStdString();
+        }
+    }
+}
+
+TEST(TradeLogin, RefusalTextsOfTheWebServiceAreNeverEmpty)
+{
+    const struct {
+        const char* message;
+        const char* code;
+        QString text;
+    } cases[] = {
+        {"device not bound", "2004", QStringLiteral("device not bound")},
+        {"", "", lt(9660).arg(QStringLiteral("--"))},
+        {"  ", "  ", lt(9660).arg(QStringLiteral("--"))},
+        {"", "x1", lt(9660).arg(QStringLiteral("x1"))},
+        {"", "123456789012345678901234", lt(9660).arg(QStringLiteral("1234567890123456"))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BindDialog::webRefusalText(QString::fromLatin1(c.message), QString::fromLatin1(c.code)), c.text)
+            << c.code;
+    // A code the error table knows gives its text.
+    for (int code : {1002, 2001, 2004}) {
+        const QString text = BindDialog::webRefusalText(QString(), QString::number(code));
+        EXPECT_FALSE(text.trimmed().isEmpty()) << code;
+        if (!LTranslater::errorMsg(code).isEmpty()) {
+            EXPECT_EQ(text, LTranslater::errorMsg(code));
+        }
     }
 }
 

@@ -32,7 +32,9 @@
 #include <QTimer>
 #include <QDialog>
 
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -394,6 +396,100 @@ TEST_F(TicketOrders, NothingOfTheFirstStockOrAccountSurvivesASwitch)
     EXPECT_FALSE(panel->unlockButton()->isHidden());
 }
 
+TEST_F(TicketOrders, APositionNotAnsweredYetIsNeitherZeroNorAClose)
+{
+    // The ticket over the channel's own position cache, as right after a trade login: the
+    // order system has not answered the position query yet.
+    panel.reset();
+    recorder.channelPositions = true;
+    panel = std::make_unique<TradingPanel>();
+    panel->ownsOrderSystem = false;
+    recorder.attach(*panel);
+    panel->show();
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    channel->clearCaches();
+    panel->onTradeLogin();
+    ASSERT_FALSE(channel->positionListAnswered());
+    load(QStringLiteral("00700"), 7);
+
+    // A sell of part of the position, the whole (odd-lot) position, and a buy: each would be
+    // decided on "no position" and none may go.
+    const char* presses[][2] = {{"200", "sell"}, {"250", "sell"}, {"100", "buy"}};
+    for (const auto& p : presses) {
+        recorder.notices.clear();
+        enter(QStringLiteral("10.50"), QString::fromLatin1(p[0]));
+        if (std::string(p[1]) == "sell") panel->slotSell();
+        else panel->slotBuy();
+        EXPECT_EQ(recorder.notices, QStringList{tx(9659)}) << p[0] << " " << p[1];
+        recorder.now += panel->duplicateWindowMs() + 1;
+    }
+    EXPECT_TRUE(recorder.confirmations.isEmpty());
+    EXPECT_TRUE(ordersAfter(0).empty());
+
+    // The answer arrives late, on the order system's thread; the ticket reads it again.
+    QV::PositionField held;
+    std::memset(&held, 0, sizeof held);
+    std::strncpy(held.Code, "00700", sizeof held.Code - 1);
+    held.Exch = QV::EXCHANGE_HKEX;
+    held.Vol = 250;
+    held.CanCloseVol = 250;
+    held.LastPrice = 10.5;
+    QV::RspInfoField ok;
+    std::memset(&ok, 0, sizeof ok);
+    std::thread([&] { channel->respPositionList(ok, {held}); }).join();
+    ASSERT_TRUE(waitUntil([&] { return panel->positionKnown() && panel->position() == 250; }));
+
+    // Now the whole long position is one close, odd lot and all.
+    recorder.notices.clear();
+    enter(QStringLiteral("10.50"), QStringLiteral("250"));
+    panel->slotSell();
+    EXPECT_TRUE(recorder.notices.isEmpty()) << recorder.notices.join('|').toStdString();
+    const auto orders = ordersAfter(1);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(field(orders[0], "side"), "2");
+    EXPECT_EQ(field(orders[0], "openclose"), "2");
+    EXPECT_EQ(field(orders[0], "vol"), "250");
+
+    // A logout empties the cache: the gap is there again for the next login.
+    channel->clearCaches();
+    EXPECT_FALSE(channel->positionListAnswered());
+    recorder.channelPositions = false;
+}
+
+TEST_F(TicketOrders, UnknownKindsAndErrorIdsGetASafeText)
+{
+    load(QStringLiteral("00700"), 7);
+    // A kind the order system does not know is refused, not sent with empty kind fields.
+    for (int kind : {0, 7, 19, 99}) {
+        recorder.notices.clear();
+        TypeCombox* kinds = panel->typeCombox();
+        kinds->clearItems();
+        kinds->addKind(QStringLiteral("kind %1").arg(kind), kind, false);
+        kinds->selectIndex(0);
+        enter(QStringLiteral("10.50"), QStringLiteral("100"));
+        panel->slotBuy();
+        EXPECT_EQ(recorder.notices, QStringList{tx(9661)}) << kind;
+        recorder.now += panel->duplicateWindowMs() + 1;
+    }
+    EXPECT_TRUE(ordersAfter(0).empty());
+
+    // An error id without a text names the id; one with a text shows that text.
+    OmsErrorMessage::loadData(QStringLiteral("88001"), QStringLiteral("price outside the band"));
+    const struct {
+        int id;
+        QString text;
+    } errors[] = {
+        {88001, QStringLiteral("price outside the band")},
+        {987654, tx(9660).arg(987654)},
+        {-7, tx(9660).arg(-7)},
+        {0, tx(9660).arg(0)},
+    };
+    for (const auto& e : errors) {
+        EXPECT_EQ(TradeWidget::orderSystemErrorText(e.id), e.text) << e.id;
+        EXPECT_FALSE(TradeWidget::orderSystemErrorText(e.id).trimmed().isEmpty()) << e.id;
+    }
+}
+
 TEST_F(TicketOrders, ConditionConfirmationShowsTheConditionThatIsSent)
 {
     const struct {
@@ -442,7 +538,9 @@ TEST_F(TicketOrders, ConditionConfirmationShowsTheConditionThatIsSent)
         }
         const QString end = QString::fromStdString(field(o, "end"));
         EXPECT_EQ(lines.at(6).left(10).remove('-'), end) << lines.at(6).toStdString() << " " << o;
-        if (lines.at(4) == tx(492)) EXPECT_EQ(field(o, "price"), "0") << o;
+        if (lines.at(4) == tx(492)) {
+            EXPECT_EQ(field(o, "price"), "0") << o;
+        }
     }
 }
 

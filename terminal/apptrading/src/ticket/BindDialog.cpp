@@ -19,6 +19,16 @@ QString bindText(int n) { return LTranslater::getTranstext(n); }
 
 } // namespace
 
+QString BindDialog::webRefusalText(const QString& message, const QString& code)
+{
+    if (!message.trimmed().isEmpty()) return message;
+    bool number = false;
+    const int id = code.trimmed().toInt(&number);
+    const QString known = number ? LTranslater::errorMsg(id) : QString();
+    if (!known.trimmed().isEmpty()) return known;
+    return bindText(9660).arg(code.trimmed().isEmpty() ? QStringLiteral("--") : code.trimmed().left(16));
+}
+
 BindDialog::BindDialog(QWidget* parent)
     : BaseDialog(parent), m_bindButton(new QPushButton(bindText(590), this)),
       m_codeButton(new QPushButton(bindText(21))), m_codeEdit(new QLineEdit(this)), m_timer(new QTimer(this))
@@ -134,7 +144,7 @@ void BindDialog::onBindResult(const QVector<QString>& answer)
         return;
     }
     m_countdown = 5;
-    inform(bindText(394), !answer.at(2).isEmpty() ? answer.at(2) : LTranslater::errorMsg(answer.at(1).toInt()));
+    inform(bindText(394), webRefusalText(answer.at(2), answer.at(1)));
     m_codeEdit->clear();
     m_timer->start(1000);
 }

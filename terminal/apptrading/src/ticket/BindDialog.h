@@ -14,6 +14,9 @@ class QTimer;
 class BindDialog : public BaseDialog {
     Q_OBJECT
 public:
+    // What a refusal of the web service says: its own message, else the text of its code,
+    // else a text that names the code (also when the code is missing or no number).
+    static QString webRefusalText(const QString& message, const QString& code);
     explicit BindDialog(QWidget* parent = nullptr);
 
     void onSmsResult(const QVector<QString>& answer);

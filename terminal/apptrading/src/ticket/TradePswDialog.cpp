@@ -273,7 +273,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
         if (code != QLatin1String("0")) {
             forgetPassword();
             m_okButton->setEnabled(true);
-            inform(pswText(394), !answer.at(2).isEmpty() ? answer.at(2) : LTranslater::errorMsg(code.toInt()));
+            inform(pswText(394), BindDialog::webRefusalText(answer.at(2), code));
             return;
         }
         if (SystemSingleton::getInstance()->getFristLogin()) {

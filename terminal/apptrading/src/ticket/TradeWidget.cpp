@@ -103,6 +103,7 @@ TradeWidget::TradeWidget(int number, QWidget* parent) : TradingBaseWidget(parent
     positionSource = [](const QString& code, int exchange, qint64& position) {
         return OMSTradeChannel::getInstance()->getPositionSell(code, exchange, position);
     };
+    positionReady = [] { return OMSTradeChannel::getInstance()->positionListAnswered(); };
 
     m_titleLabel = new QLabel;
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

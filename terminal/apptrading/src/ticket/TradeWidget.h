@@ -168,6 +168,11 @@ public:
     std::function<QString(const QString& code, int exchange)> savedNumSource;
     // The sellable quantity and the signed position of a stock (the channel's cache).
     std::function<QPair<qint64, double>(const QString& code, int exchange, qint64& position)> positionSource;
+    // Whether that cache holds the order system's answer for this session (right after a
+    // login it may not yet, and an empty cache then says nothing about the position).
+    std::function<bool()> positionReady;
+    // The text for an order-system error id; a safe text for an id without one.
+    static QString orderSystemErrorText(int errorId);
 
 signals:
     void sigLogin();
@@ -202,6 +207,8 @@ protected:
     QPoint confirmPoint(int dx) const;
     QString priceText(double price) const;
     bool isConditionKind(int kind) const { return kind >= 15 && kind <= 18; }
+    // A new order whose sides depend on a position not answered yet is refused.
+    bool refuseUnknownPosition();
 
     CompleterLine* m_stockEdit;
     TypeCombox* m_typeCombox;

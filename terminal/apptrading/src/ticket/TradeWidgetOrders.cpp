@@ -40,6 +40,9 @@ constexpr int kTextZeroTrigger = 9653;
 constexpr int kTextBelowFilled = 9654;
 constexpr int kTextSendFailed = 9656;
 constexpr int kTextZeroQuantity = 9658;
+constexpr int kTextPositionPending = 9659;
+constexpr int kTextNoReason = 9660;
+constexpr int kTextUnknownKind = 9661;
 
 bool orderIsUs(int exchange) { return exchange >= 9 && exchange <= 12; }
 bool orderIsMarketKind(int kind) { return kind == 12 || kind == 14; }
@@ -86,6 +89,20 @@ void fatal(const char* function, int line, const std::string& text)
 }
 
 } // namespace
+
+QString TradeWidget::orderSystemErrorText(int errorId)
+{
+    const QString text = OmsErrorMessage::errorMsg(QString::number(errorId));
+    return text.trimmed().isEmpty() ? LTranslater::getTranstext(kTextNoReason).arg(errorId) : text;
+}
+
+bool TradeWidget::refuseUnknownPosition()
+{
+    // Changes keep their order's side; the extra windows and the docked panel place new ones.
+    if (m_number > 26 || m_positionKnown) return false;
+    notify(t(kTextPositionPending));
+    return true;
+}
 
 int TradeWidget::duplicateWindowMs() const { return qMax(m_orderTimeWindow, QApplication::doubleClickInterval()); }
 
@@ -174,8 +191,20 @@ bool TradeWidget::buildOrderRequest(int direction, reqOrderdata& request)
         notify(t(kTextZeroPrice));
         return false;
     }
+    // A new order goes only with a kind the order system knows; anything else would go out
+    // with empty kind fields. A change keeps its order's kind and sends none.
+    if (m_number <= 26 && (kind < 9 || kind > 14)) {
+        notify(t(kTextUnknownKind));
+        return false;
+    }
     // The sides of the order are decided on this stock's position, never the previous one's.
     refreshMaxSell();
+    // A change of an ordinary order is sent by its table, which checks the link itself.
+    if (m_number <= 26 && !OMSTradeChannel::getInstance()->isomsConnect()) {
+        notify(t(922));
+        return false;
+    }
+    if (refuseUnknownPosition()) return false;
     request.volume = int(quantity);
     request.price = price;
     request.marketFlag = m_stock.greyMarket;
@@ -200,11 +229,6 @@ bool TradeWidget::buildOrderRequest(int direction, reqOrderdata& request)
     const bool wholePosition = request.side == 2 && m_position > 0 && quantity == m_position;
     if (quantity % lot != 0 && !wholePosition && m_stock.instrumentType != 0x20000) {
         notify(t(kTextLot).arg(lot));
-        return false;
-    }
-    // A change of an ordinary order is sent by its table, which checks the link itself.
-    if (m_number <= 26 && !OMSTradeChannel::getInstance()->isomsConnect()) {
-        notify(t(922));
         return false;
     }
     if (m_modifyQuantity > 0) {
@@ -309,7 +333,7 @@ bool TradeWidget::BuySell(const reqOrderdata& request)
         // Not handed over: the user's retry is a new order, not a duplicate of this one.
         m_lastOrderTime = previous;
         notify(OMSTradeChannel::getInstance()->isomsConnect()
-                   ? t(kTextSendFailed).arg(OmsErrorMessage::errorMsg(QString::number(result)))
+                   ? t(kTextSendFailed).arg(orderSystemErrorText(result))
                    : t(922));
         return false;
     }
@@ -362,6 +386,8 @@ bool TradeWidget::buildConditionRequest(int direction, reqCondOrderdata& request
         }
     }
     refreshMaxSell();
+    // Disconnected is said when the order is sent; the position is only unknown while connected.
+    if (OMSTradeChannel::getInstance()->isomsConnect() && refuseUnknownPosition()) return false;
     QString valid = texts.second;
     valid.remove(QLatin1Char(':')).remove(QLatin1Char('-')).remove(QLatin1Char(' ')).remove(t(264));
     request.volume = int(quantity);
@@ -499,7 +525,7 @@ bool TradeWidget::sendConditionOrder(const reqCondOrderdata& request)
     }
     const int result = OMSTradeChannel::getInstance()->reqConditionOrder(0, request);
     if (result != 0) {
-        notify(t(kTextSendFailed).arg(OmsErrorMessage::errorMsg(QString::number(result))));
+        notify(t(kTextSendFailed).arg(orderSystemErrorText(result)));
         return false;
     }
     return true;
@@ -513,7 +539,7 @@ bool TradeWidget::sendConditionChange(const reqCondOrderdata& request)
     }
     const int result = OMSTradeChannel::getInstance()->reqConditionUpdate(request);
     if (result != 0) {
-        notify(t(kTextSendFailed).arg(OmsErrorMessage::errorMsg(QString::number(result))));
+        notify(t(kTextSendFailed).arg(orderSystemErrorText(result)));
         return false;
     }
     return true;

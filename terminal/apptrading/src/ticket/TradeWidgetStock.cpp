@@ -244,7 +244,7 @@ void TradeWidget::refreshMaxSell()
     qint64 position = 0;
     const QPair<qint64, double> pair = positionSource(m_stock.code, m_stock.exchange, position);
     m_position = position;
-    m_positionKnown = true;
+    m_positionKnown = positionReady();
     qint64 maximum = pair.first;
     if (m_modifyDirection == -1 && m_modifyOffset == 2 && m_titleLabel->text() != t(461) &&
         m_titleLabel->text() != t(973))

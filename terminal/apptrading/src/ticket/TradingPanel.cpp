@@ -427,6 +427,7 @@ void TradingPanel::CreateTradeWC(int v)
     window->stockInfoSource = stockInfoSource;
     window->savedNumSource = savedNumSource;
     window->positionSource = positionSource;
+    window->positionReady = positionReady;
     QWidget* top = this->window();
     const QPoint c = top->contentsRect().center();
     const QPoint local(c.x() + 20 * v - 20 - window->width() / 2, c.y() + 25 * v - 25 - window->height() / 2);

@@ -63,6 +63,9 @@ public:
     AssetsMap getAssets();
     // Forgets every cache (logout, disconnection, account switch).
     void clearCaches();
+    // Whether the order system has answered the position query since the caches were last
+    // emptied; until then "no position" is not known to be true. Any thread.
+    bool positionListAnswered() const { return m_positionListAnswered; }
 
     // --- Requests (any thread) -----------------------------------------------------------------
     int reqLogin(const QString& account, const QString& password);
@@ -183,6 +186,7 @@ private:
     AssetsMap m_assets;
     QMutex m_positionMutex;
     QList<TradePositionNodeData> m_positionList;
+    std::atomic<bool> m_positionListAnswered{false};
     QMutex m_entrustMutex;
     QList<TradeEntrustNodeData> m_entrustList;
     QMutex m_tradeMutex;

@@ -169,6 +169,7 @@ void OMSTradeChannel::clearCaches()
     {
         QMutexLocker lock(&m_positionMutex);
         m_positionList.clear();
+        m_positionListAnswered = false;
     }
     {
         QMutexLocker lock(&m_entrustMutex);
@@ -710,6 +711,7 @@ void OMSTradeChannel::respPositionList(const QV::RspInfoField& info, const std::
     {
         QMutexLocker lock(&m_positionMutex);
         m_positionList.swap(list);
+        m_positionListAnswered = true;
     }
     QV_LOG_INFO(kLog, "OMSTradeChannel send PositionList size = %d", size);
     emit sigRespPositionList(info);
