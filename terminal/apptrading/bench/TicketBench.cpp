@@ -94,6 +94,14 @@ struct Connected {
         t.restart();
         while (!answered && t.elapsed() < 5000) QCoreApplication::processEvents();
         QObject::disconnect(c);
+        // The ticket places orders only once the account's positions are answered.
+        bool positions = false;
+        auto p = QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRespPositionList, qApp,
+                                  [&positions] { positions = true; });
+        OMSTradeChannel::getInstance()->reqPositionList(TradePositionReqData{QStringLiteral("A1001")});
+        t.restart();
+        while (!positions && t.elapsed() < 5000) QCoreApplication::processEvents();
+        QObject::disconnect(p);
         LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
         SystemSingleton::getInstance()->setFristLogin(true);
     }

@@ -16,7 +16,7 @@ namespace {
 QColor priceColour(int code, const QPen& pen)
 {
     switch (code) {
-    case 0: return QColor(QStringLiteral("#DBE2E8"));
+    case 0: return QColor(0xDB, 0xE2, 0xE8);
     case 1: return QColor(255, 55, 55);
     case 2: return QColor(15, 195, 81);
     default: return pen.color();
@@ -205,6 +205,7 @@ void SellOrBuyWidget::updateRects()
     }
     const int X = L + B + 15;
     const int C = qMax(0, (W - X - 5) / 2);
+    m_backgroundValid = false;
     QWriteLocker locker(&lock);
     rowHeight = rh;
     askLabels.clear();
@@ -256,15 +257,10 @@ void SellOrBuyWidget::mouseMoveEvent(QMouseEvent*) { update(); }
 
 void SellOrBuyWidget::leaveEvent(QEvent*) { update(); }
 
-void SellOrBuyWidget::paintEvent(QPaintEvent*)
+void SellOrBuyWidget::paintBackground(QPainter& painter, const QFont& small, const QString& askText,
+                                      const QString& bidText) const
 {
-    QPainter painter(this);
-    QFont small = font;
-    small.setPixelSize(qMax(1, font.pixelSize() - 1));
     painter.setFont(small);
-    const QPoint mouse = mapFromGlobal(QCursor::pos());
-    const bool redUp = Utility::getRedisUp();
-    QReadLocker locker(&lock);
     const int W = width();
     const int A = asks[0].priceCell.bottom() + 1;
     painter.fillRect(QRect(0, rowHeight, W, 5 * rowHeight), askAreaBrush);
@@ -272,12 +268,10 @@ void SellOrBuyWidget::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, A, W, 5 * rowHeight), bidAreaBrush);
     painter.fillRect(QRect(0, A, W, rowHeight), bidFirstBrush);
     painter.fillRect(QRect(0, A, W, 1), QColor(0, 0, 0));
-    const QString askText = LTranslater::getTranstext(724);
-    const QString bidText = LTranslater::getTranstext(723);
+    const QColor white(255, 255, 255);
     for (size_t k = 0; k < askLabels.size() && k < 5; ++k) {
         for (int side = 0; side < 2; ++side) {
             const auto& labels = side ? bidLabels : askLabels;
-            const LadderLevel& l = side ? bids[k] : asks[k];
             painter.setPen(pen);
             painter.drawText(labels[k].first, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, side ? bidText : askText);
             painter.setPen(Qt::NoPen);
@@ -286,9 +280,40 @@ void SellOrBuyWidget::paintEvent(QPaintEvent*)
             painter.setRenderHint(QPainter::Antialiasing, true);
             painter.drawRoundedRect(labels[k].second, 2, 2);
             painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.setPen(QColor(QStringLiteral("#FFFFFF")));
+            painter.setPen(white);
             painter.drawText(labels[k].second, Qt::AlignCenter, QString::number(k + 1));
+        }
+    }
+}
 
+void SellOrBuyWidget::paintEvent(QPaintEvent*)
+{
+    static const QColor volumeColour(0xDB, 0xE2, 0xE8);
+    QPainter painter(this);
+    QFont small = font;
+    small.setPixelSize(qMax(1, font.pixelSize() - 1));
+    const QPoint mouse = mapFromGlobal(QCursor::pos());
+    const bool redUp = Utility::getRedisUp();
+    const QString askText = LTranslater::getTranstext(724);
+    const QString bidText = LTranslater::getTranstext(723);
+    QReadLocker locker(&lock);
+    const qreal ratio = devicePixelRatioF();
+    const QString texts = askText + QChar(0) + bidText;
+    if (!m_backgroundValid || texts != m_backgroundTexts || m_background.devicePixelRatioF() != ratio ||
+        m_background.size() != size() * ratio) {
+        m_background = QPixmap(size() * ratio);
+        m_background.setDevicePixelRatio(ratio);
+        m_background.fill(Qt::transparent);
+        QPainter cache(&m_background);
+        paintBackground(cache, small, askText, bidText);
+        m_backgroundTexts = texts;
+        m_backgroundValid = true;
+    }
+    painter.drawPixmap(0, 0, m_background);
+    painter.setFont(small);
+    for (int k = 0; k < 5; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            const LadderLevel& l = side ? bids[k] : asks[k];
             const QRect ph = l.priceCell.adjusted(-5, 1, 0, -1);
             if (ph.contains(mouse)) painter.fillRect(ph, hoverBrush);
             painter.setPen(priceColour(l.priceColor, pen));
@@ -301,7 +326,7 @@ void SellOrBuyWidget::paintEvent(QPaintEvent*)
                 const QPixmap& mark = (rose == redUp) ? redMark : greenMark;
                 if (!mark.isNull()) painter.drawPixmap(vh.left(), vh.top() + (vh.height() - mark.height()) / 2, mark);
             }
-            painter.setPen(QColor(QStringLiteral("#DBE2E8")));
+            painter.setPen(volumeColour);
             painter.drawText(l.volumeCell, Qt::AlignRight | Qt::AlignVCenter, l.volumeText);
         }
     }

@@ -77,6 +77,9 @@ protected:
 
 private:
     static void copyLevel(LadderLevel& into, const SimulationTradeSellBuyStruct::Row& row);
+    // The parts that do not change with the book (areas, row labels, numbered badges), painted
+    // once per size, font and language; a repaint draws it and then the levels. GUI thread.
+    void paintBackground(QPainter& painter, const QFont& small, const QString& askText, const QString& bidText) const;
 
     QTimer* flashTimer;
     int m_flashMs = 500;
@@ -92,4 +95,7 @@ private:
     // At most one queued refresh waits for the GUI thread, however fast books arrive.
     std::atomic<bool> m_refreshPending{false};
     int rowHeight = 25;
+    QPixmap m_background;
+    bool m_backgroundValid = false;
+    QString m_backgroundTexts;
 };

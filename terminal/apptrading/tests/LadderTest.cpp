@@ -1,15 +1,18 @@
 #include "SellOrBuyWidget.h"
 
 #include <SarvikBLL/Utility.h>
+#include <SharedGlobals/LTranslater.h>
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -185,6 +188,65 @@ TEST_F(Ladder, VolumeMarksLastUntilTheFlashEnds)
     EXPECT_TRUE(ladder.isFlashing());
     QTRY_VERIFY_WITH_TIMEOUT(!ladder.isFlashing(), 5000);
     EXPECT_EQ(ladder.askLevel(0).volumeChange, 0);
+}
+
+// The row labels and badges are painted once and kept; after a new size, font or language the
+// ladder looks exactly like one that started with them.
+TEST_F(Ladder, KeptBackgroundFollowsSizeFontAndLanguage)
+{
+    auto picture = [](SellOrBuyWidget& w) {
+        QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        w.render(&image);
+        return image;
+    };
+    auto fresh = [&](const QSize& size, const QFont* font) {
+        auto w = std::make_unique<SellOrBuyWidget>();
+        if (font) w->setLadderFont(*font);
+        w->resize(size);
+        w->updateRects();
+        w->switchInstrument(a);
+        w->updateLevels(book(5, 5, 10), a, -1);
+        return w;
+    };
+    ladder.switchInstrument(a);
+    ladder.updateLevels(book(5, 5, 10), a, -1);
+    const QImage first = picture(ladder);
+    EXPECT_EQ(first, picture(*fresh(ladder.size(), nullptr)));
+
+    // Another book repaints only the levels over the kept background.
+    ladder.updateLevels(book(5, 5, 20), a, -1);
+    EXPECT_NE(picture(ladder), first);
+    EXPECT_EQ(picture(ladder), [&] {
+        auto w = fresh(ladder.size(), nullptr);
+        w->updateLevels(book(5, 5, 20), a, -1);
+        return picture(*w);
+    }());
+
+    ladder.resize(220, 360);
+    ladder.updateRects();
+    EXPECT_EQ(picture(ladder), [&] {
+        auto w = fresh(QSize(220, 360), nullptr);
+        w->updateLevels(book(5, 5, 20), a, -1);
+        return picture(*w);
+    }());
+
+    QFont big;
+    big.setPixelSize(18);
+    ladder.setLadderFont(big);
+    EXPECT_EQ(picture(ladder), [&] {
+        auto w = fresh(QSize(220, 360), &big);
+        w->updateLevels(book(5, 5, 20), a, -1);
+        return picture(*w);
+    }());
+
+    // A changed language changes the labels without any call to the ladder.
+    const QImage before = picture(ladder);
+    ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/Sim_chinese.ini")));
+    const QImage chinese = picture(ladder);
+    ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini")));
+    EXPECT_NE(chinese, before);
+    EXPECT_EQ(picture(ladder), before);
 }
 
 } // namespace
