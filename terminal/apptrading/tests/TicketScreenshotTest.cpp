@@ -137,7 +137,7 @@ TEST_F(TicketScreenshots, LoginDialogsAndPasswordSetup)
     SetTradePassword setup;
     int pictures = 0;
     for (const QLabel* label : setup.findChildren<QLabel*>())
-        pictures += label->pixmap() != nullptr && !label->pixmap()->isNull();
+        pictures += !label->pixmap(Qt::ReturnByValue).isNull();
     EXPECT_EQ(pictures, 2);
     setup.resize(setup.sizeHint().expandedTo(QSize(360, 0)));
     setup.show();

@@ -410,6 +410,7 @@ TEST_F(TicketOrders, APositionNotAnsweredYetIsNeitherZeroNorAClose)
     channel->clearCaches();
     panel->onTradeLogin();
     ASSERT_FALSE(channel->positionListAnswered());
+    const size_t conditionsBefore = conditionSummaries(server->received()).size();
     load(QStringLiteral("00700"), 7);
 
     // A sell of part of the position, the whole (odd-lot) position, and a buy: each would be
@@ -420,11 +421,24 @@ TEST_F(TicketOrders, APositionNotAnsweredYetIsNeitherZeroNorAClose)
         enter(QStringLiteral("10.50"), QString::fromLatin1(p[0]));
         if (std::string(p[1]) == "sell") panel->slotSell();
         else panel->slotBuy();
-        EXPECT_EQ(recorder.notices, QStringList{tx(9659)}) << p[0] << " " << p[1];
+        EXPECT_EQ(recorder.notices.join('|').toStdString(), tx(9659).toStdString()) << p[0] << " " << p[1];
         recorder.now += panel->duplicateWindowMs() + 1;
     }
+    // A condition order takes its sides from the position too.
+    load(QStringLiteral("AAPL"), 9, 1);
+    TypeCombox* kinds = panel->typeCombox();
+    for (int i = 0; i < 8 && kinds->currentKind() != 17; ++i) kinds->selectIndex(i);
+    ASSERT_EQ(kinds->currentKind(), 17);
+    panel->ladder()->triggerEdit()->setLText(QStringLiteral("9.5"));
+    if (!panel->priceLine()->getLText().contains(tx(492))) panel->priceLine()->setLText(QStringLiteral("10.00"));
+    panel->numWidget()->setLText(QStringLiteral("5"));
+    recorder.notices.clear();
+    panel->slotSell();
+    EXPECT_EQ(recorder.notices.join('|').toStdString(), tx(9659).toStdString());
     EXPECT_TRUE(recorder.confirmations.isEmpty());
     EXPECT_TRUE(ordersAfter(0).empty());
+    EXPECT_EQ(conditionSummaries(server->received()).size(), conditionsBefore);
+    load(QStringLiteral("00700"), 7);
 
     // The answer arrives late, on the order system's thread; the ticket reads it again.
     QV::PositionField held;
@@ -468,7 +482,7 @@ TEST_F(TicketOrders, UnknownKindsAndErrorIdsGetASafeText)
         kinds->selectIndex(0);
         enter(QStringLiteral("10.50"), QStringLiteral("100"));
         panel->slotBuy();
-        EXPECT_EQ(recorder.notices, QStringList{tx(9661)}) << kind;
+        EXPECT_EQ(recorder.notices.join('|').toStdString(), tx(9661).toStdString()) << kind;
         recorder.now += panel->duplicateWindowMs() + 1;
     }
     EXPECT_TRUE(ordersAfter(0).empty());
