@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -491,6 +492,47 @@ TEST_F(EntrustPage, LogoutAndAnotherAccountLeaveNothingBehind)
     EXPECT_EQ(table()->rowCount(), 0);
     EXPECT_EQ(page->tradeTable()->rowCount(), 0);
     EXPECT_TRUE(page->entrustList().isEmpty());
+}
+
+// Every way a row gives up its operation buttons, each followed by a skin change: the freed
+// buttons must be gone from what the style sheet walks (a use-after-free under the sanitizer).
+TEST_F(EntrustPage, ReleasedRowButtonsAreGoneBeforeTheNextSkinChange)
+{
+    AppliedSkin skin;
+    const struct {
+        const char* what;
+        std::function<void()> release;
+    } cases[] = {
+        {"a cancel push under the working filter removes the row",
+         [this] {
+             clickFilter(1);
+             page->slotRespEntrustRtn(order(QStringLiteral("1"), 5));
+         }},
+        {"a cancel push under all orders keeps the row without buttons",
+         [this] { page->slotRespEntrustRtn(order(QStringLiteral("1"), 5)); }},
+        {"a filter change clears the table", [this] { clickFilter(3); }},
+        {"logout", [this] { page->setTradeLogin(false); }},
+        {"another account's list", [this] {
+             page->setTradeLogin(false);
+             page->setTradeLogin(true);
+             load({order(QStringLiteral("9"), 2)});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.reset();
+        make();
+        clickFilter(0);
+        load({order(QStringLiteral("1"), 2), order(QStringLiteral("2"), 2, 7, 1)});
+        const int row = page->rowOfOrder(QStringLiteral("1"));
+        ASSERT_GE(row, 0);
+        QPointer<OperateButtons> buttons = page->buttonsAt(row);
+        ASSERT_TRUE(buttons);
+        ASSERT_TRUE(buttons->isVisible());
+        c.release();
+        skin.change();
+        EXPECT_TRUE(buttons.isNull());
+    }
 }
 
 } // namespace entrustpagetest

@@ -1032,7 +1032,9 @@ void AppEntrustWidget::detachRowWidgets(int row)
             m_tipEditor.clear();
         }
     }
-    if (OperateButtons* buttons = buttonsAt(row)) buttons->disconnect();
+    // Only the page's own connections: a bare disconnect() also cuts the style sheet's notice of
+    // the widget's end, and the next skin change would polish the freed buttons.
+    if (OperateButtons* buttons = buttonsAt(row)) buttons->disconnect(this);
 }
 
 void AppEntrustWidget::removeEntrustRow(int row)
