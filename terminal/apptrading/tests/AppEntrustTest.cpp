@@ -494,6 +494,36 @@ TEST_F(EntrustPage, LogoutAndAnotherAccountLeaveNothingBehind)
     EXPECT_TRUE(page->entrustList().isEmpty());
 }
 
+// A search shows the rows in sight with their cells at once; the rows just past the view get
+// theirs in the next turn of the event loop, before a scroll can bring them into sight.
+TEST_F(EntrustPage, SearchGivesTheRowsInSightTheirCellsAtOnceAndTheMarginNext)
+{
+    QList<TradeEntrustNodeData> orders;
+    for (int i = 0; i < 300; ++i) {
+        auto d = order(QString::number(1000 + i), 2, 7, i);
+        d.code = i % 2 ? QStringLiteral("00700") : QStringLiteral("00005");
+        orders << d;
+    }
+    load(orders);
+    page->searchEdit()->setText(QStringLiteral("700"));
+    page->slotHandleDebouncedInput();
+    const int lastInSight = table()->rowAt(table()->viewport()->height() - 1);
+    ASSERT_GT(lastInSight, 0);
+    for (int row = 0; row <= lastInSight; ++row) {
+        if (table()->isRowHidden(row)) continue;
+        EXPECT_TRUE(page->buttonsAt(row)) << row;
+        EXPECT_TRUE(label(row, AppEntrustWidget::KeyStatus)) << row;
+    }
+    drain();
+    int below = 0;
+    for (int row = lastInSight + 1; row < table()->rowCount() && below < 5; ++row) {
+        if (table()->isRowHidden(row)) continue;
+        ++below;
+        EXPECT_TRUE(page->buttonsAt(row)) << row;
+    }
+    EXPECT_EQ(below, 5);
+}
+
 // Every way a row gives up its operation buttons, each followed by a skin change: the freed
 // buttons must be gone from what the style sheet walks (a use-after-free under the sanitizer).
 TEST_F(EntrustPage, ReleasedRowButtonsAreGoneBeforeTheNextSkinChange)
