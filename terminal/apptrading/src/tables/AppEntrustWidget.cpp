@@ -690,10 +690,9 @@ void AppEntrustWidget::insertRowData(int row, const TradeEntrustNodeData& data)
     code->setData(RoleOrderId, data.orderId);
     code->setData(RoleCancellable, cancellable);
     code->setData(RoleEditable, editable);
+    code->setData(RoleWidgets, false);
     t->setItem(row, entrustColumn(KeyCode), code);
     t->setItem(row, entrustColumn(KeyName), makeItem(data.name, m_font, kLeft));
-
-    code->setData(RoleWidgets, false);
     t->setItem(row, entrustColumn(KeyStatus), makeItem(QString(), m_font, kRight));
     auto* sideItem = makeItem(QString(), m_font, kRight);
     sideItem->setData(kNumberRole, data.side);
@@ -1170,9 +1169,18 @@ void AppEntrustWidget::refillEntrust(const QList<TradeEntrustNodeData>& list)
     present.reserve(m_rowIndex.size());
     for (auto it = m_rowIndex.cbegin(); it != m_rowIndex.cend(); ++it) present.insert(it.key());
     if (t->rowCount() == 0) {
-        // An empty table takes all its rows at once.
+        // An empty table takes all its rows at once, and the view hears of their items once,
+        // not of each of the 17 items of every row (the table sorts itself never, so putting
+        // an item in moves no row).
         t->setRowCount(list.size());
+        QAbstractItemModel* model = t->model();
+        const bool quiet = !t->isSortingEnabled();
+        const bool blocked = quiet && model->blockSignals(true);
         for (int i = 0; i < list.size(); ++i) insertRowData(i, list.at(i));
+        if (quiet) {
+            model->blockSignals(blocked);
+            emit model->dataChanged(model->index(0, 0), model->index(list.size() - 1, model->columnCount() - 1));
+        }
     } else {
         for (int i = 0; i < list.size(); ++i) {
             const TradeEntrustNodeData& d = list.at(i);
