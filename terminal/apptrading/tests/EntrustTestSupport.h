@@ -119,7 +119,10 @@ inline void drain()
 // the caches still hold, so a widget freed without the style hearing of it is walked there.
 class AppliedSkin {
 public:
-    AppliedSkin() : m_before(qApp->styleSheet()) { qApp->setStyleSheet(QStringLiteral("OperateButtons { margin: 1px; }")); }
+    AppliedSkin() : m_before(qApp->styleSheet())
+    {
+        qApp->setStyleSheet(QStringLiteral("OperateButtons { margin: 1px; }"));
+    }
     ~AppliedSkin() { qApp->setStyleSheet(m_before); }
     AppliedSkin(const AppliedSkin&) = delete;
     AppliedSkin& operator=(const AppliedSkin&) = delete;

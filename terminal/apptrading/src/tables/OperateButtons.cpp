@@ -23,13 +23,15 @@ QIcon icon(const char* on, const char* off)
 // application's end in a destructor. GUI thread.
 const QIcon& changeIcon()
 {
-    static const QIcon* shared = new QIcon(icon(":/Images/trade/operateChange.png", ":/Images/trade/operateChangeOff.png"));
+    static const QIcon* shared =
+        new QIcon(icon(":/Images/trade/operateChange.png", ":/Images/trade/operateChangeOff.png"));
     return *shared;
 }
 
 const QIcon& revokeIcon()
 {
-    static const QIcon* shared = new QIcon(icon(":/Images/trade/operateRevoke.png", ":/Images/trade/operateRevokeOff.png"));
+    static const QIcon* shared =
+        new QIcon(icon(":/Images/trade/operateRevoke.png", ":/Images/trade/operateRevokeOff.png"));
     return *shared;
 }
 
