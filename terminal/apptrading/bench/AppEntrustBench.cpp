@@ -110,6 +110,8 @@ void BM_RefillAfterFilterChange(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         page->applyFilter(3); // no cancelled order: the table empties
+        QCoreApplication::sendPostedEvents(page.get(), QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
         page->applyFilter(0);
     }
@@ -143,10 +145,13 @@ void BM_BareTableInsert(benchmark::State& state)
 }
 BENCHMARK(BM_BareTableInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Each refill starts from the full table of 5,000 orders (the first key stroke's case).
+// Each refill starts from the full table of 5,000 orders (the first key stroke's case). The
+// rows in sight get their widgets in the refill; the margin around them follows in the next
+// turn of the event loop, which the second figure (Arg 1) includes.
 void BM_DebouncedSearchRefill(benchmark::State& state)
 {
     static std::unique_ptr<AppEntrustWidget> page = shownPage(day(2));
+    const bool withMargin = state.range(0) != 0;
     // 16 distinct texts, each matching a different set of rows.
     QStringList texts;
     for (int k = 0; k < 16; ++k) texts << QStringLiteral("0%1").arg(70 + k);
@@ -159,11 +164,16 @@ void BM_DebouncedSearchRefill(benchmark::State& state)
         page->applyFilter(0);
         page->searchEdit()->setText(texts.at(n++ % texts.size()));
         page->searchEdit()->blockSignals(false);
+        // What the event loop does between key strokes: queued calls and deferred deletes.
+        QCoreApplication::sendPostedEvents(page.get(), QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
         page->slotHandleDebouncedInput();
+        if (withMargin) QCoreApplication::sendPostedEvents(page.get(), QEvent::MetaCall);
     }
     state.counters["rows"] = page->entrustTable()->rowCount();
+    state.counters["margin"] = withMargin;
 }
-BENCHMARK(BM_DebouncedSearchRefill)->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_DebouncedSearchRefill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(16);
 
 } // namespace entrustbench

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -156,6 +157,27 @@ TEST_F(ConditionPage, TriggerTextsByKind)
     EXPECT_TRUE(AppConditionWidget::triggerText(amount).startsWith(t(975) + QStringLiteral(" ≥ 2.5")));
     EXPECT_TRUE(AppConditionWidget::triggerText(stop).startsWith(t(373) + QStringLiteral(" ≥ 310")));
     EXPECT_TRUE(AppConditionWidget::triggerText(bid).startsWith(t(472) + QStringLiteral(" ≤ 310")));
+}
+
+// A fired condition order gives up its buttons; a skin change after their deferred delete must
+// not meet them (a use-after-free under the sanitizer).
+TEST_F(ConditionPage, ReleasedRowButtonsAreGoneBeforeTheNextSkinChange)
+{
+    AppliedSkin skin;
+    load({condition(QStringLiteral("A"), '0'), condition(QStringLiteral("B"), '0', 1, 1)});
+    QPointer<OperateButtons> a = page->buttonsAt(page->rowOfOrder(QStringLiteral("A")));
+    ASSERT_TRUE(a);
+    const auto fired = condition(QStringLiteral("A"), '2');
+    OMSTradeChannelProbe::setConditions({fired, condition(QStringLiteral("B"), '0', 1, 1)});
+    page->slotPushed(fired);
+    skin.change();
+    EXPECT_TRUE(a.isNull());
+
+    QPointer<OperateButtons> b = page->buttonsAt(page->rowOfOrder(QStringLiteral("B")));
+    ASSERT_TRUE(b);
+    page->setTradeLogin(false);
+    skin.change();
+    EXPECT_TRUE(b.isNull());
 }
 
 TEST_F(ConditionPage, PushesMoveOrdersBetweenFiltersAndStopAtLogout)

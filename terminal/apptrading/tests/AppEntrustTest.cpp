@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -491,6 +492,77 @@ TEST_F(EntrustPage, LogoutAndAnotherAccountLeaveNothingBehind)
     EXPECT_EQ(table()->rowCount(), 0);
     EXPECT_EQ(page->tradeTable()->rowCount(), 0);
     EXPECT_TRUE(page->entrustList().isEmpty());
+}
+
+// A search shows the rows in sight with their cells at once; the rows just past the view get
+// theirs in the next turn of the event loop, before a scroll can bring them into sight.
+TEST_F(EntrustPage, SearchGivesTheRowsInSightTheirCellsAtOnceAndTheMarginNext)
+{
+    QList<TradeEntrustNodeData> orders;
+    for (int i = 0; i < 300; ++i) {
+        auto d = order(QString::number(1000 + i), 2, 7, i);
+        d.code = i % 2 ? QStringLiteral("00700") : QStringLiteral("00005");
+        orders << d;
+    }
+    load(orders);
+    page->searchEdit()->setText(QStringLiteral("700"));
+    page->slotHandleDebouncedInput();
+    const int lastInSight = table()->rowAt(table()->viewport()->height() - 1);
+    ASSERT_GT(lastInSight, 0);
+    for (int row = 0; row <= lastInSight; ++row) {
+        if (table()->isRowHidden(row)) continue;
+        EXPECT_TRUE(page->buttonsAt(row)) << row;
+        EXPECT_TRUE(label(row, AppEntrustWidget::KeyStatus)) << row;
+    }
+    drain();
+    int below = 0;
+    for (int row = lastInSight + 1; row < table()->rowCount() && below < 5; ++row) {
+        if (table()->isRowHidden(row)) continue;
+        ++below;
+        EXPECT_TRUE(page->buttonsAt(row)) << row;
+    }
+    EXPECT_EQ(below, 5);
+}
+
+// Every way a row gives up its operation buttons, each followed by a skin change: the freed
+// buttons must be gone from what the style sheet walks (a use-after-free under the sanitizer).
+TEST_F(EntrustPage, ReleasedRowButtonsAreGoneBeforeTheNextSkinChange)
+{
+    AppliedSkin skin;
+    const struct {
+        const char* what;
+        std::function<void()> release;
+    } cases[] = {
+        {"a cancel push under the working filter removes the row",
+         [this] {
+             clickFilter(1);
+             page->slotRespEntrustRtn(order(QStringLiteral("1"), 5));
+         }},
+        {"a cancel push under all orders keeps the row without buttons",
+         [this] { page->slotRespEntrustRtn(order(QStringLiteral("1"), 5)); }},
+        {"a filter change clears the table", [this] { clickFilter(3); }},
+        {"logout", [this] { page->setTradeLogin(false); }},
+        {"another account's list", [this] {
+             page->setTradeLogin(false);
+             page->setTradeLogin(true);
+             load({order(QStringLiteral("9"), 2)});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        page.reset();
+        make();
+        clickFilter(0);
+        load({order(QStringLiteral("1"), 2), order(QStringLiteral("2"), 2, 7, 1)});
+        const int row = page->rowOfOrder(QStringLiteral("1"));
+        ASSERT_GE(row, 0);
+        QPointer<OperateButtons> buttons = page->buttonsAt(row);
+        ASSERT_TRUE(buttons);
+        ASSERT_TRUE(buttons->isVisible());
+        c.release();
+        skin.change();
+        EXPECT_TRUE(buttons.isNull());
+    }
 }
 
 } // namespace entrustpagetest

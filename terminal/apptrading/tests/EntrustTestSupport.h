@@ -113,6 +113,30 @@ inline void drain()
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
+// A style sheet on the application for one test, as the terminal's skin is: widgets shown
+// under it are known to the style sheet's caches. change() runs the deferred deletes of released
+// cell widgets and then switches the sheet, as a skin change does; that re-polishes every widget
+// the caches still hold, so a widget freed without the style hearing of it is walked there.
+class AppliedSkin {
+public:
+    AppliedSkin() : m_before(qApp->styleSheet())
+    {
+        qApp->setStyleSheet(QStringLiteral("OperateButtons { margin: 1px; }"));
+    }
+    ~AppliedSkin() { qApp->setStyleSheet(m_before); }
+    AppliedSkin(const AppliedSkin&) = delete;
+    AppliedSkin& operator=(const AppliedSkin&) = delete;
+    void change()
+    {
+        drain();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qApp->setStyleSheet(QStringLiteral("OperateButtons { margin: 0px; }"));
+    }
+
+private:
+    QString m_before;
+};
+
 // The current user's ini file, under a temporary configuration folder made once for the run
 // when no user's folder is set up yet.
 inline QString userIni()

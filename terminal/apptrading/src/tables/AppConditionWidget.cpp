@@ -477,7 +477,8 @@ OperateButtons* AppConditionWidget::makeButtons(int row)
 void AppConditionWidget::removeButtons(int row)
 {
     if (OperateButtons* b = buttonsAt(row)) {
-        b->disconnect();
+        // Never a bare disconnect(): the style sheet must still hear of the widget's end.
+        b->disconnect(this);
         m_pTable->setCellWidget(row, column(ColButtons), nullptr);
         if (QTableWidgetItem* it = m_pTable->item(row, column(ColButtons)))
             it->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));

@@ -690,10 +690,9 @@ void AppEntrustWidget::insertRowData(int row, const TradeEntrustNodeData& data)
     code->setData(RoleOrderId, data.orderId);
     code->setData(RoleCancellable, cancellable);
     code->setData(RoleEditable, editable);
+    code->setData(RoleWidgets, false);
     t->setItem(row, entrustColumn(KeyCode), code);
     t->setItem(row, entrustColumn(KeyName), makeItem(data.name, m_font, kLeft));
-
-    code->setData(RoleWidgets, false);
     t->setItem(row, entrustColumn(KeyStatus), makeItem(QString(), m_font, kRight));
     auto* sideItem = makeItem(QString(), m_font, kRight);
     sideItem->setData(kNumberRole, data.side);
@@ -883,18 +882,18 @@ void AppEntrustWidget::insertTradeRowData(int row, const TradeOverInfoData& data
 }
 
 namespace {
-// The shown (not hidden) rows in the view and a margin around it.
-std::vector<int> nearRows(const CustomTable* t)
+// The shown (not hidden) rows in the view, and with withMargin a margin around it.
+std::vector<int> nearRows(const CustomTable* t, bool withMargin = true)
 {
     std::vector<int> rows;
     if (t->rowCount() == 0) return rows;
     const int step = std::max(1, t->verticalHeader()->defaultSectionSize());
-    constexpr int kMargin = 10;
-    const int wanted = t->viewport()->height() / step + 2 + 2 * kMargin;
+    const int margin = withMargin ? 10 : 0;
+    const int wanted = t->viewport()->height() / step + 2 + 2 * margin;
     int first = t->rowAt(0);
     if (first < 0) first = 0;
     int before = 0;
-    while (first > 0 && before < kMargin) {
+    while (first > 0 && before < margin) {
         --first;
         before += !t->isRowHidden(first);
     }
@@ -907,7 +906,15 @@ std::vector<int> nearRows(const CustomTable* t)
 
 void AppEntrustWidget::materializeVisible()
 {
-    for (int row : nearRows(m_pEntrustTable)) ensureRowWidgets(row);
+    // The rows in sight get their widgets now; the margin around them, which only a scroll
+    // brings into sight, in the next turn of the event loop, so a search or refill shows sooner.
+    for (int row : nearRows(m_pEntrustTable, false)) ensureRowWidgets(row);
+    if (m_bMarginPending) return;
+    m_bMarginPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bMarginPending = false;
+        for (int row : nearRows(m_pEntrustTable)) ensureRowWidgets(row);
+    });
 }
 
 void AppEntrustWidget::materializeVisibleTrades()
@@ -922,26 +929,33 @@ void AppEntrustWidget::ensureRowWidgets(int row)
     if (!code || code->data(RoleWidgets).toBool()) return;
     code->setData(RoleWidgets, true);
     const auto data = code->data(RoleRecord).value<TradeEntrustNodeData>();
-    auto* status = new MyCellWidget(data.statusText, this);
+    // Born in the viewport and at the cell's size: a move there later re-resolves the style of
+    // the widget and all its children, and a widget shown unsized first works out its own size.
+    const auto place = [this, t, row](int key, QWidget* w) {
+        const int col = entrustColumn(key);
+        w->resize(t->columnWidth(col), t->rowHeight(row));
+        t->setCellWidget(row, col, w);
+    };
+    auto* status = new MyCellWidget(data.statusText, t->viewport());
     status->setColorProperty(getOrderStateStyleName(data.status));
     status->setShowTip(data.status == 7);
     if (!data.statusInfo.isEmpty()) status->setToolTip(plainToolTip(data.statusInfo));
-    t->setCellWidget(row, entrustColumn(KeyStatus), status);
-    auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.openClose), this);
+    place(KeyStatus, status);
+    auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.openClose), t->viewport());
     side->setColorProperty(getDirectionColorName(0, data.side));
-    t->setCellWidget(row, entrustColumn(KeySide), side);
+    place(KeySide, side);
     if (code->data(RoleEditable).toBool()) {
         QTableWidgetItem* price = t->item(row, entrustColumn(KeyPrice));
         ChgPriceView* editor = createEditor(row, data);
         price->setText(QString());
         price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(editor));
-        t->setCellWidget(row, entrustColumn(KeyPrice), editor);
+        place(KeyPrice, editor);
     }
     if (code->data(RoleCancellable).toBool()) {
         OperateButtons* buttons = createButtons(row);
-        setButtonsState(buttons, data);
         t->item(row, entrustColumn(KeyButtons))->setData(Qt::UserRole, QVariant::fromValue<QObject*>(buttons));
-        t->setCellWidget(row, entrustColumn(KeyButtons), buttons);
+        place(KeyButtons, buttons);
+        setButtonsState(buttons, data);
     }
 }
 
@@ -951,14 +965,14 @@ void AppEntrustWidget::ensureTradeRowWidgets(int row)
     if (!code || code->data(RoleWidgets).toBool()) return;
     code->setData(RoleWidgets, true);
     const auto data = code->data(RoleRecord).value<TradeOverInfoData>();
-    auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.dealAttribute), this);
+    auto* side = new MyCellWidget(getDirectionOffsetText(data.side, data.dealAttribute), m_pTradeTable->viewport());
     side->setColorProperty(getDirectionColorName(0, data.side));
     m_pTradeTable->setCellWidget(row, tradeColumn(TKeySide), side);
 }
 
 ChgPriceView* AppEntrustWidget::createEditor(int, const TradeEntrustNodeData& data)
 {
-    auto* editor = new ChgPriceView(this, data.exchange, 1);
+    auto* editor = new ChgPriceView(m_pEntrustTable->viewport(), data.exchange, 1);
     editor->setProperty("orderId", data.orderId);
     editor->getPLineEdit()->setReadOnly(true);
     editor->exchange = data.exchange;
@@ -993,7 +1007,7 @@ void AppEntrustWidget::setEditorValue(ChgPriceView* editor, const TradeEntrustNo
 
 OperateButtons* AppEntrustWidget::createButtons(int row)
 {
-    auto* buttons = new OperateButtons(this, row);
+    auto* buttons = new OperateButtons(m_pEntrustTable->viewport(), row);
     connect(buttons, &OperateButtons::sigRevokeClicked, this, &AppEntrustWidget::slotCancelOrder);
     connect(buttons, &OperateButtons::sigChangeClicked, this,
             [this, buttons] { openModifyForRow(rowOfButtons(buttons)); });
@@ -1032,7 +1046,9 @@ void AppEntrustWidget::detachRowWidgets(int row)
             m_tipEditor.clear();
         }
     }
-    if (OperateButtons* buttons = buttonsAt(row)) buttons->disconnect();
+    // Only the page's own connections: a bare disconnect() also cuts the style sheet's notice of
+    // the widget's end, and the next skin change would polish the freed buttons.
+    if (OperateButtons* buttons = buttonsAt(row)) buttons->disconnect(this);
 }
 
 void AppEntrustWidget::removeEntrustRow(int row)
@@ -1153,9 +1169,18 @@ void AppEntrustWidget::refillEntrust(const QList<TradeEntrustNodeData>& list)
     present.reserve(m_rowIndex.size());
     for (auto it = m_rowIndex.cbegin(); it != m_rowIndex.cend(); ++it) present.insert(it.key());
     if (t->rowCount() == 0) {
-        // An empty table takes all its rows at once.
+        // An empty table takes all its rows at once, and the view hears of their items once,
+        // not of each of the 17 items of every row (the table sorts itself never, so putting
+        // an item in moves no row).
         t->setRowCount(list.size());
+        QAbstractItemModel* model = t->model();
+        const bool quiet = !t->isSortingEnabled();
+        const bool blocked = quiet && model->blockSignals(true);
         for (int i = 0; i < list.size(); ++i) insertRowData(i, list.at(i));
+        if (quiet) {
+            model->blockSignals(blocked);
+            emit model->dataChanged(model->index(0, 0), model->index(list.size() - 1, model->columnCount() - 1));
+        }
     } else {
         for (int i = 0; i < list.size(); ++i) {
             const TradeEntrustNodeData& d = list.at(i);

@@ -253,6 +253,7 @@ private:
     QAction* m_pAllCancelAction = nullptr;
     QTableWidgetItem* m_pMenuItem = nullptr;
     bool m_bCurrentChangeArmed = true;
+    bool m_bMarginPending = false; // the off-view rows' widgets are queued
     QSplitter* m_pSplitter = nullptr;
     bool m_bOmsConnected = true;
     bool m_bFilled = false;

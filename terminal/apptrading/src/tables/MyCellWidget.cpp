@@ -9,6 +9,13 @@
 namespace {
 constexpr int kMarkSide = 12;
 constexpr int kMarkGap = 20;
+
+// One decoded picture for the marks of every cell; never freed (see OperateButtons). GUI thread.
+const QPixmap& markPicture()
+{
+    static const QPixmap* shared = new QPixmap(QStringLiteral(":/Images/trade/tanhao.png"));
+    return *shared;
+}
 } // namespace
 
 MyCellWidget::MyCellWidget(QWidget* parent) : MyCellWidget(QString(), parent) {}
@@ -25,7 +32,7 @@ MyCellWidget::MyCellWidget(const QString& text, QWidget* parent) : QLabel(parent
     setObjectName(QStringLiteral("entrustLabel"));
     m_mark->setFixedSize(kMarkSide, kMarkSide);
     m_mark->setScaledContents(true);
-    m_mark->setPixmap(QPixmap(QStringLiteral(":/Images/trade/tanhao.png")));
+    m_mark->setPixmap(markPicture());
     m_mark->hide();
 }
 

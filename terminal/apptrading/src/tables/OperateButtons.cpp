@@ -18,6 +18,23 @@ QIcon icon(const char* on, const char* off)
     return i;
 }
 
+// Read once and shared by every row: adding a file to an icon decodes the picture, which made
+// the buttons the dearest part of showing rows. Never freed, so no picture outlives the
+// application's end in a destructor. GUI thread.
+const QIcon& changeIcon()
+{
+    static const QIcon* shared =
+        new QIcon(icon(":/Images/trade/operateChange.png", ":/Images/trade/operateChangeOff.png"));
+    return *shared;
+}
+
+const QIcon& revokeIcon()
+{
+    static const QIcon* shared =
+        new QIcon(icon(":/Images/trade/operateRevoke.png", ":/Images/trade/operateRevokeOff.png"));
+    return *shared;
+}
+
 QSpacerItem* gap() { return new QSpacerItem(100, 10, QSizePolicy::Expanding, QSizePolicy::Minimum); }
 } // namespace
 
@@ -28,8 +45,8 @@ OperateButtons::OperateButtons(QWidget* parent, int row)
     m_changeBtn->setToolTip(LTranslater::getTranstext(457));
     m_revokeBtn->setObjectName(QStringLiteral("operateBtnRevoke"));
     m_revokeBtn->setToolTip(LTranslater::getTranstext(458));
-    m_changeBtn->setIcon(icon(":/Images/trade/operateChange.png", ":/Images/trade/operateChangeOff.png"));
-    m_revokeBtn->setIcon(icon(":/Images/trade/operateRevoke.png", ":/Images/trade/operateRevokeOff.png"));
+    m_changeBtn->setIcon(changeIcon());
+    m_revokeBtn->setIcon(revokeIcon());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
