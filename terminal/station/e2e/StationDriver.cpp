@@ -36,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QChildEvent>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDateEdit>
@@ -49,6 +50,7 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QPixmap>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -109,6 +111,7 @@ public:
         else if (restarted && scenario == QStringLiteral("tradingagain")) buildOtherAccount();
         else if (restarted) buildRestarted();
         else buildLogin(scenario);
+        if (scenario == QStringLiteral("trading")) qApp->installEventFilter(this); // the pages' build times
         m_timer.setInterval(50);
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
         m_timer.start();
@@ -902,9 +905,36 @@ private:
         return -1;
     }
 
+    // The main window builds its pages as its children and then moves each into its content
+    // area: the time between is the page's constructor.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) &&
+            watched->inherits("SarvikSolution")) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (event->type() == QEvent::ChildAdded) m_pageBuilds.push_back({child, m_clock.elapsed(), -1});
+            else
+                for (PageBuild& b : m_pageBuilds)
+                    if (b.page == child && b.endMs < 0) b.endMs = m_clock.elapsed();
+        }
+        return false;
+    }
+
+    void writePageBuilds()
+    {
+        qApp->removeEventFilter(this);
+        for (const PageBuild& b : m_pageBuilds)
+            if (b.page && b.endMs >= 0 && b.page->inherits("FrameContainerBase"))
+                write(QStringLiteral("page built: %1 in %2 ms").arg(QLatin1String(b.page->metaObject()->className())).arg(b.endMs - b.startMs));
+    }
+
     void addTradingSteps()
     {
-        add("open the trading page", [this] { return openTradingPage(); });
+        add("open the trading page", [this] {
+            if (!m_pageBuilds.empty()) writePageBuilds();
+            m_pageBuilds.clear();
+            return openTradingPage();
+        });
         add("trading page filled", [this] { return settle(3000); });
         add("trading page picture", [this] {
             shot(tradingPage(), QStringLiteral("e2e-trading-before-login"));
@@ -1445,9 +1475,18 @@ private:
 
     void tick()
     {
-        // The longest time the event loop did not come back to the driver's timer.
-        if (m_tickClock.isValid()) m_longestStall = std::max<qint64>(m_longestStall, m_tickClock.elapsed() - 50);
-        m_tickClock.start();
+        // The longest time the event loop did not come back to the driver's timer, counted from
+        // the end of the driver's previous turn: its own work (pictures) is not the program's.
+        if (m_tickClock.isValid()) {
+            const qint64 stall = m_tickClock.elapsed() - 50;
+            m_longestStall = std::max<qint64>(m_longestStall, stall);
+            if (stall > 100 && m_index < m_steps.size())
+                write(QStringLiteral("stall %1 ms in %2").arg(stall).arg(m_steps[m_index].name));
+        }
+        struct Restart {
+            QElapsedTimer& clock;
+            ~Restart() { clock.start(); }
+        } restart{m_tickClock};
         if (m_busy || m_index >= m_steps.size()) return;
         m_busy = true; // a step may run a nested event loop (a modal dialog)
         Step& step = m_steps[m_index];
@@ -1497,6 +1536,12 @@ private:
     QStringList m_loanBefore;
     QString m_loanOrder, m_loanOperation;
     double m_changedPrice = 0;
+    struct PageBuild {
+        QPointer<QObject> page;
+        qint64 startMs;
+        qint64 endMs;
+    };
+    std::vector<PageBuild> m_pageBuilds;
     QString m_exportDir, m_otherFunds;
     QString m_loginPicture = QStringLiteral("e2e-trading-login");
     QStringList m_exportsBefore;
