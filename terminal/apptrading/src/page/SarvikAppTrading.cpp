@@ -144,7 +144,8 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     m_content->setPalette(palette);
     m_content->setAutoFillBackground(true);
     m_content->setObjectName(QStringLiteral("tradingContent"));
-    m_mainScroll = new QScrollArea;
+    // Built inside the page: the whole panel tree moved into it afterwards would be styled anew.
+    m_mainScroll = new QScrollArea(this);
     m_mainScroll->setFrameShape(QFrame::NoFrame);
     m_mainScroll->setWidgetResizable(true);
     m_mainScroll->setWidget(m_content);
