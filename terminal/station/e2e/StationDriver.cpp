@@ -17,9 +17,15 @@
 //                    QV_E2E_TRADE_PASSWORD, binding the device with the code the test writes to
 //                    QV_E2E_SMS_FILE, place, change and cancel an order, place one the test
 //                    fills ("fill order <id>" lines), look at the messages, positions, assets
-//                    and lending, move panels ("panel NAME L T W H" lines), close: exit 0) or
-//                    "tradingagain" (log in, open the trading page, log its panels, restore the
-//                    default layout, log them again ("default ..."), log out: exit 100).
+//                    and lending, query a year of history, export a history page and the
+//                    positions into QV_E2E_EXPORT_DIR, move panels ("panel NAME L T W H" lines),
+//                    close: exit 0) or "tradingagain" (log in, open the trading page, log its
+//                    panels, restore the default layout, log them again ("default ..."), log
+//                    out: exit 100; the restarted instance logs QV_E2E_OTHER_ACCOUNT in with
+//                    QV_E2E_OTHER_PASSWORD, then its trade account, and checks that every order
+//                    and deal listed is of QV_E2E_OTHER_FUNDS; close: exit 0).
+//   Lines "stall N ms in STEP" name each time the event loop kept the driver's 50 ms timer
+//   waiting over 100 ms more; "page built: CLASS in N ms" the main window's page builds.
 //   Lines "geometry L T W H" and "available L T W H" give the main window's place and its
 //   screen's available area.
 #include <SarvikBLL/FrameManager.h>
