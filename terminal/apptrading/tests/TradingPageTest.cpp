@@ -447,9 +447,11 @@ TEST_F(TradingPageFrame, ALendingStockEventOpensTheDialogWithoutTheActivationNot
     s.code = QStringLiteral("00700");
     s.exchange = 7;
     s.name = QStringLiteral("Tencent");
-    ASSERT_TRUE(p.stockLoan()->isHidden());
+    // Built when first asked for, not with the page.
+    EXPECT_EQ(p.stockLoan(), nullptr);
     FrameManager::getInstance()->FrameManagerSendMessage(s);
     drain();
+    ASSERT_NE(p.stockLoan(), nullptr);
     EXPECT_TRUE(p.stockLoan()->isVisible());
     EXPECT_TRUE(p.stockLoan()->waitForWorkers(5000));
     drain();

@@ -17,12 +17,19 @@
 //                    QV_E2E_TRADE_PASSWORD, binding the device with the code the test writes to
 //                    QV_E2E_SMS_FILE, place, change and cancel an order, place one the test
 //                    fills ("fill order <id>" lines), look at the messages, positions, assets
-//                    and lending, move panels ("panel NAME L T W H" lines), close: exit 0) or
-//                    "tradingagain" (log in, open the trading page, log its panels, restore the
-//                    default layout, log them again ("default ..."), log out: exit 100).
+//                    and lending, query a year of history, export a history page and the
+//                    positions into QV_E2E_EXPORT_DIR, move panels ("panel NAME L T W H" lines),
+//                    close: exit 0) or "tradingagain" (log in, open the trading page, log its
+//                    panels, restore the default layout, log them again ("default ..."), log
+//                    out: exit 100; the restarted instance logs QV_E2E_OTHER_ACCOUNT in with
+//                    QV_E2E_OTHER_PASSWORD, then its trade account, and checks that every order
+//                    and deal listed is of QV_E2E_OTHER_FUNDS; close: exit 0).
+//   Lines "stall N ms in STEP" name each time the event loop kept the driver's 50 ms timer
+//   waiting over 100 ms more; "page built: CLASS in N ms" the main window's page builds.
 //   Lines "geometry L T W H" and "available L T W H" give the main window's place and its
 //   screen's available area.
 #include <SarvikBLL/FrameManager.h>
+#include <SarvikBLL/LoanStockOrder.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/StockSearchCache.h>
@@ -35,15 +42,21 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QChildEvent>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDateEdit>
 #include <QDir>
+#include <QFileDialog>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QPixmap>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -59,6 +72,10 @@
 #include <vector>
 
 namespace {
+
+// The lending dialog's order list answers its whole row and its operation text in these roles.
+constexpr int kLoanRecordRole = Qt::UserRole;
+constexpr int kLoanOperationRole = Qt::UserRole + 6;
 
 // Records the addresses the terminal would open in the browser.
 class UrlRecorder : public QObject {
@@ -97,8 +114,10 @@ public:
                                arguments.contains(QStringLiteral("language"), Qt::CaseInsensitive);
         write(QStringLiteral("start %1%2").arg(scenario, restarted ? QStringLiteral(" restarted") : QString()));
         if (restarted && scenario == QStringLiteral("language")) buildRestartedLogin();
+        else if (restarted && scenario == QStringLiteral("tradingagain")) buildOtherAccount();
         else if (restarted) buildRestarted();
         else buildLogin(scenario);
+        if (scenario == QStringLiteral("trading")) qApp->installEventFilter(this); // the pages' build times
         m_timer.setInterval(50);
         connect(&m_timer, &QTimer::timeout, this, &Driver::tick);
         m_timer.start();
@@ -718,7 +737,12 @@ private:
         if (!password || !ok || !ok->isEnabled()) return false;
         if (m_tradeLoginClock.isValid() && m_tradeLoginClock.elapsed() < 4000) return false;
         if (!m_loginShot) {
-            shot(dialog, QStringLiteral("e2e-trading-login"));
+            shot(dialog, m_loginPicture);
+            for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+                if (e->isReadOnly()) {
+                    write(QStringLiteral("trade login account %1").arg(e->text()));
+                    break;
+                }
             m_loginShot = true;
         }
         m_tradeLoginClock.start();
@@ -821,9 +845,102 @@ private:
         return true;
     }
 
+    static bool orderPriceIs(const QString& id, double price)
+    {
+        for (const TradeEntrustNodeData& o : OMSTradeChannel::getInstance()->getEntrustList())
+            if (o.orderId == id) return std::abs(o.price - price) < 1e-6;
+        return false;
+    }
+
+    // The texts a table cell shows: its item's and those of the widget set in it (an
+    // editable price is a line edit in the cell).
+    static QStringList cellTexts(QTableWidget* table, int row, int column)
+    {
+        QStringList out;
+        if (const QTableWidgetItem* item = table->item(row, column)) out << item->text();
+        if (QWidget* w = table->cellWidget(row, column)) {
+            if (auto* e = qobject_cast<QLineEdit*>(w)) out << e->text();
+            if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
+            for (QLineEdit* e : w->findChildren<QLineEdit*>()) out << e->text();
+            for (QLabel* l : w->findChildren<QLabel*>()) out << l->text();
+        }
+        return out;
+    }
+
+    // True when the row of this order in today's orders shows this price.
+    bool entryRowShows(const QString& id, double price) const
+    {
+        QWidget* orders = partOf(tradingPage(), "AppEntrustWidget");
+        if (!orders) return false;
+        for (QTableWidget* table : orders->findChildren<QTableWidget*>()) {
+            if (!table->isVisible()) continue;
+            for (int r = 0; r < table->rowCount(); ++r) {
+                bool ours = false, shown = false;
+                for (int c = 0; c < table->columnCount(); ++c)
+                    for (const QString& text : cellTexts(table, r, c)) {
+                        if (text == id) ours = true;
+                        bool number = false;
+                        const double value = QString(text).remove(QLatin1Char(',')).toDouble(&number);
+                        if (number && std::abs(value - price) < 1e-6) shown = true;
+                    }
+                if (ours && shown) return true;
+            }
+        }
+        return false;
+    }
+
+    // The loan orders the lending dialog lists, by order id, with their operation texts.
+    static QMap<QString, QString> loanRows(QAbstractItemView* orders)
+    {
+        QMap<QString, QString> out;
+        if (!orders || !orders->model()) return out;
+        QAbstractItemModel* model = orders->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex operation = model->index(r, 3);
+            const auto order = operation.data(kLoanRecordRole).value<LoanStockOrder>();
+            out.insert(order.orderId, operation.data(kLoanOperationRole).toString());
+        }
+        return out;
+    }
+
+    static int loanRowOf(QAbstractItemView* orders, const QString& id)
+    {
+        if (!orders || !orders->model()) return -1;
+        for (int r = 0; r < orders->model()->rowCount(); ++r)
+            if (orders->model()->index(r, 3).data(kLoanRecordRole).value<LoanStockOrder>().orderId == id) return r;
+        return -1;
+    }
+
+    // The main window builds its pages as its children and then moves each into its content
+    // area: the time between is the page's constructor.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) &&
+            watched->inherits("SarvikSolution")) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (event->type() == QEvent::ChildAdded) m_pageBuilds.push_back({child, m_clock.elapsed(), -1});
+            else
+                for (PageBuild& b : m_pageBuilds)
+                    if (b.page == child && b.endMs < 0) b.endMs = m_clock.elapsed();
+        }
+        return false;
+    }
+
+    void writePageBuilds()
+    {
+        qApp->removeEventFilter(this);
+        for (const PageBuild& b : m_pageBuilds)
+            if (b.page && b.endMs >= 0 && b.page->inherits("FrameContainerBase"))
+                write(QStringLiteral("page built: %1 in %2 ms").arg(QLatin1String(b.page->metaObject()->className())).arg(b.endMs - b.startMs));
+    }
+
     void addTradingSteps()
     {
-        add("open the trading page", [this] { return openTradingPage(); });
+        add("open the trading page", [this] {
+            if (!m_pageBuilds.empty()) writePageBuilds();
+            m_pageBuilds.clear();
+            return openTradingPage();
+        });
         add("trading page filled", [this] { return settle(3000); });
         add("trading page picture", [this] {
             shot(tradingPage(), QStringLiteral("e2e-trading-before-login"));
@@ -889,23 +1006,38 @@ private:
                 return false;
             }
             QLineEdit* price = editOf(modify, "ButtonLine");
-            QPushButton* submit = modify->findChild<QPushButton*>(QStringLiteral("buyButton"));
-            if (!submit) submit = modify->findChild<QPushButton*>(QStringLiteral("sellButton"));
+            // The window keeps the ticket's own buy and sell buttons, hidden, under the same
+            // names as its submit button: only the one shown is the window's.
+            QPushButton* submit = nullptr;
+            for (QPushButton* b : modify->findChildren<QPushButton*>())
+                if (b->isVisible() && (b->objectName() == QStringLiteral("buyButton") || b->objectName() == QStringLiteral("sellButton")))
+                    submit = b;
             if (!price || !submit) return false;
             if (!settle(800)) return false;
             // The window is not the active one under a bare X server: the text is set, not typed
             // (typed keys would go to the main window's stock search).
             modify->activateWindow();
-            price->setText(QString::number(m_orderPrice - 0.2, 'f', 1));
+            m_changedPrice = m_orderPrice - 0.2;
+            price->setText(QString::number(m_changedPrice, 'f', 1));
             emit price->editingFinished();
             shot(modify, QStringLiteral("e2e-trading-change"));
+            write(QStringLiteral("changing order %1 to %2").arg(m_openOrder).arg(m_changedPrice, 0, 'f', 1));
             QTimer::singleShot(0, submit, [submit] { submit->click(); });
             return true;
         }, 20000, false);
         add("confirm the change", [this] {
-            if (confirmBox(QStringLiteral("e2e-trading-change-confirm"))) return true;
-            return !topLevel("ModifyWidget") && settle(3000);
-        }, 10000, false);
+            if (!m_changeConfirmed) {
+                m_changeConfirmed = confirmBox(QStringLiteral("e2e-trading-change-confirm"));
+                if (m_changeConfirmed) write(QStringLiteral("change confirmed"));
+                return false;
+            }
+            // The order system took the new price and the row shows it.
+            if (topLevel("ModifyWidget") || !orderPriceIs(m_openOrder, m_changedPrice)) return false;
+            if (!entryRowShows(m_openOrder, m_changedPrice)) return false;
+            write(QStringLiteral("order %1 changed to %2").arg(m_openOrder).arg(m_changedPrice, 0, 'f', 1));
+            shot(tradingPage(), QStringLiteral("e2e-trading-changed"));
+            return true;
+        }, 30000, false);
         add("cancel it", [this] {
             if (auto* box = topLevel("TradeMessage")) {
                 shot(box, QStringLiteral("e2e-trading-cancel"));
@@ -975,7 +1107,7 @@ private:
             auto* orders = loan ? loan->findChild<QAbstractItemView*>(QStringLiteral("OrderLoanStockView")) : nullptr;
             if (!quantity || !submit || !orders || !orders->model()) return false;
             if (!m_pressed) {
-                m_loanRows = orders->model()->rowCount();
+                m_loanBefore = loanRows(orders).keys();
                 const int lot = std::max(1, StockSearchCache::getInstance()->quickGet(QStringLiteral("00700"), 7).tradingUnit);
                 quantity->setText(QString::number(lot));
                 QTimer::singleShot(0, submit, [submit] { submit->click(); });
@@ -983,7 +1115,12 @@ private:
                 return false;
             }
             confirmBox(QStringLiteral("e2e-trading-lending-confirm"));
-            if (orders->model()->rowCount() <= m_loanRows) return false;
+            if (m_loanOrder.isEmpty()) {
+                for (const QString& id : loanRows(orders).keys())
+                    if (!id.isEmpty() && !m_loanBefore.contains(id)) m_loanOrder = id;
+                if (m_loanOrder.isEmpty()) return false;
+                write(QStringLiteral("loan order %1").arg(m_loanOrder));
+            }
             if (!settle(1000)) return false;
             shot(loan, QStringLiteral("e2e-trading-lending-order"));
             return true;
@@ -991,16 +1128,24 @@ private:
         add("cancel the loan", [this] {
             QWidget* loan = visibleOf("StockLoanWidget");
             auto* orders = loan ? loan->findChild<QAbstractItemView*>(QStringLiteral("OrderLoanStockView")) : nullptr;
-            if (!orders || !orders->model() || orders->model()->rowCount() == 0) return false;
-            const QModelIndex operation = orders->model()->index(0, 3);
+            if (!orders || m_loanOrder.isEmpty()) return false;
+            // The new order's row, wherever the list sorts it.
+            const int row = loanRowOf(orders, m_loanOrder);
             if (!m_pressed) {
-                m_loanOperation = operation.data().toString();
+                if (row < 0) return false;
+                const QModelIndex operation = orders->model()->index(row, 3);
+                m_loanOperation = operation.data(kLoanOperationRole).toString();
+                orders->scrollTo(operation);
                 QTest::mouseClick(orders->viewport(), Qt::LeftButton, Qt::NoModifier, orders->visualRect(operation).center());
+                write(QStringLiteral("pressed \"%1\" of loan order %2 in row %3").arg(m_loanOperation, m_loanOrder).arg(row));
                 m_pressed = true;
                 return false;
             }
-            if (operation.data().toString() == m_loanOperation && orders->model()->rowCount() > 0 && !settle(4000)) return false;
-            write(QStringLiteral("loan order operation %1 -> %2").arg(m_loanOperation, operation.data().toString()));
+            // Done when the order's operation changed (or the order left the list).
+            const QString now = row < 0 ? QStringLiteral("(gone)") : orders->model()->index(row, 3).data(kLoanOperationRole).toString();
+            if (now == m_loanOperation) return false;
+            if (!settle(1000)) return false;
+            write(QStringLiteral("loan order %1 operation %2 -> %3").arg(m_loanOrder, m_loanOperation, now));
             shot(loan, QStringLiteral("e2e-trading-lending-cancelled"));
             loan->hide();
             return true;
@@ -1009,6 +1154,7 @@ private:
             if (QWidget* loan = visibleOf("StockLoanWidget")) loan->hide();
             return true;
         }, 1000, false);
+        addTableSteps();
         add("move and resize panels", [this] {
             QWidget* page = tradingPage();
             QWidget* stock = partOf(page, "AppStockPanel");
@@ -1026,6 +1172,100 @@ private:
             m_main->close();
             return true;
         }, 1000);
+    }
+
+    // A visible button of a table page by its caption.
+    static QPushButton* buttonOf(QWidget* page, int text)
+    {
+        if (!page) return nullptr;
+        for (QPushButton* b : page->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == LTranslater::getTranstext(text)) return b;
+        return nullptr;
+    }
+
+    // Presses a page's export button, answers the folder dialog with the export folder and the
+    // finished notice; done when a new workbook whose name ends in `suffix` is there.
+    bool exportTo(const char* pageClass, const QString& suffix, const QString& picture)
+    {
+        const QDir folder(m_exportDir);
+        if (!m_exportPressed) {
+            QWidget* page = visibleOf(pageClass);
+            QPushButton* button = buttonOf(page, 857);
+            if (!button || !button->isEnabled()) return false;
+            m_exportsBefore = folder.entryList({QStringLiteral("*") + suffix}, QDir::Files);
+            QTimer::singleShot(0, button, [button] { button->click(); });
+            m_exportPressed = true;
+            return false;
+        }
+        if (auto* dialog = qobject_cast<QFileDialog*>(topLevel("QFileDialog"))) {
+            shot(dialog, picture + QStringLiteral("-folder"));
+            dialog->setDirectory(m_exportDir);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            return false;
+        }
+        if (QWidget* box = topLevel("MessageDialog")) {
+            shot(box, picture);
+            confirmBox(QString());
+            return false;
+        }
+        for (const QString& file : folder.entryList({QStringLiteral("*") + suffix}, QDir::Files, QDir::Time)) {
+            if (m_exportsBefore.contains(file)) continue;
+            write(QStringLiteral("exported %1").arg(folder.filePath(file)));
+            m_exportPressed = false;
+            return true;
+        }
+        return false;
+    }
+
+    // The table host's history, queried over a year, and the exports of a history page and of
+    // the positions into the folder the test names.
+    void addTableSteps()
+    {
+        m_exportDir = QString::fromLocal8Bit(qgetenv("QV_E2E_EXPORT_DIR"));
+        add("history tab", [this] {
+            if (!visibleOf("AppHistoryWidget")) {
+                sendCommand(3);
+                return false;
+            }
+            return settle(1500);
+        }, 20000, false);
+        add("query a year of history", [this] {
+            QWidget* page = visibleOf("AppHistoryWidget");
+            if (!page) return false;
+            if (!m_pressed) {
+                QList<QDateEdit*> dates;
+                for (QDateEdit* d : page->findChildren<QDateEdit*>(QStringLiteral("tradeDateEdit")))
+                    if (d->isVisible()) dates << d;
+                QPushButton* search = buttonOf(page, 502);
+                if (dates.size() != 2 || !search || !search->isEnabled()) return false;
+                std::sort(dates.begin(), dates.end(), [](QDateEdit* a, QDateEdit* b) { return a->x() < b->x(); });
+                dates[0]->setDate(dates[1]->date().addYears(-1));
+                write(QStringLiteral("history from %1 to %2").arg(dates[0]->date().toString(Qt::ISODate), dates[1]->date().toString(Qt::ISODate)));
+                QTimer::singleShot(0, search, [search] { search->click(); });
+                m_pressed = true;
+                return false;
+            }
+            int rows = 0;
+            for (QTableWidget* table : page->findChildren<QTableWidget*>())
+                if (table->isVisible()) rows = std::max(rows, table->rowCount());
+            if (rows == 0 || !settle(1500)) return false;
+            write(QStringLiteral("history rows %1").arg(rows));
+            shot(tradingPage(), QStringLiteral("e2e-trading-history"));
+            return true;
+        }, 60000, false);
+        add("export a history page", [this] {
+            return exportTo("AppHistoryWidget", QStringLiteral(".xlsx"), QStringLiteral("e2e-trading-history-export"));
+        }, 60000, false);
+        add("positions tab", [this] {
+            if (!visibleOf("AppPositionsWidget")) {
+                sendCommand(1);
+                return false;
+            }
+            return settle(1500);
+        }, 20000, false);
+        add("export the positions", [this] {
+            return exportTo("AppPositionsWidget", QStringLiteral("_position.xlsx"), QStringLiteral("e2e-trading-positions-export"));
+        }, 60000, false);
     }
 
     void addTradingAgainSteps()
@@ -1047,6 +1287,88 @@ private:
             return true;
         });
         addLogOutStep();
+    }
+
+    // What of a funds account other than `account` the order lists hold: "" when nothing.
+    static QString foreignRecords(const QString& account)
+    {
+        QStringList out;
+        for (const TradeEntrustNodeData& o : OMSTradeChannel::getInstance()->getEntrustList())
+            if (!o.orderId.contains(account)) out << QStringLiteral("order ") + o.orderId;
+        for (const TradeOverInfoData& d : OMSTradeChannel::getInstance()->getTradeList())
+            if (!d.orderId.contains(account)) out << QStringLiteral("deal ") + d.orderId;
+        return out.join(QStringLiteral(", "));
+    }
+
+    int tableRows(const char* pageClass) const
+    {
+        int rows = 0;
+        if (QWidget* page = partOf(tradingPage(), pageClass))
+            for (QTableWidget* table : page->findChildren<QTableWidget*>()) rows += table->rowCount();
+        return rows;
+    }
+
+    // The restart after the log-out of "tradingagain": the other demo user logs in, and its
+    // trade account with it; nothing of the first account shows before or after.
+    void buildOtherAccount()
+    {
+        m_account = QString::fromLocal8Bit(qgetenv("QV_E2E_OTHER_ACCOUNT"));
+        m_password = QString::fromLocal8Bit(qgetenv("QV_E2E_OTHER_PASSWORD"));
+        m_otherFunds = QString::fromLocal8Bit(qgetenv("QV_E2E_OTHER_FUNDS"));
+        m_loginPicture = QStringLiteral("e2e-trading-other-login");
+        m_steps.push_back({QStringLiteral("user agreement"), [this] { return agreement(); }, 120000, true});
+        m_steps.push_back({QStringLiteral("login dialog after the restart"), [this] { return loginReady(); }, 120000, true});
+        m_steps.push_back({QStringLiteral("type the other account"), [this] {
+                               SarvikLoglinDilog* d = loginDialog();
+                               shot(d, QStringLiteral("e2e-login-other"));
+                               typeAccount(d);
+                               return true;
+                           },
+                           1000, true});
+        addMainWindowSteps(QStringLiteral("e2e-main-other"));
+        add("open the trading page", [this] { return openTradingPage(); });
+        add("nothing listed before the trade login", [this] {
+            if (!settle(3000)) return false;
+            const int orders = OMSTradeChannel::getInstance()->getEntrustList().size();
+            const int deals = OMSTradeChannel::getInstance()->getTradeList().size();
+            const int positions = OMSTradeChannel::getInstance()->getPositionList().size();
+            const int rows = tableRows("AppEntrustWidget") + tableRows("AppPositionsWidget");
+            write(QStringLiteral("before the trade login: orders %1 deals %2 positions %3 rows %4 assets %5")
+                      .arg(orders).arg(deals).arg(positions).arg(rows).arg(OMSTradeChannel::getInstance()->getAssets().size()));
+            shot(tradingPage(), QStringLiteral("e2e-trading-other-before-login"));
+            return orders + deals + positions + rows == 0 && OMSTradeChannel::getInstance()->getAssets().isEmpty();
+        }, 10000, false);
+        add("log the trade account in", [this] { return tradeLogin(); }, 90000);
+        add("the other account's tables", [this] {
+            if (OMSTradeChannel::getInstance()->getEntrustList().isEmpty() || tableRows("AppPositionsWidget") == 0) return false;
+            if (!settle(3000)) return false;
+            const QString foreign = foreignRecords(m_otherFunds);
+            write(QStringLiteral("orders %1 deals %2 rows %3; not of %4: %5")
+                      .arg(OMSTradeChannel::getInstance()->getEntrustList().size())
+                      .arg(OMSTradeChannel::getInstance()->getTradeList().size())
+                      .arg(tableRows("AppPositionsWidget"))
+                      .arg(m_otherFunds, foreign.isEmpty() ? QStringLiteral("none") : foreign));
+            shot(tradingPage(), QStringLiteral("e2e-trading-other-after-login"));
+            return foreign.isEmpty();
+        }, 60000, false);
+        add("the other account's messages", [this] {
+            QWidget* window = topLevel("MessageWindow");
+            if (!window) {
+                if (!m_pressed) {
+                    if (auto* b = anyChild<QPushButton>(QStringLiteral("menumMessageBtn"))) QTimer::singleShot(0, b, [b] { b->click(); });
+                    m_pressed = true;
+                }
+                return false;
+            }
+            if (OMSTradeChannel::getInstance()->getTradeList().isEmpty() || !settle(2000)) return false;
+            shot(window, QStringLiteral("e2e-trading-other-messages"));
+            window->close();
+            return foreignRecords(m_otherFunds).isEmpty();
+        }, 30000, false);
+        add("close the main window", [this] {
+            m_main->close();
+            return true;
+        }, 1000);
     }
 
     bool openSettings()
@@ -1159,9 +1481,18 @@ private:
 
     void tick()
     {
-        // The longest time the event loop did not come back to the driver's timer.
-        if (m_tickClock.isValid()) m_longestStall = std::max<qint64>(m_longestStall, m_tickClock.elapsed() - 50);
-        m_tickClock.start();
+        // The longest time the event loop did not come back to the driver's timer, counted from
+        // the end of the driver's previous turn: its own work (pictures) is not the program's.
+        if (m_tickClock.isValid()) {
+            const qint64 stall = m_tickClock.elapsed() - 50;
+            m_longestStall = std::max<qint64>(m_longestStall, stall);
+            if (stall > 100 && m_index < m_steps.size())
+                write(QStringLiteral("stall %1 ms in %2").arg(stall).arg(m_steps[m_index].name));
+        }
+        struct Restart {
+            QElapsedTimer& clock;
+            ~Restart() { clock.start(); }
+        } restart{m_tickClock};
         if (m_busy || m_index >= m_steps.size()) return;
         m_busy = true; // a step may run a nested event loop (a modal dialog)
         Step& step = m_steps[m_index];
@@ -1208,8 +1539,20 @@ private:
     QString m_openOrder, m_fillOrder;
     QStringList m_knownOrders;
     bool m_cancelConfirmed = false;
-    int m_loanRows = 0;
-    QString m_loanOperation;
+    QStringList m_loanBefore;
+    QString m_loanOrder, m_loanOperation;
+    double m_changedPrice = 0;
+    struct PageBuild {
+        QPointer<QObject> page;
+        qint64 startMs;
+        qint64 endMs;
+    };
+    std::vector<PageBuild> m_pageBuilds;
+    QString m_exportDir, m_otherFunds;
+    QString m_loginPicture = QStringLiteral("e2e-trading-login");
+    QStringList m_exportsBefore;
+    bool m_exportPressed = false;
+    bool m_changeConfirmed = false;
     QTimer m_timer;
     std::vector<Step> m_steps;
     std::size_t m_index = 0;

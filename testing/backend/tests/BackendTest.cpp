@@ -129,6 +129,22 @@ TEST_F(BackendClient, InProcessServesTheConfigurationAndLogsTheDemoUsersIn)
     EXPECT_NE(UserService::Login("10000000000", "Demo1234", "+86", 1), 0);
     ASSERT_EQ(UserService::Login("13700137000", "Demo5678", "+86", 1), 0);
     EXPECT_EQ(sys.getUserInfo().user_info.photo_url.toStdString(), "avatar/13700137000.png");
+    {
+        // The picture decodes without a complaint of the image library (a terminal prints it).
+        bool ok = false;
+        const QString local = QString::fromStdString(dir + "/avatar.png");
+        const std::string base = backend.installerUrl().substr(0, backend.installerUrl().find("/download/"));
+        WebBasisAPI::downFile(QString::fromStdString(base + "/images/avatar/13700137000.png"), local, ok,
+                              "application/json;charset=UTF-8");
+        ASSERT_TRUE(ok);
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray png = f.readAll();
+        ASSERT_GT(png.size(), 41 + 13 + 4);
+        // 1x1 RGBA: the IDAT chunk holds 13 bytes of zlib data for the row "00 ff 00 00 ff".
+        ASSERT_EQ(png.mid(37, 4), QByteArray("IDAT"));
+        EXPECT_EQ(qUncompress(QByteArray::fromHex("00000005") + png.mid(41, 13)), QByteArray::fromHex("00ff0000ff"));
+    }
     EXPECT_EQ(quoteLogin(backend.quotes().address()), 0);
     backend.stop();
 }

@@ -82,7 +82,7 @@ public:
     QScrollArea* assetArea() const { return m_assetArea; }
     AppTablePanel* tablePanel() const { return m_tablePanel; }
     MessageWindow* messageWindow() const { return m_messageWindow; }
-    StockLoanWidget* stockLoan() const { return m_stockLoan; }
+    StockLoanWidget* stockLoan() const { return m_stockLoan; } // null until first shown
     QPushButton* expandMergeButton() const { return m_expandMergeBtn; }
     QWidget* contentWidget() const { return m_content; }
     QScrollArea* mainScroll() const { return m_mainScroll; }
@@ -146,6 +146,7 @@ private:
     void getRaiseWidget(QWidget* w);
     void slotSelfListDoubleClicked(const QString& code, int exchange);
     void onStockLoanStock(const StockSearch& stock);
+    StockLoanWidget* ensureStockLoan();
     QString panelName(QWidget* w) const;
     QWidget* panelOfName(const QString& name) const;
 

@@ -144,7 +144,8 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     m_content->setPalette(palette);
     m_content->setAutoFillBackground(true);
     m_content->setObjectName(QStringLiteral("tradingContent"));
-    m_mainScroll = new QScrollArea;
+    // Built inside the page: the whole panel tree moved into it afterwards would be styled anew.
+    m_mainScroll = new QScrollArea(this);
     m_mainScroll->setFrameShape(QFrame::NoFrame);
     m_mainScroll->setWidgetResizable(true);
     m_mainScroll->setWidget(m_content);
@@ -211,9 +212,6 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     grid->setSpacing(0);
     grid->addWidget(m_mainScroll, 0, 0);
 
-    m_stockLoan = new StockLoanWidget(this);
-    m_stockLoan->setFixedSize(700, 400);
-    m_stockLoan->hide();
 
     connect(m_tradingPanel, &TradeWidget::sigLogin, this, &SarvikAppTrading::slotLogin);
     // Runs after the ticket's own handler has logged the account out.
@@ -228,8 +226,6 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
             &SarvikAppTrading::showStockLoan);
     connect(m_tablePanel, qOverload<StockSearch>(&AppTablePanel::sigShowStockLoan), this,
             [this](StockSearch s) { showStockLoan(s, false); });
-    connect(m_stockLoan, &StockLoanWidget::sigLogin, this, &SarvikAppTrading::slotLogin);
-    connect(m_stockLoan, &StockLoanWidget::sigSendStock, this, &SarvikAppTrading::onStockLoanStock);
     connect(this, &SarvikAppTrading::sigUpdatePosition, m_tablePanel, &AppTablePanel::updatePositions);
     connect(m_selfList, &SelfStockList::sigSendStockData, this,
             [](StockSearch s) { TradingInstanceMessage::sendStock(s, true); });
@@ -463,8 +459,22 @@ void SarvikAppTrading::onStockLoanStock(const StockSearch& stock)
     FrameManager::getInstance()->FrameManagerSendMessage(copy);
 }
 
+// The lending dialog is built when first asked for: its build is a large part of the page's
+// and would lengthen the main window's start for a dialog most sessions never open.
+StockLoanWidget* SarvikAppTrading::ensureStockLoan()
+{
+    if (m_stockLoan) return m_stockLoan;
+    m_stockLoan = new StockLoanWidget(this);
+    m_stockLoan->setFixedSize(700, 400);
+    m_stockLoan->hide();
+    connect(m_stockLoan, &StockLoanWidget::sigLogin, this, &SarvikAppTrading::slotLogin);
+    connect(m_stockLoan, &StockLoanWidget::sigSendStock, this, &SarvikAppTrading::onStockLoanStock);
+    return m_stockLoan;
+}
+
 void SarvikAppTrading::showStockLoan(StockSearch stock, bool)
 {
+    ensureStockLoan();
     if (m_stockLoan->isHidden()) m_stockLoan->show();
     m_stockLoan->raise();
     m_stockLoan->clearInput();

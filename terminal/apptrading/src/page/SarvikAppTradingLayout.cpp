@@ -317,7 +317,7 @@ void SarvikAppTrading::resetSize()
     m_assetPanel->reSetSize();
     m_tablePanel->reSetSize();
     m_stockPanel->reSetSize();
-    m_stockLoan->reSetSize();
+    if (m_stockLoan) m_stockLoan->reSetSize();
 
     m_contentWidth = qMax(m_contentWidth, m_assetArea->width() + m_selfList->width() + m_tradingPanel->width()
                                               + m_stockPanel->width() + 3 * m_margin);

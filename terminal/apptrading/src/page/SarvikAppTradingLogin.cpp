@@ -212,7 +212,7 @@ void SarvikAppTrading::onTradeLoginClosed(bool loggedIn)
     // A binding the dialog made is the page's too.
     if (TradePswDialog::readDeviceBound(SettingSingleton::getInstance()->getCurrentUserIni())) m_deviceBound = true;
     m_tradingPanel->onTradeLogin();
-    if (m_stockLoan->isVisible()) {
+    if (m_stockLoan && m_stockLoan->isVisible()) {
         m_stockLoan->updateLoginState();
         m_stockLoan->startLoadStock();
     }

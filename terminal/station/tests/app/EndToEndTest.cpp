@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -87,9 +88,9 @@ QString readAll(const QString& path)
 // the build tree, with the language and sound folders beside them. A terminal started without
 // a restart word ends every other terminal of its program file, so the tests (which ctest may
 // run at once) each run their own file.
-QString isolatedProgram(const QString& name)
+QString isolatedProgram(const QString& name, const QString& programFile = QStringLiteral(QV_STATION_PROGRAM))
 {
-    const QFileInfo original(QStringLiteral(QV_STATION_PROGRAM));
+    const QFileInfo original(programFile);
     const QString folder = QDir::currentPath() + QStringLiteral("/e2e-programs/") + name;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
@@ -261,6 +262,41 @@ protected:
                                      << lines.join(QLatin1Char('\n')).toStdString();
     }
 
+    // Hands the code texted to `phone` to the driver once its log asks for it (after its last
+    // start); true when written.
+    bool handOverSms(const QString& lines, const std::string& phone, const QString& file)
+    {
+        const int lastStart = lines.lastIndexOf(QStringLiteral("] start "));
+        if (lines.indexOf(QStringLiteral("sms requested"), std::max(0, lastStart)) < 0) return false;
+        const std::string code = backend->web().lastSmsCode(phone);
+        if (code.empty()) return false;
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) return false;
+        return out.write(QByteArray::fromStdString(code)) == static_cast<qint64>(code.size());
+    }
+
+    // An Office Open XML workbook: a zip archive holding the workbook part and a sheet.
+    static bool isWorkbook(const QString& path)
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (!python.isEmpty()) {
+            QProcess check;
+            check.start(python, {QStringLiteral("-c"),
+                                 QStringLiteral("import sys, zipfile\n"
+                                                "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                "names = z.namelist()\n"
+                                                "sys.exit(0 if z.testzip() is None and 'xl/workbook.xml' in names and "
+                                                "any(n.startswith('xl/worksheets/') for n in names) else 1)"),
+                                 path});
+            return check.waitForFinished(60000) && check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0;
+        }
+        const QByteArray bytes = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        return bytes.startsWith("PK\x03\x04") && bytes.contains("xl/workbook.xml");
+    }
+
     VirtualDisplay display;
     QTemporaryDir home;
     QString program;
@@ -339,9 +375,19 @@ TEST_F(EndToEndTest, TradingPageTradesAndKeepsItsLayout)
     const QV::Testing::Backend::DemoUser user = QV::Testing::Backend::demoUsers().front();
     const QString name = QStringLiteral("trading");
     const QString smsFile = home.filePath(QStringLiteral("sms.txt"));
+    // By hand, the terminal and driver of another build tree (e.g. a release build's
+    // terminal/station folder) run the same scenarios.
+    const QString otherTree = qEnvironmentVariable("QV_E2E_STATION_DIR");
+    if (!otherTree.isEmpty()) {
+        program = isolatedProgram(QStringLiteral("TradingPageOtherTree"), otherTree + QStringLiteral("/SarvikStation"));
+        env.insert(QStringLiteral("LD_PRELOAD"), otherTree + QStringLiteral("/libSarvikStation_e2edriver.so"));
+    }
+    const QString exports = home.filePath(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(exports));
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("QV_E2E_TRADE_PASSWORD"), QString::fromStdString(user.tradePassword));
     extra.insert(QStringLiteral("QV_E2E_SMS_FILE"), smsFile);
+    extra.insert(QStringLiteral("QV_E2E_EXPORT_DIR"), exports);
     QProcess station;
     ASSERT_TRUE(start(station, name, name, extra));
     // The test stands in for the user's phone and for the market: it hands over the texted
@@ -351,17 +397,9 @@ TEST_F(EndToEndTest, TradingPageTradesAndKeepsItsLayout)
     const QRegularExpression fill(QStringLiteral("fill order (\\S+) at ([0-9.]+) volume (\\d+)"));
     QElapsedTimer clock;
     clock.start();
-    while (!station.waitForFinished(200) && clock.elapsed() < 300000) {
+    while (!station.waitForFinished(200) && clock.elapsed() < 400000) {
         const QString lines = readAll(logOf(name));
-        if (!smsWritten && lines.contains(QStringLiteral("sms requested"))) {
-            const std::string code = backend->web().lastSmsCode(user.phone);
-            if (!code.empty()) {
-                QFile file(smsFile);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write(QByteArray::fromStdString(code));
-                smsWritten = true;
-            }
-        }
+        if (!smsWritten) smsWritten = handOverSms(lines, user.phone, smsFile);
         for (auto it = fill.globalMatch(lines); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             if (filled.contains(m.captured(1))) continue;
@@ -377,19 +415,64 @@ TEST_F(EndToEndTest, TradingPageTradesAndKeepsItsLayout)
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(lines.contains(QStringLiteral("failed"))) << lines.toStdString();
     for (const char* step : {"ok open the trading page", "ok log the trade account in", "ok confirm the limit order",
-                             "ok today's orders shows it", "ok the test fills it", "ok message window", "ok lending dialog"})
+                             "ok today's orders shows it", "ok change its price in the row", "ok confirm the change",
+                             "ok cancel it", "ok the test fills it", "ok message window", "ok lending dialog",
+                             "ok borrow a lot", "ok cancel the loan", "ok query a year of history",
+                             "ok export a history page", "ok export the positions"})
         EXPECT_TRUE(lines.contains(QString::fromLatin1(step))) << step;
+    EXPECT_FALSE(lines.contains(QStringLiteral("] missing "))) << lines.toStdString();
     EXPECT_EQ(filled.size(), 1);
     for (const char* picture : {"e2e-trading-before-login", "e2e-trading-login", "e2e-trading-after-login",
-                                "e2e-trading-orders", "e2e-trading-messages", "e2e-trading-moved"})
+                                "e2e-trading-orders", "e2e-trading-change-confirm", "e2e-trading-changed",
+                                "e2e-trading-messages", "e2e-trading-history", "e2e-trading-moved"})
         EXPECT_TRUE(QFile::exists(QDir::currentPath() + QStringLiteral("/screenshots/%1.png").arg(QLatin1String(picture))))
             << picture;
+
+    // The order system got the change the window confirmed, for the order the row named.
+    const QRegularExpressionMatch changed =
+        QRegularExpression(QStringLiteral("order (\\S+) changed to ([0-9.]+)")).match(lines);
+    ASSERT_TRUE(changed.hasMatch()) << lines.toStdString();
+    bool changeSent = false;
+    for (const QV::Testing::ReceivedPackage& p : backend->oms().received()) {
+        const QString summary = QString::fromStdString(p.summary);
+        if (!summary.startsWith(QStringLiteral("change")) || !summary.contains(changed.captured(1))) continue;
+        const QRegularExpressionMatch price = QRegularExpression(QStringLiteral(" price=([0-9.]+)")).match(summary);
+        changeSent = price.hasMatch() && std::abs(price.captured(1).toDouble() - changed.captured(2).toDouble()) < 1e-6;
+    }
+    EXPECT_TRUE(changeSent) << "no change of " << changed.captured(1).toStdString() << " to " << changed.captured(2).toStdString();
+    // The loan order pressed is the one just borrowed.
+    const QRegularExpressionMatch loan = QRegularExpression(QStringLiteral("\\] loan order (\\S+)$"),
+                                                            QRegularExpression::MultilineOption).match(lines);
+    ASSERT_TRUE(loan.hasMatch()) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("of loan order %1 in row").arg(loan.captured(1)))) << lines.toStdString();
+
+    // Each export is a workbook in the folder the dialog was given.
+    const QStringList books = QDir(exports).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    EXPECT_EQ(books.filter(QStringLiteral("_position.xlsx")).size(), 1) << books.join(' ').toStdString();
+    EXPECT_EQ(books.size(), 2) << books.join(' ').toStdString();
+    for (const QString& book : books) EXPECT_TRUE(isWorkbook(QDir(exports).filePath(book))) << book.toStdString();
     expectQuietStderr(name);
 
+    // The next start finds the layout; logging out restarts the terminal, where the other demo
+    // user logs in, and its trade account.
+    const QV::Testing::Backend::DemoUser other = QV::Testing::Backend::demoUsers().at(1);
     const QString again = QStringLiteral("tradingagain");
-    EXPECT_EQ(runStation(again, again), 100);
-    ASSERT_TRUE(StationTest::waitFor([&] { return logSays(again, QStringLiteral("ok close the login dialog")); }, 180000))
-        << readAll(logOf(again)).toStdString();
+    const QString otherSms = home.filePath(QStringLiteral("sms-other.txt"));
+    QProcessEnvironment otherEnv;
+    otherEnv.insert(QStringLiteral("QV_E2E_OTHER_ACCOUNT"), QString::fromStdString(other.phone));
+    otherEnv.insert(QStringLiteral("QV_E2E_OTHER_PASSWORD"), QString::fromStdString(other.password));
+    otherEnv.insert(QStringLiteral("QV_E2E_OTHER_FUNDS"), QString::fromStdString(other.fundsAccount));
+    otherEnv.insert(QStringLiteral("QV_E2E_TRADE_PASSWORD"), QString::fromStdString(other.tradePassword));
+    otherEnv.insert(QStringLiteral("QV_E2E_SMS_FILE"), otherSms);
+    QProcess first;
+    ASSERT_TRUE(start(first, again, again, otherEnv));
+    EXPECT_EQ(finish(first), 100);
+    bool otherSmsWritten = false;
+    ASSERT_TRUE(StationTest::waitFor([&] {
+        const QString text = readAll(logOf(again));
+        if (!otherSmsWritten) otherSmsWritten = handOverSms(text, other.phone, otherSms);
+        return text.contains(QStringLiteral("ok close the main window")) || text.contains(QStringLiteral("] failed "));
+    }, 300000)) << readAll(logOf(again)).toStdString();
     EXPECT_TRUE(allEnded());
     const QString second = readAll(logOf(again));
     std::printf("%s", second.toUtf8().constData());
@@ -402,6 +485,13 @@ TEST_F(EndToEndTest, TradingPageTradesAndKeepsItsLayout)
         EXPECT_EQ(restored.front(), moved.back()) << panel << ": the layout comes back as it was left";
         EXPECT_EQ(defaults.front(), first.front()) << panel << ": the restore command gives the first start's layout";
     }
+    EXPECT_FALSE(second.contains(QStringLiteral("] failed "))) << second.toStdString();
+    const QString restarted = second.mid(second.indexOf(QStringLiteral("start tradingagain restarted")));
+    for (const char* step : {"ok nothing listed before the trade login", "ok log the trade account in",
+                             "ok the other account's tables", "ok the other account's messages"})
+        EXPECT_TRUE(restarted.contains(QString::fromLatin1(step))) << step;
+    EXPECT_TRUE(restarted.contains(QStringLiteral("trade login account %1").arg(QString::fromStdString(other.fundsAccount))))
+        << restarted.toStdString();
     expectQuietStderr(again);
 }
 
