@@ -16,6 +16,8 @@
 
 #include <SarvikBLL/DishChannel.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikBLL/datacenter/StockInformation.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikBLL/DishDispData.h>
 
 #include <SarvikCommon/ReceiveNomalHeader.h>
@@ -152,6 +154,81 @@ TEST(DishTitlePanel, IndexHasNoTradeButtonEvenAfterRescaling)
     EXPECT_EQ(title.tradeButton()->width(), 70);
     EXPECT_EQ(title.levelIcon()->property("level").toString(), QStringLiteral("L0"));
     EXPECT_EQ(title.lastText(), QStringLiteral("--"));
+}
+
+TEST(DishTitlePanel, IconsFollowTheInstrumentsFlagsExchangeAndRights)
+{
+    // The flags of the instrument record (offsets 312, 313, 406 and 407) and its status (314).
+    struct Case {
+        const char* name;
+        QString code;
+        int exchange;
+        bool power;
+        bool realTime;
+        std::vector<int> flagsSet;
+        int status;
+        const char* exchangeIcon;
+        const char* level;
+        int levelTip;
+        QStringList shown;  // of ChinaConnect, Finance, Derivatives, Short
+        int timeText;       // 0: the record's time stays
+    };
+    const Case cases[] = {
+        {"plain hk stock with right", QStringLiteral("00005"), 7, true, false, {}, 0, "HK", "L2", 329, {}, 0},
+        {"china connect", QStringLiteral("00006"), 7, true, false, {312}, 0, "HK", "L2", 329, {"ChinaConnect"}, 0},
+        {"derivatives", QStringLiteral("00007"), 7, false, false, {313}, 0, "HK", "L0", 330, {"Derivatives"}, 0},
+        {"margin finance", QStringLiteral("600001"), 5, false, false, {406}, 0, "SH", "L1", 328, {"Finance"}, 0},
+        {"short selling", QStringLiteral("000002"), 6, true, false, {407}, 0, "SZ", "L1", 328, {"Short"}, 0},
+        {"every flag", QStringLiteral("00008"), 7, true, false, {312, 313, 406, 407}, 0, "HK", "L2", 329,
+         {"ChinaConnect", "Finance", "Derivatives", "Short"}, 0},
+        {"us with right", QStringLiteral("MSFT"), 9, true, false, {}, 0, "US", "L1", 329, {}, 0},
+        {"us real-time without right", QStringLiteral("IBM"), 10, false, true, {}, 0, "US", "L2", 329, {}, 0},
+        {"halted", QStringLiteral("00009"), 7, true, false, {}, 1, "HK", "L2", 329, {}, 911},
+        {"status 4", QStringLiteral("00010"), 7, true, false, {406}, 4, "HK", "L2", 329, {"Finance"}, 910},
+    };
+    StockDataCenter* centre = StockDataCenter::getInstance();
+    DishTitlePanel title(nullptr, centre);
+    title.resize(410, 99);
+    title.show();
+    const QStringList flagged{"ChinaConnect", "Finance", "Derivatives", "Short"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StockSearch s = instrument(c.code, c.exchange, 1);
+        s.alwaysRealTime = c.realTime;
+        centre->setOptionStockInformation(s);
+        const auto model = centre->getStock(c.code, c.exchange);
+        ASSERT_TRUE(model);
+        Market::QuoteDef::QuoteInstrumentInfo record = model->getInstrumentInfo();
+        for (int at : {312, 313, 406, 407}) record.data()[at] = 0;
+        for (int at : c.flagsSet) record.data()[at] = 1;
+        record.setInt(Market::QuoteDef::QuoteInstrumentInfo::TradeStateAt, c.status);
+        model->setQuoteInstrumentInfo(record);
+
+        title.setStock(s, c.power, false);
+        const QImage expected = QPixmap(QStringLiteral(":/Images/dealWidget/%1.png").arg(c.exchangeIcon)).toImage();
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(title.iconNamed(QStringLiteral("exchange"))->pixmap(Qt::ReturnByValue).toImage(), expected);
+        EXPECT_EQ(title.iconNamed(QStringLiteral("exchange"))->toolTip(),
+                  Utility::dataExchangedToQstring(Market::Quote::Exchange(c.exchange)));
+        EXPECT_EQ(title.levelIcon()->property("level").toString(), QString::fromLatin1(c.level));
+        EXPECT_EQ(title.levelIcon()->toolTip(), LTranslater::getTranstext(c.levelTip));
+        for (const QString& icon : flagged) {
+            QLabel* label = title.iconNamed(icon);
+            ASSERT_NE(label, nullptr) << icon.toStdString();
+            EXPECT_EQ(label->isVisible(), c.shown.contains(icon)) << icon.toStdString();
+            EXPECT_FALSE(label->pixmap(Qt::ReturnByValue).isNull()) << icon.toStdString();
+        }
+        DishDispData d;
+        d.timeText = QStringLiteral("16:08:00");
+        title.setData(d);
+        EXPECT_EQ(title.timeText(), c.timeText ? LTranslater::getTranstext(c.timeText) : QStringLiteral("16:08:00"));
+        EXPECT_FALSE(title.grab().isNull());
+    }
+    // The lending button follows its own right, whatever the flags.
+    title.setStock(instrument(QStringLiteral("00005"), 7, 1), true, true);
+    EXPECT_TRUE(title.lendingButton()->isVisible());
+    title.setStock(instrument(QStringLiteral("00005"), 7, 1), true, false);
+    EXPECT_FALSE(title.lendingButton()->isVisible());
 }
 
 TEST(DishRelateWidget, RowsFollowTheRelation)
