@@ -27,11 +27,13 @@
 #include <SarvikChartLib/Initialize.h>
 
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/ScreensDpi.h>
 
 #include <QDesktopServices>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QUrl>
@@ -284,6 +286,88 @@ TEST(DishRelateWidget, PremiumWithZeroBaseAndUnknownRelatedCode)
     QSignalSpy clicked(&strip, &DishRelateWidget::sigClickstock);
     strip.painter()->sigClickstock();
     EXPECT_EQ(clicked.count(), 0);
+}
+
+TEST(DishRelateWidget, ChartsAndRowsStackAtEveryWidthWithAndWithoutAQuoteSource)
+{
+    const int H = ScreensDpi::getInstance().getFontsize() + 4;
+    const int m = paintReWidget::margin();
+    const int iconWidth = QPixmap(QStringLiteral(":/Images/dealWidget/restock.png")).width();
+    struct Case {
+        const char* name;
+        int exchange;
+        int relationType;
+        bool power;
+        bool lending;
+        int rowsHeight;       // of the painted rows
+        bool ownChart;        // shown when the charts exist
+        bool relatedChart;
+        bool clickable;
+        const char* relatedCode;
+        int relatedExchange;
+    };
+    const Case cases[] = {
+        {"warrant with the right", 7, 2, true, false, H + 2 * m, true, true, true, "00700", 7},
+        {"warrant without the right", 7, 2, false, false, H + 2 * m, false, false, true, "00700", 7},
+        {"hk half of a dual listing with lending", 7, 1, true, true, 3 * H + 5 * m, true, false, true, "601398", 5},
+        {"mainland half of a dual listing", 5, 1, true, false, 3 * m + 2 * H, true, false, true, "01398", 7},
+        {"no relation, lending only", 7, 0, true, true, 2 * m + H, true, false, false, "", 1},
+    };
+    FakeQuoteCentre quotes;
+    quotes.addInstrument(QStringLiteral("01398"), 7);
+    quotes.addInstrument(QStringLiteral("601398"), 5);
+    quotes.addInstrument(QStringLiteral("00700"), 7);
+    for (const int width : {300, 410, 600})
+        for (IQuoteDataCenter* source : {static_cast<IQuoteDataCenter*>(nullptr), static_cast<IQuoteDataCenter*>(&quotes)})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width) + (source ? " with" : " without") +
+                             " a quote source");
+                QWidget host;
+                host.resize(width, 1000);
+                DishRelateWidget strip(true, &host, source);
+                strip.setPowerCheck([&](int, bool) { return c.power; });
+                strip.setNameLookup([](const QString&, int) { return QStringLiteral("Related name"); });
+                strip.setStockLookup([](const QString& code, int exchange) { return stockOf(code, exchange); });
+                host.show();
+                StockRelateInfo r;
+                r.relateType = c.relationType;
+                r.relateCode = QString::fromLatin1(c.relatedCode);
+                r.relateExchange = c.relatedExchange;
+                if (c.lending) r.warrantCount = r.cbbcCount = QStringLiteral("12");
+                r.lastPrice = 5.2;
+                r.relateLastPrice = 4.9;
+                r.exchangeRate = 1.08;
+                strip.setData(instrument(c.exchange == 5 ? QStringLiteral("601398") : QStringLiteral("01398"), c.exchange, 1),
+                              nullptr, r);
+                strip.resize(width, strip.height());
+                strip.layout()->activate();
+                QApplication::processEvents();
+
+                const bool charts = source != nullptr;
+                const int own = charts && c.ownChart ? 250 : 0;
+                const int related = charts && c.relatedChart ? 250 : 0;
+                ASSERT_TRUE(strip.isVisible());
+                EXPECT_EQ(strip.height(), c.rowsHeight + own + related);
+                EXPECT_EQ(strip.painter()->geometry(), QRect(0, 0, width, c.rowsHeight));
+                EXPECT_EQ(strip.ownMiniChart() != nullptr, charts);
+                EXPECT_EQ(strip.relatedMiniChart() != nullptr, charts);
+                if (own) EXPECT_EQ(strip.ownMiniChart()->geometry(), QRect(0, c.rowsHeight, width, 250));
+                if (charts) EXPECT_EQ(strip.ownMiniChart()->isVisible(), own > 0);
+                if (related) EXPECT_EQ(strip.relatedMiniChart()->geometry(), QRect(0, c.rowsHeight + own, width, 250));
+                if (charts) EXPECT_EQ(strip.relatedMiniChart()->isVisible(), related > 0);
+
+                // The related code is painted after its icon and title, inside the first row.
+                grabOver(strip);
+                const QRect code = strip.painter()->codeRect();
+                EXPECT_EQ(!code.isNull(), c.clickable);
+                if (c.clickable) {
+                    EXPECT_GE(code.left(), m + iconWidth + 10);
+                    EXPECT_EQ(code.top(), m);
+                    EXPECT_EQ(code.height(), H);
+                    EXPECT_LE(code.bottom(), c.rowsHeight);
+                    EXPECT_LT(code.right(), width);
+                }
+            }
 }
 
 // The whole panel over the fake market data centre, web calls answered by the test.
