@@ -351,10 +351,16 @@ TEST(DishRelateWidget, ChartsAndRowsStackAtEveryWidthWithAndWithoutAQuoteSource)
                 EXPECT_EQ(strip.painter()->geometry(), QRect(0, 0, width, c.rowsHeight));
                 EXPECT_EQ(strip.ownMiniChart() != nullptr, charts);
                 EXPECT_EQ(strip.relatedMiniChart() != nullptr, charts);
-                if (own) EXPECT_EQ(strip.ownMiniChart()->geometry(), QRect(0, c.rowsHeight, width, 250));
-                if (charts) EXPECT_EQ(strip.ownMiniChart()->isVisible(), own > 0);
-                if (related) EXPECT_EQ(strip.relatedMiniChart()->geometry(), QRect(0, c.rowsHeight + own, width, 250));
-                if (charts) EXPECT_EQ(strip.relatedMiniChart()->isVisible(), related > 0);
+                if (charts) {
+                    EXPECT_EQ(strip.ownMiniChart()->isVisible(), own > 0);
+                    EXPECT_EQ(strip.relatedMiniChart()->isVisible(), related > 0);
+                }
+                if (own) {
+                    EXPECT_EQ(strip.ownMiniChart()->geometry(), QRect(0, c.rowsHeight, width, 250));
+                }
+                if (related) {
+                    EXPECT_EQ(strip.relatedMiniChart()->geometry(), QRect(0, c.rowsHeight + own, width, 250));
+                }
 
                 // The related code is painted after its icon and title, inside the first row.
                 grabOver(strip);
