@@ -400,8 +400,12 @@ void DishLevel::paintEvent(QPaintEvent*)
             p.setPen(pen);
             p.drawText(QRect(c + 10, ry, cw - 10, rh), Qt::AlignLeft | Qt::AlignVCenter, r.priceText);
             const QRect volumeRect(c + cw, ry, cw - 10, rh);
-            if (r.volumeChange > 0) p.drawPixmap(volumeRect, redUp ? redMark : greenMark);
-            else if (r.volumeChange < 0) p.drawPixmap(volumeRect, redUp ? greenMark : redMark);
+            // The marks are small arrows (shared with the trading ladder): drawn at their own
+            // size before the volume, a stretched arrow would smear over the digits.
+            if (r.volumeChange != 0) {
+                const QPixmap& mark = (r.volumeChange > 0) == redUp ? redMark : greenMark;
+                p.drawPixmap(volumeRect.left(), volumeRect.top() + (volumeRect.height() - mark.height()) / 2, mark);
+            }
             p.setPen(text);
             p.drawText(volumeRect, Qt::AlignRight | Qt::AlignVCenter, r.volumeText);
         }
