@@ -16,14 +16,15 @@
 
 #include <SarvikBLL/DealDetailChannel.h>
 #include <SarvikBLL/SettingSingleton.h>
-#include <SarvikBLL/StockService.h>
-#include <SarvikBLL/Utility.h>
-#include <SarvikCommon/SendTransactionData.h>
 #include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/StockService.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <SarvikCommon/SendTransactionData.h>
 
 #include <QComboBox>
 #include <QScrollBar>
