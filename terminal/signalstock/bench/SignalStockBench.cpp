@@ -118,6 +118,48 @@ void BM_DealTableReloadAndRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_DealTableReloadAndRepaint)->Unit(benchmark::kMicrosecond);
 
+// Texts that never repeat (each update's times, prices and volumes new): the panels' store of
+// laid-out texts gains nothing, the worst case of a live day.
+QVector<ShowData> freshDeals(int rows, int round)
+{
+    QVector<ShowData> v;
+    for (int i = 0; i < rows; ++i) {
+        ShowData d;
+        d.valid = true;
+        const int n = round * rows + i;
+        d.timeText = QStringLiteral("%1:%2:%3").arg(n / 3600 % 24, 2, 10, QChar('0')).arg(n / 60 % 60, 2, 10, QChar('0'))
+                         .arg(n % 60, 2, 10, QChar('0'));
+        d.priceText = QString::number(100 + n * 0.001, 'f', 3);
+        d.volumeText = QString::number(100 + n);
+        d.directionText = n % 3 == 0 ? QStringLiteral("B") : QStringLiteral("S");
+        d.color = 1 + n % 2;
+        d.align = 4;
+        d.direction = 1 + n % 3;
+        v.append(d);
+    }
+    return v;
+}
+
+void BM_DealTableFreshTexts(benchmark::State& state)
+{
+    app();
+    DealTableWidget table(2);
+    table.setTotalItem(true, 50);
+    table.setFixedWidth(410);
+    QImage image(table.size(), QImage::Format_ARGB32_Premultiplied);
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QVector<ShowData> rows = freshDeals(50, k++);
+        state.ResumeTiming();
+        QMetaObject::invokeMethod(&table, "slotDealReceived", Qt::DirectConnection, Q_ARG(QVector<ShowData>, rows));
+        image.fill(Qt::black);
+        table.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_DealTableFreshTexts)->Unit(benchmark::kMicrosecond);
+
 void BM_DealTableBaseline(benchmark::State& state)
 {
     app();
@@ -153,6 +195,30 @@ void BM_DetailWindowPageRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DetailWindowPageRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_DetailWindowFreshTexts(benchmark::State& state)
+{
+    app();
+    PagedDealCentre centre;
+    centre.setDeals(QStringLiteral("00001"), 7, 20000);
+    DealDetailChannel channel(DEAL_TRANSACTION, nullptr, &centre);
+    channel.subDealStock(QStringLiteral("00001"), 7, DEAL_TRANSACTION);
+    DealDetailTableWidget table;
+    table.resize(1400, 21 * 41);
+    table.setChannel(&channel);
+    QImage image(table.size(), QImage::Format_ARGB32_Premultiplied);
+    table.render(&image);
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QVector<ShowData> rows = freshDeals(200, k++);
+        state.ResumeTiming();
+        table.onFullScreenData(rows);
+        table.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_DetailWindowFreshTexts)->Unit(benchmark::kMicrosecond);
 
 void BM_DetailWindowBaseline(benchmark::State& state)
 {

@@ -6,6 +6,8 @@
 #include "LoggedInCentre.h"
 
 #include "DishLevel.h"
+#include "DishRelateWidget.h"
+#include "paintReWidget.h"
 #include "DishTitlePanel.h"
 #include "MentModel.h"
 #include "MentStockWidget.h"
@@ -26,6 +28,13 @@
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <SarvikChartLib/Initialize.h>
+
+#include <SarvikCommon/AppUserHighPowerResponse.h>
+
+#include <QApplication>
+#include <QDir>
 
 #include <QPushButton>
 
@@ -215,6 +224,62 @@ TEST_F(DishBackend, WatchButtonAddsAndRemovesAndAFailedCallKeepsTheState)
     title.watchButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !title.isInWatchList() && title.watchButton()->isEnabled(); }, 20000));
     EXPECT_FALSE(stored());
+}
+
+// The panel in the terminal's skin for a dual listing, a US stock after hours and an index
+// with its constituents, written to the build folder's screenshots to be looked at.
+TEST_F(DishBackend, ScreenshotsOfAPairAUsStockAfterHoursAndAnIndex)
+{
+    start();
+    clock->forcePhase(ServerClock::Market::US, ServerClock::Phase::AfterHours);
+    backend->web().setClock(clock);
+    centre->downIndexMent();
+    // The account's quote rights, as the shell reads them after the login.
+    AppUserHighPowerResponse rights;
+    ASSERT_TRUE(UserService::getUserHighPower(SystemSingleton::getInstance()->getHeader(), rights));
+    SystemSingleton::getInstance()->checkUserPower(rights, false);
+    ASSERT_TRUE(SystemSingleton::getInstance()->getStockPower(5, false));
+    Initialize::INITIALIZE(0);
+    QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
+    {
+        DishWidget panel(false, nullptr);
+        panel.resize(410, 1000);
+        panel.setActivate(true);
+        // The 500-member index shows its members.
+        StockSearch index = found(QStringLiteral("000905"), 5);
+        index.instrumentType = 4;
+        index.exchange = 5;
+        index.code = QStringLiteral("000905");
+        const struct {
+            const char* name;
+            StockSearch stock;
+            std::function<bool()> ready;
+        } shots[] = {
+            {"orderbook-ah-pair", found(QStringLiteral("00001"), 7),
+             [&] { return panel.relatePanel()->isVisible() && !panel.relatePanel()->painter()->codeRect().isNull() &&
+                          panel.levelsPanel()->bids().first().priceText != QStringLiteral("-"); }},
+            {"orderbook-us-after-hours", found(QStringLiteral("AAPL"), 9),
+             [&] { return !panel.relatePanel()->painter()->extendedLabel().isEmpty(); }},
+            {"orderbook-index-constituents", index,
+             [&] { return panel.constituentsPanel()->isVisible() && panel.constituentsPanel()->mentModel()->rowCount() > 0; }},
+        };
+        bool first = true;
+        for (const auto& shot : shots) {
+            SCOPED_TRACE(shot.name);
+            panel.customStock(shot.stock);
+            if (first) panel.show();
+            first = false;
+            ASSERT_TRUE(waitUntil([&] { return panel.acceptsAnswers() && shot.ready(); }, 20000));
+            waitUntil([] { return false; }, 500);  // a few pushes
+            const QPixmap picture = panel.grab();
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_TRUE(picture.save(shotPath(QString::fromLatin1(shot.name))));
+        }
+        panel.hide();
+        panel.setActivate(false);
+    }
+    qApp->setStyleSheet(QString());
+    drainEvents();
 }
 
 } // namespace

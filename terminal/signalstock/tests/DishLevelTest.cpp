@@ -9,6 +9,7 @@
 #include <SarvikBLL/StockPriceLevelDBLL.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -207,6 +211,59 @@ TEST(DishLevelMarks, OneSweepClearsMarksHalfASecondAfterTheirBook)
     level.clearExpiredMarks();
     EXPECT_EQ(level.bids().at(0).volumeChange, 0);
     EXPECT_FALSE(level.markTimer()->isActive());
+}
+
+TEST(DishLevelLock, BooksWrittenOnAnotherThreadWhileTheGuiPaintsAndSwitches)
+{
+    // Two panels share the one book lock; a channel-like thread writes both while the GUI
+    // thread paints them and switches their stocks (which resizes the rows).
+    LevelStore db;
+    DishLevel a(&db.store), b(&db.store);
+    for (DishLevel* level : {&a, &b}) {
+        level->resize(410, 400);
+        level->show();
+        level->setStock(false, true, kHkex, 10.0);
+    }
+    std::vector<DishDispData> books;
+    for (int i = 0; i < 16; ++i) books.push_back(bookOf(i % 3 == 0 ? 3 : 10 + i % 5, 10.0 + i, 100 + 7 * i, 0.1 * (i % 10)));
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            a.slotBs10Changed(10.0, books[i % books.size()]);
+            b.slotBs10Changed(10.0, books[(i + 5) % books.size()]);
+            written.fetch_add(1);
+        }
+    });
+    const auto consistent = [](const QList<DishLevel::Row>& rows) {
+        for (const DishLevel::Row& r : rows)
+            if (r.priceText != QStringLiteral("-") && r.priceText != QString::number(r.price, 'f', 2)) return false;
+        return true;
+    };
+    bool torn = false;
+    for (int round = 0; round < 200 || written.load() < 2000; ++round) {
+        for (DishLevel* level : {&a, &b}) {
+            level->repaint();
+            torn = torn || !consistent(level->bids()) || !consistent(level->asks());
+            if (round % 10 == 0) level->setStock(false, true, round % 20 == 0 ? kSse : kHkex, 10.0);
+        }
+        QCoreApplication::processEvents();
+        if (round > 100000) break;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_FALSE(torn);
+    EXPECT_GE(written.load(), 2000);
+    // The last book stands, and its repaint and mark sweep reached the GUI thread queued.
+    a.setStock(false, true, kHkex, 10.0);
+    a.markTimer()->stop();
+    std::thread last([&] { a.slotBs10Changed(10.0, bookOf(10, 42.0, 5)); });
+    last.join();
+    EXPECT_FALSE(a.markTimer()->isActive());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a.markTimer()->isActive());
+    EXPECT_EQ(a.bids().at(9).priceText, QStringLiteral("51.00"));
+    EXPECT_FALSE(grabOver(a).isNull());
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <SarvikBLL/DishChannel.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikBLL/datacenter/StockInformation.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikBLL/DishDispData.h>
 
 #include <SarvikCommon/ReceiveNomalHeader.h>
@@ -25,11 +27,13 @@
 #include <SarvikChartLib/Initialize.h>
 
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/ScreensDpi.h>
 
 #include <QDesktopServices>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QUrl>
@@ -154,6 +158,81 @@ TEST(DishTitlePanel, IndexHasNoTradeButtonEvenAfterRescaling)
     EXPECT_EQ(title.lastText(), QStringLiteral("--"));
 }
 
+TEST(DishTitlePanel, IconsFollowTheInstrumentsFlagsExchangeAndRights)
+{
+    // The flags of the instrument record (offsets 312, 313, 406 and 407) and its status (314).
+    struct Case {
+        const char* name;
+        QString code;
+        int exchange;
+        bool power;
+        bool realTime;
+        std::vector<int> flagsSet;
+        int status;
+        const char* exchangeIcon;
+        const char* level;
+        int levelTip;
+        QStringList shown;  // of ChinaConnect, Finance, Derivatives, Short
+        int timeText;       // 0: the record's time stays
+    };
+    const Case cases[] = {
+        {"plain hk stock with right", QStringLiteral("00005"), 7, true, false, {}, 0, "HK", "L2", 329, {}, 0},
+        {"china connect", QStringLiteral("00006"), 7, true, false, {312}, 0, "HK", "L2", 329, {"ChinaConnect"}, 0},
+        {"derivatives", QStringLiteral("00007"), 7, false, false, {313}, 0, "HK", "L0", 330, {"Derivatives"}, 0},
+        {"margin finance", QStringLiteral("600001"), 5, false, false, {406}, 0, "SH", "L1", 328, {"Finance"}, 0},
+        {"short selling", QStringLiteral("000002"), 6, true, false, {407}, 0, "SZ", "L1", 328, {"Short"}, 0},
+        {"every flag", QStringLiteral("00008"), 7, true, false, {312, 313, 406, 407}, 0, "HK", "L2", 329,
+         {"ChinaConnect", "Finance", "Derivatives", "Short"}, 0},
+        {"us with right", QStringLiteral("MSFT"), 9, true, false, {}, 0, "US", "L1", 329, {}, 0},
+        {"us real-time without right", QStringLiteral("IBM"), 10, false, true, {}, 0, "US", "L2", 329, {}, 0},
+        {"halted", QStringLiteral("00009"), 7, true, false, {}, 1, "HK", "L2", 329, {}, 911},
+        {"status 4", QStringLiteral("00010"), 7, true, false, {406}, 4, "HK", "L2", 329, {"Finance"}, 910},
+    };
+    StockDataCenter* centre = StockDataCenter::getInstance();
+    DishTitlePanel title(nullptr, centre);
+    title.resize(410, 99);
+    title.show();
+    const QStringList flagged{"ChinaConnect", "Finance", "Derivatives", "Short"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StockSearch s = instrument(c.code, c.exchange, 1);
+        s.alwaysRealTime = c.realTime;
+        centre->setOptionStockInformation(s);
+        const auto model = centre->getStock(c.code, c.exchange);
+        ASSERT_TRUE(model);
+        Market::QuoteDef::QuoteInstrumentInfo record = model->getInstrumentInfo();
+        for (int at : {312, 313, 406, 407}) record.data()[at] = 0;
+        for (int at : c.flagsSet) record.data()[at] = 1;
+        record.setInt(Market::QuoteDef::QuoteInstrumentInfo::TradeStateAt, c.status);
+        model->setQuoteInstrumentInfo(record);
+
+        title.setStock(s, c.power, false);
+        const QImage expected = QPixmap(QStringLiteral(":/Images/dealWidget/%1.png").arg(c.exchangeIcon)).toImage();
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(title.iconNamed(QStringLiteral("exchange"))->pixmap(Qt::ReturnByValue).toImage(), expected);
+        EXPECT_EQ(title.iconNamed(QStringLiteral("exchange"))->toolTip(),
+                  Utility::dataExchangedToQstring(Market::Quote::Exchange(c.exchange)));
+        EXPECT_EQ(title.levelIcon()->property("level").toString(), QString::fromLatin1(c.level));
+        EXPECT_EQ(title.levelIcon()->toolTip(), LTranslater::getTranstext(c.levelTip));
+        for (const QString& icon : flagged) {
+            QLabel* label = title.iconNamed(icon);
+            ASSERT_NE(label, nullptr) << icon.toStdString();
+            EXPECT_EQ(label->isVisible(), c.shown.contains(icon)) << icon.toStdString();
+            EXPECT_FALSE(label->pixmap(Qt::ReturnByValue).isNull()) << icon.toStdString();
+        }
+        DishDispData d;
+        d.timeText = QStringLiteral("16:08:00");
+        title.setData(d);
+        EXPECT_EQ(title.timeText(), c.timeText ? LTranslater::getTranstext(c.timeText) : QStringLiteral("16:08:00"));
+        EXPECT_FALSE(title.grab().isNull());
+    }
+    // The lending button follows its own right, whatever the flags.
+    title.setStock(instrument(QStringLiteral("00005"), 7, 1), true, true);
+    EXPECT_TRUE(title.lendingButton()->isVisible());
+    title.setStock(instrument(QStringLiteral("00005"), 7, 1), true, false);
+    EXPECT_FALSE(title.lendingButton()->isVisible());
+}
+
 TEST(DishRelateWidget, RowsFollowTheRelation)
 {
     struct Case {
@@ -207,6 +286,94 @@ TEST(DishRelateWidget, PremiumWithZeroBaseAndUnknownRelatedCode)
     QSignalSpy clicked(&strip, &DishRelateWidget::sigClickstock);
     strip.painter()->sigClickstock();
     EXPECT_EQ(clicked.count(), 0);
+}
+
+TEST(DishRelateWidget, ChartsAndRowsStackAtEveryWidthWithAndWithoutAQuoteSource)
+{
+    const int H = ScreensDpi::getInstance().getFontsize() + 4;
+    const int m = paintReWidget::margin();
+    const int iconWidth = QPixmap(QStringLiteral(":/Images/dealWidget/restock.png")).width();
+    struct Case {
+        const char* name;
+        int exchange;
+        int relationType;
+        bool power;
+        bool lending;
+        int rowsHeight;       // of the painted rows
+        bool ownChart;        // shown when the charts exist
+        bool relatedChart;
+        bool clickable;
+        const char* relatedCode;
+        int relatedExchange;
+    };
+    const Case cases[] = {
+        {"warrant with the right", 7, 2, true, false, H + 2 * m, true, true, true, "00700", 7},
+        {"warrant without the right", 7, 2, false, false, H + 2 * m, false, false, true, "00700", 7},
+        {"hk half of a dual listing with lending", 7, 1, true, true, 3 * H + 5 * m, true, false, true, "601398", 5},
+        {"mainland half of a dual listing", 5, 1, true, false, 3 * m + 2 * H, true, false, true, "01398", 7},
+        {"no relation, lending only", 7, 0, true, true, 2 * m + H, true, false, false, "", 1},
+    };
+    FakeQuoteCentre quotes;
+    quotes.addInstrument(QStringLiteral("01398"), 7);
+    quotes.addInstrument(QStringLiteral("601398"), 5);
+    quotes.addInstrument(QStringLiteral("00700"), 7);
+    for (const int width : {300, 410, 600})
+        for (IQuoteDataCenter* source : {static_cast<IQuoteDataCenter*>(nullptr), static_cast<IQuoteDataCenter*>(&quotes)})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(width) + (source ? " with" : " without") +
+                             " a quote source");
+                QWidget host;
+                host.resize(width, 1000);
+                DishRelateWidget strip(true, &host, source);
+                strip.setPowerCheck([&](int, bool) { return c.power; });
+                strip.setNameLookup([](const QString&, int) { return QStringLiteral("Related name"); });
+                strip.setStockLookup([](const QString& code, int exchange) { return stockOf(code, exchange); });
+                host.show();
+                StockRelateInfo r;
+                r.relateType = c.relationType;
+                r.relateCode = QString::fromLatin1(c.relatedCode);
+                r.relateExchange = c.relatedExchange;
+                if (c.lending) r.warrantCount = r.cbbcCount = QStringLiteral("12");
+                r.lastPrice = 5.2;
+                r.relateLastPrice = 4.9;
+                r.exchangeRate = 1.08;
+                strip.setData(instrument(c.exchange == 5 ? QStringLiteral("601398") : QStringLiteral("01398"), c.exchange, 1),
+                              nullptr, r);
+                strip.resize(width, strip.height());
+                strip.layout()->activate();
+                QApplication::processEvents();
+
+                const bool charts = source != nullptr;
+                const int own = charts && c.ownChart ? 250 : 0;
+                const int related = charts && c.relatedChart ? 250 : 0;
+                ASSERT_TRUE(strip.isVisible());
+                EXPECT_EQ(strip.height(), c.rowsHeight + own + related);
+                EXPECT_EQ(strip.painter()->geometry(), QRect(0, 0, width, c.rowsHeight));
+                EXPECT_EQ(strip.ownMiniChart() != nullptr, charts);
+                EXPECT_EQ(strip.relatedMiniChart() != nullptr, charts);
+                if (charts) {
+                    EXPECT_EQ(strip.ownMiniChart()->isVisible(), own > 0);
+                    EXPECT_EQ(strip.relatedMiniChart()->isVisible(), related > 0);
+                }
+                if (own) {
+                    EXPECT_EQ(strip.ownMiniChart()->geometry(), QRect(0, c.rowsHeight, width, 250));
+                }
+                if (related) {
+                    EXPECT_EQ(strip.relatedMiniChart()->geometry(), QRect(0, c.rowsHeight + own, width, 250));
+                }
+
+                // The related code is painted after its icon and title, inside the first row.
+                grabOver(strip);
+                const QRect code = strip.painter()->codeRect();
+                EXPECT_EQ(!code.isNull(), c.clickable);
+                if (c.clickable) {
+                    EXPECT_GE(code.left(), m + iconWidth + 10);
+                    EXPECT_EQ(code.top(), m);
+                    EXPECT_EQ(code.height(), H);
+                    EXPECT_LE(code.bottom(), c.rowsHeight);
+                    EXPECT_LT(code.right(), width);
+                }
+            }
 }
 
 // The whole panel over the fake market data centre, web calls answered by the test.

@@ -17,10 +17,14 @@
 #include <SarvikBLL/DealDetailChannel.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/StockService.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <SarvikCommon/SendTransactionData.h>
 
 #include <QComboBox>
 #include <QScrollBar>
@@ -32,6 +36,7 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -146,6 +151,87 @@ TEST_F(SignalStockBackend, DetailWindowPagesThroughTheDay)
     EXPECT_EQ(table.getStart(), 200);
     ASSERT_EQ(table.getRows().size(), 200);
     EXPECT_LE(first.last().timeText, table.getRows().first().timeText) << "the second page follows the first";
+}
+
+TEST_F(SignalStockBackend, DetailWindowReachesEveryDealOfTheDayAfterTheClose)
+{
+    // After the close nothing is pushed: the subscription's answer tells the day's length, and
+    // the pages the centre lacks are fetched from the web service as the window reaches them.
+    // A weekday's evening in Hong Kong for the quote server and the web service.
+    QDate day = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+    while (day.dayOfWeek() > 5) day = day.addDays(-1);
+    clock->set(QDateTime(day, QTime(16, 17), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
+    start();
+    const auto webClock = std::make_shared<ServerClock>();
+    webClock->set(clock->nowMs(), true);
+    backend->web().setClock(webClock);
+    // The quote server numbers its tape after the web service's day, as one market does.
+    backend->quotes().setDealsBefore("HKEX", "00001", 19995);
+    DealTableWidget strip(2);
+    strip.setTotalItem(true, 50);
+    strip.show();
+    strip.subStock(stockOf(QStringLiteral("00001"), 7));
+    ASSERT_TRUE(waitUntil([&] { return strip.getRows().size() == 50; }, 20000)) << strip.getRows().size();
+    DealDetailTableWidget table;
+    table.resize(1000, 21 * 41);  // a page of 5 columns of 40 rows
+    table.show();
+    table.setChannel(strip.getDataChannel());
+    table.repaint();
+    ASSERT_TRUE(waitUntil([&] { return table.getRows().size() == 200 && table.getTotal() == 20001; }, 20000))
+        << table.getRows().size() << " rows of " << table.getTotal();
+    EXPECT_EQ(table.getStart(), 20001 - 200);
+
+    // The web service's own rows of the day, to compare each page with.
+    SendTransactionData ask;
+    ask.code = QStringLiteral("00001");
+    ask.exchange = QStringLiteral("HKEX");
+    ask.transaction_pagetype = 1;
+    const auto webRows = [&](int from, int count) {
+        QVector<Market::QuoteDef::Transaction> out;
+        ask.order = from;
+        ask.query_num = count;
+        StockService::getTransaction(ask, out);
+        return out;
+    };
+    const auto sameDeal = [](const ShowData& row, const Market::QuoteDef::Transaction& deal) {
+        const int dot = row.priceText.indexOf(QLatin1Char('.'));
+        const int decimals = dot < 0 ? 0 : int(row.priceText.size()) - dot - 1;
+        return row.valid && std::abs(row.priceText.toDouble() - deal.price) <= 0.5 * std::pow(10.0, -decimals) + 1e-9 &&
+               row.volumeText == Utility::valumeToString(Market::Quote::Exchange(7), deal.quantity) &&
+               row.timeText ==
+                   Utility::IntToQDateTimeSecond(deal.date, deal.time).toString(QStringLiteral("HH:mm:ss"));
+    };
+    std::vector<int> seen(20001, 0);
+    QTest::keyClick(&table, Qt::Key_Home);
+    int from = 0;
+    for (;;) {
+        // The page from `from` holds the deals numbered from there (the day's first is 1).
+        const int first = std::max(from, 1);
+        const int count = std::min(from + 200, 20001) - first;
+        const auto web = webRows(first, count);
+        ASSERT_EQ(web.size(), count) << from;
+        ASSERT_EQ(web.front().order, first);
+        ASSERT_EQ(web.back().order, first + count - 1);
+        ASSERT_TRUE(waitUntil([&] {
+            const QVector<ShowData>& rows = table.getRows();
+            return table.getStart() == from && rows.size() == count && sameDeal(rows.front(), web.front()) &&
+                   sameDeal(rows.back(), web.back());
+        }, 20000)) << from << ": at " << table.getStart() << ", " << table.getRows().size() << " rows";
+        const QVector<ShowData> rows = table.getRows();
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(sameDeal(rows[i], web[i])) << first + i;
+            ++seen[first + i];
+        }
+        if (from + 200 >= 20001) break;
+        QTest::keyClick(&table, Qt::Key_PageDown);
+        from = std::min(from + 200, 20001 - 200);
+    }
+    // Every deal once, in order; only the last page, kept flush with the day's end, repeats
+    // what the page before it showed.
+    for (int order = 1; order <= 20000; ++order) ASSERT_GE(seen[order], 1) << order;
+    int twice = 0;
+    for (int order = 1; order <= 20000; ++order) twice += seen[order] > 1 ? 1 : 0;
+    EXPECT_EQ(twice, 199);
 }
 
 class OptionChainBackend : public SignalStockBackend {

@@ -382,6 +382,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     std::shared_ptr<const ServerClock> clock = std::make_shared<ServerClock>();
     std::map<std::string, Status> statuses;
     std::set<std::string> withheld;
+    std::map<std::string, std::int64_t> dealsBefore;
     std::atomic<std::uint64_t> version{1};
     int accepted = 0;
     int authOk = 0;
@@ -409,6 +410,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         std::shared_ptr<const ServerClock> clock;
         std::map<std::string, Status> statuses;
         std::set<std::string> withheld;
+        std::map<std::string, std::int64_t> dealsBefore;
     } settings;
 
     void note()
@@ -432,6 +434,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             settings.clock = clock;
             settings.statuses = statuses;
             settings.withheld = withheld;
+            settings.dealsBefore = dealsBefore;
         }
         return settings;
     }
@@ -793,10 +796,12 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         list.mutable_marketinfo()->set_code(i.code);
         const std::size_t from = recent ? (t.recent.size() > 5 ? t.recent.size() - 5 : 0)
                                         : (t.recent.empty() ? 0 : t.recent.size() - 1);
+        const auto before = current().dealsBefore.find(keyOf(i));
+        const std::int64_t offset = before == current().dealsBefore.end() ? 0 : before->second;
         for (std::size_t k = from; k < t.recent.size(); ++k) {
             const Deal& d = t.recent[k];
             auto* deal = list.add_trustlst();
-            deal->set_order(std::to_string(d.order));
+            deal->set_order(std::to_string(d.order + offset));
             deal->set_date(d.stamp.date);
             deal->set_time(d.stamp.time);
             deal->set_price(mils(d.price));
@@ -1144,6 +1149,13 @@ void QuoteServer::holdSnapshots(const std::string& exchange, const std::string& 
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     if (held) m_impl->withheld.insert(keyOf(exchange, code));
     else m_impl->withheld.erase(keyOf(exchange, code));
+    m_impl->changedSettings();
+}
+
+void QuoteServer::setDealsBefore(const std::string& exchange, const std::string& code, std::int64_t count)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->dealsBefore[keyOf(exchange, code)] = std::max<std::int64_t>(0, count);
     m_impl->changedSettings();
 }
 

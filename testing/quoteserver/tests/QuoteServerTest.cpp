@@ -4,6 +4,8 @@
 
 #include "RawQuoteClient.h"
 
+#include "QuoteWireTickStockDetailPc.pb.h"
+
 #include <QV/Testing/QuoteServer.h>
 #include <QV/Testing/ServerClock.h>
 
@@ -59,6 +61,31 @@ TEST(QuoteServer, ListWindowsAnswerWithTheMessageOfTheirType)
         EXPECT_EQ(client.received(c.message == 14 ? 20 : 14), 0) << c.listType;
         server.stop();
     }
+}
+
+// The web service's day of an instrument may hold deals before the server's own tape; the
+// tape's sequence numbers follow them, so both peers number the day alike.
+TEST(QuoteServer, DealsAreNumberedAfterTheDaysDealsBefore)
+{
+    QuoteServer server;
+    server.setDealsBefore("HKEX", "00001", 19995);
+    struct Case {
+        const char* code;
+        long long first;
+    };
+    for (const Case c : {Case{"00001", 19996}, Case{"00002", 1}}) {
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{"HKEX", c.code}}, "7");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(7) >= 1; })) << c.code;
+        quotewire::PCTrustInfoLst list;
+        ASSERT_TRUE(list.ParseFromString(client.lastContent(7)));
+        ASSERT_EQ(list.trustlst_size(), 5) << c.code;
+        for (int k = 0; k < list.trustlst_size(); ++k)
+            EXPECT_EQ(std::stoll(list.trustlst(k).order()), c.first + k) << c.code;
+    }
+    server.stop();
 }
 
 TEST(QuoteServer, SettersFromOtherThreadsWhileClientsAreServed)

@@ -15,6 +15,7 @@
 #include <boost/asio/write.hpp>
 
 #include <array>
+#include <mutex>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -69,6 +70,12 @@ public:
     }
 
     std::int64_t received(int type) const { return m_counts[static_cast<std::size_t>(type) & 31].load(); }
+    // The content of the last message of a type received.
+    std::string lastContent(int type) const
+    {
+        std::lock_guard<std::mutex> lock(m_lastMutex);
+        return m_last[static_cast<std::size_t>(type) & 31];
+    }
     std::int64_t receivedAll() const
     {
         std::int64_t n = 0;
@@ -110,8 +117,14 @@ private:
                 }
                 if (!whole || buffer.size() - at - head < length) break;
                 quotewire::ResMsgStock envelope;
-                if (envelope.ParseFromArray(buffer.data() + at + head, static_cast<int>(length)))
-                    ++m_counts[static_cast<std::size_t>(std::atoi(envelope.infotype().c_str())) & 31];
+                if (envelope.ParseFromArray(buffer.data() + at + head, static_cast<int>(length))) {
+                    const auto type = static_cast<std::size_t>(std::atoi(envelope.infotype().c_str())) & 31;
+                    {
+                        std::lock_guard<std::mutex> lock(m_lastMutex);
+                        m_last[type] = envelope.content();
+                    }
+                    ++m_counts[type];
+                }
                 at += head + length;
             }
             buffer.erase(0, at);
@@ -124,5 +137,7 @@ private:
     bool m_connected = false;
     std::thread m_reader;
     std::array<std::atomic<std::int64_t>, 32> m_counts{};
+    mutable std::mutex m_lastMutex;
+    std::array<std::string, 32> m_last;
     std::atomic<bool> m_closed{false};
 };

@@ -8,7 +8,10 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
 class DealDetailChannel;
+class DealTextCache;
 class QPainter;
 class QThread;
 class StockSearch;
@@ -65,6 +68,8 @@ private:
     DealDetailChannel* channel = nullptr;
     QThread* thread = nullptr;
     QFont font;
+    // The cells' laid-out texts, in `font`.
+    std::unique_ptr<DealTextCache> texts;
     QVector<ShowData> rows;
     // One page request at a time: pushes that arrive while it is answered ask for one more.
     bool requestPending = false;

@@ -18,7 +18,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QReadLocker>
+#include <QThread>
 #include <QTimer>
+#include <QWriteLocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -110,6 +113,30 @@ DishLevel::DishLevel(StockPriceLevelDBLL* levelStore) : store(levelStore)
     connect(sweep, &QTimer::timeout, this, &DishLevel::clearExpiredMarks);
 }
 
+QReadWriteLock& DishLevel::bookLock()
+{
+    static QReadWriteLock lock;
+    return lock;
+}
+
+QList<DishLevel::Row> DishLevel::bids() const
+{
+    QReadLocker lock(&bookLock());
+    return bidRows;
+}
+
+QList<DishLevel::Row> DishLevel::asks() const
+{
+    QReadLocker lock(&bookLock());
+    return askRows;
+}
+
+double DishLevel::bidShare() const
+{
+    QReadLocker lock(&bookLock());
+    return bidRatio;
+}
+
 int DishLevel::rowHeight()
 {
     return g_rowHeight;
@@ -136,26 +163,31 @@ void DishLevel::setStock(bool option, bool hasPower, int stockExchange, double c
     if (levelChoices.isEmpty()) {
         if (isVisible()) hide();
     } else {
-        maxLevels = levelChoices.last();
-        levels = levelMap.contains(exchange) ? std::min(levelMap.value(exchange), maxLevels) : maxLevels;
+        const int count = levelChoices.last();
+        levels = levelMap.contains(exchange) ? std::min(levelMap.value(exchange), count) : count;
         remember(levels);
         one->setVisible(levelChoices.contains(1));
         five->setVisible(levelChoices.contains(5));
         ten->setVisible(levelChoices.contains(10));
         applyHeight();
-        bidRows.clear();
-        askRows.clear();
-        for (int i = 0; i < maxLevels; ++i) {
+        QList<Row> rows;
+        for (int i = 0; i < count; ++i) {
             Row r;
             r.index = i + 1;
-            bidRows.append(r);
-            askRows.append(r);
+            rows.append(r);
         }
-        if (isHidden()) show();
+        QWriteLocker lock(&bookLock());
+        maxLevels = count;
+        bidRows = rows;
+        askRows = rows;
     }
-    blankRows();
-    bidRatio = askRatio = 0.5;
-    prevClose = close;
+    {
+        QWriteLocker lock(&bookLock());
+        blankRows();
+        bidRatio = askRatio = 0.5;
+        prevClose = close;
+    }
+    if (!levelChoices.isEmpty() && isHidden()) show();
     update();
 }
 
@@ -198,7 +230,12 @@ void DishLevel::onLevelAction()
     else if (from == ten) count = 10;
     else return;
     // The menu only offers the choices, but a stale action must not show rows it lacks.
-    levels = std::min(count, std::max(maxLevels, 1));
+    int most = 1;
+    {
+        QReadLocker lock(&bookLock());
+        most = std::max(maxLevels, 1);
+    }
+    levels = std::min(count, most);
     remember(levels);
     applyHeight();
     update();
@@ -233,12 +270,23 @@ void DishLevel::copySide(QList<Row>& own, const QList<DishPriceLevel>& incoming,
 
 void DishLevel::slotBs10Changed(double reference, const DishDispData& data)
 {
-    channelReference = reference;
-    bidRatio = boundedLevelShare(data.book.bidShare);
-    askRatio = boundedLevelShare(data.book.askShare);
     const qint64 stamp = now();
-    copySide(bidRows, data.book.bidLevels, stamp);
-    copySide(askRows, data.book.askLevels, stamp);
+    {
+        QWriteLocker lock(&bookLock());
+        channelReference = reference;
+        bidRatio = boundedLevelShare(data.book.bidShare);
+        askRatio = boundedLevelShare(data.book.askShare);
+        copySide(bidRows, data.book.bidLevels, stamp);
+        copySide(askRows, data.book.askLevels, stamp);
+    }
+    if (QThread::currentThread() == thread())
+        bookWritten();
+    else
+        QMetaObject::invokeMethod(this, [this] { bookWritten(); }, Qt::QueuedConnection);
+}
+
+void DishLevel::bookWritten()
+{
     update();
     if (!sweep->isActive()) sweep->start();
 }
@@ -247,16 +295,19 @@ void DishLevel::clearExpiredMarks()
 {
     const qint64 t = now();
     bool changed = false, pending = false;
-    for (QList<Row>* side : {&bidRows, &askRows})
-        for (Row& r : *side) {
-            if (r.volumeChange == 0) continue;
-            if (t - r.markedAt >= kMarkLifeMs) {
-                r.volumeChange = 0;
-                changed = true;
-            } else {
-                pending = true;
+    {
+        QWriteLocker lock(&bookLock());
+        for (QList<Row>* side : {&bidRows, &askRows})
+            for (Row& r : *side) {
+                if (r.volumeChange == 0) continue;
+                if (t - r.markedAt >= kMarkLifeMs) {
+                    r.volumeChange = 0;
+                    changed = true;
+                } else {
+                    pending = true;
+                }
             }
-        }
+    }
     if (!pending) sweep->stop();
     if (changed) update();
 }
@@ -290,11 +341,23 @@ void DishLevel::paintEvent(QPaintEvent*)
     const int rh = g_rowHeight;
     const int w = width();
     int y = titleHeight();
+    // Copies under the read lock (the lists share their data until the next book writes), so
+    // a writer never waits for the text drawing.
+    QList<Row> bidCopy, askCopy;
+    double bidPart = 0.5, askPart = 0.5, reference = 0;
+    {
+        QReadLocker lock(&bookLock());
+        bidCopy = bidRows;
+        askCopy = askRows;
+        bidPart = bidRatio;
+        askPart = askRatio;
+        reference = (useChannelReference && !isOption) ? channelReference : prevClose;
+    }
 
     int bidWidth = w / 2, askWidth = w - w / 2;
-    if (bidRatio != askRatio) {
-        bidWidth = int(w * bidRatio);
-        if (bidRatio != 0 && bidWidth < 1) bidWidth = 1;
+    if (bidPart != askPart) {
+        bidWidth = int(w * bidPart);
+        if (bidPart != 0 && bidWidth < 1) bidWidth = 1;
         askWidth = w - bidWidth;
     }
     p.setPen(Qt::NoPen);
@@ -303,19 +366,18 @@ void DishLevel::paintEvent(QPaintEvent*)
     p.setFont(ratioFont);
     p.setPen(text);
     p.drawText(QRect(10, y, 100, rh), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("%1%").arg(QString::number(bidRatio * 100, 'f', 2)));
+               QStringLiteral("%1%").arg(QString::number(bidPart * 100, 'f', 2)));
     p.drawText(QRect(w - 110, y, 100, rh), Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("%1%").arg(QString::number(100 - bidRatio * 100, 'f', 2)));
+               QStringLiteral("%1%").arg(QString::number(100 - bidPart * 100, 'f', 2)));
     const int top = y + rh;
 
     const bool redUp = Utility::getRedisUp();
-    const double reference = (useChannelReference && !isOption) ? channelReference : prevClose;
     const int half = w / 2;
     const int d = int(rate * 16);
     p.setFont(rowFont);
     for (int s = 0; s < 2; ++s) {
         const int x = s * half + 1;
-        const QList<Row>& rows = s == 0 ? bidRows : askRows;
+        const QList<Row>& rows = s == 0 ? bidCopy : askCopy;
         p.fillRect(QRect(x, top, half, height() - (levels == 1 ? 4 : 2) - top), s == 0 ? bidBack : askBack);
         p.fillRect(QRect(x, top, half, rh), s == 0 ? bidFirst : askFirst);
         for (int i = 0; i < levels; ++i) {
@@ -338,8 +400,12 @@ void DishLevel::paintEvent(QPaintEvent*)
             p.setPen(pen);
             p.drawText(QRect(c + 10, ry, cw - 10, rh), Qt::AlignLeft | Qt::AlignVCenter, r.priceText);
             const QRect volumeRect(c + cw, ry, cw - 10, rh);
-            if (r.volumeChange > 0) p.drawPixmap(volumeRect, redUp ? redMark : greenMark);
-            else if (r.volumeChange < 0) p.drawPixmap(volumeRect, redUp ? greenMark : redMark);
+            // The marks are small arrows (shared with the trading ladder): drawn at their own
+            // size before the volume, a stretched arrow would smear over the digits.
+            if (r.volumeChange != 0) {
+                const QPixmap& mark = (r.volumeChange > 0) == redUp ? redMark : greenMark;
+                p.drawPixmap(volumeRect.left(), volumeRect.top() + (volumeRect.height() - mark.height()) / 2, mark);
+            }
             p.setPen(text);
             p.drawText(volumeRect, Qt::AlignRight | Qt::AlignVCenter, r.volumeText);
         }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QPixmap>
+#include <QReadWriteLock>
 
 #include <functional>
 
@@ -52,16 +53,23 @@ public:
     int shownLevels() const { return levels; }
     QList<int> choices() const { return levelChoices; }
     int rememberedLevels(int exchange) const { return levelMap.value(exchange, -1); }
-    const QList<Row>& bids() const { return bidRows; }
-    const QList<Row>& asks() const { return askRows; }
-    double bidShare() const { return bidRatio; }
+    // Copies taken under the book lock: a book may be written on another thread meanwhile.
+    QList<Row> bids() const;
+    QList<Row> asks() const;
+    double bidShare() const;
     QMenu* levelMenu() const { return menu; }
     QPushButton* levelButton() const { return button; }
     QTimer* markTimer() const { return sweep; }
     int titleHeight() const;
     static int rowHeight();
 
+    // The one lock of every order book in the process: books and resets write under it, the
+    // painting reads under it.
+    static QReadWriteLock& bookLock();
+
 public slots:
+    // Any thread: the book is written under the lock and the repaint is queued to the GUI
+    // thread when it arrives elsewhere.
     void slotBs10Changed(double reference, const DishDispData& data);
 
 signals:
@@ -78,10 +86,12 @@ private:
     void applyHeight();
     void blankRows();
     void copySide(QList<Row>& own, const QList<DishPriceLevel>& incoming, qint64 stamp);
+    void bookWritten();
 
     StockPriceLevelDBLL* store = nullptr;
     std::function<qint64()> now;
     QElapsedTimer clock;
+    // Under bookLock(): the rows, both ratios, the references and maxLevels.
     QList<Row> bidRows;
     QList<Row> askRows;
     double bidRatio = 0.5;

@@ -23,6 +23,16 @@ DealDetailTableWidget::DealDetailTableWidget() : QWidget(nullptr), pen(QColor(0,
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+namespace {
+
+QFont detailFont(QFont font)
+{
+    font.setPixelSize(12);
+    return font;
+}
+
+} // namespace
+
 void DealDetailTableWidget::setChannel(DealDetailChannel* newChannel)
 {
     releaseChannel();
@@ -160,8 +170,9 @@ void DealDetailTableWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kDetailBackground);
-    QFont font = painter.font();
-    font.setPixelSize(12);
+    // The widget's font may change with the style sheet; the cache follows it.
+    font = detailFont(painter.font());
+    texts.setFont(font);
     painter.setFont(font);
     if (firstPaint) {
         pageAction = 3;
@@ -179,8 +190,8 @@ void DealDetailTableWidget::paintEvent(QPaintEvent*)
         const int u = columnWidth / 10;
         painter.setPen(kDetailText);
         for (int t = 0; t < 3; ++t)
-            painter.drawText(QRect(QPoint(x + 3 * t * u, 3), QPoint(x + 3 * (t + 1) * u - 1, 19)),
-                             Qt::AlignRight | Qt::AlignVCenter, titles[t]);
+            texts.draw(painter, QRect(QPoint(x + 3 * t * u, 3), QPoint(x + 3 * (t + 1) * u - 1, 19)),
+                       Qt::AlignRight | Qt::AlignVCenter, titles[t]);
     }
     if (total <= 0) return;
     for (int k = 0; k < columnCount; ++k)
@@ -199,8 +210,8 @@ void DealDetailTableWidget::drawRow(QPainter& painter, const QRect& cell, const 
     painter.fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), pen.color());
     const auto text = [&](int from, int to, const QColor& colour, const QString& s) {
         painter.setPen(colour);
-        painter.drawText(QRect(QPoint(x + from * u, t + 2), QPoint(x + to * u - 1, t + 18)),
-                         Qt::AlignRight | Qt::AlignVCenter, s);
+        texts.draw(painter, QRect(QPoint(x + from * u, t + 2), QPoint(x + to * u - 1, t + 18)),
+                   Qt::AlignRight | Qt::AlignVCenter, s);
     };
     text(0, 3, kDetailText, row.timeText);
     text(3, 6, *Utility::getQcolor(row.color), row.priceText);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DealTextCache.h"
 
 #include <SarvikBLL/ShowData.h>
 
@@ -59,6 +60,9 @@ private:
     bool firstPaint = true;
     int pageAction = 3;
     QPen pen;
+    // The 12-pixel font of every text and the texts laid out in it.
+    QFont font;
+    DealTextCache texts;
     QVector<ShowData> rows;
     DealDetailChannel* channel = nullptr;
     QMetaObject::Connection connections[4];

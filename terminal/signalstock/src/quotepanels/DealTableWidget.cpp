@@ -1,5 +1,7 @@
 #include <SarvikSignalStock/DealTableWidget.h>
 
+#include "DealTextCache.h"
+
 #include <SarvikBLL/DealDetailChannel.h>
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/Utility.h>
@@ -18,7 +20,8 @@ const QColor kTimeColor(QStringLiteral("#919AA3"));
 
 } // namespace
 
-DealTableWidget::DealTableWidget(int columnCount, QWidget* parent) : QWidget(parent), columnCount(columnCount)
+DealTableWidget::DealTableWidget(int columnCount, QWidget* parent)
+    : QWidget(parent), columnCount(columnCount), texts(std::make_unique<DealTextCache>())
 {
     // The records that cross to the channel's thread and back.
     qRegisterMetaType<DEAL_TYPE>("DEAL_TYPE");
@@ -88,6 +91,7 @@ void DealTableWidget::reLoaddpi()
     font.setPixelSize(size);
     rowHeight = size + 6;
     timeWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("59:59:599"));
+    texts->setFont(font);
 }
 
 void DealTableWidget::slotDealReceived(const QVector<ShowData>& delivered)
@@ -189,24 +193,22 @@ void DealTableWidget::drawGrid(QPainter& painter, int columnWidth)
 
 void DealTableWidget::drawCell(QPainter& painter, const QRect& cell, int index)
 {
-    const ShowData row = rows.at(index);
+    const ShowData& row = rows.at(index);
     if (!row.valid) return;
     const int x = cell.left(), t = cell.top(), r = cell.right();
     const int u = cell.width() / 10;
     const bool tick = channel && channel->getType() == DEAL_TRANSACTION;
-    painter.save();
     painter.setPen(kTimeColor);
-    painter.drawText(QRect(QPoint(x + 2, t), QPoint(x + 1 + timeWidth, t + rowHeight - 1)),
-                     int(Qt::AlignTop) | int(tick ? Qt::AlignRight : Qt::AlignLeft), row.timeText);
+    texts->draw(painter, QRect(QPoint(x + 2, t), QPoint(x + 1 + timeWidth, t + rowHeight - 1)),
+                int(Qt::AlignTop) | int(tick ? Qt::AlignRight : Qt::AlignLeft), row.timeText);
     // The channel's colour codes: price, volume (always yellow) and direction.
     painter.setPen(*Utility::getQcolor(row.color));
-    painter.drawText(QRect(QPoint(x + 4 * u, t + 2), QPoint(x + 7 * u - 1, t + rowHeight + 1)),
-                     Qt::AlignTop | Qt::AlignRight, row.priceText);
+    texts->draw(painter, QRect(QPoint(x + 4 * u, t + 2), QPoint(x + 7 * u - 1, t + rowHeight + 1)),
+                Qt::AlignTop | Qt::AlignRight, row.priceText);
     painter.setPen(*Utility::getQcolor(row.align));
-    painter.drawText(QRect(QPoint(x + 6 * u, t + 2), QPoint(x + 9 * u - 1, t + rowHeight + 1)),
-                     Qt::AlignTop | Qt::AlignRight, row.volumeText);
+    texts->draw(painter, QRect(QPoint(x + 6 * u, t + 2), QPoint(x + 9 * u - 1, t + rowHeight + 1)),
+                Qt::AlignTop | Qt::AlignRight, row.volumeText);
     painter.setPen(*Utility::getQcolor(row.direction));
-    painter.drawText(QRect(QPoint(r - u, t + 2), QPoint(r - 1, t + rowHeight + 1)), Qt::AlignTop | Qt::AlignHCenter,
-                     row.directionText);
-    painter.restore();
+    texts->draw(painter, QRect(QPoint(r - u, t + 2), QPoint(r - 1, t + rowHeight + 1)), Qt::AlignTop | Qt::AlignHCenter,
+                row.directionText);
 }

@@ -83,6 +83,10 @@ public:
     // Withholds every snapshot message (answers and pushes) of an instrument while set, as for
     // an underlying whose quote is late; lists still carry it.
     void holdSnapshots(const std::string& exchange, const std::string& code, bool held);
+    // The day's deals before the server's own tape, as the web service's day of the
+    // instrument holds them: the tape's deals are numbered after them (default 0), so the two
+    // peers agree on the sequence numbers.
+    void setDealsBefore(const std::string& exchange, const std::string& code, std::int64_t count);
 
     // Pushes of a kind to each client holding it, this many per second per client, spread
     // round-robin over what it holds (a list kind: over its lists of that kind); 0 stops: no
