@@ -18,6 +18,10 @@ esac
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# A fresh clone starts with an empty compiler cache: in depend mode a miss compiles once and
+# takes the headers from the compiler's dependency file, instead of running the preprocessor
+# a second time only to hash its output.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 # Line tables are all the sanitizers' reports need; full debug information costs a tenth of
 # the compile and most of the link.
 debug_info=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)

@@ -254,6 +254,7 @@ TEST(DishChannel, SnapshotsByPhaseAndRelatedLine)
     ASSERT_EQ(snap.count(), 1);
     data = snap.takeFirst().at(0).value<DishDispData>();
     EXPECT_EQ(data.baseText, "--");
+    EXPECT_EQ(data.changeText, "--");
     EXPECT_EQ(data.changeRateText, "--");
     EXPECT_EQ(data.tradingPhase, 3);
     EXPECT_EQ(data.timeText, "Trading 10:");

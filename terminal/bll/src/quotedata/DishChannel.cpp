@@ -170,7 +170,9 @@ void DishChannel::loadData(const ExtQuote& quote)
         bool fund = false;
         const int p = Utility::getPrecision(key, fund, currentPrice);
         DishDispData data;
-        data.changeText = Utility::getUdValue(currentPrice - base, fund ? p - 1 : p);
+        // No base yet (after hours before any regular-hours price): a change against 0 would be
+        // the whole price, so it shows as unknown like the rate.
+        data.changeText = base != 0 ? Utility::getUdValue(currentPrice - base, fund ? p - 1 : p) : QStringLiteral("--");
         data.changeRateText = Utility::getUdRate(currentPrice - base, base);
         data.baseText = Utility::doubleToQString(base, p);
         data.priceText = Utility::doubleToQString(currentPrice, p);
