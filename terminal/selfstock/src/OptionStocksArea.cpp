@@ -117,6 +117,7 @@ void OptionStocksArea::createItem(const StockSearch& stock, int index)
     m_hashItems.insert(key, row);
     index = qBound(0, index, m_orderList.size());
     m_orderList.insert(index, key);
+    m_orderRows.clear();
     placeItem(row, index);
 }
 
@@ -129,8 +130,9 @@ void OptionStocksArea::placeItem(OptionStockNodeItem* row, int index)
 void OptionStocksArea::renumberLocked()
 {
     QString moves;
+    const bool rowsInStep = m_orderRows.size() == std::size_t(m_orderList.size());
     for (int i = 0; i < m_orderList.size(); ++i) {
-        OptionStockNodeItem* row = m_mapItems.value(m_orderList[i]);
+        OptionStockNodeItem* row = rowsInStep ? m_orderRows[std::size_t(i)] : m_mapItems.value(m_orderList.at(i));
         if (!row) continue;
         const int old = row->row();
         if (old == i && row->y() == i * m_rowHeight) continue;
@@ -190,6 +192,7 @@ void OptionStocksArea::clearData()
         m_hoverKey.clear();
         m_currentKey.clear();
         m_orderList.clear();
+        m_orderRows.clear();
         m_savedOrder.clear();
         m_mapItems.clear();
         m_fastItems.clear();
@@ -261,6 +264,7 @@ void OptionStocksArea::deleteStock(const QString& code, int exchange, bool /*shi
     m_savedOrder.removeOne(key);
     // By key, not by the row's number: a sort may have reordered the list before the rows moved.
     m_orderList.removeOne(key);
+    m_orderRows.clear();
     m_mapItems.remove(key);
     m_fastItems.erase(fastKey(key));
     m_hashItems.remove(key);
@@ -293,6 +297,7 @@ void OptionStocksArea::setStockOrderNum(const QString& code, int exchange, int r
     previousRow = old;
     // A move, not an overwrite: the rows in between shift by one, so no key is lost.
     m_orderList.move(old, row);
+    m_orderRows.clear();
     renumberLocked();
     checkInvariantInDebug();
 }
@@ -316,6 +321,7 @@ QString OptionStocksArea::applyOrder(const QStringList& keys)
         if (old != i) moves += QStringLiteral("%1_%2>%3;").arg(order[i]).arg(old).arg(i);
     }
     m_orderList = order;
+    m_orderRows.clear();
     renumberLocked();
     matchOrderListLocked(m_visibleStartNum);
     checkInvariantInDebug();
@@ -627,6 +633,12 @@ QString OptionStocksArea::checkInvariant() const
         if (row->row() != i) return QStringLiteral("%1 numbered %2 at %3").arg(k).arg(row->row()).arg(i);
         if (row->y() != i * m_rowHeight) return QStringLiteral("%1 at y %2, index %3").arg(k).arg(row->y()).arg(i);
     }
+    if (!m_orderRows.empty()) {
+        if (m_orderRows.size() != std::size_t(m_orderList.size())) return QStringLiteral("row list out of step");
+        for (int i = 0; i < m_orderList.size(); ++i)
+            if (m_orderRows[std::size_t(i)] != m_mapItems.value(m_orderList[i]))
+                return QStringLiteral("row list out of step at %1").arg(i);
+    }
     if (m_sorted && !m_savedOrder.isEmpty()) {
         QStringList a = m_savedOrder, b = m_orderList;
         std::sort(a.begin(), a.end());
@@ -668,6 +680,7 @@ void OptionStocksArea::setSortStateLocked(int column, int type)
         m_sorted = false;
         if (!m_savedOrder.isEmpty()) {
             m_orderList = m_savedOrder;
+            m_orderRows.clear();
             m_savedOrder.clear();
         }
     } else if (column > 0) {
@@ -675,46 +688,68 @@ void OptionStocksArea::setSortStateLocked(int column, int type)
             m_sorted = true;
             m_savedOrder = m_orderList;
         }
-        // Every row is in the order list once, so the rows can be taken in table order
-        // instead of looking up each key; the keys are sorted as small (value, index) pairs.
+        // The re-sort timer comes back every few seconds over the same rows: the rows are kept
+        // beside the order list, so a pass sorts small (value, index) pairs and permutes both
+        // lists in place, with no look-up and no key copied.
+        if (m_orderRows.size() != std::size_t(m_orderList.size())) {
+            m_orderRows.clear();
+            m_orderRows.reserve(std::size_t(m_orderList.size()));
+            for (const QString& k : qAsConst(m_orderList)) m_orderRows.push_back(m_hashItems.value(k));
+        }
         const bool descending = type == 1;
-        std::vector<const QString*> keys;
-        keys.reserve(m_hashItems.size());
+        const int n = int(m_orderRows.size());
+        m_sortPerm.resize(std::size_t(n));
         if (column == 1) {
             std::vector<std::pair<QString, int>> names;
-            names.reserve(m_hashItems.size());
-            for (auto it = m_hashItems.cbegin(); it != m_hashItems.cend(); ++it) {
-                names.emplace_back(it.value()->name(), int(keys.size()));
-                keys.push_back(&it.key());
-            }
+            names.reserve(std::size_t(n));
+            for (int i = 0; i < n; ++i) names.emplace_back(m_orderRows[std::size_t(i)]->name(), i);
             std::sort(names.begin(), names.end(), [descending](const auto& a, const auto& b) {
                 return descending ? QString::compare(b.first, a.first) < 0 : QString::compare(a.first, b.first) < 0;
             });
-            QList<QString> sorted;
-            sorted.reserve(int(names.size()));
-            for (const auto& e : names) sorted.append(*keys[e.second]);
-            m_orderList.swap(sorted);
+            for (int i = 0; i < n; ++i) m_sortPerm[std::size_t(i)] = names[std::size_t(i)].second;
+            permuteOrderLocked();
         } else if (column == 2 || column == 3) {
-            std::vector<std::pair<double, int>> values;
-            values.reserve(m_hashItems.size());
-            for (auto it = m_hashItems.cbegin(); it != m_hashItems.cend(); ++it) {
-                double v = column == 2 ? it.value()->sortPrice() : it.value()->sortRate();
+            m_sortValues.resize(std::size_t(n));
+            for (int i = 0; i < n; ++i) {
+                const OptionStockNodeItem* row = m_orderRows[std::size_t(i)];
+                double v = column == 2 ? row->sortPrice() : row->sortRate();
                 // A value that is not a number would break the strict order the sort needs.
                 if (!std::isfinite(v)) v = 0;
-                values.emplace_back(v, int(keys.size()));
-                keys.push_back(&it.key());
+                m_sortValues[std::size_t(i)] = {v, i};
             }
             if (descending)
-                std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+                std::sort(m_sortValues.begin(), m_sortValues.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
             else
-                std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            QList<QString> sorted;
-            sorted.reserve(int(values.size()));
-            for (const auto& e : values) sorted.append(*keys[e.second]);
-            m_orderList.swap(sorted);
+                std::sort(m_sortValues.begin(), m_sortValues.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (int i = 0; i < n; ++i) m_sortPerm[std::size_t(i)] = m_sortValues[std::size_t(i)].second;
+            permuteOrderLocked();
         }
     }
     matchOrderListLocked(m_visibleStartNum);
+}
+
+void OptionStocksArea::permuteOrderLocked()
+{
+    // Place i takes the key at m_sortPerm[i]: each cycle of the permutation is walked once,
+    // moving the keys (no reference counts touched) and the rows along with them.
+    const int n = int(m_sortPerm.size());
+    m_permDone.assign(std::size_t(n), 0);
+    for (int start = 0; start < n; ++start) {
+        if (m_permDone[std::size_t(start)]) continue;
+        QString key = std::move(m_orderList[start]);
+        OptionStockNodeItem* row = m_orderRows[std::size_t(start)];
+        int at = start;
+        for (;;) {
+            m_permDone[std::size_t(at)] = 1;
+            const int from = m_sortPerm[std::size_t(at)];
+            if (from == start) break;
+            m_orderList[at] = std::move(m_orderList[from]);
+            m_orderRows[std::size_t(at)] = m_orderRows[std::size_t(from)];
+            at = from;
+        }
+        m_orderList[at] = std::move(key);
+        m_orderRows[std::size_t(at)] = row;
+    }
 }
 
 void OptionStocksArea::applySort()
@@ -929,6 +964,7 @@ void OptionStocksArea::moveCurrentTo(int target)
         anchorExchange = anchor->exchange();
         type = target < from ? -1 : 1;
         m_orderList.move(from, target);
+        m_orderRows.clear();
         renumberLocked();
         matchOrderListLocked(m_visibleStartNum);
         checkInvariantInDebug();

@@ -15,6 +15,8 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class OptionMenu;
 class QAction;
@@ -131,6 +133,7 @@ private:
     void clearData();
     void matchOrderListLocked(int top);
     void setSortStateLocked(int column, int type);
+    void permuteOrderLocked();
     void checkInvariantInDebug() const;
     void forgetItem(OptionStockNodeItem* row);
     void emitClicked(OptionStockNodeItem* row);
@@ -160,6 +163,12 @@ private:
     mutable QMutex m_changedLock;
     QMap<QString, OptionStockNodeItem*> m_changedRows;
     QList<QString> m_orderList;
+    // The rows in the order list's order, for the sort; empty whenever the list changed
+    // otherwise (rebuilt by the next sort).
+    std::vector<OptionStockNodeItem*> m_orderRows;
+    std::vector<std::pair<double, int>> m_sortValues;
+    std::vector<int> m_sortPerm;
+    std::vector<char> m_permDone;
     QList<QString> m_savedOrder;
     QList<StockSearch> m_rowsOnView;
     OptionAreaStyle* m_style = nullptr;
