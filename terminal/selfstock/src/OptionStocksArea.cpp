@@ -436,9 +436,18 @@ void OptionStocksArea::matchOrderListLocked(int top)
     m_rowsOnView.clear();
     const int last = qMin(first + m_rowsPerPage, int(m_orderList.size()));
     StockSearchCache* index = StockSearchCache::getInstance();
+    if (m_orderRows.size() == std::size_t(m_orderList.size())) {
+        // After a sort the rows stand beside the keys: no key to take apart.
+        for (int i = first; i < last; ++i) {
+            const OptionStockNodeItem* row = m_orderRows[std::size_t(i)];
+            const StockSearch s = index->quickGet(row->code(), row->exchange());
+            if (s.kind != StockSearch::KindNone) m_rowsOnView.append(s);
+        }
+        return;
+    }
     for (int i = first; i < last; ++i) {
         // "code:exchange", read in place: this runs after every re-sort.
-        const QString& key = m_orderList[i];
+        const QString& key = m_orderList.at(i);
         const int colon = key.indexOf(QLatin1Char(':'));
         if (colon < 0 || key.indexOf(QLatin1Char(':'), colon + 1) >= 0) continue;
         const StockSearch s = index->quickGet(key.left(colon), key.midRef(colon + 1).toInt());
