@@ -16,7 +16,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QMutexLocker>
+#include <mutex>
 #include <QThread>
 
 #include <algorithm>
@@ -158,7 +158,7 @@ void OptionStocksArea::updateScrollState(int rows)
 
 void OptionStocksArea::initData(const QList<StockSearch>& stocks)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     QV_LOG_INFO("", "OptionStocksArea Start InitData!");
     m_visibleStartNum = 0;
     m_visibleBottom = m_style->viewportHeight;
@@ -184,7 +184,7 @@ void OptionStocksArea::clearData()
             delete row;
         }
         {
-            QMutexLocker changed(&m_changedLock);
+            std::unique_lock<std::mutex> changed(m_changedLock);
             m_changedRows.clear();
         }
         m_sorted = false;
@@ -208,7 +208,7 @@ void OptionStocksArea::insertStock(const StockSearch& stock, int row, bool /*shi
     const QString key = makeKey(stock.code, stock.exchange);
     QV_LOG_INFO("", "OptionStocksArea insert Stock :%s", key.toUtf8().constData());
     {
-        QMutexLocker lock(&m_mainLock);
+        std::unique_lock<std::mutex> lock(m_mainLock);
         if (m_mapItems.contains(key)) {
             QV_LOG_INFO("", "OptionStocksArea insert Stock is Existence:%s Over", key.toUtf8().constData());
             return;
@@ -250,7 +250,7 @@ void OptionStocksArea::deleteStock(const QString& code, int exchange, bool /*shi
     const QString key = makeKey(code, exchange);
     QV_LOG_INFO("", "OptionStocksArea deleteStock Option Stock :%s", key.toUtf8().constData());
     QV_LOG_INFO("", "OptionStocksArea::deleteStock Find m_mapItems");
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     OptionStockNodeItem* row = m_mapItems.value(key);
     if (!row) {
         QV_LOG_INFO("", "OptionStocksArea deleteStock Option Stock is Inexistence:%s", key.toUtf8().constData());
@@ -258,7 +258,7 @@ void OptionStocksArea::deleteStock(const QString& code, int exchange, bool /*shi
     }
     QV_LOG_INFO("", "OptionStocksArea::deleteStock cache remove Node");
     {
-        QMutexLocker changed(&m_changedLock);
+        std::unique_lock<std::mutex> changed(m_changedLock);
         m_changedRows.remove(key);
     }
     m_savedOrder.removeOne(key);
@@ -284,7 +284,7 @@ void OptionStocksArea::deleteStock(const QString& code, int exchange, bool /*shi
 void OptionStocksArea::setStockOrderNum(const QString& code, int exchange, int row, int& previousRow)
 {
     previousRow = -1;
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     if (m_sorted || row < 0) return;
     const QString key = makeKey(code, exchange);
     if (!m_mapItems.contains(key)) {
@@ -304,7 +304,7 @@ void OptionStocksArea::setStockOrderNum(const QString& code, int exchange, int r
 
 QString OptionStocksArea::applyOrder(const QStringList& keys)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     if (m_sorted) return QString();
     QList<QString> order;
     QSet<QString> placed;
@@ -330,7 +330,7 @@ QString OptionStocksArea::applyOrder(const QStringList& keys)
 
 void OptionStocksArea::reloadData()
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     QV_LOG_INFO("", "OptionStocksArea Start reloadData!");
     if (m_mapItems.isEmpty()) {
         QV_LOG_INFO("", "OptionStocksArea Over reloadData is Empty!");
@@ -344,12 +344,12 @@ void OptionStocksArea::reloadData()
         const StockSearch stock = index->quickGet(code, exchange);
         const bool delayed = !SystemSingleton::getInstance()->getStockPower(exchange, code.contains(QLatin1Char('@')));
         if (row->refreshStockData(stock.kind == StockSearch::KindNone ? StockSearch() : stock, delayed)) {
-            QMutexLocker changed(&m_changedLock);
+            std::unique_lock<std::mutex> changed(m_changedLock);
             m_changedRows.insert(it.key(), row);
         }
     }
     {
-        QMutexLocker changed(&m_changedLock);
+        std::unique_lock<std::mutex> changed(m_changedLock);
         QV_LOG_INFO("", "OptionStocksArea::reloadData size = %d", int(m_changedRows.size()));
     }
     lock.unlock();
@@ -364,7 +364,7 @@ void OptionStocksArea::updateSnapshot(const Market::QuoteDef::NewSmallBasic& rec
     // The code need not end with a zero byte inside its field.
     const std::size_t length = strnlen(record.key.code, sizeof(record.key.code));
     const std::string key = fastKey(record.key.code, length, record.key.exchange);
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     auto found = m_fastItems.find(key);
     if (found == m_fastItems.end()) return;
     OptionStockNodeItem* row = found->second;
@@ -382,48 +382,48 @@ void OptionStocksArea::updateSnapshot(const Market::QuoteDef::NewSmallBasic& rec
     row->setMarketState(record.timeStatus);
     if (!changed) return;
     {
-        QMutexLocker guard(&m_changedLock);
+        std::unique_lock<std::mutex> guard(m_changedLock);
         m_changedRows.insert(row->key(), row);
     }
-    QMutexLocker dirty(&m_dirtyLock);
+    std::unique_lock<std::mutex> dirty(m_dirtyLock);
     m_dirty = true;
 }
 
 bool OptionStocksArea::hasChangedRows() const
 {
-    QMutexLocker changed(&m_changedLock);
+    std::unique_lock<std::mutex> changed(m_changedLock);
     return !m_changedRows.isEmpty();
 }
 
 void OptionStocksArea::setPower()
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     for (auto it = m_mapItems.begin(); it != m_mapItems.end(); ++it) {
         it.value()->setPower();
-        QMutexLocker changed(&m_changedLock);
+        std::unique_lock<std::mutex> changed(m_changedLock);
         m_changedRows.insert(it.key(), it.value());
     }
 }
 
 void OptionStocksArea::setUsTradeState(int state)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     for (auto it = m_mapItems.begin(); it != m_mapItems.end(); ++it) {
         if (!it.value()->setUsTradeState(state)) continue;
-        QMutexLocker changed(&m_changedLock);
+        std::unique_lock<std::mutex> changed(m_changedLock);
         m_changedRows.insert(it.key(), it.value());
     }
 }
 
 QList<StockSearch> OptionStocksArea::stocksOnView() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_rowsOnView;
 }
 
 void OptionStocksArea::matchOrderList(int top)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     matchOrderListLocked(top);
 }
 
@@ -461,7 +461,7 @@ void OptionStocksArea::updateItem()
 {
     QMap<QString, OptionStockNodeItem*> changed;
     {
-        QMutexLocker guard(&m_changedLock);
+        std::unique_lock<std::mutex> guard(m_changedLock);
         if (m_changedRows.isEmpty()) return;
         changed.swap(m_changedRows);
     }
@@ -490,7 +490,7 @@ void OptionStocksArea::updateItem()
 
 void OptionStocksArea::setVisibleRange(int top)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     m_visibleStartNum = top;
     m_visibleBottom = qMin(top + m_style->viewportHeight, height());
 }
@@ -505,7 +505,7 @@ void OptionStocksArea::matchMovePage(int row)
 {
     int top = 0;
     {
-        QMutexLocker lock(&m_mainLock);
+        std::unique_lock<std::mutex> lock(m_mainLock);
         if (row < 0 || row >= m_orderList.size()) return;
         if (m_visibleStartNum >= m_visibleBottom || m_visibleStartNum < 0 || m_visibleBottom <= 0) return;
         const int rowTop = row * m_rowHeight;
@@ -549,7 +549,7 @@ void OptionStocksArea::adjustPage()
 void OptionStocksArea::resizeArea(int width, int height)
 {
     setFixedWidth(width);
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     m_style->viewportHeight = height;
     m_rowsPerPage = m_rowHeight > 0 ? (height + m_rowHeight - 1) / m_rowHeight : 0;
     updateScrollState(m_mapItems.size());
@@ -563,7 +563,7 @@ void OptionStocksArea::resizeArea(int width, int height)
 
 void OptionStocksArea::ReSetSize()
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     m_style->rate = ScreensDpi::getInstance().getRealRate();
     m_style->margin = int(4 * m_style->rate);
     m_rowHeight = int(m_style->rowHeight * m_style->rate);
@@ -578,57 +578,57 @@ void OptionStocksArea::ReSetSize()
 
 void OptionStocksArea::setRowHeight(int logicalPixels)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     m_style->rowHeight = logicalPixels;
     m_rowHeight = int(logicalPixels * m_style->rate);
 }
 
 void OptionStocksArea::setColumnWidths(const QMap<int, int>& widths)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     m_style->columnWidths = widths;
 }
 
 int OptionStocksArea::rowCount() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_orderList.size();
 }
 
 bool OptionStocksArea::isSorted() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_sorted;
 }
 
 QStringList OptionStocksArea::orderList() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_orderList;
 }
 
 QStringList OptionStocksArea::savedOrder() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_savedOrder;
 }
 
 OptionStockNodeItem* OptionStocksArea::item(const QString& key) const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_mapItems.value(key);
 }
 
 OptionStockNodeItem* OptionStocksArea::itemAt(int row) const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     if (row < 0 || row >= m_orderList.size()) return nullptr;
     return m_mapItems.value(m_orderList[row]);
 }
 
 QString OptionStocksArea::checkInvariant() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     if (m_orderList.size() != m_mapItems.size()) return QStringLiteral("order list %1 keys, %2 rows").arg(m_orderList.size()).arg(m_mapItems.size());
     if (m_fastItems.size() != std::size_t(m_mapItems.size()) || m_hashItems.size() != m_mapItems.size())
         return QStringLiteral("look-up table out of step");
@@ -674,7 +674,7 @@ void OptionStocksArea::checkInvariantInDebug() const
 
 void OptionStocksArea::setSortState(int column, int type)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     setSortStateLocked(column, type);
 }
 
@@ -763,7 +763,7 @@ void OptionStocksArea::permuteOrderLocked()
 
 void OptionStocksArea::applySort()
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     renumberLocked();
     checkInvariantInDebug();
 }
@@ -782,14 +782,14 @@ void OptionStocksArea::resort()
 {
     bool dirty = false;
     {
-        QMutexLocker guard(&m_dirtyLock);
+        std::unique_lock<std::mutex> guard(m_dirtyLock);
         dirty = m_dirty;
         m_dirty = false;
     }
     if (!dirty) return;
     int column = 0, type = -1;
     {
-        QMutexLocker lock(&m_mainLock);
+        std::unique_lock<std::mutex> lock(m_mainLock);
         column = m_sortColumn;
         type = m_sortType;
     }
@@ -964,7 +964,7 @@ void OptionStocksArea::moveCurrentTo(int target)
     int anchorExchange = 0;
     int type = 0;
     {
-        QMutexLocker lock(&m_mainLock);
+        std::unique_lock<std::mutex> lock(m_mainLock);
         const int n = m_orderList.size();
         const int from = m_orderList.indexOf(m_currentKey);
         if (n == 0 || from < 0 || target < 0 || target >= n || target == from) return;

@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
+#include <mutex>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -154,13 +154,13 @@ private:
     void slotTradeTriggered(bool checked);
     void slotStockTriggered(bool checked);
 
-    mutable QMutex m_mainLock;
+    mutable std::mutex m_mainLock;
     QMap<QString, OptionStockNodeItem*> m_mapItems;
     // The push path's look-up by "code:exchange" without building a QString.
     std::unordered_map<std::string, OptionStockNodeItem*> m_fastItems;
     // The same rows for the sort, whose 500 look-ups a QMap makes the larger part of a re-sort.
     QHash<QString, OptionStockNodeItem*> m_hashItems;
-    mutable QMutex m_changedLock;
+    mutable std::mutex m_changedLock;
     QMap<QString, OptionStockNodeItem*> m_changedRows;
     QList<QString> m_orderList;
     // The rows in the order list's order, for the sort; empty whenever the list changed
@@ -191,7 +191,7 @@ private:
     int m_sortColumn = 0;
     int m_sortType = -1;
     QTimer m_resortTimer;
-    QMutex m_dirtyLock;
+    std::mutex m_dirtyLock;
     bool m_dirty = false;
     bool m_allGroup = true;
     bool m_needTrade = false;
