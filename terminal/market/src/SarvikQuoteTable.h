@@ -15,7 +15,7 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
-#include <QRecursiveMutex>
+#include <mutex>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -179,7 +179,7 @@ private:
     QList<QString> rowKeys;
     EmbeddedWidget* strip = nullptr;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
-    mutable QRecursiveMutex dataMutex;
+    mutable std::recursive_mutex dataMutex;
     int watchFilter = 0;
     QString blockName;
     QString menuCode;
