@@ -15,7 +15,6 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
-#include <mutex>
 #include <QSet>
 #include <QString>
 #include <QVector>

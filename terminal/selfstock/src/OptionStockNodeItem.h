@@ -6,12 +6,12 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
-#include <mutex>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <atomic>
+#include <mutex>
 
 struct OptionAreaStyle;
 

@@ -7,12 +7,12 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <mutex>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>

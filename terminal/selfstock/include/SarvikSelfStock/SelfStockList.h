@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QList>
 #include <QMap>
-#include <mutex>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -16,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Border;
