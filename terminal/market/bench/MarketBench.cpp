@@ -148,10 +148,11 @@ void ScrollStep(benchmark::State& state)
     QScrollBar* bar = f.table->verticalScrollBar();
     QImage image(f.table->rowStrip()->size(), QImage::Format_ARGB32_Premultiplied);
     int requests = 0, settles = 0;
-    QObject::connect(f.table.get(), &SarvikQuoteTable::sigMarketReq, [&](QString, int, Qt::SortOrder, int, int,
-                                                                          std::vector<Market::Quote::InstrumentKey>&) {
-        ++requests;
-    });
+    // Counted for this run only: a repetition must not leave a handler that counts into a
+    // finished run's counter.
+    const QMetaObject::Connection counting = QObject::connect(
+        f.table.get(), &SarvikQuoteTable::sigMarketReq,
+        [&](QString, int, Qt::SortOrder, int, int, std::vector<Market::Quote::InstrumentKey>&) { ++requests; });
     int value = 0;
     for (auto _ : state) {
         value = (value + 7) % std::max(1, bar->maximum());
@@ -168,6 +169,7 @@ void ScrollStep(benchmark::State& state)
             state.ResumeTiming();
         }
     }
+    QObject::disconnect(counting);
     state.counters["requests_per_settled_scroll"] = benchmark::Counter(settles ? double(requests) / settles : 0);
 }
 BENCHMARK(ScrollStep)->Iterations(200)->Unit(benchmark::kMillisecond);

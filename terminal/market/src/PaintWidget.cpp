@@ -1,5 +1,7 @@
 #include "PaintWidget.h"
 
+#include <QStaticText>
+
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/Utility.h>
 #include <SharedGlobals/LTranslater.h>
@@ -97,6 +99,7 @@ void PaintWidget::setColumnWidths(const QList<int>& widths)
 
 void PaintWidget::setFontHeight(int rowHeight)
 {
+    ++fontSerial;
     m_rowHeight = rowHeight;
     rowFont.setPixelSize(std::max(1, rowHeight - 26));
     update();
@@ -215,6 +218,34 @@ void PaintWidget::leaveEvent(QEvent*)
     update();
 }
 
+void PaintWidget::drawCellText(QPainter& painter, std::size_t index, const QRect& r, const PaintInformation& c,
+                               const QString& text)
+{
+    // Most cells keep their text from one list to the next: the laid-out text is kept per cell
+    // and laid out again only when the text or the font changed.
+    StaticCell& cell = staticCells[index];
+    if (cell.text != text || cell.fontSerial != fontSerial) {
+        cell.text = text;
+        cell.fontSerial = fontSerial;
+        cell.layout.setText(text);
+        cell.layout.setTextFormat(Qt::PlainText);
+        cell.layout.prepare(QTransform(), rowFont);
+        cell.size = cell.layout.size();
+    }
+    const QSizeF size = cell.size;
+    if (size.width() > r.width() || size.height() > r.height()) {
+        painter.drawText(r, c.alignment, text);  // clipped to its cell, as before
+        return;
+    }
+    qreal left = r.left();
+    if (c.alignment & Qt::AlignRight) left = r.left() + r.width() - size.width();
+    else if (c.alignment & Qt::AlignHCenter) left = r.left() + (r.width() - size.width()) / 2;
+    qreal top = r.top() + (r.height() - size.height()) / 2;
+    if (c.alignment & Qt::AlignTop) top = r.top();
+    else if (c.alignment & Qt::AlignBottom) top = r.top() + r.height() - size.height();
+    painter.drawStaticText(QPointF(left, top), cell.layout);
+}
+
 void PaintWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -237,9 +268,13 @@ void PaintWidget::paintEvent(QPaintEvent*)
     const bool redUp = Utility::getRedisUp();
     const QColor red(188, 52, 52, 150), green(16, 134, 61, 150);
     int x = frozen;
+    if (staticCells.size() < std::size_t(cells.size())) staticCells.resize(std::size_t(cells.size()));
     for (int i = 3; i < cells.size(); ++i) {
         const PaintInformation& c = *cells[i];
         const QRect r(x + offset, 0, c.width, h);
+        x += c.width;
+        // Hidden under the frozen cells or past the right edge: nothing to see.
+        if (r.right() < frozen || r.left() >= w) continue;
         if (c.flash == 0 || c.flash == 1) {
             QLinearGradient gradient(r.topLeft(), r.topRight());
             gradient.setColorAt(0, QColor(0, 0, 0, 50));
@@ -247,8 +282,7 @@ void PaintWidget::paintEvent(QPaintEvent*)
             painter.fillRect(r, gradient);
         }
         painter.setPen(c.color);
-        painter.drawText(r.adjusted(0, 0, -5, 0), c.alignment, c.text);
-        x += c.width;
+        drawCellText(painter, std::size_t(i), r.adjusted(0, 0, -5, 0), c, c.text);
     }
     painter.fillRect(QRect(0, 0, frozen, h), background);
 
@@ -261,11 +295,18 @@ void PaintWidget::paintEvent(QPaintEvent*)
         if (d >= 1) textRect.setLeft(x + 5);
         if (d == 2) {
             nameRect = r;
-            text = fontMetrics().elidedText(c.text, Qt::ElideRight, c.width - 20);
+            // Eliding lays the name out: done again only when the name or the width changed.
+            if (elidedSource != c.text || elidedWidth != c.width || elidedFont != font()) {
+                elidedSource = c.text;
+                elidedWidth = c.width;
+                elidedFont = font();
+                elidedName = fontMetrics().elidedText(c.text, Qt::ElideRight, c.width - 20);
+            }
+            text = elidedName;
         }
         painter.setPen(c.color);
         if (!c.delayMark) {
-            painter.drawText(textRect, c.alignment, text);
+            drawCellText(painter, std::size_t(d), textRect, c, text);
         } else {
             const QPixmap& picture = delayPicture();
             const int right = textRect.right();

@@ -7,11 +7,17 @@
 #include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QSizeF>
+#include <QStaticText>
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 // One painted line of the quote table: three frozen cells, then the scrolled value cells.
 // GUI thread.
+class QPainter;
+
 class PaintWidget : public QWidget {
     Q_OBJECT
 public:
@@ -64,13 +70,26 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct StaticCell {
+        QString text;
+        QStaticText layout;
+        QSizeF size;
+        int fontSerial = -1;
+    };
+
     StockSearch lookUp() const;
+    void drawCellText(QPainter& painter, std::size_t index, const QRect& r, const PaintInformation& c, const QString& text);
 
     QRect nameRect;
     QRect markRect;
     QTimer flashTimer;
     PaintCells cells;
     QFont rowFont;
+    std::vector<StaticCell> staticCells;
+    int fontSerial = 0;
+    QString elidedSource, elidedName;
+    int elidedWidth = -1;
+    QFont elidedFont;
     bool pressed = false;
     bool hovered = false;
     bool dragMode = false;

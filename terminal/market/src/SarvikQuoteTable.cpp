@@ -25,7 +25,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QMutexLocker>
+#include <mutex>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -152,13 +152,13 @@ void SarvikQuoteTable::closePushes()
 
 QList<QString> SarvikQuoteTable::keyList() const
 {
-    QMutexLocker lock(&dataMutex);
+    std::unique_lock<std::recursive_mutex> lock(dataMutex);
     return rowKeys;
 }
 
 SarvikQuoteTableDataPtr SarvikQuoteTable::recordOf(const QString& key) const
 {
-    QMutexLocker lock(&dataMutex);
+    std::unique_lock<std::recursive_mutex> lock(dataMutex);
     return records.value(key);
 }
 
@@ -260,7 +260,7 @@ void SarvikQuoteTable::slotBlockChanged(QString name, BlockItemPtr block, bool o
     if (sortHeader == 0) fixedHeader->clearSort(false);
     if (sortHeader == 1) scrolledHeader->clearSort(false);
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         sortColumn = -1;
         sortHeader = -1;
     }
@@ -272,7 +272,7 @@ void SarvikQuoteTable::slotBlockChanged(QString name, BlockItemPtr block, bool o
     strip->setDragMode(false);
     busy = true;
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         blockName = name;
         rowKeys.clear();
         records.clear();
@@ -326,7 +326,7 @@ void SarvikQuoteTable::showWatchList(int filter)
     QList<StockSearch> list;
     if (cache) cache->getOptionStockByExchange(list, static_cast<Market::Quote::Exchange>(filter));
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         rowKeys.clear();
         records.clear();
         for (const StockSearch& s : list) {
@@ -477,7 +477,7 @@ void SarvikQuoteTable::resizeEvent(QResizeEvent* event)
 void SarvikQuoteTable::onVerticalScroll(int value)
 {
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         updateVisibleRows(height());
     }
     syncRequestTag();
@@ -587,7 +587,7 @@ void SarvikQuoteTable::onDrop(int offset, int exchange, QString code)
     const int p = firstVisible + offset + (offset <= 0 ? 1 : 0);
     SarvikQuoteTableDataPtr target;
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         if (p >= 0 && p < rowKeys.size()) target = records.value(rowKeys[p]);
     }
     if (!target || (target->code == code && target->exchange == exchange)) {
@@ -604,7 +604,7 @@ void SarvikQuoteTable::onSorted(bool fromFixed, int section, Qt::SortOrder order
 {
     if (rowKeys.isEmpty()) return;
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         if (fromFixed) {
             if (sortHeader == 1) scrolledHeader->clearSort(false);
             sortHeader = section == -1 ? -1 : 0;
@@ -695,7 +695,7 @@ void SarvikQuoteTable::SlotReturnSort(ResponseListDataTemplate<ReceiveStockSort>
     }
     std::vector<Market::Quote::InstrumentKey> keys;
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         QList<QString> answer;
         const int room = std::max(0, rowKeys.size() - fetchFirst);
         answer.reserve(std::min(room, reply.size()));
@@ -718,7 +718,7 @@ void SarvikQuoteTable::slotMarketsort(std::vector<Market::Quote::InstrumentKey> 
     // Only the channel's own orders of a block (natural, code or name) place rows.
     if (watchMode || sortColumn >= 2) return;
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         QList<QString> answer;
         answer.reserve(int(keys.size()));
         for (const auto& k : keys) answer.append(rowKey(k));
@@ -731,7 +731,7 @@ void SarvikQuoteTable::slotSelfsort(std::vector<Market::Quote::InstrumentKey> ke
 {
     if (!watchMode) return;
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         QList<QString> answer;
         answer.reserve(int(keys.size()));
         for (const auto& k : keys) answer.append(rowKey(k));
@@ -794,7 +794,7 @@ void SarvikQuoteTable::applyRecords(const QList<SarvikQuoteTableDataPtr>& list, 
 {
     PaintRowMap map;
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         const int rows = strip->rowCount();
         const int end = std::min<int>(rowKeys.size(), firstRow + rows);
         for (const SarvikQuoteTableDataPtr& record : list) {
@@ -824,7 +824,7 @@ void SarvikQuoteTable::repaintRows(bool noData)
     if (rowKeys.isEmpty()) return;
     PaintRowMap map;
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         for (int r = 0; r < strip->rowCount(); ++r) {
             const int p = firstVisible + r;
             if (p >= rowKeys.size()) break;
@@ -846,7 +846,7 @@ void SarvikQuoteTable::slotChaOptionStock(int kind, QVector<StockSearch> stocks)
     if (kind == -1) {
         busy = true;
         {
-            QMutexLocker lock(&dataMutex);
+            std::unique_lock<std::recursive_mutex> lock(dataMutex);
             for (const StockSearch& s : stocks) {
                 if (!filterAccepts(s.exchange)) continue;
                 counts = true;
@@ -859,7 +859,7 @@ void SarvikQuoteTable::slotChaOptionStock(int kind, QVector<StockSearch> stocks)
     } else if (kind == 1) {
         busy = true;
         {
-            QMutexLocker lock(&dataMutex);
+            std::unique_lock<std::recursive_mutex> lock(dataMutex);
             for (const StockSearch& s : stocks) {
                 if (!filterAccepts(s.exchange)) continue;
                 const QString k = rowKey(s.code, s.exchange);
@@ -879,7 +879,7 @@ void SarvikQuoteTable::slotChaOptionStock(int kind, QVector<StockSearch> stocks)
         if (sortColumn != -1 && sortColumn != -2) return;
         busy = true;
         {
-            QMutexLocker lock(&dataMutex);
+            std::unique_lock<std::recursive_mutex> lock(dataMutex);
             for (const StockSearch& s : stocks) {
                 if (!filterAccepts(s.exchange)) continue;
                 counts = true;
@@ -903,7 +903,7 @@ void SarvikQuoteTable::slotAddself(QString code, int exchange)
 {
     const QString k = rowKey(code, exchange);
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         auto it = records.find(k);
         if (it == records.end()) return;
         if (it.value()) it.value()->inWatchList = true;
@@ -915,7 +915,7 @@ void SarvikQuoteTable::slotDelself(QString code, int exchange)
 {
     const QString k = rowKey(code, exchange);
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         auto it = records.find(k);
         if (it == records.end()) return;
         if (it.value()) it.value()->inWatchList = false;
@@ -995,7 +995,7 @@ void SarvikQuoteTable::onMoveToTop()
         for (const StockSearch& s : all)
             if (rowKey(s.code, s.exchange) != menuKey) order.stock_info.append(node(s.code, s.exchange));
     } else {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         const QString menuKey = rowKey(menuCode, menuExchange);
         const int at = rowKeys.indexOf(menuKey);
         if (at > 0) rowKeys.move(at, 0);
@@ -1024,7 +1024,7 @@ void SarvikQuoteTable::clearCacheData(int market)
         if (market != 5 && market != 6 && market != 7) return;
         busy = true;
         {
-            QMutexLocker lock(&dataMutex);
+            std::unique_lock<std::recursive_mutex> lock(dataMutex);
             for (auto it = records.begin(); it != records.end(); ++it) {
                 if (!it.value() || !inGroup(it.value()->exchange)) continue;
                 const SarvikQuoteTableData& old = *it.value();
@@ -1056,7 +1056,7 @@ void SarvikQuoteTable::resetRecords()
 {
     busy = true;
     {
-        QMutexLocker lock(&dataMutex);
+        std::unique_lock<std::recursive_mutex> lock(dataMutex);
         for (auto it = records.begin(); it != records.end(); ++it) {
             if (!it.value()) continue;
             const SarvikQuoteTableData& old = *it.value();

@@ -15,7 +15,6 @@
 #include <QList>
 #include <QMap>
 #include <QPoint>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -179,7 +178,7 @@ private:
     QList<QString> rowKeys;
     EmbeddedWidget* strip = nullptr;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
-    mutable QRecursiveMutex dataMutex;
+    mutable std::recursive_mutex dataMutex;
     int watchFilter = 0;
     QString blockName;
     QString menuCode;

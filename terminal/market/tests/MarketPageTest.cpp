@@ -81,7 +81,9 @@ TEST_F(MarketPageTest, BlockPathChoosesThePurchaseKindAndTheNotice)
         choose(c.path);
         EXPECT_EQ(page->purchaseKind(), c.kind) << c.path.toStdString();
         EXPECT_EQ(!page->noticeBar()->isHidden(), c.barShown) << c.path.toStdString();
-        if (c.barShown) EXPECT_EQ(page->noticeLabel()->text(), c.notice + QStringLiteral(","));
+        if (c.barShown) {
+            EXPECT_EQ(page->noticeLabel()->text(), c.notice + QStringLiteral(","));
+        }
         // The table fills the height under the menu and the bar.
         const int used = page->quoteMenu()->height() + (c.barShown ? page->noticeBar()->height() : 0);
         EXPECT_EQ(page->quoteTable()->height(), page->height() - used) << c.path.toStdString();

@@ -173,4 +173,37 @@ TEST_F(PaintRowsTest, ShortRowsPaintOnlyTheirBackground)
         for (int y = 0; y < image.height(); y += 5) ASSERT_EQ(image.pixel(x, y), background) << x << "," << y;
 }
 
+// Texts are laid out once and kept per cell: a changed text, a narrowed name cell or a new row
+// height must show at once, and the same cells paint the same picture again.
+TEST(PaintRowTexts, KeptLayoutsFollowTextsWidthsAndFont)
+{
+    PaintWidget row(kRowHeight, 0, false, nullptr);
+    row.resize(400, kRowHeight);
+    auto picture = [&row] {
+        QImage image(row.size(), QImage::Format_ARGB32);
+        row.render(&image);
+        return image;
+    };
+    auto show = [&row](const QString& value, int nameWidth) {
+        PaintCells cells = rowCells(1, QStringLiteral("00700"));
+        cells[2]->text = QStringLiteral("A rather long company name");
+        cells[2]->width = nameWidth;
+        cells[4]->text = value;
+        row.setPaintInfo(cells, 7);
+    };
+    show(QStringLiteral("1.00"), 60);
+    const QImage first = picture();
+    show(QStringLiteral("9.99"), 60);
+    const QImage changed = picture();
+    EXPECT_NE(first, changed);
+    show(QStringLiteral("1.00"), 60);
+    EXPECT_EQ(picture(), first);
+    show(QStringLiteral("1.00"), 120);  // a wider name cell shows more of the name
+    EXPECT_NE(picture(), first);
+    show(QStringLiteral("1.00"), 60);
+    EXPECT_EQ(picture(), first);
+    row.setFontHeight(kRowHeight + 6);  // a larger font
+    EXPECT_NE(picture(), first);
+}
+
 } // namespace

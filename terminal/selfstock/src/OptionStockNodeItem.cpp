@@ -12,7 +12,7 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
-#include <QMutexLocker>
+#include <mutex>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QToolTip>
@@ -82,7 +82,7 @@ OptionStockNodeItem::~OptionStockNodeItem()
 
 void OptionStockNodeItem::setColors(bool redUp)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     const QColor red(255, 55, 55, 255);
     const QColor green(QStringLiteral("#0fc351"));
     const QColor redBox(QStringLiteral("#bc3434"));
@@ -107,7 +107,7 @@ void OptionStockNodeItem::setColors(bool redUp)
 
 void OptionStockNodeItem::resetFonts()
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     m_rate = ScreensDpi::getInstance().getRealRate();
     m_margin = int(4 * m_rate);
     if (!m_style) return;
@@ -119,7 +119,7 @@ void OptionStockNodeItem::resetFonts()
 
 void OptionStockNodeItem::setStockData(const StockSearch& stock, int /*row*/, bool delayed)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     OptionNodeData& d = m_data;
     d.name = stock.name;
     d.nameCell.text = stock.name;
@@ -153,7 +153,7 @@ void OptionStockNodeItem::setStockData(const StockSearch& stock, int /*row*/, bo
 
 bool OptionStockNodeItem::refreshStockData(const StockSearch& stock, bool delayed)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     OptionNodeData& d = m_data;
     d.name = stock.name;
     d.nameCell.text = stock.name;
@@ -176,7 +176,7 @@ bool OptionStockNodeItem::refreshStockData(const StockSearch& stock, bool delaye
 
 void OptionStockNodeItem::setRowRect(int row, int width, int height)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     if (row >= 0) m_data.row = row;
     m_data.rowRect = QRect(0, 0, width, height);
     calcLayout();
@@ -185,7 +185,7 @@ void OptionStockNodeItem::setRowRect(int row, int width, int height)
 void OptionStockNodeItem::setRow(int row)
 {
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_data.row = row;
     }
     const int h = m_style ? int(m_style->rowHeight * m_style->rate) : height();
@@ -194,13 +194,13 @@ void OptionStockNodeItem::setRow(int row)
 
 void OptionStockNodeItem::setKey(const QString& key)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     m_data.key = key;
 }
 
 bool OptionStockNodeItem::updatePrice(double price, double previousClose, int precision)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     OptionNodeData& d = m_data;
     m_changed = false;
     previousClose = finiteOr0(previousClose);
@@ -298,7 +298,7 @@ void OptionStockNodeItem::formatChange()
 
 bool OptionStockNodeItem::updateExtendedPrice(double price, double reference, int phase)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     OptionNodeData& d = m_data;
     price = finiteOr0(price);
     reference = finiteOr0(reference);
@@ -322,19 +322,19 @@ bool OptionStockNodeItem::updateExtendedPrice(double price, double reference, in
 
 void OptionStockNodeItem::setExtendedTime(const QDateTime& time)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     m_extendedTime = time;
 }
 
 void OptionStockNodeItem::setMarketState(int state)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     m_data.marketState = state;
 }
 
 bool OptionStockNodeItem::setUsTradeState(int state)
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     OptionNodeData& d = m_data;
     const bool was = d.extendedShown;
     d.extendedShown = true;
@@ -355,7 +355,7 @@ bool OptionStockNodeItem::setUsTradeState(int state)
 
 void OptionStockNodeItem::setPower()
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     OptionNodeData& d = m_data;
     const bool right = SystemSingleton::getInstance()->getStockPower(d.exchange, d.code.contains(QLatin1Char('@')));
     const bool delayed = d.alwaysRealTime ? false : !right;
@@ -428,7 +428,7 @@ void OptionStockNodeItem::startFlash()
 
 void OptionStockNodeItem::dropFlash()
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     setFlash(0);
 }
 
@@ -440,7 +440,7 @@ void OptionStockNodeItem::timerEvent(QTimerEvent* event)
     }
     m_flashTimer.stop();
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_changed = false;
         setFlash(0);
     }
@@ -469,7 +469,7 @@ void OptionStockNodeItem::setState(int state, int button)
 void OptionStockNodeItem::setItemState(int state)
 {
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_data.itemState = state;
         if (state == 0) m_data.stateColor = QColor(0, 0, 0, 0);
         else if (state == 1) m_data.stateColor = QColor(QStringLiteral("#292D37"));
@@ -482,7 +482,7 @@ void OptionStockNodeItem::setItemState(int state)
 void OptionStockNodeItem::setDropMark(int mark)
 {
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_data.dropMark = mark;
     }
     update();
@@ -490,55 +490,55 @@ void OptionStockNodeItem::setDropMark(int mark)
 
 OptionNodeData OptionStockNodeItem::data() const
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     return m_data;
 }
 
 int OptionStockNodeItem::row() const
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     return m_data.row;
 }
 
 QString OptionStockNodeItem::key() const
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     return m_data.key;
 }
 
 QString OptionStockNodeItem::code() const
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     return m_data.code;
 }
 
 int OptionStockNodeItem::exchange() const
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     return m_data.exchange;
 }
 
 QString OptionStockNodeItem::name() const
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     return m_data.name;
 }
 
 double OptionStockNodeItem::lastPrice() const
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     return m_data.lastPrice;
 }
 
 double OptionStockNodeItem::changeRate() const
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     return m_data.changeRate;
 }
 
 QString OptionStockNodeItem::toolTipAt(const QPoint& pos) const
 {
-    QMutexLocker lock(&m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     const OptionNodeData& d = m_data;
     if (!d.nameComplete && d.nameCell.rect.contains(pos)) return d.name;
     if (d.delayed && d.tagRect.contains(pos)) return LTranslater::getTranstext(330);
@@ -608,7 +608,7 @@ void OptionStockNodeItem::paintEvent(QPaintEvent*)
     QFont tagFont, nameFont, priceFont, codeFont;
     QColor nameText, secondText, gradientStart;
     {
-        QMutexLocker lock(&m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_paint = m_data;
         tagFont = m_tagFont;
         nameFont = m_nameFont;

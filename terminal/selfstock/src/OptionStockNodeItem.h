@@ -6,12 +6,12 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
-#include <QMutex>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <atomic>
+#include <mutex>
 
 struct OptionAreaStyle;
 
@@ -149,7 +149,7 @@ private:
     void layoutSecondLine();
     void applyStatusWord();
 
-    mutable QMutex m_lock;
+    mutable std::mutex m_lock;
     OptionNodeData m_data;
     OptionNodeData m_paint;
     QBasicTimer m_flashTimer;

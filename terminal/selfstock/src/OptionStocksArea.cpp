@@ -16,7 +16,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QMutexLocker>
+#include <mutex>
 #include <QThread>
 
 #include <algorithm>
@@ -117,6 +117,7 @@ void OptionStocksArea::createItem(const StockSearch& stock, int index)
     m_hashItems.insert(key, row);
     index = qBound(0, index, m_orderList.size());
     m_orderList.insert(index, key);
+    m_orderRows.clear();
     placeItem(row, index);
 }
 
@@ -129,8 +130,9 @@ void OptionStocksArea::placeItem(OptionStockNodeItem* row, int index)
 void OptionStocksArea::renumberLocked()
 {
     QString moves;
+    const bool rowsInStep = m_orderRows.size() == std::size_t(m_orderList.size());
     for (int i = 0; i < m_orderList.size(); ++i) {
-        OptionStockNodeItem* row = m_mapItems.value(m_orderList[i]);
+        OptionStockNodeItem* row = rowsInStep ? m_orderRows[std::size_t(i)] : m_mapItems.value(m_orderList.at(i));
         if (!row) continue;
         const int old = row->row();
         if (old == i && row->y() == i * m_rowHeight) continue;
@@ -156,7 +158,7 @@ void OptionStocksArea::updateScrollState(int rows)
 
 void OptionStocksArea::initData(const QList<StockSearch>& stocks)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     QV_LOG_INFO("", "OptionStocksArea Start InitData!");
     m_visibleStartNum = 0;
     m_visibleBottom = m_style->viewportHeight;
@@ -182,7 +184,7 @@ void OptionStocksArea::clearData()
             delete row;
         }
         {
-            QMutexLocker changed(&m_changedLock);
+            std::unique_lock<std::mutex> changed(m_changedLock);
             m_changedRows.clear();
         }
         m_sorted = false;
@@ -190,6 +192,7 @@ void OptionStocksArea::clearData()
         m_hoverKey.clear();
         m_currentKey.clear();
         m_orderList.clear();
+        m_orderRows.clear();
         m_savedOrder.clear();
         m_mapItems.clear();
         m_fastItems.clear();
@@ -205,7 +208,7 @@ void OptionStocksArea::insertStock(const StockSearch& stock, int row, bool /*shi
     const QString key = makeKey(stock.code, stock.exchange);
     QV_LOG_INFO("", "OptionStocksArea insert Stock :%s", key.toUtf8().constData());
     {
-        QMutexLocker lock(&m_mainLock);
+        std::unique_lock<std::mutex> lock(m_mainLock);
         if (m_mapItems.contains(key)) {
             QV_LOG_INFO("", "OptionStocksArea insert Stock is Existence:%s Over", key.toUtf8().constData());
             return;
@@ -247,7 +250,7 @@ void OptionStocksArea::deleteStock(const QString& code, int exchange, bool /*shi
     const QString key = makeKey(code, exchange);
     QV_LOG_INFO("", "OptionStocksArea deleteStock Option Stock :%s", key.toUtf8().constData());
     QV_LOG_INFO("", "OptionStocksArea::deleteStock Find m_mapItems");
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     OptionStockNodeItem* row = m_mapItems.value(key);
     if (!row) {
         QV_LOG_INFO("", "OptionStocksArea deleteStock Option Stock is Inexistence:%s", key.toUtf8().constData());
@@ -255,12 +258,13 @@ void OptionStocksArea::deleteStock(const QString& code, int exchange, bool /*shi
     }
     QV_LOG_INFO("", "OptionStocksArea::deleteStock cache remove Node");
     {
-        QMutexLocker changed(&m_changedLock);
+        std::unique_lock<std::mutex> changed(m_changedLock);
         m_changedRows.remove(key);
     }
     m_savedOrder.removeOne(key);
     // By key, not by the row's number: a sort may have reordered the list before the rows moved.
     m_orderList.removeOne(key);
+    m_orderRows.clear();
     m_mapItems.remove(key);
     m_fastItems.erase(fastKey(key));
     m_hashItems.remove(key);
@@ -280,7 +284,7 @@ void OptionStocksArea::deleteStock(const QString& code, int exchange, bool /*shi
 void OptionStocksArea::setStockOrderNum(const QString& code, int exchange, int row, int& previousRow)
 {
     previousRow = -1;
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     if (m_sorted || row < 0) return;
     const QString key = makeKey(code, exchange);
     if (!m_mapItems.contains(key)) {
@@ -293,13 +297,14 @@ void OptionStocksArea::setStockOrderNum(const QString& code, int exchange, int r
     previousRow = old;
     // A move, not an overwrite: the rows in between shift by one, so no key is lost.
     m_orderList.move(old, row);
+    m_orderRows.clear();
     renumberLocked();
     checkInvariantInDebug();
 }
 
 QString OptionStocksArea::applyOrder(const QStringList& keys)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     if (m_sorted) return QString();
     QList<QString> order;
     QSet<QString> placed;
@@ -316,6 +321,7 @@ QString OptionStocksArea::applyOrder(const QStringList& keys)
         if (old != i) moves += QStringLiteral("%1_%2>%3;").arg(order[i]).arg(old).arg(i);
     }
     m_orderList = order;
+    m_orderRows.clear();
     renumberLocked();
     matchOrderListLocked(m_visibleStartNum);
     checkInvariantInDebug();
@@ -324,7 +330,7 @@ QString OptionStocksArea::applyOrder(const QStringList& keys)
 
 void OptionStocksArea::reloadData()
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     QV_LOG_INFO("", "OptionStocksArea Start reloadData!");
     if (m_mapItems.isEmpty()) {
         QV_LOG_INFO("", "OptionStocksArea Over reloadData is Empty!");
@@ -338,12 +344,12 @@ void OptionStocksArea::reloadData()
         const StockSearch stock = index->quickGet(code, exchange);
         const bool delayed = !SystemSingleton::getInstance()->getStockPower(exchange, code.contains(QLatin1Char('@')));
         if (row->refreshStockData(stock.kind == StockSearch::KindNone ? StockSearch() : stock, delayed)) {
-            QMutexLocker changed(&m_changedLock);
+            std::unique_lock<std::mutex> changed(m_changedLock);
             m_changedRows.insert(it.key(), row);
         }
     }
     {
-        QMutexLocker changed(&m_changedLock);
+        std::unique_lock<std::mutex> changed(m_changedLock);
         QV_LOG_INFO("", "OptionStocksArea::reloadData size = %d", int(m_changedRows.size()));
     }
     lock.unlock();
@@ -358,7 +364,7 @@ void OptionStocksArea::updateSnapshot(const Market::QuoteDef::NewSmallBasic& rec
     // The code need not end with a zero byte inside its field.
     const std::size_t length = strnlen(record.key.code, sizeof(record.key.code));
     const std::string key = fastKey(record.key.code, length, record.key.exchange);
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     auto found = m_fastItems.find(key);
     if (found == m_fastItems.end()) return;
     OptionStockNodeItem* row = found->second;
@@ -376,48 +382,48 @@ void OptionStocksArea::updateSnapshot(const Market::QuoteDef::NewSmallBasic& rec
     row->setMarketState(record.timeStatus);
     if (!changed) return;
     {
-        QMutexLocker guard(&m_changedLock);
+        std::unique_lock<std::mutex> guard(m_changedLock);
         m_changedRows.insert(row->key(), row);
     }
-    QMutexLocker dirty(&m_dirtyLock);
+    std::unique_lock<std::mutex> dirty(m_dirtyLock);
     m_dirty = true;
 }
 
 bool OptionStocksArea::hasChangedRows() const
 {
-    QMutexLocker changed(&m_changedLock);
+    std::unique_lock<std::mutex> changed(m_changedLock);
     return !m_changedRows.isEmpty();
 }
 
 void OptionStocksArea::setPower()
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     for (auto it = m_mapItems.begin(); it != m_mapItems.end(); ++it) {
         it.value()->setPower();
-        QMutexLocker changed(&m_changedLock);
+        std::unique_lock<std::mutex> changed(m_changedLock);
         m_changedRows.insert(it.key(), it.value());
     }
 }
 
 void OptionStocksArea::setUsTradeState(int state)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     for (auto it = m_mapItems.begin(); it != m_mapItems.end(); ++it) {
         if (!it.value()->setUsTradeState(state)) continue;
-        QMutexLocker changed(&m_changedLock);
+        std::unique_lock<std::mutex> changed(m_changedLock);
         m_changedRows.insert(it.key(), it.value());
     }
 }
 
 QList<StockSearch> OptionStocksArea::stocksOnView() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_rowsOnView;
 }
 
 void OptionStocksArea::matchOrderList(int top)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     matchOrderListLocked(top);
 }
 
@@ -430,9 +436,18 @@ void OptionStocksArea::matchOrderListLocked(int top)
     m_rowsOnView.clear();
     const int last = qMin(first + m_rowsPerPage, int(m_orderList.size()));
     StockSearchCache* index = StockSearchCache::getInstance();
+    if (m_orderRows.size() == std::size_t(m_orderList.size())) {
+        // After a sort the rows stand beside the keys: no key to take apart.
+        for (int i = first; i < last; ++i) {
+            const OptionStockNodeItem* row = m_orderRows[std::size_t(i)];
+            const StockSearch s = index->quickGet(row->code(), row->exchange());
+            if (s.kind != StockSearch::KindNone) m_rowsOnView.append(s);
+        }
+        return;
+    }
     for (int i = first; i < last; ++i) {
         // "code:exchange", read in place: this runs after every re-sort.
-        const QString& key = m_orderList[i];
+        const QString& key = m_orderList.at(i);
         const int colon = key.indexOf(QLatin1Char(':'));
         if (colon < 0 || key.indexOf(QLatin1Char(':'), colon + 1) >= 0) continue;
         const StockSearch s = index->quickGet(key.left(colon), key.midRef(colon + 1).toInt());
@@ -446,7 +461,7 @@ void OptionStocksArea::updateItem()
 {
     QMap<QString, OptionStockNodeItem*> changed;
     {
-        QMutexLocker guard(&m_changedLock);
+        std::unique_lock<std::mutex> guard(m_changedLock);
         if (m_changedRows.isEmpty()) return;
         changed.swap(m_changedRows);
     }
@@ -475,7 +490,7 @@ void OptionStocksArea::updateItem()
 
 void OptionStocksArea::setVisibleRange(int top)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     m_visibleStartNum = top;
     m_visibleBottom = qMin(top + m_style->viewportHeight, height());
 }
@@ -490,7 +505,7 @@ void OptionStocksArea::matchMovePage(int row)
 {
     int top = 0;
     {
-        QMutexLocker lock(&m_mainLock);
+        std::unique_lock<std::mutex> lock(m_mainLock);
         if (row < 0 || row >= m_orderList.size()) return;
         if (m_visibleStartNum >= m_visibleBottom || m_visibleStartNum < 0 || m_visibleBottom <= 0) return;
         const int rowTop = row * m_rowHeight;
@@ -534,7 +549,7 @@ void OptionStocksArea::adjustPage()
 void OptionStocksArea::resizeArea(int width, int height)
 {
     setFixedWidth(width);
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     m_style->viewportHeight = height;
     m_rowsPerPage = m_rowHeight > 0 ? (height + m_rowHeight - 1) / m_rowHeight : 0;
     updateScrollState(m_mapItems.size());
@@ -548,7 +563,7 @@ void OptionStocksArea::resizeArea(int width, int height)
 
 void OptionStocksArea::ReSetSize()
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     m_style->rate = ScreensDpi::getInstance().getRealRate();
     m_style->margin = int(4 * m_style->rate);
     m_rowHeight = int(m_style->rowHeight * m_style->rate);
@@ -563,57 +578,57 @@ void OptionStocksArea::ReSetSize()
 
 void OptionStocksArea::setRowHeight(int logicalPixels)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     m_style->rowHeight = logicalPixels;
     m_rowHeight = int(logicalPixels * m_style->rate);
 }
 
 void OptionStocksArea::setColumnWidths(const QMap<int, int>& widths)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     m_style->columnWidths = widths;
 }
 
 int OptionStocksArea::rowCount() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_orderList.size();
 }
 
 bool OptionStocksArea::isSorted() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_sorted;
 }
 
 QStringList OptionStocksArea::orderList() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_orderList;
 }
 
 QStringList OptionStocksArea::savedOrder() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_savedOrder;
 }
 
 OptionStockNodeItem* OptionStocksArea::item(const QString& key) const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     return m_mapItems.value(key);
 }
 
 OptionStockNodeItem* OptionStocksArea::itemAt(int row) const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     if (row < 0 || row >= m_orderList.size()) return nullptr;
     return m_mapItems.value(m_orderList[row]);
 }
 
 QString OptionStocksArea::checkInvariant() const
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     if (m_orderList.size() != m_mapItems.size()) return QStringLiteral("order list %1 keys, %2 rows").arg(m_orderList.size()).arg(m_mapItems.size());
     if (m_fastItems.size() != std::size_t(m_mapItems.size()) || m_hashItems.size() != m_mapItems.size())
         return QStringLiteral("look-up table out of step");
@@ -626,6 +641,12 @@ QString OptionStocksArea::checkInvariant() const
         if (!row) return QStringLiteral("%1 has no row").arg(k);
         if (row->row() != i) return QStringLiteral("%1 numbered %2 at %3").arg(k).arg(row->row()).arg(i);
         if (row->y() != i * m_rowHeight) return QStringLiteral("%1 at y %2, index %3").arg(k).arg(row->y()).arg(i);
+    }
+    if (!m_orderRows.empty()) {
+        if (m_orderRows.size() != std::size_t(m_orderList.size())) return QStringLiteral("row list out of step");
+        for (int i = 0; i < m_orderList.size(); ++i)
+            if (m_orderRows[std::size_t(i)] != m_mapItems.value(m_orderList[i]))
+                return QStringLiteral("row list out of step at %1").arg(i);
     }
     if (m_sorted && !m_savedOrder.isEmpty()) {
         QStringList a = m_savedOrder, b = m_orderList;
@@ -653,7 +674,7 @@ void OptionStocksArea::checkInvariantInDebug() const
 
 void OptionStocksArea::setSortState(int column, int type)
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     setSortStateLocked(column, type);
 }
 
@@ -668,6 +689,7 @@ void OptionStocksArea::setSortStateLocked(int column, int type)
         m_sorted = false;
         if (!m_savedOrder.isEmpty()) {
             m_orderList = m_savedOrder;
+            m_orderRows.clear();
             m_savedOrder.clear();
         }
     } else if (column > 0) {
@@ -675,51 +697,73 @@ void OptionStocksArea::setSortStateLocked(int column, int type)
             m_sorted = true;
             m_savedOrder = m_orderList;
         }
-        // Every row is in the order list once, so the rows can be taken in table order
-        // instead of looking up each key; the keys are sorted as small (value, index) pairs.
+        // The re-sort timer comes back every few seconds over the same rows: the rows are kept
+        // beside the order list, so a pass sorts small (value, index) pairs and permutes both
+        // lists in place, with no look-up and no key copied.
+        if (m_orderRows.size() != std::size_t(m_orderList.size())) {
+            m_orderRows.clear();
+            m_orderRows.reserve(std::size_t(m_orderList.size()));
+            for (const QString& k : qAsConst(m_orderList)) m_orderRows.push_back(m_hashItems.value(k));
+        }
         const bool descending = type == 1;
-        std::vector<const QString*> keys;
-        keys.reserve(m_hashItems.size());
+        const int n = int(m_orderRows.size());
+        m_sortPerm.resize(std::size_t(n));
         if (column == 1) {
             std::vector<std::pair<QString, int>> names;
-            names.reserve(m_hashItems.size());
-            for (auto it = m_hashItems.cbegin(); it != m_hashItems.cend(); ++it) {
-                names.emplace_back(it.value()->name(), int(keys.size()));
-                keys.push_back(&it.key());
-            }
+            names.reserve(std::size_t(n));
+            for (int i = 0; i < n; ++i) names.emplace_back(m_orderRows[std::size_t(i)]->name(), i);
             std::sort(names.begin(), names.end(), [descending](const auto& a, const auto& b) {
                 return descending ? QString::compare(b.first, a.first) < 0 : QString::compare(a.first, b.first) < 0;
             });
-            QList<QString> sorted;
-            sorted.reserve(int(names.size()));
-            for (const auto& e : names) sorted.append(*keys[e.second]);
-            m_orderList.swap(sorted);
+            for (int i = 0; i < n; ++i) m_sortPerm[std::size_t(i)] = names[std::size_t(i)].second;
+            permuteOrderLocked();
         } else if (column == 2 || column == 3) {
-            std::vector<std::pair<double, int>> values;
-            values.reserve(m_hashItems.size());
-            for (auto it = m_hashItems.cbegin(); it != m_hashItems.cend(); ++it) {
-                double v = column == 2 ? it.value()->sortPrice() : it.value()->sortRate();
+            m_sortValues.resize(std::size_t(n));
+            for (int i = 0; i < n; ++i) {
+                const OptionStockNodeItem* row = m_orderRows[std::size_t(i)];
+                double v = column == 2 ? row->sortPrice() : row->sortRate();
                 // A value that is not a number would break the strict order the sort needs.
                 if (!std::isfinite(v)) v = 0;
-                values.emplace_back(v, int(keys.size()));
-                keys.push_back(&it.key());
+                m_sortValues[std::size_t(i)] = {v, i};
             }
             if (descending)
-                std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+                std::sort(m_sortValues.begin(), m_sortValues.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
             else
-                std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            QList<QString> sorted;
-            sorted.reserve(int(values.size()));
-            for (const auto& e : values) sorted.append(*keys[e.second]);
-            m_orderList.swap(sorted);
+                std::sort(m_sortValues.begin(), m_sortValues.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (int i = 0; i < n; ++i) m_sortPerm[std::size_t(i)] = m_sortValues[std::size_t(i)].second;
+            permuteOrderLocked();
         }
     }
     matchOrderListLocked(m_visibleStartNum);
 }
 
+void OptionStocksArea::permuteOrderLocked()
+{
+    // Place i takes the key at m_sortPerm[i]: each cycle of the permutation is walked once,
+    // moving the keys (no reference counts touched) and the rows along with them.
+    const int n = int(m_sortPerm.size());
+    m_permDone.assign(std::size_t(n), 0);
+    for (int start = 0; start < n; ++start) {
+        if (m_permDone[std::size_t(start)]) continue;
+        QString key = std::move(m_orderList[start]);
+        OptionStockNodeItem* row = m_orderRows[std::size_t(start)];
+        int at = start;
+        for (;;) {
+            m_permDone[std::size_t(at)] = 1;
+            const int from = m_sortPerm[std::size_t(at)];
+            if (from == start) break;
+            m_orderList[at] = std::move(m_orderList[from]);
+            m_orderRows[std::size_t(at)] = m_orderRows[std::size_t(from)];
+            at = from;
+        }
+        m_orderList[at] = std::move(key);
+        m_orderRows[std::size_t(at)] = row;
+    }
+}
+
 void OptionStocksArea::applySort()
 {
-    QMutexLocker lock(&m_mainLock);
+    std::unique_lock<std::mutex> lock(m_mainLock);
     renumberLocked();
     checkInvariantInDebug();
 }
@@ -738,14 +782,14 @@ void OptionStocksArea::resort()
 {
     bool dirty = false;
     {
-        QMutexLocker guard(&m_dirtyLock);
+        std::unique_lock<std::mutex> guard(m_dirtyLock);
         dirty = m_dirty;
         m_dirty = false;
     }
     if (!dirty) return;
     int column = 0, type = -1;
     {
-        QMutexLocker lock(&m_mainLock);
+        std::unique_lock<std::mutex> lock(m_mainLock);
         column = m_sortColumn;
         type = m_sortType;
     }
@@ -920,7 +964,7 @@ void OptionStocksArea::moveCurrentTo(int target)
     int anchorExchange = 0;
     int type = 0;
     {
-        QMutexLocker lock(&m_mainLock);
+        std::unique_lock<std::mutex> lock(m_mainLock);
         const int n = m_orderList.size();
         const int from = m_orderList.indexOf(m_currentKey);
         if (n == 0 || from < 0 || target < 0 || target >= n || target == from) return;
@@ -929,6 +973,7 @@ void OptionStocksArea::moveCurrentTo(int target)
         anchorExchange = anchor->exchange();
         type = target < from ? -1 : 1;
         m_orderList.move(from, target);
+        m_orderRows.clear();
         renumberLocked();
         matchOrderListLocked(m_visibleStartNum);
         checkInvariantInDebug();

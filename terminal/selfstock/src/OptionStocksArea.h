@@ -7,14 +7,16 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class OptionMenu;
 class QAction;
@@ -131,6 +133,7 @@ private:
     void clearData();
     void matchOrderListLocked(int top);
     void setSortStateLocked(int column, int type);
+    void permuteOrderLocked();
     void checkInvariantInDebug() const;
     void forgetItem(OptionStockNodeItem* row);
     void emitClicked(OptionStockNodeItem* row);
@@ -151,15 +154,21 @@ private:
     void slotTradeTriggered(bool checked);
     void slotStockTriggered(bool checked);
 
-    mutable QMutex m_mainLock;
+    mutable std::mutex m_mainLock;
     QMap<QString, OptionStockNodeItem*> m_mapItems;
     // The push path's look-up by "code:exchange" without building a QString.
     std::unordered_map<std::string, OptionStockNodeItem*> m_fastItems;
     // The same rows for the sort, whose 500 look-ups a QMap makes the larger part of a re-sort.
     QHash<QString, OptionStockNodeItem*> m_hashItems;
-    mutable QMutex m_changedLock;
+    mutable std::mutex m_changedLock;
     QMap<QString, OptionStockNodeItem*> m_changedRows;
     QList<QString> m_orderList;
+    // The rows in the order list's order, for the sort; empty whenever the list changed
+    // otherwise (rebuilt by the next sort).
+    std::vector<OptionStockNodeItem*> m_orderRows;
+    std::vector<std::pair<double, int>> m_sortValues;
+    std::vector<int> m_sortPerm;
+    std::vector<char> m_permDone;
     QList<QString> m_savedOrder;
     QList<StockSearch> m_rowsOnView;
     OptionAreaStyle* m_style = nullptr;
@@ -182,7 +191,7 @@ private:
     int m_sortColumn = 0;
     int m_sortType = -1;
     QTimer m_resortTimer;
-    QMutex m_dirtyLock;
+    std::mutex m_dirtyLock;
     bool m_dirty = false;
     bool m_allGroup = true;
     bool m_needTrade = false;

@@ -483,7 +483,7 @@ void SelfStockList::getOptionStockList(std::vector<Market::QuoteDef::NewSmallBas
 {
     if (!m_visible) return;
     {
-        QMutexLocker lock(&m_pushLock);
+        std::unique_lock<std::mutex> lock(m_pushLock);
         for (const Market::QuoteDef::NewSmallBasic& row : rows) m_area->updateSnapshot(row, 3);
     }
     // One queued refresh at a time, whatever the push rate.

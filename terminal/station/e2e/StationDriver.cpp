@@ -12,7 +12,12 @@
 //                    own price, open the four-chart window and F10, look at the lower tab area,
 //                    close: exit 0; company-profile addresses are recorded as "url ..." lines)
 //                    "market" (log in, work the market page: markets, blocks, sort, scroll,
-//                    overflow, watch list, the order book folded; close: exit 0), "trading"
+//                    overflow, a stock added to the watch list from the block, the watch list
+//                    with a row dragged, its order kept and a stock removed, the order book
+//                    folded; close: exit 0), "marketnorights" (log in as the user without
+//                    rights: the notice bar and the purchase panel, the block file reloaded
+//                    (the driver writes "block file wanted" and waits for the file
+//                    QV_E2E_BLOCK_FLAG), log out: exit 100 and a restart), "trading"
 //                    (log in, open the trading page, log the trade account in with
 //                    QV_E2E_TRADE_PASSWORD, binding the device with the code the test writes to
 //                    QV_E2E_SMS_FILE, place, change and cancel an order, place one the test
@@ -32,6 +37,8 @@
 #include <SarvikBLL/LoanStockOrder.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/OptionStockCache.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
@@ -53,6 +60,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QPixmap>
@@ -69,6 +77,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -280,7 +290,7 @@ private:
                                10000, true});
             return;
         }
-        if (scenario == QStringLiteral("market")) {
+        if (scenario.startsWith(QStringLiteral("market"))) {
             addMarketSteps();
             return;
         }
@@ -562,8 +572,228 @@ private:
         return false;
     }
 
+
+    // The watch list as the cache holds it, "code:exchange" in its order.
+    static QStringList watchKeys()
+    {
+        QStringList keys;
+        if (OptionStockCache* cache = LocalMemoryCache::getInstance()->getOptionStockCache())
+            for (const StockSearch& s : cache->list()) keys << QStringLiteral("%1:%2").arg(s.code).arg(s.exchange);
+        return keys;
+    }
+
+    // The market table's painted rows on view, top to bottom.
+    QList<QWidget*> marketRows() const
+    {
+        QList<QWidget*> rows = marketParts("PaintWidget");
+        std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+        return rows;
+    }
+
+    // Opens the row menu of the nth row on view and triggers its entry of text `entry`; false
+    // (the menu closed again) when that row's menu does not offer it.
+    bool rowMenuEntry(int n, int entry)
+    {
+        const QList<QWidget*> rows = marketRows();
+        if (rows.size() <= n) return false;
+        QWidget* row = rows[n];
+        QTest::mouseClick(row, Qt::RightButton, Qt::NoModifier, QPoint(40, row->height() / 2));
+        const QString text = LTranslater::getTranstext(entry);
+        for (QWidget* w : marketParts("QMenu")) {
+            auto* menu = static_cast<QMenu*>(w);
+            QAction* wanted = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && a->text() == text) wanted = a;
+            menu->hide();
+            if (wanted) {
+                wanted->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // What the market scenario's watch-list steps carry from one step to the next.
+    struct WatchState {
+        QStringList before;
+        QStringList afterDrag;
+        QString added;
+        int row = 0;
+        bool asked = false;
+        QElapsedTimer refreshed;
+    };
+
+    // The watch list as the web now stores it: the cache asks again on its own thread (at most
+    // once a second), as it does on the server's change notice.
+    static QStringList storedWatchKeys(WatchState& w)
+    {
+        if (!w.refreshed.isValid() || w.refreshed.elapsed() >= 1000) {
+            w.refreshed.start();
+            if (OptionStockCache* cache = LocalMemoryCache::getInstance()->getOptionStockCache())
+                QMetaObject::invokeMethod(cache, [cache] { cache->dealStockListChange(); }, Qt::QueuedConnection);
+        }
+        return watchKeys();
+    }
+
+    void addWatchListEditSteps(const std::shared_ptr<WatchState>& w)
+    {
+        // In the block: a stock the watch list lacks is added from its row menu.
+        add("add a stock to the watch list", [this, w] {
+            if (!w->asked) {
+                w->before = watchKeys();
+                if (w->row >= 20) return false;
+                w->asked = rowMenuEntry(w->row++, 318);
+                return false;
+            }
+            const QStringList now = storedWatchKeys(*w);
+            if (now.size() <= w->before.size()) return false;
+            for (const QString& k : now)
+                if (!w->before.contains(k)) w->added = k;
+            write(QStringLiteral("watch list added %1").arg(w->added));
+            return !w->added.isEmpty();
+        }, 20000, false);
+    }
+
+    void addWatchListDragSteps(const std::shared_ptr<WatchState>& w)
+    {
+        add("the added stock is in the watch list", [this, w] {
+            if (w->added.isEmpty()) return true;
+            if (!watchKeys().contains(w->added) || !settle(2000)) return false;
+            shot(m_main, QStringLiteral("e2e-market-watchlist-added"));
+            return true;
+        }, 20000, false);
+        // The first row dragged two rows down: the cache's order follows the drop.
+        add("drag a watch-list row", [this, w] {
+            if (!m_pressed) {
+                const QList<QWidget*> rows = marketRows();
+                w->before = watchKeys();
+                if (rows.size() < 4 || w->before.size() < 4) return false;
+                QWidget* first = rows[0];
+                const int h = first->height();
+                const QPoint from(40, h / 2), to(40, h / 2 + 2 * h + h / 2);
+                QTest::mousePress(first, Qt::LeftButton, Qt::NoModifier, from);
+                QMouseEvent move(QEvent::MouseMove, to, first->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(first, &move);
+                QTest::mouseRelease(first, Qt::LeftButton, Qt::NoModifier, to);
+                m_pressed = true;
+                return false;
+            }
+            const QStringList now = storedWatchKeys(*w);
+            if (now == w->before) return false;
+            QStringList a = now, b = w->before;
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            if (a != b) {
+                write(QStringLiteral("watch list after the drag is not a reordering: %1").arg(now.join(QLatin1Char(','))));
+                return false;
+            }
+            w->afterDrag = now;
+            write(QStringLiteral("watch list order %1").arg(now.mid(0, 5).join(QLatin1Char(','))));
+            shot(m_main, QStringLiteral("e2e-market-watchlist-dragged"));
+            return true;
+        }, 20000, false);
+        // Another market and back: the watch list comes back in the dragged order.
+        add("leave the watch list", [this] {
+            return pressTier("FirstTierWidget", 2, QStringLiteral("e2e-market-hk-again"), LTranslater::getTranstext(160));
+        }, 20000, false);
+        add("back to the watch list", [this] {
+            return pressTier("FirstTierWidget", 0, QStringLiteral("e2e-market-watchlist-again"));
+        }, 20000, false);
+        add("the watch-list order is kept", [this, w] {
+            if (w->afterDrag.isEmpty()) return true;
+            if (!settle(1500)) return false;  // at least one answer of the web after the switch
+            return storedWatchKeys(*w) == w->afterDrag;
+        }, 10000, false);
+        add("remove a stock from the watch list", [this, w] {
+            if (!m_pressed) {
+                w->before = watchKeys();
+                m_pressed = rowMenuEntry(0, 317);
+                return false;
+            }
+            const QStringList now = storedWatchKeys(*w);
+            if (now.size() >= w->before.size()) return false;
+            if (!settle(1500)) return false;
+            for (const QString& k : w->before)
+                if (!now.contains(k)) write(QStringLiteral("watch list removed %1").arg(k));
+            shot(m_main, QStringLiteral("e2e-market-watchlist-removed"));
+            return true;
+        }, 20000, false);
+    }
+
+    // The user without rights: the notice bar over a market he may not see in real time, the
+    // purchase panel, a block file without the chosen block; then the log-out.
+    void addMarketNoRightsSteps()
+    {
+        add("market page in front", [this] { return !marketParts("SarvikQuoteTable").isEmpty(); }, 10000);
+        add("choose the Hong Kong market", [this] {
+            return pressTier("FirstTierWidget", 2, QStringLiteral("e2e-market-norights-hk"), LTranslater::getTranstext(160));
+        }, 20000);
+        add("notice bar and purchase panel", [this] {
+            QWidget* button = nullptr;
+            for (QWidget* b : marketParts("QWidget"))
+                if (b->objectName() == QStringLiteral("LabelBtn")) button = b;
+            if (!button) return false;
+            QWidget* panel = visibleOf("BuyPowerWidget");
+            if (!panel) {
+                if (!m_pressed) {
+                    shot(m_main, QStringLiteral("e2e-market-notice"));
+                    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, button->height() / 2));
+                    m_pressed = true;
+                }
+                return false;
+            }
+            if (!settle(1000)) return false;
+            shot(m_main, QStringLiteral("e2e-market-purchase"));
+            shot(panel, QStringLiteral("e2e-market-purchase-panel"));
+            panel->close();
+            return true;
+        }, 20000);
+        // The last block of the market with most blocks: the second block file has fewer.
+        add("choose the market with most blocks", [this] {
+            return pressTier("FirstTierWidget", 1, QStringLiteral("e2e-market-norights-blocks"));
+        }, 20000, false);
+        add("choose its last block", [this] {
+            return pressTier("SecondTierWidget", -1, QStringLiteral("e2e-market-norights-lastblock"));
+        }, 20000, false);
+        // Joined at the end of the driver too, should the step give up while it runs.
+        std::shared_ptr<std::thread> reload(new std::thread, [](std::thread* t) {
+            if (t->joinable()) t->join();
+            delete t;
+        });
+        auto before = std::make_shared<std::shared_ptr<BlockItem>>();
+        add("reload the block file", [this, reload, before] {
+            const QString flag = QString::fromLocal8Bit(qgetenv("QV_E2E_BLOCK_FLAG"));
+            if (!m_pressed) {
+                write(QStringLiteral("block file wanted"));
+                *before = StockDataCenter::getInstance()->getBlockItemPtr();
+                m_pressed = true;
+                return false;
+            }
+            if (!reload->joinable()) {
+                if (flag.isEmpty() || !QFile::exists(flag)) return false;
+                // The download blocks on the web: beside the GUI thread, as the refresh does.
+                *reload = std::thread([] { StockDataCenter::getInstance()->downFile(false); });
+                return false;
+            }
+            if (StockDataCenter::getInstance()->getBlockItemPtr() == *before) return false;
+            reload->join();
+            write(QStringLiteral("block file reloaded"));
+            return true;
+        }, 60000);
+        add("the page after the reload", [this] {
+            return pressTier("FirstTierWidget", 1, QStringLiteral("e2e-market-reloaded"));
+        }, 20000);
+        add("the table is still there", [this] { return !marketParts("SarvikQuoteTable").isEmpty(); }, 5000);
+        addLogOutStep();
+    }
+
     void addMarketSteps()
     {
+        if (QString::fromLocal8Bit(qgetenv("QV_E2E_SCENARIO")) == QStringLiteral("marketnorights")) {
+            addMarketNoRightsSteps();
+            return;
+        }
+        auto watch = std::make_shared<WatchState>();
         m_steps.push_back({QStringLiteral("market page in front"), [this] { return !marketParts("SarvikQuoteTable").isEmpty(); },
                            10000, true});
         m_steps.push_back({QStringLiteral("choose the Hong Kong market"),
@@ -629,9 +859,11 @@ private:
                                return true;
                            },
                            20000, false});
+        addWatchListEditSteps(watch);
         m_steps.push_back({QStringLiteral("watch list"),
                            [this] { return pressTier("FirstTierWidget", 0, QStringLiteral("e2e-market-watchlist")); }, 20000,
                            false});
+        addWatchListDragSteps(watch);
         m_steps.push_back({QStringLiteral("fold the order book"), [this] {
                                QAbstractButton* side = nullptr;
                                for (QWidget* w : marketParts("QPushButton"))

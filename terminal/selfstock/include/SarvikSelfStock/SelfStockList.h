@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -16,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Border;
@@ -128,7 +128,7 @@ private:
     SelfStockArea* m_scrollArea = nullptr;
     PRadioButton* m_groupButtons[4] = {nullptr, nullptr, nullptr, nullptr};
     PRadioButton* m_currentGroup = nullptr;
-    QMutex m_pushLock;
+    std::mutex m_pushLock;
     QMap<QString, StockSearch> m_rowCache;
     QMap<int, int> m_columnWidths;
     CustomHeaderItem* m_headers[3] = {nullptr, nullptr, nullptr};

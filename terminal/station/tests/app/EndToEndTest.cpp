@@ -351,7 +351,10 @@ TEST_F(EndToEndTest, SingleStockPageTour)
 }
 
 // The market page as a user works it: markets, a block, its sort and scroll, the overflow,
-// the watch list and the folded order book; closing ends with 0.
+// a stock added to the watch list, a watch-list row dragged (the order kept when the view
+// comes back) and a stock removed, the folded order book; closing ends with 0. Then the user
+// without rights: the notice bar and the purchase panel, the block file reloaded without the
+// block on view, and logging out ends with 100 and a restart.
 TEST_F(EndToEndTest, MarketPageChoosesSortsScrollsAndFolds)
 {
     const QString name = QStringLiteral("market");
@@ -359,10 +362,51 @@ TEST_F(EndToEndTest, MarketPageChoosesSortsScrollsAndFolds)
     const QString lines = readAll(logOf(name));
     std::printf("%s", lines.toUtf8().constData());
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(lines.contains(QStringLiteral("ok choose the Hong Kong market"))) << lines.toStdString();
+    for (const char* step : {"ok choose the Hong Kong market", "ok add a stock to the watch list", "ok drag a watch-list row",
+                             "ok the watch-list order is kept", "ok remove a stock from the watch list"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(step))) << step;
     EXPECT_FALSE(lines.contains(QStringLiteral("failed"))) << lines.toStdString();
     EXPECT_TRUE(QFile::exists(QDir::currentPath() + QStringLiteral("/screenshots/e2e-market-hk.png")));
     expectQuietStderr(name);
+    ASSERT_TRUE(allEnded());
+
+    const QV::Testing::Backend::DemoUser plain = QV::Testing::Backend::demoUsers().back();
+    const QString other = QStringLiteral("marketnorights");
+    const QString flag = home.filePath(QStringLiteral("blocks.flag"));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("QV_E2E_ACCOUNT"), QString::fromStdString(plain.phone));
+    extra.insert(QStringLiteral("QV_E2E_PASSWORD"), QString::fromStdString(plain.password));
+    extra.insert(QStringLiteral("QV_E2E_BLOCK_FLAG"), flag);
+    QProcess station;
+    ASSERT_TRUE(start(station, other, other, extra));
+    // The test stands in for the server's new block file: served once the driver asks.
+    bool served = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!station.waitForFinished(200) && clock.elapsed() < 300000) {
+        if (!served && logSays(other, QStringLiteral("block file wanted"))) {
+            backend->setBlockTreeVersion(2);
+            QFile file(flag);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            served = true;
+        }
+    }
+    const int ended = station.state() != QProcess::NotRunning ? finish(station, 10000)
+                      : station.exitStatus() == QProcess::NormalExit ? static_cast<signed char>(station.exitCode())
+                                                                     : -1001;
+    EXPECT_EQ(ended, 100);
+    // The restarted terminal shows its login dialog and closes it.
+    EXPECT_TRUE(StationTest::waitFor([&] { return logSays(other, QStringLiteral("ok close the login dialog")); }, 180000));
+    const QString otherLines = readAll(logOf(other));
+    std::printf("%s", otherLines.toUtf8().constData());
+    EXPECT_TRUE(served);
+    for (const char* step : {"ok notice bar and purchase panel", "ok reload the block file", "ok the table is still there",
+                             "ok log out"})
+        EXPECT_TRUE(otherLines.contains(QString::fromLatin1(step))) << step;
+    EXPECT_FALSE(otherLines.contains(QStringLiteral("failed"))) << otherLines.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir::currentPath() + QStringLiteral("/screenshots/e2e-market-purchase.png")));
+    EXPECT_TRUE(allEnded());
+    expectQuietStderr(other);
 }
 
 // The trading page as a user works it: opened from the navigation, the trade account logged
