@@ -299,12 +299,16 @@ TEST_F(Page, ScaleMessageResizesTheWatchListAndSideButtonsHidePanels)
     page.SetActivate(false);
 }
 
-TEST_F(Page, ShellKeyCommandsReachTheChartOfTheActivePageOnly)
+TEST_F(Page, EveryShellKeyCommandByWhatItDoesActiveAndInactive)
 {
+    const StockSearch first = known("00700", 7);
+    ASSERT_EQ(first.kind, 0);
+    saveStock(first.code, first.exchange);
     SarvikSignalStock page(nullptr, false);
     page.resize(1600, 900);
     page.show();
     KLineWidget* area = page.chartArea();
+    OverlyingStockCache* overlays = LocalMemoryCache::getInstance()->getOverlyingStockCache();
     auto command = [](int n) {
         StockSearch key;
         key.kind = StockSearch::KindCommand;
@@ -312,28 +316,65 @@ TEST_F(Page, ShellKeyCommandsReachTheChartOfTheActivePageOnly)
         key.command = n;
         FrameManager::getInstance()->FrameManagerSendMessage(key);
     };
-    QWidget* before = area->chartStack()->currentWidget();
-    command(5);
-    EXPECT_EQ(area->chartStack()->currentWidget(), before) << "an inactive page ignores key commands";
+    // The shown stock's time-share subscriptions: one while the page is active, none while
+    // it is not, once the gives and takes on the channel's thread ran out.
+    auto timeShareHeld = [&] {
+        int n = 0;
+        for (const auto& kind : centre->subscriptions())
+            if (kind.first == SubTimeLine)
+                for (const auto& s : kind.second)
+                    if (QString::fromLatin1(s.key.code) == first.code) n += s.subscriberCount;
+        return n;
+    };
+    auto showTimeShare = [&] {
+        page.SetActivate(true);
+        if (area->chartStack()->currentWidget() != area->timerPage()) command(5);
+        ASSERT_EQ(area->chartStack()->currentWidget(), area->timerPage());
+    };
 
-    page.SetActivate(true);
-    // F5 twice: time-share and day K-line in turn, whichever was shown.
-    command(5);
-    const bool timeShare = area->chartStack()->currentWidget() == area->timerPage();
-    command(5);
-    EXPECT_NE(area->chartStack()->currentWidget() == area->timerPage(), timeShare);
-    if (area->chartStack()->currentWidget() != area->timerPage()) command(5);
-    ASSERT_EQ(area->chartStack()->currentWidget(), area->timerPage());
-    // F3 opens the overlay picker of the time-share page; F4 clears the overlays.
-    command(3);
-    ASSERT_NE(area->timerPage()->spirit(), nullptr);
-    area->timerPage()->spirit()->hide();
-    LocalMemoryCache::getInstance()->getOverlyingStockCache()->addKey(QStringLiteral("00388"), 7);
-    command(4);
-    EXPECT_TRUE(LocalMemoryCache::getInstance()->getOverlyingStockCache()->getAllKeys().empty());
-    // Commands the page has no use for change nothing.
-    for (int other : {1, 2, 6, 8, 11, 91, 95, 100}) command(other);
-    EXPECT_EQ(area->chartStack()->currentWidget(), area->timerPage());
+    enum Effect { Nothing, Picker, ClearOverlays, OtherChart, CompanyProfile };
+    struct Case {
+        int command;
+        Effect effect;
+    };
+    // The shell sends these for F1 to F6, F8, F10, Tab, Shift+Tab, Ctrl+2 to Ctrl+9 and
+    // Ctrl+"."/Ctrl+Delete. The page has a use for the keys its charts would take themselves
+    // (F3, F4), the chart switch (F5) and the company profile (F10); the rest are not its own.
+    const Case cases[] = {{1, Nothing},    {2, Nothing},  {3, Picker},  {4, ClearOverlays}, {5, OtherChart},
+                          {6, Nothing},    {8, Nothing},  {10, CompanyProfile}, {11, Nothing},
+                          {91, Nothing},   {92, Nothing}, {93, Nothing}, {94, Nothing}, {95, Nothing},
+                          {96, Nothing},   {97, Nothing}, {98, Nothing}, {99, Nothing}, {100, Nothing}};
+    for (const bool active : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "command " << c.command << (active ? ", active" : ", inactive"));
+            showTimeShare();
+            overlays->addKey(QStringLiteral("00388"), 7);
+            if (!active) page.SetActivate(false);
+            urls.opened.clear();
+            const int expectedHeld = active ? 1 : 0;
+            ASSERT_TRUE(waitUntil([&] { return timeShareHeld() == expectedHeld; }));
+            const bool on = active;
+            const Effect effect = on ? c.effect : Nothing;
+
+            command(c.command);
+
+            EXPECT_EQ(page.currentStock().code, first.code);
+            EXPECT_EQ(area->chartStack()->currentWidget() == area->timerPage(), effect != OtherChart);
+            EXPECT_EQ(area->timerPage()->spirit() != nullptr, effect == Picker);
+            EXPECT_EQ(overlays->getAllKeys().empty(), effect == ClearOverlays);
+            ASSERT_EQ(urls.opened.size(), effect == CompanyProfile ? 1 : 0);
+            if (effect == CompanyProfile) {
+                EXPECT_EQ(urls.opened.front().path(), QStringLiteral("/f10/hk/keypoint"));
+            }
+            if (effect == Nothing) {
+                drainEvents();
+                EXPECT_EQ(timeShareHeld(), expectedHeld) << "asks for nothing and gives nothing back";
+            }
+            if (TimerSpiritWindow* picker = area->timerPage()->spirit()) picker->hide();
+            overlays->clearKeys();
+            drainEvents();
+        }
+    }
     page.SetActivate(false);
 }
 
