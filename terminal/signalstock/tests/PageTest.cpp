@@ -9,6 +9,7 @@
 #include "GroupTimerWindow.h"
 #include "KLineTitle.h"
 #include "KLineWidget.h"
+#include "SelfPriceWindow.h"
 #include "TimerMainWidget.h"
 #include "TimerSpiritWindow.h"
 
@@ -23,6 +24,7 @@
 #include <SarvikBLL/OverlyingStockCache.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/StockSelfPriceBLL.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
@@ -30,6 +32,8 @@
 #include <SarvikChartLib/CustomListView.h>
 
 #include <SharedGlobals/ScreensDpi.h>
+
+#include <QV/Base/Persistence/SqlDB.h>
 
 #include <QDesktopServices>
 #include <QPushButton>
@@ -374,6 +378,50 @@ TEST_F(Page, EveryShellKeyCommandByWhatItDoesActiveAndInactive)
             overlays->clearKeys();
             drainEvents();
         }
+    }
+    page.SetActivate(false);
+}
+
+TEST_F(Page, OwnPriceTheTableRefusesStaysWithTheCentre)
+{
+    const StockSearch first = known("00700", 7);
+    ASSERT_EQ(first.kind, 0);
+    saveStock(first.code, first.exchange);
+    // The user's table file, made to refuse every own-price write by SQLite itself.
+    StockSelfPriceBLL* table = LocalMemoryCache::getInstance()->getStockSelfPriceBLL();
+    ASSERT_FALSE(table->url().empty());
+    {
+        auto db = QV::Base::Persistence::SqlDB::open(table->url());
+        ASSERT_TRUE(db);
+        ASSERT_EQ(db->execute("CREATE TRIGGER refuse BEFORE INSERT ON tb_selfprice BEGIN SELECT RAISE(ABORT, "
+                              "'refused'); END"),
+                  0);
+    }
+    SarvikSignalStock page(nullptr, true);
+    page.resize(1600, 900);
+    page.show();
+    KLineWidget* area = page.chartArea();
+    if (area->chartStack()->currentWidget() != area->timerPage()) {
+        StockSearch f5;
+        f5.kind = StockSearch::KindCommand;
+        f5.target = 0;
+        f5.command = 5;
+        FrameManager::getInstance()->FrameManagerSendMessage(f5);
+    }
+    ASSERT_EQ(area->chartStack()->currentWidget(), area->timerPage());
+    QTest::keyClick(area->timerPage(), Qt::Key_F12);
+    SelfPriceWindow* window = area->timerPage()->selfPrice();
+    ASSERT_NE(window, nullptr);
+    window->setSelfPrice(12.3456, 300);
+    window->applySelfPrice();
+
+    const SelfCustomData kept = StockDataCenter::getInstance()->getSelfData(Utility::convertKey(first.code, first.exchange));
+    EXPECT_DOUBLE_EQ(kept.price, 12.346);
+    EXPECT_EQ(kept.quantity, 300);
+    EXPECT_TRUE(table->getAllSelfPrice().empty());
+    {
+        auto db = QV::Base::Persistence::SqlDB::open(table->url());
+        ASSERT_EQ(db->execute("DROP TRIGGER refuse"), 0);
     }
     page.SetActivate(false);
 }
