@@ -222,6 +222,34 @@ TEST_F(TablesTest, PasswordsOfAnotherKeyOrDamagedReadAsEmpty)
     EXPECT_EQ(log.find("v1:"), std::string::npos);
 }
 
+TEST_F(TablesTest, SelfPriceWriteSaysWhetherTheRowWasWritten)
+{
+    StockSelfPriceBLL unset;
+    EXPECT_FALSE(unset.setPrice("600000", 5, 10.0, 100)) << "no database: nothing written";
+
+    // A table file whose every write is refused by SQLite itself.
+    {
+        auto db = SqlDB::open(settingUrl());
+        ASSERT_TRUE(db);
+        ASSERT_EQ(db->execute("CREATE TABLE tb_selfprice (code varchar(32) NOT NULL, exchange int NOT NULL, "
+                              "price double, number int, CONSTRAINT PrimaryKey PRIMARY KEY (code, exchange))"),
+                  0);
+        ASSERT_EQ(db->execute("CREATE TRIGGER refuse BEFORE INSERT ON tb_selfprice BEGIN SELECT RAISE(ABORT, "
+                              "'refused'); END"),
+                  0);
+    }
+    StockSelfPriceBLL prices;
+    prices.initSqlLite(settingUrl());
+    EXPECT_FALSE(prices.setPrice("600000", 5, 10.0, 100));
+    EXPECT_TRUE(prices.getAllSelfPrice().empty());
+    {
+        auto db = SqlDB::open(settingUrl());
+        ASSERT_EQ(db->execute("DROP TRIGGER refuse"), 0);
+    }
+    EXPECT_TRUE(prices.setPrice("600000", 5, 10.0, 100));
+    ASSERT_EQ(prices.getAllSelfPrice().size(), 1u);
+}
+
 TEST_F(TablesTest, MessageSwitchesKeepOneRow)
 {
     MessageBll message;

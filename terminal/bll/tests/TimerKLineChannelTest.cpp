@@ -1,6 +1,8 @@
 #include "FakeQuoteCentre.h"
 #include "SeriesTexts.h"
 
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OverlyingStockCache.h>
 #include <SarvikBLL/TimerKLineChannel.h>
 
 #include <QCoreApplication>
@@ -148,6 +150,13 @@ TEST_P(TimerKLineChannelPushes, GiveTheSeriesOfAFreshBuild)
     centre.addInstrument("600000", 5, 10, 2);
     auto& points = centre.points["5.600000"];
     for (int m = 0; m < 6; ++m) points.push_back(minutePoint(m, 10 + m * 0.1, 100 + m));
+    // An overlaid instrument whose line moves with the pushes too.
+    centre.addInstrument("600036", 5, 20, 2);
+    auto& overlay = centre.points["5.600036"];
+    for (int m = 0; m < 6; ++m) overlay.push_back(minutePoint(m, 20 + m * 0.1, 10));
+    OverlyingStockCache* overlays = LocalMemoryCache::getInstance()->getOverlyingStockCache();
+    overlays->clearKeys();
+    overlays->addKey(QStringLiteral("600036"), 5);
     TimerKLineChannel channel(nullptr, &centre);
     channel.asynGetAllTime(today("600000", 5));
     auto text = [](const TimerKLineChannel::SeriesMap& series) {
@@ -181,8 +190,20 @@ TEST_P(TimerKLineChannelPushes, GiveTheSeriesOfAFreshBuild)
         {"the later of them changes", [&] { points.back().price = 11.2; return points.size() - 1; }},
         {"the doubled minute goes", [&] { points.pop_back(); return points.size(); }},
         {"then the last minute moves", [&] { points.back().volume = 77; return points.size() - 1; }, true},
+        {"the overlay's last minute moves", [&] { overlay.back().price = 21.5; return points.size(); }},
+        {"the overlay grows", [&] { overlay.push_back(minutePoint(6, 20.2, 5)); return points.size(); }},
+        {"an earlier overlay minute changes", [&] { overlay[1].price = 19.5; return points.size(); }},
+        {"the overlay's price falls to 0", [&] { overlay.back().price = 0; return points.size(); }},
+        {"the overlay's line is shorter", [&] { overlay.resize(2); return points.size(); }},
+        {"the overlay doubles a minute", [&] { overlay.push_back(minutePoint(1, 19.9, 5)); return points.size(); }},
+        {"and moves it", [&] { overlay.back().price = 19.8; return points.size(); }},
+        {"the overlay has nothing", [&] { overlay.clear(); return points.size(); }},
     };
     TimerKLineChannel::SeriesMap kept; // what a panel holds: each push's changes applied
+    TimerKLineChannel::SeriesMap keptChart;
+    std::uint64_t chartMark = TimerKLineChannel::NoMark;
+    int stepIndex = 0;
+    bool otherRead = false;
     TimerSeriesPatch lastPatch;
     QObject::connect(&channel, &TimerKLineChannel::sigPtimedataChanges, [&](const TimerSeriesPatch& patch) {
         lastPatch = patch;
@@ -220,14 +241,31 @@ TEST_P(TimerKLineChannelPushes, GiveTheSeriesOfAFreshBuild)
                     EXPECT_EQ(main.value().size(), 1) << step.what;
                 }
             } else {
-                channel.getTimerData(today("600000", 5), pushed, empty, preClose);
+                // A reader that keeps the chart form and applies what changed since its read.
+                TimerSeriesPatch patch;
+                channel.getTimerDataChanges(today("600000", 5), patch, empty, preClose, chartMark);
+                patch.applyTo(keptChart);
                 fresh.getTimerData(today("600000", 5), built, empty, preClose);
+                EXPECT_EQ(text(keptChart).toStdString(), text(built).toStdString()) << step.what << " (chart changes)";
+                if (step.oneMinute && reported && !otherRead) {
+                    ASSERT_FALSE(patch.series.isEmpty()) << step.what;
+                    EXPECT_TRUE(patch.partial.contains(patch.series.constBegin().key().name)) << step.what;
+                    EXPECT_EQ(patch.series.constBegin().value().size(), 1) << step.what;
+                }
+                // Every other step someone else reads the chart form too: that reader's next
+                // changes must then come whole.
+                otherRead = (++stepIndex % 2) == 0;
+                if (otherRead)
+                    channel.getTimerData(today("600000", 5), pushed, empty, preClose);
+                else
+                    pushed = built;
             }
             EXPECT_EQ(text(pushed).toStdString(), text(built).toStdString()) << step.what << (panel ? " (panel)" : "");
             fresh.unSubStockData(today("600000", 5), true, true);
         }
     }
     channel.unSubStockData(today("600000", 5), true, true);
+    overlays->clearKeys();
     EXPECT_TRUE(centre.balanced());
 }
 

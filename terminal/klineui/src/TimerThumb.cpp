@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 using namespace ChartLayout;
 
@@ -230,11 +231,18 @@ void TimerThumb::drawTime(QPainter& p)
     p.setPen(textPen);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter;
     const int bottom = height() - 1;
+    // A narrow chart (the four-chart window) has no room for every label: one that would run
+    // into the label before it, or into the last one, is left out.
+    int drawnRight = std::numeric_limits<int>::min();
     if (dayCount == 1) {
+        const QDateTime& last = allTime.back();
+        const QRect lastRect = timeRect(timeX[last]);
         bool first = true;
         for (const auto& [t, x] : labelX) {
             if (first) {
-                p.drawText(QRect(QPoint(x, 0), QPoint(x + dateWidth - 1, bottom)), flags, t.toString(dateFormat));
+                const QRect r(QPoint(x, 0), QPoint(x + dateWidth - 1, bottom));
+                p.drawText(r, flags, t.toString(dateFormat));
+                drawnRight = r.right();
                 first = false;
                 continue;
             }
@@ -242,17 +250,22 @@ void TimerThumb::drawTime(QPainter& p)
             if (three && (s == QLatin1String("11:30") || s == QLatin1String("14:00") || s == QLatin1String("14:30") ||
                           s == QLatin1String("15:30")))
                 continue;
-            p.drawText(timeRect(x), flags, s);
+            const QRect r = timeRect(x);
+            if (r.left() <= drawnRight || r.right() >= lastRect.left()) continue;
+            p.drawText(r, flags, s);
+            drawnRight = r.right();
         }
-        const QDateTime& last = allTime.back();
-        p.drawText(timeRect(timeX[last]), flags, last.toString(timeFormat));
+        if (lastRect.left() > drawnRight) p.drawText(lastRect, flags, last.toString(timeFormat));
     } else if (dayCount > 1) {
         QDate shown;
         for (const QDateTime& t : allTime) {
             if (shown.isValid() && t.date() == shown) continue;
             shown = t.date();
             const int x = timeX[t];
-            p.drawText(QRect(QPoint(x, 0), QPoint(x + dateWidth - 1, bottom)), flags, t.toString(dateFormat));
+            const QRect r(QPoint(x, 0), QPoint(x + dateWidth - 1, bottom));
+            if (r.left() <= drawnRight) continue;
+            p.drawText(r, flags, t.toString(dateFormat));
+            drawnRight = r.right();
         }
     }
 }

@@ -8,6 +8,10 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace ChartTest;
 
 namespace {
@@ -79,6 +83,69 @@ TEST_F(TimerThumbTest, PointsSpreadBetweenTheLabelColumnsWithHalfHourGrid)
     axis.setAllTime(days);
     EXPECT_EQ(last.gridX.size(), 2u);
     EXPECT_EQ(last.gridX.back(), last.timeX.at(days[5]));
+}
+
+// Runs of inked columns, split where at least `gap` blank columns lie between them.
+std::vector<std::pair<int, int>> inkRuns(const QImage& img, int gap)
+{
+    const QRgb bg = img.pixel(img.width() - 1, img.height() - 1);
+    std::vector<std::pair<int, int>> runs;
+    int blank = gap;
+    for (int x = 0; x < img.width(); ++x) {
+        if (countInk(img, QRect(x, 0, 1, img.height()), bg) == 0) {
+            ++blank;
+            continue;
+        }
+        if (blank >= gap || runs.empty())
+            runs.push_back({x, x});
+        else
+            runs.back().second = x;
+        blank = 0;
+    }
+    return runs;
+}
+
+TEST_F(TimerThumbTest, NarrowAxesLeaveOutTheLabelsThatDoNotFit)
+{
+    // A whole day, 9:30 to 15:00 with the lunch break, on axes from wide to the four-chart
+    // window's narrow ones: labels never run into each other, the date always shows.
+    std::vector<QDateTime> times;
+    for (int i = 0; i <= 120; ++i) times.push_back(minute(i));
+    for (int i = 0; i <= 120; ++i) times.push_back(QDateTime(QDate(2024, 3, 4), QTime(13, 0)).addSecs(60 * i));
+    int widest = 0;
+    for (int width : {800, 400, 260, 180, 120}) {
+        SCOPED_TRACE(width);
+        axis.resize(width, 14);
+        axis.setAllTime(times);
+        const QImage img = render(axis);
+        const auto runs = inkRuns(img, 3);
+        ASSERT_FALSE(runs.empty());
+        int runWidest = 0;
+        for (const auto& r : runs) runWidest = std::max(runWidest, r.second - r.first + 1);
+        // The wide axis has room for every label: its widest run is one label.
+        if (width == 800) widest = runWidest;
+        EXPECT_LE(runWidest, widest) << "two labels ran into each other";
+        if (width == 800) {
+            EXPECT_GE(runs.size(), 4u);
+        }
+    }
+    // Several days: one date per day, as many as fit.
+    std::vector<QDateTime> days;
+    for (int d = 0; d < 5; ++d)
+        for (int i = 0; i < 60; ++i) days.push_back(QDateTime(QDate(2024, 3, 4 + d), QTime(10, 0)).addSecs(60 * i));
+    axis.setDayCount(5);
+    for (int width : {800, 150}) {
+        SCOPED_TRACE(width);
+        axis.resize(width, 14);
+        axis.setAllTime(days);
+        const auto runs = inkRuns(render(axis), 3);
+        int runWidest = 0;
+        for (const auto& r : runs) runWidest = std::max(runWidest, r.second - r.first + 1);
+        EXPECT_LE(runWidest, widest);
+        if (width == 800) {
+            EXPECT_EQ(runs.size(), 5u);
+        }
+    }
 }
 
 // Each key press moves the cursor one point, however often the axis repaints in between.

@@ -59,7 +59,8 @@ public:
                 for (int m = 0; m < kPerDay; ++m) {
                     Market::QuoteDef::TimeLine t;
                     t.date = 20240520 + d;
-                    t.time = (930 + m / 60 * 100 + m % 60) * 100000;
+                    const int minuteOfDay = 9 * 60 + 30 + m;
+                    t.time = (minuteOfDay / 60 * 100 + minuteOfDay % 60) * 100000;
                     t.price = 10 + (m % 50) * 0.01 + d * 0.1;
                     t.avgPrice = t.price;
                     t.volume = 100 + m;

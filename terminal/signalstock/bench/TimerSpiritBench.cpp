@@ -1,6 +1,8 @@
 // The overlay picker over a 30,000-instrument catalogue: one keystroke's search against a
 // plain QString::contains loop over the same upper-cased keys, over distinct typed texts.
 
+#include "TimerSpiritEdline.h"
+#include "TimerSpiritModel.h"
 #include "TimerSpiritWindow.h"
 
 #include <SarvikBLL/StockSearch.h>
@@ -55,22 +57,29 @@ const QStringList& typedTexts()
     return texts;
 }
 
+// One keystroke as the popup runs it: the input's text changes, the matches are found and
+// the list model is reset to them with row 0 current. Argument 0: sixteen unrelated texts in
+// turn; 1: typing on ("1", "10", "100", ...), where each text holds the one before.
 void BM_PickerKeystroke(benchmark::State& state)
 {
     spiritBenchApp();
     TimerSpiritWindow window;
     window.setCatalogue([](QList<StockSearch>& out) { out.append(catalogue30000()); });
-    window.match(QString());  // the catalogue's keys, once per load
+    window.show();  // reads the catalogue and upper-cases its keys, once per opening
+    const QStringList typingOn = {"1", "10", "100", "1001", "10012", "100126"};
+    const QStringList& texts = state.range(0) ? typingOn : typedTexts();
     int i = 0;
     std::size_t found = 0;
     for (auto _ : state) {
-        const QList<StockSearch> rows = window.match(typedTexts().at(i++ % typedTexts().size()));
-        found += std::size_t(rows.size());
-        benchmark::DoNotOptimize(rows);
+        const int at = i++ % texts.size();
+        if (state.range(0) && at == 0) window.input()->clear();  // deleting keeps the rows
+        window.input()->setText(texts.at(at));
+        found += std::size_t(window.resultModel()->rowCount());
     }
     state.counters["rows_per_keystroke"] = double(found) / double(state.iterations());
+    window.hide();
 }
-BENCHMARK(BM_PickerKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickerKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The baseline: the same three fields per instrument, already upper-cased, tested with
 // QString::contains and nothing else.

@@ -9,6 +9,7 @@
 #include "GroupTimerWindow.h"
 #include "KLineTitle.h"
 #include "KLineWidget.h"
+#include "SelfPriceWindow.h"
 #include "TimerMainWidget.h"
 #include "TimerSpiritWindow.h"
 
@@ -23,6 +24,7 @@
 #include <SarvikBLL/OverlyingStockCache.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/StockSelfPriceBLL.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
@@ -30,6 +32,8 @@
 #include <SarvikChartLib/CustomListView.h>
 
 #include <SharedGlobals/ScreensDpi.h>
+
+#include <QV/Base/Persistence/SqlDB.h>
 
 #include <QDesktopServices>
 #include <QPushButton>
@@ -299,12 +303,16 @@ TEST_F(Page, ScaleMessageResizesTheWatchListAndSideButtonsHidePanels)
     page.SetActivate(false);
 }
 
-TEST_F(Page, ShellKeyCommandsReachTheChartOfTheActivePageOnly)
+TEST_F(Page, EveryShellKeyCommandByWhatItDoesActiveAndInactive)
 {
+    const StockSearch first = known("00700", 7);
+    ASSERT_EQ(first.kind, 0);
+    saveStock(first.code, first.exchange);
     SarvikSignalStock page(nullptr, false);
     page.resize(1600, 900);
     page.show();
     KLineWidget* area = page.chartArea();
+    OverlyingStockCache* overlays = LocalMemoryCache::getInstance()->getOverlyingStockCache();
     auto command = [](int n) {
         StockSearch key;
         key.kind = StockSearch::KindCommand;
@@ -312,28 +320,109 @@ TEST_F(Page, ShellKeyCommandsReachTheChartOfTheActivePageOnly)
         key.command = n;
         FrameManager::getInstance()->FrameManagerSendMessage(key);
     };
-    QWidget* before = area->chartStack()->currentWidget();
-    command(5);
-    EXPECT_EQ(area->chartStack()->currentWidget(), before) << "an inactive page ignores key commands";
+    // The shown stock's time-share subscriptions: one while the page is active, none while
+    // it is not, once the gives and takes on the channel's thread ran out.
+    auto timeShareHeld = [&] {
+        int n = 0;
+        for (const auto& kind : centre->subscriptions())
+            if (kind.first == SubTimeLine)
+                for (const auto& s : kind.second)
+                    if (QString::fromLatin1(s.key.code) == first.code) n += s.subscriberCount;
+        return n;
+    };
+    auto showTimeShare = [&] {
+        page.SetActivate(true);
+        if (area->chartStack()->currentWidget() != area->timerPage()) command(5);
+        ASSERT_EQ(area->chartStack()->currentWidget(), area->timerPage());
+    };
 
-    page.SetActivate(true);
-    // F5 twice: time-share and day K-line in turn, whichever was shown.
-    command(5);
-    const bool timeShare = area->chartStack()->currentWidget() == area->timerPage();
-    command(5);
-    EXPECT_NE(area->chartStack()->currentWidget() == area->timerPage(), timeShare);
-    if (area->chartStack()->currentWidget() != area->timerPage()) command(5);
+    enum Effect { Nothing, Picker, ClearOverlays, OtherChart, CompanyProfile };
+    struct Case {
+        int command;
+        Effect effect;
+    };
+    // The shell sends these for F1 to F6, F8, F10, Tab, Shift+Tab, Ctrl+2 to Ctrl+9 and
+    // Ctrl+"."/Ctrl+Delete. The page has a use for the keys its charts would take themselves
+    // (F3, F4), the chart switch (F5) and the company profile (F10); the rest are not its own.
+    const Case cases[] = {{1, Nothing},    {2, Nothing},  {3, Picker},  {4, ClearOverlays}, {5, OtherChart},
+                          {6, Nothing},    {8, Nothing},  {10, CompanyProfile}, {11, Nothing},
+                          {91, Nothing},   {92, Nothing}, {93, Nothing}, {94, Nothing}, {95, Nothing},
+                          {96, Nothing},   {97, Nothing}, {98, Nothing}, {99, Nothing}, {100, Nothing}};
+    for (const bool active : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "command " << c.command << (active ? ", active" : ", inactive"));
+            showTimeShare();
+            overlays->addKey(QStringLiteral("00388"), 7);
+            if (!active) page.SetActivate(false);
+            urls.opened.clear();
+            const int expectedHeld = active ? 1 : 0;
+            ASSERT_TRUE(waitUntil([&] { return timeShareHeld() == expectedHeld; }));
+            const bool on = active;
+            const Effect effect = on ? c.effect : Nothing;
+
+            command(c.command);
+
+            EXPECT_EQ(page.currentStock().code, first.code);
+            EXPECT_EQ(area->chartStack()->currentWidget() == area->timerPage(), effect != OtherChart);
+            EXPECT_EQ(area->timerPage()->spirit() != nullptr, effect == Picker);
+            EXPECT_EQ(overlays->getAllKeys().empty(), effect == ClearOverlays);
+            ASSERT_EQ(urls.opened.size(), effect == CompanyProfile ? 1 : 0);
+            if (effect == CompanyProfile) {
+                EXPECT_EQ(urls.opened.front().path(), QStringLiteral("/f10/hk/keypoint"));
+            }
+            if (effect == Nothing) {
+                drainEvents();
+                EXPECT_EQ(timeShareHeld(), expectedHeld) << "asks for nothing and gives nothing back";
+            }
+            if (TimerSpiritWindow* picker = area->timerPage()->spirit()) picker->hide();
+            overlays->clearKeys();
+            drainEvents();
+        }
+    }
+    page.SetActivate(false);
+}
+
+TEST_F(Page, OwnPriceTheTableRefusesStaysWithTheCentre)
+{
+    const StockSearch first = known("00700", 7);
+    ASSERT_EQ(first.kind, 0);
+    saveStock(first.code, first.exchange);
+    // The user's table file, made to refuse every own-price write by SQLite itself.
+    StockSelfPriceBLL* table = LocalMemoryCache::getInstance()->getStockSelfPriceBLL();
+    ASSERT_FALSE(table->url().empty());
+    {
+        auto db = QV::Base::Persistence::SqlDB::open(table->url());
+        ASSERT_TRUE(db);
+        ASSERT_EQ(db->execute("CREATE TRIGGER refuse BEFORE INSERT ON tb_selfprice BEGIN SELECT RAISE(ABORT, "
+                              "'refused'); END"),
+                  0);
+    }
+    SarvikSignalStock page(nullptr, true);
+    page.resize(1600, 900);
+    page.show();
+    KLineWidget* area = page.chartArea();
+    if (area->chartStack()->currentWidget() != area->timerPage()) {
+        StockSearch f5;
+        f5.kind = StockSearch::KindCommand;
+        f5.target = 0;
+        f5.command = 5;
+        FrameManager::getInstance()->FrameManagerSendMessage(f5);
+    }
     ASSERT_EQ(area->chartStack()->currentWidget(), area->timerPage());
-    // F3 opens the overlay picker of the time-share page; F4 clears the overlays.
-    command(3);
-    ASSERT_NE(area->timerPage()->spirit(), nullptr);
-    area->timerPage()->spirit()->hide();
-    LocalMemoryCache::getInstance()->getOverlyingStockCache()->addKey(QStringLiteral("00388"), 7);
-    command(4);
-    EXPECT_TRUE(LocalMemoryCache::getInstance()->getOverlyingStockCache()->getAllKeys().empty());
-    // Commands the page has no use for change nothing.
-    for (int other : {1, 2, 6, 8, 11, 91, 95, 100}) command(other);
-    EXPECT_EQ(area->chartStack()->currentWidget(), area->timerPage());
+    QTest::keyClick(area->timerPage(), Qt::Key_F12);
+    SelfPriceWindow* window = area->timerPage()->selfPrice();
+    ASSERT_NE(window, nullptr);
+    window->setSelfPrice(12.3456, 300);
+    window->applySelfPrice();
+
+    const SelfCustomData kept = StockDataCenter::getInstance()->getSelfData(Utility::convertKey(first.code, first.exchange));
+    EXPECT_DOUBLE_EQ(kept.price, 12.346);
+    EXPECT_EQ(kept.quantity, 300);
+    EXPECT_TRUE(table->getAllSelfPrice().empty());
+    {
+        auto db = QV::Base::Persistence::SqlDB::open(table->url());
+        ASSERT_EQ(db->execute("DROP TRIGGER refuse"), 0);
+    }
     page.SetActivate(false);
 }
 

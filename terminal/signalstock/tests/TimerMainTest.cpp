@@ -15,6 +15,7 @@
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OverlyingStockCache.h>
 #include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockSelfPriceBLL.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/TargetArgCache.h>
 #include <SarvikBLL/TimerKLineChannel.h>
@@ -23,6 +24,8 @@
 #include <KLineViewKit/TimerTargetPannal.h>
 
 #include <SharedGlobals/LTranslater.h>
+
+#include <QV/Base/Persistence/SqlDB.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +36,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -366,6 +373,44 @@ TEST_F(TimerPage, F12ReusesTheOwnPriceWindowAndF3OpensOnePickerAtATime)
     ASSERT_NE(page.spirit(), nullptr);
     page.spirit()->hide();
     drainEvents();
+}
+
+TEST_F(TimerPage, OwnPriceTheTableRefusesIsLogged)
+{
+    // A table file whose every write SQLite itself refuses.
+    QTemporaryDir dir;
+    const std::string url = "sqlite://file:///" + dir.path().toStdString() + "/setting.db";
+    {
+        auto db = QV::Base::Persistence::SqlDB::open(url);
+        ASSERT_TRUE(db);
+        ASSERT_EQ(db->execute("CREATE TABLE tb_selfprice (code varchar(32) NOT NULL, exchange int NOT NULL, "
+                              "price double, number int, CONSTRAINT PrimaryKey PRIMARY KEY (code, exchange))"),
+                  0);
+        ASSERT_EQ(db->execute("CREATE TRIGGER refuse BEFORE INSERT ON tb_selfprice BEGIN SELECT RAISE(ABORT, "
+                              "'refused'); END"),
+                  0);
+    }
+    StockSelfPriceBLL* table = LocalMemoryCache::getInstance()->getStockSelfPriceBLL();
+    const std::string previousUrl = table->url();
+    table->initSqlLite(url);
+
+    TimerMainWidget page;
+    page.resize(800, 600);
+    page.show();
+    page.setActivate(true);
+    page.setStock(chosen("600000", 5));
+    QTest::keyClick(&page, Qt::Key_F12);
+    SelfPriceWindow* window = page.selfPrice();
+    ASSERT_NE(window, nullptr);
+    window->setSelfPrice(12.3456, 300);
+    window->applySelfPrice();
+
+    EXPECT_TRUE(table->getAllSelfPrice().empty());
+    std::ifstream in(::testing::TempDir() + "qv-signalstock-" + std::to_string(::getpid()) + ".log");
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("own price of 600000 (exchange 5) not saved"), std::string::npos) << log;
+
+    table->initSqlLite(previousUrl);
 }
 
 TEST_F(TimerPage, PushesRacingDayChangesAndOverlaysStayConsistent)

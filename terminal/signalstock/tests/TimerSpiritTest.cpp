@@ -80,6 +80,12 @@ TEST_F(Picker, MatchesCodeNameOrAbbreviationExactOnesFirstInReverseOrder)
         {"100%", {"AB"}},
         {"#", {"AB"}},
         {"zz", {}},
+        // Typing on searches only among the last matches; a text that does not hold the last
+        // one searches everything again.
+        {"1", {"000001", "300100", "AB"}},
+        {"10", {"300100", "AB"}},
+        {"100", {"300100", "AB"}},
+        {"0", {"600000", "000001", "00700", "300100", "AB"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

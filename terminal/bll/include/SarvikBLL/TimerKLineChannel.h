@@ -9,11 +9,13 @@
 #include <KLineViewKit/ChartData.h>
 #include <KLineViewKit/TimerSeriesPatch.h>
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 
+#include <cstdint>
 #include <vector>
 
 // The data side of a time-share chart. Stock switches arrive queued on the channel's thread;
@@ -34,6 +36,13 @@ public:
     void slotGetAlltime(const TimerKLineSendData& request);
     void getTimerData(const TimerKLineSendData& request, SeriesMap& series, bool& empty, double& preClose);
     void slotGetTimerData(const TimerKLineSendData& request, bool push);
+    // The series of getTimerData as what changed since the reader's last read: a reader that
+    // keeps what it applied holds its series current for the cost of the minutes a push moved.
+    // `mark` is the reader's: NoMark (or a read by anyone else since) gives every series whole.
+    // Any thread.
+    static constexpr std::uint64_t NoMark = ~std::uint64_t(0);
+    void getTimerDataChanges(const TimerKLineSendData& request, TimerSeriesPatch& patch, bool& empty, double& preClose,
+                             std::uint64_t& mark);
     void getTarget(const TimerKLineSendData& request, QList<MapTargetData>& out);
     void getTargetOther(const TimerKLineSendData& request, TargetTypeEnum kind, QList<MapTargetData>& out);
     void unSubStockData(TimerKLineSendData request, bool timeShare, bool minuteKLine);
@@ -62,9 +71,13 @@ private:
     void overlingAdd();
     void overlingClear();
     void buildSeries(const TimerKLineSendData& request, SeriesMap& series, bool& empty, double& preClose, bool panel,
-                     TimerSeriesPatch* patch = nullptr);
+                     TimerSeriesPatch* patch = nullptr, std::uint64_t* readNumber = nullptr);
     void getAllKeysTimerData(const TimerKLineSendData& request, SeriesMap& series, double preClose, int decimals);
     bool isCurrent(const IQuoteDataCenter::Key& key);
+    // The minute of a point as a local time. A local QDateTime asks the C library for the zone
+    // on every construction (a file system look-up each time), and a push reads the same
+    // minutes again and again: each is made once.
+    QDateTime minuteOf(int date, int time);
     TimerKLineSendData current();
 
     IQuoteDataCenter* m_centre;
@@ -85,6 +98,7 @@ private:
     // points that differ from what they were built from are built again, whatever the days.
     struct Built {
         bool valid = false;
+        std::uint64_t reads = 0;    // reads of this form so far
         std::uint64_t revision = 0; // the centre's, for the points held
         int dayCount = 0;
         int perDay = 0;
@@ -103,4 +117,18 @@ private:
     };
     QMutex m_builtMutex;
     Built m_built[2];
+    // Overlay lines as last built, per instrument ("exchange.code"): most pushes leave them as
+    // they were, so they are built again only from the first point that differs. Under
+    // m_builtMutex.
+    struct OverlayBuilt {
+        std::vector<Market::QuoteDef::TimeLine> points;
+        double preClose = 0;
+        QMap<QDateTime, TimerData> values;
+        double lastPrice = 0;
+        double lastRate = 0;
+        bool distinct = false; // every shown point its own minute
+    };
+    QHash<QByteArray, OverlayBuilt> m_overlays;
+    QMutex m_timesMutex;
+    QHash<qint64, QDateTime> m_times;
 };

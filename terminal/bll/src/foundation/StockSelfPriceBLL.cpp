@@ -8,10 +8,10 @@ void StockSelfPriceBLL::creatTable()
                                 "price double, number int, CONSTRAINT PrimaryKey PRIMARY KEY (code, exchange))");
 }
 
-void StockSelfPriceBLL::setPrice(const QString& code, int exchange, double price, int number)
+bool StockSelfPriceBLL::setPrice(const QString& code, int exchange, double price, int number)
 {
-    exec("replace into tb_selfprice (code, exchange, price, number) values (?, ?, ?, ?)",
-         {code.toStdString(), exchange, price, number});
+    return exec("replace into tb_selfprice (code, exchange, price, number) values (?, ?, ?, ?)",
+         {code.toStdString(), exchange, price, number}) == 0;
 }
 
 std::vector<selfPriceStruct> StockSelfPriceBLL::getAllSelfPrice()

@@ -15,8 +15,10 @@
 
 #include <QMetaMethod>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 void timerChannelLog(const QString& text)
@@ -63,6 +65,19 @@ bool TimerKLineChannel::isCurrent(const IQuoteDataCenter::Key& key)
     QMutexLocker lock(&m_mutex);
     return !m_current.code.isEmpty() && key.exchange == m_current.exchange &&
            m_current.code.toUtf8() == QByteArray(key.code, int(strnlen(key.code, sizeof key.code)));
+}
+
+QDateTime TimerKLineChannel::minuteOf(int date, int time)
+{
+    const qint64 key = qint64(date) * 1000000000LL + time;
+    QMutexLocker lock(&m_timesMutex);
+    const auto found = m_times.constFind(key);
+    if (found != m_times.cend()) return found.value();
+    // Ten days of every minute is far below this; a long run never grows without end.
+    if (m_times.size() > 50000) m_times.clear();
+    const QDateTime t = Utility::IntToQDateTime(date, time);
+    m_times.insert(key, t);
+    return t;
 }
 
 void TimerKLineChannel::setTimerChannelType(bool resend)
@@ -166,6 +181,27 @@ void TimerKLineChannel::getTimerData(const TimerKLineSendData& request, SeriesMa
     buildSeries(request, series, empty, preClose, false);
 }
 
+void TimerKLineChannel::getTimerDataChanges(const TimerKLineSendData& request, TimerSeriesPatch& patch, bool& empty,
+                                            double& preClose, std::uint64_t& mark)
+{
+    SeriesMap series;
+    std::uint64_t read = NoMark;
+    buildSeries(request, series, empty, preClose, false, &patch, &read);
+    if (read == NoMark) {
+        // Nothing built (an instrument the centre does not know): the reader holds nothing.
+        patch = TimerSeriesPatch();
+        mark = NoMark;
+        return;
+    }
+    if (read != mark) {
+        // Changes since a read this reader did not apply would leave it behind.
+        patch.series = series;
+        patch.partial.clear();
+        patch.removed.clear();
+    }
+    mark = read + 1;
+}
+
 void TimerKLineChannel::slotGetTimerData(const TimerKLineSendData& request, bool push)
 {
     SeriesMap series;
@@ -186,7 +222,7 @@ void TimerKLineChannel::slotGetTimerData(const TimerKLineSendData& request, bool
 }
 
 void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap& series, bool& emptyOut, double& preCloseOut,
-                                    bool panel, TimerSeriesPatch* patch)
+                                    bool panel, TimerSeriesPatch* patch, std::uint64_t* readNumber)
 {
     using QV::Base::Common::Utils;
     Market::QuoteDef::QuoteInstrumentInfo info;
@@ -201,6 +237,8 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
     }
     QMutexLocker built(&m_builtMutex);
     Built& c = m_built[panel ? 0 : 1];
+    if (readNumber) *readNumber = c.reads;
+    ++c.reads;
     // Only what changed since the last call, when the centre can tell: the held points before
     // `from` stand, the answer's points follow them.
     const bool sameRequest = c.valid && c.code == request.code && c.exchange == request.exchange &&
@@ -257,7 +295,7 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
     // One point into the series (or out of them, when it is not shown).
     auto buildPoint = [&](const Market::QuoteDef::TimeLine& p, QMap<QDateTime, TimerData>& prices,
                           QMap<QDateTime, TimerData>& averages) {
-        const QDateTime t = Utility::IntToQDateTime(p.date, p.time);
+        const QDateTime t = minuteOf(p.date, p.time);
         if (panel && Utils::equals(preClose, 0) && Utils::equals(p.price, 0)) {
             prices.remove(t);
             averages.remove(t);
@@ -376,6 +414,7 @@ void TimerKLineChannel::getAllKeysTimerData(const TimerKLineSendData&, SeriesMap
     if (!overlays || !m_centre) return;
     const auto keys = overlays->getAllKeys();
     const QList<QColor>& palette = SettingSingleton::getInstance()->getOverlayColor();
+    QSet<QByteArray> shownIds;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         std::vector<Market::QuoteDef::TimeLine> points;
         double pc = 0;
@@ -391,24 +430,73 @@ void TimerKLineChannel::getAllKeysTimerData(const TimerKLineSendData&, SeriesMap
             key.max = points.back().highPrice;
             key.min = points.back().lowPrice;
         }
-        QMap<QDateTime, TimerData> values;
-        double lastPrice = 0, lastRate = 0;
-        for (const auto& p : points) {
-            if (pc == 0 && p.price == 0) continue;
-            TimerData d;
-            d.time = Utility::IntToQDateTime(p.date, p.time);
-            d.price = p.price;
-            d.rate = pc != 0 ? (p.price - pc) / pc : 0;
-            values.insert(d.time, d);
-            lastPrice = p.price;
-            lastRate = d.rate;
+        const QByteArray id = QByteArray::number(keys[i].exchange) + '.' +
+                              QByteArray(keys[i].code, int(strnlen(keys[i].code, sizeof keys[i].code)));
+        shownIds.insert(id);
+        OverlayBuilt& o = m_overlays[id];
+        auto same = [](const Market::QuoteDef::TimeLine& a, const Market::QuoteDef::TimeLine& b) {
+            return a.date == b.date && a.time == b.time && a.price == b.price;
+        };
+        // Points before `from` stand as built. Only a line that grew or whose last point moved
+        // is built in part; anything else (another reference, a shorter line, an earlier point
+        // changed, two points of one minute) builds anew.
+        std::size_t from = 0;
+        bool rebuild = !o.distinct || o.preClose != pc || points.size() < o.points.size();
+        if (!rebuild) {
+            while (from < o.points.size() && same(points[from], o.points[from])) ++from;
+            if (from + 1 == o.points.size()) {
+                o.values.remove(minuteOf(o.points[from].date, o.points[from].time));
+                // The last price may have been the dropped point's: found again before it.
+                o.lastPrice = 0;
+                o.lastRate = 0;
+                for (std::size_t k = from; k-- > 0;) {
+                    const auto& p = points[k];
+                    if (pc == 0 && p.price == 0) continue;
+                    o.lastPrice = p.price;
+                    o.lastRate = pc != 0 ? (p.price - pc) / pc : 0;
+                    break;
+                }
+            } else if (from < o.points.size()) {
+                rebuild = true;
+            }
         }
+        if (rebuild) {
+            from = 0;
+            o.values.clear();
+            o.lastPrice = 0;
+            o.lastRate = 0;
+        }
+        if (from < points.size() || from < o.points.size()) {
+            for (std::size_t k = from; k < points.size(); ++k) {
+                const auto& p = points[k];
+                if (pc == 0 && p.price == 0) continue;
+                TimerData d;
+                d.time = minuteOf(p.date, p.time);
+                d.price = p.price;
+                d.rate = pc != 0 ? (p.price - pc) / pc : 0;
+                o.values.insert(d.time, d);
+                o.lastPrice = p.price;
+                o.lastRate = d.rate;
+            }
+            std::size_t shown = 0;
+            for (const auto& p : points)
+                if (!(pc == 0 && p.price == 0)) ++shown;
+            o.distinct = shown == std::size_t(o.values.size());
+            o.points.swap(points);
+        }
+        o.preClose = pc;
+        const QMap<QDateTime, TimerData>& values = o.values;
+        const double lastPrice = o.lastPrice, lastRate = o.lastRate;
         if (lastPrice != 0)
             key.name = QStringLiteral("[%1 %2 %3]")
                            .arg(name, Utility::doubleToQString(lastPrice, decimals),
                                 Utility::doubleToPercentage(lastRate, 2, QStringLiteral("%")));
         series.insert(key, values);
     }
+    // Instruments no longer overlaid are let go.
+    if (m_overlays.size() > shownIds.size())
+        for (auto it = m_overlays.begin(); it != m_overlays.end();)
+            it = shownIds.contains(it.key()) ? std::next(it) : m_overlays.erase(it);
 }
 
 void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTargetData>& out)
@@ -438,7 +526,7 @@ void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTa
         TargetData v;
         v.value = double(p.volume);
         v.colorType = Utility::PriceToColor(p.price, previous, d);
-        values.append(TargetPoint{Utility::IntToQDateTime(p.date, p.time), v});
+        values.append(TargetPoint{minuteOf(p.date, p.time), v});
         previous = p.price;
     }
     // Earlier days come newest first: the series puts them in time order.

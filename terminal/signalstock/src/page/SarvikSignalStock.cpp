@@ -110,6 +110,9 @@ void SarvikSignalStock::CustomEvent(StockSearch e)
         break;
     case 0:
         if (!getActivate() || e.kind != StockSearch::KindCommand) break;
+        // The shell takes the function keys before any widget sees them: the chart gets the
+        // ones it would handle itself. F1, F2, F6, F8, Tab, Shift+Tab, Ctrl+2 to Ctrl+9 and
+        // Ctrl+Delete have no use on this page and change nothing here.
         if (e.command == CommandF10)
             openF10();
         else

@@ -24,6 +24,8 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include <QV/Base/Common/Log.h>
+
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -187,6 +189,7 @@ void TimerMainWidget::setStock(StockSearch stock)
     if (selfPriceWindow) selfPriceWindow->setSelfPrice(self.price, self.quantity);
     pannal->setSelfPrice(self.price, self.quantity);
     pannal->setTarget({});
+    chartMark = TimerKLineChannel::NoMark;
     if (kLinePannal->isHidden())
         targetPannal->setTargetData({});
     else
@@ -260,25 +263,34 @@ void TimerMainWidget::thumbCommplate(const TimerThumbArg& arg)
 void TimerMainWidget::getTimerDataChanged(TimerKLineSendData hd)
 {
     // An inactive chart holds no subscription; a notice still on its way is not drawn.
-    if (isCurrent(hd) && active) getTarget();
+    if (isCurrent(hd) && active) refreshChart();
 }
 
 void TimerMainWidget::getTarget()
 {
+    chartMark = TimerKLineChannel::NoMark;
+    refreshChart();
+}
+
+void TimerMainWidget::refreshChart()
+{
+    // A push moves a minute or two: the chart takes what changed, not every day again.
     const TimerKLineSendData hd = request(true);
-    QMap<TimerDataKey, QMap<QDateTime, TimerData>> series;
+    TimerSeriesPatch patch;
     bool empty = false;
     double centrePrice = 100.0;
-    channel->getTimerData(hd, series, empty, centrePrice);
+    channel->getTimerDataChanges(hd, patch, empty, centrePrice, chartMark);
     pannal->setCenterPrice(centrePrice);
-    pannal->setTarget(series);
+    pannal->updateTarget(patch);
     if (kLinePannal->isHidden()) {
         QList<MapTargetData> volume;
         channel->getTarget(hd, volume);
         targetPannal->setTargetData(volume);
     }
+    // Every series is in the patch under its key as it now stands.
     QList<TargetDataTooltip> legend;
-    for (auto it = series.cbegin(); it != series.cend(); ++it) legend.append({it.key().name, it.key().color});
+    for (auto it = patch.series.cbegin(); it != patch.series.cend(); ++it)
+        legend.append({it.key().name, it.key().color});
     title->nameLabel()->setText(TargetDataTooltipArg().title.toUpper());
     title->relayout();
     title->valuesModel()->updata(legend);
@@ -419,8 +431,15 @@ void TimerMainWidget::selfPriceChanged(double price, int number)
 {
     StockDataCenter::getInstance()->setSelfData(Utility::convertKey(currentStock.code, currentStock.exchange), price,
                                                 number);
-    LocalMemoryCache::getInstance()->getStockSelfPriceBLL()->setPrice(currentStock.code, currentStock.exchange, price,
-                                                                      number);
+    // The centre and the chart keep the pair even when the table refuses it; only the next
+    // start loses it, so the failure is logged rather than shown.
+    if (!LocalMemoryCache::getInstance()->getStockSelfPriceBLL()->setPrice(currentStock.code, currentStock.exchange,
+                                                                           price, number)) {
+        QV::Base::Common::Log::error(std::string(), __FILE__, __FUNCTION__, __LINE__,
+                                     QV::Base::Common::Log::format("own price of %s (exchange %d) not saved",
+                                                                   currentStock.code.toUtf8().constData(),
+                                                                   currentStock.exchange));
+    }
     pannal->setSelfPrice(price, number);
 }
 

@@ -6,13 +6,16 @@
 #include <SarvikBLL/TimerKLineSendData.h>
 
 #include <KLineViewKit/AxisRecords.h>
+#include <KLineViewKit/TimerRecords.h>
 
 #include <QDateTime>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
 #include <boost/signals2/connection.hpp>
 
+#include <cstdint>
 #include <memory>
 
 class QAction;
@@ -104,6 +107,8 @@ private:
         return hd.exchange == currentStock.exchange && hd.code == currentStock.code;
     }
     TimerKLineSendData request(bool withTime) const;
+    // The volume panel and the legend around the price series just drawn.
+    void refreshChart();
     void getAllTime();
     void thumbCommplate(const TimerThumbArg& arg);
     void kLineChanged(TimerKLineSendData hd);
@@ -135,6 +140,9 @@ private:
     bool groupMode = false;
     bool active = false;
     bool requested = false;
+    // The chart's place among the channel's reads: a push then brings only what moved. Reset
+    // when the chart is emptied here, so the next read gives every series whole.
+    std::uint64_t chartMark = ~std::uint64_t(0);
     int currentTargetType = 3;
     QGridLayout* layout = nullptr;
     QPointer<TimerSpiritWindow> spiritWindow;

@@ -5,6 +5,9 @@
 #include <QAbstractListModel>
 #include <QList>
 
+#include <memory>
+#include <vector>
+
 // The rows of the overlay picker: display role the whole record, 256 code, 257 name, 258 the
 // exchange as shown. GUI thread.
 class TimerSpiritModel : public QAbstractListModel {
@@ -15,7 +18,10 @@ public:
     explicit TimerSpiritModel(QObject* parent = nullptr);
 
     void setStockList(const QList<StockSearch>& list);
-    const QList<StockSearch>& stockList() const { return rows; }
+    // Rows as positions into a catalogue the picker shares: a keystroke over thousands of
+    // matches resets the model without copying a record; only rows on view are read.
+    void setRows(std::shared_ptr<const QList<StockSearch>> catalogue, std::vector<int> positions);
+    StockSearch stockAt(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -23,5 +29,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
-    QList<StockSearch> rows;
+    const StockSearch* at(const QModelIndex& index) const;
+
+    std::shared_ptr<const QList<StockSearch>> source;
+    std::vector<int> rows;
 };

@@ -41,6 +41,8 @@ TimerSpiritWindow::TimerSpiritWindow(QWidget* parent) : QWidget(parent)
     list->setModel(model);
     list->setFixedWidth(PopupWidth - 6);
     list->setFixedHeight(PopupHeight - edit->sizeHint().height() - 42);
+    // Every row is 26 high: the view then lays out thousands of rows without asking each.
+    list->setUniformItemSizes(true);
     catalogue = [](QList<StockSearch>& out) { StockSearchCache::getInstance()->GetAllStockSearch(out); };
 
     connect(closeBtn, &QPushButton::clicked, this, &QWidget::hide);
@@ -53,25 +55,27 @@ TimerSpiritWindow::~TimerSpiritWindow() = default;
 
 void TimerSpiritWindow::loadCatalogue()
 {
-    records.clear();
+    // A new list, not the old one cleared: the model may still show rows of the old one.
+    records = std::make_shared<QList<StockSearch>>();
     keys.clear();
-    if (catalogue) catalogue(records);
-    keys.reserve(std::size_t(records.size()));
-    for (int i = 0; i < records.size(); ++i) {
-        const StockSearch& s = records.at(i);
+    haveLast = false;
+    lastHits.clear();
+    if (catalogue) catalogue(*records);
+    keys.reserve(std::size_t(records->size()));
+    for (int i = 0; i < records->size(); ++i) {
+        const StockSearch& s = records->at(i);
         if (s.kind != StockSearch::KindInstrument) continue;
         keys.push_back({i, s.code.toUpper(), s.name.toUpper(), s.shortName.toUpper()});
     }
     loaded = true;
 }
 
-QList<StockSearch> TimerSpiritWindow::match(const QString& text)
+std::vector<int> TimerSpiritWindow::matchPositions(const QString& text)
 {
     if (!loaded) loadCatalogue();
     const QString key = text.trimmed().toUpper();
-    QList<StockSearch> exact;
-    QList<StockSearch> partial;
-    for (const Entry& e : keys) {
+    // The first field holding the key decides; exact when it is the key's length.
+    auto test = [&key](const Entry& e) {
         const QString* field = nullptr;
         if (e.code.contains(key))
             field = &e.code;
@@ -79,23 +83,51 @@ QList<StockSearch> TimerSpiritWindow::match(const QString& text)
             field = &e.name;
         else if (e.abbreviation.contains(key))
             field = &e.abbreviation;
-        if (!field) continue;
-        (field->size() == key.size() ? exact : partial).append(records.at(e.index));
+        if (!field) return Field::None;
+        return field->size() == key.size() ? Field::Whole : Field::Short;
+    };
+    std::vector<int> hits;
+    std::vector<int> exact;
+    std::vector<int> partial;
+    auto visit = [&](int entry) {
+        const Field f = test(keys[std::size_t(entry)]);
+        if (f == Field::None) return;
+        hits.push_back(entry);
+        (f == Field::Whole ? exact : partial).push_back(keys[std::size_t(entry)].index);
+    };
+    if (haveLast && key.contains(lastKey)) {
+        hits.reserve(lastHits.size());
+        for (int entry : lastHits) visit(entry);
+    } else {
+        for (int entry = 0; entry < int(keys.size()); ++entry) visit(entry);
     }
+    haveLast = true;
+    lastKey = key;
+    lastHits = std::move(hits);
     // Each exact match goes in front, so the last one of the catalogue leads.
-    QList<StockSearch> result;
+    std::vector<int> result;
     result.reserve(exact.size() + partial.size());
-    for (auto it = exact.crbegin(); it != exact.crend(); ++it) result.append(*it);
-    result.append(partial);
+    result.insert(result.end(), exact.rbegin(), exact.rend());
+    result.insert(result.end(), partial.begin(), partial.end());
+    return result;
+}
+
+QList<StockSearch> TimerSpiritWindow::match(const QString& text)
+{
+    const std::vector<int> positions = matchPositions(text);
+    QList<StockSearch> result;
+    result.reserve(int(positions.size()));
+    for (int p : positions) result.append(records->at(p));
     return result;
 }
 
 void TimerSpiritWindow::searchStocks(const QString& text)
 {
     if (!shown || text.isEmpty()) return;
-    const QList<StockSearch> result = match(text);
-    model->setStockList(result);
-    if (!result.isEmpty()) list->setCurrentIndex(model->index(0, 0));
+    std::vector<int> positions = matchPositions(text);
+    const bool any = !positions.empty();
+    model->setRows(records, std::move(positions));
+    if (any) list->setCurrentIndex(model->index(0, 0));
 }
 
 void TimerSpiritWindow::onItemPressed(const QModelIndex& index)

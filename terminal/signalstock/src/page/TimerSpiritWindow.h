@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -31,6 +32,8 @@ public:
     // The matches of a typed text, exact ones first; the catalogue is read when the popup
     // shows (or on first use), so keys are upper-cased once per load, not per keystroke.
     QList<StockSearch> match(const QString& text);
+    // The same as positions into the catalogue read last, in display order.
+    std::vector<int> matchPositions(const QString& text);
 
     TimerSpiritEdline* input() const { return edit; }
     TimerSpiritListView* results() const { return list; }
@@ -56,6 +59,7 @@ private:
         int index;  // into records
         QString code, name, abbreviation;
     };
+    enum class Field { None, Short, Whole };
 
     void searchStocks(const QString& text);
     void onItemPressed(const QModelIndex& index);
@@ -72,6 +76,11 @@ private:
     bool shown = false;
     Catalogue catalogue;
     bool loaded = false;
-    QList<StockSearch> records;
+    std::shared_ptr<QList<StockSearch>> records;
     std::vector<Entry> keys;
+    // The last key and the entries it matched, in catalogue order: a key that holds the last
+    // one (the user typed on) can only match among them.
+    bool haveLast = false;
+    QString lastKey;
+    std::vector<int> lastHits;
 };
