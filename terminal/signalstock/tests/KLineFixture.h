@@ -49,6 +49,17 @@ public:
         ++targetReads;
         FakeQuoteCentre::getKLineTarget(request, out);
     }
+    // A live push's change to the newest bar: its close, high and volume move by step.
+    void changeNewestBar(const QString& code, int exchange, int step)
+    {
+        std::vector<KlineInner>& list = bars[keyText(Utility::convertKey(code, exchange))];
+        if (list.empty()) return;
+        KlineInner& b = list.back();
+        b.close = b.open + 0.01f * float(step % 16 - 8);
+        b.high = std::max(b.high, b.close);
+        b.low = std::min(b.low, b.close);
+        b.volume += 100;
+    }
     int klineSubs(const QString& code, int exchange) const { return count(Utility::convertKey(code, exchange), SubKLine); }
 
     std::atomic<int> targetReads{0};

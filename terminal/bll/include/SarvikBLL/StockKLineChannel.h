@@ -10,13 +10,16 @@
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 
 #include <map>
+#include <utility>
+#include <vector>
 #include <memory>
+#include <mutex>
 
 template <typename Signature, unsigned Threads> class SignalWorker;
+class TargetSeriesCache;
 
 // The data side of the K-line chart. Stock, period and window changes arrive queued on the
 // channel's thread and are loaded on a private pool of six threads; the page reads bars and
@@ -61,7 +64,8 @@ private:
 
     IQuoteDataCenter* m_centre;
     std::unique_ptr<SignalWorker<void(const void*, unsigned), 6>> m_worker;
-    mutable QMutex m_mutex;
+    // Standard locks: ThreadSanitizer sees what they order (Qt's are built without it).
+    mutable std::mutex m_mutex;
     bool m_loadIdle = true;
     KLineSendData m_request;
     int m_klineType = 0;
@@ -70,4 +74,28 @@ private:
     // K-line subscriptions taken by this channel's loads, by instrument.
     std::map<IQuoteDataCenter::Key, int> m_held;
     boost::signals2::scoped_connection m_klineConnection;
+    // The indicators of the series shown, kept so that a window change or a pushed bar does
+    // not compute every bar again. The page thread's getTarget is its only user.
+    std::mutex m_targetMutex;
+    std::unique_ptr<TargetSeriesCache> m_targets;
+    std::vector<KlineInner> m_targetBars;  // filled by the centre on each call, its room kept
+    // The chart entries built for the series shown, with the bar each was built from.
+    struct ShownSource {
+        QString code;
+        int exchange = 0;
+        int type = 0;
+        int stockRight = 0;
+        int decimals = 0;
+        QString volumeUnit;
+        int volumeDivisor = 1;
+        QString language;  // a tooltip label: a switched language builds every entry again
+        bool operator==(const ShownSource& o) const
+        {
+            return code == o.code && exchange == o.exchange && type == o.type && stockRight == o.stockRight &&
+                   decimals == o.decimals && volumeUnit == o.volumeUnit && volumeDivisor == o.volumeDivisor &&
+                   language == o.language;
+        }
+    };
+    ShownSource m_shownSource;
+    std::map<QDateTime, std::pair<KlineInner, KLineData>> m_shownBars;
 };

@@ -385,7 +385,8 @@ private:
     QReadWriteLock m_marketInitHKLock;
     bool m_marketInitUS = false;
     QReadWriteLock m_marketInitUSLock;
-    QReadWriteLock m_subscriptionLock;
+    // A standard lock: ThreadSanitizer sees what it orders (Qt's lock is built without it).
+    std::shared_mutex m_subscriptionLock;
     std::map<int, std::vector<Market::Quote::tagSubMsg>> m_subscriptions;
     std::atomic<bool> m_reconnecting{false};
     std::vector<Key> m_bottomIndex;

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -242,7 +243,8 @@ private:
     OrderQueueData orderQueue;
     std::vector<QDateTime> timerTimeList;
 
-    mutable QReadWriteLock m_klineLock;
+    // A standard lock: ThreadSanitizer sees what it orders (Qt's lock is built without it).
+    mutable std::shared_mutex m_klineLock;
     std::map<KLineSendDataKey, KLineSeries> klineStore;
     double weekBaseVolume = 0, weekBaseAmount = 0, monthBaseVolume = 0, monthBaseAmount = 0;
 
