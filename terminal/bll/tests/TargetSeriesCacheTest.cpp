@@ -70,7 +70,7 @@ QList<MapTargetData> full(const Kind& k, const std::vector<KlineInner>& bars, co
     return out;
 }
 
-QList<MapTargetData> cached(TargetSeriesCache& cache, const Kind& k, std::vector<KlineInner> bars,
+QList<MapTargetData> cached(TargetSeriesCache& cache, const Kind& k, const std::vector<KlineInner>& bars,
                             const TargetCompute::Window& w)
 {
     TargetSeriesCache::Source source;

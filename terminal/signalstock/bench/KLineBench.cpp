@@ -48,6 +48,7 @@ struct LoadedPage {
         klineApp();
         StockDataCenter::getInstance();
         centre = std::make_unique<BarCentre>();
+        centre->trackRevisions = true;  // as the market data centre does
         centre->addBars(QStringLiteral("00700"), 7, kBars, QDate(1995, 1, 2));
         LocalMemoryCache::getInstance()->getTargetCache()->loadData();
         page = std::make_unique<KLineMainWidget>();

@@ -4,6 +4,7 @@
 #include <SarvikBLL/KLineSendData.h>
 #include <SarvikBLL/MetaTypeNames.h>
 #include <SarvikBLL/TargetArgCache.h>
+#include <SarvikBLL/TargetSeriesCache.h>
 #include <SarvikBLL/quotedata/IQuoteDataCenter.h>
 
 #include <KLineViewKit/ChartData.h>
@@ -12,6 +13,7 @@
 #include <QMap>
 #include <QObject>
 
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -19,7 +21,6 @@
 #include <mutex>
 
 template <typename Signature, unsigned Threads> class SignalWorker;
-class TargetSeriesCache;
 
 // The data side of the K-line chart. Stock, period and window changes arrive queued on the
 // channel's thread and are loaded on a private pool of six threads; the page reads bars and
@@ -78,7 +79,9 @@ private:
     // not compute every bar again. The page thread's getTarget is its only user.
     std::mutex m_targetMutex;
     std::unique_ptr<TargetSeriesCache> m_targets;
-    std::vector<KlineInner> m_targetBars;  // filled by the centre on each call, its room kept
+    std::vector<KlineInner> m_targetBars;  // the bars of m_targetSource at m_targetRevision
+    std::uint64_t m_targetRevision = 0;
+    TargetSeriesCache::Source m_targetSource;
     // The chart entries built for the series shown, with the bar each was built from.
     struct ShownSource {
         QString code;

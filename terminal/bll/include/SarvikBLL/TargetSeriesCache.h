@@ -42,10 +42,8 @@ public:
 
     // Brings the kind's values up to `bars` (all bars of the series, in the store's order) and
     // appends the chart window's series to `out`. A time-share window is computed in full.
-    // `bars` may be swapped with the bars held before: a caller that fills the same vector
-    // each time reuses its room.
     void getTarget(const Source& source, TargetTypeEnum kind, const QList<TargetArg>& args,
-                   std::vector<KlineInner>& bars, int decimals, const TargetCompute::Window& window,
+                   const std::vector<KlineInner>& bars, int decimals, const TargetCompute::Window& window,
                    QList<MapTargetData>& out);
 
     // How many bars the last getTarget computed again (0 when nothing had changed).

@@ -10,6 +10,7 @@
 #include <SarvikCommon/SendKLineData.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -215,6 +216,7 @@ void StockInformation::updateTodyKLine1(int count, const KLine* bars)
     std::vector<KLine> kept;
     kept.reserve(static_cast<std::size_t>(count));
     std::unique_lock<std::shared_mutex> lock(m_klineLock);
+    markKLineWrite();
     for (int i = 0; i < count; ++i) {
         if (bars[i].date == 0) continue;
         if (bars[i].date != tradingDate) tradingDate = bars[i].date;
@@ -379,6 +381,7 @@ void StockInformation::getTodayKLine1(const Market::Quote::InstrumentKey& key, i
         bars.push_back(k);
     }
     std::unique_lock<std::shared_mutex> lock(m_klineLock);
+    markKLineWrite();
     updateM1KLineLocked(bars);
     count = static_cast<int>(rows.size());
 }
@@ -390,6 +393,7 @@ void StockInformation::getKLineListTime(const KLineSendData& q, QList<QDateTime>
     bool fetch = false;
     {
         std::unique_lock<std::shared_mutex> lock(m_klineLock);
+        markKLineWrite();
         lastListRequestTime = q.startTime;
         auto it = klineStore.find(key);
         if (it == klineStore.end() || it->second.empty()) {
@@ -409,6 +413,7 @@ void StockInformation::getKLineListTime(const KLineSendData& q, QList<QDateTime>
         ResponseListDataTemplate<ReceiveKLineData> rows;
         if (auto web = MarketWeb::current().kline) web(klineRequest(q, KLineSendData::webTypeOf(q.type), fetchTime), rows);
         std::unique_lock<std::shared_mutex> lock(m_klineLock);
+        markKLineWrite();
         KLineSeries& s = klineStore[key];
         // A failed or empty answer keeps what the series held.
         if (!rows.isEmpty() && (q.type == KLineMonth || q.type == KLineWeek)) s.clear();
@@ -448,6 +453,7 @@ void StockInformation::dyUpdateTime(const KLineSendData& q, QList<QDateTime>& ti
     if (auto web = MarketWeb::current().kline) web(klineRequest(q, ktype, q.startTime), rows);
     if (rows.isEmpty()) return;
     std::unique_lock<std::shared_mutex> lock(m_klineLock);
+    markKLineWrite();
     KLineSeries& s = klineStore[KLineSendDataKey{q.stockRight, q.type}];
     for (const ReceiveKLineData& row : rows) {
         KlineInner b = barOfRow(row, q.type);
@@ -455,6 +461,19 @@ void StockInformation::dyUpdateTime(const KLineSendData& q, QList<QDateTime>& ti
         times.append(b.time);
         s[keyOf(b.time)] = b;
     }
+}
+
+void StockInformation::markKLineWrite()
+{
+    // One counter for every store, so that no two writes anywhere share a revision.
+    static std::atomic<std::uint64_t> writes{0};
+    klineRevision = ++writes;
+}
+
+std::uint64_t StockInformation::getKLineRevision() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_klineLock);
+    return klineRevision;
 }
 
 void StockInformation::getKLine1(const KLineSendData& q, std::vector<KlineInner>& bars) const

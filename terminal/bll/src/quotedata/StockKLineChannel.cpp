@@ -234,19 +234,26 @@ void StockKLineChannel::getTarget(const KLineSendData& request, TargetTypeEnum k
     Market::QuoteDef::QuoteInstrumentInfo info;
     if (!m_centre->getInstrumentInfo(request.code, request.exchange, info)) return;
     std::lock_guard<std::mutex> lock(m_targetMutex);
-    std::vector<KlineInner>& bars = m_targetBars;
-    m_centre->getKLineTarget(request, bars);
+    TargetSeriesCache::Source source;
+    source.code = request.code;
+    source.exchange = request.exchange;
+    source.type = request.type;
+    source.stockRight = request.stockRight;
+    // The bars are fetched again only when the store says they may have changed: the chart
+    // asks for three kinds, and every window, over the same bars.
+    const std::uint64_t revision = m_centre->getKLineRevision(request);
+    if (revision == 0 || revision != m_targetRevision || !(source == m_targetSource)) {
+        m_centre->getKLineTarget(request, m_targetBars);
+        m_targetRevision = revision;
+        m_targetSource = source;
+    }
+    const std::vector<KlineInner>& bars = m_targetBars;
     if (bars.empty()) return;
     TargetArgCache* cache = LocalMemoryCache::getInstance()->getTargetCache();
     const QList<TargetArg> args = cache ? cache->copyTargetArg(kind) : QList<TargetArg>();
     TargetCompute::Window window;
     window.start = request.startTime;
     window.count = request.count;
-    TargetSeriesCache::Source source;
-    source.code = request.code;
-    source.exchange = request.exchange;
-    source.type = request.type;
-    source.stockRight = request.stockRight;
     m_targets->getTarget(source, kind, args, bars, info.precision(), window, out);
 }
 

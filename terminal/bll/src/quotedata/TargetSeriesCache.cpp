@@ -349,7 +349,7 @@ void TargetSeriesCache::clear()
 }
 
 void TargetSeriesCache::getTarget(const Source& source, TargetTypeEnum kind, const QList<TargetArg>& args,
-                                  std::vector<KlineInner>& bars, int decimals, const TargetCompute::Window& window,
+                                  const std::vector<KlineInner>& bars, int decimals, const TargetCompute::Window& window,
                                   QList<MapTargetData>& out)
 {
     m_lastComputed = 0;
@@ -382,7 +382,9 @@ void TargetSeriesCache::getTarget(const Source& source, TargetTypeEnum kind, con
         bool sameTimes = bars.size() == e.bars.size();
         for (std::size_t i = p; i < bars.size() && sameTimes; ++i)
             sameTimes = sameBits(bars[i].time, e.bars[i].time) || bars[i].time == e.bars[i].time;
-        std::swap(e.bars, bars);
+        // Only the bars from the first changed one are taken over.
+        e.bars.resize(bars.size());
+        std::copy(bars.begin() + std::ptrdiff_t(p), bars.end(), e.bars.begin() + std::ptrdiff_t(p));
         if (!sameTimes || e.axis.size() != int(e.bars.size())) {
             QVector<QDateTime> times;
             times.reserve(int(e.bars.size()));

@@ -253,6 +253,7 @@ public:
     void getKLine(const KLineSendData& request, std::vector<KlineInner>& out);
     void getKLine1(const KLineSendData& request, std::vector<KlineInner>& out) override;
     void getKLineTarget(const KLineSendData& request, std::vector<KlineInner>& out) override;
+    std::uint64_t getKLineRevision(const KLineSendData& request) override;
     void getDyKLineTime(const KLineSendData& request, int count, QList<QDateTime>& out) override;
     void dyUpdateTime(const KLineSendData& request, QList<QDateTime>& out) override;
     void getKLineListTime(KLineSendData& request, QList<QDateTime>& times, bool subscribe) override;
