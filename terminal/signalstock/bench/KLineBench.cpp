@@ -2,7 +2,7 @@
 // two sub-charts, against painting the same bars and series through the chart widgets into an
 // image in the same run (no fetch, no page):
 //   a navigator change: the bar map and three series fetched, the chart and sub-charts painted;
-//   a pushed bar: the live update handled, the window fetched again and painted.
+//   a pushed bar: the newest bar changed and pushed, handled as the page handles it.
 // Sixteen distinct windows, so no branch or cache learns one.
 
 #include "KLineMainWidget.h"
@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -47,6 +48,7 @@ struct LoadedPage {
         klineApp();
         StockDataCenter::getInstance();
         centre = std::make_unique<BarCentre>();
+        centre->trackRevisions = true;  // as the market data centre does
         centre->addBars(QStringLiteral("00700"), 7, kBars, QDate(1995, 1, 2));
         LocalMemoryCache::getInstance()->getTargetCache()->loadData();
         page = std::make_unique<KLineMainWidget>();
@@ -130,21 +132,42 @@ void BM_NavigatorChangeBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_NavigatorChangeBaseline)->Unit(benchmark::kMillisecond);
 
+// Counts the paint events of the chart and both sub-charts.
+class KLinePaintCounter : public QObject {
+public:
+    explicit KLinePaintCounter(const std::vector<QWidget*>& watched)
+    {
+        for (QWidget* w : watched) w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    long paints = 0;
+};
+
+// A live push on the chart that shows the newest bars: the newest bar changes in the centre
+// and its push arrives; the GUI thread does what the page does with it (the navigator takes
+// the bar, the window is fetched again, the chart and both sub-charts repaint). Sixteen
+// distinct newest bars. "paints" counts the repaints of the three panels per push.
 void BM_PushedBar(benchmark::State& state)
 {
     LoadedPage& l = loaded();
     StockKLineChannel* channel = l.page->dataController()->klineChannel();
+    emit l.page->chartPanel()->sendDynamicTime(l.centre->klineTimes[kBars - kWindowBars], kWindowBars);
+    QCoreApplication::sendPostedEvents();
     KLineSendData pushed;
     pushed.code = QStringLiteral("00700");
     pushed.exchange = 7;
+    KLinePaintCounter counter({l.page->chartPanel(), l.page->firstSub()->chartPanel(), l.page->secondSub()->chartPanel()});
     int k = 0;
     for (auto _ : state) {
+        l.centre->changeNewestBar(pushed.code, pushed.exchange, k++);
         emit channel->sendDataCenterDy(pushed, 1);
         QCoreApplication::sendPostedEvents();
-        emit l.page->chartPanel()->sendDynamicTime(l.starts[k++ % kWindows], kWindowBars);
-        l.paintPage();
-        benchmark::DoNotOptimize(l.image.constBits());
     }
+    state.counters["paints"] = benchmark::Counter(double(counter.paints), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PushedBar)->Unit(benchmark::kMillisecond);
 

@@ -24,6 +24,7 @@ public:
     void addBars(const QString& code, int exchange, int n, const QDate& first = QDate(2023, 1, 2))
     {
         addInstrument(code, exchange, 10, 2);
+        ++revision;
         std::vector<KlineInner>& list = bars[keyText(Utility::convertKey(code, exchange))];
         list.clear();
         klineTimes.clear();
@@ -49,6 +50,23 @@ public:
         ++targetReads;
         FakeQuoteCentre::getKLineTarget(request, out);
     }
+    // A live push's change to the newest bar: its close, high and volume move by step.
+    void changeNewestBar(const QString& code, int exchange, int step)
+    {
+        std::vector<KlineInner>& list = bars[keyText(Utility::convertKey(code, exchange))];
+        if (list.empty()) return;
+        ++revision;
+        KlineInner& b = list.back();
+        b.close = b.open + 0.01f * float(step % 16 - 8);
+        b.high = std::max(b.high, b.close);
+        b.low = std::min(b.low, b.close);
+        b.volume += 100;
+    }
+    // Tests change `bars` directly too: only a user that changes them through addBars and
+    // changeNewestBar turns the revisions on.
+    std::uint64_t getKLineRevision(const KLineSendData&) override { return trackRevisions ? revision.load() : 0; }
+    bool trackRevisions = false;
+    std::atomic<std::uint64_t> revision{1};
     int klineSubs(const QString& code, int exchange) const { return count(Utility::convertKey(code, exchange), SubKLine); }
 
     std::atomic<int> targetReads{0};

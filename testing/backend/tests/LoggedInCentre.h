@@ -37,6 +37,7 @@ public:
         int model = 3;                      // the centre's current page model
         const char* loadedCode = "00700";   // a Hong Kong code whose record shows the files loaded
         bool userData = false;              // make the user's folder and settings file, as the shell does
+        std::size_t user = 0;               // which of Backend::demoUsers logs in
     };
 
     // `folder` names the user folder made for the run; `options` run with every market open.
@@ -55,7 +56,9 @@ public:
         backend->quotes().setClock(clock);
         if (!backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()))
             return ::testing::AssertionFailure() << "the configuration server did not answer";
-        const auto user = Backend::demoUsers().front();
+        const auto users = Backend::demoUsers();
+        if (steps.user >= users.size()) return ::testing::AssertionFailure() << "no demo user " << steps.user;
+        const auto user = users[steps.user];
         const int login = UserService::Login(QString::fromStdString(user.phone), QString::fromStdString(user.password),
                                              QString::fromStdString(user.areaCode), 1);
         if (login != 0) return ::testing::AssertionFailure() << "login answered " << login;

@@ -4,17 +4,21 @@
 #include <SarvikBLL/KLineSendData.h>
 #include <SarvikBLL/MetaTypeNames.h>
 #include <SarvikBLL/TargetArgCache.h>
+#include <SarvikBLL/TargetSeriesCache.h>
 #include <SarvikBLL/quotedata/IQuoteDataCenter.h>
 
 #include <KLineViewKit/ChartData.h>
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 
+#include <cstdint>
 #include <map>
+#include <utility>
+#include <vector>
 #include <memory>
+#include <mutex>
 
 template <typename Signature, unsigned Threads> class SignalWorker;
 
@@ -61,7 +65,8 @@ private:
 
     IQuoteDataCenter* m_centre;
     std::unique_ptr<SignalWorker<void(const void*, unsigned), 6>> m_worker;
-    mutable QMutex m_mutex;
+    // Standard locks: ThreadSanitizer sees what they order (Qt's are built without it).
+    mutable std::mutex m_mutex;
     bool m_loadIdle = true;
     KLineSendData m_request;
     int m_klineType = 0;
@@ -70,4 +75,30 @@ private:
     // K-line subscriptions taken by this channel's loads, by instrument.
     std::map<IQuoteDataCenter::Key, int> m_held;
     boost::signals2::scoped_connection m_klineConnection;
+    // The indicators of the series shown, kept so that a window change or a pushed bar does
+    // not compute every bar again. The page thread's getTarget is its only user.
+    std::mutex m_targetMutex;
+    std::unique_ptr<TargetSeriesCache> m_targets;
+    std::vector<KlineInner> m_targetBars;  // the bars of m_targetSource at m_targetRevision
+    std::uint64_t m_targetRevision = 0;
+    TargetSeriesCache::Source m_targetSource;
+    // The chart entries built for the series shown, with the bar each was built from.
+    struct ShownSource {
+        QString code;
+        int exchange = 0;
+        int type = 0;
+        int stockRight = 0;
+        int decimals = 0;
+        QString volumeUnit;
+        int volumeDivisor = 1;
+        QString language;  // a tooltip label: a switched language builds every entry again
+        bool operator==(const ShownSource& o) const
+        {
+            return code == o.code && exchange == o.exchange && type == o.type && stockRight == o.stockRight &&
+                   decimals == o.decimals && volumeUnit == o.volumeUnit && volumeDivisor == o.volumeDivisor &&
+                   language == o.language;
+        }
+    };
+    ShownSource m_shownSource;
+    std::map<QDateTime, std::pair<KlineInner, KLineData>> m_shownBars;
 };

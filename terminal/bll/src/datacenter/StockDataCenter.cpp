@@ -313,7 +313,7 @@ void StockDataCenter::setCurrentModel(int model)
 
 QMap<QString, int> StockDataCenter::getBrokerSubMap()
 {
-    QReadLocker lock(&m_subscriptionLock);
+    std::shared_lock<std::shared_mutex> lock(m_subscriptionLock);
     return m_brokerSubMap;
 }
 

@@ -228,6 +228,12 @@ void StockDataCenter::getKLineTarget(const KLineSendData& request, std::vector<K
     if (const auto m = getStock(request.code, request.exchange)) m->getKLineTarget(request, out);
 }
 
+std::uint64_t StockDataCenter::getKLineRevision(const KLineSendData& request)
+{
+    const auto m = getStock(request.code, request.exchange);
+    return m ? m->getKLineRevision() : 0;
+}
+
 void StockDataCenter::getDyKLineTime(const KLineSendData& request, int count, QList<QDateTime>& out)
 {
     if (const auto m = getStock(request.code, request.exchange)) m->getDyKLineTime(request, count, out);

@@ -90,7 +90,7 @@ bool StockDataCenter::tradeFilter(const Key& key)
     if (m_currentModel != kTradeModel) return false;
     BrokerQuote& broker = CommunicationManager::getInstance().brokerQuote();
     if (!broker.isLogined()) return true;
-    QReadLocker lock(&m_subscriptionLock);
+    std::shared_lock<std::shared_mutex> lock(m_subscriptionLock);
     return m_brokerSubMap.value(pushCode(key), 0) != kBrokerBook;
 }
 
@@ -312,7 +312,7 @@ void StockDataCenter::onBrokerQuoteConnected()
         }));
     }
     // The books held on the quote server are asked for again, so the bridge learns them too.
-    QReadLocker lock(&m_subscriptionLock);
+    std::shared_lock<std::shared_mutex> lock(m_subscriptionLock);
     auto it = m_subscriptions.find(SubQuote10);
     if (it == m_subscriptions.end()) return;
     for (const auto& e : it->second) CommunicationManager::getInstance().subQuote10(e.key);
@@ -327,7 +327,7 @@ void StockDataCenter::brokerSubQuote10(Market::QuoteDef::L1TickEx* tick)
     ExtQuote q;
     imageOf(*m, m->getTickQuoteSnap(), q);
     sigTradeQuote10(q);
-    QWriteLocker lock(&m_subscriptionLock);
+    std::unique_lock<std::shared_mutex> lock(m_subscriptionLock);
     m_brokerSubMap[pushCode(tick->key)] = kBrokerBook;
 }
 

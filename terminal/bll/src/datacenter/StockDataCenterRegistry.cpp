@@ -83,7 +83,7 @@ void StockDataCenter::unsubMsg(const Key& key, SUBMSGTYPE kind)
 void StockDataCenter::updateExistStockMsg(const Key& key, SUBMSGTYPE kind, bool add)
 {
     if (kind < SubSnapshot || kind > SubQuote10) return;
-    QWriteLocker lock(&m_subscriptionLock);
+    std::unique_lock<std::shared_mutex> lock(m_subscriptionLock);
     auto list = m_subscriptions.find(kind);
     if (add) {
         subMsg(key, kind);
@@ -134,7 +134,7 @@ void StockDataCenter::updateExistStockListMsg(const std::vector<Key>& keys, SUBM
             e.subscriberCount = 1;
             entries.push_back(e);
         }
-        QWriteLocker lock(&m_subscriptionLock);
+        std::unique_lock<std::shared_mutex> lock(m_subscriptionLock);
         std::vector<Market::Quote::tagSubMsg>& held = m_subscriptions[kind];
         // Keys the new list no longer has are cancelled, or the server keeps pushing them.
         std::vector<Key> sorted(keys);
@@ -143,7 +143,7 @@ void StockDataCenter::updateExistStockListMsg(const std::vector<Key>& keys, SUBM
             if (!std::binary_search(sorted.begin(), sorted.end(), e.key)) dropped.push_back(e);
         held = entries;
     } else {
-        QWriteLocker lock(&m_subscriptionLock);
+        std::unique_lock<std::shared_mutex> lock(m_subscriptionLock);
         auto it = m_subscriptions.find(kind);
         if (it != m_subscriptions.end()) dropped.swap(it->second);
     }
@@ -173,7 +173,7 @@ void StockDataCenter::setRelateInfo(const Key& key, const StockRelateInfo& relat
 
 std::map<int, std::vector<Market::Quote::tagSubMsg>> StockDataCenter::subscriptions()
 {
-    QReadLocker lock(&m_subscriptionLock);
+    std::shared_lock<std::shared_mutex> lock(m_subscriptionLock);
     return m_subscriptions;
 }
 
@@ -201,7 +201,7 @@ void StockDataCenter::subAllExistStockMsg()
     CommunicationManager& m = CommunicationManager::getInstance();
     std::vector<std::pair<int, std::vector<Market::Quote::tagSubMsg>>> lists;
     {
-        QReadLocker lock(&m_subscriptionLock);
+        std::shared_lock<std::shared_mutex> lock(m_subscriptionLock);
         auto each = [&](int kind, const std::function<void(const Key&)>& send) {
             auto it = m_subscriptions.find(kind);
             if (it == m_subscriptions.end()) return;

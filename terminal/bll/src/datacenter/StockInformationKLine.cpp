@@ -10,6 +10,7 @@
 #include <SarvikCommon/SendKLineData.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -191,20 +192,20 @@ double StockInformation::adjustFactor() const
 
 std::int32_t StockInformation::currentTradingDate() const
 {
-    QReadLocker lock(&m_klineLock);
+    std::shared_lock<std::shared_mutex> lock(m_klineLock);
     return tradingDate;
 }
 
 void StockInformation::weekBase(double& volume, double& amount) const
 {
-    QReadLocker lock(&m_klineLock);
+    std::shared_lock<std::shared_mutex> lock(m_klineLock);
     volume = weekBaseVolume;
     amount = weekBaseAmount;
 }
 
 void StockInformation::monthBase(double& volume, double& amount) const
 {
-    QReadLocker lock(&m_klineLock);
+    std::shared_lock<std::shared_mutex> lock(m_klineLock);
     volume = monthBaseVolume;
     amount = monthBaseAmount;
 }
@@ -214,7 +215,8 @@ void StockInformation::updateTodyKLine1(int count, const KLine* bars)
     if (count <= 0 || !bars) return;
     std::vector<KLine> kept;
     kept.reserve(static_cast<std::size_t>(count));
-    QWriteLocker lock(&m_klineLock);
+    std::unique_lock<std::shared_mutex> lock(m_klineLock);
+    markKLineWrite();
     for (int i = 0; i < count; ++i) {
         if (bars[i].date == 0) continue;
         if (bars[i].date != tradingDate) tradingDate = bars[i].date;
@@ -378,7 +380,8 @@ void StockInformation::getTodayKLine1(const Market::Quote::InstrumentKey& key, i
         k.amount = row.total_value_trade;
         bars.push_back(k);
     }
-    QWriteLocker lock(&m_klineLock);
+    std::unique_lock<std::shared_mutex> lock(m_klineLock);
+    markKLineWrite();
     updateM1KLineLocked(bars);
     count = static_cast<int>(rows.size());
 }
@@ -389,7 +392,8 @@ void StockInformation::getKLineListTime(const KLineSendData& q, QList<QDateTime>
     QDateTime fetchTime = q.startTime;
     bool fetch = false;
     {
-        QWriteLocker lock(&m_klineLock);
+        std::unique_lock<std::shared_mutex> lock(m_klineLock);
+        markKLineWrite();
         lastListRequestTime = q.startTime;
         auto it = klineStore.find(key);
         if (it == klineStore.end() || it->second.empty()) {
@@ -408,7 +412,8 @@ void StockInformation::getKLineListTime(const KLineSendData& q, QList<QDateTime>
         times.clear();
         ResponseListDataTemplate<ReceiveKLineData> rows;
         if (auto web = MarketWeb::current().kline) web(klineRequest(q, KLineSendData::webTypeOf(q.type), fetchTime), rows);
-        QWriteLocker lock(&m_klineLock);
+        std::unique_lock<std::shared_mutex> lock(m_klineLock);
+        markKLineWrite();
         KLineSeries& s = klineStore[key];
         // A failed or empty answer keeps what the series held.
         if (!rows.isEmpty() && (q.type == KLineMonth || q.type == KLineWeek)) s.clear();
@@ -430,7 +435,7 @@ void StockInformation::getKLineListTime(const KLineSendData& q, QList<QDateTime>
     if (q.stockRight != 1) return;
     double value = 0;
     {
-        QReadLocker lock(&m_klineLock);
+        std::shared_lock<std::shared_mutex> lock(m_klineLock);
         auto it = klineStore.find(KLineSendDataKey{1, q.type});
         if (it == klineStore.end() || it->second.empty()) return;
         const KlineInner& newest = std::prev(it->second.end())->second;
@@ -447,7 +452,8 @@ void StockInformation::dyUpdateTime(const KLineSendData& q, QList<QDateTime>& ti
     ResponseListDataTemplate<ReceiveKLineData> rows;
     if (auto web = MarketWeb::current().kline) web(klineRequest(q, ktype, q.startTime), rows);
     if (rows.isEmpty()) return;
-    QWriteLocker lock(&m_klineLock);
+    std::unique_lock<std::shared_mutex> lock(m_klineLock);
+    markKLineWrite();
     KLineSeries& s = klineStore[KLineSendDataKey{q.stockRight, q.type}];
     for (const ReceiveKLineData& row : rows) {
         KlineInner b = barOfRow(row, q.type);
@@ -457,11 +463,24 @@ void StockInformation::dyUpdateTime(const KLineSendData& q, QList<QDateTime>& ti
     }
 }
 
+void StockInformation::markKLineWrite()
+{
+    // One counter for every store, so that no two writes anywhere share a revision.
+    static std::atomic<std::uint64_t> writes{0};
+    klineRevision = ++writes;
+}
+
+std::uint64_t StockInformation::getKLineRevision() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_klineLock);
+    return klineRevision;
+}
+
 void StockInformation::getKLine1(const KLineSendData& q, std::vector<KlineInner>& bars) const
 {
     bars.clear();
     if (q.count <= 0) return;
-    QReadLocker lock(&m_klineLock);
+    std::shared_lock<std::shared_mutex> lock(m_klineLock);
     auto it = klineStore.find(KLineSendDataKey{q.stockRight, q.type});
     if (it == klineStore.end()) return;
     for (auto b = it->second.lower_bound(q.startTime.isValid() ? keyOf(q.startTime) : 0);
@@ -472,7 +491,7 @@ void StockInformation::getKLine1(const KLineSendData& q, std::vector<KlineInner>
 void StockInformation::getKLineTarget(const KLineSendData& q, std::vector<KlineInner>& bars) const
 {
     bars.clear();
-    QReadLocker lock(&m_klineLock);
+    std::shared_lock<std::shared_mutex> lock(m_klineLock);
     auto it = klineStore.find(KLineSendDataKey{q.stockRight, q.type});
     if (it == klineStore.end()) return;
     bars.reserve(it->second.size());
@@ -482,7 +501,7 @@ void StockInformation::getKLineTarget(const KLineSendData& q, std::vector<KlineI
 void StockInformation::getDyKLineTime(const KLineSendData& q, int n, QList<QDateTime>& times) const
 {
     if (n <= 0) return;
-    QReadLocker lock(&m_klineLock);
+    std::shared_lock<std::shared_mutex> lock(m_klineLock);
     auto it = klineStore.find(KLineSendDataKey{q.stockRight, q.type});
     if (it == klineStore.end()) return;
     for (auto b = it->second.rbegin(); b != it->second.rend() && n > 0; ++b, --n) times.append(b->second.time);

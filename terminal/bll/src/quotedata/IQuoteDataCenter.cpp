@@ -22,6 +22,11 @@ void IQuoteDataCenter::install(IQuoteDataCenter* centre)
     installedQuoteCentre.store(centre);
 }
 
+std::uint64_t IQuoteDataCenter::getKLineRevision(const KLineSendData&)
+{
+    return 0;
+}
+
 void IQuoteDataCenter::getTimerLineChanges(const TimerKLineSendData& request, int pointsPerDay, TimeLineChanges& changes)
 {
     changes.points.clear();

@@ -5,20 +5,33 @@
 #include <SarvikBLL/NewsCache.h>
 #include <SarvikBLL/SignalWorker.h>
 #include <SarvikBLL/TargetCompute.h>
+#include <SarvikBLL/TargetSeriesCache.h>
 #include <SarvikBLL/Utility.h>
 
 #include <SharedGlobals/LTranslater.h>
 
-#include <QMutexLocker>
+#include "TargetSeriesParts.h"
+
 
 #include <cstring>
 
 namespace {
 constexpr int kInitialLoadCap = 500;
+
+using TargetParts::sameBits;
+
+// Everything a bar's chart entry and tooltip are made of.
+bool sameShownBar(const KlineInner& a, const KlineInner& b)
+{
+    return sameBits(a.open, b.open) && sameBits(a.high, b.high) && sameBits(a.low, b.low) &&
+           sameBits(a.close, b.close) && sameBits(a.preClose, b.preClose) && sameBits(a.volume, b.volume) &&
+           sameBits(a.amount, b.amount) && a.rateText == b.rateText;
 }
+}  // namespace
 
 StockKLineChannel::StockKLineChannel(QObject* parent, IQuoteDataCenter* centre)
-    : QObject(parent), m_centre(centre), m_worker(new SignalWorker<void(const void*, unsigned), 6>())
+    : QObject(parent), m_centre(centre), m_worker(new SignalWorker<void(const void*, unsigned), 6>()),
+      m_targets(std::make_unique<TargetSeriesCache>())
 {
     if (m_centre)
         m_klineConnection = m_centre->sigKLineChanged.connect(
@@ -32,13 +45,13 @@ StockKLineChannel::~StockKLineChannel()
     m_klineConnection.disconnect();
     // Loads still running may take subscriptions: let them end before giving back.
     m_worker.reset();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     releaseHeldLocked();
 }
 
 int StockKLineChannel::heldSubscriptions() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int n = 0;
     for (const auto& h : m_held) n += h.second;
     return n;
@@ -55,7 +68,7 @@ void StockKLineChannel::releaseHeldLocked()
 void StockKLineChannel::getStockChanged(KLineSendData request)
 {
     if (request.code.isEmpty()) return;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     releaseHeldLocked();
     m_request = request;
     if (request.exchange == Market::Quote::SSE || request.exchange == Market::Quote::SZSE) {
@@ -73,7 +86,7 @@ void StockKLineChannel::getStockChanged(KLineSendData request)
 
 void StockKLineChannel::getDyLoadData(KLineSendData request)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_loadIdle) return;
     m_loadIdle = false;
     const CKLineSendData flat = CKLineSendData::fromRequest(request, false);
@@ -102,7 +115,7 @@ void StockKLineChannel::threarHandle(const void* buffer, unsigned size)
     const bool known = m_centre->getInstrumentInfo(request.code, request.exchange, info);
     m_centre->getKLineListTime(request, times, known);
     if (known) {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         const IQuoteDataCenter::Key current = Utility::convertKey(m_request.code, m_request.exchange);
         if (!m_request.code.isEmpty() && current == key)
             ++m_held[key];
@@ -127,13 +140,13 @@ void StockKLineChannel::getRpcDyTimeChanged(const KLineSendData& request, int co
 
 void StockKLineChannel::stockKLineTypeChanged(KLineSendDataType type)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_klineType = type;
 }
 
 void StockKLineChannel::unSubKLineData()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     releaseHeldLocked();
     m_request.code.clear();
 }
@@ -148,23 +161,39 @@ void StockKLineChannel::getCurrentMap(const KLineSendData& request, QMap<QDateTi
     QString unit;
     int divisor = 1;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         unit = m_volumeUnit;
         divisor = m_volumeDivisor;
     }
     const int decimals = info.precision();
+    std::lock_guard<std::mutex> lock(m_targetMutex);
+    // The tooltips are most of a window's cost: a bar shown before keeps its own while it is
+    // unchanged, so a window change or a pushed bar builds only the new ones.
+    const ShownSource source{request.code, request.exchange, request.type, request.stockRight,
+                             decimals,     unit,             divisor,      LTranslater::getTranstext(105)};
+    if (!(source == m_shownSource)) {
+        m_shownBars.clear();
+        m_shownSource = source;
+    }
     for (const KlineInner& bar : bars) {
-        KLineData data;
-        data.time = bar.time;
-        data.open = bar.open;
-        data.low = bar.low;
-        data.high = bar.high;
-        data.close = bar.close;
-        data.decimals = decimals;
-        data.rateText = bar.rateText;
-        data.rate = bar.rateText.left(bar.rateText.size() - 1).toDouble();
-        getKLineTooltip(request, data.tooltip, decimals, bar, bar.time, bar.preClose, unit, divisor);
-        out.insert(bar.time, data);
+        auto held = m_shownBars.find(bar.time);
+        if (held == m_shownBars.end() || !sameShownBar(held->second.first, bar)) {
+            KLineData data;
+            data.time = bar.time;
+            data.open = bar.open;
+            data.low = bar.low;
+            data.high = bar.high;
+            data.close = bar.close;
+            data.decimals = decimals;
+            data.rateText = bar.rateText;
+            data.rate = bar.rateText.left(bar.rateText.size() - 1).toDouble();
+            getKLineTooltip(request, data.tooltip, decimals, bar, bar.time, bar.preClose, unit, divisor);
+            if (held == m_shownBars.end())
+                held = m_shownBars.emplace(bar.time, std::make_pair(bar, std::move(data))).first;
+            else
+                held->second = std::make_pair(bar, std::move(data));
+        }
+        out.insert(bar.time, held->second.second);
     }
 }
 
@@ -204,15 +233,28 @@ void StockKLineChannel::getTarget(const KLineSendData& request, TargetTypeEnum k
     if (!m_centre) return;
     Market::QuoteDef::QuoteInstrumentInfo info;
     if (!m_centre->getInstrumentInfo(request.code, request.exchange, info)) return;
-    std::vector<KlineInner> bars;
-    m_centre->getKLineTarget(request, bars);
+    std::lock_guard<std::mutex> lock(m_targetMutex);
+    TargetSeriesCache::Source source;
+    source.code = request.code;
+    source.exchange = request.exchange;
+    source.type = request.type;
+    source.stockRight = request.stockRight;
+    // The bars are fetched again only when the store says they may have changed: the chart
+    // asks for three kinds, and every window, over the same bars.
+    const std::uint64_t revision = m_centre->getKLineRevision(request);
+    if (revision == 0 || revision != m_targetRevision || !(source == m_targetSource)) {
+        m_centre->getKLineTarget(request, m_targetBars);
+        m_targetRevision = revision;
+        m_targetSource = source;
+    }
+    const std::vector<KlineInner>& bars = m_targetBars;
     if (bars.empty()) return;
     TargetArgCache* cache = LocalMemoryCache::getInstance()->getTargetCache();
     const QList<TargetArg> args = cache ? cache->copyTargetArg(kind) : QList<TargetArg>();
     TargetCompute::Window window;
     window.start = request.startTime;
     window.count = request.count;
-    TargetCompute::compute(kind, args, bars, info.precision(), window, out);
+    m_targets->getTarget(source, kind, args, bars, info.precision(), window, out);
 }
 
 void StockKLineChannel::getMineNews(KLineSendData request, TimePointMap dates)

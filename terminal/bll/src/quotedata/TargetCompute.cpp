@@ -1,5 +1,7 @@
 #include <SarvikBLL/TargetCompute.h>
 
+#include "TargetSeriesParts.h"
+
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -7,115 +9,7 @@
 
 namespace {
 
-int atLeastOne(int n)
-{
-    return n < 1 ? 1 : n;
-}
-
-// Which bars of the series are shown. Bars come in time order, so the shown ones are a run
-// of indices found with a few comparisons; bars out of order fall back to comparing each
-// bar's time, as the window is defined by time.
-struct TargetRange {
-    std::size_t i0 = 0;
-    std::size_t iEnd = 0; // first index after the run, for ordered bars
-    int count = 0;
-    bool timeShare = false;
-    bool empty = false;
-    bool ordered = true;
-    QDateTime start;
-    QDateTime end;
-
-    TargetRange(const std::vector<KlineInner>& bars, const TargetCompute::Window& w, bool inOrder)
-        : count(w.count), timeShare(w.timeShare), ordered(inOrder), start(w.start)
-    {
-        const std::size_t n = bars.size();
-        while (i0 < n && bars[i0].time < w.start) ++i0;
-        iEnd = n;
-        if (timeShare) return;
-        if (w.count <= 0 || i0 >= n) {
-            empty = true;
-            iEnd = i0;
-        } else if (i0 + std::size_t(w.count) < n) {
-            end = bars[i0 + std::size_t(w.count)].time;
-            iEnd = i0 + std::size_t(w.count);
-        } else {
-            end = bars[n - 1].time.addDays(1);
-        }
-    }
-    bool keeps(std::size_t i, const std::vector<KlineInner>& bars) const
-    {
-        if (ordered) return i >= i0 && i < iEnd;
-        const QDateTime& t = bars[i].time;
-        if (timeShare) return !(t < start);
-        return !empty && !(t < start) && t < end;
-    }
-    // Room for the values of one series.
-    int shown() const { return ordered && iEnd > i0 ? int(iEnd - i0) : 0; }
-};
-
-// Collects one series. Values of consecutive bars lie on the axis of all the bars' times,
-// which every series of the computation shares; a gap, or bars out of time order, turn it
-// into a series of its own.
-class SeriesOut {
-public:
-    SeriesOut(const std::vector<KlineInner>& b, const TargetTimeAxis* a, const TargetRange& range) : bars(b), axis(a)
-    {
-        // Ordered bars put at most the window's values: written in place, no growth checks.
-        if (axis) {
-            values.resize(range.shown());
-            room = values.size();
-            at = values.data();
-        }
-    }
-    void put(std::size_t i, double value, int flag = 0)
-    {
-        if (axis && (used == room || (used != 0 && i != first + std::size_t(used)))) spill();
-        if (!axis) {
-            own.insert(bars[i].time, TargetData{value, flag});
-            return;
-        }
-        if (used == 0) first = i;
-        at[used].value = value;
-        at[used].colorType = flag;
-        ++used;
-    }
-    TargetSeries take()
-    {
-        if (!axis) return std::move(own);
-        values.resize(used);
-        return TargetSeries(*axis, int(first), std::move(values));
-    }
-
-private:
-    void spill()
-    {
-        values.resize(used);
-        own = TargetSeries(*axis, int(first), std::move(values));
-        values = QVector<TargetData>();
-        axis = nullptr;
-    }
-
-    const std::vector<KlineInner>& bars;
-    const TargetTimeAxis* axis;
-    std::size_t first = 0;
-    QVector<TargetData> values;
-    TargetData* at = nullptr;
-    int used = 0;
-    int room = 0;
-    TargetSeries own;
-};
-
-MapTargetData targetSeries(const char* display, const TargetArg& arg, int decimals, TargetSeries&& values, int type = -1)
-{
-    MapTargetData series;
-    series.setDispplayName(QString::fromLatin1(display));
-    series.setTargetDataName(arg.name);
-    series.setColor(arg.color);
-    series.setFomart(decimals);
-    if (type >= 0) series.setType(TargetDataTypeEnum(type));
-    series.setListData(std::move(values));
-    return series;
-}
+using namespace TargetParts;
 
 // The times of the bars as an axis for their series, or null when they are out of order. A
 // chart computes its indicators over the same bars one kind after another, so the axis of the
@@ -136,13 +30,6 @@ const TargetTimeAxis* axisOf(const std::vector<KlineInner>& bars)
     times.reserve(int(bars.size()));
     for (const KlineInner& b : bars) times.append(b.time);
     return TargetTimeAxis::fromTimes(std::move(times), last) ? &last : nullptr;
-}
-
-const TargetArg* argNamed(const QList<TargetArg>& args, const char* name)
-{
-    for (const TargetArg& a : args)
-        if (a.name == QLatin1String(name)) return &a;
-    return nullptr;
 }
 
 // Calls put(i, mean) from i = n − 1 on with the mean of x[i − n + 1 .. i], summed as sma()

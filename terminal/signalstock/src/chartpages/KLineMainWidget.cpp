@@ -192,7 +192,8 @@ QAction* KLineMainWidget::stockRightAction(int mode) const
 void KLineMainWidget::setStock(const StockSearch& selection)
 {
     if (selection.kind != 0 || selection.target != 1) return;
-    klinePanel->SetPText(quoteRightText(selection));
+    shownPrompt = versionText.isNull() ? quoteRightText(selection) : quoteRightText(selection, versionText);
+    klinePanel->SetPText(shownPrompt);
     stock = selection;
     if (active && !stock.code.isNull() && !stock.code.isEmpty()) controller->setCurrentStock(stock);
 }

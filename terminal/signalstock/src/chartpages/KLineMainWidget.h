@@ -56,6 +56,10 @@ public:
     TargetPannal* secondSub() const { return secondSubChart; }
     TargetWidget* selector() const { return targetSelector; }
     HistoryTimerWindow* historyTimerWindow() const { return historyWindow; }
+    // The notice drawn over the chart (beta build, missing quote right), as the last stock set it.
+    const QString& prompt() const { return shownPrompt; }
+    // Tests: the application version text the notice is chosen by (null: the build's own).
+    void setVersionText(const QString& version) { versionText = version; }
     QWidget* parameterWindow() const { return argsWindow; }
     int overlayType() const { return mainTargetType; }
     int shownStockRight() const { return stockRight; }
@@ -119,6 +123,8 @@ private:
     KLineMainController* controller = nullptr;
     bool crossOn = false;
     TimeThumb* navigator = nullptr;
+    QString shownPrompt;
+    QString versionText;
     KLinePanal* klinePanel = nullptr;
     KLineTitleStockRightWidget* titleBar = nullptr;
     TargetPannal* firstSubChart = nullptr;

@@ -8,7 +8,12 @@
 
 QString quoteRightText(const StockSearch& stock)
 {
-    if (SettingSingleton::getInstance()->getVersions().contains(QLatin1String("Beta"), Qt::CaseSensitive))
+    return quoteRightText(stock, SettingSingleton::getInstance()->getVersions());
+}
+
+QString quoteRightText(const StockSearch& stock, const QString& version)
+{
+    if (version.contains(QLatin1String("Beta"), Qt::CaseSensitive))
         return LTranslater::getTranstext(257);
     if (stock.exchange == 5 || stock.exchange == 6) return QString();
     const bool option = stock.code.contains(QLatin1Char('@'), Qt::CaseSensitive);

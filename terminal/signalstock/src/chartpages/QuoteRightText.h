@@ -8,3 +8,5 @@ class StockSearch;
 // quote-right notice when the user lacks the right (Shanghai and Shenzhen need none), else
 // nothing. GUI thread.
 QString quoteRightText(const StockSearch& stock);
+// The same for the given application version text.
+QString quoteRightText(const StockSearch& stock, const QString& version);

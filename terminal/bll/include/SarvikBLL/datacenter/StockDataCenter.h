@@ -253,6 +253,7 @@ public:
     void getKLine(const KLineSendData& request, std::vector<KlineInner>& out);
     void getKLine1(const KLineSendData& request, std::vector<KlineInner>& out) override;
     void getKLineTarget(const KLineSendData& request, std::vector<KlineInner>& out) override;
+    std::uint64_t getKLineRevision(const KLineSendData& request) override;
     void getDyKLineTime(const KLineSendData& request, int count, QList<QDateTime>& out) override;
     void dyUpdateTime(const KLineSendData& request, QList<QDateTime>& out) override;
     void getKLineListTime(KLineSendData& request, QList<QDateTime>& times, bool subscribe) override;
@@ -385,7 +386,8 @@ private:
     QReadWriteLock m_marketInitHKLock;
     bool m_marketInitUS = false;
     QReadWriteLock m_marketInitUSLock;
-    QReadWriteLock m_subscriptionLock;
+    // A standard lock: ThreadSanitizer sees what it orders (Qt's lock is built without it).
+    std::shared_mutex m_subscriptionLock;
     std::map<int, std::vector<Market::Quote::tagSubMsg>> m_subscriptions;
     std::atomic<bool> m_reconnecting{false};
     std::vector<Key> m_bottomIndex;

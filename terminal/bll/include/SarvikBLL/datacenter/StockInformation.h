@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,6 +165,8 @@ public:
     void dyUpdateTime(const KLineSendData& request, QList<QDateTime>& times);
     void getKLine1(const KLineSendData& request, std::vector<KlineInner>& bars) const;
     void getKLineTarget(const KLineSendData& request, std::vector<KlineInner>& bars) const;
+    // Changes with every write to the K-line series of this stock; 0 before the first.
+    std::uint64_t getKLineRevision() const;
     void getDyKLineTime(const KLineSendData& request, int n, QList<QDateTime>& times) const;
     // The factor live prices of adjustment kind 1 are scaled by (record offset 433).
     double adjustFactor() const;
@@ -242,7 +245,10 @@ private:
     OrderQueueData orderQueue;
     std::vector<QDateTime> timerTimeList;
 
-    mutable QReadWriteLock m_klineLock;
+    // A standard lock: ThreadSanitizer sees what it orders (Qt's lock is built without it).
+    mutable std::shared_mutex m_klineLock;
+    std::uint64_t klineRevision = 0;  // under m_klineLock
+    void markKLineWrite();             // the write lock held
     std::map<KLineSendDataKey, KLineSeries> klineStore;
     double weekBaseVolume = 0, weekBaseAmount = 0, monthBaseVolume = 0, monthBaseAmount = 0;
 

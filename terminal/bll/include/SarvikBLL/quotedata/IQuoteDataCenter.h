@@ -101,6 +101,9 @@ public:
     virtual void getKLineListTime(KLineSendData& request, QList<QDateTime>& times, bool subscribe) = 0;
     virtual void getKLine1(const KLineSendData& request, std::vector<KlineInner>& out) = 0;
     virtual void getKLineTarget(const KLineSendData& request, std::vector<KlineInner>& out) = 0;
+    // A number that changes whenever the request's bars may have changed, read before the
+    // bars; 0 when not known, and then the bars are fetched every time. Any thread.
+    virtual std::uint64_t getKLineRevision(const KLineSendData& request);
     virtual void getDyKLineTime(const KLineSendData& request, int count, QList<QDateTime>& out) = 0;
     virtual void dyUpdateTime(const KLineSendData& request, QList<QDateTime>& out) = 0;
 
