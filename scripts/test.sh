@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The project's one test command: installs what is missing, builds everything with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test through CTest, then
-# builds the network libraries' tests and the safety tests of the loopback quote and order-system
-# servers with ThreadSanitizer (build/tsan) and runs them; any report fails the run.
+# builds the network libraries' tests, the safety tests of the loopback quote and order-system
+# servers and the watch list's and market table's thread tests with ThreadSanitizer (build/tsan)
+# and runs them; any report fails the run.
 #
 #   scripts/test.sh --tsan   only the ThreadSanitizer part.
 set -euo pipefail
@@ -55,9 +56,12 @@ run_tsan() {
     -DQV_BUILD_TESTS=ON \
     -DQV_BUILD_BENCH=OFF
   cmake --build "$build" --parallel "$jobs" --target QV_Rpc_tests TradeGate_tests SarvikCore_tests \
-    qv_testing_quoteserver_tests qv_testing_omsserver_tests
+    qv_testing_quoteserver_tests qv_testing_omsserver_tests SarvikSelfStock_tests SarvikMarket_tests
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt}
   (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -L '^(QV_Rpc|TradeGate|SarvikCore|qv_testing_quoteserver|qv_testing_omsserver)$')
+  report_cases "$build"
+  # The watch list's and the market table's push threads against the GUI thread.
+  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -R '^(PanelThreads|QuoteTableTest|MarketPageTeardown)\.')
   report_cases "$build"
 }
 
