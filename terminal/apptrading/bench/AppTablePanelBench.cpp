@@ -7,6 +7,7 @@
 #include "AppTablePanel.h"
 
 #include <SarvikChartLib/PRadioButton.h>
+#include <ordersystem/Comm/TradeRecords.h>
 
 #include <QApplication>
 
@@ -87,5 +88,44 @@ void BM_TablePanelHistoryTabAndFill(benchmark::State& state)
     state.SetLabel("history tab shown, 1,000 records taken, painted");
 }
 BENCHMARK(BM_TablePanelHistoryTabAndFill)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Back to the positions tab from today's orders, logged in with 200 positions: the page's
+// refill and the paint that follows.
+void BM_TablePanelPositionsTab(benchmark::State& state)
+{
+    benchApplication();
+    QList<TradePositionNodeData> list;
+    for (int i = 0; i < 200; ++i) {
+        TradePositionNodeData p;
+        p.code = QStringLiteral("%1").arg(i + 1, 5, 10, QChar('0'));
+        p.exchange = i % 2 ? 7 : 10;
+        p.volume = p.volumeInt = 100 + i;
+        p.costPrice = 10 + i;
+        p.lastPrice = 10.5 + i;
+        p.exchangeRate = 1;
+        list << p;
+    }
+    AppTablePanel panel;
+    panel.setLoginStatusSource([] { return true; });
+    panel.setAccountSource([] { return QStringLiteral("B1"); });
+    panel.positionsPage()->setSubscriber({[](const auto&) {}, [] {}});
+    panel.positionsPage()->setPositionSource([&list] { return list; });
+    panel.resize(1400, 500);
+    panel.show();
+    panel.receiveMessage(QVariant::fromValue(4));
+    QV::RspInfoField ok{};
+    panel.positionsPage()->slotRespTradePosition(ok);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        emit panel.tab(2)->SigClicked();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        emit panel.tab(1)->SigClicked();
+        benchmark::DoNotOptimize(panel.grab());
+    }
+    state.SetLabel("positions tab shown again, 200 rows refilled, painted");
+}
+BENCHMARK(BM_TablePanelPositionsTab)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

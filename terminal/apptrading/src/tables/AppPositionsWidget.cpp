@@ -487,15 +487,19 @@ void AppPositionsWidget::fill()
     const QList<TradePositionNodeData> list = positionsCopy();
     if (list.isEmpty()) return;
     m_bAllRatesKnown = V::allRatesKnown(list);
+    // The rows are made at once and the table lays itself out once, not once per row.
+    const bool updates = m_pTable->updatesEnabled();
     m_pTable->setUpdatesEnabled(false);
+    int row = m_pTable->rowCount();
+    const int shown = static_cast<int>(std::count_if(list.begin(), list.end(),
+                                                     [](const TradePositionNodeData& p) { return p.secondFlag; }));
+    m_pTable->setRowCount(row + shown);
     for (const TradePositionNodeData& p : list) {
         if (!p.secondFlag) continue;
-        const int row = m_pTable->rowCount();
-        m_pTable->insertRow(row);
-        m_pTable->myUpdateGeometry();
-        writeRow(row, p);
+        writeRow(row++, p);
     }
-    m_pTable->setUpdatesEnabled(true);
+    m_pTable->myUpdateGeometry();
+    if (updates) m_pTable->setUpdatesEnabled(true);
 }
 
 void AppPositionsWidget::writeRow(int row, const TradePositionNodeData& p)
@@ -528,11 +532,12 @@ void AppPositionsWidget::writeRow(int row, const TradePositionNodeData& p)
     m_pTable->setItem(row, tableColumnOf(8), value);
     m_pTable->setItem(row, tableColumnOf(9), posItem(V::weightText(p, m_bAllRatesKnown), m_font, kPosRight));
 
-    auto* profitCell = new PositionInfoWidget;
+    // Made in the viewport, so the table need not move them over.
+    auto* profitCell = new PositionInfoWidget(m_pTable->viewport());
     profitCell->setValueColor(p.profit);
     profitCell->setText(V::profitText(p.profit, true));
     m_pTable->setCellWidget(row, tableColumnOf(4), profitCell);
-    auto* ratioCell = new PositionInfoWidget;
+    auto* ratioCell = new PositionInfoWidget(m_pTable->viewport());
     ratioCell->setValueColor(p.profitRatio);
     ratioCell->setText(V::ratioText(p.profitRatio));
     m_pTable->setCellWidget(row, tableColumnOf(5), ratioCell);
