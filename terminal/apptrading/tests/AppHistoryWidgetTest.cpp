@@ -13,10 +13,12 @@
 #include <SarvikChartLib/PRadioButton.h>
 #include <SharedGlobals/LTranslater.h>
 
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,6 +305,24 @@ TEST_F(AppHistoryPage, RowsOutOfViewGetTheirLabelsWhenScrolledIn)
     EXPECT_EQ(o->cellWidget(29, dealDir), nullptr);
     o->scrollToBottom();
     EXPECT_NE(o->cellWidget(29, dealDir), nullptr);
+}
+
+// The calendars are made when their edit is first used, and still show the weekend in the
+// weekdays' colours.
+TEST_F(AppHistoryPage, ACalendarMadeOnFirstUseShowsTheWeekendLikeWeekdays)
+{
+    QDateEdit* edits[] = {page->startDateEdit(), page->endDateEdit()};
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edits[0], &focus);
+    QTest::mousePress(edits[1], Qt::LeftButton, {}, QPoint(edits[1]->width() - 4, edits[1]->height() / 2));
+    for (QDateEdit* edit : edits) {
+        QCalendarWidget* calendar = edit->calendarWidget();
+        const QBrush weekday = calendar->weekdayTextFormat(Qt::Monday).foreground();
+        EXPECT_EQ(calendar->weekdayTextFormat(Qt::Saturday).foreground(), weekday);
+        EXPECT_EQ(calendar->weekdayTextFormat(Qt::Sunday).foreground(), weekday);
+    }
+    QTest::mouseRelease(edits[1], Qt::LeftButton, {}, QPoint(edits[1]->width() - 4, edits[1]->height() / 2));
+    if (QWidget* popup = edits[1]->calendarWidget()->window(); popup != page.get() && popup->isVisible()) popup->close();
 }
 
 TEST_F(AppHistoryPage, HeaderClicksSortTheWholeList)

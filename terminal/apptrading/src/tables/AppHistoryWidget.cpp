@@ -346,11 +346,7 @@ void AppHistoryWidget::initUi()
         edit->setMaximumDate(m_today);
         edit->setDate(date);
         edit->installEventFilter(keyFilter);
-        QCalendarWidget* calendar = edit->calendarWidget();
-        const QTextCharFormat weekday = calendar->weekdayTextFormat(Qt::Monday);
-        calendar->setWeekdayTextFormat(Qt::Saturday, weekday);
-        calendar->setWeekdayTextFormat(Qt::Sunday, weekday);
-        if (auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"))) year->installEventFilter(keyFilter);
+        edit->installEventFilter(this); // its calendar is made when the edit is first used
         edit->setObjectName(QStringLiteral("tradeDateEdit"));
         return edit;
     };
@@ -465,8 +461,26 @@ void AppHistoryWidget::hideEvent(QHideEvent* event)
     waitWidget_->hide();
 }
 
+// A calendar is the dearest part of the page and most sessions never open one: it is made
+// on the first press, key or focus of its edit, before the edit can open it.
+void AppHistoryWidget::prepareCalendar(QDateEdit* edit)
+{
+    if (edit->property("qvCalendarReady").toBool()) return;
+    edit->setProperty("qvCalendarReady", true);
+    QCalendarWidget* calendar = edit->calendarWidget();
+    const QTextCharFormat weekday = calendar->weekdayTextFormat(Qt::Monday);
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekday);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekday);
+    if (auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"))) year->installEventFilter(keyFilter);
+}
+
 bool AppHistoryWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == startDateEdit_ || watched == endDateEdit_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::FocusIn)
+            prepareCalendar(static_cast<QDateEdit*>(watched));
+    }
     if (watched == searchEdit_) {
         if (event->type() == QEvent::FocusIn)
             searchEdit_->setPlaceholderText(QString());
