@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -149,6 +150,7 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
     connect(m_pTable, &CustomTable::sigTableSort, this, &AppPositionsWidget::sortAndFill);
     connect(m_pTable, &QTableWidget::currentItemChanged, this,
             [this](QTableWidgetItem* current, QTableWidgetItem*) { onRowClicked(current); });
+    connect(m_pTable->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { addVisibleCellWidgets(); });
 
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
@@ -499,6 +501,7 @@ void AppPositionsWidget::fill()
         writeRow(row++, p);
     }
     m_pTable->myUpdateGeometry();
+    addVisibleCellWidgets();
     if (updates) m_pTable->setUpdatesEnabled(true);
 }
 
@@ -531,16 +534,41 @@ void AppPositionsWidget::writeRow(int row, const TradePositionNodeData& p)
     value->setData(kPosRawRole, p.marketValue);
     m_pTable->setItem(row, tableColumnOf(8), value);
     m_pTable->setItem(row, tableColumnOf(9), posItem(V::weightText(p, m_bAllRatesKnown), m_font, kPosRight));
+}
 
-    // Made in the viewport, so the table need not move them over.
-    auto* profitCell = new PositionInfoWidget(m_pTable->viewport());
-    profitCell->setValueColor(p.profit);
-    profitCell->setText(V::profitText(p.profit, true));
-    m_pTable->setCellWidget(row, tableColumnOf(4), profitCell);
-    auto* ratioCell = new PositionInfoWidget(m_pTable->viewport());
-    ratioCell->setValueColor(p.profitRatio);
-    ratioCell->setText(V::ratioText(p.profitRatio));
-    m_pTable->setCellWidget(row, tableColumnOf(5), ratioCell);
+// The profit cells are widgets, dear to make and to style: only the rows in view get theirs,
+// the others when they scroll into view, with the values the page holds then.
+void AppPositionsWidget::addVisibleCellWidgets()
+{
+    const int rows = m_pTable->rowCount();
+    if (rows <= 0) return;
+    int top = m_pTable->rowAt(0);
+    int bottom = m_pTable->rowAt(m_pTable->viewport()->height() - 1);
+    if (top < 0) top = 0;
+    if (bottom < 0 || bottom >= rows) bottom = rows - 1;
+    const int profitColumn = tableColumnOf(4);
+    const int ratioColumn = tableColumnOf(5);
+    QWidget* parent = m_pTable->viewport(); // made there, so the table need not move them over
+    for (int row = top; row <= bottom; ++row) {
+        if (m_pTable->cellWidget(row, profitColumn)) continue;
+        QTableWidgetItem* codeItem = m_pTable->item(row, tableColumnOf(0));
+        if (!codeItem) continue;
+        TradePositionNodeData p = codeItem->data(Qt::UserRole).value<TradePositionNodeData>();
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto it = m_positionIndex.constFind(V::positionKey(p.code, p.exchange));
+            if (it != m_positionIndex.constEnd() && it.value() >= 0 && it.value() < m_positions.size())
+                p = m_positions[it.value()];
+        }
+        auto* profitCell = new PositionInfoWidget(parent);
+        profitCell->setValueColor(p.profit);
+        profitCell->setText(V::profitText(p.profit, true));
+        m_pTable->setCellWidget(row, profitColumn, profitCell);
+        auto* ratioCell = new PositionInfoWidget(parent);
+        ratioCell->setValueColor(p.profitRatio);
+        ratioCell->setText(V::ratioText(p.profitRatio));
+        m_pTable->setCellWidget(row, ratioColumn, ratioCell);
+    }
 }
 
 void AppPositionsWidget::recePushPositionData(std::vector<Market::QuoteDef::NewSmallBasic>& rows)
@@ -666,6 +694,7 @@ void AppPositionsWidget::resizeEvent(QResizeEvent* event)
     const int h = m_pSearchEdit->height();
     m_pExportButton->setGeometry(width() - 88, 8, 80, h);
     m_pTable->setGeometry(1, h + 16, width() - 2, height() - (h + 16));
+    addVisibleCellWidgets(); // a taller table shows more rows
 }
 
 QString AppPositionsWidget::getSaveDirectory()
