@@ -1,5 +1,6 @@
-// The table host: building it (its title strip and the page on view), and the switch to the
-// history tab followed by a history answer of 1,000 records, both on the GUI thread.
+// The table host on the GUI thread: building it (its title strip and the page on view), the
+// switch to the history tab followed by a history answer of 1,000 records, and the switch back
+// to the positions tab with 200 positions.
 
 #include "BenchApplication.h"
 #include "AppHistoryWidget.h"
