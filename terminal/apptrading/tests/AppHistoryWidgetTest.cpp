@@ -6,16 +6,19 @@
 
 #include "AppHistoryWidget.h"
 #include "MyCellWidget.h"
+#include "TradeText.h"
 #include "WaitWidget.h"
 
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/PRadioButton.h>
 #include <SharedGlobals/LTranslater.h>
 
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,6 +252,77 @@ TEST_F(AppHistoryPage, MarketsAndCodeTextFilterAndPagesAddThirtyRowsAtATime)
         bar->setValue(bar->maximum());
         EXPECT_EQ(t->rowCount(), expected);
     }
+}
+
+// The status and direction labels are made for the rows in view; the others get theirs as
+// they scroll in, with the same texts and looks.
+TEST_F(AppHistoryPage, RowsOutOfViewGetTheirLabelsWhenScrolledIn)
+{
+    page->resize(1400, 260);
+    QCoreApplication::processEvents();
+    QList<AppEntrustResponseData_Node> rows;
+    for (int i = 0; i < 30; ++i) rows << order(QStringLiteral("%1").arg(i, 5, 10, QChar('0')), "HKEX", i);
+    rows[25].orderstatusval = QStringLiteral("7");
+    setRange({2024, 5, 1}, {2024, 5, 7});
+    searchOrders(rows);
+    CustomTable* t = page->entrustTable();
+    ASSERT_EQ(t->rowCount(), 30);
+    const int status = page->entrustColumnOf(2);
+    const int direction = page->entrustColumnOf(3);
+    const int lastInView = t->rowAt(t->viewport()->height() - 1);
+    ASSERT_GT(lastInView, 0);
+    ASSERT_LT(lastInView, 25) << "the page is short enough to leave rows out of view";
+    for (int r = 0; r <= lastInView; ++r) {
+        EXPECT_NE(t->cellWidget(r, status), nullptr) << r;
+        EXPECT_NE(t->cellWidget(r, direction), nullptr) << r;
+    }
+    EXPECT_EQ(t->cellWidget(29, status), nullptr);
+
+    t->scrollToItem(t->item(25, page->entrustColumnOf(0)));
+    auto* label = qobject_cast<MyCellWidget*>(t->cellWidget(25, status));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Filled"));
+    EXPECT_TRUE(label->isTipShown());
+    auto* dir = qobject_cast<MyCellWidget*>(t->cellWidget(25, direction));
+    ASSERT_NE(dir, nullptr);
+    EXPECT_EQ(dir->text(), getDirectionText(rows[25].dir));
+
+    // A taller page shows more rows, and they get their labels too.
+    t->scrollToTop();
+    page->resize(1400, 1200);
+    QCoreApplication::processEvents();
+    EXPECT_NE(t->cellWidget(29, status), nullptr);
+
+    clickRadio(page->typeRadio(1));
+    page->resize(1400, 260);
+    QCoreApplication::processEvents();
+    QList<AppHistoryOverResponseData_Node> deals;
+    for (int i = 0; i < 30; ++i) deals << deal(QStringLiteral("00700"), "HKEX", i);
+    answerDeals(deals);
+    CustomTable* o = page->overTable();
+    const int dealDir = page->overColumnOf(2);
+    EXPECT_NE(o->cellWidget(0, dealDir), nullptr);
+    EXPECT_EQ(o->cellWidget(29, dealDir), nullptr);
+    o->scrollToBottom();
+    EXPECT_NE(o->cellWidget(29, dealDir), nullptr);
+}
+
+// The calendars are made when their edit is first used, and still show the weekend in the
+// weekdays' colours.
+TEST_F(AppHistoryPage, ACalendarMadeOnFirstUseShowsTheWeekendLikeWeekdays)
+{
+    QDateEdit* edits[] = {page->startDateEdit(), page->endDateEdit()};
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edits[0], &focus);
+    QTest::mousePress(edits[1], Qt::LeftButton, {}, QPoint(edits[1]->width() - 4, edits[1]->height() / 2));
+    for (QDateEdit* edit : edits) {
+        QCalendarWidget* calendar = edit->calendarWidget();
+        const QBrush weekday = calendar->weekdayTextFormat(Qt::Monday).foreground();
+        EXPECT_EQ(calendar->weekdayTextFormat(Qt::Saturday).foreground(), weekday);
+        EXPECT_EQ(calendar->weekdayTextFormat(Qt::Sunday).foreground(), weekday);
+    }
+    QTest::mouseRelease(edits[1], Qt::LeftButton, {}, QPoint(edits[1]->width() - 4, edits[1]->height() / 2));
+    if (QWidget* popup = edits[1]->calendarWidget()->window(); popup != page.get() && popup->isVisible()) popup->close();
 }
 
 TEST_F(AppHistoryPage, HeaderClicksSortTheWholeList)

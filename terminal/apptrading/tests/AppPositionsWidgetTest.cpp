@@ -237,6 +237,32 @@ TEST_F(AppPositionsPage, ARowClickAnnouncesItsStockOnceWithQuantityAndCost)
     EXPECT_EQ(announced.size(), 2) << "after clearing the selection the same row announces again";
 }
 
+// The profit cells are made for the rows in view; the others get theirs as they scroll in,
+// with the values of that moment, not those of the last refill.
+TEST_F(AppPositionsPage, RowsOutOfViewGetTheirProfitCellsWithTodaysValues)
+{
+    page->resize(1200, 260);
+    QCoreApplication::processEvents();
+    QList<TradePositionNodeData> list;
+    for (int i = 0; i < 40; ++i) list << pos(QStringLiteral("%1").arg(i + 1, 5, 10, QChar('0')), 7, 100, 10, 10);
+    answer(list);
+    ASSERT_EQ(table()->rowCount(), 40);
+    const int lastInView = table()->rowAt(table()->viewport()->height() - 1);
+    ASSERT_GT(lastInView, 0);
+    ASSERT_LT(lastInView, 39);
+    for (int r = 0; r <= lastInView; ++r) EXPECT_NE(infoCell(r, 4), nullptr) << r;
+    EXPECT_EQ(infoCell(39, 4), nullptr);
+
+    const QString lastCode = table()->item(39, page->tableColumnOf(0))->data(Qt::UserRole + 1).toString();
+    std::vector<Market::QuoteDef::NewSmallBasic> rows{push(lastCode.toLatin1().constData(), 7, 12)};
+    page->recePushPositionData(rows);
+    page->onRefreshTimeout();
+    table()->scrollToBottom();
+    ASSERT_NE(infoCell(39, 4), nullptr);
+    EXPECT_EQ(infoCell(39, 4)->text(), QStringLiteral("+200.00"));
+    EXPECT_EQ(infoCell(39, 5)->text(), QStringLiteral("+20.00%"));
+}
+
 TEST_F(AppPositionsPage, PushedPricesShowOnTheNextTickWithTheTotals)
 {
     answer({pos(QStringLiteral("00700"), 7, 200, 10, 10), pos(QStringLiteral("AAPL"), 10, 10, 100, 100)});

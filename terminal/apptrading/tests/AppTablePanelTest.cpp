@@ -3,6 +3,8 @@
 // nothing behind, the history channel's own thread, and the panel frame it shares with the
 // other trading panels (raise, top highlight, the hub).
 
+#include "EntrustTestSupport.h"
+
 #include "AppHistoryWidget.h"
 #include "AppPositionsWidget.h"
 #include "AppTablePanel.h"
@@ -12,6 +14,7 @@
 
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/Border.h>
+#include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/MoveShrMag.h>
 #include <SarvikChartLib/PRadioButton.h>
 #include <SharedGlobals/LTranslater.h>
@@ -145,6 +148,46 @@ TEST_F(AppTablePanelHost, KeysAndMessagesChooseThePage)
     panel->receiveMessage(QVariant(QStringLiteral("not a number")));
     panel->receiveMessage(QVariant());
     EXPECT_EQ(panel->currentPage(), panel->entrustPage());
+}
+
+// The history and condition pages are made when first wanted; what they missed while not
+// there (the login messages, the channel's condition list) is theirs when they first show.
+TEST_F(AppTablePanelHost, PagesBuiltOnFirstShowTakeWhatTheyMissed)
+{
+    EXPECT_FALSE(panel->historyPageBuilt());
+    EXPECT_FALSE(panel->conditionPageBuilt());
+
+    panel->receiveMessage(message(4));
+    panel->receiveMessage(message(3)); // logged out before the history was ever shown
+    click(panel->tab(3));
+    ASSERT_TRUE(panel->historyPageBuilt());
+    AppHistoryWidget* history = panel->historyPage();
+    EXPECT_EQ(panel->currentPage(), history);
+    EXPECT_TRUE(visible(history));
+    EXPECT_FALSE(history->queryEnabled);
+    EXPECT_EQ(history->latestQuery(), 0) << "logged out, the page sends no query";
+    EXPECT_FALSE(panel->refreshButton()->isVisible());
+
+    OMSTradeChannelProbe::setConditions({entrusttest::condition(QStringLiteral("C1"), '0')});
+    panel->receiveMessage(message(4));
+    emit OMSTradeChannel::getInstance()->sigRespConditionList(QV::RspInfoField{});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->conditionPageBuilt());
+    click(panel->tab(4));
+    ASSERT_TRUE(panel->conditionPageBuilt());
+    EXPECT_EQ(panel->currentPage(), panel->conditionPage());
+    EXPECT_EQ(panel->conditionPage()->table()->rowCount(), 1) << "the list the channel holds";
+    EXPECT_TRUE(panel->orderWindowButton()->isVisible());
+
+    // Once there, the pages follow the messages as before.
+    panel->receiveMessage(message(3));
+    EXPECT_EQ(panel->conditionPage()->table()->rowCount(), 0);
+    panel->receiveMessage(message(4));
+    EXPECT_TRUE(history->queryEnabled);
+    click(panel->tab(3));
+    EXPECT_EQ(history->latestQuery(), 1);
+    EXPECT_TRUE(visible(history->waitWidget()));
+    OMSTradeChannelProbe::setConditions({});
 }
 
 TEST_F(AppTablePanelHost, RowStocksAndHubRecords)

@@ -126,6 +126,39 @@ void histSortRows(QList<Node>& rows, Qt::SortOrder order, Less less)
     }
 }
 
+// A page of rows goes in as one change: the rows are made at once, the table neither paints
+// nor lays itself out per row, and its geometry is brought up to date once at the end.
+class RowBatch {
+public:
+    RowBatch(CustomTable* table, int first, int last)
+        : m_table(table)
+        , m_updates(table->updatesEnabled())
+        , m_append(table->rowCount() == first)
+    {
+        if (m_updates) m_table->setUpdatesEnabled(false);
+        if (m_append) m_table->setRowCount(last);
+    }
+    ~RowBatch()
+    {
+        m_table->myUpdateGeometry();
+        if (m_updates) m_table->setUpdatesEnabled(true);
+    }
+    RowBatch(const RowBatch&) = delete;
+    RowBatch& operator=(const RowBatch&) = delete;
+
+    // The table row for display row `i`; a page that does not follow the rows shown is inserted.
+    int row(int i)
+    {
+        if (!m_append) m_table->insertRow(i);
+        return i;
+    }
+
+private:
+    CustomTable* m_table;
+    bool m_updates;
+    bool m_append;
+};
+
 } // namespace
 
 struct AppHistoryWidget::ExportGuard {
@@ -201,6 +234,7 @@ AppHistoryWidget::AppHistoryWidget(QWidget* parent)
         connect(table->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
                 [this, table, page = w.page, shown = w.shown](int value) {
                     if (value != 0 && value == table->verticalScrollBar()->maximum()) (this->*page)(*shown);
+                    addVisibleCellWidgets(table == entrustTable_ ? Entrust : Over);
                 });
         connect(table, &CustomTable::sigTableSort, this, w.refresh);
         const QString key = QString::fromLatin1(w.key);
@@ -312,11 +346,7 @@ void AppHistoryWidget::initUi()
         edit->setMaximumDate(m_today);
         edit->setDate(date);
         edit->installEventFilter(keyFilter);
-        QCalendarWidget* calendar = edit->calendarWidget();
-        const QTextCharFormat weekday = calendar->weekdayTextFormat(Qt::Monday);
-        calendar->setWeekdayTextFormat(Qt::Saturday, weekday);
-        calendar->setWeekdayTextFormat(Qt::Sunday, weekday);
-        if (auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"))) year->installEventFilter(keyFilter);
+        edit->installEventFilter(this); // its calendar is made when the edit is first used
         edit->setObjectName(QStringLiteral("tradeDateEdit"));
         return edit;
     };
@@ -422,6 +452,7 @@ void AppHistoryWidget::resizeEvent(QResizeEvent* event)
     entrustTable_->setGeometry(1, top, width() - 2, height() - top - 2);
     overTable_->setGeometry(1, top, width() - 2, height() - top - 2);
     waitWidget_->setGeometry(entrustTable_->geometry());
+    addVisibleCellWidgets(currentView); // a taller table shows more rows
 }
 
 void AppHistoryWidget::hideEvent(QHideEvent* event)
@@ -430,8 +461,26 @@ void AppHistoryWidget::hideEvent(QHideEvent* event)
     waitWidget_->hide();
 }
 
+// A calendar is the dearest part of the page and most sessions never open one: it is made
+// on the first press, key or focus of its edit, before the edit can open it.
+void AppHistoryWidget::prepareCalendar(QDateEdit* edit)
+{
+    if (edit->property("qvCalendarReady").toBool()) return;
+    edit->setProperty("qvCalendarReady", true);
+    QCalendarWidget* calendar = edit->calendarWidget();
+    const QTextCharFormat weekday = calendar->weekdayTextFormat(Qt::Monday);
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekday);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekday);
+    if (auto* year = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"))) year->installEventFilter(keyFilter);
+}
+
 bool AppHistoryWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == startDateEdit_ || watched == endDateEdit_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::FocusIn)
+            prepareCalendar(static_cast<QDateEdit*>(watched));
+    }
     if (watched == searchEdit_) {
         if (event->type() == QEvent::FocusIn)
             searchEdit_->setPlaceholderText(QString());
@@ -873,8 +922,12 @@ void AppHistoryWidget::loadEntrustPage(int page)
     const int first = page * kPageRows;
     const int last = std::min(first + kPageRows, static_cast<int>(entrustRows.size()));
     if (first >= last) return;
-    for (int i = first; i < last; ++i) addEntrustRow(i, entrustRows[i]);
+    {
+        RowBatch batch(entrustTable_, first, last);
+        for (int i = first; i < last; ++i) addEntrustRow(batch.row(i), entrustRows[i]);
+    }
     ++entrustPagesShown;
+    addVisibleCellWidgets(Entrust);
 }
 
 void AppHistoryWidget::loadOverPage(int page)
@@ -882,15 +935,17 @@ void AppHistoryWidget::loadOverPage(int page)
     const int first = page * kPageRows;
     const int last = std::min(first + kPageRows, static_cast<int>(overRows.size()));
     if (first >= last) return;
-    for (int i = first; i < last; ++i) addOverRow(i, overRows[i]);
+    {
+        RowBatch batch(overTable_, first, last);
+        for (int i = first; i < last; ++i) addOverRow(batch.row(i), overRows[i]);
+    }
     ++overPagesShown;
+    addVisibleCellWidgets(Over);
 }
 
 void AppHistoryWidget::addEntrustRow(int row, const AppEntrustResponseData_Node& record)
 {
     CustomTable* t = entrustTable_;
-    t->insertRow(row);
-    t->myUpdateGeometry();
     const int exchange = Utility::webExChangeToInt(record.stock_info.exchange);
     const Market::Quote::InstrumentKey key = Utility::convertKey(record.stock_info.code, exchange);
     auto put = [&](int design, QTableWidgetItem* item) { t->setItem(row, entrustColumnOf(design), item); };
@@ -903,15 +958,9 @@ void AppHistoryWidget::addEntrustRow(int row, const AppEntrustResponseData_Node&
     put(0, code);
     put(1, histItem(record.stock_info.name, font, kHistLeft));
     put(2, new QTableWidgetItem);
-    MyCellWidget* status =
-        histCellLabel(record.orderstatus, getOrderStateStyleName(record.orderstatusval.trimmed().toInt()), font, this);
-    if (record.orderstatusval == QLatin1String("7")) status->setShowTip(true);
-    if (!record.errormsg.isEmpty()) status->setToolTip(QStringLiteral("<p>%1</p>").arg(record.errormsg.toHtmlEscaped()));
-    t->setCellWidget(row, entrustColumnOf(2), status);
     auto* dirItem = new QTableWidgetItem;
     dirItem->setData(kHistRawRole, record.dir);
     put(3, dirItem);
-    t->setCellWidget(row, entrustColumnOf(3), histCellLabel(getDirectionText(record.dir), QString(), font, this));
     auto* price = histItem(Utility::doubleToString(record.orderprice, Utility::getEntrustPrec(key, record.orderprice)),
                            font, kHistRight);
     price->setData(kHistRawRole, record.orderprice);
@@ -937,8 +986,6 @@ void AppHistoryWidget::addEntrustRow(int row, const AppEntrustResponseData_Node&
 void AppHistoryWidget::addOverRow(int row, const AppHistoryOverResponseData_Node& record)
 {
     CustomTable* t = overTable_;
-    t->insertRow(row);
-    t->myUpdateGeometry();
     const int exchange = Utility::webExChangeToInt(record.stock_info.exchange);
     auto put = [&](int design, QTableWidgetItem* item) { t->setItem(row, overColumnOf(design), item); };
 
@@ -952,8 +999,6 @@ void AppHistoryWidget::addOverRow(int row, const AppHistoryOverResponseData_Node
     auto* dirItem = new QTableWidgetItem;
     dirItem->setData(kHistRawRole, record.dir);
     put(2, dirItem);
-    t->setCellWidget(row, overColumnOf(2),
-                     histCellLabel(getDirectionText(record.dir), getDirectionColorName(0, record.dir), font, this));
     auto* price = histItem(QString::number(record.match_price, 'f', 4), font, kHistRight);
     price->setData(kHistRawRole, record.match_price);
     put(3, price);
@@ -967,6 +1012,42 @@ void AppHistoryWidget::addOverRow(int row, const AppHistoryOverResponseData_Node
     put(7, histItem(record.exchange_date, font, kHistRight));
     put(8, histItem(record.depute_seq, font, kHistRight));
     put(9, histItem(record.order_seq, font, kHistRight));
+}
+
+// The status and direction labels are widgets, dear to make and to style: only the rows in
+// view get theirs, the others when they scroll into view.
+void AppHistoryWidget::addVisibleCellWidgets(int view)
+{
+    const bool entrust = view == Entrust;
+    if (!entrust && view != Over) return;
+    CustomTable* t = entrust ? entrustTable_ : overTable_;
+    const int rows = std::min(t->rowCount(), static_cast<int>(entrust ? entrustRows.size() : overRows.size()));
+    if (rows <= 0) return;
+    int top = t->rowAt(0);
+    int bottom = t->rowAt(t->viewport()->height() - 1);
+    if (top < 0) top = 0;
+    if (bottom < 0 || bottom >= rows) bottom = rows - 1;
+    QWidget* parent = t->viewport(); // made there, so the table need not move them over
+    for (int row = top; row <= bottom; ++row) {
+        if (entrust) {
+            const int statusColumn = entrustColumnOf(2);
+            if (t->cellWidget(row, statusColumn)) continue;
+            const AppEntrustResponseData_Node& record = entrustRows[row];
+            MyCellWidget* status = histCellLabel(
+                record.orderstatus, getOrderStateStyleName(record.orderstatusval.trimmed().toInt()), font, parent);
+            if (record.orderstatusval == QLatin1String("7")) status->setShowTip(true);
+            if (!record.errormsg.isEmpty())
+                status->setToolTip(QStringLiteral("<p>%1</p>").arg(record.errormsg.toHtmlEscaped()));
+            t->setCellWidget(row, statusColumn, status);
+            t->setCellWidget(row, entrustColumnOf(3), histCellLabel(getDirectionText(record.dir), QString(), font, parent));
+        } else {
+            const int dirColumn = overColumnOf(2);
+            if (t->cellWidget(row, dirColumn)) continue;
+            const AppHistoryOverResponseData_Node& record = overRows[row];
+            t->setCellWidget(row, dirColumn,
+                             histCellLabel(getDirectionText(record.dir), getDirectionColorName(0, record.dir), font, parent));
+        }
+    }
 }
 
 void AppHistoryWidget::onItemClicked(QTableWidgetItem* item, CustomTable* table, TableHeaderOrder* order)

@@ -159,6 +159,8 @@ private:
     void loadOverPage(int page);
     void addEntrustRow(int row, const AppEntrustResponseData_Node& record);
     void addOverRow(int row, const AppHistoryOverResponseData_Node& record);
+    void addVisibleCellWidgets(int view);
+    void prepareCalendar(QDateEdit* edit);
     void onItemClicked(QTableWidgetItem* item, CustomTable* table, TableHeaderOrder* order);
     void selectStock(const QString& code, int exchange);
     void slotSearchTextChanged(const QString& text);

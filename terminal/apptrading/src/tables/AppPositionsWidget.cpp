@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -149,6 +150,7 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
     connect(m_pTable, &CustomTable::sigTableSort, this, &AppPositionsWidget::sortAndFill);
     connect(m_pTable, &QTableWidget::currentItemChanged, this,
             [this](QTableWidgetItem* current, QTableWidgetItem*) { onRowClicked(current); });
+    connect(m_pTable->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { addVisibleCellWidgets(); });
 
     {
         QSettings ini(iniPath(), QSettings::IniFormat);
@@ -487,15 +489,20 @@ void AppPositionsWidget::fill()
     const QList<TradePositionNodeData> list = positionsCopy();
     if (list.isEmpty()) return;
     m_bAllRatesKnown = V::allRatesKnown(list);
+    // The rows are made at once and the table lays itself out once, not once per row.
+    const bool updates = m_pTable->updatesEnabled();
     m_pTable->setUpdatesEnabled(false);
+    int row = m_pTable->rowCount();
+    const int shown = static_cast<int>(std::count_if(list.begin(), list.end(),
+                                                     [](const TradePositionNodeData& p) { return p.secondFlag; }));
+    m_pTable->setRowCount(row + shown);
     for (const TradePositionNodeData& p : list) {
         if (!p.secondFlag) continue;
-        const int row = m_pTable->rowCount();
-        m_pTable->insertRow(row);
-        m_pTable->myUpdateGeometry();
-        writeRow(row, p);
+        writeRow(row++, p);
     }
-    m_pTable->setUpdatesEnabled(true);
+    m_pTable->myUpdateGeometry();
+    addVisibleCellWidgets();
+    if (updates) m_pTable->setUpdatesEnabled(true);
 }
 
 void AppPositionsWidget::writeRow(int row, const TradePositionNodeData& p)
@@ -527,15 +534,41 @@ void AppPositionsWidget::writeRow(int row, const TradePositionNodeData& p)
     value->setData(kPosRawRole, p.marketValue);
     m_pTable->setItem(row, tableColumnOf(8), value);
     m_pTable->setItem(row, tableColumnOf(9), posItem(V::weightText(p, m_bAllRatesKnown), m_font, kPosRight));
+}
 
-    auto* profitCell = new PositionInfoWidget;
-    profitCell->setValueColor(p.profit);
-    profitCell->setText(V::profitText(p.profit, true));
-    m_pTable->setCellWidget(row, tableColumnOf(4), profitCell);
-    auto* ratioCell = new PositionInfoWidget;
-    ratioCell->setValueColor(p.profitRatio);
-    ratioCell->setText(V::ratioText(p.profitRatio));
-    m_pTable->setCellWidget(row, tableColumnOf(5), ratioCell);
+// The profit cells are widgets, dear to make and to style: only the rows in view get theirs,
+// the others when they scroll into view, with the values the page holds then.
+void AppPositionsWidget::addVisibleCellWidgets()
+{
+    const int rows = m_pTable->rowCount();
+    if (rows <= 0) return;
+    int top = m_pTable->rowAt(0);
+    int bottom = m_pTable->rowAt(m_pTable->viewport()->height() - 1);
+    if (top < 0) top = 0;
+    if (bottom < 0 || bottom >= rows) bottom = rows - 1;
+    const int profitColumn = tableColumnOf(4);
+    const int ratioColumn = tableColumnOf(5);
+    QWidget* parent = m_pTable->viewport(); // made there, so the table need not move them over
+    for (int row = top; row <= bottom; ++row) {
+        if (m_pTable->cellWidget(row, profitColumn)) continue;
+        QTableWidgetItem* codeItem = m_pTable->item(row, tableColumnOf(0));
+        if (!codeItem) continue;
+        TradePositionNodeData p = codeItem->data(Qt::UserRole).value<TradePositionNodeData>();
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto it = m_positionIndex.constFind(V::positionKey(p.code, p.exchange));
+            if (it != m_positionIndex.constEnd() && it.value() >= 0 && it.value() < m_positions.size())
+                p = m_positions[it.value()];
+        }
+        auto* profitCell = new PositionInfoWidget(parent);
+        profitCell->setValueColor(p.profit);
+        profitCell->setText(V::profitText(p.profit, true));
+        m_pTable->setCellWidget(row, profitColumn, profitCell);
+        auto* ratioCell = new PositionInfoWidget(parent);
+        ratioCell->setValueColor(p.profitRatio);
+        ratioCell->setText(V::ratioText(p.profitRatio));
+        m_pTable->setCellWidget(row, ratioColumn, ratioCell);
+    }
 }
 
 void AppPositionsWidget::recePushPositionData(std::vector<Market::QuoteDef::NewSmallBasic>& rows)
@@ -661,6 +694,7 @@ void AppPositionsWidget::resizeEvent(QResizeEvent* event)
     const int h = m_pSearchEdit->height();
     m_pExportButton->setGeometry(width() - 88, 8, 80, h);
     m_pTable->setGeometry(1, h + 16, width() - 2, height() - (h + 16));
+    addVisibleCellWidgets(); // a taller table shows more rows
 }
 
 QString AppPositionsWidget::getSaveDirectory()

@@ -122,6 +122,7 @@ private:
     void sortAndFill();
     void fill();
     void writeRow(int row, const TradePositionNodeData& p);
+    void addVisibleCellWidgets();
     void updateLiveCells();
     void onRowClicked(QTableWidgetItem* item);
     void slotBtnOutExeclClicked(bool _flag);

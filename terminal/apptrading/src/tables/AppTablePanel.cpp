@@ -101,8 +101,7 @@ AppTablePanel::AppTablePanel(QWidget* parent)
     m_pPositionsPage->hide();
     connect(m_pPositionsPage, &AppPositionsWidget::sigPositionDoubleClick, this, &AppTablePanel::rowStock);
 
-    m_pHistoryPage = new AppHistoryWidget(this);
-    m_pHistoryPage->hide();
+    // The hidden history controls stay with the host; they reach the history page once it exists.
     m_pHistoryEntrustRadio = new QRadioButton(LTranslater::getTranstext(503), this);
     m_pHistoryOverRadio = new QRadioButton(LTranslater::getTranstext(283), this);
     m_pHistoryEntrustRadio->setObjectName(QStringLiteral("trade"));
@@ -115,26 +114,69 @@ AppTablePanel::AppTablePanel(QWidget* parent)
     m_pSearchEdit->setPlaceholderText(LTranslater::getTranstext(479));
     m_pSearchEdit->installEventFilter(m_pKeyFilter);
     m_pSearchBtn = new QPushButton(LTranslater::getTranstext(522), this);
-    connect(m_pHistoryTypeGroup, &QButtonGroup::idToggled, m_pHistoryPage,
-            &AppHistoryWidget::slotHistoryTypeToggled);
-    connect(m_pSearchBtn, &QPushButton::clicked, this, [this] { m_pHistoryPage->setSearchText(m_pSearchEdit->text()); });
+    connect(m_pHistoryTypeGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (m_pHistoryPage) m_pHistoryPage->slotHistoryTypeToggled(id, on);
+    });
+    connect(m_pSearchBtn, &QPushButton::clicked, this, [this] { historyPage()->setSearchText(m_pSearchEdit->text()); });
     for (QWidget* w : std::initializer_list<QWidget*>{m_pHistoryEntrustRadio, m_pHistoryOverRadio, m_pSearchEdit, m_pSearchBtn})
         w->hide();
-    connect(m_pHistoryPage, &AppHistoryWidget::sigHistoryClick, this, &AppTablePanel::rowStock);
-    connect(m_pHistoryPage, &AppTableBaseWidget::sigUnLockTrade, this, &AppTablePanel::sigUnLockTrade);
-
-    m_pConditionPage = new AppConditionWidget(this);
-    m_pConditionPage->hide();
-    connect(m_pConditionPage, &AppConditionWidget::sigConditionClick, this, &AppTablePanel::rowStock);
-    connect(m_pConditionPage, &AppConditionWidget::sigLogin, this, &AppTablePanel::sigUnLockTrade);
-    connect(m_pConditionPage, &AppTableBaseWidget::sigUnLockTrade, this, &AppTablePanel::sigUnLockTrade);
-    connect(m_pConditionPage, QOverload<StockSearch, bool>::of(&AppConditionWidget::sigShowStockLoan), this,
-            QOverload<StockSearch, bool>::of(&AppTablePanel::sigShowStockLoan));
 
     m_pCurrentTab = m_pPositionsTab;
     m_pPositionsTab->SetClicked(true);
     switchPage(m_pPositionsPage);
     updateHeaderButtons();
+
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnConTable, this, &AppTablePanel::conditionNotice,
+            Qt::QueuedConnection);
+    connect(m_pPositionsPage, &AppPositionsWidget::sigSendPosiTotalAsset, this, &AppTablePanel::sigSendPosiTAsset);
+    connect(this, &AppTablePanel::sigRefreshAssets, this, [] {
+        QtConcurrent::run(QThreadPool::globalInstance(), [] { OMSTradeChannel::getInstance()->reqAssets(); });
+    });
+
+    m_pChannelThread->start(QThread::InheritPriority);
+
+    auto* layout = new QHBoxLayout(titleBar());
+    layout->setContentsMargins(3, 2, 6, 2);
+    layout->addSpacing(5);
+    layout->addWidget(m_pPositionsTab);
+    layout->addSpacing(5);
+    layout->addWidget(m_pEntrustTab);
+    layout->addSpacing(5);
+    layout->addWidget(m_pHistoryTab);
+    layout->addSpacing(5);
+    layout->addWidget(m_pConditionTab);
+    layout->addStretch();
+    layout->addWidget(m_pRefreshBtn);
+    layout->addSpacing(5);
+    layout->addWidget(m_pOrderWindowBtn);
+
+    // The pages share the frame's content cell below the title strip; only the shown one counts.
+    for (QWidget* page : std::initializer_list<QWidget*>{m_pPositionsPage, m_pEntrustPage})
+        gridLayout()->addWidget(page, 1, 0);
+    gridLayout()->setRowStretch(1, 1);
+}
+
+AppHistoryWidget* AppTablePanel::historyPage()
+{
+    if (!m_pHistoryPage) buildHistoryPage();
+    return m_pHistoryPage;
+}
+
+AppConditionWidget* AppTablePanel::conditionPage()
+{
+    if (!m_pConditionPage) buildConditionPage();
+    return m_pConditionPage;
+}
+
+// Most sessions never open the history: its page (two tables, two calendars) is built when it
+// is first wanted, with the login state the host has kept for it.
+void AppTablePanel::buildHistoryPage()
+{
+    m_pHistoryPage = new AppHistoryWidget(this);
+    m_pHistoryPage->hide();
+    m_pHistoryPage->queryEnabled = m_bHistoryQueryEnabled;
+    connect(m_pHistoryPage, &AppHistoryWidget::sigHistoryClick, this, &AppTablePanel::rowStock);
+    connect(m_pHistoryPage, &AppTableBaseWidget::sigUnLockTrade, this, &AppTablePanel::sigUnLockTrade);
 
     // History queries run on the channel's thread. Each call carries the number of the query
     // it answers, and a failed request reports back too, so the page can drop an answer that
@@ -169,34 +211,25 @@ AppTablePanel::AppTablePanel(QWidget* parent)
             }, Qt::QueuedConnection);
         }, Qt::QueuedConnection);
     });
-    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnConTable, this, &AppTablePanel::conditionNotice,
-            Qt::QueuedConnection);
-    connect(m_pPositionsPage, &AppPositionsWidget::sigSendPosiTotalAsset, this, &AppTablePanel::sigSendPosiTAsset);
-    connect(this, &AppTablePanel::sigRefreshAssets, this, [] {
-        QtConcurrent::run(QThreadPool::globalInstance(), [] { OMSTradeChannel::getInstance()->reqAssets(); });
-    });
+    gridLayout()->addWidget(m_pHistoryPage, 1, 0);
+}
 
-    m_pChannelThread->start(QThread::InheritPriority);
-
-    auto* layout = new QHBoxLayout(titleBar());
-    layout->setContentsMargins(3, 2, 6, 2);
-    layout->addSpacing(5);
-    layout->addWidget(m_pPositionsTab);
-    layout->addSpacing(5);
-    layout->addWidget(m_pEntrustTab);
-    layout->addSpacing(5);
-    layout->addWidget(m_pHistoryTab);
-    layout->addSpacing(5);
-    layout->addWidget(m_pConditionTab);
-    layout->addStretch();
-    layout->addWidget(m_pRefreshBtn);
-    layout->addSpacing(5);
-    layout->addWidget(m_pOrderWindowBtn);
-
-    // The pages share the frame's content cell below the title strip; only the shown one counts.
-    for (QWidget* page : std::initializer_list<QWidget*>{m_pPositionsPage, m_pEntrustPage, m_pHistoryPage, m_pConditionPage})
-        gridLayout()->addWidget(page, 1, 0);
-    gridLayout()->setRowStretch(1, 1);
+// Built on first use like the history; it takes the channel's current list, which it would
+// otherwise have followed while hidden.
+void AppTablePanel::buildConditionPage()
+{
+    m_pConditionPage = new AppConditionWidget(this);
+    m_pConditionPage->hide();
+    connect(m_pConditionPage, &AppConditionWidget::sigConditionClick, this, &AppTablePanel::rowStock);
+    connect(m_pConditionPage, &AppConditionWidget::sigLogin, this, &AppTablePanel::sigUnLockTrade);
+    connect(m_pConditionPage, &AppTableBaseWidget::sigUnLockTrade, this, &AppTablePanel::sigUnLockTrade);
+    connect(m_pConditionPage, QOverload<StockSearch, bool>::of(&AppConditionWidget::sigShowStockLoan), this,
+            QOverload<StockSearch, bool>::of(&AppTablePanel::sigShowStockLoan));
+    if (m_bTradeLogin) {
+        m_pConditionPage->setTradeLogin(true);
+        m_pConditionPage->slotReload();
+    }
+    gridLayout()->addWidget(m_pConditionPage, 1, 0);
 }
 
 AppTablePanel::~AppTablePanel()
@@ -224,12 +257,12 @@ PRadioButton* AppTablePanel::tab(int number) const
     }
 }
 
-AppTableBaseWidget* AppTablePanel::pageOfTab(PRadioButton* tab) const
+AppTableBaseWidget* AppTablePanel::pageOfTab(PRadioButton* tab)
 {
     if (tab == m_pPositionsTab) return m_pPositionsPage;
     if (tab == m_pEntrustTab) return m_pEntrustPage;
-    if (tab == m_pHistoryTab) return m_pHistoryPage;
-    if (tab == m_pConditionTab) return m_pConditionPage;
+    if (tab == m_pHistoryTab) return historyPage();
+    if (tab == m_pConditionTab) return conditionPage();
     return nullptr;
 }
 
@@ -332,7 +365,7 @@ void AppTablePanel::openOrderWindow()
     connect(window, &TradeWidget::sigShowStockLoan, this, QOverload<StockSearch, bool>::of(&AppTablePanel::sigShowStockLoan));
     connect(window, &MoreTradePanel::sigHided, this, [this, window] {
         window->close();
-        if (m_pConditionPage) switchPage(m_pConditionPage, false);
+        switchPage(conditionPage(), false);
     });
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
@@ -363,15 +396,20 @@ void AppTablePanel::dropAccountData()
     m_pPositionsPage->setTradeLogin(false);
     m_pPositionsPage->clearTableData();
     m_pPositionsPage->clearData();
-    m_pHistoryPage->queryEnabled = false;
-    m_pHistoryPage->clearTableData();
-    m_pHistoryPage->clearTables();
+    m_bHistoryQueryEnabled = false;
+    if (m_pHistoryPage) {
+        m_pHistoryPage->queryEnabled = false;
+        m_pHistoryPage->clearTableData();
+        m_pHistoryPage->clearTables();
+    }
     m_pEntrustPage->setTradeLogin(false);
     m_pEntrustPage->clearTableData();
     m_pEntrustPage->clearData();
-    m_pConditionPage->setTradeLogin(false);
-    m_pConditionPage->clearTableData();
-    m_pConditionPage->clearData();
+    if (m_pConditionPage) {
+        m_pConditionPage->setTradeLogin(false);
+        m_pConditionPage->clearTableData();
+        m_pConditionPage->clearData();
+    }
     // The assets panel must not keep the totals of an account that left.
     emit sigSendPosiTAsset(0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
@@ -400,16 +438,17 @@ void AppTablePanel::receiveMessage(const QVariant& message)
         m_loggedAccount = account;
         m_pEntrustPage->setTradeLogin(true);
         m_pPositionsPage->setTradeLogin(true);
-        m_pHistoryPage->queryEnabled = true;
-        m_pConditionPage->setTradeLogin(true);
+        m_bHistoryQueryEnabled = true;
+        if (m_pHistoryPage) m_pHistoryPage->queryEnabled = true;
+        if (m_pConditionPage) m_pConditionPage->setTradeLogin(true);
         m_bTradeLogin = true;
         updateHeaderButtons();
         break;
     }
     case 5:
-        if (m_pCurrentPage != m_pConditionPage) {
+        if (!m_pConditionPage || m_pCurrentPage != m_pConditionPage) {
             if (m_pCurrentTab != m_pConditionTab) markTab(m_pConditionTab);
-            switchPage(m_pConditionPage);
+            switchPage(conditionPage());
         }
         m_pConditionPage->selectFirstFilter();
         break;
@@ -443,9 +482,9 @@ void AppTablePanel::reSetSize()
     for (PRadioButton* t : {m_pPositionsTab, m_pEntrustTab, m_pHistoryTab, m_pConditionTab}) t->ReSetFixedSize(s);
     m_pPositionsPage->reSetSize();
     m_pEntrustPage->reSetSize();
-    m_pHistoryPage->reSetSize();
+    if (m_pHistoryPage) m_pHistoryPage->reSetSize();
     const double rate = ScreensDpi::getInstance().getRealRate();
     m_pOrderWindowBtn->setFixedSize(static_cast<int>(80 * rate), static_cast<int>(22 * rate));
     m_pOrderWindowBtn->setStyleSheet(QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize()));
-    m_pConditionPage->reSetSize();
+    if (m_pConditionPage) m_pConditionPage->reSetSize();
 }

@@ -55,9 +55,12 @@ public:
 
     // For the trading page's tests.
     AppPositionsWidget* positionsPage() const { return m_pPositionsPage; }
-    AppHistoryWidget* historyPage() const { return m_pHistoryPage; }
+    // The history and condition pages are built on first use (their tab's first show, or here).
+    AppHistoryWidget* historyPage();
     AppEntrustWidget* entrustPage() const { return m_pEntrustPage; }
-    AppConditionWidget* conditionPage() const { return m_pConditionPage; }
+    AppConditionWidget* conditionPage();
+    bool historyPageBuilt() const { return m_pHistoryPage != nullptr; }
+    bool conditionPageBuilt() const { return m_pConditionPage != nullptr; }
     AppTableBaseWidget* currentPage() const { return m_pCurrentPage; }
     PRadioButton* tab(int number) const;
     PRadioButton* currentTab() const { return m_pCurrentTab; }
@@ -90,9 +93,13 @@ private:
     void rowStock(StockSearch& stock);
     void conditionNotice(const QString& text);
     void dropAccountData();
-    AppTableBaseWidget* pageOfTab(PRadioButton* tab) const;
+    AppTableBaseWidget* pageOfTab(PRadioButton* tab);
+    void buildHistoryPage();
+    void buildConditionPage();
 
     bool m_bTradeLogin = false;
+    // What a history page built later starts with; the login messages keep it.
+    bool m_bHistoryQueryEnabled = true;
     ShieldSpritKeyFilter* m_pKeyFilter = nullptr;
     QPushButton* m_pOrderWindowBtn = nullptr;
     StockSearch m_currentStock;
