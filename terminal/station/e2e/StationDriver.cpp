@@ -247,17 +247,23 @@ private:
         }
     }
 
-    void buildLogin(const QString& scenario)
+    // The user agreement, the login dialog and the account typed in, its picture first.
+    void addLoginSteps(const QString& readyStep, const QString& typeStep, const QString& picture)
     {
         m_steps.push_back({QStringLiteral("user agreement"), [this] { return agreement(); }, 120000, true});
-        m_steps.push_back({QStringLiteral("login dialog ready"), [this] { return loginReady(); }, 120000, true});
-        m_steps.push_back({QStringLiteral("type the account"), [this] {
+        m_steps.push_back({readyStep, [this] { return loginReady(); }, 120000, true});
+        m_steps.push_back({typeStep, [this, picture] {
                                SarvikLoglinDilog* d = loginDialog();
-                               shot(d, QStringLiteral("e2e-login"));
+                               shot(d, picture);
                                typeAccount(d);
                                return true;
                            },
                            1000, true});
+    }
+
+    void buildLogin(const QString& scenario)
+    {
+        addLoginSteps(QStringLiteral("login dialog ready"), QStringLiteral("type the account"), QStringLiteral("e2e-login"));
         addMainWindowSteps(scenario == QStringLiteral("tour") ? QStringLiteral("e2e-main")
                                                               : QStringLiteral("e2e-main-%1").arg(scenario));
         if (scenario == QStringLiteral("idle")) return;
@@ -1548,15 +1554,8 @@ private:
         m_password = QString::fromLocal8Bit(qgetenv("QV_E2E_OTHER_PASSWORD"));
         m_otherFunds = QString::fromLocal8Bit(qgetenv("QV_E2E_OTHER_FUNDS"));
         m_loginPicture = QStringLiteral("e2e-trading-other-login");
-        m_steps.push_back({QStringLiteral("user agreement"), [this] { return agreement(); }, 120000, true});
-        m_steps.push_back({QStringLiteral("login dialog after the restart"), [this] { return loginReady(); }, 120000, true});
-        m_steps.push_back({QStringLiteral("type the other account"), [this] {
-                               SarvikLoglinDilog* d = loginDialog();
-                               shot(d, QStringLiteral("e2e-login-other"));
-                               typeAccount(d);
-                               return true;
-                           },
-                           1000, true});
+        addLoginSteps(QStringLiteral("login dialog after the restart"), QStringLiteral("type the other account"),
+                      QStringLiteral("e2e-login-other"));
         addMainWindowSteps(QStringLiteral("e2e-main-other"));
         add("open the trading page", [this] { return openTradingPage(); });
         add("nothing listed before the trade login", [this] {

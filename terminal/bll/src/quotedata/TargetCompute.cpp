@@ -235,17 +235,7 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
             SeriesOut values(bars, axis, range);
             double G = 0, A = 0;
             for (std::size_t i = 1; i < n; ++i) {
-                // The change is taken at the feed's single precision, as the bars hold it.
-                const double d = double(float(bars[i].close - bars[i - 1].close));
-                const double gain = d > 0 ? d : 0.0;
-                const double move = std::fabs(d);
-                if (i == 1) {
-                    G = gain;
-                    A = move;
-                } else {
-                    G = (G * (N - 1) + gain) / N;
-                    A = (A * (N - 1) + move) / N;
-                }
+                rsiStep(G, A, bars[i].close, bars[i - 1].close, i, N);
                 if (A > 1e-6 && range.keeps(i, bars)) values.put(i, G / A * 100);
             }
             out.append(targetSeries("RSI", arg, decimals, values.take(), 1));

@@ -266,16 +266,7 @@ void TargetSeriesCache::Entry::computeFrom(TargetTypeEnum kind, std::size_t p)
                 A = stateAt(begin - 1)[2 * a + 1];
             }
             for (std::size_t i = begin; i < n; ++i) {
-                const double d = double(float(bars[i].close - bars[i - 1].close));
-                const double gain = d > 0 ? d : 0.0;
-                const double move = std::fabs(d);
-                if (i == 1) {
-                    G = gain;
-                    A = move;
-                } else {
-                    G = (G * (N - 1) + gain) / N;
-                    A = (A * (N - 1) + move) / N;
-                }
+                rsiStep(G, A, bars[i].close, bars[i - 1].close, i, N);
                 stateAt(i)[2 * a] = G;
                 stateAt(i)[2 * a + 1] = A;
                 if (A > 1e-6) line.set(i, G / A * 100);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -28,6 +29,22 @@ bool sameBits(const T& a, const T& b)
 inline int atLeastOne(int n)
 {
     return n < 1 ? 1 : n;
+}
+
+// One step of RSI's smoothed gain G and smoothed move A at bar i (from 1) over N bars. The
+// change is taken at the feed's single precision, as the bars hold it.
+inline void rsiStep(double& G, double& A, float close, float previousClose, std::size_t i, int N)
+{
+    const double d = double(float(close - previousClose));
+    const double gain = d > 0 ? d : 0.0;
+    const double move = std::fabs(d);
+    if (i == 1) {
+        G = gain;
+        A = move;
+    } else {
+        G = (G * (N - 1) + gain) / N;
+        A = (A * (N - 1) + move) / N;
+    }
 }
 
 // Which bars of the series are shown. Bars come in time order, so the shown ones are a run
