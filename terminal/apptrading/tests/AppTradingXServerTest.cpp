@@ -18,7 +18,7 @@ TEST(TradingPanelsUnderXServer, BackendAndSkinSuitesPassOnXcb)
     env.insert("QV_APPTRADING_CHILD", "1");
     env.insert("QV_APPTRADING_PICTURES", "xvfb_");
     const QString suites = QStringLiteral(
-        "EntrustDayBackend.*:OrderPageShots.*:ConditionPage.*:MiniTicketBackend.*:Screenshots.*");
+        "EntrustDayBackend.*:EntrustBackend.*:OrderPageShots.*:ConditionPage.*:MiniTicketBackend.*:Screenshots.*");
     const auto r = x.run(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + suites}, env,
                          280000);
     ASSERT_TRUE(r.started);
