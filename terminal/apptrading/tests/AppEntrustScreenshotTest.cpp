@@ -2,6 +2,7 @@
 // deals under each filter, the in-row editor with its OK / Cancel popup, the cancel-all
 // question and each condition-order filter.
 #include "EntrustTestSupport.h"
+#include "TestPictures.h"
 
 #include "ChgPriceView.h"
 #include "LineTip.h"
@@ -30,7 +31,7 @@ protected:
     static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
     static QString file(const QString& name)
     {
-        return QDir::current().filePath(QStringLiteral("apptrading-tables-%1.png").arg(name));
+        return apptradingtest::picturePath(QStringLiteral("apptrading-tables-%1.png").arg(name));
     }
     static void save(QWidget& w, const QString& name)
     {

@@ -6,6 +6,7 @@
 // build folder.
 
 #include "LoggedInCentre.h"
+#include "TestPictures.h"
 
 #include "AppStockPanel.h"
 #include "MiniStockSellOrBuyWidget.h"
@@ -129,7 +130,7 @@ protected:
     static void shot(QWidget& w, const char* name)
     {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(QDir::current().filePath(QStringLiteral("apptrading-stockpanel-%1.png").arg(QLatin1String(name)))))
+        EXPECT_TRUE(w.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-stockpanel-%1.png").arg(QLatin1String(name)))))
             << name;
     }
 

@@ -4,6 +4,7 @@
 // in the terminal's skin go to the build folder.
 
 #include "ExportReadBack.h"
+#include "TestPictures.h"
 #include "LoggedInCentre.h"
 
 #include "AppHistoryWidget.h"
@@ -95,7 +96,7 @@ protected:
     }
     static void shot(QWidget& w, const char* name)
     {
-        EXPECT_TRUE(w.grab().save(QDir::current().filePath(QStringLiteral("apptrading-tables-%1.png").arg(QLatin1String(name)))))
+        EXPECT_TRUE(w.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-tables-%1.png").arg(QLatin1String(name)))))
             << name;
     }
 

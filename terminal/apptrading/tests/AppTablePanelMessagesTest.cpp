@@ -1,6 +1,8 @@
 // The tables' export messages in the terminal's skin, as the user sees them: written to the
 // build folder for a look.
 
+#include "TestPictures.h"
+
 #include <SarvikChartLib/Initialize.h>
 #include <SarvikChartLib/MessageDialog.h>
 #include <SharedGlobals/LTranslater.h>
@@ -25,7 +27,7 @@ TEST(AppTablePanelMessages, ExportMessagesInTheSkin)
         auto* dialog = new MessageDialog(LTranslater::getTranstext(394), true, true, nullptr);
         dialog->SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
         dialog->show();
-        EXPECT_TRUE(dialog->grab().save(QDir::current().filePath(QStringLiteral("apptrading-tables-message-%1.png")
+        EXPECT_TRUE(dialog->grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-tables-message-%1.png")
                                                                      .arg(QLatin1String(m.name)))));
         delete dialog;
     }

@@ -11,6 +11,7 @@
 #include "GifButton.h"
 #include "MoreTradePanel.h"
 #include "TradingInstanceMessage.h"
+#include "WaitWidget.h"
 
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/Border.h>

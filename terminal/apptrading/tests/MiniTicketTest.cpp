@@ -1,4 +1,5 @@
 #include "ButtonLine.h"
+#include "TestPictures.h"
 #include "MiniStockSellOrBuyWidget.h"
 #include "SellOrBuyWidget.h"
 
@@ -222,13 +223,13 @@ TEST_F(MiniTicket, Screenshots)
     ticket.slotLastTick(last(QStringLiteral("300.00")), Utility::convertKey(tencent.code, tencent.exchange), 2);
     push(tencent, 300.2);
     QCoreApplication::processEvents();
-    ticket.grab().save(QDir::current().filePath(QStringLiteral("apptrading-ladder.png")));
+    ticket.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-ladder.png")));
     switchTo(apple);
     ticket.slotLastTick(last(QStringLiteral("10")), Utility::convertKey(apple.code, apple.exchange), 2);
     for (int kind : {15, 16, 17, 18}) {
         ticket.setOrderKind(kind, true);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(ticket.grab().save(QDir::current().filePath(QStringLiteral("apptrading-condition-%1.png").arg(kind))));
+        EXPECT_TRUE(ticket.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-condition-%1.png").arg(kind))));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ButtonLine.h"
+#include "TestPictures.h"
 #include "MaxBuySellView.h"
 #include "MiniStockSellOrBuyWidget.h"
 #include "SellOrBuyWidget.h"
@@ -27,7 +28,7 @@ protected:
     static void save(QWidget& w, const QString& name)
     {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(QDir::current().filePath(QStringLiteral("apptrading-skin-%1.png").arg(name)))) << name.toStdString();
+        EXPECT_TRUE(w.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-skin-%1.png").arg(name)))) << name.toStdString();
     }
 };
 

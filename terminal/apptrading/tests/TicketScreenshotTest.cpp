@@ -2,6 +2,7 @@
 // written to the build folder for a look before a change is accepted.
 
 #include "TicketTestSupport.h"
+#include "TestPictures.h"
 
 #include "BindDialog.h"
 #include "ButtonLine.h"
@@ -44,7 +45,7 @@ protected:
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         const QImage image = w.grab().toImage();
         EXPECT_FALSE(image.isNull()) << name.toStdString();
-        EXPECT_TRUE(image.save(QDir::current().filePath(QStringLiteral("ticket-skin-%1.png").arg(name))))
+        EXPECT_TRUE(image.save(apptradingtest::picturePath(QStringLiteral("ticket-skin-%1.png").arg(name))))
             << name.toStdString();
     }
     static void chooseKind(TradeWidget& w, int kind)

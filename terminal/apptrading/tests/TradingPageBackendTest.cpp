@@ -4,6 +4,7 @@
 // nothing of the first account on the page, and screenshots in the terminal's skin.
 
 #include "LoggedInCentre.h"
+#include "TestPictures.h"
 
 #include <SarvikAppTrading/SarvikAppTrading.h>
 
@@ -213,7 +214,7 @@ protected:
     static void shot(QWidget& w, const char* name)
     {
         QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(QDir::current().filePath(QStringLiteral("apptrading-page-%1.png").arg(QLatin1String(name)))))
+        EXPECT_TRUE(w.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-page-%1.png").arg(QLatin1String(name)))))
             << name;
     }
 

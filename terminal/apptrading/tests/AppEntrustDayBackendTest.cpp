@@ -1,0 +1,344 @@
+// Today's orders, deals and condition orders over the business library logged in (quotes and
+// trade) to the in-process backend with a full day of 5,000 orders and 8,000 deals and the
+// order system pushing as it runs: filters, search and sorting, then a cancel, cancel all and a
+// condition cancel, each reaching the order system once and each row showing what became of it.
+// Pictures in the terminal's skin.
+
+#include "EntrustTestSupport.h"
+#include "LoggedInCentre.h"
+#include "TestPictures.h"
+
+#include "LineTip.h"
+#include "OperateButtons.h"
+
+#include <SarvikBLL/AccountService.h>
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/Initialize.h>
+#include <SarvikChartLib/PRadioButton.h>
+
+#include <QV/Testing/OmsServer.h>
+#include <ordersystem/Comm/MessageId.h>
+
+#include <gtest/gtest.h>
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace entrustdaytest {
+
+using namespace entrusttest;
+using QV::Testing::OmsServer;
+using QV::Testing::ReceivedPackage;
+using namespace std::chrono_literals;
+
+// A new order refills the page, so the rate is what a debug build with sanitizers follows on a
+// loaded machine.
+constexpr int kPushesPerSecond = 5;
+
+bool until(const std::function<bool()>& pred, int ms = 30000) { return QTest::qWaitFor(pred, ms); }
+
+// Lets the answers and pushes of what was sent arrive.
+void settle() { QTest::qWait(300); }
+
+bool working(int status) { return status == 2 || status == 3; }
+
+// The requests of one kind the order system received, by the order id they name.
+std::multiset<std::string> idsOf(const OmsServer& oms, const std::string& kind)
+{
+    std::multiset<std::string> ids;
+    for (const ReceivedPackage& p : oms.received()) {
+        if (p.summary.rfind(kind + " ", 0) != 0) continue;
+        const size_t at = p.summary.find(" id=");
+        if (at == std::string::npos) continue;
+        const size_t end = p.summary.find(' ', at + 4);
+        ids.insert(p.summary.substr(at + 4, end == std::string::npos ? std::string::npos : end - at - 4));
+    }
+    return ids;
+}
+
+TradeEntrustNodeData cachedOrder(const QString& id)
+{
+    for (const auto& d : OMSTradeChannel::getInstance()->getEntrustList())
+        if (d.orderId == id) return d;
+    return {};
+}
+
+class EntrustDayBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
+    static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
+
+    void SetUp() override
+    {
+        QV::Testing::Backend::Options options;
+        options.seedOrders = OmsServer::kMaxDayOrders;
+        options.seedDeals = OmsServer::kMaxDayDeals;
+        ASSERT_TRUE(startBackendAndLogIn("qv-entrust-day", options, {3, "00700", true}));
+        const auto user = QV::Testing::Backend::demoUsers().front();
+        QString account = QString::fromStdString(user.fundsAccount);
+        QString password = QString::fromStdString(user.tradePassword);
+        QVector<QString> result(3);
+        QString none;
+        AccountService::login(account, password, none, result);
+        ASSERT_EQ(result[1], QStringLiteral("0")) << "web trade login";
+        OMSManager* manager = OMSManager::getInstance();
+        ASSERT_TRUE(manager->startOMS());
+        ASSERT_TRUE(until([&] { return manager->isConnected(); }));
+        int loginResult = -1;
+        auto c = QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnLoginOMS,
+                                  OMSTradeChannel::getInstance(), [&](int id, QString) { loginResult = id; },
+                                  Qt::QueuedConnection);
+        ASSERT_EQ(OMSTradeChannel::getInstance()->reqLogin(account, password), 0);
+        ASSERT_TRUE(until([&] { return loginResult != -1; }));
+        QObject::disconnect(c);
+        ASSERT_EQ(loginResult, 0);
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+
+        // A plain test window holding both pages, as the trading page's tabs would.
+        host = std::make_unique<QWidget>();
+        host->resize(1280, 900);
+        auto* layout = new QVBoxLayout(host.get());
+        orders = new AppEntrustWidget(host.get());
+        conditions = new AppConditionWidget(host.get());
+        layout->addWidget(orders, 3);
+        layout->addWidget(conditions, 2);
+        orders->setPromptHook([this](const AppEntrustWidget::Prompt& p) {
+            prompts.push_back(p);
+            return 1;
+        });
+        orders->setNoticeHook([this](int code, const QString& title, const QString& text) {
+            notices.push_back({code, title, text});
+        });
+        conditions->setPromptHook([](const QString&, const QString&) { return 1; });
+        conditions->setNoticeHook([this](int code, const QString& title, const QString& text) {
+            notices.push_back({code, title, text});
+        });
+        host->show();
+        orders->setTradeLogin(true);
+        conditions->setTradeLogin(true);
+        conditions->reqTableData();
+    }
+    void TearDown() override
+    {
+        if (backend) backend->oms().setAccountPushRate(0);
+        AppEntrustWidget::setModifyFactory(nullptr);
+        AppConditionWidget::setModifyFactory(nullptr);
+        host.reset();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        OMSManager* manager = OMSManager::getInstance();
+        manager->logout();
+        manager->stopOMS();
+        OMSTradeChannel::getInstance()->clearCaches();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        logOutAndStopBackend();
+    }
+
+    CustomTable* table() const { return orders->entrustTable(); }
+    void picture(QWidget* w, const QString& name)
+    {
+        drain();
+        const QString path = apptradingtest::picturePath(QStringLiteral("apptrading-day-%1.png").arg(name));
+        EXPECT_TRUE(w->grab().save(path)) << path.toStdString();
+    }
+    // A shown row of a working order, scrolled into sight so that it has its editor and buttons.
+    int workingRow(const std::set<QString>& besides = {}) const
+    {
+        for (int r = 0; r < table()->rowCount(); ++r) {
+            if (table()->isRowHidden(r)) continue;
+            const TradeEntrustNodeData d = orders->recordAt(r);
+            if (!working(d.status) || orders->isBusy(d.orderId) || besides.count(d.orderId)) continue;
+            table()->scrollToItem(table()->item(r, 0), QAbstractItemView::PositionAtCenter);
+            drain();
+            if (orders->editorAt(r) && orders->buttonsAt(r) && orders->buttonsAt(r)->changeButton()->isEnabled())
+                return r;
+        }
+        return -1;
+    }
+    // The page's row of an order agrees with the order system's report of it.
+    bool rowFollowsTheOrderSystem(const QString& id) const
+    {
+        const int row = orders->rowOfOrder(id);
+        const TradeEntrustNodeData cached = cachedOrder(id);
+        return row >= 0 && !cached.orderId.isEmpty() && orders->recordAt(row).status == cached.status
+               && qFuzzyCompare(orders->recordAt(row).price + 1, cached.price + 1);
+    }
+
+    QString missingFromPage() const
+    {
+        std::set<QString> shown;
+        for (const auto& d : orders->entrustList()) shown.insert(d.orderId);
+        QString out;
+        std::set<QString> seen;
+        for (const auto& d : OMSTradeChannel::getInstance()->getEntrustList()) {
+            if (!seen.insert(d.orderId).second) out += QStringLiteral(" dup:") + d.orderId;
+            if (!shown.count(d.orderId) && out.size() < 2000)
+                out += QStringLiteral(" missing:%1 st=%2 ex=%3 t=%4").arg(d.orderId).arg(d.status).arg(d.execType).arg(d.insertTimeText);
+        }
+        return out;
+    }
+    std::unique_ptr<QWidget> host;
+    AppEntrustWidget* orders = nullptr;
+    AppConditionWidget* conditions = nullptr;
+    std::vector<AppEntrustWidget::Prompt> prompts;
+    std::vector<Notice> notices;
+};
+
+TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystemOnce)
+{
+    OmsServer& oms = backend->oms();
+    ASSERT_TRUE(until([&] {
+        return orders->entrustList().size() >= OmsServer::kMaxDayOrders && orders->tradeList().size() >= 8000
+               && !conditions->conditionList().isEmpty();
+    }, 60000)) << orders->entrustList().size() << " orders, " << orders->tradeList().size() << " deals";
+
+    // Pushes at a steady rate: the page follows the order system's caches.
+    const size_t pushedBefore = oms.accountPushes();
+    oms.setAccountPushRate(kPushesPerSecond);
+    ASSERT_TRUE(oms.waitForAccountPushes(pushedBefore + 2 * kPushesPerSecond, 20s));
+    // Every order the order system had reported by now reaches the page (later ones may still
+    // be on their way).
+    std::set<QString> reported;
+    for (const auto& d : OMSTradeChannel::getInstance()->getEntrustList()) reported.insert(d.orderId);
+    ASSERT_TRUE(until([&] {
+        for (const QString& id : reported)
+            if (orders->rowOfOrder(id) < 0) return false;
+        return true;
+    })) << "pushed orders reach the page:" << missingFromPage().toStdString();
+
+    // Each filter shows exactly its orders (pictures of each with the full day).
+    for (int f = 0; f < 4; ++f) {
+        QTest::mousePress(orders->filterButtons().at(f), Qt::LeftButton);
+        EXPECT_EQ(orders->filterType(), f);
+        EXPECT_GT(table()->rowCount(), 0) << f;
+        int wrong = 0;
+        for (int r = 0; r < table()->rowCount(); ++r) wrong += !AppEntrustWidget::matchesFilter(f, orders->recordAt(r));
+        // A push may have moved an order out of the filter since the last look; never many.
+        EXPECT_LE(wrong, 2) << "filter " << f;
+        picture(host.get(), QStringLiteral("orders-filter-%1").arg(f));
+    }
+    QTest::mousePress(orders->filterButtons().at(0), Qt::LeftButton);
+
+    // Search by the code of a shown order: only rows of that code stay shown.
+    const QString code = orders->recordAt(0).code;
+    orders->searchTimer()->setInterval(0);
+    QTest::keyClicks(orders->searchEdit(), code);
+    ASSERT_TRUE(until([&] { return !orders->searchTimer()->isActive(); }));
+    drain();
+    EXPECT_GT(orders->shownRowCount(), 0);
+    EXPECT_LT(orders->shownRowCount(), table()->rowCount());
+    for (int r = 0; r < table()->rowCount(); ++r) {
+        if (table()->isRowHidden(r)) continue;
+        const TradeEntrustNodeData d = orders->recordAt(r);
+        EXPECT_TRUE(d.code.contains(code) || d.name.contains(code)) << d.code.toStdString();
+    }
+    picture(host.get(), QStringLiteral("orders-search"));
+    orders->searchEdit()->clear();
+    ASSERT_TRUE(until([&] { return orders->shownRowCount() == table()->rowCount(); }));
+
+    // A header click sorts by price; pushed orders land at their sorted place.
+    QHeaderView* header = table()->horizontalHeader();
+    const int priceColumn = orders->entrustColumn(AppEntrustWidget::KeyPrice);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(priceColumn) + 5, header->height() / 2));
+    drain();
+    {
+        QList<double> prices;
+        for (int r = 0; r < table()->rowCount(); ++r) prices << orders->recordAt(r).price;
+        // A pushed report rewrites its row in place, so a price it changed may stand out of order.
+        int rises = 0, falls = 0;
+        for (int i = 1; i < prices.size(); ++i) {
+            rises += prices[i] > prices[i - 1];
+            falls += prices[i] < prices[i - 1];
+        }
+        EXPECT_LE(std::min(rises, falls), 3) << rises << " rises, " << falls << " falls in " << prices.size();
+        for (int r = 0; r < table()->rowCount(); r += 97) EXPECT_EQ(orders->rowOfOrder(orders->recordAt(r).orderId), r);
+    }
+    picture(host.get(), QStringLiteral("orders-sorted"));
+
+    // The gestures below run with the pushes stopped: a new order refills the table and gives
+    // the shown rows new editors and buttons, which would take the gesture's widgets away.
+    oms.setAccountPushRate(0);
+    settle();
+    drain();
+
+    // A double click on one order's cancel button: one cancel, and the row shows it ended.
+    const int row = workingRow();
+    ASSERT_GE(row, 0);
+    const QString cancelled = orders->recordAt(row).orderId;
+    QPushButton* revoke = orders->buttonsAt(row)->revokeButton();
+    QTest::mouseClick(revoke, Qt::LeftButton);
+    QTest::mouseClick(revoke, Qt::LeftButton);
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_ORDER_CANCEL, 1, 10s));
+    ASSERT_TRUE(until([&] { return !orders->isBusy(cancelled) && rowFollowsTheOrderSystem(cancelled); }));
+    EXPECT_EQ(idsOf(oms, "cancel").size(), 1u);
+    EXPECT_FALSE(working(cachedOrder(cancelled).status));
+
+    // Cancel all, asked several times over (a held Ctrl+Delete): one question naming how many,
+    // then one cancel per working order, each of them ending.
+    prompts.clear();
+    QTest::mousePress(orders->filterButtons().at(1), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) orders->cancelAllIfAny();
+    ASSERT_EQ(prompts.size(), 1u);
+    ASSERT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::CancelAll);
+    const QRegularExpressionMatch number = QRegularExpression(QStringLiteral("\\d+")).match(prompts[0].lines.first());
+    ASSERT_TRUE(number.hasMatch()) << prompts[0].lines.first().toStdString();
+    const size_t asked = number.captured(0).toULongLong();
+    ASSERT_GT(asked, 0u);
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_ORDER_CANCEL, 1 + asked, 60s));
+    ASSERT_TRUE(until([&] { return !orders->isCancelAllBusy(); }, 60000));
+    settle();
+    const std::multiset<std::string> cancels = idsOf(oms, "cancel");
+    EXPECT_EQ(cancels.size(), 1 + asked) << "one cancel per order the question named";
+    const std::set<std::string> distinct(cancels.begin(), cancels.end());
+    EXPECT_EQ(distinct.size(), cancels.size()) << "no order was cancelled twice";
+    for (const std::string& id : distinct) {
+        const QString q = QString::fromStdString(id);
+        EXPECT_TRUE(until([&] { return rowFollowsTheOrderSystem(q) || orders->rowOfOrder(q) < 0; }, 10000)) << id;
+    }
+    picture(host.get(), QStringLiteral("orders-after-cancel-all"));
+
+    // A condition order waiting to fire: one condition cancel, and it leaves the waiting list.
+    QTest::mousePress(conditions->filterButtons().at(0), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return conditions->table()->rowCount() > 0; }));
+    picture(conditions, QStringLiteral("conditions-waiting"));
+    int condRow = -1;
+    for (int r = 0; r < conditions->table()->rowCount() && condRow < 0; ++r)
+        if (conditions->recordAt(r).status == '0' && conditions->buttonsAt(r)) condRow = r;
+    ASSERT_GE(condRow, 0);
+    const QString condId = conditions->recordAt(condRow).conditionOrderId;
+    QPushButton* condRevoke = conditions->buttonsAt(condRow)->revokeButton();
+    QTest::mouseClick(condRevoke, Qt::LeftButton);
+    QTest::mouseClick(condRevoke, Qt::LeftButton);
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_COND_ORDER_CANCEL, 1, 10s));
+    ASSERT_TRUE(until([&] {
+        for (const auto& d : conditions->conditionList())
+            if (d.conditionOrderId == condId) return !AppConditionWidget::inFilter(0, d.status);
+        return false;
+    }));
+    EXPECT_EQ(idsOf(oms, "condition cancel").size(), 1u);
+    EXPECT_EQ(idsOf(oms, "condition cancel").count(condId.toStdString()), 1u);
+    drain();
+    EXPECT_LT(conditions->rowOfOrder(condId), 0) << "no longer under the waiting filter";
+    for (int f = 1; f < 3; ++f) {
+        QTest::mousePress(conditions->filterButtons().at(f), Qt::LeftButton);
+        picture(conditions, QStringLiteral("conditions-filter-%1").arg(f));
+    }
+    oms.setAccountPushRate(0);
+}
+
+} // namespace entrustdaytest
