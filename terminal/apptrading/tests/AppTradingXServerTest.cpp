@@ -26,3 +26,23 @@ TEST(TradingPanelsUnderXServer, BackendAndSkinSuitesPassOnXcb)
     EXPECT_EQ(r.exitCode, 0) << r.output.right(6000).toStdString();
     EXPECT_TRUE(r.output.contains("[  PASSED  ]")) << r.output.right(2000).toStdString();
 }
+
+// The ticket's trade login by typing with its orders, and the table host with history, exports
+// and the account switch, on xcb in a child of their own (their own time limit).
+TEST(TicketAndTablesUnderXServer, BackendSuitesPassOnXcb)
+{
+    if (qEnvironmentVariableIsSet("QV_APPTRADING_CHILD")) GTEST_SKIP() << "already the child";
+    QV::Testing::VirtualDisplay x(QStringLiteral("1600x1000x24"));
+    if (!x.start()) GTEST_SKIP() << "no X server could start";
+
+    QProcessEnvironment env = x.childEnvironment();
+    env.insert("QV_APPTRADING_CHILD", "1");
+    env.insert("QV_APPTRADING_PICTURES", "xvfb_");
+    const QString suites = QStringLiteral("TicketEndToEnd.*:AppTablePanelBackend.*:TradingPageBackend.*");
+    const auto r = x.run(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + suites}, env,
+                         280000);
+    ASSERT_TRUE(r.started);
+    ASSERT_TRUE(r.finished) << r.output.right(6000).toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.right(6000).toStdString();
+    EXPECT_TRUE(r.output.contains("[  PASSED  ]")) << r.output.right(2000).toStdString();
+}
