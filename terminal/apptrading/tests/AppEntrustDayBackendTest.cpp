@@ -250,7 +250,13 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
     orders->searchEdit()->clear();
     ASSERT_TRUE(until([&] { return orders->shownRowCount() == table()->rowCount(); }));
 
-    // A header click sorts by price; pushed orders land at their sorted place.
+    // The sort and the gestures below run with the pushes stopped: a pushed report rewrites its
+    // row in place, and a new order refills the table and gives the shown rows new editors and
+    // buttons, which would take the gesture's widgets away.
+    oms.setAccountPushRate(0);
+    drain();
+
+    // A header click sorts by price.
     QHeaderView* header = table()->horizontalHeader();
     const int priceColumn = orders->entrustColumn(AppEntrustWidget::KeyPrice);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -259,7 +265,7 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
     {
         QList<double> prices;
         for (int r = 0; r < table()->rowCount(); ++r) prices << orders->recordAt(r).price;
-        // A pushed report rewrites its row in place, so a price it changed may stand out of order.
+        // A report already on its way when the pushes stopped may still rewrite its row in place.
         int rises = 0, falls = 0;
         for (int i = 1; i < prices.size(); ++i) {
             rises += prices[i] > prices[i - 1];
@@ -270,9 +276,6 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
     }
     picture(host.get(), QStringLiteral("orders-sorted"));
 
-    // The gestures below run with the pushes stopped: a new order refills the table and gives
-    // the shown rows new editors and buttons, which would take the gesture's widgets away.
-    oms.setAccountPushRate(0);
     settle();
     drain();
 
