@@ -187,13 +187,7 @@ void TargetCompute::compute(TargetTypeEnum kind, const QList<TargetArg>& args, c
             const double ln = bars[lows.front()].low;
             const double rsv = hn - ln > 1e-9 ? (close[i] - ln) * 100 / (hn - ln) : 50.0;
             double J;
-            if (i + 1 == std::size_t(N)) {
-                K = D = J = rsv;
-            } else {
-                K = (rsv + (M1 - 1) * K) / M1;
-                D = ((M2 - 1) * D + K) / M2;
-                J = 3 * K - 2 * D;
-            }
+            kdjStep(K, D, J, rsv, i + 1 == std::size_t(N), M1, M2);
             if (!range.keeps(i, bars)) continue;
             kv.put(i, K);
             dv.put(i, D);

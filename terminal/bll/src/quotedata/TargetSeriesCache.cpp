@@ -211,13 +211,7 @@ void TargetSeriesCache::Entry::computeFrom(TargetTypeEnum kind, std::size_t p)
             const double ln = bars[lows.front()].low;
             const double rsv = hn - ln > 1e-9 ? (close(i) - ln) * 100 / (hn - ln) : 50.0;
             double J;
-            if (i + 1 == std::size_t(N)) {
-                K = D = J = rsv;
-            } else {
-                K = (rsv + (M1 - 1) * K) / M1;
-                D = ((M2 - 1) * D + K) / M2;
-                J = 3 * K - 2 * D;
-            }
+            kdjStep(K, D, J, rsv, i + 1 == std::size_t(N), M1, M2);
             stateAt(i)[0] = K;
             stateAt(i)[1] = D;
             lines[0].set(i, K);

@@ -31,6 +31,19 @@ inline int atLeastOne(int n)
     return n < 1 ? 1 : n;
 }
 
+// One step of KDJ at bar i from its raw stochastic value: the first full window (bar N - 1)
+// starts all three lines at it, later bars smooth K over M1 and D over M2.
+inline void kdjStep(double& K, double& D, double& J, double rsv, bool firstWindow, int M1, int M2)
+{
+    if (firstWindow) {
+        K = D = J = rsv;
+    } else {
+        K = (rsv + (M1 - 1) * K) / M1;
+        D = ((M2 - 1) * D + K) / M2;
+        J = 3 * K - 2 * D;
+    }
+}
+
 // One step of RSI's smoothed gain G and smoothed move A at bar i (from 1) over N bars. The
 // change is taken at the feed's single precision, as the bars hold it.
 inline void rsiStep(double& G, double& A, float close, float previousClose, std::size_t i, int N)
