@@ -38,6 +38,7 @@
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QSettings>
+#include <QThread>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -330,6 +331,18 @@ TEST_F(Page, EveryShellKeyCommandByWhatItDoesActiveAndInactive)
                     if (QString::fromLatin1(s.key.code) == first.code) n += s.subscriberCount;
         return n;
     };
+    // The count touches the wanted value between a give and a take still queued on the
+    // channel's thread: it counts as settled once it stays there for a while.
+    auto settledAt = [&](int expected) {
+        return waitUntil([&] {
+            for (int round = 0; round < 20; ++round) {
+                drainEvents();
+                if (timeShareHeld() != expected) return false;
+                QThread::msleep(5);
+            }
+            return true;
+        });
+    };
     auto showTimeShare = [&] {
         page.SetActivate(true);
         if (area->chartStack()->currentWidget() != area->timerPage()) command(5);
@@ -356,7 +369,7 @@ TEST_F(Page, EveryShellKeyCommandByWhatItDoesActiveAndInactive)
             if (!active) page.SetActivate(false);
             urls.opened.clear();
             const int expectedHeld = active ? 1 : 0;
-            ASSERT_TRUE(waitUntil([&] { return timeShareHeld() == expectedHeld; }));
+            ASSERT_TRUE(settledAt(expectedHeld));
             const bool on = active;
             const Effect effect = on ? c.effect : Nothing;
 
