@@ -25,6 +25,22 @@ bool makeEndpoint(const std::string& host, int port, tcp::endpoint& ep, boost::s
     ep = tcp::endpoint(address, static_cast<unsigned short>(port));
     return true;
 }
+
+// A connect to a loopback port in the ephemeral range where nobody listens can be given that
+// very port as its own and "succeed" connected to itself, and then holds the port the real
+// peer wants to listen on. Such a link is a refusal.
+void refuseSelfConnection(tcp::socket& socket, boost::system::error_code& ec)
+{
+    boost::system::error_code local, remote;
+    const tcp::endpoint self = socket.local_endpoint(local);
+    const tcp::endpoint peer = socket.remote_endpoint(remote);
+    if (local || remote || self != peer) return;
+    // Closed at once, so that the port does not linger in TIME_WAIT either.
+    boost::system::error_code ignored;
+    socket.set_option(boost::asio::socket_base::linger(true, 0), ignored);
+    socket.close(ignored);
+    ec = boost::asio::error::connection_refused;
+}
 } // namespace
 
 NormalSocket::NormalSocket(const boost::shared_ptr<Strand>& strand)
@@ -63,7 +79,8 @@ void NormalSocket::async_connect(const std::string& host, int port, ConnectHandl
             return;
         }
     }
-    m_socket->async_connect(ep, [handler](const boost::system::error_code& result) {
+    m_socket->async_connect(ep, [handler, socket = m_socket](boost::system::error_code result) {
+        if (!result) refuseSelfConnection(*socket, result);
         if (handler) handler(result);
     });
 }
@@ -81,6 +98,7 @@ void NormalSocket::connect(const std::string& host, int port, boost::system::err
         if (ec) return;
     }
     m_socket->connect(ep, ec);
+    if (!ec) refuseSelfConnection(*m_socket, ec);
 }
 
 tcp::socket& NormalSocket::socket()

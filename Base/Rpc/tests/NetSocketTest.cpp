@@ -72,6 +72,28 @@ TEST(NormalSocket, ConnectsOnTheSameSocketAfterARefusal)
     EXPECT_FALSE(ec) << ec.message();
 }
 
+// A loopback connect can be handed its own destination as local port and end up connected to
+// itself (the kernel's simultaneous open); it then held the port its peer was about to listen
+// on. Forced here by binding first: the connect must refuse such a link.
+TEST(NormalSocket, AConnectionToItselfIsARefusal)
+{
+    IoThreads io(1);
+    auto socket = makeSocket(io.io());
+    auto& raw = socket->socket();
+    raw.open(boost::asio::ip::tcp::v4());
+    raw.bind(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+    const int port = raw.local_endpoint().port();
+    boost::system::error_code ec;
+    socket->connect("127.0.0.1", port, ec);
+    EXPECT_EQ(ec, boost::asio::error::connection_refused) << ec.message();
+    EXPECT_FALSE(raw.is_open());
+    // The port is free again for a server.
+    boost::asio::ip::tcp::acceptor a(io.io());
+    a.open(boost::asio::ip::tcp::v4());
+    a.bind(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port), ec);
+    EXPECT_FALSE(ec) << ec.message();
+}
+
 TEST(NormalSocket, ConnectsOverIpv4AndIpv6Loopback)
 {
     IoThreads io(1);
