@@ -20,7 +20,7 @@ using K = AgentFieldKind;
 // The agent's user-and-account record, kept in our record's own two texts.
 #define AF_BB(d) {"m_baseBusiness", K::Nested, 0, 0, 0, &d, false, sizeof("m_baseBusiness") - 1}
 #define DESC(name, fields, leading, user, account) \
-    const AgentRecordDesc name{#name + 1, fields, sizeof(fields) / sizeof(fields[0]), leading, user, account}
+    const AgentRecordDesc name{&(#name)[1], fields, sizeof(fields) / sizeof(fields[0]), leading, user, account}
 
 constexpr std::size_t kIds = 64;      // the user and account texts ahead of a request record
 constexpr std::size_t kQryIds = 176;  // the same and the agent's paging members of a query

@@ -22,7 +22,7 @@ class AdapterCQG_Trade;
 // request handler runs (posted by the adapter) and every event of the control is raised.
 // attachAdapter and run: before the thread exists; end: any thread but its own; post and call:
 // any thread.
-class CCQGThread : public CQG::ICQGNotify {
+class CCQGThread final : public CQG::ICQGNotify {
 public:
     CCQGThread();
     ~CCQGThread();

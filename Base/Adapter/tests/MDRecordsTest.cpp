@@ -126,7 +126,8 @@ TEST(AdapterParams, CopyKeepsEveryFieldIncludingTheLibraryHandle)
     AdapterParams copy(params);
     EXPECT_EQ(params, copy);
     EXPECT_EQ(&library, copy.m_library);
-    copy = copy;
+    const AdapterParams& same = copy;
+    copy = same;
     EXPECT_EQ(params, copy);
     EXPECT_NE(AdapterParams(), copy);
 }
