@@ -452,15 +452,24 @@ TEST_F(VDETest, VariedStreamGivesTheRecordsItAlwaysGave)
                 if (next(5) == 0) m.setUInt("DataStatus", next(4));
                 messages.emplace_back(3107, m);
                 break;
-            case 2:
-                m = index(code, next(3) ? 300000000 + next(1000) : 0, next(3) ? big(100000 * next(1000)) : 0,
-                          static_cast<std::int64_t>(next(3)) - 1 + static_cast<std::int64_t>(next(2) * 300000000),
-                          300000000 + next(1000));
+            case 2: {
+                // One draw per statement: the order of a call's arguments is the compiler's choice.
+                const std::uint64_t last = 300000000 + next(1000);
+                const std::int64_t step = static_cast<std::int64_t>(next(3)) - 1;
+                const std::int64_t close = step + static_cast<std::int64_t>(next(2) * 300000000);
+                const std::uint64_t volume = next(3) ? big(100000 * next(1000)) : 0;
+                const std::uint64_t preClose = next(3) ? 300000000 + next(1000) : 0;
+                m = index(code, preClose, volume, close, last);
                 messages.emplace_back(3113, m);
                 break;
+            }
             default: {
                 const bool full = next(3) == 0;
-                m = snapshot(code, full ? 1 : next(10) == 0 ? 3 : 2, levels(full), levels(full), next(3) ? "T111" : nullptr);
+                const char* phase = next(3) ? "T111" : nullptr;
+                auto asks = levels(full);
+                auto bids = levels(full);
+                const int kind = full ? 1 : next(10) == 0 ? 3 : 2;
+                m = snapshot(code, kind, bids, asks, phase);
                 m.setUInt("DataTimeStamp", next(20) == 0 ? 0 : 93000 + next(100)).setUInt("TotalBidQty", big(1000 * next(100)));
                 if (next(2)) m.setUInt("OpenPx", 10000 + next(100));
                 if (next(2)) m.setUInt("HighPx", 10000 + next(100));

@@ -342,7 +342,12 @@ Bytes make(int kind, std::size_t n, std::uint32_t seed)
         }
         break;
     case 2: // runs of one byte, 1 to 300 long
-        while (b.size() < n) b.insert(b.end(), 1 + (lcg(x) >> 8) % 300, static_cast<std::uint8_t>(lcg(x) >> 24));
+        while (b.size() < n) {
+            // One draw per statement: the order of a call's arguments is the compiler's choice.
+            const auto byte = static_cast<std::uint8_t>(lcg(x) >> 24);
+            const std::size_t run = 1 + (lcg(x) >> 8) % 300;
+            b.insert(b.end(), run, byte);
+        }
         break;
     case 3: // all zero
         b.assign(n, 0);
@@ -375,7 +380,9 @@ Bytes make(int kind, std::size_t n, std::uint32_t seed)
         break;
     default: // stretches of the kinds above
         while (b.size() < n) {
-            const Bytes part = make(static_cast<int>((lcg(x) >> 8) % 7), 50 + (lcg(x) >> 8) % 5000, lcg(x));
+            const std::uint32_t partSeed = lcg(x);
+            const std::size_t partSize = 50 + (lcg(x) >> 8) % 5000;
+            const Bytes part = make(static_cast<int>((lcg(x) >> 8) % 7), partSize, partSeed);
             b.insert(b.end(), part.begin(), part.end());
         }
         break;

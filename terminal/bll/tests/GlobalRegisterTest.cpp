@@ -85,7 +85,10 @@ TEST(GlobalRegisterTest, RankingEnvelopeReadsObjectsAndSkipsOtherEntries)
     list.jsonToArray(QJsonArray{a, 5, "text", QJsonValue(), b});
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].code, "600000");
-    list.jsonToArray(QJsonArray{QJsonArray{}});
+    // An array holding one empty array (braces around a single array would copy it instead).
+    QJsonArray holdingAnArray;
+    holdingAnArray.append(QJsonArray());
+    list.jsonToArray(holdingAnArray);
     EXPECT_EQ(list.size(), 3);
     list.jsonToObject(a);
     EXPECT_EQ(list.size(), 3);

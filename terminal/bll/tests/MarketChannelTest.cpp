@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 ExtQuote listQuote(FakeQuoteCentre& centre, const QString& code, double last, double preClose)
@@ -56,6 +58,7 @@ TEST(MarketChannel, RowsFromSnapshots)
         EXPECT_DOUBLE_EQ(row.pbRatio, c.pb) << c.last;
         EXPECT_EQ(row.bidPrice, c.bidLevels ? 9.9 : 0.0);
         EXPECT_EQ(row.askPrice, 0.0);
+        EXPECT_EQ(row.bidVolume, c.bidLevels ? std::numeric_limits<int>::max() : 0) << "a volume past an int";
         EXPECT_EQ(row.volume, 9000000000LL);
         EXPECT_EQ(row.code, "00700");
         EXPECT_EQ(row.decimals, 3);

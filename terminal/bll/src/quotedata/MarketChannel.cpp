@@ -10,6 +10,7 @@
 #include <QV/Base/Common/Utils.h>
 
 #include <algorithm>
+#include <limits>
 
 MarketChannel::MarketChannel(IQuoteDataCenter* centre) : m_centre(centre)
 {
@@ -186,8 +187,13 @@ void MarketChannel::fillQuoteTableData(const ExtQuote& quote, SarvikQuoteTableDa
     row.changeRate = Utils::greater(row.preClose, 0) ? row.change / row.preClose : 0;
     row.bidPrice = t.bidLevelCount > 0 ? t.bidLevels[0].price : 0;
     row.askPrice = t.askLevelCount > 0 ? t.askLevels[0].price : 0;
-    row.bidVolume = t.bidLevelCount > 0 ? int(double(t.bidLevels[0].volume)) : 0;
-    row.askVolume = t.askLevelCount > 0 ? int(double(t.askLevels[0].volume)) : 0;
+    // The book's volumes are 64-bit and the table's cells int: a larger one shows the most a
+    // cell holds (converting it as it was is undefined).
+    const auto cell = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    row.bidVolume = t.bidLevelCount > 0 ? cell(t.bidLevels[0].volume) : 0;
+    row.askVolume = t.askLevelCount > 0 ? cell(t.askLevels[0].volume) : 0;
     row.turnover = t.turnover;
     row.openPrice = t.open;
     row.highPrice = t.high;
