@@ -71,7 +71,11 @@ if [ "$mode" = tsan ]; then
 fi
 
 build=build/test
+# clang generates the sanitizers' checks in well under half of gcc's time (every check gcc makes, and
+# clang's UndefinedBehaviorSanitizer adds float-to-integer overflow), and its programs start with
+# a third of the page faults: this build is most of the test command's cost.
 cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug "${debug_info[@]}" \
   -DQV_SANITIZE=ON \
   -DQV_BUILD_TESTS=ON \
