@@ -461,7 +461,7 @@ TEST_F(TradingPageFrame, ALendingStockEventOpensTheDialogWithoutTheActivationNot
 
 TEST_F(TradingPageFrame, TheIdleLockLogsATradeAccountOutAndDoesNothingWhenLoggedOut)
 {
-    auto& p = make();
+    make();
     const QVariant idle = QVariant::fromValue(RwhfInfoData(8));
     FrameManager::getInstance()->FrameManagerSendMessage(idle);
     drain();

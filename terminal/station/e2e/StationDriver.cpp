@@ -405,7 +405,7 @@ private:
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_urls, "open");
         // A stock addressed to the page brings it to the front, as the navigation does.
-        add("open the single-stock page", [this] {
+        add("open the single-stock page", [] {
             if (visibleOf("SarvikSignalStock")) return true;
             sendStock(QStringLiteral("00700"), 7, 3);
             return false;
@@ -415,7 +415,7 @@ private:
             shot(visibleOf("SarvikSignalStock"), QStringLiteral("e2e-single-page"));
             return true;
         });
-        add("pick a stock in the watch list", [this] {
+        add("pick a stock in the watch list", [] {
             auto* list = anyChild<QAbstractItemView>(QStringLiteral("SelfStockWidget"));
             if (!list) {
                 for (QAbstractItemView* v : visibleOf("SarvikSignalStock")->findChildren<QAbstractItemView*>())
@@ -1388,7 +1388,7 @@ private:
             loan->hide();
             return true;
         }, 20000, false);
-        add("close the lending dialog", [this] {
+        add("close the lending dialog", [] {
             if (QWidget* loan = visibleOf("StockLoanWidget")) loan->hide();
             return true;
         }, 1000, false);

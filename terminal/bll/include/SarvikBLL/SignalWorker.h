@@ -51,7 +51,7 @@ public:
     void post(A... args)
     {
         boost::asio::post(m_ioContext, [this, tuple = std::make_tuple(std::move(args)...)]() mutable {
-            std::apply([this](auto&... a) { emitGuarded(a...); }, tuple);
+            std::apply([this](auto&... a) { this->emitGuarded(a...); }, tuple);
         });
     }
 

@@ -104,9 +104,7 @@ void BottomLinkSeletWidget::onRowChanged(const QModelIndex& current, const QMode
 
 void BottomLinkSeletWidget::onLoginState(int level, int code, const QString&)
 {
-    int state = 0;
-    if (level == 0 || level == -1) state = level;
-    else state = code == 101 ? level : 0;
+    const int state = level == 0 || level == -1 ? level : code == 101 ? level : 0;
     emit sigTcpClose(state);
 }
 

@@ -85,8 +85,11 @@ void MenuToolWidget::openSettings(int page)
     connect(&settings, &MenuSettingWindow::sigUpdatePosition, this, &MenuToolWidget::sigUpdatePosition);
     connect(&settings, &MenuSettingWindow::SendWidgetNum, this, [this](int shown) { m_lastSettingsPage = shown; },
             Qt::DirectConnection);
-    if (m_settingsRunner) m_settingsRunner(settings);
-    else settings.exec();
+    if (m_settingsRunner) {
+        m_settingsRunner(settings);
+    } else {
+        settings.exec();
+    }
     emit SigSet();
 }
 
