@@ -64,18 +64,18 @@ QString codeText(const StockSearch& stock)
 }
 
 // Fills that look the same on every row of a size and colour (the change box, the flash
-// gradient, the delay tag's outline), drawn once and then copied: a copy blends to the same pixels, far cheaper than
+// gradient), drawn once and then copied: a copy blends to the same pixels, far cheaper than
 // an antialiased path or a gradient per row and paint. GUI thread.
 class FillCache {
 public:
     template <typename Draw>
-    const QImage& get(QSize size, QRgb color, QRgb second, Draw draw, int margin = 0)
+    const QImage& get(QSize size, QRgb color, QRgb second, Draw draw)
     {
         const Key key{quint32(size.width()), quint32(size.height()), color, second};
         auto it = m_images.find(key);
         if (it != m_images.end()) return it->second;
         if (m_images.size() >= 64) m_images.clear();
-        QImage image(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
@@ -103,12 +103,6 @@ FillCache& flashes()
     return cache;
 }
 
-FillCache& tags()
-{
-    static FillCache cache;
-    return cache;
-}
-
 } // namespace
 
 OptionStockNodeItem::OptionStockNodeItem(QWidget* parent) : QWidget(parent)
@@ -128,7 +122,6 @@ void OptionStockNodeItem::clearFillCaches()
 {
     boxes().clear();
     flashes().clear();
-    tags().clear();
 }
 
 OptionStockNodeItem::~OptionStockNodeItem()
@@ -671,7 +664,9 @@ void OptionStockNodeItem::drawCell(QPainter& painter, TextSlot slot, const QRect
     }
     auto it = kept.texts.find(text);
     if (it == kept.texts.end()) {
-        if (kept.texts.size() >= 32) kept.texts.clear();
+        // A price moves among a few ticks; names, codes and tags change only with the layout.
+        const int room = slot == PriceSlot || slot == ChangeSlot || slot == ExtendedSlot ? 8 : 2;
+        if (kept.texts.size() >= room) kept.texts.clear();
         LaidText laid;
         laid.text.setText(text);
         laid.text.setTextFormat(Qt::PlainText);
@@ -763,17 +758,9 @@ void OptionStockNodeItem::paintEvent(QPaintEvent*)
     p.setPen(secondText);
     if (d.delayed) {
         p.setFont(tagFont);
-        const QRect& tag = d.tagRect;
-        if (!tag.isEmpty()) {
-            // The outline reaches half the pen beyond the box: drawn with a pixel's margin.
-            p.drawImage(tag.topLeft() - QPoint(1, 1),
-                        tags().get(tag.size(), secondText.rgba(), 0, [&](QPainter& t) {
-                            t.setRenderHint(QPainter::Antialiasing, true);
-                            t.setPen(secondText);
-                            t.setBrush(Qt::NoBrush);
-                            t.drawRoundedRect(QRect(QPoint(1, 1), tag.size()), 25, 25, Qt::RelativeSize);
-                        }, 1));
-        }
+        // Stroked here: a copied outline would differ from it at the corners, where the
+        // outline's segments blend over one another.
+        p.drawRoundedRect(d.tagRect, 25, 25, Qt::RelativeSize);
         drawCell(p, TagSlot, d.tagRect, Qt::AlignCenter, m_tagText);
     }
     p.setFont(codeFont);
