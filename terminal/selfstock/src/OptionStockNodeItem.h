@@ -7,8 +7,8 @@
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
-#include <QStaticText>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
