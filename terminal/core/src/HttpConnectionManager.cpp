@@ -2,6 +2,8 @@
 
 #include "HttpConnection.h"
 
+#include <QThread>
+
 #include <mutex>
 #include <vector>
 
@@ -17,8 +19,11 @@ long threadId()
 
 } // namespace
 
-// Releases a thread's connections when the thread ends. The main thread keeps its own to the
-// end of the process, when the program may already have shut libcurl down.
+// Releases a thread's connections when the thread ends. A QThread's go when it reports
+// finished (on that thread, before QThread::wait() returns), so none outlives the wait: the
+// waiter may be the process ending and running OpenSSL's cleanup. Other threads' go with the
+// thread's own storage. The main thread keeps its own to the end of the process, when the
+// program may already have shut libcurl down.
 class ThreadConnections {
 public:
     void enroll()
@@ -26,9 +31,23 @@ public:
         if (m_enrolled || threadId() == static_cast<long>(::getpid())) return;
         m_enrolled = true;
         m_prefix = std::to_string(threadId()) + "_";
+        QThread* thread = QThread::currentThread();
+        if (!thread) return;
+        // The handler owns what it uses: a thread Qt adopted reports finished only after
+        // this object is gone. It runs once (a restarted QThread has another thread id).
+        auto once = std::make_shared<QMetaObject::Connection>();
+        const std::string prefix = m_prefix;
+        *once = QObject::connect(
+            thread, &QThread::finished, thread,
+            [prefix, once] {
+                QObject::disconnect(*once);
+                HttpConnectionManager::instance().releaseThread(prefix);
+            },
+            Qt::DirectConnection);
     }
     ~ThreadConnections()
     {
+        // Whatever the thread made after it reported finished, or all of a thread Qt adopted.
         if (m_enrolled) HttpConnectionManager::instance().releaseThread(m_prefix);
     }
 

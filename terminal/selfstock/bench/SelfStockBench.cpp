@@ -4,8 +4,10 @@
 //     format the changed texts, mark the row), over 500 stocks x 16 prices; and a record the
 //     row has already applied (dropped at the time-stamp compare).
 //   BM_RepaintRowsOnView vs BM_PaintSameIntoImage: one repaint pass of the 30 changed rows on
-//     view, against painting the same texts and boxes into a QImage; counter "off_view_paints"
-//     counts paint events of rows off view (must stay 0).
+//     view, against painting the same texts, boxes and flash fills into a QImage; counter
+//     "off_view_paints" counts paint events of rows off view (must stay 0). Each row's price
+//     moves among 7 ticks, as a live price does; BM_RepaintRowsOnViewNewTexts gives every row
+//     a price it never showed before at each pass (no text laid out before).
 //   BM_ResortByChange vs BM_StdSortKeys: re-sorting 500 rows by change rate, against std::sort
 //     over the same precomputed keys.
 #include "OptionAreaStyle.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -163,11 +166,11 @@ void BM_PushIdentical(benchmark::State& state)
 }
 BENCHMARK(BM_PushIdentical);
 
-void BM_RepaintRowsOnView(benchmark::State& state)
+void repaintRowsOnView(benchmark::State& state, bool newTexts)
 {
     Fixture& f = fixture();
     f.area->scrollTo(0);
-    int t = 50000000;
+    static int t = 50000000;
     f.counter.offView = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -176,11 +179,11 @@ void BM_RepaintRowsOnView(benchmark::State& state)
             Market::QuoteDef::NewSmallBasic rec;
             rec.time = ++t;
             rec.preClose = 20;
-            rec.last = 20 + (t % 7) * 0.01 - 0.03;
+            rec.last = newTexts ? 20 + (t % 2 ? 1 : -1) * (t % 1000000) * 1e-6 : 20 + (t % 7) * 0.01 - 0.03;
             rec.key.exchange = row->exchange();
             const QByteArray code = row->code().toUtf8();
             rec.key.setCode(code.constData(), std::size_t(code.size()));
-            f.area->updateSnapshot(rec, 3);
+            f.area->updateSnapshot(rec, newTexts ? 6 : 3);
         }
         // Rows off view get pushes too; they must not be painted.
         for (int r = 100; r < 130; ++r) {
@@ -200,7 +203,19 @@ void BM_RepaintRowsOnView(benchmark::State& state)
     }
     state.counters["off_view_paints"] = double(f.counter.offView);
 }
+
+void BM_RepaintRowsOnView(benchmark::State& state)
+{
+    repaintRowsOnView(state, false);
+}
+
 BENCHMARK(BM_RepaintRowsOnView)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintRowsOnViewNewTexts(benchmark::State& state)
+{
+    repaintRowsOnView(state, true);
+}
+BENCHMARK(BM_RepaintRowsOnViewNewTexts)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintSameIntoImage(benchmark::State& state)
 {
@@ -212,6 +227,11 @@ void BM_PaintSameIntoImage(benchmark::State& state)
     name.setPixelSize(14);
     price.setPixelSize(12);
     code.setPixelSize(11);
+    // Every row on view flashes at each pass of the repaint figure (its price moves each
+    // time), so each gets the flash gradient here too.
+    QColor flashStart(0x1D, 0x1F, 0x24);
+    flashStart.setAlpha(0);
+    QColor upFlash(0xB5, 0x2A, 0x2A, 100), downFlash(0x1A, 0x94, 0x47, 100);
     for (auto _ : state) {
         QPainter p(&image);
         p.fillRect(image.rect(), QColor(0x1D, 0x1F, 0x24));
@@ -220,6 +240,10 @@ void BM_PaintSameIntoImage(benchmark::State& state)
             const OptionNodeData& d = rows[r];
             p.save();
             p.translate(0, r * 52);
+            QLinearGradient gradient(0, 0, 330, 0);
+            gradient.setColorAt(0, flashStart);
+            gradient.setColorAt(1, d.flash != 0 ? d.flashColor : r % 2 ? upFlash : downFlash);
+            p.fillRect(QRect(0, 0, 330, 52), gradient);
             p.fillRect(QRect(0, 51, 330, 1), QColor(40, 45, 56));
             p.setPen(QColor(0xDB, 0xE2, 0xE8));
             p.setFont(name);

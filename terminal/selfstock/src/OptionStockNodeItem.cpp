@@ -10,14 +10,17 @@
 #include <QV/Base/Common/LogMacros.h>
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QLinearGradient>
 #include <QMouseEvent>
-#include <mutex>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QToolTip>
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 int OptionStockNodeItem::flashMs = 1000;
 
@@ -60,6 +63,46 @@ QString codeText(const StockSearch& stock)
     return stock.code + QLatin1Char('.') + Utility::exchangeIntToShortName(stock.exchange);
 }
 
+// Fills that look the same on every row of a size and colour (the change box, the flash
+// gradient), drawn once and then copied: a copy blends to the same pixels, far cheaper than
+// an antialiased path or a gradient per row and paint. GUI thread.
+class FillCache {
+public:
+    template <typename Draw>
+    const QImage& get(QSize size, QRgb color, QRgb second, Draw draw)
+    {
+        const Key key{quint32(size.width()), quint32(size.height()), color, second};
+        auto it = m_images.find(key);
+        if (it != m_images.end()) return it->second;
+        if (m_images.size() >= 64) m_images.clear();
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            draw(painter);
+        }
+        return m_images.emplace(key, std::move(image)).first->second;
+    }
+
+    void clear() { m_images.clear(); }
+
+private:
+    using Key = std::array<quint32, 4>;
+    std::map<Key, QImage> m_images;
+};
+
+FillCache& boxes()
+{
+    static FillCache cache;
+    return cache;
+}
+
+FillCache& flashes()
+{
+    static FillCache cache;
+    return cache;
+}
+
 } // namespace
 
 OptionStockNodeItem::OptionStockNodeItem(QWidget* parent) : QWidget(parent)
@@ -73,6 +116,12 @@ OptionStockNodeItem::OptionStockNodeItem(QWidget* parent) : QWidget(parent)
     m_tagFont.setPixelSize(int(10 * m_rate));
     m_tagText = LTranslater::getLanChoice() != 0 ? QStringLiteral("D") : LTranslater::getTranstext(319);
     setColors(true);
+}
+
+void OptionStockNodeItem::clearFillCaches()
+{
+    boxes().clear();
+    flashes().clear();
 }
 
 OptionStockNodeItem::~OptionStockNodeItem()
@@ -603,6 +652,44 @@ void OptionStockNodeItem::leaveEvent(QEvent* event)
 
 void OptionStockNodeItem::resizeEvent(QResizeEvent*) {}
 
+void OptionStockNodeItem::drawCell(QPainter& painter, TextSlot slot, const QRect& rect, int flags,
+                                   const QString& text)
+{
+    if (text.isEmpty()) return;
+    SlotTexts& kept = m_laid[slot];
+    const QFont& font = painter.font();
+    if (!(kept.font == font)) {
+        kept.font = font;
+        kept.texts.clear();
+    }
+    auto it = kept.texts.find(text);
+    if (it == kept.texts.end()) {
+        // A price moves among a few ticks; names, codes and tags change only with the layout.
+        const int room = slot == PriceSlot || slot == ChangeSlot || slot == ExtendedSlot ? 8 : 2;
+        if (kept.texts.size() >= room) kept.texts.clear();
+        LaidText laid;
+        laid.text.setText(text);
+        laid.text.setTextFormat(Qt::PlainText);
+        laid.text.prepare(QTransform(), font);
+        laid.advance = QFontMetricsF(font).horizontalAdvance(text);
+        it = kept.texts.insert(text, laid);
+    }
+    // Placed as drawText(rect, flags) places one line, and cut at the rect as it is.
+    const QSizeF size(it->advance, it->text.size().height());
+    qreal x = rect.x();
+    qreal y = rect.y();
+    if (flags & Qt::AlignRight) x += rect.width() - size.width();
+    else if (flags & Qt::AlignHCenter) x += (rect.width() - size.width()) / 2;
+    if (flags & Qt::AlignVCenter) y += (rect.height() - size.height()) / 2;
+    const bool clip = size.width() > rect.width() || size.height() > rect.height();
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    painter.drawStaticText(QPointF(x, y), it->text);
+    if (clip) painter.restore();
+}
+
 void OptionStockNodeItem::paintEvent(QPaintEvent*)
 {
     QFont tagFont, nameFont, priceFont, codeFont;
@@ -623,11 +710,15 @@ void OptionStockNodeItem::paintEvent(QPaintEvent*)
     const QRect r = d.rowRect.isNull() ? rect() : d.rowRect;
     p.setPen(Qt::NoPen);
     p.fillRect(r, d.stateColor);
-    if (d.flash != 0) {
-        QLinearGradient gradient(0, 0, r.width(), 0);
-        gradient.setColorAt(0, gradientStart);
-        gradient.setColorAt(1, d.flashColor);
-        p.fillRect(r, gradient);
+    if (d.flash != 0 && !r.isEmpty()) {
+        const QColor flashColor = d.flashColor;
+        const QImage& flash = flashes().get(r.size(), flashColor.rgba(), gradientStart.rgba(), [&](QPainter& f) {
+            QLinearGradient gradient(0, 0, r.width(), 0);
+            gradient.setColorAt(0, gradientStart);
+            gradient.setColorAt(1, flashColor);
+            f.fillRect(QRect(QPoint(0, 0), r.size()), gradient);
+        });
+        p.drawImage(r.topLeft(), flash);
     }
     const QRect top(0, 0, r.width(), 1);
     const QRect bottom(0, r.height() - 1, r.width(), 1);
@@ -642,31 +733,40 @@ void OptionStockNodeItem::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(nameText);
     p.setFont(nameFont);
-    p.drawText(d.nameCell.rect, Qt::AlignLeft | Qt::AlignVCenter, d.nameCell.text);
+    drawCell(p, NameSlot, d.nameCell.rect, Qt::AlignLeft | Qt::AlignVCenter, d.nameCell.text);
     p.setPen(d.priceColor);
     p.setFont(priceFont);
-    p.drawText(d.priceCell.rect, Qt::AlignRight | Qt::AlignVCenter, d.priceCell.text);
+    drawCell(p, PriceSlot, d.priceCell.rect, Qt::AlignRight | Qt::AlignVCenter, d.priceCell.text);
     if (d.compact) {
         p.setPen(d.boxColor);
-        p.drawText(d.changeCell.rect, Qt::AlignRight | Qt::AlignVCenter, d.changeCell.text);
+        drawCell(p, ChangeSlot, d.changeCell.rect, Qt::AlignRight | Qt::AlignVCenter, d.changeCell.text);
     } else {
-        p.setPen(Qt::NoPen);
-        p.setBrush(d.boxColor);
-        p.drawRoundedRect(d.changeCell.rect, 2, 2);
+        const QRect& box = d.changeCell.rect;
+        if (!box.isEmpty()) {
+            const QColor boxColor = d.boxColor;
+            p.drawImage(box.topLeft(), boxes().get(box.size(), boxColor.rgba(), 0, [&](QPainter& b) {
+                b.setRenderHint(QPainter::Antialiasing, true);
+                b.setPen(Qt::NoPen);
+                b.setBrush(boxColor);
+                b.drawRoundedRect(QRect(QPoint(0, 0), box.size()), 2, 2);
+            }));
+        }
         p.setPen(QColor(255, 255, 255));
-        p.drawText(d.changeCell.rect, Qt::AlignCenter, d.changeCell.text);
+        drawCell(p, ChangeSlot, d.changeCell.rect, Qt::AlignCenter, d.changeCell.text);
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(secondText);
     if (d.delayed) {
         p.setFont(tagFont);
+        // Stroked here: a copied outline would differ from it at the corners, where the
+        // outline's segments blend over one another.
         p.drawRoundedRect(d.tagRect, 25, 25, Qt::RelativeSize);
-        p.drawText(d.tagRect, Qt::AlignCenter, m_tagText);
+        drawCell(p, TagSlot, d.tagRect, Qt::AlignCenter, m_tagText);
     }
     p.setFont(codeFont);
-    p.drawText(d.codeCell.rect, Qt::AlignLeft | Qt::AlignVCenter, d.codeCell.text);
+    drawCell(p, CodeSlot, d.codeCell.rect, Qt::AlignLeft | Qt::AlignVCenter, d.codeCell.text);
     if (d.extendedShown) {
-        p.drawText(d.extendedLineRect, Qt::AlignRight | Qt::AlignVCenter, d.extendedPriceText);
-        p.drawText(d.extendedChangeRect, Qt::AlignRight | Qt::AlignVCenter, d.extendedChangeText);
+        drawCell(p, ExtendedSlot, d.extendedLineRect, Qt::AlignRight | Qt::AlignVCenter, d.extendedPriceText);
+        drawCell(p, ExtendedSlot, d.extendedChangeRect, Qt::AlignRight | Qt::AlignVCenter, d.extendedChangeText);
     }
 }

@@ -6,12 +6,16 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
 #include <atomic>
 #include <mutex>
+
+class QPainter;
 
 struct OptionAreaStyle;
 
@@ -124,6 +128,8 @@ public:
 
     // The flash length; tests shorten it.
     static int flashMs;
+    // Forgets the pre-drawn fills the rows share, so a test can paint with none kept. GUI thread.
+    static void clearFillCaches();
 
 signals:
     void sigSendItemState(OptionStockNodeItem* _sender, OptionItemState _state, bool bSendStock = true);
@@ -149,6 +155,15 @@ private:
     void layoutSecondLine();
     void applyStatusWord();
 
+    // GUI thread: a text laid out once per font and text, drawn where drawText(rect, flags)
+    // would put it.
+    enum TextSlot { NameSlot, PriceSlot, ChangeSlot, TagSlot, CodeSlot, ExtendedSlot, SlotCount };
+    struct LaidText {
+        QStaticText text;
+        qreal advance = 0;
+    };
+    void drawCell(QPainter& painter, TextSlot slot, const QRect& rect, int flags, const QString& text);
+
     mutable std::mutex m_lock;
     OptionNodeData m_data;
     OptionNodeData m_paint;
@@ -168,6 +183,12 @@ private:
     QString m_tagText;
     QDateTime m_extendedTime;
     int m_lastButton = 0;
+    // Kept per slot, so a price moving between a few ticks is not laid out again each time.
+    struct SlotTexts {
+        QFont font;
+        QHash<QString, LaidText> texts;
+    };
+    SlotTexts m_laid[SlotCount];
     std::atomic<double> m_sortPrice{0};
     std::atomic<double> m_sortRate{0};
 };

@@ -229,3 +229,42 @@ TEST(OptionStockNodeItem, LayoutCompactColumnAndShortenedName)
 }
 
 } // namespace
+
+// Rows keep laid-out texts and pre-drawn fills between paints: a row that went through other
+// prices, colours, flashes, a hover, a font and a width must look exactly like a new row
+// showing the same, painted with nothing kept.
+TEST(OptionStockNodeItem, RepaintedRowLooksLikeNewRowWithSameData)
+{
+    for (const int w3 : {75, 0}) {
+        SCOPED_TRACE(w3 ? "change box" : "compact column");
+        Row warm(record("00700", 7, 10.0, 10.5), true, true, w3);
+        warm.item.resize(330, 52);
+        const auto look = [](Row& row) { return row.item.grab().toImage(); };
+        look(warm);
+        for (const double price : {9.0, 10.0, 11.75, 11.2}) {
+            warm.item.updatePrice(price, 10.0, 3);
+            look(warm);
+        }
+        warm.item.setItemState(1);
+        look(warm);
+        warm.item.setItemState(0);
+        warm.style.nameFont.setPixelSize(16);
+        warm.item.resetFonts();
+        warm.item.setRowRect(0, 280, 52);
+        warm.item.resize(280, 52);
+        warm.item.updatePrice(10.8, 10.0, 3);
+        const QImage repainted = look(warm);
+
+        OptionStockNodeItem::clearFillCaches();
+        Row fresh(record("00700", 7, 10.0, 11.2), true, true, w3);
+        fresh.style.nameFont.setPixelSize(16);
+        fresh.item.resetFonts();
+        fresh.item.setRowRect(0, 280, 52);
+        fresh.item.resize(280, 52);
+        fresh.item.updatePrice(10.8, 10.0, 3);
+
+        ASSERT_NE(warm.item.data().flash, 0);
+        EXPECT_EQ(warm.item.data().priceCell.text, fresh.item.data().priceCell.text);
+        EXPECT_TRUE(repainted == look(fresh));
+    }
+}
