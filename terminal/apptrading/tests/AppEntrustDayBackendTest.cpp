@@ -8,8 +8,13 @@
 #include "LoggedInCentre.h"
 #include "TestPictures.h"
 
+#include "ButtonLine.h"
+#include "ChgPriceView.h"
 #include "LineTip.h"
+#include "ModifyWidget.h"
+#include "ModifyWindows.h"
 #include "OperateButtons.h"
+#include "StockNumWidget.h"
 
 #include <SarvikBLL/AccountService.h>
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -27,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -176,6 +182,29 @@ protected:
         const TradeEntrustNodeData cached = cachedOrder(id);
         return row >= 0 && !cached.orderId.isEmpty() && orders->recordAt(row).status == cached.status
                && qFuzzyCompare(orders->recordAt(row).price + 1, cached.price + 1);
+    }
+
+    // Sorts the order table by price with a click on its header.
+    void sortByPrice()
+    {
+        QHeaderView* header = table()->horizontalHeader();
+        const int priceColumn = orders->entrustColumn(AppEntrustWidget::KeyPrice);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(priceColumn) + 5, header->height() / 2));
+        drain();
+    }
+    bool loaded() const
+    {
+        return until([&] {
+            return orders->entrustList().size() >= OmsServer::kMaxDayOrders && orders->tradeList().size() >= 8000
+                   && !conditions->conditionList().isEmpty();
+        }, 60000);
+    }
+    static ModifyWidget* shownModifyWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<ModifyWidget*>(w); m && m->isVisible()) return m;
+        return nullptr;
     }
 
     QString missingFromPage() const
@@ -342,6 +371,110 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
         picture(conditions, QStringLiteral("conditions-filter-%1").arg(f));
     }
     oms.setAccountPushRate(0);
+}
+
+// After a sort the rows show other orders than when they were made: a row's editor steps, shows
+// its OK tip on that row and changes that row's order (the day holds orders of a market the
+// terminal does not list, whose rows have no steps and so no editor); the modify windows of an
+// order and of a condition order open pre-filled, and their confirmed changes reach the order
+// system once.
+TEST_F(EntrustDayBackend, SortedRowsChangeTheirOwnOrderAndModifyWindowsOpen)
+{
+    OmsServer& oms = backend->oms();
+    ASSERT_TRUE(loaded()) << orders->entrustList().size() << " orders";
+    QTest::mousePress(orders->filterButtons().at(1), Qt::LeftButton);
+    sortByPrice();
+    sortByPrice(); // both directions, as a user clicking twice
+    settle();
+    drain();
+
+    // A working row away from the top, so that a row number mixed up with another shows.
+    int row = -1;
+    for (int r = table()->rowCount() / 2; r < table()->rowCount() && row < 0; ++r) {
+        const TradeEntrustNodeData d = orders->recordAt(r);
+        if (!working(d.status)) continue;
+        table()->scrollToItem(table()->item(r, 0), QAbstractItemView::PositionAtCenter);
+        drain();
+        if (orders->editorAt(r) && orders->buttonsAt(r)) row = r;
+    }
+    ASSERT_GE(row, 0);
+    const TradeEntrustNodeData before = orders->recordAt(row);
+    ChgPriceView* editor = orders->editorAt(row);
+    QPushButton* plus = nullptr;
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("+")) plus = b;
+    ASSERT_NE(plus, nullptr);
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(plus, Qt::LeftButton);
+    ASSERT_TRUE(orders->priceTip()->isVisible()) << "the OK tip shows";
+    // Under the stepped row's editor, not another row's.
+    const QPoint below = editor->mapToGlobal(QPoint(0, editor->height()));
+    EXPECT_LE(std::abs(orders->priceTip()->geometry().top() - below.y()), 2);
+    EXPECT_LE(std::abs(orders->priceTip()->geometry().left() - below.x()), 2);
+    const double stepped = editor->getLText().remove(QLatin1Char(',')).toDouble();
+    EXPECT_GT(stepped, before.price);
+    orders->priceTip()->okButton()->click();
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_ORDER_UPDATE, 1, 10s));
+    settle();
+    const std::multiset<std::string> changes = idsOf(oms, "change");
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.count(before.orderId.toStdString()), 1u);
+    for (const ReceivedPackage& p : oms.received())
+        if (p.summary.rfind("change ", 0) == 0) {
+            EXPECT_NE(p.summary.find(" price=" + QString::number(stepped, 'g', 10).toStdString()), std::string::npos)
+                << p.summary;
+        }
+    ASSERT_TRUE(until([&] {
+        const int r = orders->rowOfOrder(before.orderId);
+        return r >= 0 && !orders->isBusy(before.orderId) && qFuzzyCompare(orders->recordAt(r).price, stepped);
+    })) << "the row shows the new price";
+    if (ChgPriceView* e = orders->editorAt(orders->rowOfOrder(before.orderId)))
+        EXPECT_DOUBLE_EQ(e->getLText().remove(QLatin1Char(',')).toDouble(), stepped);
+    EXPECT_TRUE(notices.empty()) << notices.front().text.toStdString();
+
+    // The modify window of another working order: pre-filled from the order, one change.
+    installModifyWindows();
+    const int other = workingRow({before.orderId});
+    ASSERT_GE(other, 0);
+    const TradeEntrustNodeData target = orders->recordAt(other);
+    orders->buttonsAt(other)->changeButton()->click();
+    drain();
+    ModifyWidget* window = shownModifyWindow();
+    ASSERT_NE(window, nullptr) << target.code.toStdString() << " on market " << target.exchange;
+    EXPECT_EQ(window->stock().code, target.code);
+    // Shown at the market's decimals.
+    EXPECT_NEAR(window->priceLine()->getLText().remove(QLatin1Char(',')).toDouble(), target.price, 0.005);
+    EXPECT_EQ(window->numWidget()->value(), int(target.volume));
+    window->confirm = [](ReadLocalDataBase::DataName, const QString&, const QPoint&, QList<QString>&) { return 1; };
+    QPointer<ModifyWidget> alive(window);
+    window->onSubmit();
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_ORDER_UPDATE, 2, 10s)) << notices.size();
+    settle();
+    EXPECT_EQ(idsOf(oms, "change").count(target.orderId.toStdString()), 1u);
+    EXPECT_EQ(idsOf(oms, "change").size(), 2u);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+
+    // A waiting condition order's window, from its own record.
+    QTest::mousePress(conditions->filterButtons().at(0), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return conditions->table()->rowCount() > 0; }));
+    int condRow = -1;
+    for (int r = 0; r < conditions->table()->rowCount() && condRow < 0; ++r)
+        if (conditions->recordAt(r).status == '0' && conditions->buttonsAt(r)) condRow = r;
+    ASSERT_GE(condRow, 0);
+    const TradeConditionNodeData cond = conditions->recordAt(condRow);
+    conditions->buttonsAt(condRow)->changeButton()->click();
+    drain();
+    ModifyWidget* condWindow = shownModifyWindow();
+    ASSERT_NE(condWindow, nullptr) << cond.code.toStdString() << " on market " << cond.exchange;
+    EXPECT_TRUE(condWindow->isConditionModify());
+    EXPECT_EQ(condWindow->stock().code, cond.code);
+    EXPECT_EQ(condWindow->numWidget()->value(), int(cond.volume));
+    condWindow->confirm = [](ReadLocalDataBase::DataName, const QString&, const QPoint&, QList<QString>&) { return 1; };
+    condWindow->onSubmit();
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_COND_ORDER_UPDATE, 1, 10s)) << notices.size();
+    settle();
+    EXPECT_EQ(idsOf(oms, "condition change").count(cond.conditionOrderId.toStdString()), 1u);
+    EXPECT_EQ(idsOf(oms, "condition change").size(), 1u);
+    if (condWindow = shownModifyWindow(); condWindow) condWindow->close();
 }
 
 } // namespace entrustdaytest

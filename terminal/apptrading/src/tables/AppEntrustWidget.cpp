@@ -65,7 +65,14 @@ int fontSize() { return ScreensDpi::getInstance().getFontsize(); }
 bool onGuiThread() { return QThread::currentThreadId() == g_guiThread; }
 
 bool isCancellable(const TradeEntrustNodeData& d) { return isConditionStatusActive(d.status); }
-bool isModifiable(const TradeEntrustNodeData& d) { return d.exchange != 5 && d.exchange != 6 && d.orderType != 1; }
+// Only markets with a price-step table (Hong Kong, the US ones) can be stepped in the row or
+// checked by a modify window; an order of a market the terminal does not list (0) would get an
+// editor that cannot step and shows its price at 0 decimals.
+bool hasPriceSteps(int exchange) { return exchange == 7 || (exchange >= 9 && exchange <= 12); }
+bool isModifiable(const TradeEntrustNodeData& d)
+{
+    return d.exchange != 5 && d.exchange != 6 && d.orderType != 1 && hasPriceSteps(d.exchange);
+}
 bool isMarketKind(const TradeEntrustNodeData& d) { return d.orderTypeText == txt(69) || d.orderTypeText == txt(74); }
 
 // A quantity as a whole number for the order system's int fields: NaN and out-of-range
@@ -1134,6 +1141,7 @@ QList<TradeEntrustNodeData> AppEntrustWidget::preparedList() const
 void AppEntrustWidget::applyFilter(int kind)
 {
     if (isHidden()) return;
+    ++m_fullPasses;
     m_bStale = false;
     if (kind != m_nFilterType && m_pEntrustTable->rowCount() > 0) clearEntrustRows();
     const int oldSize = m_showList.size();
@@ -1317,7 +1325,10 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
         removeEntrustRow(row);
         // Only a removal of the current row changes the current item.
         QTimer::singleShot(0, this, [this] { m_bCurrentChangeArmed = true; });
+    } else if (match && m_bFilled) {
+        insertPushedRow(data);
     } else if (match) {
+        // Before the first list answer the page has nothing to insert into: it takes the cache.
         m_bStale = true;
         if (!m_pendingOrders.contains(data.orderId)) m_pendingOrders << data.orderId;
         slotEntrustUI();
@@ -1329,6 +1340,55 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
         if (data.execType == 4) notice(-1, txt(474), data.statusInfo);
         else if (data.execType == 5) notice(-1, txt(475), data.statusInfo);
     }
+}
+
+int AppEntrustWidget::sortedRowFor(const TradeEntrustNodeData& data) const
+{
+    const int column = m_pEntrustTable->getSortCoulunm();
+    int key = column < 0 ? -1 : m_pEntrustHeaderOrder->getLogicalByVisual(column);
+    Qt::SortOrder order = m_pEntrustTable->sortIndicatorOrder();
+    if (key < 0) {
+        key = KeyTime;
+        order = Qt::DescendingOrder;
+    }
+    // The rows are in the prepared list's order: after the last row that does not follow it.
+    int lo = 0, hi = m_pEntrustTable->rowCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int c = compareEntrust(recordAt(mid), data, key);
+        if (order == Qt::AscendingOrder ? c > 0 : c < 0) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
+void AppEntrustWidget::insertPushedRow(const TradeEntrustNodeData& data)
+{
+    // One row at its sorted place, the lists and indexes kept: re-reading, filtering and
+    // sorting the whole day for every new order would cost tens of milliseconds and give the
+    // rows in sight new widgets while the user works on them.
+    const int shown = m_showPos.value(data.orderId, -1);
+    if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId) {
+        m_showList[shown] = data;
+    } else {
+        m_showPos.insert(data.orderId, m_showList.size());
+        m_showList << data;
+    }
+    const bool wasEmpty = m_pEntrustTable->rowCount() == 0;
+    const int row = sortedRowFor(data);
+    m_pEntrustTable->insertRow(row);
+    for (auto it = m_rowIndex.begin(); it != m_rowIndex.end(); ++it) {
+        if (it.value() >= row) ++it.value();
+    }
+    m_rowIndex.insert(data.orderId, row);
+    insertRowData(row, data);
+    applySearchToRow(row);
+    m_pEntrustTable->myUpdateGeometry();
+    if (wasEmpty) {
+        m_pEntrustTable->setCurrentItem(nullptr);
+        m_pEntrustTable->setFocus(Qt::OtherFocusReason);
+    }
+    materializeVisible();
 }
 
 void AppEntrustWidget::slotEntrustUI()
@@ -1921,7 +1981,12 @@ void AppEntrustWidget::openModifyForRow(int row)
     const StockSearch stock = m_editNode.exchange == 9
                                   ? StockSearchCache::getInstance()->usGet(m_editNode.code)
                                   : StockSearchCache::getInstance()->quickGet(m_editNode.code, m_editNode.exchange);
-    if (stock.kind == -1) return;
+    if (stock.kind == -1) {
+        // The search index knows no instrument of this market and code (a market the terminal
+        // does not list): the window would have no steps or lots to check against.
+        notice(-1, txt(394), txt(9161));
+        return;
+    }
     openModifyWindow(stock, m_editNode.price);
 }
 
