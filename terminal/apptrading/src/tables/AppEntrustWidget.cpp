@@ -16,6 +16,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/MessageDialog.h>
+#include <SarvikChartLib/NoFocusDelegate.h>
 #include <SarvikChartLib/OptionMenu.h>
 #include <SarvikChartLib/PRadioButton.h>
 #include <SarvikChartLib/ShieldSpritKeyFilter.h>
@@ -192,6 +193,39 @@ QTableWidgetItem* makeItem(const QString& text, const QFont&, Qt::Alignment alig
     return item;
 }
 
+// The table's delegate, placing the cell widgets as the style does but asking the style once
+// per column and cell size: a row inserted above the rows in sight moves all their widgets,
+// and the style's answer for each (the item's whole option built from its data) made a new
+// order's push cost milliseconds.
+class CellPlacingDelegate : public NoFocusDelegate {
+public:
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        const Key key{index.column(), option.rect.width(), option.rect.height()};
+        auto it = m_insets.constFind(key);
+        if (it == m_insets.constEnd()) {
+            NoFocusDelegate::updateEditorGeometry(editor, option, index);
+            const QRect placed = editor->geometry();
+            it = m_insets.insert(key, QMargins(placed.left() - option.rect.left(), placed.top() - option.rect.top(),
+                                               option.rect.right() - placed.right(),
+                                               option.rect.bottom() - placed.bottom()));
+            return;
+        }
+        editor->setGeometry(option.rect.marginsRemoved(it.value()));
+    }
+    // A style or font change may move the widgets differently.
+    void forget() { m_insets.clear(); }
+
+private:
+    struct Key {
+        int column, width, height;
+        bool operator==(const Key& o) const { return column == o.column && width == o.width && height == o.height; }
+    };
+    friend uint qHash(const Key& k, uint seed) { return qHash(qMakePair(k.column, qMakePair(k.width, k.height)), seed); }
+    mutable QHash<Key, QMargins> m_insets;
+};
+
 } // namespace
 
 void AppEntrustWidget::setModifyFactory(ModifyFactory factory) { g_modifyFactory = std::move(factory); }
@@ -218,6 +252,10 @@ AppEntrustWidget::AppEntrustWidget(QWidget* parent) : AppTableBaseWidget(parent)
     m_font.setPixelSize(fontSize());
     m_pEntrustTable->setFont(m_font);
     m_pTradeTable->setFont(m_font);
+    auto* placing = new CellPlacingDelegate;
+    placing->setParent(m_pEntrustTable);
+    m_pEntrustTable->setItemDelegate(placing);
+    m_pEntrustTable->installEventFilter(this);
     initEntrustHeader();
     initTradeHeader();
 
@@ -625,6 +663,12 @@ void AppEntrustWidget::resizeEvent(QResizeEvent* event)
 
 bool AppEntrustWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pEntrustTable) {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+            if (auto* placing = dynamic_cast<CellPlacingDelegate*>(m_pEntrustTable->itemDelegate())) placing->forget();
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_pSearchEdit) {
         if (event->type() == QEvent::FocusIn) m_pSearchEdit->setPlaceholderText(QString());
         else if (event->type() == QEvent::FocusOut) m_pSearchEdit->setPlaceholderText(txt(479));
@@ -1383,7 +1427,7 @@ void AppEntrustWidget::insertPushedRow(const TradeEntrustNodeData& data)
     m_rowIndex.insert(data.orderId, row);
     insertRowData(row, data);
     applySearchToRow(row);
-    m_pEntrustTable->myUpdateGeometry();
+    // The insert itself laid out the rows and widgets again (the row count's change).
     if (wasEmpty) {
         m_pEntrustTable->setCurrentItem(nullptr);
         m_pEntrustTable->setFocus(Qt::OtherFocusReason);
