@@ -51,9 +51,8 @@ using QV::Testing::OmsServer;
 using QV::Testing::ReceivedPackage;
 using namespace std::chrono_literals;
 
-// A new order refills the page, so the rate is what a debug build with sanitizers follows on a
-// loaded machine.
-constexpr int kPushesPerSecond = 5;
+// What a debug build with sanitizers follows on a loaded machine, painting the rows in sight.
+constexpr int kPushesPerSecond = 20;
 
 bool until(const std::function<bool()>& pred, int ms = 30000) { return QTest::qWaitFor(pred, ms); }
 
@@ -280,8 +279,8 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
     ASSERT_TRUE(until([&] { return orders->shownRowCount() == table()->rowCount(); }));
 
     // The sort and the gestures below run with the pushes stopped: a pushed report rewrites its
-    // row in place, and a new order refills the table and gives the shown rows new editors and
-    // buttons, which would take the gesture's widgets away.
+    // row in place and a new order moves the rows below it, so a check of the whole order or a
+    // gesture's row would race them.
     oms.setAccountPushRate(0);
     drain();
 
@@ -342,6 +341,9 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
         const QString q = QString::fromStdString(id);
         EXPECT_TRUE(until([&] { return rowFollowsTheOrderSystem(q) || orders->rowOfOrder(q) < 0; }, 10000)) << id;
     }
+    // Only orders the order system takes cancels for were asked: none was refused.
+    for (const Notice& n : notices) EXPECT_NE(n.code, OmsServer::kOrderNotFound) << n.text.toStdString();
+    EXPECT_TRUE(notices.empty()) << notices.size() << " notices, the first: " << notices.front().text.toStdString();
     picture(host.get(), QStringLiteral("orders-after-cancel-all"));
 
     // A condition order waiting to fire: one condition cancel, and it leaves the waiting list.
