@@ -384,6 +384,51 @@ TEST_F(EntrustPage, APushedNewOrderTakesOneRowAtItsPlace)
     }
 }
 
+// A sort rewrites the rows in place, so a row's editor passes to another order: it steps by
+// that order's rules (a US option of tick class 3 by 0.1, not by the Hong Kong editor's 0.01),
+// and a row passed to an order without steps shows its price as text.
+TEST_F(EntrustPage, ARowsEditorFollowsTheOrderASortGaveIt)
+{
+    auto us = order(QStringLiteral("U"), 2, 9, 3);
+    us.price = 100.5;
+    us.instrumentInfo4 = 2;
+    us.securityKind = 0x20000; // an option of tick class 3: 0.1 above 3
+    auto hk = order(QStringLiteral("H"), 2, 7, 2);
+    hk.price = 300.2;
+    auto unlisted = order(QStringLiteral("X"), 2, 0, 1);
+    unlisted.code = QStringLiteral("D05");
+    unlisted.price = 8.85;
+    unlisted.instrumentInfo4 = 0;
+    load({us, hk, unlisted});
+    ASSERT_EQ(shownIds(), QStringList({QStringLiteral("U"), QStringLiteral("H"), QStringLiteral("X")}));
+    ChgPriceView* madeForHk = page->editorAt(1);
+    ASSERT_NE(madeForHk, nullptr);
+    QHeaderView* header = table()->horizontalHeader();
+    const int priceColumn = page->entrustColumn(AppEntrustWidget::KeyPrice);
+    for (int k = 0; k < 2 && page->recordAt(0).orderId != QLatin1String("X"); ++k)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(priceColumn) + 5, header->height() / 2));
+    ASSERT_EQ(shownIds(), QStringList({QStringLiteral("X"), QStringLiteral("U"), QStringLiteral("H")}));
+    // Row 0 passed to the unlisted order: no editor, its price as text at two decimals.
+    EXPECT_EQ(page->editorAt(0), nullptr);
+    EXPECT_EQ(cell(0, AppEntrustWidget::KeyPrice), QStringLiteral("8.85"));
+    // Row 1's editor, made for the Hong Kong order, now steps the US one.
+    ChgPriceView* e = page->editorAt(1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e, madeForHk);
+    QTest::mouseClick(plusOf(e), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(e->getLText().remove(QLatin1Char(',')).toDouble(), 100.6);
+    EXPECT_TRUE(page->priceTip()->isVisible());
+    page->priceTip()->cancelButton()->click();
+    EXPECT_DOUBLE_EQ(e->getLText().remove(QLatin1Char(',')).toDouble(), 100.5);
+    // And the Hong Kong order's row steps by its own table.
+    ChgPriceView* h = page->editorAt(2);
+    ASSERT_NE(h, nullptr);
+    QTest::mouseClick(plusOf(h), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(h->getLText().remove(QLatin1Char(',')).toDouble(), 300.21);
+    page->priceTip()->cancelButton()->click();
+}
+
 TEST_F(EntrustPage, DealsSortNewestFirstAndIgnoreRepeatedTradeIds)
 {
     load({}, {deal(QStringLiteral("T1"), QStringLiteral("1"), 1), deal(QStringLiteral("T2"), QStringLiteral("1"), 5)});

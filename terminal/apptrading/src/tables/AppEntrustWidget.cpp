@@ -835,12 +835,23 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
         }
     }
     if (editor && editor->property("orderId").toString() != data.orderId) {
-        // The row now shows another order (a refill rewrote it): its editor starts afresh.
+        // The row now shows another order (a sort or refill rewrote it): its editor starts
+        // afresh with that order's market and steps, or goes when that order has none.
         if (m_tipEditor == editor) {
             m_pPriceTip->hide();
             m_tipEditor.clear();
         }
-        editor->setProperty("orderId", data.orderId);
+        if (editable) {
+            configureEditor(editor, data);
+        } else {
+            editor->disconnect(this);
+            price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
+            t->setCellWidget(row, entrustColumn(KeyPrice), nullptr);
+            editor = nullptr;
+            price->setText(isMarketKind(data) ? txt(492)
+                                              : Utility::doubleToString(data.price, Utility::getEntrustPrec(
+                                                                                        Utility::convertKey(data.code, data.exchange), data.price)));
+        }
     }
     if (!editor && editable && price && live) {
         editor = createEditor(row, data);
@@ -1021,17 +1032,23 @@ void AppEntrustWidget::ensureTradeRowWidgets(int row)
     m_pTradeTable->setCellWidget(row, tradeColumn(TKeySide), side);
 }
 
-ChgPriceView* AppEntrustWidget::createEditor(int, const TradeEntrustNodeData& data)
+void AppEntrustWidget::configureEditor(ChgPriceView* editor, const TradeEntrustNodeData& data)
 {
-    auto* editor = new ChgPriceView(m_pEntrustTable->viewport(), data.exchange, 1);
     editor->setProperty("orderId", data.orderId);
-    editor->getPLineEdit()->setReadOnly(true);
     editor->exchange = data.exchange;
     editor->spreadCode = data.exchange == 7 ? 3 : data.instrumentInfo1;
     editor->step = data.instrumentInfo3 == -1 ? data.instrumentInfo2 : data.instrumentInfo3;
     editor->precision = static_cast<int>(data.instrumentInfo4);
-    if (data.exchange == 7) editor->subUnitPrecision = false;
+    // Cleared for Hong Kong; a fresh editor has it cleared for every market as well.
+    editor->subUnitPrecision = false;
     editor->optionTick = data.securityKind == kOptionKind;
+}
+
+ChgPriceView* AppEntrustWidget::createEditor(int, const TradeEntrustNodeData& data)
+{
+    auto* editor = new ChgPriceView(m_pEntrustTable->viewport(), data.exchange, 1);
+    editor->getPLineEdit()->setReadOnly(true);
+    configureEditor(editor, data);
     setEditorValue(editor, data);
     const bool editable = isCancellable(data) && isModifiable(data);
     editor->setEnabledByType(editable ? 1 : 0);

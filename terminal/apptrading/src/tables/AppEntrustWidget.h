@@ -204,6 +204,8 @@ private:
     void noteAccount();
 
     ChgPriceView* createEditor(int row, const TradeEntrustNodeData& data);
+    // The order's market and steps, and its id, for a new editor or one its row passed on.
+    void configureEditor(ChgPriceView* editor, const TradeEntrustNodeData& data);
     void setEditorValue(ChgPriceView* editor, const TradeEntrustNodeData& data);
     OperateButtons* createButtons(int row);
     void setButtonsState(OperateButtons* buttons, const TradeEntrustNodeData& data);
