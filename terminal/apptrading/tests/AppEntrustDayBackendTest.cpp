@@ -199,6 +199,14 @@ protected:
                    && !conditions->conditionList().isEmpty();
         }, 60000);
     }
+    // A modify window confirms and reports into the test, never through a dialog of its own.
+    void quiet(ModifyWidget& w)
+    {
+        w.confirm = [](ReadLocalDataBase::DataName, const QString&, const QPoint&, QList<QString>&) { return 1; };
+        w.notify = [this](const QString& text) { ticketNotices << text; };
+        w.inform = [this](const QString& title, const QString& text) { ticketNotices << title + QLatin1Char('|') + text; };
+        w.riskCue = [](const QString&) { return true; };
+    }
     static ModifyWidget* shownModifyWindow()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -224,6 +232,7 @@ protected:
     AppConditionWidget* conditions = nullptr;
     std::vector<AppEntrustWidget::Prompt> prompts;
     std::vector<Notice> notices;
+    QStringList ticketNotices;
 };
 
 TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystemOnce)
@@ -443,13 +452,15 @@ TEST_F(EntrustDayBackend, SortedRowsChangeTheirOwnOrderAndModifyWindowsOpen)
     ModifyWidget* window = shownModifyWindow();
     ASSERT_NE(window, nullptr) << target.code.toStdString() << " on market " << target.exchange;
     EXPECT_EQ(window->stock().code, target.code);
-    // Shown at the market's decimals.
-    EXPECT_NEAR(window->priceLine()->getLText().remove(QLatin1Char(',')).toDouble(), target.price, 0.005);
+    // Shown at the market's decimals, once the window has its stock's information.
+    EXPECT_TRUE(until([&] {
+        return std::abs(window->priceLine()->getLText().remove(QLatin1Char(',')).toDouble() - target.price) < 0.005;
+    }, 5000)) << window->priceLine()->getLText().toStdString() << " for " << target.price;
     EXPECT_EQ(window->numWidget()->value(), int(target.volume));
-    window->confirm = [](ReadLocalDataBase::DataName, const QString&, const QPoint&, QList<QString>&) { return 1; };
+    quiet(*window);
     QPointer<ModifyWidget> alive(window);
     window->onSubmit();
-    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_ORDER_UPDATE, 2, 10s)) << notices.size();
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_ORDER_UPDATE, 2, 10s)) << ticketNotices.join(" | ").toStdString();
     settle();
     EXPECT_EQ(idsOf(oms, "change").count(target.orderId.toStdString()), 1u);
     EXPECT_EQ(idsOf(oms, "change").size(), 2u);
@@ -470,9 +481,9 @@ TEST_F(EntrustDayBackend, SortedRowsChangeTheirOwnOrderAndModifyWindowsOpen)
     EXPECT_TRUE(condWindow->isConditionModify());
     EXPECT_EQ(condWindow->stock().code, cond.code);
     EXPECT_EQ(condWindow->numWidget()->value(), int(cond.volume));
-    condWindow->confirm = [](ReadLocalDataBase::DataName, const QString&, const QPoint&, QList<QString>&) { return 1; };
+    quiet(*condWindow);
     condWindow->onSubmit();
-    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_COND_ORDER_UPDATE, 1, 10s)) << notices.size();
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_COND_ORDER_UPDATE, 1, 10s)) << ticketNotices.join(" | ").toStdString();
     settle();
     EXPECT_EQ(idsOf(oms, "condition change").count(cond.conditionOrderId.toStdString()), 1u);
     EXPECT_EQ(idsOf(oms, "condition change").size(), 1u);
