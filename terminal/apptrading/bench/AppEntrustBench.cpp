@@ -1,5 +1,6 @@
 // Figures of the today's-orders page over 5,000 orders: a push for an order already shown (at
-// row 0 and at row 4,999, to show the row index makes them alike), a full refill after a
+// row 0 and at row 4,999, to show the row index makes them alike), a push of a new order (at
+// the top and at the bottom), a full refill after a
 // filter change against inserting the same rows into a bare QTableWidget in the same run, and
 // one debounced search refill.
 #include "BenchApplication.h"
@@ -103,6 +104,28 @@ void BM_PushForShownOrder(benchmark::State& state)
     state.counters["row"] = first;
 }
 BENCHMARK(BM_PushForShownOrder)->Arg(0)->Arg(kOrders - 1)->Unit(benchmark::kMicrosecond);
+
+// A pushed order new to the page with 5,000 shown: its row goes in at its sorted place, at the
+// top (Arg 0, the newest order) or at the bottom (Arg 1, an order older than all), including
+// the queued widgets of the rows in sight that follow in the next turn of the event loop.
+void BM_PushOfNewOrder(benchmark::State& state)
+{
+    std::unique_ptr<AppEntrustWidget> page = shownPage(day(2));
+    const bool last = state.range(0) != 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = order(kOrders + n, 2);
+        d.orderId = QStringLiteral("N%1").arg(n++);
+        d.insertTime = QDateTime(QDate(2026, 12, 18), QTime(16, 0)).addSecs(last ? -2 * kOrders - n : n + 1);
+        state.ResumeTiming();
+        page->slotRespEntrustRtn(d);
+        QCoreApplication::sendPostedEvents(page.get(), QEvent::MetaCall);
+    }
+    state.counters["rows"] = page->entrustTable()->rowCount();
+    state.counters["at"] = page->rowOfOrder(QStringLiteral("N%1").arg(n - 1));
+}
+BENCHMARK(BM_PushOfNewOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 void BM_RefillAfterFilterChange(benchmark::State& state)
 {

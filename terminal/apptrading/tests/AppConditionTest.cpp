@@ -274,7 +274,15 @@ TEST_F(ConditionPage, ModifyOpensOneWindowAndRowClicksAnnounceTheStock)
     auto us = condition(QStringLiteral("U"), '0', 1, 0);
     us.code = QStringLiteral("IBM");
     us.exchange = 9; // the order system's US market
-    load({trail, trigger, us});
+    auto unlisted = condition(QStringLiteral("X"), '0', 1, 3);
+    unlisted.code = QStringLiteral("D05");
+    unlisted.exchange = 0; // a market the terminal does not list
+    load({trail, trigger, us, unlisted});
+    // No instrument for a window: nothing opens, and the user is told why.
+    page->buttonsAt(ids().indexOf(QStringLiteral("X")))->changeButton()->click();
+    EXPECT_TRUE(requests.empty());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, t(9161));
     page->buttonsAt(ids().indexOf(QStringLiteral("T")))->changeButton()->click();
     page->buttonsAt(ids().indexOf(QStringLiteral("P")))->changeButton()->click(); // one window at a time
     ASSERT_EQ(requests.size(), 1u);

@@ -8,8 +8,13 @@
 #include "LoggedInCentre.h"
 #include "TestPictures.h"
 
+#include "ButtonLine.h"
+#include "ChgPriceView.h"
 #include "LineTip.h"
+#include "ModifyWidget.h"
+#include "ModifyWindows.h"
 #include "OperateButtons.h"
+#include "StockNumWidget.h"
 
 #include <SarvikBLL/AccountService.h>
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -27,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -45,9 +51,8 @@ using QV::Testing::OmsServer;
 using QV::Testing::ReceivedPackage;
 using namespace std::chrono_literals;
 
-// A new order refills the page, so the rate is what a debug build with sanitizers follows on a
-// loaded machine.
-constexpr int kPushesPerSecond = 5;
+// What a debug build with sanitizers follows on a loaded machine, painting the rows in sight.
+constexpr int kPushesPerSecond = 20;
 
 bool until(const std::function<bool()>& pred, int ms = 30000) { return QTest::qWaitFor(pred, ms); }
 
@@ -178,6 +183,37 @@ protected:
                && qFuzzyCompare(orders->recordAt(row).price + 1, cached.price + 1);
     }
 
+    // Sorts the order table by price with a click on its header.
+    void sortByPrice()
+    {
+        QHeaderView* header = table()->horizontalHeader();
+        const int priceColumn = orders->entrustColumn(AppEntrustWidget::KeyPrice);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(priceColumn) + 5, header->height() / 2));
+        drain();
+    }
+    bool loaded() const
+    {
+        return until([&] {
+            return orders->entrustList().size() >= OmsServer::kMaxDayOrders && orders->tradeList().size() >= 8000
+                   && !conditions->conditionList().isEmpty();
+        }, 60000);
+    }
+    // A modify window confirms and reports into the test, never through a dialog of its own.
+    void quiet(ModifyWidget& w)
+    {
+        w.confirm = [](ReadLocalDataBase::DataName, const QString&, const QPoint&, QList<QString>&) { return 1; };
+        w.notify = [this](const QString& text) { ticketNotices << text; };
+        w.inform = [this](const QString& title, const QString& text) { ticketNotices << title + QLatin1Char('|') + text; };
+        w.riskCue = [](const QString&) { return true; };
+    }
+    static ModifyWidget* shownModifyWindow()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<ModifyWidget*>(w); m && m->isVisible()) return m;
+        return nullptr;
+    }
+
     QString missingFromPage() const
     {
         std::set<QString> shown;
@@ -196,6 +232,7 @@ protected:
     AppConditionWidget* conditions = nullptr;
     std::vector<AppEntrustWidget::Prompt> prompts;
     std::vector<Notice> notices;
+    QStringList ticketNotices;
 };
 
 TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystemOnce)
@@ -251,8 +288,8 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
     ASSERT_TRUE(until([&] { return orders->shownRowCount() == table()->rowCount(); }));
 
     // The sort and the gestures below run with the pushes stopped: a pushed report rewrites its
-    // row in place, and a new order refills the table and gives the shown rows new editors and
-    // buttons, which would take the gesture's widgets away.
+    // row in place and a new order moves the rows below it, so a check of the whole order or a
+    // gesture's row would race them.
     oms.setAccountPushRate(0);
     drain();
 
@@ -313,6 +350,9 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
         const QString q = QString::fromStdString(id);
         EXPECT_TRUE(until([&] { return rowFollowsTheOrderSystem(q) || orders->rowOfOrder(q) < 0; }, 10000)) << id;
     }
+    // Only orders the order system takes cancels for were asked: none was refused.
+    for (const Notice& n : notices) EXPECT_NE(n.code, OmsServer::kOrderNotFound) << n.text.toStdString();
+    EXPECT_TRUE(notices.empty()) << notices.size() << " notices, the first: " << notices.front().text.toStdString();
     picture(host.get(), QStringLiteral("orders-after-cancel-all"));
 
     // A condition order waiting to fire: one condition cancel, and it leaves the waiting list.
@@ -342,6 +382,112 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
         picture(conditions, QStringLiteral("conditions-filter-%1").arg(f));
     }
     oms.setAccountPushRate(0);
+}
+
+// After a sort the rows show other orders than when they were made: a row's editor steps, shows
+// its OK tip on that row and changes that row's order (the day holds orders of a market the
+// terminal does not list, whose rows have no steps and so no editor); the modify windows of an
+// order and of a condition order open pre-filled, and their confirmed changes reach the order
+// system once.
+TEST_F(EntrustDayBackend, SortedRowsChangeTheirOwnOrderAndModifyWindowsOpen)
+{
+    OmsServer& oms = backend->oms();
+    ASSERT_TRUE(loaded()) << orders->entrustList().size() << " orders";
+    QTest::mousePress(orders->filterButtons().at(1), Qt::LeftButton);
+    sortByPrice();
+    sortByPrice(); // both directions, as a user clicking twice
+    settle();
+    drain();
+
+    // A working row away from the top, so that a row number mixed up with another shows.
+    int row = -1;
+    for (int r = table()->rowCount() / 2; r < table()->rowCount() && row < 0; ++r) {
+        const TradeEntrustNodeData d = orders->recordAt(r);
+        if (!working(d.status)) continue;
+        table()->scrollToItem(table()->item(r, 0), QAbstractItemView::PositionAtCenter);
+        drain();
+        if (orders->editorAt(r) && orders->buttonsAt(r)) row = r;
+    }
+    ASSERT_GE(row, 0);
+    const TradeEntrustNodeData before = orders->recordAt(row);
+    ChgPriceView* editor = orders->editorAt(row);
+    QPushButton* plus = nullptr;
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("+")) plus = b;
+    ASSERT_NE(plus, nullptr);
+    for (int i = 0; i < 3; ++i) QTest::mouseClick(plus, Qt::LeftButton);
+    ASSERT_TRUE(orders->priceTip()->isVisible()) << "the OK tip shows";
+    // Under the stepped row's editor, not another row's.
+    const QPoint below = editor->mapToGlobal(QPoint(0, editor->height()));
+    EXPECT_LE(std::abs(orders->priceTip()->geometry().top() - below.y()), 2);
+    EXPECT_LE(std::abs(orders->priceTip()->geometry().left() - below.x()), 2);
+    const double stepped = editor->getLText().remove(QLatin1Char(',')).toDouble();
+    EXPECT_GT(stepped, before.price);
+    orders->priceTip()->okButton()->click();
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_ORDER_UPDATE, 1, 10s));
+    settle();
+    const std::multiset<std::string> changes = idsOf(oms, "change");
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.count(before.orderId.toStdString()), 1u);
+    for (const ReceivedPackage& p : oms.received())
+        if (p.summary.rfind("change ", 0) == 0) {
+            EXPECT_NE(p.summary.find(" price=" + QString::number(stepped, 'g', 10).toStdString()), std::string::npos)
+                << p.summary;
+        }
+    ASSERT_TRUE(until([&] {
+        const int r = orders->rowOfOrder(before.orderId);
+        return r >= 0 && !orders->isBusy(before.orderId) && qFuzzyCompare(orders->recordAt(r).price, stepped);
+    })) << "the row shows the new price";
+    if (ChgPriceView* e = orders->editorAt(orders->rowOfOrder(before.orderId)))
+        EXPECT_DOUBLE_EQ(e->getLText().remove(QLatin1Char(',')).toDouble(), stepped);
+    EXPECT_TRUE(notices.empty()) << notices.front().text.toStdString();
+
+    // The modify window of another working order: pre-filled from the order, one change.
+    installModifyWindows();
+    const int other = workingRow({before.orderId});
+    ASSERT_GE(other, 0);
+    const TradeEntrustNodeData target = orders->recordAt(other);
+    orders->buttonsAt(other)->changeButton()->click();
+    drain();
+    ModifyWidget* window = shownModifyWindow();
+    ASSERT_NE(window, nullptr) << target.code.toStdString() << " on market " << target.exchange;
+    EXPECT_EQ(window->stock().code, target.code);
+    // Shown at the market's decimals, once the window has its stock's information.
+    EXPECT_TRUE(until([&] {
+        return std::abs(window->priceLine()->getLText().remove(QLatin1Char(',')).toDouble() - target.price) < 0.005;
+    }, 5000)) << window->priceLine()->getLText().toStdString() << " for " << target.price;
+    EXPECT_EQ(window->numWidget()->value(), int(target.volume));
+    quiet(*window);
+    QPointer<ModifyWidget> alive(window);
+    window->onSubmit();
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_ORDER_UPDATE, 2, 10s)) << ticketNotices.join(" | ").toStdString();
+    settle();
+    EXPECT_EQ(idsOf(oms, "change").count(target.orderId.toStdString()), 1u);
+    EXPECT_EQ(idsOf(oms, "change").size(), 2u);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+
+    // A waiting condition order's window, from its own record.
+    QTest::mousePress(conditions->filterButtons().at(0), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return conditions->table()->rowCount() > 0; }));
+    int condRow = -1;
+    for (int r = 0; r < conditions->table()->rowCount() && condRow < 0; ++r)
+        if (conditions->recordAt(r).status == '0' && conditions->buttonsAt(r)) condRow = r;
+    ASSERT_GE(condRow, 0);
+    const TradeConditionNodeData cond = conditions->recordAt(condRow);
+    conditions->buttonsAt(condRow)->changeButton()->click();
+    drain();
+    ModifyWidget* condWindow = shownModifyWindow();
+    ASSERT_NE(condWindow, nullptr) << cond.code.toStdString() << " on market " << cond.exchange;
+    EXPECT_TRUE(condWindow->isConditionModify());
+    EXPECT_EQ(condWindow->stock().code, cond.code);
+    EXPECT_EQ(condWindow->numWidget()->value(), int(cond.volume));
+    quiet(*condWindow);
+    condWindow->onSubmit();
+    ASSERT_TRUE(oms.waitForMessage(QV::MSG_REQ_COND_ORDER_UPDATE, 1, 10s)) << ticketNotices.join(" | ").toStdString();
+    settle();
+    EXPECT_EQ(idsOf(oms, "condition change").count(cond.conditionOrderId.toStdString()), 1u);
+    EXPECT_EQ(idsOf(oms, "condition change").size(), 1u);
+    if (condWindow = shownModifyWindow(); condWindow) condWindow->close();
 }
 
 } // namespace entrustdaytest

@@ -30,10 +30,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace entrustpagetest {
 
@@ -133,6 +136,8 @@ TEST_F(EntrustPage, RowsFollowStatusMarketAndOrderType)
         {2, 6, 2, "", false, true, false, false, "stateCange"},   {2, 9, 1, "", false, true, false, false, "stateCange"},
         {0, 7, 2, "", false, false, false, false, "normal"},      {42, 7, 2, "", false, false, false, false, "normal"},
         {4, 7, 2, "74", false, false, false, false, "stateOver"},
+        // A market the terminal does not list: no steps to take, so no editor and no window.
+        {2, 0, 2, "", false, true, false, false, "stateCange"},
     };
     QList<TradeEntrustNodeData> orders;
     int n = 0;
@@ -159,6 +164,7 @@ TEST_F(EntrustPage, RowsFollowStatusMarketAndOrderType)
     }
     EXPECT_EQ(cell(page->rowOfOrder(QStringLiteral("1014")), AppEntrustWidget::KeyPrice), t(492));
     EXPECT_EQ(cell(page->rowOfOrder(QStringLiteral("1003")), AppEntrustWidget::KeyPrice), QStringLiteral("300.200"));
+    EXPECT_EQ(cell(page->rowOfOrder(QStringLiteral("1015")), AppEntrustWidget::KeyPrice), QStringLiteral("300.20"));
 }
 
 TEST_F(EntrustPage, BadRecordsShowPlainAndSafely)
@@ -297,6 +303,130 @@ TEST_F(EntrustPage, PushesRewriteInPlaceLeaveTheFilterOrQueueOnce)
     page->hide();
     page->slotRespEntrustRtn(order(QStringLiteral("10"), 2, 7, 60));
     EXPECT_EQ(table()->rowCount(), 4);
+}
+
+// A pushed order new to the page takes one row at its sorted place under every filter that
+// admits it, the lists and row index follow, and nothing else is rebuilt: the other rows keep
+// their widgets and the page makes no pass over the day.
+TEST_F(EntrustPage, APushedNewOrderTakesOneRowAtItsPlace)
+{
+    const struct {
+        int filter, sortClicks, status;
+        const char* search;
+        bool shown, visible;
+    } cases[] = {
+        {0, 0, 2, "", true, true},  {1, 0, 2, "", true, true},  {1, 1, 2, "", true, true},
+        {1, 2, 3, "", true, true},  {2, 0, 4, "", true, true},  {2, 1, 4, "", true, true},
+        {1, 0, 4, "", false, false}, {3, 0, 2, "", false, false},
+        {0, 1, 2, "AAPL", true, false}, // kept in the table, hidden by the search
+    };
+    for (const auto& c : cases) {
+        const std::string name = "filter " + std::to_string(c.filter) + " clicks " + std::to_string(c.sortClicks)
+                                 + " status " + std::to_string(c.status) + " search " + c.search;
+        make();
+        QList<TradeEntrustNodeData> day;
+        const double prices[] = {10, 20, 30, 40, 50, 60};
+        const int statuses[] = {2, 3, 2, 4, 4, 5};
+        for (int i = 0; i < 6; ++i) {
+            day << order(QString::number(i + 1), statuses[i], i == 5 ? 9 : 7, i + 1);
+            day.last().price = prices[i];
+        }
+        load(day);
+        clickFilter(c.filter);
+        QHeaderView* header = table()->horizontalHeader();
+        const int priceColumn = page->entrustColumn(AppEntrustWidget::KeyPrice);
+        for (int k = 0; k < c.sortClicks; ++k)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(priceColumn) + 5, header->height() / 2));
+        if (*c.search) {
+            QTest::keyClicks(page->searchEdit(), QString::fromLatin1(c.search));
+            page->searchTimer()->stop();
+            page->slotHandleDebouncedInput();
+        }
+        drain();
+        const int rowsBefore = table()->rowCount();
+        std::map<QString, QWidget*> widgets;
+        for (int r = 0; r < rowsBefore; ++r)
+            widgets[page->recordAt(r).orderId] = table()->cellWidget(r, page->entrustColumn(AppEntrustWidget::KeyStatus));
+        const int passes = page->fullPasses();
+
+        auto fresh = order(QStringLiteral("9"), c.status, 7, 30);
+        fresh.price = 25;
+        page->slotRespEntrustRtn(fresh);
+        page->slotRespEntrustRtn(fresh); // a second report of it: the same row
+        drain();
+
+        EXPECT_EQ(page->fullPasses(), passes) << name;
+        EXPECT_EQ(table()->rowCount(), rowsBefore + (c.shown ? 1 : 0)) << name;
+        EXPECT_EQ(shownIds().count(QStringLiteral("9")), c.shown ? 1 : 0) << name;
+        for (int r = 0; r < table()->rowCount(); ++r) EXPECT_EQ(page->rowOfOrder(page->recordAt(r).orderId), r) << name;
+        for (const auto& [id, w] : widgets) {
+            const int r = page->rowOfOrder(id);
+            ASSERT_GE(r, 0) << name;
+            EXPECT_EQ(table()->cellWidget(r, page->entrustColumn(AppEntrustWidget::KeyStatus)), w) << name << " " << id.toStdString();
+        }
+        if (!c.shown) continue;
+        const int row = page->rowOfOrder(QStringLiteral("9"));
+        EXPECT_EQ(!table()->isRowHidden(row), c.visible) << name;
+        // In the table's order: by price in the indicator's direction, newest first unsorted.
+        QList<double> keys;
+        for (int r = 0; r < table()->rowCount(); ++r)
+            keys << (c.sortClicks ? page->recordAt(r).price : -double(page->recordAt(r).insertTime.toSecsSinceEpoch()));
+        if (c.sortClicks == 0 || table()->sortIndicatorOrder() == Qt::AscendingOrder)
+            EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << name;
+        else
+            EXPECT_TRUE(std::is_sorted(keys.rbegin(), keys.rend())) << name;
+        // A shown push afterwards stays a rewrite of its row.
+        fresh.tradedVolume = 10;
+        page->slotRespEntrustRtn(fresh);
+        EXPECT_EQ(page->rowOfOrder(QStringLiteral("9")), row) << name;
+        EXPECT_EQ(cell(row, AppEntrustWidget::KeyFilled), QStringLiteral("10")) << name;
+    }
+}
+
+// A sort rewrites the rows in place, so a row's editor passes to another order: it steps by
+// that order's rules (a US option of tick class 3 by 0.1, not by the Hong Kong editor's 0.01),
+// and a row passed to an order without steps shows its price as text.
+TEST_F(EntrustPage, ARowsEditorFollowsTheOrderASortGaveIt)
+{
+    auto us = order(QStringLiteral("U"), 2, 9, 3);
+    us.price = 100.5;
+    us.instrumentInfo4 = 2;
+    us.securityKind = 0x20000; // an option of tick class 3: 0.1 above 3
+    auto hk = order(QStringLiteral("H"), 2, 7, 2);
+    hk.price = 300.2;
+    auto unlisted = order(QStringLiteral("X"), 2, 0, 1);
+    unlisted.code = QStringLiteral("D05");
+    unlisted.price = 8.85;
+    unlisted.instrumentInfo4 = 0;
+    load({us, hk, unlisted});
+    ASSERT_EQ(shownIds(), QStringList({QStringLiteral("U"), QStringLiteral("H"), QStringLiteral("X")}));
+    ChgPriceView* madeForHk = page->editorAt(1);
+    ASSERT_NE(madeForHk, nullptr);
+    QHeaderView* header = table()->horizontalHeader();
+    const int priceColumn = page->entrustColumn(AppEntrustWidget::KeyPrice);
+    for (int k = 0; k < 2 && page->recordAt(0).orderId != QLatin1String("X"); ++k)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(priceColumn) + 5, header->height() / 2));
+    ASSERT_EQ(shownIds(), QStringList({QStringLiteral("X"), QStringLiteral("U"), QStringLiteral("H")}));
+    // Row 0 passed to the unlisted order: no editor, its price as text at two decimals.
+    EXPECT_EQ(page->editorAt(0), nullptr);
+    EXPECT_EQ(cell(0, AppEntrustWidget::KeyPrice), QStringLiteral("8.85"));
+    // Row 1's editor, made for the Hong Kong order, now steps the US one.
+    ChgPriceView* e = page->editorAt(1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e, madeForHk);
+    QTest::mouseClick(plusOf(e), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(e->getLText().remove(QLatin1Char(',')).toDouble(), 100.6);
+    EXPECT_TRUE(page->priceTip()->isVisible());
+    page->priceTip()->cancelButton()->click();
+    EXPECT_DOUBLE_EQ(e->getLText().remove(QLatin1Char(',')).toDouble(), 100.5);
+    // And the Hong Kong order's row steps by its own table.
+    ChgPriceView* h = page->editorAt(2);
+    ASSERT_NE(h, nullptr);
+    QTest::mouseClick(plusOf(h), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(h->getLText().remove(QLatin1Char(',')).toDouble(), 300.21);
+    page->priceTip()->cancelButton()->click();
 }
 
 TEST_F(EntrustPage, DealsSortNewestFirstAndIgnoreRepeatedTradeIds)
@@ -623,13 +753,14 @@ TEST_F(EntrustPage, ModifyWindowsCascadeUpToFiveAndReuseTheLowestFreeSlot)
     page->buttonsAt(page->rowOfOrder(QStringLiteral("6")))->changeButton()->click();
     ASSERT_EQ(requests.size(), 6u);
     EXPECT_EQ(requests.back().slot, 29);
-    // A stock the search does not know opens nothing and says nothing.
+    // A stock the search does not know opens nothing, and the user is told why.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->size() == QSize(200, 100)) w->close();
     drain();
     page->buttonsAt(page->rowOfOrder(QStringLiteral("unknown")))->changeButton()->click();
     EXPECT_EQ(requests.size(), 6u);
-    EXPECT_EQ(notices.size(), 1u);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].text, t(9161));
     AppEntrustWidget::setModifyFactory(nullptr);
 }
 

@@ -75,8 +75,9 @@ void orderCancelOrUpdate(const Request& q)
     {
         std::lock_guard<std::mutex> lock(srv.mutex);
         auto it = srv.book.orders.find(id);
-        if (it != srv.book.orders.end()
-            && (it->second.rec.Status == ORDER_STATUS_NEW || it->second.rec.Status == ORDER_STATUS_PARTIALLY_FILLED)) {
+        // The working orders: the client offers cancel and change for a PENDING order as well.
+        const auto status = it != srv.book.orders.end() ? it->second.rec.Status : 0;
+        if (status == ORDER_STATUS_PENDING || status == ORDER_STATUS_NEW || status == ORDER_STATUS_PARTIALLY_FILLED) {
             found = true;
             OrderField& rec = it->second.rec;
             if (cancel) {

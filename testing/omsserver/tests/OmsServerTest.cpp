@@ -124,6 +124,57 @@ TEST_F(OmsServerTest, FillsPushTradeAndOrderReportsToTheOwner)
     EXPECT_EQ(itemOf<QV::PositionField>(rows).Position, 40);
 }
 
+// Cancels and changes are taken for the working orders (PENDING, NEW, PARTIALLY_FILLED) and
+// refused for the others, by the seeded day's statuses (pairs of orders in a fixed cycle).
+TEST_F(OmsServerTest, TakesCancelsAndChangesOfWorkingOrdersOnly)
+{
+    server.addUser("81000009", "pw");
+    OmsServer::AccountDay day;
+    day.orders = 20;
+    day.deals = 0;
+    day.historyOrders = 0;
+    server.seedAccount("81000009", day);
+    RawOmsClient c(server.port());
+    ASSERT_EQ(errorOf(exchange(c, *loginRequest("81000009", "pw", 1))), 0);
+    const struct {
+        const char* id;
+        bool cancel;
+        int status; // the seeded status, for the reader
+        int error;
+    } cases[] = {
+        {"S81000009-00003", true, QV::ORDER_STATUS_NEW, 0},
+        {"S81000009-00013", true, QV::ORDER_STATUS_PENDING, 0},
+        {"S81000009-00014", false, QV::ORDER_STATUS_PENDING, 0},
+        {"S81000009-00007", true, QV::ORDER_STATUS_CANCELED, OmsServer::kOrderNotFound},
+        {"S81000009-00017", true, QV::ORDER_STATUS_PENDING_CANCEL, OmsServer::kOrderNotFound},
+        {"S81000009-00013", true, QV::ORDER_STATUS_CANCELED, OmsServer::kOrderNotFound}, // cancelled above
+    };
+    int32_t rid = 10;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.id);
+        auto enc = QV::Encoder::create(k.cancel ? QV::MSG_REQ_ORDER_CANCEL : QV::MSG_REQ_ORDER_UPDATE, ++rid);
+        if (k.cancel) {
+            QV::OrderCancelField f{};
+            QV::Testing::setText(f.OrdID, k.id);
+            enc->add(f);
+        } else {
+            QV::OrderUpdateField f{};
+            QV::Testing::setText(f.OrdID, k.id);
+            f.Price = 1.5;
+            f.Volume = 100;
+            enc->add(f);
+        }
+        EXPECT_EQ(errorOf(exchange(c, *enc)), k.error) << k.status;
+        if (k.error != 0) continue;
+        auto pushed = c.next();
+        ASSERT_TRUE(pushed && pushed->pkg);
+        const auto order = itemOf<QV::OrderField>(*pushed);
+        EXPECT_EQ(QV::Testing::text(order.OrdID), k.id);
+        if (k.cancel) EXPECT_EQ(order.Status, QV::ORDER_STATUS_CANCELED);
+        else EXPECT_DOUBLE_EQ(order.Price, 1.5);
+    }
+}
+
 TEST_F(OmsServerTest, MisbehaviourSwitchesReachTheClient)
 {
     RawOmsClient c(server.port());

@@ -704,7 +704,12 @@ void AppConditionWidget::modifyRow(int row)
     const TradeConditionNodeData d = recordAt(row);
     const StockSearch stock = d.exchange == 9 ? StockSearchCache::getInstance()->usGet(d.code)
                                               : StockSearchCache::getInstance()->quickGet(d.code, d.exchange);
-    if (stock.kind == -1 || !g_conditionModifyFactory) return;
+    if (stock.kind == -1) {
+        // No instrument for the window to check the steps and lots against.
+        notice(-1, txt(394), txt(9161));
+        return;
+    }
+    if (!g_conditionModifyFactory) return;
     ModifyRequest request;
     request.title = d.conditionType == 5 ? txt(461) : txt(973);
     request.conditionKind = d.conditionType;

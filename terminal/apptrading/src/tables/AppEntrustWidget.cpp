@@ -16,6 +16,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/MessageDialog.h>
+#include <SarvikChartLib/NoFocusDelegate.h>
 #include <SarvikChartLib/OptionMenu.h>
 #include <SarvikChartLib/PRadioButton.h>
 #include <SarvikChartLib/ShieldSpritKeyFilter.h>
@@ -65,7 +66,14 @@ int fontSize() { return ScreensDpi::getInstance().getFontsize(); }
 bool onGuiThread() { return QThread::currentThreadId() == g_guiThread; }
 
 bool isCancellable(const TradeEntrustNodeData& d) { return isConditionStatusActive(d.status); }
-bool isModifiable(const TradeEntrustNodeData& d) { return d.exchange != 5 && d.exchange != 6 && d.orderType != 1; }
+// Only markets with a price-step table (Hong Kong, the US ones) can be stepped in the row or
+// checked by a modify window; an order of a market the terminal does not list (0) would get an
+// editor that cannot step and shows its price at 0 decimals.
+bool hasPriceSteps(int exchange) { return exchange == 7 || (exchange >= 9 && exchange <= 12); }
+bool isModifiable(const TradeEntrustNodeData& d)
+{
+    return d.exchange != 5 && d.exchange != 6 && d.orderType != 1 && hasPriceSteps(d.exchange);
+}
 bool isMarketKind(const TradeEntrustNodeData& d) { return d.orderTypeText == txt(69) || d.orderTypeText == txt(74); }
 
 // A quantity as a whole number for the order system's int fields: NaN and out-of-range
@@ -185,6 +193,39 @@ QTableWidgetItem* makeItem(const QString& text, const QFont&, Qt::Alignment alig
     return item;
 }
 
+// The table's delegate, placing the cell widgets as the style does but asking the style once
+// per column and cell size: a row inserted above the rows in sight moves all their widgets,
+// and the style's answer for each (the item's whole option built from its data) made a new
+// order's push cost milliseconds.
+class CellPlacingDelegate : public NoFocusDelegate {
+public:
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        const Key key{index.column(), option.rect.width(), option.rect.height()};
+        auto it = m_insets.constFind(key);
+        if (it == m_insets.constEnd()) {
+            NoFocusDelegate::updateEditorGeometry(editor, option, index);
+            const QRect placed = editor->geometry();
+            it = m_insets.insert(key, QMargins(placed.left() - option.rect.left(), placed.top() - option.rect.top(),
+                                               option.rect.right() - placed.right(),
+                                               option.rect.bottom() - placed.bottom()));
+            return;
+        }
+        editor->setGeometry(option.rect.marginsRemoved(it.value()));
+    }
+    // A style or font change may move the widgets differently.
+    void forget() { m_insets.clear(); }
+
+private:
+    struct Key {
+        int column, width, height;
+        bool operator==(const Key& o) const { return column == o.column && width == o.width && height == o.height; }
+    };
+    friend uint qHash(const Key& k, uint seed) { return qHash(qMakePair(k.column, qMakePair(k.width, k.height)), seed); }
+    mutable QHash<Key, QMargins> m_insets;
+};
+
 } // namespace
 
 void AppEntrustWidget::setModifyFactory(ModifyFactory factory) { g_modifyFactory = std::move(factory); }
@@ -211,6 +252,10 @@ AppEntrustWidget::AppEntrustWidget(QWidget* parent) : AppTableBaseWidget(parent)
     m_font.setPixelSize(fontSize());
     m_pEntrustTable->setFont(m_font);
     m_pTradeTable->setFont(m_font);
+    auto* placing = new CellPlacingDelegate;
+    placing->setParent(m_pEntrustTable);
+    m_pEntrustTable->setItemDelegate(placing);
+    m_pEntrustTable->installEventFilter(this);
     initEntrustHeader();
     initTradeHeader();
 
@@ -618,6 +663,12 @@ void AppEntrustWidget::resizeEvent(QResizeEvent* event)
 
 bool AppEntrustWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pEntrustTable) {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+            if (auto* placing = dynamic_cast<CellPlacingDelegate*>(m_pEntrustTable->itemDelegate())) placing->forget();
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_pSearchEdit) {
         if (event->type() == QEvent::FocusIn) m_pSearchEdit->setPlaceholderText(QString());
         else if (event->type() == QEvent::FocusOut) m_pSearchEdit->setPlaceholderText(txt(479));
@@ -784,12 +835,23 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
         }
     }
     if (editor && editor->property("orderId").toString() != data.orderId) {
-        // The row now shows another order (a refill rewrote it): its editor starts afresh.
+        // The row now shows another order (a sort or refill rewrote it): its editor starts
+        // afresh with that order's market and steps, or goes when that order has none.
         if (m_tipEditor == editor) {
             m_pPriceTip->hide();
             m_tipEditor.clear();
         }
-        editor->setProperty("orderId", data.orderId);
+        if (editable) {
+            configureEditor(editor, data);
+        } else {
+            editor->disconnect(this);
+            price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
+            t->setCellWidget(row, entrustColumn(KeyPrice), nullptr);
+            editor = nullptr;
+            price->setText(isMarketKind(data) ? txt(492)
+                                              : Utility::doubleToString(data.price, Utility::getEntrustPrec(
+                                                                                        Utility::convertKey(data.code, data.exchange), data.price)));
+        }
     }
     if (!editor && editable && price && live) {
         editor = createEditor(row, data);
@@ -970,17 +1032,23 @@ void AppEntrustWidget::ensureTradeRowWidgets(int row)
     m_pTradeTable->setCellWidget(row, tradeColumn(TKeySide), side);
 }
 
-ChgPriceView* AppEntrustWidget::createEditor(int, const TradeEntrustNodeData& data)
+void AppEntrustWidget::configureEditor(ChgPriceView* editor, const TradeEntrustNodeData& data)
 {
-    auto* editor = new ChgPriceView(m_pEntrustTable->viewport(), data.exchange, 1);
     editor->setProperty("orderId", data.orderId);
-    editor->getPLineEdit()->setReadOnly(true);
     editor->exchange = data.exchange;
     editor->spreadCode = data.exchange == 7 ? 3 : data.instrumentInfo1;
     editor->step = data.instrumentInfo3 == -1 ? data.instrumentInfo2 : data.instrumentInfo3;
     editor->precision = static_cast<int>(data.instrumentInfo4);
-    if (data.exchange == 7) editor->subUnitPrecision = false;
+    // Cleared for Hong Kong; a fresh editor has it cleared for every market as well.
+    editor->subUnitPrecision = false;
     editor->optionTick = data.securityKind == kOptionKind;
+}
+
+ChgPriceView* AppEntrustWidget::createEditor(int, const TradeEntrustNodeData& data)
+{
+    auto* editor = new ChgPriceView(m_pEntrustTable->viewport(), data.exchange, 1);
+    editor->getPLineEdit()->setReadOnly(true);
+    configureEditor(editor, data);
     setEditorValue(editor, data);
     const bool editable = isCancellable(data) && isModifiable(data);
     editor->setEnabledByType(editable ? 1 : 0);
@@ -1134,6 +1202,7 @@ QList<TradeEntrustNodeData> AppEntrustWidget::preparedList() const
 void AppEntrustWidget::applyFilter(int kind)
 {
     if (isHidden()) return;
+    ++m_fullPasses;
     m_bStale = false;
     if (kind != m_nFilterType && m_pEntrustTable->rowCount() > 0) clearEntrustRows();
     const int oldSize = m_showList.size();
@@ -1317,7 +1386,10 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
         removeEntrustRow(row);
         // Only a removal of the current row changes the current item.
         QTimer::singleShot(0, this, [this] { m_bCurrentChangeArmed = true; });
+    } else if (match && m_bFilled) {
+        insertPushedRow(data);
     } else if (match) {
+        // Before the first list answer the page has nothing to insert into: it takes the cache.
         m_bStale = true;
         if (!m_pendingOrders.contains(data.orderId)) m_pendingOrders << data.orderId;
         slotEntrustUI();
@@ -1329,6 +1401,55 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
         if (data.execType == 4) notice(-1, txt(474), data.statusInfo);
         else if (data.execType == 5) notice(-1, txt(475), data.statusInfo);
     }
+}
+
+int AppEntrustWidget::sortedRowFor(const TradeEntrustNodeData& data) const
+{
+    const int column = m_pEntrustTable->getSortCoulunm();
+    int key = column < 0 ? -1 : m_pEntrustHeaderOrder->getLogicalByVisual(column);
+    Qt::SortOrder order = m_pEntrustTable->sortIndicatorOrder();
+    if (key < 0) {
+        key = KeyTime;
+        order = Qt::DescendingOrder;
+    }
+    // The rows are in the prepared list's order: after the last row that does not follow it.
+    int lo = 0, hi = m_pEntrustTable->rowCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int c = compareEntrust(recordAt(mid), data, key);
+        if (order == Qt::AscendingOrder ? c > 0 : c < 0) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
+void AppEntrustWidget::insertPushedRow(const TradeEntrustNodeData& data)
+{
+    // One row at its sorted place, the lists and indexes kept: re-reading, filtering and
+    // sorting the whole day for every new order would cost tens of milliseconds and give the
+    // rows in sight new widgets while the user works on them.
+    const int shown = m_showPos.value(data.orderId, -1);
+    if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId) {
+        m_showList[shown] = data;
+    } else {
+        m_showPos.insert(data.orderId, m_showList.size());
+        m_showList << data;
+    }
+    const bool wasEmpty = m_pEntrustTable->rowCount() == 0;
+    const int row = sortedRowFor(data);
+    m_pEntrustTable->insertRow(row);
+    for (auto it = m_rowIndex.begin(); it != m_rowIndex.end(); ++it) {
+        if (it.value() >= row) ++it.value();
+    }
+    m_rowIndex.insert(data.orderId, row);
+    insertRowData(row, data);
+    applySearchToRow(row);
+    // The insert itself laid out the rows and widgets again (the row count's change).
+    if (wasEmpty) {
+        m_pEntrustTable->setCurrentItem(nullptr);
+        m_pEntrustTable->setFocus(Qt::OtherFocusReason);
+    }
+    materializeVisible();
 }
 
 void AppEntrustWidget::slotEntrustUI()
@@ -1921,7 +2042,12 @@ void AppEntrustWidget::openModifyForRow(int row)
     const StockSearch stock = m_editNode.exchange == 9
                                   ? StockSearchCache::getInstance()->usGet(m_editNode.code)
                                   : StockSearchCache::getInstance()->quickGet(m_editNode.code, m_editNode.exchange);
-    if (stock.kind == -1) return;
+    if (stock.kind == -1) {
+        // The search index knows no instrument of this market and code (a market the terminal
+        // does not list): the window would have no steps or lots to check against.
+        notice(-1, txt(394), txt(9161));
+        return;
+    }
     openModifyWindow(stock, m_editNode.price);
 }
 

@@ -122,6 +122,9 @@ public:
     bool isCancelAllBusy() const { return m_cancelAllUnderway; }
     int openModifyWindows() const;
     const QList<TradeEntrustNodeData>& entrustList() const { return m_entrustList; }
+    // How often the page rebuilt its shown list from the whole day (filter, list answer,
+    // refresh); a push never does.
+    int fullPasses() const { return m_fullPasses; }
     const QList<TradeOverInfoData>& tradeList() const { return m_tradeList; }
 
     // Sorting and search over a list, as the table applies them.
@@ -176,6 +179,9 @@ private:
     void insertTradeRowData(int row, const TradeOverInfoData& data);
     void refillEntrust(const QList<TradeEntrustNodeData>& list);
     void addPendingRows(const QList<TradeEntrustNodeData>& list);
+    // A pushed order new to the page that passes the filter: its row at its sorted place.
+    void insertPushedRow(const TradeEntrustNodeData& data);
+    int sortedRowFor(const TradeEntrustNodeData& data) const;
     void refreshTrades();
     void fillTradeTable(const QList<TradeOverInfoData>& list);
     QList<TradeEntrustNodeData> preparedList() const;
@@ -198,6 +204,8 @@ private:
     void noteAccount();
 
     ChgPriceView* createEditor(int row, const TradeEntrustNodeData& data);
+    // The order's market and steps, and its id, for a new editor or one its row passed on.
+    void configureEditor(ChgPriceView* editor, const TradeEntrustNodeData& data);
     void setEditorValue(ChgPriceView* editor, const TradeEntrustNodeData& data);
     OperateButtons* createButtons(int row);
     void setButtonsState(OperateButtons* buttons, const TradeEntrustNodeData& data);
@@ -276,6 +284,7 @@ private:
     QHash<QString, int> m_showPos;
     QHash<QString, Underway> m_busy;
     bool m_cancelAllUnderway = false;
+    int m_fullPasses = 0;
     qint64 m_cancelAllDeadline = 0;
     QSet<QString> m_cancelAllIds;
     QTimer* m_pDeadlineTimer = nullptr;
