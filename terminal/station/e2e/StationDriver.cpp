@@ -1422,7 +1422,9 @@ private:
     }
 
     // Presses a page's export button, answers the folder dialog with the export folder and the
-    // finished notice; done when a new workbook whose name ends in `suffix` is there.
+    // finished notice; done when a new workbook whose name ends in `suffix` is there and its
+    // notice was answered (the notice comes after the file, and left open it would keep a later
+    // close waiting).
     bool exportTo(const char* pageClass, const QString& suffix, const QString& picture)
     {
         const QDir folder(m_exportDir);
@@ -1433,6 +1435,7 @@ private:
             m_exportsBefore = folder.entryList({QStringLiteral("*") + suffix}, QDir::Files);
             QTimer::singleShot(0, button, [button] { button->click(); });
             m_exportPressed = true;
+            m_exportNoticeAnswered = false;
             return false;
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(topLevel("QFileDialog"))) {
@@ -1444,8 +1447,10 @@ private:
         if (QWidget* box = topLevel("MessageDialog")) {
             shot(box, picture);
             confirmBox(QString());
+            m_exportNoticeAnswered = true;
             return false;
         }
+        if (!m_exportNoticeAnswered) return false;
         for (const QString& file : folder.entryList({QStringLiteral("*") + suffix}, QDir::Files, QDir::Time)) {
             if (m_exportsBefore.contains(file)) continue;
             write(QStringLiteral("exported %1").arg(folder.filePath(file)));
@@ -1783,6 +1788,7 @@ private:
     QString m_loginPicture = QStringLiteral("e2e-trading-login");
     QStringList m_exportsBefore;
     bool m_exportPressed = false;
+    bool m_exportNoticeAnswered = false;
     bool m_changeConfirmed = false;
     QTimer m_timer;
     std::vector<Step> m_steps;
