@@ -158,13 +158,13 @@ TEST_F(AdapterKCBPTest, LoadsThroughTheFactoryWithSessionCounts)
         AdapterFactory factory;
         factory.loadConfig(config);
         const int before = server.connections();
+        Recorder r; // outlives the adapter, which may still answer while it stops
         auto adapter = factory.createTradeAdapter("kcbp");
         ASSERT_TRUE(adapter) << sessions;
         auto* kcbp = dynamic_cast<AdapterKCBP_Trade*>(adapter.get());
         if (kcbp) {
             EXPECT_EQ(sessions + 1, kcbp->engineThreads());
         }
-        Recorder r;
         r.connect(*adapter);
         ASSERT_EQ(0, adapter->start());
         EXPECT_EQ("login 0 登陆成功 12345", r.take(1).at(0));
@@ -436,18 +436,19 @@ TEST_F(AdapterKCBPTest, EntryOfUnknownOutcomeIsFollowedUntilFoundOnTheBook)
             KcbpServer book; // a book of its own: no order of another case looks alike
             ASSERT_TRUE(book.start());
             std::string error;
+            // These outlive the adapter, which may still answer while it stops.
+            std::mutex refsMutex;
+            std::vector<std::string> reportRefs;
+            Recorder r;
             auto a = AdapterKCBP_Trade::create(kcbp_test::paramsFor(book, sessions), error);
             ASSERT_TRUE(a);
             a->setTrackerTiming(nullptr, 20, 5);
             a->setSessionTimeoutSeconds(2);
             // Connected ahead of the recorder: a report the recorder has is here too.
-            std::mutex refsMutex;
-            std::vector<std::string> reportRefs;
             a->sigOrderRtn.connect([&](const OrderRtn* o) {
                 std::lock_guard<std::mutex> lock(refsMutex);
                 reportRefs.push_back(textOf(o->m_orderInsert.m_orderLocalRef));
             });
-            Recorder r;
             r.connect(*a);
             ASSERT_EQ(0, a->start());
             r.take(1);
@@ -529,10 +530,10 @@ TEST_F(AdapterKCBPTest, RepeatedLocalReferenceIsRefusedAndNothingSent)
         KcbpServer book;
         ASSERT_TRUE(book.start());
         std::string error;
+        Recorder r; // outlives the adapter, which may still answer while it stops
         auto a = AdapterKCBP_Trade::create(kcbp_test::paramsFor(book, sessions), error);
         ASSERT_TRUE(a);
         a->setTrackerTiming(nullptr, 3600 * 1000, 20);
-        Recorder r;
         r.connect(*a);
         ASSERT_EQ(0, a->start());
         r.take(1);
