@@ -150,15 +150,22 @@ KLineSendData requestOf(KLineMainController* c)
     return r;
 }
 
-// The page's series against the full computation over every bar the centre holds.
+// The page's series against the full computation over every bar the centre holds, both read
+// while no push changed the bars (pushes change the newest bar several times a second).
 ::testing::AssertionResult sameAsFullComputation(KLineMainController* c, StockDataCenter* centre, TargetTypeEnum kind,
                                                  const QDateTime& start, int count)
 {
     QList<MapTargetData> shown;
-    c->getTarget(kind, start, count, shown);
     KLineSendData r = requestOf(c);
     std::vector<KlineInner> bars;
-    centre->getKLineTarget(r, bars);
+    for (int attempt = 0;; ++attempt) {
+        const std::uint64_t before = centre->getKLineRevision(r);
+        shown.clear();
+        c->getTarget(kind, start, count, shown);
+        centre->getKLineTarget(r, bars);
+        if (centre->getKLineRevision(r) == before) break;
+        if (attempt == 200) return ::testing::AssertionFailure() << "the bars never stood still";
+    }
     TargetCompute::Window w;
     w.start = start;
     w.count = count;
