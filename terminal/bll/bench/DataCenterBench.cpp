@@ -40,7 +40,7 @@ struct StockDataCenterTestPeer {
     {
         std::map<Market::Quote::InstrumentKey, boost::shared_ptr<StockInformation>> aside;
         c.loadContractsEx(kind, false, &aside);
-        QWriteLocker lock(&c.m_instrumentLock);
+        std::unique_lock<std::shared_mutex> lock(c.m_instrumentLock);
         c.m_instruments.swap(aside);
         return c.m_instruments.size();
     }

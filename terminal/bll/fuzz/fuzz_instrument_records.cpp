@@ -58,7 +58,7 @@ void StockDataCenterTestPeer::run(StockDataCenter& c, const std::uint8_t* data, 
     c.loadInstrumentRecords(kind, header, body, &aside);
     if (aside.size() > count) __builtin_trap();
     {
-        QWriteLocker lock(&c.m_instrumentLock);
+        std::unique_lock<std::shared_mutex> lock(c.m_instrumentLock);
         c.m_instruments.swap(aside);
     }
     c.loadInstrumentRecords(kind, header, body, nullptr);

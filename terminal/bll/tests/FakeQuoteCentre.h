@@ -18,7 +18,13 @@ class FakeQuoteCentre : public IQuoteDataCenter {
 public:
     using CountKey = std::pair<std::string, int>;  // "exchange.code", kind
 
-    FakeQuoteCentre() { install(this); }
+    FakeQuoteCentre() : previous(instance()) { install(this); }
+    // Puts back the centre it replaced: a later test of the same run that builds a channel over
+    // the installed centre must not get this one once it is gone.
+    ~FakeQuoteCentre() override
+    {
+        if (instance() == this) install(previous);
+    }
 
     // --- Test set-up --------------------------------------------------------------------
     Market::QuoteDef::QuoteInstrumentInfo& addInstrument(const QString& code, int exchange, double preClose = 10,
@@ -271,6 +277,7 @@ public:
     void setSelfupdated(bool changed) override { selfUpdated = changed; }
 
 private:
+    IQuoteDataCenter* previous = nullptr;
     bool subDeals(const Key& key, bool timer)
     {
         ExtQuote q;

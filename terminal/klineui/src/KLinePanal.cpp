@@ -6,6 +6,7 @@
 #include "ChartMath.h"
 #include "ChartPaint.h"
 #include "MouseFollower.h"
+#include "NewestBarRepaint.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -25,7 +26,25 @@ constexpr int kTopMargin = 10;
 // A bar whose four prices are equal is a line; a double-click hits it this high around it.
 constexpr int kFlatBarHitHeight = 10;
 
+bool sameBar(const KLineData& a, const KLineData& b)
+{
+    using NewestBarRepaint::sameValue;
+    return sameValue(a.open, b.open) && sameValue(a.high, b.high) && sameValue(a.low, b.low) &&
+           sameValue(a.close, b.close) && a.decimals == b.decimals && (a.rate < 0) == (b.rate < 0);
+}
+
 } // namespace
+
+struct KLinePanal::Painted {
+    ThreadDrawCompalteArge window;
+    QMap<QDateTime, KLineData> bars;
+    QList<MapTargetData> series;
+    Scale scale;
+    QSize size;
+    QString text;
+    bool cross = false;
+    bool redIsUp = true;
+};
 
 KLinePanal::KLinePanal(QWidget* parent) : QWidget(parent)
 {
@@ -60,19 +79,63 @@ void KLinePanal::getThreadDrawCompalteArge(const ThreadDrawCompalteArge& arg)
     arge = arg;
     klineData.clear();
     targetList.clear();
+    // The host refills bars and series while the window is announced: what to repaint is
+    // settled once both are in, not from the half-filled state between them.
+    inWindowChange = true;
+    dataSetInWindowChange = false;
     emit sendDynamicTime(arge.startTime, arge.count);
+    inWindowChange = false;
+    if (dataSetInWindowChange) repaintChanged();
 }
 
 void KLinePanal::setKLineData(const QMap<QDateTime, KLineData>& data)
 {
     klineData = data;
-    update();
+    dataChanged();
 }
 
 void KLinePanal::setTargetData(const QList<MapTargetData>& list)
 {
     targetList = list;
-    update();
+    dataChanged();
+}
+
+void KLinePanal::dataChanged()
+{
+    if (inWindowChange)
+        dataSetInWindowChange = true;
+    else
+        repaintChanged();
+}
+
+void KLinePanal::repaintChanged()
+{
+    using namespace NewestBarRepaint;
+    const auto newest = newestOf(arge);
+    // The cross-hair and the quote box show the bar under the cursor wherever it is.
+    if (!painted || !newest || arge.curX != -1 || painted->size != size() || painted->text != pText ||
+        painted->cross != iscross || painted->redIsUp != redIsUp || !sameWindow(painted->window, arge)) {
+        update();
+        return;
+    }
+    const QDateTime& at = newest->first;
+    const Change c = combine(compareByTime(painted->bars, klineData, at, sameBar),
+                             compareSeries(painted->series, targetList, at));
+    if (c == Change::None) return;
+    const Scale now = computeScale();
+    const Scale& was = painted->scale;
+    // A new scale moves everything; the highest and lowest bars carry markers beside them.
+    if (c == Change::Other || now.maxPrice != was.maxPrice || now.minPrice != was.minPrice ||
+        now.unitPrice != was.unitPrice || now.topPrice != was.topPrice || now.decimals != was.decimals ||
+        now.hasScale != was.hasScale || now.maxTime != was.maxTime || now.minTime != was.minTime ||
+        now.maxTime == at || now.minTime == at) {
+        update();
+        return;
+    }
+    Columns columns;
+    addSeriesColumns(columns, painted->series, targetList, arge.timeX, at, newest->second,
+                     KLineGrade::attr(arge.grade).barWidth);
+    update(columns.rect(height()));
 }
 
 void KLinePanal::setCross(bool cross)
@@ -103,32 +166,39 @@ double KLinePanal::yOf(double price) const
 
 void KLinePanal::findMaxOrMin()
 {
-    maxPrice = 0;
-    minPrice = 10000000;
-    decimals = 2;
-    hasScale = false;
+    const Scale s = computeScale();
+    maxPrice = s.maxPrice;
+    minPrice = s.minPrice;
+    unitPrice = s.unitPrice;
+    topPrice = s.topPrice;
+    decimals = s.decimals;
+    hasScale = s.hasScale;
+    maxTime = s.maxTime;
+    minTime = s.minTime;
+}
 
-    maxTime = QDateTime();
-    minTime = QDateTime();
+KLinePanal::Scale KLinePanal::computeScale() const
+{
+    Scale s;
     // Read only: writing markers into the bars would copy the caller's map on every paint.
     for (auto it = klineData.cbegin(); it != klineData.cend(); ++it) {
         const KLineData& bar = it.value();
         if (!isValid(bar.high) || !isValid(bar.low)) continue; // no value: not part of the range
-        if (!hasScale) {
-            hasScale = true;
-            maxPrice = bar.high;
-            minPrice = bar.low;
-            decimals = qBound(0, bar.decimals, 10);
-            maxTime = minTime = it.key();
+        if (!s.hasScale) {
+            s.hasScale = true;
+            s.maxPrice = bar.high;
+            s.minPrice = bar.low;
+            s.decimals = qBound(0, bar.decimals, 10);
+            s.maxTime = s.minTime = it.key();
             continue;
         }
-        if (bar.high > maxPrice) {
-            maxPrice = bar.high;
-            maxTime = it.key();
+        if (bar.high > s.maxPrice) {
+            s.maxPrice = bar.high;
+            s.maxTime = it.key();
         }
-        if (bar.low < minPrice) {
-            minPrice = bar.low;
-            minTime = it.key();
+        if (bar.low < s.minPrice) {
+            s.minPrice = bar.low;
+            s.minTime = it.key();
         }
     }
 
@@ -137,23 +207,24 @@ void KLinePanal::findMaxOrMin()
         for (auto it = values.begin(); it != values.end(); ++it) {
             const double v = it.value().value;
             if (!isValid(v)) continue;
-            if (!hasScale) {
-                hasScale = true;
-                maxPrice = minPrice = v;
+            if (!s.hasScale) {
+                s.hasScale = true;
+                s.maxPrice = s.minPrice = v;
                 continue;
             }
-            if (v > maxPrice) maxPrice = v;
-            if (v < minPrice) minPrice = v;
+            if (v > s.maxPrice) s.maxPrice = v;
+            if (v < s.minPrice) s.minPrice = v;
         }
     }
 
-    if (maxPrice == minPrice) {
-        maxPrice += 1;
-        minPrice -= 1;
+    if (s.maxPrice == s.minPrice) {
+        s.maxPrice += 1;
+        s.minPrice -= 1;
     }
-    unitPrice = (maxPrice - minPrice) / ChartMath::safeDivisor(height() - kBottomMargin - kTopMargin);
-    if (!(unitPrice > 0)) unitPrice = 1; // an empty panel keeps a usable scale
-    topPrice = height() * unitPrice + minPrice - kBottomMargin * unitPrice;
+    s.unitPrice = (s.maxPrice - s.minPrice) / ChartMath::safeDivisor(height() - kBottomMargin - kTopMargin);
+    if (!(s.unitPrice > 0)) s.unitPrice = 1; // an empty panel keeps a usable scale
+    s.topPrice = height() * s.unitPrice + s.minPrice - kBottomMargin * s.unitPrice;
+    return s;
 }
 
 void KLinePanal::paintEvent(QPaintEvent*)
@@ -182,6 +253,16 @@ void KLinePanal::paintEvent(QPaintEvent*)
         drawTooltip(p);
         p.restore();
     }
+
+    if (!painted) painted = std::make_unique<Painted>();
+    painted->window = arge;
+    painted->bars = klineData;
+    painted->series = targetList;
+    painted->scale = Scale{maxPrice, minPrice, unitPrice, topPrice, decimals, hasScale, maxTime, minTime};
+    painted->size = size();
+    painted->text = pText;
+    painted->cross = iscross;
+    painted->redIsUp = redIsUp;
 }
 
 void KLinePanal::drawGrid(QPainter& p)

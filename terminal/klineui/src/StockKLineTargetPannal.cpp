@@ -8,16 +8,30 @@
 #include "ChartPaint.h"
 #include "MouseFollower.h"
 #include "IndicatorScale.h"
+#include "NewestBarRepaint.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 using ChartMath::isValid;
 using ChartMath::px;
 using namespace ChartLayout;
+
+struct StockKLineTargetPannal::Painted {
+    ThreadDrawCompalteArge window;
+    QList<MapTargetData> series;
+    IndicatorScale scale;
+    int topMargin = 0;
+    int bottomMargin = 0;
+    QSize size;
+    bool cross = false;
+    bool leftMargin = false;
+    QColor colors[4];  // rise, fall, rise fill, fall fill
+};
 
 StockKLineTargetPannal::StockKLineTargetPannal(QWidget* parent) : QWidget(parent)
 {
@@ -47,13 +61,45 @@ void StockKLineTargetPannal::loadPen()
 void StockKLineTargetPannal::getThreadDrawCompalteArge(const ThreadDrawCompalteArge& arg)
 {
     arge = arg;
-    update();
+    repaintChanged();
 }
 
 void StockKLineTargetPannal::setTargetData(const QList<MapTargetData>& list)
 {
     targetList = list;
-    update();
+    repaintChanged();
+}
+
+void StockKLineTargetPannal::repaintChanged()
+{
+    using namespace NewestBarRepaint;
+    const auto newest = newestOf(arge);
+    const QColor colors[4] = {risePen.color(), fallPen.color(), riseBrush.color(), fallBrush.color()};
+    // The cross-hair and its value box follow the cursor wherever it is.
+    if (!painted || !newest || arge.curX != -1 || painted->size != size() || painted->cross != iscross ||
+        painted->leftMargin != leftMarginEnable || !std::equal(colors, colors + 4, painted->colors) ||
+        !sameWindow(painted->window, arge)) {
+        update();
+        return;
+    }
+    const QDateTime& at = newest->first;
+    const Change c = compareSeries(painted->series, targetList, at);
+    if (c == Change::None) return;
+    IndicatorScale now;
+    int top = topMargin;
+    int bottom = bottomMargin;
+    now.compute(targetList, [](const MapTargetData&) { return true; }, height(), top, bottom);
+    const IndicatorScale& was = painted->scale;
+    if (c == Change::Other || now.maxValue != was.maxValue || now.minValue != was.minValue ||
+        now.unitValue != was.unitValue || now.topValue != was.topValue || now.unitGrade != was.unitGrade ||
+        top != painted->topMargin || bottom != painted->bottomMargin) {
+        update();
+        return;
+    }
+    Columns columns;
+    addSeriesColumns(columns, painted->series, targetList, arge.timeX, at, newest->second,
+                     KLineGrade::attr(arge.grade).barWidth);
+    update(columns.rect(height()));
 }
 
 void StockKLineTargetPannal::setCross(bool cross)
@@ -110,6 +156,24 @@ void StockKLineTargetPannal::paintEvent(QPaintEvent*)
         drawCross(p);
         p.restore();
     }
+
+    if (!painted) painted = std::make_unique<Painted>();
+    painted->window = arge;
+    painted->series = targetList;
+    painted->scale.maxValue = maxValue;
+    painted->scale.minValue = minValue;
+    painted->scale.unitValue = unitValue;
+    painted->scale.topValue = topValue;
+    painted->scale.unitGrade = unitGrade;
+    painted->topMargin = topMargin;
+    painted->bottomMargin = bottomMargin;
+    painted->size = size();
+    painted->cross = iscross;
+    painted->leftMargin = leftMarginEnable;
+    painted->colors[0] = risePen.color();
+    painted->colors[1] = fallPen.color();
+    painted->colors[2] = riseBrush.color();
+    painted->colors[3] = fallBrush.color();
 }
 
 void StockKLineTargetPannal::drawGrid(QPainter& p)

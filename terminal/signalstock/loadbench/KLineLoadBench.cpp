@@ -41,7 +41,7 @@ QApplication& loadApp()
     return *a;
 }
 
-// Notes when the chart has painted bars.
+// Notes when the chart has painted once it was armed.
 class PaintWatch : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* e) override
@@ -76,9 +76,17 @@ void BM_FullLoadOf500Bars(benchmark::State& state)
         PaintWatch watch;
         page->chartPanel()->installEventFilter(&watch);
         int bars = 0;
-        QObject::connect(page->chartPanel(), &KLinePanal::sendDynamicTime, page.get(),
-                         [&](const QDateTime&, int count) { bars = count; });
         bool loaded = false;
+        // The page's own slot has fetched the window's bars and asked for a repaint by the
+        // time this one runs, so the next paint shows them. Waiting for "loaded" before arming
+        // would miss it: in an optimised build the window and the paint often come within the
+        // same round of events as the time list.
+        QObject::connect(page->chartPanel(), &KLinePanal::sendDynamicTime, page.get(), [&](const QDateTime&, int count) {
+            if (!loaded || count <= 0) return;
+            bars = count;
+            watch.painted = false;
+            watch.armed = true;
+        });
         QObject::connect(page->dataController(), &KLineMainController::sendInitTimeList, page.get(),
                          [&](const QList<QDateTime>& t) { loaded = t.size() >= 500; });
         std::size_t next = 0;
@@ -97,9 +105,7 @@ void BM_FullLoadOf500Bars(benchmark::State& state)
             page->setStock(s);
             QElapsedTimer limit;
             limit.start();
-            while (!loaded && limit.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            watch.armed = true;
-            while (!(watch.painted && bars > 0) && limit.elapsed() < 20000)
+            while (!(loaded && watch.painted && bars > 0) && limit.elapsed() < 20000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (!loaded || !watch.painted) ++failed;
         }

@@ -64,12 +64,13 @@ protected:
             options.clockMs = at;
             clock->set(at);
         }
-        ASSERT_TRUE(startBackendAndLogIn("qv-kline", options, {3, "00005", true, user()}));
+        ASSERT_TRUE(startBackendAndLogIn("qv-kline", options, {3, "00005", true, user(), exchangeHours()}));
         LocalMemoryCache::getInstance()->getTargetCache()->loadData();
     }
     virtual QV::Testing::Backend::PushRates rates() const { return {}; }
     virtual std::size_t user() const { return 0; }
     virtual std::int64_t clockAt() const { return 0; }  // 0: the wall clock
+    virtual bool exchangeHours() const { return false; }
     void TearDown() override
     {
         drainEvents();
@@ -92,6 +93,9 @@ protected:
     {
         return QDateTime(QDate(2026, 12, 16), QTime(2, 30), Qt::UTC).toMSecsSinceEpoch();
     }
+    // Today's day bar is built from the minute bars from the session's first minute on, which
+    // the history holds only under the exchange's own hours.
+    bool exchangeHours() const override { return true; }
 };
 
 // The demo user who holds neither Hong Kong nor US quote rights.
@@ -146,15 +150,22 @@ KLineSendData requestOf(KLineMainController* c)
     return r;
 }
 
-// The page's series against the full computation over every bar the centre holds.
+// The page's series against the full computation over every bar the centre holds, both read
+// while no push changed the bars (pushes change the newest bar several times a second).
 ::testing::AssertionResult sameAsFullComputation(KLineMainController* c, StockDataCenter* centre, TargetTypeEnum kind,
                                                  const QDateTime& start, int count)
 {
     QList<MapTargetData> shown;
-    c->getTarget(kind, start, count, shown);
     KLineSendData r = requestOf(c);
     std::vector<KlineInner> bars;
-    centre->getKLineTarget(r, bars);
+    for (int attempt = 0;; ++attempt) {
+        const std::uint64_t before = centre->getKLineRevision(r);
+        shown.clear();
+        c->getTarget(kind, start, count, shown);
+        centre->getKLineTarget(r, bars);
+        if (centre->getKLineRevision(r) == before) break;
+        if (attempt == 200) return ::testing::AssertionFailure() << "the bars never stood still";
+    }
     TargetCompute::Window w;
     w.start = start;
     w.count = count;
@@ -256,6 +267,75 @@ TEST_F(KLineLiveBackend, PushedBarsReachThePageAndItsIndicatorsStayExact)
     QMap<QDateTime, KLineData> window;
     c->getCurrentMap(start, 1000, window);
     EXPECT_EQ(std::size_t(window.size()), std::size_t(std::distance(open.times.find(start), open.times.end())));
+}
+
+// Today's day bar, stored and shown, is the sum of today's minute bars as the pushes change
+// them: its close is the newest minute's, its range and volume take in every minute.
+TEST_F(KLineLiveBackend, TodaysDayBarFollowsThePushedMinutes)
+{
+    OpenPage open(QStringLiteral("00005"));
+    ASSERT_TRUE(waitUntil([&] { return open.loads > 0 && !open.times.empty(); }, 30000));
+    KLineMainController* c = open.page.dataController();
+    ASSERT_EQ(c->getKLineType().sendType, int(KLineDay));
+    const QDateTime today(QDate(2026, 12, 16), QTime(0, 0));
+    KLineSendData dayRequest = requestOf(c);
+    KLineSendData minuteRequest = dayRequest;
+    minuteRequest.type = KLineMinute1;
+    minuteRequest.webType = QStringLiteral("1k");
+    struct Day {
+        KlineInner stored;      // the centre's bar for today
+        KlineInner sum;         // today's minute bars added up
+        int minutes = 0;
+    };
+    // One consistent reading: the store did not change while both series were copied.
+    auto read = [&](Day& d) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const std::uint64_t before = centre->getKLineRevision(dayRequest);
+            std::vector<KlineInner> days, minutes;
+            centre->getKLineTarget(dayRequest, days);
+            centre->getKLineTarget(minuteRequest, minutes);
+            if (centre->getKLineRevision(dayRequest) != before) continue;
+            if (days.empty() || days.back().time != today) return false;
+            d = Day{};
+            d.stored = days.back();
+            for (const KlineInner& m : minutes) {
+                if (m.time.date() != today.date()) continue;
+                if (d.minutes++ == 0) {
+                    d.sum = m;
+                    d.sum.volume = 0;
+                }
+                d.sum.high = std::max(d.sum.high, m.high);
+                d.sum.low = std::min(d.sum.low, m.low);
+                d.sum.close = m.close;
+                d.sum.volume += m.volume;
+            }
+            return d.minutes > 0;
+        }
+        return false;
+    };
+    Day first;
+    ASSERT_TRUE(waitUntil([&] { return read(first) && first.stored.volume == first.sum.volume; }, 30000))
+        << "today's bar never matched its minutes";
+    const int pushes = open.updates;
+    ASSERT_TRUE(waitUntil([&] { return open.updates >= pushes + 20; }, 30000));
+    Day later;
+    ASSERT_TRUE(read(later));
+    EXPECT_GT(later.stored.volume, first.stored.volume) << "the pushes did not reach today's bar";
+    EXPECT_EQ(later.stored.close, later.sum.close);
+    EXPECT_EQ(later.stored.high, later.sum.high);
+    EXPECT_EQ(later.stored.low, later.sum.low);
+    EXPECT_EQ(later.stored.open, later.sum.open);
+    EXPECT_DOUBLE_EQ(later.stored.volume, later.sum.volume);
+    // What the chart is handed for today is that bar.
+    drainEvents();
+    QMap<QDateTime, KLineData> window;
+    c->getCurrentMap(today, 1, window);
+    ASSERT_TRUE(window.contains(today));
+    Day shown;
+    ASSERT_TRUE(read(shown));
+    EXPECT_EQ(window.value(today).close, double(shown.stored.close));
+    EXPECT_EQ(window.value(today).high, double(shown.stored.high));
+    EXPECT_EQ(window.value(today).low, double(shown.stored.low));
 }
 
 // Older bars come in as the chart scrolls left, as the navigator asks for them, until all

@@ -38,6 +38,10 @@ public:
         const char* loadedCode = "00700";   // a Hong Kong code whose record shows the files loaded
         bool userData = false;              // make the user's folder and settings file, as the shell does
         std::size_t user = 0;               // which of Backend::demoUsers logs in
+        // Continuous trading forced in every market, but under the exchanges' own hours in the
+        // calendar rather than a session round the clock: the backend's history bars follow
+        // those hours, and whatever builds on the day's first minute needs the two to agree.
+        bool exchangeHours = false;
     };
 
     // `folder` names the user folder made for the run; `options` run with every market open.
@@ -48,7 +52,12 @@ public:
         dir = backend_client::makeUserFolder(folder);
         if (dir.empty()) return ::testing::AssertionFailure() << "no user folder";
         SettingSingleton::getInstance()->Initialize();
-        options.marketOpen = true;
+        if (steps.exchangeHours) {
+            for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})
+                options.phases[m] = ServerClock::Phase::Continuous;
+        } else {
+            options.marketOpen = true;
+        }
         backend = std::make_unique<Backend>(options);
         if (!backend->start()) return ::testing::AssertionFailure() << "the backend did not start";
         for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})

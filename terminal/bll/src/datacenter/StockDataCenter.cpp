@@ -276,7 +276,7 @@ void StockDataCenter::loginStation(int state)
         m_quoteAuthenticated = true;
         bool loaded = false;
         {
-            QReadLocker lock(&m_instrumentLock);
+            std::shared_lock<std::shared_mutex> lock(m_instrumentLock);
             loaded = !m_instruments.empty();
         }
         if (loaded) sigLoadMessage(0, 0, centreText(84));
@@ -393,7 +393,7 @@ void StockDataCenter::OnMarketDataRefreshCmd(int type)
 {
     bool cleared = false;
     {
-        QWriteLocker lock(&m_instrumentLock);
+        std::unique_lock<std::shared_mutex> lock(m_instrumentLock);
         auto once = [&](bool& flag, QReadWriteLock& flagLock, std::initializer_list<int> exchanges) {
             {
                 QReadLocker r(&flagLock);
@@ -425,7 +425,7 @@ void StockDataCenter::OnReConnectedMarketDataRefresh()
     for (const Market& m : markets) {
         if ((this->*m.flag)()) continue;
         {
-            QWriteLocker lock(&m_instrumentLock);
+            std::unique_lock<std::shared_mutex> lock(m_instrumentLock);
             QV_LOG_INFO(kCentreLogger, "%s", m.text);
             clearMarket(m.exchanges);
         }

@@ -255,7 +255,7 @@ void StockDataCenter::loadFile(bool first, QVector<int>& kinds)
             loadContractsEx(kind, first, first ? &aside : nullptr);
         }
         if (first) {
-            QWriteLocker lock(&m_instrumentLock);
+            std::unique_lock<std::shared_mutex> lock(m_instrumentLock);
             m_instruments.swap(aside);
         }
         aside.clear();
@@ -322,7 +322,7 @@ void StockDataCenter::loadInstrumentRecords(int kind, const InstrumentFileHeader
     // Refresh: the models held now; known ones only get their new record.
     std::map<Key, boost::shared_ptr<StockInformation>> held;
     if (!aside) {
-        QReadLocker lock(&m_instrumentLock);
+        std::shared_lock<std::shared_mutex> lock(m_instrumentLock);
         held = m_instruments;
     }
     std::map<Key, boost::shared_ptr<StockInformation>>& known = aside ? *aside : held;
@@ -379,7 +379,7 @@ void StockDataCenter::loadInstrumentRecords(int kind, const InstrumentFileHeader
     if (aside) {
         for (auto& entry : fresh) (*aside)[entry.first] = entry.second;
     } else {
-        QWriteLocker lock(&m_instrumentLock);
+        std::unique_lock<std::shared_mutex> lock(m_instrumentLock);
         for (auto& entry : fresh) m_instruments.emplace(entry.first, entry.second);
     }
     if (kind == 34) {
@@ -464,7 +464,7 @@ void StockDataCenter::disposeBlock(std::shared_ptr<BlockItem> block)
     if (block->m_Contracts.empty()) return;
     std::vector<Key> kept;
     {
-        QReadLocker lock(&m_instrumentLock);
+        std::shared_lock<std::shared_mutex> lock(m_instrumentLock);
         for (const Key& key : block->m_Contracts) {
             if (m_instruments.count(key)) kept.push_back(key);
         }

@@ -169,7 +169,7 @@ std::vector<Market::QuoteDef::NewSmallBasic> StockDataCenter::keepHeld(const Mar
     if (!list) return kept;
     const int n = rowsOf(list->count);
     const Market::QuoteDef::NewSmallBasic* rows = list->items();
-    QReadLocker lock(&m_instrumentLock);
+    std::shared_lock<std::shared_mutex> lock(m_instrumentLock);
     for (int i = 0; i < n; ++i)
         if (m_instruments.count(rows[i].key)) kept.push_back(rows[i]);
     return kept;

@@ -17,7 +17,7 @@ constexpr std::size_t kQueryNameRoom = 64;
 
 boost::shared_ptr<StockInformation> StockDataCenter::getStock(const Key& key)
 {
-    QReadLocker lock(&m_instrumentLock);
+    std::shared_lock<std::shared_mutex> lock(m_instrumentLock);
     auto it = m_instruments.find(key);
     return it == m_instruments.end() ? boost::shared_ptr<StockInformation>() : it->second;
 }
@@ -31,7 +31,7 @@ void StockDataCenter::getAllInstrument(std::vector<Market::QuoteDef::QuoteInstru
 {
     std::vector<boost::shared_ptr<StockInformation>> models;
     {
-        QReadLocker lock(&m_instrumentLock);
+        std::shared_lock<std::shared_mutex> lock(m_instrumentLock);
         models.reserve(m_instruments.size());
         for (const auto& entry : m_instruments) models.push_back(entry.second);
     }
@@ -108,7 +108,7 @@ void StockDataCenter::setOptionStockInformation(const StockSearch& s)
     model->instrumentKind = repurchase ? 5 : 1;
     model->setQuoteInstrumentInfo(record);
     model->isGreyMarket = checkAnPanData(s.code, s.exchange);
-    QWriteLocker lock(&m_instrumentLock);
+    std::unique_lock<std::shared_mutex> lock(m_instrumentLock);
     m_instruments[key] = model;
 }
 

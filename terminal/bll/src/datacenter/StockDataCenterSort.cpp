@@ -512,7 +512,7 @@ void StockDataCenter::disposeRespGetSnapshotList(const Market::QuoteDef::RespGet
             q.info = m->getInstrumentInfo();
             q.tick = *m->getQuoteSnap();
         } else {
-            QWriteLocker lock(&m_instrumentLock);
+            std::unique_lock<std::shared_mutex> lock(m_instrumentLock);
             auto& held = m_instruments[r.key];
             if (!held) held = boost::shared_ptr<StockInformation>(new StockInformation());
             held->updateSnapSimple(r);

@@ -12,6 +12,8 @@
 #include <QPen>
 #include <QWidget>
 
+#include <memory>
+
 // The candlestick pane of the K-line chart: price grid and axis, candles, indicator lines
 // over them, max/min markers, cross-hair and the marked bar's tooltip box. Draws exactly the
 // bars of the navigator's window. GUI thread.
@@ -40,8 +42,25 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The price scale of the bars and series held.
+    struct Scale {
+        double maxPrice = 0;
+        double minPrice = 10000000;
+        double unitPrice = 0;
+        double topPrice = 0;
+        int decimals = 2;
+        bool hasScale = false;
+        QDateTime maxTime;
+        QDateTime minTime;
+    };
+    struct Painted;
+
     void loadPen();
+    Scale computeScale() const;
     void findMaxOrMin();
+    void dataChanged();
+    // Repaints what may now look different from the last paint.
+    void repaintChanged();
     void drawGrid(QPainter& p);
     void drawKLine(QPainter& p);
     void drawTarget(QPainter& p);
@@ -81,4 +100,8 @@ private:
     QDateTime minTime;
     // The mouse over the panel, kept from its events; (-1, -1) while it is elsewhere.
     QPoint mousePos{-1, -1};
+    // What the last paint drew from.
+    std::unique_ptr<Painted> painted;
+    bool inWindowChange = false;
+    bool dataSetInWindowChange = false;
 };

@@ -10,6 +10,8 @@
 #include <QPen>
 #include <QWidget>
 
+#include <memory>
+
 // The indicator pane under the K-line chart (volume, MACD, KDJ, ...) for the navigator's
 // window, on its own scale with unit-scaled labels. GUI thread.
 class KLINEVIEWKIT_API StockKLineTargetPannal : public QWidget, public IClear {
@@ -32,8 +34,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Painted;
+
     void loadPen();
     void findMaxOrMin();
+    // After a data change: repaints what may now look different from the last paint.
+    void repaintChanged();
     void drawGrid(QPainter& p);
     void drawTarget(QPainter& p);
     void drawRect(QPainter& p, const MapTargetData& series);
@@ -67,4 +73,6 @@ private:
     bool leftMarginEnable = false;
     // The mouse over the panel, kept from its events; (-1, -1) while it is elsewhere.
     QPoint mousePos{-1, -1};
+    // What the last paint drew from.
+    std::unique_ptr<Painted> painted;
 };

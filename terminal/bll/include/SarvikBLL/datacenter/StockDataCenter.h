@@ -7,7 +7,7 @@
 // reaches the channels and pages through 29 boost.signals2 signals, raised on the thread that
 // caused them (decoder threads, the loading thread, the caller of a reconnect).
 //
-// Every map has its own QReadWriteLock, none recursive. Order where two are held: sort state,
+// Every map has its own read-write lock, none recursive. Order where two are held: sort state,
 // instrument map, own-cost-price map, calendar. All public operations: any thread, except
 // getInstance/delInstance (start-up and tests, GUI thread).
 
@@ -370,7 +370,8 @@ private:
 
     static StockDataCenter* instance;
 
-    QReadWriteLock m_instrumentLock;
+    // A standard lock: ThreadSanitizer sees what it orders (Qt's lock is built without it).
+    std::shared_mutex m_instrumentLock;
     std::map<Key, boost::shared_ptr<StockInformation>> m_instruments;
     QReadWriteLock m_selfPriceLock;
     std::map<Key, SelfPriceEntry> m_selfPrices;
