@@ -71,7 +71,7 @@ endif()
 
 # clang leaves the sanitizer runtimes out of shared libraries (the executable brings them),
 # so a sanitized clang build cannot ask a shared library to resolve everything itself.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (QV_SANITIZE OR QV_FUZZ))
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (QV_SANITIZE OR QV_FUZZ OR CMAKE_CXX_FLAGS MATCHES "-fsanitize="))
   set(QV_NO_UNDEFINED_SUPPORTED OFF)
 else()
   set(QV_NO_UNDEFINED_SUPPORTED ON)

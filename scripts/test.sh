@@ -44,12 +44,13 @@ run_tsan() {
   local build=build/tsan
   export QT_QPA_PLATFORM=offscreen
   # ThreadSanitizer cannot share a process with AddressSanitizer: plain flags, no QV_SANITIZE.
-  # -O1 keeps the instrumented tests fast enough to run under load; -Wno-tsan quiets gcc's
-  # note that asio's fences are not modelled (asio's own locks order its handlers).
+  # Compiled by clang without optimisation, which takes well under gcc's time at -O1 and
+  # runs these tests no slower.
   cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug "${debug_info[@]}" \
-    -DCMAKE_C_FLAGS="-fsanitize=thread -O1 -fno-omit-frame-pointer -Wno-tsan" \
-    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -fno-omit-frame-pointer -Wno-tsan" \
+    -DCMAKE_C_FLAGS="-fsanitize=thread -O0 -fno-omit-frame-pointer" \
+    -DCMAKE_CXX_FLAGS="-fsanitize=thread -O0 -fno-omit-frame-pointer" \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
     -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
     -DQV_SANITIZE=OFF \
