@@ -26,6 +26,7 @@
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/StockSelfPriceBLL.h>
 #include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/TimerKLineChannel.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
@@ -36,6 +37,7 @@
 #include <QV/Base/Persistence/SqlDB.h>
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSettings>
 #include <QThread>
@@ -45,6 +47,9 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -331,17 +336,29 @@ TEST_F(Page, EveryShellKeyCommandByWhatItDoesActiveAndInactive)
                     if (QString::fromLatin1(s.key.code) == first.code) n += s.subscriberCount;
         return n;
     };
-    // The count touches the wanted value between a give and a take still queued on the
-    // channel's thread: it counts as settled once it stays there for a while.
-    auto settledAt = [&](int expected) {
-        return waitUntil([&] {
-            for (int round = 0; round < 20; ++round) {
-                drainEvents();
-                if (timeShareHeld() != expected) return false;
-                QThread::msleep(5);
-            }
-            return true;
-        });
+    // Everything queued to the chart's channel thread so far has run, and the answers it
+    // posted back here with it. A count read at any other moment may fall between a take
+    // and the give queued behind it.
+    TimerKLineChannel* channel = area->timerPage()->timerChannel();
+    auto channelRanOut = [&] {
+        for (int round = 0; round < 2; ++round) {  // an answer may ask the channel once more
+            auto ran = std::make_shared<std::atomic<bool>>(false);
+            QMetaObject::invokeMethod(channel, [ran] { ran->store(true); }, Qt::QueuedConnection);
+            if (!waitUntil([&] { return ran->load(); }, 20000)) return false;
+            drainEvents();
+        }
+        return true;
+    };
+    // Keeps the channel thread busy until opened, so that what a switch asks for is still on
+    // its way when the page goes inactive.
+    auto holdChannel = [&] {
+        auto open = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(channel, [open] {
+            QElapsedTimer limit;
+            limit.start();
+            while (!open->load() && limit.elapsed() < 20000) QThread::msleep(1);
+        }, Qt::QueuedConnection);
+        return open;
     };
     auto showTimeShare = [&] {
         page.SetActivate(true);
@@ -364,12 +381,15 @@ TEST_F(Page, EveryShellKeyCommandByWhatItDoesActiveAndInactive)
     for (const bool active : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << "command " << c.command << (active ? ", active" : ", inactive"));
+            const auto hold = holdChannel();
             showTimeShare();
             overlays->addKey(QStringLiteral("00388"), 7);
             if (!active) page.SetActivate(false);
+            hold->store(true);
             urls.opened.clear();
             const int expectedHeld = active ? 1 : 0;
-            ASSERT_TRUE(settledAt(expectedHeld));
+            ASSERT_TRUE(channelRanOut());
+            ASSERT_EQ(timeShareHeld(), expectedHeld) << "what the switch asked for was given back in order";
             const bool on = active;
             const Effect effect = on ? c.effect : Nothing;
 
@@ -384,7 +404,7 @@ TEST_F(Page, EveryShellKeyCommandByWhatItDoesActiveAndInactive)
                 EXPECT_EQ(urls.opened.front().path(), QStringLiteral("/f10/hk/keypoint"));
             }
             if (effect == Nothing) {
-                drainEvents();
+                ASSERT_TRUE(channelRanOut());
                 EXPECT_EQ(timeShareHeld(), expectedHeld) << "asks for nothing and gives nothing back";
             }
             if (TimerSpiritWindow* picker = area->timerPage()->spirit()) picker->hide();
