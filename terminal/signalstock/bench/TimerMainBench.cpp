@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -64,8 +65,13 @@ public:
                     t.price = 10 + (m % 50) * 0.01 + d * 0.1;
                     t.avgPrice = t.price;
                     t.volume = 100 + m;
-                    t.highPrice = t.price + 0.05;
-                    t.lowPrice = t.price - 0.05;
+                    // The day's extremes so far, as the centre keeps them: the chart's scale
+                    // comes from the newest point's.
+                    const bool first = m == 0;
+                    t.highPrice = first ? t.price : std::max(p.back().highPrice, t.price);
+                    t.lowPrice = first ? t.price : std::min(p.back().lowPrice, t.price);
+                    t.highAvgPrice = t.highPrice;
+                    t.lowAvgPrice = t.lowPrice;
                     p.push_back(t);
                 }
         }
@@ -86,12 +92,19 @@ public:
         ++reads[request.code.toStdString()];
         FakeQuoteCentre::getTimerLine(request, out, n, preClose, hasAverage);
     }
-    // The next minute's price of a stock, as a push changes it.
+    // The newest minute of a stock as a push changes it: its price and volume.
     void move(const char* code, int step)
     {
         const std::string key = keyText(Utility::convertKey(QString::fromLatin1(code), 5));
         auto& p = points[key];
-        p.back().price = 10 + (step % 16) * 0.02;
+        Market::QuoteDef::TimeLine& last = p.back();
+        const Market::QuoteDef::TimeLine& before = p[p.size() - 2];
+        last.price = 10 + (step % 16) * 0.02 + (kDays - 1) * 0.1;
+        last.avgPrice = last.price;
+        // Deals in the minute change its volume too (within the day's range, as most do).
+        last.volume = 200 + (step % 16) * 10;
+        last.highPrice = last.highAvgPrice = std::max(before.highPrice, last.price);
+        last.lowPrice = last.lowAvgPrice = std::min(before.lowPrice, last.price);
         timeLineChanged(key, p.size() - 1);
     }
     std::map<std::string, std::atomic<int>> reads;
@@ -144,7 +157,9 @@ void BM_TimeSharePushFiveDaysThreeOverlays(benchmark::State& state)
         for (auto _ : state) {
             centre.move(kCodes[0], ++step);
             shown.page.getTimerDataChanged(requestOf(kCodes[0]));
-            if (state.range(0)) shown.page.pricePanel()->repaint();
+            // Painted as the terminal paints it: what the push marked for repainting, at the
+            // event loop's next turn.
+            if (state.range(0)) QCoreApplication::processEvents();
         }
     }
     drain();
@@ -167,6 +182,19 @@ void BM_TimeShareLinesIntoImage(benchmark::State& state)
         r.day = shown.page.axisEnd();
         shown.page.timerChannel()->getTimerData(r, series, empty, centrePrice);
         const QSize size = shown.page.pricePanel()->size();
+        // The chart's own scale and plot, so the lines are the ones the chart draws: between
+        // the axis columns, the newest point's day range over the height less the margins.
+        double max = 0, min = 0;
+        bool seeded = false;
+        for (auto it = series.cbegin(); it != series.cend(); ++it) {
+            max = seeded ? std::max(max, it.key().max) : it.key().max;
+            min = seeded ? std::min(min, it.key().min) : it.key().min;
+            seeded = true;
+        }
+        const double perPixel = (max - min) / double(size.height() - 28);
+        const double top = perPixel * size.height() * 0.5 + (max + min) * 0.5;
+        const double left = 60;
+        const double dx = double(size.width() - 120) / double(kDays * kPerDay);
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         int step = 0;
         for (auto _ : state) {
@@ -178,9 +206,8 @@ void BM_TimeShareLinesIntoImage(benchmark::State& state)
                 p.setPen(QPen(QColor(80 + s * 40, 200, 255 - s * 40), 1));
                 QPolygonF line;
                 int i = 0;
-                const double dx = double(size.width()) / double(kDays * kPerDay);
                 for (auto pt = it.value().cbegin(); pt != it.value().cend(); ++pt, ++i)
-                    line << QPointF(i * dx, size.height() / 2.0 + ((pt.value().price - 10) * 40 + (step % 3)));
+                    line << QPointF(int(left + i * dx), (top - pt.value().price) / perPixel + (step % 3));
                 p.drawPolyline(line);
             }
             ++step;

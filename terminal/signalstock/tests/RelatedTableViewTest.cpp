@@ -7,6 +7,8 @@
 #include "RelatedModel.h"
 #include "RelatedTableView.h"
 
+#include <SharedGlobals/ScreensDpi.h>
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>

@@ -46,14 +46,6 @@ std::string md5Upper(const std::string& bytes)
     return out;
 }
 
-int today()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-}
-
 // The clock every peer reads, as the options set it.
 std::shared_ptr<ServerClock> makeClock(const Backend::Options& o)
 {
@@ -163,7 +155,9 @@ struct Backend::Impl {
     explicit Impl(const Options& o)
         : options(o), clock(makeClock(o)), web(o.httpsPort, o.plainPort), quotes(o.quotePort),
           files(MarketFiles::fromUniverse(),
-                o.tradingDay ? o.tradingDay : o.clockMs ? clock->localDate(ServerClock::Market::Mainland) : today())
+                // The mainland date, which the other peers stamp today's minutes with: the
+                // date of this host's zone differs from it for hours every day.
+                o.tradingDay ? o.tradingDay : clock->localDate(ServerClock::Market::Mainland))
     {
         files.setOpenAllDay(o.marketOpen);
     }

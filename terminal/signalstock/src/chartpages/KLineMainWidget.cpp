@@ -277,6 +277,13 @@ void KLineMainWidget::onVisibleWindow(const QDateTime& start, int count)
 
 void KLineMainWidget::onWindowComputed(const ThreadDrawCompalteArge& arg)
 {
+    if (arg.curX == -1) {
+        // The charts raise their values only while they mark a bar: without one, the values
+        // shown last would stay, of another stock, period or ex-rights mode.
+        titleBar->showNameOnly(mainTargetName);
+        firstSubChart->showNameOnly();
+        secondSubChart->showNameOnly();
+    }
     newsPanel->getThreadDrawCompalteArge(arg);
     controller->uiGetMinInformation(arg.timeX);
 }
@@ -451,6 +458,7 @@ void KLineMainWidget::updateMainTarget()
 {
     QList<MapTargetData> list;
     controller->getTarget(TargetTypeEnum(mainTargetType), windowStart, windowCount, list);
+    mainTargetName = list.isEmpty() ? QString() : list.last().getDisplyName();
     klinePanel->setTargetData(list);
 }
 
@@ -497,6 +505,7 @@ void KLineMainWidget::clearMainTarget()
     targetSelector->clearMainSelection();
     titleBar->setSettingEnabled(false);
     mainTargetType = 0;
+    mainTargetName.clear();
     klinePanel->setTargetData(QList<MapTargetData>());
 }
 

@@ -130,6 +130,7 @@ private:
     TargetPannal* firstSubChart = nullptr;
     TargetPannal* secondSubChart = nullptr;
     int mainTargetType = 0;
+    QString mainTargetName; // the group name of the overlay series given last
     TargetWidget* targetSelector = nullptr;
     bool newsVisible = true;
     QDateTime windowStart;

@@ -62,11 +62,18 @@ void TargetPannal::getThreadDrawCompalteArge(const ThreadDrawCompalteArge& arg)
 
 void TargetPannal::setTargetData(const QList<MapTargetData>& list)
 {
+    shownName = list.isEmpty() ? QString() : list.last().getDisplyName();
     chart->setTargetData(list);
+}
+
+void TargetPannal::showNameOnly()
+{
+    title->showNameOnly(shownName);
 }
 
 void TargetPannal::clearUI()
 {
+    shownName.clear();
     chart->clearUI();
 }
 

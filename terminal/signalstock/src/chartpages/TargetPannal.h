@@ -27,6 +27,8 @@ public:
     void setCross(bool cross);
     void getThreadDrawCompalteArge(const ThreadDrawCompalteArge& arg);
     void setTargetData(const QList<MapTargetData>& list);
+    // The title without values, for a window that marks no bar.
+    void showNameOnly();
     void clearUI();
     void setLeftMarginEnable();
 
@@ -45,6 +47,7 @@ protected:
 private:
     TargetTypeEnum type = TargetTypeEnum(0);
     bool active = false;
+    QString shownName; // the group name of the series given last
     TargetTitle* title;
     StockKLineTargetPannal* chart;
 };

@@ -58,6 +58,15 @@ void TargetTitle::setTooltip(const TargetDataTooltipArg& arg)
     model->updata(arg.items);
 }
 
+void TargetTitle::showNameOnly(const QString& name)
+{
+    // Asked at every window the navigator hands over: only a change resets the values.
+    if (model->rowCount() == 0 && label->text() == name.toUpper()) return;
+    TargetDataTooltipArg arg;
+    arg.title = name;
+    setTooltip(arg);
+}
+
 void TargetTitle::relayout()
 {
     const int w = QFontMetrics(label->font()).horizontalAdvance(label->text());

@@ -32,6 +32,9 @@ public:
 
 public slots:
     void setTooltip(const TargetDataTooltipArg& arg);
+    // The indicator's name without values, for a chart that marks no bar: values shown
+    // before belong to a bar, stock or period no longer marked.
+    void showNameOnly(const QString& name);
 
 signals:
     void sendClose();

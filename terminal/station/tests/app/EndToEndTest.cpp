@@ -334,6 +334,12 @@ TEST_F(EndToEndTest, LogsInLooksAroundLogsOutAndCloses)
 TEST_F(EndToEndTest, SingleStockPageTour)
 {
     const QString name = QStringLiteral("singlestock");
+    // By hand, the terminal and driver of another build tree (a release build's figures).
+    const QString otherTree = qEnvironmentVariable("QV_E2E_STATION_DIR");
+    if (!otherTree.isEmpty()) {
+        program = isolatedProgram(QStringLiteral("SingleStockOtherTree"), otherTree + QStringLiteral("/SarvikStation"));
+        env.insert(QStringLiteral("LD_PRELOAD"), otherTree + QStringLiteral("/libSarvikStation_e2edriver.so"));
+    }
     const int code = runStation(name, name);
     const QString lines = readAll(logOf(name));
     std::printf("%s", lines.toUtf8().constData());

@@ -1,0 +1,139 @@
+#include "KLineFixture.h"
+
+#include "KLineMainWidget.h"
+#include "KLineTitleStockRightWidget.h"
+#include "TargetPannal.h"
+#include "TargetTitle.h"
+
+#include <SarvikSignalStock/KLineMainController.h>
+#include <SarvikSignalStock/TargetTooltipModel.h>
+
+#include <KLineViewKit/KLinePanal.h>
+#include <KLineViewKit/TimeThumb.h>
+
+#include <QTest>
+
+namespace {
+
+class KLineLegendTest : public KLineCentreTest {
+protected:
+    void SetUp() override
+    {
+        KLineCentreTest::SetUp();
+        page = std::make_unique<KLineMainWidget>();
+        page->resize(900, 600);
+        page->show();
+        page->setKLineType(dayType());
+        page->setStockRight(-1);
+        QObject::connect(page->navigatorStrip(), &TimeThumb::sendComplateArg, page.get(),
+                         [this](const ThreadDrawCompalteArge& a) { last = a; });
+    }
+    void TearDown() override
+    {
+        page.reset();
+        KLineCentreTest::TearDown();
+    }
+    void load(const QString& code)
+    {
+        StockSearch s = stockOf(code, 7);
+        s.target = 1;
+        page->setStock(s);
+        page->setActivate(true);
+        ASSERT_TRUE(waitUntil([&] { return page->navigatorStrip()->getCurrentTime().isValid() || reads() > 0; }));
+        drainEvents();
+    }
+    int reads() const { return centre->targetReads.load(); }
+    static QStringList legendOf(TargetTitle* title)
+    {
+        QStringList out;
+        TargetTooltipModel* m = title->valuesModel();
+        for (int r = 0; r < m->rowCount(); ++r) out << m->data(m->index(r, 0), Qt::DisplayRole).toString();
+        return out;
+    }
+    // What the legend must show at the marked bar: each series' value there, as the chart's
+    // window holds it.
+    QStringList valuesAtCursor(TargetTypeEnum kind) const
+    {
+        QList<MapTargetData> list;
+        page->dataController()->getTarget(kind, last.startTime, last.count, list);
+        QStringList out;
+        for (const MapTargetData& s : list) {
+            const auto v = s.getlistData().constFind(last.curTime);
+            if (v != s.getlistData().cend())
+                out << QStringLiteral("%1:%2").arg(s.getTargetDataName(), QString::number(v->value, 'f', 2)).toUpper();
+        }
+        return out;
+    }
+    void markABar()
+    {
+        page->setFocus();
+        QTest::keyClick(page.get(), Qt::Key_Left);
+        drainEvents();
+        ASSERT_NE(last.curX, -1);
+    }
+    std::unique_ptr<KLineMainWidget> page;
+    ThreadDrawCompalteArge last;
+};
+
+}  // namespace
+
+// The overlay legend and the first sub-chart's title show the values of the marked bar; a new
+// stock or period unmarks it, and the values of the old one must not stay (they did: a Hong
+// Kong stock's averages near 5 were shown with the previous stock's near 316).
+TEST_F(KLineLegendTest, ValuesAreTheSeriesAtTheMarkedBarAndGoWithANewStockOrPeriod)
+{
+    // The second stock trades thirty times higher, so values of the first are told apart.
+    for (KlineInner& b : centre->bars[FakeQuoteCentre::keyText(Utility::convertKey(QStringLiteral("09988"), 7))]) {
+        b.open *= 30;
+        b.close *= 30;
+        b.high *= 30;
+        b.low *= 30;
+        b.preClose *= 30;
+    }
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool otherValues; // the fake serves one set of bars for every period
+    };
+    const Change changes[] = {
+        {"another stock", [this] { load(QStringLiteral("09988")); }, true},
+        {"another period",
+         [this] {
+             page->setKLineType(weekType());
+             drainEvents();
+         },
+         false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        load(QStringLiteral("00700"));
+        page->oneSubChartAction()->trigger();
+        drainEvents();
+        const TargetTypeEnum overlay = TargetTypeEnum(page->overlayType());
+        ASSERT_NE(int(overlay), 0);
+        const TargetTypeEnum sub = page->firstSub()->targetType();
+        ASSERT_NE(int(sub), 0);
+
+        markABar();
+        const QStringList before = legendOf(page->title());
+        ASSERT_FALSE(before.isEmpty());
+        EXPECT_EQ(before.join(' '), valuesAtCursor(overlay).join(' '));
+        EXPECT_FALSE(legendOf(page->firstSub()->titleLine()).isEmpty());
+
+        change.apply();
+        ASSERT_EQ(last.curX, -1);
+        EXPECT_TRUE(legendOf(page->title()).isEmpty()) << legendOf(page->title()).join(' ').toStdString();
+        EXPECT_TRUE(legendOf(page->firstSub()->titleLine()).isEmpty());
+        EXPECT_FALSE(page->title()->nameLabel()->text().isEmpty()); // the overlay still says what it is
+
+        markABar();
+        const QStringList after = legendOf(page->title());
+        ASSERT_FALSE(after.isEmpty());
+        EXPECT_EQ(after.join(' '), valuesAtCursor(overlay).join(' '));
+        if (change.otherValues) {
+            EXPECT_NE(after.join(' '), before.join(' '));
+        }
+        page->setKLineType(dayType());
+        drainEvents();
+    }
+}
