@@ -16,7 +16,7 @@ public:
 
     void updata(const QList<TargetDataTooltip>& lines);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex&) const { return 1; }
+    int columnCount(const QModelIndex&) const override { return 1; }
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:

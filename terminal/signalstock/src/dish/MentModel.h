@@ -13,7 +13,7 @@
 #include <functional>
 
 class QTimer;
-struct ReceiveStockSort;
+class ReceiveStockSort;
 template <typename T> class ResponseListDataTemplate;
 
 // The constituents of an index or sector, one record per row: code, name, price, change
