@@ -89,6 +89,22 @@ struct PaintRegion : QObject {
     }
 };
 
+// The time axis of a 241-minute day, shown, with the layout it hands to the panels.
+struct DayAxis {
+    DayAxis()
+    {
+        axis.resize(800, 14);
+        axis.show();
+        QObject::connect(&axis, &TimerThumb::sendTimerArg, [this](const TimerThumbArg& a) { arg = a; });
+        render(axis);
+        std::vector<QDateTime> times;
+        for (int i = 0; i < 241; ++i) times.push_back(minute(i));
+        axis.setAllTime(times);
+    }
+    TimerThumb axis{nullptr, false};
+    TimerThumbArg arg;
+};
+
 void settle()
 {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -98,15 +114,8 @@ void settle()
 
 TEST(TimerPannalPush, PartialRepaintShowsThePictureOfTheWholePaint)
 {
-    TimerThumb axis(nullptr, false);
-    TimerThumbArg arg;
-    axis.resize(800, 14);
-    axis.show();
-    QObject::connect(&axis, &TimerThumb::sendTimerArg, [&](const TimerThumbArg& a) { arg = a; });
-    render(axis);
-    std::vector<QDateTime> times;
-    for (int i = 0; i < 241; ++i) times.push_back(minute(i));
-    axis.setAllTime(times);
+    DayAxis day;
+    const TimerThumbArg& arg = day.arg;
 
     struct Case {
         const char* what;
@@ -198,15 +207,8 @@ double steady(int i)
 
 TEST(TimerPannalPush, VolumePanelRepaintsOnlyFromTheChangedMinute)
 {
-    TimerThumb axis(nullptr, false);
-    TimerThumbArg arg;
-    axis.resize(800, 14);
-    axis.show();
-    QObject::connect(&axis, &TimerThumb::sendTimerArg, [&](const TimerThumbArg& a) { arg = a; });
-    render(axis);
-    std::vector<QDateTime> times;
-    for (int i = 0; i < 241; ++i) times.push_back(minute(i));
-    axis.setAllTime(times);
+    DayAxis day;
+    const TimerThumbArg& arg = day.arg;
 
     struct Case {
         const char* what;
