@@ -28,12 +28,10 @@ void runOnXcb(const QString& suites)
 } // namespace
 
 // The trading panels end to end under a real X server (real focus, window activation and
-// popups): the suites that drive them over the local backend and in the dark skin. The full
-// day's modify-window test is left out here: after the suites before it, a US order's window
-// showed 179 for an order at 178.712 on xcb (alone on xcb, and offscreen, it shows 178.71).
+// popups): the suites that drive them over the local backend and in the dark skin.
 TEST(TradingPanelsUnderXServer, BackendAndSkinSuitesPassOnXcb)
 {
-    runOnXcb(QStringLiteral("EntrustDayBackend.Follows*:EntrustBackend.*:OrderPageShots.*:ConditionPage.*:"
+    runOnXcb(QStringLiteral("EntrustDayBackend.*:EntrustBackend.*:OrderPageShots.*:ConditionPage.*:"
                             "MiniTicketBackend.*:Screenshots.*"));
 }
 

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace {
 
@@ -114,6 +117,32 @@ TEST(ModifyWidget, OwnPriceIsNeverFollowed)
     f.window->LastPriceChanged(11.0);
     f.window->LastPriceChanged(11.2);
     EXPECT_EQ(f.window->priceLine()->getLText(), QStringLiteral("10.50"));
+}
+
+// The window of a US option order is filled before the option's service answer arrives: the
+// order's price is shown, and a confirmed change sends it, at the option's decimals, never
+// rounded by the rules of no market.
+TEST(ModifyWidget, OptionOrderKeepsItsPriceBeforeTheOptionsAnswerArrives)
+{
+    ModifyWidget* window = new ModifyWidget(28, tx(496), 0);
+    std::unique_ptr<ModifyWidget> owner(window);
+    Recorder recorder;
+    recorder.attach(*window);
+    StockSearch option = ticketStock(QStringLiteral("AAPL@C150"), 10, 1, 2);
+    option.instrumentType = 0x20000;
+    option.priceTick = 0;
+    window->loadStock(option);
+    window->setOrderData(3.45, 345, 1, 1, 10, 0, QStringLiteral("O-10"), 2);
+    EXPECT_EQ(window->priceLine()->getLText(), QStringLiteral("3.45"));
+    // Once the answer came and laid out the option's rules, the price is still the order's.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return window->priceLine()->m_optionMode; }));
+    EXPECT_EQ(window->priceLine()->getLText(), QStringLiteral("3.45"));
+    QSignalSpy changes(window, &ModifyWidget::sigChangeOrder);
+    window->onSubmit();
+    ASSERT_EQ(changes.count(), 1) << recorder.notices.join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(changes.at(0).at(1).toDouble(), 3.45);
 }
 
 } // namespace

@@ -313,6 +313,28 @@ TEST_F(StockSearchTest, OptionsAreNamedByTheKindLetterAndAskTheirTickClassOnce)
     EXPECT_EQ(cache->getOptionStock("nope").kind, -1);
 }
 
+// An order's US code the index did not hold yet is completed as an option; once the listing
+// loads, every lookup answers the listed stock (its kind, market and lot), not that option.
+TEST_F(StockSearchTest, AListedStockWinsOverTheOptionItsCodeWasCompletedAsBeforeTheListingLoaded)
+{
+    StockSearch completed;
+    ASSERT_EQ(cache->usGet("NVDA").kind, -1);
+    cache->processOptionStock("NVDA", completed, false);
+    ASSERT_EQ(cache->usGet("NVDA").instrumentType, 0x20000);
+
+    centre.records.push_back(instrument(NASDAQ, "NVDA", "NVIDIA", "NVDA"));
+    fixtures::sortLikeCentre(centre.records);
+    cache->Initialize();
+    for (const StockSearch& s : {cache->usGet("NVDA"), cache->quickGet("NVDA", NASDAQ)}) {
+        EXPECT_EQ(s.exchange, NASDAQ);
+        EXPECT_EQ(s.instrumentType, 1);
+        EXPECT_EQ(s.tradingUnit, 100);
+        EXPECT_EQ(s.name, "NVIDIA");
+    }
+    // A lookup on the other US market still finds the completed record, as before the listing.
+    EXPECT_EQ(cache->quickGet("NVDA", NYSE).instrumentType, 0x20000);
+}
+
 TEST_F(StockSearchTest, ConstituentsAreFiledByMemberExchangeAndRebuiltNotDoubled)
 {
     auto members = [] {

@@ -82,13 +82,14 @@ void TradeWidget::changeStock(StockSearch& stock)
         m_stockInfoCode = code;
         m_stockInfoExchange = stock.exchange;
     }
-    if (!stockIsOption(stock)) {
-        m_priceLine->m_stockType = stock.exchange;
-        m_priceLine->m_market = stock.tickRule;
-        m_priceLine->m_optionMode = false;
-        m_priceLine->m_precision = stock.precision;
-        m_priceLine->m_spread = stock.priceTick;
-    }
+    // An option's tick class comes with the service's answer; until then it takes the option
+    // rules of its market, so a price set meanwhile (a modify window's order price) is never
+    // shown, or sent, at the previous stock's rules or none.
+    m_priceLine->m_stockType = stock.exchange;
+    m_priceLine->m_market = stock.tickRule;
+    m_priceLine->m_optionMode = stockIsOption(stock);
+    m_priceLine->m_precision = stock.precision;
+    m_priceLine->m_spread = stock.priceTick;
     m_numWidget->m_lotSize = stock.tradingUnit;
     m_storageWidget->m_lotSize = stock.tradingUnit;
     CompleterStock shown;

@@ -201,34 +201,33 @@ StockSearch StockSearchCache::findIn(const QMap<int, Listing>& lists, int exchan
     return s;
 }
 
+// A listed instrument wins over an option record of the same code: a US code the index did not
+// hold yet (an order converted before the files loaded) was completed as an option, and that
+// record must not outlive the listing with its option decimals and steps.
 StockSearch StockSearchCache::quickGet(const QString& code, int exchange) const
 {
-    if (exchange == Market::Quote::NASDAQ || exchange == Market::Quote::NYSE) {
-        QMutexLocker lock(&optionLock);
-        auto it = optionStocks.constFind(code);
-        if (it != optionStocks.constEnd()) return it.value();
+    {
+        QReadLocker lock(&indexLock);
+        StockSearch s = findIn(stocksByExchange, exchange, code, true);
+        if (s.kind == StockSearch::KindNone) s = findIn(indexesByExchange, exchange, code, true);
+        if (s.kind != StockSearch::KindNone) return s;
     }
-    QReadLocker lock(&indexLock);
-    StockSearch s = findIn(stocksByExchange, exchange, code, true);
-    if (s.kind == StockSearch::KindNone) s = findIn(indexesByExchange, exchange, code, true);
-    return s;
+    if (exchange == Market::Quote::NASDAQ || exchange == Market::Quote::NYSE) return getOptionStock(code);
+    return StockSearch();
 }
 
 StockSearch StockSearchCache::usGet(const QString& code) const
 {
     {
-        QMutexLocker lock(&optionLock);
-        auto it = optionStocks.constFind(code);
-        if (it != optionStocks.constEnd()) return it.value();
-    }
-    QReadLocker lock(&indexLock);
-    for (const QMap<int, Listing>* lists : {&stocksByExchange, &indexesByExchange}) {
-        for (int exchange : {Market::Quote::NASDAQ, Market::Quote::NYSE, Market::Quote::BATS}) {
-            StockSearch s = findIn(*lists, exchange, code, false);
-            if (s.kind != StockSearch::KindNone) return s;
+        QReadLocker lock(&indexLock);
+        for (const QMap<int, Listing>* lists : {&stocksByExchange, &indexesByExchange}) {
+            for (int exchange : {Market::Quote::NASDAQ, Market::Quote::NYSE, Market::Quote::BATS}) {
+                StockSearch s = findIn(*lists, exchange, code, false);
+                if (s.kind != StockSearch::KindNone) return s;
+            }
         }
     }
-    return StockSearch();
+    return getOptionStock(code);
 }
 
 StockSearch StockSearchCache::getOptionStock(const QString& code) const
