@@ -89,22 +89,6 @@ struct PaintRegion : QObject {
     }
 };
 
-// The time axis of a 241-minute day, shown, with the layout it hands to the panels.
-struct DayAxis {
-    DayAxis()
-    {
-        axis.resize(800, 14);
-        axis.show();
-        QObject::connect(&axis, &TimerThumb::sendTimerArg, [this](const TimerThumbArg& a) { arg = a; });
-        render(axis);
-        std::vector<QDateTime> times;
-        for (int i = 0; i < 241; ++i) times.push_back(minute(i));
-        axis.setAllTime(times);
-    }
-    TimerThumb axis{nullptr, false};
-    TimerThumbArg arg;
-};
-
 void settle()
 {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -114,8 +98,15 @@ void settle()
 
 TEST(TimerPannalPush, PartialRepaintShowsThePictureOfTheWholePaint)
 {
-    DayAxis day;
-    const TimerThumbArg& arg = day.arg;
+    TimerThumb axis(nullptr, false);
+    TimerThumbArg arg;
+    axis.resize(800, 14);
+    axis.show();
+    QObject::connect(&axis, &TimerThumb::sendTimerArg, [&](const TimerThumbArg& a) { arg = a; });
+    render(axis);
+    std::vector<QDateTime> times;
+    for (int i = 0; i < 241; ++i) times.push_back(minute(i));
+    axis.setAllTime(times);
 
     struct Case {
         const char* what;
@@ -207,8 +198,15 @@ double steady(int i)
 
 TEST(TimerPannalPush, VolumePanelRepaintsOnlyFromTheChangedMinute)
 {
-    DayAxis day;
-    const TimerThumbArg& arg = day.arg;
+    TimerThumb axis(nullptr, false);
+    TimerThumbArg arg;
+    axis.resize(800, 14);
+    axis.show();
+    QObject::connect(&axis, &TimerThumb::sendTimerArg, [&](const TimerThumbArg& a) { arg = a; });
+    render(axis);
+    std::vector<QDateTime> times;
+    for (int i = 0; i < 241; ++i) times.push_back(minute(i));
+    axis.setAllTime(times);
 
     struct Case {
         const char* what;
