@@ -12,23 +12,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <functional>
 
 using ChartMath::isValid;
 using ChartMath::px;
 using namespace ChartLayout;
-
-namespace {
-
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-} // namespace
 
 TimerTargetPannal::TimerTargetPannal(QWidget* parent) : QWidget(parent)
 {
@@ -62,54 +50,8 @@ void TimerTargetPannal::getThreadDrawCompalteArge(const TimerThumbArg& a)
 
 void TimerTargetPannal::setTargetData(const QList<MapTargetData>& list)
 {
-    const std::optional<QRect> changed = changedStrip(list);
     targetList = list;
-    if (!changed) update();
-    else if (!changed->isEmpty()) update(*changed);
-}
-
-std::optional<QRect> TimerTargetPannal::changedStrip(const QList<MapTargetData>& list)
-{
-    if (list.size() != targetList.size() || list.isEmpty() || arg.timeX.empty() || (ispaintCross && arg.curX != -1))
-        return std::nullopt;
-    QDateTime from;
-    for (int i = 0; i < list.size(); ++i) {
-        const MapTargetData& a = targetList.at(i);
-        const MapTargetData& b = list.at(i);
-        if (a.isMain != b.isMain || a.getType() != b.getType() || a.getColor() != b.getColor() ||
-            a.getTargetDataName() != b.getTargetDataName())
-            return std::nullopt;
-        auto x = a.getlistData().begin();
-        auto y = b.getlistData().begin();
-        const auto xe = a.getlistData().end();
-        const auto ye = b.getlistData().end();
-        while (x != xe && y != ye && x.key() == y.key() && sameBits(x->value, y->value) && x->colorType == y->colorType) {
-            ++x;
-            ++y;
-        }
-        if (x == xe && y == ye) continue;
-        const QDateTime t = x == xe ? y.key() : y == ye ? x.key() : std::min(x.key(), y.key());
-        if (!from.isValid() || t < from) from = t;
-    }
-    if (!from.isValid()) return QRect(); // nothing changed
-    // Both scales as the next paint finds them (margins copied: the computation sets them).
-    auto same = [&](const std::function<bool(const MapTargetData&)>& take, int top, int bottom) {
-        IndicatorScale was, now;
-        int t0 = top, b0 = bottom, t1 = top, b1 = bottom;
-        was.compute(targetList, take, height(), t0, b0);
-        now.compute(list, take, height(), t1, b1);
-        return was.maxValue == now.maxValue && was.minValue == now.minValue && was.unitValue == now.unitValue &&
-               was.topValue == now.topValue && was.unitGrade == now.unitGrade && t0 == t1 && b0 == b1;
-    };
-    if (!same([](const MapTargetData& d) { return !d.isMain; }, subTopMargin, subBottomMargin) ||
-        !same([](const MapTargetData& d) { return d.isMain; }, mainTopMargin, mainBottomMargin))
-        return std::nullopt;
-    auto at = arg.timeX.lower_bound(from);
-    if (at == arg.timeX.begin()) return std::nullopt;
-    --at;
-    // From the last unchanged minute on: its bar stays, the lines leave it there.
-    const int left = at->second - 2;
-    return QRect(left, 0, width() - left, height());
+    update();
 }
 
 void TimerTargetPannal::setData(const TimerThumbArg& a, const QList<MapTargetData>& list)

@@ -2,7 +2,6 @@
 // shows must be the picture of a panel painted whole with the pushed series.
 
 #include <KLineViewKit/TimerPannal.h>
-#include <KLineViewKit/TimerTargetPannal.h>
 #include <KLineViewKit/TimerThumb.h>
 
 #include "ChartTestUtil.h"
@@ -160,89 +159,5 @@ TEST(TimerPannalPush, PartialRepaintShowsThePictureOfTheWholePaint)
             savePng(shown, QStringLiteral("push_partial_%1").arg(int(&c - cases)));
             savePng(expected, QStringLiteral("push_whole_%1").arg(int(&c - cases)));
         }
-    }
-}
-
-namespace {
-
-// A volume series as bars and its average as a line, over `points` minutes.
-QList<MapTargetData> volumes(int points, const std::function<double(int)>& volume)
-{
-    TargetSeries bars, average;
-    double sum = 0;
-    for (int i = 0; i < points; ++i) {
-        const double v = volume(i);
-        bars.insert(minute(i), v, i % 2 ? 1 : 2);
-        sum += v;
-        average.insert(minute(i), sum / (i + 1));
-    }
-    MapTargetData b;
-    b.setType(TargetDataRect);
-    b.setTargetDataName("VOL");
-    b.setColor(Qt::white);
-    b.setListData(bars);
-    MapTargetData a;
-    a.setType(TargetDataPath);
-    a.setTargetDataName("MA5");
-    a.setColor(QColor(255, 163, 1));
-    a.setListData(average);
-    return {b, a};
-}
-
-double steady(int i)
-{
-    return 1000 + 400 * std::sin(i / 9.0);
-}
-
-} // namespace
-
-TEST(TimerPannalPush, VolumePanelRepaintsOnlyFromTheChangedMinute)
-{
-    TimerThumb axis(nullptr, false);
-    TimerThumbArg arg;
-    axis.resize(800, 14);
-    axis.show();
-    QObject::connect(&axis, &TimerThumb::sendTimerArg, [&](const TimerThumbArg& a) { arg = a; });
-    render(axis);
-    std::vector<QDateTime> times;
-    for (int i = 0; i < 241; ++i) times.push_back(minute(i));
-    axis.setAllTime(times);
-
-    struct Case {
-        const char* what;
-        int after;
-        std::function<double(int)> volume;
-        bool partial;
-    };
-    const Case cases[] = {
-        {"the newest bar grows within the range", 150, [](int i) { return i == 149 ? 1300.0 : steady(i); }, true},
-        {"a bar is added", 151, steady, true},
-        {"the newest bar sets a new high", 150, [](int i) { return i == 149 ? 5000.0 : steady(i); }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TimerTargetPannal pushed;
-        pushed.resize(800, 200);
-        pushed.show();
-        PaintRegion region;
-        pushed.installEventFilter(&region);
-        pushed.setData(arg, volumes(150, steady));
-        settle();
-        pushed.setTargetData(volumes(c.after, c.volume));
-        settle();
-        EXPECT_EQ(region.last != QRegion(pushed.rect()), c.partial) << region.last.boundingRect().x();
-        const QImage shown = pushed.windowHandle()->screen()->grabWindow(pushed.winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
-
-        TimerTargetPannal whole;
-        whole.resize(800, 200);
-        whole.show();
-        whole.setData(arg, volumes(c.after, c.volume));
-        const QImage expected = whole.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(shown.size(), expected.size());
-        int differing = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x) differing += shown.pixel(x, y) != expected.pixel(x, y);
-        EXPECT_EQ(differing, 0);
     }
 }

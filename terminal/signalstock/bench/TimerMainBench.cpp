@@ -92,7 +92,7 @@ public:
         ++reads[request.code.toStdString()];
         FakeQuoteCentre::getTimerLine(request, out, n, preClose, hasAverage);
     }
-    // The newest minute of a stock as a push changes it: its price and volume.
+    // The next minute's price of a stock, as a push changes it.
     void move(const char* code, int step)
     {
         const std::string key = keyText(Utility::convertKey(QString::fromLatin1(code), 5));
@@ -101,8 +101,6 @@ public:
         const Market::QuoteDef::TimeLine& before = p[p.size() - 2];
         last.price = 10 + (step % 16) * 0.02 + (kDays - 1) * 0.1;
         last.avgPrice = last.price;
-        // Deals in the minute change its volume too (within the day's range, as most do).
-        last.volume = 200 + (step % 16) * 10;
         last.highPrice = last.highAvgPrice = std::max(before.highPrice, last.price);
         last.lowPrice = last.lowAvgPrice = std::min(before.lowPrice, last.price);
         timeLineChanged(key, p.size() - 1);

@@ -9,8 +9,6 @@
 #include <QPen>
 #include <QWidget>
 
-#include <optional>
-
 // The indicator pane under the time-share chart: volume sticks, lines and histograms on a
 // sub axis (labels left) and a main axis (labels right) for series marked isMain.
 // GUI thread.
@@ -32,9 +30,6 @@ protected:
 
 private:
     void loadPen();
-    // The part of the panel a new list changes: nothing, a strip from the first changed minute
-    // on (same series, same scales), or, without a value, all of it.
-    std::optional<QRect> changedStrip(const QList<MapTargetData>& list);
     void findMaxOrMin();
     void findMaxOrMin_main();
     bool hasMain() const;
