@@ -398,14 +398,12 @@ void TimerPannal::drawGrid(QPainter& p)
         double pct = (midPrice == 0 || centerPrice == 0) ? 0 : (midPrice - centerPrice) / centerPrice;
         if (std::fabs(pct * 10000) < 1.0) pct = 0;
         const int y0 = px(y - sfh * 0.5);
+        p.setPen(pricePen(pct));
+        p.drawText(QRect(0, y0, kAxisTextWidth, sfh), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(midPrice, 'f', decimals));
+        p.drawText(QRect(W - kAxisTextWidth, y0, kAxisTextWidth, sfh), Qt::AlignLeft | Qt::AlignVCenter,
+                   doubleToPercentage(pct, centerPrice, 2));
         lines.hLine(grid, kAxisWidth, right, px(y));
-        if (shown.intersects(QRect(0, y0 - 4, W, sfh + 8))) {
-            p.setPen(pricePen(pct));
-            p.drawText(QRect(0, y0, kAxisTextWidth, sfh), Qt::AlignRight | Qt::AlignVCenter,
-                       QString::number(midPrice, 'f', decimals));
-            p.drawText(QRect(W - kAxisTextWidth, y0, kAxisTextWidth, sfh), Qt::AlignLeft | Qt::AlignVCenter,
-                       doubleToPercentage(pct, centerPrice, 2));
-        }
     }
 
     for (int k = 1;; ++k) {
@@ -513,8 +511,7 @@ void TimerPannal::drawTimer(QPainter& p)
         p.setBrush(Qt::NoBrush);
         strokeWithin(p, line, shown, shown == rect());
 
-        // Parts of a partial repaint leave out the end dots and marks they do not reach.
-        if (drawn && shown.intersects(QRect(int(lastX) - 5, int(lastY) - 5, 11, 11))) {
+        if (drawn) {
             p.save();
             p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(textPen);
@@ -523,8 +520,7 @@ void TimerPannal::drawTimer(QPainter& p)
             p.restore();
         }
 
-        if (key.isMain && markEnable && isValid(lastPoint.price) &&
-            shown.intersects(QRect(0, px(lastY) - kLabelAbove - 2, W, kLabelHeight + 4))) {
+        if (key.isMain && markEnable && isValid(lastPoint.price)) {
             const int y = px(lastY);
             markPen.setColor(key.color);
             p.setPen(markPen);
