@@ -11,11 +11,8 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPaintEvent>
 #include <QPainterPath>
-#include <QRegion>
 
-#include <algorithm>
 #include <cmath>
 
 using ChartMath::isValid;
@@ -28,40 +25,6 @@ namespace {
 constexpr int kMarkBoxWidth = 55;
 // The position box's top, above the panel's bottom: seven figure rows and a margin.
 constexpr int kPositionBoxTop = 130;
-
-// Strokes the parts of a polyline that reach `area`: runs of segments touching it, each with
-// two more segments at both ends, so that where a run starts and ends (the only pixels a
-// part draws differently from the whole line) lies outside the area.
-void strokeWithin(QPainter& p, const QVector<QPointF>& line, const QRectF& area, bool whole)
-{
-    const int n = line.size();
-    if (whole || n < 2) {
-        ChartPaint::strokeLine(p, line);
-        return;
-    }
-    const QRectF reach = area.adjusted(-2, -2, 2, 2);
-    auto touches = [&](int i) { // segment i runs from point i to point i + 1
-        const QPointF& a = line.at(i);
-        const QPointF& b = line.at(i + 1);
-        return std::max(a.x(), b.x()) >= reach.left() && std::min(a.x(), b.x()) <= reach.right() &&
-               std::max(a.y(), b.y()) >= reach.top() && std::min(a.y(), b.y()) <= reach.bottom();
-    };
-    constexpr int kMore = 2;
-    int i = 0;
-    while (i < n - 1) {
-        if (!touches(i)) {
-            ++i;
-            continue;
-        }
-        int last = i; // the last touching segment of this run, allowing short gaps
-        for (int j = i + 1; j < n - 1 && j <= last + 2 * kMore; ++j)
-            if (touches(j)) last = j;
-        const int from = std::max(0, i - kMore);
-        const int to = std::min(n - 1, last + 1 + kMore); // the run's last point
-        p.drawPolyline(line.constData() + from, to - from + 1);
-        i = last + 1;
-    }
-}
 
 } // namespace
 
@@ -113,91 +76,9 @@ void TimerPannal::setTarget(const SeriesMap& series)
 
 void TimerPannal::updateTarget(const TimerSeriesPatch& patch)
 {
-    pushedRects = pushedArea(patch);
-    if (pushedRects.isEmpty()) {
-        update();
-        return;
-    }
-    QRegion dirty;
-    for (const QRect& r : qAsConst(pushedRects)) dirty += r;
-    update(dirty);
-}
-
-QVector<QRect> TimerPannal::pushedArea(const TimerSeriesPatch& patch)
-{
-    // The earliest time a push sets or removes; only series given as changes qualify.
-    QDateTime from;
-    bool partial = patch.series.size() == seriesMap.size();
-    for (auto it = patch.series.cbegin(); partial && it != patch.series.cend(); ++it) {
-        const QString& name = it.key().name;
-        const auto held = seriesMap.constFind(it.key());
-        partial = held != seriesMap.cend() && sameLook(held.key(), it.key());
-        if (!partial) break;
-        // A series given whole is unchanged when it is the one held (shared, not copied).
-        if (!patch.partial.contains(name)) {
-            partial = held.value().isSharedWith(it.value());
-            continue;
-        }
-        if (!it.value().isEmpty() && (!from.isValid() || it.value().firstKey() < from)) from = it.value().firstKey();
-        const auto gone = patch.removed.constFind(name);
-        if (gone != patch.removed.cend())
-            for (const QDateTime& t : gone.value())
-                if (!from.isValid() || t < from) from = t;
-    }
-    const double top = topPrice, perPixel = pricePerPixel, mid = midPrice;
-    const int places = decimals;
-    const int markBefore = markRow();
     patch.applyTo(seriesMap);
     findMaxOrMin();
-    // A new scale, a cross-hair with its tooltip or a change at the line's start repaint all.
-    if (!partial || !from.isValid() || paintCross || arg.timeX.empty() || top != topPrice ||
-        perPixel != pricePerPixel || mid != midPrice || places != decimals)
-        return {};
-    auto at = arg.timeX.lower_bound(from);
-    if (at == arg.timeX.begin()) return {};
-    --at;
-    for (auto it = seriesMap.cbegin(); it != seriesMap.cend(); ++it)
-        if (!it.value().isEmpty() && !(it.value().firstKey() < at->first)) return {};
-    // From the last unchanged minute on: the segments that moved and the end dots; and the
-    // rows of the last-price mark before and after, across the width with their boxes.
-    const int W = width();
-    const int H = height();
-    constexpr int kDot = 4;
-    QVector<QRect> wanted{QRect(at->second - kDot, 0, W - at->second + kDot, H)};
-    const int markAfter = markRow();
-    const auto rowBand = [&](int row) { return QRect(0, row - kLabelAbove - 2, W, kLabelHeight + 4); };
-    if (markBefore != kNoRow) wanted.append(rowBand(markBefore));
-    if (markAfter != kNoRow && markAfter != markBefore) wanted.append(rowBand(markAfter));
-    if (quantity > 0) wanted.append(QRect(W - kQuoteBoxRightOffset, H - kPositionBoxTop, kQuoteBoxRightOffset, kPositionBoxTop));
-    // Parts that do not overlap: the shaded area is translucent, so a pixel painted twice
-    // would come out darker.
-    QVector<QRect> dirty;
-    QRegion covered;
-    for (const QRect& r : qAsConst(wanted)) {
-        for (const QRect& piece : QRegion(r) - covered) dirty.append(piece);
-        covered += r;
-    }
-    return dirty;
-}
-
-bool TimerPannal::sameLook(const TimerDataKey& a, const TimerDataKey& b)
-{
-    return a.color == b.color && a.isMain == b.isMain && a.decimals == b.decimals;
-}
-
-int TimerPannal::markRow() const
-{
-    for (auto it = seriesMap.cbegin(); it != seriesMap.cend(); ++it) {
-        if (!it.key().isMain || it.value().isEmpty()) continue;
-        // As drawTimer finds it: the last placed point with a price, else the last point.
-        const QMap<QDateTime, TimerData>& points = it.value();
-        for (auto p = points.cend(); p != points.cbegin();) {
-            --p;
-            if (isValid(p.value().price) && arg.timeX.count(p.key())) return px(yOf(p.value().price));
-        }
-        return isValid(points.last().price) ? px(yOf(points.last().price)) : px(height() * 0.5);
-    }
-    return kNoRow;
+    update();
 }
 
 void TimerPannal::setTimerThumbArg(const TimerThumbArg& a)
@@ -303,40 +184,9 @@ void TimerPannal::resizeEvent(QResizeEvent* event)
     update();
 }
 
-void TimerPannal::paintEvent(QPaintEvent* event)
+void TimerPannal::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    // A push repaints a strip and a few rows: each part on its own, clipped to one rectangle,
-    // so the lines outside it are passed over instead of drawn against a region.
-    const QRegion& region = event->region();
-    QVector<QRect> parts;
-    if (region.rectCount() > 1) {
-        // The push's own rectangles when they hold everything to paint: fewer than the bands
-        // the region splits them into, and apart from each other.
-        QRegion pushed;
-        for (const QRect& r : qAsConst(pushedRects)) pushed += r;
-        if (!pushedRects.isEmpty() && (region - pushed).isEmpty()) parts = pushedRects;
-        else
-            for (const QRect& r : region) parts.append(r);
-    }
-    pushedRects.clear();
-    // The lines are laid out once for all the parts.
-    buildShapes();
-    if (parts.isEmpty()) {
-        paintArea(p, rect());
-        return;
-    }
-    for (const QRect& r : qAsConst(parts)) {
-        p.save();
-        p.setClipRect(r, Qt::IntersectClip);
-        paintArea(p, r);
-        p.restore();
-    }
-}
-
-void TimerPannal::paintArea(QPainter& p, const QRect& area)
-{
-    shown = area;
     ChartPaint::drawStyledBackground(p, this);
 
     const int H = height();
@@ -433,52 +283,11 @@ void TimerPannal::drawGrid(QPainter& p)
                     pctFlags = Qt::AlignLeft | Qt::AlignBottom;
                 }
             }
-            lines.hLine(grid, kAxisWidth, right, y);
-            // Rows a partial repaint does not reach keep their texts.
-            if (!shown.intersects(QRect(0, top - 4, W, sfh + 8))) continue;
             p.setPen(pen);
             p.drawText(QRect(0, top, kAxisTextWidth, sfh), priceFlags, QString::number(price, 'f', decimals));
             p.drawText(QRect(W - kAxisTextWidth, top, kAxisTextWidth, sfh), pctFlags,
                        doubleToPercentage(pct, centerPrice, 2));
-        }
-    }
-}
-
-void TimerPannal::buildShapes()
-{
-    const int H = height();
-    shapes.clear();
-    shapes.reserve(seriesMap.size());
-    for (auto it = seriesMap.cbegin(); it != seriesMap.cend(); ++it) {
-        const TimerDataKey& key = it.key();
-        const QMap<QDateTime, TimerData>& points = it.value();
-        shapes.append(SeriesShape());
-        if (points.isEmpty()) continue;
-        SeriesShape& shape = shapes.last();
-        // The line starts on the first grid line at the first price, then runs through every
-        // placed point.
-        QVector<QPointF>& line = shape.line;
-        line.reserve(points.size() + 1);
-        if (!arg.gridX.empty() && isValid(points.first().price))
-            line.append(QPointF(arg.gridX.front(), yOf(points.first().price)));
-        ChartPaint::forEachPlaced(points, arg.timeX, [&](int x, const QDateTime&, const TimerData& pt) {
-            if (!isValid(pt.price)) return;
-            shape.lastX = x;
-            shape.lastY = yOf(pt.price);
-            ChartPaint::extendLine(line, QPointF(shape.lastX, shape.lastY));
-            shape.drawn = true;
-        });
-        const TimerData& lastPoint = points.last();
-        if (!shape.drawn) shape.lastY = isValid(lastPoint.price) ? yOf(lastPoint.price) : H * 0.5;
-
-        if (key.isMain && points.size() >= 2 && line.size() > 1) {
-            const double firstX = arg.gridX.empty() ? 0 : arg.gridX.front();
-            QPainterPath& area = shape.area;
-            area.moveTo(line.front());
-            for (int i = 1; i < line.size(); ++i) area.lineTo(line.at(i));
-            area.lineTo(shape.lastX, H);
-            area.lineTo(firstX, H);
-            area.closeSubpath();
+            lines.hLine(grid, kAxisWidth, right, y);
         }
     }
 }
@@ -487,29 +296,47 @@ void TimerPannal::drawTimer(QPainter& p)
 {
     const int W = width();
     const int H = height();
-    int index = 0;
-    for (auto it = seriesMap.cbegin(); it != seriesMap.cend(); ++it, ++index) {
+    for (auto it = seriesMap.cbegin(); it != seriesMap.cend(); ++it) {
         const TimerDataKey& key = it.key();
         const QMap<QDateTime, TimerData>& points = it.value();
         if (points.isEmpty()) continue;
-        const SeriesShape& shape = shapes.at(index);
-        const QVector<QPointF>& line = shape.line;
-        const bool drawn = shape.drawn;
-        const double lastX = shape.lastX;
-        const double lastY = shape.lastY;
+        // The line starts on the first grid line at the first price, then runs through every
+        // placed point.
+        QVector<QPointF> line;
+        line.reserve(points.size() + 1);
+        if (!arg.gridX.empty() && isValid(points.first().price))
+            line.append(QPointF(arg.gridX.front(), yOf(points.first().price)));
+        bool drawn = false;
+        double lastX = 0;
+        double lastY = 0;
+        ChartPaint::forEachPlaced(points, arg.timeX, [&](int x, const QDateTime&, const TimerData& pt) {
+            if (!isValid(pt.price)) return;
+            lastX = x;
+            lastY = yOf(pt.price);
+            ChartPaint::extendLine(line, QPointF(lastX, lastY));
+            drawn = true;
+        });
         const TimerData& lastPoint = points.last();
+        if (!drawn) lastY = isValid(lastPoint.price) ? yOf(lastPoint.price) : H * 0.5;
 
-        if (!shape.area.isEmpty()) {
+        if (key.isMain && points.size() >= 2 && line.size() > 1) {
+            const double firstX = arg.gridX.empty() ? 0 : arg.gridX.front();
+            QPainterPath area;
+            area.moveTo(line.front());
+            for (int i = 1; i < line.size(); ++i) area.lineTo(line.at(i));
+            area.lineTo(lastX, H);
+            area.lineTo(firstX, H);
+            area.closeSubpath();
             QLinearGradient g(0, 0, 0, H * 1.1);
             g.setColorAt(0, ChartPaint::areaTopColor());
             g.setColorAt(1, ChartPaint::areaBottomColor());
             fillBrush = QBrush(g);
-            p.fillPath(shape.area, fillBrush);
+            p.fillPath(area, fillBrush);
         }
 
         p.setPen(QPen(key.color, 1));
         p.setBrush(Qt::NoBrush);
-        strokeWithin(p, line, shown, shown == rect());
+        ChartPaint::strokeLine(p, line);
 
         if (drawn) {
             p.save();

@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -65,13 +64,8 @@ public:
                     t.price = 10 + (m % 50) * 0.01 + d * 0.1;
                     t.avgPrice = t.price;
                     t.volume = 100 + m;
-                    // The day's extremes so far, as the centre keeps them: the chart's scale
-                    // comes from the newest point's.
-                    const bool first = m == 0;
-                    t.highPrice = first ? t.price : std::max(p.back().highPrice, t.price);
-                    t.lowPrice = first ? t.price : std::min(p.back().lowPrice, t.price);
-                    t.highAvgPrice = t.highPrice;
-                    t.lowAvgPrice = t.lowPrice;
+                    t.highPrice = t.price + 0.05;
+                    t.lowPrice = t.price - 0.05;
                     p.push_back(t);
                 }
         }
@@ -97,12 +91,7 @@ public:
     {
         const std::string key = keyText(Utility::convertKey(QString::fromLatin1(code), 5));
         auto& p = points[key];
-        Market::QuoteDef::TimeLine& last = p.back();
-        const Market::QuoteDef::TimeLine& before = p[p.size() - 2];
-        last.price = 10 + (step % 16) * 0.02 + (kDays - 1) * 0.1;
-        last.avgPrice = last.price;
-        last.highPrice = last.highAvgPrice = std::max(before.highPrice, last.price);
-        last.lowPrice = last.lowAvgPrice = std::min(before.lowPrice, last.price);
+        p.back().price = 10 + (step % 16) * 0.02;
         timeLineChanged(key, p.size() - 1);
     }
     std::map<std::string, std::atomic<int>> reads;
@@ -155,9 +144,7 @@ void BM_TimeSharePushFiveDaysThreeOverlays(benchmark::State& state)
         for (auto _ : state) {
             centre.move(kCodes[0], ++step);
             shown.page.getTimerDataChanged(requestOf(kCodes[0]));
-            // Painted as the terminal paints it: what the push marked for repainting, at the
-            // event loop's next turn.
-            if (state.range(0)) QCoreApplication::processEvents();
+            if (state.range(0)) shown.page.pricePanel()->repaint();
         }
     }
     drain();
@@ -180,19 +167,6 @@ void BM_TimeShareLinesIntoImage(benchmark::State& state)
         r.day = shown.page.axisEnd();
         shown.page.timerChannel()->getTimerData(r, series, empty, centrePrice);
         const QSize size = shown.page.pricePanel()->size();
-        // The chart's own scale and plot, so the lines are the ones the chart draws: between
-        // the axis columns, the newest point's day range over the height less the margins.
-        double max = 0, min = 0;
-        bool seeded = false;
-        for (auto it = series.cbegin(); it != series.cend(); ++it) {
-            max = seeded ? std::max(max, it.key().max) : it.key().max;
-            min = seeded ? std::min(min, it.key().min) : it.key().min;
-            seeded = true;
-        }
-        const double perPixel = (max - min) / double(size.height() - 28);
-        const double top = perPixel * size.height() * 0.5 + (max + min) * 0.5;
-        const double left = 60;
-        const double dx = double(size.width() - 120) / double(kDays * kPerDay);
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         int step = 0;
         for (auto _ : state) {
@@ -204,8 +178,9 @@ void BM_TimeShareLinesIntoImage(benchmark::State& state)
                 p.setPen(QPen(QColor(80 + s * 40, 200, 255 - s * 40), 1));
                 QPolygonF line;
                 int i = 0;
+                const double dx = double(size.width()) / double(kDays * kPerDay);
                 for (auto pt = it.value().cbegin(); pt != it.value().cend(); ++pt, ++i)
-                    line << QPointF(int(left + i * dx), (top - pt.value().price) / perPixel + (step % 3));
+                    line << QPointF(i * dx, size.height() / 2.0 + ((pt.value().price - 10) * 40 + (step % 3)));
                 p.drawPolyline(line);
             }
             ++step;

@@ -8,11 +8,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QMap>
-#include <QPainterPath>
 #include <QPen>
-#include <QPointF>
-#include <QRect>
-#include <QVector>
 #include <QWidget>
 
 // The price pane of the time-share chart: watermark, price grid with price and percentage
@@ -50,16 +46,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintArea(QPainter& p, const QRect& area);
-    // Lays out every series' line, end point and (for the main one) shaded area.
-    void buildShapes();
-    // Applies a push and gives the parts of the panel it changed; none: all of it.
-    QVector<QRect> pushedArea(const TimerSeriesPatch& patch);
-    // The row of the last-price mark; kNoRow without a main series.
-    int markRow() const;
-    // Keys that paint their series alike (the range in a key goes into the scale).
-    static bool sameLook(const TimerDataKey& a, const TimerDataKey& b);
-    static constexpr int kNoRow = -1000000;
     void loadPen();
     void findMaxOrMin();
     bool hasPoints() const;
@@ -106,17 +92,4 @@ private:
     double minPrice = 0;
     // The mouse over the panel, kept from its events; (-1, -1) while it is elsewhere.
     QPoint mousePos{-1, -1};
-    // The part being painted: texts wholly outside it are left out.
-    QRect shown;
-    struct SeriesShape {
-        QVector<QPointF> line;
-        bool drawn = false; // a point of the series is placed on the axis
-        double lastX = 0;
-        double lastY = 0;
-        QPainterPath area;
-    };
-    // Per series in map order, laid out for the paint under way.
-    QVector<SeriesShape> shapes;
-    // What the last push changed, until it is painted.
-    QVector<QRect> pushedRects;
 };

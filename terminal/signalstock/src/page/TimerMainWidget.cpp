@@ -291,12 +291,6 @@ void TimerMainWidget::refreshChart()
     QList<TargetDataTooltip> legend;
     for (auto it = patch.series.cbegin(); it != patch.series.cend(); ++it)
         legend.append({it.key().name, it.key().color});
-    // A push seldom changes the series shown: the legend is laid out again only when it does.
-    bool same = legend.size() == shownLegend.size();
-    for (int i = 0; same && i < legend.size(); ++i)
-        same = legend[i].text == shownLegend[i].text && legend[i].color == shownLegend[i].color;
-    if (same && title->valuesModel()->rowCount() == legend.size()) return;
-    shownLegend = legend;
     title->nameLabel()->setText(TargetDataTooltipArg().title.toUpper());
     title->relayout();
     title->valuesModel()->updata(legend);

@@ -6,7 +6,6 @@
 #include <SarvikBLL/TimerKLineSendData.h>
 
 #include <KLineViewKit/AxisRecords.h>
-#include <KLineViewKit/TargetRecords.h>
 #include <KLineViewKit/TimerRecords.h>
 
 #include <QDateTime>
@@ -153,7 +152,6 @@ private:
     QAction* overlayAction = nullptr;
     QAction* clearOverlayAction = nullptr;
     QString notice;
-    QList<TargetDataTooltip> shownLegend; // the series names the title shows
 
     std::shared_ptr<NoticeGuard> guard;
     boost::signals2::connection loadConnection;
