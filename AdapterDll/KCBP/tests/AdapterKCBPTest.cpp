@@ -27,38 +27,38 @@ class Recorder {
 public:
     void connect(TradeAdapter& a)
     {
-        a.sigUserLogin.connect([this](const UserLoginRsp* r, const RspInfo* i) {
+        m_links.emplace_back(a.sigUserLogin.connect([this](const UserLoginRsp* r, const RspInfo* i) {
             add("login " + std::to_string(i->m_errorID) + " " + i->m_errorMsg + " " + (r ? r->m_userID : ""));
-        });
-        a.sigUserLogout.connect([this](const UserLogoutRsp*, const RspInfo* i) { add(std::string("logout ") + i->m_errorMsg); });
-        a.sigOrderInsert.connect([this](const OrderInsert*, const RspInfo* i) {
+        }));
+        m_links.emplace_back(a.sigUserLogout.connect([this](const UserLogoutRsp*, const RspInfo* i) { add(std::string("logout ") + i->m_errorMsg); }));
+        m_links.emplace_back(a.sigOrderInsert.connect([this](const OrderInsert*, const RspInfo* i) {
             add("insert " + std::to_string(i->m_errorID) + " " + i->m_errorMsg);
-        });
-        a.sigOrderCancel.connect([this](const OrderCancel*, const RspInfo* i) {
+        }));
+        m_links.emplace_back(a.sigOrderCancel.connect([this](const OrderCancel*, const RspInfo* i) {
             add("cancel " + std::to_string(i->m_errorID) + " " + i->m_errorMsg);
-        });
-        a.sigOrderRtn.connect([this](const OrderRtn* r) {
+        }));
+        m_links.emplace_back(a.sigOrderRtn.connect([this](const OrderRtn* r) {
             add("order " + textOf(r->m_orderInsert.m_orderSysRef) + " " + std::to_string(static_cast<int>(r->m_status)) +
                 " " + std::to_string(r->m_tradeVolume));
-        });
-        a.sigTradeRtn.connect([this](const TradeRtn* t) {
+        }));
+        m_links.emplace_back(a.sigTradeRtn.connect([this](const TradeRtn* t) {
             add("trade " + textOf(t->m_tradeID) + " " + std::to_string(t->m_tradeVolume));
-        });
-        a.sigQryOrder.connect([this](const OrderQryRsp* r, const RspInfo* i, bool last) {
+        }));
+        m_links.emplace_back(a.sigQryOrder.connect([this](const OrderQryRsp* r, const RspInfo* i, bool last) {
             add("qryOrder " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_requestID) + " " +
                 std::to_string(i->m_errorID) + (last ? " last" : ""));
-        });
-        a.sigQryTrade.connect([this](const TradeQryRsp* r, const RspInfo* i, bool last) {
+        }));
+        m_links.emplace_back(a.sigQryTrade.connect([this](const TradeQryRsp* r, const RspInfo* i, bool last) {
             add("qryTrade " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_errorID) + (last ? " last" : ""));
-        });
-        a.sigQryPosition.connect([this](const PositionQryRsp* r, const RspInfo* i, bool last) {
+        }));
+        m_links.emplace_back(a.sigQryPosition.connect([this](const PositionQryRsp* r, const RspInfo* i, bool last) {
             add("qryPosition " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_errorID) +
                 (last ? " last" : ""));
-        });
-        a.sigQryTradingAccount.connect([this](const AccountQryRsp* r, const RspInfo* i, bool last) {
+        }));
+        m_links.emplace_back(a.sigQryTradingAccount.connect([this](const AccountQryRsp* r, const RspInfo* i, bool last) {
             add("qryAccount " + std::string(r ? "row" : "null") + " " + std::to_string(i->m_errorID) +
                 (last ? " last" : ""));
-        });
+        }));
     }
     // Waits up to 10 s for n answers and takes them.
     std::vector<std::string> take(std::size_t n)
@@ -86,6 +86,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<std::string> m_events;
+    // Last, so gone first: the adapter may still raise a late answer from its own thread after
+    // the test let go of it, and that must reach no recorder that has gone.
+    std::vector<boost::signals2::scoped_connection> m_links;
 };
 
 OrderInsert buy(const char* localRef, int volume = 1000)
@@ -445,7 +448,7 @@ TEST_F(AdapterKCBPTest, EntryOfUnknownOutcomeIsFollowedUntilFoundOnTheBook)
             a->setTrackerTiming(nullptr, 20, 5);
             a->setSessionTimeoutSeconds(2);
             // Connected ahead of the recorder: a report the recorder has is here too.
-            a->sigOrderRtn.connect([&](const OrderRtn* o) {
+            const boost::signals2::scoped_connection refsLink = a->sigOrderRtn.connect([&](const OrderRtn* o) {
                 std::lock_guard<std::mutex> lock(refsMutex);
                 reportRefs.push_back(textOf(o->m_orderInsert.m_orderLocalRef));
             });
