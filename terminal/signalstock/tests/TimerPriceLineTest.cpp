@@ -120,6 +120,9 @@ TEST(TimerPriceLine, RunsFromTheAxisStartToTheNewestMinuteRisingWithThePrices)
             QImage shot;
             // Painted once the minutes and the axis' window are both in.
             const bool painted = waitUntil([&] {
+                // The notice again until the page shows the minutes: on a busy machine the
+                // page's request may reach the channel's thread after the first one.
+                centre->push();
                 drainEvents(2);
                 shot = panel->grab().toImage();
                 return shot.pixel(100, shot.height() - 5) != shot.pixel(panel->width() - 100, shot.height() - 5);
