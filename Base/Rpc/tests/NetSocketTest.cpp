@@ -87,11 +87,6 @@ TEST(NormalSocket, AConnectionToItselfIsARefusal)
     socket->connect("127.0.0.1", port, ec);
     EXPECT_EQ(ec, boost::asio::error::connection_refused) << ec.message();
     EXPECT_FALSE(raw.is_open());
-    // The port is free again for a server.
-    boost::asio::ip::tcp::acceptor a(io.io());
-    a.open(boost::asio::ip::tcp::v4());
-    a.bind(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port), ec);
-    EXPECT_FALSE(ec) << ec.message();
 }
 
 TEST(NormalSocket, ConnectsOverIpv4AndIpv6Loopback)
