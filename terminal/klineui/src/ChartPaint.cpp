@@ -174,6 +174,58 @@ void drawStyledBackground(QPainter& p, QWidget* w)
     p.restore();
 }
 
+bool StillImage::needsWhole(const QWidget& w) const
+{
+    const qreal ratio = w.devicePixelRatioF();
+    return whole || image.size() != w.size() * ratio || image.devicePixelRatio() != ratio;
+}
+
+QRect StillImage::begin(QPainter& p, QWidget& w, int from)
+{
+    drawingWhole = needsWhole(w);
+    if (drawingWhole) {
+        const qreal ratio = w.devicePixelRatioF();
+        if (image.size() != w.size() * ratio) image = QImage(w.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        else image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        whole = false;
+        from = 0;
+    }
+    const QRect area(qMax(0, from), 0, w.width() - qMax(0, from), w.height());
+    p.begin(&image);
+    p.setClipRect(area);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(area, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    drawStyledBackground(p, &w);
+    return area;
+}
+
+void StillImage::end(QPainter& p, QWidget& w)
+{
+    p.end();
+    if (!drawingWhole) return;
+    drawingWhole = false;
+    bool opaque = true;
+    for (int y = 0; y < image.height() && opaque; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    // Every pixel is already 0xffRRGGBB, which is how an image without alpha holds it.
+    if (opaque) image.reinterpretAsFormat(QImage::Format_RGB32);
+    w.setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+void StillImage::invalidate(QWidget& w)
+{
+    whole = true;
+    w.setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
 void drawWatermark(QPainter& p, QFont& font, const QPen& pen, const QString& text, int width, int height, int flags)
 {
     p.save();

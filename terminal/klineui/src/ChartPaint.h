@@ -105,6 +105,34 @@ QColor popupBackgroundColor(); // its background
 // The widget's style sheet background.
 void drawStyledBackground(QPainter& p, QWidget* w);
 
+// The still parts of a panel's picture, kept between its paints, so that a paint draws again
+// only the columns whose data changed. The panel decides what changed.
+class StillImage {
+public:
+    // Starts `p` on the columns from `from` on (all of them when the image has another size or
+    // pixel ratio than the widget, or after invalidate()), cleared and with the widget's
+    // styled background, clipped to them. Returns the area being drawn.
+    QRect begin(QPainter& p, QWidget& w, int from);
+    // Ends what begin() started. A picture drawn whole that covers every pixel (an opaque
+    // styled background) is kept without alpha, so that copying it is a plain copy, and the
+    // widget is told that it paints all its pixels.
+    void end(QPainter& p, QWidget& w);
+    // Draws the image at the widget's origin.
+    void paintTo(QPainter& p) const { p.drawImage(QPointF(0, 0), image); }
+    // The next begin() draws everything; until then the widget's parent paints under it again,
+    // as a new style or size may leave pixels uncovered.
+    void invalidate(QWidget& w);
+    // The next begin() draws everything.
+    void redrawWhole() { whole = true; }
+    // Whether the next begin() draws everything.
+    bool needsWhole(const QWidget& w) const;
+
+private:
+    QImage image;
+    bool whole = true;
+    bool drawingWhole = false;
+};
+
 // Faint name text in the lower half of a panel, its size following the panel's width.
 void drawWatermark(QPainter& p, QFont& font, const QPen& pen, const QString& text, int width, int height,
                    int flags);

@@ -8,12 +8,16 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using ChartMath::isValid;
 using ChartMath::px;
@@ -26,9 +30,50 @@ constexpr int kMarkBoxWidth = 55;
 // The position box's top, above the panel's bottom: seven figure rows and a margin.
 constexpr int kPositionBoxTop = 130;
 
+bool samePrice(double a, double b)
+{
+    return a == b || (a != a && b != b);
+}
+
 } // namespace
 
-TimerPannal::TimerPannal(QWidget* parent) : QWidget(parent)
+// The still image and what it was drawn from. Anything here that differs from the panel's
+// state draws the image whole; the points are compared one by one.
+struct TimerPannal::StillLayer {
+    struct Series {
+        QString name;
+        QColor colour;
+        bool isMain = false;
+        std::vector<std::pair<QDateTime, double>> points;
+    };
+    ChartPaint::StillImage image;
+    bool withData = false;
+    double topPrice = 0;
+    double pricePerPixel = 0;
+    double midPrice = 0;
+    double centerPrice = 0;
+    int decimals = 0;
+    bool redIsUp = true;
+    QString watermark;
+    std::map<QDateTime, int> timeX;
+    std::vector<int> gridX;
+    // Whether the axis was given since the image was drawn; a cross-hair move gives it again.
+    bool axisMayDiffer = true;
+    std::vector<Series> series;
+    // What changed in the series since they were last taken: anything (`anyChange`), or only
+    // the series named, each from the time given on (an invalid time: anywhere). A push's
+    // patch changes nothing else.
+    bool anyChange = true;
+    QHash<QString, QDateTime> changedFrom;
+    void changed(const QString& name, const QDateTime& from)
+    {
+        const auto it = changedFrom.find(name);
+        if (it == changedFrom.end()) changedFrom.insert(name, from);
+        else if (it->isValid() && (!from.isValid() || from < *it)) *it = from;
+    }
+};
+
+TimerPannal::TimerPannal(QWidget* parent) : QWidget(parent), still(std::make_unique<StillLayer>())
 {
     MouseFollower::follow(*this, mousePos);
     loadPen();
@@ -64,11 +109,13 @@ void TimerPannal::loadPen()
 void TimerPannal::setData(const TimerThumbArg& a, const SeriesMap& series)
 {
     arg = a;
+    still->axisMayDiffer = true;
     setTarget(series);
 }
 
 void TimerPannal::setTarget(const SeriesMap& series)
 {
+    still->anyChange = true;
     seriesMap = series;
     findMaxOrMin();
     update();
@@ -76,6 +123,19 @@ void TimerPannal::setTarget(const SeriesMap& series)
 
 void TimerPannal::updateTarget(const TimerSeriesPatch& patch)
 {
+    for (auto it = patch.series.cbegin(); it != patch.series.cend(); ++it) {
+        const QString& name = it.key().name;
+        if (!patch.partial.contains(name)) {
+            // A series given whole that is still the one held has not changed.
+            const auto held = seriesMap.constFind(it.key());
+            if (held == seriesMap.cend() || !held->isSharedWith(it.value())) still->changed(name, QDateTime());
+            continue;
+        }
+        QDateTime from = it.value().isEmpty() ? QDateTime() : it.value().firstKey();
+        for (const QDateTime& t : patch.removed.value(name))
+            if (!from.isValid() || t < from) from = t;
+        if (from.isValid()) still->changed(name, from);
+    }
     patch.applyTo(seriesMap);
     findMaxOrMin();
     update();
@@ -84,6 +144,7 @@ void TimerPannal::updateTarget(const TimerSeriesPatch& patch)
 void TimerPannal::setTimerThumbArg(const TimerThumbArg& a)
 {
     arg = a;
+    still->axisMayDiffer = true;
     update();
 }
 
@@ -180,47 +241,151 @@ double TimerPannal::percentOf(double price) const
 void TimerPannal::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    still->image.invalidate(*this);
     findMaxOrMin();
     update();
 }
 
+void TimerPannal::changeEvent(QEvent* event)
+{
+    // A new style may paint another background.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) still->image.invalidate(*this);
+    QWidget::changeEvent(event);
+}
+
 void TimerPannal::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    ChartPaint::drawStyledBackground(p, this);
-
-    const int H = height();
-    ChartPaint::drawWatermark(p, watermarkFont, watermarkPen, watermarkText, width(), H,
-                              Qt::AlignHCenter | Qt::AlignTop);
-
-    if (!arg.timeX.empty() && !seriesMap.isEmpty() && hasPoints()) {
-        p.save();
-        drawGrid(p);
-        p.restore();
-        p.save();
-        drawTimer(p);
-        p.restore();
-        p.save();
-        drawSelfPrice(p);
-        p.restore();
-        if (paintCross) {
-            p.save();
-            drawCross(p);
-            p.restore();
-            p.save();
-            drawTooltip(p);
-            p.restore();
-        }
-    } else {
+    const bool withData = !arg.timeX.empty() && !seriesMap.isEmpty() && hasPoints();
+    if (!withData) {
         topPrice = midPrice * 1.1;
-        pricePerPixel = (topPrice - midPrice) / ChartMath::safeDivisor(H * 0.5);
+        pricePerPixel = (topPrice - midPrice) / ChartMath::safeDivisor(height() * 0.5);
+    }
+    refreshStill(withData);
+
+    QPainter p(this);
+    still->image.paintTo(p);
+    if (!withData) return;
+    p.save();
+    drawMarks(p);
+    p.restore();
+    p.save();
+    drawSelfPrice(p);
+    p.restore();
+    if (paintCross) {
         p.save();
-        drawGrid(p);
+        drawCross(p);
+        p.restore();
+        p.save();
+        drawTooltip(p);
         p.restore();
     }
 }
 
-void TimerPannal::drawGrid(QPainter& p)
+void TimerPannal::refreshStill(bool withData)
+{
+    if (width() <= 0 || height() <= 0) return;
+    StillLayer& s = *still;
+    const bool whole = s.image.needsWhole(*this) || s.withData != withData || s.topPrice != topPrice ||
+                       s.pricePerPixel != pricePerPixel || s.midPrice != midPrice || s.centerPrice != centerPrice ||
+                       s.decimals != decimals || s.redIsUp != redIsUp || s.watermark != watermarkText ||
+                       (s.axisMayDiffer && (s.timeX != arg.timeX || s.gridX != arg.gridX));
+    s.axisMayDiffer = false;
+    int from = 0;
+    if (!whole) {
+        from = withData ? takeSeriesChanges() : width();
+        if (from >= width()) return;
+    }
+    if (whole || from < 0) {
+        from = 0;
+        s.image.redrawWhole();
+        s.withData = withData;
+        s.topPrice = topPrice;
+        s.pricePerPixel = pricePerPixel;
+        s.midPrice = midPrice;
+        s.centerPrice = centerPrice;
+        s.decimals = decimals;
+        s.redIsUp = redIsUp;
+        s.watermark = watermarkText;
+        s.timeX = arg.timeX;
+        s.gridX = arg.gridX;
+        if (whole && withData) takeSeriesChanges();
+    }
+
+    QPainter p;
+    const QRect area = s.image.begin(p, *this, from);
+    ChartPaint::drawWatermark(p, watermarkFont, watermarkPen, watermarkText, width(), height(),
+                              Qt::AlignHCenter | Qt::AlignTop);
+    p.save();
+    drawGrid(p, area);
+    p.restore();
+    if (withData) {
+        p.save();
+        drawLines(p);
+        p.restore();
+    }
+    s.image.end(p, *this);
+}
+
+int TimerPannal::takeSeriesChanges()
+{
+    std::vector<StillLayer::Series>& kept = still->series;
+    const bool fresh = kept.empty();
+    bool whole = !fresh && kept.size() != size_t(seriesMap.size());
+    int from = width();
+    if (kept.size() != size_t(seriesMap.size())) kept.assign(size_t(seriesMap.size()), {});
+    size_t i = 0;
+    for (auto it = seriesMap.cbegin(); it != seriesMap.cend(); ++it, ++i) {
+        StillLayer::Series& k = kept[i];
+        const TimerDataKey& key = it.key();
+        if (k.name != key.name || k.colour != key.color || k.isMain != key.isMain) {
+            whole = true;
+            k.name = key.name;
+            k.colour = key.color;
+            k.isMain = key.isMain;
+        }
+        auto& points = k.points;
+        const QMap<QDateTime, TimerData>& now = it.value();
+        size_t n = 0;
+        auto pt = now.cbegin();
+        if (!still->anyChange && !whole) {
+            const auto hint = still->changedFrom.constFind(key.name);
+            if (hint == still->changedFrom.cend()) continue;
+            if (hint->isValid()) {
+                // Points before the first one the pushes set or took are as they were.
+                const QDateTime& t = *hint;
+                n = size_t(std::lower_bound(points.begin(), points.end(), t,
+                                            [](const std::pair<QDateTime, double>& a, const QDateTime& b) {
+                                                return a.first < b;
+                                            }) -
+                           points.begin());
+                pt = now.lowerBound(t);
+            }
+        }
+        while (n < points.size() && pt != now.cend() && points[n].first == pt.key() &&
+               samePrice(points[n].second, pt.value().price)) {
+            ++n;
+            ++pt;
+        }
+        if (n == points.size() && pt == now.cend()) continue;
+        // The line and the shade reach back to the point before the first change; the first
+        // two points also decide where both begin.
+        if (n <= 1) {
+            whole = true;
+        } else if (!whole) {
+            for (auto t = arg.timeX.lower_bound(points[n - 1].first); t != arg.timeX.end(); ++t)
+                from = qMin(from, t->second - 2);
+        }
+        points.resize(n);
+        points.reserve(size_t(now.size()));
+        for (; pt != now.cend(); ++pt) points.emplace_back(pt.key(), pt.value().price);
+    }
+    still->anyChange = false;
+    still->changedFrom.clear();
+    if (fresh) return 0;
+    return whole ? -1 : qMax(0, from);
+}
+
+void TimerPannal::drawGrid(QPainter& p, const QRect& area)
 {
     const int W = width();
     const int H = height();
@@ -241,6 +406,10 @@ void TimerPannal::drawGrid(QPainter& p)
         if (centerPrice == 0 || pct == 0) return textPen;
         return pct > 0 ? upPen : downPen;
     };
+    // A label's text may run a little past its box.
+    const auto label = [&](const QRect& r, int flags, const QString& text) {
+        if (area.intersects(r.adjusted(-kAxisTextWidth, 0, kAxisTextWidth, 0))) p.drawText(r, flags, text);
+    };
 
     // Middle line.
     {
@@ -249,10 +418,10 @@ void TimerPannal::drawGrid(QPainter& p)
         if (std::fabs(pct * 10000) < 1.0) pct = 0;
         const int y0 = px(y - sfh * 0.5);
         p.setPen(pricePen(pct));
-        p.drawText(QRect(0, y0, kAxisTextWidth, sfh), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(midPrice, 'f', decimals));
-        p.drawText(QRect(W - kAxisTextWidth, y0, kAxisTextWidth, sfh), Qt::AlignLeft | Qt::AlignVCenter,
-                   doubleToPercentage(pct, centerPrice, 2));
+        label(QRect(0, y0, kAxisTextWidth, sfh), Qt::AlignRight | Qt::AlignVCenter,
+              QString::number(midPrice, 'f', decimals));
+        label(QRect(W - kAxisTextWidth, y0, kAxisTextWidth, sfh), Qt::AlignLeft | Qt::AlignVCenter,
+              doubleToPercentage(pct, centerPrice, 2));
         lines.hLine(grid, kAxisWidth, right, px(y));
     }
 
@@ -284,17 +453,15 @@ void TimerPannal::drawGrid(QPainter& p)
                 }
             }
             p.setPen(pen);
-            p.drawText(QRect(0, top, kAxisTextWidth, sfh), priceFlags, QString::number(price, 'f', decimals));
-            p.drawText(QRect(W - kAxisTextWidth, top, kAxisTextWidth, sfh), pctFlags,
-                       doubleToPercentage(pct, centerPrice, 2));
+            label(QRect(0, top, kAxisTextWidth, sfh), priceFlags, QString::number(price, 'f', decimals));
+            label(QRect(W - kAxisTextWidth, top, kAxisTextWidth, sfh), pctFlags, doubleToPercentage(pct, centerPrice, 2));
             lines.hLine(grid, kAxisWidth, right, y);
         }
     }
 }
 
-void TimerPannal::drawTimer(QPainter& p)
+void TimerPannal::drawLines(QPainter& p)
 {
-    const int W = width();
     const int H = height();
     for (auto it = seriesMap.cbegin(); it != seriesMap.cend(); ++it) {
         const TimerDataKey& key = it.key();
@@ -306,18 +473,12 @@ void TimerPannal::drawTimer(QPainter& p)
         line.reserve(points.size() + 1);
         if (!arg.gridX.empty() && isValid(points.first().price))
             line.append(QPointF(arg.gridX.front(), yOf(points.first().price)));
-        bool drawn = false;
         double lastX = 0;
-        double lastY = 0;
         ChartPaint::forEachPlaced(points, arg.timeX, [&](int x, const QDateTime&, const TimerData& pt) {
             if (!isValid(pt.price)) return;
             lastX = x;
-            lastY = yOf(pt.price);
-            ChartPaint::extendLine(line, QPointF(lastX, lastY));
-            drawn = true;
+            ChartPaint::extendLine(line, QPointF(lastX, yOf(pt.price)));
         });
-        const TimerData& lastPoint = points.last();
-        if (!drawn) lastY = isValid(lastPoint.price) ? yOf(lastPoint.price) : H * 0.5;
 
         if (key.isMain && points.size() >= 2 && line.size() > 1) {
             const double firstX = arg.gridX.empty() ? 0 : arg.gridX.front();
@@ -337,6 +498,37 @@ void TimerPannal::drawTimer(QPainter& p)
         p.setPen(QPen(key.color, 1));
         p.setBrush(Qt::NoBrush);
         ChartPaint::strokeLine(p, line);
+    }
+}
+
+void TimerPannal::drawMarks(QPainter& p)
+{
+    const int W = width();
+    const int H = height();
+    for (auto it = seriesMap.cbegin(); it != seriesMap.cend(); ++it) {
+        const TimerDataKey& key = it.key();
+        const QMap<QDateTime, TimerData>& points = it.value();
+        if (points.isEmpty()) continue;
+        // The newest placed point with a price, as the line ends there.
+        bool drawn = false;
+        double lastX = 0;
+        double lastY = 0;
+        if (!arg.timeX.empty()) {
+            const QDateTime& axisStart = arg.timeX.begin()->first;
+            for (auto pt = points.cend(); pt != points.cbegin();) {
+                --pt;
+                if (pt.key() < axisStart) break;
+                if (!isValid(pt.value().price)) continue;
+                const auto t = arg.timeX.find(pt.key());
+                if (t == arg.timeX.end()) continue;
+                lastX = t->second;
+                lastY = yOf(pt.value().price);
+                drawn = true;
+                break;
+            }
+        }
+        const TimerData& lastPoint = points.last();
+        if (!drawn) lastY = isValid(lastPoint.price) ? yOf(lastPoint.price) : H * 0.5;
 
         if (drawn) {
             p.save();

@@ -18,7 +18,28 @@ using ChartMath::isValid;
 using ChartMath::px;
 using namespace ChartLayout;
 
-TimerTargetPannal::TimerTargetPannal(QWidget* parent) : QWidget(parent)
+namespace {
+
+bool sameValue(double a, double b)
+{
+    return a == b || (a != a && b != b);
+}
+
+} // namespace
+
+// The still image and what it was drawn from.
+struct TimerTargetPannal::StillLayer {
+    ChartPaint::StillImage image;
+    std::vector<double> scale;
+    std::map<QDateTime, int> timeX;
+    std::vector<int> gridX;
+    // Whether the axis was given since the image was drawn; a cross-hair move gives it again.
+    bool axisMayDiffer = true;
+    // The series drawn, shared with whoever gave them.
+    QList<MapTargetData> drawn;
+};
+
+TimerTargetPannal::TimerTargetPannal(QWidget* parent) : QWidget(parent), still(std::make_unique<StillLayer>())
 {
     MouseFollower::follow(*this, mousePos);
     setMouseTracking(true);
@@ -45,6 +66,7 @@ void TimerTargetPannal::loadPen()
 void TimerTargetPannal::getThreadDrawCompalteArge(const TimerThumbArg& a)
 {
     arg = a;
+    still->axisMayDiffer = true;
     update();
 }
 
@@ -57,6 +79,7 @@ void TimerTargetPannal::setTargetData(const QList<MapTargetData>& list)
 void TimerTargetPannal::setData(const TimerThumbArg& a, const QList<MapTargetData>& list)
 {
     arg = a;
+    still->axisMayDiffer = true;
     setTargetData(list);
 }
 
@@ -116,18 +139,26 @@ double TimerTargetPannal::mainY(double v) const
     return ChartMath::clampCoord((mainTop - v) / mainUnit);
 }
 
+void TimerTargetPannal::changeEvent(QEvent* event)
+{
+    // A new style may paint another background.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) still->image.invalidate(*this);
+    QWidget::changeEvent(event);
+}
+
+void TimerTargetPannal::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    still->image.invalidate(*this);
+}
+
 void TimerTargetPannal::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    ChartPaint::drawStyledBackground(p, this);
     findMaxOrMin();
     findMaxOrMin_main();
-    p.save();
-    drawGrid(p);
-    p.restore();
-    p.save();
-    drawTarget(p);
-    p.restore();
+    refreshStill();
+    QPainter p(this);
+    still->image.paintTo(p);
     if (ispaintCross && arg.curX != -1) {
         p.save();
         drawCross(p);
@@ -135,7 +166,74 @@ void TimerTargetPannal::paintEvent(QPaintEvent*)
     }
 }
 
-void TimerTargetPannal::drawGrid(QPainter& p)
+void TimerTargetPannal::refreshStill()
+{
+    if (width() <= 0 || height() <= 0) return;
+    StillLayer& s = *still;
+    const std::vector<double> scale{subTop,  subUnit, subMax,  subMin,          double(subGrade), mainTop,
+                                    mainUnit, mainMax, mainMin, double(mainGrade), double(decimals), double(hasMain())};
+    bool whole = s.image.needsWhole(*this) || s.scale.size() != scale.size() ||
+                 !std::equal(scale.begin(), scale.end(), s.scale.begin(), sameValue) ||
+                 (s.axisMayDiffer && (s.timeX != arg.timeX || s.gridX != arg.gridX));
+    s.axisMayDiffer = false;
+    int from = 0;
+    if (!whole) {
+        from = firstChangedColumn();
+        if (from >= width()) {
+            s.drawn = targetList;
+            return;
+        }
+        whole = from < 0;
+    }
+    if (whole) {
+        from = 0;
+        s.image.redrawWhole();
+        s.scale = scale;
+        s.timeX = arg.timeX;
+        s.gridX = arg.gridX;
+    }
+    s.drawn = targetList;
+    QPainter p;
+    const QRect area = s.image.begin(p, *this, from);
+    p.save();
+    drawGrid(p, area);
+    p.restore();
+    p.save();
+    drawTarget(p, area);
+    p.restore();
+    s.image.end(p, *this);
+}
+
+int TimerTargetPannal::firstChangedColumn() const
+{
+    const QList<MapTargetData>& drawn = still->drawn;
+    if (drawn.size() != targetList.size()) return -1;
+    int from = width();
+    for (int i = 0; i < drawn.size(); ++i) {
+        const MapTargetData& a = drawn.at(i);
+        const MapTargetData& b = targetList.at(i);
+        if (a.getType() != b.getType() || a.isMain != b.isMain || a.getColor() != b.getColor()) return -1;
+        const TargetSeries& was = a.getlistData();
+        const TargetSeries& now = b.getlistData();
+        auto x = was.begin();
+        auto y = now.begin();
+        int n = 0;
+        while (x != was.end() && y != now.end() && x.key() == y.key() && sameValue(x->value, y->value) &&
+               x->colorType == y->colorType) {
+            ++x;
+            ++y;
+            ++n;
+        }
+        if (x == was.end() && y == now.end()) continue;
+        // A line reaches back to the point before the first change.
+        if (n <= 1) return -1;
+        for (auto t = arg.timeX.lower_bound((was.begin() + (n - 1)).key()); t != arg.timeX.end(); ++t)
+            from = qMin(from, t->second - 2);
+    }
+    return qMax(0, from);
+}
+
+void TimerTargetPannal::drawGrid(QPainter& p, const QRect& area)
 {
     if (targetList.isEmpty()) return;
     p.setFont(font);
@@ -163,7 +261,9 @@ void TimerTargetPannal::drawGrid(QPainter& p)
         if (y - kLabelAbove + kLabelHeight > H) top = H - kLabelHeight;
         p.drawText(QRect(W - kAxisTextWidth, top, kAxisTextWidth, kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    rightText);
-        p.drawText(QRect(0, top, kAxisTextWidth, kLabelHeight), Qt::AlignRight | Qt::AlignVCenter, leftText);
+        // A label's text may run a little past its box.
+        if (area.left() < 2 * kAxisTextWidth)
+            p.drawText(QRect(0, top, kAxisTextWidth, kLabelHeight), Qt::AlignRight | Qt::AlignVCenter, leftText);
         y -= kRowPitch;
         if (y < 0) break;
         vs += kRowPitch * subUnit;
@@ -172,7 +272,7 @@ void TimerTargetPannal::drawGrid(QPainter& p)
     ChartPaint::drawVerticalGrid(lines, arg.gridX, gridPen.color(), H);
 }
 
-void TimerTargetPannal::drawTarget(QPainter& p)
+void TimerTargetPannal::drawTarget(QPainter& p, const QRect& area)
 {
     for (const MapTargetData& series : qAsConst(targetList)) {
         if (series.isMain) {
@@ -180,7 +280,7 @@ void TimerTargetPannal::drawTarget(QPainter& p)
             continue;
         }
         switch (series.getType()) {
-        case TargetDataRect: drawRect(p, series); break;
+        case TargetDataRect: drawRect(p, series, area); break;
         case TargetDataPath: drawPath(p, series); break;
         case TargetDataLine: drawLine(p, series); break;
         default: break;
@@ -188,12 +288,12 @@ void TimerTargetPannal::drawTarget(QPainter& p)
     }
 }
 
-void TimerTargetPannal::drawRect(QPainter& p, const MapTargetData& series)
+void TimerTargetPannal::drawRect(QPainter& p, const MapTargetData& series, const QRect& area)
 {
     const int H = height();
     ChartPaint::RectBatch sticks(p);
     ChartPaint::forEachPlaced(series.getlistData(), arg.timeX, [&](int x, const QDateTime&, const TargetData& d) {
-        if (!isValid(d.value)) return;
+        if (x < area.left() || !isValid(d.value)) return;
         const int y = px(std::round(subY(d.value)));
         if (y == H) return;
         const int c = d.colorType;

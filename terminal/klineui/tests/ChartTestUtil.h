@@ -31,6 +31,17 @@ inline void savePng(const QImage& img, const QString& name)
     img.save(QDir::current().filePath(QStringLiteral("KLineViewKit_%1.png").arg(name)));
 }
 
+// The pixels that differ between two pictures (all of them and one more when the sizes differ).
+inline int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return a.width() * a.height() + 1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+    return n;
+}
+
 inline QRgb rgb(const QImage& img, int x, int y)
 {
     return img.pixel(x, y) & 0xFFFFFFu;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace ChartTest;
@@ -278,4 +281,230 @@ TEST_F(TimerPannalTest, ChangesAppliedDrawAsTheWholeSeries)
     }
     changed.updateTarget(patch);
     EXPECT_EQ(render(changed), expected);
+}
+
+namespace {
+
+// The series' keys with the range of their points, as the channel gives them.
+TimerPannal::SeriesMap withRanges(const TimerPannal::SeriesMap& in)
+{
+    TimerPannal::SeriesMap out;
+    for (auto it = in.cbegin(); it != in.cend(); ++it) {
+        TimerDataKey key = it.key();
+        key.max = 0;
+        key.min = 10000000;
+        for (const TimerData& d : it.value()) {
+            if (!std::isfinite(d.price)) continue;
+            key.max = qMax(key.max, d.price);
+            key.min = qMin(key.min, d.price);
+        }
+        out.insert(key, it.value());
+    }
+    return out;
+}
+
+// What a push sends for going from `before` to `after`: the series named in `whole` whole,
+// the others as their changed and removed points.
+TimerSeriesPatch pushOf(const TimerPannal::SeriesMap& before, const TimerPannal::SeriesMap& after,
+                        const QSet<QString>& whole = {})
+{
+    TimerSeriesPatch patch;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const QString& name = it.key().name;
+        const auto was = before.constFind(it.key());
+        if (whole.contains(name) || was == before.cend()) {
+            patch.series.insert(it.key(), it.value());
+            continue;
+        }
+        QMap<QDateTime, TimerData> set;
+        for (auto p = it.value().cbegin(); p != it.value().cend(); ++p) {
+            const auto old = was.value().constFind(p.key());
+            const bool same = old != was.value().cend() &&
+                              (old->price == p->price || (std::isnan(old->price) && std::isnan(p->price))) &&
+                              old->rate == p->rate;
+            if (!same) set.insert(p.key(), p.value());
+        }
+        for (auto p = was.value().cbegin(); p != was.value().cend(); ++p)
+            if (!it.value().contains(p.key())) patch.removed[name].append(p.key());
+        patch.series.insert(it.key(), set);
+        patch.partial.insert(name);
+    }
+    return patch;
+}
+
+} // namespace
+
+// A panel kept through pushes and every other change paints pixel for pixel what a new panel
+// given the same state paints: the kept picture is drawn again wherever it changed.
+TEST_F(TimerPannalTest, RepaintsThroughChangesLookLikeANewPanelWithTheSameState)
+{
+    struct State {
+        TimerPannal::SeriesMap series;
+        TimerThumbArg arg;
+        QSize size{800, 400};
+        double centre = 10;
+        QString watermark;
+        double ownPrice = 0;
+        int quantity = 0;
+        bool cross = false;
+        QString style;
+    };
+    State now;
+    now.arg = arg;
+    now.series = withRanges(series(150));
+
+    TimerPannal live;
+    live.resize(now.size);
+    live.show();
+    live.setCenterPrice(now.centre);
+    live.setData(now.arg, now.series);
+    render(live);
+
+    const auto point = [](int i, double price) {
+        TimerData d;
+        d.time = minute(i);
+        d.price = price;
+        d.rate = (price - 10) / 10;
+        return d;
+    };
+    const auto mainOf = [](TimerPannal::SeriesMap& s) -> QMap<QDateTime, TimerData>& {
+        for (auto it = s.begin(); it != s.end(); ++it)
+            if (it.key().isMain) return it.value();
+        return s.begin().value();
+    };
+    const auto push = [&](const std::function<void(TimerPannal::SeriesMap&)>& change,
+                          const QSet<QString>& whole = {}) {
+        TimerPannal::SeriesMap next = now.series;
+        change(next);
+        next = withRanges(next);
+        live.updateTarget(pushOf(now.series, next, whole));
+        now.series = next;
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"the newest minute moves", [&] { push([&](auto& s) { mainOf(s)[minute(149)] = point(149, 10.1); }); }},
+        {"a minute is added", [&] { push([&](auto& s) { mainOf(s)[minute(150)] = point(150, 10.05); }); }},
+        {"that minute is taken back", [&] { push([&](auto& s) { mainOf(s).remove(minute(150)); }); }},
+        {"minutes are added to every series",
+         [&] {
+             push([&](auto& s) {
+                 for (auto it = s.begin(); it != s.end(); ++it)
+                     for (int i = 151; i < 156; ++i) it.value()[minute(i)] = point(i, it.key().isMain ? priceAt(i) : 10);
+             });
+         }},
+        {"a minute above the range moves the scale",
+         [&] { push([&](auto& s) { mainOf(s)[minute(156)] = point(156, 11.2); }); }},
+        {"an overlay joins whole",
+         [&] {
+             push(
+                 [&](auto& s) {
+                     TimerDataKey key;
+                     key.name = "overlay";
+                     key.color = QColor(0, 200, 120);
+                     QMap<QDateTime, TimerData> points;
+                     for (int i = 0; i < 157; ++i) points[minute(i)] = point(i, 9.8 + 0.004 * i);
+                     s.insert(key, points);
+                 },
+                 {"overlay"});
+         }},
+        {"an overlay minute in the middle changes",
+         [&] {
+             push([&](auto& s) {
+                 for (auto it = s.begin(); it != s.end(); ++it)
+                     if (it.key().name == "overlay") it.value()[minute(40)] = point(40, 10.6);
+             });
+         }},
+        {"an overlay is sent whole again with one minute changed",
+         [&] {
+             push(
+                 [&](auto& s) {
+                     for (auto it = s.begin(); it != s.end(); ++it)
+                         if (it.key().name == "overlay") it.value()[minute(100)] = point(100, 9.9);
+                 },
+                 {"overlay"});
+         }},
+        {"the newest minute is taken back", [&] { push([&](auto& s) { mainOf(s).remove(minute(156)); }); }},
+        {"a minute has no price",
+         [&] {
+             push([&](auto& s) { mainOf(s)[minute(155)] = point(155, std::numeric_limits<double>::quiet_NaN()); });
+         }},
+        {"the first minute changes", [&] { push([&](auto& s) { mainOf(s)[minute(0)] = point(0, 9.95); }); }},
+        {"the second minute changes", [&] { push([&](auto& s) { mainOf(s)[minute(1)] = point(1, 10.02); }); }},
+        {"the overlay goes", [&] {
+             push([&](auto& s) {
+                 for (auto it = s.begin(); it != s.end(); ++it)
+                     if (it.key().name == "overlay") {
+                         s.erase(it);
+                         break;
+                     }
+             });
+         }},
+        {"the previous close changes",
+         [&] {
+             now.centre = 10.2;
+             live.setCenterPrice(now.centre);
+             live.update();
+         }},
+        {"own price and cross-hair",
+         [&] {
+             now.ownPrice = 10.1;
+             now.quantity = 300;
+             live.setSelfPrice(now.ownPrice, now.quantity);
+             now.arg.curX = now.arg.timeX.at(minute(80));
+             now.arg.curTime = minute(80);
+             now.arg.keyStep = 1;
+             live.setTimerThumbArg(now.arg);
+             now.cross = true;
+             live.setPaintCross(true);
+         }},
+        {"a push under the cross-hair",
+         [&] { push([&](auto& s) { mainOf(s)[minute(154)] = point(154, 10.3); }); }},
+        {"the panel is resized",
+         [&] {
+             now.size = QSize(700, 360);
+             live.resize(now.size);
+         }},
+        {"a notice is shown",
+         [&] {
+             now.watermark = "No data";
+             live.SetPText(now.watermark);
+             live.update();
+         }},
+        {"a style sheet paints the background",
+         [&] {
+             now.style = "TimerPannal { background-color: #1d1f24; }";
+             live.setStyleSheet(now.style);
+         }},
+        {"a push on the styled panel",
+         [&] { push([&](auto& s) { mainOf(s)[minute(155)] = point(155, 10.12); }); }},
+        {"new data for everything",
+         [&] {
+             now.series = withRanges(series(200));
+             live.setTarget(now.series);
+         }},
+        {"a push after it", [&] { push([&](auto& s) { mainOf(s)[minute(199)] = point(199, 9.7); }); }},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        TimerPannal fresh;
+        fresh.resize(now.size);
+        fresh.show();
+        if (!now.style.isEmpty()) fresh.setStyleSheet(now.style);
+        fresh.setCenterPrice(now.centre);
+        fresh.SetPText(now.watermark);
+        fresh.setSelfPrice(now.ownPrice, now.quantity);
+        fresh.setData(now.arg, now.series);
+        fresh.setPaintCross(now.cross);
+        const QImage expected = render(fresh);
+        const QImage got = render(live);
+        EXPECT_EQ(differingPixels(got, expected), 0) << step.name;
+        if (got != expected) {
+            savePng(got, QStringLiteral("still_got"));
+            savePng(expected, QStringLiteral("still_expected"));
+        }
+    }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <vector>
 
 using namespace ChartTest;
 
@@ -125,4 +127,75 @@ TEST_F(TimerTargetPannalTest, EmptyTinyAndInvalidDataPaint)
     panel.clearUI();
     panel.resize(800, 200);
     EXPECT_EQ(render(panel), render(fresh));
+}
+
+// A panel kept through pushes paints pixel for pixel what a new panel given the same state
+// paints: its kept picture is drawn again wherever the values, the scales or the axis moved.
+TEST_F(TimerTargetPannalTest, RepaintsThroughPushesLookLikeANewPanelWithTheSameState)
+{
+    TimerThumbArg wide;
+    for (int i = 0; i < 220; ++i) wide.timeX[minute(i)] = 60 + 3 * i;
+    wide.gridX = {60 + 3 * 110};
+    std::vector<double> volumes;
+    std::vector<double> line;
+    for (int i = 0; i < 150; ++i) {
+        volumes.push_back(100 + (i * 37) % 400);
+        line.push_back(10 + 0.01 * (i % 30));
+    }
+    TimerThumbArg now = wide;
+    QSize size(800, 200);
+    bool cross = false;
+    const auto list = [&] {
+        return QList<MapTargetData>{series(TargetDataRect, false, volumes), series(TargetDataPath, true, line)};
+    };
+    panel.setData(now, list());
+    render(panel);
+
+    struct Step {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"the newest volume grows", [&] { volumes.back() += 50; }},
+        {"a minute is added",
+         [&] {
+             volumes.push_back(220);
+             line.push_back(10.1);
+         }},
+        {"a volume above the others moves the scale", [&] { volumes.back() = 5000; }},
+        {"a volume in the middle changes", [&] { volumes[60] = 10; }},
+        {"the line moves in the middle", [&] { line[70] = 10.2; }},
+        {"the newest minute is taken back",
+         [&] {
+             volumes.pop_back();
+             line.pop_back();
+         }},
+        {"the first minute changes", [&] { volumes[0] = 300; }},
+        {"a volume has no value", [&] { volumes[140] = std::numeric_limits<double>::quiet_NaN(); }},
+        {"the cross-hair",
+         [&] {
+             now.curX = now.timeX.at(minute(40));
+             now.curTime = minute(40);
+             now.keyStep = 1;
+             cross = true;
+         }},
+        {"the axis moves",
+         [&] {
+             for (auto& t : now.timeX) t.second += 1;
+         }},
+        {"the panel is resized", [&] { size = QSize(760, 180); }},
+        {"a push after it", [&] { volumes[100] = 480; }},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        panel.resize(size);
+        panel.setPaintCross(cross);
+        panel.setData(now, list());
+        TimerTargetPannal fresh;
+        fresh.resize(size);
+        fresh.show();
+        fresh.setData(now, list());
+        fresh.setPaintCross(cross);
+        EXPECT_EQ(differingPixels(render(panel), render(fresh)), 0) << step.name;
+    }
 }

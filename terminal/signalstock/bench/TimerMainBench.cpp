@@ -13,6 +13,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
 #include <KLineViewKit/TimerPannal.h>
+#include <KLineViewKit/TimerTargetPannal.h>
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -33,8 +35,13 @@ QApplication& timerBenchApp()
     static char name[] = "SarvikSignalStock_bench";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* a = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
-                                                      : new QApplication(argc, argv);
+    static QApplication* a = [] {
+        QApplication* app = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
+                                                     : new QApplication(argc, argv);
+        // The panels' background as the terminal's dark skin paints it.
+        app->setStyleSheet(QStringLiteral("TimerPannal, TimerTargetPannal { background-color: #1d1f24; }"));
+        return app;
+    }();
     return *a;
 }
 
@@ -144,7 +151,11 @@ void BM_TimeSharePushFiveDaysThreeOverlays(benchmark::State& state)
         for (auto _ : state) {
             centre.move(kCodes[0], ++step);
             shown.page.getTimerDataChanged(requestOf(kCodes[0]));
-            if (state.range(0)) shown.page.pricePanel()->repaint();
+            if (state.range(0)) {
+                // Both panels a push changes, each painted as the event loop would paint it.
+                shown.page.pricePanel()->repaint();
+                shown.page.volumePanel()->repaint();
+            }
         }
     }
     drain();
@@ -152,7 +163,8 @@ void BM_TimeSharePushFiveDaysThreeOverlays(benchmark::State& state)
 // Argument 1: the push read and painted; 0: read only (what the page's own code costs).
 BENCHMARK(BM_TimeSharePushFiveDaysThreeOverlays)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The baseline: the same series, read once, painted as lines into an image of the chart's size.
+// The baseline: the same series, read once, painted as lines into an image of the chart's
+// size at the chart's price scale, so that each line spans what it spans on the page.
 void BM_TimeShareLinesIntoImage(benchmark::State& state)
 {
     timerBenchApp();
@@ -167,6 +179,11 @@ void BM_TimeShareLinesIntoImage(benchmark::State& state)
         r.day = shown.page.axisEnd();
         shown.page.timerChannel()->getTimerData(r, series, empty, centrePrice);
         const QSize size = shown.page.pricePanel()->size();
+        double max = 0;
+        double min = 0;
+        shown.page.pricePanel()->getMaxMin(max, min);
+        const double perPixel = (max - min) / std::max(1, size.height() - 28);
+        const double mid = (max + min) / 2;
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         int step = 0;
         for (auto _ : state) {
@@ -180,11 +197,12 @@ void BM_TimeShareLinesIntoImage(benchmark::State& state)
                 int i = 0;
                 const double dx = double(size.width()) / double(kDays * kPerDay);
                 for (auto pt = it.value().cbegin(); pt != it.value().cend(); ++pt, ++i)
-                    line << QPointF(i * dx, size.height() / 2.0 + ((pt.value().price - 10) * 40 + (step % 3)));
+                    line << QPointF(i * dx, size.height() / 2.0 - (pt.value().price - mid) / perPixel + (step % 3));
                 p.drawPolyline(line);
             }
             ++step;
         }
+        state.counters["lines"] = series.size();
     }
     drain();
 }

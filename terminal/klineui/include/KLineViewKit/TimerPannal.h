@@ -11,10 +11,17 @@
 #include <QPen>
 #include <QWidget>
 
+#include <memory>
+
 // The price pane of the time-share chart: watermark, price grid with price and percentage
 // labels, one line per series (the main one shaded), last-price mark, cross-hair, tooltip and
 // the user's cost line with position figures. Point x positions come from the time axis.
 // GUI thread.
+//
+// What a push rarely changes (background, watermark, grid, shaded area and lines) is kept in
+// an image between paints. A paint draws that image again only from the first column whose
+// points changed, or whole when anything else it shows differs; the marks of the newest
+// points, the own price, the cross-hair and the tooltip go over it on every paint.
 class KLINEVIEWKIT_API TimerPannal : public QWidget {
     Q_OBJECT
 public:
@@ -43,14 +50,21 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void loadPen();
     void findMaxOrMin();
     bool hasPoints() const;
-    void drawGrid(QPainter& p);
-    void drawTimer(QPainter& p);
+    // The labels lying wholly outside `area` are left out.
+    void drawGrid(QPainter& p, const QRect& area);
+    void drawLines(QPainter& p);
+    void drawMarks(QPainter& p);
+    void refreshStill(bool withData);
+    // The leftmost column the series' changes since the still image was drawn reach (width()
+    // when none shows), or -1 when the image must be drawn whole. Records the series as they are.
+    int takeSeriesChanges();
     void drawCross(QPainter& p);
     void drawTooltip(QPainter& p);
     void drawSelfPrice(QPainter& p);
@@ -92,4 +106,6 @@ private:
     double minPrice = 0;
     // The mouse over the panel, kept from its events; (-1, -1) while it is elsewhere.
     QPoint mousePos{-1, -1};
+    struct StillLayer;
+    std::unique_ptr<StillLayer> still;
 };

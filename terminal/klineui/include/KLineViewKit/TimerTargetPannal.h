@@ -9,9 +9,15 @@
 #include <QPen>
 #include <QWidget>
 
+#include <memory>
+
 // The indicator pane under the time-share chart: volume sticks, lines and histograms on a
 // sub axis (labels left) and a main axis (labels right) for series marked isMain.
 // GUI thread.
+//
+// The grid and the series are kept in an image between paints; a paint draws it again only
+// from the first column whose values changed, or whole when a scale or the axis moved. The
+// cross-hair goes over it.
 class KLINEVIEWKIT_API TimerTargetPannal : public QWidget {
     Q_OBJECT
 public:
@@ -27,15 +33,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void loadPen();
     void findMaxOrMin();
     void findMaxOrMin_main();
     bool hasMain() const;
-    void drawGrid(QPainter& p);
-    void drawTarget(QPainter& p);
-    void drawRect(QPainter& p, const MapTargetData& series);
+    // What lies wholly left of `area` is left out.
+    void drawGrid(QPainter& p, const QRect& area);
+    void drawTarget(QPainter& p, const QRect& area);
+    void drawRect(QPainter& p, const MapTargetData& series, const QRect& area);
+    void refreshStill();
+    // The leftmost column the series' changes since the still image was drawn reach (width()
+    // when none), or -1 when it must be drawn whole.
+    int firstChangedColumn() const;
     void drawPath(QPainter& p, const MapTargetData& series);
     void drawPathMain(QPainter& p, const MapTargetData& series);
     void drawLine(QPainter& p, const MapTargetData& series);
@@ -73,4 +86,6 @@ private:
     bool ispaintCross = false;
     // The mouse over the panel, kept from its events; (-1, -1) while it is elsewhere.
     QPoint mousePos{-1, -1};
+    struct StillLayer;
+    std::unique_ptr<StillLayer> still;
 };
