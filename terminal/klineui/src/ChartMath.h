@@ -34,6 +34,12 @@ inline double clampCoord(double v)
     return qBound(-1e6, v, 1e6);
 }
 
+// Whether two values draw alike: equal, or both NaN.
+inline bool sameValue(double a, double b)
+{
+    return a == b || (a != a && b != b);
+}
+
 // A divisor that is never zero or negative.
 inline double safeDivisor(double d)
 {

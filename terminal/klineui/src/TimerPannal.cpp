@@ -30,11 +30,6 @@ constexpr int kMarkBoxWidth = 55;
 // The position box's top, above the panel's bottom: seven figure rows and a margin.
 constexpr int kPositionBoxTop = 130;
 
-bool samePrice(double a, double b)
-{
-    return a == b || (a != a && b != b);
-}
-
 } // namespace
 
 // The still image and what it was drawn from. Anything here that differs from the panel's
@@ -362,7 +357,7 @@ int TimerPannal::takeSeriesChanges()
             }
         }
         while (n < points.size() && pt != now.cend() && points[n].first == pt.key() &&
-               samePrice(points[n].second, pt.value().price)) {
+               ChartMath::sameValue(points[n].second, pt.value().price)) {
             ++n;
             ++pt;
         }

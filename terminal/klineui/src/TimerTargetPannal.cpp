@@ -18,15 +18,6 @@ using ChartMath::isValid;
 using ChartMath::px;
 using namespace ChartLayout;
 
-namespace {
-
-bool sameValue(double a, double b)
-{
-    return a == b || (a != a && b != b);
-}
-
-} // namespace
-
 // The still image and what it was drawn from.
 struct TimerTargetPannal::StillLayer {
     ChartPaint::StillImage image;
@@ -173,7 +164,7 @@ void TimerTargetPannal::refreshStill()
     const std::vector<double> scale{subTop,  subUnit, subMax,  subMin,          double(subGrade), mainTop,
                                     mainUnit, mainMax, mainMin, double(mainGrade), double(decimals), double(hasMain())};
     bool whole = s.image.needsWhole(*this) || s.scale.size() != scale.size() ||
-                 !std::equal(scale.begin(), scale.end(), s.scale.begin(), sameValue) ||
+                 !std::equal(scale.begin(), scale.end(), s.scale.begin(), ChartMath::sameValue) ||
                  (s.axisMayDiffer && (s.timeX != arg.timeX || s.gridX != arg.gridX));
     s.axisMayDiffer = false;
     int from = 0;
@@ -218,7 +209,7 @@ int TimerTargetPannal::firstChangedColumn() const
         auto x = was.begin();
         auto y = now.begin();
         int n = 0;
-        while (x != was.end() && y != now.end() && x.key() == y.key() && sameValue(x->value, y->value) &&
+        while (x != was.end() && y != now.end() && x.key() == y.key() && ChartMath::sameValue(x->value, y->value) &&
                x->colorType == y->colorType) {
             ++x;
             ++y;
