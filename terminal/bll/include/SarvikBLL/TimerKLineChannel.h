@@ -16,6 +16,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The data side of a time-share chart. Stock switches arrive queued on the channel's thread;
@@ -92,6 +93,11 @@ private:
     IQuoteDataCenter::Key m_timeShareKey;
     int m_klineHeld = 0;
     IQuoteDataCenter::Key m_klineKey;
+    // The centre's handlers run on its threads and may be under way while the channel goes
+    // (a disconnection does not wait for them): each holds the gate, which the destructor
+    // closes first, waiting for those still running.
+    struct PushGate;
+    std::shared_ptr<PushGate> m_gate;
     std::vector<boost::signals2::scoped_connection> m_connections;
 
     // The last series built, per form (panel, chart): a push changes a minute or two, so only

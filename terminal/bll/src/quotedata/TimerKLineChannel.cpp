@@ -19,6 +19,8 @@
 
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 void timerChannelLog(const QString& text)
@@ -28,7 +30,26 @@ void timerChannelLog(const QString& text)
 }
 } // namespace
 
-TimerKLineChannel::TimerKLineChannel(QObject* parent, IQuoteDataCenter* centre) : QObject(parent), m_centre(centre)
+struct TimerKLineChannel::PushGate {
+    std::shared_mutex mutex;
+    bool open = true;
+
+    // Runs f unless the channel began to go; handlers on several threads run side by side.
+    template <typename F>
+    void pass(F&& f)
+    {
+        std::shared_lock<std::shared_mutex> lock(mutex);
+        if (open) f();
+    }
+    void close()
+    {
+        std::unique_lock<std::shared_mutex> lock(mutex);
+        open = false;
+    }
+};
+
+TimerKLineChannel::TimerKLineChannel(QObject* parent, IQuoteDataCenter* centre)
+    : QObject(parent), m_centre(centre), m_gate(std::make_shared<PushGate>())
 {
     registerQuoteDataTypes();
     m_minuteRequest.count = -1;
@@ -37,14 +58,20 @@ TimerKLineChannel::TimerKLineChannel(QObject* parent, IQuoteDataCenter* centre) 
         connect(overlays, &OverlyingStockCache::sigClearKey, this, &TimerKLineChannel::overlingClear);
     }
     if (!m_centre) return;
-    m_connections.emplace_back(m_centre->sigTimeLineChanged.connect([this](const IQuoteDataCenter::Key& k) { onStockTimeLineChange(k); }));
-    m_connections.emplace_back(
-        m_centre->sigKLineChanged.connect([this](const IQuoteDataCenter::Key& k, int n) { onStockKLineChange(k, n); }));
-    m_connections.emplace_back(m_centre->sigBasicInfoRefresh.connect([this](int ex) { onRefreshData(ex); }));
+    // Each handler keeps the gate alive: one that passed the signal's check just before the
+    // disconnection still finds it.
+    using Key = IQuoteDataCenter::Key;
+    m_connections.emplace_back(m_centre->sigTimeLineChanged.connect(
+        [this, gate = m_gate](const Key& k) { gate->pass([&] { onStockTimeLineChange(k); }); }));
+    m_connections.emplace_back(m_centre->sigKLineChanged.connect(
+        [this, gate = m_gate](const Key& k, int n) { gate->pass([&] { onStockKLineChange(k, n); }); }));
+    m_connections.emplace_back(m_centre->sigBasicInfoRefresh.connect(
+        [this, gate = m_gate](int ex) { gate->pass([&] { onRefreshData(ex); }); }));
 }
 
 TimerKLineChannel::~TimerKLineChannel()
 {
+    m_gate->close();
     m_connections.clear();
     disconnect();
     QMutexLocker lock(&m_mutex);
