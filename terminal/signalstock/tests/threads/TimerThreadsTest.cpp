@@ -276,8 +276,21 @@ TEST_F(TimerThreads, PageTakesPushesWhileDaysStocksOverlaysAndIndicatorsChange)
             if (i % 7 == 3) emit page->selector()->sendCurrentTargetType(indicator(kinds[(i / 7) % 5]));
             if (i % 23 == 20) page->setActivate(false);
             if (i % 23 == 22) page->setActivate(true);
+            // Hidden, the page takes the calendar notices by reading a new axis.
+            if (i % 17 == 8) page->hide();
+            if (i % 17 == 12) page->show();
+            // The whole series as a host reads them.
+            TimerKLineChannel::SeriesMap series;
+            bool empty = false;
+            double preClose = 0;
+            TimerKLineSendData request;
+            request.code = page->stock().code;
+            request.exchange = 5;
+            request.dayCount = page->days();
+            page->timerChannel()->getTimerData(request, series, empty, preClose);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
+        page->show();
         page->setActivate(true);
         const int before = pusher.pushes();
         // Settled: the one stock shown holds the one time-share subscription.
