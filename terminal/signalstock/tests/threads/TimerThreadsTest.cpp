@@ -9,7 +9,6 @@
 #include "FakeQuoteCentre.h"
 
 #include "GroupTimerWidget.h"
-#include "TargetPannal.h"
 #include "TargetWidget.h"
 #include "TimerMainWidget.h"
 
