@@ -12,11 +12,11 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // The data side of a time-share chart. Stock switches arrive queued on the channel's thread;
@@ -82,7 +82,8 @@ private:
     TimerKLineSendData current();
 
     IQuoteDataCenter* m_centre;
-    QMutex m_mutex;
+    // Standard mutexes: ThreadSanitizer sees them, unlike the futexes behind QMutex.
+    std::mutex m_mutex;
     TimerKLineSendData m_current;
     KLineSendData m_minuteRequest;
     QString m_volumeUnit;
@@ -121,7 +122,7 @@ private:
         QMap<QDateTime, TimerData> prices;
         QMap<QDateTime, TimerData> averages;
     };
-    QMutex m_builtMutex;
+    std::mutex m_builtMutex;
     Built m_built[2];
     // Overlay lines as last built, per instrument ("exchange.code"): most pushes leave them as
     // they were, so they are built again only from the first point that differs. Under
@@ -135,6 +136,6 @@ private:
         bool distinct = false; // every shown point its own minute
     };
     QHash<QByteArray, OverlayBuilt> m_overlays;
-    QMutex m_timesMutex;
+    std::mutex m_timesMutex;
     QHash<qint64, QDateTime> m_times;
 };

@@ -14,7 +14,6 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QMetaMethod>
-#include <QMutexLocker>
 #include <QSet>
 
 #include <cstring>
@@ -74,7 +73,7 @@ TimerKLineChannel::~TimerKLineChannel()
     m_gate->close();
     m_connections.clear();
     disconnect();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_centre) return;
     if (m_timeShareHeld) m_centre->unsubTimerLine(m_timeShareKey);
     // The channel gives back what it took, the minute K-lines included.
@@ -83,13 +82,13 @@ TimerKLineChannel::~TimerKLineChannel()
 
 TimerKLineSendData TimerKLineChannel::current()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_current;
 }
 
 bool TimerKLineChannel::isCurrent(const IQuoteDataCenter::Key& key)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return !m_current.code.isEmpty() && key.exchange == m_current.exchange &&
            m_current.code.toUtf8() == QByteArray(key.code, int(strnlen(key.code, sizeof key.code)));
 }
@@ -97,7 +96,7 @@ bool TimerKLineChannel::isCurrent(const IQuoteDataCenter::Key& key)
 QDateTime TimerKLineChannel::minuteOf(int date, int time)
 {
     const qint64 key = qint64(date) * 1000000000LL + time;
-    QMutexLocker lock(&m_timesMutex);
+    std::lock_guard<std::mutex> lock(m_timesMutex);
     const auto found = m_times.constFind(key);
     if (found != m_times.cend()) return found.value();
     // Ten days of every minute is far below this; a long run never grows without end.
@@ -109,7 +108,7 @@ QDateTime TimerKLineChannel::minuteOf(int date, int time)
 
 void TimerKLineChannel::setTimerChannelType(bool resend)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_overlayResend = resend;
 }
 
@@ -118,7 +117,7 @@ void TimerKLineChannel::asynGetAllTime(TimerKLineSendData request)
     if (request.code.isEmpty() || !m_centre) return;
     QDateTime first;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         timerChannelLog(QStringLiteral("%1 asynGetAllTime oldStock: %2 %3 newStock: %4 %5")
                             .arg(objectName(), m_current.code)
                             .arg(m_current.exchange)
@@ -146,7 +145,7 @@ void TimerKLineChannel::asynGetAllTime(TimerKLineSendData request)
     const bool known = m_centre->getInstrumentInfo(request.code, request.exchange, info);
     if (known) {
         m_centre->processTimerLine(request, first);
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_minuteRequest.startTime = first;
         m_timeShareHeld = true;
         m_timeShareKey = Utility::convertKey(request.code, request.exchange);
@@ -162,7 +161,7 @@ void TimerKLineChannel::asynGetAllKLine(TimerKLineSendData request)
     m_centre->getTimerAllTime(now, axis);
     const IQuoteDataCenter::Key key = Utility::convertKey(now.code, now.exchange);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!axis.empty()) {
             m_minuteRequest.startTime = axis.front();
             m_minuteRequest.count = int(axis.size());
@@ -173,7 +172,7 @@ void TimerKLineChannel::asynGetAllKLine(TimerKLineSendData request)
     Market::QuoteDef::QuoteInstrumentInfo info;
     if (!m_centre->getInstrumentInfo(now.code, now.exchange, info)) return;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_klineHeld = 1;
         m_klineKey = key;
     }
@@ -184,7 +183,7 @@ void TimerKLineChannel::getAllTime(const TimerKLineSendData& request, std::vecto
 {
     axis.clear();
     if (m_centre) m_centre->getTimerAllTime(request, axis);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_slotCount = int(axis.size());
 }
 
@@ -257,12 +256,12 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
     int perDay, divisor;
     QString unit;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         perDay = m_slotCount;
         divisor = m_volumeDivisor > 0 ? m_volumeDivisor : 1;
         unit = m_volumeUnit;
     }
-    QMutexLocker built(&m_builtMutex);
+    std::lock_guard<std::mutex> built(m_builtMutex);
     Built& c = m_built[panel ? 0 : 1];
     if (readNumber) *readNumber = c.reads;
     ++c.reads;
@@ -532,7 +531,7 @@ void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTa
     if (!m_centre || !m_centre->getInstrumentInfo(request.code, request.exchange, info)) return;
     int perDay;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         perDay = m_slotCount;
     }
     std::vector<Market::QuoteDef::TimeLine> points;
@@ -566,7 +565,7 @@ void TimerKLineChannel::getTargetOther(const TimerKLineSendData& request, Target
 {
     KLineSendData minute;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_current.code.isEmpty() || request.code != m_current.code || request.exchange != m_current.exchange) return;
         m_minuteRequest.code = m_current.code;
         m_minuteRequest.exchange = m_current.exchange;
@@ -586,7 +585,7 @@ void TimerKLineChannel::getTargetOther(const TimerKLineSendData& request, Target
 
 void TimerKLineChannel::unSubStockData(TimerKLineSendData request, bool timeShare, bool minuteKLine)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (request.code.isEmpty() || request.code != m_current.code || request.exchange != m_current.exchange || !m_centre) return;
     if (timeShare && m_timeShareHeld) {
         m_centre->unsubTimerLine(m_timeShareKey);
@@ -625,7 +624,7 @@ void TimerKLineChannel::overlingAdd()
 {
     bool resend;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         resend = m_overlayResend;
     }
     if (resend) emit sendTimerDataChanged(current());
