@@ -23,6 +23,8 @@
 // the page reads axis, series and indicators by direct calls; the centre's pushes arrive on
 // its producer thread. Shared members are read and written under the channel's mutex, and
 // the channel records the subscriptions it holds so it removes exactly those.
+// Every public method: any thread. The destructor (once the channel's thread has ended)
+// waits for centre handlers still running.
 class SARVIKBLL_API TimerKLineChannel : public QObject {
     Q_OBJECT
 public:
