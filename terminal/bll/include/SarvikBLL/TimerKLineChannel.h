@@ -12,16 +12,19 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 // The data side of a time-share chart. Stock switches arrive queued on the channel's thread;
 // the page reads axis, series and indicators by direct calls; the centre's pushes arrive on
 // its producer thread. Shared members are read and written under the channel's mutex, and
 // the channel records the subscriptions it holds so it removes exactly those.
+// Every public method: any thread. The destructor (once the channel's thread has ended)
+// waits for centre handlers still running.
 class SARVIKBLL_API TimerKLineChannel : public QObject {
     Q_OBJECT
 public:
@@ -81,7 +84,8 @@ private:
     TimerKLineSendData current();
 
     IQuoteDataCenter* m_centre;
-    QMutex m_mutex;
+    // Standard mutexes: ThreadSanitizer sees them, unlike the futexes behind QMutex.
+    std::mutex m_mutex;
     TimerKLineSendData m_current;
     KLineSendData m_minuteRequest;
     QString m_volumeUnit;
@@ -92,6 +96,11 @@ private:
     IQuoteDataCenter::Key m_timeShareKey;
     int m_klineHeld = 0;
     IQuoteDataCenter::Key m_klineKey;
+    // The centre's handlers run on its threads and may be under way while the channel goes
+    // (a disconnection does not wait for them): each holds the gate, which the destructor
+    // closes first, waiting for those still running.
+    struct PushGate;
+    std::shared_ptr<PushGate> m_gate;
     std::vector<boost::signals2::scoped_connection> m_connections;
 
     // The last series built, per form (panel, chart): a push changes a minute or two, so only
@@ -115,7 +124,7 @@ private:
         QMap<QDateTime, TimerData> prices;
         QMap<QDateTime, TimerData> averages;
     };
-    QMutex m_builtMutex;
+    std::mutex m_builtMutex;
     Built m_built[2];
     // Overlay lines as last built, per instrument ("exchange.code"): most pushes leave them as
     // they were, so they are built again only from the first point that differs. Under
@@ -129,6 +138,6 @@ private:
         bool distinct = false; // every shown point its own minute
     };
     QHash<QByteArray, OverlayBuilt> m_overlays;
-    QMutex m_timesMutex;
+    std::mutex m_timesMutex;
     QHash<qint64, QDateTime> m_times;
 };

@@ -14,11 +14,12 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QMetaMethod>
-#include <QMutexLocker>
 #include <QSet>
 
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 void timerChannelLog(const QString& text)
@@ -28,7 +29,26 @@ void timerChannelLog(const QString& text)
 }
 } // namespace
 
-TimerKLineChannel::TimerKLineChannel(QObject* parent, IQuoteDataCenter* centre) : QObject(parent), m_centre(centre)
+struct TimerKLineChannel::PushGate {
+    std::shared_mutex mutex;
+    bool open = true;
+
+    // Runs f unless the channel began to go; handlers on several threads run side by side.
+    template <typename F>
+    void pass(F&& f)
+    {
+        std::shared_lock<std::shared_mutex> lock(mutex);
+        if (open) f();
+    }
+    void close()
+    {
+        std::unique_lock<std::shared_mutex> lock(mutex);
+        open = false;
+    }
+};
+
+TimerKLineChannel::TimerKLineChannel(QObject* parent, IQuoteDataCenter* centre)
+    : QObject(parent), m_centre(centre), m_gate(std::make_shared<PushGate>())
 {
     registerQuoteDataTypes();
     m_minuteRequest.count = -1;
@@ -37,17 +57,23 @@ TimerKLineChannel::TimerKLineChannel(QObject* parent, IQuoteDataCenter* centre) 
         connect(overlays, &OverlyingStockCache::sigClearKey, this, &TimerKLineChannel::overlingClear);
     }
     if (!m_centre) return;
-    m_connections.emplace_back(m_centre->sigTimeLineChanged.connect([this](const IQuoteDataCenter::Key& k) { onStockTimeLineChange(k); }));
-    m_connections.emplace_back(
-        m_centre->sigKLineChanged.connect([this](const IQuoteDataCenter::Key& k, int n) { onStockKLineChange(k, n); }));
-    m_connections.emplace_back(m_centre->sigBasicInfoRefresh.connect([this](int ex) { onRefreshData(ex); }));
+    // Each handler keeps the gate alive: one that passed the signal's check just before the
+    // disconnection still finds it.
+    using Key = IQuoteDataCenter::Key;
+    m_connections.emplace_back(m_centre->sigTimeLineChanged.connect(
+        [this, gate = m_gate](const Key& k) { gate->pass([&] { onStockTimeLineChange(k); }); }));
+    m_connections.emplace_back(m_centre->sigKLineChanged.connect(
+        [this, gate = m_gate](const Key& k, int n) { gate->pass([&] { onStockKLineChange(k, n); }); }));
+    m_connections.emplace_back(m_centre->sigBasicInfoRefresh.connect(
+        [this, gate = m_gate](int ex) { gate->pass([&] { onRefreshData(ex); }); }));
 }
 
 TimerKLineChannel::~TimerKLineChannel()
 {
+    m_gate->close();
     m_connections.clear();
     disconnect();
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_centre) return;
     if (m_timeShareHeld) m_centre->unsubTimerLine(m_timeShareKey);
     // The channel gives back what it took, the minute K-lines included.
@@ -56,13 +82,13 @@ TimerKLineChannel::~TimerKLineChannel()
 
 TimerKLineSendData TimerKLineChannel::current()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_current;
 }
 
 bool TimerKLineChannel::isCurrent(const IQuoteDataCenter::Key& key)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return !m_current.code.isEmpty() && key.exchange == m_current.exchange &&
            m_current.code.toUtf8() == QByteArray(key.code, int(strnlen(key.code, sizeof key.code)));
 }
@@ -70,7 +96,7 @@ bool TimerKLineChannel::isCurrent(const IQuoteDataCenter::Key& key)
 QDateTime TimerKLineChannel::minuteOf(int date, int time)
 {
     const qint64 key = qint64(date) * 1000000000LL + time;
-    QMutexLocker lock(&m_timesMutex);
+    std::lock_guard<std::mutex> lock(m_timesMutex);
     const auto found = m_times.constFind(key);
     if (found != m_times.cend()) return found.value();
     // Ten days of every minute is far below this; a long run never grows without end.
@@ -82,7 +108,7 @@ QDateTime TimerKLineChannel::minuteOf(int date, int time)
 
 void TimerKLineChannel::setTimerChannelType(bool resend)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_overlayResend = resend;
 }
 
@@ -91,7 +117,7 @@ void TimerKLineChannel::asynGetAllTime(TimerKLineSendData request)
     if (request.code.isEmpty() || !m_centre) return;
     QDateTime first;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         timerChannelLog(QStringLiteral("%1 asynGetAllTime oldStock: %2 %3 newStock: %4 %5")
                             .arg(objectName(), m_current.code)
                             .arg(m_current.exchange)
@@ -119,7 +145,7 @@ void TimerKLineChannel::asynGetAllTime(TimerKLineSendData request)
     const bool known = m_centre->getInstrumentInfo(request.code, request.exchange, info);
     if (known) {
         m_centre->processTimerLine(request, first);
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_minuteRequest.startTime = first;
         m_timeShareHeld = true;
         m_timeShareKey = Utility::convertKey(request.code, request.exchange);
@@ -135,7 +161,7 @@ void TimerKLineChannel::asynGetAllKLine(TimerKLineSendData request)
     m_centre->getTimerAllTime(now, axis);
     const IQuoteDataCenter::Key key = Utility::convertKey(now.code, now.exchange);
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!axis.empty()) {
             m_minuteRequest.startTime = axis.front();
             m_minuteRequest.count = int(axis.size());
@@ -146,7 +172,7 @@ void TimerKLineChannel::asynGetAllKLine(TimerKLineSendData request)
     Market::QuoteDef::QuoteInstrumentInfo info;
     if (!m_centre->getInstrumentInfo(now.code, now.exchange, info)) return;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_klineHeld = 1;
         m_klineKey = key;
     }
@@ -157,7 +183,7 @@ void TimerKLineChannel::getAllTime(const TimerKLineSendData& request, std::vecto
 {
     axis.clear();
     if (m_centre) m_centre->getTimerAllTime(request, axis);
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_slotCount = int(axis.size());
 }
 
@@ -230,12 +256,12 @@ void TimerKLineChannel::buildSeries(const TimerKLineSendData& request, SeriesMap
     int perDay, divisor;
     QString unit;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         perDay = m_slotCount;
         divisor = m_volumeDivisor > 0 ? m_volumeDivisor : 1;
         unit = m_volumeUnit;
     }
-    QMutexLocker built(&m_builtMutex);
+    std::lock_guard<std::mutex> built(m_builtMutex);
     Built& c = m_built[panel ? 0 : 1];
     if (readNumber) *readNumber = c.reads;
     ++c.reads;
@@ -505,7 +531,7 @@ void TimerKLineChannel::getTarget(const TimerKLineSendData& request, QList<MapTa
     if (!m_centre || !m_centre->getInstrumentInfo(request.code, request.exchange, info)) return;
     int perDay;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         perDay = m_slotCount;
     }
     std::vector<Market::QuoteDef::TimeLine> points;
@@ -539,7 +565,7 @@ void TimerKLineChannel::getTargetOther(const TimerKLineSendData& request, Target
 {
     KLineSendData minute;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_current.code.isEmpty() || request.code != m_current.code || request.exchange != m_current.exchange) return;
         m_minuteRequest.code = m_current.code;
         m_minuteRequest.exchange = m_current.exchange;
@@ -559,7 +585,7 @@ void TimerKLineChannel::getTargetOther(const TimerKLineSendData& request, Target
 
 void TimerKLineChannel::unSubStockData(TimerKLineSendData request, bool timeShare, bool minuteKLine)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (request.code.isEmpty() || request.code != m_current.code || request.exchange != m_current.exchange || !m_centre) return;
     if (timeShare && m_timeShareHeld) {
         m_centre->unsubTimerLine(m_timeShareKey);
@@ -598,7 +624,7 @@ void TimerKLineChannel::overlingAdd()
 {
     bool resend;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         resend = m_overlayResend;
     }
     if (resend) emit sendTimerDataChanged(current());

@@ -44,11 +44,14 @@ struct TimerMainWidget::NoticeGuard {
     std::mutex mutex;
     TimerMainWidget* owner = nullptr;
 
+    // f takes the page, which is read only under the lock: the destructor clears it there.
     template <typename F>
-    void post(F&& f)
+    void post(F f)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (owner) QMetaObject::invokeMethod(owner, std::forward<F>(f), Qt::QueuedConnection);
+        if (!owner) return;
+        TimerMainWidget* page = owner;
+        QMetaObject::invokeMethod(page, [page, f] { f(page); }, Qt::QueuedConnection);
     }
 };
 
@@ -118,13 +121,13 @@ TimerMainWidget::TimerMainWidget(QWidget* parent) : QWidget(parent)
     std::weak_ptr<NoticeGuard> weak = guard;
     StockDataCenter* centre = StockDataCenter::getInstance();
     loadConnection = centre->sigLoadMessage.connect([weak](int kind, int state, QString) {
-        if (const auto g = weak.lock()) g->post([o = g->owner, kind, state] { o->tcpChanged(kind, state); });
+        if (const auto g = weak.lock()) g->post([kind, state](TimerMainWidget* o) { o->tcpChanged(kind, state); });
     });
     powerConnection = centre->sigPowerChange.connect([weak](int kind) {
-        if (const auto g = weak.lock()) g->post([o = g->owner, kind] { o->powerChanged(kind); });
+        if (const auto g = weak.lock()) g->post([kind](TimerMainWidget* o) { o->powerChanged(kind); });
     });
     calendarConnection = centre->sigCalendarLoaded.connect([weak] {
-        if (const auto g = weak.lock()) g->post([o = g->owner] { emit o->sigCalendarChange(); });
+        if (const auto g = weak.lock()) g->post([](TimerMainWidget* o) { emit o->sigCalendarChange(); });
     });
 
     channel->moveToThread(thread);
