@@ -31,15 +31,21 @@ bool isUsExchange(int exchange)
 
 }  // namespace
 
-SarvikSignalStock::SarvikSignalStock(QWidget* parent, bool active) : FrameContainerBase(parent, active)
+NavigationStruct SarvikSignalStock::navigationModel()
 {
     const bool large = ScreensDpi::getInstance().getRealRate() >= 1.5;
-    m_model.moduleId = 3;
-    m_model.title = LTranslater::getTranstext(386);
-    m_model.icon = large ? QStringLiteral(":/Images/self/self_21.png") : QStringLiteral(":/Images/self/self_11.png");
-    m_model.secondIcon =
-        large ? QStringLiteral(":/Images/self/self_22.png") : QStringLiteral(":/Images/self/self_12.png");
-    m_model.thirdIcon = m_model.secondIcon;
+    NavigationStruct model;
+    model.moduleId = 3;
+    model.title = LTranslater::getTranstext(386);
+    model.icon = large ? QStringLiteral(":/Images/self/self_21.png") : QStringLiteral(":/Images/self/self_11.png");
+    model.secondIcon = large ? QStringLiteral(":/Images/self/self_22.png") : QStringLiteral(":/Images/self/self_12.png");
+    model.thirdIcon = model.secondIcon;
+    return model;
+}
+
+SarvikSignalStock::SarvikSignalStock(QWidget* parent, bool active) : FrameContainerBase(parent, active)
+{
+    m_model = navigationModel();
 
     klineWidget = new KLineWidget(nullptr);
     dishWidget = new DishWidget(false, klineWidget->getUsOptionWidget(), nullptr);
