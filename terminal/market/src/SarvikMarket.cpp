@@ -53,7 +53,8 @@ SarvikMarket::SarvikMarket(QWidget* parent, bool active) : FrameContainerBase(pa
     bar->setObjectName(QStringLiteral("yanmarket"));
     bar->setFixedHeight(20);
     table = new SarvikQuoteTable(nullptr, centre, cache);
-    dish = new DishWidget(true, nullptr, nullptr);
+    // Built under the page: a tree that moves in from another parent is styled again.
+    dish = new DishWidget(true, nullptr, this);
     connect(dish, &DishWidget::sigClickstock, this, &SarvikMarket::onDishClick, Qt::DirectConnection);
 
     const QString fontSheet = QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize());

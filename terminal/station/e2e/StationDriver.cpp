@@ -30,7 +30,10 @@
 //                    QV_E2E_OTHER_PASSWORD, then its trade account, and checks that every order
 //                    and deal listed is of QV_E2E_OTHER_FUNDS; close: exit 0).
 //   Lines "stall N ms in STEP" name each time the event loop kept the driver's 50 ms timer
-//   waiting over 100 ms more; "page built: CLASS in N ms" the main window's page builds.
+//   waiting over 100 ms more, "longest stall ..." lines (the run's and each step's) close a
+//   run; "page built: CLASS in N ms" the main window's page builds; "pick to painted N ms"
+//   the single-stock tour's watch-list picks, from the click to the time-share chart painted
+//   with the new stock's minutes.
 //   Lines "geometry L T W H" and "available L T W H" give the main window's place and its
 //   screen's available area.
 #include <KLineViewKit/TimerPannal.h>
@@ -1815,15 +1818,26 @@ private:
         }
     }
 
+    // The longest stall of the run and of each step, once the last step is done.
+    void writeStalls()
+    {
+        write(QStringLiteral("longest stall %1 ms").arg(m_longestStall));
+        for (std::size_t i = 0; i < m_steps.size() && i < m_stepStalls.size(); ++i)
+            write(QStringLiteral("longest stall in %1: %2 ms").arg(m_steps[i].name).arg(m_stepStalls[i]));
+    }
+
     void tick()
     {
         // The longest time the event loop did not come back to the driver's timer, counted from
         // the end of the driver's previous turn: its own work (pictures) is not the program's.
+        if (m_stepStalls.size() != m_steps.size()) m_stepStalls.resize(m_steps.size(), 0);
         if (m_tickClock.isValid()) {
             const qint64 stall = m_tickClock.elapsed() - 50;
             m_longestStall = std::max<qint64>(m_longestStall, stall);
-            if (stall > 100 && m_index < m_steps.size())
-                write(QStringLiteral("stall %1 ms in %2").arg(stall).arg(m_steps[m_index].name));
+            if (m_index < m_steps.size()) {
+                m_stepStalls[m_index] = std::max<qint64>(m_stepStalls[m_index], stall);
+                if (stall > 100) write(QStringLiteral("stall %1 ms in %2").arg(stall).arg(m_steps[m_index].name));
+            }
         }
         struct Restart {
             QElapsedTimer& clock;
@@ -1858,6 +1872,7 @@ private:
     {
         m_pressed = false;
         ++m_index;
+        if (m_index == m_steps.size()) writeStalls();
         m_stepClock.invalidate();
         m_settle.invalidate();
     }
@@ -1866,6 +1881,7 @@ private:
     QString m_shots, m_account, m_password;
     QElapsedTimer m_clock, m_stepClock, m_settle, m_tickClock, m_loginClock, m_tradeLoginClock;
     qint64 m_longestStall = 0;
+    std::vector<qint64> m_stepStalls; // the longest stall of each step
     int m_navY = -1;
     bool m_smsAsked = false;
     bool m_smsTyped = false;

@@ -47,8 +47,9 @@ SarvikSignalStock::SarvikSignalStock(QWidget* parent, bool active) : FrameContai
 {
     m_model = navigationModel();
 
-    klineWidget = new KLineWidget(nullptr);
-    dishWidget = new DishWidget(false, klineWidget->getUsOptionWidget(), nullptr);
+    // Built under the page: a tree that moves in from another parent is styled again.
+    klineWidget = new KLineWidget(this);
+    dishWidget = new DishWidget(false, klineWidget->getUsOptionWidget(), this);
     selfStock = new SelfStockList(this);
     selfStock->setObjectName(QStringLiteral("SelfStockWidget"));
     selfStock->setFixedWidth(int(ScreensDpi::getInstance().getRealRate() * 290));

@@ -38,10 +38,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QStyleOption>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -209,8 +209,8 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
             Qt::QueuedConnection);
 
     createPages(options.pagesLater);
-    // The pages' links go through the window: a page may not be built yet.
-    // A page built after a change of the US trading state reads the state when it is built.
+    // The pages' links go through the window, since a page may not be built yet; one built
+    // after a change of the US trading state reads the state as it is built.
     connect(m_bottomWidget, &BottomWidget::sigUsTradeStateChange, this,
             [this] {
                 m_usTradeStateChanged = true;
