@@ -48,12 +48,13 @@ SarvikMarket::SarvikMarket(QWidget* parent, bool active) : FrameContainerBase(pa
     centre = dataCentre;
     cache = LocalMemoryCache::getInstance()->getOptionStockCache();
 
+    // The table and the order book are built under the page: a tree that moves in from
+    // another parent is styled again.
     menu = new SarvikQuoteMenu(nullptr, SarvikQuoteMenu::TreeSource(), centre);
     bar = new QWidget;
     bar->setObjectName(QStringLiteral("yanmarket"));
     bar->setFixedHeight(20);
-    table = new SarvikQuoteTable(nullptr, centre, cache);
-    // Built under the page: a tree that moves in from another parent is styled again.
+    table = new SarvikQuoteTable(this, centre, cache);
     dish = new DishWidget(true, nullptr, this);
     connect(dish, &DishWidget::sigClickstock, this, &SarvikMarket::onDishClick, Qt::DirectConnection);
 
