@@ -31,7 +31,9 @@
 //                    and deal listed is of QV_E2E_OTHER_FUNDS; close: exit 0).
 //   Lines "stall N ms in STEP" name each time the event loop kept the driver's 50 ms timer
 //   waiting over 100 ms more, "longest stall ..." lines (the run's and each step's) close a
-//   run; "page built: CLASS in N ms" the main window's page builds; "pick to painted N ms"
+//   run; "page built: CLASS in N ms" the page builds of a main window that builds its
+//   pages as its own children (one that builds them under its content stack, one a turn, shows
+//   them in the steps' stalls); "pick to painted N ms"
 //   the single-stock tour's watch-list picks, from the click to the time-share chart painted
 //   with the new stock's minutes.
 //   Lines "geometry L T W H" and "available L T W H" give the main window's place and its
