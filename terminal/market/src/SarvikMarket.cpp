@@ -26,27 +26,36 @@
 
 #include <utility>
 
+NavigationStruct SarvikMarket::navigationModel()
+{
+    NavigationStruct model;
+    model.moduleId = 2;
+    const bool large = ScreensDpi::getInstance().getRealRate() >= 1.5;
+    model.icon = large ? QStringLiteral(":/Images/market/market_c21.png") : QStringLiteral(":/Images/market/market_c11.png");
+    model.secondIcon =
+        large ? QStringLiteral(":/Images/market/market_c22.png") : QStringLiteral(":/Images/market/market_c12.png");
+    model.thirdIcon = model.secondIcon;
+    model.title = LTranslater::getTranstext(693);
+    return model;
+}
+
 SarvikMarket::SarvikMarket(QWidget* parent, bool active) : FrameContainerBase(parent, active)
 {
     qRegisterMetaType<QVector<StockSearch>>("QVector<StockSearch>");
-    m_model.moduleId = 2;
-    const bool large = ScreensDpi::getInstance().getRealRate() >= 1.5;
-    m_model.icon = large ? QStringLiteral(":/Images/market/market_c21.png") : QStringLiteral(":/Images/market/market_c11.png");
-    m_model.secondIcon =
-        large ? QStringLiteral(":/Images/market/market_c22.png") : QStringLiteral(":/Images/market/market_c12.png");
-    m_model.thirdIcon = m_model.secondIcon;
-    m_model.title = LTranslater::getTranstext(693);
+    m_model = navigationModel();
 
     StockDataCenter* dataCentre = StockDataCenter::getInstance();
     centre = dataCentre;
     cache = LocalMemoryCache::getInstance()->getOptionStockCache();
 
+    // The table and the order book are built under the page: a tree that moves in from
+    // another parent is styled again.
     menu = new SarvikQuoteMenu(nullptr, SarvikQuoteMenu::TreeSource(), centre);
     bar = new QWidget;
     bar->setObjectName(QStringLiteral("yanmarket"));
     bar->setFixedHeight(20);
-    table = new SarvikQuoteTable(nullptr, centre, cache);
-    dish = new DishWidget(true, nullptr, nullptr);
+    table = new SarvikQuoteTable(this, centre, cache);
+    dish = new DishWidget(true, nullptr, this);
     connect(dish, &DishWidget::sigClickstock, this, &SarvikMarket::onDishClick, Qt::DirectConnection);
 
     const QString fontSheet = QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize());

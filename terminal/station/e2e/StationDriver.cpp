@@ -30,9 +30,15 @@
 //                    QV_E2E_OTHER_PASSWORD, then its trade account, and checks that every order
 //                    and deal listed is of QV_E2E_OTHER_FUNDS; close: exit 0).
 //   Lines "stall N ms in STEP" name each time the event loop kept the driver's 50 ms timer
-//   waiting over 100 ms more; "page built: CLASS in N ms" the main window's page builds.
+//   waiting over 100 ms more, "longest stall ..." lines (the run's and each step's) close a
+//   run; "page built: CLASS in N ms" the page builds of a main window that builds its
+//   pages as its own children (one that builds them under its content stack, one a turn, shows
+//   them in the steps' stalls); "pick to painted N ms"
+//   the single-stock tour's watch-list picks, from the click to the time-share chart painted
+//   with the new stock's minutes.
 //   Lines "geometry L T W H" and "available L T W H" give the main window's place and its
 //   screen's available area.
+#include <KLineViewKit/TimerPannal.h>
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/LoanStockOrder.h>
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -45,6 +51,8 @@
 #include <SarvikLoglinDilog/LoginSettingWidget.h>
 #include <SarvikLoglinDilog/LoginWidget.h>
 #include <SarvikLoglinDilog/SarvikLoglinDilog.h>
+#include <SarvikSelfStock/SelfStockList.h>
+#include <SarvikSignalStock/SarvikSignalStock.h>
 #include <SharedGlobals/LTranslater.h>
 
 #include <QAbstractButton>
@@ -415,19 +423,10 @@ private:
             shot(visibleOf("SarvikSignalStock"), QStringLiteral("e2e-single-page"));
             return true;
         });
-        add("pick a stock in the watch list", [] {
-            auto* list = anyChild<QAbstractItemView>(QStringLiteral("SelfStockWidget"));
-            if (!list) {
-                for (QAbstractItemView* v : visibleOf("SarvikSignalStock")->findChildren<QAbstractItemView*>())
-                    if (v->isVisible() && v->model() && v->model()->rowCount() > 1 &&
-                        v->objectName() != QStringLiteral("klineTitleLsv"))
-                        list = v;
-            }
-            if (!list || !list->model() || list->model()->rowCount() < 2) return false;
-            const QModelIndex row = list->model()->index(1, 0);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
-            return true;
-        }, 20000, false);
+        // Watch-list picks as a user clicks them, each timed until the time-share chart has
+        // painted the new stock's minutes.
+        for (int n = 1; n <= 3; ++n)
+            add("pick a stock in the watch list", [this, n] { return pickToPainted(n); }, 40000, false);
         add("pick a stock in the search popup", [this] {
             sendStock(QStringLiteral("00388"), 7, 1);
             return settle(2000);
@@ -518,6 +517,103 @@ private:
             m_main->close();
             return true;
         }, 1000);
+    }
+
+    // The time-share chart's price panel of the single-stock page (not the order book's small
+    // chart, nor the four-chart window's).
+    static TimerPannal* timeSharePanel(QWidget* page)
+    {
+        if (!page) return nullptr;
+        for (TimerPannal* panel : page->findChildren<TimerPannal*>()) {
+            if (!panel->isVisible()) continue;
+            for (QWidget* up = panel->parentWidget(); up && up != page; up = up->parentWidget())
+                if (up->inherits("TimerMainWidget")) return panel;
+        }
+        return nullptr;
+    }
+
+    // The watch list's painted rows on view, top to bottom.
+    static QList<QWidget*> watchRows(SarvikSignalStock* page)
+    {
+        QList<QWidget*> rows;
+        if (!page || !page->watchList()) return rows;
+        for (QWidget* w : page->watchList()->findChildren<QWidget*>())
+            if (w->inherits("OptionStockNodeItem") && w->isVisible() && !w->visibleRegion().isEmpty()) rows << w;
+        std::sort(rows.begin(), rows.end(),
+                  [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+        return rows;
+    }
+
+    // The next pick goes on from the row after the last one tried.
+    void restartPick()
+    {
+        if (m_pick.panel) m_pick.panel->removeEventFilter(this);
+        const int row = m_pick.row;
+        m_pick = PickState();
+        m_pick.row = row;
+    }
+
+    // True when the panel shows the page's picked stock with points: the page clears the
+    // panel when its stock changes and takes only that stock's minutes after it.
+    bool pickPainted() const
+    {
+        auto* page = m_pick.page.data();
+        auto* panel = m_pick.panel.data();
+        if (!page || !panel || !(page->currentStock() == m_pick.picked)) return false;
+        double max = 0;
+        double min = 0;
+        panel->getMaxMin(max, min);
+        return max > 0;
+    }
+
+    // One timed pick: clicks the next watch-list row that changes the page's stock (a click on
+    // the row already shown changes nothing), then waits for the price panel's first paint of
+    // the new stock's minutes; the time ends once that paint's turn of the event loop is over.
+    // Slow or missing paints are logged, never a failure.
+    bool pickToPainted(int n)
+    {
+        PickState& p = m_pick;
+        if (p.paintedMs >= 0) {
+            write(QStringLiteral("pick to painted %1 ms (pick %2: %3 -> %4, first paint after %5 ms)")
+                      .arg(p.paintedMs).arg(n).arg(p.before.code, p.picked.code).arg(p.paintStartMs));
+            restartPick();
+            return true;
+        }
+        if (p.clock.isValid()) {
+            if (p.clock.elapsed() < kPickLimitMs) return false;
+            write(QStringLiteral("pick to painted: no paint of %1's minutes within %2 ms (pick %3)")
+                      .arg(p.picked.code).arg(kPickLimitMs).arg(n));
+            restartPick();
+            return true;
+        }
+        auto* page = qobject_cast<SarvikSignalStock*>(visibleOf("SarvikSignalStock"));
+        TimerPannal* panel = timeSharePanel(page);
+        if (!panel) {
+            choosePeriod(0);
+            return false;
+        }
+        // The chart of the stock before has filled, so the click starts from a quiet page.
+        if (!settle(1500)) return false;
+        const QList<QWidget*> rows = watchRows(page);
+        if (rows.size() < 2) return false;
+        p.page = page;
+        p.panel = panel;
+        p.before = page->currentStock();
+        for (int tried = 0; tried < rows.size(); ++tried, ++p.row) {
+            QWidget* row = rows[p.row % rows.size()];
+            panel->installEventFilter(this);
+            p.clock.start();
+            QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(row->width() / 3, row->height() / 2));
+            if (!(page->currentStock() == p.before) && !page->currentStock().code.isEmpty()) {
+                p.picked = page->currentStock();
+                ++p.row;
+                return false;
+            }
+            panel->removeEventFilter(this);
+            p.clock.invalidate();
+        }
+        write(QStringLiteral("pick to painted: no watch-list row changed the page's stock (pick %1)").arg(n));
+        return true;
     }
 
     // The market page's widgets of one class, in creation order.
@@ -1153,6 +1249,15 @@ private:
     // area: the time between is the page's constructor.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Paint && watched == m_pick.panel && m_pick.clock.isValid() &&
+            m_pick.paintStartMs < 0 && pickPainted()) {
+            m_pick.paintStartMs = m_pick.clock.elapsed();
+            // Runs once the paint and the window's flush of this turn are done.
+            QTimer::singleShot(0, this, [this] {
+                if (m_pick.clock.isValid() && m_pick.paintStartMs >= 0 && m_pick.paintedMs < 0)
+                    m_pick.paintedMs = m_pick.clock.elapsed();
+            });
+        }
         if ((event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) &&
             watched->inherits("SarvikSolution")) {
             QObject* child = static_cast<QChildEvent*>(event)->child();
@@ -1715,15 +1820,26 @@ private:
         }
     }
 
+    // The longest stall of the run and of each step, once the last step is done.
+    void writeStalls()
+    {
+        write(QStringLiteral("longest stall %1 ms").arg(m_longestStall));
+        for (std::size_t i = 0; i < m_steps.size() && i < m_stepStalls.size(); ++i)
+            write(QStringLiteral("longest stall in %1: %2 ms").arg(m_steps[i].name).arg(m_stepStalls[i]));
+    }
+
     void tick()
     {
         // The longest time the event loop did not come back to the driver's timer, counted from
         // the end of the driver's previous turn: its own work (pictures) is not the program's.
+        if (m_stepStalls.size() != m_steps.size()) m_stepStalls.resize(m_steps.size(), 0);
         if (m_tickClock.isValid()) {
             const qint64 stall = m_tickClock.elapsed() - 50;
             m_longestStall = std::max<qint64>(m_longestStall, stall);
-            if (stall > 100 && m_index < m_steps.size())
-                write(QStringLiteral("stall %1 ms in %2").arg(stall).arg(m_steps[m_index].name));
+            if (m_index < m_steps.size()) {
+                m_stepStalls[m_index] = std::max<qint64>(m_stepStalls[m_index], stall);
+                if (stall > 100) write(QStringLiteral("stall %1 ms in %2").arg(stall).arg(m_steps[m_index].name));
+            }
         }
         struct Restart {
             QElapsedTimer& clock;
@@ -1758,6 +1874,7 @@ private:
     {
         m_pressed = false;
         ++m_index;
+        if (m_index == m_steps.size()) writeStalls();
         m_stepClock.invalidate();
         m_settle.invalidate();
     }
@@ -1766,6 +1883,7 @@ private:
     QString m_shots, m_account, m_password;
     QElapsedTimer m_clock, m_stepClock, m_settle, m_tickClock, m_loginClock, m_tradeLoginClock;
     qint64 m_longestStall = 0;
+    std::vector<qint64> m_stepStalls; // the longest stall of each step
     int m_navY = -1;
     bool m_smsAsked = false;
     bool m_smsTyped = false;
@@ -1784,6 +1902,19 @@ private:
         qint64 endMs;
     };
     std::vector<PageBuild> m_pageBuilds;
+    static constexpr int kPickLimitMs = 20000;
+    // A timed watch-list pick, from its click to the time-share chart painted.
+    struct PickState {
+        int row = 0; // the next watch-list row to try
+        QPointer<SarvikSignalStock> page;
+        QPointer<TimerPannal> panel;
+        StockSearch before;
+        StockSearch picked;
+        QElapsedTimer clock;
+        qint64 paintStartMs = -1;
+        qint64 paintedMs = -1;
+    };
+    PickState m_pick;
     QString m_exportDir, m_otherFunds;
     QString m_loginPicture = QStringLiteral("e2e-trading-login");
     QStringList m_exportsBefore;

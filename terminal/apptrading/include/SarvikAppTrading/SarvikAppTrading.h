@@ -40,6 +40,9 @@ class SARVIKAPPTRADING_API SarvikAppTrading : public FrameContainerBase {
     Q_OBJECT
 public:
     SarvikAppTrading(QWidget* parent, bool active);
+    // What the navigation menu shows for the page (the constructor's model): the shell lists
+    // the page before it builds it.
+    static NavigationStruct navigationModel();
     ~SarvikAppTrading() override;
 
     void SetSetting();

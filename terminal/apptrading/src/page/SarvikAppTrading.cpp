@@ -102,6 +102,18 @@ SarvikAppTrading::Services& SarvikAppTrading::services()
     return s;
 }
 
+NavigationStruct SarvikAppTrading::navigationModel()
+{
+    const bool large = ScreensDpi::getInstance().getRealRate() >= 1.5;
+    NavigationStruct model;
+    model.moduleId = kModule;
+    model.title = LTranslater::getTranstext(170);
+    model.icon = large ? QStringLiteral(":/Images/trade/trade_c21.png") : QStringLiteral(":/Images/trade/trade_c11.png");
+    model.secondIcon = large ? QStringLiteral(":/Images/trade/trade_c22.png") : QStringLiteral(":/Images/trade/trade_c12.png");
+    model.thirdIcon = model.secondIcon;
+    return model;
+}
+
 SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     : FrameContainerBase(parent, active), m_services(services()), m_checks(std::make_shared<Checks>())
 {
@@ -114,13 +126,7 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     });
     startChecks();
 
-    const bool large = ScreensDpi::getInstance().getRealRate() >= 1.5;
-    m_model.moduleId = kModule;
-    m_model.title = LTranslater::getTranstext(170);
-    m_model.icon = large ? QStringLiteral(":/Images/trade/trade_c21.png") : QStringLiteral(":/Images/trade/trade_c11.png");
-    m_model.secondIcon =
-        large ? QStringLiteral(":/Images/trade/trade_c22.png") : QStringLiteral(":/Images/trade/trade_c12.png");
-    m_model.thirdIcon = m_model.secondIcon;
+    m_model = navigationModel();
     m_screenRect = readScreenRect();
     if (m_screenRect.width() >= 1500) {
         m_assetwidth = 300;

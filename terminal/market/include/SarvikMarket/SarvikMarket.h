@@ -27,6 +27,9 @@ class SARVIKMARKET_API SarvikMarket : public FrameContainerBase {
     Q_OBJECT
 public:
     SarvikMarket(QWidget* parent, bool active);
+    // What the navigation menu shows for the page (the constructor's model): the shell lists
+    // the page before it builds it.
+    static NavigationStruct navigationModel();
     ~SarvikMarket() override;
 
     void SetActivate(bool active) override;

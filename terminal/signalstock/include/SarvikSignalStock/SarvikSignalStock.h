@@ -18,6 +18,9 @@ class SARVIKSIGNALSTOCK_API SarvikSignalStock : public FrameContainerBase {
     Q_OBJECT
 public:
     SarvikSignalStock(QWidget* parent, bool active);
+    // What the navigation menu shows for the page (the constructor's model): the shell lists
+    // the page before it builds it.
+    static NavigationStruct navigationModel();
     ~SarvikSignalStock() override;
 
     void SetActivate(bool active) override;

@@ -21,7 +21,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-KLineWidget::KLineWidget(QWidget*) : QFrame(nullptr)
+KLineWidget::KLineWidget(QWidget* parent) : QFrame(parent)
 {
     title = new KLineTitle(nullptr);
     title->setObjectName(QStringLiteral("appTradingTitleBd"));

@@ -31,18 +31,25 @@ bool isUsExchange(int exchange)
 
 }  // namespace
 
-SarvikSignalStock::SarvikSignalStock(QWidget* parent, bool active) : FrameContainerBase(parent, active)
+NavigationStruct SarvikSignalStock::navigationModel()
 {
     const bool large = ScreensDpi::getInstance().getRealRate() >= 1.5;
-    m_model.moduleId = 3;
-    m_model.title = LTranslater::getTranstext(386);
-    m_model.icon = large ? QStringLiteral(":/Images/self/self_21.png") : QStringLiteral(":/Images/self/self_11.png");
-    m_model.secondIcon =
-        large ? QStringLiteral(":/Images/self/self_22.png") : QStringLiteral(":/Images/self/self_12.png");
-    m_model.thirdIcon = m_model.secondIcon;
+    NavigationStruct model;
+    model.moduleId = 3;
+    model.title = LTranslater::getTranstext(386);
+    model.icon = large ? QStringLiteral(":/Images/self/self_21.png") : QStringLiteral(":/Images/self/self_11.png");
+    model.secondIcon = large ? QStringLiteral(":/Images/self/self_22.png") : QStringLiteral(":/Images/self/self_12.png");
+    model.thirdIcon = model.secondIcon;
+    return model;
+}
 
-    klineWidget = new KLineWidget(nullptr);
-    dishWidget = new DishWidget(false, klineWidget->getUsOptionWidget(), nullptr);
+SarvikSignalStock::SarvikSignalStock(QWidget* parent, bool active) : FrameContainerBase(parent, active)
+{
+    m_model = navigationModel();
+
+    // Built under the page: a tree that moves in from another parent is styled again.
+    klineWidget = new KLineWidget(this);
+    dishWidget = new DishWidget(false, klineWidget->getUsOptionWidget(), this);
     selfStock = new SelfStockList(this);
     selfStock->setObjectName(QStringLiteral("SelfStockWidget"));
     selfStock->setFixedWidth(int(ScreensDpi::getInstance().getRealRate() * 290));

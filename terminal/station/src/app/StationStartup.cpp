@@ -42,6 +42,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 
 #include <curl/curl.h>
 
@@ -284,9 +285,15 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
     int code = 0;
     if (mainWindow) {
         application->setMainWindow(mainWindow.get());
-        application->setMainWindowReady(true);
-        mainWindow->show();
-        logInfo(QStringLiteral("main window shown %1 ms after start").arg(sinceStart.elapsed()));
+        // Built in this turn of the event loop, shown (styled, laid out, painted) in the next:
+        // two short stalls rather than one long one. A timer rather than a posted call, so
+        // that what already waits in the loop comes first.
+        QWidget* window = mainWindow.get();
+        QTimer::singleShot(1, window, [&application, window, &sinceStart] {
+            application->setMainWindowReady(true);
+            window->show();
+            logInfo(QStringLiteral("main window shown %1 ms after start").arg(sinceStart.elapsed()));
+        });
         runningWindow = mainWindow.get();
         code = QApplication::exec();
         runningWindow = nullptr;

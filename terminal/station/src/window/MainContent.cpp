@@ -24,6 +24,11 @@ void MainContent::addPage(QWidget* page)
     m_stack->addWidget(page);
 }
 
+QWidget* MainContent::pageHost() const
+{
+    return m_stack;
+}
+
 void MainContent::setCurrentPage(QWidget* page)
 {
     m_stack->setCurrentWidget(page);

@@ -16,6 +16,9 @@ public:
     ~MainContent() override;
 
     void addPage(QWidget* page);
+    // The parent to build a page under: added from there, the page's tree is not styled a
+    // second time as it would be when it moves in from another parent.
+    QWidget* pageHost() const;
     // Makes the page current and nothing else (no activation).
     void setCurrentPage(QWidget* page);
     // Deactivates the current page, shows `page` and activates it.

@@ -16,6 +16,8 @@
 #include "window/WindowResources.h"
 
 #include <SarvikBLL/AccountService.h>
+#include <SarvikBLL/FrameContainerBase.h>
+#include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/MessageBll.h>
 #include <SarvikBLL/MetaTypeNames.h>
@@ -36,10 +38,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QStyleOption>
+#include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -72,9 +77,33 @@ struct SarvikSolution::DataLayerLink {
     boost::signals2::scoped_connection power;
 };
 
+// A message of the frame hub: a stock or a simple message.
+struct SarvikSolution::HeldMessage {
+    bool isStock = false;
+    StockSearch stock;
+    QVariant simple;
+};
+
+namespace {
+
+// Hands a page a hub message through the entry points the hub's connections call.
+struct HeldMessageDelivery : FrameBaseWidget {
+    static void deliver(FrameBaseWidget* page, const StockSearch& stock)
+    {
+        (page->*(&HeldMessageDelivery::CustomEvent))(stock);
+    }
+    static void deliver(FrameBaseWidget* page, const QVariant& message)
+    {
+        (page->*(&HeldMessageDelivery::ReceiveSimpleMessage))(message);
+    }
+};
+
+} // namespace
+
 SarvikSolution::Options SarvikSolution::Options::standard()
 {
     Options options;
+    options.pagesLater = true;
     options.indexMembers = [] { StockDataCenter::getInstance()->downIndexMent(); };
     options.usConditions = [] { AccountService::getUsConditionInfo(); };
     return options;
@@ -88,6 +117,9 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
                                                   : options.positionIni)
 {
     (void)parent; // always a top-level window
+    // First of the hub's receivers: a page built while the hub hands out a message (the
+    // navigation opens it) has missed that message too, and gets it from here.
+    if (options.pagesLater) holdFrameMessages();
     initWindowResources();
     ScreensDpi::getInstance().init();
     if (options.indexMembers) m_indexMembersThread = std::thread(options.indexMembers);
@@ -176,17 +208,39 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRespTradeOver, this, &SarvikSolution::onTradeOver,
             Qt::QueuedConnection);
 
-    createPages();
+    createPages(options.pagesLater);
+    // The pages' links go through the window, since a page may not be built yet; one built
+    // after a change of the US trading state reads the state as it is built.
+    connect(m_bottomWidget, &BottomWidget::sigUsTradeStateChange, this,
+            [this] {
+                m_usTradeStateChanged = true;
+                if (m_singleStockPage) m_singleStockPage->slotUsTradeStateChange();
+                if (m_tradingPage) m_tradingPage->slotUsTradeStateChange();
+            },
+            Qt::QueuedConnection);
+    connect(m_menuWidget, &MenuWidget::sigShowMessage, this, [this] {
+        if (SarvikAppTrading* trading = tradingPage()) trading->showMessage();
+    });
+    connect(m_bargainMessage.get(), &BargainMessage::sigShow, this, [this] {
+        if (SarvikAppTrading* trading = tradingPage()) trading->showMessage();
+    });
 
     logInfo(__PRETTY_FUNCTION__, __LINE__, "MenuToolWidget begin");
     m_menuToolWidget = new MenuToolWidget(this);
     m_menuToolWidget->hide();
     connect(m_menuToolWidget, &MenuToolWidget::sigReboot, this, &SarvikSolution::onReboot);
     connect(m_menuToolWidget, &MenuToolWidget::SigClose, this, &QWidget::close);
-    connect(m_menuToolWidget, &MenuToolWidget::SigSet, m_tradingPage, &SarvikAppTrading::SetSetting);
-    connect(m_menuToolWidget, &MenuToolWidget::sigRestore, m_tradingPage, &SarvikAppTrading::reStore);
-    connect(m_menuToolWidget, &MenuToolWidget::sigUpdatePosition, m_tradingPage,
-            &SarvikAppTrading::sigUpdatePosition, Qt::QueuedConnection);
+    connect(m_menuToolWidget, &MenuToolWidget::SigSet, this, [this] {
+        if (SarvikAppTrading* trading = tradingPage()) trading->SetSetting();
+    });
+    connect(m_menuToolWidget, &MenuToolWidget::sigRestore, this, [this] {
+        if (SarvikAppTrading* trading = tradingPage()) trading->reStore();
+    });
+    connect(m_menuToolWidget, &MenuToolWidget::sigUpdatePosition, this,
+            [this](bool changeState) {
+                if (SarvikAppTrading* trading = tradingPage()) emit trading->sigUpdatePosition(changeState);
+            },
+            Qt::QueuedConnection);
     connect(m_menuWidget, &MenuWidget::SigToolTip, this, [this] {
         if (m_menuToolWidget->isHidden()) {
             m_menuToolWidget->show();
@@ -204,7 +258,9 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
         connect(screens[i], &QScreen::logicalDotsPerInchChanged, this,
                 [this, i](qreal dpi) { onScreenDpiChanged(dpi, i); });
 
-    connect(m_titleWidget, &TitleWidget::sigRestore, m_tradingPage, &SarvikAppTrading::reStore);
+    connect(m_titleWidget, &TitleWidget::sigRestore, this, [this] {
+        if (SarvikAppTrading* trading = tradingPage()) trading->reStore();
+    });
 
     auto* layout = new QGridLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -232,6 +288,9 @@ SarvikSolution::~SarvikSolution()
     // The start-up jobs touch no widget, but they must be over before main returns.
     if (m_indexMembersThread.joinable()) m_indexMembersThread.join();
     if (m_usConditionsThread.joinable()) m_usConditionsThread.join();
+    // No page is built from here on.
+    m_pagesToBuild.clear();
+    releaseFrameMessages();
     m_tradingPage = nullptr;
     m_singleStockPage = nullptr;
     // Pages first, then the notices, then the widget tree.
@@ -272,44 +331,125 @@ void SarvikSolution::disconnectDataLayer()
     m_dataLayer.reset();
 }
 
-void SarvikSolution::createPages()
+void SarvikSolution::createPages(bool later)
 {
     UserKeyValueBLL* keyValues = LocalMemoryCache::getInstance()->getUserKeyValueBLL();
     const int stored = keyValues ? keyValues->getKey(QStringLiteral("moduleID")).m_value : 0;
     const int start = (stored == 3 || stored == 10) ? stored : 2;
+    m_startPage = start;
     StockDataCenter::getInstance()->setCurrentModel(start);
 
-    std::vector<NavigationStruct> entries;
-    auto add = [&](QWidget* page, const NavigationStruct& entry) {
-        m_pages[entry] = std::shared_ptr<QWidget>(page);
-        entries.push_back(entry);
-        m_mainContent->addPage(page);
-    };
-    auto* market = new SarvikMarket(this, start == 2);
-    add(market, market->getModel());
-    m_singleStockPage = new SarvikSignalStock(this, start == 3);
-    add(m_singleStockPage, m_singleStockPage->getModel());
-    connect(m_bottomWidget, &BottomWidget::sigUsTradeStateChange, m_singleStockPage,
-            &SarvikSignalStock::slotUsTradeStateChange, Qt::QueuedConnection);
-    m_tradingPage = new SarvikAppTrading(this, start == 10);
-    add(m_tradingPage, m_tradingPage->getModel());
-    connect(m_menuWidget, &MenuWidget::sigShowMessage, m_tradingPage, &SarvikAppTrading::showMessage);
-    connect(m_bargainMessage.get(), &BargainMessage::sigShow, m_tradingPage, &SarvikAppTrading::showMessage);
-    connect(m_bottomWidget, &BottomWidget::sigUsTradeStateChange, m_tradingPage,
-            &SarvikAppTrading::slotUsTradeStateChange, Qt::QueuedConnection);
+    const std::vector<NavigationStruct> entries{SarvikMarket::navigationModel(), SarvikSignalStock::navigationModel(),
+                                                SarvikAppTrading::navigationModel()};
+    for (const NavigationStruct& entry : entries) m_pagesToBuild.push_back(entry.moduleId);
+    QWidget* startPage = nullptr;
+    if (later) {
+        // The pages would not have been there for what came before.
+        m_heldMessages.clear();
+        startPage = buildPage(start);
+    } else {
+        for (const NavigationStruct& entry : entries) buildPage(entry.moduleId);
+        startPage = builtPage(start);
+    }
 
     // The start page's entry is highlighted from the first start on (the stored id may be
     // missing or stale).
     m_menuWidget->setMenus(entries, start);
 
-    QWidget* startPage = page(start);
     m_mainContent->setCurrentPage(startPage);
     if (start == 3) m_singleStockPage->SetActivate(true);
     for (const NavigationStruct& entry : entries)
         if (entry.moduleId == start) m_titleWidget->setTitleText(entry.title);
+    // The other pages follow the window's first paint (paintEvent).
 }
 
-QWidget* SarvikSolution::page(int moduleId) const
+QWidget* SarvikSolution::buildPage(int moduleId, std::vector<HeldMessage>* missed)
+{
+    if (QWidget* built = builtPage(moduleId)) return built;
+    // What the page's own build sends reaches it through the hub.
+    const std::size_t heldBefore = m_heldMessages.size();
+    const auto wanted = std::find(m_pagesToBuild.begin(), m_pagesToBuild.end(), moduleId);
+    if (wanted == m_pagesToBuild.end()) return nullptr;
+    m_pagesToBuild.erase(wanted);
+
+    QWidget* host = m_mainContent->pageHost();
+    const bool active = moduleId == m_startPage;
+    FrameContainerBase* built = nullptr;
+    if (moduleId == 2) {
+        built = new SarvikMarket(host, active);
+    } else if (moduleId == 3) {
+        m_singleStockPage = new SarvikSignalStock(host, active);
+        if (m_usTradeStateChanged) m_singleStockPage->slotUsTradeStateChange();
+        built = m_singleStockPage;
+    } else {
+        m_tradingPage = new SarvikAppTrading(host, active);
+        if (m_usTradeStateChanged) m_tradingPage->slotUsTradeStateChange();
+        built = m_tradingPage;
+    }
+    m_pages[built->getModel()] = std::shared_ptr<QWidget>(built);
+    m_mainContent->addPage(built);
+    // What the hub sent before the page was there, as the page would have had it: now, or
+    // by the caller once the page is where it would have been.
+    const std::size_t count = std::min(heldBefore, m_heldMessages.size());
+    std::vector<HeldMessage> held(m_heldMessages.begin(), m_heldMessages.begin() + count);
+    if (m_pagesToBuild.empty()) releaseFrameMessages();
+    if (missed) *missed = std::move(held);
+    else deliverHeld(built, held);
+    return built;
+}
+
+void SarvikSolution::deliverHeld(QWidget* page, const std::vector<HeldMessage>& messages)
+{
+    QPointer<QWidget> alive(page);
+    for (const HeldMessage& message : messages) {
+        auto* frame = qobject_cast<FrameBaseWidget*>(alive.data());
+        if (!frame) return;
+        if (message.isStock) HeldMessageDelivery::deliver(frame, message.stock);
+        else HeldMessageDelivery::deliver(frame, message.simple);
+    }
+}
+
+void SarvikSolution::queueNextPage()
+{
+    if (m_pagesToBuild.empty() || m_nextPageQueued) return;
+    m_nextPageQueued = true;
+    // A timer rather than a posted call: what the event loop has waiting (input, other timers)
+    // comes first.
+    QTimer::singleShot(1, this, &SarvikSolution::buildNextPage);
+}
+
+void SarvikSolution::buildNextPage()
+{
+    m_nextPageQueued = false;
+    if (m_pagesToBuild.empty()) return;
+    buildPage(m_pagesToBuild.front());
+    queueNextPage();
+}
+
+void SarvikSolution::holdFrameMessages()
+{
+    FrameManager* hub = FrameManager::getInstance();
+    m_heldStocks = connect(hub, &FrameManager::SendOrPostMessage, this, [this](StockSearch stock) {
+        HeldMessage held;
+        held.isStock = true;
+        held.stock = stock;
+        m_heldMessages.push_back(held);
+    });
+    m_heldSimple = connect(hub, &FrameManager::SigSimpleMessage, this, [this](const QVariant& message) {
+        HeldMessage held;
+        held.simple = message;
+        m_heldMessages.push_back(held);
+    });
+}
+
+void SarvikSolution::releaseFrameMessages()
+{
+    disconnect(m_heldStocks);
+    disconnect(m_heldSimple);
+    m_heldMessages.clear();
+}
+
+QWidget* SarvikSolution::builtPage(int moduleId) const
 {
     NavigationStruct key;
     key.moduleId = moduleId;
@@ -317,10 +457,30 @@ QWidget* SarvikSolution::page(int moduleId) const
     return it == m_pages.end() ? nullptr : it->second.get();
 }
 
+QWidget* SarvikSolution::page(int moduleId)
+{
+    return buildPage(moduleId);
+}
+
+SarvikAppTrading* SarvikSolution::tradingPage()
+{
+    buildPage(10);
+    return m_tradingPage;
+}
+
+SarvikSignalStock* SarvikSolution::singleStockPage()
+{
+    buildPage(3);
+    return m_singleStockPage;
+}
+
 void SarvikSolution::onCurrentMenu(NavigationStruct entry)
 {
     m_titleWidget->setTitleText(entry.title);
-    QWidget* target = page(entry.moduleId);
+    // A page built for this switch takes what it missed once it is active, as it would have
+    // had the message that opened it.
+    std::vector<HeldMessage> missed;
+    QWidget* target = buildPage(entry.moduleId, &missed);
     if (!target) return;
     if (UserKeyValueBLL* keyValues = LocalMemoryCache::getInstance()->getUserKeyValueBLL()) {
         UserKeyValueStruct row;
@@ -329,6 +489,7 @@ void SarvikSolution::onCurrentMenu(NavigationStruct entry)
         keyValues->addKey(row);
     }
     m_mainContent->switchPage(target);
+    deliverHeld(target, missed);
 }
 
 void SarvikSolution::relayServiceStatus(MsgServiceStatus& status)
@@ -483,6 +644,8 @@ void SarvikSolution::paintEvent(QPaintEvent* event)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    // The window is on screen: the pages not built yet follow, one a turn.
+    queueNextPage();
 }
 
 void SarvikSolution::keyPressEvent(QKeyEvent* event)

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class BargainMessage;
 class BottomFeed;
@@ -47,6 +48,10 @@ public:
         // The bottom bar's market data and web services (null: the centre's) and intervals.
         std::shared_ptr<BottomFeed> bottomFeed;
         BottomTimings bottomTimings;
+        // The start page is built with the window; the others after the window's first
+        // paint, one per turn of the event loop, or at once when something needs them first
+        // (the program's window: its build stays a short stall). Off: all three with the window.
+        bool pagesLater = false;
         static Options standard();
     };
 
@@ -80,9 +85,12 @@ public:
     SuspensionMessageBox* suspensionBox() const { return m_suspensionBox.get(); }
     BargainMessage* bargainMessage() const { return m_bargainMessage.get(); }
     MainContent* mainContent() const { return m_mainContent; }
-    SarvikAppTrading* tradingPage() const { return m_tradingPage; }
-    SarvikSignalStock* singleStockPage() const { return m_singleStockPage; }
-    QWidget* page(int moduleId) const;
+    // The pages, built first when they are not yet (null once the window is going).
+    SarvikAppTrading* tradingPage();
+    SarvikSignalStock* singleStockPage();
+    QWidget* page(int moduleId);
+    // The pages still to be built, by module id.
+    const std::vector<int>& pagesToBuild() const { return m_pagesToBuild; }
     int currentScreen() const { return m_currentScreen; }
 
 signals:
@@ -103,8 +111,16 @@ private:
         bool operator()(const NavigationStruct& a, const NavigationStruct& b) const { return a.moduleId < b.moduleId; }
     };
     struct DataLayerLink;
+    struct HeldMessage;
 
-    void createPages();
+    void createPages(bool later);
+    QWidget* builtPage(int moduleId) const;
+    QWidget* buildPage(int moduleId, std::vector<HeldMessage>* missed = nullptr);
+    void deliverHeld(QWidget* page, const std::vector<HeldMessage>& messages);
+    void queueNextPage();
+    void buildNextPage();
+    void holdFrameMessages();
+    void releaseFrameMessages();
     void connectDataLayer();
     void disconnectDataLayer();
     void applyMaximizeState();
@@ -123,6 +139,14 @@ private:
     std::map<NavigationStruct, std::shared_ptr<QWidget>, ByModuleId> m_pages;
     SarvikAppTrading* m_tradingPage = nullptr;
     SarvikSignalStock* m_singleStockPage = nullptr;
+    int m_startPage = 2;
+    bool m_nextPageQueued = false;
+    bool m_usTradeStateChanged = false;
+    std::vector<int> m_pagesToBuild;
+    // The hub's messages while pages are still to be built, handed to each page as it is built.
+    std::vector<HeldMessage> m_heldMessages;
+    QMetaObject::Connection m_heldStocks;
+    QMetaObject::Connection m_heldSimple;
     int m_currentScreen = 0;
     QString m_currentUserIni;
     QString m_positionIni;

@@ -103,6 +103,71 @@ TEST(SarvikSolution, StoredModuleChoosesTheStartPage)
     }
 }
 
+// The program's window builds its start page at once and the others in the next turns of
+// the event loop; each page ends up as the window that builds all three at once has it.
+TEST(SarvikSolution, PagesBuiltLaterAreListedActivatedAndGetTheirMessages)
+{
+    struct Case {
+        int stored;
+        int start;
+        QString title;
+    };
+    for (const Case& c : {Case{0, 2, LTranslater::getTranstext(693)}, Case{3, 3, LTranslater::getTranstext(386)},
+                          Case{10, 10, LTranslater::getTranstext(170)}}) {
+        SCOPED_TRACE(c.stored);
+        Fixture f;
+        f.storeModule(c.stored);
+        SarvikSolution::Options options = f.options();
+        options.pagesLater = true;
+        SarvikSolution window(nullptr, options);
+        // Only the start page is there, current and active; the menu lists all three.
+        EXPECT_EQ(window.mainContent()->pageCount(), 1);
+        EXPECT_EQ(window.pagesToBuild().size(), 2u);
+        QWidget* start = window.mainContent()->currentPage();
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(static_cast<FrameContainerBase*>(start)->getModel().moduleId, c.start);
+        EXPECT_TRUE(static_cast<FrameBaseWidget*>(start)->getActivate());
+        EXPECT_EQ(window.menuWidget()->navigationMenu()->currentId(), c.start);
+        EXPECT_EQ(window.titleWidget()->titleText(), c.title);
+        for (int id : {2, 3, 10}) EXPECT_FALSE(window.menuWidget()->navigationMenu()->hitRect(id).isEmpty()) << id;
+
+        // The others follow the window's first paint.
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return window.pagesToBuild().empty(); }));
+        EXPECT_EQ(window.mainContent()->pageCount(), 3);
+        EXPECT_EQ(window.mainContent()->currentPage(), start);
+        for (int id : {2, 3, 10}) {
+            auto* page = static_cast<FrameContainerBase*>(window.page(id));
+            EXPECT_EQ(page->getModel().moduleId, id);
+            EXPECT_EQ(page->getActivate(), id == c.start) << id;
+            EXPECT_EQ(page->parentWidget(), window.mainContent()->pageHost()) << id;
+        }
+    }
+
+    // A stock for the single-stock page before the page is there: the menu opens the page,
+    // which shows that stock, as the page that was there would have.
+    Fixture f;
+    SarvikSolution::Options options = f.options();
+    options.pagesLater = true;
+    SarvikSolution window(nullptr, options);
+    StockSearch stock;
+    stock.kind = StockSearch::KindInstrument;
+    stock.code = QStringLiteral("00700");
+    stock.exchange = 7;
+    stock.target = 1;
+    FrameManager::getInstance()->FrameManagerSendMessage(stock);
+    auto* single = qobject_cast<SarvikSignalStock*>(window.mainContent()->currentPage());
+    ASSERT_NE(single, nullptr);
+    EXPECT_TRUE(single->getActivate());
+    EXPECT_EQ(single->currentStock(), stock);
+    EXPECT_EQ(window.menuWidget()->navigationMenu()->currentId(), 3);
+    // The trading page, built in a later turn, had the same message: it is not shown.
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.pagesToBuild().empty(); }));
+    EXPECT_EQ(window.mainContent()->currentPage(), single);
+    EXPECT_FALSE(window.tradingPage()->getActivate());
+}
+
 TEST(SarvikSolution, NavigationSwitchesPagesStoresTheChoiceAndEscapeGoesBack)
 {
     Fixture f;
