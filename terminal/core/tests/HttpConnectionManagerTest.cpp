@@ -49,7 +49,9 @@ TEST(HttpConnectionManagerTest, QThreadConnectionsAreReleasedBeforeWaitReturnsOn
 {
     HttpConnectionManager& manager = HttpConnectionManager::instance();
     const std::size_t before = manager.connectionCount();
-    QSemaphore go;
+    // Outlives the test: the last run's thread is still inside its teardown, acquiring it,
+    // when the test returns.
+    static QSemaphore go;
     ConnectionUser user(&go);
     for (int run = 0; run < 2; ++run) {
         user.start();
