@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -23,7 +24,8 @@ struct HeldThreadEnd {
 class ConnectionUser : public QThread {
 public:
     explicit ConnectionUser(QSemaphore* go) : m_go(go) {}
-    std::size_t heldInRun = 0;
+    // Read after wait(), whose hand-over happens inside Qt where the thread checker cannot see it.
+    std::atomic<std::size_t> heldInRun{0};
 
 protected:
     void run() override
@@ -47,12 +49,14 @@ TEST(HttpConnectionManagerTest, QThreadConnectionsAreReleasedBeforeWaitReturnsOn
 {
     HttpConnectionManager& manager = HttpConnectionManager::instance();
     const std::size_t before = manager.connectionCount();
-    QSemaphore go;
+    // Outlives the test: the last run's thread is still inside its teardown, acquiring it,
+    // when the test returns.
+    static QSemaphore go;
     ConnectionUser user(&go);
     for (int run = 0; run < 2; ++run) {
         user.start();
         ASSERT_TRUE(user.wait(30000));
-        EXPECT_EQ(user.heldInRun, 2u) << "run " << run;
+        EXPECT_EQ(user.heldInRun.load(), 2u) << "run " << run;
         EXPECT_EQ(manager.connectionCount(), before) << "run " << run;
         go.release();
     }

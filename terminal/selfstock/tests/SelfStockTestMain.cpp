@@ -46,7 +46,7 @@ int FakeWeb::getCurrentUserOptionStockList(const SendOptionStockData&, OptionSto
     ++listCalls;
     if (const int ms = hangMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     if (failList) return 28;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     answer.getHeader().response_code = 0;
     for (const WatchItem& it : items) {
         ReceiveOptionStockData d;
@@ -62,7 +62,7 @@ int FakeWeb::getCurrentUserOptionStockList(const SendOptionStockData&, OptionSto
 bool FakeWeb::addOrDeleteOptionStock(const QString& code, const QString& exchange, int flag)
 {
     if (const int ms = hangMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     edits << QStringLiteral("%1 %2 %3").arg(flag).arg(code, exchange);
     return !failDelete;
 }
@@ -71,7 +71,7 @@ void FakeWeb::editOptionStockOrder(RequestEditOptionStockOrderList& order)
 {
     QStringList nodes;
     for (const auto& n : order.stock_info) nodes << n.code + ":" + n.exchange;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     orders << nodes.join(",");
 }
 

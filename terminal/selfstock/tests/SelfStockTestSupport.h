@@ -20,12 +20,12 @@
 #include <SarvikChartLib/PRadioButton.h>
 
 #include <QMap>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,24 +56,26 @@ struct WatchItem {
     double last = 10;
 };
 
-// The web service's watch-list calls as the cache and the panel make them. Any thread.
+// The web service's watch-list calls as the cache and the panel make them. Any thread: guarded
+// by a standard mutex, which the thread checker sees (a contended QMutex waits inside Qt, where
+// it does not).
 class FakeWeb : public IWebServices {
 public:
     void setItems(const QList<WatchItem>& list)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         items = list;
     }
     QStringList takeEdits()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         QStringList out = edits;
         edits.clear();
         return out;
     }
     QStringList takeOrders()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         QStringList out = orders;
         orders.clear();
         return out;
@@ -97,7 +99,7 @@ public:
     std::atomic<int> hangMs{0};
 
 private:
-    QMutex mutex;
+    std::mutex mutex;
     QList<WatchItem> items;
     QStringList edits;
     QStringList orders;
