@@ -275,3 +275,35 @@ INSTANTIATE_TEST_SUITE_P(TimerKLineChannel, TimerKLineChannelPushes, ::testing::
                          });
 
 } // namespace
+
+// An overlay's line that arrives or moves after the overlay was added redraws the chart of a
+// channel whose overlay changes redraw, though the stock shown stands still; a line of a stock
+// neither shown nor overlaid does not, and neither does a channel without overlays.
+TEST(TimerKLineChannel, AnOverlaysLineChangeIsAChangeOfTheChart)
+{
+    SeriesTexts texts;
+    FakeQuoteCentre centre;
+    centre.addInstrument("600000", 5, 10, 2);
+    centre.addInstrument("600036", 5, 20, 2);
+    centre.addInstrument("601318", 5, 30, 2);
+    centre.points["5.600000"] = {minutePoint(0, 10.5, 150)};
+    OverlyingStockCache* overlays = LocalMemoryCache::getInstance()->getOverlyingStockCache();
+    overlays->clearKeys();
+    overlays->addKey(QStringLiteral("600036"), 5);
+    for (const bool redraws : {true, false}) {
+        TimerKLineChannel channel(nullptr, &centre);
+        channel.setTimerChannelType(redraws);
+        channel.asynGetAllTime(today("600000", 5));
+        QSignalSpy changed(&channel, &TimerKLineChannel::sendTimerDataChanged);
+        FakeQuoteCentre::onProducerThread([&] { centre.sigTimeLineChanged(Utility::convertKey("600036", 5)); });
+        EXPECT_EQ(changed.count(), redraws ? 1 : 0) << redraws;
+        if (redraws && !changed.isEmpty()) {
+            const auto request = changed.first().first().value<TimerKLineSendData>();
+            EXPECT_EQ(request.code, QStringLiteral("600000"));
+        }
+        FakeQuoteCentre::onProducerThread([&] { centre.sigTimeLineChanged(Utility::convertKey("601318", 5)); });
+        EXPECT_EQ(changed.count(), redraws ? 1 : 0) << redraws;
+        channel.unSubStockData(today("600000", 5), true, true);
+    }
+    overlays->clearKeys();
+}

@@ -77,6 +77,8 @@ private:
                      TimerSeriesPatch* patch = nullptr, std::uint64_t* readNumber = nullptr);
     void getAllKeysTimerData(const TimerKLineSendData& request, SeriesMap& series, double preClose, int decimals);
     bool isCurrent(const IQuoteDataCenter::Key& key);
+    // Whether the key is one of the overlays, while overlay changes redraw the chart.
+    bool isShownOverlay(const IQuoteDataCenter::Key& key);
     // The minute of a point as a local time. A local QDateTime asks the C library for the zone
     // on every construction (a file system look-up each time), and a push reads the same
     // minutes again and again: each is made once.

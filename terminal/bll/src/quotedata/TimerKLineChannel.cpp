@@ -598,7 +598,22 @@ void TimerKLineChannel::unSubStockData(TimerKLineSendData request, bool timeShar
 
 void TimerKLineChannel::onStockTimeLineChange(const IQuoteDataCenter::Key& key)
 {
-    if (isCurrent(key)) emit sendTimerDataChanged(current());
+    if (isCurrent(key) || isShownOverlay(key)) emit sendTimerDataChanged(current());
+}
+
+bool TimerKLineChannel::isShownOverlay(const IQuoteDataCenter::Key& key)
+{
+    // An overlay's line often arrives after it was added; without this the chart showed it only
+    // at the next push of the stock shown, and never while that stock stood still.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_overlayResend || m_current.code.isEmpty()) return false;
+    }
+    OverlyingStockCache* overlays = LocalMemoryCache::getInstance()->getOverlyingStockCache();
+    if (!overlays) return false;
+    for (const auto& k : overlays->getAllKeys())
+        if (k.exchange == key.exchange && strncmp(k.code, key.code, sizeof key.code) == 0) return true;
+    return false;
 }
 
 void TimerKLineChannel::onStockKLineChange(const IQuoteDataCenter::Key& key, int)
