@@ -44,7 +44,7 @@ void refuseSelfConnection(tcp::socket& socket, boost::system::error_code& ec)
 } // namespace
 
 NormalSocket::NormalSocket(const boost::shared_ptr<Strand>& strand)
-    : TSocket<tcp::socket>(boost::make_shared<tcp::socket>(strand->context())), m_strand(strand)
+    : TSocket<tcp::socket>(boost::make_shared<tcp::socket>(strand->context()))
 {
 }
 
@@ -79,10 +79,10 @@ void NormalSocket::async_connect(const std::string& host, int port, ConnectHandl
             return;
         }
     }
-    m_socket->async_connect(ep, m_strand->wrap([handler, socket = m_socket](boost::system::error_code result) {
+    m_socket->async_connect(ep, [handler, socket = m_socket](boost::system::error_code result) {
         if (!result) refuseSelfConnection(*socket, result);
         if (handler) handler(result);
-    }));
+    });
 }
 
 void NormalSocket::connect(const std::string& host, int port, boost::system::error_code& ec)

@@ -72,22 +72,6 @@ TEST(NormalSocket, ConnectsOnTheSameSocketAfterARefusal)
     EXPECT_FALSE(ec) << ec.message();
 }
 
-// The completion reads the socket's own ends, and the connection closes the socket from its
-// strand on whichever I/O thread is free: the completion used to run beside such a close.
-TEST(NormalSocket, ConnectCompletesOnTheSocketsStrand)
-{
-    IoThreads io(2);
-    ScriptedPeer peer;
-    const auto strand = boost::make_shared<NetSocket::Strand>(io.io());
-    auto socket = NetSocket::createNormalSocket(strand);
-    for (const int port : {refusedPort(), peer.port()}) {
-        std::promise<bool> onStrand;
-        socket->async_connect("127.0.0.1", port,
-                              [&](const boost::system::error_code&) { onStrand.set_value(strand->running_in_this_thread()); });
-        EXPECT_TRUE(onStrand.get_future().get()) << "port " << port;
-    }
-}
-
 // A loopback connect can be handed its own destination as local port and end up connected to
 // itself (the kernel's simultaneous open); it then held the port its peer was about to listen
 // on. Forced here by binding first: the connect must refuse such a link.

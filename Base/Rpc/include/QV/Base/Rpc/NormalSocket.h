@@ -15,11 +15,6 @@ public:
     void async_connect(const std::string& host, int port, ConnectHandler handler) override;
     void connect(const std::string& host, int port, boost::system::error_code& ec) override;
     boost::asio::ip::tcp::socket& socket() override;
-
-private:
-    // The connection's strand: a connect's completion touches the socket, so it runs there,
-    // never beside a close the connection runs on it.
-    boost::shared_ptr<Strand> m_strand;
 };
 
 } // namespace Rpc
