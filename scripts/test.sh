@@ -59,16 +59,17 @@ run_tsan() {
   cmake --build "$build" --parallel "$jobs" --target QV_Rpc_tests TradeGate_tests SarvikCore_tests \
     qv_testing_quoteserver_tests qv_testing_omsserver_tests SarvikSelfStock_tests SarvikMarket_tests \
     SarvikSignalStock_thread_tests
-  # One list for every suite: it suppresses Qt's own hand-overs, not all of Qt Core, so a race
-  # in a slot or on a QThread shows.
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt}
   (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -L '^(QV_Rpc|TradeGate|SarvikCore|qv_testing_quoteserver|qv_testing_omsserver)$')
   report_cases "$build"
   # The watch list's and the market table's push threads against the GUI thread.
   (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -R '^(PanelThreads|QuoteTableTest|MarketPageTeardown)\.')
   report_cases "$build"
-  # The time-share page's.
-  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -R '^TimerThreads\.')
+  # The time-share page's: with Qt's hand-overs suppressed rather than all of Qt Core, so a race
+  # in a slot or on a QThread shows.
+  local handovers=$PWD/terminal/signalstock/tests/threads/tsan-qt-handovers.txt
+  (cd "$build" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$handovers" \
+    ctest --output-on-failure --parallel "$jobs" --timeout 300 -R '^TimerThreads\.')
   report_cases "$build"
 }
 
