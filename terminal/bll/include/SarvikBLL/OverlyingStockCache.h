@@ -4,9 +4,9 @@
 #include <SarvikBLL/MarketTypes.h>
 
 #include <QObject>
-#include <QReadWriteLock>
 #include <QString>
 
+#include <shared_mutex>
 #include <vector>
 
 // The stocks overlaid on the time-share chart: in memory, in tb_overlay, and subscribed at the
@@ -27,6 +27,7 @@ signals:
     void sigClearKey();
 
 private:
-    mutable QReadWriteLock m_lock;
+    // A standard lock: the thread checker sees it, also when it is contended.
+    mutable std::shared_mutex m_lock;
     std::vector<Market::Quote::InstrumentKey> m_keys;
 };

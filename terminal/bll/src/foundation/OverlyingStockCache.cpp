@@ -6,10 +6,9 @@
 #include <SarvikBLL/TimerKLineSendData.h>
 #include <SarvikBLL/Utility.h>
 
-#include <QReadLocker>
-#include <QWriteLocker>
-
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -31,14 +30,14 @@ OverlyingStockCache::OverlyingStockCache(QObject* parent) : QObject(parent) {}
 
 std::vector<Market::Quote::InstrumentKey> OverlyingStockCache::getAllKeys() const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     return m_keys;
 }
 
 void OverlyingStockCache::addKey(const QString& code, int exchange)
 {
     {
-        QWriteLocker lock(&m_lock);
+        std::unique_lock<std::shared_mutex> lock(m_lock);
         const Market::Quote::InstrumentKey key = Utility::convertKey(code, exchange);
         if (std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end()) return;
         m_keys.push_back(key);
@@ -51,7 +50,7 @@ void OverlyingStockCache::addKey(const QString& code, int exchange)
 void OverlyingStockCache::clearKeys()
 {
     {
-        QWriteLocker lock(&m_lock);
+        std::unique_lock<std::shared_mutex> lock(m_lock);
         if (IStockDataCenter* centre = IStockDataCenter::instance())
             for (const auto& key : m_keys) centre->unsubTimerLine(key);
         m_keys.clear();
@@ -63,7 +62,7 @@ void OverlyingStockCache::clearKeys()
 void OverlyingStockCache::intit()
 {
     const std::vector<overlayStruct> rows = LocalMemoryCache::getInstance()->getStockOverlayBLL()->getAll();
-    QWriteLocker lock(&m_lock);
+    std::unique_lock<std::shared_mutex> lock(m_lock);
     m_keys.clear();
     for (const overlayStruct& row : rows) {
         m_keys.push_back(Utility::convertKey(row.code, row.exchange));
