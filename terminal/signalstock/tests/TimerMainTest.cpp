@@ -3,6 +3,7 @@
 // price and overlay keys; answers for another stock; pushes racing day changes.
 
 #include "SignalStockFakes.h"
+#include "TimerPageInput.h"
 
 #include "FakeQuoteCentre.h"
 
@@ -111,22 +112,6 @@ void configureMaxDay(const QString& value)
     if (!value.isNull()) f.write(("TimerMaxDay=" + value + "\n").toUtf8());
     f.close();
     SystemSingleton::getInstance()->loadConfig(path);
-}
-
-void ctrlWheel(QWidget& w, int delta, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
-{
-    const QPointF at(w.width() / 2.0, w.height() / 2.0);
-    QWheelEvent e(at, w.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                  Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&w, &e);
-}
-
-targetModel indicator(int type)
-{
-    targetModel m;
-    m.type = type;
-    m.group = 1;
-    return m;
 }
 
 class TimerPage : public ::testing::Test {

@@ -5,6 +5,7 @@
 // unguarded; everywhere it checks that the subscriptions stay balanced.
 
 #include "SignalStockFakes.h"
+#include "TimerPageInput.h"
 
 #include "FakeQuoteCentre.h"
 
@@ -196,22 +197,6 @@ StockSearch chosen(int stock)
     StockSearch s = stockOf(QString::fromLatin1(kCodes[stock]), 5);
     s.target = 1;
     return s;
-}
-
-void ctrlWheel(QWidget& w, int delta)
-{
-    const QPointF at(w.width() / 2.0, w.height() / 2.0);
-    QWheelEvent e(at, w.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
-                  Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&w, &e);
-}
-
-targetModel indicator(int type)
-{
-    targetModel m;
-    m.type = type;
-    m.group = 1;
-    return m;
 }
 
 void configureMaxDay(int days)
