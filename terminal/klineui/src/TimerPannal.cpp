@@ -332,17 +332,18 @@ int TimerPannal::takeSeriesChanges()
     for (auto it = seriesMap.cbegin(); it != seriesMap.cend(); ++it, ++i) {
         StillLayer::Series& k = kept[i];
         const TimerDataKey& key = it.key();
-        if (k.name != key.name || k.colour != key.color || k.isMain != key.isMain) {
-            whole = true;
-            k.name = key.name;
-            k.colour = key.color;
-            k.isMain = key.isMain;
-        }
+        // A name is not drawn, and an overlay's carries its last price: a new name only means
+        // that the pushes' times are not known for it, so its points are compared from the start.
+        const bool renamed = k.name != key.name;
+        if (k.colour != key.color || k.isMain != key.isMain) whole = true;
+        k.name = key.name;
+        k.colour = key.color;
+        k.isMain = key.isMain;
         auto& points = k.points;
         const QMap<QDateTime, TimerData>& now = it.value();
         size_t n = 0;
         auto pt = now.cbegin();
-        if (!still->anyChange && !whole) {
+        if (!still->anyChange && !whole && !renamed) {
             const auto hint = still->changedFrom.constFind(key.name);
             if (hint == still->changedFrom.cend()) continue;
             if (hint->isValid()) {

@@ -418,6 +418,40 @@ TEST_F(TimerPannalTest, RepaintsThroughChangesLookLikeANewPanelWithTheSameState)
                      if (it.key().name == "overlay") it.value()[minute(40)] = point(40, 10.6);
              });
          }},
+        {"the overlay is renamed, as its legend's price moves, with a minute changed",
+         [&] {
+             TimerPannal::SeriesMap next = now.series;
+             for (auto it = next.begin(); it != next.end(); ++it)
+                 if (it.key().name == "overlay") {
+                     TimerDataKey key = it.key();
+                     QMap<QDateTime, TimerData> points = it.value();
+                     points[minute(120)] = point(120, 10.4);
+                     next.erase(it);
+                     key.name = "overlay 10.40";
+                     next.insert(key, points);
+                     break;
+                 }
+             next = withRanges(next);
+             live.updateTarget(pushOf(now.series, next, {"overlay 10.40"}));
+             now.series = next;
+         }},
+        {"it is renamed back with another minute changed",
+         [&] {
+             TimerPannal::SeriesMap next = now.series;
+             for (auto it = next.begin(); it != next.end(); ++it)
+                 if (it.key().name == "overlay 10.40") {
+                     TimerDataKey key = it.key();
+                     QMap<QDateTime, TimerData> points = it.value();
+                     points[minute(130)] = point(130, 9.9);
+                     next.erase(it);
+                     key.name = "overlay";
+                     next.insert(key, points);
+                     break;
+                 }
+             next = withRanges(next);
+             live.updateTarget(pushOf(now.series, next));
+             now.series = next;
+         }},
         {"an overlay is sent whole again with one minute changed",
          [&] {
              push(
