@@ -213,6 +213,7 @@ bool Backend::start()
 
     // ---- The one clock, handed to every peer. ----
     d.web.setClock(d.clock);
+    d.web.setOpenAllDay(d.options.marketOpen);
     d.oms.setClock(d.clock);
     d.quotes.setClock(d.clock);
 

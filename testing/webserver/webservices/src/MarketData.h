@@ -27,6 +27,7 @@ struct Request {
     const QJsonObject& data;
     const ServerClock& clock;
     bool english = false; // the header's client description asks for "en_US"
+    bool openAllDay = false; // today's calendar opens every market round the clock
 };
 
 // A market answer: code 0 with its data, or an error code and why.

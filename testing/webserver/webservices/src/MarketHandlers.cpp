@@ -204,47 +204,58 @@ std::vector<std::pair<int, int>> sessions(Market m)
     return {{570, 960}};
 }
 
-int minutesPerDay(Market m)
+using Sessions = std::vector<std::pair<int, int>>;
+
+// The one session of a day the calendar opens round the clock: 00:01 to 23:59, as its line reads.
+const Sessions& allDaySession()
+{
+    static const Sessions all{{1, 1439}};
+    return all;
+}
+
+int minutesPerDay(const Sessions& day)
 {
     int n = 0;
-    for (const auto& s : sessions(m))
+    for (const auto& s : day)
         n += s.second - s.first;
     return n;
 }
 
 // The closing minute (label) of the k-th trading minute of the day, 1-based: 9:31 for the first.
-int minuteLabel(Market m, int k)
+int minuteLabel(const Sessions& day, int k)
 {
-    for (const auto& s : sessions(m)) {
+    for (const auto& s : day) {
         const int len = s.second - s.first;
         if (k <= len)
             return s.first + k;
         k -= len;
     }
-    return sessions(m).back().second;
+    return day.back().second;
 }
 
 // Trading minutes of a market day that have closed by a minute of the day.
-int minutesClosedBy(Market m, int minuteOfDay)
+int minutesClosedBy(const Sessions& day, int minuteOfDay)
 {
     int n = 0;
-    for (const auto& s : sessions(m))
+    for (const auto& s : day)
         n += std::max(0, std::min(minuteOfDay, s.second) - s.first);
     return n;
 }
 
 // One instrument's prices over the days: a smooth path through today's previous close, the
 // day's minutes from the open to the close, and the corporate actions of the ex-rights modes.
+// Past days keep the exchange's hours; today follows the calendar the terminal was given, so
+// under a session round the clock today's minutes run from 00:02 on, as the quote server's.
 class PricePath {
 public:
-    PricePath(const Instrument& s, const ServerClock& clock)
+    PricePath(const Instrument& s, const Request& r)
         : m_market(marketOf(s.exchange)), m_seed(seedOf(s.code)), m_phase(static_cast<double>(m_seed % 6283) / 1000.0),
-          m_pre(s.preClose), m_last(lastPrice(s))
+          m_pre(s.preClose), m_last(lastPrice(s)), m_exchangeHours(sessions(m_market)),
+          m_todayHours(r.openAllDay ? allDaySession() : m_exchangeHours)
     {
-        m_today = today(clock, m_market, &m_minute);
+        m_today = today(r.clock, m_market, &m_minute);
         m_wToday = weekdayIndex(m_today);
-        m_n = minutesPerDay(m_market);
-        m_closedToday = isTradingDay(m_today) ? minutesClosedBy(m_market, m_minute) : 0;
+        m_closedToday = isTradingDay(m_today) ? minutesClosedBy(m_todayHours, m_minute) : 0;
         // One stock has 8,000 days of history before today; the others between 600 and 3,000.
         const bool longest = s.code == "00001" && s.exchange == "HKEX";
         m_firstW = m_wToday - (longest ? 8000 : 600 + static_cast<int>(m_seed % 2400));
@@ -259,7 +270,9 @@ public:
     Market market() const { return m_market; }
     int todayDay() const { return m_today; }
     int closedToday() const { return m_closedToday; }
-    int minutes() const { return m_n; }
+    const Sessions& hours(int day) const { return day == m_today ? m_todayHours : m_exchangeHours; }
+    int minutes(int day) const { return minutesPerDay(hours(day)); }
+    int label(int day, int k) const { return minuteLabel(hours(day), k); }
     bool listed(int day) const { return weekdayIndex(day) >= m_firstW; }
     // A bar of today exists once its first minute closed.
     bool hasBars(int day) const
@@ -268,7 +281,7 @@ public:
             return false;
         return day < m_today || m_closedToday > 0;
     }
-    int closedMinutes(int day) const { return day < m_today ? m_n : m_closedToday; }
+    int closedMinutes(int day) const { return day < m_today ? minutes(day) : m_closedToday; }
 
     // The adjusted close of a day (forward-adjusted prices: today's prices as they are).
     double close(int day) const
@@ -293,7 +306,7 @@ public:
     double priceAt(int day, int k) const
     {
         const double o = open(day), c = close(day);
-        const double f = static_cast<double>(k) / m_n;
+        const double f = static_cast<double>(k) / minutes(day);
         return o + (c - o) * f + c * 0.004 * std::sin(k * 0.21 + weekdayIndex(day)) * std::sin(3.14159265358979 * f);
     }
     double minuteVolume(int day) const
@@ -328,10 +341,11 @@ private:
     double m_phase;
     double m_pre;
     double m_last;
+    Sessions m_exchangeHours;
+    Sessions m_todayHours;
     int m_today = 0;
     int m_minute = 0;
     int m_wToday = 0;
-    int m_n = 0;
     int m_closedToday = 0;
     int m_firstW = 0;
     std::vector<std::pair<int, double>> m_events; // weekday index, price factor on that day
@@ -359,7 +373,7 @@ Bar minutesBar(const PricePath& p, int day, int k, int n)
         b.volume += v;
         b.value += v * px;
     }
-    b.minute = minuteLabel(p.market(), k + n - 1);
+    b.minute = p.label(day, k + n - 1);
     return b;
 }
 
@@ -367,7 +381,7 @@ Bar dayBar(const PricePath& p, int day)
 {
     const int n = p.closedMinutes(day);
     Bar b;
-    if (n == p.minutes()) {
+    if (n == p.minutes(day)) {
         // A whole day's range covers every minute of it without walking them.
         b.day = day;
         b.open = p.priceAt(day, 0);
@@ -456,7 +470,7 @@ Reply kLine(const Request& r)
     if (count > kMaxBars)
         return fail(WebServices::BadRequest, "too many bars asked");
 
-    const PricePath path(*st, r.clock);
+    const PricePath path(*st, r);
     int fromDay = 0, fromMinute = 0, toDay = path.todayDay(), toMinute = 24 * 60;
     const When from = parseWhen(r.data.value("strdate").toString(), false, fromDay, fromMinute);
     const When to = parseWhen(r.data.value("enddate").toString(), true, toDay, toMinute);
@@ -486,14 +500,14 @@ Reply kLine(const Request& r)
             // Minute bars, aligned to the clock hour, newest first.
             std::vector<Bar> bars;
             const int closed = path.closedMinutes(day);
-            const Market m = path.market();
             auto groupEnd = [n](int label) { return ((label + n - 1) / n) * n; };
+            auto labelOf = [&path, day](int k) { return path.label(day, k); };
             for (int k = 1; k <= closed;) {
                 // A bar ends at its clock boundary or at a break in trading.
-                const int end = groupEnd(minuteLabel(m, k));
+                const int end = groupEnd(labelOf(k));
                 int len = 1;
-                while (k + len <= closed && minuteLabel(m, k + len) == minuteLabel(m, k + len - 1) + 1
-                       && groupEnd(minuteLabel(m, k + len)) == end)
+                while (k + len <= closed && labelOf(k + len) == labelOf(k + len - 1) + 1
+                       && groupEnd(labelOf(k + len)) == end)
                     ++len;
                 Bar b = minutesBar(path, day, k, len);
                 b.minute = end;
@@ -569,7 +583,7 @@ Reply timeShare(const Request& r)
                                           r.data.value("exchange").toString().toStdString());
     if (!st)
         return fail(WebServices::NoSuchStock, "no such stock");
-    const PricePath path(*st, r.clock);
+    const PricePath path(*st, r);
     const int day = shownDay(path);
     const QDate date = dateOf(day);
     const int closed = path.closedMinutes(day);
@@ -609,13 +623,13 @@ Reply deals(const Request& r)
     const int num = r.data.value("query_num").toInt();
     if (num > kMaxPage)
         return fail(WebServices::BadRequest, "page too large");
-    const PricePath path(*st, r.clock);
+    const PricePath path(*st, r);
     const int day = shownDay(path);
     // A full day: 20,000 deals for the busiest stock, 1,000 to 5,000 for the others, spread
     // evenly over the trading seconds; today's end at the clock.
     const std::uint32_t seed = seedOf(st->code);
     const long total = st->code == "00001" && st->exchange == "HKEX" ? 20000 : 1000 + static_cast<long>(seed % 4000);
-    const long seconds = static_cast<long>(path.minutes()) * 60;
+    const long seconds = static_cast<long>(path.minutes(day)) * 60;
     const long closedSeconds = static_cast<long>(path.closedMinutes(day)) * 60;
     const long available = day < path.todayDay() ? total : std::min(total, (closedSeconds * total + seconds - 1) / seconds);
     // Page kind 1: query_num deals from sequence number "order" on; kind 0: the newest ones,
@@ -636,7 +650,7 @@ Reply deals(const Request& r)
     for (long k = first; k <= last; ++k) {
         const long second = (k - 1) * seconds / total;
         const int minuteIndex = static_cast<int>(second / 60) + 1;
-        const int label = minuteLabel(path.market(), minuteIndex) - 1;
+        const int label = path.label(day, minuteIndex) - 1;
         const int sec = static_cast<int>(second % 60);
         const double px = round3(path.priceAt(day, minuteIndex - 1) + (path.priceAt(day, minuteIndex) - path.priceAt(day, minuteIndex - 1)) * sec / 60.0);
         QJsonObject d;

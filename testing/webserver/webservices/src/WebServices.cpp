@@ -167,6 +167,7 @@ struct WebServices::State {
     VersionOffer offer;
     int codeCounter = 0;
     std::shared_ptr<const ServerClock> clock = std::make_shared<ServerClock>();
+    std::atomic<bool> openAllDay{false};
     // Held answers per path: how long each waits, and the switch that lets them go early.
     std::map<std::string, std::pair<std::chrono::milliseconds, std::shared_ptr<std::atomic<bool>>>> holds;
 
@@ -983,7 +984,7 @@ std::map<std::string, Handler> makeHandlers()
         const webmarket::Handler inner = kv.second;
         h[kv.first] = needSession([inner](State& s, const Call& c) {
             const bool english = c.header.value("ua").toObject().value("language").toString() == "en_US";
-            const webmarket::Reply r = inner(webmarket::Request{c.data, *s.clock, english});
+            const webmarket::Reply r = inner(webmarket::Request{c.data, *s.clock, english, s.openAllDay.load()});
             return r.code != 0 ? refuse(s, c, r.code, r.message) : answer(c, r.data);
         });
     }
@@ -1267,6 +1268,11 @@ void WebServices::releaseAnswers(const std::string& path)
         return;
     it->second.second->store(true);
     m_state->holds.erase(it);
+}
+
+void WebServices::setOpenAllDay(bool open)
+{
+    m_state->openAllDay = open;
 }
 
 void WebServices::setClock(std::shared_ptr<const ServerClock> clock)

@@ -146,6 +146,10 @@ public:
     // The server clock: the answers' system_time, market days, news and calendar dates and
     // each market's trading phase (default: a wall clock of its own).
     void setClock(std::shared_ptr<const ServerClock> clock);
+    // Today's minutes, K-lines and deals run over one session from 00:01 to 23:59 (the
+    // calendar of a backend open all day) instead of the exchange's hours; past days keep
+    // those hours. Off by default.
+    void setOpenAllDay(bool open);
 
     // Requests as received by both servers (bodies inflated), oldest first.
     std::vector<WebRequest> received() const;
