@@ -10,6 +10,7 @@
 #include <log4cxx/spi/loggerrepository.h>
 #include <log4cxx/xml/domconfigurator.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -47,6 +49,16 @@ std::atomic<bool> g_initialised{false};
 // caches never keep a logger across a change of the hierarchy.
 std::atomic<unsigned> g_generation{1};
 std::atomic<int> g_watchPeriodMs{8000};
+
+// Applying a configuration (and the shutdown) removes, closes and frees loggers' appenders and
+// layouts and sets loggers' additivity, while the facade reads those same objects to build its
+// plans. Applying holds this exclusively; building, dropping and destroying plans hold it
+// shared, so neither runs beside an apply. Writing a line does not take it. Kept past exit.
+std::shared_mutex& configurationMutex()
+{
+    static auto* mutex = new std::shared_mutex;
+    return *mutex;
+}
 
 // Looking a logger up in log4cxx takes a lock and a map search; the disabled-level check
 // at every call site must stay cheap, so each thread remembers the loggers it has used.
@@ -348,7 +360,12 @@ struct LinePlan {
     };
     bool direct = false;
     std::string loggerName;
+    // Direct: every appender of the logger. Otherwise those the facade writes lines to for
+    // other loggers: a record log4cxx writes there holds their files, so that its writes
+    // (more than one for a long line, or where the encoder replaces a character) never
+    // interleave with the facade's lines.
     std::vector<Target> targets;
+    std::vector<std::shared_ptr<FileSink>> sharedFiles; // by address, each once
 };
 
 bool targetFor(const log4cxx::AppenderPtr& appender, LinePlan::Target& target)
@@ -434,22 +451,36 @@ LinePlan planFor(const LoggerPtr& logger)
     LinePlan plan;
     if (!logger) return plan;
     plan.loggerName = logger->getName();
+    bool everyOne = true;
     for (LoggerPtr at = logger; at; at = at->getParent()) {
         for (const log4cxx::AppenderPtr& appender : at->getAllAppenders()) {
             LinePlan::Target target;
-            if (!targetFor(appender, target)) return LinePlan();
+            if (!targetFor(appender, target)) {
+                everyOne = false;
+                continue;
+            }
             target.owner = at;
             target.attached = appender;
             plan.targets.push_back(std::move(target));
         }
         if (!at->getAdditivity()) break;
     }
-    plan.direct = !plan.targets.empty() && plainText(plan.loggerName.data(), plan.loggerName.size());
+    plan.direct = everyOne && !plan.targets.empty() && plainText(plan.loggerName.data(), plan.loggerName.size());
+    for (const LinePlan::Target& target : plan.targets) plan.sharedFiles.push_back(target.sink);
+    std::sort(plan.sharedFiles.begin(), plan.sharedFiles.end());
+    plan.sharedFiles.erase(std::unique(plan.sharedFiles.begin(), plan.sharedFiles.end()), plan.sharedFiles.end());
     return plan;
 }
 
 struct LoggerCache {
-    ~LoggerCache() { t_cacheGone = true; }
+    ~LoggerCache()
+    {
+        t_cacheGone = true;
+        std::shared_lock<std::shared_mutex> lock(configurationMutex());
+        plans.clear();
+        byName.clear();
+        root.reset();
+    }
     unsigned generation = 0;
     std::unordered_map<std::string, LoggerPtr> byName;
     LoggerPtr root;
@@ -497,6 +528,7 @@ LoggerCache& threadCache()
     thread_local LoggerCache cache;
     const unsigned gen = g_generation.load(std::memory_order_acquire);
     if (cache.generation != gen) {
+        std::shared_lock<std::shared_mutex> lock(configurationMutex());
         cache.byName.clear();
         cache.root.reset();
         cache.plans.clear();
@@ -566,6 +598,7 @@ private:
             if (now.empty() || now == m_lastStamp) continue;
             m_lastStamp = now;
             try {
+                std::unique_lock<std::shared_mutex> applying(configurationMutex());
                 log4cxx::xml::DOMConfigurator::configure(m_path);
                 g_generation.fetch_add(1, std::memory_order_acq_rel);
             } catch (const std::exception& e) {
@@ -607,10 +640,12 @@ const std::string* levelName(const log4cxx::LevelPtr& level)
     return nullptr;
 }
 
-// True when the line was written here; false leaves it to log4cxx.
+// True when the line was written here; false leaves it to log4cxx, with the plan whose
+// shared files it is to hold meanwhile (null: none).
 bool writeDirect(const log4cxx::LevelPtr& level, const std::string& logger, const char* file, int line,
-                 const std::string& message)
+                 const std::string& message, const LinePlan*& fallback)
 {
+    fallback = nullptr;
     if (t_cacheGone) return false;
     const std::string* name = levelName(level);
     if (!name) return false;
@@ -618,10 +653,12 @@ bool writeDirect(const log4cxx::LevelPtr& level, const std::string& logger, cons
     auto it = cache.plans.find(logger);
     if (it == cache.plans.end()) {
         const LoggerPtr& target = loggerFor(logger);
+        std::shared_lock<std::shared_mutex> lock(configurationMutex());
         if (cache.plans.size() > 4096) cache.plans.clear();
         it = cache.plans.emplace(logger, planFor(target)).first;
     }
     const LinePlan& plan = it->second;
+    fallback = &plan;
     if (!plan.direct) return false;
     const char* f = file ? file : "";
     if (!plainText(message.data(), message.size()) || !plainText(f, std::strlen(f))) return false;
@@ -629,7 +666,9 @@ bool writeDirect(const log4cxx::LevelPtr& level, const std::string& logger, cons
     // while each of its appenders is still where it was found.
     for (const LinePlan::Target& target : plan.targets)
         if (!target.owner->isAttached(target.attached)) {
+            std::shared_lock<std::shared_mutex> lock(configurationMutex());
             cache.plans.erase(it);
+            fallback = nullptr;
             return false;
         }
     struct timespec now {};
@@ -657,12 +696,20 @@ void write(const log4cxx::LevelPtr& level, const std::string& logger, const char
            int line, const std::string& message)
 {
     try {
-        if (writeDirect(level, logger, file, line, message)) return;
+        const LinePlan* fallback = nullptr;
+        if (writeDirect(level, logger, file, line, message, fallback)) return;
+        // Copied: looking the logger up may drop this thread's plans.
+        std::vector<std::shared_ptr<FileSink>> shared;
+        if (fallback) shared = fallback->sharedFiles;
+        const LoggerPtr& target = loggerFor(logger);
+        std::vector<std::unique_lock<std::mutex>> holding;
+        holding.reserve(shared.size());
+        for (const auto& sink : shared) holding.emplace_back(sink->mutex);
         const char* f = file ? file : "";
         log4cxx::spi::LocationInfo where(f, f, function ? function : "", line);
         // Our texts are UTF-8 already; the LogString form takes them as they are instead of
         // converting from the locale's charset (which turns them into "?" in the C locale).
-        loggerFor(logger)->forcedLogLS(level, message, where);
+        target->forcedLogLS(level, message, where);
     } catch (...) {
         // A failing appender must not take its caller down.
     }
@@ -681,8 +728,10 @@ int Log::init(const char* path)
             // Not an error: the watch below applies the file once it appears.
             std::cerr << "log configuration \"" << file << "\" not found; watching for it" << std::endl;
         } else {
+            std::unique_lock<std::shared_mutex> applying(configurationMutex());
             const auto status = log4cxx::xml::DOMConfigurator::configure(file);
             g_generation.fetch_add(1, std::memory_order_acq_rel);
+            applying.unlock();
             if (status != log4cxx::spi::ConfigurationStatus::Configured) {
                 std::cerr << "log configuration \"" << file << "\" could not be loaded" << std::endl;
                 watcher().start(file);
@@ -703,6 +752,7 @@ int Log::uninit()
     watcher().stop();
     g_generation.fetch_add(1, std::memory_order_acq_rel); // no line is written past the appenders' close
     try {
+        std::unique_lock<std::shared_mutex> applying(configurationMutex());
         log4cxx::LogManager::shutdown();
     } catch (...) {
     }
