@@ -128,11 +128,16 @@ TEST_F(KLineStoreTest, MinuteBarsAlignToTheClockHour)
         EXPECT_EQ(b.close, c.close) << c.period;
         EXPECT_EQ(b.volume, c.volume) << c.period;
     }
-    // 09:45 (r = 0): the bar 09:41 … 09:45, whose first minute is missing, is kept empty.
+    // 09:45 (r = 0): the bar 09:41 … 09:45, whose first minutes are missing, runs from the first
+    // minute it holds (09:44), never as an empty bar of zero prices.
     const auto five = series(KLineMinute5);
-    EXPECT_EQ(five[five.size() - 2].time, at(20240528, 9, 45));
-    EXPECT_EQ(five[five.size() - 2].volume, 0);
-    EXPECT_EQ(five[five.size() - 2].close, 0);
+    const KlineInner& partial = five[five.size() - 2];
+    EXPECT_EQ(partial.time, at(20240528, 9, 45));
+    EXPECT_EQ(partial.open, 10);
+    EXPECT_EQ(partial.close, 11);
+    EXPECT_EQ(partial.low, 9);
+    EXPECT_EQ(partial.high, 12);
+    EXPECT_EQ(partial.volume, bar(20240528, 9, 44, 10).volume + bar(20240528, 9, 45, 11).volume);
     // A live bar for a series without history is not stored.
     EXPECT_TRUE(series(KLineMinute5, 1).size() <= 1u);
     EXPECT_EQ(series(KLineMinute1).size(), 5u);

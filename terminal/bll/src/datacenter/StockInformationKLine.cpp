@@ -300,15 +300,23 @@ void StockInformation::updateMKLineLocked(const std::vector<KLine>& bars, int pe
         b.time = end;
         b.date = endDate;
         b.timeOfDay = endTime;
+        // The bar runs from its first held minute (the minutes before it may not have been
+        // loaded or pushed) until a gap; with no minute of its own it is not written, since a
+        // bar of zero prices would stand on the chart as a fall to 0.
         bool first = true;
-        std::int32_t d = startDate, t = startTime;
+        auto from = m1.lower_bound(barKey(startDate, startTime));
+        if (from == m1.end() || from->first > endKey) continue;
+        std::int32_t d = from->second.date, t = from->second.timeOfDay;
         for (int step = 0; step <= 1440; ++step, addMinutes(d, t, 1)) {
-            auto it = m1.find(barKey(d, t));
+            const std::int64_t k = barKey(d, t);
+            if (k > endKey) break;
+            auto it = m1.find(k);
             if (it == m1.end()) break;
             aggregate(b, it->second, first);
             first = false;
         }
-        if (!first) b.preClose = static_cast<float>(pre * (kind == 1 ? adjust : 1.0));
+        if (first) continue;
+        b.preClose = static_cast<float>(pre * (kind == 1 ? adjust : 1.0));
         processCalcData(target, b, period, endKey);
     }
 }
