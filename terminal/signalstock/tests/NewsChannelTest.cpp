@@ -222,3 +222,27 @@ TEST_F(NewsAreaChannel, ShutdownStopsTakingPushes)
 }
 
 } // namespace
+
+// The market page's snapshot list, subscribed after the warrants', outlives the lower area's
+// unsubscribe on a page switch; the lower area's own list is cancelled as before.
+TEST_F(NewsAreaChannel, UnsubscribingLeavesAListAnotherPageSubscribed)
+{
+    auto heldList = [&] {
+        std::vector<std::string> codes;
+        const auto all = centre->subscriptions();
+        auto it = all.find(SubBlockList);
+        if (it != all.end())
+            for (const auto& e : it->second) codes.emplace_back(e.key.code);
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    };
+    showWarrants();
+    EXPECT_EQ(heldList(), (std::vector<std::string>{"00700", "10001", "10002"}));
+    centre->subStocksnap({Utility::convertKey(QStringLiteral("600000"), 5), Utility::convertKey(QStringLiteral("600004"), 5)});
+    channel->unsubRelatedMarket(true);
+    EXPECT_EQ(heldList(), (std::vector<std::string>{"600000", "600004"}));
+    centre->unGetSnapList();
+    showWarrants();
+    channel->unsubRelatedMarket(true);
+    EXPECT_TRUE(heldList().empty());
+}

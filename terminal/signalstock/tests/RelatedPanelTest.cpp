@@ -281,3 +281,24 @@ TEST(RelatedPanel, DoubleClickOnACodeTheIndexDoesNotHoldOpensNothing)
 }
 
 } // namespace
+
+// The rows answered for the stock shown before arrive after the switch: they are neither shown
+// nor subscribed under the stock shown now, whose own answer is.
+TEST(RelatedPanel, AnAnswerForThePreviousStockIsDropped)
+{
+    Panel p;
+    p.panel.setStock(relatedStock(QStringLiteral("00700"), 7));
+    p.panel.setCheckKind(4);
+    p.panel.show();
+    p.panel.setStock(relatedStock(QStringLiteral("00005"), 7));
+    p.panel.onReturnData(relatedRows(3), false, QStringLiteral("00700"));
+    EXPECT_EQ(p.panel.model()->rowCount(), 0);
+    EXPECT_EQ(p.subs.count(), 0);
+    p.panel.onReturnData(relatedRows(2, 20001), false, QStringLiteral("00005"));
+    ASSERT_EQ(p.panel.model()->rowCount(), 2);
+    EXPECT_EQ(p.cell(0, 0, RelatedModel::RowRole).value<RTdata>().texts[1].toStdString(), "20001");
+    // A stock without warrants takes no late answer either.
+    p.panel.setStock(relatedStock(QStringLiteral("600000"), 5));
+    p.panel.onReturnData(relatedRows(3), false, QStringLiteral("00005"));
+    EXPECT_EQ(p.panel.model()->rowCount(), 0);
+}

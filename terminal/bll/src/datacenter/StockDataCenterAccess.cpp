@@ -7,6 +7,7 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -101,6 +102,23 @@ void StockDataCenter::unGetSnapList()
 {
     snapListSubscribed = false;
     updateExistStockListMsg(std::vector<Key>(), SubBlockList, false);
+}
+
+void StockDataCenter::unGetSnapList(const std::vector<Key>& own)
+{
+    std::vector<Key> mine(own), held;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_subscriptionLock);
+        auto it = m_subscriptions.find(SubBlockList);
+        if (it == m_subscriptions.end() || it->second.empty()) return;
+        for (const auto& e : it->second) held.push_back(e.key);
+    }
+    std::sort(mine.begin(), mine.end());
+    mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    if (held != mine) return;
+    unGetSnapList();
 }
 
 void StockDataCenter::unGetBlockOption()

@@ -76,7 +76,7 @@ void NewsWidgetChannel::shutdown()
     m_quoteConnection.disconnect();
     if (m_subscribed) {
         m_subscribed = false;
-        m_centre->unGetSnapList();
+        m_centre->unGetSnapList(m_subscribedKeys);
     }
 }
 
@@ -103,7 +103,7 @@ void NewsWidgetChannel::checkRelated(bool k1, bool k2, bool k3, bool k4)
     QList<RTdata> rows;
     bool notFound = true;
     StockSearchCache::getInstance()->getRelated(k1, k2, k3, k4, code, rows, notFound);
-    emit sigReturnData(rows, notFound);
+    emit sigReturnData(rows, notFound, code);
 }
 
 void NewsWidgetChannel::subRelatedMarket(const std::vector<Market::Quote::InstrumentKey>& keys,
@@ -126,6 +126,7 @@ void NewsWidgetChannel::subRelatedMarket(const std::vector<Market::Quote::Instru
         if (price > 0) m_underlyingPrice = price;
     }
     m_subscribed = true;
+    m_subscribedKeys = list;
     m_centre->subStocksnap(list);
 }
 
@@ -137,7 +138,7 @@ void NewsWidgetChannel::unsubRelatedMarket(bool isClear)
         rebuildWarrantFilter();
     }
     m_subscribed = false;
-    m_centre->unGetSnapList();
+    m_centre->unGetSnapList(m_subscribedKeys);
 }
 
 void NewsWidgetChannel::subOptionMarket(const std::vector<Market::Quote::InstrumentKey>& keys)
@@ -147,6 +148,7 @@ void NewsWidgetChannel::subOptionMarket(const std::vector<Market::Quote::Instrum
         for (const auto& k : keys) m_optionFilter.insert(std::string(k.code, ::strnlen(k.code, sizeof(k.code))));
     }
     m_subscribed = true;
+    m_subscribedKeys = keys;
     m_centre->subStocksnap(keys);
 }
 
@@ -162,7 +164,7 @@ void NewsWidgetChannel::unsubOptionMarket()
     m_optionCode.clear();
     m_optionExpiry.clear();
     m_subscribed = false;
-    m_centre->unGetSnapList();
+    m_centre->unGetSnapList(m_subscribedKeys);
 }
 
 void NewsWidgetChannel::getOptionData(const QString& underlying, const QString& expiry)

@@ -79,7 +79,8 @@ public:
     static bool applyPriceTexts(RTdata& row, const TickInner& tick);
 
 signals:
-    void sigReturnData(const QList<RTdata>& rows, bool notFound);
+    // The related rows of the underlying `code` they were looked up for.
+    void sigReturnData(const QList<RTdata>& rows, bool notFound, const QString& code);
     void sigRtnMarket(const QList<RTdata>& rows);
     void sigAppData(const QList<OptionMarket>& calls, const QList<OptionMarket>& puts);
     void sigRtnOption(const QList<RTdata>& rows);
@@ -113,6 +114,9 @@ private:
     QString m_optionExpiry;
     bool m_optionAsked = false;
     bool m_subscribed = false;
+    // The snapshot list this channel subscribed last: it cancels that list only, never one
+    // another page put in its place.
+    std::vector<Market::Quote::InstrumentKey> m_subscribedKeys;
 
     // Quotes copied on the quote thread, waiting for this channel's thread; one queued call
     // at a time carries them over.

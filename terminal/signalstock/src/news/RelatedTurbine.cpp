@@ -98,6 +98,7 @@ void RelatedTurbine::setStock(const StockSearch& stock)
     title->setText(QStringLiteral("%1.%2 %3").arg(stock.code, Utility::exchangeIntToShortName(stock.exchange), stock.name));
     title->adjustSize();
     firstShowRow = settledRow = showRowCount = 0;
+    askedCode = stock.exchange == NewsKinds::HongKong ? stock.code : QString();
     if (stock.exchange == NewsKinds::HongKong) {
         clearData();
         emit sigRequest(boxes[0]->isChecked(), boxes[1]->isChecked(), boxes[2]->isChecked(), boxes[3]->isChecked(),
@@ -123,8 +124,10 @@ void RelatedTurbine::onCheckClicked()
     emit sigCheck(boxes[0]->isChecked(), boxes[1]->isChecked(), boxes[2]->isChecked(), boxes[3]->isChecked());
 }
 
-void RelatedTurbine::onReturnData(const QList<RTdata>& rows, bool notFound)
+void RelatedTurbine::onReturnData(const QList<RTdata>& rows, bool notFound, const QString& code)
 {
+    // A late answer for the stock shown before would show, and subscribe, its warrants here.
+    if (!code.isNull() && code != askedCode) return;
     emit sigIshide(notFound);
     if (notFound)
         hide();

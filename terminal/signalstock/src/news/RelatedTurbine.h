@@ -33,7 +33,9 @@ public:
     void setStock(const StockSearch& stock);
     void setCheckKind(int kind);
     void reLoaddpi();
-    void onReturnData(const QList<RTdata>& rows, bool notFound);
+    // The rows of the underlying `code` asked for; an answer for another stock than the one
+    // shown last is dropped (a null code is taken as the current stock's).
+    void onReturnData(const QList<RTdata>& rows, bool notFound, const QString& code = QString());
     void onRtnMarket(const QList<RTdata>& rows);
 
     // Tests: the settling interval of the scroll timer and the flash length.
@@ -84,4 +86,5 @@ private:
     int rowHeight = 0;
     int checkKind = 0;
     int settleMs = 300;
+    QString askedCode; // the Hong Kong underlying last asked for; empty for other stocks
 };

@@ -236,6 +236,9 @@ public:
     void unSubMentStockList();
     void subStocksnap(const std::vector<Key>& keys);
     void unGetSnapList() override;
+    // Cancels the snapshot list only while it is still the one `own` subscribed: the list is
+    // shared by every page, and one that has subscribed its own meanwhile keeps it.
+    void unGetSnapList(const std::vector<Key>& own);
     void unGetBlockOption() override;
     void getSnapList(const std::string& block, int sortBy, int direct, int start, int count,
                      std::vector<Key>& keys) override;
