@@ -8,10 +8,13 @@
 #include "OmsSession.h"
 #include "Records.h"
 
+#include <QV/Testing/Universe.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -91,8 +94,19 @@ unsigned hashOf(const std::string& s)
 }
 
 // Invented company names: simplified Chinese on the mainland, traditional in Hong Kong,
-// English elsewhere. Always within a record's 40 bytes.
+// English elsewhere. Always within a record's 40 bytes. Instruments the shared list knows
+// keep its name, so the order system, the web's history and the quotes agree.
+std::string inventedNameOf(int32_t exch, const std::string& code);
+
 std::string nameOf(int32_t exch, const std::string& code)
+{
+    if (const Universe::Instrument* i = Universe::instance().find(webOf(exch, code), code)) {
+        if (!i->name.empty() && i->name.size() < 40) return i->name;
+    }
+    return inventedNameOf(exch, code);
+}
+
+std::string inventedNameOf(int32_t exch, const std::string& code)
 {
     static const char* const first[] = {"华", "中", "新", "东", "金", "安", "嘉", "瑞", "恒", "泰"};
     static const char* const firstHk[] = {"華", "中", "新", "東", "金", "安", "嘉", "瑞", "恆", "泰"};
@@ -173,6 +187,50 @@ int spreadTime(int n, int count)
 double round3(double v)
 {
     return std::round(v * 1000.0) / 1000.0;
+}
+
+// The price step of a market at a price: Hong Kong's spread table, a cent in the US from a
+// dollar on (a hundredth of a cent below) and on the mainland.
+double tickOf(int32_t exch, double price)
+{
+    if (exch == EXCHANGE_HKEX) {
+        static const struct {
+            double below;
+            double tick;
+        } hk[] = {{0.25, 0.001}, {0.5, 0.005}, {10, 0.01}, {20, 0.02}, {100, 0.05}, {200, 0.1}, {500, 0.2},
+            {1000, 0.5}, {2000, 1}, {5000, 2}};
+        for (const auto& band : hk)
+            if (price < band.below) return band.tick;
+        return 5;
+    }
+    if (exch == EXCHANGE_US && price < 1) return 0.0001;
+    return 0.01;
+}
+
+// A price on the market's grid: the nearest step, or the step at or below (above) it, so a
+// buy is never filled above its limit nor a sell below.
+enum class Snap { Nearest, Down, Up };
+double onTick(int32_t exch, double price, Snap snap = Snap::Nearest)
+{
+    const double tick = tickOf(exch, price);
+    const double steps = price / tick;
+    const double n = snap == Snap::Down ? std::floor(steps + 1e-6) : snap == Snap::Up ? std::ceil(steps - 1e-6)
+                                                                                        : std::round(steps);
+    return std::round(n * tick * 10000.0) / 10000.0;
+}
+
+// An order the backend made itself (the seeded day's "S<account>-", the pushes' "P<account>-");
+// the user's own orders have the order system's "O" ids.
+bool generated(const std::string& ordId, const std::string& account)
+{
+    const std::string tail = account + "-";
+    return ordId.size() > tail.size() + 1 && (ordId[0] == 'S' || ordId[0] == 'P') && ordId.compare(1, tail.size(), tail) == 0;
+}
+
+// hhmmssmmm, the order system's time of an order or a fill, of an hhmmss time.
+int withMilliseconds(int hhmmss, int ms = 0)
+{
+    return hhmmss * 1000 + ms % 1000;
 }
 
 OmsServer::Funds defaultFunds(const OmsServer::AccountDay& day)
@@ -258,7 +316,7 @@ std::vector<const Listed*> tradedOf(const std::vector<PositionField>& positions)
 }
 
 OrderField orderOf(const std::string& account, const std::string& id, const Listed& l, int side, int volume,
-    double price, int status, int date, int time)
+    double price, int status, int date, int timeMs)
 {
     OrderField o;
     std::memset(&o, 0, sizeof o);
@@ -277,12 +335,12 @@ OrderField orderOf(const std::string& account, const std::string& id, const List
     o.ExecType = EXEC_NEW;
     o.TradingDay = date;
     o.InsertDate = date;
-    o.InsertTime = time;
+    o.InsertTime = timeMs;
     setText(o.ExchOrdID, "X" + id);
     return o;
 }
 
-TradeField tradeOf(const OrderField& o, const std::string& id, int volume, double price, int time)
+TradeField tradeOf(const OrderField& o, const std::string& id, int volume, double price, int timeMs)
 {
     TradeField t;
     std::memset(&t, 0, sizeof t);
@@ -298,7 +356,7 @@ TradeField tradeOf(const OrderField& o, const std::string& id, int volume, doubl
     t.Vol = volume;
     t.TradingDay = o.TradingDay;
     t.TradeDate = o.InsertDate;
-    t.TradeTime = time;
+    t.TradeTime = timeMs;
     t.ExchTrdDay = o.TradingDay;
     return t;
 }
@@ -320,7 +378,7 @@ HistoryOrder historyOf(const OrderField& o)
     h.status = o.Status;
     h.statusText = text(o.OrdStatusInfo);
     h.date = o.InsertDate;
-    h.time = o.InsertTime;
+    h.time = o.InsertTime / 1000; // the web's history speaks hhmmss
     return h;
 }
 
@@ -338,7 +396,7 @@ HistoryDeal historyOf(const TradeField& t)
     d.price = t.Price;
     d.quantity = t.TradeVolume;
     d.date = t.TradeDate;
-    d.time = t.TradeTime;
+    d.time = t.TradeTime / 1000;
     return d;
 }
 
@@ -677,6 +735,11 @@ int OmsServer::Impl::today() const
 
 int OmsServer::Impl::timeOfDay() const
 {
+    return timeOfDayMs() / 1000;
+}
+
+int OmsServer::Impl::timeOfDayMs() const
+{
     std::shared_ptr<const ServerClock> c;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -685,8 +748,9 @@ int OmsServer::Impl::timeOfDay() const
     const std::int64_t ms = c ? c->nowMs() : std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  std::chrono::system_clock::now().time_since_epoch())
                                                  .count();
-    const std::int64_t local = ServerClock::localMs(ServerClock::Market::HongKong, ms) / 1000 % 86400;
-    return static_cast<int>(local / 3600 * 10000 + local / 60 % 60 * 100 + local % 60);
+    const std::int64_t localMs = ServerClock::localMs(ServerClock::Market::HongKong, ms) % 86400000;
+    const std::int64_t local = localMs / 1000;
+    return static_cast<int>((local / 3600 * 10000 + local / 60 % 60 * 100 + local % 60) * 1000 + localMs % 1000);
 }
 
 // Builds the account's book under the server's mutex (the caller holds none).
@@ -750,14 +814,17 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
             ? ORDER_STATUS_NEW
             : statusOf;
         const int volume = l.lot * (myDeals + (statusNow == ORDER_STATUS_FILLED ? 0 : 1 + p % 3));
-        const double price = round3(l.price * (1.0 + 0.001 * (p % 9 - 4)));
+        const double price = onTick(l.exch, l.price * (1.0 + 0.001 * (p % 9 - 4)));
         std::snprintf(id, sizeof id, "S%s-%05d", account.c_str(), i + 1);
         const int time = spreadTime(i, day.orders);
-        OrderField o = orderOf(account, id, l, i % 2 ? DIRECTION_SELL : DIRECTION_BUY, volume, price, statusNow, date, time);
+        OrderField o = orderOf(account, id, l, i % 2 ? DIRECTION_SELL : DIRECTION_BUY, volume, price, statusNow, date,
+            withMilliseconds(time, i * 37));
         for (int d = 0; d < myDeals; ++d) {
             std::snprintf(id, sizeof id, "T%s-%05d", account.c_str(), ++tradeNo);
-            const double px = round3(price * (1.0 + 0.0005 * (d % 3)));
-            trades.push_back(tradeOf(o, id, l.lot, px, time));
+            // At or better than the limit: lower for a buy, higher for a sell.
+            const bool buy = o.Side == DIRECTION_BUY;
+            const double px = onTick(l.exch, price * (1.0 + (buy ? -0.0005 : 0.0005) * (d % 3)), buy ? Snap::Down : Snap::Up);
+            trades.push_back(tradeOf(o, id, l.lot, px, withMilliseconds(time, i * 37 + 1 + d)));
             o.TradeVolume += l.lot;
             o.TradeAmount += l.lot * px;
         }
@@ -796,7 +863,7 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
         h.code = l.code;
         h.name = nameOf(l.exch, l.code);
         h.side = i % 2 ? DIRECTION_SELL : DIRECTION_BUY;
-        h.price = round3(l.price * (1.0 + 0.02 * std::sin(i * 0.01)));
+        h.price = onTick(l.exch, l.price * (1.0 + 0.02 * std::sin(i * 0.01)));
         h.quantity = l.lot * (1 + i % 7);
         h.status = pastStatuses[i % 7];
         h.filled = h.status == ORDER_STATUS_FILLED ? h.quantity : h.status == ORDER_STATUS_PARTIALLY_FILLED ? h.quantity / 2 : 0;
@@ -955,6 +1022,7 @@ void OmsServer::Impl::accountPushTick()
         pushesDue += due;
         if (owed > pushesDue) pushesDue = owed;
     }
+    const int nowMs = due > 0 ? timeOfDayMs() : 0;
     for (uint64_t n = 0; n < due && !targets.empty(); ++n) {
         const uint64_t k = pushSerial++;
         const auto& session = targets[k % targets.size()];
@@ -966,14 +1034,30 @@ void OmsServer::Impl::accountPushTick()
             if (sit == seeded.end()) continue;
             SeededAccount& acc = sit->second;
             if (acc.traded.empty()) continue;
-            // The next open order after the cursor, if any.
+            // The account's holding of an instrument now: the morning's plus today's deals.
+            auto holding = [&](int32_t exch, const std::string& code) {
+                long long held = 0;
+                for (const PositionField& p : acc.start)
+                    if (p.Exch == exch && text(p.Code) == code) held += p.Position;
+                for (const TradeField& t : book.trades)
+                    if (text(t.User) == account && t.Exch == exch && text(t.Code) == code)
+                        held += t.Side == DIRECTION_SELL ? -t.TradeVolume : t.TradeVolume;
+                return held;
+            };
+            // A cash account sells only what it holds; a margin account may go short.
+            auto sellable = [&](int32_t exch, const std::string& code) {
+                return acc.day.margin ? std::numeric_limits<long long>::max() : std::max(0LL, holding(exch, code));
+            };
+            // The next open order after the cursor, if any. Only the backend's own orders (the
+            // seeded day's and the pushes'): the user's orders wait for the user or a test.
             auto open = [&]() -> OrderBook::Order* {
                 auto it = book.orders.upper_bound(acc.cursor);
                 for (size_t scanned = 0; scanned < book.orders.size(); ++scanned, ++it) {
                     if (it == book.orders.end()) it = book.orders.begin();
                     if (it == book.orders.end()) return nullptr;
                     const OrderField& r = it->second.rec;
-                    if (text(r.User) == account && (r.Status == ORDER_STATUS_NEW || r.Status == ORDER_STATUS_PARTIALLY_FILLED)) {
+                    if (text(r.User) == account && generated(text(r.OrdID), account)
+                        && (r.Status == ORDER_STATUS_NEW || r.Status == ORDER_STATUS_PARTIALLY_FILLED)) {
                         acc.cursor = it->first;
                         return &it->second;
                     }
@@ -987,12 +1071,21 @@ void OmsServer::Impl::accountPushTick()
             const bool newOrder = (kind == 0 || (kind != 4 && !o)) && roomForOrders;
             if (newOrder) {
                 const Listed& l = pool()[acc.traded[pushRandom() % acc.traded.size()]];
+                int side = pushRandom() % 2 ? DIRECTION_SELL : DIRECTION_BUY;
+                int volume = l.lot * static_cast<int>(1 + pushRandom() % 5);
+                if (side == DIRECTION_SELL) {
+                    // No more than the account holds, in whole lots; a buy when that is none.
+                    const long long lots = std::min<long long>(volume, sellable(l.exch, l.code)) / l.lot;
+                    if (lots <= 0)
+                        side = DIRECTION_BUY;
+                    else
+                        volume = static_cast<int>(lots) * l.lot;
+                }
                 char id[32];
                 std::snprintf(id, sizeof id, "P%s-%06d", account.c_str(), ++acc.pushed);
-                const int side = pushRandom() % 2 ? DIRECTION_SELL : DIRECTION_BUY;
-                OrderField rec = orderOf(account, id, l, side, l.lot * static_cast<int>(1 + pushRandom() % 5),
-                    round3(l.price * (1.0 + 0.001 * static_cast<int>(pushRandom() % 9) - 0.004)), ORDER_STATUS_NEW,
-                    acc.date, spreadTime(static_cast<int>(k % 1000), 1000));
+                OrderField rec = orderOf(account, id, l, side, volume,
+                    onTick(l.exch, l.price * (1.0 + 0.001 * static_cast<int>(pushRandom() % 9) - 0.004)), ORDER_STATUS_NEW,
+                    acc.date, nowMs);
                 book.orders[id] = OrderBook::Order{rec, session};
                 report = pushOf(MSG_RTN_ORDER);
                 report->add(rec);
@@ -1011,16 +1104,27 @@ void OmsServer::Impl::accountPushTick()
             } else if (kind == 1 && roomForTrades) {
                 OrderField& rec = o->rec;
                 const int lot = o->rec.Exch == EXCHANGE_US ? 1 : 100;
-                const int volume = std::max(1, std::min(rec.Volume - rec.TradeVolume, lot));
-                TradeField t = tradeOf(rec, "F" + std::to_string(book.nextId++), volume, rec.Price, rec.InsertTime);
-                book.trades.push_back(t);
-                rec.TradeVolume += volume;
-                rec.TrdVol = rec.TradeVolume;
-                rec.TradeAmount += volume * rec.Price;
-                rec.Status = rec.TradeVolume >= rec.Volume ? ORDER_STATUS_FILLED : ORDER_STATUS_PARTIALLY_FILLED;
-                rec.ExecType = EXEC_TRADE;
-                trade = pushOf(MSG_RTN_TRADE);
-                trade->add(t);
+                int volume = std::max(1, std::min(rec.Volume - rec.TradeVolume, lot));
+                // A sell of a cash account fills only as far as the holding goes, as the
+                // broker would allow; one without any cover left is cancelled instead.
+                if (rec.Side == DIRECTION_SELL)
+                    volume = static_cast<int>(std::min<long long>(volume, sellable(rec.Exch, text(rec.Code))));
+                if (volume <= 0) {
+                    rec.Status = ORDER_STATUS_CANCELED;
+                    rec.ExecType = EXEC_CANCELED;
+                    setText(rec.OrdStatusInfo, "no position to sell");
+                } else {
+                    // At the limit: never worse than the order asked.
+                    TradeField t = tradeOf(rec, "F" + std::to_string(book.nextId++), volume, rec.Price, nowMs);
+                    book.trades.push_back(t);
+                    rec.TradeVolume += volume;
+                    rec.TrdVol = rec.TradeVolume;
+                    rec.TradeAmount += volume * rec.Price;
+                    rec.Status = rec.TradeVolume >= rec.Volume ? ORDER_STATUS_FILLED : ORDER_STATUS_PARTIALLY_FILLED;
+                    rec.ExecType = EXEC_TRADE;
+                    trade = pushOf(MSG_RTN_TRADE);
+                    trade->add(t);
+                }
                 report = pushOf(MSG_RTN_ORDER);
                 report->add(rec);
             } else if (kind == 2) {
@@ -1029,7 +1133,7 @@ void OmsServer::Impl::accountPushTick()
                 report = pushOf(MSG_RTN_ORDER);
                 report->add(o->rec);
             } else {
-                o->rec.Price = round3(o->rec.Price * (k % 2 ? 1.001 : 0.999));
+                o->rec.Price = onTick(o->rec.Exch, o->rec.Price * (k % 2 ? 1.001 : 0.999));
                 o->rec.ExecType = EXEC_REPLACED;
                 report = pushOf(MSG_RTN_ORDER);
                 report->add(o->rec);

@@ -36,7 +36,7 @@ void orderInsert(const Request& q)
     o.PriceLevel = req.PriceLevel;
     // Dated by the server's clock, so the day's orders show in the web's history too.
     o.TradingDay = o.InsertDate = srv.today();
-    o.InsertTime = srv.timeOfDay();
+    o.InsertTime = srv.timeOfDayMs();
     if (req.Volume <= 0) {
         r->add(status(OmsServer::kInvalidVolume, "invalid volume"));
         o.Status = ORDER_STATUS_REJECTED;
@@ -397,7 +397,7 @@ bool Testing::OmsServer::fill(const std::string& ordId, int volume, double price
     std::promise<bool> done;
     auto impl = m_impl;
     boost::asio::post(impl->io, [impl, ordId, volume, price, &done] {
-        const int now = impl->timeOfDay();
+        const int now = impl->timeOfDayMs();
         OrderField o{};
         TradeField t;
         OrderBook::Order copy;

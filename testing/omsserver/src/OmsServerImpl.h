@@ -95,7 +95,8 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     boost::asio::steady_timer loginLogoutTimer{io};
     void armLoginLogouts();
     int today() const;
-    int timeOfDay() const; // hhmmss, Hong Kong time
+    int timeOfDay() const;   // hhmmss, Hong Kong time
+    int timeOfDayMs() const; // hhmmssmmm, Hong Kong time: the order system's order and fill times
     void seed(const std::string& account, const OmsServer::AccountDay& day);
     void accountPushTick();
     // Answers a request the test set an error for; false when none is set.

@@ -134,7 +134,9 @@ public:
 
     // Unasked pushes to the logged-in seeded accounts: new orders, fills (a trade and an
     // order report) and state changes of orders and condition orders, `perSecond` in all
-    // (0 off, at most 1,000).
+    // (0 off, at most 1,000). They act on the backend's own orders only (the seeded day's
+    // and the pushed ones), never on orders the user entered; fills are at the limit, and a
+    // cash account's sells never go beyond what it holds.
     void setAccountPushRate(int perSecond);
     size_t accountPushes() const;
     bool waitForAccountPushes(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;

@@ -1,0 +1,230 @@
+// The local backend's accounts as a terminal sees them: order and fill times in the order
+// system's hhmmssmmm, names and prices that agree with the shared instrument list, and the
+// timed pushes, which never touch the user's own orders nor sell what a cash account lacks.
+
+#include "RawOmsClient.h"
+
+#include <QV/Testing/OmsServer.h>
+#include <QV/Testing/ServerClock.h>
+#include <QV/Testing/Universe.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+// A named namespace: a unity batch joins this file with the other tests.
+namespace accountpushes {
+
+using namespace std::chrono_literals;
+using QV::Testing::OmsServer;
+using QV::Testing::RawOmsClient;
+using Frame = RawOmsClient::Frame;
+
+template <class T>
+T itemOf(const Frame& f)
+{
+    T rec{};
+    if (f.pkg) QV::Testing::itemOf(*f.pkg, T::StructId, rec);
+    return rec;
+}
+
+std::shared_ptr<QV::Encoder> loginRequest(const char* user, const char* password, int32_t rid)
+{
+    QV::ReqUserLoginField req{};
+    QV::Testing::setText(req.User, user);
+    QV::Testing::setText(req.Password, password);
+    auto enc = QV::Encoder::create(QV::MSG_REQ_USER_LOGIN, rid);
+    enc->add(req);
+    return enc;
+}
+
+// The next frame of a message, skipping pushes and heartbeats.
+std::optional<Frame> nextOf(RawOmsClient& c, int32_t msg)
+{
+    for (int n = 0; n < 100000; ++n) {
+        auto f = c.next();
+        if (!f) return std::nullopt;
+        if (f->pkg && f->pkg->header->msgId == msg) return f;
+    }
+    return std::nullopt;
+}
+
+// 2026-12-28 11:34:28.345 in Hong Kong (UTC+8).
+constexpr std::int64_t kMorning = 1798428868345LL;
+
+
+TEST(AccountDay, OrderAndFillTimesCarryMilliseconds)
+{
+    OmsServer server;
+    auto clock = std::make_shared<QV::Testing::ServerClock>();
+    clock->set(kMorning, false);
+    server.setClock(clock);
+    server.addUser("81000009", "pw");
+    OmsServer::AccountDay day;
+    day.orders = 40;
+    day.deals = 20;
+    day.historyOrders = 0;
+    server.seedAccount("81000009", day);
+    RawOmsClient c(server.port());
+    c.send(*loginRequest("81000009", "pw", 1));
+    ASSERT_TRUE(nextOf(c, QV::MSG_RSP_USER_LOGIN));
+
+    QV::OrderInsertField ins{};
+    ins.Exch = QV::EXCHANGE_HKEX;
+    QV::Testing::setText(ins.Code, "00700");
+    ins.Volume = 100;
+    ins.Price = 300.2;
+    auto enc = QV::Encoder::create(QV::MSG_REQ_ORDER_INSERT, 2);
+    enc->add(ins);
+    c.send(*enc);
+    auto pushed = nextOf(c, QV::MSG_RTN_ORDER);
+    ASSERT_TRUE(pushed);
+    const auto order = itemOf<QV::OrderField>(*pushed);
+    EXPECT_EQ(order.InsertTime, 113428345);
+    ASSERT_TRUE(server.fill(QV::Testing::text(order.OrdID), 100, 300.2));
+    auto trade = nextOf(c, QV::MSG_RTN_TRADE);
+    ASSERT_TRUE(trade);
+    EXPECT_EQ(itemOf<QV::TradeField>(*trade).TradeTime, 113428345);
+
+    // The seeded day's orders and deals: times of the trading day with milliseconds, and the
+    // web's history of the same orders in hhmmss.
+    c.send(*QV::Encoder::create(QV::MSG_REQ_QRY_ORDER, 3));
+    int rows = 0;
+    for (auto f = nextOf(c, QV::MSG_RSP_QRY_ORDER); f; f = nextOf(c, QV::MSG_RSP_QRY_ORDER)) {
+        const auto o = itemOf<QV::OrderField>(*f);
+        if (QV::Testing::text(o.OrdID).rfind("S", 0) == 0) {
+            ++rows;
+            EXPECT_GE(o.InsertTime, 93000000) << QV::Testing::text(o.OrdID);
+            EXPECT_LE(o.InsertTime, 155959999) << QV::Testing::text(o.OrdID);
+        }
+        if (f->pkg->header->last == proto::LAST_PACKAGE) break;
+    }
+    EXPECT_EQ(rows, 40);
+    const auto today = server.historySource().orders("81000009", 20261228, 20261228);
+    ASSERT_FALSE(today.empty());
+    for (const auto& h : today) {
+        EXPECT_GE(h.time, 93000) << h.orderId;
+        EXPECT_LE(h.time, 235959) << h.orderId;
+    }
+}
+
+// Names from the shared list, prices on the market's grid, fills never worse than the limit.
+TEST(AccountDay, HistoryNamesAndPricesAgreeWithTheInstrumentList)
+{
+    OmsServer server;
+    auto clock = std::make_shared<QV::Testing::ServerClock>();
+    clock->set(kMorning, false);
+    server.setClock(clock);
+    OmsServer::AccountDay day;
+    day.orders = 200;
+    day.deals = 200;
+    day.historyOrders = 2000;
+    server.seedAccount("81000009", day);
+    const auto source = server.historySource();
+    const auto orders = source.orders("81000009", 20251201, 20261228);
+    ASSERT_GT(orders.size(), 1000u);
+    const QV::Testing::Universe& u = QV::Testing::Universe::instance();
+    std::map<std::string, double> limits;
+    int named = 0;
+    for (const auto& h : orders) {
+        SCOPED_TRACE(h.orderId + " " + h.code);
+        if (const auto* i = u.find(h.webExchange, h.code)) {
+            EXPECT_EQ(h.name, i->name);
+            ++named;
+        }
+        // Hong Kong's steps are 0.01 to 0.05 at these prices; a cent elsewhere.
+        const double tick = h.webExchange == "HKEX" ? (h.price < 10 ? 0.01 : h.price < 20 ? 0.02 : 0.05) : 0.01;
+        EXPECT_NEAR(h.price / tick, std::round(h.price / tick), 1e-6) << h.price;
+        limits[h.orderId] = h.side == 2 ? -h.price : h.price;
+    }
+    EXPECT_GT(named, 1000);
+    const auto* shanghai = u.find("SESH", "600000");
+    ASSERT_TRUE(shanghai);
+    bool sawShanghai = false;
+    for (const auto& h : orders)
+        if (h.code == "600000") sawShanghai = h.name == shanghai->name;
+    EXPECT_TRUE(sawShanghai);
+    int deals = 0;
+    for (const auto& d : source.deals("81000009", 20251201, 20261228)) {
+        auto it = limits.find(d.orderId);
+        if (it == limits.end()) continue;
+        ++deals;
+        if (it->second > 0) EXPECT_LE(d.price, it->second + 1e-9) << d.dealId << " buy above its limit";
+        else EXPECT_GE(d.price, -it->second - 1e-9) << d.dealId << " sell below its limit";
+    }
+    EXPECT_GT(deals, 500);
+}
+
+TEST(AccountDay, PushesLeaveTheUsersOrdersAloneAndNeverSellBeyondACashHolding)
+{
+    OmsServer server;
+    server.addUser("81000009", "pw");
+    OmsServer::AccountDay day;
+    day.orders = 60;
+    day.deals = 30;
+    day.historyOrders = 0;
+    server.seedAccount("81000009", day);
+    RawOmsClient c(server.port());
+    c.send(*loginRequest("81000009", "pw", 1));
+    ASSERT_TRUE(nextOf(c, QV::MSG_RSP_USER_LOGIN));
+
+    // The user's own orders: a buy and a sell of what the account holds.
+    std::set<std::string> mine;
+    for (int side : {QV::DIRECTION_BUY, QV::DIRECTION_SELL}) {
+        QV::OrderInsertField ins{};
+        ins.Exch = QV::EXCHANGE_HKEX;
+        QV::Testing::setText(ins.Code, "00001");
+        ins.Side = static_cast<QV::DirectionType>(side);
+        ins.Volume = 100;
+        ins.Price = 10.38;
+        auto enc = QV::Encoder::create(QV::MSG_REQ_ORDER_INSERT, 10 + side);
+        enc->add(ins);
+        c.send(*enc);
+        auto pushed = nextOf(c, QV::MSG_RTN_ORDER);
+        ASSERT_TRUE(pushed);
+        mine.insert(QV::Testing::text(itemOf<QV::OrderField>(*pushed).OrdID));
+    }
+
+    std::map<std::string, QV::OrderField> limits;
+    std::vector<QV::TradeField> trades;
+    server.setAccountPushRate(1000);
+    const size_t start = server.accountPushes();
+    for (int frames = 0; server.accountPushes() < start + 1500 && frames < 100000; ++frames) {
+        auto f = c.next(3000ms);
+        ASSERT_TRUE(f) << "pushes stopped";
+        if (!f->pkg) continue;
+        if (f->pkg->header->msgId == QV::MSG_RTN_ORDER) {
+            const auto o = itemOf<QV::OrderField>(*f);
+            const std::string id = QV::Testing::text(o.OrdID);
+            EXPECT_EQ(mine.count(id), 0u) << id << " is the user's order";
+            if (!limits.count(id) || o.ExecType == QV::EXEC_REPLACED) limits[id] = o;
+        } else if (f->pkg->header->msgId == QV::MSG_RTN_TRADE) {
+            const auto t = itemOf<QV::TradeField>(*f);
+            trades.push_back(t);
+            // At the limit the order had when it filled (a seeded order may first show here).
+            const auto it = limits.find(QV::Testing::text(t.OrdID));
+            if (it != limits.end()) EXPECT_DOUBLE_EQ(t.Price, it->second.Price) << QV::Testing::text(t.OrdID);
+        }
+    }
+    server.setAccountPushRate(0);
+    EXPECT_GT(trades.size(), 50u);
+
+    // Drain what was already sent, then read the positions the day ends with.
+    while (c.next(300ms)) {
+    }
+    c.send(*QV::Encoder::create(QV::MSG_REQ_QRY_POSITION, 99));
+    int rows = 0;
+    for (auto f = nextOf(c, QV::MSG_RSP_QRY_POSITION); f; f = nextOf(c, QV::MSG_RSP_QRY_POSITION)) {
+        const auto p = itemOf<QV::PositionField>(*f);
+        const std::string code = QV::Testing::text(p.Code);
+        // The seeded short (a cash account's special row) stays as it was seeded.
+        if (code != "TSLA") EXPECT_GE(p.Position, 0) << code;
+        ++rows;
+        if (f->pkg->header->last == proto::LAST_PACKAGE) break;
+    }
+    EXPECT_GT(rows, 10);
+}
+
+} // namespace accountpushes
