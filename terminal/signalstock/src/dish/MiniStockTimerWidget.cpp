@@ -98,6 +98,8 @@ MiniStockTimerWidget::MiniStockTimerWidget(QWidget* parent, const QString& title
         }));
     }
     m_channel->moveToThread(m_thread);
+    connect(m_thread, &QThread::started, [runs = threadRuns] { runs->enter(); });
+    connect(m_thread, &QThread::finished, [runs = threadRuns] { runs->leave(); });
     m_thread->start(QThread::InheritPriority);
 }
 
@@ -109,6 +111,7 @@ MiniStockTimerWidget::~MiniStockTimerWidget()
     handlers.clear();
     m_thread->quit();
     m_thread->wait();
+    threadRuns->close();
     // The thread has stopped: nothing races with this call.
     if (!m_stock.code.isEmpty() && !m_hiddenUnsubscribed) m_channel->unSubStockData(request(), true, true);
     delete m_channel;

@@ -103,5 +103,9 @@ private:
     QString promptText;
     // The centre's handlers pass this gate; the destructor closes it before they go.
     std::shared_ptr<HandlerGate> gate = std::make_shared<HandlerGate>();
+    // Held by the channel's thread from its start to its end: closed after the thread's wait, it
+    // hands the channel's last use on that thread over to its deletion here through a lock the
+    // thread checker sees (it cannot see the wait's).
+    std::shared_ptr<HandlerGate> threadRuns = std::make_shared<HandlerGate>();
     std::vector<boost::signals2::scoped_connection> handlers;
 };
