@@ -18,8 +18,10 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTextCharFormat>
 #include <QtConcurrent/QtConcurrentRun>
@@ -188,13 +191,20 @@ AppHistoryWidget::AppHistoryWidget(QWidget* parent)
     m_waitLimit.setInterval(30000);
     connect(&m_waitLimit, &QTimer::timeout, this, &AppHistoryWidget::onWaitLimit);
     m_chooseDirectory = [this] {
-        QFileDialog dialog(this, QString(), QString(), QString());
+        // Opens in the user's documents, not the working folder (often the program's own).
+        QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
+        QFileDialog dialog(this, QString(), start, QString());
         dialog.setWindowTitle(QStringLiteral("Open Directory"));
         dialog.setViewMode(QFileDialog::List);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
         dialog.setNameFilter(QStringLiteral("."));
-        return dialog.exec() ? dialog.directory().path() : QString();
+        if (!dialog.exec()) return QString();
+        // The folder the user picked is the selection; directory() is only the folder being
+        // browsed, the picked folder's parent when the user chose one from the list.
+        const QStringList picked = dialog.selectedFiles();
+        return picked.isEmpty() ? dialog.directory().path() : picked.first();
     };
     m_showMessage = [](const QString& title, const QString& text) {
         showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
@@ -468,6 +478,11 @@ void AppHistoryWidget::prepareCalendar(QDateEdit* edit)
     if (edit->property("qvCalendarReady").toBool()) return;
     edit->setProperty("qvCalendarReady", true);
     QCalendarWidget* calendar = edit->calendarWidget();
+    // Month and weekday names in the interface's language, whatever the system's locale.
+    const QLocale locale = LTranslater::lg == LTranslater::English ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                                   : QLocale(QLocale::Chinese, QLocale::China);
+    edit->setLocale(locale);
+    calendar->setLocale(locale);
     const QTextCharFormat weekday = calendar->weekdayTextFormat(Qt::Monday);
     calendar->setWeekdayTextFormat(Qt::Saturday, weekday);
     calendar->setWeekdayTextFormat(Qt::Sunday, weekday);
