@@ -78,7 +78,7 @@ int main(int argc, char* argv[])
     if (postpone) {
         SystemSingleton* system = SystemSingleton::getInstance();
         ConfigFiles::refresh(system->getCurrentConfig_iniUrl(), system->getCurrentConfig_ini(),
-                             QCoreApplication::applicationDirPath() + QStringLiteral("/rwhf/"), ConfigFiles::webDownload,
+                             ConfigFiles::backupFolder(), ConfigFiles::webDownload,
                              ConfigFiles::installConfigIni);
         system->Initialize();
         ResponseJsonTemplate<ReceiveNomalHeader, ReceiveVersionData> response;

@@ -3,6 +3,7 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikCore/WebBasisAPI.h>
 #include <SarvikLoglinDilog/ServerLineFiles.h>
+#include <SarvikLoglinDilog/SettingController.h>
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,12 @@ ConfigFiles::Outcome ConfigFiles::refresh(const QString& url, const QString& wor
     }
     if (QFileInfo::exists(backup) && install(backup, workingPath)) return Outcome::FromBackup;
     return QFileInfo::exists(workingPath) ? Outcome::FromBackup : Outcome::Missing;
+}
+
+QString ConfigFiles::backupFolder()
+{
+    // The same folder as the server line's last good "station.xml".
+    return SettingController::lastGoodFolder();
 }
 
 bool ConfigFiles::installConfigIni(const QString& source, const QString& target)

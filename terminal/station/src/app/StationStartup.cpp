@@ -107,7 +107,7 @@ bool agreementAccepted()
 void downloadConfiguration()
 {
     SystemSingleton* system = SystemSingleton::getInstance();
-    const QString backup = QCoreApplication::applicationDirPath() + QStringLiteral("/rwhf/");
+    const QString backup = ConfigFiles::backupFolder();
     const ConfigFiles::Outcome ini = ConfigFiles::refresh(system->getCurrentConfig_iniUrl(), system->getCurrentConfig_ini(),
                                                           backup, ConfigFiles::webDownload, ConfigFiles::installConfigIni);
     if (ini != ConfigFiles::Outcome::Fresh) logWarn(QStringLiteral("config.ini download failed, last good copy used"));
