@@ -50,8 +50,16 @@ NormalSocket::NormalSocket(const boost::shared_ptr<Strand>& strand)
 
 NormalSocket::~NormalSocket()
 {
+    std::lock_guard<std::mutex> lock(*m_ends);
     boost::system::error_code ec;
     m_socket->close(ec);
+}
+
+boost::system::error_code NormalSocket::close(boost::system::error_code& ec)
+{
+    std::lock_guard<std::mutex> lock(*m_ends);
+    m_socket->close(ec);
+    return ec;
 }
 
 void NormalSocket::async_connect(const std::string& host, int port, ConnectHandler handler)
@@ -79,8 +87,13 @@ void NormalSocket::async_connect(const std::string& host, int port, ConnectHandl
             return;
         }
     }
-    m_socket->async_connect(ep, [handler, socket = m_socket](boost::system::error_code result) {
-        if (!result) refuseSelfConnection(*socket, result);
+    m_socket->async_connect(ep, [handler, socket = m_socket, ends = m_ends](boost::system::error_code result) {
+        if (!result) {
+            std::lock_guard<std::mutex> lock(*ends);
+            // Closed meanwhile: the connection has given this attempt up.
+            if (!socket->is_open()) result = boost::asio::error::operation_aborted;
+            else refuseSelfConnection(*socket, result);
+        }
         if (handler) handler(result);
     });
 }
