@@ -17,12 +17,22 @@ MentStockChannel::MentStockChannel(StockDataCenter* dataCentre, SortCall sortCal
     qRegisterMetaType<QVector<QString>>("QVector<QString>");
     if (centre)
         pushes = centre->sigIndexMentList.connect(
-            [this](std::vector<Market::QuoteDef::NewSmallBasic>& push) { receiveIndexMent(push); });
+            [this, g = gate](std::vector<Market::QuoteDef::NewSmallBasic>& push) {
+                GatePass pass(*g);
+                if (pass) receiveIndexMent(push);
+            });
 }
 
 MentStockChannel::~MentStockChannel()
 {
+    // A push already under way on the quote thread finishes before the channel goes.
+    gate->close();
     pushes.disconnect();
+}
+
+void MentStockChannel::endSubscription()
+{
+    if (!rows.isEmpty() && centre) centre->unSubMentStockList();
 }
 
 QStringList MentStockChannel::stockServiceSort(const QVector<QString>& values)

@@ -2,6 +2,7 @@
 
 #include <SarvikBLL/MentStock.h>
 #include <SarvikBLL/communication/QuoteDef.h>
+#include <SarvikCommon/HandlerGate.h>
 
 #include <QList>
 #include <QMap>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class StockDataCenter;
@@ -48,6 +50,9 @@ public:
     void slotSort(const QVector<QString>& values, quint64 ticket);
     void slotIndexMent(const std::vector<Market::QuoteDef::NewSmallBasic>& push);
     void clearRows();
+    // Cancels the constituent subscription when the channel holds rows. Queued behind the
+    // subscribe it ends, so a subscribe still on its way is never left live.
+    void endSubscription();
 
     // Producer thread of the centre's push: only hands a copy over.
     void receiveIndexMent(std::vector<Market::QuoteDef::NewSmallBasic>& push);
@@ -63,5 +68,7 @@ private:
     SortCall sort;
     MentRows rows;
     std::atomic<int> rowCount{0};
+    // The centre's push passes it; the destructor closes it before the channel goes.
+    std::shared_ptr<HandlerGate> gate = std::make_shared<HandlerGate>();
     boost::signals2::scoped_connection pushes;
 };

@@ -92,9 +92,10 @@ MentStockWidget::~MentStockWidget()
     gate->close();
     loaded.disconnect();
     if (thread) {
-        endSubscription();
         thread->quit();
         thread->wait();
+        // The thread is stopped: what the channel subscribed is read and ended here.
+        channel->endSubscription();
         delete channel;
         channel = nullptr;
     }
@@ -107,7 +108,8 @@ void MentStockWidget::receiveIndexLoaded()
 
 void MentStockWidget::endSubscription()
 {
-    if (channel && channel->holdsRows() && centre) centre->unSubMentStockList();
+    // On the channel's thread, after any subscribe queued before it.
+    if (channel) QMetaObject::invokeMethod(channel, [c = channel] { c->endSubscription(); }, Qt::QueuedConnection);
 }
 
 void MentStockWidget::startRequest(const StockSearch& s)
