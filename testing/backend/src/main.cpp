@@ -60,8 +60,9 @@ const std::vector<OptionHelp>& optionHelp()
         {"--deals", "N", "1000", "deals of each trading account's seeded day, 0 to 8000"},
         {"--fault", "KIND=VALUE", "none",
          "hold=PATH:MS web answers to PATH held MS ms (0 to 600000); error=PATH:ID web answers to PATH carry "
-         "error ID; oms-error=MSG:ID order-system answers to request MSG carry error ID; logout=MS a "
-         "forced-logout push MS ms after a trade login (repeatable)"},
+         "error ID; oms-error=MSG:ID order-system answers to request MSG (decimal or 0x hexadecimal: order "
+         "entry 0x100004, change 0x100006, cancel 0x100008) carry error ID; logout=MS a forced-logout push MS ms "
+         "after a trade login (repeatable)"},
     };
     return list;
 }
@@ -181,6 +182,28 @@ bool clockValue(const std::string& text, std::int64_t& out)
     return true;
 }
 
+// A request's message id: decimal, or hexadecimal after "0x" (as the protocol's tables write them).
+bool messageIdValue(const std::string& text, int& out)
+{
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        if (text.size() > 10) return false;
+        long long v = 0;
+        for (size_t i = 2; i < text.size(); ++i) {
+            const char c = text[i];
+            const int d = c >= '0' && c <= '9' ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+            if (d < 0) return false;
+            v = v * 16 + d;
+        }
+        if (v < 1 || v > 2147483647LL) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    return intValue(text, 1, 2147483647LL, out);
+}
+
 bool splitAt(const std::string& text, char sep, std::string& left, std::string& right, bool last = false)
 {
     const size_t at = last ? text.rfind(sep) : text.find(sep);
@@ -243,7 +266,9 @@ bool faultValue(const std::string& text, Backend::Options& o)
         return true;
     }
     int msg = 0;
-    if (kind == "oms-error" && intValue(left, 1, 2147483647LL, msg)) {
+    if (kind == "oms-error" && messageIdValue(left, msg)) {
+        // One spelling for the backend, which reads the id back as a number.
+        e.path = std::to_string(msg);
         o.omsErrors.push_back(e);
         return true;
     }

@@ -177,6 +177,8 @@ TEST_F(BackendProgram, HelpListsEveryOptionWithItsDefault)
         {"--rate", "snapshots=10"},       {"--rate", "timeshare"},         {"--rate", "orders"},
         {"--orders", "[default: 1000"},   {"--deals", "[default: 1000"},   {"--fault", "hold="},
         {"--fault", "error="},            {"--fault", "oms-error="},       {"--fault", "logout="},
+        // The message ids a rejection test needs: order entry, change, cancel.
+        {"--fault", "entry 0x100004"},    {"--fault", "change 0x100006"}, {"--fault", "cancel 0x100008"},
     };
     for (const auto& [name, word] : options) {
         const size_t at = help.find("  " + name + " ");
@@ -203,6 +205,9 @@ TEST_F(BackendProgram, BadInputPrintsTheUsageAndExitsWith2)
         {{"--fault", "hold=/TorvexStock/stock/getStockKLine:soon"}, "hold without a time"},
         {{"--fault", "error=/TorvexStock/stock/getStockKLine"}, "error without an id"},
         {{"--fault", "oms-error=order:3006"}, "order-system request no number"},
+        {{"--fault", "oms-error=0x:3006"}, "order-system request hexadecimal without digits"},
+        {{"--fault", "oms-error=0x10000g:3006"}, "order-system request not hexadecimal"},
+        {{"--fault", "oms-error=0x80000000:3006"}, "order-system request above 32 bits signed"},
         {{"--fault", "logout=-5"}, "negative logout time"},
         {{"--clock", "yesterday"}, "clock no time"},
         {{"--clock", "2026-13-01T09:30:00Z"}, "clock month 13"},
@@ -261,6 +266,22 @@ TEST_F(BackendProgram, AnErrorFaultReachesItsRequestOnly)
     states[7] = "before";
     AccountService::getExchangeState(states);
     EXPECT_TRUE(states.isEmpty());
+    run->stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(run->status) && WEXITSTATUS(run->status) == 0);
+}
+
+// An order-system fault names its request in decimal or in hexadecimal, as the protocol's
+// tables write message ids; the summary says which request answers with the error.
+TEST_F(BackendProgram, AnOrderSystemFaultTakesItsRequestInHexadecimalOrDecimal)
+{
+    auto run = start({"--fault", "oms-error=0x100004:3006", "--fault", "oms-error=0X100008:17", "--fault",
+                      "oms-error=1048582:5"});
+    ASSERT_TRUE(run->summaryPrinted()) << progReadFile(run->err);
+    const std::string summary = progReadFile(run->out);
+    for (const char* line : {"fault: order-system request 1048580 answers error 3006\n",
+                             "fault: order-system request 1048584 answers error 17\n",
+                             "fault: order-system request 1048582 answers error 5\n"})
+        EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
     run->stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(run->status) && WEXITSTATUS(run->status) == 0);
 }
