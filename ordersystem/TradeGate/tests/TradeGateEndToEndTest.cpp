@@ -561,6 +561,35 @@ TEST_F(TradeGateTest, SilentServerTimesOutAndHeartbeatsFlowWhenIdle)
     ASSERT_TRUE(spi.waitFor("onConnected", 2));
 }
 
+// A frozen server keeps the link open and answers nothing, its heartbeats included; an order
+// sent meanwhile is answered, and reported, once it resumes. A stall longer than the receive
+// time-out ends the link like silence does.
+TEST_F(TradeGateTest, AStalledServerAnswersOnResumeAndALongStallEndsTheLink)
+{
+    auto clock = std::make_shared<QV::Base::Rpc::ManualTimeSource>();
+    QV::TradeGateTimings timings = fastTimings();
+    timings.timeSource = clock;
+    api->setTimings(timings);
+    startAndConnect();
+    logIn();
+    server.setStalled(true);
+    QV::OrderInsertField o = buyOrder();
+    ASSERT_EQ(api->reqOrderInsert(31, &o), 0);
+    EXPECT_FALSE(spi.waitFor("onRspOrderInsert", 1, 300));
+    EXPECT_EQ(spi.count("onRtnOrder"), 0u);
+    EXPECT_EQ(spi.count("onDisconnected"), 0u);
+    server.setStalled(false);
+    ASSERT_TRUE(spi.waitFor("onRtnOrder"));
+    EXPECT_EQ(named("onRspOrderInsert").at(0).requestId, 31);
+
+    server.setStalled(true);
+    clock->advance(timings.timeoutInterval);
+    clock->advance(timings.timeoutInterval);
+    ASSERT_TRUE(spi.waitFor("onDisconnected"));
+    server.setStalled(false);
+    ASSERT_TRUE(spi.waitFor("onConnected", 2));
+}
+
 TEST_F(TradeGateTest, FramingErrorsCloseTheConnectionInsteadOfReadingOutOfStep)
 {
     startAndConnect();

@@ -964,6 +964,11 @@ bool OmsServer::Impl::refuse(const Request& q)
         o.Price = req.Price;
         o.OrdType = req.OrdType;
         o.TIF = req.TIF;
+        // The report of a refused order carries the order as it was sent, dated now.
+        o.PriceLevel = req.PriceLevel;
+        o.OpenClose = req.OpenClose;
+        o.TradingDay = o.InsertDate = today();
+        o.InsertTime = timeOfDayMs();
         o.Status = ORDER_STATUS_REJECTED;
         o.ExecType = EXEC_INSERT_REJECT;
         push = true;

@@ -12,6 +12,16 @@ void OmsServer::setSilent(bool silent)
     m_impl->silent = silent;
 }
 
+void OmsServer::setStalled(bool stalled)
+{
+    m_impl->onIoThread([impl = m_impl.get(), stalled] {
+        impl->stalled = stalled;
+        if (!stalled) {
+            for (const auto& s : impl->sessionList()) s->resume();
+        }
+    });
+}
+
 void OmsServer::dropClients()
 {
     m_impl->onIoThread([impl = m_impl.get()] {

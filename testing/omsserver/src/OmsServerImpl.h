@@ -44,6 +44,7 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     std::vector<ReceivedPackage> received;
     bool recording = true;
     bool silent = false;
+    bool stalled = false; // I/O thread only
     int replyCompression = 0;
     std::chrono::milliseconds heartbeatInterval{0};
     int heartbeats = 0;

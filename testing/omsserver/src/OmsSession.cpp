@@ -77,7 +77,20 @@ void OmsSession::writeRaw(std::shared_ptr<std::vector<unsigned char>> bytes)
     }
     m_queuedBytes += bytes->size();
     m_out.push_back(std::move(bytes));
-    if (m_inFlight.empty() && !m_holdWrites) writeNext();
+    if (m_inFlight.empty() && !m_holdWrites && !m_server.stalled) writeNext();
+}
+
+void OmsSession::resume()
+{
+    if (!m_socket.is_open()) return;
+    m_holdWrites = true;
+    const bool ok = consume();
+    m_holdWrites = false;
+    if (!ok) {
+        close();
+        return;
+    }
+    if (m_inFlight.empty() && !m_out.empty()) writeNext();
 }
 
 void OmsSession::close()
@@ -126,7 +139,7 @@ void OmsSession::writeNext()
             self->m_queuedBytes = 0;
             return;
         }
-        if (!self->m_out.empty()) self->writeNext();
+        if (!self->m_out.empty() && !self->m_server.stalled) self->writeNext();
     });
 }
 
@@ -152,6 +165,11 @@ void OmsSession::read()
             return;
         }
         self->m_in.insert(self->m_in.end(), self->m_chunk, self->m_chunk + n);
+        if (self->m_server.stalled) {
+            // Frozen: the bytes wait, as they would in the socket, until the stall ends.
+            self->read();
+            return;
+        }
         // The answers to everything this read brought leave in one write, as one segment:
         // an order's reply and its report reach the client together.
         self->m_holdWrites = true;

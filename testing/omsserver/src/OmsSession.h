@@ -30,6 +30,8 @@ public:
     // Bytes as they stand, after whatever is queued.
     void writeRaw(std::shared_ptr<std::vector<unsigned char>> bytes);
     void close();
+    // After a stall: handles what arrived meanwhile and writes what waits.
+    void resume();
 
     // Bytes handed to the socket and not yet written.
     size_t queuedBytes() const { return m_queuedBytes; }

@@ -70,6 +70,10 @@ public:
     void setReplyCompression(int type);
     // A silent server reads on but sends nothing, heartbeats included.
     void setSilent(bool silent);
+    // A stalled server is frozen, as a stopped process: what clients send waits unread and
+    // its answers, pushes and heartbeats wait unsent, until it resumes and handles them all
+    // in order. The links stay open.
+    void setStalled(bool stalled);
     // Keep every received package for inspection (default on).
     void setRecording(bool on);
 
