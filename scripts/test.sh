@@ -2,8 +2,8 @@
 # The project's one test command: installs what is missing, builds everything with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test through CTest, then
 # builds the network libraries' tests, the safety tests of the loopback quote and order-system
-# servers and the watch list's and market table's thread tests with ThreadSanitizer (build/tsan)
-# and runs them; any report fails the run.
+# servers, the log facade's and the pages' thread suites with ThreadSanitizer (build/tsan) and
+# runs them; any report fails the run.
 #
 #   scripts/test.sh --tsan   only the ThreadSanitizer part.
 set -euo pipefail
@@ -43,6 +43,16 @@ report_cases() {
 run_tsan() {
   local build=build/tsan
   export QT_QPA_PLATFORM=offscreen
+  # Qt's own event loops instead of glib's: glib's hand-overs between threads have no names a
+  # suppression could give.
+  export QT_NO_GLIB=1
+  # The programs built here, the labels whose every suite runs, and the thread suites run from
+  # the other programs (a page's suite that pushes from threads against the GUI thread): a new
+  # thread suite adds its name to thread_suites and, where it is new, its program.
+  local programs=(QV_Common_tests QV_Rpc_tests TradeGate_tests SarvikCore_tests qv_testing_quoteserver_tests
+    qv_testing_omsserver_tests SarvikSelfStock_tests SarvikMarket_tests SarvikSignalStock_thread_tests)
+  local labels=(QV_Rpc TradeGate SarvikCore qv_testing_quoteserver qv_testing_omsserver)
+  local thread_suites=(LogThreads PanelThreads QuoteTableTest MarketPageTeardown TimerThreads)
   # ThreadSanitizer cannot share a process with AddressSanitizer: plain flags, no QV_SANITIZE.
   # Compiled by clang without optimisation, which takes well under gcc's time at -O1 and
   # runs these tests no slower.
@@ -56,20 +66,15 @@ run_tsan() {
     -DQV_SANITIZE=OFF \
     -DQV_BUILD_TESTS=ON \
     -DQV_BUILD_BENCH=OFF
-  cmake --build "$build" --parallel "$jobs" --target QV_Rpc_tests TradeGate_tests SarvikCore_tests \
-    qv_testing_quoteserver_tests qv_testing_omsserver_tests SarvikSelfStock_tests SarvikMarket_tests \
-    SarvikSignalStock_thread_tests
+  cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
+  # One list for every suite: only the hand-overs of the libraries built without the sanitizer.
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan-suppressions.txt}
-  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -L '^(QV_Rpc|TradeGate|SarvikCore|qv_testing_quoteserver|qv_testing_omsserver)$')
+  local joined
+  joined=$(IFS='|'; echo "${labels[*]}")
+  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -L "^(${joined})\$")
   report_cases "$build"
-  # The watch list's and the market table's push threads against the GUI thread.
-  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -R '^(PanelThreads|QuoteTableTest|MarketPageTeardown)\.')
-  report_cases "$build"
-  # The time-share page's: with Qt's hand-overs suppressed rather than all of Qt Core, so a race
-  # in a slot or on a QThread shows.
-  local handovers=$PWD/terminal/signalstock/tests/threads/tsan-qt-handovers.txt
-  (cd "$build" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$handovers" \
-    ctest --output-on-failure --parallel "$jobs" --timeout 300 -R '^TimerThreads\.')
+  joined=$(IFS='|'; echo "${thread_suites[*]}")
+  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300 -R "^(${joined})\\.")
   report_cases "$build"
 }
 
