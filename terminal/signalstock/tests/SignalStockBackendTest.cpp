@@ -50,9 +50,10 @@ const char* const kChainPath = "/TorvexStock/stock/getOptionMarketList";
 
 class SignalStockBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
 protected:
-    void start(QV::Testing::Backend::Options options = {})
+    // `exchangeHours`: today's sessions are the exchange's, not one round the clock.
+    void start(QV::Testing::Backend::Options options = {}, bool exchangeHours = false)
     {
-        ASSERT_TRUE(startBackendAndLogIn("qv-signalstock", options, {3, "00700", false}));
+        ASSERT_TRUE(startBackendAndLogIn("qv-signalstock", options, {3, "00700", false, 0, exchangeHours}));
     }
     void TearDown() override
     {
@@ -161,7 +162,8 @@ TEST_F(SignalStockBackend, DetailWindowReachesEveryDealOfTheDayAfterTheClose)
     QDate day = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
     while (day.dayOfWeek() > 5) day = day.addDays(-1);
     clock->set(QDateTime(day, QTime(16, 17), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
-    start();
+    // The day has closed under the exchange's hours; a session round the clock is still open.
+    start({}, true);
     const auto webClock = std::make_shared<ServerClock>();
     webClock->set(clock->nowMs(), true);
     backend->web().setClock(webClock);

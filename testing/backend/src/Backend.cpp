@@ -214,6 +214,8 @@ bool Backend::start()
     // ---- The one clock, handed to every peer. ----
     d.web.setClock(d.clock);
     d.web.setOpenAllDay(d.options.marketOpen);
+    // A running terminal stays logged in across a restart on the same state folder.
+    if (!d.options.stateFolder.empty()) d.web.keepSessionsIn(d.options.stateFolder + "/web-sessions");
     d.oms.setClock(d.clock);
     d.quotes.setClock(d.clock);
 

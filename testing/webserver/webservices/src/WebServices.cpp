@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -37,6 +38,21 @@ std::string md5Upper(const std::string& text)
     unsigned int len = 0;
     EVP_Digest(text.data(), text.size(), digest, &len, EVP_md5(), nullptr);
     static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+// A kept session is filed under the SHA-256 of its auth_code, never under the code itself.
+std::string sha256Hex(const std::string& text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_Digest(text.data(), text.size(), digest, &len, EVP_sha256(), nullptr);
+    static const char* hex = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < len; ++i) {
         out += hex[digest[i] >> 4];
@@ -148,6 +164,27 @@ struct WebServices::State {
     std::vector<User> users;
     // Sessions by the auth_code the login issued: the login name.
     std::map<std::string, std::string> sessions;
+    // Where the sessions outlive a restart (empty: nowhere), and the sessions read from there
+    // that no request has used yet, by the SHA-256 of their auth_code.
+    std::string sessionFile;
+    std::map<std::string, std::string> keptSessions;
+    void saveSessions() const
+    {
+        if (sessionFile.empty())
+            return;
+        const std::string part = sessionFile + ".part";
+        {
+            std::ofstream out(part, std::ios::trunc);
+            for (const auto& kv : sessions)
+                out << sha256Hex(kv.first) << ' ' << kv.second << '\n';
+            for (const auto& kv : keptSessions)
+                if (!sessions.count(kv.first))
+                    out << kv.first << ' ' << kv.second << '\n';
+            if (!out)
+                return;
+        }
+        std::rename(part.c_str(), sessionFile.c_str());
+    }
     // Trade sessions by the trade header's auth_code: the funds account.
     std::map<std::string, std::string> tradeSessions;
     std::map<std::string, std::string> smsCodes;      // telephone -> code
@@ -246,7 +283,16 @@ WebResponse refuse(State& s, const Call& c, int code, const std::string& why)
 // The session of a stored header: the auth_code the login issued, for the same user name.
 const std::string* sessionOf(State& s, const QJsonObject& header)
 {
-    auto it = s.sessions.find(str(header, "auth_code"));
+    const std::string code = str(header, "auth_code");
+    auto it = s.sessions.find(code);
+    if (it == s.sessions.end() && !code.empty()) {
+        // A session the server issued before it was restarted.
+        auto kept = s.keptSessions.find(sha256Hex(code));
+        if (kept != s.keptSessions.end() && kept->second == str(header, "user_name")) {
+            it = s.sessions.emplace(code, kept->second).first;
+            s.keptSessions.erase(kept);
+        }
+    }
     if (it == s.sessions.end() || it->second != str(header, "user_name"))
         return nullptr;
     return &it->second;
@@ -260,6 +306,9 @@ bool signedSession(State& s, const QJsonObject& header)
     if (md5Upper(name + std::to_string(int64(header, "system_time"))) != str(header, "auth_code"))
         return false;
     for (const auto& kv : s.sessions)
+        if (kv.second == name)
+            return true;
+    for (const auto& kv : s.keptSessions)
         if (kv.second == name)
             return true;
     return false;
@@ -482,6 +531,7 @@ std::map<std::string, Handler> makeHandlers()
         if (!loginCheck(s, c, u))
             return refuse(s, c, WS::WrongLogin, "wrong user name or password");
         s.sessions[str(c.header, "auth_code")] = u->phone;
+        s.saveSessions();
         QJsonObject body;
         body["user_info"] = userInfoJson(*u);
         body["funds_info"] = fundsInfoJson(*u);
@@ -509,6 +559,8 @@ std::map<std::string, Handler> makeHandlers()
     };
     h["/TorvexStock/user/userlogout"] = [](State& s, const Call& c) {
         s.sessions.erase(str(c.header, "auth_code"));
+        s.keptSessions.erase(sha256Hex(str(c.header, "auth_code")));
+        s.saveSessions();
         return answer(c);
     };
     h["/TorvexStock/user/sendverificationsms"] = [](State& s, const Call& c) {
@@ -1268,6 +1320,16 @@ void WebServices::releaseAnswers(const std::string& path)
         return;
     it->second.second->store(true);
     m_state->holds.erase(it);
+}
+
+void WebServices::keepSessionsIn(const std::string& file)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->sessionFile = file;
+    std::ifstream in(file);
+    std::string hash, phone;
+    while (in >> hash >> phone)
+        m_state->keptSessions[hash] = phone;
 }
 
 void WebServices::setOpenAllDay(bool open)

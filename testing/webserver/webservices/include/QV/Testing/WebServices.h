@@ -150,6 +150,10 @@ public:
     // calendar of a backend open all day) instead of the exchange's hours; past days keep
     // those hours. Off by default.
     void setOpenAllDay(bool open);
+    // Keeps the login sessions in a file (their auth codes only as SHA-256), read now and
+    // written at every login and logout, so that a server started again on the same file
+    // still serves the terminals that were logged in.
+    void keepSessionsIn(const std::string& file);
 
     // Requests as received by both servers (bodies inflated), oldest first.
     std::vector<WebRequest> received() const;

@@ -1,0 +1,82 @@
+// Started again on the same state folder and ports, the backend still serves the terminal that
+// was logged in to it: its web session outlives the restart (kept only as a hash), so the
+// charts' history keeps coming without a new login.
+
+#include <QV/Testing/Backend.h>
+
+#include "BackendClientSetup.h"
+#include <QV/Testing/OmsServer.h>
+#include <QV/Testing/QuoteServer.h>
+#include <QV/Testing/WebServices.h>
+
+#include <SarvikBLL/StockService.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/UserService.h>
+#include <SarvikCommon/ReceiveKLineData.h>
+#include <SarvikCommon/ResponseListDataTemplate.h>
+#include <SarvikCommon/SendKLineData.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+int portOf(const std::string& host)
+{
+    return std::stoi(host.substr(host.rfind(':') + 1));
+}
+
+int fiveMinuteBars()
+{
+    SendKLineData k;
+    k.code = QStringLiteral("00700");
+    k.exchange = QStringLiteral("HKEX");
+    k.ktype = QStringLiteral("5k");
+    k.kcount = 100;
+    ResponseListDataTemplate<ReceiveKLineData> out;
+    StockService::getStockKLine(k, out);
+    return out.size();
+}
+
+} // namespace
+
+TEST(BackendRestart, ATerminalLoggedInBeforeStaysLoggedIn)
+{
+    const std::string dir = backend_client::makeUserFolder("qv-restart");
+    ASSERT_FALSE(dir.empty());
+    QV::Testing::Backend::Options o;
+    o.marketOpen = true;
+    o.stateFolder = dir + "/state";
+    auto first = std::make_unique<QV::Testing::Backend>(o);
+    ASSERT_TRUE(first->start());
+    ASSERT_TRUE(backend_client::configureFrom(dir, first->configIniUrl(), first->caFile()));
+    ASSERT_EQ(UserService::Login("13800138000", "Demo1234", "+86", 1), 0);
+    ASSERT_EQ(fiveMinuteBars(), 100);
+
+    // The session's auth code is not in the state folder in the clear.
+    const std::string code = SystemSingleton::getInstance()->getHeader().auth_code.toStdString();
+    ASSERT_FALSE(code.empty());
+    std::ifstream kept(o.stateFolder + "/web-sessions");
+    const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("13800138000"), std::string::npos);
+    EXPECT_EQ(text.find(code), std::string::npos);
+
+    o.httpsPort = static_cast<std::uint16_t>(portOf(first->web().httpsHost()));
+    o.plainPort = static_cast<std::uint16_t>(portOf(first->web().plainHost()));
+    o.quotePort = static_cast<std::uint16_t>(first->quotes().port());
+    o.omsPort = static_cast<std::uint16_t>(first->oms().port());
+    first.reset();
+    EXPECT_EQ(fiveMinuteBars(), 0) << "the stopped backend answered";
+
+    QV::Testing::Backend again(o);
+    ASSERT_TRUE(again.start());
+    EXPECT_EQ(fiveMinuteBars(), 100);
+    again.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
