@@ -58,6 +58,7 @@ struct LoginFixture {
             return omsAnswer;
         };
         dialog->userIni = dir.path() + QStringLiteral("/user.ini");
+        dialog->giveUpOmsLogin = [this] { ++givenUp; };
         dialog->resetInput();
         dialog->setDeviceBound(true);
     }
@@ -75,6 +76,7 @@ struct LoginFixture {
     QStringList boxes;
     QStringList omsLogins;
     int omsAnswer = 0;
+    int givenUp = 0;
 };
 
 TEST(TradeLogin, WebLoginThenOrderSystemLoginAndThePasswordLeavesTheEdit)
@@ -100,9 +102,16 @@ TEST(TradeLogin, WebLoginThenOrderSystemLoginAndThePasswordLeavesTheEdit)
     f.dialog->onOmsLogin(2001, QString());
     EXPECT_TRUE(f.dialog->okButton()->isEnabled());
     EXPECT_EQ(closes.count(), 1);
+    // An answer that no login of this dialog waits for does nothing.
     f.dialog->onOmsLogin(0, QString());
-    ASSERT_EQ(closes.count(), 2);
-    EXPECT_TRUE(closes.at(1).at(0).toBool());
+    EXPECT_EQ(closes.count(), 1);
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    f.dialog->onLoginClicked();
+    f.dialog->slotLoginInfo(answer("0", "0", QString(), "tradeLogin"));
+    EXPECT_EQ(closes.count(), 2);
+    f.dialog->onOmsLogin(0, QString());
+    ASSERT_EQ(closes.count(), 3);
+    EXPECT_TRUE(closes.at(2).at(0).toBool());
     EXPECT_TRUE(SystemSingleton::getInstance()->getFristLogin());
     SystemSingleton::getInstance()->setFristLogin(false);
 }
@@ -266,10 +275,102 @@ TEST(TradeLogin, UnboundDeviceIsBoundFirstAndTheFlagIsWrittenOnce)
     EXPECT_EQ(binds.at(0).at(3).toString(), QStringLiteral("1234"));
     EXPECT_TRUE(f.dialog->deviceBound());
     EXPECT_TRUE(TradePswDialog::readDeviceBound(f.dialog->userIni));
-    // Bound now, the next OK logs in.
-    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    // The user is told the device is bound and what to do; bound now, the next OK logs in.
+    EXPECT_EQ(f.boxes, QStringList{lt(394) + "|" + lt(TradePswDialog::kTextDeviceBound)});
     f.dialog->onLoginClicked();
     EXPECT_EQ(f.sent.size(), 1);
+}
+
+// The prompt for the SMS code is drawn whole, beside the edit and not under it, in both
+// languages.
+TEST(TradeLogin, TheBindPromptIsNotCutByTheCodeEdit)
+{
+    for (const char* file : {"/Sim_chinese.ini", "/English.ini"}) {
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR) + QLatin1String(file)));
+        BindDialog bind;
+        bind.m_account = QStringLiteral("80012345");
+        bind.m_userName = QStringLiteral("13800138000");
+        const QRect prompt = bind.promptRect();
+        const QRect edit = bind.codeEdit()->geometry();
+        EXPECT_FALSE(prompt.intersects(edit)) << file;
+        EXPECT_TRUE(bind.rect().contains(prompt)) << file;
+        EXPECT_TRUE(bind.rect().contains(edit)) << file;
+        EXPECT_TRUE(bind.rect().contains(bind.bindButton()->geometry())) << file;
+        EXPECT_FALSE(edit.intersects(bind.bindButton()->geometry())) << file;
+        QFont font;
+        font.setPixelSize(12);
+        EXPECT_GE(prompt.width(), QFontMetrics(font).horizontalAdvance(lt(597))) << file;
+    }
+}
+
+// Only the answer to a dialog's own web login moves it on: an answer to a closed dialog's
+// request, or to an earlier request of its own, never starts an order-system login (with an
+// empty password) nor unlocks trading through the first-login flag.
+TEST(TradeLogin, ADialogActsOnlyOnTheAnswerToItsOwnRequest)
+{
+    for (bool firstLogin : {false, true}) {
+        LoginFixture f;
+        SystemSingleton::getInstance()->setFristLogin(firstLogin);
+        QSignalSpy closes(f.dialog, &TradePswDialog::sigClose);
+        // A success nobody in this dialog asked for.
+        f.dialog->slotLoginInfo(answer("0", "0", QString(), "tradeLogin"));
+        EXPECT_TRUE(f.omsLogins.isEmpty()) << firstLogin;
+        EXPECT_EQ(closes.count(), 0) << firstLogin;
+        // Numbered answers: another request's number is dropped, its own is taken.
+        QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+        f.dialog->onLoginClicked();
+        const quint64 mine = f.dialog->webRequest();
+        ASSERT_NE(mine, 0u);
+        QVector<QString> stale = answer("0", "0", QString(), "tradeLogin");
+        stale.append(QString::number(mine - 1));
+        f.dialog->slotLoginInfo(stale);
+        EXPECT_TRUE(f.omsLogins.isEmpty()) << firstLogin;
+        EXPECT_EQ(closes.count(), 0) << firstLogin;
+        EXPECT_FALSE(f.dialog->okButton()->isEnabled()) << "the stale answer ended the login in hand";
+        QVector<QString> own = answer("0", "0", QString(), "tradeLogin");
+        own.append(QString::number(mine));
+        f.dialog->slotLoginInfo(own);
+        EXPECT_EQ(closes.count(), 1) << firstLogin;
+        if (!firstLogin) EXPECT_EQ(f.omsLogins, QStringList{QStringLiteral("80012345/Secret99")});
+        // The same answer once more is no longer this dialog's.
+        f.dialog->slotLoginInfo(own);
+        EXPECT_EQ(closes.count(), 1) << firstLogin;
+        EXPECT_LE(f.omsLogins.size(), 1) << firstLogin;
+    }
+    SystemSingleton::getInstance()->setFristLogin(false);
+}
+
+// The order system's login has a limit: past it the user is told and may press OK again; a
+// late answer completes the login while the dialog is open; closing the dialog gives the
+// login up, so that a success after that is logged out instead of left behind.
+TEST(TradeLogin, TheOrderSystemLoginHasALimitAndALateAnswerIsHandled)
+{
+    {
+        LoginFixture f;
+        f.dialog->setOmsLoginLimit(30);
+        QSignalSpy closes(f.dialog, &TradePswDialog::sigClose);
+        QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+        f.dialog->onLoginClicked();
+        f.dialog->slotLoginInfo(answer("0", "0", QString(), "tradeLogin"));
+        ASSERT_EQ(f.omsLogins.size(), 1);
+        EXPECT_FALSE(f.dialog->okButton()->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.dialog->okButton()->isEnabled(); }, 5000))
+            << "the login waited without end";
+        EXPECT_EQ(f.boxes, QStringList{lt(394) + "|" + lt(TradePswDialog::kTextOmsLoginLate)});
+        f.dialog->onOmsLogin(0, QString());
+        ASSERT_EQ(closes.count(), 2);
+        EXPECT_TRUE(closes.at(1).at(0).toBool()) << "the late success did not complete the login";
+        EXPECT_EQ(f.givenUp, 0);
+    }
+    {
+        LoginFixture f;
+        QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+        f.dialog->onLoginClicked();
+        f.dialog->slotLoginInfo(answer("0", "0", QString(), "tradeLogin"));
+        f.dialog->close();
+        EXPECT_EQ(f.givenUp, 1) << "a closed dialog left its login to complete unseen";
+    }
+    SystemSingleton::getInstance()->setFristLogin(false);
 }
 
 TEST(TradeLogin, RefusedSmsCountsDownFromFive)

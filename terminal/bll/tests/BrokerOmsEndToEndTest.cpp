@@ -4,6 +4,8 @@
 #include "BrokerTestSupport.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OmsTypeChange.h>
+#include <SarvikBLL/communication/QuoteDef.h>
 
 #include <QV/Testing/OmsServer.h>
 
@@ -15,6 +17,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -193,7 +196,7 @@ TEST_F(BrokerOmsTest, OrdersFillCancelAndRejectThroughTheCaches)
     // Refused by the server: the order system's text for its error number.
     ASSERT_EQ(channel->reqOrderBuySell(order("00005", QV::EXCHANGE_HKEX, 0, 60.0)), 0);
     ASSERT_TRUE(events.waitFor("rejected"));
-    EXPECT_EQ(events.last("rejected"), QStringLiteral("volume refused"));
+    EXPECT_EQ(events.last("rejected"), QStringLiteral("volume refused (1004)"));
 
     // The position of the filled order, sellable on the ticket.
     TradePositionReqData q;
@@ -205,6 +208,125 @@ TEST_F(BrokerOmsTest, OrdersFillCancelAndRejectThroughTheCaches)
     EXPECT_EQ(sell.first, 1000);
     EXPECT_DOUBLE_EQ(sell.second, 301.0);
     EXPECT_EQ(total, 1000);
+}
+
+// An order sent into an order system that has gone silent (frozen, its link open) is not
+// failed: past its answer limit its outcome is said unknown and the link flagged silent; it is
+// followed, and its answer after the stall ends the wait and the flag. An order whose answer
+// comes in time is never said unknown; a lost link leaves an awaited order unknown at once.
+TEST_F(BrokerOmsTest, AnOrderIntoASilentOrderSystemIsUnknownPastItsLimitAndFollowedToItsAnswer)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    std::atomic<qint64> now{0};
+    channel->setAnswerClock([&] { return now.load(); });
+    channel->setAnswerLimit(10000);
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderAwaiting, channel,
+        [this](int id, QString) { events.add("awaiting", QString::number(id)); }, Qt::DirectConnection));
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderOutcomeUnknown, channel,
+        [this](int id, QString text) { events.add("unknown", QString::number(id) + "|" + text); }, Qt::DirectConnection));
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderAnswered, channel,
+        [this](int id, int error, bool wasUnknown, QString) {
+            events.add("answered", QStringLiteral("%1|%2|%3").arg(id).arg(error).arg(wasUnknown));
+        }, Qt::DirectConnection));
+    std::mutex statusMutex;
+    std::vector<int> statuses;
+    boost::signals2::scoped_connection status = channel->m_serviceStatusSignal.connect([&](MsgServiceStatus& s) {
+        std::lock_guard<std::mutex> lock(statusMutex);
+        if (s.type == 2) statuses.push_back(s.state);
+    });
+    auto statesSeen = [&] {
+        std::lock_guard<std::mutex> lock(statusMutex);
+        return statuses;
+    };
+
+    // Answered in time.
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0)), 0);
+    ASSERT_TRUE(events.waitFor("answered"));
+    now = 60000;
+    channel->checkAnswerDeadlines();
+    EXPECT_EQ(events.count("unknown"), 0u);
+    EXPECT_EQ(channel->ordersAwaitingAnswer(), 0);
+
+    server->setStalled(true);
+    const reqOrderdata stalled = order("00700", QV::EXCHANGE_HKEX, 200, 300.2);
+    ASSERT_EQ(channel->reqOrderBuySell(stalled), 0);
+    ASSERT_EQ(events.count("awaiting"), 2u);
+    const QString id = events.last("awaiting");
+    EXPECT_TRUE(channel->awaitsAnswer(stalled));
+    now = 60000 + 9999;
+    channel->checkAnswerDeadlines();
+    EXPECT_EQ(events.count("unknown"), 0u) << "said unknown before its limit";
+    EXPECT_FALSE(channel->tradeLinkSilent());
+    now = 60000 + 10000;
+    channel->checkAnswerDeadlines();
+    ASSERT_EQ(events.count("unknown"), 1u);
+    EXPECT_EQ(events.last("unknown").section('|', 0, 0), id);
+    EXPECT_TRUE(events.last("unknown").contains(QStringLiteral("00700 200")));
+    EXPECT_TRUE(channel->tradeLinkSilent());
+    EXPECT_EQ(statesSeen(), std::vector<int>{3});
+    channel->checkAnswerDeadlines();
+    EXPECT_EQ(events.count("unknown"), 1u) << "said twice";
+    EXPECT_EQ(events.count("rejected"), 0u) << "an order without an answer was reported as failed";
+    EXPECT_EQ(channel->ordersAwaitingAnswer(), 1);
+
+    server->setStalled(false);
+    ASSERT_TRUE(events.waitFor("answered", 2));
+    EXPECT_EQ(events.last("answered"), id + "|0|1");
+    EXPECT_FALSE(channel->tradeLinkSilent());
+    EXPECT_EQ(statesSeen(), (std::vector<int>{3, 2}));
+    ASSERT_TRUE(eventually([&] { return channel->getEntrustList().size() == 2; }));
+    EXPECT_EQ(channel->ordersAwaitingAnswer(), 0);
+
+    // The link goes while an answer is awaited: unknown at once, not failed.
+    server->setStalled(true);
+    ASSERT_EQ(channel->reqOrderBuySell(order("00005", QV::EXCHANGE_HKEX, 400, 60.0)), 0);
+    const size_t unknownBefore = events.count("unknown");
+    server->dropClients();
+    ASSERT_TRUE(events.waitFor("unknown", unknownBefore + 1));
+    EXPECT_EQ(events.last("unknown").section('|', 0, 0), events.last("awaiting"));
+    EXPECT_EQ(events.count("rejected"), 0u);
+    server->setStalled(false);
+    channel->setAnswerClock(nullptr);
+    channel->setAnswerLimit(OMSTradeChannel::kAnswerLimitMs);
+}
+
+// A refused order is explained by the order system's text and number, and its row keeps the
+// order's own kind and the time it was refused, whatever the market.
+TEST_F(BrokerOmsTest, ARefusedOrderNamesItsErrorAndKeepsItsKindAndTime)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    OmsErrorMessage::loadData(QStringLiteral("30061"), QStringLiteral("price outside the limits"));
+    server->setRequestError(QV::MSG_REQ_ORDER_INSERT, 3006, "price check", 1);
+    reqOrderdata o = order("600000", QV::EXCHANGE_SSE, 100, 5.01);
+    o.priceLevel = 1; // a plain limit order
+    ASSERT_EQ(channel->reqOrderBuySell(o), 0);
+    ASSERT_TRUE(events.waitFor("rejected"));
+    EXPECT_EQ(events.last("rejected"), QStringLiteral("price outside the limits (3006)"));
+    ASSERT_TRUE(events.waitFor("entrustRtn"));
+    const TradeEntrustNodeData row = channel->getEntrustList().value(0);
+    EXPECT_EQ(row.status, QV::ORDER_STATUS_REJECTED);
+    EXPECT_EQ(row.orderTypeText, OmsTypeChange::orderTypeToString(QV::ORDER_TYPE_LIMIT, QV::TIF_DAY, static_cast<QV::PriceLevelType>(1)));
+    EXPECT_TRUE(row.insertTime.isValid());
+    EXPECT_NE(row.insertTime.time(), QTime(0, 0)) << row.insertTimeText.toStdString();
+    EXPECT_GE(row.insertTime.date(), QDate::currentDate().addDays(-1));
+}
+
+// A login the user gave up (the dialog closed) before its answer: a late success is logged out
+// again and reported to nobody; the next login is reported as usual.
+TEST_F(BrokerOmsTest, ALateAnswerToAGivenUpLoginIsLoggedOut)
+{
+    server->setStalled(true);
+    ASSERT_EQ(channel->reqLogin(QStringLiteral("A1001"), QStringLiteral("pw-a")), 0);
+    channel->abandonLogin();
+    const size_t logouts = countMsg(*server, QV::MSG_REQ_USER_LOGOUT);
+    server->setStalled(false);
+    ASSERT_TRUE(eventually([&] { return countMsg(*server, QV::MSG_REQ_USER_LOGOUT) == logouts + 1; }))
+        << "the late success stayed logged in";
+    EXPECT_EQ(events.count("login"), 0u);
+    login("A1001", "pw-a");
+    EXPECT_EQ(events.last("login"), QStringLiteral("0"));
 }
 
 TEST_F(BrokerOmsTest, ChangeAndCancelAnswersNameTheirOrder)

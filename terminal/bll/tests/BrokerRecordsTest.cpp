@@ -378,7 +378,30 @@ TEST_F(BrokerRecordsTest, RefusalTextsNameTheRefusedOrdersMarket)
         o.securityKind = r.kind;
         ch->reqOrderBuySell(o);
         ch->rtnOrderBuySell(99999, refused);
-        EXPECT_EQ(events.last("text"), QString::fromLatin1(r.text));
+        EXPECT_EQ(events.last("text"), QString::fromLatin1(r.text) + QStringLiteral(" (3006)"));
+    }
+    // Without a text for the market's key: the bare number's, the server's own message, else a
+    // text that names the number; never an empty notice.
+    OmsErrorMessage::loadData(QStringLiteral("4711"), QStringLiteral("price outside the band"));
+    const struct {
+        int id;
+        const char* message;
+        QString text;
+    } fallbacks[] = {
+        {4711, "", QStringLiteral("price outside the band (4711)")},
+        {4712, "lot size", QStringLiteral("lot size (4712)")},
+        {4713, "", QString()},
+    };
+    for (const auto& f : fallbacks) {
+        QV::RspInfoField info = zero<QV::RspInfoField>();
+        info.ErrorID = f.id;
+        std::strncpy(info.ErrorMsg, f.message, sizeof info.ErrorMsg - 1);
+        ch->rtnOrderBuySell(99999, info);
+        if (f.text.isEmpty()) {
+            EXPECT_TRUE(events.last("text").contains(QStringLiteral("4713"))) << events.last("text").toStdString();
+        } else {
+            EXPECT_EQ(events.last("text"), f.text) << f.id;
+        }
     }
     QObject::disconnect(c);
 }

@@ -183,10 +183,12 @@ void SarvikAppTrading::openTradeLogin()
     AppTradingChannel* channel = m_channel;
     connect(dialog, &TradePswDialog::sigClose, this, &SarvikAppTrading::onTradeLoginClosed);
     // The answers' texts cross to the channel's thread as copies.
-    connect(dialog, &TradePswDialog::SigTradeLogin, channel, [channel](QString& a, QString& p, QString& c) {
+    connect(dialog, &TradePswDialog::SigTradeLogin, channel, [channel, dialog](QString& a, QString& p, QString& c) {
         QString account = a, password = p, code = c;
-        QMetaObject::invokeMethod(channel, [channel, account, password, code]() mutable {
-            channel->SlotTradeLogin(account, password, code);
+        // The answer names the dialog's request, so a later dialog never acts on it.
+        const quint64 request = dialog->webRequest();
+        QMetaObject::invokeMethod(channel, [channel, account, password, code, request]() mutable {
+            channel->SlotTradeLogin(account, password, code, request);
             password.fill(QChar(0));
         }, Qt::QueuedConnection);
     }, Qt::DirectConnection);

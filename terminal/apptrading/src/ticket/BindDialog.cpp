@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QString bindText(int n) { return LTranslater::getTranstext(n); }
@@ -66,11 +68,17 @@ BindDialog::BindDialog(QWidget* parent)
     m_codeEdit->setFont(m_font);
     m_codeButton->setFixedSize(m_codeEdit->width() / 2 - 10, m_codeEdit->height() - 2);
     m_bindButton->setFixedSize(m_codeEdit->width(), m_codeEdit->height() + 5);
+    // The code row sits below the painted rows and right of its prompt (text 597), so that
+    // neither the rows nor the prompt are drawn under the edit, whatever the texts' widths.
     const QFontMetrics fm(m_font);
-    setFixedSize(fm.horizontalAdvance(bindText(591)) + 2 * m_margin, height);
     const int w4 = fm.horizontalAdvance(QStringLiteral("根据港监"));
-    m_bindButton->move(w4 + m_margin + 10, this->height() - m_bindButton->height() - 20);
-    m_codeEdit->move(m_margin + w4 + 10, m_bindButton->y() - m_codeEdit->height() - 10);
+    const int editX = m_margin + std::max(w4, fm.horizontalAdvance(bindText(597))) + 10;
+    const int rowsBottom = titltHigh + 4 * fm.height() + 60 + fm.descent();
+    height = std::max(height, rowsBottom + 10 + m_codeEdit->height() + 10 + m_bindButton->height() + 20);
+    setFixedSize(std::max(fm.horizontalAdvance(bindText(591)) + 2 * m_margin, editX + m_codeEdit->width() + m_margin),
+                 height);
+    m_bindButton->move(editX, this->height() - m_bindButton->height() - 20);
+    m_codeEdit->move(editX, m_bindButton->y() - m_codeEdit->height() - 10);
     m_codeEdit->setFocus();
     connect(m_timer, &QTimer::timeout, this, &BindDialog::countdownStep);
     connect(m_codeButton, &QPushButton::clicked, this, &BindDialog::onCodeClicked);
@@ -149,6 +157,13 @@ void BindDialog::onBindResult(const QVector<QString>& answer)
     m_timer->start(1000);
 }
 
+QRect BindDialog::promptRect() const
+{
+    // On the code edit's row, left of it.
+    const QFontMetrics fm(m_font);
+    return QRect(m_margin, m_codeEdit->y(), fm.horizontalAdvance(bindText(597)), m_codeEdit->height());
+}
+
 void BindDialog::paintEvent(QPaintEvent* event)
 {
     BaseDialog::paintEvent(event);
@@ -167,7 +182,7 @@ void BindDialog::paintEvent(QPaintEvent* event)
     painter.drawText(m_margin, y + 10 + h, account);
     const int valueX = m_margin + QFontMetrics(m_font).horizontalAdvance(account) + 10;
     painter.drawText(m_margin, y + 2 * h + 20, bindText(596));
-    painter.drawText(m_margin, y + 3 * h + 30, bindText(597));
+    painter.drawText(promptRect(), Qt::AlignLeft | Qt::AlignVCenter, bindText(597));
     painter.setPen(QColor(QStringLiteral("#FFFFFF")));
     painter.drawText(valueX, y + 10 + h, m_account);
     painter.drawText(valueX, y + 2 * h + 20, m_userName);

@@ -34,6 +34,8 @@ public:
     QLineEdit* codeEdit() const { return m_codeEdit; }
     QTimer* countdownTimer() const { return m_timer; }
     int countdown() const { return m_countdown; }
+    // Where the prompt for the code (text 597) is drawn.
+    QRect promptRect() const;
 
     // The information box; tests record it.
     std::function<void(const QString& title, const QString& text)> inform;

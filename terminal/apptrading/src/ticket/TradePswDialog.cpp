@@ -34,6 +34,8 @@ namespace {
 const QString kTradeSystemId = QStringLiteral("Dqwxi8");
 constexpr int kTextPictureTooLarge = 9657;
 int g_openDialogs = 0;
+// Numbers every web login of every dialog, so that an answer names the request it answers.
+quint64 g_webRequests = 0;
 
 QString pswText(int n) { return LTranslater::getTranstext(n); }
 
@@ -149,6 +151,10 @@ TradePswDialog::TradePswDialog(QWidget* parent)
 
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnLoginOMS, this, &TradePswDialog::onOmsLogin,
             Qt::QueuedConnection);
+    giveUpOmsLogin = [] { OMSTradeChannel::getInstance()->abandonLogin(); };
+    m_omsTimer = new QTimer(this);
+    m_omsTimer->setSingleShot(true);
+    connect(m_omsTimer, &QTimer::timeout, this, &TradePswDialog::omsLoginLate);
     layoutRows(false);
     m_labels[3]->hide();
     m_codeEdit->hide();
@@ -161,6 +167,7 @@ TradePswDialog::TradePswDialog(QWidget* parent)
 
 TradePswDialog::~TradePswDialog()
 {
+    leaveOmsLogin();
     wipe(m_pendingPassword);
     m_passwordEdit->clear();
     if (m_bindDialog) delete m_bindDialog.data();
@@ -219,6 +226,8 @@ void TradePswDialog::onLoginClicked()
         bind->move(geometry().right() + 20, geometry().top());
         runBind(bind);
         if (m_bindDialog) delete m_bindDialog.data();
+        // The login goes on with the next OK; the user is told why nothing else happened.
+        if (m_deviceBound) inform(pswText(394), pswText(kTextDeviceBound));
         return;
     }
     if (!m_okButton->isEnabled()) return;
@@ -240,17 +249,44 @@ void TradePswDialog::onLoginClicked()
     QString code = m_codeEdit->text();
     // Sent: the edit keeps nothing of it.
     m_passwordEdit->clear();
+    m_webRequest = ++g_webRequests;
     emit SigTradeLogin(account, password, code);
     wipe(password);
 }
 
 void TradePswDialog::forgetPassword() { wipe(m_pendingPassword); }
 
+bool TradePswDialog::ownWebAnswer(const QVector<QString>& answer) const
+{
+    // Answers of closed dialogs reach every dialog the channel serves; without a request in
+    // hand none is this dialog's. A numbered answer must carry this request's number.
+    if (m_webRequest == 0) return false;
+    return answer.size() < 5 || answer.at(4) == QString::number(m_webRequest);
+}
+
+void TradePswDialog::omsLoginLate()
+{
+    if (!m_omsPending) return;
+    // Still followed: a late success completes the login while the dialog is open.
+    m_okButton->setEnabled(true);
+    inform(pswText(394), pswText(kTextOmsLoginLate));
+}
+
+void TradePswDialog::leaveOmsLogin()
+{
+    if (!m_omsPending) return;
+    m_omsPending = false;
+    m_omsTimer->stop();
+    if (giveUpOmsLogin) giveUpOmsLogin();
+}
+
 void TradePswDialog::slotLoginInfo(QVector<QString> answer)
 {
     if (answer.size() < 4) return;
     const QString& request = answer.at(3);
     if (request == QLatin1String("tradeLogin")) {
+        if (!ownWebAnswer(answer)) return;
+        m_webRequest = 0;
         if (answer.at(0) != QLatin1String("0")) {
             forgetPassword();
             m_okButton->setEnabled(true);
@@ -283,6 +319,11 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
             close();
             return;
         }
+        if (m_pendingPassword.isEmpty()) {
+            // Never an order-system login without the password the user typed for it.
+            m_okButton->setEnabled(true);
+            return;
+        }
         const int r = omsLogin(m_accountEdit->text(), m_pendingPassword);
         forgetPassword();
         if (r != 0) {
@@ -290,6 +331,8 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
             m_okButton->setEnabled(true);
             return;
         }
+        m_omsPending = true;
+        m_omsTimer->start(m_omsLimitMs);
         emit sigClose(false);
         return;
     }
@@ -339,6 +382,10 @@ QPixmap TradePswDialog::decodePicture(const QString& base64)
 
 void TradePswDialog::onOmsLogin(int code, const QString&)
 {
+    // Only the answer to this dialog's own order-system login.
+    if (!m_omsPending) return;
+    m_omsPending = false;
+    m_omsTimer->stop();
     if (code != 0) {
         m_okButton->setEnabled(true);
         inform(pswText(394), OmsErrorMessage::errorMsg(QString::number(code)));
@@ -398,6 +445,7 @@ bool TradePswDialog::eventFilter(QObject* watched, QEvent* event)
 
 void TradePswDialog::closeEvent(QCloseEvent* event)
 {
+    leaveOmsLogin();
     wipe(m_pendingPassword);
     m_passwordEdit->clear();
     BaseDialog::closeEvent(event);

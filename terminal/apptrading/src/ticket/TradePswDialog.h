@@ -38,6 +38,14 @@ public:
     void layoutRows(bool withCode);
     void openForgetPassword();
     void setDeviceBound(bool bound) { m_deviceBound = bound; }
+    // The web login in hand (0: none); the page sends it along so that its answer comes back
+    // with it, and the dialog takes only the answer to its own request.
+    quint64 webRequest() const { return m_webRequest; }
+    // How long the order system may take to answer its login before the user is told.
+    void setOmsLoginLimit(int milliseconds) { m_omsLimitMs = milliseconds; }
+    static constexpr int kOmsLoginLimitMs = 15000;
+    static constexpr int kTextOmsLoginLate = 9162;
+    static constexpr int kTextDeviceBound = 9163;
     bool deviceBound() const { return m_deviceBound; }
     // Decodes a Base64 picture code within the limits; null when refused.
     static QPixmap decodePicture(const QString& base64);
@@ -55,6 +63,9 @@ public:
     std::function<void(BindDialog*)> runBind;
     std::function<int(const QString& account, const QString& password)> omsLogin;
     std::function<bool(const QString& title, const QString& text)> askReset;
+    // The user closed the dialog while the order system's login was unanswered: its late
+    // success must not leave the order system logged in behind a locked terminal.
+    std::function<void()> giveUpOmsLogin;
     QString userIni;
 
 signals:
@@ -77,6 +88,10 @@ protected:
 private:
     void forgetPassword();
     void returnFrom(QObject* edit);
+    // Whether a "tradeLogin" answer is the answer to this dialog's request in hand.
+    bool ownWebAnswer(const QVector<QString>& answer) const;
+    void omsLoginLate();
+    void leaveOmsLogin();
 
     QLineEdit* m_accountEdit;
     QLineEdit* m_passwordEdit;
@@ -92,4 +107,9 @@ private:
     QPushButton* m_showButton;
     // Held from the web login until the order-system login took it.
     QString m_pendingPassword;
+    quint64 m_webRequest = 0;
+    // An order-system login was sent and its answer has not come yet.
+    bool m_omsPending = false;
+    int m_omsLimitMs = kOmsLoginLimitMs;
+    QTimer* m_omsTimer = nullptr;
 };

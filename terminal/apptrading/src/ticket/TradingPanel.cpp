@@ -90,6 +90,18 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
         if (!LocalMemoryCache::getInstance()->getAccountLoginStatus()) emit sigLogin();
     });
     connect(channel, &OMSTradeChannel::sigRtnOrder, this, &TradingPanel::slotRtnOrder, Qt::QueuedConnection);
+    // An order without its answer in time: said unknown, never failed; then that it came.
+    connect(channel, &OMSTradeChannel::sigOrderOutcomeUnknown, this, [this](int, const QString& order) {
+        if (inform) inform(t(394), t(9165).arg(order));
+    }, Qt::QueuedConnection);
+    connect(channel, &OMSTradeChannel::sigOrderAnswered, this,
+            [this](int, int errorId, bool wasUnknown, const QString& order) {
+                // A refusal has its own notice (sigRtnOrder).
+                if (wasUnknown && errorId == 0 && inform) inform(t(516), t(9169).arg(order));
+            }, Qt::QueuedConnection);
+    connect(channel, &OMSTradeChannel::sigTradeLoggedInAgain, this, [this] {
+        if (inform) inform(t(516), t(9167));
+    }, Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigRtnConPanel, this, &TradingPanel::slotRtnOrder, Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigSendPositiondata, this, &TradingPanel::slotRecPosition, Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigRtnAssets, this, [] {

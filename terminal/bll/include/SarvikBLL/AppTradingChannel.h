@@ -38,6 +38,9 @@ public slots:
     void SlotGetHistoryEntrust(AppEntrustRequestData& request);
     void SlotGetHistoryOver(AppHistoryOverRequestData& request);
     void SlotTradeLogin(QString& account, QString& password, QString& verifyCode);
+    // The same, the answer carrying the caller's request number as a fifth element, so that
+    // only the dialog that asked acts on it.
+    void SlotTradeLogin(QString& account, QString& password, QString& verifyCode, quint64 request);
     void SlotSms(QString phone, QString area);
     void SlotBind(QString account, QString tradeAdapter, QString phone, QString verifyCode);
     void SlotPicture(QString account, QString tradeAdapter);

@@ -25,11 +25,15 @@
 #include <QString>
 #include <QVector>
 
+#include <QSet>
+
 #include <atomic>
+#include <functional>
 #include <map>
 #include <vector>
 
 struct MsgServiceStatus;
+class QTimer;
 class StockSearch;
 
 Q_DECLARE_METATYPE(QV::RspInfoField)
@@ -70,6 +74,9 @@ public:
     // --- Requests (any thread) -----------------------------------------------------------------
     int reqLogin(const QString& account, const QString& password);
     void reqLogout();
+    // The user gave up the login in hand before its answer came: a late success is logged out
+    // again and neither answer is reported. The next reqLogin ends this.
+    void abandonLogin();
     int reqAssets();
     int reqPositionList(const TradePositionReqData& data);
     int repEntrushList(const TradeEntrustReqData& data);
@@ -85,6 +92,25 @@ public:
     int reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel record);
     int reqQueryLoanStockOrder(QV::ReqQueryStockLoanOrder record);
     int reqQueryLoanStockPosition(QV::ReqQueryStockLoanPosition record);
+
+    // --- Orders awaiting their answer (any thread) ---------------------------------------------
+    // An order sent whose answer has not come within this limit has an unknown outcome: it is
+    // reported (sigOrderOutcomeUnknown), never as failed, and followed until its answer or its
+    // first report comes (sigOrderAnswered). A lost link leaves every awaited order unknown at
+    // once. While an answer is overdue and nothing else came, the trade link is flagged silent.
+    static constexpr int kAnswerLimitMs = 10000;
+    void setAnswerLimit(int milliseconds);
+    // The clock of the limit (milliseconds of a steady clock); empty: the channel's own.
+    void setAnswerClock(std::function<qint64()> clock);
+    // Raises what has become overdue; the channel's timer calls it while orders are awaited.
+    void checkAnswerDeadlines();
+    int ordersAwaitingAnswer() const;
+    // Whether an order of this instrument, side, quantity and price awaits its answer.
+    bool awaitsAnswer(const reqOrderdata& data) const;
+    // The order system left an answer overdue and has sent nothing since.
+    bool tradeLinkSilent() const { return m_linkSilent; }
+    // Forgets the awaited orders (logout, account switch).
+    void forgetAwaitedOrders();
 
     // --- Buying power and sellable quantities (the order ticket's thread) ------------------
     QPair<QVector<double>, QPair<qint64, qint64>> getBuy(int boardSize, int exchange, double price, double marginRatio,
@@ -126,6 +152,12 @@ public:
     void rtnLoanStockPosition(const QV::StockLoanPosition& row);
 
 signals:
+    // An order went out under requestId; the description names it for the trader.
+    void sigOrderAwaiting(int requestId, QString description);
+    void sigOrderOutcomeUnknown(int requestId, QString description);
+    // Its answer or its first report came; wasUnknown: after its outcome was said unknown.
+    void sigOrderAnswered(int requestId, int errorId, bool wasUnknown, QString description);
+    void sigTradeLinkSilent(bool silent);
     void sigForceLogout();
     void sigAssetsUpdated();
     void sigSendPositiondata(int quantity, double lastPrice);
@@ -150,6 +182,8 @@ signals:
     void sigRespConditionCancel(QV::RspInfoField info);
     void sigRtnLoginOMS(int errorId, QString message);
     void sigRtnReLoginOMS(int errorId, QString message);
+    // The automatic login again after a reconnect succeeded; the trader is told.
+    void sigTradeLoggedInAgain();
     void sigRtnInsertStockLoanOrder(QV::RspInfoField info);
     void sigRtnCancelStockLoanOrder(QV::RspInfoField info);
     void sigRespLoanStockList(QV::RspInfoField info);
@@ -166,6 +200,8 @@ private:
         int kind = 0;
     };
 
+    // What a refused order is told with: the order system's text and its error number.
+    static QString refusalText(const QString& key, const QV::RspInfoField& info);
     void omsEntrustToTradeData(const QV::OrderField& in, TradeEntrustNodeData& out);
     void omsTradeOverToTradeData(const QV::TradeField& in, TradeOverInfoData& out);
     void omsPositionToTradeData(const QV::PositionField& in, TradePositionNodeData& out);
@@ -197,6 +233,7 @@ private:
     // Set by a logout until the next login: answers still on their way for the session that
     // ended are dropped, so they cannot fill the caches the logout emptied.
     std::atomic<bool> m_sessionClosed{false};
+    std::atomic<bool> m_loginAbandoned{false};
     QMutex m_loanOrderMutex;
     QList<LoanStockOrder> m_loanOrderList;
     QMutex m_loanPositionMutex;
@@ -206,6 +243,33 @@ private:
     std::atomic<int> m_lastOrderKind{0};
     QMutex m_orderKindMutex;
     std::map<int, OrderKind> m_orderKinds;
+    // An order sent and not yet answered or reported, by request id.
+    struct AwaitedOrder {
+        qint64 sentMs = 0;
+        QString code;
+        int side = 0; // 1 buy, -1 sell, as the order rows have it
+        double volume = 0;
+        double price = 0;
+        QSet<QString> knownIds; // ids of rows already alike when it left: not its report
+        bool overdue = false;
+        QString description;
+    };
+    void awaitOrder(int requestId, const reqOrderdata& data);
+    // Takes the awaited order the answer or the row belongs to and says so.
+    void orderAnswered(int requestId, int errorId);
+    void rowsArrived(const QList<TradeEntrustNodeData>& rows);
+    void allAwaitedUnknown();
+    // Something came from the order system: a silent link is heard again.
+    void heard();
+    void armAnswerTimer();
+    qint64 answerNow() const;
+    static bool sameOrder(const AwaitedOrder& awaited, const TradeEntrustNodeData& row);
+    mutable QMutex m_awaitedMutex;
+    std::map<int, AwaitedOrder> m_awaited;
+    std::function<qint64()> m_answerClock;
+    std::atomic<int> m_answerLimitMs{kAnswerLimitMs};
+    std::atomic<bool> m_linkSilent{false};
+    QTimer* m_answerTimer = nullptr;
     QMutex m_accountMutex;
     QString m_loggedAccount; // the account of the last login, to notice a switch
 };

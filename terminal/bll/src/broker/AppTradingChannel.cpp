@@ -97,6 +97,16 @@ void AppTradingChannel::SlotTradeLogin(QString& account, QString& password, QStr
     emit SigLoginR(result);
 }
 
+void AppTradingChannel::SlotTradeLogin(QString& account, QString& password, QString& verifyCode, quint64 request)
+{
+    QVector<QString> result(4);
+    AccountService::login(account, password, verifyCode, result);
+    result.resize(4);
+    result[3] = QStringLiteral("tradeLogin");
+    result.append(QString::number(request));
+    emit SigLoginR(result);
+}
+
 void AppTradingChannel::SlotSms(QString phone, QString area)
 {
     QVector<QString> result(4);

@@ -10,7 +10,11 @@
 
 #include <QV/Base/Common/LogMacros.h>
 
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/OmsErrorMessage.h>
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <cstring>
 
@@ -67,6 +71,9 @@ OMSTradeChannel::OMSTradeChannel()
     qRegisterMetaType<QV::StockLoanOrder>("QV::StockLoanOrder");
     qRegisterMetaType<QV::StockLoanPosition>("QV::StockLoanPosition");
     qRegisterMetaType<AssetsMap>("AssetsMap");
+    // Its timers and queued calls run on the application's thread, whichever thread made it.
+    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
+        moveToThread(QCoreApplication::instance()->thread());
 
     OMSManager* m = OMSManager::getInstance();
     auto& c = m_connections;
@@ -204,15 +211,25 @@ int OMSTradeChannel::reqLogin(const QString& account, const QString& password)
     {
         // Another account must never see this one's orders or funds.
         QMutexLocker lock(&m_accountMutex);
-        if (!m_loggedAccount.isEmpty() && m_loggedAccount != account) clearCaches();
+        if (!m_loggedAccount.isEmpty() && m_loggedAccount != account) {
+            clearCaches();
+            forgetAwaitedOrders();
+        }
         m_loggedAccount = account;
     }
     m_sessionClosed = false;
+    m_loginAbandoned = false;
     QByteArray user = OmsText::encode(account, 31);
     QByteArray pass = OmsText::encode(password, 40);
     const int result = OMSManager::getInstance()->login(user.constData(), pass.constData(), QV::BOOL_TRUE);
     pass.fill('\0');
     return result;
+}
+
+void OMSTradeChannel::abandonLogin()
+{
+    if (tradeAccountLoggedIn()) return;
+    m_loginAbandoned = true;
 }
 
 void OMSTradeChannel::reqLogout()
@@ -221,6 +238,7 @@ void OMSTradeChannel::reqLogout()
     m_posinum = -1;
     OMSManager::getInstance()->logout();
     clearCaches();
+    forgetAwaitedOrders();
 }
 
 int OMSTradeChannel::reqAssets()
@@ -277,10 +295,17 @@ int OMSTradeChannel::reqOrderBuySell(const reqOrderdata& data, bool)
         m_orderKinds[seq] = OrderKind{data.exchange, data.marketFlag, data.securityKind};
         while (m_orderKinds.size() > kMaxOrderKinds) m_orderKinds.erase(m_orderKinds.begin());
     }
+    // Awaited before it leaves, so that an answer however quick finds it.
+    awaitOrder(seq, data);
     const int result = m->reqOrder(&rec, seq);
     if (result != 0) {
-        QMutexLocker lock(&m_orderKindMutex);
-        m_orderKinds.erase(seq);
+        {
+            QMutexLocker lock(&m_orderKindMutex);
+            m_orderKinds.erase(seq);
+        }
+        // Not sent: the caller says so at once; there is no answer to wait for.
+        QMutexLocker lock(&m_awaitedMutex);
+        m_awaited.erase(seq);
     }
     return result;
 }
@@ -410,6 +435,7 @@ void OMSTradeChannel::slotForceLogout()
     m_posinum = -1;
     OMSManager::getInstance()->logout();
     clearCaches();
+    forgetAwaitedOrders();
     emit sigForceLogout();
 }
 
@@ -417,6 +443,7 @@ void OMSTradeChannel::onDisconnectedServer()
 {
     // What was cached belongs to a session that has ended; the re-login asks for it again.
     clearCaches();
+    allAwaitedUnknown();
     if (!tradeAccountLoggedIn()) return;
     MsgServiceStatus status;
     status.type = 2;
@@ -427,10 +454,21 @@ void OMSTradeChannel::onDisconnectedServer()
 
 void OMSTradeChannel::rtnRspLogin(const QV::RspInfoField& info)
 {
+    heard();
     const bool loggedIn = tradeAccountLoggedIn();
+    if (!loggedIn && m_loginAbandoned.exchange(false)) {
+        // Nobody waits for this answer any more; a success must not stay logged in unseen.
+        QV_LOG_WARN(kLog, "OMSTradeChannel login answer %d after the login was given up", info.ErrorID);
+        if (info.ErrorID == 0) reqLogout();
+        return;
+    }
     if (info.ErrorID == 0) {
         onConnectedServer();
-        if (!loggedIn) emit sigRtnLoginOMS(0, QString());
+        if (loggedIn) {
+            emit sigTradeLoggedInAgain();
+        } else {
+            emit sigRtnLoginOMS(0, QString());
+        }
         return;
     }
     const QString message = QString::fromUtf8(info.ErrorMsg, static_cast<int>(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
@@ -443,6 +481,11 @@ void OMSTradeChannel::rtnRspLogin(const QV::RspInfoField& info)
 
 void OMSTradeChannel::rtnOrderBuySell(int requestId, const QV::RspInfoField& info)
 {
+    // Ids of 0 or less are the answers a request gives itself while not connected.
+    if (requestId > 0) {
+        heard();
+        orderAnswered(requestId, info.ErrorID);
+    }
     OrderKind kind;
     bool known = false;
     {
@@ -470,15 +513,42 @@ void OMSTradeChannel::rtnOrderBuySell(int requestId, const QV::RspInfoField& inf
             }
         }
     }
-    emit sigRtnOrder(OmsErrorMessage::errorMsg(key));
+    emit sigRtnOrder(refusalText(key, info));
 }
 
-void OMSTradeChannel::respEntrustUpdate(const QV::RspInfoField& info) { emit sigRespEntrustUpdate(info); }
+QString OMSTradeChannel::refusalText(const QString& key, const QV::RspInfoField& info)
+{
+    // The order system's text for the market's key, else for the bare number, else its own
+    // message, else a text that names the number; the number follows, as the broker quotes it.
+    QString text = OmsErrorMessage::errorMsg(key);
+    if (text.trimmed().isEmpty()) text = OmsErrorMessage::errorMsg(QString::number(info.ErrorID));
+    if (info.ErrorID == -2) {
+        // The terminal's own "not connected" answer: no number of the order system's.
+        return text.trimmed().isEmpty() ? LTranslater::getTranstext(85) : text;
+    }
+    if (text.trimmed().isEmpty()) text = OmsText::read(info.ErrorMsg);
+    if (text.trimmed().isEmpty()) {
+        const QString named = LTranslater::getTranstext(9660);
+        return named.contains(QLatin1String("%1")) ? named.arg(info.ErrorID) : QString::number(info.ErrorID);
+    }
+    return QStringLiteral("%1 (%2)").arg(text.trimmed()).arg(info.ErrorID);
+}
 
-void OMSTradeChannel::respEntrustCancel(const QV::RspInfoField& info) { emit sigRespEntrustCancel(info); }
+void OMSTradeChannel::respEntrustUpdate(const QV::RspInfoField& info)
+{
+    heard();
+    emit sigRespEntrustUpdate(info);
+}
+
+void OMSTradeChannel::respEntrustCancel(const QV::RspInfoField& info)
+{
+    heard();
+    emit sigRespEntrustCancel(info);
+}
 
 void OMSTradeChannel::respEntrustList(const QV::RspInfoField& info, const std::vector<QV::OrderField>& rows)
 {
+    heard();
     if (m_sessionClosed) return;
     if (info.ErrorID != 0) return;
     QList<TradeEntrustNodeData> list;
@@ -488,6 +558,7 @@ void OMSTradeChannel::respEntrustList(const QV::RspInfoField& info, const std::v
         omsEntrustToTradeData(r, d);
         list.append(d);
     }
+    rowsArrived(list);
     {
         QMutexLocker lock(&m_entrustMutex);
         m_entrustList.swap(list);
@@ -513,9 +584,11 @@ void mergeFirst(QList<Row>& list, const Row& row)
 
 void OMSTradeChannel::respEntrustRtn(const QV::OrderField& row)
 {
+    heard();
     if (m_sessionClosed) return;
     TradeEntrustNodeData d;
     omsEntrustToTradeData(row, d);
+    rowsArrived({d});
     {
         QMutexLocker lock(&m_entrustMutex);
         mergeFirst(m_entrustList, d);
@@ -525,6 +598,7 @@ void OMSTradeChannel::respEntrustRtn(const QV::OrderField& row)
 
 void OMSTradeChannel::respTradeOver(const QV::TradeField& row)
 {
+    heard();
     if (m_sessionClosed) return;
     TradeOverInfoData d;
     omsTradeOverToTradeData(row, d);
@@ -678,6 +752,7 @@ void OMSTradeChannel::rtnLoanStockPosition(const QV::StockLoanPosition& row)
 
 void OMSTradeChannel::respPositionList(const QV::RspInfoField& info, const std::vector<QV::PositionField>& rows)
 {
+    heard();
     if (m_sessionClosed) return;
     QV_LOG_INFO(kLog, "OMSTradeChannel respPositionList errorId = %d", info.ErrorID);
     if (info.ErrorID != 0) return;

@@ -101,6 +101,7 @@ void OMSTradeChannel::countTotalData(double rate, rtnAssetsdata& t, const QV::Ac
 
 void OMSTradeChannel::rtnAssetsInfo(const QV::RspInfoField& info, const std::vector<QV::AccountField>& rows)
 {
+    heard();
     if (m_sessionClosed) return; // an answer for the session a logout ended
     if (info.ErrorID != 0 || rows.empty()) return;
     // The whole account comes first; the currency records are matched by their currency, not

@@ -1,0 +1,125 @@
+// The docked order panel while the order system goes silent (frozen, its link open) and when
+// its link comes back: an order without an answer in time is said to be of unknown outcome,
+// never failed, and its answer after the stall is told; an automatic login again is told.
+#include "TicketTestSupport.h"
+
+#include "TradingPanel.h"
+
+#include <QV/Testing/OmsServer.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SystemSingleton.h>
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using namespace tickettest;
+using QV::Testing::OmsServer;
+
+class SilentOrderSystem : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<OmsServer>();
+        server->addUser("A1001", "pw-a");
+        const QString path = dir.path() + QStringLiteral("/config.ini");
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Service/OMSUrlDay"), QStringLiteral("127.0.0.1:%1").arg(server->port()));
+        }
+        SystemSingleton::getInstance()->loadConfig(path);
+        ReceiveLoginData data = SystemSingleton::getInstance()->getUserInfo();
+        data.funds_info.funds_account = QStringLiteral("A1001");
+        data.funds_info.type = QStringLiteral("0");
+        SystemSingleton::getInstance()->setUserInfo(data);
+        OMSManager* mgr = OMSManager::getInstance();
+        ASSERT_TRUE(mgr->startOMS());
+        ASSERT_TRUE(waitUntil([&] { return mgr->isConnected(); }));
+        bool answered = false;
+        auto c = QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnLoginOMS, qApp,
+                                  [&](int code, QString) { answered = code == 0; });
+        ASSERT_EQ(OMSTradeChannel::getInstance()->reqLogin(QStringLiteral("A1001"), QStringLiteral("pw-a")), 0);
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
+        QObject::disconnect(c);
+        SystemSingleton::getInstance()->setFristLogin(true);
+        panel = std::make_unique<TradingPanel>();
+        panel->ownsOrderSystem = false;
+        recorder.attach(*panel);
+        panel->show();
+        panel->onTradeLogin();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+        OMSTradeChannel::getInstance()->setAnswerLimit(300);
+    }
+    void TearDown() override
+    {
+        OMSTradeChannel::getInstance()->setAnswerLimit(OMSTradeChannel::kAnswerLimitMs);
+        server->setStalled(false);
+        panel.reset();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        SystemSingleton::getInstance()->setFristLogin(false);
+        OMSManager::getInstance()->stopOMS();
+        OMSTradeChannel::getInstance()->forgetAwaitedOrders();
+        QCoreApplication::processEvents();
+        server.reset();
+    }
+    int told(const QString& text) const
+    {
+        int n = 0;
+        for (const QString& line : recorder.informed) n += line.section(QLatin1Char('|'), 1) == text;
+        return n;
+    }
+    bool toldFailure() const
+    {
+        // A refusal's notice: "Result:" and the order system's text.
+        for (const QString& line : recorder.informed)
+            if (line.section(QLatin1Char('|'), 1).startsWith(tx(464) + QLatin1Char(':'))) return true;
+        return false;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<OmsServer> server;
+    std::unique_ptr<TradingPanel> panel;
+    Recorder recorder;
+};
+
+TEST_F(SilentOrderSystem, AnOrderWithoutAnAnswerInTimeIsUnknownThenItsAnswerIsTold)
+{
+    StockSearch s = ticketStock(QStringLiteral("00700"), 7);
+    panel->setStock(s, true);
+    panel->priceLine()->setLText(QStringLiteral("10.50"));
+    panel->numWidget()->setLText(QStringLiteral("300"));
+    server->setStalled(true);
+    panel->slotBuy();
+    ASSERT_EQ(recorder.confirmations.size(), 1);
+    const QString order = tx(166) + QStringLiteral(" 00700 300 @ 10.50");
+    const QString unknown = tx(9165).arg(order);
+    ASSERT_TRUE(waitUntil([&] { return told(unknown) == 1; }, 5000)) << recorder.informed.join(" / ").toStdString();
+    EXPECT_TRUE(OMSTradeChannel::getInstance()->tradeLinkSilent());
+    EXPECT_FALSE(toldFailure()) << "an order without an answer was shown as failed";
+    EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 1);
+
+    server->setStalled(false);
+    ASSERT_TRUE(waitUntil([&] { return told(tx(9169).arg(order)) == 1; }, 5000))
+        << recorder.informed.join(" / ").toStdString();
+    EXPECT_FALSE(OMSTradeChannel::getInstance()->tradeLinkSilent());
+    EXPECT_EQ(told(unknown), 1);
+    EXPECT_TRUE(waitUntil([] { return OMSTradeChannel::getInstance()->getEntrustList().size() == 1; }));
+    EXPECT_FALSE(toldFailure());
+}
+
+TEST_F(SilentOrderSystem, AnAutomaticLoginAgainAfterAReconnectIsTold)
+{
+    EXPECT_EQ(told(tx(9167)), 0);
+    server->dropClients();
+    ASSERT_TRUE(waitUntil([&] { return told(tx(9167)) == 1; }, 20000)) << recorder.informed.join(" / ").toStdString();
+}
+
+} // namespace
