@@ -208,5 +208,7 @@ void KLineMainController::getDataCenterDy(KLineSendData request, int count)
 
 void KLineMainController::reloadAfterStatus()
 {
+    // A hidden page or chart holds no subscription and takes none here: showing it loads anew.
+    if (!subscribed) return;
     getAllTime();
 }
