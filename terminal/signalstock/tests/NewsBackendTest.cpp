@@ -185,6 +185,40 @@ TEST_F(NewsBackend, NewsTabsFillAndOpenWebPagesOnly)
     EXPECT_GE(hostile, 1);
 }
 
+// Each news tab chosen on the bar lists its own kind: the news tab news, the announcement tab
+// announcements, the research tab research reports, for a Hong Kong, a mainland and a US stock.
+TEST_F(NewsBackend, EachNewsTabListsItsOwnKind)
+{
+    start();
+    openArea(1, "50");
+    NewTitleWidget bar;
+    QObject::connect(&bar, &NewTitleWidget::selectNewsChanged, area.get(), &NewsWidget::setCheck);
+    bar.show();
+    NewsListView* news = area->newsList();
+    const struct {
+        int row;
+        const char* topic;  // what every item of the tab is about
+    } tabs[] = {{0, "公司新闻"}, {1, "公告"}, {2, "研报"}};
+    for (const auto& stock : {std::make_pair(QStringLiteral("00700"), 7), std::make_pair(QStringLiteral("600000"), 5),
+                              std::make_pair(QStringLiteral("AAPL"), 9)}) {
+        SCOPED_TRACE(stock.first.toStdString());
+        area->setStock(found(stock.first, stock.second));
+        for (const auto& tab : tabs) {
+            SCOPED_TRACE(tab.topic);
+            const QRect r = bar.tabList()->visualRect(bar.model()->index(tab.row));
+            QTest::mouseClick(bar.tabList()->viewport(), Qt::LeftButton, {}, r.center());
+            ASSERT_EQ(bar.getSelectItem().channel, bar.model()->getList().at(tab.row).channel);
+            ASSERT_TRUE(waitUntil([&] {
+                return news->model()->rowCount() > 0 &&
+                       news->model()->index(0).data(NewsListViewModel::TitleRole).toString().contains(QString::fromUtf8(tab.topic));
+            }, 20000)) << news->model()->index(0).data(NewsListViewModel::TitleRole).toString().toStdString();
+            for (int i = 0; i < news->model()->rowCount(); i += 97)
+                EXPECT_TRUE(news->model()->index(i).data(NewsListViewModel::TitleRole).toString().contains(QString::fromUtf8(tab.topic)))
+                    << i;
+        }
+    }
+}
+
 TEST_F(NewsBackend, OptionTabAppearsForAUsStockAndItsChainLoadsThroughTheChannel)
 {
     start();

@@ -19,7 +19,8 @@ struct Channel {
     const char* topic;
 };
 
-const Channel kChannels[] = {{"50", "公司新闻"}, {"51", "行业动态"}, {"53", "公告"}};
+// The channels of the lower tab area's news tabs, in their order: news, announcements, research.
+const Channel kChannels[] = {{"50", "公司新闻"}, {"51", "公告"}, {"53", "研报"}};
 
 // Links a page must not follow blindly: scripts, local files, markup in the address, a very
 // long one and none at all, among the plain ones.
