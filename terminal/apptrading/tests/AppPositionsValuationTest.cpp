@@ -39,7 +39,7 @@ TEST(AppPositionsValuation, ValuesLongShortOptionAndCostFreePositions)
         {"short losing", position(7, -100, 50, 55), 0, -5500, -500, -0.1},
         {"option", position(9, 2, 1.0, 1.5, V::kOptionKind), 0, 300, 100, 0.5},
         {"cost 0 keeps the order system's profit", position(7, 100, 0, 3), 42, 300, 42, 0},
-        {"quantity 0", position(7, 0, 10, 12), 0, 0, 0, 0.2},
+        {"quantity 0: nothing held, no ratio", position(7, 0, 10, 12), 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         QList<TradePositionNodeData> list{c.p};
@@ -84,13 +84,18 @@ TEST(AppPositionsValuation, TotalsFollowTheMarketsAndWeightsUseAbsoluteValues)
 
     const double total = 600 + 2800 - 1800;
     for (const TradePositionNodeData& p : list) EXPECT_DOUBLE_EQ(p.totalMarketValue, total);
-    EXPECT_DOUBLE_EQ(list[3].share, 1800 / total) << "a short position weighs by its absolute value";
-    EXPECT_DOUBLE_EQ(list[4].share, 2000 / total) << "a position outside the markets weighs against their total";
+    // Weights are shares of all that is held, so that they add up to the whole.
+    const double held = 600 + 2200 + 600 + 1800 + 2000;
+    EXPECT_DOUBLE_EQ(list[3].share, 1800 / held) << "a short position weighs by its absolute value";
+    EXPECT_DOUBLE_EQ(list[4].share, 2000 / held) << "a position outside the markets weighs too";
+    double sum = 0;
+    for (const TradePositionNodeData& p : list) sum += p.share;
+    EXPECT_DOUBLE_EQ(sum, 1);
 }
 
 TEST(AppPositionsValuation, AnEmptyPortfolioGivesZeroWeights)
 {
-    QList<TradePositionNodeData> list{position(7, 100, 10, 0), position(8, 5, 1, 1)};
+    QList<TradePositionNodeData> list{position(7, 100, 10, 0), position(8, 0, 1, 1)};
     V::revalue(list);
     EXPECT_EQ(list[0].share, 0);
     EXPECT_EQ(list[1].share, 0);

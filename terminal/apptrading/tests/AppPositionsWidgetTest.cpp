@@ -376,8 +376,9 @@ TEST_F(AppPositionsPage, ExportWritesEveryPositionAsTextsInDesignOrder)
     EXPECT_EQ(s.rowCount(), 3);
     EXPECT_EQ(s.columns, 11);
     EXPECT_EQ(s.text(1, 2), LTranslater::getTranstext(372)) << "design order, whatever the table shows";
+    // The weight of the list as valued on arrival: 2200 of 2200 + 3.125 x 5.
     const QStringList rowA{"00700.HK", "腾讯控股", "200", "200", "200.00", "+10.00%", "10.0000", "11.000", "2200.00",
-                           "50.00%"};
+                           "99.29%"};
     for (int c = 0; c < rowA.size(); ++c) {
         EXPECT_EQ(s.type(2, c + 1), QStringLiteral("str")) << c;
         EXPECT_EQ(s.text(2, c + 1), rowA[c]) << c;

@@ -27,7 +27,14 @@ Market marketOf(int exchange)
 
 int multiplierOf(const TradePositionNodeData& p)
 {
-    return p.securityKind == kOptionKind ? 100 : 1;
+    // The instrument lists mark a call or a put by further bits beside the option bit.
+    return marketOf(p.exchange) == Market::US && (p.securityKind & kOptionKind) != 0 ? 100 : 1;
+}
+
+double shownPrice(const TradePositionNodeData& p)
+{
+    if (!std::isfinite(p.lastPrice)) return 0;
+    return lastPriceText(p).toDouble();
 }
 
 Totals revalue(QList<TradePositionNodeData>& positions)
@@ -36,10 +43,19 @@ Totals revalue(QList<TradePositionNodeData>& positions)
     for (TradePositionNodeData& p : positions) {
         const double m = multiplierOf(p);
         const double q = p.volume;
-        const double price = p.lastPrice;
+        // Valued at the price the row shows, so that price x quantity is the value beside it.
+        const double price = shownPrice(p);
+        // Without a price (none known yet) the order system's figures stand.
+        const bool priced = price > 0;
         const double cost = p.costPrice;
-        p.marketValue = price * q * m;
-        if (cost == 0) {
+        if (priced) p.marketValue = price * q * m;
+        if (!priced) {
+            // nothing to value at
+        } else if (cost == 0) {
+            p.profitRatio = 0;
+        } else if (q == 0) {
+            // Nothing held: no profit and nothing for a ratio to measure.
+            p.profit = 0;
             p.profitRatio = 0;
         } else if (q >= 0) {
             p.profit = (price - cost) * q * m;
@@ -49,7 +65,7 @@ Totals revalue(QList<TradePositionNodeData>& positions)
             p.profitRatio = (cost - price) / cost;
         }
         const double rate = p.exchangeRate;
-        const double today = (price - p.costPriceNet) * q;
+        const double today = priced ? (price - p.costPriceNet) * q : 0;
         switch (marketOf(p.exchange)) {
         case Market::HK:
             t.hk += p.marketValue * rate;
@@ -73,9 +89,13 @@ Totals revalue(QList<TradePositionNodeData>& positions)
         t.posip += p.profit * rate;
     }
     const double total = t.hk + t.us + t.cn;
+    // Weights are shares of everything held, shorts and other markets included, so that the
+    // weights of all rows add up to 100 %.
+    double gross = 0;
+    for (const TradePositionNodeData& p : positions) gross += std::abs(p.marketValue * p.exchangeRate);
     for (TradePositionNodeData& p : positions) {
         p.totalMarketValue = total;
-        p.share = total == 0 ? 0 : std::abs(p.marketValue) * p.exchangeRate / total;
+        p.share = gross == 0 ? 0 : std::abs(p.marketValue * p.exchangeRate) / gross;
     }
     return t;
 }

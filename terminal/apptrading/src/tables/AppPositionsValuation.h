@@ -30,7 +30,10 @@ struct Totals {
 
 enum class Market { None, HK, US, CN };
 Market marketOf(int exchange);
+// 100 for a US option (contracts of 100 shares), else 1.
 int multiplierOf(const TradePositionNodeData& p);
+// The last price at the decimals the table shows it with.
+double shownPrice(const TradePositionNodeData& p);
 
 // Values every position at its last price (market value, profit, ratio, weight) and
 // returns the totals. Positions of other markets are valued but join no total.

@@ -10,11 +10,14 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/communication/QuoteDef.h>
+#include <SarvikBLL/TickInner.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikBLL/datacenter/StockInformation.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/MessageDialog.h>
 #include <SarvikChartLib/ShieldSpritKeyFilter.h>
 #include <SarvikChartLib/TableHeaderOrder.h>
+#include <SarvikCommon/HandlerGate.h>
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
@@ -118,6 +121,7 @@ struct AppPositionsWidget::ExportGuard {
 AppPositionsWidget::AppPositionsWidget(QWidget* parent)
     : AppTableBaseWidget(parent)
     , m_exportGuard(std::make_shared<ExportGuard>())
+    , m_gate(std::make_shared<HandlerGate>())
 {
     m_exportGuard->page = this;
     setAttribute(Qt::WA_StyledBackground, true); // the skin paints the page's background
@@ -128,6 +132,16 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
     };
     m_subscriber.unsubscribe = [] { StockDataCenter::getInstance()->unGetPositionList(); };
     m_source = [] { return OMSTradeChannel::getInstance()->getPositionList(); };
+    m_snapshotPrice = [](const QString& code, int exchange) {
+        const auto stock = StockDataCenter::getInstance()->getStock(code, exchange);
+        const auto snap = stock ? stock->getQuoteSnap() : nullptr;
+        return snap ? snap->last : 0.0;
+    };
+    m_query = [] {
+        const TradePositionReqData request{SystemSingleton::getInstance()->getFoundsAccount()};
+        QtConcurrent::run(QThreadPool::globalInstance(),
+                          [request] { OMSTradeChannel::getInstance()->reqPositionList(request); });
+    };
     m_chooseDirectory = [this] {
         QFileDialog dialog(this, QString(), QString(), QString());
         dialog.setWindowTitle(QStringLiteral("Open Directory"));
@@ -187,6 +201,12 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
 
     m_refreshTimer.setInterval(m_refreshInterval);
     connect(&m_refreshTimer, &QTimer::timeout, this, &AppPositionsWidget::onRefreshTimeout);
+    m_queryGap.setSingleShot(true);
+    m_queryGap.setInterval(1000);
+    connect(&m_queryGap, &QTimer::timeout, this, &AppPositionsWidget::onQueryGapOver);
+    m_queryLimit.setSingleShot(true);
+    m_queryLimit.setInterval(10000);
+    connect(&m_queryLimit, &QTimer::timeout, this, &AppPositionsWidget::onQueryAnswered);
 
     connect(m_pSearchEdit, &QLineEdit::textChanged, this, &AppPositionsWidget::onSearchTextChanged);
     connect(m_pExportButton, &QPushButton::clicked, this, &AppPositionsWidget::slotBtnOutExeclClicked);
@@ -201,11 +221,19 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
     connect(this, &AppPositionsWidget::sigSendResqAsset, channel, [channel] { channel->reqAssets(); });
     connect(channel, &OMSTradeChannel::sigAssetsUpdated, this, &AppPositionsWidget::reqTableData);
 
-    // Scoped to the page: ended first in the destructor, before anything they reach goes.
+    // A signal under way on a quote thread may still call a handler after its connection
+    // ended: the handlers hold the gate, and the destructor closes it first.
     StockDataCenter* centre = StockDataCenter::getInstance();
-    m_centreConnections.emplace_back(centre->sigPositionSmallList.connect(
-        [this](std::vector<Market::QuoteDef::NewSmallBasic>& rows) { recePushPositionData(rows); }));
-    m_centreConnections.emplace_back(centre->sigResubscribed.connect([this] { onQuoteResubscribed(); }));
+    const std::shared_ptr<HandlerGate> gate = m_gate;
+    m_centreConnections.emplace_back(
+        centre->sigPositionSmallList.connect([this, gate](std::vector<Market::QuoteDef::NewSmallBasic>& rows) {
+            GatePass pass(*gate);
+            if (pass) recePushPositionData(rows);
+        }));
+    m_centreConnections.emplace_back(centre->sigResubscribed.connect([this, gate] {
+        GatePass pass(*gate);
+        if (pass) onQuoteResubscribed();
+    }));
 
     m_pExportButton->setObjectName(QStringLiteral("sellButton"));
     m_pExportButton->setStyleSheet(style);
@@ -213,6 +241,7 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
 
 AppPositionsWidget::~AppPositionsWidget()
 {
+    m_gate->close();
     m_centreConnections.clear();
     {
         QMutexLocker lock(&m_exportGuard->mutex);
@@ -260,7 +289,8 @@ QList<TradePositionNodeData> AppPositionsWidget::positionsCopy()
 void AppPositionsWidget::setUpHeader()
 {
     m_titles.clear();
-    for (int n : {371, 372, 506, 426, 507, 508, 706, 509, 424, 510}) m_titles << LTranslater::getTranstext(n);
+    // The available column is headed "sellable" (559): the assets panel's text 426 reads "cash".
+    for (int n : {371, 372, 506, 559, 507, 508, 706, 509, 424, 510}) m_titles << LTranslater::getTranstext(n);
     m_titles << QString();
     m_pTable->setColumnCount(kPosColumns);
     QSettings ini(iniPath(), QSettings::IniFormat);
@@ -306,16 +336,56 @@ void AppPositionsWidget::clearTableData()
         QMutexLocker lock(&m_mutex);
         m_positions.clear();
         m_positionIndex.clear();
+        m_quoteKeys.clear();
     }
     // Whatever the list's size: a subscription made for an earlier, smaller list must not outlive it.
     endSubscription();
+    // A query asked for the account that left is not sent for the next one.
+    m_queryWanted = false;
+    m_queryInFlight = false;
+    m_queryGap.stop();
+    m_queryLimit.stop();
 }
 
+// Every funds answer asks for the positions (after each order push, several a second): one
+// query in flight and at most one per gap, the requests meanwhile merged into one.
 void AppPositionsWidget::reqTableData()
 {
-    const TradePositionReqData request{SystemSingleton::getInstance()->getFoundsAccount()};
-    QtConcurrent::run(QThreadPool::globalInstance(),
-                      [request] { OMSTradeChannel::getInstance()->reqPositionList(request); });
+    if (m_queryInFlight || m_queryGap.isActive()) {
+        m_queryWanted = true;
+        return;
+    }
+    sendQuery();
+}
+
+void AppPositionsWidget::sendQuery()
+{
+    m_queryWanted = false;
+    m_queryInFlight = true;
+    ++m_queriesSent;
+    m_queryGap.start();
+    m_queryLimit.start();
+    if (m_query) m_query();
+}
+
+void AppPositionsWidget::onQueryGapOver()
+{
+    if (m_queryWanted && !m_queryInFlight) sendQuery();
+}
+
+// The answer came (any list answer: the channel's list is the newest there is), or its time
+// limit ran out.
+void AppPositionsWidget::onQueryAnswered()
+{
+    m_queryInFlight = false;
+    m_queryLimit.stop();
+    if (m_queryWanted && !m_queryGap.isActive()) sendQuery();
+}
+
+void AppPositionsWidget::setQueryIntervals(int gapMs, int answerLimitMs)
+{
+    m_queryGap.setInterval(gapMs);
+    m_queryLimit.setInterval(answerLimitMs);
 }
 
 void AppPositionsWidget::setTradeLogin(bool on)
@@ -351,34 +421,55 @@ void AppPositionsWidget::reSetSize()
 
 void AppPositionsWidget::slotRespTradePosition(const QV::RspInfoField& info)
 {
-    if (info.ErrorID != 0) return;
+    if (info.ErrorID != 0) {
+        onQueryAnswered();
+        return;
+    }
     const QList<TradePositionNodeData> source = m_source ? m_source() : QList<TradePositionNodeData>();
     std::vector<Market::Quote::InstrumentKey> keys;
     int size = 0;
+    V::Totals totals;
     {
         QMutexLocker lock(&m_mutex);
         m_positions.clear();
         m_positionIndex.clear();
+        m_quoteKeys.clear();
+        QHash<QString, double> pushed;
         for (TradePositionNodeData p : source) {
             if (p.volumeInt == 0 && !m_bShowClear) continue;
             posNeaten(p);
             p.secondFlag = true;
-            m_positionIndex.insert(V::positionKey(p.code, p.exchange), m_positions.size());
+            const QString key = V::positionKey(p.code, p.exchange);
+            // The answer's price is older than one pushed meanwhile: the pushed one stays.
+            const auto last = m_pushedPrices.constFind(key);
+            if (last != m_pushedPrices.constEnd()) {
+                p.lastPrice = last.value();
+                pushed.insert(key, last.value());
+            }
+            m_positionIndex.insert(key, m_positions.size());
             m_positions.append(p);
             int e = p.exchange;
             if (e == 9) {
                 const StockSearch us = StockSearchCache::getInstance()->usGet(p.code);
                 if (us.kind != StockSearch::KindNone) e = us.exchange;
             }
+            m_quoteKeys.insert(V::positionKey(p.code, e), key);
             keys.push_back(Utility::convertKey(p.code, e));
         }
+        m_pushedPrices.swap(pushed); // of positions still listed only
+        // The rows show the list valued at the prices it has now, not the answer's own figures.
+        totals = V::revalue(m_positions);
         size = m_positions.size();
     }
     refreshTable();
     chooseRefreshMode(keys);
+    // The assets panel gets the totals of the list on screen at once, not with the next price.
+    emit sigSendPosiTotalAsset(totals.hk, totals.us, totals.cn, totals.conversion, totals.todaypp, totals.posip,
+                               totals.hkt, totals.ust, totals.cnt);
     if (QV::Base::Common::Log::isInfoEnabled(""))
         QV::Base::Common::Log::info("", "tables/AppPositionsWidget.cpp", Q_FUNC_INFO, __LINE__,
                                     QV::Base::Common::Log::format("AppPositionsWidget get PositionList size = %d", size));
+    onQueryAnswered();
 }
 
 void AppPositionsWidget::chooseRefreshMode(const std::vector<Market::Quote::InstrumentKey>& keys)
@@ -406,6 +497,11 @@ void AppPositionsWidget::chooseRefreshMode(const std::vector<Market::Quote::Inst
 
 void AppPositionsWidget::endSubscription()
 {
+    {
+        // Without pushes the list answers bring the prices.
+        QMutexLocker lock(&m_mutex);
+        m_pushedPrices.clear();
+    }
     if (!m_subscribed) return;
     m_subscribed = false;
     auto unsubscribe = m_subscriber.unsubscribe;
@@ -580,10 +676,13 @@ void AppPositionsWidget::recePushPositionData(std::vector<Market::QuoteDef::NewS
     for (const Market::QuoteDef::NewSmallBasic& row : rows) {
         if (!std::isfinite(row.last)) continue;
         const QString code = QString::fromLatin1(row.key.code, static_cast<int>(strnlen(row.key.code, sizeof(row.key.code))));
-        const QString key = V::positionKey(code, row.key.exchange);
+        const QString pushedKey = V::positionKey(code, row.key.exchange);
+        // A US stock is listed under the order system's exchange and pushed under its own.
+        const QString key = m_quoteKeys.value(pushedKey, pushedKey);
         const auto it = m_positionIndex.constFind(key);
         if (it == m_positionIndex.constEnd() || it.value() < 0 || it.value() >= m_positions.size()) continue;
         TradePositionNodeData& p = m_positions[it.value()];
+        m_pushedPrices.insert(key, row.last);
         if (row.last == p.lastPrice) continue;
         if (logging)
             changes += QStringLiteral("%1_%2_%3/").arg(key, QString::number(p.lastPrice, 'f', 4),
@@ -610,6 +709,7 @@ void AppPositionsWidget::onRefreshTimeout()
         emit sigSendResqAsset();
         return;
     }
+    takeSnapshotPrices();
     // Taken before valuing: a price landing meanwhile sets the flag again for the next tick.
     if (!m_bPriceChanged.exchange(false)) return;
     V::Totals totals;
@@ -620,6 +720,41 @@ void AppPositionsWidget::onRefreshTimeout()
     if (!isHidden()) updateLiveCells();
     emit sigSendPosiTotalAsset(totals.hk, totals.us, totals.cn, totals.conversion, totals.todaypp, totals.posip,
                                totals.hkt, totals.ust, totals.cnt);
+}
+
+// The quote server's position list carries no mainland rows; their prices come from the
+// snapshots the centre keeps of every subscribed instrument.
+void AppPositionsWidget::takeSnapshotPrices()
+{
+    if (!m_subscribed || !m_snapshotPrice) return;
+    struct Wanted {
+        QString key;
+        QString code;
+        int exchange;
+    };
+    std::vector<Wanted> wanted;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const TradePositionNodeData& p : m_positions)
+            if (V::marketOf(p.exchange) == V::Market::CN)
+                wanted.push_back({V::positionKey(p.code, p.exchange), p.code, p.exchange});
+    }
+    if (wanted.empty()) return;
+    std::vector<double> prices;
+    prices.reserve(wanted.size());
+    for (const Wanted& w : wanted) prices.push_back(m_snapshotPrice(w.code, w.exchange)); // outside our lock
+    QMutexLocker lock(&m_mutex);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const double price = prices[i];
+        if (!std::isfinite(price) || !(price > 0)) continue;
+        const auto it = m_positionIndex.constFind(wanted[i].key);
+        if (it == m_positionIndex.constEnd() || it.value() < 0 || it.value() >= m_positions.size()) continue;
+        TradePositionNodeData& p = m_positions[it.value()];
+        m_pushedPrices.insert(wanted[i].key, price);
+        if (p.lastPrice == price) continue;
+        p.lastPrice = price;
+        m_bPriceChanged.store(true);
+    }
 }
 
 void AppPositionsWidget::updateLiveCells()

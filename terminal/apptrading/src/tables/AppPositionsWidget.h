@@ -6,6 +6,7 @@
 #include <SarvikBLL/TradePositionNodeData.h>
 
 #include <QFont>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -23,6 +24,7 @@
 #include <vector>
 
 class CustomTable;
+class HandlerGate;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -81,7 +83,17 @@ public:
     }
     void setSubscriber(Subscriber subscriber);
     void setPositionSource(std::function<QList<TradePositionNodeData>()> source) { m_source = std::move(source); }
+    void setPositionQuery(std::function<void()> query) { m_query = std::move(query); }
+    // The last price the market data centre's snapshot holds for an instrument (0: none).
+    void setSnapshotPrice(std::function<double(const QString& code, int exchange)> price)
+    {
+        m_snapshotPrice = std::move(price);
+    }
     void setTickIntervals(int pushMs, int pollMs);
+    // The shortest time between two position queries, and how long an answer is waited for.
+    void setQueryIntervals(int gapMs, int answerLimitMs);
+    // Position queries sent so far (tests).
+    int queriesSent() const { return m_queriesSent; }
     bool isPolling() const { return m_polling; }
     // Waits until the subscription calls handed out so far have run (tests, benchmarks).
     void waitSubscriptions();
@@ -130,6 +142,10 @@ private:
     void slotOutExeclFailed();
     void chooseRefreshMode(const std::vector<Market::Quote::InstrumentKey>& keys);
     void endSubscription();
+    void sendQuery();
+    void onQueryGapOver();
+    void onQueryAnswered();
+    void takeSnapshotPrices();
     void showMessage(int textNumber);
     QString iniPath() const;
 
@@ -140,6 +156,10 @@ private:
     QList<TradePositionNodeData> m_positions;
     QMap<QString, int> m_positionIndex;
     QMap<QString, int> m_rowIndex;
+    // Under m_mutex: the key the quotes push under (a US stock's real exchange) → position key,
+    // and the last pushed price of each position, which a later list answer must not undo.
+    QHash<QString, QString> m_quoteKeys;
+    QHash<QString, double> m_pushedPrices;
     std::atomic<bool> m_bTradeLogin{false}; // also read by the quote thread's re-subscription
     ShieldSpritKeyFilter* m_pKeyFilter = nullptr;
     QLabel* m_pSearchIcon = nullptr;
@@ -157,6 +177,16 @@ private:
     // The centre has our list: set when a subscription is handed out, cleared when ended.
     bool m_subscribed = false;
 
+    // Position queries: one in flight at a time and at most one per gap; a request meanwhile
+    // is sent once when both allow.
+    std::function<void()> m_query;
+    QTimer m_queryGap;
+    QTimer m_queryLimit; // an answer that never comes holds the next query this long
+    bool m_queryInFlight = false;
+    bool m_queryWanted = false;
+    int m_queriesSent = 0;
+
+    std::function<double(const QString&, int)> m_snapshotPrice;
     std::function<QString()> m_chooseDirectory;
     std::function<void(const QString&, const QString&)> m_showMessage;
     std::function<QList<TradePositionNodeData>()> m_source;
@@ -165,5 +195,8 @@ private:
     // Reports of export jobs reach the page only through this guard, which the destructor closes.
     struct ExportGuard;
     std::shared_ptr<ExportGuard> m_exportGuard;
+    // The market data centre's handlers enter the page only through this gate, which the
+    // destructor closes (waiting for a handler inside) before anything goes.
+    std::shared_ptr<HandlerGate> m_gate;
     std::vector<boost::signals2::scoped_connection> m_centreConnections;
 };

@@ -113,7 +113,14 @@ void OMSTradeChannel::omsEntrustToTradeData(const QV::OrderField& in, TradeEntru
     out.openClose = in.OpenClose;
     out.statusInfo = OmsText::read(in.OrdStatusInfo);
     const int colon = out.statusInfo.indexOf(QLatin1Char(':'));
-    if (colon >= 0) out.statusInfo = OmsErrorMessage::errorMsg(out.statusInfo.left(colon));
+    if (colon >= 0) {
+        // The error table's text for the number; a number the table lacks keeps the order
+        // system's own words, so that a refusal is never left without its reason.
+        const QString known = OmsErrorMessage::errorMsg(out.statusInfo.left(colon));
+        out.statusInfo = known.trimmed().isEmpty()
+                             ? QStringLiteral("%1 (%2)").arg(out.statusInfo.mid(colon + 1).trimmed(), out.statusInfo.left(colon))
+                             : known;
+    }
     out.orderType = in.OrdType;
     out.timeInForce = in.TIF;
     out.priceLevel = in.PriceLevel;
@@ -175,10 +182,14 @@ void OMSTradeChannel::omsPositionToTradeData(const QV::PositionField& in, TradeP
     out.code = OmsText::read(in.Code);
     const Resolved r = resolve(out.code, in.Exch, true, false, OmsText::read(in.InstrumentName));
     fillCommon(out, r, in.Exch);
+    // An instrument the stock search does not know (another market's) keeps the order system's name.
+    if (out.name.isEmpty()) out.name = OmsText::read(in.InstrumentName);
     const double thirdVol = in.ThirdVol;
     out.specialFlag = out.securityKind == 5 || thirdVol > 0;
     int multiplier = r.completedOption ? 100 : 1;
-    if (r.found && out.securityKind == kOptionKind && !out.specialFlag) multiplier = 100;
+    // The instrument lists mark a call or a put by further bits beside the option bit.
+    if (r.found && in.Exch == QV::EXCHANGE_US && (out.securityKind & kOptionKind) != 0 && !out.specialFlag)
+        multiplier = 100;
     out.lastPrice = in.LastPrice;
     out.costPrice = in.OpenPrice;
     out.sellable = static_cast<int>(in.CanCloseVol);
