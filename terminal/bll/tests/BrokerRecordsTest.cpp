@@ -235,6 +235,10 @@ TEST_F(BrokerRecordsTest, OrderFieldsFromTheRecord)
     EXPECT_EQ(d.averagePrice, 0);
     EXPECT_EQ(d.name, QStringLiteral("TENCENT"));
 
+    // A number the error table lacks keeps the order system's words and the number.
+    fill(o.OrdStatusInfo, "4714:lot size refused");
+    EXPECT_EQ(P::order(o).statusInfo, QStringLiteral("lot size refused (4714)"));
+
     fill(o.OrdStatusInfo, "no colon here");
     o.Status = QV::ORDER_STATUS_FILLED;
     o.TrdVol = 200;

@@ -387,7 +387,8 @@ void BottomWidget::slotStatesChanged(MsgServiceStatus status)
         setLinkState(down);
     } else if ((status.type == 1 || status.type == 2) && status.state == 2) {
         setLinkState(up);
-    } else if (status.type == 2 && status.state == 1) {
+    } else if (status.type == 2 && (status.state == 1 || status.state == 3)) {
+        // 3: the trade link is open but its server has left an answer overdue.
         setLinkState(down);
     }
 }

@@ -23,7 +23,15 @@ void SuspensionMessageBox::onServiceStatus(MsgServiceStatus status, QPoint ancho
     if (status.type == 1) i = 0;
     else if (status.type == 2) i = 1;
     else return;
-    if (status.state == 1 && messages[i].isEmpty()) {
+    // The trade service's link is open but its server answers nothing (state 3): said at once,
+    // since its silence has already outlasted an answer's limit; a loss after it is said as one.
+    const QString silent = LTranslater::getTranstext(235) + QStringLiteral("： ") + LTranslater::getTranstext(9166);
+    if (status.state == 3 && i == 1) {
+        if (messages[1] == silent) return;
+        messages[1] = silent;
+    } else if (status.state == 1 && i == 1 && messages[1] == silent) {
+        messages[1] = LTranslater::getTranstext(235) + QStringLiteral("： ") + LTranslater::getTranstext(234);
+    } else if (status.state == 1 && messages[i].isEmpty()) {
         if (downCount[i] < 2) {
             ++downCount[i];
         } else {

@@ -262,6 +262,11 @@ TEST(BottomBar, QuoteLinkDropIsReconnectedOnlyWhenItStaysDown)
     EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T191"));
     b.bar->slotStatesChanged({2, 2});
     EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T192"));
+    // A trade server silent on an open link is shown down too, until it answers.
+    b.bar->slotStatesChanged({2, 3});
+    EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T191"));
+    b.bar->slotStatesChanged({2, 2});
+    EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T192"));
 }
 
 TEST(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)

@@ -11,6 +11,7 @@
 #include <SarvikChartLib/Initialize.h>
 #include <SarvikChartLib/LoadingControle.h>
 
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QApplication>
@@ -85,6 +86,30 @@ TEST(ServiceNotice, ShowsALineOnTheThirdDownReportAndClosesWhenAllAreUp)
             EXPECT_EQ(box.geometry().bottomRight(), kAnchor - QPoint(2, 2));
         }
     }
+}
+
+// A trade server that answers nothing on an open link is said at once (no third report), as
+// not answering rather than interrupted; a loss after it reads as one, an up report clears it.
+TEST(ServiceNotice, ASilentTradeServerIsSaidAtOnceAndClearedWhenItAnswers)
+{
+    const QString silent = QStringLiteral("T235： ") + LTranslater::getTranstext(9166);
+    ASSERT_NE(silent, QStringLiteral("T235： T234"));
+    SuspensionMessageBox box;
+    box.onServiceStatus({1, 3}, kAnchor); // only the trade service has this state
+    EXPECT_FALSE(box.isVisible());
+    box.onServiceStatus({2, 3}, kAnchor);
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.message(1), silent);
+    box.onServiceStatus({2, 3}, kAnchor);
+    EXPECT_EQ(box.message(1), silent);
+    box.onServiceStatus({2, 1}, kAnchor);
+    EXPECT_EQ(box.message(1), QStringLiteral("T235： T234"));
+    box.onServiceStatus({2, 2}, kAnchor);
+    EXPECT_TRUE(box.message(1).isEmpty());
+    EXPECT_FALSE(box.isVisible());
+    box.onServiceStatus({2, 3}, kAnchor);
+    box.onServiceStatus({2, 2}, kAnchor);
+    EXPECT_FALSE(box.isVisible());
 }
 
 TEST(ServiceNotice, PaintsACrossAndTheLineOfEachDownService)
