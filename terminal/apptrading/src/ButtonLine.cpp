@@ -1,5 +1,6 @@
 #include "ButtonLine.h"
 
+#include "LineTip.h"
 #include "PriceEditEvents.h"
 
 #include <SharedGlobals/LTranslater.h>
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QRegExpValidator>
+#include <QResizeEvent>
 
 #include <SarvikChartLib/ShieldSpritKeyFilter.h>
 
@@ -22,8 +24,13 @@ ButtonLine::ButtonLine(QWidget* parent, int stockType, int market)
       m_stockType(m_core.rule.stockType), m_market(m_core.rule.market),
       m_smallPricePrecision(m_core.rule.smallPricePrecision), m_percentMode(m_core.rule.percentMode),
       m_optionMode(m_core.rule.optionMode), m_precision(m_core.precision), m_spread(m_core.spread),
-      m_validator(new QRegExpValidator(QRegExp(QStringLiteral("^[0-9]$")), this)), m_core(m_lineEdit, m_validator)
+      m_validator(new QRegExpValidator(QRegExp(QStringLiteral("^[0-9]$")), this)), m_lineTip(new LineTip(this)),
+      m_core(m_lineEdit, m_validator)
 {
+    m_lineTip->hide();
+    connect(m_lineTip->okButton(), &QPushButton::clicked, this, [this](bool checked) { emit sigBtnOkClicked(checked); });
+    connect(m_lineTip->cancelButton(), &QPushButton::clicked, this,
+            [this](bool checked) { emit sigBtnCancelClicked(checked); });
     m_core.rule.stockType = stockType;
     m_core.rule.market = market;
     m_lineEdit->setValidator(m_validator);
@@ -136,8 +143,22 @@ bool ButtonLine::eventFilter(QObject* watched, QEvent* event)
     return consumed || LineBtnWidget::eventFilter(watched, event);
 }
 
+void ButtonLine::enterEvent(QEvent* event)
+{
+    // Back over the entry: the popup under it stays.
+    if (m_lineEdit->isEnabled() && m_lineTip->isVisible()) m_lineTip->stopHideTimer();
+    LineBtnWidget::enterEvent(event);
+}
+
 void ButtonLine::leaveEvent(QEvent* event)
 {
     if (m_core.rule.percentMode) m_lineEdit->setText(PriceEntryCore::completePercent(m_lineEdit->text()));
+    if (m_lineEdit->isEnabled() && m_lineTip->isVisible()) m_lineTip->startHideTimer();
     LineBtnWidget::leaveEvent(event);
+}
+
+void ButtonLine::resizeEvent(QResizeEvent* event)
+{
+    LineBtnWidget::resizeEvent(event);
+    m_lineTip->resize(width(), 35);
 }

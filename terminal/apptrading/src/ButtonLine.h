@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class LineTip;
 class QRegExpValidator;
 
 // The order price field: a line edit between "-" and "+" with a price-kind drop-down. Steps,
@@ -47,6 +48,8 @@ public:
     const PriceTickRule& rule() const { return m_core.rule; }
 
     bool notifyChange = true;
+    // The OK / cancel popup; hidden until an owner shows it below the entry.
+    LineTip* lineTip() const { return m_lineTip; }
 
 signals:
     void sigEnterClicked();
@@ -65,11 +68,14 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void initBoxItems();
 
     QRegExpValidator* m_validator;
+    LineTip* m_lineTip;
     PriceEntryCore m_core;
 };

@@ -2,6 +2,7 @@
 
 #include "PriceEditEvents.h"
 
+#include <SarvikBLL/StockSearchCache.h>
 #include <SarvikChartLib/ShieldSpritKeyFilter.h>
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
@@ -33,6 +34,12 @@ ChgPriceView::~ChgPriceView()
     m_lineEdit->removeEventFilter(this);
     m_lineEdit->disconnect(this);
     m_keyFilter->disconnect(this);
+}
+
+int ChgPriceView::hongKongTickClass(const QString& code)
+{
+    const StockSearch s = StockSearchCache::getInstance()->quickGet(code, 7);
+    return s.kind != StockSearch::KindNone && s.tickRule > 0 ? s.tickRule : 3;
 }
 
 void ChgPriceView::setValueSilently(double price)

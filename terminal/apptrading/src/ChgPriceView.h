@@ -24,6 +24,10 @@ public:
     bool editable = true;
     bool notifyChange = true;
 
+    // The spread table of a Hong Kong instrument as its record gives it (the ticket's and the
+    // book's); 3 when the record is unknown or gives none.
+    static int hongKongTickClass(const QString& code);
+
     void setPriceValue(double price) { m_core.setPrice(price); }
     void setValueSilently(double price);
     void setPriceString(const QString& text);

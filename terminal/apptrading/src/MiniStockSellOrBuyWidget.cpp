@@ -64,7 +64,7 @@ MiniStockSellOrBuyWidget::MiniStockSellOrBuyWidget(QWidget* parent)
     SellOrBuyWidget* ladder = m_ladder;
     connect(m_channel, &TradingDishChannel::sigTick, m_ladder,
             [ladder, this](SimulationTradeSellBuyStruct rows, Market::Quote::InstrumentKey key) {
-                ladder->updateLevels(rows, key, m_followType);
+                ladder->updateLevels(rows, key, m_followType.load());
             },
             Qt::DirectConnection);
     connect(this, &MiniStockSellOrBuyWidget::sigemitPrice, this, [this] {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -133,7 +134,8 @@ private:
     QStringList m_noteLines;
     QList<QDate> m_validityDates;
     QDate m_validityDate;
-    int m_followType = -1;
+    // Written on the GUI thread, read by the book handler on the channel's thread.
+    std::atomic<int> m_followType{-1};
     int m_marketKind = 0;
     bool m_usExtended = false;
     int m_orderKind = 0;

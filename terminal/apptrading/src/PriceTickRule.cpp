@@ -200,14 +200,11 @@ double PriceTickRule::stepped(double price, int direction, double& spread) const
     const Units v = qMax<Units>(0, toUnits(price));
     const Units s = stepUnits(v, direction, toUnits(spread));
     spread = fromUnits(s);
-    Units lo = 0, hi = 0;
     if (s <= 0 || direction == 0) return fromUnits(v);
     const Units rest = v % s;
     Units next;
     if (direction > 0) next = v - rest + s;
     else next = rest ? v - rest : v - s;
-    next = qMax<Units>(0, next);
-    // A step that would leave the table (above the last Hong Kong band) is not taken.
-    if (next != 0 && stepUnits(next, 0, 0) == 0 && !boundSteps(next, lo, hi)) return fromUnits(v);
-    return fromUnits(next);
+    // Table A's last step goes from 9995 to 10000, where the table ends: no step leads on.
+    return fromUnits(qMax<Units>(0, next));
 }

@@ -88,7 +88,6 @@ TEST(ModifyWidget, RefusesChangesItCannotSend)
         {"1,050", 10.5, tx(9650).arg(100)}, // not a whole lot
         {"200", 10.5, tx(9654).arg(200)},  // not above the 200 already filled
         {"0", 10.5, QString()},           // focus back to the quantity, nothing sent
-        {"1,000", 10.51, QStringLiteral("(00700.HK)")}, // off the 0.02 step of 10 to 20
         {"3000000000", 10.5, QString()},  // the entry itself keeps it out
     };
     for (const auto& c : cases) {
@@ -107,6 +106,34 @@ TEST(ModifyWidget, RefusesChangesItCannotSend)
             EXPECT_TRUE(f.recorder.notices.isEmpty()) << c.quantity;
         }
     }
+}
+
+// A Hong Kong odd-lot order (a whole-position sale) keeps its quantity through a price change;
+// a new quantity is still held to whole lots, and a price off the step is asked about.
+TEST(ModifyWidget, AnOddLotOrderKeepsItsQuantityThroughAPriceChange)
+{
+    ModifyFixture f;
+    f.window->setOrderData(10.5, 3675, -1, 2, 350, 0, QStringLiteral("O-3"), 2);
+    QSignalSpy changes(f.window, &ModifyWidget::sigChangeOrder);
+    f.window->priceLine()->setPrice(10.52);
+    f.window->onSubmit();
+    ASSERT_EQ(changes.count(), 1) << f.recorder.notices.join(" | ").toStdString();
+    EXPECT_EQ(changes.at(0).at(0).toInt(), 350);
+    EXPECT_DOUBLE_EQ(changes.at(0).at(1).toDouble(), 10.52);
+    f.window->numWidget()->setLText(QStringLiteral("330"));
+    f.window->onSubmit();
+    EXPECT_EQ(changes.count(), 1);
+    ASSERT_EQ(f.recorder.notices.size(), 1);
+    EXPECT_TRUE(f.recorder.notices.at(0).contains(tx(9650).arg(100)));
+
+    f.window->numWidget()->setLText(QStringLiteral("350"));
+    f.window->priceLine()->setLText(QStringLiteral("10.510"));
+    f.recorder.questionAnswer = true;
+    f.window->onSubmit();
+    ASSERT_EQ(f.recorder.questions.size(), 1);
+    EXPECT_TRUE(f.recorder.questions.at(0).contains(QStringLiteral("(00700.HK)")));
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_DOUBLE_EQ(changes.at(1).at(1).toDouble(), 10.51);
 }
 
 TEST(ModifyWidget, OwnPriceIsNeverFollowed)

@@ -51,7 +51,7 @@ TEST(ButtonLine, ArrowKeysStepAlongTheGrid)
     const KeyStep cases[] = {
         {7, 1, false, 0.25, Qt::Key_Up, "0.255"},   {7, 1, false, 0.25, Qt::Key_Down, "0.249"},
         {7, 1, false, 10, Qt::Key_Up, "10.02"},     {7, 1, false, 10, Qt::Key_Down, "9.99"},
-        {7, 1, false, 9995, Qt::Key_Up, "9995"},
+        {7, 1, false, 9995, Qt::Key_Up, "10000"},
         {7, 3, false, 0.5, Qt::Key_Down, "0.499"},  {7, 3, false, 0.5, Qt::Key_Up, "0.51"},
         {7, 2, false, 2000, Qt::Key_Up, "2001"},    {7, 2, false, 2000, Qt::Key_Down, "1999.5"},
         {7, 2, false, 1, Qt::Key_Down, "0.999"},    {9, 1, false, 1, Qt::Key_Down, "0.999"},
@@ -65,7 +65,8 @@ TEST(ButtonLine, ArrowKeysStepAlongTheGrid)
         t.line->setPrice(c.start);
         QTest::keyClick(t.edit, Qt::Key(c.key));
         EXPECT_EQ(t.edit->text(), QString::fromLatin1(c.shown)) << c.type << "/" << c.market << " " << c.start;
-        EXPECT_TRUE(t.line->isPriceOnGrid()) << c.shown;
+        // 10000 ends table A: no step leads on from it, and the ticket lets it go unasked.
+        EXPECT_TRUE(t.line->isPriceOnGrid() || t.line->m_spread == 0) << c.shown;
     }
 }
 

@@ -42,6 +42,10 @@ struct Recorder {
     QStringList notices;
     QStringList informed;
     int answer = 1;
+    // The ticket's yes/no questions (a price off the step, an order repeated while the first
+    // is unanswered), answered `questionAnswer`.
+    QStringList questions;
+    bool questionAnswer = false;
     qint64 now = 1000000;
     std::function<void()> duringConfirm;
     // Signed positions by code; the ticket asks for the stock it shows.
@@ -59,6 +63,14 @@ struct Recorder {
             return answer;
         };
         w.notify = [this](const QString& text) { notices << text; };
+        w.askPriceStep = [this](const QString& text) {
+            questions << text;
+            return questionAnswer;
+        };
+        w.askRepeatOrder = [this](const QString& text) {
+            questions << text;
+            return questionAnswer;
+        };
         w.inform = [this](const QString& title, const QString& text) { informed << title + QLatin1Char('|') + text; };
         w.steadyMs = [this] { return now; };
         w.riskCue = [](const QString&) { return true; };

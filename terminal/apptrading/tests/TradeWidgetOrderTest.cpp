@@ -173,12 +173,15 @@ TEST_F(TicketOrders, OnePressIsOneOrder)
     }
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
     QApplication::sendEvent(buy, &release);
-    // A press while the confirmation is open is ignored.
+    // A press while the confirmation is open is ignored. (Each repeat waits for the order
+    // system's report of the one before: an unanswered order's twin is asked about first.)
+    ASSERT_TRUE(waitUntil([&] { return panel->unansweredOrders() == 0; }));
     recorder.now += panel->duplicateWindowMs() + 1;
     recorder.duringConfirm = [&] { QTest::mouseClick(buy, Qt::LeftButton); panel->slotSell(); };
     QTest::mouseClick(buy, Qt::LeftButton);
     recorder.duringConfirm = nullptr;
     // Past the window the same order is a new intent.
+    ASSERT_TRUE(waitUntil([&] { return panel->unansweredOrders() == 0; }));
     recorder.now += panel->duplicateWindowMs() + 1;
     QTest::mouseClick(buy, Qt::LeftButton);
     // A different order inside the window is sent.
@@ -312,7 +315,6 @@ TEST_F(TicketOrders, RefusalsSendNothing)
         int direction;
         QString notice; // empty: focus moves to the entry
     } cases[] = {
-        {"10.51", "300", 0, 1, QStringLiteral("(00700.HK)")}, // off the 0.02 step
         {"10.50", "350", 0, 1, tx(9650).arg(100)},            // odd lot
         {"0", "300", 0, 1, QString()},                        // no price
         {"10.50", "0", 0, 1, QString()},                      // no quantity
@@ -349,6 +351,83 @@ TEST_F(TicketOrders, RefusalsSendNothing)
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(field(orders[0], "vol"), "350");
     EXPECT_EQ(field(orders[0], "openclose"), "2");
+}
+
+// A price off the step is asked about (continue / cancel); it goes out only on continue.
+TEST_F(TicketOrders, AnOffGridPriceAsksAndGoesOutOnlyWhenTheTraderGoesOn)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.51"), QStringLiteral("300")); // off the 0.02 step of 10 to 20
+    recorder.questionAnswer = false;
+    panel->slotBuy();
+    ASSERT_EQ(recorder.questions.size(), 1);
+    EXPECT_TRUE(recorder.questions.at(0).contains(QStringLiteral("(00700.HK)"))) << recorder.questions.at(0).toStdString();
+    EXPECT_TRUE(recorder.questions.at(0).contains(QStringLiteral("10.51")));
+    EXPECT_TRUE(recorder.confirmations.isEmpty());
+    EXPECT_TRUE(recorder.notices.isEmpty());
+
+    recorder.questionAnswer = true;
+    recorder.now += panel->duplicateWindowMs() + 1;
+    panel->slotBuy();
+    EXPECT_EQ(recorder.questions.size(), 2);
+    ASSERT_EQ(recorder.confirmations.size(), 1);
+    const auto orders = ordersAfter(1);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(field(orders[0], "price"), "10.51") << orders[0];
+    // A price on the step is not asked about.
+    recorder.questions.clear();
+    enter(QStringLiteral("10.52"), QStringLiteral("300"));
+    recorder.now += panel->duplicateWindowMs() + 1;
+    panel->slotBuy();
+    EXPECT_TRUE(recorder.questions.isEmpty());
+    EXPECT_EQ(ordersAfter(2).size(), 2u);
+}
+
+// An order the order system has not reported yet: the same order again asks first, whatever
+// the time since, and goes out only when the trader says so; once the first is reported, the
+// same order is an ordinary new one.
+TEST_F(TicketOrders, AnIdenticalOrderWhileTheFirstIsUnansweredAsksFirst)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("300"));
+    server->setSilent(true);
+    panel->slotBuy();
+    ASSERT_EQ(ordersAfter(1).size(), 1u);
+    EXPECT_EQ(panel->unansweredOrders(), 1);
+    EXPECT_TRUE(recorder.questions.isEmpty());
+
+    recorder.now += 120000;
+    recorder.questionAnswer = false;
+    panel->slotBuy();
+    ASSERT_EQ(recorder.questions.size(), 1);
+    EXPECT_EQ(recorder.questions.at(0), tx(9662));
+    EXPECT_EQ(ordersAfter(1).size(), 1u) << "nothing identical goes out unasked";
+    // Another order is not held up by it.
+    enter(QStringLiteral("10.52"), QStringLiteral("300"));
+    recorder.now += panel->duplicateWindowMs() + 1;
+    panel->slotBuy();
+    EXPECT_EQ(recorder.questions.size(), 1);
+    EXPECT_EQ(ordersAfter(2).size(), 2u);
+    enter(QStringLiteral("10.50"), QStringLiteral("300"));
+    recorder.questionAnswer = true;
+    recorder.now += panel->duplicateWindowMs() + 1;
+    panel->slotBuy();
+    EXPECT_EQ(recorder.questions.size(), 2);
+    EXPECT_EQ(ordersAfter(3).size(), 3u);
+    server->setSilent(false);
+
+    // With the order system answering, its report ends the question.
+    panel->clearAccountData();
+    recorder.questions.clear();
+    enter(QStringLiteral("10.54"), QStringLiteral("300"));
+    recorder.now += panel->duplicateWindowMs() + 1;
+    panel->slotBuy();
+    ASSERT_EQ(ordersAfter(4).size(), 4u);
+    EXPECT_TRUE(waitUntil([&] { return panel->unansweredOrders() == 0; })) << "no report of the order";
+    recorder.now += panel->duplicateWindowMs() + 1;
+    panel->slotBuy();
+    EXPECT_TRUE(recorder.questions.isEmpty());
+    EXPECT_EQ(ordersAfter(5).size(), 5u);
 }
 
 TEST_F(TicketOrders, DisconnectedSendIsShownAndTheRetryGoesOut)

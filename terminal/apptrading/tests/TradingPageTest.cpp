@@ -16,6 +16,7 @@
 
 #include <SarvikSelfStock/SelfStockList.h>
 
+#include <SarvikBLL/AppTradingChannel.h>
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/SettingSingleton.h>
@@ -237,6 +238,41 @@ TEST_F(TradingPageLayout, ASaveFollowedByALoadReproducesEveryPanelAndTheStacking
     // The asset area was stored taller than the top row: the page starts expanded.
     EXPECT_TRUE(q.isExpanded());
     EXPECT_EQ(q.expandMergeButton()->property("emProperty").toString(), QStringLiteral("merge"));
+}
+
+// Each extra order window comes back pinned (no parent, on top) or unpinned as it was saved,
+// however often the page is saved and started again.
+TEST_F(TradingPageLayout, ExtraOrderWindowsKeepTheirPinStateAcrossRestarts)
+{
+    auto& p = make();
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    p.tradingPanel()->CreateTradeWC(3);
+    p.tradingPanel()->CreateTradeWC(4);
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+    auto window = [](int n) { return qobject_cast<MoreTradePanel*>(TradeWidget::s_tradeWidgets[n]); };
+    ASSERT_NE(window(3), nullptr);
+    ASSERT_NE(window(4), nullptr);
+    // One of the two is switched over, so both states are stored.
+    window(4)->SlotTopBtn();
+    const bool unpinned3 = window(3)->isUnpinned();
+    const bool unpinned4 = window(4)->isUnpinned();
+    ASSERT_NE(unpinned3, unpinned4);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        page->savePsize();
+        page.reset();
+        delete window(3);
+        delete window(4);
+        make();
+        ASSERT_NE(window(3), nullptr);
+        ASSERT_NE(window(4), nullptr);
+        EXPECT_EQ(window(3)->isUnpinned(), unpinned3);
+        EXPECT_EQ(window(4)->isUnpinned(), unpinned4);
+        EXPECT_EQ(window(3)->parentWidget() == nullptr, !unpinned3);
+        EXPECT_EQ(window(4)->parentWidget() == nullptr, !unpinned4);
+    }
+    delete window(3);
+    delete window(4);
 }
 
 struct StoredCase {

@@ -213,7 +213,8 @@ void SarvikAppTrading::savePsize()
         TradePanelState w;
         w.pos = window->pos();
         w.form = window->formText();
-        w.top = window->isUnpinned();
+        // "top" is a window without parent that stays on top: a pinned one.
+        w.top = !window->isUnpinned();
         w.kind = window->kindIndex();
         w.number = n;
         w.code = window->stock().code;

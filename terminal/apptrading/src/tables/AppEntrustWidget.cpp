@@ -1036,7 +1036,8 @@ void AppEntrustWidget::configureEditor(ChgPriceView* editor, const TradeEntrustN
 {
     editor->setProperty("orderId", data.orderId);
     editor->exchange = data.exchange;
-    editor->spreadCode = data.exchange == 7 ? 3 : data.instrumentInfo1;
+    // A Hong Kong row steps on its instrument's spread table, as the ticket and the book do.
+    editor->spreadCode = data.exchange == 7 ? ChgPriceView::hongKongTickClass(data.code) : data.instrumentInfo1;
     editor->step = data.instrumentInfo3 == -1 ? data.instrumentInfo2 : data.instrumentInfo3;
     editor->precision = static_cast<int>(data.instrumentInfo4);
     // Cleared for Hong Kong; a fresh editor has it cleared for every market as well.

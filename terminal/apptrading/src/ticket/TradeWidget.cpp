@@ -25,6 +25,7 @@
 #include <SarvikChartLib/MoveShrMag.h>
 #include <SarvikChartLib/MyLineEdit.h>
 #include <SarvikBLL/Utility.h>
+#include <SarvikCommon/HandlerGate.h>
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
@@ -70,7 +71,8 @@ int maxViewHeight(const QWidget* view, const QFont& font)
 
 } // namespace
 
-TradeWidget::TradeWidget(int number, QWidget* parent) : TradingBaseWidget(parent), m_number(number)
+TradeWidget::TradeWidget(int number, QWidget* parent)
+    : TradingBaseWidget(parent), m_number(number), m_gate(std::make_shared<HandlerGate>())
 {
     qRegisterMetaType<StockSearch>("StockSearch");
     m_typeText = t(137);
@@ -87,6 +89,18 @@ TradeWidget::TradeWidget(int number, QWidget* parent) : TradingBaseWidget(parent
         showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
     };
     riskCue = [this](const QString& kind) { return TradePrompts::TradeCue(kind, this); };
+    askRepeatOrder = [this](const QString& text) {
+        MessageDialog box(LTranslater::getTranstext(394), true, false, this);
+        box.SetBtnText(LTranslater::getTranstext(961), LTranslater::getTranstext(7));
+        box.SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
+        return box.exec() == 1;
+    };
+    askPriceStep = [this](const QString& text) {
+        MessageDialog box(LTranslater::getTranstext(394), true, false, this);
+        box.SetBtnText(LTranslater::getTranstext(961), LTranslater::getTranstext(7));
+        box.SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
+        return box.exec() == 1;
+    };
     steadyMs = [] {
         return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now().time_since_epoch())
@@ -178,7 +192,11 @@ TradeWidget::TradeWidget(int number, QWidget* parent) : TradingBaseWidget(parent
 
     initConnections();
 
-    m_basicConnection = StockDataCenter::getInstance()->sigBasicInfoRefresh.connect([this](int exchange) {
+    // Raised on the data centre's thread: a ticket being destroyed is gated off first.
+    const std::shared_ptr<HandlerGate> gate = m_gate;
+    m_basicConnection = StockDataCenter::getInstance()->sigBasicInfoRefresh.connect([this, gate](int exchange) {
+        GatePass pass(*gate);
+        if (!pass) return;
         if (exchange == 7) emit sigBasic();
     });
     connect(this, &TradeWidget::sigBasic, this, &TradeWidget::onBasicDataChanged, Qt::QueuedConnection);
@@ -190,6 +208,7 @@ TradeWidget::TradeWidget(int number, QWidget* parent) : TradingBaseWidget(parent
 
 TradeWidget::~TradeWidget()
 {
+    m_gate->close();
     m_basicConnection.disconnect();
     // Results of lookups still running are no longer wanted.
     m_savedNumWatcher->disconnect(this);
@@ -251,6 +270,10 @@ void TradeWidget::initConnections()
     connect(m_refreshTimer, &QTimer::timeout, this, &TradeWidget::onRefreshTimer);
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigUpdateLoanStockPosition, this,
             &TradeWidget::onLoanPositionChanged, Qt::QueuedConnection);
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRespEntrustRtn, this,
+            [this](const TradeEntrustNodeData& row) { onOrderReport(row); }, Qt::QueuedConnection);
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnOrder, this, [this] { onOrderRefused(); },
+            Qt::QueuedConnection);
 }
 
 void TradeWidget::onCompleterStock(const CompleterStock& picked)
@@ -381,8 +404,9 @@ void TradeWidget::showPresets()
     if (m_storageWidget->isVisible()) return;
     m_storageWidget->show();
     m_storageWidget->raise();
+    // The popup is a window of its own: it is placed on the screen, below the presets button.
     const QPoint at(m_numWidget->geometry().right() - m_storageWidget->width(), m_presetButton->geometry().top() + 30);
-    m_storageWidget->move(at);
+    m_storageWidget->move(mapToGlobal(at));
 }
 
 void TradeWidget::setButtonsEnabledState(bool loggedIn, bool clear)

@@ -6,6 +6,7 @@
 #include <SarvikBLL/ReadLocalDataBase.h>
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/StockService.h>
+#include <SarvikBLL/TradeEntrustNodeData.h>
 
 #include <boost/signals2/connection.hpp>
 
@@ -13,12 +14,15 @@
 #include <QFutureWatcher>
 #include <QList>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class ButtonLine;
+class HandlerGate;
 class CompleterLine;
 class LableButton;
 class MaxBuySellView;
@@ -58,6 +62,10 @@ public:
     // The last stock basic-info answer of any ticket; each ticket keeps and uses its own.
     static ServiceStockInfo s_stockInfo;
     static QString s_usPreMarketText;
+    // The web's pre-market text, asked once per process on the pool; tests give their own
+    // source and forget the text between cases.
+    static std::function<QString()> preMarketSource;
+    static void forgetPreMarketText();
     static QString s_dayTradeText;
 
     static bool raiseAndFocus(QWidget* widget);
@@ -141,6 +149,10 @@ public:
     qint64 position() const { return m_position; }
     bool positionKnown() const { return m_positionKnown; }
     const reqOrderdata& lastOrder() const { return m_lastOrder; }
+    // The price step as the ticket shows it ("--" without one).
+    const QString& spreadText() const { return m_spreadText; }
+    // Orders this ticket sent that the order system has not reported yet.
+    int unansweredOrders() const { return m_unanswered.size(); }
     CompleterLine* stockEdit() const { return m_stockEdit; }
     TypeCombox* typeCombox() const { return m_typeCombox; }
     ButtonLine* priceLine() const { return m_priceLine; }
@@ -153,6 +165,7 @@ public:
     QPushButton* unlockButton() const { return m_unlockButton; }
     QLabel* titleLabel() const { return m_titleLabel; }
     StorageWidget* storageWidget() const { return m_storageWidget; }
+    LableButton* presetButton() const { return m_presetButton; }
     TotalMoneyWidget* amountTip() const { return m_amountTip; }
 
     // Seams. The confirmation (1 to send), the refusal box and the steady clock; the order
@@ -162,6 +175,11 @@ public:
     // A modal message with its own title (order-system notices, forced logout).
     std::function<void(const QString& title, const QString& text)> inform;
     std::function<qint64()> steadyMs;
+    // The question for a price off the step (continue / cancel): true to send it anyway.
+    std::function<bool(const QString& text)> askPriceStep;
+    // The question before an order identical to one sent whose first report has not come:
+    // true to send it again.
+    std::function<bool(const QString& text)> askRepeatOrder;
     // The one-time risk warnings ("HK", "US", "AP"): true when accepted now or before.
     std::function<bool(const QString& kind)> riskCue;
     std::function<ServiceStockInfo(const QString& code, const QString& exchange)> stockInfoSource;
@@ -209,6 +227,11 @@ protected:
     bool isConditionKind(int kind) const { return kind >= 15 && kind <= 18; }
     // A new order whose sides depend on a position not answered yet is refused.
     bool refuseUnknownPosition();
+    // The order system's first report of an order, or its refusal of one, answers the
+    // oldest sent order it can be.
+    void onOrderReport(const TradeEntrustNodeData& row);
+    void onOrderRefused();
+    bool isUnanswered(const reqOrderdata& request) const;
 
     CompleterLine* m_stockEdit;
     TypeCombox* m_typeCombox;
@@ -238,6 +261,7 @@ protected:
     QFutureWatcher<QString>* m_savedNumWatcher;
     QFutureWatcher<ServiceStockInfo>* m_stockInfoWatcher;
     QFutureWatcher<QString>* m_preTradeWatcher;
+    bool m_preTradeWatched = false;
     bool m_marginAccount = false;
     int m_loanKind = 1;
     QString m_spreadText = QStringLiteral("--");
@@ -272,7 +296,16 @@ protected:
     bool m_handlingPress = false;
     // The quantity text when the remembered quantity was asked; typing since then wins.
     QString m_quantityAtSwitch;
+    // A sent order without a report yet, and the ids of the account's orders that looked the
+    // same when it left (their reports answer nothing).
+    struct UnansweredOrder {
+        reqOrderdata request;
+        QSet<QString> earlierIds;
+    };
+    QList<UnansweredOrder> m_unanswered;
 
 private:
+    // Lets the data centre's handler in until the ticket is destroyed.
+    std::shared_ptr<HandlerGate> m_gate;
     boost::signals2::scoped_connection m_basicConnection;
 };

@@ -43,6 +43,7 @@ constexpr int kTextZeroQuantity = 9658;
 constexpr int kTextPositionPending = 9659;
 constexpr int kTextNoReason = 9660;
 constexpr int kTextUnknownKind = 9661;
+constexpr int kTextRepeatUnanswered = 9662;
 
 bool orderIsUs(int exchange) { return exchange >= 9 && exchange <= 12; }
 bool orderIsMarketKind(int kind) { return kind == 12 || kind == 14; }
@@ -81,6 +82,23 @@ qint64 parseQuantity(const QString& text)
     if (digits.size() > 12) return -2;
     const qint64 v = digits.toLongLong();
     return v > std::numeric_limits<int>::max() ? -2 : v;
+}
+
+bool sameOrder(const reqOrderdata& r, const reqOrderdata& l)
+{
+    return std::strncmp(r.code, l.code, sizeof r.code) == 0 && r.exchange == l.exchange && r.price == l.price &&
+           r.volume == l.volume && r.orderType == l.orderType && r.timeInForce == l.timeInForce &&
+           r.priceLevel == l.priceLevel && r.orderOption == l.orderOption && r.side == l.side &&
+           r.openClose == l.openClose;
+}
+
+// Whether a reported order is one this request could have made (the report carries the code,
+// side, quantity and price, not the request's own fields).
+bool reportMatches(const TradeEntrustNodeData& row, const reqOrderdata& r)
+{
+    const int side = r.side == 1 ? 1 : (r.side == 2 ? -1 : 0);
+    return row.code == QString::fromLocal8Bit(r.code, int(strnlen(r.code, sizeof r.code))) && row.side == side &&
+           qint64(row.volume) == qint64(r.volume) && (r.price == 0 || qAbs(row.price - r.price) < 1e-9);
 }
 
 void fatal(const char* function, int line, const std::string& text)
@@ -132,14 +150,14 @@ void TradeWidget::slotSell()
 
 bool TradeWidget::checkPriceStep()
 {
-    if (showsMarketPrice() || m_priceLine->isPriceOnGrid()) return true;
-    // An off-grid price is refused: the exchange would reject it, so there is nothing to ask.
+    // Without a step (beyond the last band) there is no grid to be off.
+    if (showsMarketPrice() || m_spreadText == QLatin1String("--") || m_priceLine->isPriceOnGrid()) return true;
+    // Off the step: the trader is asked, and may still send it.
     const QString text = t(962)
                              .arg(m_stock.name,
                                   QStringLiteral("%1.%2").arg(m_stock.code, Utility::exchangeIntToShortName(m_stock.exchange)),
                                   m_spreadText, m_priceLine->getLText());
-    if (notify) notify(text);
-    return false;
+    return askPriceStep && askPriceStep(text);
 }
 
 bool TradeWidget::checkRiskAndEntries()
@@ -227,7 +245,10 @@ bool TradeWidget::buildOrderRequest(int direction, reqOrderdata& request)
     // Whole lots only; selling the whole long position may leave an odd lot.
     const int lot = m_stock.tradingUnit > 0 ? m_stock.tradingUnit : 1;
     const bool wholePosition = request.side == 2 && m_position > 0 && quantity == m_position;
-    if (quantity % lot != 0 && !wholePosition && m_stock.instrumentType != 0x20000) {
+    // A change that keeps its order's quantity keeps its lots as well (an odd lot left by a
+    // whole-position sale may still have its price changed).
+    const bool keptQuantity = m_number > 26 && m_modifyQuantity > 0 && quantity == m_modifyQuantity;
+    if (quantity % lot != 0 && !wholePosition && !keptQuantity && m_stock.instrumentType != 0x20000) {
         notify(t(kTextLot).arg(lot));
         return false;
     }
@@ -310,13 +331,30 @@ bool TradeWidget::confirmChange(int direction)
     return confirm(ReadLocalDataBase::ModifyOrderWindow, t(470), confirmPoint(10), lines) == 1;
 }
 
-bool TradeWidget::isSameAsLastOrder(const reqOrderdata& r) const
+bool TradeWidget::isSameAsLastOrder(const reqOrderdata& r) const { return sameOrder(r, m_lastOrder); }
+
+bool TradeWidget::isUnanswered(const reqOrderdata& request) const
 {
-    const reqOrderdata& l = m_lastOrder;
-    return std::strncmp(r.code, l.code, sizeof r.code) == 0 && r.exchange == l.exchange && r.price == l.price &&
-           r.volume == l.volume && r.orderType == l.orderType && r.timeInForce == l.timeInForce &&
-           r.priceLevel == l.priceLevel && r.orderOption == l.orderOption && r.side == l.side &&
-           r.openClose == l.openClose;
+    for (const UnansweredOrder& u : m_unanswered)
+        if (sameOrder(request, u.request)) return true;
+    return false;
+}
+
+void TradeWidget::onOrderReport(const TradeEntrustNodeData& row)
+{
+    for (int i = 0; i < m_unanswered.size(); ++i) {
+        const UnansweredOrder& u = m_unanswered.at(i);
+        if (!u.earlierIds.contains(row.orderId) && reportMatches(row, u.request)) {
+            m_unanswered.removeAt(i);
+            return;
+        }
+    }
+}
+
+void TradeWidget::onOrderRefused()
+{
+    // Refusals carry no order; the order system answers in the order it was asked.
+    if (!m_unanswered.isEmpty()) m_unanswered.removeFirst();
 }
 
 bool TradeWidget::BuySell(const reqOrderdata& request)
@@ -328,6 +366,12 @@ bool TradeWidget::BuySell(const reqOrderdata& request)
         fatal(__func__, __LINE__, Log::format("TradeWidget::BuySell doubleError %lld", static_cast<long long>(now - previous)));
         return false;
     }
+    // A trader who saw nothing of an order may place it again: while it is unanswered, an
+    // identical one goes out only when he says so.
+    if (isUnanswered(request) && !(askRepeatOrder && askRepeatOrder(t(kTextRepeatUnanswered)))) return false;
+    QSet<QString> earlierIds;
+    for (const TradeEntrustNodeData& row : OMSTradeChannel::getInstance()->getEntrustList())
+        if (reportMatches(row, request)) earlierIds.insert(row.orderId);
     const int result = OMSTradeChannel::getInstance()->reqOrderBuySell(request, isDerivative(request.securityKind));
     if (result != 0) {
         // Not handed over: the user's retry is a new order, not a duplicate of this one.
@@ -338,6 +382,7 @@ bool TradeWidget::BuySell(const reqOrderdata& request)
         return false;
     }
     m_lastOrder = request;
+    m_unanswered.append(UnansweredOrder{request, earlierIds});
     return true;
 }
 

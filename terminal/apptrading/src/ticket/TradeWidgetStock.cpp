@@ -109,24 +109,48 @@ void TradeWidget::fillHkKinds()
     m_typeCombox->addKind(t(73), 13, false);
 }
 
+std::function<QString()> TradeWidget::preMarketSource = [] {
+    QString hint;
+    StockService::getPretradeData(hint);
+    return hint;
+};
+
+namespace {
+// The one pre-market request of the process. It belongs to no ticket: a ticket closed before
+// the answer leaves it running, and the next ticket that offers US kinds takes its answer.
+QFuture<QString> s_preMarketFuture;
+bool s_preMarketAsked = false;
+} // namespace
+
+void TradeWidget::forgetPreMarketText()
+{
+    s_preMarketFuture.waitForFinished();
+    s_preMarketFuture = QFuture<QString>();
+    s_preMarketAsked = false;
+    s_usPreMarketText.clear();
+}
+
 void TradeWidget::fillUsKinds()
 {
-    if (s_usPreMarketText.isEmpty() && !m_preTradeWatcher->isRunning()) {
+    if (s_usPreMarketText.isEmpty()) {
         // The pre-market hours come from the web once per process, off the GUI thread.
-        static bool asked = false;
-        if (!asked) {
-            asked = true;
+        if (!s_preMarketAsked) {
+            s_preMarketAsked = true;
+            auto source = preMarketSource;
+            s_preMarketFuture = QtConcurrent::run([source] { return source ? source() : QString(); });
+        }
+        if (!m_preTradeWatched) {
+            m_preTradeWatched = true;
             connect(m_preTradeWatcher, &QFutureWatcherBase::finished, this, [this] {
-                s_usPreMarketText = m_preTradeWatcher->result();
-                const QString hours = preMarketTime(s_usPreMarketText, LTranslater::lg == 1);
-                if (!hours.isEmpty()) SystemSingleton::getInstance()->setUspreTime(hours);
+                const QString text = m_preTradeWatcher->result();
+                if (s_usPreMarketText.isEmpty() && !text.isEmpty()) {
+                    s_usPreMarketText = text;
+                    const QString hours = preMarketTime(s_usPreMarketText, LTranslater::lg == 1);
+                    if (!hours.isEmpty()) SystemSingleton::getInstance()->setUspreTime(hours);
+                }
                 m_typeCombox->setHintText(s_usPreMarketText);
             });
-            m_preTradeWatcher->setFuture(QtConcurrent::run([] {
-                QString hint;
-                StockService::getPretradeData(hint);
-                return hint;
-            }));
+            m_preTradeWatcher->setFuture(s_preMarketFuture);
         }
     }
     m_typeCombox->setHintText(s_usPreMarketText);
@@ -291,6 +315,7 @@ void TradeWidget::clearAccountData()
     m_modifyAmount = 0;
     m_lastOrder = reqOrderdata();
     m_lastOrderTime = 0;
+    m_unanswered.clear();
     m_stockInfo.isMargin = false;
     m_loanLabel->hide();
     m_loanButton->hide();
