@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seeds of t2sdk_fuzz_frames (seeds/frames) and t2sdk_fuzz_recvbiz (seeds/recvbiz):
+"""Writes the seeds of t2sdk_fuzz_frames (seeds/frames), t2sdk_fuzz_recvbiz (seeds/recvbiz) and
+t2sdk_fuzz_push_link (seeds/pushlink):
 the stand-in's wire frames (4-byte little-endian length, body) carrying answers as the loopback
 gateway writes them, and a few broken ones."""
 import os
@@ -63,6 +64,20 @@ seeds = {
         'cut-packed': answer(1, 0, entry[:-3]),
         'cut-frame': u32(500) + b'A' + u32(1),
     },
+}
+push = packed([('', [('msgtype', 'S'), ('entrust_no', 'S'), ('stock_code', 'S'), ('business_amount', 'F'),
+                     ('business_price', 'F'), ('entrust_status', 'C')],
+                [['B', '5001', '600000', '100', '10.5', '8']])])
+subscribed = packed([error_ok])
+# The push link's first byte: which subscription indexes (1, 2, 3 by its bits) are attached.
+seeds['pushlink'] = {
+    'answer-then-pushes': b'\x07' + frame(b's' + u32(1) + subscribed) + frame(b'P' + u32(1) + push) +
+                          frame(b'P' + u32(2) + push) + frame(b'P' + u32(3) + push),
+    'push-for-no-one': b'\x01' + frame(b'P' + u32(5) + push) + frame(b'P' + u32(1) + push),
+    'refused-subscription': b'\x00' + frame(b's' + u32(-7) + refused),
+    'short-heads': b'\x01' + frame(b'P') + frame(b's\x01') + frame(b'') + frame(b'P' + u32(1)),
+    'cut-push': b'\x01' + frame(b'P' + u32(1) + push[:-5]),
+    'other-kinds': b'\x03' + frame(b'A' + u32(1) + u32(0) + entry) + frame(b'C' + u32(1)) + frame(b'P' + u32(2) + entry),
 }
 for folder, files in seeds.items():
     os.makedirs(os.path.join(here, 'seeds', folder), exist_ok=True)

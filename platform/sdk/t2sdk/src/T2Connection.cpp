@@ -227,6 +227,26 @@ void T2Connection::detach(T2Subscriber* subscriber)
         it = it->second == subscriber ? m_subscribers.erase(it) : std::next(it);
 }
 
+void T2Connection::takeFrame(const char* body, std::size_t size)
+{
+    Reader r(reinterpret_cast<const uint8_t*>(body), size);
+    uint8_t type = 0;
+    int32_t index = 0;
+    if (!r.u8(type) || !r.i32(index)) return;
+    const std::size_t offset = size - r.left();
+    if (type == 's') {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_subscribeIndex = index;
+        m_subscribeAnswer.assign(body + offset, size - offset);
+        m_subscribeAnswered = true;
+        m_cv.notify_all();
+    } else if (type == 'P') {
+        std::lock_guard<std::recursive_mutex> lock(m_dispatch);
+        auto it = m_subscribers.find(index);
+        if (it != m_subscribers.end()) it->second->deliver(index, body + offset, static_cast<int>(size - offset));
+    }
+}
+
 void T2Connection::readLoop()
 {
     for (;;) {
@@ -235,22 +255,7 @@ void T2Connection::readLoop()
         std::size_t size = 0;
         bool timedOut = false;
         if (!m_frames.nextView(m_fd, body, size, -1, timedOut)) break;
-        Reader r(reinterpret_cast<const uint8_t*>(body), size);
-        uint8_t type = 0;
-        int32_t index = 0;
-        if (!r.u8(type) || !r.i32(index)) continue;
-        const std::size_t offset = size - r.left();
-        if (type == 's') {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_subscribeIndex = index;
-            m_subscribeAnswer.assign(body + offset, size - offset);
-            m_subscribeAnswered = true;
-            m_cv.notify_all();
-        } else if (type == 'P') {
-            std::lock_guard<std::recursive_mutex> lock(m_dispatch);
-            auto it = m_subscribers.find(index);
-            if (it != m_subscribers.end()) it->second->deliver(index, body + offset, static_cast<int>(size - offset));
-        }
+        takeFrame(body, size);
     }
     bool closing = false;
     {

@@ -39,6 +39,12 @@ public:
     void attach(int index, T2Subscriber* subscriber);
     void detach(T2Subscriber* subscriber);
 
+    // One frame of the push link, as its reader thread takes them: the subscription's answer
+    // ('s', index, packed answer) or a push ('P', index, packed data) for the subscriber
+    // attached under that index; a frame too short for its head is passed over. The reader
+    // thread's (a fuzz target hands it frames itself).
+    void takeFrame(const char* body, std::size_t size);
+
 private:
     void readLoop();
     void dropAnswer();
