@@ -85,6 +85,8 @@ std::string MarketFiles::instrumentRecord(int exchange, const std::string& code,
     put32(r, 204, exchange == 7 ? 500 : 100);
     putDouble(r, 208, exchange >= 9 ? 0.0001 : (exchange == 7 ? 0.001 : 0.01));
     putDouble(r, 330, preClose);
+    // Hong Kong securities quote on spread table A (tick class 1), as the quote server steps them.
+    if (exchange == 7) put32(r, 408, 1);
     put32(r, 412, exchange == 7 ? 3 : 2);
     putText(r, 417, 16, code);
     putText(r, 441, 320, "EN " + code);
@@ -110,6 +112,7 @@ std::string MarketFiles::detailedRecord(const Universe::Instrument& i)
     putDouble(r, 330, i.preClose);
     r[406] = i.margin ? 1 : 0;
     r[407] = i.shortSell ? 1 : 0;
+    if (exchange == 7) put32(r, 408, 1);
     put32(r, 412, i.decimals);
     putText(r, 417, 16, i.searchLetters);
     putText(r, 441, 320, i.englishName);

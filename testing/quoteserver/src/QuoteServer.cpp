@@ -236,15 +236,42 @@ std::string mils(std::int64_t v)
     return buf;
 }
 
+// Prices in mils. Hong Kong steps by spread table A, the tick class its instruments carry.
 std::int64_t tickOf(ServerClock::Market market, std::int64_t price)
 {
     if (market == ServerClock::Market::HongKong) {
+        if (price < 250) return 1;
+        if (price < 500) return 5;
         if (price < 10000) return 10;
         if (price < 20000) return 20;
         if (price < 100000) return 50;
-        return 100;
+        if (price < 200000) return 100;
+        if (price < 500000) return 200;
+        if (price < 1000000) return 500;
+        if (price < 2000000) return 1000;
+        if (price < 5000000) return 2000;
+        return 5000;
     }
     return price < 1000 ? 1 : 10;
+}
+
+// Down to the grid of the price's band (a band's lower bound is on the grid of the band).
+std::int64_t onGrid(ServerClock::Market market, std::int64_t price)
+{
+    if (market != ServerClock::Market::HongKong || price <= 0) return price;
+    return price - price % tickOf(market, price);
+}
+
+// The book's neighbour levels: a Hong Kong level across a band bound takes that band's step.
+std::int64_t levelAbove(ServerClock::Market market, std::int64_t price, std::int64_t tick)
+{
+    return market == ServerClock::Market::HongKong ? price + tickOf(market, price) : price + tick;
+}
+
+std::int64_t levelBelow(ServerClock::Market market, std::int64_t price, std::int64_t tick)
+{
+    if (market != ServerClock::Market::HongKong) return std::max<std::int64_t>(0, price - tick);
+    return price > 1 ? std::max<std::int64_t>(0, price - tickOf(market, price - 1)) : 0;
 }
 
 std::uint32_t seedOf(const std::string& key)
@@ -299,6 +326,8 @@ struct Tape {
             price = last + direction * move;
         }
         price = std::max<std::int64_t>(std::min(price, limitUp), std::max<std::int64_t>(limitDown, 1));
+        // A move across a band bound, or a clamp to a limit, lands on the grid of its band.
+        price = std::max<std::int64_t>(1, onGrid(market, price));
         last = price;
         high = std::max(high, last);
         low = std::min(low, last);
@@ -669,7 +698,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.limitUp = t.preClose + t.preClose / 10;
         t.limitDown = std::max<std::int64_t>(1, t.preClose - t.preClose / 10);
         t.open = t.preClose + tick * (static_cast<std::int64_t>(t.next() % 7) - 3);
-        t.open = std::max(t.limitDown, std::min(t.limitUp, t.open));
+        t.open = onGrid(t.market, std::max(t.limitDown, std::min(t.limitUp, t.open)));
         t.last = t.high = t.low = t.open;
         // Hong Kong counts shares: billions by midday (beyond 32 bits); elsewhere millions.
         t.volume = t.market == ServerClock::Market::HongKong ? 2500000000LL + 1000000LL * static_cast<std::int64_t>(t.next() % 500)
@@ -716,8 +745,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             m.set_basiexttime(std::string(n.state.zh) + " " + n.stamp.clock);
             m.set_basiexttimeus(std::string(n.state.en) + " " + n.stamp.clock);
         }
-        m.set_handicbuyprice(mils(std::max<std::int64_t>(0, t.last - tick)));
-        m.set_handicsellprice(mils(t.last + tick));
+        m.set_handicbuyprice(mils(levelBelow(t.market, t.last, tick)));
+        m.set_handicsellprice(mils(levelAbove(t.market, t.last, tick)));
         m.set_handicbuyqty(std::to_string(1000 * (1 + t.deals % 17)));
         m.set_handicsellqty(std::to_string(800 * (1 + t.deals % 13)));
         m.set_basilimitupprice(mils(t.limitUp));
@@ -733,9 +762,12 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         b.mutable_marketinfo()->set_exchange(i.exchange);
         b.mutable_marketinfo()->set_code(i.code);
         const int depth = bookDepthOf(t.market);
+        std::int64_t bidPrice = t.last, askPrice = t.last;
         for (int l = 0; l < depth; ++l) {
+            bidPrice = levelBelow(t.market, bidPrice, tick);
+            askPrice = levelAbove(t.market, askPrice, tick);
             auto* bid = b.add_handicarrbidpricelevels();
-            bid->set_price(mils(std::max<std::int64_t>(0, t.last - tick * (l + 1))));
+            bid->set_price(mils(bidPrice));
             bid->set_orderqty(std::to_string(100 * (1 + (t.deals + 3 * l) % 40)));
             bid->set_ordercount(1 + static_cast<int>((t.deals + l) % 9));
             auto* ask = b.add_handicarrofferpricelevels();

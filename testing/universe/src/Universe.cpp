@@ -129,6 +129,17 @@ double round(double v, int decimals)
     return std::round(v * f) / f;
 }
 
+// A Hong Kong price down to the grid of its band in spread table A, so the instruments' tick
+// class, the quote server's books and the terminal's price entry agree.
+double onHkGrid(double price)
+{
+    const long long mils = std::llround(price * 1000.0);
+    const long long tick = mils < 250 ? 1 : mils < 500 ? 5 : mils < 10000 ? 10 : mils < 20000 ? 20 : mils < 100000 ? 50
+                         : mils < 200000 ? 100 : mils < 500000 ? 200 : mils < 1000000 ? 500 : mils < 2000000 ? 1000
+                         : mils < 5000000 ? 2000 : 5000;
+    return double(mils - mils % tick) / 1000.0;
+}
+
 // Days since 1970-01-01 of a civil date and back, for the last trading days.
 long daysOf(int yyyymmdd)
 {
@@ -265,6 +276,7 @@ Universe::Universe()
         i.preClose = round(preClose, 3);
         const int e = exchangeNumber(exchange);
         if (e == 7) {
+            i.preClose = onHkGrid(i.preClose);
             i.currency = 2;
             i.priceTick = 0.001;
             i.decimals = 3;

@@ -107,7 +107,8 @@ public:
     // An instrument of the Universe gets its own record instead: names (UTF-8) at 72 and 441,
     // search letters at 417, type at 168, lot size 204, tick 208, currency 268, flags (one
     // byte, 1 for yes) 312 Stock Connect, 313 derivatives, 406 margin, 407 short selling,
-    // state 314, previous close 330 (and 322 when the type has bit 0x10000), decimals 412;
+    // state 314, previous close 330 (and 322 when the type has bit 0x10000), tick class 408 (1,
+    // spread table A, for Hong Kong), decimals 412;
     // a derivative also its underlying 40, listing date 180, maturity 184, strike 220, call
     // price 280, conversion ratio 288, implied volatility 292, outstanding quantity 300, last
     // trading day 308, spot at issue 386, issuer number 761 and issuer 765.
