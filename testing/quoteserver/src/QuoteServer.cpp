@@ -771,7 +771,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             bid->set_orderqty(std::to_string(100 * (1 + (t.deals + 3 * l) % 40)));
             bid->set_ordercount(1 + static_cast<int>((t.deals + l) % 9));
             auto* ask = b.add_handicarrofferpricelevels();
-            ask->set_price(mils(t.last + tick * (l + 1)));
+            ask->set_price(mils(askPrice));
             ask->set_orderqty(std::to_string(100 * (1 + (t.deals + 5 * l) % 37)));
             ask->set_ordercount(1 + static_cast<int>((t.deals + 2 * l) % 7));
         }
