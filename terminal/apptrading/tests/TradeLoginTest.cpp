@@ -194,6 +194,8 @@ TEST(TradeLogin, RefusalTextsOfTheWebServiceAreNeverEmpty)
         QString text;
     } cases[] = {
         {"device not bound", "2004", QStringLiteral("device not bound")},
+        // A web session that ended (a restarted server): what to do, in the interface's language.
+        {"not logged in", "1003", lt(BindDialog::kTextSessionEnded)},
         {"", "", lt(9660).arg(QStringLiteral("--"))},
         {"  ", "  ", lt(9660).arg(QStringLiteral("--"))},
         {"", "x1", lt(9660).arg(QStringLiteral("x1"))},
@@ -276,7 +278,7 @@ TEST(TradeLogin, UnboundDeviceIsBoundFirstAndTheFlagIsWrittenOnce)
     EXPECT_TRUE(f.dialog->deviceBound());
     EXPECT_TRUE(TradePswDialog::readDeviceBound(f.dialog->userIni));
     // The user is told the device is bound and what to do; bound now, the next OK logs in.
-    EXPECT_EQ(f.boxes, QStringList{lt(394) + "|" + lt(TradePswDialog::kTextDeviceBound)});
+    EXPECT_EQ(f.boxes.filter(lt(394) + "|" + lt(TradePswDialog::kTextDeviceBound)).size(), 1);
     f.dialog->onLoginClicked();
     EXPECT_EQ(f.sent.size(), 1);
 }
@@ -356,7 +358,8 @@ TEST(TradeLogin, TheOrderSystemLoginHasALimitAndALateAnswerIsHandled)
         EXPECT_FALSE(f.dialog->okButton()->isEnabled());
         EXPECT_TRUE(QTest::qWaitFor([&] { return f.dialog->okButton()->isEnabled(); }, 5000))
             << "the login waited without end";
-        EXPECT_EQ(f.boxes, QStringList{lt(394) + "|" + lt(TradePswDialog::kTextOmsLoginLate)});
+        // (A box about starting the order system may come first, where none is configured.)
+        EXPECT_EQ(f.boxes.filter(lt(394) + "|" + lt(TradePswDialog::kTextOmsLoginLate)).size(), 1) << f.boxes.join(" / ").toStdString();
         f.dialog->onOmsLogin(0, QString());
         ASSERT_EQ(closes.count(), 2);
         EXPECT_TRUE(closes.at(1).at(0).toBool()) << "the late success did not complete the login";

@@ -9,6 +9,7 @@
 #include <QV/Testing/QuoteServer.h>
 #include <QV/Testing/WebServices.h>
 
+#include <SarvikBLL/AccountService.h>
 #include <SarvikBLL/StockService.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
@@ -75,6 +76,15 @@ TEST(BackendRestart, ATerminalLoggedInBeforeStaysLoggedIn)
 
     QV::Testing::Backend again(o);
     ASSERT_TRUE(again.start());
+    // The trade login, first of all calls after the restart, finds the session too.
+    const auto user = QV::Testing::Backend::demoUsers().front();
+    QString account = QString::fromStdString(user.fundsAccount);
+    QString password = QString::fromStdString(user.tradePassword);
+    QString noCode;
+    QVector<QString> trade(4);
+    AccountService::login(account, password, noCode, trade);
+    EXPECT_EQ(trade.value(0), QStringLiteral("0"));
+    EXPECT_EQ(trade.value(1), QStringLiteral("0")) << trade.value(2).toStdString();
     EXPECT_EQ(fiveMinuteBars(), 100);
     again.stop();
     std::error_code ec;

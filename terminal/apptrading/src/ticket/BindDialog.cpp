@@ -23,6 +23,9 @@ QString bindText(int n) { return LTranslater::getTranstext(n); }
 
 QString BindDialog::webRefusalText(const QString& message, const QString& code)
 {
+    // The web session has ended (the server was restarted or dropped it): the server's words
+    // would not say what to do, and only a new login to the terminal renews the session.
+    if (code.trimmed() == QLatin1String("1003")) return bindText(kTextSessionEnded);
     if (!message.trimmed().isEmpty()) return message;
     bool number = false;
     const int id = code.trimmed().toInt(&number);

@@ -17,6 +17,7 @@ public:
     // What a refusal of the web service says: its own message, else the text of its code,
     // else a text that names the code (also when the code is missing or no number).
     static QString webRefusalText(const QString& message, const QString& code);
+    static constexpr int kTextSessionEnded = 9168;
     explicit BindDialog(QWidget* parent = nullptr);
 
     void onSmsResult(const QVector<QString>& answer);

@@ -669,8 +669,12 @@ std::map<std::string, Handler> makeHandlers()
     h["/auth/loginauthorization"] = [](State& s, const Call& c) {
         const QJsonObject login = c.data.value("login").toObject();
         WS::User* u = s.findByAccount(str(login, "account"));
+        // The header is signed with the trade password, so the user's session is found by name;
+        // one kept over a restart counts as the others' calls take it up again.
         bool session = false;
         for (const auto& kv : s.sessions)
+            session = session || kv.second == str(c.header, "user_name");
+        for (const auto& kv : s.keptSessions)
             session = session || kv.second == str(c.header, "user_name");
         if (!session)
             return refuse(s, c, WS::NotLoggedIn, "not logged in");
