@@ -1,6 +1,7 @@
 #include "TradePswDialog.h"
 
 #include "BindDialog.h"
+#include "PictureCode.h"
 
 #include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/OMSTradeChannel.h>
@@ -13,11 +14,9 @@
 #include <SharedGlobals/OmsErrorMessage.h>
 #include <SharedGlobals/ScreensDpi.h>
 
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -365,19 +364,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
 
 QPixmap TradePswDialog::decodePicture(const QString& base64)
 {
-    // Base64 grows by 4/3; anything longer cannot decode within the limit.
-    if (base64.size() > (kMaxPictureBytes / 3 + 1) * 4 + 8) return QPixmap();
-    const QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
-    if (bytes.isEmpty() || bytes.size() > kMaxPictureBytes) return QPixmap();
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return QPixmap();
-    QPixmap picture;
-    if (!picture.loadFromData(bytes)) return QPixmap();
-    return picture;
+    return QPixmap::fromImage(decodePictureCode(base64, kMaxPictureBytes, kMaxPictureSide));
 }
 
 void TradePswDialog::onOmsLogin(int code, const QString&)
