@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 
+#include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/UserService.h>
 #include <SarvikBLL/Utility.h>
@@ -152,17 +153,15 @@ TEST_F(PanelOnBackend, PushedPricesFlashTheRowsOnView)
 {
     ASSERT_TRUE(backend->quotes().waitFor([&] { return !held().empty(); }));
     OptionStockNodeItem::flashMs = 60000;
-    bool flashed = false;
-    for (int i = 0; i < 20 && !flashed; ++i) {
-        backend->quotes().pushHeldNow();
-        waitFor([&] {
-            for (int r = 0; r < area().rowsPerPage() && r < area().rowCount(); ++r)
-                if (area().itemAt(r)->data().flash != 0) return true;
-            return false;
-        }, 500);
+    // The list's pushes move the prices (the list's answer carries the prices the web list
+    // already gave, so it changes nothing).
+    backend->quotes().setPushRate(QV::Testing::QuoteServer::PushKind::WatchList, 20);
+    const bool flashed = waitFor([&] {
         for (int r = 0; r < area().rowsPerPage() && r < area().rowCount(); ++r)
-            flashed = flashed || area().itemAt(r)->data().flash != 0;
-    }
+            if (area().itemAt(r)->data().flash != 0) return true;
+        return false;
+    }, 20000);
+    backend->quotes().setPushRate(QV::Testing::QuoteServer::PushKind::WatchList, 0);
     OptionStockNodeItem::flashMs = 1000;
     EXPECT_TRUE(flashed);
     for (int r = 0; r < area().rowsPerPage(); ++r) EXPECT_NE(area().itemAt(r)->data().priceCell.text, QString());
@@ -223,6 +222,68 @@ TEST_F(PanelOnBackend, ADraggedOrderSurvivesAReload)
     panel->hide();
     panel->show();
     EXPECT_EQ(area().orderList().mid(0, 6), after.mid(0, 6));
+}
+
+// Another page's edits, the page's own removal and its drag reach the page through the
+// server's change notice, and stay after a page switch (hide and show) without a reload.
+TEST_F(PanelOnBackend, EditsShowAtOnceAndStayAfterAPageSwitch)
+{
+    OptionStockCache* cache = LocalMemoryCache::getInstance()->getOptionStockCache();
+    QString code;
+    int exchange = 0;
+    for (const auto& i : backend->quotes().instruments()) {
+        const int e = Utility::webExChangeToInt(QString::fromStdString(i.exchange));
+        const QString c = QString::fromStdString(i.code);
+        if (!cache->isOptionStockExist(c, e) && StockSearchCache::getInstance()->quickGet(c, e).kind >= 0) {
+            code = c;
+            exchange = e;
+            break;
+        }
+    }
+    ASSERT_FALSE(code.isEmpty());
+    const QString added = OptionStocksArea::makeKey(code, exchange);
+    // As the market page's row menu adds it.
+    ASSERT_TRUE(cache->addOptionStock(code, exchange));
+    EXPECT_TRUE(waitFor([&] { return area().item(added) != nullptr; }, 20000)) << added.toStdString();
+
+    // Removed on this page.
+    QTest::mouseClick(area().itemAt(2), Qt::LeftButton, {}, QPoint(20, 20));
+    const QString removed = area().itemAt(2)->key();
+    area().deleteAction()->trigger();
+    ASSERT_TRUE(waitFor([&] { return area().item(removed) == nullptr; }, 20000));
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::processEvents();
+        for (const StockSearch& s : cache->list())
+            if (OptionStocksArea::makeKey(s.code, s.exchange) == removed) return false;
+        return true;
+    }, 20000));
+
+    // Dragged on this page.
+    OptionStockNodeItem* row = area().itemAt(6);
+    const QString dragged = row->key();
+    QTest::mousePress(row, Qt::LeftButton, {}, QPoint(20, 20));
+    dragMove(row, QPoint(20, 20));
+    dragMove(row, QPoint(20, -3 * 52 + 26));
+    QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(20, -3 * 52 + 26));
+    const QStringList after = area().orderList();
+    ASSERT_EQ(after.indexOf(dragged), 3);
+    ASSERT_TRUE(waitFor([&] {
+        const QList<StockSearch> list = cache->list();
+        return list.size() > 3 && OptionStocksArea::makeKey(list[3].code, list[3].exchange) == dragged;
+    }, 20000)) << [&] {
+        std::string out;
+        const QList<StockSearch> list = cache->list();
+        for (int i = 0; i < 8 && i < list.size(); ++i) out += OptionStocksArea::makeKey(list[i].code, list[i].exchange).toStdString() + " ";
+        return out + " page: " + after.mid(0, 8).join(' ').toStdString() + " dragged " + dragged.toStdString();
+    }();
+
+    // To another page and back.
+    panel->hide();
+    QCoreApplication::processEvents();
+    panel->show();
+    EXPECT_NE(area().item(added), nullptr);
+    EXPECT_EQ(area().item(removed), nullptr);
+    EXPECT_EQ(area().orderList().indexOf(dragged), 3);
 }
 
 TEST_F(PanelOnBackend, RefreshCommandsAndRightsChangesResubscribe)

@@ -257,6 +257,19 @@ bool Backend::start()
     }
     d.web.addUser(full);
     d.web.setQuoteServer("127.0.0.1", d.quotes.port());
+    // A stored watch-list edit is announced on the quote link (server command 3), which makes
+    // every view of the list read it again.
+    d.web.setWatchListSink([&d](const std::string&) { d.quotes.sendServerCommand("3"); });
+    // Sorted lists and the watch list's prices follow the quotes the terminal is shown.
+    d.web.setQuoteFigures([&d] {
+        std::map<std::string, WebServices::QuoteFigures> out;
+        for (const auto& kv : d.quotes.figures()) {
+            const QuoteServer::Figures& f = kv.second;
+            out[kv.first] = {f.preClose, f.open, f.high, f.low, f.last, f.bid, f.ask,
+                             f.bidQty, f.askQty, f.volume, f.turnover};
+        }
+        return out;
+    });
     if (!d.web.start()) return false;
 
     for (const DemoUser& u : demoUsers())

@@ -422,6 +422,8 @@ TEST_F(WebMarket, SortedListsFollowTheNamedFigure)
         {"order book: constituents by price, rising", true, "CLOSEPX", "1", 1, 8, 1, 1},
         {"order book: constituents by previous close, falling", true, "PRECLOSEPX", "0", 3, 8, 3, -1},
     };
+    // The lists rank by the prices the quote server shows the terminal.
+    const auto quotes = backend->quotes().figures();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.page);
         const QVector<QString> params{"HKEX", "HSI", r.field, r.order, QString::number(r.start), QString::number(r.count)};
@@ -437,7 +439,7 @@ TEST_F(WebMarket, SortedListsFollowTheNamedFigure)
         for (int i = 0; i < answer.data.size(); ++i) {
             double value = 0;
             if (QString::fromLatin1(r.field) == QLatin1String("CLOSEPX"))
-                value = StockService::getStockBasicInfo(answer.data[i].code, answer.data[i].exchange).lastPrice;
+                value = quotes.at((answer.data[i].exchange + ":" + answer.data[i].code).toStdString()).last;
             else
                 StockService::getStockPreClosePrice(answer.data[i].code, answer.data[i].exchange, value);
             if (i > 0) {

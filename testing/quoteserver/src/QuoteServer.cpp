@@ -19,6 +19,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <iterator>
@@ -1236,6 +1237,34 @@ void QuoteServer::pushSnapshotsNow()
                 ++impl->pushes;
             }
     });
+}
+
+std::map<std::string, QuoteServer::Figures> QuoteServer::figures()
+{
+    std::map<std::string, Figures> out;
+    auto impl = m_impl;
+    // Read back from the snapshot itself, so the figures are the ones a client is sent.
+    auto number = [](const std::string& text) { return text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr); };
+    impl->runOnIo([&] {
+        for (const Instrument& i : impl->instruments) {
+            quotewire::PCBasiInfo m;
+            impl->fillSnapshot(m, i, 0, false);
+            Figures f;
+            f.preClose = number(m.basipreclosepx());
+            f.open = number(m.basiopenpx());
+            f.high = number(m.basihighpx());
+            f.low = number(m.basilowpx());
+            f.last = number(m.basilastpx());
+            f.bid = number(m.handicbuyprice());
+            f.ask = number(m.handicsellprice());
+            f.bidQty = number(m.handicbuyqty());
+            f.askQty = number(m.handicsellqty());
+            f.volume = number(m.basitotalvolumetrade());
+            f.turnover = number(m.basitotalvaluetrade());
+            out[Impl::keyOf(i)] = f;
+        }
+    });
+    return out;
 }
 
 void QuoteServer::sendFrame(const std::string& bytes)

@@ -57,6 +57,9 @@ using Handlers = std::map<std::string, Handler>;
 
 // Registered by WebServices behind the session check (MarketHandlers.cpp, NewsHandlers.cpp).
 void addMarketHandlers(Handlers& out);
+// The block list (counted from 0) or the constituent list (from 1), ranked by the quote
+// figures when there are any (keyed "EXCHANGE:code"), else by the fixed prices.
+Reply sortedList(const Request& r, bool oneBased, const std::map<std::string, WebServices::QuoteFigures>* quotes);
 void addNewsHandlers(Handlers& out);
 
 using Instrument = WebServices::Instrument;

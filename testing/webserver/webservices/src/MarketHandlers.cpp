@@ -1070,8 +1070,30 @@ Reply basicInfo(const Request& r)
 
 // --- sorted lists -----------------------------------------------------------------------------
 
-// The figure a sort name stands for, of one instrument (the quote's figures, from its price).
-bool sortFigure(const QString& field, const Instrument& s, double& out)
+// The figure a sort name stands for, of one instrument: the quote server's figure when known,
+// else one made from its fixed price.
+bool quoteFigure(int column, const WebServices::QuoteFigures& q, double& out)
+{
+    switch (column) {
+    case 0: out = q.last; return true;
+    case 1: out = q.last - q.preClose; return true;
+    case 2: out = changeRatio(q.last, q.preClose) + q.preClose * 1e-9; return true; // ties by price
+    case 3: out = q.bid; return true;
+    case 4: out = q.ask; return true;
+    case 5: out = q.bidQty; return true;
+    case 6: out = q.askQty; return true;
+    case 7: out = q.volume; return true;
+    case 8: out = q.turnover; return true;
+    case 9: out = q.open; return true;
+    case 10: out = q.high; return true;
+    case 11: out = q.low; return true;
+    case 12: out = q.preClose; return true;
+    default: return false;
+    }
+}
+
+bool sortFigure(const QString& field, const Instrument& s, double& out,
+                const std::map<std::string, WebServices::QuoteFigures>* quotes = nullptr)
 {
     const std::uint32_t seed = seedOf(s.code);
     const double last = lastPrice(s), pre = s.preClose;
@@ -1084,6 +1106,10 @@ bool sortFigure(const QString& field, const Instrument& s, double& out)
     QString f = field.toUpper();
     if (f == QLatin1String("RISE"))
         f = QStringLiteral("RISEANDFALLRATE"); // the older short name
+    if (quotes) {
+        auto q = quotes->find(s.exchange + ":" + s.code);
+        if (q != quotes->end()) return quoteFigure(names.indexOf(f), q->second, out);
+    }
     switch (names.indexOf(f)) {
     case 0: out = last; return true;
     case 1: out = last - pre; return true;
@@ -1127,7 +1153,9 @@ const Universe::Block* namedBlock(const std::string& wanted)
     return nullptr;
 }
 
-Reply sorted(const Request& r, bool oneBased)
+} // namespace
+
+Reply sortedList(const Request& r, bool oneBased, const std::map<std::string, WebServices::QuoteFigures>* quotes)
 {
     const QString field = r.data.value("sort_field").toString();
     const QString order = r.data.value("sort_order").toString();
@@ -1179,7 +1207,7 @@ Reply sorted(const Request& r, bool oneBased)
             continue;
         double v = 0;
         if (direction != 0)
-            sortFigure(field, all[i], v);
+            sortFigure(field, all[i], v, quotes);
         rows.emplace_back(v, static_cast<int>(i));
     }
     std::stable_sort(rows.begin(), rows.end(), [direction](const auto& a, const auto& b) {
@@ -1198,6 +1226,8 @@ Reply sorted(const Request& r, bool oneBased)
     }
     return ok(list);
 }
+
+namespace {
 
 // --- event calendar ---------------------------------------------------------------------------
 
@@ -1252,8 +1282,8 @@ void addMarketHandlers(Handlers& out)
     out["/TorvexStock/stock/getOptionMarketExpireDateForPC"] = expiryDates;
     out["/TorvexStock/stock/getOptionMarketList"] = optionChain;
     out["/TorvexStock/stock/getStockBasicInfo"] = basicInfo;
-    out["/TorvexStock/stock/getBlockOrderPC"] = [](const Request& r) { return sorted(r, false); };
-    out["/TorvexStock/stock/getComponentOrderPC"] = [](const Request& r) { return sorted(r, true); };
+    out["/TorvexStock/stock/getBlockOrderPC"] = [](const Request& r) { return sortedList(r, false, nullptr); };
+    out["/TorvexStock/stock/getComponentOrderPC"] = [](const Request& r) { return sortedList(r, true, nullptr); };
     out["/TorvexStock/stock/getRwEventLst"] = events;
 }
 

@@ -194,6 +194,8 @@ struct WebServices::State {
         smsCodes[phone] = nextCode();
         if (textSink) textSink(phone, smsCodes[phone]);
     }
+    std::function<void(const std::string&)> watchListSink;
+    QuoteFiguresSource quoteFigures;
     std::map<std::string, std::string> pictureCodes;  // account -> code
     std::set<std::string> verifiedPhones;             // passed the code check
     std::set<std::string> boundAccounts;
@@ -876,18 +878,24 @@ std::map<std::string, Handler> makeHandlers()
     };
     h["/TorvexStock/stock/getOptionalStockListForPC"] = needSession([](State& s, const Call& c) {
         const WS::User* u = s.findUser(str(c.header, "user_name"));
+        // The prices the quote server shows, when the backend gives them.
+        std::map<std::string, WS::QuoteFigures> figures;
+        if (s.quoteFigures)
+            figures = s.quoteFigures();
         QJsonArray list;
         for (const auto& w : u->watchList) {
             int id = 0;
             const WS::Instrument* st = findInstrument(w.first, w.second, &id);
             if (!st)
                 continue;
+            auto q = figures.find(st->exchange + ":" + st->code);
+            const double last = q == figures.end() ? lastPrice(*st) : q->second.last;
             QJsonObject o;
             o["stock_info"] = stockInfo(*st, id);
-            o["last_px"] = lastPrice(*st);
+            o["last_px"] = last;
             o["pre_close_px"] = st->preClose;
-            o["rise_and_fall_value"] = round3(lastPrice(*st) - st->preClose);
-            o["rise_and_fall_rate"] = QString::number(webmarket::changeRatio(lastPrice(*st), st->preClose) * 100.0, 'f', 2);
+            o["rise_and_fall_value"] = round3(last - st->preClose);
+            o["rise_and_fall_rate"] = QString::number(webmarket::changeRatio(last, st->preClose) * 100.0, 'f', 2);
             list.append(o);
         }
         return answer(c, list);
@@ -902,8 +910,9 @@ std::map<std::string, Handler> makeHandlers()
         // 1 adds, 0 deletes; anything else changes nothing.
         const int operation = c.data.value("option_type").toInt(-1);
         if (operation == 1) {
+            // A new stock heads the list, where every view of the list puts it.
             if (it == list.end())
-                list.emplace_back(code, exchange);
+                list.emplace(list.begin(), code, exchange);
         } else if (operation == 0 && it != list.end()) {
             list.erase(it);
         }
@@ -1044,6 +1053,20 @@ std::map<std::string, Handler> makeHandlers()
             return r.code != 0 ? refuse(s, c, r.code, r.message) : answer(c, r.data);
         });
     }
+    // The sorted lists rank by the quote server's figures when the backend gives them.
+    for (const auto& list : {std::make_pair("/TorvexStock/stock/getBlockOrderPC", false),
+                             std::make_pair("/TorvexStock/stock/getComponentOrderPC", true)}) {
+        const bool oneBased = list.second;
+        h[list.first] = needSession([oneBased](State& s, const Call& c) {
+            const bool english = c.header.value("ua").toObject().value("language").toString() == "en_US";
+            std::map<std::string, WS::QuoteFigures> figures;
+            if (s.quoteFigures)
+                figures = s.quoteFigures();
+            const webmarket::Reply r = webmarket::sortedList(webmarket::Request{c.data, *s.clock, english}, oneBased,
+                                                             figures.empty() ? nullptr : &figures);
+            return r.code != 0 ? refuse(s, c, r.code, r.message) : answer(c, r.data);
+        });
+    }
     // The account side's paths, each run with the services it borrows for the call.
     for (auto& kv : accountweb::handlers()) {
         const Handler before = h.count(kv.first) ? h[kv.first] : Handler();
@@ -1100,9 +1123,16 @@ bool WebServices::start()
             const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(request.body));
             c.header = doc.object().value("header").toObject();
             c.data = doc.object().value("request_data").toObject();
-            std::lock_guard<std::mutex> lock(st.mutex);
+            std::unique_lock<std::mutex> lock(st.mutex);
             c.nowMs = st.clock->nowMs();
             auto fault = st.faults.find(path);
+            // A watch-list edit that changed the stored list is announced once it is stored.
+            const bool watchEdit = path == "/TorvexStock/stock/saveOptionalStock"
+                || path == "/TorvexStock/stock/editOptionalStock";
+            const std::string watchUser = watchEdit ? str(c.header, "user_name") : std::string();
+            std::vector<std::pair<std::string, std::string>> watchBefore;
+            if (const User* u = watchEdit ? st.findUser(watchUser) : nullptr)
+                watchBefore = u->watchList;
             WebResponse r;
             if (fault != st.faults.end() && fault->second.first != Fault::CutJson
                 && fault->second.first != Fault::Unparsable) {
@@ -1113,6 +1143,13 @@ bool WebServices::start()
                     r = faultAnswer(fault->second.first, fault->second.second, c, r.body);
             }
             st.hold(path, r);
+            const User* after = watchEdit ? st.findUser(watchUser) : nullptr;
+            std::function<void(const std::string&)> sink;
+            if (after && after->watchList != watchBefore)
+                sink = st.watchListSink;
+            lock.unlock();
+            if (sink)
+                sink(watchUser);
             return r;
         });
     }
@@ -1274,6 +1311,18 @@ void WebServices::setTextSink(std::function<void(const std::string& phone, const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->textSink = std::move(sink);
+}
+
+void WebServices::setWatchListSink(std::function<void(const std::string& phone)> sink)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->watchListSink = std::move(sink);
+}
+
+void WebServices::setQuoteFigures(QuoteFiguresSource source)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->quoteFigures = std::move(source);
 }
 
 std::string WebServices::lastPictureCode(const std::string& account) const

@@ -112,6 +112,15 @@ public:
     // list changed, "5"/"6"/"7" market initialised (mainland, Hong Kong, US), "8" refresh.
     void sendServerCommand(const std::string& command);
 
+    // An instrument's figures as its next snapshot shows them (the tape is not advanced), for a
+    // peer that ranks or lists instruments by them (the web services' sorted lists).
+    struct Figures {
+        double preClose = 0, open = 0, high = 0, low = 0, last = 0, bid = 0, ask = 0;
+        double bidQty = 0, askQty = 0, volume = 0, turnover = 0;
+    };
+    // Keyed "EXCHANGE:code" (the web word); empty once stopped.
+    std::map<std::string, Figures> figures();
+
     // What it has seen.
     int acceptedConnections() const;
     int authentications(bool accepted) const;

@@ -129,6 +129,21 @@ public:
     // on the serving thread.
     void setTextSink(std::function<void(const std::string& phone, const std::string& code)> sink);
     std::string lastPictureCode(const std::string& account) const;
+    // Told after a user's stored watch list changed (a stock added or removed, a new order), as
+    // the real server announces it on the user's quote link; called on the serving thread,
+    // outside the fake's lock.
+    void setWatchListSink(std::function<void(const std::string& phone)> sink);
+
+    // An instrument's figures as the quote server shows them.
+    struct QuoteFigures {
+        double preClose = 0, open = 0, high = 0, low = 0, last = 0, bid = 0, ask = 0;
+        double bidQty = 0, askQty = 0, volume = 0, turnover = 0;
+    };
+    // Every instrument's figures keyed "EXCHANGE:code"; called on the serving thread.
+    using QuoteFiguresSource = std::function<std::map<std::string, QuoteFigures>()>;
+    // Sorted lists rank, and the watch list prices, by these figures, so that they agree with
+    // the quotes the terminal shows; without a source, by the fake's fixed prices.
+    void setQuoteFigures(QuoteFiguresSource source);
 
     // Makes a path (e.g. "/TorvexStock/auth/userlogin") fail in the given way until cleared.
     void setFault(const std::string& path, Fault fault, int code = ServerError);
