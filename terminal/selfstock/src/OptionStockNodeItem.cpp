@@ -204,21 +204,27 @@ bool OptionStockNodeItem::refreshStockData(const StockSearch& stock, bool delaye
 {
     std::unique_lock<std::mutex> lock(m_lock);
     OptionNodeData& d = m_data;
-    d.name = stock.name;
-    d.nameCell.text = stock.name;
-    d.nameComplete = true;
-    d.code = stock.code;
-    d.codeCell.text = codeText(stock);
-    d.alwaysRealTime = stock.alwaysRealTime;
+    // A stock the reloaded index no longer knows keeps the row's own record (name, code,
+    // previous close), as the watch-list cache keeps its record: the row stays usable.
+    const bool known = stock.kind != StockSearch::KindNone;
+    if (known) {
+        d.name = stock.name;
+        d.nameCell.text = stock.name;
+        d.nameComplete = true;
+        d.code = stock.code;
+        d.codeCell.text = codeText(stock);
+        d.alwaysRealTime = stock.alwaysRealTime;
+    }
     d.delayed = d.alwaysRealTime ? false : delayed;
     lastRegularTime = 0;
     lastExtendedTime = 0;
     calcLayout();
     if (d.marketState == 1 || d.marketState == 5) {
         const double last = d.lastPrice;
+        const double preClose = known ? stock.preClose : d.preClose;
         const int precision = d.precision;
         lock.unlock();
-        updatePrice(last, stock.preClose, precision);
+        updatePrice(last, preClose, precision);
     }
     return true;
 }

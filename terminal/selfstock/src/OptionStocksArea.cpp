@@ -343,7 +343,7 @@ void OptionStocksArea::reloadData()
         const int exchange = row->exchange();
         const StockSearch stock = index->quickGet(code, exchange);
         const bool delayed = !SystemSingleton::getInstance()->getStockPower(exchange, code.contains(QLatin1Char('@')));
-        if (row->refreshStockData(stock.kind == StockSearch::KindNone ? StockSearch() : stock, delayed)) {
+        if (row->refreshStockData(stock, delayed)) {
             std::unique_lock<std::mutex> changed(m_changedLock);
             m_changedRows.insert(it.key(), row);
         }
