@@ -287,6 +287,10 @@ TEST_F(BrokerOmsTest, AnOrderIntoASilentOrderSystemIsUnknownPastItsLimitAndFollo
     EXPECT_EQ(events.last("unknown").section('|', 0, 0), events.last("awaiting"));
     EXPECT_EQ(events.count("rejected"), 0u);
     server->setStalled(false);
+    // The order list read at the login again lacks it (it never reached the order system):
+    // the wait ends, so it cannot take the report of a later order alike.
+    EXPECT_TRUE(eventually([&] { return channel->ordersAwaitingAnswer() == 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(events.count("answered"), 2u);
     channel->setAnswerClock(nullptr);
     channel->setAnswerLimit(OMSTradeChannel::kAnswerLimitMs);
 }

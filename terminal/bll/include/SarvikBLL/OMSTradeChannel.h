@@ -257,7 +257,8 @@ private:
     void awaitOrder(int requestId, const reqOrderdata& data);
     // Takes the awaited order the answer or the row belongs to and says so.
     void orderAnswered(int requestId, int errorId);
-    void rowsArrived(const QList<TradeEntrustNodeData>& rows);
+    // wholeList: the order system's whole list, which ends the wait of unknown orders it lacks.
+    void rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList);
     void allAwaitedUnknown();
     // Something came from the order system: a silent link is heard again.
     void heard();

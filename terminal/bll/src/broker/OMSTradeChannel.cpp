@@ -558,7 +558,7 @@ void OMSTradeChannel::respEntrustList(const QV::RspInfoField& info, const std::v
         omsEntrustToTradeData(r, d);
         list.append(d);
     }
-    rowsArrived(list);
+    rowsArrived(list, true);
     {
         QMutexLocker lock(&m_entrustMutex);
         m_entrustList.swap(list);
@@ -588,7 +588,7 @@ void OMSTradeChannel::respEntrustRtn(const QV::OrderField& row)
     if (m_sessionClosed) return;
     TradeEntrustNodeData d;
     omsEntrustToTradeData(row, d);
-    rowsArrived({d});
+    rowsArrived({d}, false);
     {
         QMutexLocker lock(&m_entrustMutex);
         mergeFirst(m_entrustList, d);

@@ -178,9 +178,10 @@ void OMSTradeChannel::orderAnswered(int requestId, int errorId)
     emit sigOrderAnswered(requestId, errorId, a.overdue, a.description);
 }
 
-void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows)
+void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList)
 {
     QList<int> reported;
+    QList<int> absent;
     {
         QMutexLocker lock(&m_awaitedMutex);
         if (m_awaited.empty()) return;
@@ -193,7 +194,22 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows)
                 break;
             }
         }
+        // The order system's whole list, read after an order said unknown and without it: that
+        // order never reached it (its answer would have come before the list). Nothing more will
+        // report it, and it must not take the report of a later order alike.
+        if (wholeList) {
+            for (auto it = m_awaited.begin(); it != m_awaited.end();) {
+                if (it->second.overdue && !reported.contains(it->first)) {
+                    absent.append(it->first);
+                    it = m_awaited.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
     }
+    for (int id : absent)
+        QV_LOG_WARN(kLog, "OMSTradeChannel order sequenceid:%d of unknown outcome is not on the order list", id);
     for (int id : reported) orderAnswered(id, 0);
 }
 
