@@ -11,6 +11,7 @@
 #include <KLineViewKit/KLinePanal.h>
 #include <KLineViewKit/TimeThumb.h>
 
+#include <QLabel>
 #include <QTest>
 
 namespace {

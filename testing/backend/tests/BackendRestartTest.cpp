@@ -1,6 +1,6 @@
-// Started again on the same state folder and ports, the backend still serves the terminal that
-// was logged in to it: its web session outlives the restart (kept only as a hash), so the
-// charts' history keeps coming without a new login.
+// Started again on the same session file and ports (a backend's state folder keeps it), the web
+// services still serve the terminal that was logged in to them: its session outlives the
+// restart (kept only as a hash), so the charts' history keeps coming without a new login.
 
 #include <QV/Testing/Backend.h>
 
@@ -52,9 +52,10 @@ TEST(BackendRestart, ATerminalLoggedInBeforeStaysLoggedIn)
     ASSERT_FALSE(dir.empty());
     QV::Testing::Backend::Options o;
     o.marketOpen = true;
-    o.stateFolder = dir + "/state";
+    const std::string sessions = dir + "/web-sessions";
     auto first = std::make_unique<QV::Testing::Backend>(o);
     ASSERT_TRUE(first->start());
+    first->web().keepSessionsIn(sessions);
     ASSERT_TRUE(backend_client::configureFrom(dir, first->configIniUrl(), first->caFile()));
     ASSERT_EQ(UserService::Login("13800138000", "Demo1234", "+86", 1), 0);
     ASSERT_EQ(fiveMinuteBars(), 100);
@@ -62,7 +63,7 @@ TEST(BackendRestart, ATerminalLoggedInBeforeStaysLoggedIn)
     // The session's auth code is not in the state folder in the clear.
     const std::string code = SystemSingleton::getInstance()->getHeader().auth_code.toStdString();
     ASSERT_FALSE(code.empty());
-    std::ifstream kept(o.stateFolder + "/web-sessions");
+    std::ifstream kept(sessions);
     const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("13800138000"), std::string::npos);
     EXPECT_EQ(text.find(code), std::string::npos);
@@ -76,6 +77,8 @@ TEST(BackendRestart, ATerminalLoggedInBeforeStaysLoggedIn)
 
     QV::Testing::Backend again(o);
     ASSERT_TRUE(again.start());
+    EXPECT_EQ(fiveMinuteBars(), 0) << "a server without the session file knows the session";
+    again.web().keepSessionsIn(sessions);
     // The trade login, first of all calls after the restart, finds the session too.
     const auto user = QV::Testing::Backend::demoUsers().front();
     QString account = QString::fromStdString(user.fundsAccount);

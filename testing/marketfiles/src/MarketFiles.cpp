@@ -395,8 +395,10 @@ std::string MarketFiles::calendarText() const
     std::string text;
     if (m_openAllDay) {
         // Every market trades the whole trading day, so a demo at any hour sees live sessions.
-        const std::string all = "," + stamp(d, 0, 1) + "," + stamp(d, 23, 59) + ",1";
-        for (const char* market : {"SSE", "SZSE", "HKEX", "NASDAQ", "NYSE"}) text += day(market, "", all, d);
+        auto all = [](int on) { return "," + stamp(on, 0, 1) + "," + stamp(on, 23, 59) + ",1"; };
+        for (const char* market : {"SSE", "SZSE", "HKEX"}) text += day(market, "", all(d), d);
+        const int us = m_usDay ? m_usDay : d;
+        for (const char* market : {"NASDAQ", "NYSE"}) text += day(market, "", all(us), us);
         return text;
     }
     const std::string cn = "," + stamp(d, 9, 30) + "," + stamp(d, 11, 30) + ",1," + stamp(d, 11, 30) + "," +

@@ -305,6 +305,9 @@ struct Tape {
     std::int64_t barOpen = 0, barHigh = 0, barLow = 0, barVolumeFrom = 0;
     double barValueFrom = 0.0;
     std::deque<Deal> recent;
+    // The history the day carries on from (a day source): its minute and figures.
+    std::int64_t historyMinute = -1;
+    QuoteServer::DayVolume history;
 
     std::uint32_t next()
     {
@@ -413,6 +416,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     std::map<std::string, Status> statuses;
     std::set<std::string> withheld;
     std::map<std::string, std::int64_t> dealsBefore;
+    DaySource daySource;
     std::atomic<std::uint64_t> version{1};
     int accepted = 0;
     int authOk = 0;
@@ -441,6 +445,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         std::map<std::string, Status> statuses;
         std::set<std::string> withheld;
         std::map<std::string, std::int64_t> dealsBefore;
+        DaySource daySource;
     } settings;
 
     void note()
@@ -465,6 +470,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             settings.statuses = statuses;
             settings.withheld = withheld;
             settings.dealsBefore = dealsBefore;
+            settings.daySource = daySource;
         }
         return settings;
     }
@@ -685,7 +691,28 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const State state = stateOf(t.market, cfg.clock->phase(t.market), statusOf(key));
         Now n{&t, stampOf(t.market, ms), state};
         if (advance && state.trading) t.step(n.stamp);
+        if (cfg.daySource) carryOn(t, i, ms, state.trading, cfg.daySource);
         return n;
+    }
+
+    // The day's volume and value follow the web's history: its figures at the newest closed
+    // minute (asked once a minute), and the minute in progress its share of a minute's volume.
+    static void carryOn(Tape& t, const Instrument& i, std::int64_t ms, bool trading, const DaySource& source)
+    {
+        const std::int64_t minute = ms / 60000;
+        if (minute != t.historyMinute) {
+            QuoteServer::DayVolume d;
+            if (!source(i.exchange, i.code, ms, d)) return;
+            t.history = d;
+            t.historyMinute = minute;
+        }
+        const double share = trading ? static_cast<double>(ms % 60000) / 60000.0 : 0.0;
+        const double inMinute = t.history.minuteVolume * share;
+        t.volume = static_cast<std::int64_t>(t.history.volume + inMinute);
+        t.turnover = t.history.value + inMinute * static_cast<double>(t.last) / 1000.0;
+        // The minute bar starts where the history ends.
+        t.barVolumeFrom = static_cast<std::int64_t>(t.history.volume);
+        t.barValueFrom = t.history.value;
     }
 
     Tape newTape(const Instrument& i)
@@ -1182,6 +1209,13 @@ void QuoteServer::holdSnapshots(const std::string& exchange, const std::string& 
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     if (held) m_impl->withheld.insert(keyOf(exchange, code));
     else m_impl->withheld.erase(keyOf(exchange, code));
+    m_impl->changedSettings();
+}
+
+void QuoteServer::setDaySource(DaySource source)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->daySource = std::move(source);
     m_impl->changedSettings();
 }
 

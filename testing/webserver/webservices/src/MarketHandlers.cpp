@@ -255,7 +255,9 @@ public:
     {
         m_today = today(r.clock, m_market, &m_minute);
         m_wToday = weekdayIndex(m_today);
-        m_closedToday = isTradingDay(m_today) ? minutesClosedBy(m_todayHours, m_minute) : 0;
+        // A calendar open round the clock trades today whatever the weekday.
+        m_tradesToday = r.openAllDay || isTradingDay(m_today);
+        m_closedToday = m_tradesToday ? minutesClosedBy(m_todayHours, m_minute) : 0;
         // One stock has 8,000 days of history before today; the others between 600 and 3,000.
         const bool longest = s.code == "00001" && s.exchange == "HKEX";
         m_firstW = m_wToday - (longest ? 8000 : 600 + static_cast<int>(m_seed % 2400));
@@ -277,7 +279,7 @@ public:
     // A bar of today exists once its first minute closed.
     bool hasBars(int day) const
     {
-        if (!isTradingDay(day) || !listed(day) || day > m_today)
+        if (!(isTradingDay(day) || (day == m_today && m_tradesToday)) || !listed(day) || day > m_today)
             return false;
         return day < m_today || m_closedToday > 0;
     }
@@ -344,6 +346,7 @@ private:
     Sessions m_exchangeHours;
     Sessions m_todayHours;
     int m_today = 0;
+    bool m_tradesToday = false;
     int m_minute = 0;
     int m_wToday = 0;
     int m_closedToday = 0;
@@ -610,6 +613,23 @@ Reply timeShare(const Request& r)
     QJsonObject body;
     body["time"] = points;
     return ok(body);
+}
+
+// What today's time-share holds up to its newest closed minute, and the volume of one minute.
+bool tradedSoFarOf(const Instrument& st, const Request& r, double& volume, double& value, double& minuteVolume)
+{
+    const PricePath path(st, r);
+    volume = value = 0;
+    minuteVolume = path.minuteVolume(path.todayDay());
+    if (!path.hasBars(path.todayDay()))
+        return true;
+    const int day = path.todayDay();
+    for (int k = 1; k <= path.closedMinutes(day); ++k) {
+        const Bar b = minutesBar(path, day, k, 1);
+        volume += b.volume;
+        value += b.volume * round3(b.close);
+    }
+    return true;
 }
 
 constexpr int kMaxPage = 5000;
@@ -1272,6 +1292,18 @@ Reply events(const Request& r)
 }
 
 } // namespace
+
+bool tradedSoFar(const std::string& code, const std::string& exchange, std::int64_t nowMs, bool openAllDay,
+                 double& volume, double& value, double& minuteVolume)
+{
+    const Instrument* st = findInstrument(code, exchange);
+    if (!st)
+        return false;
+    ServerClock at;
+    at.set(nowMs, false);
+    const QJsonObject none;
+    return tradedSoFarOf(*st, Request{none, at, false, openAllDay}, volume, value, minuteVolume);
+}
 
 void addMarketHandlers(Handlers& out)
 {

@@ -128,6 +128,9 @@ public:
     int tradingDay() const { return m_day; }
     // The calendar gives every market one session over the whole trading day.
     void setOpenAllDay(bool open) { m_openAllDay = open; }
+    // The US trading day (yyyymmdd, the date in New York) of the calendar open all day: the
+    // quote server stamps US minutes with New York's date and time. 0: the trading day.
+    void setUsTradingDay(int day) { m_usDay = day; }
     // Which version of the Universe's block tree the block file holds (1 by default; 2 has
     // fewer markets and blocks). Lists without Universe instruments keep their small tree.
     void setBlockVersion(int version) { m_blockVersion = version; }
@@ -139,6 +142,7 @@ private:
 
     std::vector<Instrument> m_instruments;
     int m_day;
+    int m_usDay = 0;
     bool m_openAllDay = false;
     int m_blockVersion = 1;
 };

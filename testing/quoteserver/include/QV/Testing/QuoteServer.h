@@ -87,6 +87,16 @@ public:
     // instrument holds them: the tape's deals are numbered after them (default 0), so the two
     // peers agree on the sequence numbers.
     void setDealsBefore(const std::string& exchange, const std::string& code, std::int64_t count);
+    // Today's trading before the tape, as the web service's history holds it at an instant:
+    // volume and value up to the newest closed minute, and one minute's volume. With a source
+    // the day's volume and value carry on from that history (the minute in progress adds its
+    // share of a minute's volume), so the first live minute is a minute's worth, not the day's.
+    struct DayVolume {
+        double volume = 0, value = 0, minuteVolume = 0;
+    };
+    using DaySource = std::function<bool(const std::string& exchange, const std::string& code, std::int64_t epochMs,
+                                         DayVolume& out)>;
+    void setDaySource(DaySource source);
 
     // Pushes of a kind to each client holding it, this many per second per client, spread
     // round-robin over what it holds (a list kind: over its lists of that kind); 0 stops: no
