@@ -485,7 +485,46 @@ double rateOf(const OmsServer::Funds& f, int32_t exchange)
     return 1;
 }
 
-// Four records: the whole account in HKD, then CNY, HKD and USD. A margin account's whole
+// A seeded account's positions now (under the server's mutex): those held since the morning
+// moved by today's deals, each at its last deal's price.
+std::vector<PositionField> positionsNow(OmsServer::Impl& srv, const std::string& user)
+{
+    std::vector<PositionField> pos;
+    auto s = srv.seeded.find(user);
+    if (s == srv.seeded.end()) return pos;
+    pos = s->second.start;
+    for (const TradeField& t : srv.book.trades) {
+        if (text(t.User) != user) continue;
+        PositionField* p = nullptr;
+        for (PositionField& x : pos)
+            if (x.Exch == t.Exch && text(x.Code) == text(t.Code)) p = &x;
+        if (!p) {
+            pos.push_back(positionOf(user, t.Exch, text(t.Code), 0, t.Price, t.Price, 1));
+            p = &pos.back();
+        }
+        const int v = t.Side == DIRECTION_SELL ? -t.TradeVolume : t.TradeVolume;
+        if (v > 0 && p->Position >= 0) p->OpenPrice = round3((p->OpenPrice * p->Position + t.Price * v) / (p->Position + v));
+        p->Position += v;
+        p->Vol = p->Position;
+        p->CanCloseVol = p->Position > 0 ? p->Position : 0;
+        p->LastPrice = t.Price;
+    }
+    for (PositionField& p : pos) p.ProfitAmount = round3((p.LastPrice - p.OpenPrice) * p.Position * std::max(1, p.VolMulti));
+    return pos;
+}
+
+// What a currency's positions add to its funds records, in that currency.
+struct Holdings {
+    double cost = 0;    // at the cost prices (the margin the records carry)
+    double profit = 0;  // floating profit at the last prices
+    double opening = 0; // at the prices today's profit is measured from
+    double today = 0;   // today's profit
+};
+
+// Four records: the whole account in HKD, then CNY, HKD and USD. Each carries its positions
+// as the order system does: the margin and floating profit beside the funds, the assets at
+// the day's opening (byte 120), the market value (byte 152, with the funds) and today's profit
+// (byte 288). A margin account's whole
 // record carries the risk base and a debt giving its risk ratio; every record its day-trade
 // count.
 void queryAccount(const Request& q)
@@ -494,14 +533,23 @@ void queryAccount(const Request& q)
     itemOf(q.pkg, QryAccountField::StructId, req);
     OmsServer::Funds f;
     bool own = false;
+    std::map<int, Holdings> held; // by currency
     {
         std::lock_guard<std::mutex> lock(q.server.mutex);
         f = fundsOf(q.server, q.session->user, own);
+        for (const PositionField& p : positionsNow(q.server, q.session->user)) {
+            const double m = std::max(1, p.VolMulti);
+            Holdings& h = held[p.Currency];
+            h.cost += p.OpenPrice * p.Position * m;
+            h.profit += (p.LastPrice - p.OpenPrice) * p.Position * m;
+            h.opening += p.OpenPriceNet * p.Position * m;
+            h.today += (p.LastPrice - p.OpenPriceNet) * p.Position * m;
+        }
     }
     if (!own) return g_queryAccount(q);
     const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
     q.session->fundsAnswered = true;
-    auto record = [&](CurrencyType currency, double rate, double available) {
+    auto record = [&](CurrencyType currency, double rate, double available, const Holdings& h) {
         AccountField a;
         std::memset(&a, 0, sizeof a);
         std::memcpy(a.Acct, req.Acct, sizeof req.Acct);
@@ -513,11 +561,25 @@ void queryAccount(const Request& q)
         a.Credit = f.credit;
         a.AmountD = 1; // the risk base: no debt, no risk
         a.T0Count = f.dayTrades;
+        a.Margin = h.cost;
+        a.PositionProfit = h.profit;
+        a.AmountB = available + h.opening;
+        a.AmountC = available + h.cost + h.profit;
+        a.AmountG = h.today;
         return a;
     };
     const double usdRate = rateless ? 0 : f.usdRate;
     const double total = f.hkd + f.usd * f.usdRate + f.cny * f.cnyRate;
-    AccountField whole = record(CURRENCY_HKD, 1, total);
+    // The whole account in Hong Kong dollars: every currency's holdings at its rate.
+    Holdings all;
+    for (const auto& c : held) {
+        const double rate = c.first == CURRENCY_USD ? f.usdRate : c.first == CURRENCY_CNY ? f.cnyRate : 1;
+        all.cost += c.second.cost * rate;
+        all.profit += c.second.profit * rate;
+        all.opening += c.second.opening * rate;
+        all.today += c.second.today * rate;
+    }
+    AccountField whole = record(CURRENCY_HKD, 1, total, all);
     if (f.riskRatio > 0) {
         // debt / base = the ratio; 99999 is what the terminal shows for a debt without base.
         const double base = total;
@@ -532,9 +594,9 @@ void queryAccount(const Request& q)
     }
     std::vector<std::vector<unsigned char>> rows;
     rows.push_back(bytesOf(whole));
-    rows.push_back(bytesOf(record(CURRENCY_CNY, f.cnyRate, f.cny)));
-    rows.push_back(bytesOf(record(CURRENCY_HKD, 1, f.hkd)));
-    rows.push_back(bytesOf(record(CURRENCY_USD, usdRate, f.usd)));
+    rows.push_back(bytesOf(record(CURRENCY_CNY, f.cnyRate, f.cny, held[CURRENCY_CNY])));
+    rows.push_back(bytesOf(record(CURRENCY_HKD, 1, f.hkd, held[CURRENCY_HKD])));
+    rows.push_back(bytesOf(record(CURRENCY_USD, usdRate, f.usd, held[CURRENCY_USD])));
     sendRows(q, MSG_RSP_QRY_ACCOUNT, AccountField::StructId, rows);
 }
 
@@ -551,30 +613,11 @@ void queryPositions(const Request& q)
     std::vector<std::vector<unsigned char>> rows;
     {
         std::lock_guard<std::mutex> lock(srv.mutex);
-        auto s = srv.seeded.find(q.session->user);
         bool own = false;
         const OmsServer::Funds f = fundsOf(srv, q.session->user, own);
         const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
-        std::vector<PositionField> pos = s->second.start;
-        for (const TradeField& t : srv.book.trades) {
-            if (text(t.User) != q.session->user) continue;
-            PositionField* p = nullptr;
-            for (PositionField& x : pos)
-                if (x.Exch == t.Exch && text(x.Code) == text(t.Code)) p = &x;
-            if (!p) {
-                pos.push_back(positionOf(q.session->user, t.Exch, text(t.Code), 0, t.Price, t.Price, 1));
-                p = &pos.back();
-            }
-            const int v = t.Side == DIRECTION_SELL ? -t.TradeVolume : t.TradeVolume;
-            if (v > 0 && p->Position >= 0) p->OpenPrice = round3((p->OpenPrice * p->Position + t.Price * v) / (p->Position + v));
-            p->Position += v;
-            p->Vol = p->Position;
-            p->CanCloseVol = p->Position > 0 ? p->Position : 0;
-            p->LastPrice = t.Price;
-        }
-        for (PositionField& p : pos) {
+        for (PositionField& p : positionsNow(srv, q.session->user)) {
             p.AmountA = rateless ? 0 : rateOf(f, p.Exch);
-            p.ProfitAmount = round3((p.LastPrice - p.OpenPrice) * p.Position * std::max(1, p.VolMulti));
             rows.push_back(bytesOf(p));
         }
     }

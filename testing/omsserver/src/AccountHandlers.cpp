@@ -92,6 +92,10 @@ void queryAccount(const Request& q)
         a.WithdrawQuota = available;
         a.Fund = available;
         a.AmountD = 1; // the risk base: no debt, no risk
+        // The day opened with these funds and nothing held (positions come from today's deals,
+        // whose profit is measured from 0): the opening assets, and the funds part of byte 152.
+        a.AmountB = available;
+        a.AmountC = available;
         return a;
     };
     std::vector<std::vector<unsigned char>> rows;

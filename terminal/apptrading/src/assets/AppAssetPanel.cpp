@@ -131,7 +131,8 @@ void AppAssetPanel::reSetSize()
 
 int AppAssetPanel::countHeight() const
 {
-    return m_total->height() + titleHeight() + 3 * m_boxes.at(0)->height();
+    // At least what the layout needs with its margins, so that this height shows the last box whole.
+    return qMax(m_total->height() + titleHeight() + 3 * m_boxes.at(0)->height(), minimumSizeHint().height());
 }
 
 void AppAssetPanel::setOneColumn(bool one)
@@ -145,6 +146,7 @@ void AppAssetPanel::resetData()
 {
     m_assets.clear();
     m_haveAssets = false;
+    m_havePositionTotals = false;
     const rtnAssetsdata none;
     for (int i = 0; i < m_boxes.size(); ++i) m_boxes[i]->setData(prefix(i), &none, true);
     const bool margin = marginAccount();
@@ -175,6 +177,9 @@ void AppAssetPanel::slotRtnAssets(AssetsMap assets)
     if (m_sessionOpen && !m_sessionOpen()) return;
     m_assets = assets;
     m_haveAssets = true;
+    // The map's own market values and profits are the order system's, at its prices; the
+    // positions' totals at live prices stay on screen instead of flickering back to those.
+    if (m_havePositionTotals) applyPositionTotals();
     refreshData();
 }
 
@@ -185,8 +190,17 @@ void AppAssetPanel::slotPosAssets(double hk, double us, double cn, double conver
                 "slotPosAssets hk = %f, us = %f, cn = %f, conversion = %f, todaypp = %f, posip = %f, hkt = %f, ust = "
                 "%f, cnt = %f",
                 hk, us, cn, conversion, todaypp, posip, hkt, ust, cnt);
+    m_positionTotals = {hk, us, cn, conversion, todaypp, posip, hkt, ust, cnt};
+    m_havePositionTotals = true;
     // Before the first assets map there are no rates and no account figures to add to.
     if (!m_haveAssets) return;
+    applyPositionTotals();
+    refreshData();
+}
+
+void AppAssetPanel::applyPositionTotals()
+{
+    const auto& [hk, us, cn, conversion, todaypp, posip, hkt, ust, cnt] = m_positionTotals;
     const double r1 = m_assets[StockMarketUSD].currencyExchangeRate;
     const double r2 = m_assets[StockMarketCNY].currencyExchangeRate;
     rtnAssetsdata& H = m_assets[StockMarketHKTotal];
@@ -226,17 +240,27 @@ void AppAssetPanel::slotPosAssets(double hk, double us, double cn, double conver
         rtnAssetsdata& M = m_assets[static_cast<StockMarket>(i)];
         M.netAssets = M.netProfit + today[i] + M.accountValue;
     }
-    refreshData();
 }
 
 bool AppAssetPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edit && event->type() == QEvent::MouseButtonPress) {
+    // The list opens (or closes) when the click is complete: opened on the press, it would get
+    // the release through the popup's grab, outside its list, and close at once.
+    if (watched == m_edit && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
         auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::LeftButton && m_edit->rect().contains(e->pos())) {
-            if (m_combo->GetShowHide()) m_combo->hidePopup();
-            else m_combo->showPopup();
-            return true;
+        if (e->button() == Qt::LeftButton) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_editPressed = m_edit->rect().contains(e->pos());
+                return m_editPressed;
+            }
+            // A release without its press here (the press closed the open list) does nothing.
+            const bool clicked = m_editPressed && m_edit->rect().contains(e->pos());
+            m_editPressed = false;
+            if (clicked) {
+                if (m_combo->GetShowHide()) m_combo->hidePopup();
+                else m_combo->showPopup();
+                return true;
+            }
         }
     }
     return TradingBaseWidget::eventFilter(watched, event);

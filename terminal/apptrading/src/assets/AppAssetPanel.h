@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 
+#include <array>
 #include <functional>
 
 class CutormCombox;
@@ -56,6 +57,7 @@ protected:
 private:
     QString prefix(int box) const;
     bool marginAccount() const;
+    void applyPositionTotals();
 
     TotalAssets* m_total = nullptr;
     QList<PropertyWidget*> m_boxes;
@@ -63,9 +65,14 @@ private:
     QLabel* m_caption = nullptr;
     QLineEdit* m_edit = nullptr;
     int m_collapseWidth = -1;
+    bool m_editPressed = false; // the left button went down on the currency edit
     AssetsMap m_assets;
     // False until the first map of the current session: totals computed before it would be
     // made of zeros and unknown rates.
     bool m_haveAssets = false;
+    // The positions' last totals (hk, us, cn, conversion, todaypp, posip, hkt, ust, cnt) of the
+    // current session: a new assets map is shown with them, never without.
+    std::array<double, 9> m_positionTotals{};
+    bool m_havePositionTotals = false;
     std::function<bool()> m_sessionOpen;
 };

@@ -347,7 +347,9 @@ void SarvikAppTrading::btnClicked()
         m_expandMergeBtn->setProperty("emProperty", QStringLiteral("expand"));
     } else {
         m_expandMergeBtn->setProperty("emProperty", QStringLiteral("merge"));
-        height = m_assetUserHeight ? qMax(m_assetPanel->countHeight(), m_assetUserHeight) : m_contentHeight;
+        // Room for the whole panel and, below its last (mainland) box, the button itself.
+        height = m_assetUserHeight ? qMax(m_assetPanel->countHeight() + m_expandMergeBtn->height(), m_assetUserHeight)
+                                   : m_contentHeight;
     }
     m_assetArea->resize(m_assetArea->width(), height);
     m_expandMergeBtn->style()->unpolish(m_expandMergeBtn);

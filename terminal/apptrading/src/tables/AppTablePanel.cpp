@@ -410,8 +410,8 @@ void AppTablePanel::dropAccountData()
         m_pConditionPage->clearTableData();
         m_pConditionPage->clearData();
     }
-    // The assets panel must not keep the totals of an account that left.
-    emit sigSendPosiTAsset(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    // No totals go to the assets panel here: nine zeros are figures no account has. The panel
+    // forgets the totals itself when the session ends (hub state 3, forced logout, new login).
 }
 
 void AppTablePanel::receiveMessage(const QVariant& message)

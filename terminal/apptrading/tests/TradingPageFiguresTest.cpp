@@ -1,0 +1,282 @@
+// The trading page's figures against the in-process local backend's seeded account, logged in
+// as a trader does: the positions' totals reach the assets panel, which then shows the account
+// the order system holds (its funds, its opening assets and the positions at live prices),
+// and each reload of the positions keeps what the screen showed.
+
+#include "LoggedInCentre.h"
+
+#include <SarvikAppTrading/SarvikAppTrading.h>
+
+#include "AppAssetPanel.h"
+#include "AppPositionsValuation.h"
+#include "AppPositionsWidget.h"
+#include "AppTablePanel.h"
+#include "BindDialog.h"
+#include "PropertyWidget.h"
+#include "TotalAssets.h"
+#include "TradePswDialog.h"
+#include "TradingPanel.h"
+
+#include <QV/Testing/Backend.h>
+#include <QV/Testing/OmsServer.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikChartLib/CustomTable.h>
+#include <SarvikBLL/communication/QuoteDef.h>
+#include <SarvikChartLib/CutormCombox.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+// Named: a unity batch joins this file with the other page tests.
+namespace trading_page_figures {
+
+using QV::Testing::Backend;
+namespace V = AppPositionsValuation;
+
+bool waitUntil(const std::function<bool()>& condition, int limitMs = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > limitMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void drain(int rounds = 20)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// "1,234.50" or "+1,234.50" as a number.
+double amount(QString text)
+{
+    text.remove(QLatin1Char(',')).remove(QLatin1Char('+'));
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? v : std::nan("");
+}
+
+QString tx(int n) { return LTranslater::getTranstext(n); }
+
+class TradingPageFigures : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    void SetUp() override
+    {
+        saved = SarvikAppTrading::services();
+        LTranslater::lg = LTranslater::Chinese;
+        Backend::Options options;
+        options.rates.lists = 20; // the positions' prices move
+        ASSERT_TRUE(startBackendAndLogIn("qv-tradingfigures", options, {10, "00700", true}));
+        auto& s = SarvikAppTrading::services();
+        s.screenRect = [](const QWidget*) { return QRect(0, 0, 1920, 1040); };
+        s.inform = [this](const QString& title, const QString& text) { informed << title + "|" + text; };
+        s.askRestart = [](const QString&, const QString&) { return true; };
+        s.exit = [](int) {};
+        QSettings ini(SettingSingleton::getInstance()->getCurrentUserIni(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("HaveTradeLogin/hexist"), true);
+    }
+    void TearDown() override
+    {
+        for (TradePswDialog* d : page ? page->findChildren<TradePswDialog*>() : QList<TradePswDialog*>()) delete d;
+        page.reset();
+        drain();
+        OMSManager* manager = OMSManager::getInstance();
+        manager->logout();
+        manager->stopOMS();
+        OMSTradeChannel::getInstance()->clearCaches();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        SystemSingleton::getInstance()->setFristLogin(false);
+        SettingSingleton::getInstance()->setSwitchUser(false);
+        for (int i = 1; i < TradeWidget::kRegistrySize; ++i) delete TradeWidget::s_tradeWidgets[i];
+        drain();
+        SarvikAppTrading::services() = saved;
+        QThreadPool::globalInstance()->waitForDone();
+        logOutAndStopBackend();
+    }
+
+    // The page, its checks answered, and the trade account logged in by typing its password.
+    ::testing::AssertionResult openPage()
+    {
+        page = std::make_unique<SarvikAppTrading>(nullptr, true);
+        page->tradingPanel()->ownsOrderSystem = false;
+        page->resize(1849, 953);
+        page->show();
+        if (!page->waitForChecks(30000)) return ::testing::AssertionFailure() << "no checks";
+        drain();
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult loggedInPage()
+    {
+        if (auto opened = openPage(); !opened) return opened;
+        QTest::mouseClick(page->tradingPanel()->unlockButton(), Qt::LeftButton);
+        TradePswDialog* dialog = nullptr;
+        for (TradePswDialog* d : page->findChildren<TradePswDialog*>())
+            if (d->isVisible()) dialog = d;
+        if (!dialog) return ::testing::AssertionFailure() << "no trade login dialog";
+        QTest::keyClicks(dialog->passwordEdit(), QString::fromStdString(Backend::demoUsers().front().tradePassword));
+        QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+        if (!waitUntil([] { return LocalMemoryCache::getInstance()->getAccountLoginStatus(); }))
+            return ::testing::AssertionFailure() << "not logged in: " << informed.join(" / ").toStdString();
+        if (!waitUntil([&] { return positions()->table()->rowCount() > 0; }))
+            return ::testing::AssertionFailure() << "no positions";
+        return ::testing::AssertionSuccess();
+    }
+    AppPositionsWidget* positions() { return page->tablePanel()->positionsPage(); }
+    // The totals rows of the base currency as shown, by text number.
+    double totalsRow(int number)
+    {
+        page->assetPanel()->currencyBox()->setCurrentText(tx(429));
+        page->assetPanel()->totals()->showCurrency(tx(429));
+        for (const auto& row : page->assetPanel()->totals()->shownRows())
+            if (row.first == tx(number)) return amount(row.second);
+        return std::nan("");
+    }
+    // The account as a trader works it out from the rows on screen and the funds of the order
+    // system: its cash, the day's opening assets (what the positions were worth at the prices
+    // today's profit is measured from), the market value of the three markets at the prices shown.
+    struct Account {
+        double marketValue = 0;
+        double todayProfit = 0;
+        double openingHeld = 0;
+    };
+    Account handComputed()
+    {
+        Account a;
+        for (const TradePositionNodeData& p : positions()->positionsCopy()) {
+            const double m = V::multiplierOf(p);
+            a.openingHeld += p.costPriceNet * p.volume * m * p.exchangeRate;
+            if (V::marketOf(p.exchange) == V::Market::None) continue;
+            const double shown = V::shownPrice(p);
+            a.marketValue += shown * p.volume * m * p.exchangeRate;
+            a.todayProfit += (shown - p.costPriceNet) * p.volume * p.exchangeRate
+                             * (V::marketOf(p.exchange) == V::Market::US ? m : 1);
+        }
+        return a;
+    }
+
+    SarvikAppTrading::Services saved;
+    std::unique_ptr<SarvikAppTrading> page;
+    QStringList informed;
+};
+
+TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccount)
+{
+    ASSERT_TRUE(loggedInPage());
+    const QV::Testing::OmsServer::Funds funds; // the seeded account's: HKD, USD and CNY cash at their rates
+    const double cash = funds.hkd + funds.usd * funds.usdRate + funds.cny * funds.cnyRate;
+    // Live prices move the positions; the panel follows them.
+    for (int check = 0; check < 2; ++check) {
+        SCOPED_TRACE(check);
+        ASSERT_TRUE(waitUntil([&] {
+            const Account a = handComputed();
+            return std::abs(totalsRow(405) - a.marketValue) < 0.006 && std::abs(totalsRow(403) - a.todayProfit) < 0.006;
+        })) << "market value " << totalsRow(405) << " against " << handComputed().marketValue;
+        const Account a = handComputed();
+        EXPECT_NEAR(totalsRow(404), cash + a.openingHeld + a.todayProfit, 0.011) << "total assets";
+        EXPECT_GT(totalsRow(404), cash) << "cash and holdings of positive value";
+        EXPECT_NEAR(totalsRow(411), cash, 0.006);
+        // Each market's assets: its cash and its positions, never below its cash here.
+        const double marketCash[] = {funds.hkd, funds.usd, funds.cny};
+        for (int i = 0; i < 3; ++i) {
+            const auto rows = page->assetPanel()->boxes().at(i)->rows();
+            ASSERT_GE(rows.size(), 3);
+            EXPECT_NEAR(amount(rows.at(2).second), marketCash[i], 0.006) << i;
+            EXPECT_GT(amount(rows.at(1).second), amount(rows.at(2).second)) << "market " << i << " assets above cash";
+        }
+        if (check == 0) {
+            const double before = totalsRow(405);
+            ASSERT_TRUE(waitUntil([&] { return std::abs(totalsRow(405) - before) > 0.001; })) << "no price moved";
+        }
+    }
+
+    // Every market's positions follow their quotes, not only the order system's prices.
+    const auto followed = [&](V::Market market) {
+        QMap<QString, double> answered;
+        for (const TradePositionNodeData& p : OMSTradeChannel::getInstance()->getPositionList())
+            answered.insert(p.code, p.lastPrice);
+        for (const TradePositionNodeData& p : positions()->positionsCopy())
+            if (V::marketOf(p.exchange) == market && p.lastPrice > 0 && p.lastPrice != answered.value(p.code)) return true;
+        return false;
+    };
+    for (V::Market market : {V::Market::CN, V::Market::HK, V::Market::US})
+        EXPECT_TRUE(waitUntil([&] { return followed(market); }, 20000)) << "market " << static_cast<int>(market);
+
+    // A reload of the positions (as after an order push) never shows the order system's older
+    // figures, nor anything the account does not have: neither on the rows nor on the panel.
+    QSignalSpy totals(page->tablePanel(), &AppTablePanel::sigSendPosiTAsset);
+    QList<double> shownOnArrival; // the panel's market value as each new assets map is shown
+    QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnAssets, page.get(),
+                     [&](AssetsMap) { shownOnArrival << totalsRow(405); }, Qt::QueuedConnection);
+    for (int reload = 0; reload < 3; ++reload) {
+        const int before = totals.count();
+        emit OMSTradeChannel::getInstance()->sigAssetsUpdated();
+        ASSERT_TRUE(waitUntil([&] { return totals.count() > before && !shownOnArrival.isEmpty(); }));
+    }
+    const auto zeros = [](const QList<QVariant>& t) {
+        for (const QVariant& v : t)
+            if (v.toDouble() != 0) return false;
+        return true;
+    };
+    for (const QList<QVariant>& t : totals) EXPECT_FALSE(zeros(t)) << "nine zeros reached the panel";
+    for (double v : shownOnArrival) EXPECT_GT(v, 0) << "the order system's own market value figure";
+    // Pushed prices reach the rows at once and the panel with the next tick.
+    EXPECT_TRUE(waitUntil([&] { return std::abs(totalsRow(405) - handComputed().marketValue) < 0.006; }));
+
+    // The logout clears the panel without sending it figures.
+    totals.clear();
+    ASSERT_TRUE(page->tradingPanel()->lockButton()->isVisible());
+    QTest::mouseClick(page->tradingPanel()->lockButton(), Qt::LeftButton);
+    ASSERT_FALSE(LocalMemoryCache::getInstance()->getAccountLoginStatus());
+    // The hub's logout message reaches the panel a moment later.
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& row : page->assetPanel()->totals()->shownRows())
+            if (row.second != QLatin1String("--")) return false;
+        return true;
+    }, 10000));
+    drain();
+    for (const QList<QVariant>& t : totals) EXPECT_FALSE(zeros(t)) << "nine zeros at the logout";
+}
+
+// The arrow below the assets panel opens it down to its mainland box, whole and not covered.
+TEST_F(TradingPageFigures, TheArrowOpensTheAssetsPanelDownToItsMainlandBox)
+{
+    ASSERT_TRUE(openPage());
+    QScrollArea* area = page->assetArea();
+    QPushButton* arrow = page->expandMergeButton();
+    area->resize(area->width(), area->height() + 100); // the trader dragged it a little longer
+    arrow->click();
+    drain();
+    QWidget* mainland = page->assetPanel()->boxes().at(2);
+    const QRect box(mainland->mapTo(area, QPoint(0, 0)), mainland->size());
+    EXPECT_LE(box.bottom(), area->height() - 1) << "below the fold";
+    EXPECT_FALSE(box.intersects(arrow->geometry())) << "the arrow covers the mainland box";
+    arrow->click();
+    drain();
+}
+
+} // namespace trading_page_figures
