@@ -107,6 +107,7 @@ protected:
             return 1;
         };
         s.confirmWanted = [] { return true; };
+        s.cancelWanted = [] { return false; }; // the cancel's question has its own test
         s.confirm = [this](const QString&, const QPoint&, QList<QString>&) {
             ++confirmations;
             // Clicked again and Enter held while the confirmation is up.

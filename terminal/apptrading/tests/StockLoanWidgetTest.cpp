@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -103,6 +104,7 @@ protected:
         s.insert = [this](const QV::ReqStockLoanOrderInsert& r) {
             std::lock_guard<std::mutex> lock(mutex);
             inserts.push_back(r);
+            return insertResult;
         };
         s.cancel = [this](const QV::ReqStockLoanOrderCancel& r) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -130,6 +132,12 @@ protected:
             confirmations << lines;
             if (duringConfirm) duringConfirm();
             return confirmAnswer;
+        };
+        s.cancelWanted = [this] { return askBeforeCancel; };
+        s.confirmCancel = [this](const QString& title, const QString& text) {
+            cancelQuestions << title + QLatin1Char('|') + text;
+            if (duringCancelQuestion) duringCancelQuestion();
+            return cancelAnswer;
         };
         dialog = std::make_unique<StockLoanWidget>(s, nullptr);
         // The test ticks the search timer itself.
@@ -183,6 +191,7 @@ protected:
     std::mutex mutex;
     std::vector<SendCanLoanStockList> searches;
     std::vector<QV::ReqStockLoanOrderInsert> inserts;
+    int insertResult = 0; // what the order request answers: 0 sent
     std::vector<QV::ReqStockLoanOrderCancel> cancels;
     std::atomic<int> queries{0};
     bool searchOnGuiThread = false;
@@ -197,6 +206,10 @@ protected:
     bool loggedIn = true;
     int answerQuestion = 1;
     int confirmAnswer = 1;
+    bool askBeforeCancel = false;
+    int cancelAnswer = 1;
+    QStringList cancelQuestions;
+    std::function<void()> duringCancelQuestion;
     std::unique_ptr<StockLoanWidget> dialog;
 };
 
@@ -417,6 +430,41 @@ TEST_F(StockLoanWidgetTest, QuantityMustBeAWholeNumberAboveZero)
     EXPECT_EQ(inserts[0].Vol, 1000);
 }
 
+// A loan order that never left says so at once; one the order system answered (its own "not
+// connected") is told once, and a sent one shows nothing until its answer.
+TEST_F(StockLoanWidgetTest, ALoanOrderThatWasNotSentSaysSo)
+{
+    loadAndWait(QStringLiteral("AAPL"));
+    dialog->quantityInput()->setLText(QStringLiteral("100"));
+    const QString notSent = loanText(394) + QLatin1Char('|') + loanText(464) + QStringLiteral(":   ") + loanText(511);
+    const struct {
+        int result;
+        bool answered;
+        QStringList expected;
+    } cases[] = {
+        {0, false, {}},
+        {-4, false, {notSent}},
+        {-2, true, {loanText(394) + QLatin1Char('|') + loanText(464) + QStringLiteral(":   ")}},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        insertResult = c.result;
+        if (c.answered) {
+            // The manager's own answer comes before the call returns.
+            duringConfirm = [this] {
+                QV::RspInfoField info{};
+                info.ErrorID = -2;
+                emit OMSTradeChannel::getInstance()->sigRtnInsertStockLoanOrder(info);
+            };
+        }
+        dialog->submitButton()->click();
+        settle();
+        duringConfirm = nullptr;
+        EXPECT_EQ(messages, c.expected) << c.result;
+    }
+    EXPECT_EQ(inserts.size(), 3u);
+}
+
 TEST_F(StockLoanWidgetTest, AboveTheLendableQuantityAsksFirst)
 {
     lendableShares = 50;
@@ -537,6 +585,80 @@ TEST_F(StockLoanWidgetTest, LeavingTheSearchWritesTheCurrentStockBack)
     emit dialog->searchEdit()->sigLineLeaved();
     EXPECT_EQ(dialog->searchEdit()->text(), QStringLiteral("AAPL Corp(AAPL.US)"));
     EXPECT_EQ(dialog->tipLabel()->text(), QStringLiteral("1.%1\n2.%2\n3.%3").arg(loanText(1007), loanText(1008), loanText(1009)));
+}
+
+TEST_F(StockLoanWidgetTest, AStockOfAnotherMarketKeepsItsOwnSuffix)
+{
+    StockSearch hk = usStock(QStringLiteral("00017"));
+    hk.exchange = 7;
+    hk.name = QStringLiteral("New World");
+    dialog->loadStock(hk);
+    settle();
+    EXPECT_EQ(dialog->searchEdit()->text(), QStringLiteral("New World(00017.HK)"));
+    loadAndWait(QStringLiteral("AAPL"));
+    EXPECT_EQ(dialog->searchEdit()->text(), QStringLiteral("AAPL Corp(AAPL.US)"));
+}
+
+// As a cancel of today's orders: asked first when the user wants the question, and a loan
+// order that stopped queueing while the question was open is not cancelled.
+TEST_F(StockLoanWidgetTest, CancellingAQueuedLoanOrderAsksFirst)
+{
+    askBeforeCancel = true;
+    orders = {loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-1"), 1)};
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(QV::RspInfoField{});
+    settle();
+    const auto clickCancel = [&] {
+        QTest::mouseClick(dialog->orderView()->viewport(), Qt::LeftButton, {},
+                          dialog->orderView()->visualRect(dialog->orderModel()->index(0, 3)).center());
+        settle();
+    };
+    const struct {
+        const char* what;
+        int answer;
+        bool filledMeanwhile;
+        size_t cancels;
+    } cases[] = {
+        {"declined", 0, false, 0},
+        {"filled while asked", 1, true, 0},
+        {"confirmed", 1, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cancelQuestions.clear();
+        cancelAnswer = c.answer;
+        orders = {loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-1"), 1)};
+        duringCancelQuestion = [&] {
+            if (c.filledMeanwhile) orders = {loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-1"), 3)};
+        };
+        clickCancel();
+        ASSERT_EQ(cancelQuestions.size(), 1);
+        EXPECT_TRUE(cancelQuestions[0].startsWith(loanText(440) + QLatin1Char('|') + loanText(9700)));
+        EXPECT_TRUE(cancelQuestions[0].contains(QStringLiteral("L-1")));
+        EXPECT_EQ(cancels.size(), c.cancels);
+    }
+}
+
+TEST_F(StockLoanWidgetTest, TheOperationColumnFitsBesideTheScrollBar)
+{
+    QList<LoanStockOrder> many;
+    for (int i = 0; i < 20; ++i) many << loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-%1").arg(i), 1);
+    orders = many;
+    emit OMSTradeChannel::getInstance()->sigRespLoanStockList(QV::RspInfoField{});
+    settle();
+    for (auto lg : {LTranslater::English, LTranslater::Chinese}) {
+        LTranslater::lg = lg;
+        dialog->resize(701, 400);
+        dialog->resize(700, 400);
+        QApplication::processEvents();
+        LoanStockTableView* view = dialog->orderView();
+        ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+        int sum = 0;
+        for (int c = 0; c < 4; ++c) sum += view->columnWidth(c);
+        EXPECT_LE(sum, view->viewport()->width()) << lg;
+        const QFontMetrics fm(view->horizontalHeader()->font());
+        EXPECT_LE(fm.horizontalAdvance(loanText(452)) + 8, view->columnWidth(3)) << lg;
+    }
+    LTranslater::lg = LTranslater::English;
 }
 
 // In the terminal's skin, so in a process of its own.

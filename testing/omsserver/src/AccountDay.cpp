@@ -459,6 +459,9 @@ StockLoanOrder loanOf(const std::string& account, const std::string& id, const L
     o.TradingDay = date;
     o.InsertDate = date;
     o.InsertTime = 94500;
+    // The date and time the terminal shows with a borrow order.
+    o.StampDate = date;
+    o.StampTime = 94500;
     return o;
 }
 

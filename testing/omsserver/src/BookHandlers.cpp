@@ -290,6 +290,9 @@ void loanOrderInsert(const Request& q)
     o.TIF = req.TIF;
     o.Status = ORDER_STATUS_NEW;
     o.ExecType = EXEC_NEW;
+    // Dated by the server's clock; the stamp is what the terminal shows with the order.
+    o.TradingDay = o.InsertDate = o.StampDate = srv.today();
+    o.InsertTime = o.StampTime = srv.timeOfDay();
     {
         std::lock_guard<std::mutex> lock(srv.mutex);
         srv.book.loanOrders[id] = o;

@@ -88,6 +88,20 @@ TEST(AccountDay, OrderAndFillTimesCarryMilliseconds)
     ASSERT_TRUE(trade);
     EXPECT_EQ(itemOf<QV::TradeField>(*trade).TradeTime, 113428345);
 
+    // A borrow order carries the date and time the terminal shows with it.
+    QV::ReqStockLoanOrderInsert loan{};
+    QV::Testing::setText(loan.Code, "AAPL");
+    loan.Exch = QV::EXCHANGE_US;
+    loan.Vol = 100;
+    auto borrow = QV::Encoder::create(QV::MSG_REQ_STOCK_LOAN_ORDER_INSERT, 4);
+    borrow->add(loan);
+    c.send(*borrow);
+    auto loanPushed = nextOf(c, QV::MSG_RTN_STOCK_LOAN_ORDER);
+    ASSERT_TRUE(loanPushed);
+    const auto loanOrder = itemOf<QV::StockLoanOrder>(*loanPushed);
+    EXPECT_EQ(loanOrder.StampDate, 20261228);
+    EXPECT_EQ(loanOrder.StampTime, 113428);
+
     // The seeded day's orders and deals: times of the trading day with milliseconds, and the
     // web's history of the same orders in hhmmss.
     c.send(*QV::Encoder::create(QV::MSG_REQ_QRY_ORDER, 3));

@@ -4,7 +4,10 @@
 
 #include <SarvikBLL/Utility.h>
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,7 +46,8 @@ void ArrowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const auto text = [&](const QFont& font, const QColor& colour, const QRect& rect, int align, const QString& s) {
         painter->setFont(font);
         painter->setPen(colour);
-        painter->drawText(rect, align, s);
+        // A text longer than its cell ends in "…" instead of running under the next column.
+        painter->drawText(rect, align, QFontMetrics(font).elidedText(s, Qt::ElideRight, std::max(0, rect.width() - 5)));
     };
     const auto value = [&](int role) { return index.data(role); };
     using M = StockLoanTableModel;

@@ -22,10 +22,12 @@
 #include <SharedGlobals/OmsErrorMessage.h>
 #include <SharedGlobals/ScreensDpi.h>
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -68,6 +70,15 @@ StockMarket marketOf(int exchange)
     return StockMarketCNTotal;
 }
 
+// "name(code.market)" of the form's stock: the stock's own market, so a Hong Kong stock
+// opened from the order ticket is not shown as a US one. Before any stock: the lending
+// market's "US".
+QString stockTitle(const StockSearch& stock)
+{
+    const QString market = stock.exchange > 0 ? Utility::exchangeIntToShortName(stock.exchange) : QString();
+    return QStringLiteral("%1(%2.%3)").arg(stock.name, stock.code, market.isEmpty() ? QStringLiteral("US") : market);
+}
+
 } // namespace
 
 StockLoanWidget::Services StockLoanWidget::defaultServices()
@@ -87,7 +98,7 @@ StockLoanWidget::Services StockLoanWidget::defaultServices()
         StockService::getCanLoanTip(tip);
         return tip;
     };
-    s.insert = [](const QV::ReqStockLoanOrderInsert& r) { OMSTradeChannel::getInstance()->reqInsertStockLoanOrder(r); };
+    s.insert = [](const QV::ReqStockLoanOrderInsert& r) { return OMSTradeChannel::getInstance()->reqInsertStockLoanOrder(r); };
     s.cancel = [](const QV::ReqStockLoanOrderCancel& r) { OMSTradeChannel::getInstance()->reqCancelStockLoanOrder(r); };
     s.query = [](const QV::ReqQueryStockLoanOrder& r) { OMSTradeChannel::getInstance()->reqQueryLoanStockOrder(r); };
     s.loanOrders = [] { return OMSTradeChannel::getInstance()->getStockLoanList(); };
@@ -102,6 +113,10 @@ StockLoanWidget::Services StockLoanWidget::defaultServices()
     s.findUsStock = [](const QString& code) { return StockSearchCache::getInstance()->usGet(code); };
     s.message = [](const QString& title, const QString& text, bool withCancel) {
         return showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, !withCancel, nullptr);
+    };
+    s.cancelWanted = [] { return ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::CancelOrderWindow); };
+    s.confirmCancel = [](const QString& title, const QString& text) {
+        return TradePrompts::DataBase(ReadLocalDataBase::CancelOrderWindow, title, text, false, nullptr);
     };
     s.confirmWanted = [] { return ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::TradingOrderWindow); };
     s.confirm = [](const QString& title, const QPoint& at, QList<QString>& lines) {
@@ -401,7 +416,7 @@ void StockLoanWidget::onSearchLeft()
 {
     if (m_searchEdit->hasFocus() || m_popup->hasFocus()) return;
     if (!m_popup->isHidden()) m_popup->hide();
-    writeSearchText(QStringLiteral("%1(%2.US)").arg(m_stock.name, m_stock.code));
+    writeSearchText(stockTitle(m_stock));
 }
 
 void StockLoanWidget::loadStock(const StockSearch& stock)
@@ -433,7 +448,7 @@ void StockLoanWidget::onStockData(quint64 load, const StockSearch& stock, const 
     if (load != m_load) return; // a newer load is on its way
     m_stock = stock;
     m_info = info;
-    writeSearchText(QStringLiteral("%1(%2.US)").arg(stock.name, stock.code));
+    writeSearchText(stockTitle(stock));
     if (info.isMargin) {
         updateLoanSellNum();
         m_lombardValue->setText(info.lombardRate);
@@ -531,9 +546,19 @@ void StockLoanWidget::onSubmit()
     r.Vol = quantity;
     r.TIF = static_cast<QV::TimeInForceType>(2);
     m_errorShown = false;
-    run([this, r, insert = m_services.insert] {
-        insert(r);
-        QMetaObject::invokeMethod(this, [this] { m_submitting = false; }, Qt::QueuedConnection);
+    QPointer<StockLoanWidget> self(this);
+    run([self, r, insert = m_services.insert] {
+        const int result = insert(r);
+        QMetaObject::invokeMethod(qApp, [self, result] {
+                if (!self) return;
+                self->m_submitting = false;
+                // An order that never left has no answer to come: said now. One the order system
+                // already answered (its "not connected") is not told twice.
+                if (result != 0 && !self->m_errorShown) {
+                    self->m_errorShown = true;
+                    self->m_services.message(tx(394), tx(464) + QStringLiteral(":   ") + tx(511), false);
+                }
+            }, Qt::QueuedConnection);
     });
 }
 
@@ -581,6 +606,18 @@ void StockLoanWidget::onOrderListClicked(const QModelIndex& index)
             stock.command = 1;
             emit sigSendStock(stock);
         } else if (operation == tx(458)) {
+            // Asked first, as a cancel of today's orders is; the answer's own event loop may
+            // see pushes, so the order is looked up again by its id afterwards.
+            if (m_services.cancelWanted && m_services.cancelWanted()) {
+                const QString text = tx(9700) + QStringLiteral("\n") + row.name + QStringLiteral("  ") + row.code
+                                     + QStringLiteral("  ") + QString::number(row.volume) + QStringLiteral("\n")
+                                     + tx(454) + QStringLiteral(": ") + row.orderId;
+                if (!m_services.confirmCancel || m_services.confirmCancel(tx(440), text) != 1) return;
+                bool stillQueued = false;
+                for (const LoanStockOrder& o : m_services.loanOrders ? m_services.loanOrders() : m_loanOrders)
+                    if (o.orderId == row.orderId) stillQueued = o.status == QV::ORDER_STATUS_PENDING || o.status == QV::ORDER_STATUS_NEW;
+                if (!stillQueued) return;
+            }
             // The order's own code and exchange, whatever stock the form shows.
             QV::ReqStockLoanOrderCancel r;
             std::memset(&r, 0, sizeof r);
@@ -616,7 +653,11 @@ void StockLoanWidget::resizeEvent(QResizeEvent* event)
     m_orderView->setFixedWidth(width() / 2 - 6);
     const QRect edit = m_searchEdit->geometry();
     m_popup->setGeometry(edit.x(), edit.bottom(), edit.width(), 150);
-    const int u = m_orderView->width() / 5;
+    // The columns share what the frame and the vertical scroll bar leave, so the last one
+    // (the operation and its title) is never cut under the bar.
+    const int share = m_orderView->width() - 2 * m_orderView->frameWidth()
+                      - m_orderView->verticalScrollBar()->sizeHint().width();
+    const int u = std::max(0, share) / 5;
     if (LTranslater::lg == 0) {
         m_orderView->setColumnWidth(0, 2 * u - 10);
         m_orderView->setColumnWidth(1, u + 30);

@@ -47,7 +47,8 @@ public:
         std::function<SearchPage(const SendCanLoanStockList&)> searchPage;
         std::function<ServiceStockInfo(const QString& code, const QString& webExchange)> stockInfo;
         std::function<QString()> tip;
-        std::function<void(const QV::ReqStockLoanOrderInsert&)> insert;
+        // 0 when the order left; anything else: it was not sent (and no answer follows).
+        std::function<int(const QV::ReqStockLoanOrderInsert&)> insert;
         std::function<void(const QV::ReqStockLoanOrderCancel&)> cancel;
         std::function<void(const QV::ReqQueryStockLoanOrder&)> query;
         std::function<QList<LoanStockOrder>()> loanOrders;
@@ -61,6 +62,9 @@ public:
         // The order confirmation of five texts; 1 when confirmed. Asked only when wanted.
         std::function<bool()> confirmWanted;
         std::function<int(const QString& title, const QPoint& at, QList<QString>& lines)> confirm;
+        // The question before a loan order is cancelled; 1 when confirmed. Asked only when wanted.
+        std::function<bool()> cancelWanted;
+        std::function<int(const QString& title, const QString& text)> confirmCancel;
     };
     static Services defaultServices();
 
