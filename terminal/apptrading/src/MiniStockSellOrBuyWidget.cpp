@@ -51,7 +51,6 @@ MiniStockSellOrBuyWidget::MiniStockSellOrBuyWidget(QWidget* parent)
     layout->addWidget(m_ladder);
 
     m_channel->moveToThread(m_channelThread);
-    m_channelThread->start(QThread::InheritPriority);
 
     connect(m_ladder, &SellOrBuyWidget::sigPriceType, this, &MiniStockSellOrBuyWidget::emitFollowPrice);
     connect(m_ladder, &SellOrBuyWidget::sigPriceChanged, this, &MiniStockSellOrBuyWidget::sigPriceChanged);
@@ -74,6 +73,8 @@ MiniStockSellOrBuyWidget::MiniStockSellOrBuyWidget(QWidget* parent)
     }, Qt::QueuedConnection);
     connect(m_channel, &TradingDishChannel::sigLastTick, this,
             [this](SimulationTradeLastPrice line, Market::Quote::InstrumentKey key, int phase) { slotLastTick(line, key, phase); });
+    // Started once every connection to the channel is made: its thread then sees them all.
+    m_channelThread->start(QThread::InheritPriority);
     initTicketWidgets();
     setFontIndex(ScreensDpi::getInstance().getCurrentIndex());
     m_validityDate = now().date();

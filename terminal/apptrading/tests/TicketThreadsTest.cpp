@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <atomic>
 #include <memory>
@@ -57,26 +56,21 @@ TEST(TicketThreads, TheBookChannelReadsTheFollowKindWhileTheTraderChangesIt)
     const Market::Quote::InstrumentKey key = Utility::convertKey(stock.code, stock.exchange);
     std::atomic<bool> stop{false};
     std::atomic<int> books{0};
-    // The channel's own thread delivers the books, as its subscription does.
-    std::function<void()> deliver;
-    deliver = [&] {
-        if (stop.load()) return;
-        SimulationTradeSellBuyStruct rows;
-        emit channel->sigTick(rows, key);
-        ++books;
-        QMetaObject::invokeMethod(channel, deliver, Qt::QueuedConnection);
-    };
-    QMetaObject::invokeMethod(channel, deliver, Qt::QueuedConnection);
+    // The channel raises its books on its own thread into the ladder, directly.
+    std::thread feed([&] {
+        while (!stop.load()) {
+            SimulationTradeSellBuyStruct rows;
+            emit channel->sigTick(rows, key);
+            ++books;
+        }
+    });
     for (int i = 0; i < 2000; ++i) {
         ladder.setFollowType(i % 3 == 0 ? 1 : (i % 3 == 1 ? 6 : -1));
         if (i % 100 == 0) QCoreApplication::processEvents();
     }
     EXPECT_TRUE(waitUntil([&] { return books.load() > 10; }, 5000));
     stop = true;
-    // The last delivery has run once the channel's queue is through.
-    std::atomic<bool> flushed{false};
-    QMetaObject::invokeMethod(channel, [&] { flushed = true; }, Qt::QueuedConnection);
-    EXPECT_TRUE(waitUntil([&] { return flushed.load(); }, 5000));
+    feed.join();
     QCoreApplication::processEvents();
 }
 
