@@ -282,6 +282,10 @@ TEST_F(TradingPageBackend, AnAccountWithATradePasswordBindsTheDeviceAndLogsInByT
     EXPECT_TRUE(dialog->deviceBound());
     EXPECT_TRUE(deviceBoundInIni());
     EXPECT_FALSE(LocalMemoryCache::getInstance()->getAccountLoginStatus()) << "binding is not the login";
+    // The trader is told the device is bound and that OK logs in.
+    EXPECT_EQ(informed, QStringList{LTranslater::getTranstext(394) + QLatin1Char('|') +
+                                    LTranslater::getTranstext(TradePswDialog::kTextDeviceBound)});
+    informed.clear();
 
     ASSERT_TRUE(typeTradePassword(user.tradePassword));
     EXPECT_TRUE(p.deviceBound());

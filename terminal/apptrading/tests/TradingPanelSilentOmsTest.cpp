@@ -28,6 +28,8 @@ class SilentOrderSystem : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Orders other suites left awaited are not this test's.
+        OMSTradeChannel::getInstance()->forgetAwaitedOrders();
         server = std::make_unique<OmsServer>();
         server->addUser("A1001", "pw-a");
         const QString path = dir.path() + QStringLiteral("/config.ini");
