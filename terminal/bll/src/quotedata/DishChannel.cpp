@@ -93,6 +93,13 @@ void DishChannel::slotRelate(const QString& code, int exchange, bool flag)
     const Market::Quote::InstrumentKey newKey = Utility::convertKey(code, exchange);
     Market::QuoteDef::QuoteInstrumentInfo record;
     const bool known = m_centre && m_centre->getInstrumentInfo(code, exchange, record);
+    if (!known) {
+        // The panel matches the answer to its stock by code and exchange: an instrument the
+        // centre does not hold still gets its own (empty) relation, not the previous one's page.
+        record.setInt(Market::QuoteDef::QuoteInstrumentInfo::ExchangeAt, exchange);
+        record.setText(Market::QuoteDef::QuoteInstrumentInfo::CodeAt, Market::QuoteDef::QuoteInstrumentInfo::codeRoom,
+                       code.toStdString());
+    }
     relateKey = relate.relateType != 0 ? Utility::convertKey(relate.relateCode, relate.relateExchange)
                                        : Market::Quote::InstrumentKey();
     emit sigStockRelate(record, relate, flag, calendar);

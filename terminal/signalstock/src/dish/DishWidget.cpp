@@ -143,7 +143,10 @@ void DishWidget::build(bool withOwnChart, IQuoteDataCenter* chartQuotes)
     connect(channel, &DishChannel::sigStockRelate, this, &DishWidget::slotStockRelate, Qt::QueuedConnection);
     connect(channel, &DishChannel::sigDishRel, this, &DishWidget::slotDishRel, Qt::QueuedConnection);
     connect(channel, &DishChannel::sigSupport, this, [this](int support, int isOption, const QString& code) {
-        if (optionChain && answersCurrent() && code == stock.code) optionChain->slotSupport(support, isOption, code);
+        if (!optionChain || !answersCurrent() || code != stock.code) return;
+        // The chain is the underlying's: an option opened directly reports its underlying's code.
+        const int at = code.indexOf(QLatin1Char('@'));
+        optionChain->slotSupport(support, isOption, at >= 0 ? code.left(at) : code);
     }, Qt::QueuedConnection);
     connect(channel, &DishChannel::sigLastPrice, this, [this](double price) {
         if (optionChain && answersCurrent()) optionChain->setLastPrice(price);
