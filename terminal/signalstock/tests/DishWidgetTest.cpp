@@ -277,10 +277,10 @@ TEST(DishRelateWidget, PremiumWithZeroBaseAndUnknownRelatedCode)
     r.relateExchange = 5;
     r.lastPrice = 0;  // HKEX: the own price is the base
     r.relateLastPrice = 5;
-    r.exchangeRate = 1.1;
+    r.exchangeRate = 0.8;  // renminbi per Hong Kong dollar
     strip.setData(instrument(QStringLiteral("01398"), 7, 1), nullptr, r);
     EXPECT_EQ(strip.painter()->premiumRate(), QStringLiteral("--"));
-    EXPECT_EQ(strip.painter()->convertedPrice(), QStringLiteral("5.500"));
+    EXPECT_EQ(strip.painter()->convertedPrice(), QStringLiteral("6.250"));
     grabOver(strip);
     ASSERT_FALSE(strip.painter()->codeRect().isNull());
     QSignalSpy clicked(&strip, &DishRelateWidget::sigClickstock);

@@ -92,17 +92,20 @@ int paintReWidget::heightForRelated(const QString& name)
 
 void paintReWidget::premiumFrom(double ownLast, double relatedLastPrice)
 {
+    // The rate is the HKD.CNH quote (renminbi per Hong Kong dollar): the A share's renminbi
+    // price is divided by it to give the Hong Kong dollar price the H share is compared with.
+    const double rate = relate.exchangeRate > 0 ? relate.exchangeRate : 1.0;
     double base = 0, conv = 0;
     if (isMainland(exchange)) {
         base = relatedLastPrice;
-        conv = ownLast * relate.exchangeRate;
+        conv = ownLast / rate;
     } else if (exchange == kHkex) {
         base = ownLast;
-        conv = relatedLastPrice * relate.exchangeRate;
+        conv = relatedLastPrice / rate;
     }
     // The converted price is judged against the related instrument's previous close.
     const double reference = relate.relateLastPrice - relate.relateRiseFallValue;
-    convertedColour = Utility::PriceToColor(conv, isMainland(exchange) ? reference * relate.exchangeRate : reference, 3);
+    convertedColour = Utility::PriceToColor(conv, isMainland(exchange) ? reference / rate : reference, 3);
     converted = QString::number(conv, 'f', 3);
     premium = Utility::getUdValue(conv - base, 3);
     premiumRateText = Utility::getUdRate(conv - base, base);
