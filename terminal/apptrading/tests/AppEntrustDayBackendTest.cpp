@@ -15,6 +15,7 @@
 #include "ModifyWindows.h"
 #include "OperateButtons.h"
 #include "StockNumWidget.h"
+#include "TradeText.h"
 
 #include <SarvikBLL/AccountService.h>
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -31,6 +32,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -389,6 +391,61 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
 // terminal does not list, whose rows have no steps and so no editor); the modify windows of an
 // order and of a condition order open pre-filled, and their confirmed changes reach the order
 // system once.
+// With reports flowing under the working filter (fills take rows out, new orders put rows in),
+// every row in sight shows its own order in its cell widgets, drawn in its own cells, at every
+// look: the status and side labels, the editor and the buttons.
+TEST_F(EntrustDayBackend, RowsInSightKeepTheirOwnWidgetsWhileReportsFlow)
+{
+    OmsServer& oms = backend->oms();
+    ASSERT_TRUE(loaded()) << orders->entrustList().size() << " orders";
+    QTest::mousePress(orders->filterButtons().at(1), Qt::LeftButton);
+    drain();
+    oms.setAccountPushRate(50);
+    int looked = 0, wrong = 0;
+    std::string first;
+    for (int look = 0; look < 40; ++look) {
+        QTest::qWait(50);
+        for (int row = 0; row < table()->rowCount(); ++row) {
+            const QRect rowRect = table()->visualRect(table()->model()->index(row, 0));
+            if (table()->isRowHidden(row) || !rowRect.intersects(table()->viewport()->rect())) continue;
+            const TradeEntrustNodeData d = orders->recordAt(row);
+            ++looked;
+            const auto cellOf = [&](int key) { return table()->cellWidget(row, orders->entrustColumn(key)); };
+            auto* status = qobject_cast<QLabel*>(cellOf(AppEntrustWidget::KeyStatus));
+            auto* side = qobject_cast<QLabel*>(cellOf(AppEntrustWidget::KeySide));
+            QString fault;
+            if (!status || status->text() != d.statusText) fault = QStringLiteral("status");
+            else if (!side || side->text() != getDirectionOffsetText(d.side, d.openClose)) fault = QStringLiteral("side");
+            else if ((orders->buttonsAt(row) != nullptr) != (d.status >= 1 && d.status <= 3)) fault = QStringLiteral("buttons");
+            else if (ChgPriceView* e = orders->editorAt(row); e && e->property("orderId").toString() != d.orderId)
+                fault = QStringLiteral("editor");
+            for (int key : {AppEntrustWidget::KeyStatus, AppEntrustWidget::KeySide, AppEntrustWidget::KeyButtons}) {
+                QWidget* w = cellOf(key);
+                const QRect cell = table()->visualRect(table()->model()->index(row, orders->entrustColumn(key)));
+                if (fault.isEmpty() && w && (!w->isVisible() || !cell.contains(w->geometry().center())))
+                    fault = QStringLiteral("placed %1").arg(key);
+            }
+            if (fault.isEmpty()) continue;
+            ++wrong;
+            if (first.empty())
+                first = QStringLiteral("look %1 row %2 %3: %4").arg(look).arg(row).arg(d.orderId, fault).toStdString();
+        }
+    }
+    oms.setAccountPushRate(0);
+    EXPECT_GT(looked, 100);
+    EXPECT_EQ(wrong, 0) << first;
+    // Widgets that no row owns any more are gone from the table's view.
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int stray = 0;
+    for (QWidget* w : table()->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible()) continue;
+        const QModelIndex at = table()->indexAt(w->geometry().center());
+        stray += !at.isValid() || table()->indexWidget(at) != w;
+    }
+    EXPECT_EQ(stray, 0);
+}
+
 TEST_F(EntrustDayBackend, SortedRowsChangeTheirOwnOrderAndModifyWindowsOpen)
 {
     OmsServer& oms = backend->oms();

@@ -150,6 +150,28 @@ int compareCode(const QString& a, const QString& b)
     return cmp(std::strcmp(x.constData(), y.constData()), 0);
 }
 
+// Order ids as numbers: a whole decimal id by its value, one with a prefix ("O123") by the
+// prefix and then the number that ends it, so O9 comes before O10; the text itself last.
+int compareOrderId(const QString& a, const QString& b)
+{
+    bool okA = false, okB = false;
+    const qlonglong x = a.toLongLong(&okA), y = b.toLongLong(&okB);
+    if (okA && okB) return cmp(x, y);
+    const auto split = [](const QString& id, QStringRef& head, qlonglong& tail) {
+        int i = id.size();
+        while (i > 0 && id.at(i - 1).isDigit() && id.size() - i < 18) --i;
+        head = id.leftRef(i);
+        tail = i < id.size() ? id.midRef(i).toLongLong() : -1;
+    };
+    QStringRef headA, headB;
+    qlonglong tailA = 0, tailB = 0;
+    split(a, headA, tailA);
+    split(b, headB, tailB);
+    if (const int c = cmp(QStringRef::compare(headA, headB, Qt::CaseSensitive), 0)) return c;
+    if (const int c = cmp(tailA, tailB)) return c;
+    return cmp(QString::compare(a, b, Qt::CaseSensitive), 0);
+}
+
 int compareEntrust(const TradeEntrustNodeData& a, const TradeEntrustNodeData& b, int key)
 {
     switch (key) {
@@ -165,9 +187,17 @@ int compareEntrust(const TradeEntrustNodeData& a, const TradeEntrustNodeData& b,
     case AppEntrustWidget::KeyType: return cmp(QString::compare(a.orderTypeText, b.orderTypeText), 0);
     case AppEntrustWidget::KeyTime: return cmp(a.insertTime, b.insertTime);
     case AppEntrustWidget::KeyFillTime: return cmp(a.updateTime, b.updateTime);
-    case AppEntrustWidget::KeyOrderId: return cmp(a.orderId.toLongLong(), b.orderId.toLongLong());
+    case AppEntrustWidget::KeyOrderId: return compareOrderId(a.orderId, b.orderId);
     default: return 0;
     }
+}
+
+// Rows equal by the sort key stand in order-id order (the later order with the later time), so
+// a day whose orders share a time still has one order, and a pushed row finds its one place.
+int compareEntrustRows(const TradeEntrustNodeData& a, const TradeEntrustNodeData& b, int key)
+{
+    if (const int c = compareEntrust(a, b, key)) return c;
+    return key == AppEntrustWidget::KeyOrderId ? 0 : compareOrderId(a.orderId, b.orderId);
 }
 
 int compareTrade(const TradeOverInfoData& a, const TradeOverInfoData& b, int key)
@@ -291,14 +321,18 @@ AppEntrustWidget::AppEntrustWidget(QWidget* parent) : AppTableBaseWidget(parent)
     m_pModifyAction = m_pMenu->addAction(txt(457));
     m_pCancelAction = m_pMenu->addAction(txt(458));
     m_pAllCancelAction = m_pMenu->addAction(txt(478));
+    // The entries act on the order the menu was opened over, wherever pushes have moved its row
+    // meanwhile; an order gone meanwhile is left alone.
     connect(m_pModifyAction, &QAction::triggered, this, [this] {
-        openModifyForRow(m_pMenuItem && m_pMenuItem->tableWidget() ? m_pMenuItem->row() : -1);
+        const int row = m_menuOrderId.isEmpty() ? -1 : rowOfOrder(m_menuOrderId);
+        if (row >= 0) openModifyForRow(row);
     });
     connect(m_pCancelAction, &QAction::triggered, this, [this] {
-        if (m_pMenuItem && m_pMenuItem->tableWidget()) cancelRow(m_pMenuItem);
+        const int row = m_menuOrderId.isEmpty() ? -1 : rowOfOrder(m_menuOrderId);
+        if (row >= 0) cancelRow(m_pEntrustTable->item(row, entrustColumn(KeyCode)));
     });
     connect(m_pAllCancelAction, &QAction::triggered, this, [this] {
-        if (m_pMenuItem) slotAllCancel(true);
+        if (m_bMenuOverOrder) slotAllCancel(true);
     });
 
     m_pPriceTip = new LineTip(this);
@@ -308,12 +342,15 @@ AppEntrustWidget::AppEntrustWidget(QWidget* parent) : AppTableBaseWidget(parent)
     connectChannel();
 
     connect(m_pEntrustTable, &QTableWidget::itemClicked, this, &AppEntrustWidget::onRowClicked);
+    // A current row moved by the keys is a pick; one the view or a refill moves (the first row
+    // made current as the table takes the focus, a row removed under it) is not, and must not
+    // load another stock into the ticket.
     connect(m_pEntrustTable, &QTableWidget::currentItemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_bCurrentChangeArmed) {
             m_bCurrentChangeArmed = true;
             return;
         }
-        onRowClicked(item);
+        if (m_bKeyMove) onRowClicked(item);
     });
     connect(m_pEntrustTable, &QTableWidget::itemDoubleClicked, this, &AppEntrustWidget::cancelRow);
     connect(m_pEntrustTable, &CustomTable::sigTableSort, this, &AppEntrustWidget::onEntrustSort);
@@ -347,8 +384,9 @@ AppEntrustWidget::AppEntrustWidget(QWidget* parent) : AppTableBaseWidget(parent)
             m_bCurrentChangeArmed = true;
             return;
         }
-        onTradeRowClicked(item);
+        if (m_bKeyMove) onTradeRowClicked(item);
     });
+    m_pTradeTable->installEventFilter(this);
     connect(m_pTradeTable, &CustomTable::sigTableSort, this, &AppEntrustWidget::onTradeSort);
     connect(m_pEntrustTable->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
             &AppEntrustWidget::materializeVisible);
@@ -401,6 +439,7 @@ AppEntrustWidget::~AppEntrustWidget()
 {
     m_serviceConnection.disconnect();
     for (const auto& c : m_channelConnections) disconnect(c);
+    delete m_unknownNotice.data();
     saveWidths();
     delete m_pMenu;
     delete m_pSearchTimer;
@@ -525,7 +564,15 @@ void AppEntrustWidget::setTradeLogin(bool on)
         m_busy.clear();
         m_cancelAllIds.clear();
         m_cancelAllUnderway = false;
+        m_cancelAllDeadline = 0;
         m_account.clear();
+        m_bListAnswered = false;
+        m_bCacheIncomplete = false;
+        m_bRevealPending = false;
+        m_lastNewOrder.clear();
+        m_freshOrders.clear();
+        m_unknown.clear();
+        if (m_unknownNotice) m_unknownNotice->close();
     } else {
         m_bTradeLogin = true;
         noteAccount();
@@ -559,8 +606,53 @@ void AppEntrustWidget::clearData()
 
 void AppEntrustWidget::takeChannelOrders()
 {
-    m_entrustList = OMSTradeChannel::getInstance()->getEntrustList();
+    QList<TradeEntrustNodeData> cache = OMSTradeChannel::getInstance()->getEntrustList();
+    const bool answered = m_bListAnswered;
+    m_bListAnswered = false;
+    if (!answered && (cache.isEmpty() || m_bCacheIncomplete) && !m_entrustList.isEmpty()) {
+        // The channel emptied its cache when the link went and the re-login asks for the list
+        // again: until that answer, what the page shows stays, with what was pushed since.
+        for (const auto& d : cache) {
+            const int at = m_entrustPos.value(d.orderId, -1);
+            if (at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == d.orderId) {
+                m_entrustList[at] = d;
+            } else {
+                m_entrustPos.insert(d.orderId, m_entrustList.size());
+                m_entrustList << d;
+            }
+        }
+        return;
+    }
+    if (answered) m_bCacheIncomplete = false;
+    // Working orders the page had that the order system's list no longer holds (a restarted
+    // server): they are not silently dropped.
+    QList<TradeEntrustNodeData> working;
+    if (answered) {
+        for (const auto& d : m_entrustList)
+            if (isOrderStatusActive(d.status, 1)) working << d;
+    }
+    // Orders new to the page since it last read the list (the latest last), for a page shown
+    // after an order was sent while it was hidden.
+    m_freshOrders.clear();
+    if (!m_entrustList.isEmpty()) {
+        QList<TradeEntrustNodeData> fresh;
+        for (const auto& d : cache)
+            if (!m_entrustPos.contains(d.orderId)) fresh << d;
+        sortEntrusts(fresh, KeyTime, Qt::AscendingOrder);
+        for (const auto& d : fresh) m_freshOrders << d.orderId;
+    }
+    m_entrustList = cache;
     rebuildEntrustPos();
+    QStringList gone;
+    for (const auto& d : working) {
+        if (!m_entrustPos.contains(d.orderId))
+            gone << QStringLiteral("%1 (%2)").arg(d.orderId, getCodeText(d.code, d.exchange, d.securityKind));
+    }
+    if (!gone.isEmpty()) {
+        QV_LOG_ERROR(kLog, "working orders no longer listed by the order system: %s", gone.join(QStringLiteral(", ")).toUtf8().constData());
+        if (gone.size() > 10) gone = gone.mid(0, 10) << QStringLiteral("…");
+        notice(-1, txt(394), txt(9185).arg(gone.join(QStringLiteral(", "))));
+    }
     // One row per order id, whatever the list holds: a repeated id keeps its last record.
     QHash<QString, int> seen;
     seen.reserve(m_entrustList.size());
@@ -610,6 +702,7 @@ void AppEntrustWidget::refreshData(bool force)
         if (!isHidden() && onGuiThread()) {
             takeChannelOrders();
             applyFilter(m_nFilterType);
+            noteFreshOrders();
         }
         refreshTrades();
     }
@@ -663,9 +756,15 @@ void AppEntrustWidget::resizeEvent(QResizeEvent* event)
 
 bool AppEntrustWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pEntrustTable) {
-        if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+    if (watched == m_pEntrustTable || watched == m_pTradeTable) {
+        if (watched == m_pEntrustTable && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)) {
             if (auto* placing = dynamic_cast<CellPlacingDelegate*>(m_pEntrustTable->itemDelegate())) placing->forget();
+        }
+        if (event->type() == QEvent::KeyPress) {
+            // The table handles the key after this filter; the current row it moves to is the
+            // user's pick. Cleared in the next turn, whatever the key did.
+            m_bKeyMove = true;
+            QTimer::singleShot(0, this, [this] { m_bKeyMove = false; });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -861,7 +960,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
     } else if (editor) {
         // A price the user is stepping stays until OK or Cancel; the rest follows the order.
         if (m_tipEditor != editor) setEditorValue(editor, data);
-        editor->setEnabledByType(editable && !m_busy.contains(data.orderId) ? 1 : 0);
+        editor->setEnabledByType(editable && !m_busy.contains(data.orderId) && !m_asking.contains(data.orderId) ? 1 : 0);
         editor->setButtonsHidden(!editable);
         if (!editable && m_tipEditor == editor) {
             m_pPriceTip->hide();
@@ -1086,7 +1185,7 @@ OperateButtons* AppEntrustWidget::createButtons(int row)
 void AppEntrustWidget::setButtonsState(OperateButtons* buttons, const TradeEntrustNodeData& data)
 {
     const bool cancellable = isCancellable(data);
-    const bool busy = m_busy.contains(data.orderId);
+    const bool busy = m_busy.contains(data.orderId) || m_asking.contains(data.orderId);
     buttons->setButtonsEnabled(cancellable && !busy);
     buttons->setChangeEnabled(cancellable && isModifiable(data) && !busy);
     buttons->setVisible(cancellable);
@@ -1099,7 +1198,7 @@ void AppEntrustWidget::refreshRowActions(const QString& orderId)
     const TradeEntrustNodeData data = recordAt(row);
     if (OperateButtons* b = buttonsAt(row)) setButtonsState(b, data);
     if (ChgPriceView* e = editorAt(row)) {
-        const bool editable = isCancellable(data) && isModifiable(data) && !m_busy.contains(orderId);
+        const bool editable = isCancellable(data) && isModifiable(data) && !m_busy.contains(orderId) && !m_asking.contains(orderId);
         e->setEnabledByType(editable ? 1 : 0);
     }
 }
@@ -1172,9 +1271,9 @@ void AppEntrustWidget::sortEntrusts(QList<TradeEntrustNodeData>& list, int key, 
         order = Qt::DescendingOrder;
     }
     if (order == Qt::AscendingOrder)
-        std::sort(list.begin(), list.end(), [key](const auto& a, const auto& b) { return compareEntrust(a, b, key) < 0; });
+        std::sort(list.begin(), list.end(), [key](const auto& a, const auto& b) { return compareEntrustRows(a, b, key) < 0; });
     else
-        std::sort(list.begin(), list.end(), [key](const auto& a, const auto& b) { return compareEntrust(b, a, key) < 0; });
+        std::sort(list.begin(), list.end(), [key](const auto& a, const auto& b) { return compareEntrustRows(b, a, key) < 0; });
 }
 
 void AppEntrustWidget::sortTrades(QList<TradeOverInfoData>& list, int key, Qt::SortOrder order)
@@ -1276,6 +1375,7 @@ void AppEntrustWidget::refillEntrust(const QList<TradeEntrustNodeData>& list)
 void AppEntrustWidget::addPendingRows(const QList<TradeEntrustNodeData>& list)
 {
     if (list.isEmpty()) return;
+    QStringList fresh;
     for (const QString& id : m_pendingOrders) {
         int p = -1;
         for (int i = 0; i < list.size(); ++i) {
@@ -1299,17 +1399,26 @@ void AppEntrustWidget::addPendingRows(const QList<TradeEntrustNodeData>& list)
         insertRowData(row, list.at(p));
         applySearchToRow(row);
         m_pEntrustTable->myUpdateGeometry();
+        fresh << id;
     }
     m_pendingOrders.clear();
     materializeVisible();
+    for (const QString& id : fresh) noteNewOrder(id);
 }
 
 void AppEntrustWidget::slotRespEntrustList(QV::RspInfoField)
 {
-    if (!m_bTradeLogin || isHidden() || !onGuiThread()) return;
+    if (!m_bTradeLogin || !onGuiThread()) return;
     noteAccount();
+    m_bListAnswered = true;
+    if (isHidden()) {
+        // Read when the page is shown again.
+        m_bStale = true;
+        return;
+    }
     takeChannelOrders();
     applyFilter(m_nFilterType);
+    noteFreshOrders();
 }
 
 void AppEntrustWidget::slotRespTradeList(QV::RspInfoField)
@@ -1348,8 +1457,23 @@ void AppEntrustWidget::fillTradeTable(const QList<TradeOverInfoData>& list)
 
 void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
 {
-    if (isHidden() || !m_bTradeLogin) return;
+    if (!m_bTradeLogin) return;
     noteAccount();
+    if (isHidden()) {
+        // The channel's cache has the report; the page reads it again when it is shown, so
+        // nothing that came meanwhile is missing then. A report still settles its request.
+        m_bStale = true;
+        if (data.execType != 12 && data.execType != 13) {
+            releaseBusy(data.orderId);
+            if (m_cancelAllIds.remove(data.orderId) && m_cancelAllIds.isEmpty()) {
+                m_cancelAllUnderway = false;
+                m_cancelAllDeadline = 0;
+                m_pAllCancelBtn->setEnabled(true);
+            }
+            settleUnknown(data.orderId);
+        }
+        return;
+    }
     // Positions in the page's lists come from indexes as well, so a push costs the same for
     // the first order and the last.
     const int at = m_entrustPos.value(data.orderId, -1);
@@ -1361,12 +1485,15 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
     }
 
     // A push settles an order's change or cancel under way, whatever became of its answer.
-    if (m_busy.contains(data.orderId) && data.execType != 12 && data.execType != 13) {
-        releaseBusy(data.orderId);
+    if (data.execType != 12 && data.execType != 13) {
+        if (m_busy.contains(data.orderId)) releaseBusy(data.orderId);
         if (m_cancelAllIds.remove(data.orderId) && m_cancelAllIds.isEmpty()) {
             m_cancelAllUnderway = false;
+            m_cancelAllDeadline = 0;
             m_pAllCancelBtn->setEnabled(true);
         }
+        // The report shows what became of a change or cancel whose answer was overdue.
+        settleUnknown(data.orderId);
     }
 
     const int row = rowOfOrder(data.orderId);
@@ -1417,7 +1544,7 @@ int AppEntrustWidget::sortedRowFor(const TradeEntrustNodeData& data) const
     int lo = 0, hi = m_pEntrustTable->rowCount();
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        const int c = compareEntrust(recordAt(mid), data, key);
+        const int c = compareEntrustRows(recordAt(mid), data, key);
         if (order == Qt::AscendingOrder ? c > 0 : c < 0) hi = mid;
         else lo = mid + 1;
     }
@@ -1451,6 +1578,7 @@ void AppEntrustWidget::insertPushedRow(const TradeEntrustNodeData& data)
         m_pEntrustTable->setFocus(Qt::OtherFocusReason);
     }
     materializeVisible();
+    noteNewOrder(data.orderId);
 }
 
 void AppEntrustWidget::slotEntrustUI()
@@ -1641,12 +1769,15 @@ void AppEntrustWidget::onContextMenu(const QPoint& pos)
     const int y = pos.y() - m_pEntrustTable->y() - m_pSplitter->y() - m_pEntrustTable->horizontalHeader()->height();
     if (y <= 0) return;
     const QPoint inView = m_pEntrustTable->viewport()->mapFrom(this, pos);
-    m_pMenuItem = m_pEntrustTable->itemAt(inView);
-    if (!m_pMenuItem) return;
-    QTableWidgetItem* first = m_pEntrustTable->item(m_pMenuItem->row(), entrustColumn(KeyCode));
+    QTableWidgetItem* under = m_pEntrustTable->itemAt(inView);
+    m_menuOrderId.clear();
+    m_bMenuOverOrder = under != nullptr;
+    if (!under) return;
+    QTableWidgetItem* first = m_pEntrustTable->item(under->row(), entrustColumn(KeyCode));
     const bool cancellable = first && first->data(RoleCancellable).toBool();
     const auto d = first ? first->data(RoleRecord).value<TradeEntrustNodeData>() : TradeEntrustNodeData();
-    const bool busy = m_busy.contains(d.orderId);
+    m_menuOrderId = d.orderId;
+    const bool busy = m_busy.contains(d.orderId) || m_asking.contains(d.orderId);
     m_pModifyAction->setVisible(cancellable && d.exchange != 5 && d.exchange != 6);
     m_pCancelAction->setVisible(cancellable);
     m_pModifyAction->setEnabled(!busy);
@@ -1700,7 +1831,9 @@ void AppEntrustWidget::showPriceTip(ChgPriceView* editor)
 
 void AppEntrustWidget::onEditorOk()
 {
-    ChgPriceView* editor = m_tipEditor;
+    // Guarded: the confirmation below runs its own event loop, in which a push may remove the
+    // row and free its editor.
+    QPointer<ChgPriceView> editor = m_tipEditor.data();
     m_pPriceTip->hide();
     m_pPriceTip->stopHideTimer();
     const int row = rowOfEditor(editor);
@@ -1713,10 +1846,11 @@ void AppEntrustWidget::onEditorOk()
     const TradeEntrustNodeData d = recordAt(row);
     auto restore = [&] {
         m_tipEditor.clear();
-        editor->setValueSilently(oldPrice);
+        // Only while the editor still stands for this order.
+        if (editor && editor->property("orderId").toString() == d.orderId) editor->setValueSilently(oldPrice);
     };
     if (checkTradeLock()) return restore();
-    if (m_busy.contains(d.orderId)) return restore();
+    if (m_busy.contains(d.orderId) || m_asking.contains(d.orderId)) return restore();
     m_pEntrustTable->setFocus(Qt::OtherFocusReason);
     const QString text = editor->getLText().remove(QLatin1Char(','));
     bool ok = false;
@@ -1732,6 +1866,9 @@ void AppEntrustWidget::onEditorOk()
     p.position = mapToGlobal(QPoint(geometry().right() / 2 - 150, geometry().top() + 50));
     if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::ModifyOrderWindow) && prompt(p) != 1)
         return restore();
+    // The order may have been filled or cancelled while the user decided.
+    const int still = rowOfOrder(d.orderId);
+    if (still < 0 || !isCancellable(recordAt(still))) return restore();
     m_tipEditor.clear();
     TradeEntrustUpdateData update;
     update.orderId = d.orderId;
@@ -1769,13 +1906,18 @@ void AppEntrustWidget::restorePrice(const QString& orderId)
 
 // --- Cancel ------------------------------------------------------------------------------
 
+bool AppEntrustWidget::connected() const
+{
+    return m_connected ? m_connected() : OMSTradeChannel::getInstance()->isomsConnect();
+}
+
 void AppEntrustWidget::slotCancelOrder()
 {
     if (checkTradeLock()) return;
     const int row = rowOfButtons(sender());
     if (row < 0) return;
     const TradeEntrustNodeData d = recordAt(row);
-    if (m_busy.contains(d.orderId)) return;
+    if (m_busy.contains(d.orderId) || m_asking.contains(d.orderId)) return;
     TradeEntrustCancelData cancel;
     cancel.orderIds << d.orderId;
     if (confirmCancel(d)) {
@@ -1792,7 +1934,7 @@ void AppEntrustWidget::cancelRow(QTableWidgetItem* item)
     QTableWidgetItem* first = m_pEntrustTable->item(row, entrustColumn(KeyCode));
     if (!first || !first->data(RoleCancellable).toBool()) return;
     const TradeEntrustNodeData d = recordAt(row);
-    if (m_busy.contains(d.orderId)) return;
+    if (m_busy.contains(d.orderId) || m_asking.contains(d.orderId)) return;
     TradeEntrustCancelData cancel;
     cancel.orderIds << d.orderId;
     if (confirmCancel(d)) sendCancel(cancel);
@@ -1808,23 +1950,46 @@ bool AppEntrustWidget::confirmCancel(const TradeEntrustNodeData& d)
                getDirectionOffsetText(d.side, d.openClose), QString::number(d.volume, 'g', 6),
                Utility::doubleToStringNoRound(d.price, 3), txt(269)};
     p.position = mapToGlobal(QPoint(geometry().right() / 2 - 150, geometry().top() + 50));
-    // Marked under way while the question is open, so a second click cannot ask again.
-    markBusy(d.orderId, false, d.price);
+    // Marked while the question is open, so a second click cannot ask again; the answer's
+    // deadline starts only when the cancel leaves.
+    m_asking.insert(d.orderId);
+    refreshRowActions(d.orderId);
     const int answer = prompt(p);
-    releaseBusy(d.orderId);
-    return answer == 1;
+    m_asking.remove(d.orderId);
+    refreshRowActions(d.orderId);
+    if (answer != 1) return false;
+    // Filled or cancelled while the user decided: nothing is left to cancel.
+    const int at = m_entrustPos.value(d.orderId, -1);
+    return at < 0 || at >= m_entrustList.size() || m_entrustList.at(at).orderId != d.orderId
+           || isCancellable(m_entrustList.at(at));
 }
 
 void AppEntrustWidget::sendCancel(TradeEntrustCancelData& data)
 {
-    if (!OMSTradeChannel::getInstance()->isomsConnect()) {
+    if (!connected()) {
         notice(-1, txt(394), txt(922));
         return;
     }
     data.account = SystemSingleton::getInstance()->getFoundsAccount();
-    for (const QString& id : data.orderIds) markBusy(id, false, 0);
+    QList<quint64> serials;
+    for (const QString& id : data.orderIds) serials << markBusy(id, false, 0);
     const TradeEntrustCancelData copy = data;
-    QtConcurrent::run([copy] { OMSTradeChannel::getInstance()->reqEntrustCacnel(copy); });
+    const CancelCall call = m_cancelCall ? m_cancelCall : CancelCall([](const TradeEntrustCancelData& one) {
+        return OMSTradeChannel::getInstance()->reqEntrustCacnel(one);
+    });
+    QPointer<AppEntrustWidget> self(this);
+    QtConcurrent::run([self, call, copy, serials] {
+        // One request per order, so each order learns whether its own cancel left.
+        QList<QPair<QString, int>> results;
+        for (const QString& id : copy.orderIds) {
+            TradeEntrustCancelData one = copy;
+            one.orderIds = QStringList{id};
+            results << qMakePair(id, call(one));
+        }
+        QMetaObject::invokeMethod(qApp, [self, results, serials] {
+                if (self) self->onSendResults(false, results, serials);
+            }, Qt::QueuedConnection);
+    });
 }
 
 void AppEntrustWidget::slotAllCancel(bool)
@@ -1834,10 +1999,11 @@ void AppEntrustWidget::slotAllCancel(bool)
     if (m_cancelAllUnderway) return;
     TradeEntrustCancelData cancel;
     for (const auto& d : m_entrustList) {
-        if (isOrderStatusActive(d.status, 4) && !m_busy.contains(d.orderId)) cancel.orderIds << d.orderId;
+        if (isOrderStatusActive(d.status, 4) && !m_busy.contains(d.orderId) && !m_asking.contains(d.orderId))
+            cancel.orderIds << d.orderId;
     }
     m_cancelAllUnderway = true;
-    m_cancelAllDeadline = m_clock.elapsed() + m_answerLimitMs;
+    m_cancelAllDeadline = 0; // no deadline while the user decides
     if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::AllRepealWindow)) {
         Prompt p;
         p.kind = PromptKind::CancelAll;
@@ -1847,15 +2013,23 @@ void AppEntrustWidget::slotAllCancel(bool)
             m_cancelAllUnderway = false;
             return;
         }
+        // Orders that left the working states or got a cancel of their own meanwhile.
+        QStringList still;
+        for (const QString& id : cancel.orderIds) {
+            const int at = m_entrustPos.value(id, -1);
+            const bool known = at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == id;
+            if ((!known || isOrderStatusActive(m_entrustList.at(at).status, 4)) && !m_busy.contains(id)) still << id;
+        }
+        cancel.orderIds = still;
     }
     QV_LOG_ERROR(kLog, "startSignal stockAllOrderCancel");
-    if (cancel.orderIds.isEmpty() || !OMSTradeChannel::getInstance()->isomsConnect()) {
+    if (cancel.orderIds.isEmpty() || !connected()) {
         m_cancelAllUnderway = false;
-        if (!OMSTradeChannel::getInstance()->isomsConnect()) notice(-1, txt(394), txt(922));
+        if (!connected()) notice(-1, txt(394), txt(922));
         return;
     }
     m_cancelAllIds = QSet<QString>(cancel.orderIds.begin(), cancel.orderIds.end());
-    m_cancelAllDeadline = m_clock.elapsed() + m_answerLimitMs;
+    m_cancelAllDeadline = now() + m_answerLimitMs;
     m_pAllCancelBtn->setEnabled(false);
     sendCancel(cancel);
     if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
@@ -1886,7 +2060,7 @@ void AppEntrustWidget::sendUpdateOrder(TradeEntrustUpdateData& data)
     m_dblUpdatePrice = data.price;
     QV_LOG_ERROR(kLog, "startSignal updateOrder strOldOrder: %s , m_strUpdateOrder: %s , m_dblUpdatePrice: %f",
                  oldOrder.toUtf8().constData(), m_strUpdateOrder.toUtf8().constData(), m_dblUpdatePrice);
-    if (m_busy.contains(data.orderId)) {
+    if (m_busy.contains(data.orderId) || m_asking.contains(data.orderId)) {
         // One change or cancel per order at a time; this one is dropped.
         restorePrice(data.orderId);
         m_strUpdateOrder.clear();
@@ -1909,15 +2083,50 @@ void AppEntrustWidget::sendUpdate(TradeEntrustUpdateData& data)
     m_dblUpdatePrice = 0;
     m_strSendingOrder = data.orderId;
     data.account = SystemSingleton::getInstance()->getFoundsAccount();
-    if (!OMSTradeChannel::getInstance()->isomsConnect()) {
+    if (!connected()) {
         restorePrice(data.orderId);
         notice(-1, txt(394), txt(922));
         return;
     }
     const int row = rowOfOrder(data.orderId);
-    markBusy(data.orderId, true, row >= 0 ? recordAt(row).price : 0);
+    const QList<quint64> serials{markBusy(data.orderId, true, row >= 0 ? recordAt(row).price : 0)};
     const TradeEntrustUpdateData copy = data;
-    QtConcurrent::run([copy] { OMSTradeChannel::getInstance()->reqEntrustUpdate(copy); });
+    const UpdateCall call = m_updateCall ? m_updateCall : UpdateCall([](const TradeEntrustUpdateData& one) {
+        return OMSTradeChannel::getInstance()->reqEntrustUpdate(one);
+    });
+    QPointer<AppEntrustWidget> self(this);
+    QtConcurrent::run([self, call, copy, serials] {
+        const QList<QPair<QString, int>> results{qMakePair(copy.orderId, call(copy))};
+        QMetaObject::invokeMethod(qApp, [self, results, serials] {
+                if (self) self->onSendResults(true, results, serials);
+            }, Qt::QueuedConnection);
+    });
+}
+
+void AppEntrustWidget::onSendResults(bool change, const QList<QPair<QString, int>>& results,
+                                     const QList<quint64>& serials)
+{
+    // A request that did not leave has no answer to wait for: the user hears of it now, not as
+    // an unknown outcome when its time runs out. One already answered (the order system's own
+    // "not connected" answer) is not told twice.
+    bool failed = false;
+    for (int i = 0; i < results.size(); ++i) {
+        const QString& id = results.at(i).first;
+        if (results.at(i).second == 0) continue;
+        QV_LOG_ERROR(kLog, "order %s: the %s was not sent, result %d", id.toUtf8().constData(),
+                     change ? "change" : "cancel", results.at(i).second);
+        auto it = m_busy.constFind(id);
+        if (it == m_busy.constEnd() || it.value().serial != serials.value(i)) continue;
+        releaseBusy(id);
+        if (change) restorePrice(id);
+        if (m_cancelAllIds.remove(id) && m_cancelAllIds.isEmpty()) {
+            m_cancelAllUnderway = false;
+            m_cancelAllDeadline = 0;
+            m_pAllCancelBtn->setEnabled(true);
+        }
+        failed = true;
+    }
+    if (failed) notice(-1, change ? txt(475) : txt(474), txt(464) + QStringLiteral(":   ") + txt(511));
 }
 
 // --- Answers -------------------------------------------------------------------------
@@ -1930,8 +2139,10 @@ void AppEntrustWidget::slotRespEntrustCancelOf(QString orderId, QV::RspInfoField
 {
     if (!orderId.isEmpty()) {
         releaseBusy(orderId);
+        settleUnknown(orderId);
         if (m_cancelAllIds.remove(orderId) && m_cancelAllIds.isEmpty()) {
             m_cancelAllUnderway = false;
+            m_cancelAllDeadline = 0;
             m_pAllCancelBtn->setEnabled(true);
         }
     }
@@ -1943,7 +2154,10 @@ void AppEntrustWidget::slotRespEntrustCancelOf(QString orderId, QV::RspInfoField
 
 void AppEntrustWidget::slotRespEntrustUpdateOf(QString orderId, QV::RspInfoField info)
 {
-    if (!orderId.isEmpty()) releaseBusy(orderId);
+    if (!orderId.isEmpty()) {
+        releaseBusy(orderId);
+        settleUnknown(orderId);
+    }
     if (info.ErrorID == 0) return;
     // Only the refused order's editor goes back, whatever was sent after it.
     restorePrice(orderId);
@@ -1956,19 +2170,24 @@ void AppEntrustWidget::onServiceStatus(MsgServiceStatus& status)
 {
     if (status.type != 2) return;
     m_bOmsConnected = status.state != 1;
+    // The channel forgets its lists when the link goes; they are complete again at the next
+    // list answer.
+    if (status.state == 1) m_bCacheIncomplete = true;
 }
 
 // --- Requests under way ------------------------------------------------------------
 
-void AppEntrustWidget::markBusy(const QString& orderId, bool change, double oldPrice)
+quint64 AppEntrustWidget::markBusy(const QString& orderId, bool change, double oldPrice)
 {
     Underway u;
-    u.deadline = m_clock.elapsed() + m_answerLimitMs;
+    u.deadline = now() + m_answerLimitMs;
     u.change = change;
     u.oldPrice = oldPrice;
+    u.serial = ++m_nextSerial;
     m_busy.insert(orderId, u);
     refreshRowActions(orderId);
     if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
+    return u.serial;
 }
 
 void AppEntrustWidget::releaseBusy(const QString& orderId)
@@ -1979,10 +2198,10 @@ void AppEntrustWidget::releaseBusy(const QString& orderId)
 
 void AppEntrustWidget::checkDeadlines()
 {
-    const qint64 now = m_clock.elapsed();
+    const qint64 t = now();
     QStringList late;
     for (auto it = m_busy.cbegin(); it != m_busy.cend(); ++it) {
-        if (it.value().deadline <= now) late << it.key();
+        if (it.value().deadline <= t) late << it.key();
     }
     bool unknown = false;
     for (const QString& id : late) {
@@ -1991,16 +2210,38 @@ void AppEntrustWidget::checkDeadlines()
         const bool change = m_busy.value(id).change;
         releaseBusy(id);
         if (change) restorePrice(id);
+        m_unknown.insert(id);
         unknown = true;
     }
-    if (m_cancelAllUnderway && m_cancelAllDeadline <= now) {
+    if (m_cancelAllUnderway && m_cancelAllDeadline > 0 && m_cancelAllDeadline <= t) {
         m_cancelAllUnderway = false;
+        m_cancelAllDeadline = 0;
+        for (const QString& id : m_cancelAllIds) m_unknown.insert(id);
         unknown = unknown || !m_cancelAllIds.isEmpty();
         m_cancelAllIds.clear();
         m_pAllCancelBtn->setEnabled(true);
     }
-    if (unknown) notice(-1, txt(394), txt(9160));
-    if (m_busy.isEmpty() && !m_cancelAllUnderway) m_pDeadlineTimer->stop();
+    if (m_busy.isEmpty() && !(m_cancelAllUnderway && m_cancelAllDeadline > 0)) m_pDeadlineTimer->stop();
+    if (unknown) showUnknownNotice();
+}
+
+void AppEntrustWidget::showUnknownNotice()
+{
+    if (m_notice) m_notice(-1, txt(394), txt(9160));
+    if (m_unknownNotice) return;
+    // Not modal: it stays while the user works on, and goes once every order it speaks of has
+    // an answer or a report.
+    auto* dialog = new MessageDialog(txt(394), true, true, nullptr);
+    dialog->SetSizeFont(txt(9160), fontSize());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_unknownNotice = dialog;
+    dialog->show();
+}
+
+void AppEntrustWidget::settleUnknown(const QString& orderId)
+{
+    if (!m_unknown.remove(orderId) || !m_unknown.isEmpty()) return;
+    if (m_unknownNotice) m_unknownNotice->close();
 }
 
 int AppEntrustWidget::prompt(const Prompt& p)
@@ -2026,6 +2267,54 @@ void AppEntrustWidget::notice(int code, const QString& title, const QString& tex
     showResultInfo(code, title, text, true, true);
 }
 
+// --- The order just sent ------------------------------------------------------------
+
+void AppEntrustWidget::expectNewOrder()
+{
+    // Its report may have come just before the ticket said it sent it.
+    if (!m_lastNewOrder.isEmpty() && now() - m_lastNewAt <= 2000 && rowOfOrder(m_lastNewOrder) >= 0) {
+        m_bRevealPending = false;
+        revealOrder(m_lastNewOrder);
+        return;
+    }
+    m_bRevealPending = true;
+    m_revealUntil = now() + m_answerLimitMs;
+}
+
+void AppEntrustWidget::noteFreshOrders()
+{
+    const QStringList fresh = m_freshOrders;
+    m_freshOrders.clear();
+    for (int i = fresh.size() - 1; i >= 0; --i) {
+        if (rowOfOrder(fresh.at(i)) >= 0) return noteNewOrder(fresh.at(i));
+    }
+}
+
+void AppEntrustWidget::noteNewOrder(const QString& orderId)
+{
+    m_lastNewOrder = orderId;
+    m_lastNewAt = now();
+    if (!m_bRevealPending) return;
+    if (now() > m_revealUntil) {
+        m_bRevealPending = false;
+        return;
+    }
+    m_bRevealPending = false;
+    revealOrder(orderId);
+}
+
+void AppEntrustWidget::revealOrder(const QString& orderId)
+{
+    const int row = rowOfOrder(orderId);
+    if (row < 0 || isHidden()) return;
+    QTableWidgetItem* item = m_pEntrustTable->item(row, entrustColumn(KeyCode));
+    if (!item) return;
+    // Selected and in sight; not a pick: the ticket keeps its stock.
+    m_pEntrustTable->setCurrentItem(item);
+    m_pEntrustTable->scrollToItem(item, QAbstractItemView::EnsureVisible);
+    materializeVisible();
+}
+
 // --- Modify windows ----------------------------------------------------------------
 
 int AppEntrustWidget::openModifyWindows() const
@@ -2039,7 +2328,7 @@ void AppEntrustWidget::openModifyForRow(int row)
 {
     if (checkTradeLock() || row < 0) return;
     m_editNode = recordAt(row);
-    if (m_busy.contains(m_editNode.orderId)) return;
+    if (m_busy.contains(m_editNode.orderId) || m_asking.contains(m_editNode.orderId)) return;
     const StockSearch stock = m_editNode.exchange == 9
                                   ? StockSearchCache::getInstance()->usGet(m_editNode.code)
                                   : StockSearchCache::getInstance()->quickGet(m_editNode.code, m_editNode.exchange);

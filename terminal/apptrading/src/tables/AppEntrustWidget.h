@@ -77,6 +77,9 @@ public:
     using PromptHook = std::function<int(const Prompt& prompt)>;
     // Messages: code >= 0 an order-system error number, negative: `text` as it is.
     using NoticeHook = std::function<void(int code, const QString& title, const QString& text)>;
+    // The requests themselves (default: OMSTradeChannel); run on the pool, 0 when sent.
+    using CancelCall = std::function<int(const TradeEntrustCancelData& data)>;
+    using UpdateCall = std::function<int(const TradeEntrustUpdateData& data)>;
 
     explicit AppEntrustWidget(QWidget* parent = nullptr);
     ~AppEntrustWidget() override;
@@ -97,6 +100,19 @@ public:
     // How long a change or cancel stays under way without answer or push (default 10 s);
     // after that its outcome is unknown, which the user is told, and the order is free again.
     void setAnswerLimit(int milliseconds) { m_answerLimitMs = milliseconds; }
+    // Milliseconds of a steady clock (default: since the page was made).
+    void setClock(std::function<qint64()> clock) { m_now = std::move(clock); }
+    void setCancelCall(CancelCall call) { m_cancelCall = std::move(call); }
+    void setUpdateCall(UpdateCall call) { m_updateCall = std::move(call); }
+    // Whether the order system is connected (default: OMSTradeChannel::isomsConnect).
+    void setConnectedCheck(std::function<bool()> check) { m_connected = std::move(check); }
+    // Orders whose change or cancel went without answer in time and that no answer or report
+    // has settled since: the "outcome unknown" notice stands for them.
+    QStringList unknownOrders() const { return m_unknown.values(); }
+    QWidget* unknownNotice() const { return m_unknownNotice; }
+    // The ticket sent an order: the page shows the new order's row (selected, scrolled to)
+    // when it comes, or at once when it came just before.
+    void expectNewOrder();
     QTimer* searchTimer() const { return m_pSearchTimer; }
     CustomTable* entrustTable() const { return m_pEntrustTable; }
     CustomTable* tradeTable() const { return m_pTradeTable; }
@@ -156,6 +172,8 @@ public slots:
     void slotModifyConfirmed(int quantity, double price, int status, QString orderId);
     void applyFilter(int kind);
     void sendUpdateOrder(TradeEntrustUpdateData& data);
+    // Settles the changes and cancels whose time ran out (the page's timer runs it).
+    void checkDeadlines();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -163,9 +181,10 @@ protected:
 
 private:
     struct Underway {
-        qint64 deadline = 0; // m_clock milliseconds
+        qint64 deadline = 0; // now() milliseconds
         bool change = false;
         double oldPrice = 0;
+        quint64 serial = 0; // the request it stands for
     };
 
     void initEntrustHeader();
@@ -233,9 +252,17 @@ private:
     int rowOfEditor(const QObject* editor) const;
     int rowOfButtons(const QObject* buttons) const;
 
-    void markBusy(const QString& orderId, bool change, double oldPrice);
+    quint64 markBusy(const QString& orderId, bool change, double oldPrice);
     void releaseBusy(const QString& orderId);
-    void checkDeadlines();
+    // The pool's answer to whether the requests left: those that did not are told at once.
+    void onSendResults(bool change, const QList<QPair<QString, int>>& results, const QList<quint64>& serials);
+    void settleUnknown(const QString& orderId);
+    void showUnknownNotice();
+    void revealOrder(const QString& orderId);
+    void noteNewOrder(const QString& orderId);
+    void noteFreshOrders();
+    bool connected() const;
+    qint64 now() const { return m_now ? m_now() : m_clock.elapsed(); }
     int prompt(const Prompt& p);
     void notice(int code, const QString& title, const QString& text);
 
@@ -259,7 +286,15 @@ private:
     QAction* m_pModifyAction = nullptr;
     QAction* m_pCancelAction = nullptr;
     QAction* m_pAllCancelAction = nullptr;
-    QTableWidgetItem* m_pMenuItem = nullptr;
+    // The order under the mouse when the context menu opened (empty: none); the menu runs
+    // its own event loop, so its entries find the row again by this id.
+    QString m_menuOrderId;
+    bool m_bMenuOverOrder = false;
+    // Orders whose cancel question is open: no second question, and no deadline yet.
+    QSet<QString> m_asking;
+    bool m_bKeyMove = false; // a key press in a table is moving its current row
+    bool m_bListAnswered = false; // a list answer came that the page has not taken yet
+    bool m_bCacheIncomplete = false; // the channel's order cache was emptied with the link
     bool m_bCurrentChangeArmed = true;
     bool m_bMarginPending = false; // the off-view rows' widgets are queued
     QSplitter* m_pSplitter = nullptr;
@@ -283,6 +318,14 @@ private:
     QHash<QString, int> m_entrustPos;
     QHash<QString, int> m_showPos;
     QHash<QString, Underway> m_busy;
+    quint64 m_nextSerial = 0;
+    QSet<QString> m_unknown;
+    QPointer<QWidget> m_unknownNotice;
+    bool m_bRevealPending = false;
+    qint64 m_revealUntil = 0;
+    QString m_lastNewOrder;
+    QStringList m_freshOrders;
+    qint64 m_lastNewAt = 0;
     bool m_cancelAllUnderway = false;
     int m_fullPasses = 0;
     qint64 m_cancelAllDeadline = 0;
@@ -295,6 +338,10 @@ private:
 
     PromptHook m_prompt;
     NoticeHook m_notice;
+    CancelCall m_cancelCall;
+    UpdateCall m_updateCall;
+    std::function<bool()> m_connected;
+    std::function<qint64()> m_now;
     boost::signals2::scoped_connection m_serviceConnection;
     QList<QMetaObject::Connection> m_channelConnections;
 };

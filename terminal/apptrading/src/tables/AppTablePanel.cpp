@@ -453,6 +453,8 @@ void AppTablePanel::receiveMessage(const QVariant& message)
         m_pConditionPage->selectFirstFilter();
         break;
     case 6:
+        // The order just sent is shown (selected, scrolled to) once its row is there.
+        m_pEntrustPage->expectNewOrder();
         if (m_pCurrentPage != m_pEntrustPage) {
             if (m_pCurrentTab != m_pEntrustTab) markTab(m_pEntrustTab);
             switchPage(m_pEntrustPage, false);

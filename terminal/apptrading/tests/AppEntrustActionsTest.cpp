@@ -1,0 +1,617 @@
+// Today's orders as a trader acts on them while reports keep coming: every row's cell widgets
+// stand for that row's order, menus and prompts act on the order they were opened for, deadlines
+// run only once a request left, and what came while the page was hidden or the link was lost
+// is on screen when it is shown.
+#include "EntrustTestSupport.h"
+
+#include "ChgPriceView.h"
+#include "LineTip.h"
+#include "MyCellWidget.h"
+#include "OperateButtons.h"
+#include "TradeText.h"
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikBLL/communication/QuoteDef.h>
+#include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/OptionMenu.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace entrustactionstest {
+
+using namespace entrusttest;
+
+QString t(int n) { return LTranslater::getTranstext(n); }
+
+class EntrustActions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        userIni();
+        setIni(QStringLiteral("HeaderOrder/AppEntrustWidget"), QVariant());
+        setIni(QStringLiteral("HeaderWidth/AppEntrustWidget"), QVariant());
+        OMSTradeChannelProbe::setOrders({});
+        OMSTradeChannelProbe::setDeals({});
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+        make();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        OMSTradeChannelProbe::setOrders({});
+        drain();
+    }
+    void make()
+    {
+        page = std::make_unique<AppEntrustWidget>();
+        page->setPromptHook([this](const AppEntrustWidget::Prompt& p) {
+            prompts.push_back(p);
+            if (duringPrompt) duringPrompt();
+            return answer;
+        });
+        page->setNoticeHook([this](int code, const QString& title, const QString& text) {
+            notices.push_back({code, title, text});
+        });
+        page->setClock([this] { return clock; });
+        page->setConnectedCheck([] { return true; });
+        page->setCancelCall([this](const TradeEntrustCancelData& d) {
+            std::lock_guard<std::mutex> lock(mutex);
+            cancelled << d.orderIds;
+            return callResult;
+        });
+        page->setUpdateCall([this](const TradeEntrustUpdateData& d) {
+            std::lock_guard<std::mutex> lock(mutex);
+            updated << d.orderId;
+            return callResult;
+        });
+        page->resize(1400, 700);
+        page->show();
+        page->setTradeLogin(true);
+    }
+    // The channel's cache and its answer, as the order system's list answer gives them.
+    void load(const QList<TradeEntrustNodeData>& orders)
+    {
+        OMSTradeChannelProbe::setOrders(orders);
+        emit OMSTradeChannel::getInstance()->sigRespEntrustList(QV::RspInfoField{});
+        drain();
+    }
+    // A pushed report: the channel merges it into its cache, then tells the page.
+    void push(const TradeEntrustNodeData& d)
+    {
+        QList<TradeEntrustNodeData> cache = OMSTradeChannel::getInstance()->getEntrustList();
+        const int at = cache.indexOf(d);
+        if (at >= 0) cache[at] = d;
+        else cache << d;
+        OMSTradeChannelProbe::setOrders(cache);
+        page->slotRespEntrustRtn(d);
+    }
+    // Lets the pool's request calls finish and their results come back.
+    void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        drain();
+    }
+    CustomTable* table() const { return page->entrustTable(); }
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (int r = 0; r < table()->rowCount(); ++r) ids << page->recordAt(r).orderId;
+        return ids;
+    }
+    void clickFilter(int i) { QTest::mousePress(page->filterButtons().at(i), Qt::LeftButton); }
+    // Each click a little apart from the last, so two in a row are not taken for a double click.
+    void clickHeader(int key)
+    {
+        QHeaderView* header = table()->horizontalHeader();
+        const int column = page->entrustColumn(key);
+        headerClicks = (headerClicks + 1) % 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5 + 30 * headerClicks, header->height() / 2));
+    }
+    int headerClicks = 0;
+    QPushButton* plusOf(ChgPriceView* editor) const
+    {
+        for (QPushButton* b : editor->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("+")) return b;
+        return nullptr;
+    }
+    QStringList cancelledIds()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return cancelled;
+    }
+    QStringList updatedIds()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return updated;
+    }
+    int noticesWith(int text) const
+    {
+        int n = 0;
+        for (const auto& x : notices) n += x.text == t(text);
+        return n;
+    }
+    // Opens the row menu over an order and runs `whileOpen` inside the menu's own loop.
+    void withMenuOver(const QString& id, const std::function<void()>& whileOpen)
+    {
+        const QRect r = table()->visualItemRect(table()->item(page->rowOfOrder(id), 1));
+        const QPoint at = table()->viewport()->mapTo(page.get(), r.center());
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = page->menu()->isVisible();
+            whileOpen();
+            page->menu()->close();
+        });
+        emit page->customContextMenuRequested(at);
+        drain();
+        ASSERT_TRUE(ran);
+    }
+
+    std::unique_ptr<AppEntrustWidget> page;
+    std::vector<AppEntrustWidget::Prompt> prompts;
+    std::vector<Notice> notices;
+    std::function<void()> duringPrompt;
+    int answer = 1;
+    qint64 clock = 1000;
+    std::mutex mutex;
+    QStringList cancelled, updated;
+    int callResult = 0;
+};
+
+// Orders of both sides and several states, each with its own code so a row's cells can be told
+// apart from its neighbours'.
+TradeEntrustNodeData varied(int n, int status, int minute)
+{
+    auto d = order(QStringLiteral("O%1").arg(n), status, 7, minute);
+    d.code = QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+    d.side = n % 2 ? 1 : -1;
+    d.openClose = n % 3 ? 1 : 2;
+    d.statusText = QStringLiteral("S%1-%2").arg(status).arg(n);
+    d.price = 10 + n % 17;
+    return d;
+}
+
+// Every row that has its widgets shows its own order in them, and they stand in its own cells:
+// the status and side labels, the in-row editor and the operation buttons (a click on them acts
+// on that row's order).
+// Checked as the next paint would show them: without running the event loop first.
+void expectRowsOwnTheirWidgets(AppEntrustWidget* page, const std::string& step)
+{
+    CustomTable* t = page->entrustTable();
+    for (int row = 0; row < t->rowCount(); ++row) {
+        const TradeEntrustNodeData d = page->recordAt(row);
+        ASSERT_EQ(page->rowOfOrder(d.orderId), row) << step;
+        auto* status = qobject_cast<MyCellWidget*>(t->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeyStatus)));
+        if (!status) continue; // a row far from the view gets its widgets when it comes near
+        const std::string at = step + " row " + std::to_string(row) + " " + d.orderId.toStdString();
+        EXPECT_EQ(status->text(), d.statusText) << at;
+        auto* side = qobject_cast<MyCellWidget*>(t->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeySide)));
+        ASSERT_TRUE(side) << at;
+        EXPECT_EQ(side->text(), getDirectionOffsetText(d.side, d.openClose)) << at;
+        const bool cancellable = d.status >= 1 && d.status <= 3;
+        OperateButtons* buttons = page->buttonsAt(row);
+        EXPECT_EQ(buttons != nullptr, cancellable) << at;
+        EXPECT_EQ(t->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeyButtons)), buttons) << at;
+        // An editor stays (disabled) on a row whose order stopped working in place.
+        ChgPriceView* editor = page->editorAt(row);
+        if (cancellable) EXPECT_TRUE(editor) << at;
+        if (editor) {
+            EXPECT_EQ(editor->property("orderId").toString(), d.orderId) << at;
+            EXPECT_EQ(t->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeyPrice)), editor) << at;
+        }
+        // Drawn inside the row's own cells.
+        for (int key : {AppEntrustWidget::KeyStatus, AppEntrustWidget::KeySide, AppEntrustWidget::KeyButtons}) {
+            QWidget* w = t->cellWidget(row, page->entrustColumn(key));
+            if (!w || t->isRowHidden(row)) continue;
+            const QRect cell = t->visualRect(t->model()->index(row, page->entrustColumn(key)));
+            if (!cell.intersects(t->viewport()->rect())) continue;
+            EXPECT_TRUE(cell.contains(w->geometry().center())) << at << " key " << key;
+            EXPECT_TRUE(w->isVisible()) << at << " key " << key;
+        }
+    }
+}
+
+TEST_F(EntrustActions, EveryRowsWidgetsBelongToItsOrderThroughPushesRefillsAndSorts)
+{
+    QList<TradeEntrustNodeData> day;
+    for (int n = 1; n <= 600; ++n) day << varied(n, n % 4 == 0 ? 4 : 2, n % 90);
+    load(day);
+    QRandomGenerator random(81);
+    int next = 601;
+    for (int step = 0; step < 160; ++step) {
+        const std::string name = "step " + std::to_string(step);
+        const int what = random.bounded(8);
+        QList<TradeEntrustNodeData> cache = OMSTradeChannel::getInstance()->getEntrustList();
+        if (what <= 1) {
+            // A new order (some of them older than the rows shown).
+            push(varied(next, 2, random.bounded(60)));
+            ++next;
+        } else if (what == 2 && !cache.isEmpty()) {
+            // A fill or a cancel of a working order.
+            auto d = cache.at(random.bounded(cache.size()));
+            if (d.status == 2) {
+                d.status = random.bounded(2) ? 4 : 5;
+                d.statusText = QStringLiteral("S%1-%2").arg(d.status).arg(d.orderId);
+                push(d);
+            }
+        } else if (what == 3 && !cache.isEmpty()) {
+            // A partial fill: status text and side unchanged, filled quantity grows.
+            auto d = cache.at(random.bounded(cache.size()));
+            if (d.status == 2 || d.status == 3) {
+                d.status = 3;
+                d.tradedVolume += 10;
+                d.statusText = QStringLiteral("S3-%1").arg(d.orderId);
+                push(d);
+            }
+        } else if (what == 4) {
+            clickFilter(random.bounded(2)); // all, working
+        } else if (what == 5) {
+            const int keys[] = {AppEntrustWidget::KeyPrice, AppEntrustWidget::KeyTime, AppEntrustWidget::KeyOrderId,
+                                AppEntrustWidget::KeySide};
+            clickHeader(keys[random.bounded(4)]);
+        } else if (what == 6) {
+            // The list answered again (a refresh): a refill over the rows there.
+            load(OMSTradeChannel::getInstance()->getEntrustList());
+        } else {
+            table()->verticalScrollBar()->setValue(random.bounded(table()->verticalScrollBar()->maximum() + 1));
+        }
+        expectRowsOwnTheirWidgets(page.get(), name);
+        if (HasFatalFailure() || HasNonfatalFailure()) return;
+    }
+    // The buttons of a row cancel that row's order.
+    clickFilter(1);
+    table()->verticalScrollBar()->setValue(0);
+    drain();
+    for (int row = 0; row < std::min(5, table()->rowCount()); ++row) {
+        OperateButtons* b = page->buttonsAt(row);
+        ASSERT_TRUE(b);
+        const QString id = page->recordAt(row).orderId;
+        b->revokeButton()->click();
+        settle();
+        ASSERT_FALSE(cancelledIds().isEmpty());
+        EXPECT_EQ(cancelledIds().last(), id);
+    }
+}
+
+// The menu keeps the id of the order it opened over: a fill that removes that row while the
+// menu is open, or a new order that moves it, changes nothing of what its entries act on.
+TEST_F(EntrustActions, TheRowMenuActsOnTheOrderItOpenedOver)
+{
+    load({varied(1, 2, 1), varied(2, 2, 2), varied(3, 2, 3)});
+    clickFilter(1);
+    // A new order moves the rows: cancel still asks about, and cancels, O2.
+    withMenuOver(QStringLiteral("O2"), [&] {
+        push(varied(9, 2, 30));
+        page->cancelAction()->trigger();
+    });
+    settle();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_TRUE(prompts[0].lines.value(0).startsWith(QStringLiteral("00002."))) << prompts[0].lines.value(0).toStdString();
+    EXPECT_EQ(cancelledIds(), QStringList{QStringLiteral("O2")});
+    // O1 fills while the menu is open (its row and items go), a new order takes its place:
+    // neither cancel nor modify touches another order, and nothing freed is read.
+    withMenuOver(QStringLiteral("O1"), [&] {
+        auto filled = varied(1, 4, 1);
+        push(filled);
+        push(varied(10, 2, 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        page->cancelAction()->trigger();
+        page->modifyAction()->trigger();
+    });
+    settle();
+    EXPECT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(cancelledIds(), QStringList{QStringLiteral("O2")});
+}
+
+// The in-row editor is held guarded across the change confirmation: a push that removes its
+// row while the user decides leaves nothing to touch, declined or confirmed.
+TEST_F(EntrustActions, APriceChangeWhoseRowWentAwayDuringTheQuestionTouchesNothing)
+{
+    for (int confirm : {0, 1}) {
+        SCOPED_TRACE(confirm);
+        make();
+        prompts.clear();
+        load({varied(1, 2, 1), varied(2, 2, 2)});
+        clickFilter(1);
+        ChgPriceView* editor = page->editorAt(page->rowOfOrder(QStringLiteral("O1")));
+        ASSERT_TRUE(editor);
+        QPointer<ChgPriceView> watched(editor);
+        QTest::mouseClick(plusOf(editor), Qt::LeftButton);
+        answer = confirm;
+        duringPrompt = [&] {
+            push(varied(1, 4, 1)); // filled: its row leaves the working filter
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        page->priceTip()->okButton()->click();
+        duringPrompt = nullptr;
+        settle();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_TRUE(watched.isNull());
+        EXPECT_TRUE(updatedIds().isEmpty());
+        EXPECT_EQ(shownIds(), QStringList{QStringLiteral("O2")});
+    }
+}
+
+// The answer's time limit starts when the cancel leaves: a question left open longer than the
+// limit brings no "result unknown", and the cancel goes out on OK.
+TEST_F(EntrustActions, TheCancelDeadlineStartsWhenTheCancelLeaves)
+{
+    page->setAnswerLimit(10000);
+    load({varied(1, 2, 1)});
+    duringPrompt = [&] {
+        clock += 60000;
+        page->checkDeadlines();
+    };
+    page->buttonsAt(0)->revokeButton()->click();
+    duringPrompt = nullptr;
+    settle();
+    EXPECT_EQ(noticesWith(9160), 0);
+    EXPECT_EQ(cancelledIds(), QStringList{QStringLiteral("O1")});
+    EXPECT_TRUE(page->isBusy(QStringLiteral("O1")));
+    clock += 9999;
+    page->checkDeadlines();
+    EXPECT_EQ(noticesWith(9160), 0);
+    clock += 2;
+    page->checkDeadlines();
+    EXPECT_EQ(noticesWith(9160), 1);
+    EXPECT_FALSE(page->isBusy(QStringLiteral("O1")));
+    EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("O1")});
+}
+
+// A "result unknown" notice goes once the answer or the order's report has come.
+TEST_F(EntrustActions, AnOvertakenUnknownNoticeGoesAway)
+{
+    page->setAnswerLimit(1000);
+    load({varied(1, 2, 1), varied(2, 2, 2)});
+    page->buttonsAt(page->rowOfOrder(QStringLiteral("O1")))->revokeButton()->click();
+    page->buttonsAt(page->rowOfOrder(QStringLiteral("O2")))->revokeButton()->click();
+    settle();
+    clock += 1001;
+    page->checkDeadlines();
+    ASSERT_EQ(noticesWith(9160), 1);
+    QPointer<QWidget> shown = page->unknownNotice();
+    ASSERT_TRUE(shown);
+    // The late answer of one: the notice still speaks of the other.
+    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), QV::RspInfoField{});
+    drain();
+    EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("O2")});
+    EXPECT_TRUE(shown);
+    // The other's report: the row shows the result, the notice goes.
+    push(varied(2, 5, 2));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page->unknownOrders().isEmpty());
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+}
+
+// A cancel or change whose request did not leave says so at once, and its order is free again
+// (a change's editor shows the order's price), instead of "unknown" when its time runs out.
+TEST_F(EntrustActions, ARequestThatWasNotSentSaysSoAtOnce)
+{
+    page->setAnswerLimit(10000);
+    callResult = -4;
+    load({varied(1, 2, 1)});
+    const QString notSent = t(464) + QStringLiteral(":   ") + t(511);
+    page->buttonsAt(0)->revokeButton()->click();
+    settle();
+    ASSERT_EQ(cancelledIds(), QStringList{QStringLiteral("O1")});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, t(474));
+    EXPECT_EQ(notices[0].text, notSent);
+    EXPECT_FALSE(page->isBusy(QStringLiteral("O1")));
+
+    ChgPriceView* editor = page->editorAt(0);
+    const QString before = editor->getLText();
+    QTest::mouseClick(plusOf(editor), Qt::LeftButton);
+    page->priceTip()->okButton()->click();
+    settle();
+    ASSERT_EQ(updatedIds(), QStringList{QStringLiteral("O1")});
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1].title, t(475));
+    EXPECT_EQ(notices[1].text, notSent);
+    EXPECT_EQ(editor->getLText(), before);
+    EXPECT_FALSE(page->isBusy(QStringLiteral("O1")));
+    clock += 20000;
+    page->checkDeadlines();
+    EXPECT_EQ(noticesWith(9160), 0);
+
+    // Answered by the order system before the call returned (its "not connected"): told once.
+    page->setCancelCall([](const TradeEntrustCancelData& d) {
+        QV::RspInfoField refused{};
+        refused.ErrorID = -2;
+        emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(d.orderIds.value(0), refused);
+        return -2;
+    });
+    page->buttonsAt(0)->revokeButton()->click();
+    settle();
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[2].code, -2);
+}
+
+// Reports and list answers that came while another tab was shown are on screen when the page
+// is shown again, also when it is shown by the ticket's message (no forced reload).
+TEST_F(EntrustActions, WhatCameWhileHiddenIsOnScreenWhenShown)
+{
+    load({varied(1, 2, 1), varied(2, 2, 2)});
+    page->hide();
+    push(varied(1, 5, 1)); // cancelled by the order system
+    push(varied(3, 2, 3)); // a new order
+    page->show();
+    page->refreshData(false);
+    drain();
+    EXPECT_EQ(shownIds(), QStringList({QStringLiteral("O3"), QStringLiteral("O2"), QStringLiteral("O1")}));
+    const int row = page->rowOfOrder(QStringLiteral("O1"));
+    EXPECT_EQ(page->recordAt(row).status, 5);
+    EXPECT_EQ(page->buttonsAt(row), nullptr);
+    // A list answer while hidden, likewise.
+    page->hide();
+    OMSTradeChannelProbe::setOrders({varied(2, 4, 2), varied(3, 2, 3), varied(1, 5, 1)});
+    emit OMSTradeChannel::getInstance()->sigRespEntrustList(QV::RspInfoField{});
+    drain();
+    page->show();
+    page->refreshData(false);
+    drain();
+    EXPECT_EQ(page->recordAt(page->rowOfOrder(QStringLiteral("O2"))).status, 4);
+}
+
+// While the order system's lists are being asked for again (the link was lost and the channel
+// emptied its cache), the page keeps what it shows, with what was pushed since; the answer
+// then replaces it, and working orders it no longer holds are named to the trader.
+TEST_F(EntrustActions, TheListStaysUntilTheOrderSystemAnswersAgainAndLostOrdersAreNamed)
+{
+    QList<TradeEntrustNodeData> day;
+    for (int n = 1; n <= 5; ++n) day << varied(n, n == 5 ? 4 : 2, n);
+    load(day);
+    MsgServiceStatus down;
+    down.type = 2;
+    down.state = 1;
+    StockDataCenter::getInstance()->onServiceStatusChanged(down);
+    drain();
+    OMSTradeChannelProbe::setOrders({});
+    page->hide();
+    page->show();
+    page->refreshData(true);
+    EXPECT_EQ(table()->rowCount(), 5);
+    push(varied(6, 2, 6));
+    page->hide();
+    page->show();
+    page->refreshData(true);
+    EXPECT_EQ(table()->rowCount(), 6);
+    // The restarted server lists O3 to O6 only: O1 and O2 were working.
+    MsgServiceStatus up;
+    up.type = 2;
+    up.state = 2;
+    StockDataCenter::getInstance()->onServiceStatusChanged(up);
+    drain();
+    load({varied(3, 2, 3), varied(4, 2, 4), varied(5, 4, 5), varied(6, 2, 6)});
+    EXPECT_EQ(table()->rowCount(), 4);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].text.contains(QStringLiteral("O1 (00001.")));
+    EXPECT_TRUE(notices[0].text.contains(QStringLiteral("O2 (00002.")));
+    EXPECT_FALSE(notices[0].text.contains(QStringLiteral("O3")));
+    // An answer that really is empty empties the page.
+    load({});
+    EXPECT_EQ(table()->rowCount(), 0);
+}
+
+// Rows sort by order id, also for ids with a prefix ("O9" before "O10"); orders of the same
+// time stand in order-id order, the latest first, without a sort column.
+TEST_F(EntrustActions, OrderIdsSortByTheirNumberAndBreakTiesOfTime)
+{
+    QList<TradeEntrustNodeData> day;
+    for (int n : {9, 10, 2, 101, 11}) day << varied(n, 2, 0); // all at the same minute
+    load(day);
+    const QStringList newestFirst{QStringLiteral("O101"), QStringLiteral("O11"), QStringLiteral("O10"),
+                                  QStringLiteral("O9"), QStringLiteral("O2")};
+    EXPECT_EQ(shownIds(), newestFirst);
+    clickHeader(AppEntrustWidget::KeyOrderId);
+    const QStringList first = shownIds();
+    clickHeader(AppEntrustWidget::KeyOrderId);
+    const QStringList second = shownIds();
+    QStringList reversed = second;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(first, reversed);
+    EXPECT_TRUE(first == newestFirst || second == newestFirst)
+        << first.join(QLatin1Char(',')).toStdString() << " / " << second.join(QLatin1Char(',')).toStdString();
+}
+
+// After the ticket sent an order, the page shows the new order's row selected and in sight,
+// whether its report comes after the message or just before it, without loading its stock
+// into the ticket.
+TEST_F(EntrustActions, TheOrderJustSentIsSelectedAndInSight)
+{
+    QList<TradeEntrustNodeData> day;
+    for (int n = 1; n <= 200; ++n) day << varied(n, 2, n % 50);
+    load(day);
+    clickHeader(AppEntrustWidget::KeyTime); // oldest first: a new order lands at the bottom
+    if (page->recordAt(0).insertTime > page->recordAt(table()->rowCount() - 1).insertTime)
+        clickHeader(AppEntrustWidget::KeyTime);
+    table()->verticalScrollBar()->setValue(0);
+    struct {
+        int n = 0;
+        int count() const { return n; }
+    } picks;
+    QObject::connect(page.get(), &AppEntrustWidget::sigEntrustClick, page.get(), [&](StockSearch&) { ++picks.n; });
+    const auto inSight = [&](const QString& id) {
+        const int row = page->rowOfOrder(id);
+        const QRect r = table()->visualItemRect(table()->item(row, page->entrustColumn(AppEntrustWidget::KeyCode)));
+        return table()->currentRow() == row && table()->viewport()->rect().contains(r.center());
+    };
+    page->expectNewOrder();
+    push(varied(500, 2, 59));
+    drain();
+    EXPECT_TRUE(inSight(QStringLiteral("O500")));
+    // The report just before the message.
+    table()->verticalScrollBar()->setValue(0);
+    clock += 100;
+    push(varied(501, 2, 59));
+    clock += 100;
+    page->expectNewOrder();
+    drain();
+    EXPECT_TRUE(inSight(QStringLiteral("O501")));
+    EXPECT_EQ(picks.count(), 0);
+}
+
+// The ticket changes stock only when the trader picks a row: not when the table takes the
+// focus after a change is sent (the view makes its first row current then), not for a click on
+// an empty part of the deals list; a click or a key move on a row does.
+TEST_F(EntrustActions, TheTicketChangesStockOnlyWhenTheTraderPicksARow)
+{
+    load({varied(1, 2, 1), varied(2, 2, 2)});
+    OMSTradeChannelProbe::setDeals({deal(QStringLiteral("T1"), QStringLiteral("O1"), 1)});
+    emit OMSTradeChannel::getInstance()->sigRespTradeList(QV::RspInfoField{});
+    drain();
+    page->activateWindow();
+    QApplication::setActiveWindow(page.get());
+    drain();
+    struct {
+        int n = 0;
+        int count() const { return n; }
+    } picks;
+    QObject::connect(page.get(), &AppEntrustWidget::sigEntrustClick, page.get(), [&](StockSearch&) { ++picks.n; });
+    ChgPriceView* editor = page->editorAt(1);
+    QTest::mouseClick(plusOf(editor), Qt::LeftButton);
+    page->priceTip()->okButton()->click();
+    settle();
+    ASSERT_EQ(updatedIds().size(), 1);
+    table()->clearFocus();
+    table()->setFocus(Qt::OtherFocusReason);
+    drain();
+    EXPECT_EQ(picks.count(), 0);
+    // A current row the page or the view sets (a refill, a sort, the row of a sent order).
+    table()->setCurrentItem(table()->item(1, 0));
+    EXPECT_EQ(picks.count(), 0);
+    // The deals list: a click on its empty part, then the focus coming back to it by the keys
+    // (the view then makes its first deal current).
+    CustomTable* deals = page->tradeTable();
+    QTest::mouseClick(deals->viewport(), Qt::LeftButton, {}, QPoint(20, deals->viewport()->height() - 3));
+    table()->setFocus(Qt::TabFocusReason);
+    deals->setFocus(Qt::TabFocusReason);
+    drain();
+    EXPECT_EQ(picks.count(), 0);
+    const QPoint second = table()->visualItemRect(table()->item(1, 1)).center();
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(picks.count(), 1);
+    QTest::keyClick(table(), Qt::Key_Up);
+    EXPECT_EQ(picks.count(), 2);
+}
+
+} // namespace entrustactionstest
