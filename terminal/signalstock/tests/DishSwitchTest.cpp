@@ -6,6 +6,8 @@
 #include "DishLevel.h"
 #include "DishSummaryPanel.h"
 #include "DishTitlePanel.h"
+#include "MentStockWidget.h"
+#include "MentTableView.h"
 #include "UsOptionWidget.h"
 
 #include <SarvikSignalStock/DishWidget.h>
@@ -15,6 +17,7 @@
 #include <SarvikCommon/ReceiveNomalHeader.h>
 #include <SarvikCommon/ReceiveTradeCalendar.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
+#include <SharedGlobals/ScreensDpi.h>
 
 #include <QSignalSpy>
 
@@ -97,6 +100,23 @@ TEST_F(DishSwitch, AnInstrumentTheCentreDoesNotHoldDropsThePreviousTitleAndBook)
         return panel->acceptsAnswers() && panel->summaryPanel()->title()->lastText() == QStringLiteral("--");
     }, 5000)) << panel->summaryPanel()->title()->lastText().toStdString();
     for (const DishLevel::Row& r : panel->levelsPanel()->bids()) EXPECT_NE(r.priceText, QStringLiteral("301.200"));
+}
+
+// The constituent table is part of the order book: a change of screen scale resizes it too.
+TEST_F(DishSwitch, ANewScreenScaleRescalesTheConstituentTable)
+{
+    auto panel = makePanel(nullptr);
+    MentTableView* view = panel->constituentsPanel()->tableView();
+    ScreensDpi& dpi = ScreensDpi::getInstance();
+    const int before = dpi.getCurrentIndex();
+    dpi.setCurrentIndex(2);
+    panel->reLoaddpi();
+    const double rate = dpi.getRealRate();
+    EXPECT_EQ(view->columnWidth(1), int(120 * rate));
+    EXPECT_EQ(view->columnWidth(2), int(70 * rate));
+    dpi.setCurrentIndex(before);
+    panel->reLoaddpi();
+    EXPECT_EQ(view->columnWidth(1), int(120 * dpi.getRealRate()));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "DishRelateWidget.h"
 #include "DishSummaryPanel.h"
 #include "MentStockWidget.h"
+#include "MentTableView.h"
 #include "UsOptionWidget.h"
 
 #include <SarvikSignalStock/DealTableWidget.h>
@@ -366,6 +367,7 @@ void DishWidget::reLoaddpi()
     levels->setFixedWidth(w);
     levels->reLoaddpi();
     constituents->setFixedWidth(w);
+    constituents->tableView()->reLoaddpi();
     setFixedWidth(w);
 }
 
