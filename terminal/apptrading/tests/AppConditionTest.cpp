@@ -222,7 +222,7 @@ TEST_F(ConditionPage, CancelRunsOnThePoolOncePerOrderAndShowsItsResult)
     EXPECT_TRUE(page->isCancelling(QStringLiteral("A")));
     EXPECT_FALSE(page->buttonsAt(rowA)->revokeButton()->isEnabled());
     EXPECT_EQ(prompts.size(), 1);
-    EXPECT_EQ(prompts.first(), t(465) + QLatin1Char('|') + t(702));
+    EXPECT_TRUE(prompts.first().startsWith(t(465) + QLatin1Char('|') + t(702))) << prompts.first().toStdString();
     // A pending order ('1') has no buttons but a double click still cancels it.
     doubleClick(ids().indexOf(QStringLiteral("B")));
     EXPECT_EQ(prompts.size(), 2);

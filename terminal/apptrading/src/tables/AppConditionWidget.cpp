@@ -25,6 +25,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <QEvent>
+#include <QApplication>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -137,13 +140,22 @@ AppConditionWidget::AppConditionWidget(QWidget* parent) : AppTableBaseWidget(par
         ini.setValue(QStringLiteral("HeaderOrder/AppConditionWidget"), text);
     });
     connect(m_pTable, &QTableWidget::itemClicked, this, &AppConditionWidget::onRowClicked);
-    connect(m_pTable, &QTableWidget::currentItemChanged, this, &AppConditionWidget::onRowClicked);
+    // A current row moved by the keys is a pick; one the view moves (the first row made current
+    // as the table takes the focus, a row removed under it) must not load another stock.
+    connect(m_pTable, &QTableWidget::currentItemChanged, this, [this](QTableWidgetItem* it) {
+        if (m_bKeyMove) onRowClicked(it);
+    });
+    m_pTable->installEventFilter(this);
     connect(this, &QWidget::customContextMenuRequested, this, &AppConditionWidget::onContextMenu);
+    // The entries act on the order the menu was opened over, wherever it stands by then; one
+    // that has left the table is left alone.
     connect(m_pModifyAction, &QAction::triggered, this, [this] {
-        if (m_nMenuRow >= 0 && m_nMenuRow < m_pTable->rowCount() && m_nFilterType == 0) modifyRow(m_nMenuRow);
+        const int row = m_menuOrderId.isEmpty() ? -1 : rowOfOrder(m_menuOrderId);
+        if (row >= 0 && m_nFilterType == 0) modifyRow(row);
     });
     connect(m_pCancelAction, &QAction::triggered, this, [this] {
-        if (m_nFilterType == 0 && m_nMenuRow >= 0 && m_nMenuRow <= m_pTable->rowCount()) cancelRow(m_nMenuRow);
+        const int row = m_menuOrderId.isEmpty() ? -1 : rowOfOrder(m_menuOrderId);
+        if (row >= 0 && m_nFilterType == 0) cancelRow(row);
     });
 
     OMSTradeChannel* ch = OMSTradeChannel::getInstance();
@@ -155,7 +167,23 @@ AppConditionWidget::AppConditionWidget(QWidget* parent) : AppTableBaseWidget(par
                          << connect(ch, &OMSTradeChannel::sigRespConditionCancel, this,
                                     &AppConditionWidget::slotCancelAnswer, q);
     m_cancelCall = [](const TradeConditionCancelData& data) { return OMSTradeChannel::getInstance()->reqConditionCancel(data); };
+    m_clock.start();
+    m_pDeadlineTimer = new QTimer(this);
+    m_pDeadlineTimer->setInterval(200);
+    connect(m_pDeadlineTimer, &QTimer::timeout, this, &AppConditionWidget::checkDeadlines);
 }
+
+bool AppConditionWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pTable && event->type() == QEvent::KeyPress) {
+        // The table moves its current row after this filter: that move is the user's pick.
+        m_bKeyMove = true;
+        QTimer::singleShot(0, this, [this] { m_bKeyMove = false; });
+    }
+    return AppTableBaseWidget::eventFilter(watched, event);
+}
+
+qint64 AppConditionWidget::now() const { return m_now ? m_now() : m_clock.elapsed(); }
 
 AppConditionWidget::~AppConditionWidget()
 {
@@ -222,7 +250,10 @@ void AppConditionWidget::setTradeLogin(bool on)
         clearTableData();
         clearData();
         m_cancelling.clear();
+        m_cancelOrder.clear();
     }
+    // A login again to the same account keeps the cancels under way: their answers, reports or
+    // deadlines settle them.
     m_account = on ? account : QString();
 }
 
@@ -441,7 +472,7 @@ void AppConditionWidget::rewriteRow(int row, const TradeConditionNodeData& d)
     m_pTable->item(row, column(ColEnd))->setText(d.endTimeText);
     QTableWidgetItem* buttonsItem = m_pTable->item(row, column(ColButtons));
     if (buttons && d.status == '0') {
-        buttons->setButtonsEnabled(!m_cancelling.contains(d.conditionOrderId));
+        buttons->setButtonsEnabled(!isCancelling(d.conditionOrderId));
         buttons->setVisible(true);
         buttons->setRow(row);
     } else if (buttons) {
@@ -469,7 +500,7 @@ OperateButtons* AppConditionWidget::makeButtons(int row)
         const int r = rowOfButtons(b);
         if (r >= 0) cancelRow(r);
     });
-    b->setButtonsEnabled(!m_cancelling.contains(recordAt(row).conditionOrderId));
+    b->setButtonsEnabled(!isCancelling(recordAt(row).conditionOrderId));
     b->setVisible(true);
     return b;
 }
@@ -519,8 +550,7 @@ void AppConditionWidget::slotPushed(TradeConditionNodeData r)
         }
     }
     if (!replaced) m_conditionList << r;
-    if (m_cancelling.contains(r.conditionOrderId) && r.status != '0' && r.status != '1')
-        m_cancelling.remove(r.conditionOrderId);
+    if (m_cancelling.contains(r.conditionOrderId) && r.status != '0' && r.status != '1') settleCancel(r.conditionOrderId);
     const int row = rowOfOrder(r.conditionOrderId);
     const bool match = inFilter(m_nFilterType, r.status);
     if (match && row >= 0) {
@@ -551,12 +581,9 @@ void AppConditionWidget::slotUpdateAnswer(QV::RspInfoField info)
 
 void AppConditionWidget::slotCancelAnswer(QV::RspInfoField info)
 {
-    // The answer names no order: whatever was under way is settled by it.
-    for (const QString& id : m_cancelling) {
-        const int row = rowOfOrder(id);
-        if (OperateButtons* b = row >= 0 ? buttonsAt(row) : nullptr) b->setButtonsEnabled(true);
-    }
-    m_cancelling.clear();
+    // The answer names no order; answers come in the order the requests left, so it settles the
+    // oldest cancel under way, and only that one.
+    if (!m_cancelOrder.isEmpty()) settleCancel(m_cancelOrder.first());
     if (info.ErrorID == 0) return;
     const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
     notice(info.ErrorID, txt(465), txt(464) + QStringLiteral(":   ") + message);
@@ -637,11 +664,11 @@ void AppConditionWidget::onContextMenu(const QPoint& pos)
     const QPoint inView = m_pTable->viewport()->mapFrom(this, pos);
     QTableWidgetItem* it = m_pTable->itemAt(inView);
     if (!it || inView.y() < 0) {
-        m_nMenuRow = -1;
+        m_menuOrderId.clear();
         return;
     }
-    m_nMenuRow = it->row();
-    const bool busy = m_cancelling.contains(recordAt(m_nMenuRow).conditionOrderId);
+    m_menuOrderId = recordAt(it->row()).conditionOrderId;
+    const bool busy = isCancelling(m_menuOrderId);
     m_pModifyAction->setEnabled(!busy);
     m_pCancelAction->setEnabled(!busy);
     m_pMenu->exec(QCursor::pos());
@@ -652,27 +679,45 @@ void AppConditionWidget::cancelRow(int row)
     if (checkTradeLock()) return;
     if (m_nFilterType != 0 || !m_bTradeLogin || row < 0 || row >= m_pTable->rowCount()) return;
     const TradeConditionNodeData d = recordAt(row);
+    const QString id = d.conditionOrderId;
     // One cancel per order at a time; repeats while it is asked or sent do nothing.
-    if (d.conditionOrderId.isEmpty() || m_cancelling.contains(d.conditionOrderId)) return;
-    m_cancelling.insert(d.conditionOrderId);
-    if (OperateButtons* b = buttonsAt(row)) b->setButtonsEnabled(false);
+    if (id.isEmpty() || isCancelling(id)) return;
     if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::CancelOrderWindow)) {
-        const int answer = m_prompt ? m_prompt(txt(465), txt(702))
-                                    : TradePrompts::DataBase(ReadLocalDataBase::CancelOrderWindow, txt(465), txt(702),
-                                                             false, this);
-        if (answer != 1) return onCancelDone(d.conditionOrderId, -99999);
+        // The question names the order it is about.
+        const QString text = txt(702) + QStringLiteral("\n") + getCodeText(d.code, d.exchange, d.securityKind)
+                             + QLatin1Char(' ') + d.name + QStringLiteral("  ") + getConditionKindText(d.conditionType)
+                             + QStringLiteral("  ") + triggerText(d) + QStringLiteral("\n") + txt(454)
+                             + QStringLiteral(": ") + id;
+        m_asking.insert(id);
+        setRowButtonsEnabled(id);
+        const int answer = m_prompt ? m_prompt(txt(465), text)
+                                    : TradePrompts::DataBase(ReadLocalDataBase::CancelOrderWindow, txt(465), text, false, this);
+        m_asking.remove(id);
+        setRowButtonsEnabled(id);
+        if (answer != 1) return;
+        // Fired or ended while the user decided: nothing left to cancel.
+        bool waiting = false;
+        for (const auto& c : m_conditionList) {
+            if (c.conditionOrderId == id) waiting = inFilter(0, c.status);
+        }
+        if (!waiting) return;
     }
     if (!(m_connected ? m_connected() : OMSTradeChannel::getInstance()->isomsConnect())) {
         notice(-1, txt(394), txt(922));
-        return onCancelDone(d.conditionOrderId, -99999);
+        return;
     }
     TradeConditionCancelData data;
     data.account = SystemSingleton::getInstance()->getFoundsAccount();
-    data.conditionOrderId = d.conditionOrderId;
+    data.conditionOrderId = id;
+    // Under way from here: its deadline starts as it leaves.
+    m_cancelling.insert(id, now() + m_answerLimitMs);
+    m_cancelOrder.removeAll(id);
+    m_cancelOrder << id;
+    setRowButtonsEnabled(id);
+    if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
     // The call runs on the pool; its result comes back queued, the GUI thread never waits.
     QPointer<AppConditionWidget> self(this);
     const CancelCall call = m_cancelCall;
-    const QString id = d.conditionOrderId;
     QtConcurrent::run([self, call, data, id] {
         const int result = call ? call(data) : -4;
         QMetaObject::invokeMethod(qApp, [self, id, result] {
@@ -683,18 +728,42 @@ void AppConditionWidget::cancelRow(int row)
 
 void AppConditionWidget::onCancelDone(const QString& orderId, int result)
 {
-    if (result != 0) {
-        m_cancelling.remove(orderId);
-        const int row = rowOfOrder(orderId);
-        if (row >= 0) {
-            if (OperateButtons* b = buttonsAt(row)) b->setButtonsEnabled(true);
-        }
+    if (result != 0 && m_cancelling.contains(orderId)) {
+        // Not sent: there is no answer to wait for.
+        settleCancel(orderId);
         if (result != -99999) {
             if (m_notice) m_notice(result, txt(462), condResultText(result));
             else showCondResultInfo(result, txt(462), true, true);
         }
     }
-    // Sent: the order stays marked until its push (or the answer) tells what became of it.
+    // Sent: the order stays marked until its answer, its report or its deadline.
+}
+
+void AppConditionWidget::settleCancel(QString orderId)
+{
+    m_cancelling.remove(orderId);
+    m_cancelOrder.removeAll(orderId);
+    setRowButtonsEnabled(orderId);
+    if (m_cancelling.isEmpty()) m_pDeadlineTimer->stop();
+}
+
+void AppConditionWidget::setRowButtonsEnabled(const QString& orderId)
+{
+    const int row = rowOfOrder(orderId);
+    if (OperateButtons* b = row >= 0 ? buttonsAt(row) : nullptr) b->setButtonsEnabled(!isCancelling(orderId));
+}
+
+void AppConditionWidget::checkDeadlines()
+{
+    const qint64 t = now();
+    QStringList late;
+    for (auto it = m_cancelling.cbegin(); it != m_cancelling.cend(); ++it) {
+        if (it.value() <= t) late << it.key();
+    }
+    // No answer in time: the outcome is unknown, not failed; the order's later reports still
+    // show what became of it, and it may be acted on again.
+    for (const QString& id : late) settleCancel(id);
+    if (!late.isEmpty()) notice(-1, txt(394), txt(9160));
 }
 
 void AppConditionWidget::modifyRow(int row)

@@ -6,7 +6,10 @@
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/TradeConditionNodeData.h>
 
+#include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
+#include <QStringList>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -19,6 +22,7 @@ class PRadioButton;
 class QAction;
 class QMenu;
 class QTableWidgetItem;
+class QTimer;
 class TableHeaderOrder;
 class ReceiveNomalHeader;
 
@@ -71,6 +75,12 @@ public:
     void setCancelCall(CancelCall call) { m_cancelCall = std::move(call); }
     // Whether the order system is connected (default: OMSTradeChannel::isomsConnect).
     void setConnectedCheck(std::function<bool()> check) { m_connected = std::move(check); }
+    // How long a sent cancel waits for its answer or report (default 10 s); then its outcome
+    // is unknown, the user is told, and the order may be acted on again.
+    void setAnswerLimit(int milliseconds) { m_answerLimitMs = milliseconds; }
+    void setClock(std::function<qint64()> clock) { m_now = std::move(clock); }
+    // Settles the cancels whose time ran out (the page's timer runs it).
+    void checkDeadlines();
     CustomTable* table() const { return m_pTable; }
     const QList<PRadioButton*>& filterButtons() const { return m_filterButtons; }
     QMenu* menu() const { return m_pMenu; }
@@ -82,7 +92,10 @@ public:
     int rowOfOrder(const QString& orderId) const;
     OperateButtons* buttonsAt(int row) const;
     TradeConditionNodeData recordAt(int row) const;
-    bool isCancelling(const QString& orderId) const { return m_cancelling.contains(orderId); }
+    bool isCancelling(const QString& orderId) const
+    {
+        return m_cancelling.contains(orderId) || m_asking.contains(orderId);
+    }
     const QList<TradeConditionNodeData>& conditionList() const { return m_conditionList; }
     static QString triggerText(const TradeConditionNodeData& d);
     static bool inFilter(int filter, int state);
@@ -104,6 +117,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void initHeader();
@@ -127,6 +141,9 @@ private:
     void onCancelDone(const QString& orderId, int result);
     int rowOfButtons(const QObject* buttons) const;
     void notice(int code, const QString& title, const QString& text);
+    void settleCancel(QString orderId); // a copy: callers pass ids of the lists it edits
+    void setRowButtonsEnabled(const QString& orderId);
+    qint64 now() const;
 
     PRadioButton* m_pActiveFilterBtn = nullptr;
     PRadioButton* m_pFilledFilterBtn = nullptr;
@@ -145,10 +162,22 @@ private:
     QMenu* m_pMenu = nullptr;
     QAction* m_pModifyAction = nullptr;
     QAction* m_pCancelAction = nullptr;
-    int m_nMenuRow = -1;
+    // The order under the mouse when the menu opened (empty: none); the menu runs its own event
+    // loop, in which pushes move rows, so its entries find the row again by this id.
+    QString m_menuOrderId;
     QFont m_font;
     QString m_account;
-    QSet<QString> m_cancelling;
+    // Cancels sent and not yet answered, with their deadlines (now() milliseconds), in the order
+    // they left: the order system answers in that order and its answer names no order.
+    QHash<QString, qint64> m_cancelling;
+    QStringList m_cancelOrder;
+    // Orders whose cancel question is open: no second question, no deadline yet.
+    QSet<QString> m_asking;
+    QTimer* m_pDeadlineTimer = nullptr;
+    int m_answerLimitMs = 10000;
+    std::function<qint64()> m_now;
+    QElapsedTimer m_clock;
+    bool m_bKeyMove = false;
 
     PromptHook m_prompt;
     NoticeHook m_notice;

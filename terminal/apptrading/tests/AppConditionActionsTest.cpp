@@ -1,0 +1,237 @@
+// The condition orders as a trader acts on them while reports keep coming: the row menu acts on
+// the order it opened over, the cancel question names that order, and a cancel without answer
+// is settled by its own answer, report or deadline.
+#include "EntrustTestSupport.h"
+
+#include "OperateButtons.h"
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikChartLib/CustomTable.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <memory>
+#include <mutex>
+
+namespace conditionactionstest {
+
+using namespace entrusttest;
+
+QString t(int n) { return LTranslater::getTranstext(n); }
+
+class ConditionActions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        userIni();
+        setIni(QStringLiteral("HeaderOrder/AppConditionWidget"), QVariant());
+        OMSTradeChannelProbe::setConditions({});
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+        page = std::make_unique<AppConditionWidget>();
+        page->setPromptHook([this](const QString&, const QString& text) {
+            prompts << text;
+            return answer;
+        });
+        page->setNoticeHook([this](int code, const QString& title, const QString& text) {
+            notices.push_back({code, title, text});
+        });
+        page->setConnectedCheck([] { return true; });
+        page->setCancelCall([this](const TradeConditionCancelData& d) {
+            std::lock_guard<std::mutex> lock(mutex);
+            cancelled << d.conditionOrderId;
+            return 0;
+        });
+        page->setClock([this] { return clock; });
+        page->resize(1400, 600);
+        page->show();
+        page->setTradeLogin(true);
+    }
+    void TearDown() override
+    {
+        page.reset();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        OMSTradeChannelProbe::setConditions({});
+        drain();
+    }
+    void load(const QList<TradeConditionNodeData>& list)
+    {
+        OMSTradeChannelProbe::setConditions(list);
+        emit OMSTradeChannel::getInstance()->sigRespConditionList(QV::RspInfoField{});
+        drain();
+    }
+    void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        drain();
+    }
+    CustomTable* table() const { return page->table(); }
+    QStringList cancelledIds()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return cancelled;
+    }
+    bool buttonsEnabled(const QString& id) const
+    {
+        OperateButtons* b = page->buttonsAt(page->rowOfOrder(id));
+        return b && b->revokeButton()->isEnabled();
+    }
+    void revoke(const QString& id) { page->buttonsAt(page->rowOfOrder(id))->revokeButton()->click(); }
+    int unknownNotices() const
+    {
+        int n = 0;
+        for (const auto& x : notices) n += x.text == t(9160);
+        return n;
+    }
+
+    std::unique_ptr<AppConditionWidget> page;
+    QStringList prompts;
+    std::vector<Notice> notices;
+    int answer = 1;
+    qint64 clock = 1000;
+    std::mutex mutex;
+    QStringList cancelled;
+};
+
+TradeConditionNodeData waiting(const QString& id, int minute, const QString& code)
+{
+    auto d = condition(id, '0', 1, minute);
+    d.code = code;
+    return d;
+}
+
+// The menu keeps the id of the order it opened over: a new condition order that moves the rows
+// while it is open changes nothing of which order its cancel acts on, and the question names
+// that order; an order that fired meanwhile is left alone.
+TEST_F(ConditionActions, TheRowMenuActsOnTheOrderItOpenedOverAndTheQuestionNamesIt)
+{
+    load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00001")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00002"))});
+    const auto withMenuOver = [&](const QString& id, const std::function<void()>& whileOpen) {
+        const QRect r = table()->visualItemRect(table()->item(page->rowOfOrder(id), 1));
+        const QPoint at = table()->viewport()->mapTo(page.get(), r.center());
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = page->menu()->isVisible();
+            whileOpen();
+            page->menu()->close();
+        });
+        emit page->customContextMenuRequested(at);
+        drain();
+        EXPECT_TRUE(ran);
+    };
+    withMenuOver(QStringLiteral("C1"), [&] {
+        page->slotPushed(waiting(QStringLiteral("C9"), 30, QStringLiteral("00009"))); // sorts above the rest
+        page->cancelAction()->trigger();
+    });
+    settle();
+    EXPECT_EQ(cancelledIds(), QStringList{QStringLiteral("C1")});
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(t(702)));
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("00001."))) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].contains(QStringLiteral("C1")));
+    // C2 fires while the menu is open: neither entry acts on the order that took its row.
+    withMenuOver(QStringLiteral("C2"), [&] {
+        auto fired = waiting(QStringLiteral("C2"), 2, QStringLiteral("00002"));
+        fired.status = '2';
+        page->slotPushed(fired);
+        page->cancelAction()->trigger();
+        page->modifyAction()->trigger();
+    });
+    settle();
+    EXPECT_EQ(cancelledIds(), QStringList{QStringLiteral("C1")});
+    EXPECT_EQ(prompts.size(), 1);
+}
+
+// A cancel that gets no answer has a deadline that starts when it leaves (not while its
+// question is open); then the trader hears its outcome is unknown and the order's buttons work
+// again. An answer settles only the cancel it answers (the oldest one), a report only its own
+// order, and a login again to the same account keeps the deadline running.
+TEST_F(ConditionActions, ACancelWithoutAnswerHasItsOwnDeadline)
+{
+    page->setAnswerLimit(10000);
+    load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00001")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00002")),
+          waiting(QStringLiteral("C3"), 3, QStringLiteral("00003"))});
+    bool slowQuestion = true;
+    page->setPromptHook([&](const QString&, const QString& text) {
+        prompts << text;
+        if (slowQuestion) {
+            clock += 60000; // the first question stays open a minute
+            page->checkDeadlines();
+        }
+        slowQuestion = false;
+        return 1;
+    });
+    revoke(QStringLiteral("C1"));
+    settle();
+    EXPECT_EQ(unknownNotices(), 0);
+    clock += 1000;
+    revoke(QStringLiteral("C2"));
+    clock += 1000;
+    revoke(QStringLiteral("C3"));
+    settle();
+    ASSERT_EQ(cancelledIds().size(), 3);
+    for (const char* id : {"C1", "C2", "C3"}) EXPECT_FALSE(buttonsEnabled(QString::fromLatin1(id))) << id;
+
+    // One answer: the first cancel is settled, the others stay under way.
+    emit OMSTradeChannel::getInstance()->sigRespConditionCancel(QV::RspInfoField{});
+    drain();
+    EXPECT_FALSE(page->isCancelling(QStringLiteral("C1")));
+    EXPECT_TRUE(buttonsEnabled(QStringLiteral("C1")));
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C2")));
+    // C3's report (cancelled): only C3 is settled.
+    auto gone = waiting(QStringLiteral("C3"), 3, QStringLiteral("00003"));
+    gone.status = '4';
+    page->slotPushed(gone);
+    EXPECT_FALSE(page->isCancelling(QStringLiteral("C3")));
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C2")));
+
+    // Logged in again to the same account: C2 still runs to its deadline.
+    page->setTradeLogin(true);
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C2")));
+    clock += 8999; // C2 left 9.999 s ago
+    page->checkDeadlines();
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C2")));
+    EXPECT_EQ(unknownNotices(), 0);
+    clock += 2000;
+    page->checkDeadlines();
+    EXPECT_FALSE(page->isCancelling(QStringLiteral("C2")));
+    EXPECT_TRUE(buttonsEnabled(QStringLiteral("C2")));
+    EXPECT_EQ(unknownNotices(), 1);
+}
+
+// The ticket changes stock only when the trader picks a condition row, not when the table
+// takes the focus and the view makes a row current.
+TEST_F(ConditionActions, TheTicketChangesStockOnlyWhenTheTraderPicksARow)
+{
+    load({waiting(QStringLiteral("C1"), 1, QStringLiteral("00001")), waiting(QStringLiteral("C2"), 2, QStringLiteral("00002"))});
+    page->activateWindow();
+    QApplication::setActiveWindow(page.get());
+    drain();
+    struct {
+        int n = 0;
+        int count() const { return n; }
+    } picks;
+    QObject::connect(page.get(), &AppConditionWidget::sigConditionClick, page.get(), [&](StockSearch&) { ++picks.n; });
+    table()->clearFocus();
+    table()->setFocus(Qt::TabFocusReason);
+    drain();
+    EXPECT_EQ(picks.count(), 0);
+    // A current row the page sets (a sort keeps the current order's row current).
+    table()->setCurrentItem(table()->item(1, 0));
+    table()->setCurrentItem(table()->item(0, 0));
+    EXPECT_EQ(picks.count(), 0);
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, table()->visualItemRect(table()->item(1, 1)).center());
+    EXPECT_EQ(picks.count(), 1);
+    QTest::keyClick(table(), Qt::Key_Up);
+    EXPECT_EQ(picks.count(), 2);
+}
+
+} // namespace conditionactionstest
