@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -135,7 +136,10 @@ TEST_P(BackendAllDay, TodayFollowsTheCalendarItHandsOut)
         StockService::getTransaction(d, deals);
         ASSERT_FALSE(deals.isEmpty());
         for (const auto& deal : deals) {
-            if (!allDay) break;
+            // On the tick grid: Hong Kong's spread table (0.20 for 00700's band), a cent here.
+            const long long mils = std::llround(deal.price * 1000);
+            ASSERT_EQ(mils % (r.exchange == std::string("HKEX") ? 200 : 10), 0) << deal.price;
+            if (!allDay) continue;
             ASSERT_EQ(deal.date, 20261216);
             ASSERT_LE(deal.time, 61500000) << deal.time;
         }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -301,6 +302,8 @@ struct Tape {
     std::uint32_t rng = 1;
     int direction = 1;
     std::int64_t lastMs = 0; // time stamps never go back
+    // The level the price walks around, and when it last moved (server milliseconds).
+    std::int64_t anchor = 0, anchorMs = 0;
     std::string barMinute;
     std::int64_t barOpen = 0, barHigh = 0, barLow = 0, barVolumeFrom = 0;
     double barValueFrom = 0.0;
@@ -321,9 +324,21 @@ struct Tape {
     void step(const Stamp& stamp)
     {
         const std::uint32_t r = next();
-        if (r % 4 == 0) direction = -direction;
+        // A tick a trade within four ticks of a level that moves a tick at most once a second
+        // (back towards the previous close once 5 % away): a second of trades moves the price a
+        // few ticks, never from limit to limit.
         const std::int64_t tick = tickOf(market, last);
-        const std::int64_t move = tick * (1 + static_cast<std::int64_t>((r >> 3) % 3));
+        if (anchor == 0) anchor = last;
+        if (lastMs - anchorMs >= 1000) {
+            anchorMs = lastMs;
+            const std::int64_t away = preClose / 20;
+            const int drift = anchor > preClose + away ? -1 : anchor < preClose - away ? 1 : ((r >> 16) % 2 ? 1 : -1);
+            anchor += drift * tickOf(market, anchor);
+        }
+        if (r % 4 == 0) direction = -direction;
+        if (last + direction * tick > anchor + 4 * tick || last + direction * tick < anchor - 4 * tick)
+            direction = -direction;
+        const std::int64_t move = tick;
         std::int64_t price = last + direction * move;
         if (price > limitUp || price < limitDown || price <= 0) {
             direction = -direction;
@@ -690,14 +705,53 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.lastMs = ms;
         const State state = stateOf(t.market, cfg.clock->phase(t.market), statusOf(key));
         Now n{&t, stampOf(t.market, ms), state};
-        if (advance && state.trading) t.step(n.stamp);
-        if (cfg.daySource) carryOn(t, i, ms, state.trading, cfg.daySource);
+        // A day carried on from the history starts from it, not from the tape's own opening.
+        const bool fresh = t.historyMinute < 0 && cfg.daySource;
+        const std::int64_t volumeBefore = fresh ? 0 : t.volume;
+        const double turnoverBefore = fresh ? 0.0 : t.turnover;
+        const bool traded = advance && state.trading;
+        if (traded) t.step(n.stamp);
+        if (const Universe::Instrument* u = Universe::instance().find(i.exchange, i.code);
+            u && u->kind == Universe::Kind::Option)
+            followUnderlying(t, *u);
+        if (cfg.daySource) carryOn(t, i, ms, state.trading, cfg.daySource, volumeBefore, turnoverBefore, traded);
         return n;
     }
 
+    // An option's price is its value at the underlying's last price (intrinsic value and a time
+    // value that falls away from the money, as its previous close was set), so a chain's prices
+    // stay ordered by strike as the underlying moves.
+    void followUnderlying(Tape& t, const Universe::Instrument& option)
+    {
+        const Universe::Instrument* u = Universe::instance().find(std::string(), option.underlying);
+        if (!u) return;
+        const std::string key = u->exchange + ":" + u->code;
+        auto it = tapes.find(key);
+        if (it == tapes.end()) {
+            const auto found = byKey.find(key);
+            if (found == byKey.end()) return;
+            it = tapes.emplace(key, newTape(*found->second)).first;
+        }
+        const double spot = static_cast<double>(it->second.last) / 1000.0;
+        const bool call = option.type == 0x20001;
+        const double intrinsic = call ? spot - option.strike : option.strike - spot;
+        const double timeValue = 5.0 * std::exp(-std::fabs(spot - option.strike) / 40.0);
+        const double value = std::max(0.05, std::max(0.0, intrinsic) + timeValue);
+        const std::int64_t price = 10 * static_cast<std::int64_t>(std::llround(value * 100.0));
+        if (price == t.last) return;
+        t.last = price;
+        t.high = std::max(t.high, price);
+        t.low = std::min(t.low, price);
+        t.barHigh = std::max(t.barHigh, price);
+        t.barLow = std::min(t.barLow, price);
+        if (!t.recent.empty()) t.recent.back().price = price;
+    }
+
     // The day's volume and value follow the web's history: its figures at the newest closed
-    // minute (asked once a minute), and the minute in progress its share of a minute's volume.
-    static void carryOn(Tape& t, const Instrument& i, std::int64_t ms, bool trading, const DaySource& source)
+    // minute (asked once a minute), and the minute in progress its share of a minute's volume;
+    // a trade adds at least a share, so the day's volume never stands still or goes back.
+    static void carryOn(Tape& t, const Instrument& i, std::int64_t ms, bool trading, const DaySource& source,
+                        std::int64_t volumeBefore, double turnoverBefore, bool traded)
     {
         const std::int64_t minute = ms / 60000;
         if (minute != t.historyMinute) {
@@ -708,8 +762,10 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         }
         const double share = trading ? static_cast<double>(ms % 60000) / 60000.0 : 0.0;
         const double inMinute = t.history.minuteVolume * share;
-        t.volume = static_cast<std::int64_t>(t.history.volume + inMinute);
-        t.turnover = t.history.value + inMinute * static_cast<double>(t.last) / 1000.0;
+        const std::int64_t floor = volumeBefore + (traded ? 1 : 0);
+        t.volume = std::max(floor, static_cast<std::int64_t>(t.history.volume + inMinute));
+        t.turnover = std::max(turnoverBefore + (traded ? static_cast<double>(t.last) / 1000.0 : 0.0),
+                              t.history.value + inMinute * static_cast<double>(t.last) / 1000.0);
         // The minute bar starts where the history ends.
         t.barVolumeFrom = static_cast<std::int64_t>(t.history.volume);
         t.barValueFrom = t.history.value;
@@ -790,18 +846,25 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         b.mutable_marketinfo()->set_exchange(i.exchange);
         b.mutable_marketinfo()->set_code(i.code);
         const int depth = bookDepthOf(t.market);
+        // The book's unit: the instrument's board lot, a hundred shares where the lot is smaller.
+        const Universe::Instrument* listed = Universe::instance().find(i.exchange, i.code);
+        const std::int64_t lotSize = listed && listed->lotSize > 0 ? listed->lotSize : 100;
+        const std::int64_t lot = std::max<std::int64_t>(100, lotSize);
         std::int64_t bidPrice = t.last, askPrice = t.last;
         for (int l = 0; l < depth; ++l) {
             bidPrice = levelBelow(t.market, bidPrice, tick);
             askPrice = levelAbove(t.market, askPrice, tick);
             auto* bid = b.add_handicarrbidpricelevels();
             bid->set_price(mils(bidPrice));
-            bid->set_orderqty(std::to_string(100 * (1 + (t.deals + 3 * l) % 40)));
-            bid->set_ordercount(1 + static_cast<int>((t.deals + l) % 9));
+            // Whole lots, and no more orders at a level than lots.
+            const std::int64_t bidLots = 1 + (t.deals + 3 * l) % 40;
+            bid->set_orderqty(std::to_string(lot * bidLots));
+            bid->set_ordercount(1 + static_cast<int>((t.deals + l) % std::min<std::int64_t>(9, bidLots * lot / lotSize)));
             auto* ask = b.add_handicarrofferpricelevels();
             ask->set_price(mils(askPrice));
-            ask->set_orderqty(std::to_string(100 * (1 + (t.deals + 5 * l) % 37)));
-            ask->set_ordercount(1 + static_cast<int>((t.deals + 2 * l) % 7));
+            const std::int64_t askLots = 1 + (t.deals + 5 * l) % 37;
+            ask->set_orderqty(std::to_string(lot * askLots));
+            ask->set_ordercount(1 + static_cast<int>((t.deals + 2 * l) % std::min<std::int64_t>(7, askLots * lot / lotSize)));
         }
         return b.SerializeAsString();
     }

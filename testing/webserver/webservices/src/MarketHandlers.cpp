@@ -634,6 +634,25 @@ bool tradedSoFarOf(const Instrument& st, const Request& r, double& volume, doubl
 
 constexpr int kMaxPage = 5000;
 
+// A price on its market's tick grid, as the quote server trades: Hong Kong's spread table,
+// elsewhere a cent (a tenth of one below a dollar).
+double onTickGrid(Market m, double price)
+{
+    double tick = price < 1.0 ? 0.001 : 0.01;
+    if (m == Market::HongKong) {
+        static const std::pair<double, double> bands[] = {{0.25, 0.001}, {0.5, 0.005}, {10, 0.01},   {20, 0.02},
+                                                          {100, 0.05},   {200, 0.1},   {500, 0.2},   {1000, 0.5},
+                                                          {2000, 1},     {5000, 2}};
+        tick = 5;
+        for (const auto& b : bands)
+            if (price < b.first) {
+                tick = b.second;
+                break;
+            }
+    }
+    return round3(std::round(price / tick) * tick);
+}
+
 Reply deals(const Request& r)
 {
     const Instrument* st = findInstrument(r.data.value("code").toString().toStdString(),
@@ -672,7 +691,7 @@ Reply deals(const Request& r)
         const int minuteIndex = static_cast<int>(second / 60) + 1;
         const int label = path.label(day, minuteIndex) - 1;
         const int sec = static_cast<int>(second % 60);
-        const double px = round3(path.priceAt(day, minuteIndex - 1) + (path.priceAt(day, minuteIndex) - path.priceAt(day, minuteIndex - 1)) * sec / 60.0);
+        const double px = onTickGrid(path.market(), path.priceAt(day, minuteIndex - 1) + (path.priceAt(day, minuteIndex) - path.priceAt(day, minuteIndex - 1)) * sec / 60.0);
         QJsonObject d;
         d["order"] = static_cast<double>(k);
         d["date"] = date;

@@ -1,0 +1,175 @@
+// The quote server's market as a user watches it: a price walks a few ticks in a second of
+// trades instead of running between its limits, a book level never holds more orders than
+// lots, and an option chain's prices stay ordered by strike as the underlying moves.
+
+#include "RawQuoteClient.h"
+
+#include "QuoteWireTickStockDetailPc.pb.h"
+
+#include <QV/Testing/QuoteServer.h>
+#include <QV/Testing/ServerClock.h>
+#include <QV/Testing/Universe.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using QV::Testing::QuoteServer;
+using QV::Testing::ServerClock;
+using QV::Testing::Universe;
+using PushKind = QuoteServer::PushKind;
+
+std::shared_ptr<ServerClock> tradingClock()
+{
+    auto clock = std::make_shared<ServerClock>();
+    for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US})
+        clock->forcePhase(m, ServerClock::Phase::Continuous);
+    return clock;
+}
+
+double priceOf(const std::string& text)
+{
+    return text.empty() ? 0.0 : std::stod(text);
+}
+
+} // namespace
+
+TEST(QuoteServerMarket, ASecondOfTradesMovesThePriceAFewTicks)
+{
+    QuoteServer server;
+    server.setClock(tradingClock());
+    struct Case {
+        const char* exchange;
+        const char* code;
+        double tick;
+    };
+    for (const Case c : {Case{"HKEX", "00700", 0.2}, Case{"SESH", "600000", 0.01}, Case{"NASDAQ", "AAPL", 0.01}}) {
+        SCOPED_TRACE(c.code);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{c.exchange, c.code}}, "4");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1; }));
+        server.setPushRate(PushKind::Snapshot, 400);
+        double low = 1e18, high = 0;
+        int changes = 0;
+        double previous = 0;
+        const auto end = std::chrono::steady_clock::now() + 1s;
+        while (std::chrono::steady_clock::now() < end) {
+            quotewire::PCBasiInfo s;
+            if (s.ParseFromString(client.lastContent(4))) {
+                const double last = priceOf(s.basilastpx());
+                low = std::min(low, last);
+                high = std::max(high, last);
+                changes += previous != 0 && last != previous;
+                previous = last;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        server.setPushRate(PushKind::Snapshot, 0);
+        EXPECT_GT(client.received(4), 200);
+        EXPECT_GT(changes, 10) << "the price stood still";
+        // Within four ticks of a level that moved at most twice in the second.
+        EXPECT_LE(high - low, 10 * c.tick + 1e-9) << low << " .. " << high;
+    }
+    server.stop();
+}
+
+TEST(QuoteServerMarket, BookLevelsHoldWholeLotsAndNoMoreOrdersThanLots)
+{
+    QuoteServer server;
+    server.setClock(tradingClock());
+    for (const char* code : {"00700", "00005", "600000", "AAPL"}) {
+        SCOPED_TRACE(code);
+        const Universe::Instrument* listed = Universe::instance().find(std::string(), code);
+        ASSERT_NE(listed, nullptr);
+        const int lot = std::max(1, listed->lotSize);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{listed->exchange, code}}, "6");
+        server.setPushRate(PushKind::Book, 200);
+        int books = 0;
+        for (std::int64_t seen = 0; books < 40;) {
+            ASSERT_TRUE(server.waitFor([&] { return client.received(6) > seen; }));
+            seen = client.received(6);
+            quotewire::PCHandicapInfo b;
+            ASSERT_TRUE(b.ParseFromString(client.lastContent(6)));
+            ++books;
+            for (const auto* side : {&b.handicarrbidpricelevels(), &b.handicarrofferpricelevels()})
+                for (const auto& level : *side) {
+                    const long long qty = std::stoll(level.orderqty());
+                    ASSERT_EQ(qty % lot, 0) << qty;
+                    ASSERT_GE(level.ordercount(), 1);
+                    ASSERT_LE(level.ordercount(), qty / lot) << qty << " shares, lot " << lot;
+                }
+        }
+        server.setPushRate(PushKind::Book, 0);
+    }
+    server.stop();
+}
+
+TEST(QuoteServerMarket, OptionPricesStayOrderedByStrikeAsTheUnderlyingMoves)
+{
+    QuoteServer server;
+    server.setClock(tradingClock());
+    const double spot = Universe::instance().find("NASDAQ", Universe::kUsUnderlying)->preClose;
+    const int middle = static_cast<int>(spot);
+    struct Contract {
+        int strike;
+        bool call;
+        std::unique_ptr<RawQuoteClient> client;
+    };
+    std::vector<Contract> chain;
+    for (int strike = middle - 6; strike <= middle + 6; strike += 2)
+        for (bool call : {true, false}) {
+            char code[32];
+            std::snprintf(code, sizeof code, "%s%06d%c%08d", Universe::kUsUnderlying,
+                          Universe::kOptionSeries[0].maturity % 1000000, call ? 'C' : 'P', strike * 1000);
+            ASSERT_NE(Universe::instance().find("NYSE", code), nullptr) << code;
+            Contract c{strike, call, std::make_unique<RawQuoteClient>(server.port())};
+            ASSERT_TRUE(c.client->connected());
+            c.client->startReading();
+            c.client->subscribe({{"NYSE", code}}, "4");
+            chain.push_back(std::move(c));
+        }
+    RawQuoteClient underlying(server.port());
+    underlying.startReading();
+    underlying.subscribe({{"NASDAQ", Universe::kUsUnderlying}}, "4");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        // The underlying trades for a while, then every contract is quoted at once.
+        server.setPushRate(PushKind::Snapshot, 400);
+        std::this_thread::sleep_for(300ms);
+        server.setPushRate(PushKind::Snapshot, 0);
+        std::vector<std::int64_t> before;
+        for (const auto& c : chain) before.push_back(c.client->received(4));
+        server.pushSnapshotsNow();
+        for (std::size_t k = 0; k < chain.size(); ++k)
+            ASSERT_TRUE(server.waitFor([&] { return chain[k].client->received(4) > before[k]; }));
+        double lastCall = 1e18, lastPut = 0;
+        for (const auto& c : chain) {
+            quotewire::PCBasiInfo s;
+            ASSERT_TRUE(s.ParseFromString(c.client->lastContent(4)));
+            const double price = priceOf(s.basilastpx());
+            ASSERT_GT(price, 0.0);
+            if (c.call) {
+                EXPECT_LE(price, lastCall) << "call " << c.strike;
+                lastCall = price;
+            } else {
+                EXPECT_GE(price, lastPut) << "put " << c.strike;
+                lastPut = price;
+            }
+        }
+    }
+    server.stop();
+}
