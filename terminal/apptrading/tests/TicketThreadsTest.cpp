@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -23,27 +24,28 @@ namespace ticketthreadstest {
 
 using namespace tickettest;
 
-TEST(TicketThreads, InstrumentDataRaisedWhileTicketsAreDestroyedReachesOnlyLiveOnes)
+// The data centre raises its signal on its own thread; a ticket destroyed meanwhile is gone
+// only once no handler is inside it any more.
+TEST(TicketThreads, ATicketIsDestroyedOnlyOnceTheInstrumentDataHandlerLeftIt)
 {
-    std::atomic<bool> stop{false};
-    std::atomic<int> raised{0};
-    std::thread centre([&] {
-        while (!stop.load()) {
-            StockDataCenter::getInstance()->sigBasicInfoRefresh(7);
-            ++raised;
-        }
+    auto ticket = std::make_unique<MoreTradePanel>(2, QStringLiteral("w"), QString(), nullptr);
+    Recorder recorder;
+    recorder.attach(*ticket);
+    std::atomic<bool> inside{false}, left{false}, released{false};
+    // Whatever the ticket's signal reaches directly runs inside its handler.
+    QObject::connect(ticket.get(), &TradeWidget::sigBasic, [&] {
+        inside = true;
+        for (int i = 0; i < 100 && !released.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        left = true;
     });
-    for (int i = 0; i < 40; ++i) {
-        auto ticket = std::make_unique<MoreTradePanel>(2 + i % 20, QStringLiteral("w"), QString(), nullptr);
-        Recorder recorder;
-        recorder.attach(*ticket);
-        QCoreApplication::processEvents();
-        ticket.reset();
-    }
-    const int before = raised.load();
-    EXPECT_TRUE(waitUntil([&] { return raised.load() > before; }, 5000));
-    stop = true;
+    std::thread centre([] { StockDataCenter::getInstance()->sigBasicInfoRefresh(7); });
+    ASSERT_TRUE(waitUntil([&] { return inside.load(); }, 5000));
+    ticket.reset();
+    EXPECT_TRUE(left.load()) << "the ticket went while its handler ran";
+    released = true;
     centre.join();
+    // Raised again with no ticket: nothing is reached.
+    StockDataCenter::getInstance()->sigBasicInfoRefresh(7);
     QCoreApplication::processEvents();
 }
 
