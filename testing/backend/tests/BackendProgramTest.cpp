@@ -175,6 +175,8 @@ TEST_F(BackendProgram, HelpListsEveryOptionWithItsDefault)
         {"--trading-day", "[default: "},  {"--market-open", "[default: off"}, {"--clock", "[default: "},
         {"--freeze-clock", "[default: "}, {"--phase", "after"},           {"--phase", "preopen"},
         {"--rate", "snapshots=10"},       {"--rate", "timeshare"},         {"--rate", "orders"},
+        // What the order pushes may touch.
+        {"--rate", "backend's own orders only"}, {"--rate", "never beyond its holding"},
         {"--orders", "[default: 1000"},   {"--deals", "[default: 1000"},   {"--fault", "hold="},
         {"--fault", "error="},            {"--fault", "oms-error="},       {"--fault", "logout="},
         // The message ids a rejection test needs: order entry, change, cancel.
