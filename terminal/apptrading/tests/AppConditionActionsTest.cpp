@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -205,6 +206,16 @@ TEST_F(ConditionActions, ACancelWithoutAnswerHasItsOwnDeadline)
     EXPECT_FALSE(page->isCancelling(QStringLiteral("C2")));
     EXPECT_TRUE(buttonsEnabled(QStringLiteral("C2")));
     EXPECT_EQ(unknownNotices(), 1);
+    QPointer<QWidget> shown = page->unknownNotice();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("C2")});
+    // C2's late answer (C3's is still to come after it): the notice has been overtaken and goes.
+    emit OMSTradeChannel::getInstance()->sigRespConditionCancel(QV::RspInfoField{});
+    drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page->unknownOrders().isEmpty());
+    EXPECT_TRUE(shown.isNull() || !shown->isVisible());
 }
 
 // The ticket changes stock only when the trader picks a condition row, not when the table

@@ -187,6 +187,7 @@ qint64 AppConditionWidget::now() const { return m_now ? m_now() : m_clock.elapse
 
 AppConditionWidget::~AppConditionWidget()
 {
+    delete m_unknownNotice.data();
     for (const auto& c : m_channelConnections) disconnect(c);
 }
 
@@ -251,6 +252,8 @@ void AppConditionWidget::setTradeLogin(bool on)
         clearData();
         m_cancelling.clear();
         m_cancelOrder.clear();
+        m_unknown.clear();
+        if (m_unknownNotice) m_unknownNotice->close();
     }
     // A login again to the same account keeps the cancels under way: their answers, reports or
     // deadlines settle them.
@@ -550,7 +553,12 @@ void AppConditionWidget::slotPushed(TradeConditionNodeData r)
         }
     }
     if (!replaced) m_conditionList << r;
-    if (m_cancelling.contains(r.conditionOrderId) && r.status != '0' && r.status != '1') settleCancel(r.conditionOrderId);
+    if (r.status != '0' && r.status != '1') {
+        // The report shows what became of the order: its cancel is no longer under way, and an
+        // "outcome unknown" about it has been overtaken.
+        if (m_cancelling.contains(r.conditionOrderId)) settleCancel(r.conditionOrderId, false);
+        settleUnknown(r.conditionOrderId);
+    }
     const int row = rowOfOrder(r.conditionOrderId);
     const bool match = inFilter(m_nFilterType, r.status);
     if (match && row >= 0) {
@@ -583,7 +591,11 @@ void AppConditionWidget::slotCancelAnswer(QV::RspInfoField info)
 {
     // The answer names no order; answers come in the order the requests left, so it settles the
     // oldest cancel under way, and only that one.
-    if (!m_cancelOrder.isEmpty()) settleCancel(m_cancelOrder.first());
+    if (!m_cancelOrder.isEmpty()) {
+        const QString id = m_cancelOrder.first();
+        settleCancel(id, true);
+        settleUnknown(id);
+    }
     if (info.ErrorID == 0) return;
     const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
     notice(info.ErrorID, txt(465), txt(464) + QStringLiteral(":   ") + message);
@@ -711,7 +723,6 @@ void AppConditionWidget::cancelRow(int row)
     data.conditionOrderId = id;
     // Under way from here: its deadline starts as it leaves.
     m_cancelling.insert(id, now() + m_answerLimitMs);
-    m_cancelOrder.removeAll(id);
     m_cancelOrder << id;
     setRowButtonsEnabled(id);
     if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
@@ -730,7 +741,7 @@ void AppConditionWidget::onCancelDone(const QString& orderId, int result)
 {
     if (result != 0 && m_cancelling.contains(orderId)) {
         // Not sent: there is no answer to wait for.
-        settleCancel(orderId);
+        settleCancel(orderId, true);
         if (result != -99999) {
             if (m_notice) m_notice(result, txt(462), condResultText(result));
             else showCondResultInfo(result, txt(462), true, true);
@@ -739,10 +750,12 @@ void AppConditionWidget::onCancelDone(const QString& orderId, int result)
     // Sent: the order stays marked until its answer, its report or its deadline.
 }
 
-void AppConditionWidget::settleCancel(QString orderId)
+void AppConditionWidget::settleCancel(QString orderId, bool answered)
 {
     m_cancelling.remove(orderId);
-    m_cancelOrder.removeAll(orderId);
+    // A cancel stays in the line of answers until its own answer (or its not being sent) takes
+    // it out: a late answer must not be taken for the next cancel's.
+    if (answered) m_cancelOrder.removeOne(orderId);
     setRowButtonsEnabled(orderId);
     if (m_cancelling.isEmpty()) m_pDeadlineTimer->stop();
 }
@@ -762,8 +775,25 @@ void AppConditionWidget::checkDeadlines()
     }
     // No answer in time: the outcome is unknown, not failed; the order's later reports still
     // show what became of it, and it may be acted on again.
-    for (const QString& id : late) settleCancel(id);
-    if (!late.isEmpty()) notice(-1, txt(394), txt(9160));
+    for (const QString& id : late) {
+        settleCancel(id, false);
+        m_unknown.insert(id);
+    }
+    if (late.isEmpty()) return;
+    if (m_notice) m_notice(-1, txt(394), txt(9160));
+    if (m_unknownNotice) return;
+    // Not modal; it goes once every cancel it speaks of has its answer or report.
+    auto* dialog = new MessageDialog(txt(394), true, true, nullptr);
+    dialog->SetSizeFont(txt(9160), fontSize());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_unknownNotice = dialog;
+    dialog->show();
+}
+
+void AppConditionWidget::settleUnknown(const QString& orderId)
+{
+    if (!m_unknown.remove(orderId) || !m_unknown.isEmpty()) return;
+    if (m_unknownNotice) m_unknownNotice->close();
 }
 
 void AppConditionWidget::modifyRow(int row)

@@ -81,6 +81,8 @@ public:
     void setClock(std::function<qint64()> clock) { m_now = std::move(clock); }
     // Settles the cancels whose time ran out (the page's timer runs it).
     void checkDeadlines();
+    QStringList unknownOrders() const { return m_unknown.values(); }
+    QWidget* unknownNotice() const { return m_unknownNotice; }
     CustomTable* table() const { return m_pTable; }
     const QList<PRadioButton*>& filterButtons() const { return m_filterButtons; }
     QMenu* menu() const { return m_pMenu; }
@@ -141,7 +143,9 @@ private:
     void onCancelDone(const QString& orderId, int result);
     int rowOfButtons(const QObject* buttons) const;
     void notice(int code, const QString& title, const QString& text);
-    void settleCancel(QString orderId); // a copy: callers pass ids of the lists it edits
+    // A copy of the id: callers pass ids of the lists it edits.
+    void settleCancel(QString orderId, bool answered);
+    void settleUnknown(const QString& orderId);
     void setRowButtonsEnabled(const QString& orderId);
     qint64 now() const;
 
@@ -178,6 +182,9 @@ private:
     std::function<qint64()> m_now;
     QElapsedTimer m_clock;
     bool m_bKeyMove = false;
+    // Cancels whose deadline passed without answer or report, and the notice that says so.
+    QSet<QString> m_unknown;
+    QPointer<QWidget> m_unknownNotice;
 
     PromptHook m_prompt;
     NoticeHook m_notice;
