@@ -6,6 +6,7 @@
 
 #include "ButtonLine.h"
 #include "MiniStockSellOrBuyWidget.h"
+#include "MoreTradePanel.h"
 #include "StockNumWidget.h"
 #include "TradingPanel.h"
 #include "TradePrompts.h"
@@ -402,6 +403,20 @@ TEST_F(TicketOrders, AnIdenticalOrderWhileTheFirstIsUnansweredAsksFirst)
     ASSERT_EQ(recorder.questions.size(), 1);
     EXPECT_EQ(recorder.questions.at(0), tx(9662));
     EXPECT_EQ(ordersAfter(1).size(), 1u) << "nothing identical goes out unasked";
+    {
+        // Nor from another ticket.
+        MoreTradePanel other(2, QStringLiteral("w"), QString(), nullptr);
+        Recorder second;
+        second.positions = recorder.positions;
+        second.attach(other);
+        other.loadStock(ticketStock(QStringLiteral("00700"), 7));
+        other.priceLine()->setLText(QStringLiteral("10.50"));
+        other.numWidget()->setLText(QStringLiteral("300"));
+        other.setButtonsEnabledState(true, false);
+        other.slotBuy();
+        ASSERT_EQ(second.questions.size(), 1) << second.notices.join('|').toStdString();
+        EXPECT_EQ(ordersAfter(1).size(), 1u);
+    }
     // Another order is not held up by it.
     enter(QStringLiteral("10.52"), QStringLiteral("300"));
     recorder.now += panel->duplicateWindowMs() + 1;

@@ -366,9 +366,11 @@ bool TradeWidget::BuySell(const reqOrderdata& request)
         fatal(__func__, __LINE__, Log::format("TradeWidget::BuySell doubleError %lld", static_cast<long long>(now - previous)));
         return false;
     }
-    // A trader who saw nothing of an order may place it again: while it is unanswered, an
-    // identical one goes out only when he says so.
-    if (isUnanswered(request) && !(askRepeatOrder && askRepeatOrder(t(kTextRepeatUnanswered)))) return false;
+    // A trader who saw nothing of an order may place it again, in this ticket or another: while
+    // it is unanswered, an identical one goes out only when he says so.
+    bool unanswered = false;
+    for (const TradeWidget* w : s_tradeWidgets) unanswered = unanswered || (w && w->isUnanswered(request));
+    if (unanswered && !(askRepeatOrder && askRepeatOrder(t(kTextRepeatUnanswered)))) return false;
     QSet<QString> earlierIds;
     for (const TradeEntrustNodeData& row : OMSTradeChannel::getInstance()->getEntrustList())
         if (reportMatches(row, request)) earlierIds.insert(row.orderId);
