@@ -98,13 +98,17 @@ TEST_F(SilentOrderSystem, AnOrderWithoutAnAnswerInTimeIsUnknownThenItsAnswerIsTo
     panel->setStock(s, true);
     panel->priceLine()->setLText(QStringLiteral("10.50"));
     panel->numWidget()->setLText(QStringLiteral("300"));
+    QStringList silence;
+    auto watch = QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigTradeLinkSilent, qApp,
+                                  [&](bool silent) { silence << (silent ? "silent" : "heard"); });
     server->setStalled(true);
     panel->slotBuy();
     ASSERT_EQ(recorder.confirmations.size(), 1);
     const QString order = tx(166) + QStringLiteral(" 00700 300 @ 10.50");
     const QString unknown = tx(9165).arg(order);
     ASSERT_TRUE(waitUntil([&] { return told(unknown) == 1; }, 5000)) << recorder.informed.join(" / ").toStdString();
-    EXPECT_TRUE(OMSTradeChannel::getInstance()->tradeLinkSilent());
+    // (Answers to what the page asked before the stall may still come, and the link is heard.)
+    ASSERT_TRUE(waitUntil([&] { return silence.contains(QStringLiteral("silent")); }, 5000));
     EXPECT_FALSE(toldFailure()) << "an order without an answer was shown as failed";
     EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 1);
 
@@ -112,6 +116,8 @@ TEST_F(SilentOrderSystem, AnOrderWithoutAnAnswerInTimeIsUnknownThenItsAnswerIsTo
     ASSERT_TRUE(waitUntil([&] { return told(tx(9169).arg(order)) == 1; }, 5000))
         << recorder.informed.join(" / ").toStdString();
     EXPECT_FALSE(OMSTradeChannel::getInstance()->tradeLinkSilent());
+    EXPECT_EQ(silence.last(), QStringLiteral("heard"));
+    QObject::disconnect(watch);
     EXPECT_EQ(told(unknown), 1);
     EXPECT_TRUE(waitUntil([] { return OMSTradeChannel::getInstance()->getEntrustList().size() == 1; }));
     EXPECT_FALSE(toldFailure());
