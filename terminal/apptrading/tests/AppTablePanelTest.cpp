@@ -394,7 +394,7 @@ TEST_F(AppTablePanelOnTheHub, HubStocksAndMessagesArriveOnce)
     EXPECT_TRUE(panel->isTradeLogin());
     TradingInstanceMessage::sendListMessage(message(3));
     EXPECT_FALSE(panel->isTradeLogin());
-    EXPECT_EQ(totals.count(), 1) << "a logout clears the pages once";
+    EXPECT_EQ(totals.count(), 0) << "a logout sends the assets panel no figures (it clears itself)";
     TradingInstanceMessage::sendListMessage(message(5));
     EXPECT_EQ(panel->currentPage(), panel->conditionPage());
 
@@ -403,7 +403,7 @@ TEST_F(AppTablePanelOnTheHub, HubStocksAndMessagesArriveOnce)
     TradingInstanceMessage::sendStock(s, true);
     TradingInstanceMessage::sendListMessage(message(3));
     EXPECT_EQ(toWatchList.count(), 1);
-    EXPECT_EQ(totals.count(), 1);
+    EXPECT_EQ(totals.count(), 0);
 }
 
 TEST_F(AppTablePanelOnTheHub, ARowStockGoesOutThroughTheHub)

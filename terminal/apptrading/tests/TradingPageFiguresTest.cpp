@@ -187,6 +187,11 @@ protected:
 TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccount)
 {
     ASSERT_TRUE(loggedInPage());
+    // Every row has its name, also an instrument of a market the stock search does not hold.
+    CustomTable* rows = positions()->table();
+    for (int r = 0; r < rows->rowCount(); ++r)
+        EXPECT_FALSE(rows->item(r, positions()->tableColumnOf(1))->text().isEmpty())
+            << rows->item(r, positions()->tableColumnOf(0))->text().toStdString();
     const QV::Testing::OmsServer::Funds funds; // the seeded account's: HKD, USD and CNY cash at their rates
     const double cash = funds.hkd + funds.usd * funds.usdRate + funds.cny * funds.cnyRate;
     // Live prices move the positions; the panel follows them.

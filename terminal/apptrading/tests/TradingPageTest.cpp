@@ -435,7 +435,8 @@ TEST_F(TradingPageFrame, ExpandAndMergeFollowTheUsersHeight)
     EXPECT_EQ(p.assetUserHeight(), 400);
     p.expandMergeButton()->click();
     p.expandMergeButton()->click();
-    EXPECT_EQ(p.assetArea()->height(), qMax(p.assetPanel()->countHeight(), 400));
+    // Room for the whole panel and the button below its last box.
+    EXPECT_EQ(p.assetArea()->height(), qMax(p.assetPanel()->countHeight() + p.expandMergeButton()->height(), 400));
 }
 
 TEST_F(TradingPageFrame, CommandsReachTheirPanelsOnlyWhileThePageIsActive)

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace V = AppPositionsValuation;
 
@@ -103,13 +104,13 @@ const Qt::Alignment kPosLeft = Qt::AlignLeft | Qt::AlignVCenter;
 } // namespace
 
 struct AppPositionsWidget::ExportGuard {
-    QMutex mutex;
+    std::mutex mutex;
     AppPositionsWidget* page = nullptr;
 
     // Pool thread: posts the outcome to the page while it lives.
     void report(bool written)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         if (!page) return;
         AppPositionsWidget* p = page;
         QMetaObject::invokeMethod(
@@ -244,7 +245,7 @@ AppPositionsWidget::~AppPositionsWidget()
     m_gate->close();
     m_centreConnections.clear();
     {
-        QMutexLocker lock(&m_exportGuard->mutex);
+        std::lock_guard<std::mutex> lock(m_exportGuard->mutex);
         m_exportGuard->page = nullptr;
     }
     saveWidths();
@@ -282,7 +283,7 @@ int AppPositionsWidget::tableColumnOf(int key) const
 
 QList<TradePositionNodeData> AppPositionsWidget::positionsCopy()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_positions;
 }
 
@@ -333,7 +334,7 @@ void AppPositionsWidget::clearSelectState()
 void AppPositionsWidget::clearTableData()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_positions.clear();
         m_positionIndex.clear();
         m_quoteKeys.clear();
@@ -430,7 +431,7 @@ void AppPositionsWidget::slotRespTradePosition(const QV::RspInfoField& info)
     int size = 0;
     V::Totals totals;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_positions.clear();
         m_positionIndex.clear();
         m_quoteKeys.clear();
@@ -499,7 +500,7 @@ void AppPositionsWidget::endSubscription()
 {
     {
         // Without pushes the list answers bring the prices.
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_pushedPrices.clear();
     }
     if (!m_subscribed) return;
@@ -517,7 +518,7 @@ void AppPositionsWidget::refreshTable()
     clearData();
     bool empty;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         empty = m_positions.isEmpty();
     }
     if (empty) return;
@@ -527,7 +528,7 @@ void AppPositionsWidget::refreshTable()
 
 int AppPositionsWidget::searchFilter(const QString& text)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const QString wanted = text.trimmed().toUpper();
     if (text.isEmpty()) {
         for (TradePositionNodeData& p : m_positions) p.secondFlag = true;
@@ -546,7 +547,7 @@ void AppPositionsWidget::onSearchTextChanged(const QString& text)
     if (m_pSearchEdit->text().isEmpty()) m_pSearchEdit->setPlaceholderText(LTranslater::getTranstext(479));
     clearData();
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_positions.isEmpty()) return;
     }
     if (searchFilter(text) > 0) sortAndFill();
@@ -557,7 +558,7 @@ void AppPositionsWidget::sortAndFill()
     const int key = m_pHeaderOrder->getLogicalByVisual(m_pTable->getSortCoulunm());
     const Qt::SortOrder order = m_pTable->sortIndicatorOrder();
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_positions.isEmpty()) return;
         if (key != -1) {
             if (order == Qt::AscendingOrder)
@@ -651,7 +652,7 @@ void AppPositionsWidget::addVisibleCellWidgets()
         if (!codeItem) continue;
         TradePositionNodeData p = codeItem->data(Qt::UserRole).value<TradePositionNodeData>();
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             const auto it = m_positionIndex.constFind(V::positionKey(p.code, p.exchange));
             if (it != m_positionIndex.constEnd() && it.value() >= 0 && it.value() < m_positions.size())
                 p = m_positions[it.value()];
@@ -669,7 +670,7 @@ void AppPositionsWidget::addVisibleCellWidgets()
 
 void AppPositionsWidget::recePushPositionData(std::vector<Market::QuoteDef::NewSmallBasic>& rows)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_positions.isEmpty()) return;
     QString changes;
     const bool logging = QV::Base::Common::Log::isInfoEnabled("");
@@ -714,7 +715,7 @@ void AppPositionsWidget::onRefreshTimeout()
     if (!m_bPriceChanged.exchange(false)) return;
     V::Totals totals;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         totals = V::revalue(m_positions);
     }
     if (!isHidden()) updateLiveCells();
@@ -734,7 +735,7 @@ void AppPositionsWidget::takeSnapshotPrices()
     };
     std::vector<Wanted> wanted;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         for (const TradePositionNodeData& p : m_positions)
             if (V::marketOf(p.exchange) == V::Market::CN)
                 wanted.push_back({V::positionKey(p.code, p.exchange), p.code, p.exchange});
@@ -743,7 +744,7 @@ void AppPositionsWidget::takeSnapshotPrices()
     std::vector<double> prices;
     prices.reserve(wanted.size());
     for (const Wanted& w : wanted) prices.push_back(m_snapshotPrice(w.code, w.exchange)); // outside our lock
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         const double price = prices[i];
         if (!std::isfinite(price) || !(price > 0)) continue;
@@ -846,7 +847,7 @@ void AppPositionsWidget::slotBtnOutExeclClicked(bool)
 {
     QList<TradePositionNodeData> rows;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         rows = m_positions;
     }
     if (rows.isEmpty()) {

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QPointer>
 #include <QStringList>
 #include <QThreadPool>
@@ -21,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CustomTable;
@@ -152,7 +152,7 @@ private:
     CustomTable* m_pTable = nullptr;
     TableHeaderOrder* m_pHeaderOrder = nullptr;
     QStringList m_titles;
-    QMutex m_mutex;
+    std::mutex m_mutex; // a standard one: the thread checker sees it
     QList<TradePositionNodeData> m_positions;
     QMap<QString, int> m_positionIndex;
     QMap<QString, int> m_rowIndex;
