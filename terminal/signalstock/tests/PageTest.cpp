@@ -32,12 +32,14 @@
 
 #include <SarvikChartLib/CustomListView.h>
 
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QV/Base/Persistence/SqlDB.h>
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QThread>
@@ -460,3 +462,41 @@ TEST_F(Page, OwnPriceTheTableRefusesStaysWithTheCentre)
 }
 
 #include "PageTest.moc"
+
+// The F10 button opens the stock's company profile in a browser; when none can start the page
+// says so, with the address, instead of doing nothing.
+TEST_F(Page, F10WithoutABrowserSaysSoWithTheAddress)
+{
+    const StockSearch first = known("00700", 7);
+    saveStock(first.code, first.exchange);
+    SarvikSignalStock page(nullptr, true);
+    page.resize(1600, 900);
+    page.show();
+    QList<QUrl> asked;
+    bool browser = true;
+    page.setUrlOpener([&](const QUrl& url) {
+        asked.append(url);
+        return browser;
+    });
+    auto* f10 = page.findChild<QPushButton*>(QStringLiteral("f10Btn"));
+    ASSERT_NE(f10, nullptr);
+    const QUrl address = SarvikSignalStock::f10Address(page.currentStock());
+    ASSERT_FALSE(address.isEmpty());
+    auto notices = [&] {
+        int n = 0;
+        for (QMessageBox* box : page.findChildren<QMessageBox*>(QStringLiteral("f10NoBrowser")))
+            n += box->isVisible() && box->text() == LTranslater::getTranstext(9871).arg(address.toString());
+        return n;
+    };
+    QTest::mouseClick(f10, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front(), address);
+    EXPECT_EQ(notices(), 0);
+    browser = false;
+    QTest::mouseClick(f10, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(notices(), 1);
+    EXPECT_FALSE(LTranslater::getTranstext(9871).isEmpty());
+    for (QMessageBox* box : page.findChildren<QMessageBox*>(QStringLiteral("f10NoBrowser"))) box->close();
+    page.SetActivate(false);
+}

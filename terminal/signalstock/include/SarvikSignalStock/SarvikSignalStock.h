@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <functional>
+
 class DishWidget;
 class KLineWidget;
 class SelfStockList;
@@ -33,6 +35,9 @@ public:
     // The company-profile address of a stock on its exchange's base; empty when there is no
     // stock, or the base is not an http or https address.
     static QUrl f10Address(const StockSearch& stock);
+    // What opens the company profile in a browser; true when one started (default: the
+    // desktop's handler). GUI thread; tests set their own.
+    void setUrlOpener(std::function<bool(const QUrl&)> opener);
 
 public slots:
     void slotUsTradeStateChange();
@@ -57,4 +62,5 @@ private:
     DishWidget* dishWidget = nullptr;
     SelfStockList* selfStock = nullptr;
     StockSearch stock;
+    std::function<bool(const QUrl&)> urlOpener;
 };

@@ -16,6 +16,7 @@
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QGridLayout>
 #include <QSettings>
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int OptionCategory = 0x20000;
 constexpr int CommandF10 = 10;
+// "No web browser could be started for the company profile (F10); its address: %1".
+constexpr int kNoBrowserText = 9871;
 
 bool isUsExchange(int exchange)
 {
@@ -211,11 +214,25 @@ QUrl SarvikSignalStock::f10Address(const StockSearch& s)
     return url;
 }
 
+void SarvikSignalStock::setUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    urlOpener = std::move(opener);
+}
+
 void SarvikSignalStock::openF10()
 {
     const QUrl url = f10Address(stock);
     if (url.isEmpty()) return;
-    QDesktopServices::openUrl(url);
+    const bool opened = urlOpener ? urlOpener(url) : QDesktopServices::openUrl(url);
+    if (opened) return;
+    // No browser could start: say so, with the address to open by hand.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("F10"),
+                                LTranslater::getTranstext(kNoBrowserText).arg(url.toString()), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("f10NoBrowser"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setModal(false);
+    box->show();
 }
 
 void SarvikSignalStock::reSetdpi()
