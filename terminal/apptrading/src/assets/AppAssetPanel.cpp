@@ -186,7 +186,7 @@ void AppAssetPanel::slotRtnAssets(AssetsMap assets)
 void AppAssetPanel::slotPosAssets(double hk, double us, double cn, double conversion, double todaypp, double posip,
                                   double hkt, double ust, double cnt)
 {
-    QV_LOG_INFO(kLog,
+    QV_LOG_INFO_SPARSE(kLog, 5,
                 "slotPosAssets hk = %f, us = %f, cn = %f, conversion = %f, todaypp = %f, posip = %f, hkt = %f, ust = "
                 "%f, cnt = %f",
                 hk, us, cn, conversion, todaypp, posip, hkt, ust, cnt);

@@ -495,7 +495,7 @@ int OMSManager::reqQryPosition(QV::QryPositionField* record)
         return -2;
     }
     const int seq = getNewSequenceId();
-    QV_LOG_INFO(kLog, "reqQryPosition sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
+    QV_LOG_INFO_SPARSE(kLog, 5, "reqQryPosition sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
     QV::TradeGate* gate = api();
     return gate ? gate->reqQryPosition(seq, record) : -4;
 }
@@ -523,7 +523,7 @@ int OMSManager::reqQryAccount(QV::QryAccountField* record)
         return -2;
     }
     const int seq = getNewSequenceId();
-    QV_LOG_INFO(kLog, "reqQryAccount sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
+    QV_LOG_INFO_SPARSE(kLog, 5, "reqQryAccount sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
     QV::TradeGate* gate = api();
     return gate ? gate->reqQryAccount(seq, record) : -4;
 }
@@ -847,7 +847,7 @@ void OMSManager::collect(RowMap<Row>& map, Signal& signal, const QueryTexts& tex
         QReadLocker lock(&map.lock);
         auto it = map.rows.find(requestId);
         if (it == map.rows.end()) return;
-        QV_LOG_INFO(kLog, texts.success, requestId, static_cast<int>(it->second.size()));
+        QV_LOG_INFO_SPARSE(kLog, 5, texts.success, requestId, static_cast<int>(it->second.size()));
         signal(zeroInfo(), it->second);
     }
     QWriteLocker lock(&map.lock);
@@ -860,7 +860,7 @@ void OMSManager::onRspQryOrder(int requestId, bool isLast, QV::OrderField* row, 
         "onRspQryOrder sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQryOrder msg null sequenceid:%d, account: %s", "onRspQryOrder success sequenceid:%d, count:%d", false};
     if (row && !(info && info->ErrorID != 0)) {
-        QV_LOG_INFO(kLog,
+        QV_LOG_INFO_SPARSE(kLog, 60,
             "onRspQryOrder sequenceid:%d, orderID:%s, instrumentID:%s, insertDate:%d, insertTime:%d, status:%d, "
             "volume:%d, price:%f, tradeVolume:%d, orderType:%d, InForce:%d, priceLevel:%d, statusInfo:%s",
             requestId, txt(row->OrdID).c_str(), txt(row->Code).c_str(), row->InsertDate, row->InsertTime,
@@ -877,7 +877,7 @@ void OMSManager::onRspQryPosition(int requestId, bool isLast, QV::PositionField*
         "onRspQryPosition msg null\xEF\xBC\x8Csequenceid:%d, account:%s",
         "onRspQryPosition success, sequenceid:%d, count: %d", false};
     if (row && !(info && info->ErrorID != 0)) {
-        QV_LOG_INFO(kLog,
+        QV_LOG_INFO_SPARSE(kLog, 60,
             "onRspQryPosition sequenceid:%d, accountID:%s, instrumentID:%s, lastPrice:%f, position:%d, frozenVol:%d, "
             "openPrice:%f, currencyExchangeRate:%f",
             requestId, txt(row->Acct).c_str(), txt(row->Code).c_str(), row->LastPrice, row->Position,
@@ -892,7 +892,7 @@ void OMSManager::onRspQryAccount(int requestId, bool isLast, QV::AccountField* r
         "onRspQryAccount sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQryAccount null msg, sequenceid:%d, account:%s", "onRspQryAccount success sequenceid:%d, count: %d", false};
     if (row && !(info && info->ErrorID != 0)) {
-        QV_LOG_INFO(kLog,
+        QV_LOG_INFO_SPARSE(kLog, 60,
             "onRspQryAccount sequenceid:%d, accountID:%s, currencyID:%d, credit:%f, preBalance:%f, preMargin:%f, "
             "withdrawQuota:%f, margin:%f, ipo:%f, frozenIPO:%f, frozen:%f, frozenMargin:%f, frozenFee:%f, fund:%f, "
             "availableFund:%f, currencyExchangeRate:%f",
@@ -910,7 +910,7 @@ void OMSManager::onRspQryTrade(int requestId, bool isLast, QV::TradeField* row, 
         "onRspQryTrade sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQryTrade msg null, sequenceid:%d, account: %s", "onRspQryTrade success sequenceid:%d, count: %d", true};
     if (row && !(info && info->ErrorID != 0)) {
-        QV_LOG_INFO(kLog,
+        QV_LOG_INFO_SPARSE(kLog, 60,
             "onRspQryTrade sequenceid:%d, account:%s, orderID:%s, tradeID:%s, instrumentID:%s, volume:%d, price:%f, "
             "direction:%d, tradeDate:%d, tradeTime:%d",
             requestId, txt(row->Acct).c_str(), txt(row->OrdID).c_str(), txt(row->TrdID).c_str(),
@@ -1102,7 +1102,7 @@ void OMSManager::onRtnOrder(QV::OrderField* push)
         QV_LOG_ERROR(kLog, "onRtnOrder return null");
         return;
     }
-    QV_LOG_INFO(kLog,
+    QV_LOG_INFO_SPARSE(kLog, 5,
         "onRtnOrder, orderID:%s, instrumentID:%s, insertDate:%d, insertTime:%d, direction:%d, status:%d, volume:%d, "
         "price:%f, orderType:%d, InForce:%d, priceLevel:%d, tradeVolume:%d, statusInfo:%s",
         txt(push->OrdID).c_str(), txt(push->Code).c_str(), push->InsertDate, push->InsertTime,
@@ -1123,7 +1123,7 @@ void OMSManager::onRtnTrade(QV::TradeField* push)
         QV_LOG_ERROR(kLog, "onRtnTrade return null");
         return;
     }
-    QV_LOG_INFO(kLog,
+    QV_LOG_INFO_SPARSE(kLog, 5,
         "onRtnTrade accountID:%s, orderID:%s, instrumentID:%s, direction:%d, tradeDate:%d, tradeTime:%d, "
         "tradeVolume:%d, tradePrice:%f",
         txt(push->Acct).c_str(), txt(push->OrdID).c_str(), txt(push->Code).c_str(), static_cast<int>(push->Side),
@@ -1147,7 +1147,7 @@ void OMSManager::onRtnConditionOrderDetail(const QV::ConditionOrderDetail* push)
         QV_LOG_ERROR(kLog, "onRtnConditionOrderDetail return null");
         return;
     }
-    QV_LOG_INFO(kLog,
+    QV_LOG_INFO_SPARSE(kLog, 5,
         "onRtnConditionOrderDetail account:%s, orderid:%s, triggerDate:%d, triggerTime:%d, status:%d, cancelInfo:%s, "
         "realOrderId:%s, exchange:%d, instrumentID:%s, openClose:%d, direction:%d, volume:%d, price:%f, orderType:%d, "
         "InForce:%d, priceLevel:%d",

@@ -754,7 +754,7 @@ void OMSTradeChannel::respPositionList(const QV::RspInfoField& info, const std::
 {
     heard();
     if (m_sessionClosed) return;
-    QV_LOG_INFO(kLog, "OMSTradeChannel respPositionList errorId = %d", info.ErrorID);
+    QV_LOG_INFO_SPARSE(kLog, 5, "OMSTradeChannel respPositionList errorId = %d", info.ErrorID);
     if (info.ErrorID != 0) return;
     QList<TradePositionNodeData> list;
     double totalValue = 0;
@@ -788,6 +788,6 @@ void OMSTradeChannel::respPositionList(const QV::RspInfoField& info, const std::
         m_positionList.swap(list);
         m_positionListAnswered = true;
     }
-    QV_LOG_INFO(kLog, "OMSTradeChannel send PositionList size = %d", size);
+    QV_LOG_INFO_SPARSE(kLog, 5, "OMSTradeChannel send PositionList size = %d", size);
     emit sigRespPositionList(info);
 }
