@@ -919,7 +919,7 @@ std::map<std::string, Handler> makeHandlers()
         return answer(c);
     });
     h["/TorvexStock/stock/editOptionalStock"] = needSession([](State&, const Call& c) { return answer(c); });
-    h["/TorvexStock/layout/getMarketIndexInfo"] = needSession([](State&, const Call& c) {
+    h["/TorvexStock/layout/getMarketIndexInfo"] = needSession([](State& s, const Call& c) {
         struct Index {
             const char* market;
             const char* code;
@@ -934,6 +934,10 @@ std::map<std::string, Handler> makeHandlers()
                                     {"US", ".DJI", "NYSE", "道琼斯", 38900.1},
                                     {"US", ".IXIC", "NASDAQ", "纳斯达克", 16200.7}};
         const QString market = c.data.value("market").toString();
+        // The indices' values as the quote server shows them, when the backend gives them.
+        std::map<std::string, WS::QuoteFigures> figures;
+        if (s.quoteFigures)
+            figures = s.quoteFigures();
         QJsonArray items;
         for (const Index& i : all) {
             // "ALL" (what the terminal's bottom bar asks for) and no market: every index.
@@ -946,9 +950,17 @@ std::map<std::string, Handler> makeHandlers()
             info["time_status"] = 2;
             QJsonObject o;
             o["stock_info"] = info;
-            o["last_px"] = i.last;
-            o["rise_and_fall_value"] = round3(i.last * 0.004);
-            o["rise_and_fall_rate"] = "0.40%";
+            auto q = figures.find(std::string(i.exchange) + ":" + i.code);
+            if (q != figures.end() && q->second.preClose > 0) {
+                const double change = q->second.last - q->second.preClose;
+                o["last_px"] = q->second.last;
+                o["rise_and_fall_value"] = round3(change);
+                o["rise_and_fall_rate"] = QString::number(change / q->second.preClose * 100.0, 'f', 2) + "%";
+            } else {
+                o["last_px"] = i.last;
+                o["rise_and_fall_value"] = round3(i.last * 0.004);
+                o["rise_and_fall_rate"] = "0.40%";
+            }
             o["is_delay"] = 0;
             items.append(o);
         }

@@ -1,0 +1,75 @@
+// The bottom bar's index ticker over the business library logged in to the local backend:
+// its values are the ones the index's own page shows, they move with the market, and the
+// names are the interface language's.
+
+#include "bottom/BottomControl.h"
+#include "bottom/CentreBottomFeed.h"
+
+#include "../../../../testing/backend/tests/LoggedInCentre.h"
+
+#include <SarvikBLL/Utility.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BottomOnBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    void SetUp() override
+    {
+        QV::Testing::Backend::Options options;
+        options.rates.snapshots = 0;
+        ASSERT_TRUE(startBackendAndLogIn("bottom-backend", options, Steps()));
+    }
+    void TearDown() override
+    {
+        LTranslater::lg = LTranslater::English;
+        QCoreApplication::processEvents();
+        logOutAndStopBackend();
+    }
+    static const StockIndex* find(const QMap<int, QList<StockIndex>>& groups, const QString& code)
+    {
+        for (const auto& list : groups)
+            for (const StockIndex& i : list)
+                if (i.code == code) return &i;
+        return nullptr;
+    }
+    // The last price text of an index as the quote server shows it now.
+    QString quoted(const char* webKey, int decimals)
+    {
+        return Utility::doubleToQString(backend->quotes().figures().at(webKey).last, decimals);
+    }
+};
+
+TEST_F(BottomOnBackend, IndicesShowTheQuotedValuesMoveWithThemAndUseTheLanguagesNames)
+{
+    LTranslater::lg = LTranslater::Chinese;
+    BottomControl control(std::make_shared<CentreBottomFeed>(), 1);
+    control.waitIdle();
+    const StockIndex* dji = find(control.groupsCopy(), QStringLiteral(".DJI"));
+    ASSERT_NE(dji, nullptr);
+    EXPECT_EQ(dji->name, QString::fromUtf8("道琼斯工业平均指数"));
+    EXPECT_EQ(dji->lastText, quoted("NYSE:.DJI", dji->decimals));
+    const QString before = dji->lastText;
+    const int decimals = dji->decimals;
+
+    // The index trades: a snapshot subscription and a few pushes move its tape.
+    const auto key = Utility::convertKey(QStringLiteral(".DJI"), 10);
+    centre->updateExistStockMsg(key, SubSnapshot, true);
+    ASSERT_TRUE(backend->quotes().waitFor([&] { return !backend->quotes().snapshotSubscriptions().empty(); }));
+    for (int i = 0; i < 5; ++i) backend->quotes().pushSnapshotsNow();
+    ASSERT_TRUE(backend->quotes().waitFor([&] { return quoted("NYSE:.DJI", decimals) != before; }));
+    // Every fourth tick asks the web list again.
+    for (int i = 0; i < 4; ++i) control.onTimeout();
+    control.waitIdle();
+    const StockIndex* moved = find(control.groupsCopy(), QStringLiteral(".DJI"));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->lastText, quoted("NYSE:.DJI", decimals));
+    EXPECT_NE(moved->lastText, before);
+    centre->updateExistStockMsg(key, SubSnapshot, false);
+}
+
+} // namespace
