@@ -394,7 +394,10 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
 // With reports flowing under the working filter (fills take rows out, new orders put rows in),
 // every row in sight shows its own order in its cell widgets, drawn in its own cells, at every
 // look: the status and side labels, the editor and the buttons.
-TEST_F(EntrustDayBackend, RowsInSightKeepTheirOwnWidgetsWhileReportsFlow)
+// A suite of its own: the X server run of the day's suites has no time left for it.
+class EntrustDayReports : public EntrustDayBackend {};
+
+TEST_F(EntrustDayReports, RowsInSightKeepTheirOwnWidgetsWhileReportsFlow)
 {
     OmsServer& oms = backend->oms();
     ASSERT_TRUE(loaded()) << orders->entrustList().size() << " orders";
