@@ -20,13 +20,14 @@ class BottomOnBackend : public ::testing::Test, protected QV::Testing::LoggedInC
 protected:
     void SetUp() override
     {
+        language = LTranslater::lg;
         QV::Testing::Backend::Options options;
         options.rates.snapshots = 0;
         ASSERT_TRUE(startBackendAndLogIn("bottom-backend", options, Steps()));
     }
     void TearDown() override
     {
-        LTranslater::lg = LTranslater::English;
+        LTranslater::lg = language;
         QCoreApplication::processEvents();
         logOutAndStopBackend();
     }
@@ -37,6 +38,7 @@ protected:
                 if (i.code == code) return &i;
         return nullptr;
     }
+    LTranslater::Language language = LTranslater::lg;
     // The last price text of an index as the quote server shows it now.
     QString quoted(const char* webKey, int decimals)
     {
