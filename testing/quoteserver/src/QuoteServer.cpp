@@ -1340,25 +1340,29 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures()
 {
     std::map<std::string, Figures> out;
     auto impl = m_impl;
-    // Read back from the snapshot itself, so the figures are the ones a client is sent.
-    auto number = [](const std::string& text) { return text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr); };
+    // The tapes as they stand: nothing is advanced or carried on from the day's history (that
+    // is costly and belongs to a client's request), and an instrument no client has seen yet
+    // gets its tape here, so the prices a later snapshot shows are the same.
     impl->runOnIo([&] {
         for (const Instrument& i : impl->instruments) {
-            quotewire::PCBasiInfo m;
-            impl->fillSnapshot(m, i, 0, false);
+            const std::string key = Impl::keyOf(i);
+            auto it = impl->tapes.find(key);
+            if (it == impl->tapes.end()) it = impl->tapes.emplace(key, impl->newTape(i)).first;
+            const Tape& t = it->second;
+            const std::int64_t tick = tickOf(t.market, t.last);
             Figures f;
-            f.preClose = number(m.basipreclosepx());
-            f.open = number(m.basiopenpx());
-            f.high = number(m.basihighpx());
-            f.low = number(m.basilowpx());
-            f.last = number(m.basilastpx());
-            f.bid = number(m.handicbuyprice());
-            f.ask = number(m.handicsellprice());
-            f.bidQty = number(m.handicbuyqty());
-            f.askQty = number(m.handicsellqty());
-            f.volume = number(m.basitotalvolumetrade());
-            f.turnover = number(m.basitotalvaluetrade());
-            out[Impl::keyOf(i)] = f;
+            f.preClose = static_cast<double>(t.preClose) / 1000.0;
+            f.open = static_cast<double>(t.open) / 1000.0;
+            f.high = static_cast<double>(t.high) / 1000.0;
+            f.low = static_cast<double>(t.low) / 1000.0;
+            f.last = static_cast<double>(t.last) / 1000.0;
+            f.bid = static_cast<double>(std::max<std::int64_t>(0, t.last - tick)) / 1000.0;
+            f.ask = static_cast<double>(t.last + tick) / 1000.0;
+            f.bidQty = 1000.0 * static_cast<double>(1 + t.deals % 17);
+            f.askQty = 800.0 * static_cast<double>(1 + t.deals % 13);
+            f.volume = static_cast<double>(t.volume);
+            f.turnover = t.turnover;
+            out[key] = f;
         }
     });
     return out;
