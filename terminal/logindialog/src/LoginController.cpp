@@ -128,7 +128,10 @@ void LoginController::login(const QString& account, const QString& password, con
     if (SettingSingleton::getInstance()->getVersions().contains(QStringLiteral("Beta"))) {
         const QPair<int, QString> valid = UserService::getVaildUser(account, password, areaCode, 1);
         if (valid.first != 0) {
-            finish(attempt, false, valid.second);
+            // A refusal the interface has a text for reads in the interface's language; the
+            // server's own text only for one it does not know.
+            const QString own = LTranslater::errorMsg(valid.first);
+            finish(attempt, false, own.isEmpty() ? valid.second : own);
             return;
         }
     }

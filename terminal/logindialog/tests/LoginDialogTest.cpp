@@ -144,7 +144,7 @@ TEST_F(LoginDialogTest, DemoUserLogsInOnlyAfterTheQuoteServerAcceptedAndTheFiles
     EXPECT_EQ(progress->value(), progress->maximum());
 }
 
-TEST_F(LoginDialogTest, RefusedLoginsShowTheServersTextAndKeepTheDialog)
+TEST_F(LoginDialogTest, RefusedLoginsShowTheInterfacesTextAndKeepTheDialog)
 {
     struct Case {
         const char* user;
@@ -157,6 +157,8 @@ TEST_F(LoginDialogTest, RefusedLoginsShowTheServersTextAndKeepTheDialog)
         d.type(QString::fromLatin1(c.user), QString::fromLatin1(c.password));
         QTest::mouseClick(d.loginButton, Qt::LeftButton);
         ASSERT_TRUE(d.showsMessage()) << c.user;
+        // The interface's own text for a wrong account or password, not the server's wording.
+        EXPECT_EQ(d.message->text(), LTranslater::errorMsg(1001)) << c.user;
         EXPECT_TRUE(waitFor([&] { return d.settingButton->isVisible(); }));
         EXPECT_EQ(d.result, -1);
         d.message->clear();
@@ -185,13 +187,14 @@ TEST_F(LoginDialogTest, BetaBuildChecksTheAccountBeforeTheLogin)
 
     const std::size_t checksBefore = web.received(kCheck).size();
     const std::size_t loginsBefore = web.received(kLogin).size();
-    web.setFault(kCheck, QV::Testing::WebServices::Fault::ErrorCode, 4321);
+    // A code the interface has no text for: the server's text is shown.
+    web.setFault(kCheck, QV::Testing::WebServices::Fault::ErrorCode, 20001);
     d.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
     QTest::mouseClick(d.loginButton, Qt::LeftButton);
     const bool shown = d.showsMessage();
     web.clearFaults();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(d.message->text(), QStringLiteral("server error 4321"));
+    EXPECT_EQ(d.message->text(), QStringLiteral("server error 20001"));
     EXPECT_TRUE(waitFor([&] { return d.settingButton->isVisible(); }));
     EXPECT_EQ(d.result, -1);
     EXPECT_EQ(web.received(kCheck).size(), checksBefore + 1);
