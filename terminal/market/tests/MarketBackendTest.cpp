@@ -113,9 +113,11 @@ protected:
     std::unique_ptr<SarvikMarket> page;
 };
 
-TEST_F(MarketOnBackend, EverySortableColumnSortsBothWaysInTheUsAndHongKongLists)
+TEST_F(MarketOnBackend, EverySortableColumnSortsBothWaysInTheUsList)
 {
-    for (int market : {162, 160}) {
+    // The US market is a first-tier entry of the backend's block tree (the other markets' blocks
+    // sit there as groups of their own).
+    for (int market : {162}) {
         openMarket(market);
         SarvikQuoteTableHeader* header = table().scrollingHeader();
         int sorted = 0;
