@@ -30,6 +30,10 @@ TEST(LanguageRoles, ActionAndColumnTextsSayWhatTheyAreUsedFor)
         // The best-bid column of the quote tables, beside 377 (best ask).
         {376, "best bid column", "Bid", "买一"},
         {377, "best ask column", "Ask", "卖一"},
+        // The order ticket's buttons ("Buy F5"), the direction columns and the fill notice:
+        // a word that starts a button or a cell.
+        {166, "buy", "Buy", "买"},
+        {167, "sell", "Sell", "卖"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.use);
