@@ -179,4 +179,21 @@ TEST_F(MarketOnBackend, AStockAddedFromARowMenuShowsInTheWatchListTab)
     })) << code.toStdString();
 }
 
+// An index in the watch list shows no bid or ask: it is not traded.
+TEST_F(MarketOnBackend, AnIndexInTheWatchListHasNoBidOrAsk)
+{
+    OptionStockCache* cache = LocalMemoryCache::getInstance()->getOptionStockCache();
+    if (!cache->isOptionStockExist(QStringLiteral("HSI"), 7)) ASSERT_TRUE(cache->addOptionStock(QStringLiteral("HSI"), 7));
+    emit page->quoteMenu()->sigSelfpress(static_cast<Market::Quote::Exchange>(0));
+    SarvikQuoteTableDataPtr index;
+    ASSERT_TRUE(waitFor([&] {
+        index = table().recordOf(QStringLiteral("HKEXHSI"));
+        return index && index->lastPrice != 0;
+    })) << "no quote for HSI in the watch list";
+    EXPECT_EQ(index->bidPrice, 0);
+    EXPECT_EQ(index->askPrice, 0);
+    EXPECT_EQ(index->bidVolume, 0);
+    EXPECT_EQ(index->askVolume, 0);
+}
+
 } // namespace

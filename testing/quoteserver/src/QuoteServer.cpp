@@ -829,10 +829,14 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             m.set_basiexttime(std::string(n.state.zh) + " " + n.stamp.clock);
             m.set_basiexttimeus(std::string(n.state.en) + " " + n.stamp.clock);
         }
-        m.set_handicbuyprice(mils(levelBelow(t.market, t.last, tick)));
-        m.set_handicsellprice(mils(levelAbove(t.market, t.last, tick)));
-        m.set_handicbuyqty(std::to_string(1000 * (1 + t.deals % 17)));
-        m.set_handicsellqty(std::to_string(800 * (1 + t.deals % 13)));
+        // An index is not traded: it has no best bid or offer.
+        const Universe::Instrument* u = Universe::instance().find(i.exchange, i.code);
+        if (!u || u->kind != Universe::Kind::Index) {
+            m.set_handicbuyprice(mils(levelBelow(t.market, t.last, tick)));
+            m.set_handicsellprice(mils(levelAbove(t.market, t.last, tick)));
+            m.set_handicbuyqty(std::to_string(1000 * (1 + t.deals % 17)));
+            m.set_handicsellqty(std::to_string(800 * (1 + t.deals % 13)));
+        }
         m.set_basilimitupprice(mils(t.limitUp));
         m.set_basilimitdownprice(mils(t.limitDown));
     }
