@@ -332,3 +332,34 @@ TEST_F(TimeShareStoreTest, ChangesSinceARevisionAddUpToTheFullSeries)
         EXPECT_EQ(sent.size(), total);
     }
 }
+
+// A push carries only the newest deal, so every push leaves a gap in the latest deals: at a
+// hundred pushes a second the latest read asks the web once per interval, not once a push,
+// and gives the deals held in between; a range read still asks at once.
+TEST_F(TimeShareStoreTest, LatestDealsAskTheWebAtMostOncePerInterval)
+{
+    std::int64_t now = 5000;
+    m.setDealCompletionPace([&now] { return now; }, 1000);
+    QList<Transaction> out;
+    for (int i = 0; i < 10; ++i) {
+        pushDeals({{100 + 3 * i, 93000000 + i * 1000}});
+        m.getTransaction(key, -1, 5, out);
+        now += 50;
+    }
+    ASSERT_EQ(dealRequests.size(), 1u);
+    EXPECT_EQ(dealRequests[0].order, 100);
+    ASSERT_EQ(out.size(), 5);
+    EXPECT_EQ(out.first().order, 115);
+    EXPECT_EQ(out.last().order, 127);
+
+    now += 1000;
+    pushDeals({{130, 93010000}});
+    m.getTransaction(key, -1, 5, out);
+    ASSERT_EQ(dealRequests.size(), 2u);
+    EXPECT_EQ(dealRequests[1].order, 130);
+    EXPECT_EQ(dealRequests[1].transaction_pagetype, 0);
+
+    m.getTransaction(key, 100, 4, out);
+    ASSERT_EQ(dealRequests.size(), 3u);
+    EXPECT_EQ(dealRequests[2].transaction_pagetype, 1);
+}

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
 #include <cstring>
 
@@ -567,7 +568,7 @@ void StockInformation::getTransaction(const Market::Quote::InstrumentKey& key, i
         QReadLocker lock(&m_transactionLock);
         fetch = readDeals(transactions, start, count, out, request);
     }
-    if (!fetch) return;
+    if (!fetch || (start == -1 && !dealCompletionDue(m_lastDealCompletion))) return;
     request.code = tsCode(key);
     request.exchange = Utility::exchangeIntToWebExchange(key.exchange);
     getTodayTra(request, start == -1, start, count, out);
@@ -585,10 +586,28 @@ void StockInformation::getTimerTransaction(const Market::Quote::InstrumentKey& k
         QReadLocker lock(&m_timerTransactionLock);
         fetch = readDeals(timerTransactions, start, count, out, request);
     }
-    if (!fetch) return;
+    if (!fetch || (start == -1 && !dealCompletionDue(m_lastTimerDealCompletion))) return;
     request.code = tsCode(key);
     request.exchange = Utility::exchangeIntToWebExchange(key.exchange);
     getTodayTimertra(request, start == -1, start, count, out);
+}
+
+void StockInformation::setDealCompletionPace(std::function<std::int64_t()> clock, std::int64_t intervalMs)
+{
+    m_dealClock = std::move(clock);
+    m_dealCompletionInterval = intervalMs;
+}
+
+bool StockInformation::dealCompletionDue(std::atomic<std::int64_t>& last)
+{
+    const std::int64_t now = m_dealClock ? m_dealClock()
+                                         : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count();
+    std::int64_t previous = last.load();
+    if (previous != INT64_MIN && now - previous < m_dealCompletionInterval) return false;
+    // Of two readers at once, one asks.
+    return last.compare_exchange_strong(previous, now);
 }
 
 void StockInformation::getTodayTra(const SendTransactionData& request, bool latest, int start, int count,

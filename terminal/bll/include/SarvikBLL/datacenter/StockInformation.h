@@ -24,7 +24,9 @@
 #include <QList>
 #include <QReadWriteLock>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -206,8 +208,13 @@ public:
                              QList<Market::QuoteDef::TimeSharingTrade>& out);
     int getTransactionTotal() const;
     int getTimerTransactionTotal() const;
+    // A push carries only the newest deal, so after every push the latest deals have a gap
+    // that a read would ask the web to fill: a latest read asks at most once per interval and
+    // in between gives the deals held. The clock gives milliseconds (tests drive it).
+    void setDealCompletionPace(std::function<std::int64_t()> clock, std::int64_t intervalMs);
 
 private:
+    bool dealCompletionDue(std::atomic<std::int64_t>& last);
     // K-line builders; the K-line write lock is held.
     void updateM1KLineLocked(const std::vector<Market::QuoteDef::KLine>& bars);
     void updateMKLineLocked(const std::vector<Market::QuoteDef::KLine>& bars, int period, int minutes);
@@ -266,4 +273,8 @@ private:
     std::map<std::int32_t, Market::QuoteDef::Transaction> transactions;
     mutable QReadWriteLock m_timerTransactionLock;
     std::map<std::int32_t, Market::QuoteDef::TimeSharingTrade> timerTransactions;
+    std::function<std::int64_t()> m_dealClock;
+    std::int64_t m_dealCompletionInterval = 1000;
+    std::atomic<std::int64_t> m_lastDealCompletion{INT64_MIN};
+    std::atomic<std::int64_t> m_lastTimerDealCompletion{INT64_MIN};
 };
