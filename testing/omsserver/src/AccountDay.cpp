@@ -207,16 +207,11 @@ double tickOf(int32_t exch, double price)
     return 0.01;
 }
 
-// A price on the market's grid: the nearest step, or the step at or below (above) it, so a
-// buy is never filled above its limit nor a sell below.
-enum class Snap { Nearest, Down, Up };
-double onTick(int32_t exch, double price, Snap snap = Snap::Nearest)
+// A price on the market's grid: the nearest step.
+double onTick(int32_t exch, double price)
 {
     const double tick = tickOf(exch, price);
-    const double steps = price / tick;
-    const double n = snap == Snap::Down ? std::floor(steps + 1e-6) : snap == Snap::Up ? std::ceil(steps - 1e-6)
-                                                                                        : std::round(steps);
-    return std::round(n * tick * 10000.0) / 10000.0;
+    return std::round(std::round(price / tick) * tick * 10000.0) / 10000.0;
 }
 
 // An order the backend made itself (the seeded day's "S<account>-", the pushes' "P<account>-");
@@ -867,9 +862,9 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
             withMilliseconds(time, i * 37));
         for (int d = 0; d < myDeals; ++d) {
             std::snprintf(id, sizeof id, "T%s-%05d", account.c_str(), ++tradeNo);
-            // At or better than the limit: lower for a buy, higher for a sell.
-            const bool buy = o.Side == DIRECTION_BUY;
-            const double px = onTick(l.exch, price * (1.0 + (buy ? -0.0005 : 0.0005) * (d % 3)), buy ? Snap::Down : Snap::Up);
+            // At the limit, never worse; a pair's buy and sell trade at one price, so the
+            // day's deals leave the morning's positions and cash as they were.
+            const double px = price;
             trades.push_back(tradeOf(o, id, l.lot, px, withMilliseconds(time, i * 37 + 1 + d)));
             o.TradeVolume += l.lot;
             o.TradeAmount += l.lot * px;
