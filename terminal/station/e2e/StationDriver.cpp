@@ -1484,6 +1484,8 @@ private:
                 m_pressed = true;
                 return false;
             }
+            // A queued loan order is cancelled only once the cancel question is answered.
+            confirmBox(QString());
             // Done when the order's operation changed (or the order left the list).
             const QString now = row < 0 ? QStringLiteral("(gone)") : orders->model()->index(row, 3).data(kLoanOperationRole).toString();
             if (now == m_loanOperation) return false;
