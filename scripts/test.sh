@@ -50,9 +50,11 @@ run_tsan() {
   # the other programs (a page's suite that pushes from threads against the GUI thread): a new
   # thread suite adds its name to thread_suites and, where it is new, its program.
   local programs=(QV_Common_tests QV_Rpc_tests TradeGate_tests SarvikCore_tests qv_testing_quoteserver_tests
-    qv_testing_omsserver_tests SarvikSelfStock_tests SarvikMarket_tests SarvikSignalStock_thread_tests)
+    qv_testing_omsserver_tests SarvikSelfStock_tests SarvikMarket_tests SarvikSignalStock_thread_tests
+    SarvikAppTrading_tests)
   local labels=(QV_Rpc TradeGate SarvikCore qv_testing_quoteserver qv_testing_omsserver)
-  local thread_suites=(LogThreads PanelThreads QuoteTableTest MarketPageTeardown TimerThreads)
+  local thread_suites=(LogThreads PanelThreads QuoteTableTest MarketPageTeardown TimerThreads TicketThreads
+    AppPositionsThreads)
   # ThreadSanitizer cannot share a process with AddressSanitizer: plain flags, no QV_SANITIZE.
   # Compiled by clang without optimisation, which takes well under gcc's time at -O1 and
   # runs these tests no slower.
