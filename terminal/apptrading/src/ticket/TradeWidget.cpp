@@ -172,6 +172,11 @@ TradeWidget::TradeWidget(int number, QWidget* parent)
     m_unlockButton = new QPushButton(t(567), this);
     m_unlockButton->setObjectName(QStringLiteral("unLockTradeBtn"));
     m_unlockButton->hide();
+    m_orderStateLine = new QLabel(this);
+    m_orderStateLine->setObjectName(QStringLiteral("orderStateLine"));
+    m_orderStateLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_orderStateLine->hide();
+    m_linkSilent = OMSTradeChannel::getInstance()->tradeLinkSilent();
     m_tipTimer = new QTimer(this);
     m_tipTimer->setSingleShot(true);
     m_refreshTimer = new QTimer(this);
@@ -274,6 +279,18 @@ void TradeWidget::initConnections()
             [this](const TradeEntrustNodeData& row) { onOrderReport(row); }, Qt::QueuedConnection);
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnOrder, this, [this] { onOrderRefused(); },
             Qt::QueuedConnection);
+    // Raised inside reqOrderBuySell on the sending thread: direct, so the ticket learns the
+    // request id of its own order before any answer can be delivered.
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigOrderAwaiting, this,
+            [this](int id, const QString& description) { onOrderAwaiting(id, description); }, Qt::DirectConnection);
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigOrderOutcomeUnknown, this,
+            [this](int id) { onOrderOutcomeUnknown(id); }, Qt::QueuedConnection);
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigOrderAnswered, this,
+            [this](int id) { onOrderAnswered(id); }, Qt::QueuedConnection);
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRespEntrustList, this,
+            [this] { onOrderListAnswered(); }, Qt::QueuedConnection);
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigTradeLinkSilent, this,
+            [this](bool silent) { onTradeLinkSilent(silent); }, Qt::QueuedConnection);
 }
 
 void TradeWidget::onCompleterStock(const CompleterStock& picked)
@@ -583,6 +600,7 @@ void TradeWidget::applyFontSize(const QString& buttonStyle, int fontSize, double
     for (QWidget* l : {static_cast<QWidget*>(m_presetButton), static_cast<QWidget*>(m_loanButton),
                        static_cast<QWidget*>(m_loanLabel)})
         l->setStyleSheet(small);
+    m_orderStateLine->setStyleSheet(small + QStringLiteral("color:#F0A030;"));
     m_amountTip->setFixedSize(w, fontSize + 9);
     m_amountTip->setFontPixelSize(fontSize);
     m_buyButton->setFixedSize(int(87 * scale), h);
@@ -637,4 +655,7 @@ void TradeWidget::layoutFields(int top, double scale)
     m_sellButton->move(10 + viewWidth - m_sellButton->width(), y);
     m_unlockButton->setGeometry(10, y, viewWidth, m_unlockButton->height());
     m_submitButton->setGeometry(10, y, viewWidth, m_submitButton->height());
+    // In the margin under the buttons, so the ticket keeps its size when the line shows.
+    m_orderStateLine->setGeometry(10, y + m_buyButton->height() + 2, viewWidth, m_orderStateLine->height());
+    updateOrderStateLine();
 }

@@ -153,6 +153,11 @@ public:
     const QString& spreadText() const { return m_spreadText; }
     // Orders this ticket sent that the order system has not reported yet.
     int unansweredOrders() const { return m_unanswered.size(); }
+    // The line under the order buttons: this ticket's orders still awaiting the order system's
+    // answer (sending, or of unknown outcome past the limit) and a silent trade link. Hidden
+    // when there is nothing to say; its tool tip holds the whole text.
+    QLabel* orderStateLine() const { return m_orderStateLine; }
+    QString orderStateText() const;
     CompleterLine* stockEdit() const { return m_stockEdit; }
     TypeCombox* typeCombox() const { return m_typeCombox; }
     ButtonLine* priceLine() const { return m_priceLine; }
@@ -232,6 +237,13 @@ protected:
     void onOrderReport(const TradeEntrustNodeData& row);
     void onOrderRefused();
     bool isUnanswered(const reqOrderdata& request) const;
+    // The channel's news of the orders it awaits, for the ones this ticket sent.
+    void onOrderAwaiting(int requestId, const QString& description);
+    void onOrderOutcomeUnknown(int requestId);
+    void onOrderAnswered(int requestId);
+    void onOrderListAnswered();
+    void onTradeLinkSilent(bool silent);
+    void updateOrderStateLine();
 
     CompleterLine* m_stockEdit;
     TypeCombox* m_typeCombox;
@@ -303,6 +315,18 @@ protected:
         QSet<QString> earlierIds;
     };
     QList<UnansweredOrder> m_unanswered;
+    // This ticket's orders the channel awaits the answer of, by request id, oldest first.
+    struct AwaitedOrder {
+        int requestId = 0;
+        QString description;
+        reqOrderdata request;
+        bool unknown = false;
+    };
+    QList<AwaitedOrder> m_awaited;
+    QLabel* m_orderStateLine = nullptr;
+    // Set while this ticket hands an order to the channel, which names it synchronously.
+    const reqOrderdata* m_sending = nullptr;
+    bool m_linkSilent = false;
 
 private:
     // Lets the data centre's handler in until the ticket is destroyed.

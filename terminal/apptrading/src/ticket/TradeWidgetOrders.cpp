@@ -21,7 +21,11 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLocale>
+#include <QStringList>
+#include <QThread>
 
 #include <cstring>
 #include <limits>
@@ -44,6 +48,9 @@ constexpr int kTextPositionPending = 9659;
 constexpr int kTextNoReason = 9660;
 constexpr int kTextUnknownKind = 9661;
 constexpr int kTextRepeatUnanswered = 9662;
+constexpr int kTextAwaitingAnswer = 9663;
+constexpr int kTextOutcomeUnknown = 9664;
+constexpr int kTextLinkSilent = 9665;
 
 bool orderIsUs(int exchange) { return exchange >= 9 && exchange <= 12; }
 bool orderIsMarketKind(int kind) { return kind == 12 || kind == 14; }
@@ -357,6 +364,89 @@ void TradeWidget::onOrderRefused()
     if (!m_unanswered.isEmpty()) m_unanswered.removeFirst();
 }
 
+void TradeWidget::onOrderAwaiting(int requestId, const QString& description)
+{
+    // Only this ticket's own order, named while it is being handed over on this thread.
+    if (!m_sending || QThread::currentThread() != thread()) return;
+    m_awaited.append(AwaitedOrder{requestId, description, *m_sending, false});
+    // The channel keeps a bounded number; so does the ticket.
+    while (m_awaited.size() > 64) m_awaited.removeFirst();
+    updateOrderStateLine();
+}
+
+void TradeWidget::onOrderOutcomeUnknown(int requestId)
+{
+    for (AwaitedOrder& a : m_awaited)
+        if (a.requestId == requestId) a.unknown = true;
+    updateOrderStateLine();
+}
+
+void TradeWidget::onOrderAnswered(int requestId)
+{
+    for (int i = 0; i < m_awaited.size(); ++i) {
+        if (m_awaited.at(i).requestId != requestId) continue;
+        m_awaited.removeAt(i);
+        updateOrderStateLine();
+        return;
+    }
+}
+
+void TradeWidget::onOrderListAnswered()
+{
+    // The channel stops awaiting an unknown order its whole order list shows never arrived,
+    // without an answer to tell: the ticket follows what the channel still awaits.
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    const int before = m_awaited.size();
+    for (int i = m_awaited.size() - 1; i >= 0; --i)
+        if (!channel->awaitsAnswer(m_awaited.at(i).request)) m_awaited.removeAt(i);
+    if (m_awaited.size() != before) updateOrderStateLine();
+}
+
+void TradeWidget::onTradeLinkSilent(bool silent)
+{
+    m_linkSilent = silent;
+    updateOrderStateLine();
+}
+
+QString TradeWidget::orderStateText() const
+{
+    // The ticket's own orders come first: the latest of unknown outcome, else the latest sent.
+    QStringList parts;
+    const AwaitedOrder* shown = nullptr;
+    for (const AwaitedOrder& a : m_awaited)
+        if (a.unknown) shown = &a;
+    if (!shown && !m_awaited.isEmpty()) shown = &m_awaited.last();
+    if (shown) parts << t(shown->unknown ? kTextOutcomeUnknown : kTextAwaitingAnswer).arg(shown->description);
+    for (const AwaitedOrder& a : m_awaited)
+        if (&a != shown) parts << t(a.unknown ? kTextOutcomeUnknown : kTextAwaitingAnswer).arg(a.description);
+    if (m_linkSilent) parts.insert(shown ? 1 : 0, t(kTextLinkSilent));
+    return parts.join(QLatin1Char('\n'));
+}
+
+void TradeWidget::updateOrderStateLine()
+{
+    // The docked panel and the full extra windows lay the line out; the others have no room.
+    const QString text = m_simpleMode == 0 && m_number <= 26 ? orderStateText() : QString();
+    if (text.isEmpty()) {
+        m_orderStateLine->clear();
+        m_orderStateLine->setToolTip(QString());
+        m_orderStateLine->hide();
+        return;
+    }
+    // Up to two lines (the ticket's order, then the link), each cut to the ticket's width and
+    // kept inside it; the tool tip holds it all.
+    const QFontMetrics metrics(m_smallFont);
+    const int room = qMax(1, (height() - m_orderStateLine->y()) / qMax(1, metrics.height()));
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    QStringList lines;
+    for (int i = 0; i < parts.size() && i < qMin(2, room); ++i)
+        lines << metrics.elidedText(parts.at(i), Qt::ElideRight, qMax(1, m_orderStateLine->width()));
+    m_orderStateLine->setFixedHeight(lines.size() * metrics.height());
+    m_orderStateLine->setText(lines.join(QLatin1Char('\n')));
+    m_orderStateLine->setToolTip(text);
+    m_orderStateLine->show();
+}
+
 bool TradeWidget::BuySell(const reqOrderdata& request)
 {
     const qint64 previous = m_lastOrderTime;
@@ -374,9 +464,15 @@ bool TradeWidget::BuySell(const reqOrderdata& request)
     QSet<QString> earlierIds;
     for (const TradeEntrustNodeData& row : OMSTradeChannel::getInstance()->getEntrustList())
         if (reportMatches(row, request)) earlierIds.insert(row.orderId);
+    const int awaitedBefore = m_awaited.size();
+    m_sending = &request;
     const int result = OMSTradeChannel::getInstance()->reqOrderBuySell(request, isDerivative(request.securityKind));
+    m_sending = nullptr;
     if (result != 0) {
-        // Not handed over: the user's retry is a new order, not a duplicate of this one.
+        // Not handed over: nothing to await (the channel forgot it as well), and the user's
+        // retry is a new order, not a duplicate of this one.
+        while (m_awaited.size() > awaitedBefore) m_awaited.removeLast();
+        updateOrderStateLine();
         m_lastOrderTime = previous;
         notify(OMSTradeChannel::getInstance()->isomsConnect()
                    ? t(kTextSendFailed).arg(orderSystemErrorText(result))

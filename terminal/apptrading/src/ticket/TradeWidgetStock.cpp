@@ -316,6 +316,8 @@ void TradeWidget::clearAccountData()
     m_lastOrder = reqOrderdata();
     m_lastOrderTime = 0;
     m_unanswered.clear();
+    m_awaited.clear();
+    updateOrderStateLine();
     m_stockInfo.isMargin = false;
     m_loanLabel->hide();
     m_loanButton->hide();

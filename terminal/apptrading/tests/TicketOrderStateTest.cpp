@@ -1,0 +1,138 @@
+// The order ticket says what became of the order it sent while the order system is silent:
+// sending and awaiting the answer, of unknown outcome past the limit, the trade link silent;
+// and it stops saying so when the answer comes.
+#include "TicketTestSupport.h"
+
+#include "MoreTradePanel.h"
+#include "TradingPanel.h"
+
+#include <QV/Testing/OmsServer.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SystemSingleton.h>
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using namespace tickettest;
+using QV::Testing::OmsServer;
+
+class TicketOrderState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+        channel->forgetAwaitedOrders();
+        // The answer limit runs on this clock: the test moves it past the limit.
+        channel->setAnswerClock([this] { return now.load(); });
+        server = std::make_unique<OmsServer>();
+        server->addUser("A1001", "pw-a");
+        const QString path = dir.path() + QStringLiteral("/config.ini");
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Service/OMSUrlDay"), QStringLiteral("127.0.0.1:%1").arg(server->port()));
+        }
+        SystemSingleton::getInstance()->loadConfig(path);
+        ReceiveLoginData data = SystemSingleton::getInstance()->getUserInfo();
+        data.funds_info.funds_account = QStringLiteral("A1001");
+        data.funds_info.type = QStringLiteral("0");
+        SystemSingleton::getInstance()->setUserInfo(data);
+        OMSManager* mgr = OMSManager::getInstance();
+        ASSERT_TRUE(mgr->startOMS());
+        ASSERT_TRUE(waitUntil([&] { return mgr->isConnected(); }));
+        bool answered = false;
+        {
+            // The guard ends the connection on every way out of this block.
+            QObject guard;
+            QObject::connect(channel, &OMSTradeChannel::sigRtnLoginOMS, &guard,
+                             [&](int code, QString) { answered = code == 0; });
+            ASSERT_EQ(channel->reqLogin(QStringLiteral("A1001"), QStringLiteral("pw-a")), 0);
+            ASSERT_TRUE(waitUntil([&] { return answered; }));
+        }
+        SystemSingleton::getInstance()->setFristLogin(true);
+        panel = std::make_unique<TradingPanel>();
+        panel->ownsOrderSystem = false;
+        recorder.attach(*panel);
+        panel->show();
+        panel->onTradeLogin();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    }
+    void TearDown() override
+    {
+        server->setStalled(false);
+        panel.reset();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        SystemSingleton::getInstance()->setFristLogin(false);
+        OMSManager::getInstance()->stopOMS();
+        OMSTradeChannel::getInstance()->forgetAwaitedOrders();
+        QCoreApplication::processEvents();
+        OMSTradeChannel::getInstance()->setAnswerClock({});
+        server.reset();
+    }
+    QLabel* line() const { return panel->orderStateLine(); }
+    // What the line shows, whole (its tool tip), or empty when hidden.
+    QString shown() const { return line()->isVisible() ? line()->toolTip() : QString(); }
+
+    std::atomic<qint64> now{1000};
+    QTemporaryDir dir;
+    std::unique_ptr<OmsServer> server;
+    std::unique_ptr<TradingPanel> panel;
+    Recorder recorder;
+};
+
+TEST_F(TicketOrderState, AnOrderIntoASilentOrderSystemIsShownSendingThenUnknownAndClearsOnItsAnswer)
+{
+    StockSearch s = ticketStock(QStringLiteral("00700"), 7);
+    panel->setStock(s, true);
+    panel->priceLine()->setLText(QStringLiteral("10.50"));
+    panel->numWidget()->setLText(QStringLiteral("300"));
+    // Another ticket open meanwhile says nothing of an order it did not send.
+    MoreTradePanel other(2, QStringLiteral("w"), QString(), nullptr);
+    EXPECT_TRUE(shown().isEmpty());
+
+    server->setStalled(true);
+    panel->slotBuy();
+    ASSERT_EQ(recorder.confirmations.size(), 1);
+    const QString order = tx(166) + QStringLiteral(" 00700 300 @ 10.50");
+    EXPECT_EQ(shown(), tx(9663).arg(order)) << "the ticket does not say its order is being sent";
+    EXPECT_FALSE(line()->text().isEmpty());
+    EXPECT_TRUE(other.orderStateText().isEmpty());
+    // The line lies inside the ticket, under the order buttons, over nothing else.
+    EXPECT_TRUE(panel->rect().contains(line()->geometry())) << "line cut off by the ticket's edge";
+    EXPECT_GT(line()->geometry().top(), panel->buyButton()->geometry().bottom());
+
+    now += OMSTradeChannel::kAnswerLimitMs;
+    OMSTradeChannel::getInstance()->checkAnswerDeadlines();
+    const QString unknown = tx(9664).arg(order) + QLatin1Char('\n') + tx(9665);
+    ASSERT_TRUE(waitUntil([&] { return shown() == unknown; })) << shown().toStdString();
+    // On screen: the order's state first, whatever is cut of the order, and the link's.
+    const QStringList onScreen = line()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(onScreen.size(), 2) << line()->text().toStdString();
+    QString first = onScreen.at(0);
+    if (first.endsWith(QChar(0x2026))) first.chop(1);
+    EXPECT_GE(first.size(), tx(9664).indexOf(QStringLiteral("%1"))) << first.toStdString();
+    EXPECT_TRUE(tx(9664).arg(order).startsWith(first)) << first.toStdString();
+    EXPECT_EQ(onScreen.at(1), tx(9665));
+    EXPECT_TRUE(panel->rect().contains(line()->geometry()));
+    EXPECT_EQ(other.orderStateText(), tx(9665)) << "every ticket says the trade link is silent";
+    // Buy stays live: the identical-order question guards a repeat.
+    EXPECT_TRUE(panel->buyButton()->isEnabled());
+
+    server->setStalled(false);
+    ASSERT_TRUE(waitUntil([&] { return shown().isEmpty(); }, 5000)) << shown().toStdString();
+    EXPECT_FALSE(line()->isVisible());
+    EXPECT_TRUE(other.orderStateText().isEmpty());
+    EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 0);
+}
+
+} // namespace
