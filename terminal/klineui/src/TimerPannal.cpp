@@ -683,7 +683,7 @@ void TimerPannal::drawSelfPrice(QPainter& p)
     const Row rows[] = {
         {392, QStringLiteral("%1").arg(quantity), &textPen},
         {393, num(cost), &textPen},
-        {376, num(costPrice), &textPen},
+        {706, num(costPrice), &textPen},
         {395, num(last), &profitPen},
         {396, num(value), &profitPen},
         {397, num(profit), &profitPen},
