@@ -363,3 +363,24 @@ TEST_F(TimeShareStoreTest, LatestDealsAskTheWebAtMostOncePerInterval)
     ASSERT_EQ(dealRequests.size(), 3u);
     EXPECT_EQ(dealRequests[2].transaction_pagetype, 1);
 }
+
+// A day of pushes and completions keeps the newest deals only; a read of older ones asks the web.
+TEST_F(TimeShareStoreTest, TheDealStoreKeepsTheNewestDealsOnly)
+{
+    const int total = StockInformation::kDealsKept + 100;
+    for (int first = 1; first <= total; first += 1000) {
+        std::vector<std::pair<int, int>> rows;
+        for (int order = first; order < first + 1000 && order <= total; ++order) rows.emplace_back(order, 93000000);
+        pushDeals(rows);
+    }
+    EXPECT_EQ(m.getTransactionTotal(), StockInformation::kDealsKept);
+    QList<Transaction> out;
+    m.getTransaction(key, -1, 5, out);
+    ASSERT_EQ(out.size(), 5);
+    EXPECT_EQ(out.first().order, total - 4);
+    EXPECT_TRUE(dealRequests.empty());
+    m.getTransaction(key, 1, 5, out);
+    ASSERT_EQ(dealRequests.size(), 1u);
+    EXPECT_EQ(dealRequests[0].order, 1);
+    EXPECT_EQ(dealRequests[0].query_num, 5);
+}

@@ -121,6 +121,8 @@ void storeDeals(std::map<std::int32_t, Deal>& store, const Deal* rows, int count
         hi = std::max(hi, rows[i].order);
     }
     renumber(store, lo, hi);
+    // A liquid instrument trades all day: the store keeps the newest deals only.
+    while (store.size() > static_cast<std::size_t>(StockInformation::kDealsKept)) store.erase(store.begin());
 }
 
 // The first pass of a deal read; tells whether the web must complete it.

@@ -212,6 +212,8 @@ public:
     // that a read would ask the web to fill: a latest read asks at most once per interval and
     // in between gives the deals held. The clock gives milliseconds (tests drive it).
     void setDealCompletionPace(std::function<std::int64_t()> clock, std::int64_t intervalMs);
+    // The deals kept of each kind, the newest: older ones are asked from the web again when read.
+    static constexpr int kDealsKept = 20000;
 
 private:
     bool dealCompletionDue(std::atomic<std::int64_t>& last);
