@@ -6,6 +6,7 @@
 #include "OperateButtons.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/ReadLocalDataBase.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SharedGlobals/LTranslater.h>
@@ -35,6 +36,10 @@ protected:
     {
         userIni();
         setIni(QStringLiteral("HeaderOrder/AppConditionWidget"), QVariant());
+        // The questions are asked, whatever an earlier test left in the user's prompt flags.
+        for (auto name : {ReadLocalDataBase::ModifyOrderWindow, ReadLocalDataBase::CancelOrderWindow,
+                          ReadLocalDataBase::AllRepealWindow})
+            ReadLocalDataBase::GetInstance()->WriteLocalData(name, 0);
         OMSTradeChannelProbe::setConditions({});
         LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
         page = std::make_unique<AppConditionWidget>();

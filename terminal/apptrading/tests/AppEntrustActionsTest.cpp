@@ -11,6 +11,7 @@
 #include "TradeText.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/ReadLocalDataBase.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikChartLib/CustomTable.h>
@@ -49,6 +50,10 @@ protected:
         setIni(QStringLiteral("HeaderOrder/AppEntrustWidget"), QVariant());
         setIni(QStringLiteral("HeaderWidth/AppEntrustWidget"), QVariant());
         OMSTradeChannelProbe::setOrders({});
+        // The questions are asked, whatever an earlier test left in the user's prompt flags.
+        for (auto name : {ReadLocalDataBase::ModifyOrderWindow, ReadLocalDataBase::CancelOrderWindow,
+                          ReadLocalDataBase::AllRepealWindow})
+            ReadLocalDataBase::GetInstance()->WriteLocalData(name, 0);
         OMSTradeChannelProbe::setDeals({});
         LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
         make();
