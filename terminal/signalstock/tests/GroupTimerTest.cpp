@@ -12,6 +12,9 @@
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
+#include <KLineViewKit/TimerPannal.h>
+#include <KLineViewKit/TimerTargetPannal.h>
+
 #include <QAction>
 #include <QCursor>
 #include <QSignalSpy>
@@ -112,6 +115,33 @@ TEST_F(GroupTimer, GridSplitsTheSizeAndClicksOffTheChartsTakeTheFourth)
     QCursor::setPos(group.mapToGlobal(QPoint(10, 10)));
     QTest::mouseClick(&group, Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_EQ(activeChart(group), 3);
+}
+
+TEST_F(GroupTimer, EmptyCellsShowNoFiguresUntilTheyGetAStock)
+{
+    GroupTimerWidget group;
+    group.resize(900, 600);
+    group.show();
+    const auto charted = [&](int i) {
+        return group.chart(i)->pricePanel()->isVisible() && group.chart(i)->volumePanel()->isVisible();
+    };
+    const auto blank = [&](int i) {
+        return !group.chart(i)->pricePanel()->isVisible() && !group.chart(i)->volumePanel()->isVisible();
+    };
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(blank(i)) << i;
+
+    group.setStock(selection("600000"));
+    EXPECT_TRUE(charted(0));
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(blank(i)) << i;
+
+    // A cell keeps its charts once it has a stock, active or not.
+    leftClick(group, {460, 10});
+    FrameManager::getInstance()->FrameManagerSendMessage(selection("600036"));
+    EXPECT_TRUE(charted(0));
+    EXPECT_TRUE(charted(1));
+    EXPECT_TRUE(blank(2));
+    EXPECT_TRUE(blank(3));
+    ASSERT_TRUE(waitUntil([&] { return centre->held("600036") == 1 && centre->allHeld() == 1; }));
 }
 
 TEST_F(GroupTimer, OnlyTheActiveChartHoldsItsStockAndTakesSelections)

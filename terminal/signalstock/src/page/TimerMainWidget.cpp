@@ -60,6 +60,7 @@ TimerMainWidget::TimerMainWidget(QWidget* parent) : QWidget(parent)
     static const int registered = qRegisterMetaType<TimerKLineSendData>("TimerKLineSendData");
     (void)registered;
     auto* outer = new QSplitter(Qt::Vertical, this);
+    chartSplitter = outer;
     outer->setHandleWidth(5);
     outer->setAttribute(Qt::WA_MouseTracking);
     setAttribute(Qt::WA_MouseTracking);
@@ -186,6 +187,7 @@ void TimerMainWidget::setStock(StockSearch stock)
     }
     if (stock.code.isEmpty()) return;
     currentStock = stock;
+    showChartsWhenStocked();
     if (!active) return;
     const SelfCustomData self =
         StockDataCenter::getInstance()->getSelfData(Utility::convertKey(currentStock.code, currentStock.exchange));
@@ -227,6 +229,14 @@ void TimerMainWidget::setGroupMode()
 {
     groupMode = true;
     layout->setContentsMargins(2, 2, 2, 2);
+    showChartsWhenStocked();
+}
+
+// An empty cell of the four-chart window has no prices: its price and indicator charts stay
+// hidden until it gets a stock rather than label the axes with figures it does not have.
+void TimerMainWidget::showChartsWhenStocked()
+{
+    chartSplitter->setVisible(!groupMode || !currentStock.code.isEmpty());
 }
 
 void TimerMainWidget::getAllTime()

@@ -21,6 +21,7 @@
 class QAction;
 class QGridLayout;
 class QMenu;
+class QSplitter;
 class QThread;
 class SelfPriceWindow;
 class TargetPannal;
@@ -119,6 +120,7 @@ private:
     void showSpiritWindow();
     void initMenu();
     void setNotice(const QString& text);
+    void showChartsWhenStocked();
     // Ends pushes after the requests already on their way to the channel's thread, so a
     // subscription asked for just before is the one given back.
     void unsubscribeQueued(bool timeShare, bool minuteKLine);
@@ -128,6 +130,7 @@ private:
     TimerKLineChannel* channel = nullptr;
     QThread* thread = nullptr;
     TimerThumb* thumb = nullptr;
+    QSplitter* chartSplitter = nullptr;  // the price chart over the indicator charts
     TimerPannal* pannal = nullptr;
     TimerTargetPannal* targetPannal = nullptr;
     TargetPannal* kLinePannal = nullptr;
