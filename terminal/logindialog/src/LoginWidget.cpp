@@ -245,7 +245,7 @@ void LoginWidget::onAreaInfo()
         m_account->setAreaInfo(areas.front(), false);
         m_account->setAreaCode(areas.front().area_country_code);
     }
-    if ((m_languageRestart || m_autoBox->isChecked()) && !m_inProgress && inputValid()) {
+    if ((m_languageRestart || (m_autoBox->isChecked() && !m_autoLoginHeld)) && !m_inProgress && inputValid()) {
         m_inProgress = true;
         showMessage(QString());
         startAttempt();

@@ -281,6 +281,17 @@ TEST_F(LoginDialogTest, RememberAndAutoLoginCarryToTheNextRunAndASecondUserFollo
     }
     StockDataCenter::getInstance()->logOut();
     CommunicationManager::getInstance().waitRetired();
+    {
+        // Restarted to switch user: the form is filled but waits for the user.
+        DialogDriver switched;
+        switched.login->holdAutoLogin();
+        ASSERT_TRUE(switched.ready());
+        EXPECT_EQ(switched.account->text(), QStringLiteral("13800138000"));
+        EXPECT_TRUE(switched.autoLogin->isChecked());
+        EXPECT_TRUE(switched.settingButton->isVisible()) << "no attempt started";
+        EXPECT_EQ(switched.result, -1);
+        EXPECT_TRUE(switched.dialog->isVisible());
+    }
     LocalMemoryCache::getInstance()->getUser()->updateData(QStringLiteral("13800138000"), 0);
     {
         // Another user, neither remembered nor automatic: no password is kept for him.

@@ -32,6 +32,9 @@ public:
 
     LoginController* controller() const { return m_controller; }
     AccountSetBase* accountDialog() { return &m_accountDialog; }
+    // For a restart to switch user: the saved user's auto-login is not acted on, so the form
+    // waits for the user (the box and the saved choice stay as they are).
+    void holdAutoLogin() { m_autoLoginHeld = true; }
 
 signals:
     void sendLoadArea();
@@ -84,6 +87,7 @@ private:
     QLabel* m_loadingLabel;
     bool m_inProgress = false;
     bool m_languageRestart;
+    bool m_autoLoginHeld = false;
     bool m_loadingView = false;
     boost::signals2::scoped_connection m_progressConnection;
 };

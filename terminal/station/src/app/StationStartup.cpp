@@ -22,6 +22,7 @@
 #include <SarvikCommon/TransportCode.h>
 #include <SarvikCore/WebBasisSettings.h>
 #include <SarvikLoglinDilog/DutyStatement.h>
+#include <SarvikLoglinDilog/LoginWidget.h>
 #include <SarvikLoglinDilog/SarvikLoglinDilog.h>
 #include <SarvikLoglinDilog/UPdateInfo.h>
 #include <SarvikLoglinDilog/UpdateWidget.h>
@@ -263,6 +264,8 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
     if (!versionCheck(serverClock)) return fail(false);
 
     auto login = std::make_unique<SarvikLoglinDilog>(languageRestart);
+    // Switching user must reach the form, not log the same account in again.
+    if (word == StartupRules::RestartWord::SwitchUser) login->loginPage()->holdAutoLogin();
     if (primary) {
         const QRect g = primary->geometry();
         const int width = g.right() - g.left() + 1;
