@@ -19,6 +19,7 @@
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/NewsChannel.h>
+#include <SarvikBLL/StockKLineChannel.h>
 #include <SarvikBLL/TargetCompute.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/TargetArgCache.h>
@@ -345,11 +346,17 @@ TEST_F(KLineBackend, ScrollingBackThroughEightThousandBarsLeavesNoGapsOrRepeats)
     OpenPage open(QStringLiteral("00001"));
     ASSERT_TRUE(waitUntil([&] { return open.loads > 0 && !open.times.empty(); }, 30000));
     KLineMainController* c = open.page.dataController();
+    // Only the channel's answer to a load ends its wait: today's bar is pushed meanwhile (the
+    // backend trades all day) and reaches the page as a list of times too. The answer is
+    // queued after the controller's, so its times are held once it is counted.
+    int answers = 0;
+    QObject::connect(c->klineChannel(), &StockKLineChannel::sendDyLoadDataComplate, &open.page,
+                     [&answers](const KLineSendData&, const QList<QDateTime>&) { ++answers; });
     for (int round = 0; round < 40; ++round) {
         const std::size_t held = open.times.size();
-        const int asked = open.updates;
+        const int asked = answers;
         c->dyLoadData(*open.times.begin(), 250);
-        ASSERT_TRUE(waitUntil([&] { return open.updates > asked; }, 30000)) << "round " << round;
+        ASSERT_TRUE(waitUntil([&] { return answers > asked; }, 30000)) << "round " << round;
         if (open.times.size() == held) break;
     }
     ASSERT_GE(open.times.size(), 8000u);
