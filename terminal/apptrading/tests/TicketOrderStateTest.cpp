@@ -32,6 +32,8 @@ protected:
     void SetUp() override
     {
         OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+        // A session another suite left open would take this suite's login elsewhere.
+        OMSManager::getInstance()->stopOMS();
         channel->forgetAwaitedOrders();
         // The answer limit runs on this clock: the test moves it past the limit.
         channel->setAnswerClock([this] { return now.load(); });

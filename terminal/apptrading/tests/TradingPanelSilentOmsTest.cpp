@@ -99,7 +99,9 @@ TEST_F(SilentOrderSystem, AnOrderWithoutAnAnswerInTimeIsUnknownThenItsAnswerIsTo
     panel->priceLine()->setLText(QStringLiteral("10.50"));
     panel->numWidget()->setLText(QStringLiteral("300"));
     QStringList silence;
-    auto watch = QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigTradeLinkSilent, qApp,
+    // Ends with the test however it ends, so a failed check leaves no slot on the dead list.
+    QObject watching;
+    auto watch = QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigTradeLinkSilent, &watching,
                                   [&](bool silent) { silence << (silent ? "silent" : "heard"); });
     server->setStalled(true);
     panel->slotBuy();
