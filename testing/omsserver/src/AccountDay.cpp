@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <map>
@@ -214,12 +215,22 @@ double onTick(int32_t exch, double price)
     return std::round(std::round(price / tick) * tick * 10000.0) / 10000.0;
 }
 
+// A record's text field is s. Compared in place: a push tick reads thousands of records, and
+// a string built for each made the order pushes fall behind their rate.
+template <size_t N>
+bool sameText(const char (&field)[N], const std::string& s)
+{
+    return strnlen(field, N) == s.size() && std::memcmp(field, s.data(), s.size()) == 0;
+}
+
 // An order the backend made itself (the seeded day's "S<account>-", the pushes' "P<account>-");
 // the user's own orders have the order system's "O" ids.
-bool generated(const std::string& ordId, const std::string& account)
+template <size_t N>
+bool generated(const char (&ordId)[N], const std::string& account)
 {
-    const std::string tail = account + "-";
-    return ordId.size() > tail.size() + 1 && (ordId[0] == 'S' || ordId[0] == 'P') && ordId.compare(1, tail.size(), tail) == 0;
+    const size_t n = strnlen(ordId, N);
+    return n > account.size() + 2 && (ordId[0] == 'S' || ordId[0] == 'P')
+        && std::memcmp(ordId + 1, account.data(), account.size()) == 0 && ordId[account.size() + 1] == '-';
 }
 
 // hhmmssmmm, the order system's time of an order or a fill, of an hhmmss time.
@@ -1084,9 +1095,9 @@ void OmsServer::Impl::accountPushTick()
             auto holding = [&](int32_t exch, const std::string& code) {
                 long long held = 0;
                 for (const PositionField& p : acc.start)
-                    if (p.Exch == exch && text(p.Code) == code) held += p.Position;
+                    if (p.Exch == exch && sameText(p.Code, code)) held += p.Position;
                 for (const TradeField& t : book.trades)
-                    if (text(t.User) == account && t.Exch == exch && text(t.Code) == code)
+                    if (t.Exch == exch && sameText(t.Code, code) && sameText(t.User, account))
                         held += t.Side == DIRECTION_SELL ? -t.TradeVolume : t.TradeVolume;
                 return held;
             };
@@ -1102,8 +1113,8 @@ void OmsServer::Impl::accountPushTick()
                     if (it == book.orders.end()) it = book.orders.begin();
                     if (it == book.orders.end()) return nullptr;
                     const OrderField& r = it->second.rec;
-                    if (text(r.User) == account && generated(text(r.OrdID), account)
-                        && (r.Status == ORDER_STATUS_NEW || r.Status == ORDER_STATUS_PARTIALLY_FILLED)) {
+                    if ((r.Status == ORDER_STATUS_NEW || r.Status == ORDER_STATUS_PARTIALLY_FILLED)
+                        && generated(r.OrdID, account) && sameText(r.User, account)) {
                         acc.cursor = it->first;
                         return &it->second;
                     }
