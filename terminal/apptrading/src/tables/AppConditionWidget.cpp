@@ -187,7 +187,6 @@ qint64 AppConditionWidget::now() const { return m_now ? m_now() : m_clock.elapse
 
 AppConditionWidget::~AppConditionWidget()
 {
-    delete m_unknownNotice.data();
     for (const auto& c : m_channelConnections) disconnect(c);
 }
 
@@ -253,7 +252,6 @@ void AppConditionWidget::setTradeLogin(bool on)
         m_cancelling.clear();
         m_cancelOrder.clear();
         m_unknown.clear();
-        if (m_unknownNotice) m_unknownNotice->close();
     }
     // A login again to the same account keeps the cancels under way: their answers, reports or
     // deadlines settle them.
@@ -777,23 +775,16 @@ void AppConditionWidget::checkDeadlines()
     // show what became of it, and it may be acted on again.
     for (const QString& id : late) {
         settleCancel(id, false);
-        m_unknown.insert(id);
+        m_unknown.add(id);
     }
     if (late.isEmpty()) return;
     if (m_notice) m_notice(-1, txt(394), txt(9160));
-    if (m_unknownNotice) return;
-    // Not modal; it goes once every cancel it speaks of has its answer or report.
-    auto* dialog = new MessageDialog(txt(394), true, true, nullptr);
-    dialog->SetSizeFont(txt(9160), fontSize());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_unknownNotice = dialog;
-    dialog->show();
+    m_unknown.show(txt(394), txt(9160), fontSize());
 }
 
 void AppConditionWidget::settleUnknown(const QString& orderId)
 {
-    if (!m_unknown.remove(orderId) || !m_unknown.isEmpty()) return;
-    if (m_unknownNotice) m_unknownNotice->close();
+    m_unknown.settle(orderId);
 }
 
 void AppConditionWidget::modifyRow(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UnknownOutcomeNotice.h"
 #include "AppTableBaseWidget.h"
 
 #include <SarvikBLL/OMSTradeChannel.h>
@@ -81,8 +82,8 @@ public:
     void setClock(std::function<qint64()> clock) { m_now = std::move(clock); }
     // Settles the cancels whose time ran out (the page's timer runs it).
     void checkDeadlines();
-    QStringList unknownOrders() const { return m_unknown.values(); }
-    QWidget* unknownNotice() const { return m_unknownNotice; }
+    QStringList unknownOrders() const { return m_unknown.orders(); }
+    QWidget* unknownNotice() const { return m_unknown.widget(); }
     CustomTable* table() const { return m_pTable; }
     const QList<PRadioButton*>& filterButtons() const { return m_filterButtons; }
     QMenu* menu() const { return m_pMenu; }
@@ -183,8 +184,7 @@ private:
     QElapsedTimer m_clock;
     bool m_bKeyMove = false;
     // Cancels whose deadline passed without answer or report, and the notice that says so.
-    QSet<QString> m_unknown;
-    QPointer<QWidget> m_unknownNotice;
+    UnknownOutcomeNotice m_unknown;
 
     PromptHook m_prompt;
     NoticeHook m_notice;

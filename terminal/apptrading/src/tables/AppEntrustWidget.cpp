@@ -439,7 +439,6 @@ AppEntrustWidget::~AppEntrustWidget()
 {
     m_serviceConnection.disconnect();
     for (const auto& c : m_channelConnections) disconnect(c);
-    delete m_unknownNotice.data();
     saveWidths();
     delete m_pMenu;
     delete m_pSearchTimer;
@@ -572,7 +571,6 @@ void AppEntrustWidget::setTradeLogin(bool on)
         m_lastNewOrder.clear();
         m_freshOrders.clear();
         m_unknown.clear();
-        if (m_unknownNotice) m_unknownNotice->close();
     } else {
         m_bTradeLogin = true;
         noteAccount();
@@ -2210,13 +2208,13 @@ void AppEntrustWidget::checkDeadlines()
         const bool change = m_busy.value(id).change;
         releaseBusy(id);
         if (change) restorePrice(id);
-        m_unknown.insert(id);
+        m_unknown.add(id);
         unknown = true;
     }
     if (m_cancelAllUnderway && m_cancelAllDeadline > 0 && m_cancelAllDeadline <= t) {
         m_cancelAllUnderway = false;
         m_cancelAllDeadline = 0;
-        for (const QString& id : m_cancelAllIds) m_unknown.insert(id);
+        for (const QString& id : m_cancelAllIds) m_unknown.add(id);
         unknown = unknown || !m_cancelAllIds.isEmpty();
         m_cancelAllIds.clear();
         m_pAllCancelBtn->setEnabled(true);
@@ -2228,20 +2226,12 @@ void AppEntrustWidget::checkDeadlines()
 void AppEntrustWidget::showUnknownNotice()
 {
     if (m_notice) m_notice(-1, txt(394), txt(9160));
-    if (m_unknownNotice) return;
-    // Not modal: it stays while the user works on, and goes once every order it speaks of has
-    // an answer or a report.
-    auto* dialog = new MessageDialog(txt(394), true, true, nullptr);
-    dialog->SetSizeFont(txt(9160), fontSize());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    m_unknownNotice = dialog;
-    dialog->show();
+    m_unknown.show(txt(394), txt(9160), fontSize());
 }
 
 void AppEntrustWidget::settleUnknown(const QString& orderId)
 {
-    if (!m_unknown.remove(orderId) || !m_unknown.isEmpty()) return;
-    if (m_unknownNotice) m_unknownNotice->close();
+    m_unknown.settle(orderId);
 }
 
 int AppEntrustWidget::prompt(const Prompt& p)

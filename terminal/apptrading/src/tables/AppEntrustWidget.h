@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UnknownOutcomeNotice.h"
 #include "AppTableBaseWidget.h"
 
 #include <SarvikBLL/OMSTradeChannel.h>
@@ -108,8 +109,8 @@ public:
     void setConnectedCheck(std::function<bool()> check) { m_connected = std::move(check); }
     // Orders whose change or cancel went without answer in time and that no answer or report
     // has settled since: the "outcome unknown" notice stands for them.
-    QStringList unknownOrders() const { return m_unknown.values(); }
-    QWidget* unknownNotice() const { return m_unknownNotice; }
+    QStringList unknownOrders() const { return m_unknown.orders(); }
+    QWidget* unknownNotice() const { return m_unknown.widget(); }
     // The ticket sent an order: the page shows the new order's row (selected, scrolled to)
     // when it comes, or at once when it came just before.
     void expectNewOrder();
@@ -319,8 +320,7 @@ private:
     QHash<QString, int> m_showPos;
     QHash<QString, Underway> m_busy;
     quint64 m_nextSerial = 0;
-    QSet<QString> m_unknown;
-    QPointer<QWidget> m_unknownNotice;
+    UnknownOutcomeNotice m_unknown;
     bool m_bRevealPending = false;
     qint64 m_revealUntil = 0;
     QString m_lastNewOrder;
