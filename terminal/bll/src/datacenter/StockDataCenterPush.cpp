@@ -224,7 +224,7 @@ void StockDataCenter::tcpPushTransaction(Market::QuoteDef::RespTransaction* push
     if (push->count > 0) m->tcpPushTransaction(push);
     const Key key = push->key;
     const int mark = push->orderMark;
-    QV_LOG_INFO(kPushLogger, "%s %s", "tcpPushTransaction", key.code);
+    QV_LOG_INFO_SPARSE(kPushLogger, 2, "%s %s", "tcpPushTransaction", key.code);
     transactionReady(key, mark);
 }
 
@@ -236,7 +236,7 @@ void StockDataCenter::tcpPushTimerTransaction(Market::QuoteDef::RespTimerTransac
     if (push->count > 0) m->tcpPushTimerTransaction(push);
     const Key key = push->key;
     const int mark = push->orderMark;
-    QV_LOG_INFO(kPushLogger, "%s %s", "tcpPushTimerTransaction", key.code);
+    QV_LOG_INFO_SPARSE(kPushLogger, 2, "%s %s", "tcpPushTimerTransaction", key.code);
     timerTransactionReady(key, mark);
 }
 
