@@ -39,6 +39,7 @@
 //   Lines "geometry L T W H" and "available L T W H" give the main window's place and its
 //   screen's available area.
 #include <KLineViewKit/TimerPannal.h>
+#include <SarvikChartLib/MessageDialog.h>
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/LoanStockOrder.h>
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -1032,8 +1033,30 @@ private:
 
     // The trade login: the unlock button opens the dialog, the password is typed, an unbound
     // device is bound with the code the test hands over.
+    // The notice that the device is now bound for trading: read and closed as a trader would,
+    // so that it is not taken for a later step's question.
+    bool closeBoundNotice()
+    {
+        const QString bound = LTranslater::getTranstext(9163);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<MessageDialog*>(w);
+            if (!box || !box->isVisible()) continue;
+            QString text;
+            for (const auto& run : box->textRuns()) text += run.second;
+            if (!text.contains(bound.left(6))) continue;
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->isVisible() && b->text() == LTranslater::getTranstext(12)) {
+                    write(QStringLiteral("device bound notice closed"));
+                    QTimer::singleShot(0, b, [b] { b->click(); });
+                    return true;
+                }
+        }
+        return false;
+    }
+
     bool tradeLogin()
     {
+        if (closeBoundNotice()) return false;
         if (tradeLoggedIn()) return true;
         if (QWidget* bind = topLevel("BindDialog")) {
             auto* code = bind->findChild<QLineEdit*>(QStringLiteral("numEdit"));
@@ -1479,7 +1502,11 @@ private:
                 const QModelIndex operation = orders->model()->index(row, 3);
                 m_loanOperation = operation.data(kLoanOperationRole).toString();
                 orders->scrollTo(operation);
-                QTest::mouseClick(orders->viewport(), Qt::LeftButton, Qt::NoModifier, orders->visualRect(operation).center());
+                // Posted: the click opens the cancel question, whose own event loop must not
+                // run inside this step.
+                QWidget* viewport = orders->viewport();
+                const QPoint at = orders->visualRect(operation).center();
+                QTimer::singleShot(0, viewport, [viewport, at] { QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at); });
                 write(QStringLiteral("pressed \"%1\" of loan order %2 in row %3").arg(m_loanOperation, m_loanOrder).arg(row));
                 m_pressed = true;
                 return false;
