@@ -33,6 +33,7 @@ using namespace std::chrono_literals;
 
 constexpr int32_t kUpdate = QV::MSG_REQ_ORDER_UPDATE;
 constexpr int32_t kCancel = QV::MSG_REQ_ORDER_CANCEL;
+constexpr int kDayOrders = 300;
 
 void configureOms(const QString& url)
 {
@@ -65,8 +66,8 @@ protected:
         for (const char* account : {"81000001", "81000002"}) {
             server->addUser(account, "pw");
             OmsServer::AccountDay day;
-            day.orders = 300;
-            day.deals = 300;
+            day.orders = kDayOrders;
+            day.deals = kDayOrders;
             day.historyOrders = 0;
             server->seedAccount(account, day);
         }
@@ -102,7 +103,12 @@ protected:
         ASSERT_EQ(OMSTradeChannel::getInstance()->reqLogin(QString::fromLatin1(account), QStringLiteral("pw")), 0);
         LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
         page->setTradeLogin(true);
-        ASSERT_TRUE(until([&] { return page->entrustTable()->rowCount() > 0 && page->tradeTable()->rowCount() > 0; }));
+        // The whole day, not its first answer: on a loaded machine the rows in sight may be only
+        // the first pieces' filled orders for a while.
+        ASSERT_TRUE(until([&] {
+            return page->entrustList().size() >= kDayOrders && page->tradeTable()->rowCount() > 0
+                   && !editableRows().empty();
+        }));
     }
     size_t count(int32_t msg) const
     {
@@ -251,8 +257,8 @@ TEST_F(EntrustBackend, HeldCancelAllSendsOneCancelPerWorkingOrder)
 
 TEST_F(EntrustBackend, ARefusedChangeResetsOnlyItsOwnOrdersEditor)
 {
-    const std::vector<int> rows = editableRows();
-    ASSERT_GE(rows.size(), 2u);
+    std::vector<int> rows;
+    ASSERT_TRUE(until([&] { return (rows = editableRows()).size() >= 2; }));
     const QString first = page->recordAt(rows[0]).orderId;
     const QString second = page->recordAt(rows[1]).orderId;
     const QString firstPrice = page->editorAt(rows[0])->getLText();

@@ -1549,6 +1549,31 @@ int AppEntrustWidget::sortedRowFor(const TradeEntrustNodeData& data) const
     return lo;
 }
 
+int AppEntrustWidget::sortedTradeRowFor(const TradeOverInfoData& data) const
+{
+    const int column = m_pTradeTable->getSortCoulunm();
+    int key = column < 0 ? -1 : m_pTradeHeaderOrder->getLogicalByVisual(column);
+    Qt::SortOrder order = m_pTradeTable->sortIndicatorOrder();
+    if (key < 0) {
+        key = TKeyTime;
+        order = Qt::DescendingOrder;
+    }
+    const int codeColumn = tradeColumn(TKeyCode);
+    int lo = 0, hi = m_pTradeTable->rowCount();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const QTableWidgetItem* item = m_pTradeTable->item(mid, codeColumn);
+        if (!item) {
+            hi = mid; // rows are filled from the top: an unfilled row ends the sorted part
+            continue;
+        }
+        const int c = compareTrade(item->data(RoleRecord).value<TradeOverInfoData>(), data, key);
+        if (order == Qt::AscendingOrder ? c > 0 : c < 0) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+
 void AppEntrustWidget::insertPushedRow(const TradeEntrustNodeData& data)
 {
     // One row at its sorted place, the lists and indexes kept: re-reading, filtering and
@@ -1604,15 +1629,9 @@ void AppEntrustWidget::slotRespTradeOverRtn(TradeOverInfoData data)
     if (m_tradeIds.contains(data.tradeId)) return;
     m_tradeIds.insert(data.tradeId);
     m_tradeList << data;
-    QList<TradeOverInfoData> sorted = m_tradeList;
-    const int column = m_pTradeTable->getSortCoulunm();
-    sortTrades(sorted, column < 0 ? -1 : m_pTradeHeaderOrder->getLogicalByVisual(column),
-               m_pTradeTable->sortIndicatorOrder());
-    int p = 0;
-    for (; p < sorted.size(); ++p) {
-        if (sorted.at(p).tradeId == data.tradeId) break;
-    }
-    const int row = std::min(p, m_pTradeTable->rowCount());
+    // Its place found among the sorted rows: sorting a day of deals again for every deal pushed
+    // cost more than the pushes' interval, and the queue of deals grew without end.
+    const int row = sortedTradeRowFor(data);
     m_pTradeTable->insertRow(row);
     m_pTradeTable->myUpdateGeometry();
     insertTradeRowData(row, data);

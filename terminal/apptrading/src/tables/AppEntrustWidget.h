@@ -202,6 +202,7 @@ private:
     // A pushed order new to the page that passes the filter: its row at its sorted place.
     void insertPushedRow(const TradeEntrustNodeData& data);
     int sortedRowFor(const TradeEntrustNodeData& data) const;
+    int sortedTradeRowFor(const TradeOverInfoData& data) const;
     void refreshTrades();
     void fillTradeTable(const QList<TradeOverInfoData>& list);
     QList<TradeEntrustNodeData> preparedList() const;
