@@ -25,7 +25,8 @@ fi
 jobs="${JOBS:-3}"
 
 bash "$root/scripts/install-deps.sh"
-release="$root/build/release"
+# RELEASE_DIR puts the tree elsewhere (two runs from one checkout, each with its own tree).
+release="${RELEASE_DIR:-$root/build/release}"
 cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF \
   -DQV_BUILD_PEERS=ON >/dev/null
 cmake --build "$release" -j "$jobs" --target SarvikStation SarvikStationReporter SarvikStationSeed CrashReporter qvbackend
