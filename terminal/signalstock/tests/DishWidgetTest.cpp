@@ -7,6 +7,7 @@
 #include "DishRelateWidget.h"
 #include "DishSummaryPanel.h"
 #include "DishTitlePanel.h"
+#include "DealWidgets.h"
 #include "MentStockWidget.h"
 #include "MiniStockTimerWidget.h"
 #include "paintReWidget.h"
@@ -36,6 +37,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -639,3 +641,43 @@ TEST(DishCentreNotices, ArriveOnTheGuiThreadAndStopAtTheGateWhenTheWidgetGoes)
 }
 
 } // namespace
+
+// The move button swaps the levels and the deal strip; either way round every block keeps its
+// own height, so the ten-level book shows all its rows and nothing overlaps.
+TEST_F(DishPanel, SwappingBookAndDealsKeepsEveryBlockWhole)
+{
+    auto panel = makePanel();
+    panel->setActivate(true);
+    panel->customStock(instrument(QStringLiteral("00700"), 7, 1));
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && panel->levelsPanel()->shownLevels() == 10; }));
+    DishLevel* levels = panel->levelsPanel();
+    DealWidgets* deals = panel->dealsPanel();
+    QPushButton* move = nullptr;
+    for (QPushButton* b : deals->findChildren<QPushButton*>())
+        if (b->toolTip() == LTranslater::getTranstext(284)) move = b;
+    ASSERT_NE(move, nullptr);
+    const bool startedLevelsFirst = panel->levelsFirst();
+    for (int click = 0; click < 3; ++click) {
+        SCOPED_TRACE(click);
+        if (click > 0) QTest::mouseClick(move, Qt::LeftButton);
+        drainEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(panel->levelsFirst(), startedLevelsFirst == (click % 2 == 0));
+        // The blocks lie as they are laid out, each at the height it asked for.
+        const QRect book = levels->geometry();
+        const QRect strip = deals->geometry();
+        EXPECT_EQ(book.height(), levels->maximumHeight());
+        EXPECT_EQ(strip.height(), deals->maximumHeight());
+        EXPECT_FALSE(book.intersects(strip));
+        if (panel->levelsFirst())
+            EXPECT_LT(book.bottom(), strip.top());
+        else
+            EXPECT_LT(strip.bottom(), book.top());
+        // The whole book lies inside what the panel shows; only deals below it may run past.
+        EXPECT_LT(levels->mapTo(panel.get(), QPoint(0, levels->height() - 1)).y(), panel->height());
+        if (!panel->levelsFirst()) {
+            EXPECT_LT(deals->mapTo(panel.get(), QPoint(0, deals->height() - 1)).y(), panel->height());
+        }
+    }
+}

@@ -41,6 +41,9 @@ namespace {
 
 using CalendarList = QList<QPair<QString, QString>>;
 
+// The gap under the levels and the deal strip.
+constexpr int kBlockSpacing = 2;
+
 QString userIni()
 {
     SettingSingleton* s = SettingSingleton::getInstance();
@@ -118,7 +121,7 @@ void DishWidget::build(bool withOwnChart, IQuoteDataCenter* chartQuotes)
         columnLayout->addWidget(dealStrip);
         columnLayout->addWidget(levels);
     }
-    columnLayout->addSpacing(2);
+    columnLayout->addSpacing(kBlockSpacing);
     columnLayout->addWidget(quoteRightPanel);
     columnLayout->addWidget(constituents);
     columnLayout->addStretch();
@@ -331,14 +334,25 @@ void DishWidget::slotDishRel(const DishreInfo& line)
 
 void DishWidget::reCountheight()
 {
-    int a = 0;
+    // The spacing under the levels and the deals is part of the column too.
+    int a = kBlockSpacing;
     for (QWidget* w : {static_cast<QWidget*>(relateStrip), static_cast<QWidget*>(levels),
                        static_cast<QWidget*>(quoteRightPanel), static_cast<QWidget*>(constituents)})
         if (!w->isHidden()) a += w->height();
     if (!dealStrip->isHidden()) {
         const int old = dealStrip->height();
         a += old;
-        if (a < height() && dealStrip->reCountheight(height() - a - summary->height())) a += dealStrip->height() - old;
+        const int left = height() - a - summary->height();
+        bool resized = false;
+        if (levelsAboveDeals) {
+            // Below the book the deals may run past the shown column's bottom.
+            resized = a < height() && dealStrip->reCountheight(left);
+        } else {
+            // Above the book the deals take only what the shown column leaves, so the book
+            // under them keeps all its levels in view.
+            resized = dealStrip->reCountheight(left, dealStrip->getDealTable()->getRowHeight());
+        }
+        if (resized) a += dealStrip->height() - old;
     }
     QWidget* column = scrollArea->widget();
     if (column && column->height() != a) column->setFixedHeight(a);
@@ -386,6 +400,8 @@ void DishWidget::slotMoveUi()
     columnLayout->removeWidget(moving);
     // Levels above: the levels go before the deals; otherwise the deals before the levels.
     columnLayout->insertWidget(columnLayout->indexOf(other), moving);
+    // Which block may run past the bottom changed with the order.
+    reCountheight();
 }
 
 void DishWidget::showDealDetail(DEAL_TYPE type)

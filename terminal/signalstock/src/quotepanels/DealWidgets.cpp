@@ -109,10 +109,10 @@ void DealWidgets::setStock(bool quoteRight, int exchange, const StockSearch& sto
     dealTable->subStock(stock);
 }
 
-bool DealWidgets::reCountheight(int extraHeight)
+bool DealWidgets::reCountheight(int extraHeight, int floorHeight)
 {
     if (!dealTable->getIsfour()) return false;
-    const int height = qMax(450, dealTable->height() + extraHeight);
+    const int height = qMax(floorHeight, dealTable->height() + extraHeight);
     dealTable->setFixedHeight(height);
     dealTable->setTotalItem(true);
     setFixedHeight(titleBar->height() + height);

@@ -19,7 +19,8 @@ public:
     explicit DealWidgets(QWidget* unused = nullptr);
 
     void setStock(bool quoteRight, int exchange, const StockSearch& stock);
-    bool reCountheight(int extraHeight);
+    // Grows (or shrinks) the table by extraHeight, to no less than floorHeight.
+    bool reCountheight(int extraHeight, int floorHeight = 450);
     void reLoaddpi();
 
     DealTableWidget* getDealTable() const { return dealTable; }
