@@ -28,6 +28,9 @@ TimerThumb::TimerThumb(QWidget* parent, bool compactView) : QWidget(parent), com
     setFixedHeight(kStripHeight);
     setMouseTracking(true);
     loadPen();
+    // The host's chart shares the axis' x: when the mouse leaves the host, the cursor box goes
+    // with the panels' cross-hair.
+    if (parent) parent->installEventFilter(this);
 }
 
 TimerThumb::~TimerThumb() = default;
@@ -48,7 +51,7 @@ void TimerThumb::setAllTime(std::vector<QDateTime>& times)
 {
     allTime = times;
     std::stable_sort(allTime.begin(), allTime.end(), timeSort);
-    calculateTimePoint();
+    placePoints();
     update();
     drawCommplate();
 }
@@ -56,7 +59,7 @@ void TimerThumb::setAllTime(std::vector<QDateTime>& times)
 void TimerThumb::setDayCount(int count)
 {
     dayCount = count;
-    calculateTimePoint();
+    placePoints();
     update();
     drawCommplate();
 }
@@ -72,18 +75,39 @@ void TimerThumb::setIsCross(bool cross)
 void TimerThumb::setKeyLeftOrRight(int step)
 {
     keyStep = step;
-    if (step > 0) ++pendingSteps;
-    else if (step < 0) --pendingSteps;
+    hostLeft = false;
+    // One point per press, placed before the record goes out, so the panels' line moves with
+    // the box.
+    if (!allTime.empty()) {
+        if (step < 0) mouseLeft();
+        else if (step > 0) mouseRight();
+    }
     update();
     drawCommplate();
 }
 
 void TimerThumb::mouseMove()
 {
-    // The host reports a move over its chart; where the mouse is, is read now, not at paint.
+    // The host reports a move over its chart; the cursor is placed now, so the record carries
+    // the point under the mouse, not the one of the previous paint.
     mouseX = mapFromGlobal(QCursor::pos()).x();
+    followMouse();
+}
+
+bool TimerThumb::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Leave) {
+        hostLeft = true;
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TimerThumb::followMouse()
+{
     keyStep = 0;
-    pendingSteps = 0;
+    hostLeft = false;
+    calculateMouse();
     update();
     drawCommplate();
 }
@@ -100,13 +124,19 @@ void TimerThumb::drawCommplate()
     emit sendTimerArg(arg);
 }
 
+void TimerThumb::placePoints()
+{
+    calculateTimePoint();
+    // A new layout clears the cursor; one that follows the mouse finds its point again.
+    if (keyStep == 0 && !hostLeft) calculateMouse();
+}
+
 void TimerThumb::calculateTimePoint()
 {
     timeX.clear();
     gridX.clear();
     labelX.clear();
     curX = -1;
-    pendingSteps = 0;
     const int n = static_cast<int>(allTime.size());
     if (n == 0) return;
     if (n == 1) {
@@ -177,31 +207,19 @@ void TimerThumb::mouseRight()
 void TimerThumb::calculateMouse()
 {
     if (allTime.empty()) return;
-    if (keyStep == 0) {
-        const int mx = mouseX;
-        if (mx < kAxisWidth || mx > width() - kAxisWidth) {
-            curX = -1;
-            return;
-        }
-        int best = width();
-        for (const auto& [t, x] : timeX) {
-            const int d = std::abs(x - mx);
-            if (d < best) {
-                best = d;
-                curTime = t;
-                curX = x;
-            }
-        }
+    const int mx = mouseX;
+    if (mx < kAxisWidth || mx > width() - kAxisWidth) {
+        curX = -1;
         return;
     }
-    // Key steps are applied once each, not again on every later repaint.
-    while (pendingSteps < 0) {
-        mouseLeft();
-        ++pendingSteps;
-    }
-    while (pendingSteps > 0) {
-        mouseRight();
-        --pendingSteps;
+    int best = width();
+    for (const auto& [t, x] : timeX) {
+        const int d = std::abs(x - mx);
+        if (d < best) {
+            best = d;
+            curTime = t;
+            curX = x;
+        }
     }
 }
 
@@ -209,7 +227,6 @@ void TimerThumb::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     ChartPaint::drawStyledBackground(p, this);
-    calculateMouse();
     p.save();
     drawTime(p);
     p.restore();
@@ -272,7 +289,7 @@ void TimerThumb::drawTime(QPainter& p)
 
 void TimerThumb::drawBottom(QPainter& p)
 {
-    if (allTime.empty() || curX == -1 || (keyStep == 0 && !mouseOutside)) return;
+    if (allTime.empty() || curX == -1 || hostLeft || (keyStep == 0 && !mouseOutside)) return;
     p.setFont(font);
     const QString text = curTime.toString(dayCount < 2 ? timeFormat : QStringLiteral("MM/dd HH:mm"));
     const int boxWidth = QFontMetrics(font).horizontalAdvance(text) + 8;
@@ -287,11 +304,8 @@ void TimerThumb::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
     mouseX = event->pos().x();
-    keyStep = 0;
-    pendingSteps = 0;
     mouseOutside = false;
-    update();
-    drawCommplate();
+    followMouse();
 }
 
 void TimerThumb::enterEvent(QEvent* event)
@@ -299,6 +313,7 @@ void TimerThumb::enterEvent(QEvent* event)
     QWidget::enterEvent(event);
     if (const auto* enter = dynamic_cast<QEnterEvent*>(event)) mouseX = enter->pos().x();
     mouseOutside = false;
+    if (keyStep == 0) calculateMouse();
     update();
     drawCommplate();
 }
@@ -314,7 +329,7 @@ void TimerThumb::leaveEvent(QEvent* event)
 void TimerThumb::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    calculateTimePoint();
+    placePoints();
     update();
     drawCommplate();
 }

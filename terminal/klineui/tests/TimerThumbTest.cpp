@@ -148,22 +148,24 @@ TEST_F(TimerThumbTest, NarrowAxesLeaveOutTheLabelsThatDoNotFit)
     }
 }
 
-// Each key press moves the cursor one point, however often the axis repaints in between.
-TEST_F(TimerThumbTest, KeyStepsApplyOncePerPressNotOnEveryRepaint)
+// Each key press moves the cursor one point, and the record it publishes already carries that
+// point, so the panels' line and the axis box move together; repaints move nothing.
+TEST_F(TimerThumbTest, KeyStepsMoveTheCursorOncePerPressAndPublishIt)
 {
     load(121);
-    axis.setKeyLeftOrRight(1);
-    render(axis);
-    render(axis);
-    axis.setKeyLeftOrRight(1); // the record carries the cursor of the previous paint
+    axis.setKeyLeftOrRight(1); // from no cursor: the first point
     EXPECT_EQ(last.keyStep, 1);
     EXPECT_EQ(last.curX, 60);
     EXPECT_EQ(last.curTime, minute(0));
     render(axis);
     render(axis);
+    axis.setKeyLeftOrRight(1);
+    EXPECT_EQ(last.curX, 64);
+    EXPECT_EQ(last.curTime, minute(1));
+    render(axis);
     render(axis);
     axis.setKeyLeftOrRight(-1);
-    EXPECT_EQ(last.curX, 64);
+    EXPECT_EQ(last.curX, 60);
     const QImage img = render(axis);
     EXPECT_TRUE(isColor(img, 61, 2, kBox)); // the cursor box shows while stepping
     axis.setIsCross(true);
@@ -171,15 +173,13 @@ TEST_F(TimerThumbTest, KeyStepsApplyOncePerPressNotOnEveryRepaint)
     EXPECT_TRUE(last.isCross);
 
     axis.setKeyLeftOrRight(-1); // at the first point: stays
-    render(axis);
-    axis.mouseMove();
     EXPECT_EQ(last.curX, 60);
-    EXPECT_EQ(last.keyStep, 0);
 
     load(121); // a new layout clears the cursor; a left step from none goes to the last point
+    EXPECT_EQ(last.curX, -1);
     axis.setKeyLeftOrRight(-1);
-    render(axis);
-    axis.setKeyLeftOrRight(1);
+    EXPECT_EQ(last.curX, 540);
+    axis.setKeyLeftOrRight(1); // at the last point: stays
     EXPECT_EQ(last.curX, 540);
     const QImage end = render(axis);
     EXPECT_TRUE(isColor(end, 538, 2, kBox)); // near the right end the box lies left of the cursor
@@ -193,28 +193,25 @@ TEST_F(TimerThumbTest, MouseCursorTakesTheNearestPointBetweenTheColumns)
     QSignalSpy published(&axis, &TimerThumb::sendTimerArg);
     pointAt(axis, QPoint(62, 5)); // 60 and 64 are equally near: the earlier wins
     axis.mouseMove();
-    render(axis);
-    axis.setIsCross(true);
     EXPECT_EQ(last.curX, 60);
+    EXPECT_EQ(last.keyStep, 0);
+    axis.setIsCross(true);
     axis.setIsCross(true); // unchanged: nothing published
     EXPECT_EQ(published.count(), 2);
 
-    // The host reports each move; the next paint places the cursor, and the next publication
-    // carries it.
+    // Each move the host reports publishes the point under the mouse at once.
     pointAt(axis, QPoint(301, 5));
     axis.mouseMove();
-    render(axis);
-    axis.mouseMove();
     EXPECT_EQ(last.curTime, minute(60));
+    EXPECT_EQ(last.curX, 300);
 
     pointAt(axis, QPoint(30, 5)); // over the label column: no cursor
-    axis.mouseMove();
-    render(axis);
     axis.mouseMove();
     EXPECT_EQ(last.curX, -1);
 
     // The box is hidden while the mouse is over the axis itself.
     moveMouse(axis, QPoint(301, 5));
+    EXPECT_EQ(last.curX, 300);
     const QImage img = render(axis);
     EXPECT_EQ(countColor(img, img.rect(), kBox), 0);
 }

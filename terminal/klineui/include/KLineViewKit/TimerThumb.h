@@ -37,11 +37,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void loadPen();
+    void placePoints();
     void calculateTimePoint();
     void calculateMouse();
+    void followMouse();
     void mouseLeft();
     void mouseRight();
     void drawTime(QPainter& p);
@@ -70,8 +73,8 @@ private:
     QString timeFormat = QStringLiteral("HH:mm");
     bool compact = false;
     bool three = false;
-    // Key steps not yet applied: each setKeyLeftOrRight moves the cursor once.
-    int pendingSteps = 0;
+    // The mouse left the host (the parent): no cursor box until the next move or key step.
+    bool hostLeft = false;
     // The mouse's x, from the axis' own move events and from the host's mouseMove calls (the
     // chart above shares the axis' x); -1 before the mouse was seen.
     int mouseX = -1;
