@@ -179,7 +179,7 @@ TEST_F(WebServicesTest, LoginWithRightAndWrongPasswords)
     ASSERT_EQ(loginDemo(), 0);
     EXPECT_EQ(sys().getuser_name(), kDemo);
     EXPECT_EQ(sys().getFoundsAccount(), kAccount);
-    EXPECT_EQ(sys().getAccountType(), QStringLiteral("1"));
+    EXPECT_EQ(sys().getAccountType(), QStringLiteral("0")); // the demo account is a cash account
     EXPECT_EQ(sys().getuser_code(), QStringLiteral("U0000010001"));
     EXPECT_EQ(sys().getHeader().user_name, kDemo);
     EXPECT_EQ(sys().getHeader().key_code, QStringLiteral("test-key"));
@@ -256,7 +256,7 @@ TEST_F(WebServicesTest, TradeLoginOrdersCancelAndPasswordChange)
 
     result = tradeLogin(QStringLiteral("135790"));
     ASSERT_EQ(result[1], QStringLiteral("0")) << server.lastRejection();
-    EXPECT_EQ(sys().tradeLoginData.type, QStringLiteral("1")); // the answer's, not the "0" sent
+    EXPECT_EQ(sys().tradeLoginData.type, QStringLiteral("0")); // the answer's: the demo is a cash account
     EXPECT_EQ(sys().tradeLoginData.account, kAccount);
 
     AppEntrustRequestData orders;
@@ -304,7 +304,7 @@ TEST_F(WebServicesTest, TradeLoginFailureKeepsThePreviousTradeLogin)
     EXPECT_EQ(result[0], QStringLiteral("0"));
     EXPECT_EQ(result[1], QStringLiteral("-99999"));
     EXPECT_EQ(sys().tradeLoginData.password, password);
-    EXPECT_EQ(sys().tradeLoginData.type, QStringLiteral("1"));
+    EXPECT_EQ(sys().tradeLoginData.type, QStringLiteral("0"));
 }
 
 TEST_F(WebServicesTest, FirstTradePasswordAndItsState)

@@ -125,9 +125,16 @@ TEST_F(BackendClient, InProcessServesTheConfigurationAndLogsTheDemoUsersIn)
         EXPECT_GE(u.password.size(), 6u);
         EXPECT_LE(u.password.size(), 14u);
     }
+    // The login answers each account's type, which titles the ticket and sizes the totals:
+    // the cash account the cash type, the account with every right the margin type.
+    ASSERT_EQ(UserService::Login("13800138000", "Demo1234", "+86", 1), 0);
+    EXPECT_EQ(sys.getFoundsAccount().toStdString(), "80012345");
+    EXPECT_EQ(sys.getAccountType().toStdString(), "0");
     EXPECT_NE(UserService::Login("13800138000", "Wrong123", "+86", 1), 0);
     EXPECT_NE(UserService::Login("10000000000", "Demo1234", "+86", 1), 0);
     ASSERT_EQ(UserService::Login("13700137000", "Demo5678", "+86", 1), 0);
+    EXPECT_EQ(sys.getFoundsAccount().toStdString(), "80055555");
+    EXPECT_EQ(sys.getAccountType().toStdString(), "1");
     EXPECT_EQ(sys.getUserInfo().user_info.photo_url.toStdString(), "avatar/13700137000.png");
     {
         // The picture decodes without a complaint of the image library (a terminal prints it).

@@ -365,7 +365,7 @@ WebServices::WebServices(std::uint16_t httpsPort, std::uint16_t plainPort) : m_s
     demo.nickname = "demo";
     demo.fundsAccount = "80012345";
     demo.fundsName = "Demo Trader";
-    demo.fundsType = "1";
+    demo.fundsType = "0"; // a cash account: no financing, no stock lending
     demo.tradePassword = "135790";
     demo.userCode = "U0000010001";
     demo.hkLevel2 = true;
