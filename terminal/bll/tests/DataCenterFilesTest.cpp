@@ -205,11 +205,13 @@ TEST_F(DataCenterFilesTest, FirstLoginDownloadsAndLoadsEveryKind)
     StockDataCenterTestPeer::waitWorkers(*centre);
     const auto root = centre->getBlockItemPtr();
     ASSERT_TRUE(root);
-    ASSERT_EQ(root->m_Childs.size(), 8u);
-    ASSERT_EQ(root->m_Childs.front()->m_Childs.size(), 40u);
+    ASSERT_EQ(root->m_Childs.size(), 3u); // the markets
+    const auto mainland = root->m_Childs.front();
+    ASSERT_EQ(mainland->m_Childs.size(), 4u);
+    ASSERT_EQ(mainland->m_Childs.front()->m_Childs.size(), 40u);
     // The software leaf lists 16 stocks, one of them unknown to the files: it is gone.
-    EXPECT_EQ((*std::next(root->m_Childs.front()->m_Childs.begin(), 20))->m_Contracts.size(), 15u);
-    EXPECT_EQ(root->m_Childs.back()->m_Contracts.size(), 3000u);
+    EXPECT_EQ((*std::next(mainland->m_Childs.front()->m_Childs.begin(), 20))->m_Contracts.size(), 15u);
+    EXPECT_EQ(mainland->m_Childs.back()->m_Contracts.size(), 3000u);
 
     int loaded = 0;
     connections.emplace_back(centre->sigIndexMentLoaded.connect([&] { ++loaded; }));

@@ -16,6 +16,7 @@ public:
     bool isPressed() const { return pressed; }
     void setFontSize(int pixelSize);
     const QString& name() const { return name_; }
+    const QPixmap& flag() const { return icon; }
 
 signals:
     void sigPressed(QString name);

@@ -2,19 +2,27 @@
 // a user sees after sorting a list and after editing the watch list from a row's menu.
 #include <SarvikMarket/SarvikMarket.h>
 
+#include "FirstTierWidget.h"
+#include "HoverTierWidget.h"
 #include "SarvikQuoteMenu.h"
 #include "SarvikQuoteTable.h"
 #include "SarvikQuoteTableHeader.h"
+#include "SecondTierWidget.h"
 
 #include "LoggedInCentre.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OptionStockCache.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikChartLib/LableButton.h>
 #include <SarvikBLL/Utility.h>
+#include <SarvikCommon/AppUserHighPowerResponse.h>
 #include <SharedGlobals/LTranslater.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QThread>
 
@@ -106,18 +114,19 @@ protected:
     }
     void openMarket(int word)
     {
+        // The menu's announcement reaches the table queued: until then it shows the last list.
+        const QString market = QStringLiteral("|") + LTranslater::getTranstext(word) + QStringLiteral("|");
         page->quoteMenu()->onFirstTierPressed(LTranslater::getTranstext(word));
-        ASSERT_TRUE(waitFor([&] { return rowsFilled(); }));
+        ASSERT_TRUE(waitFor([&] { return table().currentBlockName().startsWith(market) && rowsFilled(); }));
     }
 
     std::unique_ptr<SarvikMarket> page;
 };
 
-TEST_F(MarketOnBackend, EverySortableColumnSortsBothWaysInTheUsList)
+TEST_F(MarketOnBackend, EverySortableColumnSortsBothWaysInEachMarketsFirstList)
 {
-    // The US market is a first-tier entry of the backend's block tree (the other markets' blocks
-    // sit there as groups of their own).
-    for (int market : {162}) {
+    // Each market's first list: the US, Hong Kong and mainland column sets.
+    for (int market : {162, 160, 367}) {
         openMarket(market);
         SarvikQuoteTableHeader* header = table().scrollingHeader();
         int sorted = 0;
@@ -151,6 +160,86 @@ TEST_F(MarketOnBackend, EverySortableColumnSortsBothWaysInTheUsList)
         }
         EXPECT_GE(sorted, 8) << market;
     }
+}
+
+// The user's Hong Kong and US quote rights, as the login's rights answer grants them.
+void grantRights(bool hongKong, bool us)
+{
+    AppUserHighPowerResponse answer;
+    answer.hk_kcik = answer.hk_all = hongKong;
+    answer.us_kcik = answer.us_all = us;
+    SystemSingleton::getInstance()->checkUserPower(answer, false);
+}
+
+// The first row lists the backend's markets under their own flags, and the delayed-quote notice
+// shows for a Hong Kong or US list without that market's right, never for a mainland list.
+TEST_F(MarketOnBackend, EachMarketTabCarriesItsFlagAndItsNotice)
+{
+    const QList<FirstTierWidget*> tabs = page->quoteMenu()->firstTierButtons();
+    struct Tab {
+        int word;
+        const char* flag;
+        int kind;
+        int notice; // 0: none
+    } const tabTable[] = {{367, ":/Images/ch.png", 0, 0}, {160, ":/Images/hk.png", 1, 193}, {162, ":/Images/us.png", 2, 914}};
+    ASSERT_EQ(tabs.size(), 4); // the watch list and the three markets
+    EXPECT_EQ(tabs[0]->name(), LTranslater::getTranstext(386));
+    for (int n = 0; n < 3; ++n) {
+        const Tab& t = tabTable[n];
+        SCOPED_TRACE(LTranslater::getTranstext(t.word).toStdString());
+        EXPECT_EQ(tabs[n + 1]->name(), LTranslater::getTranstext(t.word));
+        EXPECT_EQ(tabs[n + 1]->flag().toImage(), QPixmap(QString::fromLatin1(t.flag)).toImage());
+    }
+    for (bool rights : {true, false}) {
+        grantRights(rights, rights);
+        for (const Tab& t : tabTable) {
+            const std::string what = LTranslater::getTranstext(t.word).toStdString() + (rights ? " with" : " without");
+            openMarket(t.word);
+            ASSERT_TRUE(waitFor([&] { return page->purchaseKind() == t.kind; })) << what;
+            const bool shown = !rights && t.notice != 0;
+            EXPECT_EQ(!page->noticeBar()->isHidden(), shown) << what;
+            if (shown) EXPECT_EQ(page->noticeLabel()->text(), LTranslater::getTranstext(t.notice) + QStringLiteral(",")) << what;
+        }
+    }
+    EXPECT_EQ(page->purchaseButton()->text(), LTranslater::getTranstext(912));
+    grantRights(false, false);
+}
+
+// A block chosen from the overflow popup is the one marked: its button (in the overflow set)
+// is pressed, no other is, and the popup shows it chosen when it opens again.
+TEST_F(MarketOnBackend, ABlockChosenFromTheOverflowStaysMarked)
+{
+    openMarket(162);
+    SarvikQuoteMenu* menu = page->quoteMenu();
+    ASSERT_FALSE(menu->overflowArrow()->isHidden()) << "the US blocks fit into the row";
+    auto openPopup = [&] {
+        QLabel* arrow = menu->overflowArrow();
+        const QPoint at = arrow->mapTo(menu, arrow->rect().center());
+        QMouseEvent move(QEvent::MouseMove, at, arrow->mapToGlobal(arrow->rect().center()), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(menu, &move);
+        return menu->overflowPopup()->isVisible();
+    };
+    ASSERT_TRUE(openPopup());
+    const QList<PaintItem> entries = menu->overflowPopup()->paintItems();
+    ASSERT_GE(entries.size(), 2);
+    const PaintItem chosen = entries[1];
+    QTest::mouseClick(menu->overflowPopup(), Qt::LeftButton, {}, chosen.rect.center());
+    ASSERT_TRUE(waitFor([&] { return table().currentBlockName().endsWith(chosen.item.key); }))
+        << table().currentBlockName().toStdString();
+    EXPECT_FALSE(menu->overflowPopup()->isVisible());
+    int pressed = 0;
+    for (SecondTierWidget* b : menu->rowButtons()) pressed += b->isPressed() ? 1 : 0;
+    EXPECT_EQ(pressed, 0) << "a row button is still marked";
+    for (SecondTierWidget* b : menu->overflowButtons()) {
+        pressed += b->isPressed() ? 1 : 0;
+        EXPECT_EQ(b->isPressed(), b->name() == chosen.item.key) << b->name().toStdString();
+    }
+    EXPECT_EQ(pressed, 1);
+    ASSERT_TRUE(openPopup());
+    for (const PaintItem& e : menu->overflowPopup()->paintItems())
+        EXPECT_EQ(e.item.selected, e.item.key == chosen.item.key) << e.item.key.toStdString();
+    menu->overflowPopup()->hide();
 }
 
 TEST_F(MarketOnBackend, AStockAddedFromARowMenuShowsInTheWatchListTab)

@@ -315,39 +315,57 @@ TEST_F(BackendUniverse, HongKongDerivativesOptionsAndIndexMembers)
 
 TEST_F(BackendUniverse, BlockTreeAndItsSecondVersion)
 {
-    // Market overview: the top blocks, their sub-block counts and the big and empty blocks.
-    auto shape = [](const std::shared_ptr<BlockItem>& root) {
-        std::vector<std::pair<std::string, std::size_t>> out;
-        for (const auto& child : root->m_Childs) out.emplace_back(child->m_BlockName, child->m_Childs.size());
+    // Market overview: the markets at the first level (the menu's first row, whose flags go by
+    // position), their blocks with the sub-block counts, and the big and empty blocks.
+    using Shape = std::vector<std::pair<std::string, std::size_t>>;
+    auto shape = [](const std::shared_ptr<BlockItem>& node) {
+        Shape out;
+        for (const auto& child : node->m_Childs) out.emplace_back(child->m_BlockName, child->m_Childs.size());
         return out;
     };
-    using Shape = std::vector<std::pair<std::string, std::size_t>>;
+    auto child = [](const std::shared_ptr<BlockItem>& node, int n) { return *std::next(node->m_Childs.begin(), n); };
     auto root = centre->getBlockItemPtr();
     ASSERT_TRUE(root);
-    EXPECT_EQ(shape(root), (Shape{{"沪深行业", 40},
-                                  {"沪深概念", 28},
-                                  {"沪深地域", 27},
-                                  {"港股行业", 14},
-                                  {"港股主题", 13},
-                                  {"窝轮牛熊", 1},
-                                  {"美股", 3},
-                                  {"全市场", 0}}));
-    EXPECT_EQ(root->m_Childs.back()->m_Contracts.size(), 3000u);
+    EXPECT_EQ(shape(root), (Shape{{"A股", 4}, {"港股", 3}, {"美股", 17}}));
+    ASSERT_EQ(root->m_Childs.size(), 3u);
+    const auto mainland = child(root, 0), hongKong = child(root, 1), us = child(root, 2);
+    EXPECT_EQ(shape(mainland), (Shape{{"沪深行业", 40}, {"沪深概念", 28}, {"沪深地域", 27}, {"全市场", 0}}));
+    EXPECT_EQ(shape(hongKong), (Shape{{"港股行业", 14}, {"港股主题", 13}, {"窝轮牛熊", 1}}));
+    EXPECT_EQ(child(mainland, 3)->m_Contracts.size(), 3000u);
     // The software block names 16 stocks, one that only the web knows: the terminal drops it.
-    const auto software = *std::next(root->m_Childs.front()->m_Childs.begin(), 20);
+    const auto software = child(child(mainland, 0), 20);
     EXPECT_EQ(software->m_BlockName, "软件");
     EXPECT_EQ(software->m_Contracts.size(), 15u);
-    const auto us = *std::next(root->m_Childs.begin(), 6);
     std::vector<std::pair<std::size_t, std::size_t>> leaves; // name bytes, contracts
-    for (const auto& leaf : us->m_Childs) leaves.emplace_back(leaf->m_BlockName.size(), leaf->m_Contracts.size());
+    std::size_t industryStocks = 0;
+    for (const auto& leaf : us->m_Childs) {
+        EXPECT_TRUE(leaf->m_Childs.empty()) << leaf->m_BlockName;
+        if (leaves.size() < 3) leaves.emplace_back(leaf->m_BlockName.size(), leaf->m_Contracts.size());
+        else industryStocks += leaf->m_Contracts.size();
+    }
     EXPECT_EQ(leaves, (std::vector<std::pair<std::size_t, std::size_t>>{{9, 25}, {96, 33}, {9, 0}}));
-    const auto warrants = (*std::next(root->m_Childs.begin(), 5))->m_Childs.front();
-    EXPECT_EQ(warrants->m_Contracts.size(), 1700u);
+    EXPECT_EQ(industryStocks, 100u); // the industry blocks part the US stocks
+    EXPECT_EQ(child(hongKong, 2)->m_Childs.front()->m_Contracts.size(), 1700u);
+    // Every leaf of a market lists that market's instruments only (the big block is the
+    // exception: it runs over the whole list).
+    const std::pair<std::shared_ptr<BlockItem>, std::set<int>> markets[] = {
+        {mainland, {5, 6}}, {hongKong, {7}}, {us, {9, 10}}};
+    for (const auto& m : markets) {
+        std::function<void(const std::shared_ptr<BlockItem>&)> walk = [&](const std::shared_ptr<BlockItem>& node) {
+            if (node->m_BlockName == "全市场") return;
+            for (const auto& key : node->m_Contracts)
+                EXPECT_TRUE(m.second.count(key.exchange)) << node->m_BlockName << " " << key.code;
+            for (const auto& c : node->m_Childs) walk(c);
+        };
+        walk(m.first);
+    }
 
     // The second version, served with its new digest, replaces the tree on the next refresh.
     backend.setBlockTreeVersion(2);
     centre->downFile(false);
     ASSERT_TRUE(universeWaitFor([&] { return centre->getBlockItemPtr() != root; }));
     root = centre->getBlockItemPtr();
-    EXPECT_EQ(shape(root), (Shape{{"沪深行业", 13}, {"港股行业", 5}}));
+    EXPECT_EQ(shape(root), (Shape{{"A股", 1}, {"港股", 1}}));
+    EXPECT_EQ(shape(root->m_Childs.front()), (Shape{{"沪深行业", 13}}));
+    EXPECT_EQ(shape(root->m_Childs.back()), (Shape{{"港股行业", 5}}));
 }

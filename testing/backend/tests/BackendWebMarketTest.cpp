@@ -471,17 +471,21 @@ TEST_F(WebMarket, SortedListsFollowTheNamedFigure)
     }
 }
 
-// A block list names the block by its path (market and block names run together): the sort
-// covers that block's members only; a name that is no block keeps the exchange's listing.
+// A block list names the block by its path (market, block and sub-block names run together): the
+// sort covers that block's members only; a name that is no block keeps the exchange's listing.
 TEST_F(WebMarket, BlockSortCoversTheNamedBlock)
 {
     const QV::Testing::Universe::Block tree = QV::Testing::Universe::instance().blockTree(1);
     const QV::Testing::Universe::Block* market = nullptr;
+    const QV::Testing::Universe::Block* group = nullptr;
     for (const auto& m : tree.children)
-        if (m.name == "\xe6\xb8\xaf\xe8\x82\xa1\xe8\xa1\x8c\xe4\xb8\x9a") market = &m;  // Hong Kong industries
+        if (m.englishName == "HK") market = &m;
     ASSERT_TRUE(market);
-    ASSERT_GT(market->children.size(), 1u);
-    const QV::Testing::Universe::Block& block = market->children[1];
+    for (const auto& g : market->children)
+        if (g.englishName == "Hong Kong industries") group = &g;
+    ASSERT_TRUE(group);
+    ASSERT_GT(group->children.size(), 1u);
+    const QV::Testing::Universe::Block& block = group->children[1];
     std::set<std::string> codes;
     for (std::size_t n : block.contracts) codes.insert(QV::Testing::Universe::instance().instruments()[n].code);
     ASSERT_FALSE(codes.empty());
@@ -490,8 +494,8 @@ TEST_F(WebMarket, BlockSortCoversTheNamedBlock)
         QString name;
         bool inBlock;
     } cases[] = {
-        {"the Chinese path", QString::fromStdString(market->name + block.name), true},
-        {"the English path", QString::fromStdString(market->englishName + block.englishName), true},
+        {"the Chinese path", QString::fromStdString(market->name + group->name + block.name), true},
+        {"the English path", QString::fromStdString(market->englishName + group->englishName + block.englishName), true},
         {"a name that is no block", QStringLiteral("HSI"), false},
     };
     for (const Case& c : cases) {

@@ -664,24 +664,33 @@ Universe::Block Universe::blockTree(int version) const
         return [modulus](const Instrument&, std::size_t s, int c) { return static_cast<int>(s % static_cast<std::size_t>(modulus)) == c; };
     };
 
+    // The root's children are the markets, named as the market page's menu and notice bar
+    // know them (A股, 港股, 美股 in this order); each market holds its blocks.
     Block root = leaf("全部", "All");
+    Block aShares = leaf("A股", "A-shares");
+    Block hongKong = leaf("港股", "HK");
+    Block america = leaf("美股", "US");
     if (version == 2) {
-        root.children.push_back(group("沪深行业", "A-share industries", 13, mainland, industryName, byIndustry));
-        root.children.push_back(group("港股行业", "Hong Kong industries", 5, hk, industryName, byHkIndustry));
+        aShares.children.push_back(group("沪深行业", "A-share industries", 13, mainland, industryName, byIndustry));
+        hongKong.children.push_back(group("港股行业", "Hong Kong industries", 5, hk, industryName, byHkIndustry));
+        root.children.push_back(std::move(aShares));
+        root.children.push_back(std::move(hongKong));
         return root;
     }
-    root.children.push_back(group("沪深行业", "A-share industries", 40, mainland, industryName, byIndustry));
-    root.children.push_back(group("沪深概念", "A-share concepts", 28, mainland, named(kConcepts), byPlace(28)));
-    root.children.push_back(group("沪深地域", "A-share regions", 27, mainland, named(kRegions), byPlace(27)));
-    root.children.push_back(group("港股行业", "Hong Kong industries", 14, hk, industryName, byHkIndustry));
-    root.children.push_back(group("港股主题", "Hong Kong themes", 13, hk, named(kHkThemes), byPlace(13)));
+    aShares.children.push_back(group("沪深行业", "A-share industries", 40, mainland, industryName, byIndustry));
+    aShares.children.push_back(group("沪深概念", "A-share concepts", 28, mainland, named(kConcepts), byPlace(28)));
+    aShares.children.push_back(group("沪深地域", "A-share regions", 27, mainland, named(kRegions), byPlace(27)));
+    Block whole = leaf("全市场", "Whole market");
+    whole.contracts = everything;
+    aShares.children.push_back(std::move(whole));
+    hongKong.children.push_back(group("港股行业", "Hong Kong industries", 14, hk, industryName, byHkIndustry));
+    hongKong.children.push_back(group("港股主题", "Hong Kong themes", 13, hk, named(kHkThemes), byPlace(13)));
     Block warrants = leaf("窝轮牛熊", "Warrants and CBBCs");
     Block related = leaf(m_instruments[m_byKey.at(std::string("HKEX:") + kHkUnderlying)].name + "相关",
                          "Related to " + std::string(kHkUnderlying));
     related.contracts = derivatives;
     warrants.children.push_back(std::move(related));
-    root.children.push_back(std::move(warrants));
-    Block america = leaf("美股", "US stocks");
+    hongKong.children.push_back(std::move(warrants));
     Block china = leaf("中概股", "China concept stocks");
     for (std::size_t s = 0; s < us.size(); s += 4) china.contracts.push_back(us[s]);
     america.children.push_back(std::move(china));
@@ -691,10 +700,12 @@ Universe::Block Universe::blockTree(int version) const
     for (std::size_t s = 1; s < us.size(); s += 3) longName.contracts.push_back(us[s]);
     america.children.push_back(std::move(longName));
     america.children.push_back(leaf("新上市", "New listings")); // empty
+    // More blocks than a row holds: the rest goes to the menu's overflow.
+    Block usIndustries = group("", "", 14, us, industryName, byHkIndustry);
+    for (Block& b : usIndustries.children) america.children.push_back(std::move(b));
+    root.children.push_back(std::move(aShares));
+    root.children.push_back(std::move(hongKong));
     root.children.push_back(std::move(america));
-    Block whole = leaf("全市场", "Whole market");
-    whole.contracts = everything;
-    root.children.push_back(std::move(whole));
     return root;
 }
 

@@ -122,10 +122,11 @@ public:
     const std::vector<Members>& members() const { return m_members; }
     const Members* membersOf(const std::string& code) const;
 
-    // Version 1: every market, blocks of 0, 1, 13, 14, 27, 28 and 40 sub-blocks, a block with
-    // a long name, an empty block and the block of 3,000 instruments. Version 2: fewer
-    // markets and blocks. Other versions give version 1. The mainland industry, concept and
-    // region blocks also name the stock the files lack.
+    // The root's children are the markets A股, 港股 and 美股 (English "A-shares", "HK", "US"),
+    // each holding its blocks. Version 1: every market, blocks of 0, 1, 13, 14, 27, 28 and 40
+    // sub-blocks, a block with a long name, an empty block and the block of 3,000 instruments.
+    // Version 2: the first two markets with one block each. Other versions give version 1.
+    // The mainland industry, concept and region blocks also name the stock the files lack.
     Block blockTree(int version) const;
 
     // The industry words of the stock names: simplified, traditional, English.
