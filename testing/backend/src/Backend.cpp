@@ -267,9 +267,9 @@ bool Backend::start()
     // every view of the list read it again.
     d.web.setWatchListSink([&d](const std::string&) { d.quotes.sendServerCommand("3"); });
     // Sorted lists and the watch list's prices follow the quotes the terminal is shown.
-    d.web.setQuoteFigures([&d] {
+    d.web.setQuoteFigures([&d](const std::set<std::string>& only) {
         std::map<std::string, WebServices::QuoteFigures> out;
-        for (const auto& kv : d.quotes.figures()) {
+        for (const auto& kv : d.quotes.figures(only)) {
             const QuoteServer::Figures& f = kv.second;
             out[kv.first] = {f.preClose, f.open, f.high, f.low, f.last, f.bid, f.ask,
                              f.bidQty, f.askQty, f.volume, f.turnover};

@@ -403,6 +403,31 @@ TEST_F(WebMarket, BasicInformationNamesRelationsTicksAndLendingTerms)
     }
 }
 
+// The related line's price (the A share of an A+H pair, a warrant's underlying) is the price
+// the quote server shows for that instrument, not one of the web's own.
+TEST_F(WebMarket, RelatedLinesCarryTheQuoteServersPrice)
+{
+    struct Pair {
+        const char* page;
+        const char* code;
+        const char* related; // "EXCHANGE:code"
+    } const pairs[] = {
+        {"order book: the A share of an A+H pair", "00001", "SESH:600000"},
+        {"warrants: the underlying of a call warrant", "10001", "HKEX:00700"},
+    };
+    const auto figures = backend->quotes().figures();
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.page);
+        const auto q = figures.find(p.related);
+        ASSERT_NE(q, figures.end());
+        StockRelateInfo relate;
+        StockService::getStockStatus(QString::fromLatin1(p.code), "HKEX", &relate);
+        EXPECT_EQ(relate.relateExchange, QV::Testing::Universe::exchangeNumber(std::string(p.related).substr(0, 4)));
+        EXPECT_DOUBLE_EQ(relate.relateLastPrice, q->second.last);
+        EXPECT_NEAR(relate.relateRiseFallValue, q->second.last - q->second.preClose, 0.0005);
+    }
+}
+
 TEST_F(WebMarket, SortedListsFollowTheNamedFigure)
 {
     struct Row {

@@ -1340,7 +1340,7 @@ void QuoteServer::pushSnapshotsNow()
     });
 }
 
-std::map<std::string, QuoteServer::Figures> QuoteServer::figures()
+std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<std::string>& only)
 {
     std::map<std::string, Figures> out;
     auto impl = m_impl;
@@ -1350,6 +1350,7 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures()
     impl->runOnIo([&] {
         for (const Instrument& i : impl->instruments) {
             const std::string key = Impl::keyOf(i);
+            if (!only.empty() && !only.count(key)) continue;
             auto it = impl->tapes.find(key);
             if (it == impl->tapes.end()) it = impl->tapes.emplace(key, impl->newTape(i)).first;
             const Tape& t = it->second;

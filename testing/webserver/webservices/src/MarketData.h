@@ -28,6 +28,9 @@ struct Request {
     const ServerClock& clock;
     bool english = false; // the header's client description asks for "en_US"
     bool openAllDay = false; // today's calendar opens every market round the clock
+    // The quote server's figures, when the backend gives them (asked only where an answer
+    // shows another instrument's price).
+    const WebServices::QuoteFiguresSource* quotes = nullptr;
 };
 
 // A market answer: code 0 with its data, or an error code and why.

@@ -957,17 +957,28 @@ Reply optionChain(const Request& r)
 
 // --- basic information ------------------------------------------------------------------------
 
-QJsonObject relatedJson(const Instrument& s)
+// The related instrument's price as the quote server shows it, so that the line agrees with
+// that instrument's own quote; the fixed price without a quote server.
+QJsonObject relatedJson(const Instrument& s, const Request& r)
 {
     QJsonObject info;
     info["code"] = QString::fromStdString(s.code);
     info["exchange"] = QString::fromStdString(s.exchange);
-    const double last = lastPrice(s);
+    double last = lastPrice(s), pre = s.preClose;
+    if (r.quotes && *r.quotes) {
+        const std::string key = s.exchange + ":" + s.code;
+        const auto figures = (*r.quotes)({key});
+        const auto q = figures.find(key);
+        if (q != figures.end() && q->second.last > 0) {
+            last = q->second.last;
+            if (q->second.preClose > 0) pre = q->second.preClose;
+        }
+    }
     QJsonObject rel;
     rel["stock_info"] = info;
     rel["last_px"] = last;
-    rel["rise_and_fall_value"] = round3(last - s.preClose);
-    rel["rise_and_fall_rate"] = QString::number(changeRatio(last, s.preClose) * 100.0, 'f', 2) + "%";
+    rel["rise_and_fall_value"] = round3(last - pre);
+    rel["rise_and_fall_rate"] = QString::number(changeRatio(last, pre) * 100.0, 'f', 2) + "%";
     return rel;
 }
 
@@ -1045,7 +1056,7 @@ Reply basicInfo(const Request& r)
         info["margin"] = 0;
         // An adjusted contract (a strike with odd thousandths) is not linked to its underlying.
         if (!standard || strike % 10 == 0)
-            body["related_stock"] = relatedJson(*u);
+            body["related_stock"] = relatedJson(*u, r);
         const double spot = lastPrice(*u);
         const double k = standard ? strike / 1000.0 : spot;
         const double last = round3(std::max(0.0, call ? spot - k : k - spot) + spot * 0.02);
@@ -1090,11 +1101,11 @@ Reply basicInfo(const Request& r)
     }
     if (k == Kind::Warrant || k == Kind::BullBear) {
         if (const Instrument* u = derivedUnderlying(*st))
-            body["related_stock"] = relatedJson(*u);
+            body["related_stock"] = relatedJson(*u, r);
     } else if (hk && st->code == "00001") {
         // Its mainland twin, for the A+H relation.
         if (const Instrument* twin = findInstrument("600000", "SESH"))
-            body["related_stock"] = relatedJson(*twin);
+            body["related_stock"] = relatedJson(*twin, r);
     }
     const double last = lastPrice(*st);
     body["stock_info"] = info;

@@ -881,7 +881,7 @@ std::map<std::string, Handler> makeHandlers()
         // The prices the quote server shows, when the backend gives them.
         std::map<std::string, WS::QuoteFigures> figures;
         if (s.quoteFigures)
-            figures = s.quoteFigures();
+            figures = s.quoteFigures({});
         QJsonArray list;
         for (const auto& w : u->watchList) {
             int id = 0;
@@ -937,7 +937,7 @@ std::map<std::string, Handler> makeHandlers()
         // The indices' values as the quote server shows them, when the backend gives them.
         std::map<std::string, WS::QuoteFigures> figures;
         if (s.quoteFigures)
-            figures = s.quoteFigures();
+            figures = s.quoteFigures({});
         QJsonArray items;
         for (const Index& i : all) {
             // "ALL" (what the terminal's bottom bar asks for) and no market: every index.
@@ -1061,7 +1061,8 @@ std::map<std::string, Handler> makeHandlers()
         const webmarket::Handler inner = kv.second;
         h[kv.first] = needSession([inner](State& s, const Call& c) {
             const bool english = c.header.value("ua").toObject().value("language").toString() == "en_US";
-            const webmarket::Reply r = inner(webmarket::Request{c.data, *s.clock, english, s.openAllDay.load()});
+            const webmarket::Reply r = inner(webmarket::Request{c.data, *s.clock, english, s.openAllDay.load(),
+                                                                s.quoteFigures ? &s.quoteFigures : nullptr});
             return r.code != 0 ? refuse(s, c, r.code, r.message) : answer(c, r.data);
         });
     }
@@ -1073,7 +1074,7 @@ std::map<std::string, Handler> makeHandlers()
             const bool english = c.header.value("ua").toObject().value("language").toString() == "en_US";
             std::map<std::string, WS::QuoteFigures> figures;
             if (s.quoteFigures)
-                figures = s.quoteFigures();
+                figures = s.quoteFigures({});
             const webmarket::Reply r = webmarket::sortedList(webmarket::Request{c.data, *s.clock, english}, oneBased,
                                                              figures.empty() ? nullptr : &figures);
             return r.code != 0 ? refuse(s, c, r.code, r.message) : answer(c, r.data);

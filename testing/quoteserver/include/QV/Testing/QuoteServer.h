@@ -128,8 +128,9 @@ public:
         double preClose = 0, open = 0, high = 0, low = 0, last = 0, bid = 0, ask = 0;
         double bidQty = 0, askQty = 0, volume = 0, turnover = 0;
     };
-    // Keyed "EXCHANGE:code" (the web word); empty once stopped.
-    std::map<std::string, Figures> figures();
+    // Keyed "EXCHANGE:code" (the web word), of the keys in `only` (empty: every instrument);
+    // empty once stopped.
+    std::map<std::string, Figures> figures(const std::set<std::string>& only = {});
 
     // What it has seen.
     int acceptedConnections() const;

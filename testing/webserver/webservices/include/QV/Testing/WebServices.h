@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,8 +140,9 @@ public:
         double preClose = 0, open = 0, high = 0, low = 0, last = 0, bid = 0, ask = 0;
         double bidQty = 0, askQty = 0, volume = 0, turnover = 0;
     };
-    // Every instrument's figures keyed "EXCHANGE:code"; called on the serving thread.
-    using QuoteFiguresSource = std::function<std::map<std::string, QuoteFigures>()>;
+    // The figures keyed "EXCHANGE:code" of the keys in `only` (empty: every instrument); called
+    // on the serving thread.
+    using QuoteFiguresSource = std::function<std::map<std::string, QuoteFigures>(const std::set<std::string>& only)>;
     // Sorted lists rank, and the watch list prices, by these figures, so that they agree with
     // the quotes the terminal shows; without a source, by the fake's fixed prices.
     void setQuoteFigures(QuoteFiguresSource source);
