@@ -9,6 +9,7 @@
 #include "DishRelateWidget.h"
 #include "paintReWidget.h"
 #include "DishTitlePanel.h"
+#include "DishSummaryPanel.h"
 #include "MentModel.h"
 #include "MentStockWidget.h"
 #include "MentTableView.h"
@@ -31,10 +32,13 @@
 
 #include <SarvikChartLib/Initialize.h>
 
+#include <SharedGlobals/LTranslater.h>
+
 #include <SarvikCommon/AppUserHighPowerResponse.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 #include <QPushButton>
 
@@ -228,6 +232,41 @@ TEST_F(DishBackend, WatchButtonAddsAndRemovesAndAFailedCallKeepsTheState)
 
 // The panel in the terminal's skin for a dual listing, a US stock after hours and an index
 // with its constituents, written to the build folder's screenshots to be looked at.
+// The title's quote time in trading hours: the whole clock, in Hong Kong with the mainland
+// zone named after it, in the US with the server's zone mark taken off.
+TEST_F(DishBackend, TitleShowsTheWholeQuoteClock)
+{
+    start();
+    clock->forcePhase(ServerClock::Market::US, ServerClock::Phase::Continuous);
+    clock->forcePhase(ServerClock::Market::HongKong, ServerClock::Phase::Continuous);
+    DishWidget panel(false, nullptr);
+    panel.resize(panel.width(), 900);
+    panel.setActivate(true);
+    const QString state = QStringLiteral("(交易中|Trading) ");
+    const QString hhmmss = QStringLiteral("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+    const struct {
+        const char* code;
+        int exchange;
+        QString pattern;
+    } stocks[] = {
+        {"AAPL", 9, QStringLiteral("^%1%2$").arg(state, hhmmss)},
+        {"00700", 7, QStringLiteral("^%1%2 %3$").arg(state, hhmmss, QRegularExpression::escape(LTranslater::getTranstext(438)))},
+    };
+    bool first = true;
+    for (const auto& s : stocks) {
+        SCOPED_TRACE(s.code);
+        panel.customStock(found(QString::fromLatin1(s.code), s.exchange));
+        if (first) panel.show();
+        first = false;
+        const QRegularExpression expected(s.pattern);
+        const auto shown = [&] { return panel.summaryPanel()->title()->timeText(); };
+        EXPECT_TRUE(waitUntil([&] { return panel.acceptsAnswers() && expected.match(shown()).hasMatch(); }, 20000))
+            << shown().toStdString();
+    }
+    panel.hide();
+    panel.setActivate(false);
+}
+
 TEST_F(DishBackend, ScreenshotsOfAPairAUsStockAfterHoursAndAnIndex)
 {
     start();

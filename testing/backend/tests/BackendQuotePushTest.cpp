@@ -539,7 +539,8 @@ TEST_F(BackendQuotePush, StatusAndPhaseFollowTheClockAtEveryBound)
         EXPECT_EQ(q.tick.tradingPhase, row.phase);
         char clockText[16];
         std::snprintf(clockText, sizeof clockText, " %02d:%02d:%02d", hh, mm, ss);
-        EXPECT_EQ(std::string(q.tick.timeInfo), std::string(row.text) + clockText);
+        // A US clock ends with its zone mark.
+        EXPECT_EQ(std::string(q.tick.timeInfo), std::string(row.text) + clockText + (row.market == US ? "美东" : ""));
     }
 }
 

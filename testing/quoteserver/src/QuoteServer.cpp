@@ -823,11 +823,16 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         m.set_basiswingrate(money(100.0 * static_cast<double>(t.high - t.low) / static_cast<double>(t.preClose)));
         m.set_basitimestatus(n.state.status);
         m.set_basiext(n.state.ext);
-        m.set_basitimeinfo(std::string(n.state.zh) + " " + n.stamp.clock);
-        m.set_basitimeinfous(std::string(n.state.en) + " " + n.stamp.clock);
+        // A US clock is New York time and says so with a two-character zone mark, which the
+        // terminal takes off (it names the zone itself); the other markets' clocks carry none.
+        const bool us = t.market == ServerClock::Market::US;
+        const std::string zh = std::string(n.state.zh) + " " + n.stamp.clock + (us ? "美东" : "");
+        const std::string en = std::string(n.state.en) + " " + n.stamp.clock + (us ? "ET" : "");
+        m.set_basitimeinfo(zh);
+        m.set_basitimeinfous(en);
         if (std::string(n.state.ext) != "0") {
-            m.set_basiexttime(std::string(n.state.zh) + " " + n.stamp.clock);
-            m.set_basiexttimeus(std::string(n.state.en) + " " + n.stamp.clock);
+            m.set_basiexttime(zh);
+            m.set_basiexttimeus(en);
         }
         // An index is not traded: it has no best bid or offer.
         const Universe::Instrument* u = Universe::instance().find(i.exchange, i.code);
