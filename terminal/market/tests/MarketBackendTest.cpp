@@ -242,6 +242,31 @@ TEST_F(MarketOnBackend, ABlockChosenFromTheOverflowStaysMarked)
     menu->overflowPopup()->hide();
 }
 
+// A stock's row carries its capital figures from the quote: turnover rate, market values and
+// the earnings and book ratios, at the row's own price and volume.
+TEST_F(MarketOnBackend, StockRowsCarryTurnoverRateAndMarketValue)
+{
+    constexpr double totalShares = 1e9, floatShares = 8e8; // the backend's stocks
+    for (int market : {367, 160, 162}) {
+        openMarket(market);
+        int rows = 0;
+        const QList<QString> keys = table().keyList();
+        for (int p = table().firstVisibleRow(); p < table().lastVisibleRow() && p < keys.size(); ++p) {
+            SarvikQuoteTableDataPtr r = table().recordOf(keys[p]);
+            ASSERT_TRUE(r);
+            const std::string what = LTranslater::getTranstext(market).toStdString() + " " + r->code.toStdString();
+            EXPECT_NEAR(r->totalValue, r->lastPrice * totalShares, 1.0) << what;
+            EXPECT_NEAR(r->floatValue, r->lastPrice * floatShares, 1.0) << what;
+            EXPECT_NEAR(r->turnoverRate, 100.0 * static_cast<double>(r->volume) / floatShares, 1e-4) << what;
+            EXPECT_GT(r->turnoverRate, 0) << what;
+            EXPECT_NEAR(r->peRatio, 15.3, 1e-9) << what;
+            EXPECT_NEAR(r->pbRatio, 1.8, 1e-6) << what;
+            ++rows;
+        }
+        EXPECT_GE(rows, 5) << market;
+    }
+}
+
 TEST_F(MarketOnBackend, AStockAddedFromARowMenuShowsInTheWatchListTab)
 {
     openMarket(162);

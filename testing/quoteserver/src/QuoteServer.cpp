@@ -844,6 +844,18 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         }
         m.set_basilimitupprice(mils(t.limitUp));
         m.set_basilimitdownprice(mils(t.limitDown));
+        // A stock's capital figures, at the price of the moment (the list's turnover rate and
+        // market value columns; an index, warrant or option has none).
+        if (u && u->kind == Universe::Kind::Stock) {
+            const double last = static_cast<double>(t.last) / 1000.0;
+            char rate[32];
+            std::snprintf(rate, sizeof rate, "%.4f", 100.0 * static_cast<double>(t.volume) / Universe::kFloatShares);
+            m.set_basiturnoverrate(rate);
+            m.set_basitasset(money(last * Universe::kTotalShares));
+            m.set_basimasset(money(last * Universe::kFloatShares));
+            m.set_basipe(money(Universe::kPeRatio));
+            m.set_basitotalnetasset(money(last * Universe::kTotalShares / Universe::kPbRatio));
+        }
     }
 
     std::string book(const Instrument& i, bool advance)

@@ -97,6 +97,12 @@ public:
     static constexpr const char* kSector = "BK0475";            // SESH, the bank stocks
     static constexpr int kBigBlockSize = 3000;
     static constexpr int kOptionStrikes = 520; // of the first expiry
+    // Every stock's capital as its profile gives it: the quotes' turnover rate, market values,
+    // earnings and book ratios follow from these and the price.
+    static constexpr double kTotalShares = 1000000000.0;
+    static constexpr double kFloatShares = 800000000.0;
+    static constexpr double kPeRatio = 15.3;
+    static constexpr double kPbRatio = 1.8;
     // The option series of kUsUnderlying: expiry (yyyymmdd), first strike (whole dollars, one
     // apart) and how many strikes.
     struct OptionSeries {
