@@ -5,6 +5,7 @@
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOption>
@@ -13,7 +14,17 @@
 
 namespace {
 constexpr int kTexts[4] = {558, 559, 1029, 1010};
+constexpr int kButtonWidth = 60;
+
+// A button is as wide as its number, at most 60: a 60-pixel button beside the first column's
+// label reaches into the second column's label on a ticket of the default width.
+void fitButton(LableButton* button)
+{
+    button->ensurePolished();
+    const int text = QFontMetrics(button->font()).horizontalAdvance(button->text()) + 4;
+    button->setFixedWidth(qMin(kButtonWidth, text));
 }
+} // namespace
 
 MaxBuySellView::MaxBuySellView(QWidget* parent)
     : MaxBuySellView(parent, SystemSingleton::getInstance()->getAccountType() == QLatin1String("1"))
@@ -28,7 +39,7 @@ MaxBuySellView::MaxBuySellView(QWidget* parent, bool marginAccount) : QWidget(pa
         m_btn[i] = new LableButton(this);
         m_btn[i]->setObjectName(QStringLiteral("LabelBtnl"));
         m_btn[i]->setText(QStringLiteral("--"));
-        m_btn[i]->setFixedWidth(60);
+        m_btn[i]->setFixedWidth(kButtonWidth);
         connect(m_btn[i], &QPushButton::clicked, this, [this, i] { clicked(i); });
     }
     if (!m_isMarginAccount) {
@@ -50,6 +61,7 @@ void MaxBuySellView::setMaxBuy(qint64 value)
 {
     m_value[0] = value;
     m_btn[0]->setText(numberText(value));
+    fitButton(m_btn[0]);
 }
 
 void MaxBuySellView::setMaxSell(qint64 value)
@@ -57,23 +69,29 @@ void MaxBuySellView::setMaxSell(qint64 value)
     m_value[1] = value;
     // A short position shows what there is to buy back, without its sign.
     m_btn[1]->setText(value < 0 ? QStringLiteral("%L1").arg(-value) : numberText(value));
+    fitButton(m_btn[1]);
 }
 
 void MaxBuySellView::setMarginBuy(qint64 value)
 {
     m_value[2] = value;
     m_btn[2]->setText(numberText(value));
+    fitButton(m_btn[2]);
 }
 
 void MaxBuySellView::setLoanSell(qint64 value)
 {
     m_value[3] = value;
     m_btn[3]->setText(numberText(value));
+    fitButton(m_btn[3]);
 }
 
 void MaxBuySellView::setAllText(const QString& text)
 {
-    for (LableButton* b : m_btn) b->setText(text);
+    for (LableButton* b : m_btn) {
+        b->setText(text);
+        fitButton(b);
+    }
 }
 
 void MaxBuySellView::clicked(int row)
@@ -241,6 +259,7 @@ void MaxBuySellView::setFontIndex(int index)
         m_label[i]->adjustSize();
         m_label[i]->setFixedHeight(c);
         m_btn[i]->setFixedHeight(c);
+        fitButton(m_btn[i]);
     }
     if (m_isMarginAccount && LTranslater::lg == LTranslater::English) setFixedHeight(int(r * 5 * 4 + 3 * c));
     else setFixedHeight(int(r * 5 * 3 + 2 * c));
