@@ -937,12 +937,17 @@ private:
                                return true;
                            },
                            20000, false});
+        // The US market has more blocks than its row holds; the whole market is the mainland's
+        // last block.
         m_steps.push_back({QStringLiteral("choose the market with most blocks"),
-                           [this] { return pressTier("FirstTierWidget", 1, QStringLiteral("e2e-market-many-blocks")); }, 20000,
+                           [this] { return pressTier("FirstTierWidget", -1, QStringLiteral("e2e-market-many-blocks")); }, 20000,
                            false});
         m_steps.push_back({QStringLiteral("overflow popup"), [this] { return overflowPopup(); }, 10000, false});
+        m_steps.push_back({QStringLiteral("choose the mainland market"),
+                           [this] { return pressTier("FirstTierWidget", 1, QStringLiteral("e2e-market-mainland")); }, 20000,
+                           false});
         m_steps.push_back({QStringLiteral("choose the whole market"),
-                           [this] { return pressTier("FirstTierWidget", -1, QStringLiteral("e2e-market-whole")); }, 20000,
+                           [this] { return pressTier("SecondTierWidget", -1, QStringLiteral("e2e-market-whole")); }, 20000,
                            false});
         m_steps.push_back({QStringLiteral("scroll the block"), [this] {
                                QScrollBar* bar = nullptr;
