@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
@@ -617,6 +618,55 @@ TEST_F(EntrustActions, TheTicketChangesStockOnlyWhenTheTraderPicksARow)
     EXPECT_EQ(picks.count(), 1);
     QTest::keyClick(table(), Qt::Key_Up);
     EXPECT_EQ(picks.count(), 2);
+}
+
+// A row's cancel button clicked with the mouse takes the focus, and the question disables it:
+// the list stays where the trader was, and no other order becomes the current row, neither while
+// the question is open nor after it.
+TEST_F(EntrustActions, ACancelClickedWithTheMouseLeavesTheListAndItsCurrentRowAlone)
+{
+    QList<TradeEntrustNodeData> day;
+    for (int n = 1; n <= 200; ++n) day << varied(n, 2, n % 90);
+    load(day);
+    page->activateWindow();
+    QApplication::setActiveWindow(page.get());
+    QScrollBar* bar = table()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    drain();
+    const int row = table()->rowAt(table()->viewport()->height() / 2);
+    OperateButtons* buttons = page->buttonsAt(row);
+    ASSERT_TRUE(buttons);
+    const QString id = page->recordAt(row).orderId;
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    int scrolledAsked = -1;
+    QString currentAsked;
+    duringPrompt = [&] {
+        drain();
+        // The question is a window of its own: it takes the focus and gives it back.
+        QDialog question;
+        question.show();
+        QApplication::setActiveWindow(&question);
+        question.setFocus();
+        drain();
+        question.close();
+        QApplication::setActiveWindow(page.get());
+        drain();
+        scrolledAsked = bar->value();
+        const int current = table()->currentRow();
+        currentAsked = current < 0 ? QString() : page->recordAt(current).orderId;
+    };
+    answer = 0;
+    QTest::mouseClick(buttons->revokeButton(), Qt::LeftButton);
+    drain();
+    ASSERT_EQ(prompts.size(), 1u);
+    const TradeEntrustNodeData asked = page->recordAt(page->rowOfOrder(id));
+    EXPECT_EQ(prompts.front().lines.value(0), AppTableBaseWidget::getCodeText(asked.code, asked.exchange, asked.securityKind));
+    EXPECT_EQ(scrolledAsked, scrolled);
+    EXPECT_TRUE(currentAsked.isEmpty() || currentAsked == id) << currentAsked.toStdString();
+    EXPECT_EQ(bar->value(), scrolled);
+    const int current = table()->currentRow();
+    EXPECT_TRUE(current < 0 || page->recordAt(current).orderId == id) << page->recordAt(current).orderId.toStdString();
 }
 
 } // namespace entrustactionstest

@@ -47,6 +47,11 @@ OperateButtons::OperateButtons(QWidget* parent, int row)
     m_revokeBtn->setToolTip(LTranslater::getTranstext(458));
     m_changeBtn->setIcon(changeIcon());
     m_revokeBtn->setIcon(revokeIcon());
+    // Mouse-only: a click must not take the focus into the table's rows. The cancel question
+    // disables the clicked button, and the focus it held then went on to another row's button,
+    // which made that row current and scrolled the list to it.
+    m_changeBtn->setFocusPolicy(Qt::NoFocus);
+    m_revokeBtn->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
