@@ -28,6 +28,7 @@
 #include <SarvikCommon/SendOptionStockData.h>
 #include <SarvikCore/WebBasisAPI.h>
 #include <SarvikCore/WebBasisSettings.h>
+#include <SharedGlobals/LTranslater.h>
 
 #include <ordersystem/Comm/MessageId.h>
 #include <ordersystem/TradeGate/TradeGate.h>
@@ -579,6 +580,34 @@ TEST_F(BackendAccounts, WebHistoryIsTheOrderSystemsBook)
         EXPECT_EQ(w.orderstatusval.toInt(), static_cast<int>(o.Status));
         EXPECT_EQ(w.dir, o.Side == QV::DIRECTION_SELL ? -1 : 1);
         EXPECT_DOUBLE_EQ(w.orderprice, o.Price);
+    }
+    // Statuses in the language the terminal names in its user agent, so the English history
+    // does not show Chinese statuses.
+    {
+        const struct {
+            int status;
+            const char* chinese;
+            const char* english;
+        } names[] = {{4, "已成交", "Filled"}, {5, "已撤单", "Cancelled"}, {7, "已失效", "Expired"}};
+        auto statusesIn = [&](LTranslater::Language lg) {
+            LTranslater::lg = lg;
+            // The user agent takes the language at start-up; the logins' headers carry it.
+            SystemSingleton::getInstance()->Initialize();
+            webLogin("13800138000", "Demo1234");
+            EXPECT_EQ(tradeLogin(kCashAccount, kCashPassword), 0);
+            std::map<int, std::set<std::string>> out;
+            for (const auto& w : webOrders(today, today))
+                out[w.orderstatusval.toInt()].insert(w.orderstatus.toStdString());
+            return out;
+        };
+        const auto english = statusesIn(LTranslater::English);
+        const auto chinese = statusesIn(LTranslater::Chinese);
+        for (const auto& n : names) {
+            SCOPED_TRACE(n.status);
+            ASSERT_TRUE(chinese.count(n.status)) << "the seeded day has no order of this status";
+            EXPECT_EQ(chinese.at(n.status), std::set<std::string>{n.chinese});
+            EXPECT_EQ(english.at(n.status), std::set<std::string>{n.english});
+        }
     }
     const auto dayDeals = webDeals(today, today);
     ASSERT_EQ(static_cast<size_t>(dayDeals.size()), trades.size());

@@ -44,12 +44,21 @@ QString clockTime(int time)
     return QString::fromLatin1(buf);
 }
 
-// The display text of an order status of the order system.
-QString statusName(int status)
+// The display text of an order status of the order system, in the caller's language.
+QString statusName(int status, bool english)
 {
-    static const char* const names[] = {"",     "待报", "已报",     "部分成交", "已成交",
-                                        "已撤单", "已拒绝", "已失效", "待改",     "待撤"};
-    return QString::fromUtf8(status >= 0 && status <= 9 ? names[status] : "");
+    static const char* const chinese[] = {"",     "待报", "已报",     "部分成交", "已成交",
+                                          "已撤单", "已拒绝", "已失效", "待改",     "待撤"};
+    static const char* const inEnglish[] = {"",          "Pending",  "Submitted", "Part filled", "Filled",
+                                            "Cancelled", "Rejected", "Expired",   "Amending",    "Cancelling"};
+    if (status < 0 || status > 9) return QString();
+    return QString::fromUtf8(english ? inEnglish[status] : chinese[status]);
+}
+
+// The terminal names its interface language in the header's user agent.
+bool englishCaller(const Call& c)
+{
+    return c.header.value("ua").toObject().value("language").toString() == QLatin1String("en_US");
 }
 
 int stockIdOf(const std::string& code, const std::string& exchange)
@@ -216,6 +225,7 @@ WebResponse orders(Services& sv, const Call& c)
     if (rangeOf(sv, c, from, to))
         rows = page(sv.store.history.orders(u->fundsAccount, from, to), c,
                     [](const HistoryOrder& h) { return h.orderId; }, 999999);
+    const bool english = englishCaller(c);
     JsonText j;
     j.open('{').key("details").open('[');
     double buy = 0, sell = 0;
@@ -231,13 +241,13 @@ WebResponse orders(Services& sv, const Call& c)
         j.key("matchqty").number(static_cast<double>(h.filled));
         j.key("cancelqty").number(static_cast<double>(h.status == 5 ? h.quantity - h.filled : 0));
         j.key("matchamt").number(round3(h.filledAmount));
-        j.key("orderstatus").text(statusName(h.status));
+        j.key("orderstatus").text(statusName(h.status, english));
         j.key("orderstatusval").text(std::to_string(h.status));
         j.key("errormsg").text(h.statusText);
         j.key("avg_trade_price")
             .text(h.filled > 0 ? QString::number(h.filledAmount / static_cast<double>(h.filled), 'f', 3) : QString());
         j.key("type").text("2");
-        j.key("type_text").text(QString::fromUtf8("限价单"));
+        j.key("type_text").text(english ? QStringLiteral("Limit") : QString::fromUtf8("限价单"));
         j.key("ordertime").text(clockTime(h.time));
         const QString when = dateTime(h.date, h.time);
         j.key("orderdatetime").text(when);
