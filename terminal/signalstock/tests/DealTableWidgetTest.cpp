@@ -7,6 +7,8 @@
 
 #include <SarvikBLL/DealDetailChannel.h>
 
+#include <SarvikChartLib/RefreshPacer.h>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -252,6 +254,31 @@ TEST_F(DealTable, BurstOfPushesKeepsOnePageRequestOutstanding)
     ASSERT_TRUE(waitUntil([&] { return table.getRows().last().priceText == QStringLiteral("499"); }));
     drainEvents();
     EXPECT_LE(centre->pageReads.load() - before, 3);
+}
+
+// Pushes answered one by one still read the page once an interval, and the interval's end
+// reads the last deal.
+TEST_F(DealTable, PushesWithinOneIntervalReadOnceThenTheLastDeal)
+{
+    DealTableWidget table(2);
+    table.reloadPacer()->setInterval(60 * 60 * 1000);  // ends when the test says
+    table.setTotalItem(true, 50);
+    table.show();
+    table.subStock(stockOf(QStringLiteral("00700"), 7));
+    ASSERT_TRUE(waitUntil([&] { return table.getRows().size() == 50; }));
+    drainEvents();
+    const int before = centre->pageReads.load();
+    for (int i = 0; i < 20; ++i) {
+        centre->appendDeals(QStringLiteral("00700"), 7, 1);
+        centre->push(QStringLiteral("00700"), 7);
+        drainEvents(5);
+    }
+    EXPECT_LE(centre->pageReads.load() - before, 1);
+    const QString last = QString::number(centre->dealCount(QStringLiteral("00700"), 7) - 1);
+    table.reloadPacer()->flush();
+    ASSERT_TRUE(waitUntil([&] { return table.getRows().last().priceText == last; }));
+    drainEvents();
+    EXPECT_LE(centre->pageReads.load() - before, 2);
 }
 
 TEST_F(DealTable, BadRowsPaintNothingAndFiftyThousandDealsStillServeTheLatest)

@@ -5,11 +5,14 @@
 
 #include "DishLevel.h"
 
+#include <SarvikChartLib/RefreshPacer.h>
+
 #include <SarvikBLL/DishDispData.h>
 #include <SarvikBLL/StockPriceLevelDBLL.h>
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -200,7 +203,7 @@ TEST(DishLevelMarks, OneSweepClearsMarksHalfASecondAfterTheirBook)
     second.book.bidLevels[0].volume = 50;
     // A thousand books a second must not leave a timer each.
     for (int i = 0; i < 1000; ++i) level.slotBs10Changed(10.0, second);
-    EXPECT_EQ(level.findChildren<QTimer*>().size(), 1);
+    EXPECT_EQ(level.findChildren<QTimer*>().size(), 2) << "the mark sweep and the repaint pacer's";
     EXPECT_TRUE(level.markTimer()->isActive());
 
     now = 1550;
@@ -211,6 +214,45 @@ TEST(DishLevelMarks, OneSweepClearsMarksHalfASecondAfterTheirBook)
     level.clearExpiredMarks();
     EXPECT_EQ(level.bids().at(0).volumeChange, 0);
     EXPECT_FALSE(level.markTimer()->isActive());
+}
+
+// Records the first bid price each paint of the block reads.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(DishLevel& watched) : level(watched) { level.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) firstBids.append(level.bids().value(0).priceText);
+        return false;
+    }
+    DishLevel& level;
+    QStringList firstBids;
+};
+
+// Books at the push rate repaint the block once an interval, and the interval's end paints the
+// last book, however many came meanwhile.
+TEST(DishLevelRepaints, BooksWithinOneIntervalPaintOnceThenTheLastBook)
+{
+    LevelStore db;
+    DishLevel level(&db.store);
+    level.repaintPacer()->setInterval(60 * 60 * 1000);  // ends when the test says
+    level.setStock(false, true, kHkex, 10.0);
+    level.show();
+    drainEvents();
+    PaintLog log(level);
+    for (int i = 0; i < 30; ++i) {
+        level.slotBs10Changed(10.0, bookOf(10, 11.0 + i, 100 + i));
+        drainEvents(3);
+    }
+    EXPECT_EQ(log.firstBids.join(QLatin1Char(' ')).toStdString(), "11.00");
+    EXPECT_TRUE(level.repaintPacer()->pending());
+    level.repaintPacer()->flush();
+    drainEvents();
+    EXPECT_EQ(log.firstBids.join(QLatin1Char(' ')).toStdString(), "11.00 40.00");
+    // A quiet interval's end paints nothing more.
+    level.repaintPacer()->flush();
+    drainEvents();
+    EXPECT_EQ(log.firstBids.size(), 2);
 }
 
 TEST(DishLevelLock, BooksWrittenOnAnotherThreadWhileTheGuiPaintsAndSwitches)

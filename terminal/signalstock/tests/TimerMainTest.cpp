@@ -7,6 +7,7 @@
 
 #include "FakeQuoteCentre.h"
 
+#include "MiniStockTimerWidget.h"
 #include "SelfPriceWindow.h"
 #include "TargetPannal.h"
 #include "TargetWidget.h"
@@ -22,7 +23,10 @@
 #include <SarvikBLL/TimerKLineChannel.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
+#include <KLineViewKit/TimerPannal.h>
 #include <KLineViewKit/TimerTargetPannal.h>
+
+#include <SarvikChartLib/RefreshPacer.h>
 
 #include <SharedGlobals/LTranslater.h>
 
@@ -396,6 +400,76 @@ TEST_F(TimerPage, OwnPriceTheTableRefusesIsLogged)
     EXPECT_NE(log.find("own price of 600000 (exchange 5) not saved"), std::string::npos) << log;
 
     table->initSqlLite(previousUrl);
+}
+
+// The newest minute of 09988 rises to a price no earlier point reaches.
+void raiseLastMinute(TimerCentre& centre, double price)
+{
+    auto& p = centre.points[FakeQuoteCentre::keyText(Utility::convertKey(QStringLiteral("09988"), 7))];
+    p.push_back(minutePoint(int(p.size()), price));
+}
+
+// The line moves with every deal: both time-share charts read it once an interval however many
+// pushes come meanwhile, and the interval's end reads the last of them.
+TEST_F(TimerPage, PushesWithinOneIntervalReadTheLineOnceThenTheNewestMinute)
+{
+    const int hour = 60 * 60 * 1000;  // the intervals end when the test says
+    {
+        TimerMainWidget page;
+        page.pushPacer()->setInterval(hour);
+        page.resize(800, 600);
+        page.show();
+        page.setActivate(true);
+        page.setStock(chosen("09988", 7));
+        ASSERT_TRUE(waitUntil([&] { return page.axisEnd().isValid(); }));
+        drainEvents();
+        const int before = centre->otherReads.load();
+        for (int i = 0; i < 30; ++i) {
+            centre->push("09988", 7);
+            drainEvents(3);
+        }
+        // One refresh reads the line twice: for the price series and for the volume panel.
+        EXPECT_LE(centre->otherReads.load() - before, 2) << "the page";
+        raiseLastMinute(*centre, 20.0);
+        centre->push("09988", 7);
+        drainEvents();
+        page.pushPacer()->flush();
+        double high = 0, low = 0;
+        page.pricePanel()->getMaxMin(high, low);
+        EXPECT_GE(high, 20.0) << "the page";
+        page.setActivate(false);
+        drainEvents();
+    }
+    {
+        MiniStockTimerWidget chart(nullptr, QStringLiteral("T"), centre.get(), nullptr);
+        chart.pushPacer()->setInterval(hour);
+        chart.setPowerCheck([](int, bool) { return true; });
+        chart.resize(400, 250);
+        chart.show();
+        chart.setStock(stockOf(QStringLiteral("09988"), 7));
+        ASSERT_TRUE(waitUntil([&] { return centre->otherReads.load() > 0 && centre->timeShare("09988", 7) == 1; }));
+        drainEvents();
+        QSignalSpy reads(&chart, &MiniStockTimerWidget::sigTump);
+        for (int i = 0; i < 30; ++i) {
+            centre->push("09988", 7);
+            drainEvents(3);
+        }
+        drainEvents();
+        int pushReads = 0;
+        for (const QList<QVariant>& read : reads) pushReads += read.at(1).toBool() ? 1 : 0;
+        EXPECT_LE(pushReads, 1) << "the small chart";
+        raiseLastMinute(*centre, 30.0);
+        centre->push("09988", 7);
+        drainEvents();
+        chart.pushPacer()->flush();
+        EXPECT_TRUE(waitUntil([&] {
+            double high = 0, low = 0;
+            chart.panel()->getMaxMin(high, low);
+            return high >= 30.0;
+        })) << "the small chart";
+        chart.hide();
+        drainEvents();
+    }
 }
 
 TEST_F(TimerPage, PushesRacingDayChangesAndOverlaysStayConsistent)

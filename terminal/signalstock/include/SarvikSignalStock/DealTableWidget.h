@@ -13,12 +13,14 @@
 class DealDetailChannel;
 class DealTextCache;
 class QPainter;
+class RefreshPacer;
 class QThread;
 class StockSearch;
 
 // The painted list of an instrument's latest deals, in one column (trading page) or two
 // (order-book deal strip). It owns one deal channel on a worker thread of its own and asks it
-// for the latest rows whenever the channel reports new deals. GUI thread.
+// for the latest rows when the channel reports new deals, at most once a pacer interval.
+// GUI thread.
 class SARVIKSIGNALSTOCK_API DealTableWidget : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
     int getRowCount() const { return rowCount; }
     int getRowHeight() const { return rowHeight; }
     const QVector<ShowData>& getRows() const { return rows; }
+    // Deals arrive at the push rate; the rows are asked again at most once an interval.
+    RefreshPacer* reloadPacer() const { return reloads; }
 
 signals:
     void doubleClicked(DEAL_TYPE type);
@@ -76,4 +80,5 @@ private:
     bool reloadAgain = false;
     // The request in flight was made for the stock before the last subStock.
     bool staleAnswer = false;
+    RefreshPacer* reloads = nullptr;
 };

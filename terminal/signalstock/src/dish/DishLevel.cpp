@@ -8,6 +8,7 @@
 #include <SarvikBLL/Utility.h>
 
 #include <SarvikChartLib/Border.h>
+#include <SarvikChartLib/RefreshPacer.h>
 
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
@@ -111,6 +112,7 @@ DishLevel::DishLevel(StockPriceLevelDBLL* levelStore) : store(levelStore)
     sweep = new QTimer(this);
     sweep->setInterval(kMarkLifeMs);
     connect(sweep, &QTimer::timeout, this, &DishLevel::clearExpiredMarks);
+    repaints = new RefreshPacer([this] { update(); }, this);
 }
 
 QReadWriteLock& DishLevel::bookLock()
@@ -287,7 +289,8 @@ void DishLevel::slotBs10Changed(double reference, const DishDispData& data)
 
 void DishLevel::bookWritten()
 {
-    update();
+    // The rows already hold this book; a folded repaint paints whatever is newest then.
+    repaints->request();
     if (!sweep->isActive()) sweep->start();
 }
 

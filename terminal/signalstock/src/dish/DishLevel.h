@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
+class RefreshPacer;
 class StockPriceLevelDBLL;
 
 // The bid and ask levels of the order book, painted by the block itself. GUI thread.
@@ -60,6 +61,8 @@ public:
     QMenu* levelMenu() const { return menu; }
     QPushButton* levelButton() const { return button; }
     QTimer* markTimer() const { return sweep; }
+    // Books arrive at the push rate; the block repaints at most once a pacer interval.
+    RefreshPacer* repaintPacer() const { return repaints; }
     int titleHeight() const;
     static int rowHeight();
 
@@ -126,4 +129,5 @@ private:
     QAction* five = nullptr;
     QAction* ten = nullptr;
     QTimer* sweep = nullptr;
+    RefreshPacer* repaints = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <SarvikBLL/datacenter/StockInformation.h>
 
 #include <SarvikChartLib/Border.h>
+#include <SarvikChartLib/RefreshPacer.h>
 
 #include <KLineViewKit/TimerPannal.h>
 #include <KLineViewKit/TimerThumb.h>
@@ -37,6 +38,8 @@ MiniStockTimerWidget::MiniStockTimerWidget(QWidget* parent, const QString& title
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
 
+    // A read builds the whole day's series: once an interval, for the stock shown then.
+    pushes = new RefreshPacer([this] { emit sigTump(request(), true); }, this);
     m_channel = new TimerKLineChannel(nullptr, quotes);
     m_channel->setObjectName(QStringLiteral("MinTimerChannl"));
     m_thread = new QThread(this);
@@ -145,6 +148,7 @@ void MiniStockTimerWidget::setStock(const StockSearch& s)
     }
     if (s.code.isEmpty()) return;
     m_stock = s;
+    pushes->cancel();  // the new stock's whole day is asked for below
     reloadStock();
     m_hiddenUnsubscribed = false;
 }
@@ -162,7 +166,7 @@ void MiniStockTimerWidget::onAllTimeComplete(TimerKLineSendData r)
 
 void MiniStockTimerWidget::onTimerDataChanged(TimerKLineSendData r)
 {
-    if (isCurrent(r)) emit sigTump(request(), true);
+    if (isCurrent(r)) pushes->request();
 }
 
 void MiniStockTimerWidget::onTimerArg(const TimerThumbArg& arg)

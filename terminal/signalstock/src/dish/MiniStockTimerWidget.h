@@ -21,6 +21,7 @@ class Border;
 class IQuoteDataCenter;
 class QLabel;
 class QThread;
+class RefreshPacer;
 class StockDataCenter;
 class TimerKLineChannel;
 class TimerPannal;
@@ -55,6 +56,8 @@ public:
     TimerThumb* axis() const { return m_thumb; }
     QString prompt() const { return promptText; }
     bool isHiddenUnsubscribed() const { return m_hiddenUnsubscribed; }
+    // The line moves with every deal; the chart reads it again at most once an interval.
+    RefreshPacer* pushPacer() const { return pushes; }
     void onStationStatus(int status, int kind, const QString& text);
     void powerChanged(int code);
 
@@ -90,6 +93,7 @@ private:
     TimerKLineChannel* m_channel = nullptr;
     TimerThumb* m_thumb = nullptr;
     TimerPannal* m_pannal = nullptr;
+    RefreshPacer* pushes = nullptr;
     Border* m_titleBar = nullptr;
     TimerThumbArg m_arg;
     StockSearch m_stock;

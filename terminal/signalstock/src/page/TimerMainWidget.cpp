@@ -18,6 +18,7 @@
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
+#include <SarvikChartLib/RefreshPacer.h>
 #include <KLineViewKit/TimerPannal.h>
 #include <KLineViewKit/TimerTargetPannal.h>
 #include <KLineViewKit/TimerThumb.h>
@@ -108,6 +109,9 @@ TimerMainWidget::TimerMainWidget(QWidget* parent) : QWidget(parent)
     layout->addWidget(targetWidget, 3, 0, Qt::AlignBottom);
     setLayout(layout);
 
+    pushes = new RefreshPacer([this] {
+        if (active && !currentStock.code.isEmpty()) refreshChart();
+    }, this);
     connect(thumb, &TimerThumb::sendTimerArg, this, &TimerMainWidget::thumbCommplate);
     connect(channel, &TimerKLineChannel::sendAllTimeComplate, this, &TimerMainWidget::getAllTimeComplate);
     connect(channel, &TimerKLineChannel::sendTimerDataChanged, this, &TimerMainWidget::getTimerDataChanged);
@@ -195,6 +199,7 @@ void TimerMainWidget::setStock(StockSearch stock)
     pannal->setSelfPrice(self.price, self.quantity);
     pannal->setTarget({});
     chartMark = TimerKLineChannel::NoMark;
+    pushes->cancel();  // a change folded for the previous stock
     if (kLinePannal->isHidden())
         targetPannal->setTargetData({});
     else
@@ -276,7 +281,7 @@ void TimerMainWidget::thumbCommplate(const TimerThumbArg& arg)
 void TimerMainWidget::getTimerDataChanged(TimerKLineSendData hd)
 {
     // An inactive chart holds no subscription; a notice still on its way is not drawn.
-    if (isCurrent(hd) && active) refreshChart();
+    if (isCurrent(hd) && active) pushes->request();
 }
 
 void TimerMainWidget::getTarget()

@@ -23,6 +23,7 @@ class QGridLayout;
 class QMenu;
 class QSplitter;
 class QThread;
+class RefreshPacer;
 class SelfPriceWindow;
 class TargetPannal;
 class TargetTitle;
@@ -75,6 +76,8 @@ public:
     QAction* clearOverlayMenuAction() const { return clearOverlayAction; }
     // The text drawn over the chart (no quote right, test build).
     QString noticeText() const { return notice; }
+    // Pushes move the line with every deal; the chart reads its changes at most once an interval.
+    RefreshPacer* pushPacer() const { return pushes; }
 
 signals:
     void stockChanged(TimerKLineSendData hd);
@@ -132,6 +135,7 @@ private:
     TimerThumb* thumb = nullptr;
     QSplitter* chartSplitter = nullptr;  // the price chart over the indicator charts
     TimerPannal* pannal = nullptr;
+    RefreshPacer* pushes = nullptr;
     TimerTargetPannal* targetPannal = nullptr;
     TargetPannal* kLinePannal = nullptr;
     TargetWidget* targetWidget = nullptr;

@@ -6,6 +6,8 @@
 #include <SarvikBLL/StockSearch.h>
 #include <SarvikBLL/Utility.h>
 
+#include <SarvikChartLib/RefreshPacer.h>
+
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QFontMetrics>
@@ -23,6 +25,7 @@ const QColor kTimeColor(QStringLiteral("#919AA3"));
 DealTableWidget::DealTableWidget(int columnCount, QWidget* parent)
     : QWidget(parent), columnCount(columnCount), texts(std::make_unique<DealTextCache>())
 {
+    reloads = new RefreshPacer([this] { reloadData(); }, this);
     // The records that cross to the channel's thread and back.
     qRegisterMetaType<DEAL_TYPE>("DEAL_TYPE");
     qRegisterMetaType<ShowData>("ShowData");
@@ -52,7 +55,7 @@ void DealTableWidget::subStock(const StockSearch& stock)
         connect(this, &DealTableWidget::sigDealStock, channel, &DealDetailChannel::subDealStock);
         connect(this, &DealTableWidget::sigReload, channel, &DealDetailChannel::getDealData);
         connect(this, &DealTableWidget::sigResub, channel, &DealDetailChannel::reSubstock);
-        connect(channel, &DealDetailChannel::dealChanged, this, &DealTableWidget::reloadData);
+        connect(channel, &DealDetailChannel::dealChanged, reloads, &RefreshPacer::request);
         connect(channel, &DealDetailChannel::dealDatacompleted, this, &DealTableWidget::slotDealReceived,
                 Qt::QueuedConnection);
         channel->moveToThread(thread);
