@@ -359,6 +359,30 @@ TEST(UtilityFormat, DatesAndTimesOutOfRangeAreInvalid)
     EXPECT_EQ(Utility::IntToQDateTimeSecond(20240528, 235959999), QDateTime(QDate(2024, 5, 28), QTime(23, 59, 59)));
 }
 
+// The deal rows' time texts, made from the digits, read as the date-times would.
+TEST(UtilityFormat, TimeTextsReadAsTheDateTimes)
+{
+    const struct {
+        int date;
+        int time;
+    } cases[] = {
+        {20240528, 93015500}, {20240528, 0},         {20240528, 235959999}, {0, 130501000},   {20240229, 101010000},
+        {20240528, 250000000}, {20240528, 96100000}, {20240528, 93061000},  {20240528, -1},   {20241328, 93000000},
+        {20230229, 93000000},  {0, 240000000},       {20240528, 5000},      {19991231, 95959000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utility::IntToTimeText(c.date, c.time, true),
+                  Utility::IntToQDateTimeSecond(c.date, c.time).toString(QStringLiteral("HH:mm:ss")))
+            << c.date << " " << c.time;
+        EXPECT_EQ(Utility::IntToTimeText(c.date, c.time, false),
+                  Utility::IntToQDateTime(c.date, c.time).toString(QStringLiteral("hh:mm")))
+            << c.date << " " << c.time;
+    }
+    EXPECT_EQ(Utility::IntToTimeText(20240528, 93015500, true), QStringLiteral("09:30:15"));
+    EXPECT_EQ(Utility::IntToTimeText(20240528, 93015500, false), QStringLiteral("09:30"));
+    EXPECT_TRUE(Utility::IntToTimeText(20240528, 250000000, true).isEmpty());
+}
+
 TEST(UtilityFormat, WarrantMeasuresGuardTheirDivisorsAndEnd)
 {
     EXPECT_EQ(Utility::getBreakEventPrice(100, 0.5, 10, 1), "105.00");

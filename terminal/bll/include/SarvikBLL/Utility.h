@@ -133,6 +133,10 @@ public:
     static QDateTime IntToQDateTime(int date, int time);
     static QDateTime IntToQDateTimeSecond(int date, int time);
     static QDateTime DateToQDateTime(const QDate& date, int time);
+    // "HH:mm" or "HH:mm:ss" of a yyyymmdd (0 for today) and hhmmssmmm pair, as the date-time
+    // of IntToQDateTime(Second) would read, empty where that is invalid. Made from the digits:
+    // deal rows are formatted at the push rate and a local date-time costs a time-zone lookup.
+    static QString IntToTimeText(int date, int time, bool withSeconds);
 
     // --- Stock ratios ----------------------------------------------------------------------
     static double calcPERatios(double price, double earnings);

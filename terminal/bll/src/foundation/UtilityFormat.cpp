@@ -430,6 +430,22 @@ QDateTime Utility::IntToQDateTimeSecond(int date, int time)
     return QDateTime(dateOf(date), QTime(time / 10000000, time / 100000 % 100, time / 1000 % 100));
 }
 
+QString Utility::IntToTimeText(int date, int time, bool withSeconds)
+{
+    if (!isTimeOfDay(time)) return QString();
+    if (date != 0 && !QDate::isValid(date / 10000, date / 100 % 100, date % 100)) return QString();
+    const int fields[3] = {time / 10000000, time / 100000 % 100, time / 1000 % 100};
+    const int count = withSeconds ? 3 : 2;
+    QChar text[8];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) text[n++] = QLatin1Char(':');
+        text[n++] = QLatin1Char(char('0' + fields[i] / 10));
+        text[n++] = QLatin1Char(char('0' + fields[i] % 10));
+    }
+    return QString(text, n);
+}
+
 QDateTime Utility::DateToQDateTime(const QDate& date, int time)
 {
     if (!isTimeOfDay(time)) return QDateTime();

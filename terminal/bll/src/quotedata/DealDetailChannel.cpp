@@ -105,7 +105,7 @@ void DealDetailChannel::getDealData(int start, int count, bool fullScreen)
             ShowData row;
             row.valid = deal.order >= 0;
             row.pushed = deal.pushed;
-            row.timeText = Utility::IntToQDateTimeSecond(deal.date, deal.time).toString(QStringLiteral("HH:mm:ss"));
+            row.timeText = Utility::IntToTimeText(deal.date, deal.time, true);
             bool fund = false;
             const int p = us ? Utility::getPrecision(k, fund, deal.price) : precision;
             row.priceText = Utility::doubleToString(deal.price, p);
@@ -132,7 +132,7 @@ void DealDetailChannel::getDealData(int start, int count, bool fullScreen)
             ShowData row;
             row.valid = trade.order >= 0;
             row.pushed = true;
-            row.timeText = Utility::IntToQDateTime(trade.date, trade.time).toString(QStringLiteral("hh:mm"));
+            row.timeText = Utility::IntToTimeText(trade.date, trade.time, false);
             row.priceText = Utility::doubleToString(trade.price, p);
             row.volumeText = Utility::valumeToString(exchange, trade.quantity);
             if (trade.direction == 2) {
