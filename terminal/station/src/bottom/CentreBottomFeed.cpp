@@ -1,6 +1,7 @@
 #include "bottom/CentreBottomFeed.h"
 
 #include <SarvikBLL/AccountService.h>
+#include <SarvikBLL/datacenter/InstrumentFile.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
 #include <SarvikCommon/ReceiveNomalHeader.h>
@@ -30,7 +31,12 @@ bool CentreBottomFeed::instrument(const Market::Quote::InstrumentKey& key, Instr
     if (!stock) return false;
     const Market::QuoteDef::QuoteInstrumentInfo info = stock->getInstrumentInfo();
     out.name = QString::fromStdString(info.name());
-    out.nameEn = QString::fromStdString(info.shortName());
+    // The record's English name, as the English interface shows it everywhere else; the short
+    // name is only the letters typed to find a stock ("SZZS"), no name to read.
+    Market::QuoteDef::QuoteInstrumentInfo english = info;
+    InstrumentFile::useEnglishName(english);
+    out.nameEn = QString::fromStdString(english.name());
+    if (out.nameEn.isEmpty()) out.nameEn = out.name;
     out.decimals = info.precision();
     out.preClose = info.preClose();
     return true;

@@ -74,4 +74,38 @@ TEST_F(BottomOnBackend, IndicesShowTheQuotedValuesMoveWithThemAndUseTheLanguages
     centre->updateExistStockMsg(key, SubSnapshot, false);
 }
 
+// Logged in under the English interface, so the centre holds the English names.
+class BottomOnBackendInEnglish : public BottomOnBackend {
+protected:
+    void SetUp() override
+    {
+        language = LTranslater::lg;
+        LTranslater::lg = LTranslater::English;
+        QV::Testing::Backend::Options options;
+        options.rates.snapshots = 0;
+        ASSERT_TRUE(startBackendAndLogIn("bottom-backend-en", options, Steps()));
+    }
+};
+
+TEST_F(BottomOnBackendInEnglish, IndicesCarryTheirEnglishNamesNotTheirSearchLetters)
+{
+    BottomControl control(std::make_shared<CentreBottomFeed>(), 1);
+    control.waitIdle();
+    for (const auto& [code, exchange] : {std::pair<const char*, int>{"000001", 5}, {"HSI", 7}, {".DJI", 10}}) {
+        SCOPED_TRACE(code);
+        const auto stock = centre->getStock(Utility::convertKey(QString::fromLatin1(code), exchange));
+        ASSERT_TRUE(stock);
+        const auto info = stock->getInstrumentInfo();
+        const QString english = QString::fromStdString(info.name());
+        ASSERT_FALSE(english.isEmpty());
+        ASSERT_NE(english, QString::fromStdString(info.shortName()));
+        const StockIndex* shown = find(control.groupsCopy(), QString::fromLatin1(code));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->name.toStdString(), english.toStdString());
+        // A reset of the market's values keeps the name.
+        control.onDataRefresh(exchange == 5 ? 5 : exchange == 7 ? 6 : 7);
+        EXPECT_EQ(find(control.groupsCopy(), QString::fromLatin1(code))->name.toStdString(), english.toStdString());
+    }
+}
+
 } // namespace
