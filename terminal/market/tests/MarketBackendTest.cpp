@@ -205,6 +205,42 @@ TEST_F(MarketOnBackend, EachMarketTabCarriesItsFlagAndItsNotice)
     grantRights(false, false);
 }
 
+// The same in English: the tree's English names are the market names the page looks for.
+class MarketOnBackendInEnglish : public MarketOnBackend {
+protected:
+    void SetUp() override
+    {
+        saved = LTranslater::lg;
+        LTranslater::lg = LTranslater::English;
+        MarketOnBackend::SetUp();
+    }
+    void TearDown() override
+    {
+        MarketOnBackend::TearDown();
+        LTranslater::lg = saved;
+    }
+    LTranslater::Language saved = LTranslater::Chinese;
+};
+
+TEST_F(MarketOnBackendInEnglish, EachMarketTabCarriesItsFlagAndItsNotice)
+{
+    ASSERT_EQ(LTranslater::getTranstext(160), QStringLiteral("HK"));
+    const QList<FirstTierWidget*> tabs = page->quoteMenu()->firstTierButtons();
+    ASSERT_EQ(tabs.size(), 4);
+    const int words[] = {367, 160, 162};
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(tabs[n + 1]->name(), LTranslater::getTranstext(words[n]));
+    grantRights(false, false);
+    const struct {
+        int word, kind;
+        bool shown;
+    } tabTable[] = {{160, 1, true}, {367, 0, false}, {162, 2, true}};
+    for (const auto& t : tabTable) {
+        openMarket(t.word);
+        ASSERT_TRUE(waitFor([&] { return page->purchaseKind() == t.kind; })) << t.word;
+        EXPECT_EQ(!page->noticeBar()->isHidden(), t.shown) << t.word;
+    }
+}
+
 // A block chosen from the overflow popup is the one marked: its button (in the overflow set)
 // is pressed, no other is, and the popup shows it chosen when it opens again.
 TEST_F(MarketOnBackend, ABlockChosenFromTheOverflowStaysMarked)
