@@ -19,11 +19,17 @@
 #include "UsOptionWidget.h"
 
 #include <QV/Testing/Backend.h>
+#include <QV/Testing/QuoteServer.h>
+#include <QV/Testing/Universe.h>
 
 #include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/CustomListView.h>
 #include <SarvikChartLib/Initialize.h>
+#include <SharedGlobals/LTranslater.h>
 
+#include <QCheckBox>
+#include <QDate>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QDir>
@@ -34,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -149,6 +156,118 @@ TEST_F(NewsBackend, WarrantsScrollWithLivePricesAndFigures)
     area->setStock(found(QStringLiteral("00005"), 7));
     ASSERT_TRUE(waitUntil([&] { return hides.last().at(0).toBool(); }, 10000));
     EXPECT_TRUE(waitUntil([&] { return newsSubscriberCount(centre) == 0; }, 10000));
+}
+
+// Every column of the warrant table for a call, a put, a bull and a bear contract of the
+// backend, with pushes off: the instrument file's columns as issued, the live ones from the
+// quote, the figures from the quote and the underlying's price. A warrant's price is what it is
+// worth at its own volatility, so the effective leverage is its gearing times its delta.
+TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
+{
+    QV::Testing::Backend::Options o;
+    o.rates.snapshots = 0;
+    start(o);
+    openArea(4);
+    area->setStock(found(QStringLiteral("00700"), 7));
+    RelatedTurbine* panel = area->relatedPanel();
+    ASSERT_TRUE(waitUntil([&] { return panel->model()->rowCount() == 1700; }, 20000));
+    const struct {
+        int box;               // the kind box that alone shows it
+        const char* code;      // column 0
+        const char* name;      // 1, and in English
+        const char* englishName;
+        const char* callPrice; // 9
+        const char* strike;    // 10
+        const char* outstanding; // 12, per cent of the issue
+        int kindText;          // 21
+    } rows[] = {
+        {0, "10010", "嘉峰玉峰2712購A", "KAFUNG JP2712CA", "0.000", "300.000", "10.000", 952},
+        {1, "20010", "嘉峰玉峰2712沽A", "KAFUNG JP2712PA", "0.000", "451.900", "21.000", 953},
+        {2, "50010", "嘉峰玉峰2712牛A", "KAFUNG JP2712RA", "326.740", "320.330", "32.000", 954},
+        {3, "60010", "嘉峰玉峰2712熊A", "KAFUNG JP2712BA", "407.750", "416.070", "3.000", 955},
+    };
+    const auto column = [&](int row, int c) {
+        if (c >= 2 && c <= 4) {
+            const RTdata r = panel->model()->index(row, c).data(RelatedModel::RowRole).value<RTdata>();
+            return r.texts[c == 2 ? 0 : c == 3 ? 6 : 7].toStdString();
+        }
+        return panel->model()->index(row, c).data(Qt::DisplayRole).toString().toStdString();
+    };
+    // The headers name the figures under them: the delta-weighted one is the effective gearing.
+    const bool english = LTranslater::lg == LTranslater::English;
+    const auto header = [&](int c) { return panel->model()->headerData(c, Qt::Horizontal).toString().toStdString(); };
+    EXPECT_EQ(header(7), english ? "Eff. gearing" : "有效杠杆");
+    EXPECT_EQ(header(8), english ? "Gearing" : "杠杆比率");
+    EXPECT_EQ(header(12), english ? "Outstanding %" : "街货比");
+    for (const auto& w : rows) {
+        SCOPED_TRACE(w.code);
+        // Only this kind's box checked, as the user clicks them.
+        for (int b = 0; b < 4; ++b)
+            if (panel->kindBox(b)->isChecked() != (b == w.box)) QTest::mouseClick(panel->kindBox(b), Qt::LeftButton);
+        int row = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            row = -1;
+            const QList<RTdata>& all = panel->model()->getRows();
+            for (int r = 0; r < all.size() && r < panel->visibleRows(); ++r)
+                if (all.at(r).texts[1] == QLatin1String(w.code)) row = r;
+            return row >= 0 && column(row, 2) != "--" && column(row, 8) != "--";
+        }, 20000));
+        const auto figures = backend->quotes().figures();
+        const auto quote = figures.at(std::string("HKEX:") + w.code);
+        const double spot = figures.at("HKEX:00700").last;
+        const QV::Testing::Universe::Instrument* u = QV::Testing::Universe::instance().find("HKEX", w.code);
+        ASSERT_TRUE(u);
+        const double p = quote.last, k = u->strike, ratio = u->ratio;
+        const bool call = w.box == 0 || w.box == 2;
+        const auto fixed = [](double v, int decimals) { return QString::number(v, 'f', decimals).toStdString(); };
+        const auto shortened = [](double v, int decimals = 0) {
+            return Utility::getTextByPrecision(false, v, decimals, true, QString()).toStdString();
+        };
+        const double gearing = spot / (p * ratio);
+        const double premium = call ? (p * ratio + k - spot) / spot * 100 : (spot - (k - p * ratio)) / spot * 100;
+        const std::string expected[RelatedModel::ColumnCount] = {
+            w.code,
+            english ? w.englishName : w.name,
+            fixed(p, 3),
+            Utility::getUdValue(p - quote.preClose, 3).toStdString(),
+            Utility::getUdRate(p - quote.preClose, quote.preClose).toStdString(),
+            shortened(quote.volume),
+            shortened(quote.turnover, 2),
+            column(row, 7), // worked out below
+            fixed(gearing, 2),
+            w.callPrice,
+            w.strike,
+            "20271227", // last trading day
+            w.outstanding,
+            fixed(premium, 2) + "%",
+            fixed(call ? k + p * ratio : k - p * ratio, 2), // break-even
+            "20271231", // maturity
+            "20250630", // listing date
+            fixed(quote.bid, 3),
+            fixed(quote.ask, 3),
+            shortened(quote.bidQty),
+            shortened(quote.askQty),
+            LTranslater::getTranstext(w.kindText).toStdString(),
+            "100", // conversion ratio
+            "2",   // issuer number
+            "Jadepeak Financial Products Limited",
+            shortened(1e8), // issue size
+        };
+        for (int c = 0; c < RelatedModel::ColumnCount; ++c) EXPECT_EQ(column(row, c), expected[c]) << "column " << c;
+        // Effective leverage: the gearing times the delta, a call's positive and a put's
+        // negative; for a warrant the delta at the volatility its price was set at.
+        const double leverage = QString::fromStdString(column(row, 7)).toDouble();
+        ASSERT_NE(column(row, 7), "--");
+        EXPECT_GT(call ? leverage : -leverage, 0.2 * gearing);
+        EXPECT_LE(std::fabs(leverage), gearing + 0.01);
+        if (w.box < 2) {
+            const double years = QDate::currentDate().daysTo(QDate(2027, 12, 31)) / 365.0;
+            const double sd = u->impliedVolatility * std::sqrt(years);
+            const double d1 = (std::log(spot / k) + sd * sd / 2) / sd;
+            const double n1 = 0.5 * std::erfc(-d1 / std::sqrt(2.0));
+            EXPECT_NEAR(leverage, gearing * (call ? n1 : n1 - 1), 0.05 * gearing) << "delta " << n1;
+        }
+    }
 }
 
 TEST_F(NewsBackend, NewsTabsFillAndOpenWebPagesOnly)

@@ -250,10 +250,10 @@ TEST_F(BackendUniverse, HongKongDerivativesOptionsAndIndexMembers)
         const char* callPrice;
         const char* issuer;
     } warrants[] = {
-        {"10001", 1, "20261230", "294.560", "10", "0.000", "Harbourline Securities (Asia) Limited"},
-        {"10002", 1, "20261231", "298.240", "100", "0.000", "Jadepeak Financial Products Limited"},
-        {"10003", 1, "20270104", "301.920", "50", "0.000", "Eastgate Capital Markets (Hong Kong) Limited"},
-        {"10013", 1, "20261230", "338.740", "0", "0.000", "Northstar Structured Products Limited"},
+        {"10001", 1, "20261230", "358.120", "10", "0.000", "Harbourline Securities (Asia) Limited"},
+        {"10002", 1, "20261231", "356.250", "100", "0.000", "Jadepeak Financial Products Limited"},
+        {"10003", 1, "20270104", "350.730", "50", "0.000", "Eastgate Capital Markets (Hong Kong) Limited"},
+        {"10013", 1, "20261230", "365.190", "0", "0.000", "Northstar Structured Products Limited"},
         {"50001", 3, "20261230", "287.200", "10", "292.940", "Harbourline Securities (Asia) Limited"},
         {"60002", 4, "20261231", "386.610", "100", "378.880", "Jadepeak Financial Products Limited"},
     };
@@ -272,7 +272,7 @@ TEST_F(BackendUniverse, HongKongDerivativesOptionsAndIndexMembers)
     // Maturities across month and year ends; one contract that never traded.
     std::set<std::string> maturities;
     for (const RTdata& r : related("00700", 1, notFound)) maturities.insert(r.texts[8].toStdString());
-    for (const char* m : {"20261230", "20261231", "20270104", "20270129", "20270201", "20260630", "20260701"})
+    for (const char* m : {"20261230", "20261231", "20270104", "20270129", "20270201", "20270630", "20270701"})
         EXPECT_EQ(maturities.count(m), 1u) << "news and warrants: maturity " << m;
     EXPECT_EQ(record("10021", 7).preClose(), 0.0) << "news and warrants: a warrant without a price";
 

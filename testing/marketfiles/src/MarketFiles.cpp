@@ -122,10 +122,13 @@ std::string MarketFiles::detailedRecord(const Universe::Instrument& i)
         putDouble(r, 220, i.strike);
         putDouble(r, 280, i.callPrice);
         put32(r, 288, i.ratio);
-        putDouble(r, 292, i.impliedVolatility);
-        std::memcpy(&r[300], &i.outstanding, sizeof i.outstanding);
+        // The break-even at the previous close (the terminal works it out again from each
+        // quote), the issue size and the share of it outstanding, in per cent.
+        const bool call = i.kind == Universe::Kind::CallWarrant || i.kind == Universe::Kind::Bull;
+        putDouble(r, 292, i.strike + (call ? 1 : -1) * i.preClose * i.ratio);
+        std::memcpy(&r[300], &i.issueSize, sizeof i.issueSize);
         put32(r, 308, i.lastTradingDay);
-        putDouble(r, 386, i.spotAtIssue);
+        putDouble(r, 386, i.issueSize > 0 ? 100.0 * double(i.outstanding) / double(i.issueSize) : 0.0);
         put32(r, 761, i.issuerNumber);
         putText(r, 765, 128, i.issuer);
     }

@@ -712,15 +712,22 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const bool traded = advance && state.trading;
         if (traded) t.step(n.stamp);
         if (const Universe::Instrument* u = Universe::instance().find(i.exchange, i.code);
-            u && u->kind == Universe::Kind::Option)
+            u && (u->kind == Universe::Kind::Option || (isWarrant(*u) && u->preClose > 0)))
             followUnderlying(t, *u);
         if (cfg.daySource) carryOn(t, i, ms, state.trading, cfg.daySource, volumeBefore, turnoverBefore, traded);
         return n;
     }
 
+    static bool isWarrant(const Universe::Instrument& i)
+    {
+        using K = Universe::Kind;
+        return i.kind == K::CallWarrant || i.kind == K::PutWarrant || i.kind == K::Bull || i.kind == K::Bear;
+    }
+
     // An option's price is its value at the underlying's last price (intrinsic value and a time
     // value that falls away from the money, as its previous close was set), so a chain's prices
-    // stay ordered by strike as the underlying moves.
+    // stay ordered by strike as the underlying moves; a warrant's or bull/bear contract's is near
+    // its value as the instrument list works it out, so its gearing and premium stay a warrant's.
     void followUnderlying(Tape& t, const Universe::Instrument& option)
     {
         const Universe::Instrument* u = Universe::instance().find(std::string(), option.underlying);
@@ -733,11 +740,21 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             it = tapes.emplace(key, newTape(*found->second)).first;
         }
         const double spot = static_cast<double>(it->second.last) / 1000.0;
-        const bool call = option.type == 0x20001;
-        const double intrinsic = call ? spot - option.strike : option.strike - spot;
-        const double timeValue = 5.0 * std::exp(-std::fabs(spot - option.strike) / 40.0);
-        const double value = std::max(0.05, std::max(0.0, intrinsic) + timeValue);
-        const std::int64_t price = 10 * static_cast<std::int64_t>(std::llround(value * 100.0));
+        std::int64_t price = 0;
+        if (isWarrant(option)) {
+            // Its own walk stays within three ticks above the value, so it trades between the
+            // underlying's moves and never below what it is worth.
+            const std::int64_t value = std::llround(Universe::warrantPrice(option, spot) * 1000.0);
+            const std::int64_t room = 3 * tickOf(t.market, value);
+            price = onGrid(t.market, value + std::max<std::int64_t>(0, std::min(room, t.last - value)));
+            t.anchor = value + room / 2;
+        } else {
+            const bool call = option.type == 0x20001;
+            const double intrinsic = call ? spot - option.strike : option.strike - spot;
+            const double timeValue = 5.0 * std::exp(-std::fabs(spot - option.strike) / 40.0);
+            const double value = std::max(0.05, std::max(0.0, intrinsic) + timeValue);
+            price = 10 * static_cast<std::int64_t>(std::llround(value * 100.0));
+        }
         if (price == t.last) return;
         t.last = price;
         t.high = std::max(t.high, price);

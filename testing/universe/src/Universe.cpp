@@ -100,9 +100,11 @@ const Named kHkThemes[] = {
     {"公用股", "Utilities"},
 };
 
-// Maturities on both sides of month and year ends.
-const int kMaturities[] = {20261230, 20261231, 20270104, 20270129, 20270201, 20260630,
-                           20260701, 20270226, 20270301, 20271231, 20280103, 20270430};
+// Maturities on both sides of month and year ends, all after the valuation day.
+const int kMaturities[] = {20261230, 20261231, 20270104, 20270129, 20270201, 20270630,
+                           20270701, 20270226, 20270301, 20271231, 20280103, 20270430};
+// The day the warrants' and contracts' previous closes are worked out for.
+const int kValuationDate = 20261228;
 const int kListingDates[] = {20240102, 20240531, 20241231, 20250102, 20250630};
 
 std::string upper(std::string s)
@@ -129,15 +131,45 @@ double round(double v, int decimals)
     return std::round(v * f) / f;
 }
 
+// The tick of a Hong Kong price in spread table A, in thousandths.
+long long hkTick(long long mils)
+{
+    return mils < 250 ? 1 : mils < 500 ? 5 : mils < 10000 ? 10 : mils < 20000 ? 20 : mils < 100000 ? 50
+         : mils < 200000 ? 100 : mils < 500000 ? 200 : mils < 1000000 ? 500 : mils < 2000000 ? 1000
+         : mils < 5000000 ? 2000 : 5000;
+}
+
 // A Hong Kong price down to the grid of its band in spread table A, so the instruments' tick
 // class, the quote server's books and the terminal's price entry agree.
 double onHkGrid(double price)
 {
     const long long mils = std::llround(price * 1000.0);
-    const long long tick = mils < 250 ? 1 : mils < 500 ? 5 : mils < 10000 ? 10 : mils < 20000 ? 20 : mils < 100000 ? 50
-                         : mils < 200000 ? 100 : mils < 500000 ? 200 : mils < 1000000 ? 500 : mils < 2000000 ? 1000
-                         : mils < 5000000 ? 2000 : 5000;
-    return double(mils - mils % tick) / 1000.0;
+    return double(mils - mils % hkTick(mils)) / 1000.0;
+}
+
+// A warrant's price: its value up to the grid (a quote never below what the warrant is worth)
+// and at least the market's lowest warrant price of 0.010.
+double upOnHkGrid(double value)
+{
+    long long mils = std::max(10LL, static_cast<long long>(std::ceil(value * 1000.0 - 1e-6)));
+    while (mils % hkTick(mils) != 0) ++mils;
+    return double(mils) / 1000.0;
+}
+
+double normalDistribution(double x)
+{
+    return 0.5 * std::erfc(-x / std::sqrt(2.0));
+}
+
+// Black-Scholes value of one share's call or put at rate 0.
+double optionValue(bool call, double spot, double strike, double years, double volatility)
+{
+    if (!(years > 0) || !(volatility > 0)) return std::max(0.0, call ? spot - strike : strike - spot);
+    const double w = volatility * std::sqrt(years);
+    const double d1 = (std::log(spot / strike) + w * w / 2) / w;
+    const double d2 = d1 - w;
+    return call ? spot * normalDistribution(d1) - strike * normalDistribution(d2)
+                : strike * normalDistribution(-d2) - spot * normalDistribution(-d1);
 }
 
 // Days since 1970-01-01 of a civil date and back, for the last trading days.
@@ -445,17 +477,18 @@ Universe::Universe()
         int type;
         const char* word; // traditional: call, put, bull, bear
         char letter;
-        double lowStrike; // fraction of the spot
+        double lowStrike; // bull/bear contracts: fraction of the spot
     };
     const Series series[] = {
-        {Kind::CallWarrant, 800, 10001, 0xF0000, "購", 'C', 0.80},
-        {Kind::PutWarrant, 700, 20001, 0x100000, "沽", 'P', 0.70},
+        {Kind::CallWarrant, 800, 10001, 0xF0000, "購", 'C', 0.0},
+        {Kind::PutWarrant, 700, 20001, 0x100000, "沽", 'P', 0.0},
         {Kind::Bull, 100, 50001, 0x40000, "牛", 'R', 0.78},
         {Kind::Bear, 100, 60001, 0x80000, "熊", 'B', 1.04},
     };
     for (const Series& s : series) {
+        const bool call = s.kind == Kind::CallWarrant || s.kind == Kind::Bull;
         for (int k = 0; k < s.count; ++k) {
-            Instrument i = stock("HKEX", format("%05d", s.firstCode + k), 0.010 + ((k * 37) % 250) * 0.001);
+            Instrument i = stock("HKEX", format("%05d", s.firstCode + k), 0.0);
             const Issuer& issuer = kIssuers[k % 8];
             i.kind = s.kind;
             i.type = s.type + (k % 2);
@@ -463,14 +496,26 @@ Universe::Universe()
             i.maturity = kMaturities[k % 12];
             i.lastTradingDay = dateOf(daysOf(i.maturity) - 4);
             i.listingDate = kListingDates[k % 5];
-            i.strike = round(spot * (s.lowStrike + (k % 60) * 0.01), 2);
             static const int ratios[] = {10, 100, 50, 20};
             i.ratio = ratios[k % 4];
-            if (s.kind == Kind::Bull) i.callPrice = round(i.strike * 1.02, 2);
-            if (s.kind == Kind::Bear) i.callPrice = round(i.strike * 0.98, 2);
-            i.spotAtIssue = round(spot * (0.9 + (k % 10) * 0.02), 2);
             i.impliedVolatility = 0.25 + (k % 20) * 0.01;
-            i.outstanding = 1000000LL * (1 + k % 40);
+            if (s.kind == Kind::CallWarrant || s.kind == Kind::PutWarrant) {
+                // Strikes from one and a half deviations in the money to as far out of it, so a
+                // warrant near its maturity is not worth nothing.
+                const double years = double(daysOf(i.maturity) - daysOf(kValuationDate)) / 365.0;
+                const double z = -1.5 + (k % 31) * 0.1;
+                i.strike = round(spot * std::exp((call ? z : -z) * i.impliedVolatility * std::sqrt(years)), 2);
+            } else {
+                // A contract is called before the spot reaches its strike: bulls below the spot,
+                // bears above it, the call price between.
+                i.strike = round(spot * (s.lowStrike + (k % 20) * 0.01), 2);
+                i.callPrice = round(i.strike * (call ? 1.02 : 0.98), 2);
+            }
+            i.preClose = warrantPrice(i, spot);
+            // Up to four fifths of an issue outstanding, another share in each series.
+            const int nth = static_cast<int>(&s - series);
+            i.outstanding = 1000000LL * (1 + (k + 11 * nth) % 40);
+            i.issueSize = 50000000LL * (1 + k % 4);
             i.issuerNumber = 1 + k % 8;
             i.issuer = issuer.name;
             static const int lots[] = {10000, 5000, 1000};
@@ -578,6 +623,21 @@ Universe::Universe()
     for (const Members& m : m_members)
         if (m.code == "000300" || m.code == "HSI")
             for (std::size_t n : m.members) m_instruments[n].connect = true;
+}
+
+double Universe::warrantPrice(const Instrument& w, double spot)
+{
+    const bool call = w.kind == Kind::CallWarrant || w.kind == Kind::Bull;
+    const double years = double(daysOf(w.maturity) - daysOf(kValuationDate)) / 365.0;
+    double perShare = 0.0;
+    if (w.kind == Kind::CallWarrant || w.kind == Kind::PutWarrant)
+        perShare = optionValue(call, spot, w.strike, years, w.impliedVolatility);
+    else if (w.kind == Kind::Bull || w.kind == Kind::Bear)
+        perShare = std::max(0.0, call ? spot - w.strike : w.strike - spot) + spot * 0.03 * std::max(0.0, years);
+    else
+        return 0.0;
+    // The contract whose ratio is missing from the files is priced as the usual ten.
+    return upOnHkGrid(perShare / (w.ratio > 0 ? w.ratio : 10));
 }
 
 const Universe::Instrument* Universe::find(const std::string& exchange, const std::string& code) const

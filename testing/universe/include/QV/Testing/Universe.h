@@ -61,9 +61,9 @@ public:
         int lastTradingDay = 0;  // yyyymmdd
         int listingDate = 0;     // yyyymmdd
         double callPrice = 0.0;  // bull/bear contracts: the price that ends the contract
-        double spotAtIssue = 0.0;
-        double impliedVolatility = 0.0;
-        std::int64_t outstanding = 0;
+        double impliedVolatility = 0.0; // the previous close is the value at this volatility
+        std::int64_t outstanding = 0;   // held by investors
+        std::int64_t issueSize = 0;     // issued
         int issuerNumber = 0;
         std::string issuer;      // the issuer's full English name
     };
@@ -124,6 +124,11 @@ public:
     std::vector<const Instrument*> ofExchange(const std::string& exchange) const;
     // Derivatives of an underlying, in list order.
     std::vector<const Instrument*> derivativesOf(const std::string& underlying) const;
+    // The price of a Hong Kong warrant or bull/bear contract with its underlying at `spot`: a
+    // warrant's Black-Scholes value at its volatility, a contract's distance to its strike and
+    // its funding, per unit of its ratio, up to the price grid. Its previous close is this
+    // price at the underlying's previous close. 0 for other kinds.
+    static double warrantPrice(const Instrument& warrant, double spot);
 
     const std::vector<Members>& members() const { return m_members; }
     const Members* membersOf(const std::string& code) const;
