@@ -220,6 +220,17 @@ TEST_F(SettingsWindowTest, EveryOtherWayOfClosingSavesNothing)
         {"layout restore", [](SettingsDriver& d) { d.window->layoutPage()->restoreButton()->click(); }, QDialog::Accepted, 0},
         {"password link", [](SettingsDriver& d) { d.window->lockPage()->passwordLink()->click(); }, QDialog::Accepted, 0},
     };
+    // No reset address, whatever configuration an earlier test of the program loaded: the
+    // password link then opens nothing.
+    {
+        const QString configIni = QString::fromStdString(dir) + QStringLiteral("/no-pw-config.ini");
+        {
+            QSettings ini(configIni, QSettings::IniFormat);
+            ini.clear();
+            ini.setValue(QStringLiteral("Service/ForgetPasswordUrl"), QString());
+        }
+        SystemSingleton::getInstance()->loadConfig(configIni);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UrlCatcher urls;
