@@ -31,6 +31,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
 #include <SarvikChartLib/CustomListView.h>
+#include <SarvikChartLib/Initialize.h>
 
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
@@ -39,6 +40,7 @@
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -499,4 +501,34 @@ TEST_F(Page, F10WithoutABrowserSaysSoWithTheAddress)
     EXPECT_FALSE(LTranslater::getTranstext(9871).isEmpty());
     for (QMessageBox* box : page.findChildren<QMessageBox*>(QStringLiteral("f10NoBrowser"))) box->close();
     page.SetActivate(false);
+}
+
+// In the terminal's dark skin the notice's text stands out from its background (the skin's
+// label colour is light).
+TEST_F(Page, F10NoticeIsReadableInTheDarkSkin)
+{
+    Initialize::INITIALIZE(0);
+    const StockSearch first = known("00700", 7);
+    saveStock(first.code, first.exchange);
+    {
+        SarvikSignalStock page(nullptr, true);
+        page.resize(1600, 900);
+        page.show();
+        page.setUrlOpener([](const QUrl&) { return false; });
+        auto* f10 = page.findChild<QPushButton*>(QStringLiteral("f10Btn"));
+        ASSERT_NE(f10, nullptr);
+        QTest::mouseClick(f10, Qt::LeftButton);
+        QMessageBox* box = page.findChild<QMessageBox*>(QStringLiteral("f10NoBrowser"));
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        const QImage picture = box->grab().toImage();
+        const QColor background = picture.pixelColor(picture.width() - 4, picture.height() / 2);
+        const QColor text = label->palette().color(label->foregroundRole());
+        EXPECT_GT(std::abs(text.lightnessF() - background.lightnessF()), 0.4)
+            << text.name().toStdString() << " on " << background.name().toStdString();
+        box->close();
+        page.SetActivate(false);
+    }
+    qApp->setStyleSheet(QString());
 }
