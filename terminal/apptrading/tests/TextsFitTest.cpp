@@ -4,7 +4,13 @@
 
 #include "TicketTestSupport.h"
 
+#include <SarvikAppTrading/SarvikAppTrading.h>
+
+#include "AppAssetPanel.h"
+#include "AppStockPanel.h"
+#include "AppTablePanel.h"
 #include "BindDialog.h"
+#include "StockLoanWidget.h"
 #include "MaxBuySellView.h"
 #include "TradePswDialog.h"
 #include "TradingPanel.h"
@@ -228,6 +234,43 @@ TEST_F(TextsFit, TheTradeLoginsTextsFitTheirPlaces)
         QCoreApplication::processEvents();
         EXPECT_EQ(cutTexts(bind).join(QLatin1Char('\n')).toStdString(), "") << language.file;
     }
+}
+
+// The page itself: the assets, quote and table panels as the page lays them out, and its
+// lending form.
+TEST_F(TextsFit, ThePagesTextsFitTheirPlaces)
+{
+    const SarvikAppTrading::Services saved = SarvikAppTrading::services();
+    auto& s = SarvikAppTrading::services();
+    s.screenRect = [](const QWidget*) { return QRect(0, 0, 1920, 1040); };
+    s.passwordCheck = [] { return 1; };
+    s.bindCheck = [](QVector<QString>& answer) { answer = {QStringLiteral("0"), QStringLiteral("0"), QString()}; };
+    s.loadQuantities = [] {};
+    s.inform = [](const QString&, const QString&) {};
+    s.askRestart = [](const QString&, const QString&) { return false; };
+    s.exit = [](int) {};
+    for (const Language& language : kLanguages) {
+        UseLanguage use(language);
+        {
+            SarvikAppTrading page(nullptr, true);
+            page.tradingPanel()->ownsOrderSystem = false;
+            page.resize(1400, 900);
+            page.show();
+            EXPECT_TRUE(page.waitForChecks(5000));
+            QCoreApplication::processEvents();
+            for (QWidget* panel : {static_cast<QWidget*>(page.assetPanel()), static_cast<QWidget*>(page.stockPanel()),
+                                   static_cast<QWidget*>(page.tablePanel())})
+                EXPECT_EQ(cutTexts(*panel).join(QLatin1Char('\n')).toStdString(), "")
+                    << language.file << " " << panel->metaObject()->className();
+        }
+        StockLoanWidget loan(nullptr);
+        loan.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutTexts(loan).join(QLatin1Char('\n')).toStdString(), "") << language.file;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QDialog")) w->close();
+    SarvikAppTrading::services() = saved;
 }
 
 } // namespace textsfit
