@@ -3,7 +3,9 @@
 // and it stops saying so when the answer comes.
 #include "TicketTestSupport.h"
 
+#include "ButtonLine.h"
 #include "MoreTradePanel.h"
+#include "StockNumWidget.h"
 #include "TradingPanel.h"
 
 #include <QV/Testing/OmsServer.h>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 

@@ -57,6 +57,22 @@ constexpr int kNumberRole = 14;
 constexpr int kFirstModifySlot = 28;
 constexpr int kModifySlots = 5;
 constexpr int kOptionKind = 0x20000;
+// The status and status information of an order sent and not yet reported.
+constexpr int kTextSent = 9670;
+constexpr int kTextSentUnknown = 9671;
+constexpr int kTextSentInfo = 9672;
+constexpr int kTextSentUnknownInfo = 9673;
+// Ids of the order system are printable: a sent order's row key cannot be one of them.
+const QChar kSentMark(0x1F);
+
+QString sentOrderKey(int requestId) { return kSentMark + QString::number(requestId); }
+bool sameSentOrder(const TradeEntrustNodeData& sent, const TradeEntrustNodeData& row)
+{
+    return row.code == sent.code && row.side == sent.side && row.volume == sent.volume
+           && std::fabs(row.price - sent.price) < 1e-9;
+}
+// The order id column: a sent order has none yet.
+QString shownOrderId(const TradeEntrustNodeData& d) { return AppEntrustWidget::isSentOrder(d) ? QString() : d.orderId; }
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -460,7 +476,15 @@ void AppEntrustWidget::connectChannel()
                          << connect(ch, &OMSTradeChannel::sigRespTradeList, this,
                                     &AppEntrustWidget::slotRespTradeList, q)
                          << connect(ch, &OMSTradeChannel::sigRespTradeOver, this,
-                                    &AppEntrustWidget::slotRespTradeOverRtn, q);
+                                    &AppEntrustWidget::slotRespTradeOverRtn, q)
+                         << connect(ch, &OMSTradeChannel::sigOrderAwaiting, this,
+                                    [this](int requestId, const QString&) { onOrderAwaiting(requestId); }, q)
+                         << connect(ch, &OMSTradeChannel::sigOrderOutcomeUnknown, this,
+                                    [this](int requestId, const QString&) { onOrderOutcomeUnknown(requestId); }, q)
+                         << connect(ch, &OMSTradeChannel::sigOrderAnswered, this,
+                                    [this](int requestId, int errorId, bool, const QString&) {
+                                        onOrderAnswered(requestId, errorId);
+                                    }, q);
 }
 
 // --- Headers, widths ---------------------------------------------------------------------
@@ -571,6 +595,7 @@ void AppEntrustWidget::setTradeLogin(bool on)
         m_lastNewOrder.clear();
         m_freshOrders.clear();
         m_unknown.clear();
+        m_sentOrders.clear();
     } else {
         m_bTradeLogin = true;
         noteAccount();
@@ -590,6 +615,7 @@ void AppEntrustWidget::noteAccount()
         m_pendingOrders.clear();
         clearData();
         m_busy.clear();
+        m_sentOrders.clear();
     }
     m_account = account;
 }
@@ -619,6 +645,7 @@ void AppEntrustWidget::takeChannelOrders()
                 m_entrustList << d;
             }
         }
+        mergeSentOrders(cache, false);
         return;
     }
     if (answered) m_bCacheIncomplete = false;
@@ -676,6 +703,7 @@ void AppEntrustWidget::takeChannelOrders()
         m_entrustList = unique;
         rebuildEntrustPos();
     }
+    mergeSentOrders(m_entrustList, answered);
 }
 
 void AppEntrustWidget::rebuildEntrustPos()
@@ -882,7 +910,7 @@ void AppEntrustWidget::insertRowData(int row, const TradeEntrustNodeData& data)
     t->setItem(row, entrustColumn(KeyType), makeItem(data.orderTypeText, m_font, kRight));
     t->setItem(row, entrustColumn(KeyTime), makeItem(data.insertTimeText, m_font, kRight));
     t->setItem(row, entrustColumn(KeyFillTime), makeItem(data.updateTimeText, m_font, kRight));
-    t->setItem(row, entrustColumn(KeyOrderId), makeItem(data.orderId, m_font, kRight));
+    t->setItem(row, entrustColumn(KeyOrderId), makeItem(shownOrderId(data), m_font, kRight));
     t->setItem(row, entrustColumn(KeyClientId), makeItem(data.clientOrderId, m_font, kRight));
     auto* info = makeItem(data.statusInfo, m_font, kLeft);
     if (!data.statusInfo.isEmpty()) info->setToolTip(plainToolTip(data.statusInfo));
@@ -998,7 +1026,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
         t->setCellWidget(row, entrustColumn(KeyButtons), buttons);
     }
 
-    const QString texts[] = {data.orderTypeText, data.insertTimeText, data.updateTimeText, data.orderId,
+    const QString texts[] = {data.orderTypeText, data.insertTimeText, data.updateTimeText, shownOrderId(data),
                              data.clientOrderId};
     const int keys[] = {KeyType, KeyTime, KeyFillTime, KeyOrderId, KeyClientId};
     for (int i = 0; i < 5; ++i) {
@@ -1244,7 +1272,7 @@ bool AppEntrustWidget::matchesFilter(int filter, const TradeEntrustNodeData& ord
 {
     switch (filter) {
     case 0: return true;
-    case 1: return isOrderStatusActive(order.status, 1);
+    case 1: return isOrderStatusActive(order.status, 1) || isSentOrder(order);
     case 2: return order.status == 4;
     case 3: return order.status == 5;
     default: return false;
@@ -1457,6 +1485,7 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
 {
     if (!m_bTradeLogin) return;
     noteAccount();
+    claimSentOrder(data);
     if (isHidden()) {
         // The channel's cache has the report; the page reads it again when it is shown, so
         // nothing that came meanwhile is missing then. A report still settles its request.
@@ -2274,6 +2303,142 @@ void AppEntrustWidget::notice(int code, const QString& title, const QString& tex
         return;
     }
     showResultInfo(code, title, text, true, true);
+}
+
+// --- Orders sent, awaiting their first report --------------------------------------
+
+bool AppEntrustWidget::isSentOrder(const TradeEntrustNodeData& order) { return order.orderId.startsWith(kSentMark); }
+
+void AppEntrustWidget::onOrderAwaiting(int requestId)
+{
+    if (!m_bTradeLogin) return;
+    SentOrder sent;
+    // Not awaited any more: its answer or report came first, and shows it.
+    if (!OMSTradeChannel::getInstance()->awaitedOrder(requestId, &sent.row, &sent.knownIds)) return;
+    // Rows the page had before are other orders, also one the channel has not listed yet.
+    for (const auto& d : m_entrustList)
+        if (!isSentOrder(d)) sent.knownIds.insert(d.orderId);
+    sent.row.orderId = sentOrderKey(requestId);
+    sent.row.statusText = txt(kTextSent);
+    sent.row.statusInfo = txt(kTextSentInfo);
+    m_sentOrders[requestId] = sent;
+    showSentOrder(sent.row);
+}
+
+void AppEntrustWidget::onOrderOutcomeUnknown(int requestId)
+{
+    const auto it = m_sentOrders.find(requestId);
+    if (it == m_sentOrders.end()) return;
+    // Unknown, not failed: the row stays and its report will still replace it.
+    it->second.row.statusText = txt(kTextSentUnknown);
+    it->second.row.statusInfo = txt(kTextSentUnknownInfo);
+    showSentOrder(it->second.row);
+}
+
+void AppEntrustWidget::onOrderAnswered(int requestId, int errorId)
+{
+    // A refusal has no order to show (a report of it, if any, brings its own row); an
+    // acceptance keeps the row until the report or the list brings the order.
+    if (errorId != 0) dropSentOrder(requestId);
+}
+
+void AppEntrustWidget::showSentOrder(const TradeEntrustNodeData& row)
+{
+    const int at = m_entrustPos.value(row.orderId, -1);
+    if (at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == row.orderId) {
+        m_entrustList[at] = row;
+    } else {
+        m_entrustPos.insert(row.orderId, m_entrustList.size());
+        m_entrustList << row;
+    }
+    if (isHidden() || !onGuiThread()) {
+        m_bStale = true;
+        return;
+    }
+    const int shown = m_showPos.value(row.orderId, -1);
+    const bool listed = shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == row.orderId;
+    if (listed) m_showList[shown] = row;
+    const int existing = rowOfOrder(row.orderId);
+    if (existing >= 0) {
+        updateRowData(existing, row);
+        return;
+    }
+    if (!matchesFilter(m_nFilterType, row)) return;
+    if (!listed) {
+        m_showPos.insert(row.orderId, m_showList.size());
+        m_showList << row;
+    }
+    // At its sorted place, as a pushed order; not announced as the new order (it has no id).
+    const bool wasEmpty = m_pEntrustTable->rowCount() == 0;
+    const int place = sortedRowFor(row);
+    m_pEntrustTable->insertRow(place);
+    for (auto it = m_rowIndex.begin(); it != m_rowIndex.end(); ++it) {
+        if (it.value() >= place) ++it.value();
+    }
+    m_rowIndex.insert(row.orderId, place);
+    insertRowData(place, row);
+    applySearchToRow(place);
+    if (wasEmpty) {
+        m_pEntrustTable->setCurrentItem(nullptr);
+        m_pEntrustTable->setFocus(Qt::OtherFocusReason);
+    }
+    materializeVisible();
+}
+
+void AppEntrustWidget::dropSentOrder(int requestId)
+{
+    const auto it = m_sentOrders.find(requestId);
+    if (it == m_sentOrders.end()) return;
+    const QString key = it->second.row.orderId;
+    m_sentOrders.erase(it);
+    const int at = m_entrustPos.value(key, -1);
+    if (at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == key) {
+        m_entrustList.removeAt(at);
+        rebuildEntrustPos();
+    }
+    const int shown = m_showPos.value(key, -1);
+    if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == key) {
+        m_showList.removeAt(shown);
+        rebuildShowPos();
+    }
+    const int row = rowOfOrder(key);
+    if (row < 0) return;
+    m_bCurrentChangeArmed = false;
+    removeEntrustRow(row);
+    QTimer::singleShot(0, this, [this] { m_bCurrentChangeArmed = true; });
+}
+
+void AppEntrustWidget::claimSentOrder(const TradeEntrustNodeData& row)
+{
+    if (m_sentOrders.empty() || isSentOrder(row)) return;
+    // The oldest sent order it can be, as the channel pairs reports with requests.
+    for (auto& entry : m_sentOrders) {
+        if (entry.second.knownIds.contains(row.orderId) || !sameSentOrder(entry.second.row, row)) continue;
+        const int requestId = entry.first;
+        for (auto& other : m_sentOrders) other.second.knownIds.insert(row.orderId);
+        dropSentOrder(requestId);
+        return;
+    }
+}
+
+void AppEntrustWidget::mergeSentOrders(const QList<TradeEntrustNodeData>& listed, bool wholeList)
+{
+    if (m_sentOrders.empty()) return;
+    for (const auto& d : listed) claimSentOrder(d);
+    if (wholeList) {
+        // The order system's whole list without it, and the channel waits no more: its
+        // acceptance came without a row, or it never reached the system. Nothing will replace it.
+        QList<int> gone;
+        for (const auto& entry : m_sentOrders)
+            if (!OMSTradeChannel::getInstance()->awaitedOrder(entry.first, nullptr)) gone << entry.first;
+        for (int id : gone) dropSentOrder(id);
+    }
+    for (const auto& entry : m_sentOrders) {
+        const TradeEntrustNodeData& row = entry.second.row;
+        if (m_entrustPos.contains(row.orderId)) continue;
+        m_entrustPos.insert(row.orderId, m_entrustList.size());
+        m_entrustList << row;
+    }
 }
 
 // --- The order just sent ------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 
 class ChgPriceView;
 class CustomTable;
@@ -149,6 +150,10 @@ public:
     static void sortEntrusts(QList<TradeEntrustNodeData>& list, int key, Qt::SortOrder order);
     static void sortTrades(QList<TradeOverInfoData>& list, int key, Qt::SortOrder order);
     static bool matchesFilter(int filter, const TradeEntrustNodeData& order);
+    // The row of an order sent whose first report has not come: no order id yet, so no
+    // change or cancel; its report or the list answer replaces it, a refusal removes it.
+    static bool isSentOrder(const TradeEntrustNodeData& order);
+    int sentOrderCount() const { return static_cast<int>(m_sentOrders.size()); }
 
 signals:
     void sigEntrustClick(StockSearch& stock);
@@ -264,6 +269,17 @@ private:
     void noteNewOrder(const QString& orderId);
     void noteFreshOrders();
     bool connected() const;
+    // Orders sent and awaiting their first report (the channel's request id -> their row).
+    void onOrderAwaiting(int requestId);
+    void onOrderOutcomeUnknown(int requestId);
+    void onOrderAnswered(int requestId, int errorId);
+    void showSentOrder(const TradeEntrustNodeData& row);
+    void dropSentOrder(int requestId);
+    // A real row of an order sent takes the place of that order's row.
+    void claimSentOrder(const TradeEntrustNodeData& row);
+    // After the list was read: what it brought replaces sent rows; on a whole answer, rows of
+    // orders the channel no longer awaits go; the rest stay on the list.
+    void mergeSentOrders(const QList<TradeEntrustNodeData>& listed, bool wholeList);
     qint64 now() const { return m_now ? m_now() : m_clock.elapsed(); }
     int prompt(const Prompt& p);
     void notice(int code, const QString& title, const QString& text);
@@ -336,6 +352,11 @@ private:
     int m_answerLimitMs = 10000;
     QString m_account;
     QPointer<QWidget> m_modifyWindows[5];
+    struct SentOrder {
+        TradeEntrustNodeData row;
+        QSet<QString> knownIds; // rows listed when it was sent: not its report
+    };
+    std::map<int, SentOrder> m_sentOrders; // oldest request first
 
     PromptHook m_prompt;
     NoticeHook m_notice;

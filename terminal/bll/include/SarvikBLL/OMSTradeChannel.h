@@ -107,6 +107,10 @@ public:
     int ordersAwaitingAnswer() const;
     // Whether an order of this instrument, side, quantity and price awaits its answer.
     bool awaitsAnswer(const reqOrderdata& data) const;
+    // The order awaited under requestId as today's orders show it before its first report
+    // (no order id, status 0, sent now), and the ids of the rows alike listed when it left,
+    // which are not its report. False when it is not awaited (any more).
+    bool awaitedOrder(int requestId, TradeEntrustNodeData* row, QSet<QString>* knownIds = nullptr) const;
     // The order system left an answer overdue and has sent nothing since.
     bool tradeLinkSilent() const { return m_linkSilent; }
     // Forgets the awaited orders (logout, account switch).
@@ -253,6 +257,7 @@ private:
         QSet<QString> knownIds; // ids of rows already alike when it left: not its report
         bool overdue = false;
         QString description;
+        TradeEntrustNodeData row; // as the orders list shows it until its report comes
     };
     void awaitOrder(int requestId, const reqOrderdata& data);
     // Takes the awaited order the answer or the row belongs to and says so.

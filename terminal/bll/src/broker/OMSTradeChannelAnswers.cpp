@@ -11,9 +11,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -83,6 +86,16 @@ bool OMSTradeChannel::awaitsAnswer(const reqOrderdata& data) const
     return false;
 }
 
+bool OMSTradeChannel::awaitedOrder(int requestId, TradeEntrustNodeData* row, QSet<QString>* knownIds) const
+{
+    QMutexLocker lock(&m_awaitedMutex);
+    const auto it = m_awaited.find(requestId);
+    if (it == m_awaited.end()) return false;
+    if (row) *row = it->second.row;
+    if (knownIds) *knownIds = it->second.knownIds;
+    return true;
+}
+
 void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
 {
     AwaitedOrder a;
@@ -91,6 +104,28 @@ void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
     a.volume = data.volume;
     a.price = data.price;
     a.description = describe(data);
+    {
+        // The row as a report of it would be turned (name, kind text, market), sent now and
+        // in no state of the order system's yet.
+        QV::OrderField sent;
+        std::memset(static_cast<void*>(&sent), 0, sizeof sent);
+        sent.Exch = static_cast<QV::ExchangeIDType>(data.exchange);
+        std::memcpy(sent.Code, data.code, std::min(sizeof sent.Code - 1, strnlen(data.code, sizeof data.code)));
+        sent.OpenClose = static_cast<QV::OffsetFlagType>(data.openClose);
+        sent.Side = static_cast<QV::DirectionType>(data.side);
+        sent.Volume = data.volume;
+        sent.Vol = data.volume;
+        sent.Price = data.price;
+        sent.OrdType = static_cast<QV::OrderTypeType>(data.orderType);
+        sent.TIF = static_cast<QV::TimeInForceType>(data.timeInForce);
+        sent.PriceLevel = static_cast<QV::PriceLevelType>(data.priceLevel);
+        const QTime now = QTime::currentTime();
+        sent.InsertTime = ((now.hour() * 100 + now.minute()) * 100 + now.second()) * 1000 + now.msec();
+        omsEntrustToTradeData(sent, a.row);
+        a.row.status = 0;
+        a.row.statusText.clear();
+        a.row.orderId.clear();
+    }
     {
         // Rows alike already on the list are other orders: the report of this one is a row
         // with another id.

@@ -1,0 +1,226 @@
+// Today's orders while the order system is silent: an order the ticket sent has a row at once,
+// without order id or buttons, said sent and then of unknown outcome past the limit (never
+// failed), until its report brings the real row in its place, or a refusal takes it away.
+#include "EntrustTestSupport.h"
+#include "TicketTestSupport.h"
+
+#include "MyCellWidget.h"
+#include "TradeText.h"
+#include "TradingPanel.h"
+
+#include <QV/Testing/OmsServer.h>
+#include <ordersystem/Comm/MessageId.h>
+
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
+#include <SarvikBLL/SystemSingleton.h>
+#include <SarvikChartLib/CustomTable.h>
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+
+namespace entrustsentorder {
+
+// Declared here, so that the names of other files of a unity batch do not compete.
+using tickettest::Recorder;
+using tickettest::ticketStock;
+using tickettest::tx;
+using tickettest::waitUntil;
+using QV::Testing::OmsServer;
+
+constexpr int kDayOrders = 8;
+
+class EntrustSentOrder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        entrusttest::userIni();
+        OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+        OMSManager::getInstance()->stopOMS();
+        channel->forgetAwaitedOrders();
+        // The answer limit runs on this clock: the test moves it past the limit.
+        channel->setAnswerClock([this] { return now.load(); });
+        server = std::make_unique<OmsServer>();
+        server->addUser("A1001", "pw-a");
+        OmsServer::AccountDay day;
+        day.orders = kDayOrders;
+        day.deals = 4;
+        day.historyOrders = 0;
+        server->seedAccount("A1001", day);
+        const QString path = dir.path() + QStringLiteral("/config.ini");
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Service/OMSUrlDay"), QStringLiteral("127.0.0.1:%1").arg(server->port()));
+        }
+        SystemSingleton::getInstance()->loadConfig(path);
+        ReceiveLoginData data = SystemSingleton::getInstance()->getUserInfo();
+        data.funds_info.funds_account = QStringLiteral("A1001");
+        data.funds_info.type = QStringLiteral("0");
+        SystemSingleton::getInstance()->setUserInfo(data);
+        OMSManager* mgr = OMSManager::getInstance();
+        ASSERT_TRUE(mgr->startOMS());
+        ASSERT_TRUE(waitUntil([&] { return mgr->isConnected(); }));
+        bool answered = false;
+        {
+            QObject guard;
+            QObject::connect(channel, &OMSTradeChannel::sigRtnLoginOMS, &guard,
+                             [&](int code, QString) { answered = code == 0; });
+            ASSERT_EQ(channel->reqLogin(QStringLiteral("A1001"), QStringLiteral("pw-a")), 0);
+            ASSERT_TRUE(waitUntil([&] { return answered; }));
+        }
+        SystemSingleton::getInstance()->setFristLogin(true);
+        panel = std::make_unique<TradingPanel>();
+        panel->ownsOrderSystem = false;
+        recorder.attach(*panel);
+        panel->show();
+        panel->onTradeLogin();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+
+        page = std::make_unique<AppEntrustWidget>();
+        page->setNoticeHook([](int, const QString&, const QString&) {});
+        page->resize(1400, 700);
+        page->show();
+        page->setTradeLogin(true);
+        page->reqTableData();
+        ASSERT_TRUE(waitUntil([&] { return page->entrustTable()->rowCount() == kDayOrders; }))
+            << page->entrustTable()->rowCount();
+    }
+    void TearDown() override
+    {
+        server->setStalled(false);
+        page.reset();
+        panel.reset();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        SystemSingleton::getInstance()->setFristLogin(false);
+        OMSManager::getInstance()->stopOMS();
+        OMSTradeChannel::getInstance()->forgetAwaitedOrders();
+        OMSTradeChannel::getInstance()->clearCaches();
+        QCoreApplication::processEvents();
+        OMSTradeChannel::getInstance()->setAnswerClock({});
+        server.reset();
+    }
+
+    void buy00700()
+    {
+        StockSearch stock = ticketStock(QStringLiteral("00700"), 7);
+        panel->setStock(stock, true);
+        panel->priceLine()->setLText(QStringLiteral("10.50"));
+        panel->numWidget()->setLText(QStringLiteral("300"));
+        panel->slotBuy();
+        ASSERT_EQ(recorder.confirmations.size(), 1);
+    }
+    // Rows of this order (00700, buy, 300 at 10.50), as the table shows them.
+    QList<int> rowsOfTheOrder() const
+    {
+        QList<int> rows;
+        for (int r = 0; r < page->entrustTable()->rowCount(); ++r) {
+            const TradeEntrustNodeData d = page->recordAt(r);
+            if (d.code == QLatin1String("00700") && d.side == 1 && d.volume == 300 && std::abs(d.price - 10.5) < 1e-9)
+                rows << r;
+        }
+        return rows;
+    }
+    QString cell(int row, int key) const
+    {
+        QTableWidgetItem* item = page->entrustTable()->item(row, page->entrustColumn(key));
+        return item ? item->text() : QStringLiteral("<none>");
+    }
+    QString label(int row, int key) const
+    {
+        auto* w = qobject_cast<MyCellWidget*>(page->entrustTable()->cellWidget(row, page->entrustColumn(key)));
+        return w ? w->text() : QStringLiteral("<none>");
+    }
+
+    std::atomic<qint64> now{1000};
+    QTemporaryDir dir;
+    std::unique_ptr<OmsServer> server;
+    std::unique_ptr<TradingPanel> panel;
+    std::unique_ptr<AppEntrustWidget> page;
+    Recorder recorder;
+};
+
+TEST_F(EntrustSentOrder, AnOrderIntoASilentSystemHasARowUntilItsReportTakesItsPlace)
+{
+    server->setStalled(true);
+    buy00700();
+    // At once: what the ticket sent, with neither order id nor the buttons it cannot have yet.
+    ASSERT_TRUE(waitUntil([&] { return rowsOfTheOrder().size() == 1; }, 2000)) << "no row for the order sent";
+    EXPECT_EQ(page->entrustTable()->rowCount(), kDayOrders + 1);
+    int row = rowsOfTheOrder().first();
+    EXPECT_TRUE(cell(row, AppEntrustWidget::KeyCode).contains(QLatin1String("00700")));
+    EXPECT_TRUE(label(row, AppEntrustWidget::KeySide).startsWith(getDirectionText(1)))
+        << label(row, AppEntrustWidget::KeySide).toStdString();
+    EXPECT_EQ(page->entrustTable()->item(row, page->entrustColumn(AppEntrustWidget::KeyPrice))->data(14).toDouble(), 10.5);
+    EXPECT_TRUE(cell(row, AppEntrustWidget::KeyPrice).startsWith(QLatin1String("10.50")));
+    EXPECT_EQ(cell(row, AppEntrustWidget::KeyVolume), QStringLiteral("300"));
+    EXPECT_EQ(label(row, AppEntrustWidget::KeyStatus), tx(9670));
+    EXPECT_EQ(cell(row, AppEntrustWidget::KeyInfo), tx(9672));
+    EXPECT_EQ(cell(row, AppEntrustWidget::KeyOrderId), QString()) << "no order id before the report";
+    EXPECT_EQ(page->buttonsAt(row), nullptr);
+    EXPECT_EQ(page->editorAt(row), nullptr);
+    // The working filter shows it as well.
+    page->applyFilter(1);
+    EXPECT_EQ(rowsOfTheOrder().size(), 1);
+    page->applyFilter(0);
+
+    // Past the limit: unknown, never failed; the row stays.
+    now += OMSTradeChannel::kAnswerLimitMs;
+    OMSTradeChannel::getInstance()->checkAnswerDeadlines();
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<int> rows = rowsOfTheOrder();
+        return rows.size() == 1 && label(rows.first(), AppEntrustWidget::KeyStatus) == tx(9671);
+    }, 2000)) << label(row, AppEntrustWidget::KeyStatus).toStdString();
+    row = rowsOfTheOrder().first();
+    EXPECT_EQ(cell(row, AppEntrustWidget::KeyInfo), tx(9673));
+    EXPECT_NE(label(row, AppEntrustWidget::KeyStatus), tx(80)) << "shown as failed";
+    EXPECT_EQ(page->buttonsAt(row), nullptr);
+
+    // The order system resumes: its report brings the order, in the row's place, once.
+    server->setStalled(false);
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<int> rows = rowsOfTheOrder();
+        return rows.size() == 1 && !page->recordAt(rows.first()).orderId.isEmpty()
+               && !AppEntrustWidget::isSentOrder(page->recordAt(rows.first()));
+    }, 5000)) << "the report did not replace the row";
+    // Whatever else comes meanwhile (the answer, a list read again) adds no second row.
+    page->reqTableData();
+    ASSERT_TRUE(waitUntil([] { return OMSTradeChannel::getInstance()->ordersAwaitingAnswer() == 0; }));
+    entrusttest::drain();
+    EXPECT_EQ(rowsOfTheOrder().size(), 1);
+    EXPECT_EQ(page->entrustTable()->rowCount(), kDayOrders + 1);
+    row = rowsOfTheOrder().first();
+    const TradeEntrustNodeData real = page->recordAt(row);
+    EXPECT_EQ(cell(row, AppEntrustWidget::KeyOrderId), real.orderId);
+    EXPECT_EQ(label(row, AppEntrustWidget::KeyStatus), real.statusText);
+    EXPECT_NE(page->buttonsAt(row), nullptr) << "a working order has its buttons";
+    for (const TradeEntrustNodeData& d : page->entrustList()) EXPECT_FALSE(AppEntrustWidget::isSentOrder(d));
+    EXPECT_EQ(page->sentOrderCount(), 0);
+}
+
+TEST_F(EntrustSentOrder, ARefusedOrderLosesItsRow)
+{
+    server->setRequestError(QV::MSG_REQ_ORDER_INSERT, 3006, "price refused", 1);
+    server->setStalled(true);
+    buy00700();
+    ASSERT_TRUE(waitUntil([&] { return rowsOfTheOrder().size() == 1; }, 2000));
+    ASSERT_TRUE(AppEntrustWidget::isSentOrder(page->recordAt(rowsOfTheOrder().first())));
+    server->setStalled(false);
+    // The refusal takes the sent row; the order system's report of the rejected order is the
+    // only row left of it.
+    ASSERT_TRUE(waitUntil([&] { return page->sentOrderCount() == 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return rowsOfTheOrder().size() == 1; }, 5000));
+    entrusttest::drain();
+    const QList<int> rows = rowsOfTheOrder();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_FALSE(AppEntrustWidget::isSentOrder(page->recordAt(rows.first())));
+    EXPECT_EQ(page->recordAt(rows.first()).status, 6);
+    EXPECT_EQ(page->entrustTable()->rowCount(), kDayOrders + 1);
+}
+
+} // namespace entrustsentorder
