@@ -388,6 +388,29 @@ TEST_F(AppPositionsPage, ExportWritesEveryPositionAsTextsInDesignOrder)
     EXPECT_EQ(s.text(3, 3), QStringLiteral("3.1250"));
 }
 
+// A price pushed since the last tick is written with the value it makes, not beside the old one.
+TEST_F(AppPositionsPage, AnExportBetweenTicksValuesEachRowAtThePriceItWrites)
+{
+    QTemporaryDir tmp;
+    page->setDirectoryChooser([&] { return tmp.path(); });
+    answer({pos(QStringLiteral("00700"), 7, 200, 10, 11, QStringLiteral("A")),
+            pos(QStringLiteral("00005"), 7, 100, 10, 10, QStringLiteral("B"))});
+    std::vector<Market::QuoteDef::NewSmallBasic> rows{push("00700", 7, 12.5)};
+    page->recePushPositionData(rows); // no tick before the export
+    page->exportButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+    const QStringList files = QDir(tmp.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const ReadBackSheet s = readBack(tmp.path() + QLatin1Char('/') + files[0]);
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.rowCount(), 3);
+    const int r = s.text(2, 1) == QLatin1String("00700.HK") ? 2 : 3;
+    EXPECT_EQ(s.text(r, 8), QStringLiteral("12.500"));
+    EXPECT_EQ(s.text(r, 9), QStringLiteral("2500.00")) << "price x quantity";
+    EXPECT_EQ(s.text(r, 5), QStringLiteral("500.00"));
+    EXPECT_EQ(s.text(r, 10), QStringLiteral("71.43%")) << "2500 of 3500";
+}
+
 TEST_F(AppPositionsPage, AFailedExportSaysSoAndLeavesNoFile)
 {
     QTemporaryDir tmp;

@@ -8,6 +8,7 @@
 #include <SarvikAppTrading/SarvikAppTrading.h>
 
 #include "AppAssetPanel.h"
+#include "ExportReadBack.h"
 #include "AppPositionsValuation.h"
 #include "AppPositionsWidget.h"
 #include "AppTablePanel.h"
@@ -19,6 +20,7 @@
 
 #include <QV/Testing/Backend.h>
 #include <QV/Testing/OmsServer.h>
+#include <QV/Testing/QuoteServer.h>
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSManager.h>
@@ -33,12 +35,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -265,6 +269,80 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
     }, 10000));
     drain();
     for (const QList<QVariant>& t : totals) EXPECT_FALSE(zeros(t)) << "nine zeros at the logout";
+}
+
+// The positions exported through the page and read back by another program (openpyxl): every
+// cell is the text the table shows, and the rows make the account the order system holds, as
+// the assets panel shows it: market values at the prices shown, costs and quantities of the
+// order system, and with its cash the total assets.
+TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsPanel)
+{
+    ASSERT_TRUE(loggedInPage());
+    // Prices stand still from here, so the file, the rows and the panel show one moment.
+    for (int kind = 0; kind < QV::Testing::QuoteServer::kPushKinds; ++kind)
+        backend->quotes().setPushRate(static_cast<QV::Testing::QuoteServer::PushKind>(kind), 0);
+    // Pushes already on their way land first, and a tick values them.
+    QList<double> last;
+    int still = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        positions()->onRefreshTimeout();
+        QList<double> prices;
+        for (const TradePositionNodeData& p : positions()->positionsCopy()) prices << p.lastPrice;
+        still = prices == last ? still + 1 : 0;
+        last = prices;
+        return still >= 10 && std::abs(totalsRow(405) - handComputed().marketValue) < 0.006;
+    }));
+
+    QTemporaryDir tmp;
+    positions()->setDirectoryChooser([&] { return tmp.path(); });
+    QStringList told;
+    positions()->setMessageShower([&](const QString&, const QString& text) { told << text; });
+    positions()->exportButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }));
+    ASSERT_EQ(told, QStringList{tx(866)}) << "the file is written";
+    const QStringList files = QDir(tmp.path()).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const ReadBackSheet sheet = readBack(tmp.path() + QLatin1Char('/') + files.first());
+    ASSERT_TRUE(sheet.ok) << "python3-openpyxl (scripts/install-deps.sh) reads the export";
+
+    QMap<QString, TradePositionNodeData> held; // the order system's positions, by the code shown
+    for (const TradePositionNodeData& p : OMSTradeChannel::getInstance()->getPositionList())
+        held.insert(V::codeText(p.code, p.exchange, p.securityKind), p);
+    ASSERT_EQ(sheet.rowCount() - 1, positions()->positionsCopy().size());
+    double marketValue = 0, opening = 0, todayProfit = 0, weights = 0;
+    double slack = 0.006; // each row's value is rounded to the cent before the rate
+    for (int r = 2; r <= sheet.rowCount(); ++r) {
+        const QString code = sheet.text(r, 1);
+        SCOPED_TRACE(code.toStdString());
+        for (int c = 1; c <= 10; ++c) EXPECT_EQ(sheet.type(r, c), QStringLiteral("str")) << "column " << c;
+        ASSERT_TRUE(held.contains(code)) << "a row the order system does not hold";
+        const TradePositionNodeData& p = held[code];
+        const double quantity = amount(sheet.text(r, 3));
+        const double cost = amount(sheet.text(r, 7));
+        const double price = amount(sheet.text(r, 8));
+        const double value = amount(sheet.text(r, 9));
+        const double m = V::multiplierOf(p);
+        EXPECT_DOUBLE_EQ(quantity, p.volume);
+        EXPECT_NEAR(cost, p.costPrice, 0.00005);
+        EXPECT_NEAR(value, price * quantity * m, 0.005) << "price x quantity";
+        const bool us = V::marketOf(p.exchange) == V::Market::US;
+        // Without a cost the profit is the order system's own figure.
+        const double profit = p.costPrice == 0 ? p.profit : (price - p.costPrice) * quantity * (us ? m : 1);
+        EXPECT_NEAR(amount(sheet.text(r, 5)), profit, 0.0051) << "profit";
+        opening += p.costPriceNet * p.volume * m * p.exchangeRate;
+        if (sheet.text(r, 10) != QLatin1String("--")) weights += amount(QString(sheet.text(r, 10)).remove(QLatin1Char('%')));
+        if (V::marketOf(p.exchange) == V::Market::None) continue; // in no market's total
+        marketValue += value * p.exchangeRate;
+        todayProfit += (price - p.costPriceNet) * quantity * p.exchangeRate * (us ? m : 1);
+        slack += 0.005 * p.exchangeRate;
+    }
+    EXPECT_NEAR(weights, 100, 0.01 * sheet.rowCount());
+    const QV::Testing::OmsServer::Funds funds;
+    const double cash = funds.hkd + funds.usd * funds.usdRate + funds.cny * funds.cnyRate;
+    EXPECT_NEAR(totalsRow(405), marketValue, slack) << "total market value";
+    EXPECT_NEAR(totalsRow(403), todayProfit, slack) << "today's profit";
+    EXPECT_NEAR(totalsRow(411), cash, 0.006);
+    EXPECT_NEAR(totalsRow(404), cash + opening + todayProfit, slack + 0.006) << "total assets";
 }
 
 // The arrow below the assets panel opens it down to its mainland box, whole and not covered.

@@ -850,6 +850,9 @@ void AppPositionsWidget::slotBtnOutExeclClicked(bool)
         std::lock_guard<std::mutex> lock(m_mutex);
         rows = m_positions;
     }
+    // Prices pushed since the last tick are in the rows but not yet in their values: the file
+    // values every row at the price it writes.
+    V::revalue(rows);
     if (rows.isEmpty()) {
         showMessage(1044);
         return;
