@@ -22,6 +22,7 @@
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QV/Base/Common/Log.h>
+#include <QV/Base/Common/LogMacros.h>
 
 #include <QEvent>
 #include <QFileDialog>
@@ -673,7 +674,10 @@ void AppPositionsWidget::recePushPositionData(std::vector<Market::QuoteDef::NewS
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_positions.isEmpty()) return;
     QString changes;
-    const bool logging = QV::Base::Common::Log::isInfoEnabled("");
+    // Prices are pushed many times a second: the changes of a few pushes a second are logged.
+    static QV::Base::Common::detail::LogBudget budget(2);
+    long long leftOut = 0;
+    const bool logging = QV::Base::Common::Log::isInfoEnabled("") && budget.take(leftOut);
     for (const Market::QuoteDef::NewSmallBasic& row : rows) {
         if (!std::isfinite(row.last)) continue;
         const QString code = QString::fromLatin1(row.key.code, static_cast<int>(strnlen(row.key.code, sizeof(row.key.code))));
@@ -693,8 +697,10 @@ void AppPositionsWidget::recePushPositionData(std::vector<Market::QuoteDef::NewS
     }
     if (!changes.isEmpty())
         QV::Base::Common::Log::info("", "tables/AppPositionsWidget.cpp", Q_FUNC_INFO, __LINE__,
-                                    QV::Base::Common::Log::format("AppPositionsWidget::recePushPositionData totalList = %s",
-                                                                  changes.toUtf8().constData()));
+                                    QV::Base::Common::detail::withLeftOut(
+                                        QV::Base::Common::Log::format("AppPositionsWidget::recePushPositionData totalList = %s",
+                                                                      changes.toUtf8().constData()),
+                                        leftOut));
 }
 
 void AppPositionsWidget::onQuoteResubscribed()

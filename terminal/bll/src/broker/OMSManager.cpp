@@ -345,7 +345,8 @@ int OMSManager::sendFundsQuery()
         std::lock_guard<std::mutex> lock(m_fundsMutex);
         m_fundsInFlight = seq;
     }
-    QV_LOG_INFO(kLog, "reqQryAccount sequenceid:%d, account: %s", seq, txt(account.Acct).c_str());
+    // Asked again after every order event: a few lines a second are kept.
+    QV_LOG_INFO_SPARSE(kLog, 5, "reqQryAccount sequenceid:%d, account: %s", seq, txt(account.Acct).c_str());
     const int result = gate->reqQryAccount(seq, &account);
     if (result != 0) {
         std::lock_guard<std::mutex> lock(m_fundsMutex);
@@ -877,7 +878,7 @@ void OMSManager::onRspQryPosition(int requestId, bool isLast, QV::PositionField*
         "onRspQryPosition msg null\xEF\xBC\x8Csequenceid:%d, account:%s",
         "onRspQryPosition success, sequenceid:%d, count: %d", false};
     if (row && !(info && info->ErrorID != 0)) {
-        QV_LOG_INFO_SPARSE(kLog, 60,
+        QV_LOG_INFO_SPARSE(kLog, 5,
             "onRspQryPosition sequenceid:%d, accountID:%s, instrumentID:%s, lastPrice:%f, position:%d, frozenVol:%d, "
             "openPrice:%f, currencyExchangeRate:%f",
             requestId, txt(row->Acct).c_str(), txt(row->Code).c_str(), row->LastPrice, row->Position,
@@ -892,7 +893,7 @@ void OMSManager::onRspQryAccount(int requestId, bool isLast, QV::AccountField* r
         "onRspQryAccount sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQryAccount null msg, sequenceid:%d, account:%s", "onRspQryAccount success sequenceid:%d, count: %d", false};
     if (row && !(info && info->ErrorID != 0)) {
-        QV_LOG_INFO_SPARSE(kLog, 60,
+        QV_LOG_INFO_SPARSE(kLog, 5,
             "onRspQryAccount sequenceid:%d, accountID:%s, currencyID:%d, credit:%f, preBalance:%f, preMargin:%f, "
             "withdrawQuota:%f, margin:%f, ipo:%f, frozenIPO:%f, frozen:%f, frozenMargin:%f, frozenFee:%f, fund:%f, "
             "availableFund:%f, currencyExchangeRate:%f",
