@@ -13,17 +13,20 @@
 #include "MoreTradePanel.h"
 #include "StockNumWidget.h"
 #include "StorageWidget.h"
+#include "TradePswDialog.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/QuoteInstrumentInfo.h>
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikChartLib/LableButton.h>
+#include <SarvikChartLib/MessageDialog.h>
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include <future>
@@ -238,6 +241,51 @@ TEST(TicketPreMarket, TheHintOutlivesTheTicketThatAskedForIt)
     EXPECT_EQ(asked, 1);
     TradeWidget::preMarketSource = saved;
     TradeWidget::forgetPreMarketText();
+}
+
+// The ticket's own questions (an identical order while the first is unanswered, a price off the
+// step) and the password dialog's reset question, answered in their real box: each answer comes
+// back, and the box, which lives on the asker's stack, is not freed by its own closing.
+TEST(TicketQuestions, EachQuestionsBoxGivesItsAnswerBack)
+{
+    MoreTradePanel ticket(2, QStringLiteral("w"), QString(), nullptr);
+    auto* password = new TradePswDialog(nullptr);
+    password->setAttribute(Qt::WA_DeleteOnClose, false);
+    const std::unique_ptr<TradePswDialog> owned(password);
+    struct Case {
+        const char* name;
+        std::function<bool()> ask;
+    };
+    const Case cases[] = {
+        {"repeat order", [&] { return ticket.askRepeatOrder(QStringLiteral("repeat?")); }},
+        {"price step", [&] { return ticket.askPriceStep(QStringLiteral("off the step?")); }},
+        {"password reset", [&] { return password->askReset(QStringLiteral("title"), QStringLiteral("reset?")); }},
+    };
+    for (const Case& c : cases) {
+        for (const char* button : {"systemBtn", "cancelButton"}) {
+            // Presses the button in whichever box is up, until the question returns.
+            int presses = 0;
+            QTimer presser;
+            presser.setInterval(10);
+            QObject::connect(&presser, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    auto* box = qobject_cast<MessageDialog*>(w);
+                    if (!box || !box->isVisible()) continue;
+                    for (QPushButton* b : box->findChildren<QPushButton*>())
+                        if (b->objectName() == QLatin1String(button) && !b->isHidden()) {
+                            ++presses;
+                            b->click();
+                            return;
+                        }
+                }
+            });
+            presser.start();
+            const bool yes = c.ask();
+            presser.stop();
+            EXPECT_GE(presses, 1) << c.name << " " << button;
+            EXPECT_EQ(yes, QLatin1String(button) == QLatin1String("systemBtn")) << c.name << " " << button;
+        }
+    }
 }
 
 } // namespace ticketcheckstest

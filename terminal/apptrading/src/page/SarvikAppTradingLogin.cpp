@@ -153,6 +153,7 @@ void SarvikAppTrading::offerRestart()
             restart = self->m_services.askRestart(text(618), text(617));
         } else {
             MessageDialog box(text(618), true, true, self);
+            box.setAttribute(Qt::WA_DeleteOnClose, false); // on the stack
             box.SetSizeFont(text(617), ScreensDpi::getInstance().getFontsize());
             box.SetBtnText();
             QObject::connect(&box, &MessageDialog::SigReboot, &box, [&restart, &box] {

@@ -82,6 +82,7 @@ TradePswDialog::TradePswDialog(QWidget* parent)
     };
     askReset = [this](const QString& title, const QString& text) {
         MessageDialog dialog(title, true, false, this);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false); // on the stack
         dialog.SetBtnText(pswText(606), pswText(7));
         dialog.SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
         return dialog.exec() == 1;

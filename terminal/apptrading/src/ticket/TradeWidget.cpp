@@ -89,14 +89,17 @@ TradeWidget::TradeWidget(int number, QWidget* parent)
         showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
     };
     riskCue = [this](const QString& kind) { return TradePrompts::TradeCue(kind, this); };
+    // The questions' boxes live on the stack: they must not delete themselves when closed.
     askRepeatOrder = [this](const QString& text) {
         MessageDialog box(LTranslater::getTranstext(394), true, false, this);
+        box.setAttribute(Qt::WA_DeleteOnClose, false);
         box.SetBtnText(LTranslater::getTranstext(961), LTranslater::getTranstext(7));
         box.SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
         return box.exec() == 1;
     };
     askPriceStep = [this](const QString& text) {
         MessageDialog box(LTranslater::getTranstext(394), true, false, this);
+        box.setAttribute(Qt::WA_DeleteOnClose, false);
         box.SetBtnText(LTranslater::getTranstext(961), LTranslater::getTranstext(7));
         box.SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
         return box.exec() == 1;
