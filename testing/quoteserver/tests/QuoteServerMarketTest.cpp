@@ -173,3 +173,53 @@ TEST(QuoteServerMarket, OptionPricesStayOrderedByStrikeAsTheUnderlyingMoves)
     }
     server.stop();
 }
+
+// The index bar reads the figures of indices nobody subscribes: they walk on the clock all the
+// same, and a snapshot answer at the same instant shows the same figures.
+TEST(QuoteServerMarket, UnwatchedInstrumentsWalkOnTheClockAndAgreeWithTheirSnapshot)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    clock->set(1797400000000LL, false);
+    server.setClock(clock);
+    struct Case {
+        const char* exchange;
+        const char* code;
+    };
+    for (const Case c : {Case{"HKEX", "HSI"}, Case{"NYSE", ".DJI"}, Case{"SESH", "600000"}, Case{"NASDAQ", "AAPL"}}) {
+        SCOPED_TRACE(c.code);
+        const std::string key = std::string(c.exchange) + ":" + c.code;
+        const QuoteServer::Figures first = server.figures({key}).at(key);
+        // The same instant reads the same figures.
+        EXPECT_EQ(server.figures({key}).at(key).volume, first.volume);
+        std::vector<double> lasts{first.last};
+        double volume = first.volume;
+        for (int n = 0; n < 20; ++n) {
+            clock->advance(5000);
+            const QuoteServer::Figures f = server.figures({key}).at(key);
+            EXPECT_GT(f.volume, volume) << "after " << (n + 1) * 5 << " s";
+            volume = f.volume;
+            EXPECT_GE(f.high, f.last);
+            EXPECT_LE(f.low, f.last);
+            lasts.push_back(f.last);
+        }
+        std::sort(lasts.begin(), lasts.end());
+        EXPECT_GT(std::unique(lasts.begin(), lasts.end()) - lasts.begin(), 2) << "the price stood still";
+
+        // A client opening it now is answered with the figures the bar shows.
+        clock->advance(3000);
+        const QuoteServer::Figures now = server.figures({key}).at(key);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{c.exchange, c.code}}, "4");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1; }));
+        quotewire::PCBasiInfo s;
+        ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
+        EXPECT_DOUBLE_EQ(priceOf(s.basilastpx()), now.last);
+        EXPECT_DOUBLE_EQ(priceOf(s.basihighpx()), now.high);
+        EXPECT_DOUBLE_EQ(priceOf(s.basilowpx()), now.low);
+        EXPECT_DOUBLE_EQ(priceOf(s.basitotalvolumetrade()), now.volume);
+    }
+    server.stop();
+}
