@@ -38,7 +38,7 @@ protected:
         // The web status marks codes with "@" as options of an underlying that has a chain.
         web.status = [](const QString& code, const QString&, StockRelateInfo* r) {
             *r = StockRelateInfo();
-            r->isOption = code.contains(QLatin1Char('@')) ? 1 : 0;
+            r->isOption = UsOptionWidget::underlyingOf(code).isEmpty() ? 0 : 1;
             r->supportOption = 1;
         };
         web.calendar = [](const QString&, const QString&, ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar>&) {};
@@ -60,17 +60,21 @@ protected:
 
 TEST_F(DishSwitch, AnOptionOpenedDirectlyAsksForItsUnderlyingsChain)
 {
-    UsOptionWidget chain;
-    QSignalSpy asked(&chain, &UsOptionWidget::sigAppData);
-    auto panel = makePanel(&chain);
-    panel->setActivate(true);
-    const StockSearch option = instrument(QStringLiteral("AAPL@C150"), 10, 0x20000);
-    // As the page hands the stock to both.
-    chain.setStock(option);
-    panel->customStock(option);
-    panel->show();
-    ASSERT_TRUE(waitUntil([&] { return asked.size() > 0; }, 5000));
-    EXPECT_EQ(asked[0][0].toString(), QStringLiteral("AAPL"));
+    // Both ways an option is named: with "@", and the listed symbol the chain's rows carry.
+    for (const QString& code : {QStringLiteral("AAPL@C150"), QStringLiteral("AAPL270115C00165000")}) {
+        SCOPED_TRACE(code.toStdString());
+        UsOptionWidget chain;
+        QSignalSpy asked(&chain, &UsOptionWidget::sigAppData);
+        auto panel = makePanel(&chain);
+        panel->setActivate(true);
+        const StockSearch option = instrument(code, 10, 0x20000);
+        // As the page hands the stock to both.
+        chain.setStock(option);
+        panel->customStock(option);
+        panel->show();
+        ASSERT_TRUE(waitUntil([&] { return asked.size() > 0; }, 5000));
+        EXPECT_EQ(asked[0][0].toString(), QStringLiteral("AAPL"));
+    }
 }
 
 TEST_F(DishSwitch, AnInstrumentTheCentreDoesNotHoldDropsThePreviousTitleAndBook)

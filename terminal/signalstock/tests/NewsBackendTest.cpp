@@ -13,6 +13,7 @@
 #include "NewsListViewModel.h"
 #include "NewsTitleListModel.h"
 #include "NewsWidget.h"
+#include "PaintWidget.h"
 #include "RelatedModel.h"
 #include "RelatedTableView.h"
 #include "RelatedTurbine.h"
@@ -29,6 +30,7 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDesktopServices>
 #include <QPushButton>
@@ -364,6 +366,49 @@ TEST_F(NewsBackend, OptionTabAppearsForAUsStockAndItsChainLoadsThroughTheChannel
     ASSERT_TRUE(waitUntil([&] { return listCodes().empty(); }, 10000));
     area->show();
     ASSERT_TRUE(waitUntil([&] { return !listCodes().empty(); }, 10000));
+}
+
+// An option shows its underlying's chain at its own expiry: opened from that chain (a double
+// click hands the row's option to the page, which gives it to the area and the order book,
+// whose status answer names the underlying), and opened directly while another stock was shown.
+TEST_F(NewsBackend, AnOptionShowsItsUnderlyingsChainAtItsOwnExpiry)
+{
+    start();
+    openArea(1, "50");
+    UsOptionWidget* options = area->getUsOptionWidget();
+    area->setStock(found(QStringLiteral("AAPL"), 9));
+    options->slotSupport(1, 0, QStringLiteral("AAPL"));
+    ASSERT_TRUE(waitUntil([&] { return options->getRowCount() >= 100 && options->isDataReady(); }, 30000));
+    QComboBox* expiry = options->getExpiryCombo();
+    ASSERT_GE(expiry->count(), 3);
+    const QString shownExpiry = expiry->currentText();
+    const int rows = options->getRowCount();
+    const QList<PaintWidget*>& callRows = options->getCallRows()->getRows();
+    const QString code = QString::fromUtf8(callRows.at(rows / 2)->key().code);
+    const StockSearch fromChain = StockSearchCache::getInstance()->getOptionStock(code);
+    ASSERT_EQ(fromChain.code, code);
+
+    area->setStock(fromChain);
+    options->slotSupport(0, 1, QStringLiteral("AAPL"));
+    drainEvents();
+    EXPECT_EQ(options->getRowCount(), rows);
+    EXPECT_EQ(expiry->currentText(), shownExpiry);
+    EXPECT_EQ(QString::fromUtf8(options->getCallRows()->getRows().at(rows / 2)->key().code), code);
+
+    // Another stock closes the chain; an option of the third expiry opened from the search
+    // brings the chain back at that expiry.
+    area->setStock(found(QStringLiteral("00700"), 7));
+    ASSERT_TRUE(waitUntil([&] { return options->getRowCount() == 0; }, 5000));
+    const QString third = expiry->itemText(2);
+    const QString yymmdd = QDate::fromString(third, QStringLiteral("yyyy/MM/dd")).toString(QStringLiteral("yyMMdd"));
+    StockSearch direct;
+    StockSearchCache::getInstance()->processOptionStock(code.left(4) + yymmdd + code.mid(10), direct, false);
+    area->setStock(direct);
+    options->slotSupport(0, 1, QStringLiteral("AAPL"));
+    ASSERT_TRUE(waitUntil([&] { return options->getRowCount() > 0 && options->isDataReady(); }, 30000))
+        << options->getUnderlyingCode().toStdString();
+    EXPECT_EQ(expiry->currentText(), third);
+    EXPECT_TRUE(QString::fromUtf8(options->getCallRows()->getRows().at(0)->key().code).startsWith(QStringLiteral("AAPL") + yymmdd));
 }
 
 // The tab bar over the area in a plain window, wired as the chart page does, in the terminal's

@@ -149,8 +149,8 @@ void DishWidget::build(bool withOwnChart, IQuoteDataCenter* chartQuotes)
     connect(channel, &DishChannel::sigSupport, this, [this](int support, int isOption, const QString& code) {
         if (!optionChain || !answersCurrent() || code != stock.code) return;
         // The chain is the underlying's: an option opened directly reports its underlying's code.
-        const int at = code.indexOf(QLatin1Char('@'));
-        optionChain->slotSupport(support, isOption, at >= 0 ? code.left(at) : code);
+        const QString underlying = UsOptionWidget::underlyingOf(code);
+        optionChain->slotSupport(support, isOption, underlying.isEmpty() ? code : underlying);
     }, Qt::QueuedConnection);
     connect(channel, &DishChannel::sigLastPrice, this, [this](double price) {
         if (optionChain && answersCurrent()) optionChain->setLastPrice(price);

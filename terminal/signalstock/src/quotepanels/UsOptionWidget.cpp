@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -372,17 +373,40 @@ void UsOptionWidget::resizeEvent(QResizeEvent* event)
 
 // --- Underlying, expiry and chain ----------------------------------------------------------
 
+QString UsOptionWidget::underlyingOf(const QString& code)
+{
+    const int at = code.indexOf(QLatin1Char('@'));
+    if (at >= 0) return code.left(at);
+    static const QRegularExpression listed(QStringLiteral("^([A-Z][A-Z.]*)\\d{6}[CP]\\d{8}$"));
+    const QRegularExpressionMatch m = listed.match(code);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString UsOptionWidget::expiryOf(const QString& code)
+{
+    if (underlyingOf(code).isEmpty() || code.contains(QLatin1Char('@'))) return QString();
+    const QDate d = QDate::fromString(QStringLiteral("20") + code.mid(code.size() - 15, 6), QStringLiteral("yyyyMMdd"));
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
 void UsOptionWidget::setStock(const StockSearch& stock)
 {
     if (stock.code == underlyingCode) return;
     fromOptionCode = false;
-    const int at = stock.code.indexOf(QLatin1Char('@'));
-    if (at >= 0) {
-        const QString base = stock.code.left(at);
-        if (base == underlyingCode) return;
+    const QString base = underlyingOf(stock.code);
+    if (!base.isEmpty()) {
+        // An option shows its underlying's chain: opened from that chain, the chain stays and
+        // turns to the option's expiry.
+        optionExpiry = expiryOf(stock.code);
         fromOptionCode = true;
+        if (base == underlyingCode) {
+            if (dataReady && rowCount != 0 && !optionExpiry.isEmpty() && expiryCombo->findText(optionExpiry) >= 0)
+                expiryCombo->setCurrentText(optionExpiry);
+            return;
+        }
         underlyingCode = base;
     } else {
+        optionExpiry.clear();
         underlyingCode = stock.code;
     }
     firstShowRow = showRowCount = timerRow = 0;
@@ -428,7 +452,7 @@ void UsOptionWidget::loadExpiryDates()
     ReceiveSoptionDate reader;
     reader.maturity_dates = dates;
     const QDate now = today ? today() : QDate::currentDate();
-    QString chosen = reader.firstMaturityAfter(now, 6);
+    QString chosen = dates.contains(optionExpiry) ? optionExpiry : reader.firstMaturityAfter(now, 6);
     if (chosen.isEmpty()) {
         // No date far enough ahead: the first one that is a date at all (texts that are no
         // date are shown but never chosen).

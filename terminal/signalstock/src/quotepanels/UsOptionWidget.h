@@ -38,6 +38,14 @@ public:
 
     void setStock(const StockSearch& stock);
     void setCheck(int kind);
+
+    // The underlying of an option code: the text before "@", or the root of a listed symbol
+    // (root, yymmdd, C or P, eight strike digits, as the chain names its rows); empty for any
+    // other code. Any thread.
+    static QString underlyingOf(const QString& code);
+    // The expiry of a listed option symbol as the expiry box writes it ("yyyy/MM/dd"); empty
+    // for any other code. Any thread.
+    static QString expiryOf(const QString& code);
     void loadExpiryDates();
     void clearChain();
     void closeChain();
@@ -146,6 +154,8 @@ private:
     QLabel* putLabel = nullptr;
     QComboBox* expiryCombo = nullptr;
     QString currentExpiry;
+    // The expiry of the option the page opened, preferred over the default when it is listed.
+    QString optionExpiry;
     bool fillingCombo = false;
 
     // The side holding the selection (-1 calls, 1 puts); this panel's own, read by its rows.
