@@ -36,6 +36,7 @@ public:
     int rowCount() const { return rows.size(); }
     PaintWidget* row(int i) const { return rows.value(i); }
     int currentRow() const { return current; }
+    bool isDragMode() const { return dragMode; }
     void setCurrentRow(int index) { current = index; }
     int getDropTarget() const { return dropTarget; }
 

@@ -706,7 +706,9 @@ void SarvikQuoteTable::SlotReturnSort(ResponseListDataTemplate<ReceiveStockSort>
             keys.push_back(Utility::convertKey(item.code, exchange));
             answer.append(rowKey(item.code, exchange));
         }
+        const QString selected = selectedRowKey();
         RowKeyOrder::place(rowKeys, fetchFirst, answer);
+        followSelectedRow(selected);
     }
     repaintRows(false);
     syncRequestTag();
@@ -722,7 +724,9 @@ void SarvikQuoteTable::slotMarketsort(std::vector<Market::Quote::InstrumentKey> 
         QList<QString> answer;
         answer.reserve(int(keys.size()));
         for (const auto& k : keys) answer.append(rowKey(k));
+        const QString selected = selectedRowKey();
         RowKeyOrder::place(rowKeys, firstVisible, answer);
+        followSelectedRow(selected);
     }
     repaintRows(false);
 }
@@ -735,9 +739,34 @@ void SarvikQuoteTable::slotSelfsort(std::vector<Market::Quote::InstrumentKey> ke
         QList<QString> answer;
         answer.reserve(int(keys.size()));
         for (const auto& k : keys) answer.append(rowKey(k));
+        const QString selected = selectedRowKey();
         RowKeyOrder::place(rowKeys, 0, answer);
+        followSelectedRow(selected);
     }
     repaintRows(false);
+}
+
+QString SarvikQuoteTable::selectedRowKey() const
+{
+    const int n = PaintWidget::selectionOf(strip->isDragMode());
+    return n >= 1 && n <= rowKeys.size() ? rowKeys[n - 1] : QString();
+}
+
+void SarvikQuoteTable::followSelectedRow(const QString& key)
+{
+    // The highlight is a row number: after a reorder it is moved to where its stock now stands,
+    // and so is the keyboard's current row, which Enter, Delete and the arrows act on.
+    if (key.isEmpty()) return;
+    const int p = rowKeys.indexOf(key);
+    int& selection = PaintWidget::selectionOf(strip->isDragMode());
+    if (p < 0) {
+        selection = -1;
+        strip->setCurrentRow(-1);
+        return;
+    }
+    selection = p + 1;
+    const int visible = p - firstVisible;
+    strip->setCurrentRow(visible >= 0 && visible < strip->rowCount() ? visible : -1);
 }
 
 // --- Records --------------------------------------------------------------------------------

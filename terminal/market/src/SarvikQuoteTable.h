@@ -164,6 +164,8 @@ private:
     void resetRecords();
     void syncRequestTag();
     void applyRecords(const QList<SarvikQuoteTableDataPtr>& list, int firstRow);
+    QString selectedRowKey() const;
+    void followSelectedRow(const QString& key);
     QList<int> columnWidths() const;
     bool delayedQuote(const SarvikQuoteTableData& record) const;
     // Watch-list edits run on the cache's thread; a repeat while one is running is ignored.

@@ -439,6 +439,45 @@ TEST_F(QuoteTableTest, ContextMenuOffersWhatTheViewAllows)
     EXPECT_EQ(orders.size(), 1);
 }
 
+// The highlight and the keyboard's current row stay on the clicked stock when a sort answer
+// or the channel's own order moves it to another place, and leave when it is gone.
+TEST_F(QuoteTableTest, HighlightFollowsTheStockAcrossReorders)
+{
+    table->slotBlockChanged(hk, hkBlock(centre, 40), true);
+    EmbeddedWidget* strip = table->rowStrip();
+    QTest::mouseClick(strip->row(1), Qt::LeftButton, {}, {10, 10});
+    ASSERT_EQ(PaintWidget::selectedMarketRow, 2);
+    const auto highlighted = [&] {
+        QString code;
+        int exchange = -1;
+        strip->currentCode(code, exchange);
+        for (int i = 0; i < strip->rowCount(); ++i)
+            if (strip->row(i)->isSelectedRow()) return std::make_pair(code, strip->row(i)->code());
+        return std::make_pair(code, QString());
+    };
+    EXPECT_EQ(highlighted(), std::make_pair(hkCode(2), hkCode(2)));
+
+    // A server sort puts three stocks ahead of it.
+    SarvikQuoteTableHeader* header = table->scrollingHeader();
+    QTest::mouseClick(header, Qt::LeftButton, {}, {header->section(0).rect.center().x(), 5});
+    table->SlotReturnSort(sortReply({hkCode(40), hkCode(39), hkCode(38), hkCode(2)}));
+    ASSERT_EQ(table->keyList().indexOf(QStringLiteral("HKEX00002")), 3);
+    EXPECT_EQ(PaintWidget::selectedMarketRow, 4);
+    EXPECT_EQ(highlighted(), std::make_pair(hkCode(2), hkCode(2)));
+
+    // The channel's order of the block (the sort cancelled) brings it back to its own place.
+    QTest::mouseClick(table.get(), Qt::LeftButton, {}, {3, 3});
+    ASSERT_EQ(table->currentSortColumn(), -1);
+    std::vector<Market::Quote::InstrumentKey> natural;
+    for (int i = 1; i <= 40; ++i) natural.push_back(Utility::convertKey(hkCode(i), 7));
+    table->slotMarketsort(natural);
+    ASSERT_EQ(table->keyList().indexOf(QStringLiteral("HKEX00002")), 1);
+    EXPECT_EQ(highlighted(), std::make_pair(hkCode(2), hkCode(2)));
+    // Down goes on from the stock, not from the row it used to have.
+    QTest::keyClick(table.get(), Qt::Key_Down);
+    EXPECT_EQ(highlighted(), std::make_pair(hkCode(3), hkCode(3)));
+}
+
 TEST_F(QuoteTableTest, KeyboardSelectionScrollsPastTheVisibleRows)
 {
     table->slotBlockChanged(hk, hkBlock(centre, 300), true);
