@@ -818,3 +818,61 @@ TEST_F(WebMarket, StoppingWithAHeldAnswerEndsTheWaitingCallPromptly)
     EXPECT_TRUE(webMarketWaitFor([&] { return returned.load(); }, 10s));
     call.join();
 }
+
+TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
+{
+    // Single-stock page, pushes off: the time-share history, today's day K bar and the deal
+    // list are the day the header shows, not a day of their own.
+    backend->quotes().setClock(clock);
+    struct Row {
+        const char* page;
+        const char* code;
+        const char* exchange;
+        std::int64_t clock;
+    };
+    const Row rows[] = {
+        {"mainland time-share", "600000", "SESH", webMarketHk(16, 11, 0)},
+        {"Hong Kong time-share", "00001", "HKEX", webMarketHk(16, 14, 0)},
+        {"US time-share and day bar", "AAPL", "NASDAQ", webMarketHk(16, 23, 30)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        at(r.clock);
+        const std::string key = std::string(r.exchange) + ":" + r.code;
+        const auto q = backend->quotes().figures({key}).at(key);
+        const double near = 0.0005 + q.last * 1e-6;
+
+        SendTimerData t;
+        t.code = QString::fromLatin1(r.code);
+        t.exchange = QString::fromLatin1(r.exchange);
+        ResponseListDataTemplate<ReceiveTimerData> points;
+        StockService::getTimer(t, points);
+        ASSERT_GT(points.size(), 20);
+        EXPECT_NEAR(points.last().last_px, q.last, near) << "the history ends at the quote";
+        std::set<double> volumes;
+        double sum = 0;
+        for (const auto& p : points) {
+            EXPECT_GE(p.last_px, q.low - near) << p.curr_time.toStdString();
+            EXPECT_LE(p.last_px, q.high + near) << p.curr_time.toStdString();
+            volumes.insert(p.last_volume_trade);
+            sum += p.last_volume_trade;
+        }
+        EXPECT_GT(volumes.size(), 10u) << "every minute the same volume";
+        EXPECT_DOUBLE_EQ(points.last().total_volume_trade, sum);
+
+        const auto day = bars(r.code, r.exchange, "dk", "", "", 1);
+        ASSERT_EQ(day.size(), 1);
+        EXPECT_NEAR(day.last().open_px, q.open, near);
+        EXPECT_NEAR(day.last().high_px, q.high, near);
+        EXPECT_NEAR(day.last().low_px, q.low, near);
+        EXPECT_NEAR(day.last().close_px, q.last, near);
+
+        for (const auto& list : {deals(r.code, r.exchange, 1, 500, 1), deals(r.code, r.exchange, 0, 500, 0)}) {
+            ASSERT_FALSE(list.isEmpty());
+            for (const auto& d : list) {
+                EXPECT_GE(d.price, q.low - near) << d.order;
+                EXPECT_LE(d.price, q.high + near) << d.order;
+            }
+        }
+    }
+}
