@@ -7,6 +7,7 @@
 
 #include "GroupTimerWidget.h"
 #include "GroupTimerWindow.h"
+#include "TargetTitle.h"
 #include "TimerMainWidget.h"
 
 #include <SarvikBLL/FrameManager.h>
@@ -16,6 +17,7 @@
 #include <KLineViewKit/TimerTargetPannal.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QCursor>
 #include <QSignalSpy>
 #include <QTest>
@@ -142,6 +144,33 @@ TEST_F(GroupTimer, EmptyCellsShowNoFiguresUntilTheyGetAStock)
     EXPECT_TRUE(blank(2));
     EXPECT_TRUE(blank(3));
     ASSERT_TRUE(waitUntil([&] { return centre->held("600036") == 1 && centre->allHeld() == 1; }));
+}
+
+// Each cell's title line names its stock once it has one; an empty cell's stays empty, and a
+// chart refreshed by its data keeps the name.
+TEST_F(GroupTimer, EachCellsTitleLineNamesItsStock)
+{
+    GroupTimerWidget group;
+    group.resize(900, 600);
+    group.show();
+    const auto titleOf = [&](int i) { return group.chart(i)->titleLine()->nameLabel()->text(); };
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(titleOf(i), QString()) << i;
+
+    StockSearch first = selection("600000");
+    first.name = QStringLiteral("PFB");
+    group.setStock(first);
+    EXPECT_EQ(titleOf(0), QStringLiteral("600000 PFB"));
+    leftClick(group, {460, 10});
+    StockSearch second = selection("600036");
+    second.name = QStringLiteral("CMB");
+    FrameManager::getInstance()->FrameManagerSendMessage(second);
+    EXPECT_EQ(titleOf(1), QStringLiteral("600036 CMB"));
+    ASSERT_TRUE(waitUntil([&] { return centre->held("600036") == 1; }));
+    drainEvents();
+    EXPECT_EQ(titleOf(0), QStringLiteral("600000 PFB"));
+    EXPECT_EQ(titleOf(1), QStringLiteral("600036 CMB"));
+    EXPECT_EQ(titleOf(2), QString());
+    EXPECT_EQ(titleOf(3), QString());
 }
 
 TEST_F(GroupTimer, OnlyTheActiveChartHoldsItsStockAndTakesSelections)

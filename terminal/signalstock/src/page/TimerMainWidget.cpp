@@ -242,6 +242,16 @@ void TimerMainWidget::setGroupMode()
 void TimerMainWidget::showChartsWhenStocked()
 {
     chartSplitter->setVisible(!groupMode || !currentStock.code.isEmpty());
+    title->nameLabel()->setText(titleName());
+    title->relayout();
+}
+
+// A cell of the four-chart window has no title bar of its own page above it: its title line
+// names its stock. On the single-stock page the page's title bar does.
+QString TimerMainWidget::titleName() const
+{
+    if (!groupMode || currentStock.code.isEmpty()) return QString();
+    return currentStock.name.isEmpty() ? currentStock.code : currentStock.code + QLatin1Char(' ') + currentStock.name;
 }
 
 void TimerMainWidget::getAllTime()
@@ -309,7 +319,7 @@ void TimerMainWidget::refreshChart()
     QList<TargetDataTooltip> legend;
     for (auto it = patch.series.cbegin(); it != patch.series.cend(); ++it)
         legend.append({it.key().name, it.key().color});
-    title->nameLabel()->setText(TargetDataTooltipArg().title.toUpper());
+    title->nameLabel()->setText(titleName());
     title->relayout();
     title->valuesModel()->updata(legend);
 }

@@ -124,6 +124,7 @@ private:
     void initMenu();
     void setNotice(const QString& text);
     void showChartsWhenStocked();
+    QString titleName() const;
     // Ends pushes after the requests already on their way to the channel's thread, so a
     // subscription asked for just before is the one given back.
     void unsubscribeQueued(bool timeShare, bool minuteKLine);
