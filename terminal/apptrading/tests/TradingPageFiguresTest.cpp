@@ -201,10 +201,14 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
     // Live prices move the positions; the panel follows them.
     for (int check = 0; check < 2; ++check) {
         SCOPED_TRACE(check);
+        // The total follows the same tick as the market value and today's profit, all three
+        // from one valuation: waited for together, as pushes move them twenty times a second.
         ASSERT_TRUE(waitUntil([&] {
             const Account a = handComputed();
-            return std::abs(totalsRow(405) - a.marketValue) < 0.006 && std::abs(totalsRow(403) - a.todayProfit) < 0.006;
-        })) << "market value " << totalsRow(405) << " against " << handComputed().marketValue;
+            return std::abs(totalsRow(405) - a.marketValue) < 0.006 && std::abs(totalsRow(403) - a.todayProfit) < 0.006
+                   && std::abs(totalsRow(404) - (cash + a.openingHeld + a.todayProfit)) < 0.011;
+        })) << "market value " << totalsRow(405) << " against " << handComputed().marketValue << ", total assets "
+            << totalsRow(404) << " against " << cash + handComputed().openingHeld + handComputed().todayProfit;
         const Account a = handComputed();
         EXPECT_NEAR(totalsRow(404), cash + a.openingHeld + a.todayProfit, 0.011) << "total assets";
         EXPECT_GT(totalsRow(404), cash) << "cash and holdings of positive value";

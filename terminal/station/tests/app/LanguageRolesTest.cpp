@@ -1,10 +1,14 @@
 // Texts whose wording must say what the pages use them for: a number shared by a menu entry
 // and a column must not read as something else in either language.
 
+#include <SharedGlobals/LTranslater.h>
+
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSettings>
 #include <QString>
+#include <QTextStream>
 
 // A named namespace: a unity batch joins this file with the other tests.
 namespace languageroles {
@@ -41,6 +45,40 @@ TEST(LanguageRoles, ActionAndColumnTextsSayWhatTheyAreUsedFor)
             << textOf(QStringLiteral("English.ini"), c.number).toStdString();
         EXPECT_TRUE(textOf(QStringLiteral("Sim_chinese.ini"), c.number).contains(QString::fromUtf8(c.chinese)))
             << textOf(QStringLiteral("Sim_chinese.ini"), c.number).toStdString();
+    }
+}
+
+// Every text reads as the file writes it: an unquoted text with a comma comes back from the
+// ini reader as a list, and joining it again loses the space after each comma.
+TEST(LanguageRoles, EveryTextReadsAsTheFileWritesIt)
+{
+    for (const char* name : {"English.ini", "Sim_chinese.ini"}) {
+        SCOPED_TRACE(name);
+        const QString path = QStringLiteral(QV_STATION_LANGUAGE_DIR) + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(LTranslater::loadFile(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QTextStream in(&file);
+        in.setCodec("UTF-8");
+        bool inTexts = false;
+        int checked = 0;
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            if (line.startsWith(QLatin1Char('['))) inTexts = line == QLatin1String("[Text]");
+            const int eq = line.indexOf(QLatin1Char('='));
+            bool isNumber = false;
+            const int number = eq > 0 ? line.left(eq).toInt(&isNumber) : -1;
+            if (!inTexts || !isNumber) continue;
+            QString written = line.mid(eq + 1);
+            if (written.contains(QLatin1Char('\\'))) continue; // escapes: the reader's own business
+            if (written.size() >= 2 && written.startsWith(QLatin1Char('"')) && written.endsWith(QLatin1Char('"')))
+                written = written.mid(1, written.size() - 2);
+            else
+                written = written.trimmed();
+            EXPECT_EQ(LTranslater::getTranstext(number), written) << number;
+            ++checked;
+        }
+        EXPECT_GT(checked, 100);
     }
 }
 
