@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -109,7 +110,9 @@ void startReporter(int signal)
     const char* context = g_state.context[g_state.contextIndex.load() & 1];
     const char* argv[] = {g_state.reporter, "--dump", g_state.dump, "--maps", g_state.maps, "--context", context,
                           "--signal", signalText, "--steady-ns", steady, "--wall-ms", wall, nullptr};
-    const pid_t child = ::fork();
+    // The system call itself: the C library's fork runs the fork handlers first, the
+    // allocator's locks among them, which a crash inside the allocator holds for ever.
+    const pid_t child = static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
     if (child == 0) {
         // A session of its own, so that ending the crashed program's group leaves it running.
         ::setsid();

@@ -25,7 +25,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +88,13 @@ TEST(CrashChild, CrashesOnPurpose)
                       QStringLiteral("13800138000"), dir + QStringLiteral("/user"));
     if (kind == "quiet") context->setQuiet(true);
     if (kind == "null" || kind == "quiet") {
+        writeThroughNull(nullptr);
+    } else if (kind == "forklock") {
+        // A crash while a fork handler's lock is held (the allocator's, after a fault inside
+        // free): a handler that waits for ever stands for it.
+        ::pthread_atfork([] {
+            for (;;) ::pause();
+        }, nullptr, nullptr);
         writeThroughNull(nullptr);
     } else if (kind == "abort") {
         std::abort();
@@ -152,7 +161,7 @@ protected:
 
 TEST_F(CrashPathTest, CrashWritesDumpPostsReportAndStartsTheCrashWindow)
 {
-    for (const char* kind : {"null", "abort", "throw"}) {
+    for (const char* kind : {"null", "abort", "throw", "forklock"}) {
         SCOPED_TRACE(kind);
         QFile::remove(dir.filePath(QStringLiteral("program/CrashReporter.args")));
         QFile::remove(dir.filePath(QStringLiteral("program/LogShipper.args")));
