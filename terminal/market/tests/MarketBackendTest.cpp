@@ -78,9 +78,6 @@ protected:
         Steps steps;
         steps.model = 2;
         ASSERT_TRUE(startBackendAndLogIn("market-backend", options, steps));
-        // Pushes off and the server clock stopped: the market's prices walk on that clock, so a
-        // list ranked at one instant shows the same figures later.
-        clock->set(clock->nowMs(), false);
         LocalMemoryCache::getInstance()->getOptionStockCache()->loadData();
         page = std::make_unique<SarvikMarket>(nullptr, true);
         page->resize(1400, 800);

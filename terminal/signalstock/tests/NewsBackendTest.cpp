@@ -169,8 +169,6 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
     QV::Testing::Backend::Options o;
     o.rates.snapshots = 0;
     start(o);
-    // The market walks on the server clock: stopped, the figures read below are the shown ones.
-    clock->set(clock->nowMs(), false);
     openArea(4);
     area->setStock(found(QStringLiteral("00700"), 7));
     RelatedTurbine* panel = area->relatedPanel();
