@@ -164,8 +164,6 @@ TEST_F(SignalStockBackend, DetailWindowReachesEveryDealOfTheDayAfterTheClose)
     clock->set(QDateTime(day, QTime(16, 17), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
     // The day has closed under the exchange's hours; a session round the clock is still open.
     start({}, true);
-    // Closed for the quote server as well: its tape no longer walks, so the day's deal count stays.
-    clock->forcePhase(ServerClock::Market::HongKong, ServerClock::Phase::Closed);
     const auto webClock = std::make_shared<ServerClock>();
     webClock->set(clock->nowMs(), true);
     backend->web().setClock(webClock);

@@ -218,12 +218,7 @@ bool Backend::start()
     // The quote server's day carries on from the web's history of today.
     d.quotes.setDaySource([open = d.options.marketOpen](const std::string& exchange, const std::string& code,
                                                          std::int64_t ms, QuoteServer::DayVolume& out) {
-        WebServices::QuoteFigures quote;
-        quote.open = out.open;
-        quote.high = out.high;
-        quote.low = out.low;
-        quote.last = out.last;
-        return WebServices::tradedSoFar(exchange, code, ms, open, out.volume, out.value, out.minuteVolume, &quote);
+        return WebServices::tradedSoFar(exchange, code, ms, open, out.volume, out.value, out.minuteVolume);
     });
     // A running terminal stays logged in across a restart on the same state folder.
     if (!d.options.stateFolder.empty()) d.web.keepSessionsIn(d.options.stateFolder + "/web-sessions");

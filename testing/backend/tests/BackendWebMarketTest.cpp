@@ -98,8 +98,6 @@ protected:
         backend = std::make_unique<QV::Testing::Backend>();
         ASSERT_TRUE(backend->start());
         backend->web().setClock(clock);
-        // The quote server on the same frozen clock: its prices walk only as a test moves it.
-        backend->quotes().setClock(clock);
 
         ASSERT_TRUE(backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()));
         ASSERT_EQ(UserService::Login("13800138000", "Demo1234", "+86", 1), 0);
@@ -825,6 +823,7 @@ TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
 {
     // Single-stock page, pushes off: the time-share history, today's day K bar and the deal
     // list are the day the header shows, not a day of their own.
+    backend->quotes().setClock(clock);
     struct Row {
         const char* page;
         const char* code;
@@ -874,22 +873,6 @@ TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
                 EXPECT_GE(d.price, q.low - near) << d.order;
                 EXPECT_LE(d.price, q.high + near) << d.order;
             }
-        }
-        // The quote's day is the history's: at a whole minute its volume is the history's, and
-        // then volume and value grow together at the history's pace, at prices of the day.
-        EXPECT_DOUBLE_EQ(q.volume, sum);
-        const double busiest = *volumes.rbegin();
-        QV::Testing::QuoteServer::Figures before = q;
-        for (int n = 1; n <= 3; ++n) {
-            at(r.clock + n * 15000);
-            const auto later = backend->quotes().figures({key}).at(key);
-            EXPECT_GT(later.volume, before.volume) << n;
-            EXPECT_GT(later.turnover, before.turnover) << n;
-            EXPECT_LE(later.volume, sum + busiest) << n;
-            const double average = later.turnover / later.volume;
-            EXPECT_GE(average, later.low - near) << n;
-            EXPECT_LE(average, later.high + near) << n;
-            before = later;
         }
     }
 }

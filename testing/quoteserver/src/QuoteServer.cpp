@@ -802,10 +802,6 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const std::int64_t minute = ms / 60000;
         if (minute != t.historyMinute) {
             QuoteServer::DayVolume d;
-            d.open = static_cast<double>(t.open) / 1000.0;
-            d.high = static_cast<double>(t.high) / 1000.0;
-            d.low = static_cast<double>(t.low) / 1000.0;
-            d.last = static_cast<double>(t.last) / 1000.0;
             if (!source(i.exchange, i.code, ms, d)) return;
             t.history = d;
             t.historyMinute = minute;
@@ -1411,13 +1407,20 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<
 {
     std::map<std::string, Figures> out;
     auto impl = m_impl;
-    // The tapes brought to now as a snapshot at this instant would show them (walked on the
-    // clock and carried on from the day's history), not advanced by a trade of their own.
+    // The tapes walked to now but not carried on from the day's history (that is costly and
+    // belongs to a client's request); an instrument no client has seen yet gets its tape here,
+    // so the prices a snapshot at the same instant shows are the same.
     impl->runOnIo([&] {
         for (const Instrument& i : impl->instruments) {
             const std::string key = Impl::keyOf(i);
             if (!only.empty() && !only.count(key)) continue;
-            const Tape& t = *impl->now(i, false).tape;
+            auto it = impl->tapes.find(key);
+            if (it == impl->tapes.end()) it = impl->tapes.emplace(key, impl->newTape(i)).first;
+            Tape& t = it->second;
+            const Impl::Settings& cfg = impl->current();
+            const std::int64_t ms = std::max(t.lastMs, cfg.clock->nowMs());
+            t.lastMs = ms;
+            t.walk(ms, stateOf(t.market, cfg.clock->phase(t.market), impl->statusOf(key)).trading);
             const std::int64_t tick = tickOf(t.market, t.last);
             Figures f;
             f.preClose = static_cast<double>(t.preClose) / 1000.0;

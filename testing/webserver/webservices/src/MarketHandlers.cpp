@@ -1391,7 +1391,7 @@ Reply events(const Request& r)
 } // namespace
 
 bool tradedSoFar(const std::string& code, const std::string& exchange, std::int64_t nowMs, bool openAllDay,
-                 double& volume, double& value, double& minuteVolume, const WebServices::QuoteFigures* quote)
+                 double& volume, double& value, double& minuteVolume)
 {
     const Instrument* st = findInstrument(code, exchange);
     if (!st)
@@ -1399,13 +1399,7 @@ bool tradedSoFar(const std::string& code, const std::string& exchange, std::int6
     ServerClock at;
     at.set(nowMs, false);
     const QJsonObject none;
-    WebServices::QuoteFiguresSource figures;
-    if (quote)
-        figures = [key = st->exchange + ":" + st->code, q = *quote](const std::set<std::string>&) {
-            return std::map<std::string, WebServices::QuoteFigures>{{key, q}};
-        };
-    return tradedSoFarOf(*st, Request{none, at, false, openAllDay, quote ? &figures : nullptr}, volume, value,
-                         minuteVolume);
+    return tradedSoFarOf(*st, Request{none, at, false, openAllDay}, volume, value, minuteVolume);
 }
 
 void addMarketHandlers(Handlers& out)

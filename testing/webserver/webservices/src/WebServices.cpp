@@ -1390,9 +1390,9 @@ void WebServices::releaseAnswers(const std::string& path)
 }
 
 bool WebServices::tradedSoFar(const std::string& exchange, const std::string& code, std::int64_t nowMs, bool openAllDay,
-                              double& volume, double& value, double& minuteVolume, const QuoteFigures* quote)
+                              double& volume, double& value, double& minuteVolume)
 {
-    return webmarket::tradedSoFar(code, exchange, nowMs, openAllDay, volume, value, minuteVolume, quote);
+    return webmarket::tradedSoFar(code, exchange, nowMs, openAllDay, volume, value, minuteVolume);
 }
 
 void WebServices::keepSessionsIn(const std::string& file)

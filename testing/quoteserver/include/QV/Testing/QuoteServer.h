@@ -23,8 +23,8 @@ namespace Testing {
 // unparsable frame. Listens on 127.0.0.1 and an ephemeral port unless told.
 //
 // Market data: each instrument trades on a tape of its own (a fixed-seed walk within the
-// day's range of +-10 % around the previous close, one step a second of the server clock
-// whether or not a client watches, and one per push, while its market trades), so prices, volumes and deal numbers move and high >= last >= low always holds.
+// day's range of +-10 % around the previous close, one step per push while its market
+// trades), so prices, volumes and deal numbers move and high >= last >= low always holds.
 // Time stamps and trading phases come from the server clock (the market's local time);
 // time stamps of an instrument never go back. Book depth: 10 levels Hong Kong, 5 mainland,
 // 1 US. Deals: a push carries the newest trade (ticks for Hong Kong and US; for the mainland
@@ -93,8 +93,6 @@ public:
     // share of a minute's volume), so the first live minute is a minute's worth, not the day's.
     struct DayVolume {
         double volume = 0, value = 0, minuteVolume = 0;
-        // In: the tape's figures of the moment, which today's history runs through.
-        double open = 0, high = 0, low = 0, last = 0;
     };
     using DaySource = std::function<bool(const std::string& exchange, const std::string& code, std::int64_t epochMs,
                                          DayVolume& out)>;
@@ -124,9 +122,8 @@ public:
     // list changed, "5"/"6"/"7" market initialised (mainland, Hong Kong, US), "8" refresh.
     void sendServerCommand(const std::string& command);
 
-    // An instrument's figures as a snapshot at this instant shows them (walked on the clock, not
-    // advanced by a push), for a peer that ranks or lists instruments by them (the web
-    // services' sorted lists, the index bar, today's history).
+    // An instrument's figures as its next snapshot shows them (the tape is not advanced), for a
+    // peer that ranks or lists instruments by them (the web services' sorted lists).
     struct Figures {
         double preClose = 0, open = 0, high = 0, low = 0, last = 0, bid = 0, ask = 0;
         double bidQty = 0, askQty = 0, volume = 0, turnover = 0;
