@@ -242,8 +242,6 @@ int minutesClosedBy(const Sessions& day, int minuteOfDay)
     return n;
 }
 
-double onTickGrid(Market m, double price);
-
 // One instrument's prices over the days: a smooth path through today's previous close, the
 // day's minutes from the open to the close, and the corporate actions of the ex-rights modes.
 // Past days keep the exchange's hours; today follows the calendar the terminal was given, so
@@ -269,28 +267,11 @@ public:
                 m_events.push_back({m_wToday - 60 - 250 * j, 0.98});
             m_events.push_back({m_wToday - 300, 0.5});
         }
-        // With the quote server behind it, today is the quote's day: the history runs from its
-        // open through its high and low to its price of now, so the chart, the day bar and the
-        // header show one series.
-        if (m_tradesToday && r.quotes && *r.quotes) {
-            const std::string key = s.exchange + ":" + s.code;
-            const auto figures = (*r.quotes)({key});
-            const auto q = figures.find(key);
-            if (q != figures.end() && q->second.last > 0 && q->second.high >= q->second.low) {
-                const auto& f = q->second;
-                m_quoted = true;
-                m_qLast = f.last;
-                m_qHigh = std::max(f.high, f.last);
-                m_qLow = std::min(f.low, f.last);
-                m_qOpen = std::min(m_qHigh, std::max(m_qLow, f.open > 0 ? f.open : f.last));
-            }
-        }
     }
 
     Market market() const { return m_market; }
     int todayDay() const { return m_today; }
     int closedToday() const { return m_closedToday; }
-    bool quoted() const { return m_quoted; }
     const Sessions& hours(int day) const { return day == m_today ? m_todayHours : m_exchangeHours; }
     int minutes(int day) const { return minutesPerDay(hours(day)); }
     int label(int day, int k) const { return minuteLabel(hours(day), k); }
@@ -326,29 +307,14 @@ public:
     // The price at the close of the k-th minute (0: the open).
     double priceAt(int day, int k) const
     {
-        if (day == m_today && m_quoted)
-            return quotedPriceAt(k);
         const double o = open(day), c = close(day);
         const double f = static_cast<double>(k) / minutes(day);
         return o + (c - o) * f + c * 0.004 * std::sin(k * 0.21 + weekdayIndex(day)) * std::sin(3.14159265358979 * f);
     }
-    // A minute's volume on average over the day.
     double minuteVolume(int day) const
     {
         const double lot = m_market == Market::HongKong ? 500.0 : 100.0;
         return lot * (10 + (m_seed / 7 + static_cast<std::uint32_t>(weekdayIndex(day)) * 7) % 40);
-    }
-    // The k-th minute's volume (1-based): 0.4 to 1.6 times the average, in whole lots, so the
-    // bars differ and a day of them adds up to about the average's worth.
-    double minuteVolume(int day, int k) const
-    {
-        const double lot = m_market == Market::HongKong ? 500.0 : 100.0;
-        std::uint32_t h = m_seed ^ (static_cast<std::uint32_t>(k) * 2654435761u) ^ static_cast<std::uint32_t>(day) * 40503u;
-        h ^= h >> 15;
-        h *= 2246822519u;
-        h ^= h >> 13;
-        const double share = 0.4 + 1.2 * static_cast<double>(h % 1000) / 999.0;
-        return lot * std::max(1.0, std::round(minuteVolume(day) * share / lot));
     }
 
     // The factor of a mode on a day: -1 forward (1), 0 none (actions after the day undone),
@@ -366,37 +332,6 @@ public:
     }
 
 private:
-    // Today's price after k closed minutes under the quote: straight runs from the open to the
-    // day's high and low (in an order of the instrument's own) and on to the price of now, with
-    // a ripple that vanishes at those points and never leaves the day's range.
-    double quotedPriceAt(int k) const
-    {
-        const int n = m_closedToday;
-        if (n <= 0 || k <= 0)
-            return m_qOpen;
-        if (k >= n)
-            return m_qLast;
-        const bool highFirst = m_seed % 2 == 0;
-        std::vector<std::pair<int, double>> points{{0, m_qOpen}};
-        if (n >= 3) {
-            const int a = std::max(1, n / 3), b = std::max(a + 1, (2 * n) / 3);
-            points.emplace_back(a, highFirst ? m_qHigh : m_qLow);
-            if (b < n)
-                points.emplace_back(b, highFirst ? m_qLow : m_qHigh);
-        } else if (n == 2) {
-            points.emplace_back(1, highFirst ? m_qHigh : m_qLow);
-        }
-        points.emplace_back(n, m_qLast);
-        std::size_t j = 1;
-        while (j + 1 < points.size() && points[j].first < k)
-            ++j;
-        const auto& from = points[j - 1];
-        const auto& to = points[j];
-        const double f = static_cast<double>(k - from.first) / static_cast<double>(to.first - from.first);
-        const double ripple = 0.15 * (m_qHigh - m_qLow) * std::sin(k * 0.21 + m_phase) * std::sin(3.14159265358979 * f);
-        return onTickGrid(m_market, std::min(m_qHigh, std::max(m_qLow, from.second + (to.second - from.second) * f + ripple)));
-    }
-
     double wave(int w) const
     {
         return 0.08 * std::sin(w * 0.0613 + m_phase) + 0.05 * std::sin(w * 0.2171 + 2 * m_phase)
@@ -417,8 +352,6 @@ private:
     int m_closedToday = 0;
     int m_firstW = 0;
     std::vector<std::pair<int, double>> m_events; // weekday index, price factor on that day
-    bool m_quoted = false; // today follows the quote server's figures
-    double m_qOpen = 0, m_qHigh = 0, m_qLow = 0, m_qLast = 0;
 };
 
 struct Bar {
@@ -434,8 +367,8 @@ Bar minutesBar(const PricePath& p, int day, int k, int n)
     b.day = day;
     b.open = p.priceAt(day, k - 1);
     b.high = b.low = b.open;
+    const double v = p.minuteVolume(day);
     for (int i = k; i < k + n; ++i) {
-        const double v = p.minuteVolume(day, i);
         const double px = p.priceAt(day, i);
         b.high = std::max(b.high, px);
         b.low = std::min(b.low, px);
@@ -451,7 +384,7 @@ Bar dayBar(const PricePath& p, int day)
 {
     const int n = p.closedMinutes(day);
     Bar b;
-    if (n == p.minutes(day) && !(day == p.todayDay() && p.quoted())) {
+    if (n == p.minutes(day)) {
         // A whole day's range covers every minute of it without walking them.
         b.day = day;
         b.open = p.priceAt(day, 0);
