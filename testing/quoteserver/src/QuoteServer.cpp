@@ -304,8 +304,6 @@ struct Tape {
     std::int64_t lastMs = 0; // time stamps never go back
     // The level the price walks around, and when it last moved (server milliseconds).
     std::int64_t anchor = 0, anchorMs = 0;
-    // How far the clock's own walk has come (server milliseconds; 0: not yet started).
-    std::int64_t walkMs = 0;
     std::string barMinute;
     std::int64_t barOpen = 0, barHigh = 0, barLow = 0, barVolumeFrom = 0;
     double barValueFrom = 0.0;
@@ -364,32 +362,6 @@ struct Tape {
         recent.push_back(d);
         if (recent.size() > 20) recent.pop_front();
         bar(stamp);
-    }
-
-    // The price walks on the clock whether anyone watches or not: one trade a second of trading,
-    // caught up whenever the instrument is read, so every reader at one instant sees one price.
-    // A long unread stretch walks only its last two minutes (the rest would be lost in noise).
-    static constexpr std::int64_t kWalkStepMs = 1000;
-    static constexpr std::int64_t kMaxCatchUp = 120;
-    void walk(std::int64_t ms, bool trading)
-    {
-        if (walkMs == 0 || !trading) {
-            walkMs = std::max(walkMs, ms);
-            return;
-        }
-        std::int64_t steps = (ms - walkMs) / kWalkStepMs;
-        if (steps <= 0) return;
-        if (steps > kMaxCatchUp) {
-            walkMs += (steps - kMaxCatchUp) * kWalkStepMs;
-            steps = kMaxCatchUp;
-        }
-        const std::int64_t keep = lastMs;
-        for (std::int64_t n = 0; n < steps; ++n) {
-            walkMs += kWalkStepMs;
-            lastMs = std::max(lastMs, walkMs);
-            step(stampOf(market, walkMs));
-        }
-        lastMs = std::max(keep, lastMs);
     }
 
     // The minute bar follows the last price.
@@ -737,7 +709,6 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const bool fresh = t.historyMinute < 0 && cfg.daySource;
         const std::int64_t volumeBefore = fresh ? 0 : t.volume;
         const double turnoverBefore = fresh ? 0.0 : t.turnover;
-        t.walk(ms, state.trading);
         const bool traded = advance && state.trading;
         if (traded) t.step(n.stamp);
         if (const Universe::Instrument* u = Universe::instance().find(i.exchange, i.code);
@@ -1407,20 +1378,16 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<
 {
     std::map<std::string, Figures> out;
     auto impl = m_impl;
-    // The tapes walked to now but not carried on from the day's history (that is costly and
-    // belongs to a client's request); an instrument no client has seen yet gets its tape here,
-    // so the prices a snapshot at the same instant shows are the same.
+    // The tapes as they stand: nothing is advanced or carried on from the day's history (that
+    // is costly and belongs to a client's request), and an instrument no client has seen yet
+    // gets its tape here, so the prices a later snapshot shows are the same.
     impl->runOnIo([&] {
         for (const Instrument& i : impl->instruments) {
             const std::string key = Impl::keyOf(i);
             if (!only.empty() && !only.count(key)) continue;
             auto it = impl->tapes.find(key);
             if (it == impl->tapes.end()) it = impl->tapes.emplace(key, impl->newTape(i)).first;
-            Tape& t = it->second;
-            const Impl::Settings& cfg = impl->current();
-            const std::int64_t ms = std::max(t.lastMs, cfg.clock->nowMs());
-            t.lastMs = ms;
-            t.walk(ms, stateOf(t.market, cfg.clock->phase(t.market), impl->statusOf(key)).trading);
+            const Tape& t = it->second;
             const std::int64_t tick = tickOf(t.market, t.last);
             Figures f;
             f.preClose = static_cast<double>(t.preClose) / 1000.0;
