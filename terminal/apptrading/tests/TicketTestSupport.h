@@ -4,7 +4,10 @@
 
 #include "TradeWidget.h"
 
+#include <SarvikBLL/OMSManager.h>
+#include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/StockSearch.h>
+#include <SarvikBLL/SystemSingleton.h>
 #include <SharedGlobals/LTranslater.h>
 
 #include <QCoreApplication>
@@ -12,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMap>
+#include <QObject>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +93,36 @@ struct Recorder {
 inline bool waitUntil(const std::function<bool()>& condition, int limitMs = 10000)
 {
     return QV::Testing::eventsUntil(condition, limitMs);
+}
+
+// Points the order-system link at the in-process server on `port` (a configuration file in
+// `folder`) and makes `account` the user's cash funds account.
+inline void pointAtOrderServer(const QString& folder, quint16 port, const QString& account)
+{
+    const QString path = folder + QStringLiteral("/config.ini");
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Service/OMSUrlDay"), QStringLiteral("127.0.0.1:%1").arg(port));
+    }
+    SystemSingleton::getInstance()->loadConfig(path);
+    ReceiveLoginData data = SystemSingleton::getInstance()->getUserInfo();
+    data.funds_info.funds_account = account;
+    data.funds_info.type = QStringLiteral("0");
+    SystemSingleton::getInstance()->setUserInfo(data);
+}
+
+// Starts the order-system link and logs `account` in: false when the link or the login's
+// success does not come in time.
+inline bool startAndLogIn(const QString& account, const QString& password)
+{
+    OMSManager* mgr = OMSManager::getInstance();
+    if (!mgr->startOMS() || !waitUntil([&] { return mgr->isConnected(); })) return false;
+    bool answered = false;
+    // The guard ends the connection on every way out.
+    QObject guard;
+    QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnLoginOMS, &guard,
+                     [&](int code, QString) { answered = code == 0; });
+    return OMSTradeChannel::getInstance()->reqLogin(account, password) == 0 && waitUntil([&] { return answered; });
 }
 
 } // namespace tickettest

@@ -32,25 +32,8 @@ protected:
         OMSTradeChannel::getInstance()->forgetAwaitedOrders();
         server = std::make_unique<OmsServer>();
         server->addUser("A1001", "pw-a");
-        const QString path = dir.path() + QStringLiteral("/config.ini");
-        {
-            QSettings ini(path, QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Service/OMSUrlDay"), QStringLiteral("127.0.0.1:%1").arg(server->port()));
-        }
-        SystemSingleton::getInstance()->loadConfig(path);
-        ReceiveLoginData data = SystemSingleton::getInstance()->getUserInfo();
-        data.funds_info.funds_account = QStringLiteral("A1001");
-        data.funds_info.type = QStringLiteral("0");
-        SystemSingleton::getInstance()->setUserInfo(data);
-        OMSManager* mgr = OMSManager::getInstance();
-        ASSERT_TRUE(mgr->startOMS());
-        ASSERT_TRUE(waitUntil([&] { return mgr->isConnected(); }));
-        bool answered = false;
-        auto c = QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnLoginOMS, qApp,
-                                  [&](int code, QString) { answered = code == 0; });
-        ASSERT_EQ(OMSTradeChannel::getInstance()->reqLogin(QStringLiteral("A1001"), QStringLiteral("pw-a")), 0);
-        ASSERT_TRUE(waitUntil([&] { return answered; }));
-        QObject::disconnect(c);
+        tickettest::pointAtOrderServer(dir.path(), server->port(), QStringLiteral("A1001"));
+        ASSERT_TRUE(tickettest::startAndLogIn(QStringLiteral("A1001"), QStringLiteral("pw-a")));
         SystemSingleton::getInstance()->setFristLogin(true);
         panel = std::make_unique<TradingPanel>();
         panel->ownsOrderSystem = false;
