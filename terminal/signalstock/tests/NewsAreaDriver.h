@@ -17,6 +17,7 @@
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
@@ -38,11 +39,13 @@ public:
             m_pool.start([this, target, code, expiry] {
                 QList<OptionMarket> calls, puts;
                 StockService::getOptionData(code, expiry, calls, puts);
-                ++answers;
                 if (!target) return;
+                // Counted once the panel has it: a test that waits for an answer goes on only
+                // after the panel took it, not while it is still on its way.
                 QMetaObject::invokeMethod(
-                    target.data(), [target, code, expiry, calls, puts] {
+                    &m_context, [this, target, code, expiry, calls, puts] {
                         if (target) target->slotOptionAnswer(code, expiry, calls, puts);
+                        ++answers;
                     },
                     Qt::QueuedConnection);
             });
@@ -87,6 +90,8 @@ public:
         return subscribed;
     }
 
+    // The answers' way back to the panel: a queued answer goes with the driver.
+    QObject m_context;
     std::atomic<int> requests{0};
     std::atomic<int> answers{0};
     std::atomic<int> quoteLists{0};
