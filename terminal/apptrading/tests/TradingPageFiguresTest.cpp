@@ -203,13 +203,15 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
         SCOPED_TRACE(check);
         // The total follows the same tick as the market value and today's profit, all three
         // from one valuation: waited for together, as pushes move them twenty times a second.
+        // The rows are valued on the quote thread meanwhile: the account is worked out once per
+        // look, and the checks below use the look that agreed.
+        Account a;
         ASSERT_TRUE(waitUntil([&] {
-            const Account a = handComputed();
+            a = handComputed();
             return std::abs(totalsRow(405) - a.marketValue) < 0.006 && std::abs(totalsRow(403) - a.todayProfit) < 0.006
                    && std::abs(totalsRow(404) - (cash + a.openingHeld + a.todayProfit)) < 0.011;
-        })) << "market value " << totalsRow(405) << " against " << handComputed().marketValue << ", total assets "
-            << totalsRow(404) << " against " << cash + handComputed().openingHeld + handComputed().todayProfit;
-        const Account a = handComputed();
+        })) << "market value " << totalsRow(405) << " against " << a.marketValue << ", total assets "
+            << totalsRow(404) << " against " << cash + a.openingHeld + a.todayProfit;
         EXPECT_NEAR(totalsRow(404), cash + a.openingHeld + a.todayProfit, 0.011) << "total assets";
         EXPECT_GT(totalsRow(404), cash) << "cash and holdings of positive value";
         EXPECT_NEAR(totalsRow(411), cash, 0.006);
