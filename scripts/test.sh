@@ -26,9 +26,11 @@ export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 # Line tables are all the sanitizers' reports need; full debug information costs a tenth of
 # the compile and most of the link.
 debug_info=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
-# Most tests spend their time waiting on loopback peers and timers, not computing: run twice as
-# many as there are cores (the level the suite is checked at), which matters on a small machine.
-test_jobs=$((jobs * 2))
+# Most tests spend their time waiting on loopback peers and timers, not computing: run half as
+# many again as there are cores, which matters on a small machine. Twice as many leaves the suites
+# that run a whole backend (quote, order and web servers) starved now and then under the sanitizers.
+test_jobs=$((jobs * 3 / 2))
+[ "$test_jobs" -ge 2 ] || test_jobs=2
 
 # CTest runs each test suite in one process (cmake/QvGTestSuites.cmake): count the cases from
 # the full output it logged.
