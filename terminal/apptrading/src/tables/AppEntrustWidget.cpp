@@ -1603,18 +1603,8 @@ int AppEntrustWidget::sortedTradeRowFor(const TradeOverInfoData& data) const
     return lo;
 }
 
-void AppEntrustWidget::insertPushedRow(const TradeEntrustNodeData& data)
+void AppEntrustWidget::insertSortedRow(const TradeEntrustNodeData& data)
 {
-    // One row at its sorted place, the lists and indexes kept: re-reading, filtering and
-    // sorting the whole day for every new order would cost tens of milliseconds and give the
-    // rows in sight new widgets while the user works on them.
-    const int shown = m_showPos.value(data.orderId, -1);
-    if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId) {
-        m_showList[shown] = data;
-    } else {
-        m_showPos.insert(data.orderId, m_showList.size());
-        m_showList << data;
-    }
     const bool wasEmpty = m_pEntrustTable->rowCount() == 0;
     const int row = sortedRowFor(data);
     m_pEntrustTable->insertRow(row);
@@ -1629,6 +1619,21 @@ void AppEntrustWidget::insertPushedRow(const TradeEntrustNodeData& data)
         m_pEntrustTable->setCurrentItem(nullptr);
         m_pEntrustTable->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void AppEntrustWidget::insertPushedRow(const TradeEntrustNodeData& data)
+{
+    // One row at its sorted place, the lists and indexes kept: re-reading, filtering and
+    // sorting the whole day for every new order would cost tens of milliseconds and give the
+    // rows in sight new widgets while the user works on them.
+    const int shown = m_showPos.value(data.orderId, -1);
+    if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId) {
+        m_showList[shown] = data;
+    } else {
+        m_showPos.insert(data.orderId, m_showList.size());
+        m_showList << data;
+    }
+    insertSortedRow(data);
     materializeVisible();
     noteNewOrder(data.orderId);
 }
@@ -2369,19 +2374,7 @@ void AppEntrustWidget::showSentOrder(const TradeEntrustNodeData& row)
         m_showList << row;
     }
     // At its sorted place, as a pushed order; not announced as the new order (it has no id).
-    const bool wasEmpty = m_pEntrustTable->rowCount() == 0;
-    const int place = sortedRowFor(row);
-    m_pEntrustTable->insertRow(place);
-    for (auto it = m_rowIndex.begin(); it != m_rowIndex.end(); ++it) {
-        if (it.value() >= place) ++it.value();
-    }
-    m_rowIndex.insert(row.orderId, place);
-    insertRowData(place, row);
-    applySearchToRow(place);
-    if (wasEmpty) {
-        m_pEntrustTable->setCurrentItem(nullptr);
-        m_pEntrustTable->setFocus(Qt::OtherFocusReason);
-    }
+    insertSortedRow(row);
     materializeVisible();
 }
 

@@ -207,6 +207,8 @@ private:
     // A pushed order new to the page that passes the filter: its row at its sorted place.
     void insertPushedRow(const TradeEntrustNodeData& data);
     int sortedRowFor(const TradeEntrustNodeData& data) const;
+    // Inserts the order's row at its sorted place, keeping the row index.
+    void insertSortedRow(const TradeEntrustNodeData& data);
     int sortedTradeRowFor(const TradeOverInfoData& data) const;
     void refreshTrades();
     void fillTradeTable(const QList<TradeOverInfoData>& list);
