@@ -35,6 +35,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -234,6 +235,69 @@ TEST_F(SignalStockBackend, DetailWindowReachesEveryDealOfTheDayAfterTheClose)
     int twice = 0;
     for (int order = 1; order <= 20000; ++order) twice += seen[order] > 1 ? 1 : 0;
     EXPECT_EQ(twice, 199);
+}
+
+TEST_F(SignalStockBackend, MainlandDealsLoadedAndPushedCountOneUnit)
+{
+    // A Shanghai morning for the quote server and the web service, with deals pushed.
+    const QDate shToday = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+    clock->set(QDateTime(shToday, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
+    QV::Testing::Backend::Options o;
+    o.rates.deals = 20;
+    start(o);
+    const auto webClock = std::make_shared<ServerClock>();
+    webClock->set(clock->nowMs(), true);
+    backend->web().setClock(webClock);
+    // The web service's morning so far.
+    SendTransactionData ask;
+    ask.code = QStringLiteral("600000");
+    ask.exchange = QStringLiteral("SESH");
+    ask.transaction_pagetype = 0;
+    ask.order = 0;
+    ask.query_num = 1;
+    QVector<Market::QuoteDef::TimeSharingTrade> newest;
+    StockService::getTransaction(ask, newest);
+    ASSERT_EQ(newest.size(), 1);
+    // The quote server numbers its tape after the web service's morning.
+    const int before = newest.front().order;
+    backend->quotes().setDealsBefore("SESH", "600000", before);
+
+    DealTableWidget strip(2);
+    strip.setTotalItem(true, 50);
+    strip.show();
+    strip.subStock(stockOf(QStringLiteral("600000"), 5));
+    ASSERT_TRUE(waitUntil([&] { return !strip.getRows().isEmpty(); }, 20000));
+    DealDetailTableWidget table;
+    table.resize(1000, 21 * 41);
+    table.show();
+    table.setChannel(strip.getDataChannel());
+    table.repaint();
+    ASSERT_TRUE(waitUntil([&] { return !table.getRows().isEmpty(); }, 20000));
+    // The day's first page comes from the web service, the last rows were pushed.
+    QTest::keyClick(&table, Qt::Key_Home);
+    ASSERT_TRUE(waitUntil([&] { return table.getStart() == 0 && table.getRows().size() == 200; }, 20000))
+        << table.getStart() << " " << table.getRows().size() << " of " << table.getTotal() << " page " << table.getPageSize();
+    const QVector<ShowData> loaded = table.getRows();
+    // The strip's newest rows were all pushed once the day has moved on by as many.
+    ASSERT_TRUE(waitUntil([&] { return strip.getDataChannel()->getTotalNum() > before + 60; }, 30000));
+    const QVector<ShowData> pushed = strip.getRows();
+    ASSERT_EQ(pushed.size(), 50);
+
+    const auto median = [](const QVector<ShowData>& rows) {
+        std::vector<double> v;
+        for (const ShowData& r : rows)
+            if (r.valid) v.push_back(r.volumeText.toDouble());
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    // The centre keeps shares either way, the table shows both in lots (one lot is 100 shares).
+    const double a = median(loaded), b = median(pushed);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    // Deals of one stock are of one size whatever brought them; a unit apart is a factor of 100.
+    EXPECT_LT(a / b, 10.0) << "loaded " << a << " lots, pushed " << b << " lots";
+    EXPECT_GT(a / b, 0.1) << "loaded " << a << " lots, pushed " << b << " lots";
 }
 
 class OptionChainBackend : public SignalStockBackend {

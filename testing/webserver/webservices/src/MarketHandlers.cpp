@@ -697,7 +697,9 @@ Reply deals(const Request& r)
         d["date"] = date;
         d["time"] = QString::number((label / 60) * 10000 + (label % 60) * 100 + sec);
         d["price"] = px;
-        d["order_qty"] = static_cast<double>(100 * (1 + (k * 7 + static_cast<long>(seed % 13)) % 20));
+        // Mainland deals count lots of 100 shares, as the quote server's deals there do.
+        const long lots = 1 + (k * 7 + static_cast<long>(seed % 13)) % 20;
+        d["order_qty"] = static_cast<double>(path.market() == Market::Mainland ? lots : 100 * lots);
         d["tag"] = ((static_cast<std::uint32_t>(k) * 2654435761u + seed) >> 7) % 2 ? "B" : "S";
         list.append(d);
     }
