@@ -393,6 +393,8 @@ struct Session : std::enable_shared_from_this<Session> {
     bool open = true;
     std::string first;
     std::set<std::string> snapshots; // "EXCHANGE:code"
+    // The related instrument a snapshot subscription named, by the subscribed instrument.
+    std::map<std::string, std::string> related;
     // What the client holds, by request kind ("4" … "8") or list ("L" and the list type).
     using Held = std::map<std::string, std::set<std::string>>;
     Held held;
@@ -1013,6 +1015,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
                 } else if (!holdsSnapshot(*s, key)) {
                     s->snapshots.erase(key);
                 }
+                relatedSnapshot(s, key, stock, subscribe);
             }
             note();
             if (!subscribe) continue;
@@ -1023,11 +1026,36 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         }
     }
 
+    // A snapshot subscription that names a related instrument (the other listing of an A+H
+    // pair, a warrant's underlying; on the instrument's own exchange when none is given)
+    // has that instrument's snapshots pushed too, until it ends.
+    void relatedSnapshot(const std::shared_ptr<Session>& s, const std::string& key,
+                         const quotewire::TPStockInfo& stock, bool subscribe)
+    {
+        if (!subscribe) {
+            const auto it = s->related.find(key);
+            if (it == s->related.end()) return;
+            const std::string was = it->second;
+            s->related.erase(it);
+            if (!holdsSnapshot(*s, was)) s->snapshots.erase(was);
+            return;
+        }
+        if (stock.stockcode().empty()) return;
+        const Instrument* r = find(stock.stockex().empty() ? stock.exchange() : stock.stockex(), stock.stockcode());
+        if (!r) return;
+        const std::string relatedKey = keyOf(*r);
+        s->related[key] = relatedKey;
+        s->snapshots.insert(relatedKey);
+        if (!current().withheld.count(relatedKey)) send(s, QuoteServer::frame(4, snapshot(*r, 0, false)));
+    }
+
     // Snapshots keep coming while any single or list subscription names the instrument.
     static bool holdsSnapshot(const Session& s, const std::string& key)
     {
         for (const auto& h : s.held)
             if ((h.first == "4" || h.first[0] == 'L') && h.second.count(key)) return true;
+        for (const auto& r : s.related)
+            if (r.second == key) return true;
         return false;
     }
 

@@ -37,6 +37,7 @@ public:
     QString premiumValue() const { return premium; }
     QString premiumRate() const { return premiumRateText; }
     QString convertedPrice() const { return converted; }
+    QString relatedPrice() const { return relatedLast; }
 
 signals:
     void sigClickstock();
