@@ -211,7 +211,7 @@ TEST_F(DataCenterFilesTest, FirstLoginDownloadsAndLoadsEveryKind)
     ASSERT_EQ(mainland->m_Childs.front()->m_Childs.size(), 40u);
     // The software leaf lists 16 stocks, one of them unknown to the files: it is gone.
     EXPECT_EQ((*std::next(mainland->m_Childs.front()->m_Childs.begin(), 20))->m_Contracts.size(), 15u);
-    EXPECT_EQ(mainland->m_Childs.back()->m_Contracts.size(), 3000u);
+    EXPECT_EQ(mainland->m_Childs.back()->m_Contracts.size(), 600u); // the whole A-share market
 
     int loaded = 0;
     connections.emplace_back(centre->sigIndexMentLoaded.connect([&] { ++loaded; }));

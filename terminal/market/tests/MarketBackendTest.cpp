@@ -347,3 +347,32 @@ TEST_F(MarketOnBackend, AnIndexInTheWatchListHasNoBidOrAsk)
 }
 
 } // namespace
+
+namespace {
+
+// The A-share market's whole-market list holds that market's stocks, each row with its quote.
+TEST_F(MarketOnBackend, TheMainlandWholeMarketListHoldsMainlandStocksWithTheirQuotes)
+{
+    openMarket(367);
+    SecondTierWidget* whole = nullptr;
+    for (SecondTierWidget* b : page->quoteMenu()->rowButtons())
+        if (b->name() == QString::fromUtf8("全市场") || b->name() == QStringLiteral("Whole market")) whole = b;
+    QStringList names;
+    for (SecondTierWidget* b : page->quoteMenu()->rowButtons()) names << b->name();
+    ASSERT_TRUE(whole) << "no whole-market block under the A shares: " << names.join(QLatin1Char(',')).toStdString();
+    QTest::mouseClick(whole, Qt::LeftButton, {}, {5, 5});
+    const QString name = whole->name();
+    ASSERT_TRUE(waitFor([&] { return table().currentBlockName().endsWith(name) && rowsFilled(); }))
+        << table().currentBlockName().toStdString();
+    const QList<QString> keys = table().keyList();
+    EXPECT_GE(keys.size(), 600);
+    int others = 0;
+    for (const QString& k : keys) {
+        SarvikQuoteTableDataPtr r = table().recordOf(k);
+        ASSERT_TRUE(r) << k.toStdString();
+        if (r->exchange != 5 && r->exchange != 6) ++others;
+    }
+    EXPECT_EQ(others, 0) << "rows of other markets, which the list's mainland quotes leave empty";
+}
+
+} // namespace

@@ -331,7 +331,7 @@ TEST_F(BackendUniverse, BlockTreeAndItsSecondVersion)
     const auto mainland = child(root, 0), hongKong = child(root, 1), us = child(root, 2);
     EXPECT_EQ(shape(mainland), (Shape{{"沪深行业", 40}, {"沪深概念", 28}, {"沪深地域", 27}, {"全市场", 0}}));
     EXPECT_EQ(shape(hongKong), (Shape{{"港股行业", 14}, {"港股主题", 13}, {"窝轮牛熊", 1}}));
-    EXPECT_EQ(child(mainland, 3)->m_Contracts.size(), 3000u);
+    EXPECT_EQ(child(mainland, 3)->m_Contracts.size(), 600u); // the A-share market's stocks
     // The software block names 16 stocks, one that only the web knows: the terminal drops it.
     const auto software = child(child(mainland, 0), 20);
     EXPECT_EQ(software->m_BlockName, "软件");
@@ -346,13 +346,11 @@ TEST_F(BackendUniverse, BlockTreeAndItsSecondVersion)
     EXPECT_EQ(leaves, (std::vector<std::pair<std::size_t, std::size_t>>{{9, 25}, {96, 33}, {9, 0}}));
     EXPECT_EQ(industryStocks, 100u); // the industry blocks part the US stocks
     EXPECT_EQ(child(hongKong, 2)->m_Childs.front()->m_Contracts.size(), 1700u);
-    // Every leaf of a market lists that market's instruments only (the big block is the
-    // exception: it runs over the whole list).
+    // Every leaf of a market lists that market's instruments only.
     const std::pair<std::shared_ptr<BlockItem>, std::set<int>> markets[] = {
         {mainland, {5, 6}}, {hongKong, {7}}, {us, {9, 10}}};
     for (const auto& m : markets) {
         std::function<void(const std::shared_ptr<BlockItem>&)> walk = [&](const std::shared_ptr<BlockItem>& node) {
-            if (node->m_BlockName == "全市场") return;
             for (const auto& key : node->m_Contracts)
                 EXPECT_TRUE(m.second.count(key.exchange)) << node->m_BlockName << " " << key.code;
             for (const auto& c : node->m_Childs) walk(c);

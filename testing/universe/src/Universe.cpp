@@ -685,13 +685,15 @@ Universe::Block Universe::blockTree(int version) const
             mainland.push_back(n);
             continue;
         }
-        if (static_cast<int>(everything.size()) < kBigBlockSize) everything.push_back(n);
         if (i.kind != Kind::Stock) {
             if (i.underlying == kHkUnderlying) derivatives.push_back(n);
             continue;
         }
         const int e = exchangeNumber(i.exchange);
         (e == 5 || e == 6 ? mainland : e == 7 ? hk : us).push_back(n);
+        // The A-share market's whole-market block: its stocks only, as its list asks that
+        // market's quotes for its rows.
+        if ((e == 5 || e == 6) && static_cast<int>(everything.size()) < kBigBlockSize) everything.push_back(n);
     }
     auto leaf = [](std::string name, std::string english) {
         Block b;
