@@ -295,21 +295,24 @@ TEST_F(BackendUniverse, HongKongDerivativesOptionsAndIndexMembers)
         const char* index;
         int count;
         const char* firstCode;
-        const char* firstName;
     } indices[] = {
-        {38, "000300", 300, "600000", "华信科技"},
-        {38, "000905", 500, "000021", "鼎力零售"},
-        {38, "BK0475", 15, "600069", "光明银行"},
-        {38, "399006", 60, "300001", "华信传媒"},
-        {39, "HSI", 80, "00001", "嘉峰科技控股"},
-        {39, "HSTECH", 30, "00700", "嘉峰能源控股"},
-        {40, ".NDX", 40, "AAPL", "Northwind Technology Inc"},
+        {38, "000300", 300, "600000"}, {38, "000905", 500, "000021"}, {38, "BK0475", 15, "600069"},
+        {38, "399006", 60, "300001"},  {39, "HSI", 80, "00001"},      {39, "HSTECH", 30, "00700"},
+        {40, ".NDX", 40, "AAPL"},
     };
     for (const auto& i : indices) {
         const auto list = members.value(i.kind).value(QString::fromUtf8(i.index));
         ASSERT_EQ(list.size(), i.count) << "order book: " << i.index;
         EXPECT_EQ(std::string(list.front().first.code), i.firstCode) << "order book: " << i.index;
-        EXPECT_EQ(list.front().second.toStdString(), i.firstName) << "order book: " << i.index;
+        // Each member's text is its weight in per cent; an index's weights make its whole.
+        double total = 0.0;
+        for (const auto& member : list) {
+            bool number = false;
+            const double weight = member.second.toDouble(&number);
+            EXPECT_TRUE(number && weight > 0.0) << i.index << " " << member.first.code << ": " << member.second.toStdString();
+            total += weight;
+        }
+        EXPECT_NEAR(total, 100.0, 0.0001 * i.count) << "order book: " << i.index;
     }
 }
 

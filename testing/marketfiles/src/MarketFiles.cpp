@@ -253,19 +253,25 @@ std::string MarketFiles::instrumentFile(int kind, int recordSize) const
 std::string MarketFiles::indexMemberFile(int kind, int recordSize) const
 {
     if (detailed()) {
-        // The Universe's indices and sector, each member under its own exchange and name.
+        // The Universe's indices and sector, each member under its own exchange with its weight
+        // in per cent, which the terminal shows beside it: every stock has the same capital, so
+        // a member weighs its share of the members' previous closes.
         const Universe& u = Universe::instance();
         std::string plain;
         int n = 0;
         for (const Universe::Members& m : u.members()) {
             if (m.fileKind != kind) continue;
+            double total = 0.0;
+            for (std::size_t at : m.members) total += u.instruments()[at].preClose;
             for (std::size_t at : m.members) {
                 const Universe::Instrument& member = u.instruments()[at];
                 std::string r(static_cast<std::size_t>(recordSize), '\0');
                 putText(r, 0, 32, m.code);
                 put32(r, 32, exchangeNumber(member.exchange));
                 putText(r, 36, 32, member.code);
-                putText(r, 68, 64, member.name);
+                char weight[32];
+                std::snprintf(weight, sizeof weight, "%.4f", total > 0.0 ? member.preClose * 100.0 / total : 0.0);
+                putText(r, 68, 64, weight);
                 plain += r;
                 ++n;
             }
