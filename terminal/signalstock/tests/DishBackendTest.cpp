@@ -5,6 +5,7 @@
 
 #include "LoggedInCentre.h"
 
+#include "CalendarWidget.h"
 #include "DishLevel.h"
 #include "DishRelateWidget.h"
 #include "paintReWidget.h"
@@ -174,6 +175,74 @@ TEST_F(DishBackend, IndexConstituentsLoadAskForASortedWindowAndEndTheirSubscript
     }
     drainEvents();
     EXPECT_EQ(subscribers(), before);
+}
+
+// An index's constituents show the weight each member has in it, as the member files give it:
+// every weight above 0, and the members' weights make the index's whole.
+TEST_F(DishBackend, IndexConstituentsShowTheirWeightsInTheIndex)
+{
+    start();
+    centre->downIndexMent();
+    StockSearch index = StockSearchCache::getInstance()->quickGet(QStringLiteral("HSI"), 7);
+    index.kind = 0;
+    index.instrumentType = 4;
+    index.exchange = 7;
+    index.code = QStringLiteral("HSI");
+    MentStockWidget panel;
+    panel.active = true;
+    panel.resize(410, 600);
+    panel.show();
+    panel.startRequest(index);
+    ASSERT_TRUE(waitUntil([&] { return panel.mentModel()->rowCount() == 80; }, 20000)) << panel.mentModel()->rowCount();
+    EXPECT_FALSE(panel.tableView()->isColumnHidden(4));
+    double total = 0.0;
+    QSet<QString> distinct;
+    for (int row = 0; row < panel.mentModel()->rowCount(); ++row) {
+        const QString shown = panel.mentModel()->index(row, 4).data().toString();
+        QString number = shown;
+        ASSERT_TRUE(number.endsWith(QLatin1Char('%'))) << shown.toStdString();
+        number.chop(1);
+        bool ok = false;
+        const double weight = number.toDouble(&ok);
+        EXPECT_TRUE(ok && weight > 0.0) << row << ": " << shown.toStdString();
+        total += weight;
+        distinct.insert(shown);
+    }
+    EXPECT_NEAR(total, 100.0, 0.01);
+    EXPECT_GT(distinct.size(), 1) << "members weigh by their size";
+    panel.hide();
+    drainEvents();
+}
+
+// The order book's event calendar reads in the interface's language: the dividend line of a
+// stock with events says what is paid in English under the English texts.
+TEST_F(DishBackend, CalendarEventsReadInTheInterfacesLanguage)
+{
+    ASSERT_EQ(LTranslater::lg, LTranslater::English);
+    start();
+    DishWidget panel(false, nullptr);
+    panel.resize(panel.width(), 900);
+    panel.setActivate(true);
+    panel.customStock(found(QStringLiteral("00001"), 7));
+    panel.show();
+    CalendarWidget* calendar = panel.summaryPanel()->calendar();
+    const auto lines = [&] {
+        QStringList out;
+        for (const QRect& r : calendar->hitAreas()) out.append(calendar->tipAt(r.center()));
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !calendar->isHidden() && !lines().isEmpty(); }, 20000));
+    const QStringList shown = lines();
+    const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
+    bool dividend = false;
+    for (const QString& line : shown) {
+        EXPECT_FALSE(line.contains(han)) << line.toStdString();
+        dividend = dividend || (line.startsWith(LTranslater::getTranstext(932)) &&
+                                line.contains(QStringLiteral("Dividend of 0.50 per share")));
+    }
+    EXPECT_TRUE(dividend) << shown.join(QLatin1Char('|')).toStdString();
+    panel.hide();
+    panel.setActivate(false);
 }
 
 // The title's watch button adds and removes the stock through the watch list's web calls; while

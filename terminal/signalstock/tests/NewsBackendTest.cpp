@@ -35,6 +35,7 @@
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QDir>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -307,9 +308,11 @@ TEST_F(NewsBackend, NewsTabsFillAndOpenWebPagesOnly)
 }
 
 // Each news tab chosen on the bar lists its own kind: the news tab news, the announcement tab
-// announcements, the research tab research reports, for a Hong Kong, a mainland and a US stock.
-TEST_F(NewsBackend, EachNewsTabListsItsOwnKind)
+// announcements, the research tab research reports, for a Hong Kong, a mainland and a US stock;
+// the items are in the interface's language, which the requests name.
+TEST_F(NewsBackend, EachNewsTabListsItsOwnKindInTheInterfacesLanguage)
 {
+    const bool english = LTranslater::lg == LTranslater::English;
     start();
     openArea(1, "50");
     NewTitleWidget bar;
@@ -319,23 +322,28 @@ TEST_F(NewsBackend, EachNewsTabListsItsOwnKind)
     const struct {
         int row;
         const char* topic;  // what every item of the tab is about
-    } tabs[] = {{0, "公司新闻"}, {1, "公告"}, {2, "研报"}};
+        const char* englishTopic;
+    } tabs[] = {{0, "公司新闻", "Company news"}, {1, "公告", "Announcement"}, {2, "研报", "Research"}};
+    const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
     for (const auto& stock : {std::make_pair(QStringLiteral("00700"), 7), std::make_pair(QStringLiteral("600000"), 5),
                               std::make_pair(QStringLiteral("AAPL"), 9)}) {
         SCOPED_TRACE(stock.first.toStdString());
         area->setStock(found(stock.first, stock.second));
         for (const auto& tab : tabs) {
-            SCOPED_TRACE(tab.topic);
+            const QString topic = QString::fromUtf8(english ? tab.englishTopic : tab.topic);
+            SCOPED_TRACE(topic.toStdString());
             const QRect r = bar.tabList()->visualRect(bar.model()->index(tab.row));
             QTest::mouseClick(bar.tabList()->viewport(), Qt::LeftButton, {}, r.center());
             ASSERT_EQ(bar.getSelectItem().channel, bar.model()->getList().at(tab.row).channel);
             ASSERT_TRUE(waitUntil([&] {
                 return news->model()->rowCount() > 0 &&
-                       news->model()->index(0).data(NewsListViewModel::TitleRole).toString().contains(QString::fromUtf8(tab.topic));
+                       news->model()->index(0).data(NewsListViewModel::TitleRole).toString().contains(topic);
             }, 20000)) << news->model()->index(0).data(NewsListViewModel::TitleRole).toString().toStdString();
-            for (int i = 0; i < news->model()->rowCount(); i += 97)
-                EXPECT_TRUE(news->model()->index(i).data(NewsListViewModel::TitleRole).toString().contains(QString::fromUtf8(tab.topic)))
-                    << i;
+            for (int i = 0; i < news->model()->rowCount(); i += 97) {
+                const QString title = news->model()->index(i).data(NewsListViewModel::TitleRole).toString();
+                EXPECT_TRUE(title.contains(topic)) << i;
+                if (english) EXPECT_FALSE(title.contains(chinese)) << title.toStdString();
+            }
         }
     }
 }

@@ -37,8 +37,11 @@
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QV/Base/Persistence/SqlDB.h>
+#include <SarvikCore/WebBasisAPI.h>
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -531,4 +534,52 @@ TEST_F(Page, F10NoticeIsReadableInTheDarkSkin)
         page.SetActivate(false);
     }
     qApp->setStyleSheet(QString());
+}
+
+// The company profile the F10 button opens is a page of the local web server, for a stock of
+// each market: the address the configuration gives answers with the stock's own page.
+TEST_F(Page, F10OpensTheStocksProfilePageOfTheWebServer)
+{
+    const StockSearch first = known("00700", 7);
+    saveStock(first.code, first.exchange);
+    SarvikSignalStock page(nullptr, true);
+    page.resize(1600, 900);
+    page.show();
+    QList<QUrl> asked;
+    page.setUrlOpener([&](const QUrl& url) {
+        asked.append(url);
+        return true;
+    });
+    auto fetch = [](const QUrl& url) {
+        const QString path = QDir::tempPath() + QStringLiteral("/qv-f10-%1.html").arg(QCoreApplication::applicationPid());
+        bool ok = false;
+        WebBasisAPI::downFile(url.toString(), path, ok, QStringLiteral("text/html"));
+        QFile file(path);
+        const QString html = ok && file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        file.remove();
+        return html;
+    };
+    auto* f10 = page.findChild<QPushButton*>(QStringLiteral("f10Btn"));
+    ASSERT_NE(f10, nullptr);
+    QTest::mouseClick(f10, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1);
+    const struct {
+        const char* code;
+        int exchange;
+        const char* key; // as the page names the stock
+    } stocks[] = {{"00700", 7, "00700.HKEX"}, {"600000", 5, "600000.SESH"}, {"AAPL", 9, "AAPL.NASDAQ"}};
+    for (const auto& st : stocks) {
+        SCOPED_TRACE(st.code);
+        const StockSearch stock = known(st.code, st.exchange);
+        const QUrl url = st.exchange == 7 ? asked.front() : SarvikSignalStock::f10Address(stock);
+        ASSERT_FALSE(url.isEmpty());
+        const QString html = fetch(url);
+        ASSERT_FALSE(html.isEmpty()) << url.toString().toStdString();
+        EXPECT_TRUE(html.contains(QString::fromLatin1(st.key))) << html.left(300).toStdString();
+    }
+    // A code the server does not list has no page.
+    StockSearch unknown = known("00700", 7);
+    unknown.code = QStringLiteral("99999");
+    EXPECT_TRUE(fetch(SarvikSignalStock::f10Address(unknown)).isEmpty());
+    page.SetActivate(false);
 }

@@ -68,6 +68,9 @@ bool tradedSoFar(const std::string& code, const std::string& exchange, std::int6
 // figures when there are any (keyed "EXCHANGE:code"), else by the fixed prices.
 Reply sortedList(const Request& r, bool oneBased, const std::map<std::string, WebServices::QuoteFigures>* quotes);
 void addNewsHandlers(Handlers& out);
+// The company-profile (F10) page of an instrument as HTML, in English or Chinese; false for an
+// instrument the list does not hold.
+bool f10Page(const std::string& exchange, const std::string& code, bool english, std::string& html);
 
 using Instrument = WebServices::Instrument;
 

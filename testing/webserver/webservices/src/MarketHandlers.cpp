@@ -1293,19 +1293,24 @@ Reply events(const Request& r)
     // Up to five events around today; some stocks have none; one text is empty and one long.
     const int n = st->code == "00001" ? 5 : static_cast<int>(seed % 6);
     const QDate now = dateOf(today(r.clock, marketOf(st->exchange)));
+    // The kinds are the service's own words, whatever the language; the contents are in the
+    // caller's.
     struct E {
         const char* kind;
         const char* text;
+        const char* englishText;
         const char* when;
     };
-    static const E kinds[] = {{"除权除息", "每股派息0.50元", ""},
-                              {"财报", "", "after-hours"},
-                              {"股东大会", nullptr, ""},
-                              {"最后交易日", "认股证最后交易日", "pre-market"},
-                              {"停牌", "因重大事项停牌", ""}};
+    static const E kinds[] = {{"除权除息", "每股派息0.50元", "Dividend of 0.50 per share", ""},
+                              {"财报", "", "", "after-hours"},
+                              {"股东大会", nullptr, nullptr, ""},
+                              {"最后交易日", "认股证最后交易日", "Last trading day of the warrant", "pre-market"},
+                              {"停牌", "因重大事项停牌", "Suspended pending an announcement", ""}};
     QString longText;
     while (longText.size() < 2000)
-        longText += QString::fromUtf8("本公司董事会宣布召开股东周年大会，审议年度报告、利润分配方案及董事选举等事项；");
+        longText += r.english ? QStringLiteral("The board calls the annual general meeting to approve the annual report, "
+                                               "the dividend and the election of directors; ")
+                              : QString::fromUtf8("本公司董事会宣布召开股东周年大会，审议年度报告、利润分配方案及董事选举等事项；");
     QJsonArray list;
     for (int j = 0; j < n; ++j) {
         const E& e = kinds[j];
@@ -1313,7 +1318,7 @@ Reply events(const Request& r)
         o["event_date_str"] = now.addDays(-30 + j * 19 + static_cast<int>(seed % 5)).toString(QStringLiteral("yyyy/MM/dd"));
         o["remote_event_date"] = now.toString(QStringLiteral("yyyy/MM/dd"));
         o["notce_type"] = QString::fromUtf8(e.kind);
-        o["contnt"] = e.text ? QString::fromUtf8(e.text) : longText;
+        o["contnt"] = e.text ? QString::fromUtf8(r.english ? e.englishText : e.text) : longText;
         o["ann_time"] = e.when;
         list.append(o);
     }

@@ -1,5 +1,7 @@
 #include "MarketData.h"
 
+#include <QV/Testing/Universe.h>
+
 #include <QJsonArray>
 
 #include <algorithm>
@@ -17,10 +19,21 @@ constexpr int kItemsPerDay = 10;
 struct Channel {
     const char* id;
     const char* topic;
+    const char* englishTopic;
 };
 
 // The channels of the lower tab area's news tabs, in their order: news, announcements, research.
-const Channel kChannels[] = {{"50", "公司新闻"}, {"51", "公告"}, {"53", "研报"}};
+const Channel kChannels[] = {{"50", "公司新闻", "Company news"}, {"51", "公告", "Announcement"}, {"53", "研报", "Research"}};
+
+// The stock's name in the caller's language: the English name where the list has one.
+QString displayName(const Instrument& st, bool english)
+{
+    if (english) {
+        const Universe::Instrument* u = Universe::instance().find(st.exchange, st.code);
+        if (u && !u->englishName.empty()) return QString::fromStdString(u->englishName);
+    }
+    return QString::fromStdString(st.name);
+}
 
 // Links a page must not follow blindly: scripts, local files, markup in the address, a very
 // long one and none at all, among the plain ones.
@@ -67,7 +80,10 @@ Reply news(const Request& r)
     int minuteNow = 0;
     int day = today(r.clock, market, &minuteNow);
     const std::int64_t now = r.clock.nowMs();
-    const QString name = QString::fromStdString(st->name);
+    // Titles in the caller's language, as its header names it.
+    const QString name = displayName(*st, r.english);
+    const QString title = r.english ? QStringLiteral("%1 %2: item %3") : QString::fromUtf8("%1 %2：第%3条");
+    const QString topic = QString::fromUtf8(r.english ? ch->englishTopic : ch->topic);
     const QString code = QString::fromStdString(st->code);
     QJsonArray list;
     int index = 0;
@@ -80,7 +96,7 @@ Reply news(const Request& r)
                 continue;
             ++index;
             QJsonObject o;
-            o["title"] = QString::fromUtf8("%1 %2：第%3条").arg(name, QString::fromUtf8(ch->topic)).arg(index);
+            o["title"] = title.arg(name, topic).arg(index);
             o["details_url"] = index % 50 == 0 ? hostileLink(index / 50)
                                                : QStringLiteral("https://news.example/%1/%2/%3.html")
                                                      .arg(QLatin1String(ch->id), code)
@@ -92,11 +108,50 @@ Reply news(const Request& r)
     return ok(list);
 }
 
+QString cell(const QString& label, const QString& value)
+{
+    return QStringLiteral("<tr><th>%1</th><td>%2</td></tr>\n").arg(label.toHtmlEscaped(), value.toHtmlEscaped());
+}
+
 } // namespace
 
 void addNewsHandlers(Handlers& out)
 {
     out["/TorvexStock/hot/getHotSubject"] = news;
+}
+
+bool f10Page(const std::string& exchange, const std::string& code, bool english, std::string& html)
+{
+    const Instrument* st = findInstrument(code, exchange);
+    if (!st)
+        return false;
+    const Universe::Instrument* u = Universe::instance().find(st->exchange, st->code);
+    const QString name = displayName(*st, english);
+    QString industry = QStringLiteral("--");
+    if (u && u->industry >= 0 && u->industry < static_cast<int>(Universe::industries().size())) {
+        const Universe::Industry& i = Universe::industries()[static_cast<std::size_t>(u->industry)];
+        industry = QString::fromUtf8(english ? i.english : st->exchange == "HKEX" ? i.traditional : i.simplified);
+    }
+    auto text = [english](const char* chinese, const char* inEnglish) {
+        return QString::fromUtf8(english ? inEnglish : chinese);
+    };
+    const QString key = QStringLiteral("%1.%2").arg(QString::fromStdString(st->code), QString::fromStdString(st->exchange));
+    QString page = QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\"><head><meta charset=\"utf-8\">"
+                                  "<title>%2 %3 F10</title></head>\n<body>\n<h1>%2 (%3)</h1>\n<h2>%4</h2>\n<table>\n")
+                       .arg(english ? QStringLiteral("en") : QStringLiteral("zh"), name.toHtmlEscaped(), key.toHtmlEscaped(),
+                            text("公司概况", "Company profile"));
+    page += cell(text("代码", "Code"), key);
+    page += cell(text("名称", "Name"), name);
+    page += cell(text("行业", "Industry"), industry);
+    page += cell(text("昨收", "Previous close"), QString::number(st->preClose, 'f', 2));
+    // The capital every stock's profile and quotes carry on this backend.
+    page += cell(text("总股本", "Total shares"), QString::number(Universe::kTotalShares, 'f', 0));
+    page += cell(text("流通股本", "Float shares"), QString::number(Universe::kFloatShares, 'f', 0));
+    page += cell(text("市盈率", "P/E"), QString::number(Universe::kPeRatio, 'f', 2));
+    page += cell(text("市净率", "P/B"), QString::number(Universe::kPbRatio, 'f', 2));
+    page += QStringLiteral("</table>\n</body></html>\n");
+    html = page.toStdString();
+    return true;
 }
 
 } // namespace webmarket

@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <openssl/evp.h>
 #include <openssl/md5.h>
@@ -1198,6 +1200,23 @@ bool WebServices::start()
         r.contentType = "text/plain";
         return r;
     });
+    // The company-profile (F10) pages that "config.ini" points the terminal's browser at; the
+    // page's language follows the browser's.
+    for (const char* path : {"/f10/cn/keypoint", "/f10/hk/keypoint", "/f10/us/profiles"}) {
+        s.tls.handle(path, [](const WebRequest& request) {
+            const std::size_t at = request.target.find('?');
+            const QUrlQuery query(QString::fromStdString(at == std::string::npos ? std::string() : request.target.substr(at + 1)));
+            const bool english = QString::fromStdString(request.header("accept-language")).startsWith(QLatin1String("en"));
+            std::string html;
+            if (!webmarket::f10Page(query.queryItemValue(QStringLiteral("exchange"), QUrl::FullyDecoded).toStdString(),
+                                    query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded).toStdString(), english,
+                                    html))
+                return WebResponse::html404();
+            WebResponse r = WebResponse::raw(std::move(html));
+            r.contentType = "text/html; charset=utf-8";
+            return r;
+        });
+    }
     return true;
 }
 
