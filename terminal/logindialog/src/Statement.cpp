@@ -9,27 +9,21 @@
 #include <QPushButton>
 #include <QSettings>
 
+namespace {
+// The introduction, then the five terms, in the interface's language like the dialog's title.
+constexpr int kTermsIntroText = 9880;
+constexpr int kTermsCount = 5;
+} // namespace
+
 QString Statement::termsText()
 {
     const QString indent = QStringLiteral("       ");
-    return indent +
-           QStringLiteral("Halvard Finance is a market data and trading terminal made by Halvard Software for the "
-                          "clients of Northgate Securities. By using this test version you accept the following terms.") +
-           QStringLiteral("\n\n") + indent +
-           QStringLiteral("1. This is a test version. Quotes, charts and account figures shown in it may be delayed, "
-                          "incomplete or wrong, and must not be the only basis of an investment decision.\n") +
-           indent +
-           QStringLiteral("2. Orders entered in this version are sent to the broker as real orders. You are "
-                          "responsible for checking every order before you confirm it.\n") +
-           indent +
-           QStringLiteral("3. Keep your login and trade passwords secret. Anyone who uses them is treated as you; "
-                          "lock or close the terminal when you leave your computer.\n") +
-           indent +
-           QStringLiteral("4. The terminal records technical logs and crash reports to improve the product; they do "
-                          "not contain your passwords.\n") +
-           indent +
-           QStringLiteral("5. The maker and the broker may change or end this test at any time and are not liable "
-                          "for losses caused by faults of the test version.");
+    QString text = indent + LTranslater::getTranstext(kTermsIntroText) + QStringLiteral("\n\n");
+    for (int n = 1; n <= kTermsCount; ++n) {
+        text += indent + LTranslater::getTranstext(kTermsIntroText + n);
+        if (n < kTermsCount) text += QLatin1Char('\n');
+    }
+    return text;
 }
 
 Statement::Statement(QWidget* parent) : QWidget(parent)

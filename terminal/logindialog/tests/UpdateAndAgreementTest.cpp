@@ -162,7 +162,7 @@ TEST_F(AgreementTest, CountdownThenTickThenAgreeStoresTheAcceptance)
     QCheckBox* box = s->findChild<QCheckBox*>(QStringLiteral("setting"));
     QPushButton* agree = s->findChild<QPushButton*>(QStringLiteral("passwd"));
     QLabel* countdown = s->findChild<QLabel*>(QStringLiteral("desctime"));
-    EXPECT_EQ(Statement::termsText().size() > 900, true);
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("vers"))->text(), Statement::termsText());
     for (int i = 0; i < 10; ++i) {
         s->tick();
         EXPECT_FALSE(box->isEnabled());

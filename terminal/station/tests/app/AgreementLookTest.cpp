@@ -4,13 +4,18 @@
 
 #include <SarvikChartLib/Initialize.h>
 #include <SarvikLoglinDilog/DutyStatement.h>
+#include <SarvikLoglinDilog/Statement.h>
+#include <SharedGlobals/LTranslater.h>
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 
 
@@ -92,4 +97,49 @@ TEST(AgreementLook, DisabledAgreeButtonDrawsItsTextOnceInEverySkin)
                             << firstStray.toStdString();
     }
     qApp->setStyleSheet(QString());
+}
+
+// Title, terms, check box and button read in the interface's language, each language file
+// giving the whole dialog; no paragraph of the terms is left in the other language.
+TEST(AgreementLook, TitleAndTermsInTheInterfacesLanguage)
+{
+    const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    const struct {
+        const char* file;
+        LTranslater::Language language;
+        bool chinese;
+    } languages[] = {{"English.ini", LTranslater::English, false}, {"Sim_chinese.ini", LTranslater::Chinese, true}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.file);
+        LTranslater::lg = l.language;
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_STATION_LANGUAGE_DIR "/") + QString::fromLatin1(l.file)));
+        DutyStatement dialog;
+        dialog.show();
+        const auto* title = dialog.findChild<QLabel*>(QStringLiteral("titleLb"));
+        const auto* terms = dialog.findChild<QLabel*>(QStringLiteral("vers"));
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(terms, nullptr);
+        EXPECT_EQ(title->text(), LTranslater::getTranstext(36));
+        EXPECT_EQ(title->text().contains(han), l.chinese) << title->text().toStdString();
+        // An introduction, an empty line and five numbered terms, each indented.
+        const QStringList paragraphs = terms->text().split(QLatin1Char('\n'));
+        ASSERT_EQ(paragraphs.size(), 7) << terms->text().toStdString();
+        EXPECT_TRUE(paragraphs[1].isEmpty());
+        for (int i = 0; i < paragraphs.size(); ++i) {
+            if (i == 1) continue;
+            const QString& p = paragraphs[i];
+            EXPECT_TRUE(p.startsWith(QStringLiteral("       ")) && p.trimmed().size() > 20) << i << ": " << p.toStdString();
+            EXPECT_EQ(p.contains(han), l.chinese) << i << ": " << p.toStdString();
+            if (i >= 2) EXPECT_TRUE(p.trimmed().startsWith(QStringLiteral("%1. ").arg(i - 1))) << p.toStdString();
+        }
+        if (!l.chinese) EXPECT_GT(terms->text().size(), 900);
+        for (int text : {34, 35}) {
+            const QString shown = text == 34 ? dialog.findChild<QAbstractButton*>(QStringLiteral("setting"))->text()
+                                             : dialog.findChild<QAbstractButton*>(QStringLiteral("passwd"))->text();
+            EXPECT_EQ(shown, LTranslater::getTranstext(text));
+            EXPECT_EQ(shown.contains(han), l.chinese) << shown.toStdString();
+        }
+    }
+    LTranslater::lg = LTranslater::Chinese;
+    ASSERT_TRUE(StationTest::loadPlaceholderTexts());
 }
