@@ -38,8 +38,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -74,6 +76,23 @@ protected:
     }
     // The strike a listed option code carries (its last eight digits, in thousandths).
     static double strikeOfCode(const QString& code) { return code.right(8).toLongLong() / 1000.0; }
+
+    // A weekday's evening in Hong Kong for the quote server and the web service: the day has
+    // closed under the exchange's hours (a session round the clock would still be open), and
+    // the quote server numbers the tape of 00001 after the web service's day, which has
+    // `kDayLength` deals by the subscription's answer.
+    static constexpr int kDayLength = 20001;
+    void startAfterTheClose()
+    {
+        QDate day = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+        while (day.dayOfWeek() > 5) day = day.addDays(-1);
+        clock->set(QDateTime(day, QTime(16, 17), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
+        start({}, true);
+        const auto webClock = std::make_shared<ServerClock>();
+        webClock->set(clock->nowMs(), true);
+        backend->web().setClock(webClock);
+        backend->quotes().setDealsBefore("HKEX", "00001", 19995);
+    }
 
 };
 
@@ -159,17 +178,7 @@ TEST_F(SignalStockBackend, DetailWindowReachesEveryDealOfTheDayAfterTheClose)
 {
     // After the close nothing is pushed: the subscription's answer tells the day's length, and
     // the pages the centre lacks are fetched from the web service as the window reaches them.
-    // A weekday's evening in Hong Kong for the quote server and the web service.
-    QDate day = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
-    while (day.dayOfWeek() > 5) day = day.addDays(-1);
-    clock->set(QDateTime(day, QTime(16, 17), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
-    // The day has closed under the exchange's hours; a session round the clock is still open.
-    start({}, true);
-    const auto webClock = std::make_shared<ServerClock>();
-    webClock->set(clock->nowMs(), true);
-    backend->web().setClock(webClock);
-    // The quote server numbers its tape after the web service's day, as one market does.
-    backend->quotes().setDealsBefore("HKEX", "00001", 19995);
+    startAfterTheClose();
     DealTableWidget strip(2);
     strip.setTotalItem(true, 50);
     strip.show();
@@ -298,6 +307,49 @@ TEST_F(SignalStockBackend, MainlandDealsLoadedAndPushedCountOneUnit)
     // Deals of one stock are of one size whatever brought them; a unit apart is a factor of 100.
     EXPECT_LT(a / b, 10.0) << "loaded " << a << " lots, pushed " << b << " lots";
     EXPECT_GT(a / b, 0.1) << "loaded " << a << " lots, pushed " << b << " lots";
+}
+
+// The strip's subscription announces the deals the centre holds and its answer the day's length;
+// after the close no push follows to put right a held count taken last. The strip's channel
+// thread is held in the held count's announcement until the answer has been taken, if the
+// answer can come meanwhile.
+TEST_F(SignalStockBackend, DetailWindowKeepsTheDayLengthWhenTheAnswerIsTakenFirst)
+{
+    startAfterTheClose();
+    struct Answer {
+        std::mutex m;
+        std::condition_variable cv;
+        bool taken = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    const auto key = Utility::convertKey(QStringLiteral("00001"), 7);
+    // Connected before the strip's channel, so it runs first for each announcement.
+    boost::signals2::scoped_connection hold =
+        centre->sigTransactionCount.connect([answer, key](const IQuoteDataCenter::Key& k, int count) {
+            if (k != key) return;
+            std::unique_lock<std::mutex> lock(answer->m);
+            if (count == kDayLength) {
+                answer->taken = true;
+                answer->cv.notify_all();
+            } else {
+                answer->cv.wait_for(lock, 2s, [&] { return answer->taken; });
+            }
+        });
+    DealTableWidget strip(2);
+    strip.setTotalItem(true, 50);
+    strip.show();
+    strip.subStock(stockOf(QStringLiteral("00001"), 7));
+    ASSERT_TRUE(waitUntil([&] { return strip.getRows().size() == 50; }, 20000)) << strip.getRows().size();
+    EXPECT_EQ(strip.getDataChannel()->getTotalNum(), kDayLength);
+    DealDetailTableWidget table;
+    table.resize(1000, 21 * 41);
+    table.show();
+    table.setChannel(strip.getDataChannel());
+    table.repaint();
+    EXPECT_TRUE(waitUntil([&] { return table.getRows().size() == 200 && table.getTotal() == kDayLength; }, 20000))
+        << table.getRows().size() << " rows of " << table.getTotal();
+    EXPECT_EQ(table.getStart(), kDayLength - 200);
+    hold.disconnect();
 }
 
 class OptionChainBackend : public SignalStockBackend {

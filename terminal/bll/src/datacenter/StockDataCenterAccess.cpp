@@ -209,8 +209,10 @@ bool StockDataCenter::subTransaction(const Key& key)
     const auto m = getStock(key);
     if (!m) return false;
     transactionSubscribed = true;
-    updateExistStockMsg(key, SubTransaction, true);
+    // The count held now is announced before the subscription leaves: the answer's count (the
+    // day's length) then always comes after it, never overwritten by this smaller one.
     transactionReady(key, m->getTransactionTotal());
+    updateExistStockMsg(key, SubTransaction, true);
     return true;
 }
 
@@ -219,8 +221,9 @@ bool StockDataCenter::subTimerTransaction(const Key& key)
     const auto m = getStock(key);
     if (!m) return false;
     transactionSubscribed = true;
-    updateExistStockMsg(key, SubTransaction, true);
+    // As for tick deals: the held count first, then the subscription that is answered.
     timerTransactionReady(key, m->getTimerTransactionTotal());
+    updateExistStockMsg(key, SubTransaction, true);
     return true;
 }
 
