@@ -25,7 +25,7 @@ void SuspensionMessageBox::onServiceStatus(MsgServiceStatus status, QPoint ancho
     else return;
     // The trade service's link is open but its server answers nothing (state 3): said at once,
     // since its silence has already outlasted an answer's limit; a loss after it is said as one.
-    const QString silent = LTranslater::getTranstext(235) + QStringLiteral("： ") + LTranslater::getTranstext(9166);
+    const QString silent = silentLine();
     if (status.state == 3 && i == 1) {
         if (messages[1] == silent) return;
         messages[1] = silent;
@@ -46,6 +46,16 @@ void SuspensionMessageBox::onServiceStatus(MsgServiceStatus status, QPoint ancho
     }
     if (!messages[0].isEmpty() || !messages[1].isEmpty()) showAt(anchor);
     else close();
+}
+
+bool SuspensionMessageBox::reconnecting() const
+{
+    return !messages[0].isEmpty() || (!messages[1].isEmpty() && messages[1] != silentLine());
+}
+
+QString SuspensionMessageBox::silentLine()
+{
+    return LTranslater::getTranstext(235) + QStringLiteral("： ") + LTranslater::getTranstext(9166);
 }
 
 void SuspensionMessageBox::showAt(QPoint anchor)
@@ -101,8 +111,18 @@ void SuspensionMessageBox::layoutMessages()
         pushData(text, big, messages[1], 35, d - 7, bigMetrics, this);
         d = d + bigMetrics.height() + 3;
     }
+    // "Reconnecting" only while a link is down: a silent trade server's link is still open and
+    // nothing reconnects it, so that line stands alone.
+    if (!reconnecting()) {
+        setFixedHeight(d + 10);
+        return;
+    }
     line(rule, QPoint(15, d), QPoint(width() - 10, d));
-    pushData(text, small, LTranslater::getTranstext(235) + QStringLiteral("......"), 15, d + 10, smallMetrics, this);
+    // The service it names is one that reconnects: the trade service's when its line is down,
+    // else the quote service's.
+    const bool tradeDown = !messages[1].isEmpty() && messages[1] != silentLine();
+    pushData(text, small, LTranslater::getTranstext(tradeDown ? 235 : 233) + QStringLiteral("......"), 15, d + 10,
+             smallMetrics, this);
     pushData(text, small, LTranslater::getTranstext(237), 15, d + smallMetrics.height() + 20, smallMetrics, this);
     setFixedHeight(d + 2 * smallMetrics.height() + 35);
 }

@@ -21,11 +21,15 @@ public:
     QString message(int i) const { return messages[i]; }
     int downReports(int i) const { return downCount[i]; }
     const QVector<PaintItem>& items() const { return m_items; }
+    // True while a line says a link is down, which its client is reconnecting.
+    bool reconnecting() const;
 
 public slots:
     void onServiceStatus(MsgServiceStatus status, QPoint anchor);
 
 private:
+    static QString silentLine();
+
     QString messages[2];
     int shownHeight = 0;
     int downCount[2] = {0, 0};

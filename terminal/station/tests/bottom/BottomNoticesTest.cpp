@@ -112,6 +112,34 @@ TEST(ServiceNotice, ASilentTradeServerIsSaidAtOnceAndClearedWhenItAnswers)
     EXPECT_FALSE(box.isVisible());
 }
 
+// The footer says which service reconnects, and only while one does: a silent trade server's
+// link is open and nothing reconnects it.
+TEST(ServiceNotice, OnlyADownLinkIsSaidToBeReconnecting)
+{
+    const QString silent = QStringLiteral("T235： ") + LTranslater::getTranstext(9166);
+    const struct {
+        std::vector<MsgServiceStatus> reports;
+        QStringList texts;
+    } cases[] = {
+        {{{2, 3}}, {silent}},
+        {{{2, 3}, {2, 1}}, {QStringLiteral("T235： T234"), QStringLiteral("T235......"), QStringLiteral("T237")}},
+        {{{1, 1}, {1, 1}, {1, 1}, {2, 3}},
+         {QStringLiteral("T233： T234"), silent, QStringLiteral("T233......"), QStringLiteral("T237")}},
+        {{{1, 1}, {1, 1}, {1, 1}, {2, 3}, {1, 2}}, {silent}},
+    };
+    for (const auto& c : cases) {
+        SuspensionMessageBox box;
+        for (const MsgServiceStatus& r : c.reports) box.onServiceStatus(r, kAnchor);
+        QStringList texts;
+        for (const auto& item : box.items())
+            if (!item.isLine) texts << item.text;
+        EXPECT_EQ(texts, c.texts) << c.reports.size();
+        EXPECT_EQ(box.reconnecting(), c.texts.size() > 2) << c.reports.size();
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_EQ(box.geometry().bottomRight(), kAnchor - QPoint(2, 2));
+    }
+}
+
 TEST(ServiceNotice, PaintsACrossAndTheLineOfEachDownService)
 {
     SuspensionMessageBox box;
