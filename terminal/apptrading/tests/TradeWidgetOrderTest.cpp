@@ -15,6 +15,7 @@
 #include "TypeCombox.h"
 
 #include <QV/Testing/OmsServer.h>
+#include <ordersystem/Comm/MessageId.h>
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSManager.h>
@@ -579,6 +580,35 @@ TEST_F(TicketOrders, UnknownKindsAndErrorIdsGetASafeText)
         EXPECT_EQ(TradeWidget::orderSystemErrorText(e.id), e.text) << e.id;
         EXPECT_FALSE(TradeWidget::orderSystemErrorText(e.id).trimmed().isEmpty()) << e.id;
     }
+}
+
+// A refusal is said in the interface's language: the error table's text where it has one,
+// else that the order system refused the order, with its number and its own words beside it.
+TEST_F(TicketOrders, ARefusalIsToldInTheInterfacesLanguageWithItsNumberAndWords)
+{
+    OmsErrorMessage::loadData(QStringLiteral("88002"), QStringLiteral("price outside the band"));
+    const struct {
+        int id;
+        const char* words;
+        QString told;
+    } cases[] = {
+        {3006, "refused", tx(9186).arg(3006).arg(QStringLiteral("refused"))},
+        {4714, "lot size", tx(9186).arg(4714).arg(QStringLiteral("lot size"))},
+        {88002, "band", QStringLiteral("price outside the band (88002)")},
+    };
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("100"));
+    for (const auto& c : cases) {
+        recorder.informed.clear();
+        server->setRequestError(QV::MSG_REQ_ORDER_INSERT, c.id, c.words, 1);
+        panel->slotBuy();
+        const QString expected = tx(516) + QLatin1Char('|') + tx(464) + QStringLiteral(":   ") + c.told;
+        EXPECT_TRUE(waitUntil([&] { return recorder.informed.contains(expected); }, 5000))
+            << c.id << ": " << recorder.informed.join(" / ").toStdString();
+        ASSERT_TRUE(waitUntil([&] { return panel->unansweredOrders() == 0; }));
+        recorder.now += panel->duplicateWindowMs() + 1;
+    }
+    EXPECT_TRUE(tx(9186).contains(QLatin1String("%2"))) << "the text is in the language files";
 }
 
 TEST_F(TicketOrders, ConditionConfirmationShowsTheConditionThatIsSent)

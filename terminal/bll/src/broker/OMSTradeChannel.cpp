@@ -23,6 +23,8 @@ namespace {
 const char* const kLog = "";
 // Order kinds kept for refusals still to come; the oldest go first past this.
 constexpr size_t kMaxOrderKinds = 1024;
+// "The order system refused the order (number: its words)", for a number without a table text.
+constexpr int kTextRefusedWithWords = 9186;
 
 QString fundsAccount() { return SystemSingleton::getInstance()->getFoundsAccount(); }
 
@@ -526,12 +528,13 @@ QString OMSTradeChannel::refusalText(const QString& key, const QV::RspInfoField&
         // The terminal's own "not connected" answer: no number of the order system's.
         return text.trimmed().isEmpty() ? LTranslater::getTranstext(85) : text;
     }
-    if (text.trimmed().isEmpty()) text = OmsText::read(info.ErrorMsg);
-    if (text.trimmed().isEmpty()) {
-        const QString named = LTranslater::getTranstext(9660);
-        return named.contains(QLatin1String("%1")) ? named.arg(info.ErrorID) : QString::number(info.ErrorID);
-    }
-    return QStringLiteral("%1 (%2)").arg(text.trimmed()).arg(info.ErrorID);
+    if (!text.trimmed().isEmpty()) return QStringLiteral("%1 (%2)").arg(text.trimmed()).arg(info.ErrorID);
+    // A number the table lacks: the refusal is said in the interface's language, with the
+    // number and the order system's own words beside it, and no meaning made up for it.
+    const QString words = OmsText::read(info.ErrorMsg).trimmed();
+    const QString said = LTranslater::getTranstext(words.isEmpty() ? 9660 : kTextRefusedWithWords);
+    if (!said.contains(QLatin1String("%1"))) return QString::number(info.ErrorID);
+    return words.isEmpty() ? said.arg(info.ErrorID) : said.arg(info.ErrorID).arg(words);
 }
 
 void OMSTradeChannel::respEntrustUpdate(const QV::RspInfoField& info)
