@@ -33,6 +33,7 @@ struct HistoryBenchPage : HistoryBenchPageApp {
         page.show();
         page.searchButton()->click();
         EntrustAnswer answer;
+        answer.header.response_code = 0;
         const char* exchanges[] = {"HKEX", "NASDAQ", "NYSE", "SESH", "SESZ"};
         for (int i = 0; i < 20000; ++i) {
             AppEntrustResponseData_Node r;

@@ -25,6 +25,7 @@ std::vector<EntrustAnswer> historyAnswers()
     const char* exchanges[] = {"HKEX", "NASDAQ", "NYSE", "SESH", "SESZ"};
     std::vector<EntrustAnswer> answers(16);
     for (int a = 0; a < 16; ++a) {
+        answers[a].header.response_code = 0;
         for (int i = 0; i < 1000; ++i) {
             const int k = i + a * 1000;
             AppEntrustResponseData_Node r;

@@ -121,6 +121,7 @@ void BM_ExportStartOnGuiThread(benchmark::State& state)
     page.show();
     page.searchButton()->click();
     EntrustAnswer answer;
+    answer.header.response_code = 0;
     for (const auto& r : exportBenchOrders(kExportRows)) answer.data.details.append(r);
     page.takeEntrustAnswer(page.latestQuery(), answer);
     for (auto _ : state) {

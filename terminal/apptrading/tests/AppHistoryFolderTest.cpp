@@ -76,6 +76,7 @@ TEST(AppHistoryFolder, TheWorkbookGoesToTheFolderPickedInTheDialog)
     page.endDateEdit()->setDate({2024, 5, 7});
     page.searchButton()->click();
     EntrustAnswer answer;
+    answer.header.response_code = 0;
     answer.data.details.append(filledOrder());
     page.takeEntrustAnswer(page.latestQuery(), answer);
 

@@ -98,12 +98,14 @@ protected:
     void answerOrders(const QList<AppEntrustResponseData_Node>& rows)
     {
         EntrustAnswer a;
+        a.header.response_code = 0;
         for (const auto& r : rows) a.data.details.append(r);
         page->takeEntrustAnswer(page->latestQuery(), a);
     }
     void answerDeals(const QList<AppHistoryOverResponseData_Node>& rows)
     {
         HistoryOverAnswer a;
+        a.header.response_code = 0;
         for (const auto& r : rows) a.data.details.append(r);
         page->takeOverAnswer(page->latestQuery(), a);
     }
@@ -186,6 +188,7 @@ TEST_F(AppHistoryPage, OnlyTheLatestQueryIsAnsweredAndASilentChannelEndsTheWait)
     setRange({2024, 5, 1}, {2024, 5, 7});
     page->activate(QString()); // a second query before the first answer
     EntrustAnswer old;
+    old.header.response_code = 0;
     old.data.details.append(order("OLD", "HKEX", 1));
     page->takeEntrustAnswer(first, old);
     EXPECT_TRUE(page->entrustDisplay().isEmpty()) << "an overtaken answer is dropped";
@@ -195,6 +198,7 @@ TEST_F(AppHistoryPage, OnlyTheLatestQueryIsAnsweredAndASilentChannelEndsTheWait)
     EXPECT_EQ(page->entrustDisplay()[0].code, QStringLiteral("00700"));
 
     HistoryOverAnswer wrongKind;
+    wrongKind.header.response_code = 0;
     wrongKind.data.details.append(deal("X", "HKEX", 1));
     page->searchButton()->click();
     page->takeOverAnswer(page->latestQuery(), wrongKind);

@@ -57,7 +57,6 @@ protected:
 
     void SetUp() override
     {
-        QV::Testing::Backend::Options options;
         options.rates.snapshots = 20;
         ASSERT_TRUE(startBackendAndLogIn("qv-apptables", options, {3, "00700", true}));
         const auto user = QV::Testing::Backend::demoUsers().front();
@@ -102,7 +101,36 @@ protected:
     }
 
     QString account, password;
+    QV::Testing::Backend::Options options;
     std::unique_ptr<AppTablePanel> panel;
+};
+
+// The backend keeps a state folder, so it can be stopped and started again under the panel as
+// its program is: the web sessions outlive the restart, the web trade sessions do not.
+class AppTablePanelRestart : public AppTablePanelBackend {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(state.isValid());
+        options.stateFolder = state.path().toStdString();
+        AppTablePanelBackend::SetUp();
+    }
+    void restartBackend()
+    {
+        auto portOf = [](const std::string& host) {
+            return static_cast<std::uint16_t>(std::stoi(host.substr(host.rfind(':') + 1)));
+        };
+        QV::Testing::Backend::Options again = options;
+        again.httpsPort = portOf(backend->web().httpsHost());
+        again.plainPort = portOf(backend->web().plainHost());
+        again.quotePort = static_cast<std::uint16_t>(backend->quotes().port());
+        again.omsPort = static_cast<std::uint16_t>(backend->oms().port());
+        backend.reset();
+        backend = std::make_unique<QV::Testing::Backend>(again);
+        ASSERT_TRUE(backend->start());
+    }
+
+    QTemporaryDir state;
 };
 
 TEST_F(AppTablePanelBackend, PositionsHistoryExportsAndLogout)
@@ -212,6 +240,52 @@ TEST_F(AppTablePanelBackend, AHeldBackAnswerIsDroppedForTheQueryThatOvertookIt)
     for (const AppEntrustResponseData_Node& n : history->entrustDisplay())
         EXPECT_TRUE(n.orderdatetime >= first && n.orderdatetime <= last)
             << n.orderdatetime.toStdString() << ": a record of the overtaken answer";
+}
+
+// After a restart of the backend the web trade session is gone: the history query renews it
+// with the kept trade login and asks again. A refusal that stays is said in the interface's
+// language, with the code and the service's words, over the rows already shown.
+TEST_F(AppTablePanelRestart, AHistoryQueryAfterARestartRenewsItsTradeSessionOrSaysWhy)
+{
+    panel = std::make_unique<AppTablePanel>();
+    panel->resize(1500, 640);
+    panel->show();
+    panel->receiveMessage(QVariant::fromValue(static_cast<RwhfInfoData>(4)));
+    AppHistoryWidget* history = panel->historyPage();
+    const QDate today = QDate::currentDate();
+    history->startDateEdit()->setDate(today.addDays(-365));
+    history->endDateEdit()->setDate(today.addDays(-1));
+
+    restartBackend();
+    panel->setCurrentTab(3);
+    ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
+    EXPECT_FALSE(history->hintLabel()->isVisible()) << history->hintLabel()->text().toStdString();
+    EXPECT_FALSE(history->entrustDisplay().isEmpty()) << "an empty history without a word";
+    EXPECT_EQ(backend->web().received("/auth/loginauthorization").size(), 1u);
+    EXPECT_EQ(backend->web().received("/exchange/getDepute").size(), 2u);
+    const int shown = history->entrustDisplay().size();
+
+    const struct {
+        int code;
+        QString told;
+    } refusals[] = {
+        {9999, LTranslater::getTranstext(AppHistoryWidget::kTextQueryRefusedWords).arg(9999).arg(QStringLiteral("server error 9999"))},
+        {AppHistoryWidget::kWebNotLoggedIn, LTranslater::getTranstext(AppHistoryWidget::kTextSessionEnded)},
+    };
+    for (const auto& r : refusals) {
+        backend->web().setErrorId("/exchange/getDepute", r.code);
+        history->activate(QString());
+        ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
+        EXPECT_TRUE(history->hintLabel()->isVisible()) << r.code;
+        EXPECT_EQ(history->hintLabel()->text(), r.told) << r.code;
+        EXPECT_FALSE(r.told.isEmpty());
+        EXPECT_EQ(history->entrustDisplay().size(), shown) << "a refusal emptied the table";
+        shot(*panel, r.code == 9999 ? "history-refused" : "history-session-ended");
+    }
+    backend->web().clearFaults();
+    history->activate(QString());
+    ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
+    EXPECT_FALSE(history->hintLabel()->isVisible());
 }
 
 } // namespace

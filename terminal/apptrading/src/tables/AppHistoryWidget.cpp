@@ -390,6 +390,7 @@ void AppHistoryWidget::initUi()
     hintLabel_->setTextFormat(Qt::PlainText);
     hintLabel_->setObjectName(QStringLiteral("historyHint"));
     hintLabel_->setStyleSheet(QStringLiteral("color:red"));
+    hintLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     hintLabel_->hide();
     searchIconLabel = new QLabel;
     searchIconLabel->setMaximumSize(16, 16);
@@ -457,7 +458,10 @@ void AppHistoryWidget::resizeEvent(QResizeEvent* event)
         radio->move(x, row2);
         x = radio->geometry().right() + 9;
     }
-    hintLabel_->setGeometry(width() - 400, row2, 400, 22);
+    // The hint takes the row's room right of the market buttons, so a refusal's longer text
+    // is read whole; it keeps its place at the right end.
+    const int hintLeft = qMin(x + 10, width() - 400);
+    hintLabel_->setGeometry(hintLeft, row2, width() - hintLeft - 10, h);
     const int top = startDateEdit_->geometry().bottom() + 8;
     entrustTable_->setGeometry(1, top, width() - 2, height() - top - 2);
     overTable_->setGeometry(1, top, width() - 2, height() - top - 2);
@@ -570,6 +574,10 @@ void AppHistoryWidget::showTable(int view)
 void AppHistoryWidget::takeEntrustAnswer(int id, EntrustAnswer& answer)
 {
     if (!m_query.open || id != m_query.id || m_query.kind != Entrust) return;
+    if (answer.header.response_code != 0) {
+        refused(answer.header);
+        return;
+    }
     entrustResponse.copyData(answer.getData());
     m_entrustNamesLooked = false;
     answered(true);
@@ -578,6 +586,10 @@ void AppHistoryWidget::takeEntrustAnswer(int id, EntrustAnswer& answer)
 void AppHistoryWidget::takeOverAnswer(int id, HistoryOverAnswer& answer)
 {
     if (!m_query.open || id != m_query.id || m_query.kind != Over) return;
+    if (answer.header.response_code != 0) {
+        refused(answer.header);
+        return;
+    }
     overResponse.details = answer.getData().details;
     m_overNamesLooked = false;
     answered(true);
@@ -604,7 +616,23 @@ void AppHistoryWidget::onWaitLimit()
     queryFailed(m_query.id);
 }
 
-void AppHistoryWidget::answered(bool ok)
+QString AppHistoryWidget::refusalText(const ReceiveNomalHeader& header)
+{
+    // The web session itself has ended: only a new login to the terminal renews it.
+    if (header.response_code == kWebNotLoggedIn) return LTranslater::getTranstext(kTextSessionEnded);
+    const QString words = header.error_message.trimmed();
+    if (words.isEmpty()) return LTranslater::getTranstext(kTextQueryRefused).arg(header.response_code);
+    return LTranslater::getTranstext(kTextQueryRefusedWords).arg(header.response_code).arg(words);
+}
+
+void AppHistoryWidget::refused(const ReceiveNomalHeader& header)
+{
+    // A refusal is no empty history: the tables keep what they showed and the hint says why.
+    // An answer without a code was never read: it failed as one that did not come.
+    answered(false, header.response_code == kNoCode ? QString() : refusalText(header));
+}
+
+void AppHistoryWidget::answered(bool ok, const QString& why)
 {
     m_query.open = false;
     m_waitLimit.stop();
@@ -612,7 +640,7 @@ void AppHistoryWidget::answered(bool ok)
     exportButton_->setEnabled(true);
     waitWidget_->hide();
     if (!ok) {
-        hintLabel_->setText(LTranslater::getTranstext(9121));
+        hintLabel_->setText(why.isEmpty() ? LTranslater::getTranstext(9121) : why);
         hintLabel_->show();
         return;
     }

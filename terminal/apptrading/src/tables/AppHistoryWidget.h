@@ -69,6 +69,14 @@ public:
     void takeEntrustAnswer(int id, EntrustAnswer& answer);
     void takeOverAnswer(int id, HistoryOverAnswer& answer);
     void queryFailed(int id);
+    // What the hint says of an answer the web services refused: the code and the service's own
+    // words in a text of the interface's language.
+    static QString refusalText(const ReceiveNomalHeader& header);
+    static constexpr int kWebNotLoggedIn = 1003;
+    static constexpr int kNoCode = -99999; // the header's code before an answer is read
+    static constexpr int kTextSessionEnded = 9168;
+    static constexpr int kTextQueryRefused = 9187;
+    static constexpr int kTextQueryRefusedWords = 9188;
 
     // Seams for tests (GUI thread, before use).
     void setDirectoryChooser(std::function<QString()> chooser) { m_chooseDirectory = std::move(chooser); }
@@ -166,7 +174,8 @@ private:
     void slotSearchTextChanged(const QString& text);
     void slotExportFinished();
     void slotExportFailed();
-    void answered(bool ok);
+    void answered(bool ok, const QString& why = QString());
+    void refused(const ReceiveNomalHeader& header);
     void onWaitLimit();
     void showMessage(int textNumber);
     QString iniPath() const;

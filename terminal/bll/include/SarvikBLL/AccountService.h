@@ -30,6 +30,11 @@ public:
     static void login(QString& account, QString& password, QString& verifyCode, QVector<QString>& result);
     static void login(QString account, QString password, QString tradeAdapter, QString type, QString verifyCode,
                       int& responseCode, int& transport);
+    // Posts the kept trade login again, signed anew with the password hash it was signed with,
+    // so a web trade session the server no longer has (it was restarted) is renewed without
+    // asking the trader; the kept login is replaced only when the server takes it. Without a
+    // kept login nothing is sent and the result's transport code is -1.
+    static void renewTradeLogin(QVector<QString>& result);
     static void getUsConditionInfo();
     static void GetBindInfo(QString account, QString tradeAdapter, QString phone, QString verifyCode,
                             QVector<QString>& result);

@@ -21,6 +21,35 @@ void markTransportFailure(ReceiveNomalHeader& header)
     header.error_message.clear();
 }
 
+void logAnswer(const char* query, const ReceiveNomalHeader& header)
+{
+    if (header.response_code == 0) {
+        QV_LOG_INFO(kLog, "%s answer code: 0", query);
+        return;
+    }
+    QV_LOG_ERROR(kLog, "%s answer code: %d, message: %s", query, header.response_code,
+                 header.error_message.toUtf8().constData());
+}
+
+// A refused history query may only have found the web trade session gone (the server was
+// restarted, or dropped it): the kept trade login is posted again and, when the server takes
+// it, the caller asks once more. True when it should.
+bool refusedOnce(const char* query, const ReceiveNomalHeader& header)
+{
+    logAnswer(query, header);
+    if (header.response_code == 0) return false;
+    QVector<QString> renewed(3);
+    AccountService::renewTradeLogin(renewed);
+    if (renewed[0] != QLatin1String("0") || renewed[1] != QLatin1String("0")) {
+        QV_LOG_ERROR(kLog, "%s trade session not renewed: transport %s, code %s, message: %s", query,
+                     renewed[0].toUtf8().constData(), renewed[1].toUtf8().constData(),
+                     renewed[2].toUtf8().constData());
+        return false;
+    }
+    QV_LOG_INFO(kLog, "%s trade session renewed; asking again", query);
+    return true;
+}
+
 } // namespace
 
 AppTradingChannel::AppTradingChannel(QObject* parent) : QObject(parent) {}
@@ -71,6 +100,15 @@ void AppTradingChannel::SlotGetHistoryEntrust(AppEntrustRequestData& request)
         QV_LOG_ERROR(kLog, "HistoryEntrust timeOut");
         return;
     }
+    if (refusedOnce("HistoryEntrust", answer.header)) {
+        answer = EntrustAnswer();
+        AccountService::GetEntrustData(request, answer);
+        if (failed(answer)) {
+            QV_LOG_ERROR(kLog, "HistoryEntrust timeOut");
+            return;
+        }
+        logAnswer("HistoryEntrust", answer.header);
+    }
     emit sigRespHistoryEntrust(answer);
 }
 
@@ -85,6 +123,15 @@ void AppTradingChannel::SlotGetHistoryOver(AppHistoryOverRequestData& request)
     if (failed(answer)) {
         QV_LOG_ERROR(kLog, "getExchangeDetail timeOut");
         return;
+    }
+    if (refusedOnce("getExchangeDetail", answer.header)) {
+        answer = HistoryOverAnswer();
+        AccountService::GetHistoryOverData(request, answer);
+        if (failed(answer)) {
+            QV_LOG_ERROR(kLog, "getExchangeDetail timeOut");
+            return;
+        }
+        logAnswer("getExchangeDetail", answer.header);
     }
     emit sigRespHistoryOver(answer);
 }

@@ -181,6 +181,43 @@ void AccountService::login(QString& account, QString& password, QString& verifyC
     sys().tradeHeader = h;
 }
 
+void AccountService::renewTradeLogin(QVector<QString>& result)
+{
+    AppTradingLogingData record;
+    QString passwordHash;
+    {
+        QMutexLocker lock(&sys().tradeLock);
+        record = sys().tradeLoginData;
+        passwordHash = sys().tradeHeader.user_password;
+    }
+    if (result.size() < 3)
+        result.resize(3);
+    if (record.password.isEmpty() || passwordHash.isEmpty()) {
+        result[0] = QStringLiteral("-1");
+        result[1] = QString();
+        result[2] = QString();
+        return;
+    }
+    SendNormalHeader h = sys().getHeader();
+    h.system_time = now();
+    h.user_password = passwordHash;
+    h.auth_code = md5(h.user_name + h.user_password + QString::number(h.system_time));
+    // The kept record carries the account type the server answered; a login sends "0".
+    record.type = QStringLiteral("0");
+    SendAppTradingLogingData d;
+    d.random = now();
+    d.login = record;
+    Answer<RecieveAppTradingLogingData> response;
+    postTls(sys().getHttpsHost(), "/auth/loginauthorization", h, d, response);
+    pushVector(result, response.header);
+    if (transportCode(response) != 0 || response.header.response_code != 0)
+        return;
+    record.type = response.data.funds_info.type;
+    QMutexLocker lock(&sys().tradeLock);
+    sys().tradeLoginData = record;
+    sys().tradeHeader = h;
+}
+
 void AccountService::login(QString account, QString password, QString tradeAdapter, QString type, QString verifyCode,
                            int& responseCode, int& transport)
 {
