@@ -1,5 +1,6 @@
 #include "AppConditionWidget.h"
 
+#include "ElidedCellTips.h"
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
 #include "TradePrompts.h"
@@ -115,6 +116,7 @@ AppConditionWidget::AppConditionWidget(QWidget* parent) : AppTableBaseWidget(par
     m_filterButtons << m_pActiveFilterBtn << m_pFilledFilterBtn << m_pClosedFilterBtn;
     m_pTable = new CustomTable(this);
     m_pTable->horizontalHeader()->setSectionsMovable(true);
+    ElidedCellTips::install(m_pTable, m_pTable->horizontalHeader());
     m_pHeaderOrder = new TableHeaderOrder(this);
     m_pActiveFilterBtn->SetClicked(true);
     m_pCurrentFilterBtn = m_pActiveFilterBtn;

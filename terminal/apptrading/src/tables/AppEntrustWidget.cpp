@@ -1,6 +1,7 @@
 #include "AppEntrustWidget.h"
 
 #include "ChgPriceView.h"
+#include "ElidedCellTips.h"
 #include "LineTip.h"
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
@@ -291,6 +292,7 @@ AppEntrustWidget::AppEntrustWidget(QWidget* parent) : AppTableBaseWidget(parent)
     m_pTradeTable = new CustomTable(m_pSplitter);
     m_pTradeTable->horizontalHeader()->setSectionsMovable(true);
     m_pTradeHeaderOrder = new TableHeaderOrder(this);
+    for (CustomTable* t : {m_pEntrustTable, m_pTradeTable}) ElidedCellTips::install(t, t->horizontalHeader());
     m_pSplitter->addWidget(m_pEntrustTable);
     m_pSplitter->addWidget(m_pTradeTable);
     m_pSplitter->setStretchFactor(0, 1);

@@ -1,5 +1,6 @@
 #include "AppHistoryWidget.h"
 
+#include "ElidedCellTips.h"
 #include "ExportWorkbook.h"
 #include "MyCellWidget.h"
 #include "TradeText.h"
@@ -216,6 +217,7 @@ AppHistoryWidget::AppHistoryWidget(QWidget* parent)
 
     entrustTable_ = new CustomTable(this);
     overTable_ = new CustomTable(this);
+    for (CustomTable* t : {entrustTable_, overTable_}) ElidedCellTips::install(t, t->horizontalHeader());
     entrustHeaderOrder = new TableHeaderOrder(this);
     overHeaderOrder = new TableHeaderOrder(this);
     struct Wiring {

@@ -1,6 +1,7 @@
 #include "AppPositionsWidget.h"
 
 #include "AppPositionsValuation.h"
+#include "ElidedCellTips.h"
 #include "ExportWorkbook.h"
 #include "PositionInfoWidget.h"
 
@@ -173,6 +174,7 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
         const QVariant v = ini.value(QStringLiteral("Setting/ShowClear"));
         if (v.isValid()) m_bShowClear = v.toBool();
     }
+    ElidedCellTips::install(m_pTable, m_pTable->horizontalHeader());
 
     m_pHeaderOrder = new TableHeaderOrder(this);
     connect(m_pTable->horizontalHeader(), &QHeaderView::sectionMoved, m_pHeaderOrder,
