@@ -62,6 +62,7 @@ AppAssetPanel::AppAssetPanel(QWidget* parent) : TradingBaseWidget(parent)
         auto* box = new PropertyWidget(LTranslater::getTranstext(n), T, this);
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(box);
+        connect(box, &PropertyWidget::SigChangeCol, this, &AppAssetPanel::setOneColumn);
         m_boxes << box;
     }
     Q_UNUSED(s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QString>
 
 // The texts and colours of the assets panel's figures. Any thread.
@@ -17,6 +18,10 @@ QString t0CountText(int code);
 int riskLevel(const QString& value);
 QString riskLevelText(int level);
 QColor riskLevelColour(int level);
+
+// The least room between a label and its value on one line, so the two never read as one
+// word ("Withdrawable966,000.00"): a space of the panel's font.
+inline int rowGap(const QFontMetrics& metrics) { return metrics.horizontalAdvance(QLatin1Char(' ')); }
 
 inline const QColor kLabelColour{0x91, 0x9A, 0xA3};
 inline const QColor kValueColour{0xDB, 0xE2, 0xE8};

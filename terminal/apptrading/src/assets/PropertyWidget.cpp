@@ -72,37 +72,49 @@ void PropertyWidget::updateHeight()
     else setFixedHeight(m_titleHeight + 3 * m_lineHeight + 2 * m_spacing + 20);
 }
 
-void PropertyWidget::paintEvent(QPaintEvent*)
+QList<QPair<QRect, QRect>> PropertyWidget::placedRows() const
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(m_font);
+    QList<QPair<QRect, QRect>> placed;
     const QFontMetrics fm(m_font);
     const int half = width() / 2;
     int y = m_titleHeight + 10;
     for (int i = 0; i < m_rows.size(); ++i) {
-        const QString& label = m_rows.at(i).first;
-        const QString& value = m_rows.at(i).second;
-        const int labelW = fm.horizontalAdvance(label);
-        const int valueW = fm.horizontalAdvance(value);
+        const int labelW = fm.horizontalAdvance(m_rows.at(i).first);
+        const int valueW = fm.horizontalAdvance(m_rows.at(i).second);
         if (m_oneColumn) {
-            p.setPen(kLabelColour);
-            p.drawText(QRect(10, y, labelW, m_lineHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
-            p.setPen(kValueColour);
-            p.drawText(QRect(m_valueX, y, valueW, m_lineHeight), Qt::AlignLeft | Qt::AlignVCenter, value);
+            placed << qMakePair(QRect(10, y, labelW, m_lineHeight), QRect(m_valueX, y, valueW, m_lineHeight));
             y += m_lineHeight + m_spacing;
         } else if (i % 2 == 0) {
-            p.setPen(kLabelColour);
-            p.drawText(QRect(10, y, labelW, m_lineHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
-            p.setPen(kValueColour);
-            p.drawText(QRect(half - 5 - valueW, y, valueW, m_lineHeight), Qt::AlignLeft | Qt::AlignVCenter, value);
+            placed << qMakePair(QRect(10, y, labelW, m_lineHeight), QRect(half - 5 - valueW, y, valueW, m_lineHeight));
         } else {
-            p.setPen(kLabelColour);
-            p.drawText(QRect(half + 10, y, labelW, m_lineHeight), Qt::AlignLeft | Qt::AlignVCenter, label);
-            p.setPen(kValueColour);
-            p.drawText(QRect(width() - 5 - valueW, y, valueW, m_lineHeight), Qt::AlignLeft | Qt::AlignVCenter, value);
+            placed << qMakePair(QRect(half + 10, y, labelW, m_lineHeight),
+                                QRect(width() - 5 - valueW, y, valueW, m_lineHeight));
             y += m_lineHeight + m_spacing;
         }
+    }
+    return placed;
+}
+
+void PropertyWidget::paintEvent(QPaintEvent*)
+{
+    const QList<QPair<QRect, QRect>> placed = placedRows();
+    // As the totals above do: two columns that bring a label up to its value give way to one.
+    if (!m_oneColumn) {
+        const int gap = rowGap(QFontMetrics(m_font));
+        for (const auto& row : placed)
+            if (row.second.left() < row.first.right() + 1 + gap) {
+                emit SigChangeCol(true);
+                return;
+            }
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(m_font);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        p.setPen(kLabelColour);
+        p.drawText(placed.at(i).first, Qt::AlignLeft | Qt::AlignVCenter, m_rows.at(i).first);
+        p.setPen(kValueColour);
+        p.drawText(placed.at(i).second, Qt::AlignLeft | Qt::AlignVCenter, m_rows.at(i).second);
     }
     p.setPen(Qt::transparent);
     p.drawRoundedRect(QRect(0, 0, width() - 1, height() - 1), 4, 4);

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QList>
 #include <QPair>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -24,7 +25,13 @@ public:
     void updateHeight();
 
     const QList<QPair<QString, QString>>& rows() const { return m_rows; }
+    // Where each row's label and value are drawn.
+    QList<QPair<QRect, QRect>> placedRows() const;
     QLabel* titleLabel() const { return m_title; }
+
+signals:
+    // A row of the two columns does not hold its label apart from its value.
+    void SigChangeCol(bool one);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

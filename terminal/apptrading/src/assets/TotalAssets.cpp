@@ -175,6 +175,29 @@ void TotalAssets::paintOneColumn(QPainter& p)
     }
 }
 
+QList<QPair<QRect, QRect>> TotalAssets::placedRows() const
+{
+    QList<QPair<QRect, QRect>> placed;
+    const QFontMetrics fm(m_font);
+    const int half = width() / 2;
+    int y = 10;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const int labelW = fm.horizontalAdvance(m_rows.at(i).first);
+        const int valueW = fm.horizontalAdvance(m_rows.at(i).second);
+        if (m_oneColumn) {
+            placed << qMakePair(QRect(10, y, labelW, m_lineHeight), QRect(m_valueX, y, valueW, m_lineHeight));
+            y += m_lineHeight + m_spacing;
+        } else if (i % 2 == 0) {
+            placed << qMakePair(QRect(10, y, labelW, m_lineHeight), QRect(half - 5 - valueW, y, valueW, m_lineHeight));
+        } else {
+            placed << qMakePair(QRect(half + 10, y, labelW, m_lineHeight),
+                                QRect(width() - 5 - valueW, y, valueW, m_lineHeight));
+            y += m_lineHeight + m_spacing;
+        }
+    }
+    return placed;
+}
+
 void TotalAssets::paintTwoColumns(QPainter& p)
 {
     const QFontMetrics fm(m_font);
@@ -193,7 +216,7 @@ void TotalAssets::paintTwoColumns(QPainter& p)
             else p.setPen(kValueColour);
             const int w = fm.horizontalAdvance(value);
             const int x = half - 5 - w;
-            if (x < labelW + 10) {
+            if (x < labelW + 10 + rowGap(fm)) {
                 emit SigChangeCol(!m_oneColumn);
                 return;
             }
@@ -205,7 +228,7 @@ void TotalAssets::paintTwoColumns(QPainter& p)
             else p.setPen(kValueColour);
             const int w = fm.horizontalAdvance(value);
             const int x = width() - 5 - w;
-            if (x < half + labelW + 10) {
+            if (x < half + labelW + 10 + rowGap(fm)) {
                 emit SigChangeCol(!m_oneColumn);
                 return;
             }

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QPair>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -36,6 +37,8 @@ public:
     bool oneColumn() const { return m_oneColumn; }
 
     const Rows& shownRows() const { return m_rows; }
+    // Where each row's label and value are drawn (the risk row's value as its figure).
+    QList<QPair<QRect, QRect>> placedRows() const;
     RiskWidget* riskPopup() const { return m_risk; }
     QRect riskIconRect() const;
 
