@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QUrlQuery>
 
 namespace {
@@ -142,22 +144,28 @@ void MessageDialog::layoutWrapped(const QString& text, int fontSize)
         m_runs.append({QRect(m_hmargin, y, fm.horizontalAdvance(text) + 1, fh), text});
         y += fh + m_fontvmargin;
     } else {
-        QString line;
-        for (int i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c == QLatin1Char('\n')) {
-                addRun(line);
-                line.clear();
+        // Lines break where the text allows (between words, between CJK characters), so an
+        // order id or an English word is never split; only a word wider than the line is.
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const QStringList paragraphs = text.split(QLatin1Char('\n'));
+        for (int p = 0; p < paragraphs.size(); ++p) {
+            const QString& paragraph = paragraphs.at(p);
+            if (paragraph.isEmpty()) {
+                if (p + 1 < paragraphs.size()) addRun(QString());
                 continue;
             }
-            line.append(c);
-            if (line.size() > 1 && fm.horizontalAdvance(line) > lineWidth) {
-                line.chop(1);
-                addRun(line);
-                line = QString(c);
+            QTextLayout layout(paragraph, m_font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(lineWidth);
+                QString run = paragraph.mid(line.textStart(), line.textLength());
+                while (!run.isEmpty() && run.back().isSpace()) run.chop(1);
+                addRun(run);
             }
+            layout.endLayout();
         }
-        if (!line.isEmpty()) addRun(line);
     }
     setFixedSize(m_maxwidth, y + m_confirmBtn->height() + 30);
 }

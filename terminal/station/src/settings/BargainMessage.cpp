@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -102,20 +104,20 @@ void BargainMessage::buildText(const TradeOverInfoData& deal)
         pushData(pen, font, first, x, y, metrics, this);
         y += lineHeight + 10;
     } else {
-        // Wrapped character by character to the notice's width.
-        QString piece;
-        for (const QChar c : first) {
-            if (!piece.isEmpty() && metrics.horizontalAdvance(piece + c) + 20 > width) {
-                pushData(pen, font, piece, x, y, metrics, this);
-                y += lineHeight + 10;
-                piece.clear();
-            }
-            piece += c;
-        }
-        if (!piece.isEmpty()) {
-            pushData(pen, font, piece, x, y, metrics, this);
+        // Wrapped to the notice's width where the text allows a break (between words, between
+        // CJK characters), so "Success" or a stock's code is never split; only a word wider than
+        // the notice is. The lines keep their spaces, so together they read as the whole line.
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QTextLayout layout(first, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width - 20);
+            pushData(pen, font, first.mid(line.textStart(), line.textLength()), x, y, metrics, this);
             y += lineHeight + 10;
         }
+        layout.endLayout();
     }
     pushData(pen, font, LTranslater::getTranstext(491) + QStringLiteral(":  ") + priceText(deal), x, y, metrics, this);
     y += lineHeight + 10;

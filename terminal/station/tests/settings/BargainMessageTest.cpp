@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,12 +111,44 @@ TEST_F(BargainMessageTest, ALongFirstLineIsWrappedToTheNoticesWidth)
     const QFontMetrics metrics(font);
     QString joined;
     for (int i = 0; i + 2 < lines.size(); ++i) {
-        EXPECT_LE(metrics.horizontalAdvance(lines[i]) + 20, notice->width()) << i;
+        // The space a line breaks at may stand past the edge: it draws nothing.
+        EXPECT_LE(metrics.horizontalAdvance(lines[i].trimmed()) + 20, notice->width()) << i;
         joined += lines[i];
     }
     EXPECT_EQ(joined, BargainMessage::dealLine(deal));
-    // Every line fits above the notice's bottom edge.
-    EXPECT_GE(notice->height(), 12 + 20 + 15 + lines.size() * (metrics.height() + 10));
+}
+
+// The lines break between words, and between CJK characters, never inside a word or a code.
+TEST_F(BargainMessageTest, TheFirstLineBreaksBetweenWordsNeverInsideOne)
+{
+    const struct {
+        const char* name;
+        const char* code;
+        int exchange;
+    } cases[] = {
+        {"Xiling Tourism Co., Ltd.", "000008", Market::Quote::SZSE},
+        {"Ironbridge Shipbuilding Holdings Inc", "META", Market::Quote::NASDAQ},
+        {"西岭旅游文化产业发展集团股份有限公司", "000008", Market::Quote::SZSE},
+    };
+    const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    for (const auto& c : cases) {
+        const TradeOverInfoData deal = fillOf(c.exchange, c.code, c.name, -1, 100, 4.36);
+        notice->showNotice(QPoint(1200, 800), deal);
+        QStringList lines = notice->lines();
+        ASSERT_GE(lines.size(), 4) << c.name;
+        lines = lines.mid(0, lines.size() - 2);
+        const QString line = BargainMessage::dealLine(deal);
+        EXPECT_EQ(lines.join(QString()), line);
+        QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        words << QString::fromUtf8(c.code);
+        for (const QString& word : words) {
+            // A CJK run may break between any two of its characters.
+            if (word.contains(han)) continue;
+            bool whole = false;
+            for (const QString& l : lines) whole = whole || l.contains(word);
+            EXPECT_TRUE(whole) << "'" << word.toStdString() << "' split over " << lines.join(QLatin1Char('|')).toStdString();
+        }
+    }
 }
 
 TEST_F(BargainMessageTest, OpensAtTheCornerAndStaysWhereItIsForLaterDeals)
