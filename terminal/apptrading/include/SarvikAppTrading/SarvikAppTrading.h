@@ -156,6 +156,8 @@ private:
     // Layout and position file.
     void loadPosize();
     void CountMiniWidth();
+    // Moves a panel whose left edge the ticket covers out to the ticket's right edge.
+    void keepBesideTicket(QWidget* panel);
     void SendMiniWidth(int n);
     void resetSize();
     void setMaxMinsize();

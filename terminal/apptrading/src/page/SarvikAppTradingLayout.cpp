@@ -107,6 +107,20 @@ void SarvikAppTrading::rsetSizePos(double f, const QSize& size, const QPoint& po
     w->setGeometry(int(pos.x() * f), int(pos.y() * f), int(size.width() * f), int(size.height() * f));
 }
 
+void SarvikAppTrading::keepBesideTicket(QWidget* panel)
+{
+    // The ticket's width is its own (its captions' language and font), not stored: a panel laid
+    // beside it in a narrower ticket's day would lie under its right edge. Its left edge moves
+    // out from under the ticket; its right edge stays.
+    const QRect ticket = m_tradingPanel->geometry();
+    QRect g = panel->geometry();
+    const int right = ticket.right() + 1 + m_margin;
+    if (g.left() <= ticket.left() || g.left() >= right || g.top() > ticket.bottom() || g.bottom() < ticket.top())
+        return;
+    g.setLeft(right);
+    if (g.width() > 0) panel->setGeometry(g);
+}
+
 void SarvikAppTrading::loadPosize()
 {
     QSettings user(SettingSingleton::getInstance()->getCurrentUserIni(), QSettings::IniFormat);
@@ -169,6 +183,7 @@ void SarvikAppTrading::loadPosize()
     else
         m_stockPanel->setGeometry(x1, 0, m_contentWidth - x1 - m_margin - m_assetArea->width(), m_topHeight);
     file.endGroup();
+    keepBesideTicket(m_stockPanel);
 
     m_raiseOrder.clear();
     for (const QString& name : parseTier(file.value(QStringLiteral("Tier/tier")).toString()))
