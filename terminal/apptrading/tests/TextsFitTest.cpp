@@ -2,6 +2,7 @@
 // fits the place it is drawn in, in both languages at the default scale: no label is cut, no
 // two texts lie over each other.
 
+#include "EntrustTestSupport.h"
 #include "TicketTestSupport.h"
 
 #include <SarvikAppTrading/SarvikAppTrading.h>
@@ -10,13 +11,18 @@
 #include "AppStockPanel.h"
 #include "AppTablePanel.h"
 #include "BindDialog.h"
+#include "ElidedCellTips.h"
 #include "StockLoanWidget.h"
 #include "MaxBuySellView.h"
+#include "PropertyWidget.h"
+#include "TotalAssets.h"
 #include "TradePswDialog.h"
 #include "TradingPanel.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/SystemSingleton.h>
+#include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/Initialize.h>
 #include <SarvikChartLib/MessageDialog.h>
 #include <SarvikSignalStock/KStockTypeWidget.h>
@@ -29,10 +35,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
 #include <QTextDocument>
+#include <QToolTip>
 
 // A named namespace: a unity batch joins this file with the other tests.
 namespace textsfit {
@@ -125,6 +137,123 @@ QStringList cutTexts(QWidget& root)
     return found;
 }
 
+// The tool tip shown over `at` of `w`, empty when none is shown.
+QString tipAt(QWidget* w, const QPoint& at)
+{
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+    QCoreApplication::sendEvent(w, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// The cells in sight and the header sections of `table` whose text does not stand whole on one
+// line: cut without a tool tip holding it, or wrapped onto lines the row's height cuts off.
+QStringList cutCells(QTableView& table)
+{
+    QStringList found;
+    QHeaderView* header = table.horizontalHeader();
+    const auto name = [&](int column) {
+        return table.model()->headerData(column, Qt::Horizontal).toString();
+    };
+    for (int c = 0; c < table.model()->columnCount(); ++c) {
+        if (header->isSectionHidden(c) || !ElidedCellTips::isCut(header, c)) continue;
+        const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2);
+        if (tipAt(header->viewport(), at) != name(c))
+            found << QStringLiteral("header '%1' cut in %2 px without a tip").arg(name(c)).arg(header->sectionSize(c));
+    }
+    for (int r = 0; r < table.model()->rowCount(); ++r) {
+        for (int c = 0; c < table.model()->columnCount(); ++c) {
+            const QModelIndex index = table.model()->index(r, c);
+            const QString text = index.data().toString();
+            const QRect place = table.visualRect(index);
+            if (text.isEmpty() || table.indexWidget(index) || !table.viewport()->rect().contains(place.center()))
+                continue;
+            if (!ElidedCellTips::isCut(&table, index)) continue;
+            if (table.wordWrap())
+                found << QStringLiteral("'%1' under '%2' wraps in %3 px").arg(text, name(c)).arg(place.width());
+            else if (tipAt(table.viewport(), place.center()) != AppTableBaseWidget::plainToolTip(text))
+                found << QStringLiteral("'%1' under '%2' cut without a tip").arg(text, name(c));
+        }
+    }
+    return found;
+}
+
+// The assets panel's rows whose label comes up to its value with less than a space between.
+QStringList crowdedRows(AppAssetPanel& panel)
+{
+    // Painting finds a row too tight for two columns and turns the panel to one.
+    panel.grab();
+    QCoreApplication::processEvents();
+    panel.grab();
+    QStringList found;
+    const auto check = [&](QWidget* block, const QList<QPair<QString, QString>>& rows,
+                           const QList<QPair<QRect, QRect>>& placed) {
+        const int gap = QFontMetrics(block->font()).horizontalAdvance(QLatin1Char(' '));
+        for (int i = 0; i < rows.size() && i < placed.size(); ++i)
+            if (placed[i].second.left() < placed[i].first.right() + 1 + gap ||
+                placed[i].second.right() >= block->width())
+                found << QStringLiteral("'%1' at %2-%3, '%4' at %5-%6 in %7")
+                             .arg(rows[i].first)
+                             .arg(placed[i].first.left())
+                             .arg(placed[i].first.right())
+                             .arg(rows[i].second)
+                             .arg(placed[i].second.left())
+                             .arg(placed[i].second.right())
+                             .arg(block->width());
+    };
+    check(panel.totals(), panel.totals()->shownRows(), panel.totals()->placedRows());
+    for (PropertyWidget* box : panel.boxes()) check(box, box->rows(), box->placedRows());
+    return found;
+}
+
+QString positionIni()
+{
+    entrusttest::userIni();
+    return SettingSingleton::getInstance()->getPositionIni();
+}
+
+// The page's outside services, answered at once, for one test.
+struct PageServices {
+    PageServices()
+    {
+        auto& s = SarvikAppTrading::services();
+        s.screenRect = [](const QWidget*) { return QRect(0, 0, 1920, 1040); };
+        s.passwordCheck = [] { return 1; };
+        s.bindCheck = [](QVector<QString>& answer) { answer = {QStringLiteral("0"), QStringLiteral("0"), QString()}; };
+        s.loadQuantities = [] {};
+        s.inform = [](const QString&, const QString&) {};
+        s.askRestart = [](const QString&, const QString&) { return false; };
+        s.exit = [](int) {};
+    }
+    ~PageServices() { SarvikAppTrading::services() = saved; }
+    const SarvikAppTrading::Services saved = SarvikAppTrading::services();
+};
+
+// The figures of the account the last tour showed, whose labels touched their values.
+AssetsMap tourAccount()
+{
+    AssetsMap account;
+    const auto figures = [&](StockMarket market, double total, double value, double cash, double withdrawable) {
+        rtnAssetsdata& d = account[market];
+        d.totalAssets = d.netAssets = total;
+        d.holdingValue = d.totalValue = value;
+        d.cash = cash;
+        d.withdrawable = withdrawable;
+        d.positionProfit = 52614.49;
+        d.t0Count = 3;
+    };
+    figures(StockMarketHKD, 768644.00, 168644.00, 600000.00, 600000.00);
+    figures(StockMarketUSD, 278534.18, 199757.08, 40000.00, 40000.00);
+    figures(StockMarketCNY, 2033801.70, 1444117.42, 966000.00, 966000.00);
+    figures(StockMarketHKTotal, 3080979.88, 1812518.50, 966000.00, 966000.00);
+    figures(StockMarketUSTotal, 395000.12, 232373.65, 123846.15, 123846.15);
+    figures(StockMarketCNTotal, 2795390.51, 1644503.12, 876470.59, 876470.59);
+    account[StockMarketHKD].currencyExchangeRate = 1;
+    account[StockMarketUSD].currencyExchangeRate = 7.8;
+    account[StockMarketCNY].currencyExchangeRate = 1.1;
+    return account;
+}
+
 // In the terminal's skin, which sizes the buttons and sets the fonts.
 class TextsFit : public ::testing::Test {
 protected:
@@ -196,6 +325,24 @@ TEST_F(TextsFit, TheTicketsNoticesLieWithinTheirBox)
             for (const auto& run : box.textRuns())
                 EXPECT_LE(run.first.right(), box.width()) << language.file << " " << run.second.toStdString();
         }
+        // The working orders the order system no longer lists: each id stands whole on a line.
+        QStringList ids;
+        for (const char* id : {"P80012345-000003 (NFLX.US)", "P80012345-000004 (00012.HK)", "P80012345-000006 (00012.HK)",
+                               "P80012345-000007 (00004.HK)", "P80012345-000009 (00003.HK)", "P80012345-000010 (00007.HK)",
+                               "P80012345-000012 (COST.US)", "P80012345-000013 (600018.SH)"})
+            ids << QString::fromLatin1(id);
+        MessageDialog box(tx(394), true, true);
+        box.SetSizeFont(tx(9185).arg(ids.join(QStringLiteral(", "))), 12);
+        ASSERT_FALSE(box.isCentred());
+        for (const QString& id : ids) {
+            const QString number = id.section(QLatin1Char(' '), 0, 0);
+            bool whole = false;
+            for (const auto& run : box.textRuns()) {
+                whole = whole || run.second.contains(number);
+                EXPECT_LE(run.first.right(), box.width()) << language.file << " " << run.second.toStdString();
+            }
+            EXPECT_TRUE(whole) << language.file << " " << number.toStdString() << " is broken";
+        }
     }
 }
 
@@ -236,19 +383,77 @@ TEST_F(TextsFit, TheTradeLoginsTextsFitTheirPlaces)
     }
 }
 
+// Today's orders and deals of the names and order kinds the backend gives, at the width the
+// page gives its table at 1920 pixels: each cell and header text stands on one line, and one
+// that its column cuts short shows whole in a tool tip.
+TEST_F(TextsFit, TheOrderAndDealTablesCellsStandOnOneLine)
+{
+    entrusttest::userIni();
+    entrusttest::setIni(QStringLiteral("HeaderWidth/AppEntrustWidget"), QVariant());
+    entrusttest::setIni(QStringLiteral("HeaderWidth/AppEntrustWidgetTrade"), QVariant());
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    for (const Language& language : kLanguages) {
+        UseLanguage use(language);
+        const bool english = language.lg == LTranslater::English;
+        const QString name = english ? QStringLiteral("Xiling Tourism Co., Ltd.") : QStringLiteral("西岭旅游");
+        QList<TradeEntrustNodeData> orders;
+        for (int status : {2, 3, 4}) {
+            TradeEntrustNodeData d = entrusttest::order(QStringLiteral("S80012345-0100%1").arg(status), status, 6, status);
+            d.code = QStringLiteral("000008");
+            d.name = name;
+            d.orderTypeText = tx(71);
+            d.statusText = tx(480);
+            orders << d;
+        }
+        TradeOverInfoData deal = entrusttest::deal(QStringLiteral("T80012345-00999"), QStringLiteral("S80012345-01004"), 5);
+        deal.code = QStringLiteral("000008");
+        deal.exchange = 6;
+        deal.name = name;
+        AppEntrustWidget page;
+        page.resize(1560, 480);
+        page.show();
+        page.setTradeLogin(true);
+        OMSTradeChannelProbe::setOrders(orders);
+        OMSTradeChannelProbe::setDeals({deal});
+        emit OMSTradeChannel::getInstance()->sigRespEntrustList(QV::RspInfoField{});
+        emit OMSTradeChannel::getInstance()->sigRespTradeList(QV::RspInfoField{});
+        entrusttest::drain();
+        ASSERT_EQ(page.entrustTable()->rowCount(), 3) << language.file;
+        ASSERT_EQ(page.tradeTable()->rowCount(), 1) << language.file;
+        EXPECT_EQ(cutCells(*page.entrustTable()).join(QLatin1Char('\n')).toStdString(), "") << language.file;
+        EXPECT_EQ(cutCells(*page.tradeTable()).join(QLatin1Char('\n')).toStdString(), "") << language.file;
+        OMSTradeChannelProbe::setOrders({});
+        OMSTradeChannelProbe::setDeals({});
+    }
+}
+
+// The assets panel at every width the page gives it, from the narrow screen's 250 pixels to
+// beyond the wide screen's 300: each label stands a space or more apart from its value, the
+// panel turning to one column where two would bring them together.
+TEST_F(TextsFit, TheAssetsLabelsStandApartFromTheirValuesAtEveryWidth)
+{
+    for (const Language& language : kLanguages) {
+        UseLanguage use(language);
+        AppAssetPanel panel(nullptr);
+        panel.setSessionCheck([] { return true; });
+        panel.resize(250, 700);
+        panel.show();
+        panel.slotRtnAssets(tourAccount());
+        QStringList found;
+        for (int width = 240; width <= 340; ++width) {
+            panel.resize(width, 700);
+            QCoreApplication::processEvents();
+            for (const QString& row : crowdedRows(panel)) found << QStringLiteral("%1 px: %2").arg(width).arg(row);
+        }
+        EXPECT_EQ(found.mid(0, 6).join(QLatin1Char('\n')).toStdString(), "") << language.file << ", " << found.size();
+    }
+}
+
 // The page itself: the assets, quote and table panels as the page lays them out, and its
 // lending form.
 TEST_F(TextsFit, ThePagesTextsFitTheirPlaces)
 {
-    const SarvikAppTrading::Services saved = SarvikAppTrading::services();
-    auto& s = SarvikAppTrading::services();
-    s.screenRect = [](const QWidget*) { return QRect(0, 0, 1920, 1040); };
-    s.passwordCheck = [] { return 1; };
-    s.bindCheck = [](QVector<QString>& answer) { answer = {QStringLiteral("0"), QStringLiteral("0"), QString()}; };
-    s.loadQuantities = [] {};
-    s.inform = [](const QString&, const QString&) {};
-    s.askRestart = [](const QString&, const QString&) { return false; };
-    s.exit = [](int) {};
+    PageServices services;
     for (const Language& language : kLanguages) {
         UseLanguage use(language);
         {
@@ -262,6 +467,9 @@ TEST_F(TextsFit, ThePagesTextsFitTheirPlaces)
                                    static_cast<QWidget*>(page.tablePanel())})
                 EXPECT_EQ(cutTexts(*panel).join(QLatin1Char('\n')).toStdString(), "")
                     << language.file << " " << panel->metaObject()->className();
+            page.assetPanel()->setSessionCheck([] { return true; });
+            page.assetPanel()->slotRtnAssets(tourAccount());
+            EXPECT_EQ(crowdedRows(*page.assetPanel()).join(QLatin1Char('\n')).toStdString(), "") << language.file;
         }
         StockLoanWidget loan(nullptr);
         loan.show();
@@ -270,7 +478,37 @@ TEST_F(TextsFit, ThePagesTextsFitTheirPlaces)
     }
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->inherits("QDialog")) w->close();
-    SarvikAppTrading::services() = saved;
+}
+
+// The ticket is wider in English than in Chinese: a layout saved in one language and loaded in
+// the other leaves the quote panel (its chart's price axis and title) beside the ticket, not under it.
+TEST_F(TextsFit, TheTicketLeavesTheQuotePanelBesideItInALayoutOfTheOtherLanguage)
+{
+    PageServices services;
+    QFile::remove(positionIni());
+    const Language* saving = &kLanguages[0];
+    for (const Language& loading : {kLanguages[1], kLanguages[0]}) {
+        {
+            UseLanguage use(*saving);
+            SarvikAppTrading page(nullptr, true);
+            page.tradingPanel()->ownsOrderSystem = false;
+            page.show();
+            QCoreApplication::processEvents();
+            page.savePsize();
+        }
+        UseLanguage use(loading);
+        SarvikAppTrading page(nullptr, true);
+        page.tradingPanel()->ownsOrderSystem = false;
+        page.show();
+        QCoreApplication::processEvents();
+        const QRect ticket = page.tradingPanel()->geometry(), stock = page.stockPanel()->geometry();
+        EXPECT_FALSE(ticket.intersects(stock)) << saving->file << " then " << loading.file << ": ticket right edge "
+                                               << ticket.right() << ", quote panel from " << stock.left();
+        EXPECT_EQ(stock.right(), page.assetArea()->x() - 5 - 1) << loading.file;
+        page.savePsize();
+        saving = &loading;
+    }
+    QFile::remove(positionIni());
 }
 
 } // namespace textsfit
