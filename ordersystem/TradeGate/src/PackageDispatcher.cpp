@@ -116,7 +116,8 @@ void PackageDispatcher::loggedPush(Context& c, const char* word, void (TradeSpi:
         TRADE_LOG_INFO("[TRADE-GATE] [PUSH] [%s] - { %s }", word, "null data");
         return;
     }
-    TRADE_LOG_INFO("[TRADE-GATE] [PUSH] [%s] - { %s }", word, recordText(*rec).c_str());
+    // Order and fill reports come several a second all day: a few lines a minute are kept.
+    TRADE_LOG_INFO_FEW("[TRADE-GATE] [PUSH] [%s] - { %s }", word, recordText(*rec).c_str());
     (m_spi->*fn)(rec);
 }
 
@@ -174,7 +175,7 @@ void PackageDispatcher::condOrderDetailPush(Context& c)
         TRADE_LOG_INFO("[TRADE-GATE] [PUSH] [COND-ORDER-DETAIL] - { %s }", "null data");
         return;
     }
-    TRADE_LOG_INFO("[TRADE-GATE] [PUSH] [COND-ORDER-DETAIL] - { %s }", recordText(*rec).c_str());
+    TRADE_LOG_INFO_FEW("[TRADE-GATE] [PUSH] [COND-ORDER-DETAIL] - { %s }", recordText(*rec).c_str());
     m_spi->onRtnConditionOrderDetail(rec.get());
 }
 

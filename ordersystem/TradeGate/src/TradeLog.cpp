@@ -3,6 +3,7 @@
 #include <ordersystem/Comm/TradeEnumTexts.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iconv.h>
 #include <vector>
@@ -73,6 +74,33 @@ void writeTradeInfo(const char* file, const char* function, int line, const std:
 {
     // The record texts in it are UTF-8 already; the frames are ASCII.
     Log::info(std::string(), file, function, line, text);
+}
+
+namespace {
+std::atomic<int> g_pushLinesPerMinute{kPushLinesPerMinute};
+}
+
+void setPushLinesPerMinute(int lines) { g_pushLinesPerMinute = lines; }
+
+int pushLinesPerMinute() { return g_pushLinesPerMinute; }
+
+bool PushLogBudget::take(long long& leftOut)
+{
+    return takeAt(std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now().time_since_epoch())
+                      .count(),
+                  leftOut);
+}
+
+bool PushLogBudget::takeAt(long long minute, long long& leftOut)
+{
+    long long window = m_window.load(std::memory_order_relaxed);
+    if (window != minute && m_window.compare_exchange_strong(window, minute)) m_used.store(0);
+    if (m_used.fetch_add(1) < g_pushLinesPerMinute.load(std::memory_order_relaxed)) {
+        leftOut = m_leftOut.exchange(0);
+        return true;
+    }
+    m_leftOut.fetch_add(1);
+    return false;
 }
 
 std::string recordText(const RspInfoField& r)

@@ -7,6 +7,7 @@
 
 #include <QV/Base/Common/LogMacros.h>
 
+#include <atomic>
 #include <string>
 
 namespace QV {
@@ -44,6 +45,25 @@ std::string gbkToUtf8(const std::string& gbk);
 // Writes one finished line to the root logger at INFO (the caller has checked the level).
 void writeTradeInfo(const char* file, const char* function, int line, const std::string& text);
 
+// The budget of a site reached on every push the order system sends all day (orders, fills,
+// condition orders): pushLinesPerMinute() lines a minute get through, the rest are counted
+// into the next line written. Any thread.
+class PushLogBudget {
+public:
+    bool take(long long& leftOut);
+    // The same at a given steady minute.
+    bool takeAt(long long minute, long long& leftOut);
+
+private:
+    std::atomic<long long> m_window{-1};
+    std::atomic<int> m_used{0};
+    std::atomic<long long> m_leftOut{0};
+};
+constexpr int kPushLinesPerMinute = 4;
+// Tests that read every push's line raise it; any thread.
+void setPushLinesPerMinute(int lines);
+int pushLinesPerMinute();
+
 } // namespace QV
 
 // Root-logger INFO line of the trade client: check, format, write.
@@ -52,5 +72,19 @@ void writeTradeInfo(const char* file, const char* function, int line, const std:
         if (::QV::Base::Common::Log::isInfoEnabled(std::string())) {                           \
             ::QV::writeTradeInfo(::QV::Base::Common::detail::logFileName(__FILE__),            \
                 __PRETTY_FUNCTION__, __LINE__, ::QV::Base::Common::Log::format(__VA_ARGS__));  \
+        }                                                                                      \
+    } while (0)
+
+
+// The same for a push site: a few lines a minute (PushLogBudget).
+#define TRADE_LOG_INFO_FEW(...)                                                                \
+    do {                                                                                       \
+        static ::QV::PushLogBudget tradeLogBudget_;                                            \
+        long long tradeLeftOut_ = 0;                                                           \
+        if (::QV::Base::Common::Log::isInfoEnabled(std::string()) && tradeLogBudget_.take(tradeLeftOut_)) { \
+            ::QV::writeTradeInfo(::QV::Base::Common::detail::logFileName(__FILE__),            \
+                __PRETTY_FUNCTION__, __LINE__,                                                  \
+                ::QV::Base::Common::detail::withLeftOut(                                        \
+                    ::QV::Base::Common::Log::format(__VA_ARGS__), tradeLeftOut_));              \
         }                                                                                      \
     } while (0)

@@ -1,6 +1,7 @@
 #include "FakeSpi.h"
 #include "LogCapture.h"
 #include "PackageDispatcher.h"
+#include "TradeLog.h"
 
 #include <ordersystem/Comm/Protocol.h>
 
@@ -34,6 +35,11 @@ protected:
         dispatcher.handlePackage(body.data(), static_cast<uint32_t>(body.size()));
     }
 
+    // These cases read the line of every push they make.
+    struct EveryPushLine {
+        EveryPushLine() { QV::setPushLinesPerMinute(1000); }
+        ~EveryPushLine() { QV::setPushLinesPerMinute(QV::kPushLinesPerMinute); }
+    } everyPushLine;
     LogCapture log;
     FakeSpi spi;
     QV::PackageDispatcher dispatcher{&spi};
@@ -330,6 +336,45 @@ TEST_F(PackageDispatcherTest, MalformedBodyOrThrowingCallbackDropsOnlyThatPackag
     EXPECT_EQ(ev[0].name, "onRspUserLogin");
     EXPECT_EQ(log.find("[SERVICE] Failed to handle communicator package, error: invalid package length 10, pos: 0, need_len: 32").size(), 1u);
     EXPECT_EQ(log.find("[SERVICE] Failed to handle communicator package, error: boom").size(), 1u);
+}
+
+// The order system reports orders several times a second all day: each push site writes a
+// few lines a minute and the next line says how many it left out.
+TEST_F(PackageDispatcherTest, OrderPushesWriteAFewLinesAMinute)
+{
+    QV::setPushLinesPerMinute(QV::kPushLinesPerMinute); // the program's budget
+    QV::PushLogBudget budget;
+    const struct {
+        long long minute;
+        int calls;
+        int written;
+        long long firstLeftOut;
+    } steps[] = {{100, 50, QV::kPushLinesPerMinute, 0}, {100, 5, 0, 0}, {101, 2, 2, 50 + 5 - QV::kPushLinesPerMinute}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.minute);
+        int written = 0;
+        long long first = -1;
+        for (int i = 0; i < step.calls; ++i) {
+            long long leftOut = -1;
+            if (!budget.takeAt(step.minute, leftOut)) continue;
+            if (first < 0) first = leftOut;
+            ++written;
+        }
+        EXPECT_EQ(written, step.written);
+        if (step.written > 0) EXPECT_EQ(first, step.firstLeftOut);
+    }
+
+    // Through the dispatcher: every push is delivered.
+    for (int i = 0; i < 100; ++i) {
+        QV::OrderField o{};
+        o.Vol = 100 + i;
+        auto push = package(QV::MSG_RTN_ORDER);
+        push->add(o);
+        dispatch(push);
+    }
+    EXPECT_EQ(spi.count("onRtnOrder"), 100u);
+    // The hundred may straddle a minute's edge.
+    EXPECT_LE(log.find("[TRADE-GATE] [PUSH] [Order] - { ").size(), 2u * QV::kPushLinesPerMinute);
 }
 
 TEST_F(PackageDispatcherTest, OrderAndTradePushLines)

@@ -1,6 +1,7 @@
 #include "FakeSpi.h"
 #include "LogCapture.h"
 #include "TradeGateImpl.h"
+#include "TradeLog.h"
 
 #include <omsserver/OmsServer.h>
 #include <ordersystem/Comm/Protocol.h>
@@ -336,6 +337,11 @@ TEST_F(TradeGateTest, WrongPasswordIsRefusedAndRequestsStayLockedOut)
 
 TEST_F(TradeGateTest, OrderIsPlacedPartlyFilledFilledAndQueried)
 {
+    // The line of every push is read below.
+    QV::setPushLinesPerMinute(1000);
+    struct Restore {
+        ~Restore() { QV::setPushLinesPerMinute(QV::kPushLinesPerMinute); }
+    } restore;
     startAndConnect();
     logIn();
     QV::OrderInsertField o = buyOrder();
