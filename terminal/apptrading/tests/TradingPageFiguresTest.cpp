@@ -241,15 +241,16 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
     for (V::Market market : {V::Market::CN, V::Market::HK, V::Market::US})
         EXPECT_TRUE(waitUntil([&] { return followed(market); }, 20000)) << "market " << static_cast<int>(market);
 
-    // A reload of the positions (as after an order push) never shows the order system's older
-    // figures, nor anything the account does not have: neither on the rows nor on the panel.
+    // A reload of the positions (as after a fill, or the funds asked outright) never shows the
+    // order system's older figures, nor anything the account does not have: neither on the
+    // rows nor on the panel.
     QSignalSpy totals(page->tablePanel(), &AppTablePanel::sigSendPosiTAsset);
     QList<double> shownOnArrival; // the panel's market value as each new assets map is shown
     QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnAssets, page.get(),
                      [&](AssetsMap) { shownOnArrival << totalsRow(405); }, Qt::QueuedConnection);
     for (int reload = 0; reload < 3; ++reload) {
         const int before = totals.count();
-        emit OMSTradeChannel::getInstance()->sigAssetsUpdated();
+        ASSERT_EQ(OMSTradeChannel::getInstance()->reqAssets(), 0);
         ASSERT_TRUE(waitUntil([&] { return totals.count() > before && !shownOnArrival.isEmpty(); }));
     }
     const auto zeros = [](const QList<QVariant>& t) {

@@ -63,6 +63,7 @@ protected:
     void TearDown() override
     {
         mgr->setScheduler(nullptr);
+        mgr->setFundsRefresh(nullptr, std::chrono::milliseconds(OMSManager::kFundsRefreshDelayMs));
         mgr->stopOMS();
         for (const auto& c : connections) QObject::disconnect(c);
         channel->clearCaches();
@@ -384,6 +385,9 @@ TEST_F(BrokerOmsTest, ChangeAndCancelAnswersNameTheirOrder)
 
 TEST_F(BrokerOmsTest, FillsAskForFundsAtMostOnceInFlightAndOnceQueued)
 {
+    // The refresh goes out without its delay.
+    mgr->setFundsRefresh([](std::chrono::milliseconds, std::function<void()> task) { task(); },
+                         std::chrono::milliseconds(0));
     login("A1001", "pw-a");
     ASSERT_TRUE(events.waitFor("assets"));
     // The funds answer stays out, so the first refresh stays in flight while the reports come.
@@ -486,6 +490,125 @@ TEST_F(BrokerOmsTest, ALinkLostMidQueryEndsTheQueryOnce)
     // Requests now answer at once, on this thread.
     EXPECT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0)), -2);
     EXPECT_EQ(events.last("rejected"), QStringLiteral("trading server not connected"));
+}
+
+// Order events come in bursts (a fill is a trade and an order report; the backend reports
+// orders several a second): the funds are asked once per burst, after a short delay; events
+// while its answer is awaited ask once more after it, never a pile. Only a fill or a sell
+// order can move the positions.
+TEST_F(BrokerOmsTest, ABurstOfOrderEventsAsksForTheFundsOnce)
+{
+    std::mutex m;
+    std::vector<std::function<void()>> due;
+    std::vector<long long> delays;
+    mgr->setFundsRefresh(
+        [&](std::chrono::milliseconds delay, std::function<void()> task) {
+            std::lock_guard<std::mutex> lock(m);
+            delays.push_back(delay.count());
+            due.push_back(std::move(task));
+        },
+        std::chrono::milliseconds(300));
+    const auto waiting = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        return due.size();
+    };
+    const auto runDue = [&] {
+        std::vector<std::function<void()>> now;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            now.swap(due);
+        }
+        for (auto& task : now) task();
+        return now.size();
+    };
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("assets"));
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    const size_t asked = countMsg(*server, QV::MSG_REQ_QRY_ACCOUNT);
+    channel->takePositionsMoved();
+
+    // A buy order's report: the funds change, the positions do not.
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 900, 300.0)), 0);
+    ASSERT_TRUE(events.waitFor("entrustRtn", 1));
+    EXPECT_FALSE(channel->takePositionsMoved());
+    // Three fills of it: six events more, one refresh waiting for its delay.
+    const std::string id = channel->getEntrustList().front().orderId.toStdString();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(server->fill(id, 300, 300.0));
+    ASSERT_TRUE(events.waitFor("tradeOver", 3));
+    ASSERT_TRUE(eventually([&] { return entrust(QString::fromStdString(id)).status == QV::ORDER_STATUS_FILLED; }));
+    EXPECT_TRUE(channel->takePositionsMoved());
+    EXPECT_EQ(waiting(), 1u);
+    EXPECT_EQ(delays, std::vector<long long>{300});
+    EXPECT_EQ(countMsg(*server, QV::MSG_REQ_QRY_ACCOUNT), asked) << "nothing before the delay";
+
+    // The delay over: one query, whose answer the server holds while more events come.
+    const size_t answers = events.count("assets");
+    server->setStalled(true);
+    EXPECT_EQ(runDue(), 1u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(mgr->sendQryPositionAndAccountRequest(), 0);
+    EXPECT_EQ(waiting(), 0u) << "held until the answer";
+    server->setStalled(false);
+    ASSERT_TRUE(events.waitFor("assets", answers + 1));
+    // The events of the wait: one refresh more, after its own delay.
+    ASSERT_TRUE(eventually([&] { return waiting() == 1u; }));
+    EXPECT_EQ(runDue(), 1u);
+    ASSERT_TRUE(events.waitFor("assets", answers + 2));
+    EXPECT_EQ(countMsg(*server, QV::MSG_REQ_QRY_ACCOUNT), asked + 2);
+    EXPECT_EQ(waiting(), 0u);
+}
+
+// Two answers coming in the other order than their requests: the older request's figures,
+// shown after the newer ones, would take the screen back in time, and are dropped.
+TEST_F(BrokerOmsTest, AnOlderAnswerNeverReplacesTheFiguresOfANewerOne)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("assets"));
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    server->setSilent(true);
+    const size_t funds = countMsg(*server, QV::MSG_REQ_QRY_ACCOUNT);
+    const size_t positions = countMsg(*server, QV::MSG_REQ_QRY_POSITION);
+    TradePositionReqData positionQuery;
+    positionQuery.account = QStringLiteral("A1001");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(channel->reqAssets(), 0);
+        ASSERT_EQ(channel->reqPositionList(positionQuery), 0);
+    }
+    ASSERT_TRUE(server->waitForMessage(QV::MSG_REQ_QRY_ACCOUNT, funds + 2));
+    ASSERT_TRUE(server->waitForMessage(QV::MSG_REQ_QRY_POSITION, positions + 2));
+    std::map<int32_t, std::vector<int>> ids;
+    for (const auto& p : server->received()) {
+        if (p.decoded) ids[p.msgId].push_back(p.requestId);
+    }
+    const std::vector<int>& f = ids[QV::MSG_REQ_QRY_ACCOUNT];
+    const std::vector<int>& q = ids[QV::MSG_REQ_QRY_POSITION];
+    server->setSilent(false);
+
+    const auto fundsAnswer = [&](int requestId, double cash) {
+        QV::AccountField rows[4] = {};
+        const QV::CurrencyType currencies[4] = {QV::CURRENCY_HKD, QV::CURRENCY_CNY, QV::CURRENCY_HKD, QV::CURRENCY_USD};
+        for (int i = 0; i < 4; ++i) {
+            rows[i].CurrencyID = currencies[i];
+            rows[i].CurrencyExchangeRate = i == 3 ? 7.8 : 1;
+            rows[i].AvailableFund = cash;
+            rows[i].AmountD = 1;
+            mgr->onRspQryAccount(requestId, i == 3, &rows[i], nullptr);
+        }
+    };
+    const auto positionAnswer = [&](int requestId, int volume) {
+        QV::PositionField row{};
+        std::strncpy(row.Code, "00700", sizeof row.Code - 1);
+        row.Exch = QV::EXCHANGE_HKEX;
+        row.Vol = volume;
+        mgr->onRspQryPosition(requestId, true, &row, nullptr);
+    };
+    fundsAnswer(f[f.size() - 1], 700000);
+    positionAnswer(q[q.size() - 1], 1000);
+    fundsAnswer(f[f.size() - 2], 100000);
+    positionAnswer(q[q.size() - 2], 500);
+    EXPECT_DOUBLE_EQ(channel->getAssets().value(StockMarketHKD).cash, 700000);
+    ASSERT_EQ(channel->getPositionList().size(), 1);
+    EXPECT_EQ(channel->getPositionList().front().volumeInt, 1000);
+    EXPECT_EQ(mgr->pendingQueries(), 0u);
 }
 
 TEST_F(BrokerOmsTest, ASecondAccountSeesNothingOfTheFirst)

@@ -37,6 +37,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -102,6 +103,16 @@ QTableWidgetItem* posItem(const QString& text, const QFont& font, Qt::Alignment 
 
 const Qt::Alignment kPosRight = Qt::AlignRight | Qt::AlignVCenter;
 const Qt::Alignment kPosLeft = Qt::AlignLeft | Qt::AlignVCenter;
+
+// Prices and order events reach the page all day: its sites write a few lines a minute.
+bool fewAMinute(QV::Base::Common::detail::LogBudget& budget, long long& leftOut)
+{
+    return QV::Base::Common::Log::isInfoEnabled("")
+        && budget.takeAt(std::chrono::duration_cast<std::chrono::minutes>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count(),
+                         leftOut);
+}
 
 } // namespace
 
@@ -223,7 +234,11 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
     connect(channel, &OMSTradeChannel::sigRespPositionList, this, &AppPositionsWidget::slotRespTradePosition,
             Qt::QueuedConnection);
     connect(this, &AppPositionsWidget::sigSendResqAsset, channel, [channel] { channel->reqAssets(); });
-    connect(channel, &OMSTradeChannel::sigAssetsUpdated, this, &AppPositionsWidget::reqTableData);
+    // Funds answers follow every order event; the positions are asked again only when one of
+    // those events can have moved them (a fill, a sell order) or the funds were asked outright.
+    connect(channel, &OMSTradeChannel::sigAssetsUpdated, this, [this, channel] {
+        if (channel->takePositionsMoved()) reqTableData();
+    });
 
     // A signal under way on a quote thread may still call a handler after its connection
     // ended: the handlers hold the gate, and the destructor closes it first.
@@ -470,9 +485,13 @@ void AppPositionsWidget::slotRespTradePosition(const QV::RspInfoField& info)
     // The assets panel gets the totals of the list on screen at once, not with the next price.
     emit sigSendPosiTotalAsset(totals.hk, totals.us, totals.cn, totals.conversion, totals.todaypp, totals.posip,
                                totals.hkt, totals.ust, totals.cnt);
-    if (QV::Base::Common::Log::isInfoEnabled(""))
+    static QV::Base::Common::detail::LogBudget answers(2);
+    long long answersLeftOut = 0;
+    if (fewAMinute(answers, answersLeftOut))
         QV::Base::Common::Log::info("", "tables/AppPositionsWidget.cpp", Q_FUNC_INFO, __LINE__,
-                                    QV::Base::Common::Log::format("AppPositionsWidget get PositionList size = %d", size));
+                                    QV::Base::Common::detail::withLeftOut(
+                                        QV::Base::Common::Log::format("AppPositionsWidget get PositionList size = %d", size),
+                                        answersLeftOut));
     onQueryAnswered();
 }
 
@@ -676,10 +695,10 @@ void AppPositionsWidget::recePushPositionData(std::vector<Market::QuoteDef::NewS
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_positions.isEmpty()) return;
     QString changes;
-    // Prices are pushed many times a second: the changes of a few pushes a second are logged.
+    // Prices are pushed many times a second: the changes of a few pushes a minute are logged.
     static QV::Base::Common::detail::LogBudget budget(2);
     long long leftOut = 0;
-    const bool logging = QV::Base::Common::Log::isInfoEnabled("") && budget.take(leftOut);
+    const bool logging = fewAMinute(budget, leftOut);
     for (const Market::QuoteDef::NewSmallBasic& row : rows) {
         if (!std::isfinite(row.last)) continue;
         const QString code = QString::fromLatin1(row.key.code, static_cast<int>(strnlen(row.key.code, sizeof(row.key.code))));

@@ -104,6 +104,10 @@ public:
     // --- Seams and inspection -----------------------------------------------------------------
     // Replaces the scheduler of the re-login back-off (null: the manager's own timer thread).
     void setScheduler(Scheduler scheduler);
+    // The funds refresh after order events waits this long, so that a burst of events asks
+    // once; `scheduler` runs it (null: the manager's own timer thread).
+    static constexpr int kFundsRefreshDelayMs = 500;
+    void setFundsRefresh(Scheduler scheduler, std::chrono::milliseconds delay);
     // Multi-row queries whose last row has not arrived yet.
     size_t pendingQueries();
     // The delay before the n-th consecutive re-login after answer 6 (n from 1); 0 past the bound.
@@ -175,6 +179,13 @@ private:
     template <class Row>
     size_t dropPending(RowMap<Row>& map, const char* what);
     void scheduleRelogin();
+    // An answer to a request older than one already answered: its figures are older than
+    // those shown, and it is dropped. `newest` holds the request id of the newest answer.
+    static bool superseded(std::atomic<int>& newest, int requestId);
+    template <class Row>
+    void dropSuperseded(RowMap<Row>& map, const char* what, int requestId);
+    std::atomic<int> m_newestAccountAnswer{0};
+    std::atomic<int> m_newestPositionAnswer{0};
     // A login or a logout starts a new session at its request id; the answers to requests
     // sent before it belong to the session it ended and are dropped.
     void beginSession(int requestId);
@@ -210,7 +221,16 @@ private:
     void rememberOrderId(int requestId, const char* orderId, size_t size);
     std::string takeOrderId(int requestId, const char* echoed, size_t size);
     int m_fundsInFlight = 0;
+    std::chrono::steady_clock::time_point m_fundsSentAt;
     bool m_fundsQueued = false;
+    bool m_fundsArmed = false; // a refresh waits for its delay
+    Scheduler m_fundsScheduler;
+    std::chrono::milliseconds m_fundsDelay{kFundsRefreshDelayMs};
+    static constexpr std::chrono::seconds kFundsAnswerLimit{10};
     void fundsAnswered(int requestId);
+    int m_fundsGeneration = 0; // counts the sessions, under m_fundsMutex
+    void armFundsRefresh();
+    void fundsRefreshDue(int generation);
+    void endFundsRefresh();
     int sendFundsQuery();
 };

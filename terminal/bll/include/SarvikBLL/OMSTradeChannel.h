@@ -70,6 +70,11 @@ public:
     // Whether the order system has answered the position query since the caches were last
     // emptied; until then "no position" is not known to be true. Any thread.
     bool positionListAnswered() const { return m_positionListAnswered; }
+    // Whether something that can move the positions came since the last call: a fill, a
+    // report of a sell order (its shares are held or freed), a funds query asked outright
+    // (login, refresh, polling) or emptied caches. Funds answers that follow a buy order's
+    // reports leave the positions as they are. Any thread.
+    bool takePositionsMoved() { return m_positionsMoved.exchange(false); }
 
     // --- Requests (any thread) -----------------------------------------------------------------
     int reqLogin(const QString& account, const QString& password);
@@ -227,6 +232,7 @@ private:
     QMutex m_positionMutex;
     QList<TradePositionNodeData> m_positionList;
     std::atomic<bool> m_positionListAnswered{false};
+    std::atomic<bool> m_positionsMoved{true};
     QMutex m_entrustMutex;
     QList<TradeEntrustNodeData> m_entrustList;
     QMutex m_tradeMutex;

@@ -2,6 +2,7 @@
 
 #include <SarvikBLL/SystemSingleton.h>
 
+#include "OmsLogBudget.h"
 #include "OmsText.h"
 
 #include <QV/Base/Common/LogMacros.h>
@@ -103,6 +104,8 @@ struct OMSManager::QueryTexts {
     const char* noRow;   // request id, account
     const char* success; // request id, count
     bool noRowIsError;
+    // Asked again after order events (funds, positions): its lines are kept a few a minute.
+    bool askedAgain = false;
 };
 
 OMSManager* OMSManager::m_pInstance = nullptr;
@@ -241,6 +244,17 @@ void OMSManager::beginSession(int requestId)
     int first = m_sessionFirstId.load();
     while (first < requestId && !m_sessionFirstId.compare_exchange_weak(first, requestId)) {
     }
+    endFundsRefresh();
+}
+
+void OMSManager::endFundsRefresh()
+{
+    // A refresh of the session that ended neither runs nor holds back those of the next.
+    std::lock_guard<std::mutex> lock(m_fundsMutex);
+    ++m_fundsGeneration;
+    m_fundsArmed = false;
+    m_fundsQueued = false;
+    m_fundsInFlight = 0;
 }
 
 bool OMSManager::earlierSession(int requestId) const
@@ -344,9 +358,10 @@ int OMSManager::sendFundsQuery()
     {
         std::lock_guard<std::mutex> lock(m_fundsMutex);
         m_fundsInFlight = seq;
+        m_fundsSentAt = std::chrono::steady_clock::now();
     }
-    // Asked again after every order event: a few lines a second are kept.
-    QV_LOG_INFO_SPARSE(kLog, 5, "reqQryAccount sequenceid:%d, account: %s", seq, txt(account.Acct).c_str());
+    // Asked again after order events all day: a few lines a minute are kept.
+    OMS_LOG_INFO_FEW(kLog, 2, "reqQryAccount sequenceid:%d, account: %s", seq, txt(account.Acct).c_str());
     const int result = gate->reqQryAccount(seq, &account);
     if (result != 0) {
         std::lock_guard<std::mutex> lock(m_fundsMutex);
@@ -359,30 +374,78 @@ int OMSManager::sendQryPositionAndAccountRequest()
 {
     if (storedUser().empty()) return -4;
     if (!isConnected()) return -2;
+    // A burst of order events (a fill comes as a trade and an order report; the backend
+    // reports new orders several times a second) asks for the funds once, after a short
+    // delay; one asked meanwhile is asked once more after its answer, never piled up.
     {
-        // A burst of fills asks for the funds once more after the answer in flight, not once
-        // per fill.
         std::lock_guard<std::mutex> lock(m_fundsMutex);
-        if (m_fundsInFlight != 0) {
+        if (m_fundsArmed) return 0;
+        if (m_fundsInFlight != 0 && std::chrono::steady_clock::now() - m_fundsSentAt < kFundsAnswerLimit) {
             m_fundsQueued = true;
             return 0;
         }
+        // An answer that never came no longer holds the refreshes back.
+        m_fundsInFlight = 0;
+        m_fundsArmed = true;
     }
-    sendFundsQuery();
+    armFundsRefresh();
     return 0;
+}
+
+void OMSManager::armFundsRefresh()
+{
+    Scheduler scheduler;
+    std::chrono::milliseconds delay;
+    int generation;
+    {
+        std::lock_guard<std::mutex> lock(m_fundsMutex);
+        scheduler = m_fundsScheduler;
+        delay = m_fundsDelay;
+        generation = m_fundsGeneration;
+    }
+    auto task = [this, generation] { fundsRefreshDue(generation); };
+    if (scheduler) return scheduler(delay, task);
+    std::lock_guard<std::mutex> lock(m_schedulerMutex);
+    if (!m_timer) m_timer = new Timer();
+    m_timer->post(delay, task);
+}
+
+void OMSManager::fundsRefreshDue(int generation)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_fundsMutex);
+        if (generation != m_fundsGeneration) return;
+        m_fundsArmed = false;
+        if (m_fundsInFlight != 0) {
+            m_fundsQueued = true;
+            return;
+        }
+    }
+    // The link or the session may have ended while the refresh waited.
+    if (storedUser().empty() || !isConnected()) return;
+    sendFundsQuery();
 }
 
 void OMSManager::fundsAnswered(int requestId)
 {
-    bool again = false;
     {
         std::lock_guard<std::mutex> lock(m_fundsMutex);
         if (requestId != m_fundsInFlight) return;
         m_fundsInFlight = 0;
-        again = m_fundsQueued;
+        // A refresh already waiting covers the events that came meanwhile.
+        const bool again = m_fundsQueued && !m_fundsArmed;
         m_fundsQueued = false;
+        if (!again) return;
+        m_fundsArmed = true;
     }
-    if (again && isConnected()) sendFundsQuery();
+    armFundsRefresh();
+}
+
+void OMSManager::setFundsRefresh(Scheduler scheduler, std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(m_fundsMutex);
+    m_fundsScheduler = std::move(scheduler);
+    m_fundsDelay = delay;
 }
 
 // --- Requests ---------------------------------------------------------------------------------
@@ -496,7 +559,7 @@ int OMSManager::reqQryPosition(QV::QryPositionField* record)
         return -2;
     }
     const int seq = getNewSequenceId();
-    QV_LOG_INFO_SPARSE(kLog, 5, "reqQryPosition sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
+    OMS_LOG_INFO_FEW(kLog, 2, "reqQryPosition sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
     QV::TradeGate* gate = api();
     return gate ? gate->reqQryPosition(seq, record) : -4;
 }
@@ -524,7 +587,7 @@ int OMSManager::reqQryAccount(QV::QryAccountField* record)
         return -2;
     }
     const int seq = getNewSequenceId();
-    QV_LOG_INFO_SPARSE(kLog, 5, "reqQryAccount sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
+    OMS_LOG_INFO_FEW(kLog, 2, "reqQryAccount sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
     QV::TradeGate* gate = api();
     return gate ? gate->reqQryAccount(seq, record) : -4;
 }
@@ -728,6 +791,26 @@ void OMSManager::onConnected()
     if (relogin) loginReConnected();
 }
 
+bool OMSManager::superseded(std::atomic<int>& newest, int requestId)
+{
+    int seen = newest.load();
+    while (requestId >= seen) {
+        if (newest.compare_exchange_weak(seen, requestId)) return false;
+    }
+    return true;
+}
+
+template <class Row>
+void OMSManager::dropSuperseded(RowMap<Row>& map, const char* what, int requestId)
+{
+    {
+        QWriteLocker lock(&map.lock);
+        map.rows.erase(requestId);
+    }
+    // Shown, it would put older figures over those of the later request already on screen.
+    QV_LOG_INFO(kLog, "%s sequenceid:%d dropped: a later request was answered first", what, requestId);
+}
+
 void OMSManager::onDisconnected(int reason)
 {
     {
@@ -741,11 +824,7 @@ void OMSManager::onDisconnected(int reason)
     dropPending(m_tradeRows, "onRspQryTrade");
     dropPending(m_loanOrderRows, "onRspQueryStockLoanOrder");
     dropPending(m_loanPositionRows, "onRspQueryStockLoanPosition");
-    {
-        std::lock_guard<std::mutex> lock(m_fundsMutex);
-        m_fundsInFlight = 0;
-        m_fundsQueued = false;
-    }
+    endFundsRefresh();
     m_sigDisconnected();
     QV_LOG_ERROR(kLog, "Disconnected... reason:%d", reason);
 }
@@ -848,7 +927,11 @@ void OMSManager::collect(RowMap<Row>& map, Signal& signal, const QueryTexts& tex
         QReadLocker lock(&map.lock);
         auto it = map.rows.find(requestId);
         if (it == map.rows.end()) return;
-        QV_LOG_INFO_SPARSE(kLog, 5, texts.success, requestId, static_cast<int>(it->second.size()));
+        if (texts.askedAgain) {
+            OMS_LOG_INFO_FEW(kLog, 2, texts.success, requestId, static_cast<int>(it->second.size()));
+        } else {
+            QV_LOG_INFO(kLog, texts.success, requestId, static_cast<int>(it->second.size()));
+        }
         signal(zeroInfo(), it->second);
     }
     QWriteLocker lock(&map.lock);
@@ -876,13 +959,17 @@ void OMSManager::onRspQryPosition(int requestId, bool isLast, QV::PositionField*
     static const QueryTexts texts{"onRspQryPosition",
         "onRspQryPosition sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQryPosition msg null\xEF\xBC\x8Csequenceid:%d, account:%s",
-        "onRspQryPosition success, sequenceid:%d, count: %d", false};
+        "onRspQryPosition success, sequenceid:%d, count: %d", false, true};
     if (row && !(info && info->ErrorID != 0)) {
-        QV_LOG_INFO_SPARSE(kLog, 5,
+        OMS_LOG_INFO_FEW(kLog, 2,
             "onRspQryPosition sequenceid:%d, accountID:%s, instrumentID:%s, lastPrice:%f, position:%d, frozenVol:%d, "
             "openPrice:%f, currencyExchangeRate:%f",
             requestId, txt(row->Acct).c_str(), txt(row->Code).c_str(), row->LastPrice, row->Position,
             row->FrozenPosition, row->OpenPrice, row->AmountA);
+    }
+    if (isLast && !(info && info->ErrorID != 0) && superseded(m_newestPositionAnswer, requestId)) {
+        dropSuperseded(m_positionRows, "onRspQryPosition", requestId);
+        return;
     }
     collect(m_positionRows, m_sigRspQryPosition, texts, requestId, isLast, row, info);
 }
@@ -891,9 +978,9 @@ void OMSManager::onRspQryAccount(int requestId, bool isLast, QV::AccountField* r
 {
     static const QueryTexts texts{"onRspQryAccount",
         "onRspQryAccount sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
-        "onRspQryAccount null msg, sequenceid:%d, account:%s", "onRspQryAccount success sequenceid:%d, count: %d", false};
+        "onRspQryAccount null msg, sequenceid:%d, account:%s", "onRspQryAccount success sequenceid:%d, count: %d", false, true};
     if (row && !(info && info->ErrorID != 0)) {
-        QV_LOG_INFO_SPARSE(kLog, 5,
+        OMS_LOG_INFO_FEW(kLog, 2,
             "onRspQryAccount sequenceid:%d, accountID:%s, currencyID:%d, credit:%f, preBalance:%f, preMargin:%f, "
             "withdrawQuota:%f, margin:%f, ipo:%f, frozenIPO:%f, frozen:%f, frozenMargin:%f, frozenFee:%f, fund:%f, "
             "availableFund:%f, currencyExchangeRate:%f",
@@ -901,7 +988,11 @@ void OMSManager::onRspQryAccount(int requestId, bool isLast, QV::AccountField* r
             row->PreMargin, row->WithdrawQuota, row->Margin, row->Ipo, row->FrozenIPO, row->Frozen, row->FrozenMargin,
             row->FrozenFee, row->Fund, row->AvailableFund, row->CurrencyExchangeRate);
     }
-    collect(m_accountRows, m_sigRspQryAccount, texts, requestId, isLast, row, info);
+    if (isLast && !(info && info->ErrorID != 0) && superseded(m_newestAccountAnswer, requestId)) {
+        dropSuperseded(m_accountRows, "onRspQryAccount", requestId);
+    } else {
+        collect(m_accountRows, m_sigRspQryAccount, texts, requestId, isLast, row, info);
+    }
     if (isLast || (info && info->ErrorID != 0)) fundsAnswered(requestId);
 }
 
@@ -1103,7 +1194,7 @@ void OMSManager::onRtnOrder(QV::OrderField* push)
         QV_LOG_ERROR(kLog, "onRtnOrder return null");
         return;
     }
-    QV_LOG_INFO_SPARSE(kLog, 5,
+    OMS_LOG_INFO_FEW(kLog, 4,
         "onRtnOrder, orderID:%s, instrumentID:%s, insertDate:%d, insertTime:%d, direction:%d, status:%d, volume:%d, "
         "price:%f, orderType:%d, InForce:%d, priceLevel:%d, tradeVolume:%d, statusInfo:%s",
         txt(push->OrdID).c_str(), txt(push->Code).c_str(), push->InsertDate, push->InsertTime,
@@ -1124,7 +1215,7 @@ void OMSManager::onRtnTrade(QV::TradeField* push)
         QV_LOG_ERROR(kLog, "onRtnTrade return null");
         return;
     }
-    QV_LOG_INFO_SPARSE(kLog, 5,
+    OMS_LOG_INFO_FEW(kLog, 4,
         "onRtnTrade accountID:%s, orderID:%s, instrumentID:%s, direction:%d, tradeDate:%d, tradeTime:%d, "
         "tradeVolume:%d, tradePrice:%f",
         txt(push->Acct).c_str(), txt(push->OrdID).c_str(), txt(push->Code).c_str(), static_cast<int>(push->Side),
@@ -1148,7 +1239,7 @@ void OMSManager::onRtnConditionOrderDetail(const QV::ConditionOrderDetail* push)
         QV_LOG_ERROR(kLog, "onRtnConditionOrderDetail return null");
         return;
     }
-    QV_LOG_INFO_SPARSE(kLog, 5,
+    OMS_LOG_INFO_FEW(kLog, 4,
         "onRtnConditionOrderDetail account:%s, orderid:%s, triggerDate:%d, triggerTime:%d, status:%d, cancelInfo:%s, "
         "realOrderId:%s, exchange:%d, instrumentID:%s, openClose:%d, direction:%d, volume:%d, price:%f, orderType:%d, "
         "InForce:%d, priceLevel:%d",

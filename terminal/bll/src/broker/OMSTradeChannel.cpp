@@ -6,6 +6,7 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 
+#include "OmsLogBudget.h"
 #include "OmsText.h"
 
 #include <QV/Base/Common/LogMacros.h>
@@ -180,6 +181,7 @@ void OMSTradeChannel::clearCaches()
         m_positionList.clear();
         m_positionListAnswered = false;
     }
+    m_positionsMoved = true;
     {
         QMutexLocker lock(&m_entrustMutex);
         m_entrustList.clear();
@@ -245,6 +247,7 @@ void OMSTradeChannel::reqLogout()
 
 int OMSTradeChannel::reqAssets()
 {
+    m_positionsMoved = true;
     auto rec = zeroed<QV::QryAccountField>();
     OmsText::write(rec.Acct, fundsAccount());
     return OMSManager::getInstance()->reqQryAccount(&rec);
@@ -591,6 +594,10 @@ void OMSTradeChannel::respEntrustRtn(const QV::OrderField& row)
     if (m_sessionClosed) return;
     TradeEntrustNodeData d;
     omsEntrustToTradeData(row, d);
+    // A sell order holds its shares while it works and frees them when it ends.
+    if (row.Side == QV::DIRECTION_SELL && row.Status != QV::ORDER_STATUS_PENDING_REPLACE
+        && row.Status != QV::ORDER_STATUS_PENDING_CANCEL)
+        m_positionsMoved = true;
     rowsArrived({d}, false);
     {
         QMutexLocker lock(&m_entrustMutex);
@@ -605,6 +612,7 @@ void OMSTradeChannel::respTradeOver(const QV::TradeField& row)
     if (m_sessionClosed) return;
     TradeOverInfoData d;
     omsTradeOverToTradeData(row, d);
+    m_positionsMoved = true;
     {
         QMutexLocker lock(&m_tradeMutex);
         mergeFirst(m_tradeList, d);
@@ -757,7 +765,8 @@ void OMSTradeChannel::respPositionList(const QV::RspInfoField& info, const std::
 {
     heard();
     if (m_sessionClosed) return;
-    QV_LOG_INFO_SPARSE(kLog, 5, "OMSTradeChannel respPositionList errorId = %d", info.ErrorID);
+    // Asked again after order events all day: a few lines a minute are kept.
+    OMS_LOG_INFO_FEW(kLog, 2, "OMSTradeChannel respPositionList errorId = %d", info.ErrorID);
     if (info.ErrorID != 0) return;
     QList<TradePositionNodeData> list;
     double totalValue = 0;
@@ -791,6 +800,6 @@ void OMSTradeChannel::respPositionList(const QV::RspInfoField& info, const std::
         m_positionList.swap(list);
         m_positionListAnswered = true;
     }
-    QV_LOG_INFO_SPARSE(kLog, 5, "OMSTradeChannel send PositionList size = %d", size);
+    OMS_LOG_INFO_FEW(kLog, 2, "OMSTradeChannel send PositionList size = %d", size);
     emit sigRespPositionList(info);
 }

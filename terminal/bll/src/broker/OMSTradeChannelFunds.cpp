@@ -4,6 +4,8 @@
 #include <SarvikBLL/MarketTypes.h>
 #include <SarvikBLL/SystemSingleton.h>
 
+#include "OmsLogBudget.h"
+
 #include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Common/Utils.h>
 
@@ -30,10 +32,10 @@ double at(const QV::AccountField& a, size_t offset)
 
 bool isUs(int exchange) { return exchange >= Market::Quote::NASDAQ && exchange <= Market::Quote::FX; }
 
-// The funds are asked again after every order event; a few lines a second of each are kept.
+// The funds are asked again after order events all day; a few lines a minute of each are kept.
 void logCurrency(const char* currency, const QV::AccountField& a)
 {
-    QV_LOG_INFO_SPARSE(kLog, 2,
+    OMS_LOG_INFO_FEW(kLog, 2,
         "%s-OMSTradeChannel::rtnAssetsInfo m_withdraw = %f,m_withdrawQuota = %f,m_positionProfit = %f,m_margin = "
         "%f,m_fund = %f,m_ipo = %f,m_frozenMargin = %f\xEF\xBC\x8Cm_frozenFee = %f",
         currency, a.AvailableFund, a.WithdrawQuota, a.PositionProfit, a.Margin, a.Fund, a.Ipo, a.FrozenMargin,
@@ -133,7 +135,7 @@ void OMSTradeChannel::rtnAssetsInfo(const QV::RspInfoField& info, const std::vec
         logCurrency("HKD", hkd ? *hkd : none);
         neatenMarketData(StockMarketUSD, usd ? *usd : none);
         logCurrency("USD", usd ? *usd : none);
-        QV_LOG_INFO_SPARSE(kLog, 2,
+        OMS_LOG_INFO_FEW(kLog, 2,
             "T_HKD-OMSTradeChannel::rtnAssetsInfo m_fund = %f,m_frozenIPO = %f, m_ipo = %f,m_credit = %f,m_entrust = "
             "%f,m_positionProfit = %f,m_margin = %f,m_closeProfit = %f,m_fee = %f,m_t0Count = %d",
             whole.Fund, whole.FrozenIPO, whole.Ipo, whole.Credit, whole.FrozenMargin + whole.FrozenFee,
