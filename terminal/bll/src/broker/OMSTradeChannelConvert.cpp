@@ -27,6 +27,8 @@ int terminalExchange(int omsExchange)
     case QV::EXCHANGE_US: return Market::Quote::NASDAQ;
     case QV::EXCHANGE_SSE: return Market::Quote::SSE;
     case QV::EXCHANGE_SZSE: return Market::Quote::SZSE;
+    // Singapore's rows are looked up, named and quoted under their own market, not as "NA".
+    case QV::EXCHANGE_SGX: return Market::Quote::SGX;
     default: return Market::Quote::NA;
     }
 }

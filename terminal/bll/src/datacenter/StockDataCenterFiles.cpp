@@ -95,6 +95,7 @@ int exchangeOfFileKind(int kind)
     case 32: return 5;
     case 33: return 6;
     case 34: return 7;
+    case 35: return 8;
     case 36: return 9;
     case 37: return 10;
     default: return 0;
@@ -251,7 +252,9 @@ void StockDataCenter::loadFile(bool first, QVector<int>& kinds)
             if (kind == 32 || kind == 33) setMarketInitStatus(Market::Quote::SSE, false);
             else if (kind == 34) setMarketInitStatus(Market::Quote::HKEX, false);
             else if (kind == 36 || kind == 37) setMarketInitStatus(Market::Quote::NYSE, false);
-            else continue;
+            // Singapore's list names the stocks the order system trades there; its market has
+            // no pages, so no refresh state either.
+            else if (kind != 35) continue;
             loadContractsEx(kind, first, first ? &aside : nullptr);
         }
         if (first) {

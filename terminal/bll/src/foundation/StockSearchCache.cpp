@@ -28,6 +28,7 @@ int exchangeOfFileKind(int kind)
     case 32: return Market::Quote::SSE;
     case 33: return Market::Quote::SZSE;
     case 34: return Market::Quote::HKEX;
+    case 35: return Market::Quote::SGX;
     case 36: return Market::Quote::NASDAQ;
     case 37: return Market::Quote::NYSE;
     default: return -1;
