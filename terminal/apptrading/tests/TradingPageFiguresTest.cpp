@@ -8,11 +8,14 @@
 #include <SarvikAppTrading/SarvikAppTrading.h>
 
 #include "AppAssetPanel.h"
+#include "AppEntrustWidget.h"
 #include "ExportReadBack.h"
 #include "AppPositionsValuation.h"
 #include "AppPositionsWidget.h"
 #include "AppTablePanel.h"
 #include "BindDialog.h"
+#include "ModifyWidget.h"
+#include "OperateButtons.h"
 #include "PropertyWidget.h"
 #include "TotalAssets.h"
 #include "TradePswDialog.h"
@@ -27,6 +30,7 @@
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/StockSearchCache.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikChartLib/CutormCombox.h>
@@ -353,6 +357,119 @@ TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsP
 }
 
 // The arrow below the assets panel opens it down to its mainland box, whole and not covered.
+// The order system's Singapore rows are of Singapore's market, as the instrument list has it:
+// positions, orders and deals carry the list's name, a position follows its own pushes, and an
+// order's change window checks quantities in the instrument's own lot (as a Hong Kong order's
+// does, whose lot is not always 100).
+TEST_F(TradingPageFigures, SingaporeRowsAreNamedQuotedAndChangedInTheirOwnLots)
+{
+    ASSERT_TRUE(loggedInPage());
+    StockSearchCache* search = StockSearchCache::getInstance();
+    auto listedName = [&](const QString& code, int exchange) {
+        const StockSearch s = search->quickGet(code, exchange);
+        return s.kind == StockSearch::KindNone ? QStringLiteral("(not listed)") : s.name;
+    };
+    QMap<QString, double> answered; // the order system's prices, by code
+    for (const TradePositionNodeData& p : OMSTradeChannel::getInstance()->getPositionList())
+        answered.insert(p.code, p.lastPrice);
+    QList<TradePositionNodeData> held;
+    for (const TradePositionNodeData& p : positions()->positionsCopy())
+        if (p.exchange == Market::Quote::SGX) held << p;
+    ASSERT_FALSE(held.isEmpty()) << "no position of Singapore's market";
+    CustomTable* rows = positions()->table();
+    QStringList subscribed;
+    for (const TradePositionNodeData& p : held) {
+        SCOPED_TRACE(p.code.toStdString());
+        int row = -1;
+        for (int r = 0; r < rows->rowCount() && row < 0; ++r)
+            if (rows->item(r, positions()->tableColumnOf(0))->text() == V::codeText(p.code, p.exchange, p.securityKind))
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(rows->item(row, positions()->tableColumnOf(0))->text(), p.code + QStringLiteral(".SGX"));
+        EXPECT_EQ(rows->item(row, positions()->tableColumnOf(1))->text(), listedName(p.code, Market::Quote::SGX));
+        subscribed << QStringLiteral("SGX:") + p.code;
+    }
+    // The quote server holds them in the positions' list, and their pushes reach the rows.
+    EXPECT_TRUE(backend->quotes().waitFor([&] {
+        int found = 0;
+        for (const auto& client : backend->quotes().held())
+            for (const auto& kind : client)
+                if (!kind.first.empty() && kind.first[0] == 'L')
+                    for (const std::string& key : kind.second) found += subscribed.contains(QString::fromStdString(key));
+        return found == subscribed.size();
+    }, std::chrono::seconds(20))) << subscribed.join(' ').toStdString();
+    const TradePositionNodeData first = held.front();
+    int firstRow = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        positions()->onRefreshTimeout();
+        for (const TradePositionNodeData& p : positions()->positionsCopy()) {
+            if (p.code != first.code || p.exchange != first.exchange || p.lastPrice == answered.value(p.code)) continue;
+            for (int r = 0; r < rows->rowCount(); ++r)
+                if (rows->item(r, positions()->tableColumnOf(0))->text() == V::codeText(p.code, p.exchange, p.securityKind))
+                    firstRow = r;
+            return firstRow >= 0
+                   && std::abs(amount(rows->item(firstRow, positions()->tableColumnOf(7))->text()) - p.lastPrice) < 0.0051
+                   && std::abs(amount(rows->item(firstRow, positions()->tableColumnOf(8))->text())
+                               - p.lastPrice * p.volume) < 0.0051 * std::abs(p.volume) + 0.01;
+        }
+        return false;
+    })) << first.code.toStdString() << " stays at the order system's " << answered.value(first.code);
+
+    // Today's orders and deals.
+    page->tablePanel()->setCurrentTab(2);
+    AppEntrustWidget* orders = page->tablePanel()->entrustPage();
+    ASSERT_TRUE(waitUntil([&] { return orders->entrustTable()->rowCount() > 0; }));
+    int named = 0;
+    for (int r = 0; r < orders->entrustTable()->rowCount(); ++r) {
+        const TradeEntrustNodeData o = orders->recordAt(r);
+        if (o.exchange != Market::Quote::SGX) continue;
+        ++named;
+        EXPECT_EQ(orders->entrustTable()->item(r, orders->entrustColumn(AppEntrustWidget::KeyName))->text(),
+                  listedName(o.code, o.exchange)) << o.orderId.toStdString();
+    }
+    EXPECT_GT(named, 0) << "no order of Singapore's market";
+    int deals = 0;
+    for (const TradeOverInfoData& d : orders->tradeList())
+        if (d.exchange == Market::Quote::SGX) {
+            ++deals;
+            EXPECT_EQ(d.name, listedName(d.code, d.exchange)) << d.tradeId.toStdString();
+        }
+    EXPECT_GT(deals, 0) << "no deal of Singapore's market";
+
+    // The change window of a working Hong Kong order (Singapore's, like the mainland's, have no
+    // price steps to change by): the instrument's lot, and the order's quantity in whole lots
+    // of it. 00001 is a stock of lots of 200.
+    int row = -1;
+    for (const char* wanted : {"00001", ""}) {
+        for (int r = 0; r < orders->entrustTable()->rowCount() && row < 0; ++r) {
+            const TradeEntrustNodeData o = orders->recordAt(r);
+            if (o.exchange != Market::Quote::HKEX || orders->isBusy(o.orderId)) continue;
+            if (*wanted && o.code != QLatin1String(wanted)) continue;
+            if (o.status != QV::ORDER_STATUS_NEW && o.status != QV::ORDER_STATUS_PARTIALLY_FILLED) continue;
+            orders->entrustTable()->scrollToItem(orders->entrustTable()->item(r, 0), QAbstractItemView::PositionAtCenter);
+            drain();
+            if (orders->buttonsAt(r) && orders->buttonsAt(r)->changeButton()->isEnabled()) row = r;
+        }
+    }
+    ASSERT_GE(row, 0) << "no working order to change";
+    const TradeEntrustNodeData o = orders->recordAt(row);
+    orders->buttonsAt(row)->changeButton()->click();
+    drain();
+    ModifyWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<ModifyWidget*>(w); m && m->isVisible()) window = m;
+    ASSERT_NE(window, nullptr) << o.code.toStdString() << ": " << informed.join(" / ").toStdString();
+    const StockSearch listed = search->quickGet(o.code, Market::Quote::HKEX);
+    EXPECT_EQ(window->stock().code, o.code);
+    ASSERT_GT(listed.tradingUnit, 0);
+    EXPECT_EQ(window->stock().tradingUnit, listed.tradingUnit) << o.code.toStdString();
+    EXPECT_EQ(window->numWidget()->value(), int(o.volume));
+    EXPECT_EQ(int(o.volume) % listed.tradingUnit, 0)
+        << o.code.toStdString() << ": " << o.volume << " in lots of " << listed.tradingUnit;
+    window->close();
+    drain();
+}
+
 TEST_F(TradingPageFigures, TheArrowOpensTheAssetsPanelDownToItsMainlandBox)
 {
     ASSERT_TRUE(openPage());

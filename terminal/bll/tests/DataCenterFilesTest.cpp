@@ -172,12 +172,14 @@ using DataCenterFilesTest = DataCenterFixture;
 
 TEST_F(DataCenterFilesTest, FirstLoginDownloadsAndLoadsEveryKind)
 {
-    files.serveAll(web, "/files/", {32, 33, 34, 36, 37, 6, 7, 38, 39, 40});
+    // Every kind the local backend serves, Singapore's list (35) among them.
+    files.serveAll(web, "/files/", {32, 33, 34, 35, 36, 37, 6, 7, 38, 39, 40});
+    configure({32, 33, 34, 35, 36, 37, 6, 7});
     std::vector<int> progress;
     connections.emplace_back(centre->sigDownloadProgress.connect([&](int n) { progress.push_back(n); }));
     centre->downFile(true);
-    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-    for (int kind : {32, 33, 34, 36, 37, 6, 7}) EXPECT_EQ(centre->lastFileResults().value(kind), 1) << kind;
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    for (int kind : {32, 33, 34, 35, 36, 37, 6, 7}) EXPECT_EQ(centre->lastFileResults().value(kind), 1) << kind;
     EXPECT_TRUE(sawMessage(0));
 
     std::vector<Market::QuoteDef::QuoteInstrumentInfo> all;
@@ -191,6 +193,7 @@ TEST_F(DataCenterFilesTest, FirstLoginDownloadsAndLoadsEveryKind)
     EXPECT_EQ(hk->lastListRequestTime, QDateTime(QDate(2024, 5, 28), QTime(9, 30)));
     EXPECT_EQ(centre->getInstrumentName(key(7, "00001")), QString::fromUtf8("\xe5\x98\x89\xe5\xb3\xb0\xe7\xa7\x91\xe6\x8a\x80\xe6\x8e\xa7\xe8\x82\xa1"));
     EXPECT_EQ(centre->getInstrumentName(key(7, "99999")), QStringLiteral("99999"));
+    EXPECT_EQ(centre->getInstrumentName(key(8, "D05")), QString::fromUtf8("狮城银行")); // in Singapore's list
     EXPECT_TRUE(centre->checkAnPanData(QStringLiteral("08888"), 7));
     EXPECT_FALSE(centre->checkAnPanData(QStringLiteral("08888"), 6));
 
@@ -202,7 +205,7 @@ TEST_F(DataCenterFilesTest, FirstLoginDownloadsAndLoadsEveryKind)
     int date = 0, start = 0, end = 0;
     EXPECT_TRUE(centre->calcCloseTimeLocked(33, date, start, end, true));
     EXPECT_EQ(end, 150000000);
-    EXPECT_FALSE(centre->calcCloseTimeLocked(35, date, start, end, true)); // exchange 0
+    EXPECT_FALSE(centre->calcCloseTimeLocked(35, date, start, end, true)); // Singapore: no calendar line
 
     // Blocks load beside the records and keep only known instruments in leaves.
     StockDataCenterTestPeer::waitWorkers(*centre);

@@ -238,5 +238,7 @@ TEST_F(DataCenterLinkTest, ReloadWhileOtherThreadsReadAndPush)
     reader.join();
     std::vector<Market::QuoteDef::QuoteInstrumentInfo> all;
     centre->getAllInstrument(all);
-    EXPECT_EQ(all.size(), quotes.instruments().size());
+    std::size_t listed = 0; // what the reloaded files list
+    for (int kind : {32, 33, 34, 36, 37}) listed += files.instrumentRecords(kind).size();
+    EXPECT_EQ(all.size(), listed);
 }

@@ -4,6 +4,7 @@
 // (history, lending list, pre-trade hint, trade login answers, watch list order). Every row of
 // a table names the page it serves.
 #include <QV/Testing/Backend.h>
+#include <QV/Testing/Universe.h>
 
 #include "BackendClientSetup.h"
 
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <cstring>
@@ -498,6 +500,48 @@ TEST_F(BackendAccounts, SeededDayOfEachAccountAsThePagesQueryIt)
         ASSERT_FALSE(lendable.empty());
         for (const auto& p : lendable) EXPECT_GT(p.AvailVol, 0);
     }
+}
+
+// The change window and the ticket check quantities against the instrument list's lot: the
+// seeded orders, deals and positions come in whole lots of it, and every instrument they name
+// (Singapore's too) is one the list holds, under the name the list gives it.
+TEST_F(BackendAccounts, SeededQuantitiesAreWholeLotsOfTheInstrumentList)
+{
+    const QV::Testing::Universe& universe = QV::Testing::Universe::instance();
+    auto listed = [&](int exch, const std::string& code) -> const QV::Testing::Universe::Instrument* {
+        static const std::map<int, std::vector<std::string>> words{
+            {QV::EXCHANGE_HKEX, {"HKEX"}}, {QV::EXCHANGE_US, {"NASDAQ", "NYSE"}}, {QV::EXCHANGE_SSE, {"SESH"}},
+            {QV::EXCHANGE_SZSE, {"SESZ"}}, {QV::EXCHANGE_SGX, {"SGX"}}};
+        const auto w = words.find(exch);
+        if (w == words.end()) return nullptr;
+        for (const std::string& word : w->second)
+            if (const auto* i = universe.find(word, code)) return i;
+        return nullptr;
+    };
+    AcctTrader t(backend, kCashAccount, kCashPassword);
+    ASSERT_TRUE(t.loggedIn);
+    std::set<std::string> seen;
+    auto check = [&](const char* what, int exch, const std::string& code, double quantity) {
+        const auto* i = listed(exch, code);
+        if (!i) {
+            ADD_FAILURE() << what << " " << code << ": not in the instrument list";
+            return;
+        }
+        seen.insert(i->exchange + ":" + code);
+        const double lots = quantity / i->lotSize;
+        EXPECT_EQ(lots, std::floor(lots)) << what << " " << code << ": " << quantity << " in lots of " << i->lotSize;
+    };
+    for (const auto& o : t.orders()) check("order", o.Exch, acctText(o.Code), o.Vol);
+    for (const auto& d : t.trades()) check("deal", d.Exch, acctText(d.Code), d.Vol);
+    for (const auto& p : t.positions()) {
+        check("position", p.Exch, acctText(p.Code), p.Vol);
+        if (const auto* i = listed(p.Exch, acctText(p.Code)); i && i->kind == QV::Testing::Universe::Kind::Stock)
+            EXPECT_EQ(acctText(p.InstrumentName), i->name);
+    }
+    // Hong Kong's 00001 trades in lots of 200, Singapore's stocks are listed ones.
+    EXPECT_EQ(universe.find("HKEX", "00001")->lotSize, 200);
+    EXPECT_TRUE(seen.count("HKEX:00001"));
+    EXPECT_TRUE(seen.count("SGX:D05"));
 }
 
 // The order book page: the day's size follows the program's option, up to 5,000 orders and

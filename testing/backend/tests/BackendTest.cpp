@@ -100,7 +100,7 @@ TEST_F(BackendClient, InProcessServesTheConfigurationAndLogsTheDemoUsersIn)
     SystemSingleton& sys = *SystemSingleton::getInstance();
     // "config.ini" names the backend's own hosts and the file kinds it serves.
     EXPECT_EQ(sys.getConfigFileUrl().toStdString(), backend.configBaseUrl() + "station.xml");
-    EXPECT_EQ(sys.getInstrumentFiles().size(), 7);
+    EXPECT_EQ(sys.getInstrumentFiles().size(), 8); // SSE, SZSE, HKEX, SGX, NASDAQ, NYSE, calendar, blocks
 
     // The served configuration files and the installer match what the backend says.
     for (const auto& file : std::vector<std::pair<std::string, std::string>>{

@@ -165,6 +165,7 @@ TEST_F(BackendUniverse, SearchNamesCountsStatesAndFlagsOfTheInstrumentRecords)
         // NYSE: 50 stocks, 1,641 options (520 strikes of the first expiry, 100 of three more, and
         // the "@" code)
         {"market overview", 9, 50},   {"market overview", 10, 1691},
+        {"trading page", 8, 5}, // the Singapore stocks the order system's accounts hold
     };
     for (const auto& c : counts)
         EXPECT_EQ(search->GetStocksByExchange(c.exchange).size(), c.stocks) << c.page << ": exchange " << c.exchange;
@@ -192,6 +193,7 @@ TEST_F(BackendUniverse, SearchNamesCountsStatesAndFlagsOfTheInstrumentRecords)
         {"order book", "00001", 7, 0, 1, 0, 1, 1, 200, "Ka Fung Technology Holdings Limited"},
         {"order book", "00700", 7, 0, 1, 1, 0, 0, 1000, "Ka Fung Energy Holdings Limited"},
         {"order book", "AAPL", 9, 0, 0, 1, 0, 1, 1, "Northwind Technology Inc"},
+        {"trading page", "D05", 8, 0, 0, 0, 0, 0, 100, "Lion City Bank Limited"},
     };
     for (const auto& r : records) {
         const auto info = record(r.code, r.exchange);

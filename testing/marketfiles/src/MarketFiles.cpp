@@ -58,6 +58,7 @@ int MarketFiles::exchangeNumber(const std::string& word)
     if (word == "HKEX") return 7;
     if (word == "NASDAQ") return 9;
     if (word == "NYSE") return 10;
+    if (word == "SGX") return 8;
     return 0;
 }
 
@@ -67,6 +68,7 @@ int MarketFiles::kindOfExchange(int exchange)
     case 5: return 32;
     case 6: return 33;
     case 7: return 34;
+    case 8: return 35;
     case 9: return 36;
     case 10: return 37;
     default: return 0;

@@ -57,6 +57,11 @@ const std::vector<Listed>& pool()
             out.push_back({EXCHANGE_SZSE, "SESZ", code, 3.0 + i * 0.17, 100});
         }
         for (const char* c : {"D05", "O39", "U11", "Z74", "C6L"}) out.push_back({EXCHANGE_SGX, "SGX", c, 2.0 + c[0] * 0.1, 100});
+        // Quantities go in the lots the instrument list gives, which the terminal checks
+        // orders against (a Hong Kong lot is not always 100).
+        for (Listed& l : out)
+            if (const Universe::Instrument* i = Universe::instance().find(l.web, l.code); i && i->lotSize > 0)
+                l.lot = i->lotSize;
         return out;
     }();
     return list;

@@ -163,7 +163,8 @@ private:
 ServerClock::Market marketOf(const std::string& exchange)
 {
     if (exchange == "HKEX") return ServerClock::Market::HongKong;
-    if (exchange == "SESH" || exchange == "SESZ") return ServerClock::Market::Mainland;
+    // Singapore trades in the mainland's time zone, on cent steps.
+    if (exchange == "SESH" || exchange == "SESZ" || exchange == "SGX") return ServerClock::Market::Mainland;
     return ServerClock::Market::US;
 }
 

@@ -282,6 +282,7 @@ int Universe::exchangeNumber(const std::string& word)
     if (word == "HKEX") return 7;
     if (word == "NASDAQ") return 9;
     if (word == "NYSE") return 10;
+    if (word == "SGX") return 8;
     return 0;
 }
 
@@ -314,6 +315,9 @@ Universe::Universe()
             i.decimals = 3;
             static const int lots[] = {100, 200, 400, 500, 1000, 2000};
             i.lotSize = lots[std::atoi(code.c_str()) % 6];
+        } else if (e == 8) {
+            i.currency = 7;
+            i.lotSize = 100;
         } else if (e >= 9) {
             i.currency = 3;
             i.priceTick = 0.0001;
@@ -623,6 +627,30 @@ Universe::Universe()
     for (const Members& m : m_members)
         if (m.code == "000300" || m.code == "HSI")
             for (std::size_t n : m.members) m_instruments[n].connect = true;
+
+    // A few Singapore stocks, last so that every list above keeps its order: the order
+    // system's accounts hold and trade them. Names in simplified Chinese and English.
+    struct SgxRow {
+        const char* code;
+        double preClose;
+        const char* name;
+        const char* english;
+        const char* letters;
+    };
+    const SgxRow sgx[] = {
+        {"D05", 8.80, "狮城银行", "Lion City Bank Limited", "LIONCITY BANK"},
+        {"O39", 9.90, "南洋侨联银行", "Nanyang Overseas Union Bank Limited", "NANYANG BANK"},
+        {"U11", 10.50, "滨海大华银行", "Marina United Bank Limited", "MARINA BANK"},
+        {"Z74", 11.00, "星岛电信", "Sing Island Telecommunications Limited", "SING TELECOM"},
+        {"C6L", 8.70, "星洲航空", "Singapura Airlines Limited", "SINGAPURA AIR"},
+    };
+    for (const SgxRow& row : sgx) {
+        Instrument i = stock("SGX", row.code, row.preClose);
+        i.name = row.name;
+        i.englishName = row.english;
+        i.searchLetters = row.letters;
+        add(i);
+    }
 }
 
 double Universe::warrantPrice(const Instrument& w, double spot)
@@ -680,6 +708,8 @@ Universe::Block Universe::blockTree(int version) const
     for (std::size_t n = 0; n < m_instruments.size(); ++n) {
         const Instrument& i = m_instruments[n];
         if (i.kind == Kind::Index || i.kind == Kind::Sector) continue;
+        // The overview's markets are the mainland, Hong Kong and the US.
+        if (exchangeNumber(i.exchange) == 8) continue;
         if (!i.inFiles) {
             // The server's blocks may name a stock the files lack; the terminal drops it.
             mainland.push_back(n);

@@ -12,7 +12,7 @@ namespace Testing {
 // The one instrument list of the loopback peers: the quote server quotes it, the web services
 // answer about it and the instrument files list it, so every page sees the same market. Made
 // at start from arithmetic on the codes (no random numbers, no stored files), the same on
-// every run: stocks of SSE, SZSE, HKEX, NASDAQ and NYSE with invented company names,
+// every run: stocks of SSE, SZSE, HKEX, NASDAQ, NYSE and a few of SGX with invented company names,
 // indices with their members and a sector, the warrants and bull/bear contracts of one Hong
 // Kong stock, the options of one US stock over 300 strikes, and the block tree of the market
 // overview in two versions. Immutable after construction: any thread.
@@ -30,12 +30,12 @@ public:
     };
 
     struct Instrument {
-        std::string exchange; // the web word: "SESH", "SESZ", "HKEX", "NASDAQ", "NYSE"
+        std::string exchange; // the web word: "SESH", "SESZ", "HKEX", "NASDAQ", "NYSE", "SGX"
         std::string code;
         Kind kind = Kind::Stock;
         int type = 1;          // security-type word of the record: 1 stock, 4 index or sector
         double preClose = 0.0; // 0 for the one contract that never traded
-        // Names: simplified Chinese for SSE and SZSE, traditional for HKEX, English for the US
+        // Names: simplified Chinese for SSE, SZSE and SGX, traditional for HKEX, English for the US
         // (a US name is English in both fields). searchLetters are the letters the search
         // matches besides code and name (pinyin initials on the mainland, an English short
         // name in Hong Kong, the symbol in the US); at most 15 bytes.
@@ -46,7 +46,7 @@ public:
         int lotSize = 100;
         double priceTick = 0.01;
         int decimals = 2;
-        int currency = 1;        // 1 CNY, 2 HKD, 3 USD
+        int currency = 1;        // 1 CNY, 2 HKD, 3 USD, 7 SGD
         int status = 0;          // trading state word: 1 or 4 (halted, delisted texts), 20 (not effective)
         bool connect = false;    // flag: a Stock Connect name
         bool derivatives = false;// flag: has warrants or options
@@ -149,7 +149,7 @@ public:
     };
     static const std::vector<Industry>& industries();
 
-    // Exchange number of a web word (5 SSE, 6 SZSE, 7 HKEX, 9 NASDAQ, 10 NYSE; 0 unknown).
+    // Exchange number of a web word (5 SSE, 6 SZSE, 7 HKEX, 8 SGX, 9 NASDAQ, 10 NYSE; 0 unknown).
     static int exchangeNumber(const std::string& word);
 
 private:
