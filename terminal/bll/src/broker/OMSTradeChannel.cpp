@@ -535,9 +535,13 @@ QString OMSTradeChannel::refusalText(const QString& key, const QV::RspInfoField&
     // A number the table lacks: the refusal is said in the interface's language, with the
     // number and the order system's own words beside it, and no meaning made up for it.
     const QString words = OmsText::read(info.ErrorMsg).trimmed();
-    const QString said = LTranslater::getTranstext(words.isEmpty() ? 9660 : kTextRefusedWithWords);
-    if (!said.contains(QLatin1String("%1"))) return QString::number(info.ErrorID);
-    return words.isEmpty() ? said.arg(info.ErrorID) : said.arg(info.ErrorID).arg(words);
+    if (words.isEmpty()) {
+        const QString named = LTranslater::getTranstext(9660);
+        return named.contains(QLatin1String("%1")) ? named.arg(info.ErrorID) : QString::number(info.ErrorID);
+    }
+    const QString said = LTranslater::getTranstext(kTextRefusedWithWords);
+    if (!said.contains(QLatin1String("%2"))) return QStringLiteral("%1 (%2)").arg(words, QString::number(info.ErrorID));
+    return said.arg(info.ErrorID).arg(words);
 }
 
 void OMSTradeChannel::respEntrustUpdate(const QV::RspInfoField& info)
