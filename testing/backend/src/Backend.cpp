@@ -215,11 +215,9 @@ bool Backend::start()
     // ---- The one clock, handed to every peer. ----
     d.web.setClock(d.clock);
     d.web.setOpenAllDay(d.options.marketOpen);
-    // The quote server's day carries on from the web's history of today.
-    d.quotes.setDaySource([open = d.options.marketOpen](const std::string& exchange, const std::string& code,
-                                                         std::int64_t ms, QuoteServer::DayVolume& out) {
-        return WebServices::tradedSoFar(exchange, code, ms, open, out.volume, out.value, out.minuteVolume);
-    });
+    // The quote server's day runs in the hours the web's calendar gives, on the path the web's
+    // history of today shows.
+    d.quotes.setOpenAllDay(d.options.marketOpen);
     // A running terminal stays logged in across a restart on the same state folder.
     if (!d.options.stateFolder.empty()) d.web.keepSessionsIn(d.options.stateFolder + "/web-sessions");
     d.oms.setClock(d.clock);

@@ -338,7 +338,8 @@ protected:
             auto s = seen.snapshots;
             ASSERT_GE(s.size(), 2u);
             std::sort(s.begin(), s.end(), [](const TickInner& a, const TickInner& b) { return a.numTrades < b.numTrades; });
-            // Other kinds trade on the same tape, so two snapshots may meet at one price; the
+            // Other kinds trade on the same tape a tick at a time around the day's path, so two
+            // snapshots with an even number of trades between them may meet at one price; the
             // day's volume grows with every trade.
             int moved = 0;
             for (std::size_t i = 0; i < s.size(); ++i) {
@@ -352,7 +353,7 @@ protected:
                 moved += s[i].last != s[i - 1].last;
                 EXPECT_LT(s[i - 1].volume, s[i].volume);
             }
-            EXPECT_GE(moved, static_cast<int>(s.size() - 1) * 3 / 4) << "the last price stood still";
+            EXPECT_GE(moved, static_cast<int>(s.size() - 1) / 2) << "the last price stood still";
             break;
         }
         case PushKind::Book: {

@@ -98,6 +98,8 @@ protected:
         backend = std::make_unique<QV::Testing::Backend>();
         ASSERT_TRUE(backend->start());
         backend->web().setClock(clock);
+        // The quote server on the same frozen clock: its prices move only as a test moves it.
+        backend->quotes().setClock(clock);
 
         ASSERT_TRUE(backend_client::configureFrom(dir, backend->configIniUrl(), backend->caFile()));
         ASSERT_EQ(UserService::Login("13800138000", "Demo1234", "+86", 1), 0);
@@ -817,4 +819,77 @@ TEST_F(WebMarket, StoppingWithAHeldAnswerEndsTheWaitingCallPromptly)
     // The caller sees the closed link at once, well before its own 15 s limit.
     EXPECT_TRUE(webMarketWaitFor([&] { return returned.load(); }, 10s));
     call.join();
+}
+
+TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
+{
+    // Single-stock page, pushes off: the time-share history from the open, today's day K bar
+    // and the deal list are the day the header shows, not a day of their own.
+    struct Row {
+        const char* page;
+        const char* code;
+        const char* exchange;
+        std::int64_t clock;
+        int localHhmm; // the clock in the market's own time
+    };
+    const Row rows[] = {
+        {"mainland time-share", "600000", "SESH", webMarketHk(16, 14, 0), 1400},
+        {"Hong Kong time-share", "00700", "HKEX", webMarketHk(16, 14, 12), 1412},
+        {"US time-share and day bar", "AAPL", "NASDAQ", webMarketHk(16, 23, 30), 1030},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.page);
+        at(r.clock);
+        const std::string key = std::string(r.exchange) + ":" + r.code;
+        const auto q = backend->quotes().figures({key}).at(key);
+        // The time-share carries single-precision prices.
+        const double near = 0.0005 + q.last * 1e-6;
+
+        SendTimerData t;
+        t.code = QString::fromLatin1(r.code);
+        t.exchange = QString::fromLatin1(r.exchange);
+        ResponseListDataTemplate<ReceiveTimerData> points;
+        StockService::getTimer(t, points);
+        ASSERT_GT(points.size(), 20) << "the day's history from the open";
+        EXPECT_TRUE(points.first().curr_time.endsWith(QLatin1String(" 09:31"))) << points.first().curr_time.toStdString();
+        EXPECT_NEAR(points.last().last_px, q.last, near) << "the history ends at the quote";
+        std::set<double> volumes;
+        double sum = 0, high = q.open, low = q.open;
+        for (const auto& p : points) {
+            high = std::max(high, static_cast<double>(p.last_px));
+            low = std::min(low, static_cast<double>(p.last_px));
+            volumes.insert(p.last_volume_trade);
+            sum += p.last_volume_trade;
+        }
+        // The day's high and low are the history's, so the chart's axis holds them.
+        EXPECT_NEAR(high, q.high, near);
+        EXPECT_NEAR(low, q.low, near);
+        EXPECT_GT(volumes.size(), 10u) << "every minute the same volume";
+        EXPECT_DOUBLE_EQ(points.last().total_volume_trade, sum);
+        EXPECT_DOUBLE_EQ(q.volume, sum) << "the minutes add up to the day's volume";
+
+        const auto day = bars(r.code, r.exchange, "dk", "", "", 1);
+        ASSERT_EQ(day.size(), 1);
+        EXPECT_EQ(day.last().date, QStringLiteral("2026/12/16")) << "today's bar";
+        EXPECT_NEAR(day.last().open_px, q.open, near);
+        EXPECT_NEAR(day.last().high_px, q.high, near);
+        EXPECT_NEAR(day.last().low_px, q.low, near);
+        EXPECT_NEAR(day.last().close_px, q.last, near);
+        EXPECT_DOUBLE_EQ(day.last().total_volume_trade, q.volume);
+
+        const bool hongKong = std::string(r.exchange) == "HKEX";
+        for (const auto& list : {deals(r.code, r.exchange, 1, 500, 1), deals(r.code, r.exchange, 0, 500, 0)}) {
+            ASSERT_FALSE(list.isEmpty());
+            for (const auto& d : list) {
+                EXPECT_GE(d.price, q.low - near) << d.order;
+                EXPECT_LE(d.price, q.high + near) << d.order;
+                EXPECT_LT(d.time / 100000, r.localHhmm) << d.order << " at " << d.time;
+                if (hongKong) {
+                    // 00700 trades in the 0.20 band of the spread table.
+                    const auto mils = static_cast<long long>(std::llround(d.price * 1000));
+                    EXPECT_EQ(mils % 200, 0) << d.price;
+                }
+            }
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include <QV/Testing/QuoteServer.h>
+#include <QV/Testing/DayWalk.h>
 #include <QV/Testing/Universe.h>
 #include <QV/Testing/WaitUntil.h>
 
@@ -24,10 +25,12 @@
 #include <ctime>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <deque>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -242,27 +245,13 @@ std::string mils(std::int64_t v)
 // Prices in mils. Hong Kong steps by spread table A, the tick class its instruments carry.
 std::int64_t tickOf(ServerClock::Market market, std::int64_t price)
 {
-    if (market == ServerClock::Market::HongKong) {
-        if (price < 250) return 1;
-        if (price < 500) return 5;
-        if (price < 10000) return 10;
-        if (price < 20000) return 20;
-        if (price < 100000) return 50;
-        if (price < 200000) return 100;
-        if (price < 500000) return 200;
-        if (price < 1000000) return 500;
-        if (price < 2000000) return 1000;
-        if (price < 5000000) return 2000;
-        return 5000;
-    }
-    return price < 1000 ? 1 : 10;
+    return DayWalk::tickOf(market, price);
 }
 
 // Down to the grid of the price's band (a band's lower bound is on the grid of the band).
 std::int64_t onGrid(ServerClock::Market market, std::int64_t price)
 {
-    if (market != ServerClock::Market::HongKong || price <= 0) return price;
-    return price - price % tickOf(market, price);
+    return DayWalk::onGrid(market, price);
 }
 
 // The book's neighbour levels: a Hong Kong level across a band bound takes that band's step.
@@ -292,10 +281,15 @@ struct Deal {
     Stamp stamp;
 };
 
-// One instrument's trading day.
+// One instrument's trading day: the day's path (shared with the web's history of today) where
+// the clock stands, and the trades of pushes around it.
 struct Tape {
     ServerClock::Market market = ServerClock::Market::US;
     bool mainland = false;
+    // An option or warrant: priced from its underlying, not by a path of its own.
+    bool derived = false;
+    const Universe::Instrument* listed = nullptr;
+    std::uint32_t seed = 1;
     std::int64_t preClose = 0, open = 0, high = 0, low = 0, last = 0, limitUp = 0, limitDown = 0;
     std::int64_t volume = 0;
     double turnover = 0.0;
@@ -303,15 +297,24 @@ struct Tape {
     std::uint32_t rng = 1;
     int direction = 1;
     std::int64_t lastMs = 0; // time stamps never go back
-    // The level the price walks around, and when it last moved (server milliseconds).
-    std::int64_t anchor = 0, anchorMs = 0;
+    // The level the trades walk around: the path's price of now.
+    std::int64_t anchor = 0;
     std::string barMinute;
     std::int64_t barOpen = 0, barHigh = 0, barLow = 0, barVolumeFrom = 0;
     double barValueFrom = 0.0;
     std::deque<Deal> recent;
-    // The history the day carries on from (a day source): its minute and figures.
-    std::int64_t historyMinute = -1;
-    QuoteServer::DayVolume history;
+    // The day's path, its range so far, and where the clock stood on it at the last look.
+    std::optional<DayWalk> walk;
+    bool walkAllDay = false;
+    DayWalk::Range range;
+    DayWalk::Cursor cursor;
+    std::int64_t followedMs = -1;
+    double minutesDone = 0;
+    std::int64_t pathVolume = 0;
+    double pathValue = 0;
+    // An option's or warrant's underlying, once looked up (I/O thread; tapes never move).
+    bool underlyingKnown = false;
+    Tape* underlying = nullptr;
 
     std::uint32_t next()
     {
@@ -321,39 +324,76 @@ struct Tape {
         return rng;
     }
 
-    // One trade: the price moves one to three ticks, turning at the day's limits.
+    // Brings the day's path to a moment (`local`: the market's local time): the day starts over
+    // on a new local date; once the path moved the price follows it, or stays within four ticks
+    // of it where the trades of pushes took it; the range takes in the path's, and the volume
+    // and value keep the path's pace. A few arithmetic steps, and the knots passed since the
+    // last look.
+    void follow(std::int64_t local, bool openAllDay)
+    {
+        const int day = static_cast<int>(local >= 0 ? local / 86400000 : (local - 86399999) / 86400000);
+        if (!walk || walk->day() != day || walkAllDay != openAllDay) {
+            walk.emplace(market, seed, preClose, day, openAllDay);
+            walkAllDay = openAllDay;
+            range = DayWalk::Range{};
+            cursor = DayWalk::Cursor{};
+            limitUp = walk->limitUp();
+            limitDown = walk->limitDown();
+            if (!derived) open = high = low = last = anchor = walk->open();
+            volume = 0;
+            turnover = 0.0;
+            barMinute.clear();
+        }
+        minutesDone = walk->minutesDoneAt(local - static_cast<std::int64_t>(day) * 86400000);
+        pathVolume = walk->volumeAt(minutesDone, cursor);
+        if (derived) {
+            pathValue = static_cast<double>(pathVolume) * static_cast<double>(last) / 1000.0;
+            return;
+        }
+        const std::int64_t price = walk->priceAt(minutesDone, cursor);
+        walk->extend(range, minutesDone, price);
+        if (price != anchor) {
+            // On the path since the last move: it follows; off it by trades: it keeps walking
+            // from where they took it, within four ticks of the path.
+            const bool onPath = last == anchor;
+            anchor = price;
+            const std::int64_t room = 4 * tickOf(market, price);
+            last = onPath ? price : onGrid(market, std::clamp(last, std::max<std::int64_t>(1, price - room), price + room));
+        }
+        high = std::max({high, range.high, last});
+        low = std::min({low, range.low, last});
+        low = std::min(low, range.low);
+        // The day's value at about its average price so far.
+        pathValue = static_cast<double>(pathVolume) * static_cast<double>(open + anchor) / 2000.0;
+    }
+
+    // One trade: the price moves a tick, turning at the day's limits.
     void step(const Stamp& stamp)
     {
         const std::uint32_t r = next();
-        // A tick a trade within four ticks of a level that moves a tick at most once a second
-        // (back towards the previous close once 5 % away): a second of trades moves the price a
-        // few ticks, never from limit to limit.
+        // A tick a trade within four ticks of the path's price of now: a second of trades moves
+        // the price a few ticks, never from limit to limit.
         const std::int64_t tick = tickOf(market, last);
         if (anchor == 0) anchor = last;
-        if (lastMs - anchorMs >= 1000) {
-            anchorMs = lastMs;
-            const std::int64_t away = preClose / 20;
-            const int drift = anchor > preClose + away ? -1 : anchor < preClose - away ? 1 : ((r >> 16) % 2 ? 1 : -1);
-            anchor += drift * tickOf(market, anchor);
-        }
         if (r % 4 == 0) direction = -direction;
         if (last + direction * tick > anchor + 4 * tick || last + direction * tick < anchor - 4 * tick)
             direction = -direction;
         const std::int64_t move = tick;
         std::int64_t price = last + direction * move;
-        if (price > limitUp || price < limitDown || price <= 0) {
+        // A warrant or option goes where its underlying takes it, whatever its previous close.
+        const std::int64_t up = derived ? std::numeric_limits<std::int64_t>::max() / 4 : limitUp;
+        const std::int64_t down = derived ? 1 : limitDown;
+        if (price > up || price < down || price <= 0) {
             direction = -direction;
             price = last + direction * move;
         }
-        price = std::max<std::int64_t>(std::min(price, limitUp), std::max<std::int64_t>(limitDown, 1));
+        price = std::max<std::int64_t>(std::min(price, up), std::max<std::int64_t>(down, 1));
         // A move across a band bound, or a clamp to a limit, lands on the grid of its band.
         price = std::max<std::int64_t>(1, onGrid(market, price));
         last = price;
         high = std::max(high, last);
         low = std::min(low, last);
         const std::int64_t quantity = 100 * (1 + static_cast<std::int64_t>((r >> 8) % 10));
-        volume += quantity;
-        turnover += static_cast<double>(quantity) * static_cast<double>(last) / 1000.0;
         Deal d;
         d.order = ++deals;
         d.price = last;
@@ -369,10 +409,9 @@ struct Tape {
     void bar(const Stamp& stamp)
     {
         if (stamp.date + stamp.minute != barMinute) {
+            // Its volume and value count from where the path's minute began (bringTo).
             barMinute = stamp.date + stamp.minute;
             barOpen = barHigh = barLow = last;
-            barVolumeFrom = volume;
-            barValueFrom = turnover;
             return;
         }
         barHigh = std::max(barHigh, last);
@@ -418,6 +457,9 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     std::thread::id ioThread;
     std::vector<Instrument> instruments = makeInstruments();
     std::map<std::string, const Instrument*> byKey;
+    // Per instrument (in the list's order): its key, and its tape once made (I/O thread).
+    std::vector<std::string> keys;
+    std::vector<Tape*> tapeByIndex;
     int boundPort = 0;
 
     // Shared with the test's thread.
@@ -434,7 +476,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     std::map<std::string, Status> statuses;
     std::set<std::string> withheld;
     std::map<std::string, std::int64_t> dealsBefore;
-    DaySource daySource;
+    bool openAllDay = false;
     std::atomic<std::uint64_t> version{1};
     int accepted = 0;
     int authOk = 0;
@@ -463,7 +505,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         std::map<std::string, Status> statuses;
         std::set<std::string> withheld;
         std::map<std::string, std::int64_t> dealsBefore;
-        DaySource daySource;
+        bool openAllDay = false;
     } settings;
 
     void note()
@@ -488,7 +530,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             settings.statuses = statuses;
             settings.withheld = withheld;
             settings.dealsBefore = dealsBefore;
-            settings.daySource = daySource;
+            settings.openAllDay = openAllDay;
         }
         return settings;
     }
@@ -700,25 +742,62 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     Now now(const Instrument& i, bool advance)
     {
         const std::string key = keyOf(i);
-        auto it = tapes.find(key);
-        if (it == tapes.end()) it = tapes.emplace(key, newTape(i)).first;
-        Tape& t = it->second;
+        Tape& t = tapeOf(i, key);
         const Settings& cfg = current();
         const std::int64_t ms = std::max(t.lastMs, cfg.clock->nowMs());
-        t.lastMs = ms;
         const State state = stateOf(t.market, cfg.clock->phase(t.market), statusOf(key));
         Now n{&t, stampOf(t.market, ms), state};
-        // A day carried on from the history starts from it, not from the tape's own opening.
-        const bool fresh = t.historyMinute < 0 && cfg.daySource;
-        const std::int64_t volumeBefore = fresh ? 0 : t.volume;
-        const double turnoverBefore = fresh ? 0.0 : t.turnover;
-        const bool traded = advance && state.trading;
-        if (traded) t.step(n.stamp);
-        if (const Universe::Instrument* u = Universe::instance().find(i.exchange, i.code);
-            u && (u->kind == Universe::Kind::Option || (isWarrant(*u) && u->preClose > 0)))
-            followUnderlying(t, *u);
-        if (cfg.daySource) carryOn(t, i, ms, state.trading, cfg.daySource, volumeBefore, turnoverBefore, traded);
+        bringTo(t, ms, advance && state.trading ? &n.stamp : nullptr);
         return n;
+    }
+
+    Tape& tapeOf(const Instrument& i, const std::string& key)
+    {
+        auto it = tapes.find(key);
+        if (it == tapes.end()) it = tapes.emplace(key, newTape(i)).first;
+        return it->second;
+    }
+
+    // The market's local time of a moment; the zone's offset is worked out once an hour (zones
+    // change on the hour), as every tape asks it at every look.
+    struct Zone {
+        std::int64_t from = 1, until = 0, offset = 0;
+    };
+    std::array<Zone, 3> zones;
+    std::int64_t localOf(ServerClock::Market market, std::int64_t ms)
+    {
+        Zone& z = zones[static_cast<std::size_t>(market)];
+        if (ms < z.from || ms >= z.until) {
+            z.from = ms - ((ms % 3600000) + 3600000) % 3600000;
+            z.until = z.from + 3600000;
+            z.offset = ServerClock::localMs(market, z.from) - z.from;
+        }
+        return ms + z.offset;
+    }
+
+    // The tape at a moment (not before its last one): the path's price, range and pace there,
+    // and a trade stamped `trade` when one is given; an option or warrant then follows its
+    // underlying. The day's volume and value keep the path's pace; a trade adds at least a
+    // share, so they never stand still or go back while pushes come.
+    void bringTo(Tape& t, std::int64_t ms, const Stamp* trade)
+    {
+        ms = std::max(t.lastMs, ms);
+        t.lastMs = ms;
+        // A look at the same moment finds the tape there already.
+        if (!trade && ms == t.followedMs) return;
+        t.followedMs = ms;
+        t.follow(localOf(t.market, ms), current().openAllDay);
+        const std::int64_t volumeBefore = t.volume;
+        const double turnoverBefore = t.turnover;
+        if (trade) t.step(*trade);
+        if (t.derived) followUnderlying(t, ms);
+        t.volume = std::max(volumeBefore + (trade ? 1 : 0), t.pathVolume);
+        t.turnover = std::max(turnoverBefore + (trade ? static_cast<double>(t.last) / 1000.0 : 0.0), t.pathValue);
+        // The minute bar starts where the path's minute began.
+        t.barVolumeFrom = std::min(t.volume, t.cursor.volumeFrom);
+        t.barValueFrom = std::min(t.turnover, t.pathVolume > 0 ? t.pathValue * static_cast<double>(t.barVolumeFrom) /
+                                                                     static_cast<double>(t.pathVolume)
+                                                               : 0.0);
     }
 
     static bool isWarrant(const Universe::Instrument& i)
@@ -731,18 +810,23 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     // value that falls away from the money, as its previous close was set), so a chain's prices
     // stay ordered by strike as the underlying moves; a warrant's or bull/bear contract's is near
     // its value as the instrument list works it out, so its gearing and premium stay a warrant's.
-    void followUnderlying(Tape& t, const Universe::Instrument& option)
+    void followUnderlying(Tape& t, std::int64_t ms)
     {
-        const Universe::Instrument* u = Universe::instance().find(std::string(), option.underlying);
-        if (!u) return;
-        const std::string key = u->exchange + ":" + u->code;
-        auto it = tapes.find(key);
-        if (it == tapes.end()) {
-            const auto found = byKey.find(key);
-            if (found == byKey.end()) return;
-            it = tapes.emplace(key, newTape(*found->second)).first;
+        if (!t.listed) return;
+        const Universe::Instrument& option = *t.listed;
+        if (!t.underlyingKnown) {
+            t.underlyingKnown = true;
+            if (const Universe::Instrument* u = Universe::instance().find(std::string(), option.underlying)) {
+                const std::string key = u->exchange + ":" + u->code;
+                const auto found = byKey.find(key);
+                if (found != byKey.end()) t.underlying = &tapeOf(*found->second, key);
+            }
         }
-        const double spot = static_cast<double>(it->second.last) / 1000.0;
+        if (!t.underlying) return;
+        Tape& underlying = *t.underlying;
+        // The underlying where the clock stands, so a chain read at one instant is priced at one spot.
+        if (!underlying.derived) bringTo(underlying, ms, nullptr);
+        const double spot = static_cast<double>(underlying.last) / 1000.0;
         std::int64_t price = 0;
         if (isWarrant(option)) {
             // Its own walk stays within three ticks above the value, so it trades between the
@@ -756,7 +840,10 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             const double intrinsic = call ? spot - option.strike : option.strike - spot;
             const double timeValue = 5.0 * std::exp(-std::fabs(spot - option.strike) / 40.0);
             const double value = std::max(0.05, std::max(0.0, intrinsic) + timeValue);
-            price = 10 * static_cast<std::int64_t>(std::llround(value * 100.0));
+            // Traded at the cent above or below its value as the underlying last ticked up or
+            // down: the whole chain rounds one way at an instant, so its order by strike holds.
+            const double cents = value * 100.0;
+            price = 10 * static_cast<std::int64_t>(underlying.direction > 0 ? std::ceil(cents - 1e-6) : std::floor(cents + 1e-6));
         }
         if (price == t.last) return;
         t.last = price;
@@ -767,51 +854,33 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         if (!t.recent.empty()) t.recent.back().price = price;
     }
 
-    // The day's volume and value follow the web's history: its figures at the newest closed
-    // minute (asked once a minute), and the minute in progress its share of a minute's volume;
-    // a trade adds at least a share, so the day's volume never stands still or goes back.
-    static void carryOn(Tape& t, const Instrument& i, std::int64_t ms, bool trading, const DaySource& source,
-                        std::int64_t volumeBefore, double turnoverBefore, bool traded)
-    {
-        const std::int64_t minute = ms / 60000;
-        if (minute != t.historyMinute) {
-            QuoteServer::DayVolume d;
-            if (!source(i.exchange, i.code, ms, d)) return;
-            t.history = d;
-            t.historyMinute = minute;
-        }
-        const double share = trading ? static_cast<double>(ms % 60000) / 60000.0 : 0.0;
-        const double inMinute = t.history.minuteVolume * share;
-        const std::int64_t floor = volumeBefore + (traded ? 1 : 0);
-        t.volume = std::max(floor, static_cast<std::int64_t>(t.history.volume + inMinute));
-        t.turnover = std::max(turnoverBefore + (traded ? static_cast<double>(t.last) / 1000.0 : 0.0),
-                              t.history.value + inMinute * static_cast<double>(t.last) / 1000.0);
-        // The minute bar starts where the history ends.
-        t.barVolumeFrom = static_cast<std::int64_t>(t.history.volume);
-        t.barValueFrom = t.history.value;
-    }
-
     Tape newTape(const Instrument& i)
     {
         Tape t;
         t.market = marketOf(i.exchange);
         t.mainland = isMainland(i.exchange);
+        t.seed = DayWalk::seedOf(i.exchange, i.code);
         t.rng = seedOf(keyOf(i));
         t.preClose = std::max<std::int64_t>(1, static_cast<std::int64_t>(i.preClose * 1000.0 + 0.5));
-        const std::int64_t tick = tickOf(t.market, t.preClose);
-        t.limitUp = t.preClose + t.preClose / 10;
-        t.limitDown = std::max<std::int64_t>(1, t.preClose - t.preClose / 10);
-        t.open = t.preClose + tick * (static_cast<std::int64_t>(t.next() % 7) - 3);
-        t.open = onGrid(t.market, std::max(t.limitDown, std::min(t.limitUp, t.open)));
-        t.last = t.high = t.low = t.open;
-        // Hong Kong counts shares: billions by midday (beyond 32 bits); elsewhere millions.
-        t.volume = t.market == ServerClock::Market::HongKong ? 2500000000LL + 1000000LL * static_cast<std::int64_t>(t.next() % 500)
-                                                             : 100000LL * (1 + static_cast<std::int64_t>(t.next() % 50));
-        t.turnover = static_cast<double>(t.volume) * static_cast<double>(t.open) / 1000.0;
-        // A few opening trades, so that deals and bars exist from the first answer.
-        const Stamp stamp = stampOf(t.market, current().clock->nowMs());
-        t.lastMs = 0;
-        for (int n = 0; n < 5; ++n) t.step(stamp);
+        t.listed = Universe::instance().find(i.exchange, i.code);
+        t.derived = t.listed && (t.listed->kind == Universe::Kind::Option || (isWarrant(*t.listed) && t.listed->preClose > 0));
+        t.open = t.last = t.high = t.low = t.preClose;
+        const std::int64_t ms = current().clock->nowMs();
+        t.follow(localOf(t.market, ms), current().openAllDay);
+        t.volume = t.pathVolume;
+        t.turnover = t.pathValue;
+        // A few deals at the price of now, so that deals exist from the first answer.
+        const Stamp stamp = stampOf(t.market, ms);
+        for (int n = 0; n < 5; ++n) {
+            Deal d;
+            d.order = ++t.deals;
+            d.price = t.last;
+            d.quantity = 100 * (1 + static_cast<std::int64_t>(t.next() % 10));
+            d.buy = n % 2 == 0;
+            d.stamp = stamp;
+            t.recent.push_back(d);
+        }
+        t.bar(stamp);
         return t;
     }
 
@@ -1242,7 +1311,10 @@ std::string keyOf(const std::string& exchange, const std::string& code)
 
 QuoteServer::QuoteServer(std::uint16_t port) : m_impl(std::make_shared<Impl>())
 {
-    for (const auto& i : m_impl->instruments) m_impl->byKey[i.exchange + ":" + i.code] = &i;
+    for (const auto& i : m_impl->instruments) {
+        m_impl->byKey[i.exchange + ":" + i.code] = &i;
+        m_impl->keys.push_back(i.exchange + ":" + i.code);
+    }
     tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
     m_impl->acceptor.open(endpoint.protocol());
     m_impl->acceptor.set_option(tcp::acceptor::reuse_address(true));
@@ -1342,10 +1414,10 @@ void QuoteServer::holdSnapshots(const std::string& exchange, const std::string& 
     m_impl->changedSettings();
 }
 
-void QuoteServer::setDaySource(DaySource source)
+void QuoteServer::setOpenAllDay(bool open)
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
-    m_impl->daySource = std::move(source);
+    m_impl->openAllDay = open;
     m_impl->changedSettings();
 }
 
@@ -1407,16 +1479,20 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<
 {
     std::map<std::string, Figures> out;
     auto impl = m_impl;
-    // The tapes as they stand: nothing is advanced or carried on from the day's history (that
-    // is costly and belongs to a client's request), and an instrument no client has seen yet
-    // gets its tape here, so the prices a later snapshot shows are the same.
+    // The tapes brought to now on their paths, not advanced by a trade: a snapshot at this
+    // instant shows the same. A path costs a few arithmetic steps and the knots passed since
+    // its last look, so the whole list is cheap.
     impl->runOnIo([&] {
-        for (const Instrument& i : impl->instruments) {
-            const std::string key = Impl::keyOf(i);
-            if (!only.empty() && !only.count(key)) continue;
-            auto it = impl->tapes.find(key);
-            if (it == impl->tapes.end()) it = impl->tapes.emplace(key, impl->newTape(i)).first;
-            const Tape& t = it->second;
+        const std::int64_t ms = impl->current().clock->nowMs();
+        const std::size_t count = impl->instruments.size();
+        if (impl->tapeByIndex.size() != count) impl->tapeByIndex.assign(count, nullptr);
+        auto one = [&](std::size_t index) {
+            const Instrument& i = impl->instruments[index];
+            const std::string& key = impl->keys[index];
+            Tape*& held = impl->tapeByIndex[index];
+            if (!held) held = &impl->tapeOf(i, key);
+            Tape& t = *held;
+            impl->bringTo(t, ms, nullptr);
             const std::int64_t tick = tickOf(t.market, t.last);
             Figures f;
             f.preClose = static_cast<double>(t.preClose) / 1000.0;
@@ -1430,8 +1506,15 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<
             f.askQty = 800.0 * static_cast<double>(1 + t.deals % 13);
             f.volume = static_cast<double>(t.volume);
             f.turnover = t.turnover;
-            out[key] = f;
+            out.emplace(key, f);
+        };
+        if (only.empty()) {
+            for (std::size_t index = 0; index < count; ++index) one(index);
+            return;
         }
+        for (const std::string& key : only)
+            if (const auto it = impl->byKey.find(key); it != impl->byKey.end())
+                one(static_cast<std::size_t>(it->second - impl->instruments.data()));
     });
     return out;
 }

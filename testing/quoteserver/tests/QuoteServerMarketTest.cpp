@@ -1,6 +1,7 @@
 // The quote server's market as a user watches it: a price walks a few ticks in a second of
 // trades instead of running between its limits, a book level never holds more orders than
-// lots, and an option chain's prices stay ordered by strike as the underlying moves.
+// lots, an option chain's prices stay ordered by strike as the underlying moves, and prices move
+// with the clock whether watched or not.
 
 #include "RawQuoteClient.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -170,6 +172,72 @@ TEST(QuoteServerMarket, OptionPricesStayOrderedByStrikeAsTheUnderlyingMoves)
                 lastPut = price;
             }
         }
+    }
+    server.stop();
+}
+
+namespace {
+
+// A wall time of Wednesday 16 December 2026 in a market's own zone, as UTC milliseconds.
+std::int64_t marketTime(ServerClock::Market m, int hour, int minute)
+{
+    const std::int64_t midnightUtc = 1797379200000LL; // 2026-12-16 00:00 UTC
+    const std::int64_t offset = m == ServerClock::Market::US ? -5 * 3600000LL : 8 * 3600000LL;
+    return midnightUtc + (hour * 60 + minute) * 60000LL - offset;
+}
+
+} // namespace
+
+// The index bar and the market lists read the figures of instruments nobody subscribes: they
+// move with the clock all the same, and a snapshot at the same instant shows the same figures.
+TEST(QuoteServerMarket, UnwatchedInstrumentsMoveWithTheClockAndAgreeWithTheirSnapshot)
+{
+    QuoteServer server;
+    auto clock = std::make_shared<ServerClock>();
+    server.setClock(clock);
+    struct Case {
+        const char* exchange;
+        const char* code;
+        ServerClock::Market market;
+    };
+    for (const Case c : {Case{"HKEX", "HSI", ServerClock::Market::HongKong}, Case{"NYSE", ".DJI", ServerClock::Market::US},
+                         Case{"SESH", "600000", ServerClock::Market::Mainland},
+                         Case{"NASDAQ", "AAPL", ServerClock::Market::US}}) {
+        SCOPED_TRACE(c.code);
+        clock->set(marketTime(c.market, 10, 0), false);
+        const std::string key = std::string(c.exchange) + ":" + c.code;
+        const QuoteServer::Figures first = server.figures({key}).at(key);
+        EXPECT_EQ(server.figures({key}).at(key).last, first.last) << "one instant, one price";
+        std::vector<double> lasts{first.last};
+        double volume = first.volume;
+        for (int n = 0; n < 30; ++n) {
+            clock->advance(60000);
+            const QuoteServer::Figures f = server.figures({key}).at(key);
+            EXPECT_GT(f.volume, volume) << "after " << n + 1 << " minutes";
+            volume = f.volume;
+            EXPECT_GE(f.high, f.last);
+            EXPECT_LE(f.low, f.last);
+            // Within a few per cent of the previous close, far inside its limits.
+            EXPECT_LT(std::fabs(f.last / f.preClose - 1.0), 0.06) << f.last << " of " << f.preClose;
+            lasts.push_back(f.last);
+        }
+        std::sort(lasts.begin(), lasts.end());
+        EXPECT_GT(std::unique(lasts.begin(), lasts.end()) - lasts.begin(), 2) << "the price stood still";
+
+        // A client opening it now is answered with the figures the bar shows.
+        clock->advance(17000);
+        const QuoteServer::Figures now = server.figures({key}).at(key);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{c.exchange, c.code}}, "4");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1; }));
+        quotewire::PCBasiInfo s;
+        ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
+        EXPECT_DOUBLE_EQ(priceOf(s.basilastpx()), now.last);
+        EXPECT_DOUBLE_EQ(priceOf(s.basihighpx()), now.high);
+        EXPECT_DOUBLE_EQ(priceOf(s.basilowpx()), now.low);
+        EXPECT_DOUBLE_EQ(priceOf(s.basitotalvolumetrade()), now.volume);
     }
     server.stop();
 }

@@ -60,10 +60,6 @@ using Handlers = std::map<std::string, Handler>;
 
 // Registered by WebServices behind the session check (MarketHandlers.cpp, NewsHandlers.cpp).
 void addMarketHandlers(Handlers& out);
-// Today's volume and value up to the newest closed minute at an instant, as the time-share
-// answers them, and one minute's volume; false for an unknown instrument. No lock, any thread.
-bool tradedSoFar(const std::string& code, const std::string& exchange, std::int64_t nowMs, bool openAllDay,
-                 double& volume, double& value, double& minuteVolume);
 // The block list (counted from 0) or the constituent list (from 1), ranked by the quote
 // figures when there are any (keyed "EXCHANGE:code"), else by the fixed prices.
 Reply sortedList(const Request& r, bool oneBased, const std::map<std::string, WebServices::QuoteFigures>* quotes);

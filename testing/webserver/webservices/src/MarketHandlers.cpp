@@ -1,5 +1,6 @@
 #include "MarketData.h"
 
+#include <QV/Testing/DayWalk.h>
 #include <QV/Testing/Universe.h>
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 
 namespace QV {
@@ -190,27 +192,19 @@ int weekdayIndex(int day)
     return weeks * 5 + std::min(rest, 5);
 }
 
-// Continuous trading of a market as [from, to) minutes of the local day.
-std::vector<std::pair<int, int>> sessions(Market m)
-{
-    switch (m) {
-    case Market::Mainland:
-        return {{570, 690}, {780, 900}};
-    case Market::HongKong:
-        return {{570, 720}, {780, 960}};
-    case Market::US:
-        break;
-    }
-    return {{570, 960}};
-}
+using Sessions = DayWalk::Sessions;
 
-using Sessions = std::vector<std::pair<int, int>>;
+// Continuous trading of a market as [from, to) minutes of the local day (the quote server's
+// day runs in the same hours).
+const Sessions& sessions(Market m)
+{
+    return DayWalk::sessionsOf(m, false);
+}
 
 // The one session of a day the calendar opens round the clock: 00:01 to 23:59, as its line reads.
 const Sessions& allDaySession()
 {
-    static const Sessions all{{1, 1439}};
-    return all;
+    return DayWalk::sessionsOf(Market::Mainland, true);
 }
 
 int minutesPerDay(const Sessions& day)
@@ -246,6 +240,7 @@ int minutesClosedBy(const Sessions& day, int minuteOfDay)
 // day's minutes from the open to the close, and the corporate actions of the ex-rights modes.
 // Past days keep the exchange's hours; today follows the calendar the terminal was given, so
 // under a session round the clock today's minutes run from 00:02 on, as the quote server's.
+// Today is the quote server's day: the path both read their prices, range and volume off.
 class PricePath {
 public:
     PricePath(const Instrument& s, const Request& r)
@@ -258,6 +253,9 @@ public:
         // A calendar open round the clock trades today whatever the weekday.
         m_tradesToday = r.openAllDay || isTradingDay(m_today);
         m_closedToday = m_tradesToday ? minutesClosedBy(m_todayHours, m_minute) : 0;
+        if (m_tradesToday)
+            m_walk.emplace(m_market, DayWalk::seedOf(s.exchange, s.code), std::llround(s.preClose * 1000.0), m_today,
+                           r.openAllDay);
         // One stock has 8,000 days of history before today; the others between 600 and 3,000.
         const bool longest = s.code == "00001" && s.exchange == "HKEX";
         m_firstW = m_wToday - (longest ? 8000 : 600 + static_cast<int>(m_seed % 2400));
@@ -284,10 +282,14 @@ public:
         return day < m_today || m_closedToday > 0;
     }
     int closedMinutes(int day) const { return day < m_today ? minutes(day) : m_closedToday; }
+    // Today's path (none on a day without trading).
+    const DayWalk* walk(int day) const { return day == m_today && m_walk ? &*m_walk : nullptr; }
 
     // The adjusted close of a day (forward-adjusted prices: today's prices as they are).
     double close(int day) const
     {
+        if (const DayWalk* w = walk(day))
+            return static_cast<double>(w->priceAt(m_closedToday)) / 1000.0;
         if (day >= m_today)
             return m_last;
         const int w = weekdayIndex(day);
@@ -302,11 +304,15 @@ public:
     }
     double open(int day) const
     {
+        if (const DayWalk* w = walk(day))
+            return static_cast<double>(w->open()) / 1000.0;
         return previousClose(day) * (1.0 + 0.003 * std::sin(weekdayIndex(day) * 1.3 + m_phase));
     }
     // The price at the close of the k-th minute (0: the open).
     double priceAt(int day, int k) const
     {
+        if (const DayWalk* w = walk(day))
+            return static_cast<double>(w->priceAt(k)) / 1000.0;
         const double o = open(day), c = close(day);
         const double f = static_cast<double>(k) / minutes(day);
         return o + (c - o) * f + c * 0.004 * std::sin(k * 0.21 + weekdayIndex(day)) * std::sin(3.14159265358979 * f);
@@ -315,6 +321,14 @@ public:
     {
         const double lot = m_market == Market::HongKong ? 500.0 : 100.0;
         return lot * (10 + (m_seed / 7 + static_cast<std::uint32_t>(weekdayIndex(day)) * 7) % 40);
+    }
+    // The k-th minute's volume (1-based): today's as the path trades them, so they differ and
+    // add up to the quote's volume of the day.
+    double minuteVolume(int day, int k) const
+    {
+        if (const DayWalk* w = walk(day))
+            return static_cast<double>(w->minuteVolume(k));
+        return minuteVolume(day);
     }
 
     // The factor of a mode on a day: -1 forward (1), 0 none (actions after the day undone),
@@ -343,8 +357,8 @@ private:
     double m_phase;
     double m_pre;
     double m_last;
-    Sessions m_exchangeHours;
-    Sessions m_todayHours;
+    const Sessions& m_exchangeHours;
+    const Sessions& m_todayHours;
     int m_today = 0;
     bool m_tradesToday = false;
     int m_minute = 0;
@@ -352,6 +366,7 @@ private:
     int m_closedToday = 0;
     int m_firstW = 0;
     std::vector<std::pair<int, double>> m_events; // weekday index, price factor on that day
+    std::optional<DayWalk> m_walk;
 };
 
 struct Bar {
@@ -367,8 +382,8 @@ Bar minutesBar(const PricePath& p, int day, int k, int n)
     b.day = day;
     b.open = p.priceAt(day, k - 1);
     b.high = b.low = b.open;
-    const double v = p.minuteVolume(day);
     for (int i = k; i < k + n; ++i) {
+        const double v = p.minuteVolume(day, i);
         const double px = p.priceAt(day, i);
         b.high = std::max(b.high, px);
         b.low = std::min(b.low, px);
@@ -384,7 +399,7 @@ Bar dayBar(const PricePath& p, int day)
 {
     const int n = p.closedMinutes(day);
     Bar b;
-    if (n == p.minutes(day)) {
+    if (n == p.minutes(day) && !p.walk(day)) {
         // A whole day's range covers every minute of it without walking them.
         b.day = day;
         b.open = p.priceAt(day, 0);
@@ -615,23 +630,6 @@ Reply timeShare(const Request& r)
     return ok(body);
 }
 
-// What today's time-share holds up to its newest closed minute, and the volume of one minute.
-bool tradedSoFarOf(const Instrument& st, const Request& r, double& volume, double& value, double& minuteVolume)
-{
-    const PricePath path(st, r);
-    volume = value = 0;
-    minuteVolume = path.minuteVolume(path.todayDay());
-    if (!path.hasBars(path.todayDay()))
-        return true;
-    const int day = path.todayDay();
-    for (int k = 1; k <= path.closedMinutes(day); ++k) {
-        const Bar b = minutesBar(path, day, k, 1);
-        volume += b.volume;
-        value += b.volume * round3(b.close);
-    }
-    return true;
-}
-
 constexpr int kMaxPage = 5000;
 
 // A price on its market's tick grid, as the quote server trades: Hong Kong's spread table,
@@ -691,7 +689,10 @@ Reply deals(const Request& r)
         const int minuteIndex = static_cast<int>(second / 60) + 1;
         const int label = path.label(day, minuteIndex) - 1;
         const int sec = static_cast<int>(second % 60);
-        const double px = onTickGrid(path.market(), path.priceAt(day, minuteIndex - 1) + (path.priceAt(day, minuteIndex) - path.priceAt(day, minuteIndex - 1)) * sec / 60.0);
+        // Today's deals trade on the quote's path at their second; past days' between the minutes.
+        const DayWalk* walk = path.walk(day);
+        const double px = walk ? static_cast<double>(walk->priceAt(minuteIndex - 1 + sec / 60.0)) / 1000.0
+                               : onTickGrid(path.market(), path.priceAt(day, minuteIndex - 1) + (path.priceAt(day, minuteIndex) - path.priceAt(day, minuteIndex - 1)) * sec / 60.0);
         QJsonObject d;
         d["order"] = static_cast<double>(k);
         d["date"] = date;
@@ -1329,18 +1330,6 @@ Reply events(const Request& r)
 }
 
 } // namespace
-
-bool tradedSoFar(const std::string& code, const std::string& exchange, std::int64_t nowMs, bool openAllDay,
-                 double& volume, double& value, double& minuteVolume)
-{
-    const Instrument* st = findInstrument(code, exchange);
-    if (!st)
-        return false;
-    ServerClock at;
-    at.set(nowMs, false);
-    const QJsonObject none;
-    return tradedSoFarOf(*st, Request{none, at, false, openAllDay}, volume, value, minuteVolume);
-}
 
 void addMarketHandlers(Handlers& out)
 {

@@ -1408,12 +1408,6 @@ void WebServices::releaseAnswers(const std::string& path)
     m_state->holds.erase(it);
 }
 
-bool WebServices::tradedSoFar(const std::string& exchange, const std::string& code, std::int64_t nowMs, bool openAllDay,
-                              double& volume, double& value, double& minuteVolume)
-{
-    return webmarket::tradedSoFar(code, exchange, nowMs, openAllDay, volume, value, minuteVolume);
-}
-
 void WebServices::keepSessionsIn(const std::string& file)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);

@@ -22,9 +22,10 @@ namespace Testing {
 // holds at a rate per kind, and can drop the link, fall silent or send a cut, oversized or
 // unparsable frame. Listens on 127.0.0.1 and an ephemeral port unless told.
 //
-// Market data: each instrument trades on a tape of its own (a fixed-seed walk within the
-// day's range of +-10 % around the previous close, one step per push while its market
-// trades), so prices, volumes and deal numbers move and high >= last >= low always holds.
+// Market data: each instrument's day follows a path worked out from the instrument, the date
+// and the server clock alone (the one the web's history of today shows), whether or not a
+// client watches it; the trades of pushes walk a few ticks around the path's price of now, so
+// prices, volumes and deal numbers move and high >= last >= low always holds.
 // Time stamps and trading phases come from the server clock (the market's local time);
 // time stamps of an instrument never go back. Book depth: 10 levels Hong Kong, 5 mainland,
 // 1 US. Deals: a push carries the newest trade (ticks for Hong Kong and US; for the mainland
@@ -87,16 +88,9 @@ public:
     // instrument holds them: the tape's deals are numbered after them (default 0), so the two
     // peers agree on the sequence numbers.
     void setDealsBefore(const std::string& exchange, const std::string& code, std::int64_t count);
-    // Today's trading before the tape, as the web service's history holds it at an instant:
-    // volume and value up to the newest closed minute, and one minute's volume. With a source
-    // the day's volume and value carry on from that history (the minute in progress adds its
-    // share of a minute's volume), so the first live minute is a minute's worth, not the day's.
-    struct DayVolume {
-        double volume = 0, value = 0, minuteVolume = 0;
-    };
-    using DaySource = std::function<bool(const std::string& exchange, const std::string& code, std::int64_t epochMs,
-                                         DayVolume& out)>;
-    void setDaySource(DaySource source);
+    // Today's hours as the web's calendar gives them: every market's exchange hours (default),
+    // or one session round the clock (00:01 to 23:59); the day's path runs in those hours.
+    void setOpenAllDay(bool open);
 
     // Pushes of a kind to each client holding it, this many per second per client, spread
     // round-robin over what it holds (a list kind: over its lists of that kind); 0 stops: no
@@ -122,8 +116,9 @@ public:
     // list changed, "5"/"6"/"7" market initialised (mainland, Hong Kong, US), "8" refresh.
     void sendServerCommand(const std::string& command);
 
-    // An instrument's figures as its next snapshot shows them (the tape is not advanced), for a
-    // peer that ranks or lists instruments by them (the web services' sorted lists).
+    // An instrument's figures as a snapshot at this instant shows them (on its path, not
+    // advanced by a trade), for a peer that ranks or lists instruments by them (the web
+    // services' sorted lists, the index bar).
     struct Figures {
         double preClose = 0, open = 0, high = 0, low = 0, last = 0, bid = 0, ask = 0;
         double bidQty = 0, askQty = 0, volume = 0, turnover = 0;

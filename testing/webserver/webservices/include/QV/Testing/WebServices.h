@@ -171,12 +171,6 @@ public:
     // written at every login and logout, so that a server started again on the same file
     // still serves the terminals that were logged in.
     void keepSessionsIn(const std::string& file);
-    // Today's volume and value of an instrument ("EXCHANGE" as the web writes it) up to its
-    // newest closed minute at an instant, as the time-share and the minute K-lines answer them,
-    // and the volume of one minute of today; false for an unknown instrument. Any thread, no
-    // lock: the quote server's tape calls it to carry on from the history.
-    static bool tradedSoFar(const std::string& exchange, const std::string& code, std::int64_t nowMs, bool openAllDay,
-                            double& volume, double& value, double& minuteVolume);
 
     // Requests as received by both servers (bodies inflated), oldest first.
     std::vector<WebRequest> received() const;
