@@ -624,39 +624,44 @@ protected:
 
 // The server drops a client that falls behind instead of queueing for it without end (the
 // bound counts what the server holds; the kernel's buffers come first); the client finds its
-// link gone once it reads again.
+// link gone once it reads again (or its next heartbeat is refused).
 TEST_F(BackendQuoteSlowClient, AClientThatFallsBehindIsDroppedAndCounted)
 {
-    std::mutex m;
-    std::condition_variable cv;
-    bool released = false;
-    connections.emplace_back(centre->sigSnapshot.connect([&](const ExtQuote&) {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return released; });
-    }));
+    // The decoders stall in the book's slot until released. What the slot waits on is shared
+    // with it: frames read before the drop are still decoded after this body has returned.
+    struct Gate {
+        std::mutex m;
+        std::condition_variable cv;
+        bool released = false;
+        void open()
+        {
+            std::lock_guard<std::mutex> lock(m);
+            released = true;
+            cv.notify_all();
+        }
+    };
+    const auto gate = std::make_shared<Gate>();
+    boost::signals2::scoped_connection stall = centre->sigQuote10.connect([gate](const ExtQuote&) {
+        std::unique_lock<std::mutex> lock(gate->m);
+        gate->cv.wait(lock, [&] { return gate->released; });
+    });
     struct Release {
-        std::function<void()> go;
-        ~Release() { go(); }
-    } release{[&] {
-        std::lock_guard<std::mutex> lock(m);
-        released = true;
-        cv.notify_all();
-    }};
+        std::shared_ptr<Gate> gate;
+        ~Release() { gate->open(); }
+    } release{gate};
     quotes().setMaxUnsentBytes(256 * 1024);
-    std::vector<Key> many;
-    for (const auto& i : quotes().instruments())
-        if (i.exchange == "HKEX") many.push_back(qpKey(Market::Quote::HKEX, i.code.c_str()));
-    centre->subStocksnap(many);
-    centre->subSnapshot(hk);
-    quotes().setPushRate(PushKind::Snapshot, 1000);
-    quotes().setPushRate(PushKind::SortedList, 1000);
+    // The client asks for an 8 MB receive buffer, which fills before the server holds
+    // anything. One stock's book, ten levels a side, is the push the server builds with the
+    // least work per byte: a sanitizer build on a loaded machine fills the buffers in seconds,
+    // where lists of every Hong Kong stock took a minute.
+    centre->subQuote10(hk);
+    quotes().setPushRate(PushKind::Book, 20000);
     ASSERT_TRUE(quotes().waitFor([&] { return quotes().slowClientsDropped() > 0; }, 60s))
-        << "never dropped; pushed " << quotes().pushesSent(PushKind::SortedList);
-    quotes().setPushRate(PushKind::Snapshot, 0);
-    quotes().setPushRate(PushKind::SortedList, 0);
+        << "never dropped; pushed " << quotes().pushesSent(PushKind::Book);
+    quotes().setPushRate(PushKind::Book, 0);
     EXPECT_EQ(quotes().slowClientsDropped(), 1);
     // Reading again, the client finds its link gone.
-    release.go();
+    gate->open();
     EXPECT_TRUE(quotes().waitFor([&] { return sawState(-1); }, 60s)) << "the link never went";
 }
 
