@@ -14,9 +14,11 @@
 #include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/SystemSingleton.h>
+#include <SharedGlobals/LTranslater.h>
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -100,14 +102,12 @@ TEST_F(TicketOrderState, AnOrderIntoASilentOrderSystemIsShownSendingThenUnknownA
     OMSTradeChannel::getInstance()->checkAnswerDeadlines();
     const QString unknown = tx(9664).arg(order) + QLatin1Char('\n') + tx(9665);
     ASSERT_TRUE(waitUntil([&] { return shown() == unknown; })) << shown().toStdString();
-    // On screen: the order's state first, whatever is cut of the order, and the link's.
+    // On screen: the order's state first, on as many lines as it takes, and the link's.
     const QStringList onScreen = line()->text().split(QLatin1Char('\n'));
-    ASSERT_EQ(onScreen.size(), 2) << line()->text().toStdString();
-    QString first = onScreen.at(0);
-    if (first.endsWith(QChar(0x2026))) first.chop(1);
-    EXPECT_GE(first.size(), tx(9664).indexOf(QStringLiteral("%1"))) << first.toStdString();
-    EXPECT_TRUE(tx(9664).arg(order).startsWith(first)) << first.toStdString();
-    EXPECT_EQ(onScreen.at(1), tx(9665));
+    ASSERT_GE(onScreen.size(), 2) << line()->text().toStdString();
+    EXPECT_EQ(QStringList(onScreen.mid(0, onScreen.size() - 1)).join(QLatin1Char(' ')).simplified().toStdString(),
+              tx(9664).arg(order).simplified().toStdString());
+    EXPECT_EQ(onScreen.last(), tx(9665));
     EXPECT_TRUE(panel->rect().contains(line()->geometry()));
     EXPECT_EQ(other.orderStateText(), tx(9665)) << "every ticket says the trade link is silent";
     // Buy stays live: the identical-order question guards a repeat.
@@ -118,6 +118,67 @@ TEST_F(TicketOrderState, AnOrderIntoASilentOrderSystemIsShownSendingThenUnknownA
     EXPECT_FALSE(line()->isVisible());
     EXPECT_TRUE(other.orderStateText().isEmpty());
     EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 0);
+}
+
+// In both languages, for a cash account and for a margin account whose ticket shows the lending
+// row above the buttons, an unanswered order of a long description and the silent link are
+// said whole: the lines break where the text allows, none ends cut, all lie within the ticket.
+TEST_F(TicketOrderState, TheLinesOfAnUnansweredOrderStandWholeInTheTicket)
+{
+    struct Lang {
+        const char* file;
+        LTranslater::Language lg;
+    };
+    for (const Lang& language : {Lang{"/Sim_chinese.ini", LTranslater::Chinese}, Lang{"/English.ini", LTranslater::English}}) {
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR) + QLatin1String(language.file)));
+        LTranslater::lg = language.lg;
+        for (bool margin : {false, true}) {
+            const std::string where = std::string(language.file) + (margin ? " margin" : " cash");
+            ReceiveLoginData login = SystemSingleton::getInstance()->getUserInfo();
+            login.funds_info.type = margin ? QStringLiteral("1") : QStringLiteral("0");
+            SystemSingleton::getInstance()->setUserInfo(login);
+            OMSTradeChannel::getInstance()->forgetAwaitedOrders();
+            panel = std::make_unique<TradingPanel>();
+            panel->ownsOrderSystem = false;
+            recorder.attach(*panel);
+            panel->stockInfoSource = [](const QString&, const QString&) {
+                ServiceStockInfo info;
+                info.isMargin = true;
+                return info;
+            };
+            panel->show();
+            panel->onTradeLogin();
+            StockSearch stock = ticketStock(QStringLiteral("600000"), 5);
+            panel->setStock(stock, true);
+            ASSERT_TRUE(waitUntil([&] { return panel->stockInfo().isMargin; })) << where;
+            panel->priceLine()->setLText(QStringLiteral("4.80"));
+            panel->numWidget()->setLText(QStringLiteral("1100"));
+            server->setStalled(true);
+            panel->slotBuy();
+            now += OMSTradeChannel::kAnswerLimitMs;
+            OMSTradeChannel::getInstance()->checkAnswerDeadlines();
+            ASSERT_TRUE(waitUntil([&] { return shown().endsWith(tx(9665)); })) << where << " " << shown().toStdString();
+            const QStringList onScreen = line()->text().split(QLatin1Char('\n'));
+            const QFontMetrics metrics(line()->font());
+            for (const QString& l : onScreen) {
+                EXPECT_FALSE(l.endsWith(QChar(0x2026))) << where << " '" << l.toStdString() << "' is cut";
+                EXPECT_LE(metrics.horizontalAdvance(l), line()->width()) << where << " '" << l.toStdString() << "'";
+            }
+            EXPECT_EQ(onScreen.join(QString()).remove(QLatin1Char(' ')).toStdString(),
+                      shown().remove(QLatin1Char('\n')).remove(QLatin1Char(' ')).toStdString())
+                << where << ": " << line()->text().toStdString();
+            EXPECT_TRUE(panel->rect().contains(line()->geometry())) << where << " line cut off by the ticket's edge";
+            EXPECT_GT(line()->geometry().top(), panel->buyButton()->geometry().bottom()) << where;
+            server->setStalled(false);
+            ASSERT_TRUE(waitUntil([&] { return shown().isEmpty(); }, 5000)) << where;
+            panel.reset();
+        }
+    }
+    LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
+    LTranslater::lg = LTranslater::English;
+    ReceiveLoginData login = SystemSingleton::getInstance()->getUserInfo();
+    login.funds_info.type.clear();
+    SystemSingleton::getInstance()->setUserInfo(login);
 }
 
 } // namespace

@@ -623,7 +623,9 @@ void TradeWidget::computeSize(double scale, int top, int* width, int* height)
                      m_buyButton->height() + 2 * gap;
     const int ladderWidth = qMax(m_ladder->minimumWidth(), int(160 * scale));
     if (width) *width = column + m_stockEdit->width() + int(5 * scale) + ladderWidth + int(20 * scale);
-    if (height) *height = top + qMax(rows, int(320 * scale)) + gap;
+    // One small line more under the buttons: the sent order's state with the link's takes three
+    // lines also when the lending row is shown.
+    if (height) *height = top + qMax(rows, int(320 * scale)) + gap + small;
 }
 
 void TradeWidget::layoutFields(int top, double scale)

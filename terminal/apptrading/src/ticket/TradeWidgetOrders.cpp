@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QThread>
 
 #include <cstring>
@@ -433,14 +435,36 @@ void TradeWidget::updateOrderStateLine()
         m_orderStateLine->hide();
         return;
     }
-    // Up to two lines (the ticket's order, then the link), each cut to the ticket's width and
-    // kept inside it; the tool tip holds it all.
+    // The ticket's order, then the link, each broken where its text allows (between words,
+    // between CJK characters) to the line's width, as many lines as the ticket has room for
+    // under the buttons; only a last line with more to come is cut. The tool tip holds it all.
     const QFontMetrics metrics(m_smallFont);
     const int room = qMax(1, (height() - m_orderStateLine->y()) / qMax(1, metrics.height()));
-    const QStringList parts = text.split(QLatin1Char('\n'));
+    const int width = qMax(1, m_orderStateLine->width());
     QStringList lines;
-    for (int i = 0; i < parts.size() && i < qMin(2, room); ++i)
-        lines << metrics.elidedText(parts.at(i), Qt::ElideRight, qMax(1, m_orderStateLine->width()));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < parts.size() && i < 2; ++i) {
+        QStringList wrapped;
+        QTextLayout layout(parts.at(i), m_smallFont);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(width);
+            wrapped << parts.at(i).mid(l.textStart(), l.textLength()).trimmed();
+        }
+        layout.endLayout();
+        // The link's line keeps its place under the order's: the order gives up its last lines.
+        const int left = room - lines.size() - (i == 0 && parts.size() > 1 ? 1 : 0);
+        if (left <= 0) break;
+        if (wrapped.size() > left) {
+            const QString rest = QStringList(wrapped.mid(left - 1)).join(QLatin1Char(' '));
+            wrapped = wrapped.mid(0, left - 1);
+            wrapped << metrics.elidedText(rest, Qt::ElideRight, width);
+        }
+        lines << wrapped;
+    }
     m_orderStateLine->setFixedHeight(lines.size() * metrics.height());
     m_orderStateLine->setText(lines.join(QLatin1Char('\n')));
     m_orderStateLine->setToolTip(text);
