@@ -201,7 +201,7 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
     const auto header = [&](int c) { return panel->model()->headerData(c, Qt::Horizontal).toString().toStdString(); };
     EXPECT_EQ(header(7), english ? "Eff. gearing" : "有效杠杆");
     EXPECT_EQ(header(8), english ? "Gearing" : "杠杆比率");
-    EXPECT_EQ(header(12), english ? "Outstanding %" : "街货比");
+    EXPECT_EQ(header(12), english ? "Outst. %" : "街货比");
     for (const auto& w : rows) {
         SCOPED_TRACE(w.code);
         // Only this kind's box checked, as the user clicks them.

@@ -7,7 +7,11 @@
 #include "RelatedModel.h"
 #include "RelatedTableView.h"
 
+#include <SarvikChartLib/Initialize.h>
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
+
+#include <QApplication>
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -106,6 +110,28 @@ TEST(RelatedTable, HoverTracksTheRowUnderTheMouseInBothParts)
     EXPECT_EQ(t.model.getHoverRow(), -1);
     EXPECT_EQ(t.view.hoveredRow(), -1);
     EXPECT_FALSE(t.model.index(3, 20).data(Qt::BackgroundRole).isValid());
+}
+
+// In the terminal's skin every column title of the warrant table shows whole in its column, in
+// both languages: the section's padding (4 px a side) and its border take their share.
+TEST(RelatedTable, EveryColumnTitleFitsItsColumnInBothLanguages)
+{
+    Initialize::INITIALIZE(0);
+    for (const char* file : {"English.ini", "Sim_chinese.ini"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/") + QString::fromLatin1(file)));
+        Table t;
+        QHeaderView* header = t.view.horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        for (int c = 0; c < RelatedModel::ColumnCount; ++c) {
+            const QString title = t.model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_LE(metrics.horizontalAdvance(title) + 9, header->sectionSize(c))
+                << c << " " << title.toStdString();
+        }
+    }
+    qApp->setStyleSheet(QString());
+    LTranslater::lg = LTranslater::English;
+    ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini")));
 }
 
 } // namespace
