@@ -501,6 +501,17 @@ TEST_F(Page, F10WithoutABrowserSaysSoWithTheAddress)
     QTest::mouseClick(f10, Qt::LeftButton);
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(notices(), 1);
+    // Its button speaks the interface's language too, as the notice does (in Chinese here).
+    ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/Sim_chinese.ini")));
+    QTest::mouseClick(f10, Qt::LeftButton);
+    int chinese = 0;
+    for (QMessageBox* box : page.findChildren<QMessageBox*>(QStringLiteral("f10NoBrowser"))) {
+        if (box->text() != LTranslater::getTranstext(9871).arg(address.toString())) continue;
+        ++chinese;
+        EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QString::fromUtf8("确定"));
+    }
+    EXPECT_EQ(chinese, 1);
+    ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini")));
     EXPECT_FALSE(LTranslater::getTranstext(9871).isEmpty());
     for (QMessageBox* box : page.findChildren<QMessageBox*>(QStringLiteral("f10NoBrowser"))) box->close();
     page.SetActivate(false);

@@ -15,6 +15,7 @@
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QGridLayout>
@@ -26,6 +27,7 @@ constexpr int OptionCategory = 0x20000;
 constexpr int CommandF10 = 10;
 // "No web browser could be started for the company profile (F10); its address: %1".
 constexpr int kNoBrowserText = 9871;
+constexpr int kOkText = 12;
 
 bool isUsExchange(int exchange)
 {
@@ -229,6 +231,8 @@ void SarvikSignalStock::openF10()
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("F10"),
                                 LTranslater::getTranstext(kNoBrowserText).arg(url.toString()), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("f10NoBrowser"));
+    // Qt's own button word is not in the interface's language.
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->setText(LTranslater::getTranstext(kOkText));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setModal(false);
