@@ -80,9 +80,10 @@ Reply news(const Request& r)
     int minuteNow = 0;
     int day = today(r.clock, market, &minuteNow);
     const std::int64_t now = r.clock.nowMs();
-    // Titles in the caller's language, as its header names it.
+    // Titles in the caller's language, as its header names it; an English one leads with its
+    // topic and number, as the long English names would hide them in the list.
     const QString name = displayName(*st, r.english);
-    const QString title = r.english ? QStringLiteral("%1 %2: item %3") : QString::fromUtf8("%1 %2：第%3条");
+    const QString title = r.english ? QStringLiteral("%2 %3: %1") : QString::fromUtf8("%1 %2：第%3条");
     const QString topic = QString::fromUtf8(r.english ? ch->englishTopic : ch->topic);
     const QString code = QString::fromStdString(st->code);
     QJsonArray list;
@@ -143,7 +144,7 @@ bool f10Page(const std::string& exchange, const std::string& code, bool english,
     page += cell(text("代码", "Code"), key);
     page += cell(text("名称", "Name"), name);
     page += cell(text("行业", "Industry"), industry);
-    page += cell(text("昨收", "Previous close"), QString::number(st->preClose, 'f', 2));
+    page += cell(text("昨收", "Previous close"), QString::number(st->preClose, 'f', u ? u->decimals : 2));
     // The capital every stock's profile and quotes carry on this backend.
     page += cell(text("总股本", "Total shares"), QString::number(Universe::kTotalShares, 'f', 0));
     page += cell(text("流通股本", "Float shares"), QString::number(Universe::kFloatShares, 'f', 0));
