@@ -59,7 +59,7 @@ private:
     std::atomic<int> m_used{0};
     std::atomic<long long> m_leftOut{0};
 };
-constexpr int kPushLinesPerMinute = 4;
+constexpr int kPushLinesPerMinute = 2;
 // Tests that read every push's line raise it; any thread.
 void setPushLinesPerMinute(int lines);
 int pushLinesPerMinute();

@@ -447,9 +447,9 @@ TEST_F(RequestHandlerTest, ListsAreInflatedFilteredAndCounted)
     EXPECT_EQ(secondReceiverSaw, "00005");
 }
 
-// The positions' list is pushed with every price of every position: its rows are logged a few
-// a second, not a line each per push.
-TEST_F(RequestHandlerTest, PositionListPushesLogAFewRowsASecond)
+// The positions' list is pushed with every price of every position, all day: its rows are
+// logged a few a minute, not a line each per push.
+TEST_F(RequestHandlerTest, PositionListPushesLogAFewRowsAMinute)
 {
     using QV::Base::Common::Log;
     const std::string dir = ::testing::TempDir();
@@ -487,16 +487,18 @@ TEST_F(RequestHandlerTest, PositionListPushesLogAFewRowsASecond)
     std::remove(file.c_str());
     std::remove(config.c_str());
     EXPECT_EQ(delivered, 3000);
-    // The list's own lines and its rows' lines: a few a second each; the pushes may straddle
-    // a second's edge.
-    for (const char* line : {"request_parse handle_BasiInfoList", "handle_BasiInfoList count:",
-                             "handle_BasiInfoListOption code:", "start tcpGetSnapshotList size"}) {
+    // The list's own lines and its rows' lines: two a minute each (the pushes may straddle a
+    // minute's edge; earlier pushes of the program may have spent this minute's).
+    for (const std::string line : {"request_parse handle_BasiInfoList", "handle_BasiInfoList count:",
+                                   "handle_BasiInfoListOption code:", "start tcpGetSnapshotList size"}) {
         int lines = 0;
         for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++lines;
-        EXPECT_GE(lines, 1) << line;
-        EXPECT_LE(lines, 6) << line;
+        EXPECT_LE(lines, 4) << line;
+        const std::size_t first = text.find(line);
+        if (first == std::string::npos) continue;
+        const std::size_t start = text.rfind('\n', first);
+        EXPECT_EQ(text.compare(start == std::string::npos ? 0 : start + 1, 5, "INFO "), 0) << line << " at the info level";
     }
-    EXPECT_NE(text.find("INFO handle_BasiInfoListOption code: 10000"), std::string::npos) << "at the info level";
 }
 
 TEST_F(RequestHandlerTest, CloseQuoteAndServerCommand)

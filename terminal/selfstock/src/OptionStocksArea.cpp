@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -465,7 +466,14 @@ void OptionStocksArea::updateItem()
         if (m_changedRows.isEmpty()) return;
         changed.swap(m_changedRows);
     }
-    const bool logging = QV::Base::Common::Log::isInfoEnabled("");
+    // Prices change many times a second, all day: the changes of a few repaints a minute are logged.
+    static QV::Base::Common::detail::LogBudget budget(2);
+    long long leftOut = 0;
+    const bool logging = QV::Base::Common::Log::isInfoEnabled("")
+        && budget.takeAt(std::chrono::duration_cast<std::chrono::minutes>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count(),
+                         leftOut);
     QString text;
     if (logging) text = QStringLiteral("Change size %1 ").arg(changed.size());
     const int top = m_visibleStartNum;
@@ -485,7 +493,10 @@ void OptionStocksArea::updateItem()
         if (y + m_rowHeight > top && y < bottom) row->startFlash();
         else row->dropFlash();
     }
-    if (logging) QV_LOG_INFO("", "OptionStocksArea::updateItem %s !!!", text.toUtf8().constData());
+    if (logging)
+        QV_LOG_INFO("", "%s", QV::Base::Common::detail::withLeftOut(
+                                  "OptionStocksArea::updateItem " + text.toStdString() + " !!!", leftOut)
+                                  .c_str());
 }
 
 void OptionStocksArea::setVisibleRange(int top)

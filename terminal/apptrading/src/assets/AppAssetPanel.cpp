@@ -3,6 +3,7 @@
 #include "PropertyWidget.h"
 #include "TotalAssets.h"
 
+#include <QV/Base/Common/LogFew.h>
 #include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Common/Utils.h>
 #include <SarvikBLL/OMSTradeChannel.h>
@@ -187,7 +188,8 @@ void AppAssetPanel::slotRtnAssets(AssetsMap assets)
 void AppAssetPanel::slotPosAssets(double hk, double us, double cn, double conversion, double todaypp, double posip,
                                   double hkt, double ust, double cnt)
 {
-    QV_LOG_INFO_SPARSE(kLog, 5,
+    // The positions' totals come with every price tick, all day: a few lines a minute are kept.
+    QV_LOG_INFO_FEW(kLog, 2,
                 "slotPosAssets hk = %f, us = %f, cn = %f, conversion = %f, todaypp = %f, posip = %f, hkt = %f, ust = "
                 "%f, cnt = %f",
                 hk, us, cn, conversion, todaypp, posip, hkt, ust, cnt);

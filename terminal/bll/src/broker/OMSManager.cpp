@@ -2,9 +2,9 @@
 
 #include <SarvikBLL/SystemSingleton.h>
 
-#include "OmsLogBudget.h"
 #include "OmsText.h"
 
+#include <QV/Base/Common/LogFew.h>
 #include <QV/Base/Common/LogMacros.h>
 
 #include <SharedGlobals/LTranslater.h>
@@ -361,7 +361,7 @@ int OMSManager::sendFundsQuery()
         m_fundsSentAt = std::chrono::steady_clock::now();
     }
     // Asked again after order events all day: a few lines a minute are kept.
-    OMS_LOG_INFO_FEW(kLog, 2, "reqQryAccount sequenceid:%d, account: %s", seq, txt(account.Acct).c_str());
+    QV_LOG_INFO_FEW(kLog, 2, "reqQryAccount sequenceid:%d, account: %s", seq, txt(account.Acct).c_str());
     const int result = gate->reqQryAccount(seq, &account);
     if (result != 0) {
         std::lock_guard<std::mutex> lock(m_fundsMutex);
@@ -559,7 +559,7 @@ int OMSManager::reqQryPosition(QV::QryPositionField* record)
         return -2;
     }
     const int seq = getNewSequenceId();
-    OMS_LOG_INFO_FEW(kLog, 2, "reqQryPosition sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
+    QV_LOG_INFO_FEW(kLog, 2, "reqQryPosition sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
     QV::TradeGate* gate = api();
     return gate ? gate->reqQryPosition(seq, record) : -4;
 }
@@ -587,7 +587,7 @@ int OMSManager::reqQryAccount(QV::QryAccountField* record)
         return -2;
     }
     const int seq = getNewSequenceId();
-    OMS_LOG_INFO_FEW(kLog, 2, "reqQryAccount sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
+    QV_LOG_INFO_FEW(kLog, 2, "reqQryAccount sequenceid:%d, account: %s", seq, txt(record->Acct).c_str());
     QV::TradeGate* gate = api();
     return gate ? gate->reqQryAccount(seq, record) : -4;
 }
@@ -928,7 +928,7 @@ void OMSManager::collect(RowMap<Row>& map, Signal& signal, const QueryTexts& tex
         auto it = map.rows.find(requestId);
         if (it == map.rows.end()) return;
         if (texts.askedAgain) {
-            OMS_LOG_INFO_FEW(kLog, 2, texts.success, requestId, static_cast<int>(it->second.size()));
+            QV_LOG_INFO_FEW(kLog, 2, texts.success, requestId, static_cast<int>(it->second.size()));
         } else {
             QV_LOG_INFO(kLog, texts.success, requestId, static_cast<int>(it->second.size()));
         }
@@ -961,7 +961,7 @@ void OMSManager::onRspQryPosition(int requestId, bool isLast, QV::PositionField*
         "onRspQryPosition msg null\xEF\xBC\x8Csequenceid:%d, account:%s",
         "onRspQryPosition success, sequenceid:%d, count: %d", false, true};
     if (row && !(info && info->ErrorID != 0)) {
-        OMS_LOG_INFO_FEW(kLog, 2,
+        QV_LOG_INFO_FEW(kLog, 2,
             "onRspQryPosition sequenceid:%d, accountID:%s, instrumentID:%s, lastPrice:%f, position:%d, frozenVol:%d, "
             "openPrice:%f, currencyExchangeRate:%f",
             requestId, txt(row->Acct).c_str(), txt(row->Code).c_str(), row->LastPrice, row->Position,
@@ -980,7 +980,7 @@ void OMSManager::onRspQryAccount(int requestId, bool isLast, QV::AccountField* r
         "onRspQryAccount sequenceid:%d, account:%s, errorid:%d, errmsg:%s",
         "onRspQryAccount null msg, sequenceid:%d, account:%s", "onRspQryAccount success sequenceid:%d, count: %d", false, true};
     if (row && !(info && info->ErrorID != 0)) {
-        OMS_LOG_INFO_FEW(kLog, 2,
+        QV_LOG_INFO_FEW(kLog, 2,
             "onRspQryAccount sequenceid:%d, accountID:%s, currencyID:%d, credit:%f, preBalance:%f, preMargin:%f, "
             "withdrawQuota:%f, margin:%f, ipo:%f, frozenIPO:%f, frozen:%f, frozenMargin:%f, frozenFee:%f, fund:%f, "
             "availableFund:%f, currencyExchangeRate:%f",
@@ -1194,7 +1194,8 @@ void OMSManager::onRtnOrder(QV::OrderField* push)
         QV_LOG_ERROR(kLog, "onRtnOrder return null");
         return;
     }
-    OMS_LOG_INFO_FEW(kLog, 4,
+    // Orders are reported several times a second all day: a few lines a minute are kept.
+    QV_LOG_INFO_FEW(kLog, 2,
         "onRtnOrder, orderID:%s, instrumentID:%s, insertDate:%d, insertTime:%d, direction:%d, status:%d, volume:%d, "
         "price:%f, orderType:%d, InForce:%d, priceLevel:%d, tradeVolume:%d, statusInfo:%s",
         txt(push->OrdID).c_str(), txt(push->Code).c_str(), push->InsertDate, push->InsertTime,
@@ -1215,7 +1216,7 @@ void OMSManager::onRtnTrade(QV::TradeField* push)
         QV_LOG_ERROR(kLog, "onRtnTrade return null");
         return;
     }
-    OMS_LOG_INFO_FEW(kLog, 4,
+    QV_LOG_INFO_FEW(kLog, 2,
         "onRtnTrade accountID:%s, orderID:%s, instrumentID:%s, direction:%d, tradeDate:%d, tradeTime:%d, "
         "tradeVolume:%d, tradePrice:%f",
         txt(push->Acct).c_str(), txt(push->OrdID).c_str(), txt(push->Code).c_str(), static_cast<int>(push->Side),
@@ -1239,7 +1240,7 @@ void OMSManager::onRtnConditionOrderDetail(const QV::ConditionOrderDetail* push)
         QV_LOG_ERROR(kLog, "onRtnConditionOrderDetail return null");
         return;
     }
-    OMS_LOG_INFO_FEW(kLog, 4,
+    QV_LOG_INFO_FEW(kLog, 2,
         "onRtnConditionOrderDetail account:%s, orderid:%s, triggerDate:%d, triggerTime:%d, status:%d, cancelInfo:%s, "
         "realOrderId:%s, exchange:%d, instrumentID:%s, openClose:%d, direction:%d, volume:%d, price:%f, orderType:%d, "
         "InForce:%d, priceLevel:%d",

@@ -6,9 +6,9 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 
-#include "OmsLogBudget.h"
 #include "OmsText.h"
 
+#include <QV/Base/Common/LogFew.h>
 #include <QV/Base/Common/LogMacros.h>
 
 #include <SharedGlobals/LTranslater.h>
@@ -770,7 +770,7 @@ void OMSTradeChannel::respPositionList(const QV::RspInfoField& info, const std::
     heard();
     if (m_sessionClosed) return;
     // Asked again after order events all day: a few lines a minute are kept.
-    OMS_LOG_INFO_FEW(kLog, 2, "OMSTradeChannel respPositionList errorId = %d", info.ErrorID);
+    QV_LOG_INFO_FEW(kLog, 2, "OMSTradeChannel respPositionList errorId = %d", info.ErrorID);
     if (info.ErrorID != 0) return;
     QList<TradePositionNodeData> list;
     double totalValue = 0;
@@ -804,6 +804,6 @@ void OMSTradeChannel::respPositionList(const QV::RspInfoField& info, const std::
         m_positionList.swap(list);
         m_positionListAnswered = true;
     }
-    OMS_LOG_INFO_FEW(kLog, 2, "OMSTradeChannel send PositionList size = %d", size);
+    QV_LOG_INFO_FEW(kLog, 2, "OMSTradeChannel send PositionList size = %d", size);
     emit sigRespPositionList(info);
 }

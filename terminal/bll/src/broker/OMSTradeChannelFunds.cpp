@@ -4,8 +4,7 @@
 #include <SarvikBLL/MarketTypes.h>
 #include <SarvikBLL/SystemSingleton.h>
 
-#include "OmsLogBudget.h"
-
+#include <QV/Base/Common/LogFew.h>
 #include <QV/Base/Common/LogMacros.h>
 #include <QV/Base/Common/Utils.h>
 
@@ -35,7 +34,7 @@ bool isUs(int exchange) { return exchange >= Market::Quote::NASDAQ && exchange <
 // The funds are asked again after order events all day; a few lines a minute of each are kept.
 void logCurrency(const char* currency, const QV::AccountField& a)
 {
-    OMS_LOG_INFO_FEW(kLog, 2,
+    QV_LOG_INFO_FEW(kLog, 2,
         "%s-OMSTradeChannel::rtnAssetsInfo m_withdraw = %f,m_withdrawQuota = %f,m_positionProfit = %f,m_margin = "
         "%f,m_fund = %f,m_ipo = %f,m_frozenMargin = %f\xEF\xBC\x8Cm_frozenFee = %f",
         currency, a.AvailableFund, a.WithdrawQuota, a.PositionProfit, a.Margin, a.Fund, a.Ipo, a.FrozenMargin,
@@ -135,7 +134,7 @@ void OMSTradeChannel::rtnAssetsInfo(const QV::RspInfoField& info, const std::vec
         logCurrency("HKD", hkd ? *hkd : none);
         neatenMarketData(StockMarketUSD, usd ? *usd : none);
         logCurrency("USD", usd ? *usd : none);
-        OMS_LOG_INFO_FEW(kLog, 2,
+        QV_LOG_INFO_FEW(kLog, 2,
             "T_HKD-OMSTradeChannel::rtnAssetsInfo m_fund = %f,m_frozenIPO = %f, m_ipo = %f,m_credit = %f,m_entrust = "
             "%f,m_positionProfit = %f,m_margin = %f,m_closeProfit = %f,m_fee = %f,m_t0Count = %d",
             whole.Fund, whole.FrozenIPO, whole.Ipo, whole.Credit, whole.FrozenMargin + whole.FrozenFee,

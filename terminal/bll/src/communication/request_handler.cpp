@@ -5,6 +5,7 @@
 #include "TickResClass.pb.h"
 #include "TickStockDetailPc.pb.h"
 
+#include <QV/Base/Common/LogFew.h>
 #include <QV/Base/Common/LogMacros.h>
 #include <SarvikCore/ZLibCompressor.h>
 #include <SharedGlobals/LTranslater.h>
@@ -122,8 +123,8 @@ bool request_handler::request_parse(int type, std::string& content)
     case 12: break;
     case 10: handle_ServerOperation(content); break;
     case 13:
-        // The positions' list comes with every price push: a few lines a second are kept.
-        QV_LOG_INFO_SPARSE(kLogger, 2, "request_handler::request_parse handle_BasiInfoList %d", type);
+        // The positions' list comes with every price push, all day: a few lines a minute are kept.
+        QV_LOG_INFO_FEW(kLogger, 2, "request_handler::request_parse handle_BasiInfoList %d", type);
         handle_BasiInfoList(content);
         break;
     case 14: handle_SnapshotList(content); break;
@@ -447,7 +448,7 @@ void request_handler::handle_BasiInfoList(std::string& content)
 {
     protobufapi::PCBasiLst list;
     if (!inflateList(content, list)) return;
-    QV_LOG_INFO_SPARSE(kLogger, 2, "handle_BasiInfoList count: %d", list.positionlst_size());
+    QV_LOG_INFO_FEW(kLogger, 2, "handle_BasiInfoList count: %d", list.positionlst_size());
     std::vector<NewSmallBasic> rows;
     for (int i = 0; i < list.positionlst_size(); ++i) {
         const auto& item = list.positionlst(i);
@@ -459,8 +460,8 @@ void request_handler::handle_BasiInfoList(std::string& content)
         NewSmallBasic row;
         row.key = instrumentKeyOf(item.marketinfo().exchange(), item.marketinfo().code());
         if (row.key.exchange == Market::Quote::SSE || row.key.exchange == Market::Quote::SZSE) continue;
-        // A line per row of every push of the positions' list: a few a second say it is alive.
-        QV_LOG_INFO_SPARSE(kLogger, 2, "handle_BasiInfoListOption code: %s", row.key.code);
+        // A line per row of every push of the positions' list: a few a minute say it is alive.
+        QV_LOG_INFO_FEW(kLogger, 2, "handle_BasiInfoListOption code: %s", row.key.code);
         std::int32_t date = 0;
         splitStamp(item.basidatatimestamp(), date, row.time);
         row.last = textToDouble(item.basilastpx());
@@ -472,7 +473,7 @@ void request_handler::handle_BasiInfoList(std::string& content)
         QV_LOG_INFO(kLogger, "handle_BasiInfoList vecss isEmpty!");
         return;
     }
-    QV_LOG_INFO_SPARSE(kLogger, 2, "start tcpGetSnapshotList size = %d!", static_cast<int>(rows.size()));
+    QV_LOG_INFO_FEW(kLogger, 2, "start tcpGetSnapshotList size = %d!", static_cast<int>(rows.size()));
     raiseRows(rows, sigPositionList);
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QV/Base/Common/Log.h>
 #include <QV/Base/Common/LogMacros.h>
 
 #include <chrono>
+#include <string>
 
-// As QV_LOG_INFO_SPARSE, for the sites of the order system's pushes and of the account and
-// positions answers they cause: the backend reports orders several times a second all day, so
-// at most `perMinute` lines a minute get through at each site and the next line written counts
-// the rest.
-#define OMS_LOG_INFO_FEW(logger, perMinute, ...)                                               \
+// As QV_LOG_INFO_SPARSE, for a site reached all day several times a second (price and order
+// pushes, the refreshes they cause): at most `perMinute` lines a minute get through at the
+// site, and the next line written counts the rest.
+#define QV_LOG_INFO_FEW(logger, perMinute, ...)                                                \
     do {                                                                                       \
         static ::QV::Base::Common::detail::LogBudget qvLogBudget_(perMinute);                  \
         const std::string& qvLogName_ = (logger);                                              \
