@@ -11,6 +11,7 @@
 #include <SarvikBLL/Utility.h>
 
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -329,6 +330,32 @@ TEST_F(MentPanel, UpdatesWhileInactiveOrHiddenAreDropped)
     panel->active = true;
     QMetaObject::invokeMethod(panel->mentChannel(), [&] { emit panel->mentChannel()->sigUpdate(changes); });
     ASSERT_TRUE(waitUntil([&] { return panel->mentModel()->list().at(0).text3 == QStringLiteral("12.34"); }));
+}
+
+// A name wider than its column shows on one line, cut at the right, as the English names of
+// Hong Kong stocks are: the ink of the cell lies in one band of lines.
+TEST(MentTable, ALongNameShowsOnOneLine)
+{
+    MentModel model;
+    QList<MentStock> rows = members(3);
+    rows[1].name = QStringLiteral("Ka Fung Technology Holdings Limited");
+    model.setList(rows);
+    MentTableView view;
+    view.setMentModel(&model);
+    view.resize(410, 200);
+    view.show();
+    const QRect cell = view.visualRect(model.index(1, 1));
+    const QImage shot = view.viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = shot.pixel(1, shot.height() / 2);
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 1; y < shot.height() - 1; ++y) {
+        bool ink = false;
+        for (int x = 1; x < shot.width() - 1 && !ink; ++x) ink = shot.pixel(x, y) != background;
+        if (ink && !inBand) ++bands;
+        inBand = ink;
+    }
+    EXPECT_EQ(bands, 1);
 }
 
 } // namespace

@@ -18,6 +18,10 @@ void MentTableView::initView()
 {
     setMouseTracking(true);
     setShowGrid(true);
+    // One line a row: a long (English) name is cut with an ellipsis, not wrapped into a second
+    // line that the row height cuts off.
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
