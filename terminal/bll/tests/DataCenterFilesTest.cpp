@@ -172,14 +172,14 @@ using DataCenterFilesTest = DataCenterFixture;
 
 TEST_F(DataCenterFilesTest, FirstLoginDownloadsAndLoadsEveryKind)
 {
-    // Every kind the local backend serves, Singapore's list (35) among them.
-    files.serveAll(web, "/files/", {32, 33, 34, 35, 36, 37, 6, 7, 38, 39, 40});
-    configure({32, 33, 34, 35, 36, 37, 6, 7});
+    // Every kind the local backend serves, Singapore's list (15) among them.
+    files.serveAll(web, "/files/", {32, 33, 34, 15, 36, 37, 6, 7, 38, 39, 40});
+    configure({32, 33, 34, 15, 36, 37, 6, 7});
     std::vector<int> progress;
     connections.emplace_back(centre->sigDownloadProgress.connect([&](int n) { progress.push_back(n); }));
     centre->downFile(true);
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
-    for (int kind : {32, 33, 34, 35, 36, 37, 6, 7}) EXPECT_EQ(centre->lastFileResults().value(kind), 1) << kind;
+    for (int kind : {32, 33, 34, 15, 36, 37, 6, 7}) EXPECT_EQ(centre->lastFileResults().value(kind), 1) << kind;
     EXPECT_TRUE(sawMessage(0));
 
     std::vector<Market::QuoteDef::QuoteInstrumentInfo> all;
@@ -205,7 +205,8 @@ TEST_F(DataCenterFilesTest, FirstLoginDownloadsAndLoadsEveryKind)
     int date = 0, start = 0, end = 0;
     EXPECT_TRUE(centre->calcCloseTimeLocked(33, date, start, end, true));
     EXPECT_EQ(end, 150000000);
-    EXPECT_FALSE(centre->calcCloseTimeLocked(35, date, start, end, true)); // Singapore: no calendar line
+    EXPECT_FALSE(centre->calcCloseTimeLocked(35, date, start, end, true)); // exchange 0
+    EXPECT_FALSE(centre->calcCloseTimeLocked(15, date, start, end, true)); // Singapore: no calendar line
 
     // Blocks load beside the records and keep only known instruments in leaves.
     StockDataCenterTestPeer::waitWorkers(*centre);

@@ -21,8 +21,8 @@ namespace Testing {
 namespace {
 
 // The kinds "config.ini" lists (the last three parts of the list are not kinds).
-const char* const kFileKinds = "32/33/34/35/36/37/6/7/0/0/0";
-const std::vector<int> kServedKinds{32, 33, 34, 35, 36, 37, 6, 7};
+const char* const kFileKinds = "32/33/34/15/36/37/6/7/0/0/0";
+const std::vector<int> kServedKinds{32, 33, 34, 15, 36, 37, 6, 7};
 // The index-member files, which the terminal fetches apart from the configured kinds.
 const std::vector<int> kMemberKinds{38, 39, 40};
 

@@ -68,7 +68,7 @@ int MarketFiles::kindOfExchange(int exchange)
     case 5: return 32;
     case 6: return 33;
     case 7: return 34;
-    case 8: return 35;
+    case 8: return 15;
     case 9: return 36;
     case 10: return 37;
     default: return 0;

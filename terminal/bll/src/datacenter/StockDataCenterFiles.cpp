@@ -94,8 +94,8 @@ int exchangeOfFileKind(int kind)
     case 18: return 11;
     case 32: return 5;
     case 33: return 6;
+    case 15: return 8;
     case 34: return 7;
-    case 35: return 8;
     case 36: return 9;
     case 37: return 10;
     default: return 0;
@@ -254,7 +254,7 @@ void StockDataCenter::loadFile(bool first, QVector<int>& kinds)
             else if (kind == 36 || kind == 37) setMarketInitStatus(Market::Quote::NYSE, false);
             // Singapore's list names the stocks the order system trades there; its market has
             // no pages, so no refresh state either.
-            else if (kind != 35) continue;
+            else if (kind != 15) continue;
             loadContractsEx(kind, first, first ? &aside : nullptr);
         }
         if (first) {

@@ -27,8 +27,8 @@ int exchangeOfFileKind(int kind)
     switch (kind) {
     case 32: return Market::Quote::SSE;
     case 33: return Market::Quote::SZSE;
+    case 15: return Market::Quote::SGX;
     case 34: return Market::Quote::HKEX;
-    case 35: return Market::Quote::SGX;
     case 36: return Market::Quote::NASDAQ;
     case 37: return Market::Quote::NYSE;
     default: return -1;
