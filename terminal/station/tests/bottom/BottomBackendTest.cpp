@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 class BottomOnBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
@@ -24,6 +27,8 @@ protected:
         QV::Testing::Backend::Options options;
         options.rates.snapshots = 0;
         ASSERT_TRUE(startBackendAndLogIn("bottom-backend", options, Steps()));
+        // The market moves on the server clock: stopped, a figure read twice is one figure.
+        clock->set(clock->nowMs(), false);
     }
     void TearDown() override
     {
@@ -72,6 +77,37 @@ TEST_F(BottomOnBackend, IndicesShowTheQuotedValuesMoveWithThemAndUseTheLanguages
     EXPECT_EQ(moved->lastText, quoted("NYSE:.DJI", decimals));
     EXPECT_NE(moved->lastText, before);
     centre->updateExistStockMsg(key, SubSnapshot, false);
+}
+
+// Indices nobody watches move with the market as the clock runs, and the bar shows what each
+// index's own page would: the quote server's figure of the moment.
+TEST_F(BottomOnBackend, IndicesNobodyWatchesMoveWithTheClock)
+{
+    LTranslater::lg = LTranslater::Chinese;
+    BottomControl control(std::make_shared<CentreBottomFeed>(), 1);
+    control.waitIdle();
+    const struct {
+        const char* code;
+        const char* webKey;
+    } indices[] = {{".DJI", "NYSE:.DJI"}, {"HSI", "HKEX:HSI"}, {"000001", "SESH:000001"}};
+    std::map<std::string, QString> before;
+    for (const auto& i : indices) {
+        const StockIndex* shown = find(control.groupsCopy(), QString::fromLatin1(i.code));
+        ASSERT_NE(shown, nullptr) << i.code;
+        EXPECT_EQ(shown->lastText, quoted(i.webKey, shown->decimals)) << i.code;
+        before[i.code] = shown->lastText;
+    }
+    // Twenty minutes on; every fourth tick asks the web list again.
+    clock->advance(20 * 60000);
+    for (int i = 0; i < 4; ++i) control.onTimeout();
+    control.waitIdle();
+    for (const auto& i : indices) {
+        SCOPED_TRACE(i.code);
+        const StockIndex* shown = find(control.groupsCopy(), QString::fromLatin1(i.code));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->lastText, quoted(i.webKey, shown->decimals));
+        EXPECT_NE(shown->lastText, before[i.code]) << "the index stood still";
+    }
 }
 
 // Logged in under the English interface, so the centre holds the English names.

@@ -165,7 +165,8 @@ public:
         return onGrid(m_market, clampToLimits(c.from + (c.to - c.from) * (n - i)));
     }
 
-    // Shares traded after k trading minutes: every minute 0.4 to 1.6 times the day's pace in
+    // Shares traded after k trading minutes: the opening auction's (two minutes' worth, which
+    // the first minute's bar carries), then every minute 0.4 to 1.6 times the day's pace in
     // whole lots, so the minutes differ and always add up to the day's figure; within a minute
     // the minute's share of its time.
     std::int64_t volumeAt(double k) const
@@ -180,7 +181,7 @@ public:
         const int minute = static_cast<int>(whole);
         if (minute != c.minute) {
             c.minute = minute;
-            c.volumeFrom = volumeAtMinute(minute);
+            c.volumeFrom = minute == 0 ? auctionVolume() : volumeAtMinute(minute);
             c.volumeTo = volumeAtMinute(minute + 1);
         }
         return c.volumeFrom + static_cast<std::int64_t>(static_cast<double>(c.volumeTo - c.volumeFrom) * (k - whole));
@@ -281,7 +282,8 @@ private:
     {
         return std::clamp(static_cast<std::int64_t>(std::llround(level)), m_limitDown, m_limitUp);
     }
-    // Shares after k whole trading minutes.
+    std::int64_t auctionVolume() const { return m_lot * 2 * m_lotsPerMinute; }
+    // Shares after k whole trading minutes (the first minute's bar holds the auction's).
     std::int64_t volumeAtMinute(int k) const
     {
         if (k <= 0) return 0;
@@ -291,7 +293,7 @@ private:
                                                         static_cast<std::uint32_t>(m_day))) % 1000u) / 999.0 - 0.5;
         };
         const double lots = m_lotsPerMinute * (k + 0.6 * (share(k) - share(0)));
-        return m_lot * static_cast<std::int64_t>(std::floor(lots));
+        return auctionVolume() + m_lot * static_cast<std::int64_t>(std::floor(lots));
     }
 
     Market m_market;
