@@ -505,6 +505,8 @@ TEST_F(TextsFit, TheTicketLeavesTheQuotePanelBesideItInALayoutOfTheOtherLanguage
         EXPECT_FALSE(ticket.intersects(stock)) << saving->file << " then " << loading.file << ": ticket right edge "
                                                << ticket.right() << ", quote panel from " << stock.left();
         EXPECT_EQ(stock.right(), page.assetArea()->x() - 5 - 1) << loading.file;
+        // The chart with its right-hand axis stays within the panel.
+        EXPECT_LE(page.stockPanel()->panelSize().width(), stock.width()) << loading.file;
         page.savePsize();
         saving = &loading;
     }

@@ -156,8 +156,9 @@ private:
     // Layout and position file.
     void loadPosize();
     void CountMiniWidth();
-    // Moves a panel whose left edge the ticket covers out to the ticket's right edge.
-    void keepBesideTicket(QWidget* panel);
+    // Moves a stored place whose left edge the ticket covers out to the ticket's right edge;
+    // returns by how much.
+    int besideTicket(QRect* place) const;
     void SendMiniWidth(int n);
     void resetSize();
     void setMaxMinsize();

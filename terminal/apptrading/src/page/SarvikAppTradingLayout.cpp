@@ -107,18 +107,19 @@ void SarvikAppTrading::rsetSizePos(double f, const QSize& size, const QPoint& po
     w->setGeometry(int(pos.x() * f), int(pos.y() * f), int(size.width() * f), int(size.height() * f));
 }
 
-void SarvikAppTrading::keepBesideTicket(QWidget* panel)
+int SarvikAppTrading::besideTicket(QRect* place) const
 {
     // The ticket's width is its own (its captions' language and font), not stored: a panel laid
     // beside it in a narrower ticket's day would lie under its right edge. Its left edge moves
     // out from under the ticket; its right edge stays.
     const QRect ticket = m_tradingPanel->geometry();
-    QRect g = panel->geometry();
     const int right = ticket.right() + 1 + m_margin;
-    if (g.left() <= ticket.left() || g.left() >= right || g.top() > ticket.bottom() || g.bottom() < ticket.top())
-        return;
-    g.setLeft(right);
-    if (g.width() > 0) panel->setGeometry(g);
+    if (place->left() <= ticket.left() || place->left() >= right || place->top() > ticket.bottom() ||
+        place->bottom() < ticket.top() || place->right() < right)
+        return 0;
+    const int shift = right - place->left();
+    place->setLeft(right);
+    return shift;
 }
 
 void SarvikAppTrading::loadPosize()
@@ -178,12 +179,14 @@ void SarvikAppTrading::loadPosize()
     file.beginGroup(QStringLiteral("Stock"));
     QSize inner;
     if (storedRect(file, QStringLiteral("stock/pos"), QStringLiteral("stock/size"), room, &r)
-        && storedSize(file, QStringLiteral("tick/size"), r.size(), &inner))
+        && storedSize(file, QStringLiteral("tick/size"), r.size(), &inner)) {
+        // The chart gives up what the panel gives up to the ticket; the deals beside it keep theirs.
+        inner.setWidth(qMax(0, inner.width() - besideTicket(&r)));
         m_stockPanel->setSizePos(r.topLeft(), r.size(), inner);
-    else
+    } else {
         m_stockPanel->setGeometry(x1, 0, m_contentWidth - x1 - m_margin - m_assetArea->width(), m_topHeight);
+    }
     file.endGroup();
-    keepBesideTicket(m_stockPanel);
 
     m_raiseOrder.clear();
     for (const QString& name : parseTier(file.value(QStringLiteral("Tier/tier")).toString()))
