@@ -14,6 +14,8 @@
 #include <QTextOption>
 #include <QUrlQuery>
 
+#include <cmath>
+
 namespace {
 
 struct PageSettings {
@@ -136,8 +138,11 @@ void MessageDialog::layoutWrapped(const QString& text, int fontSize)
 
     const int lineWidth = m_maxwidth - 2 * m_hmargin;
     int y = titltHigh + m_vmargin;
+    // A run's box holds the line's exact advance: the rounded one can fall short of it, and
+    // the painter would then break the last word onto a line the box does not show.
+    const QFontMetricsF exact(m_font);
     auto addRun = [&](const QString& line) {
-        m_runs.append({QRect(m_hmargin, y, fm.horizontalAdvance(line), fh), line});
+        m_runs.append({QRect(m_hmargin, y, int(std::ceil(exact.horizontalAdvance(line))) + 1, fh), line});
         y += fh + m_fontvmargin;
     };
     if (fm.horizontalAdvance(text) <= lineWidth) {

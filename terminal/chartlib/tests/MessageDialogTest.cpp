@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -115,6 +116,42 @@ TEST(MessageDialogTest, WrapsAtTheLineWidthAndAtLineBreaks)
         EXPECT_EQ(runs, c.runs) << c.text.toStdString();
         const int confirmH = d.findChild<QPushButton*>("systemBtn")->height();
         EXPECT_EQ(d.size(), QSize(300, 32 + 15 + c.runs.size() * (fh + 5) + confirmH + 30)) << c.text.toStdString();
+    }
+}
+
+// A wrapped line is drawn whole: its box is as wide as the text's exact advance, so the painter
+// never breaks off its last word onto a line the box cannot show.
+TEST(MessageDialogTest, EveryWrappedLineIsDrawnWhole)
+{
+    const QString texts[] = {
+        QStringLiteral("Result:   The order system refused the order (3006: refused)"),
+        QStringLiteral("P80012345-000001: no answer from the order system in time, so the outcome is unknown. "
+                       "The order is followed and its report will show it."),
+        QStringLiteral("The session with the server has ended. Log in to the terminal again, then log in to trading."),
+    };
+    for (int px = 11; px <= 18; ++px) {
+        QFont f;
+        f.setPixelSize(px);
+        for (const QString& text : texts) {
+            MessageDialog d("Order", true, false);
+            d.SetSizeFont(text, px);
+            ASSERT_GT(d.textRuns().size(), 1) << px;
+            QString drawn;
+            for (const auto& r : d.textRuns()) {
+                // What the painter lays out in the run's box, as its paint event draws it.
+                QTextLayout layout(r.second, f);
+                layout.beginLayout();
+                int lines = 0;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(r.first.width());
+                    ++lines;
+                }
+                layout.endLayout();
+                EXPECT_EQ(lines, 1) << px << " px: " << r.second.toStdString();
+                drawn += (drawn.isEmpty() ? QString() : QStringLiteral(" ")) + r.second;
+            }
+            EXPECT_EQ(drawn.simplified(), text.simplified()) << px;
+        }
     }
 }
 
