@@ -87,7 +87,12 @@ void SuspensionMessageBox::layoutMessages()
     const QPen text(titleColor(), 1);
     const QPen rule(QColor(71, 89, 118), 1);
 
-    setFixedWidth(bigMetrics.horizontalAdvance(QStringLiteral("成交时间成交时间成交时间成交时间成交时间")) + 20);
+    // The sample's width, or wider where a line needs it (English lines are longer): a line
+    // is never cut at the notice's edge.
+    int w = bigMetrics.horizontalAdvance(QStringLiteral("成交时间成交时间成交时间成交时间成交时间")) + 20;
+    for (const QString& m : messages)
+        if (!m.isEmpty()) w = qMax(w, 35 + bigMetrics.horizontalAdvance(m) + 15);
+    setFixedWidth(w);
     m_items.clear();
     auto line = [this](const QPen& pen, QPoint a, QPoint b) {
         PaintItem item;

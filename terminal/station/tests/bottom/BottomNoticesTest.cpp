@@ -140,6 +140,27 @@ TEST(ServiceNotice, OnlyADownLinkIsSaidToBeReconnecting)
     }
 }
 
+// In both languages every line of the notice lies inside it.
+TEST(ServiceNotice, EveryLineFitsInsideTheNoticeInBothLanguages)
+{
+    for (const char* file : {"/English.ini", "/Sim_chinese.ini"}) {
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_STATION_LANGUAGE_DIR) + QLatin1String(file)));
+        for (const auto& reports : {std::vector<MsgServiceStatus>{{2, 3}},
+                                    std::vector<MsgServiceStatus>{{1, 1}, {1, 1}, {1, 1}, {2, 1}, {2, 1}, {2, 1}}}) {
+            SuspensionMessageBox box;
+            for (const MsgServiceStatus& r : reports) box.onServiceStatus(r, kAnchor);
+            ASSERT_TRUE(box.isVisible());
+            for (const auto& item : box.items()) {
+                if (item.isLine) continue;
+                ASSERT_EQ(item.points.size(), 2);
+                EXPECT_LE(item.points[1].x(), box.width() - 5) << file << ": " << item.text.toStdString();
+            }
+            EXPECT_EQ(box.geometry().bottomRight(), kAnchor - QPoint(2, 2));
+        }
+    }
+    ASSERT_TRUE(StationTest::loadPlaceholderTexts());
+}
+
 TEST(ServiceNotice, PaintsACrossAndTheLineOfEachDownService)
 {
     SuspensionMessageBox box;
