@@ -502,22 +502,26 @@ TEST_F(BackendAccounts, SeededDayOfEachAccountAsThePagesQueryIt)
     }
 }
 
+// The instrument list's entry of an order-system exchange and code, or null.
+static const QV::Testing::Universe::Instrument* listedOf(int exch, const std::string& code)
+{
+    static const std::map<int, std::vector<std::string>> words{
+        {QV::EXCHANGE_HKEX, {"HKEX"}}, {QV::EXCHANGE_US, {"NASDAQ", "NYSE"}}, {QV::EXCHANGE_SSE, {"SESH"}},
+        {QV::EXCHANGE_SZSE, {"SESZ"}}, {QV::EXCHANGE_SGX, {"SGX"}}};
+    const auto w = words.find(exch);
+    if (w == words.end()) return nullptr;
+    for (const std::string& word : w->second)
+        if (const auto* i = QV::Testing::Universe::instance().find(word, code)) return i;
+    return nullptr;
+}
+
 // The change window and the ticket check quantities against the instrument list's lot: the
 // seeded orders, deals and positions come in whole lots of it, and every instrument they name
 // (Singapore's too) is one the list holds, under the name the list gives it.
 TEST_F(BackendAccounts, SeededQuantitiesAreWholeLotsOfTheInstrumentList)
 {
     const QV::Testing::Universe& universe = QV::Testing::Universe::instance();
-    auto listed = [&](int exch, const std::string& code) -> const QV::Testing::Universe::Instrument* {
-        static const std::map<int, std::vector<std::string>> words{
-            {QV::EXCHANGE_HKEX, {"HKEX"}}, {QV::EXCHANGE_US, {"NASDAQ", "NYSE"}}, {QV::EXCHANGE_SSE, {"SESH"}},
-            {QV::EXCHANGE_SZSE, {"SESZ"}}, {QV::EXCHANGE_SGX, {"SGX"}}};
-        const auto w = words.find(exch);
-        if (w == words.end()) return nullptr;
-        for (const std::string& word : w->second)
-            if (const auto* i = universe.find(word, code)) return i;
-        return nullptr;
-    };
+    const auto listed = listedOf;
     AcctTrader t(backend, kCashAccount, kCashPassword);
     ASSERT_TRUE(t.loggedIn);
     std::set<std::string> seen;
@@ -745,6 +749,13 @@ TEST_F(BackendAccounts, PushesAtTheSetRateAndPositionsFollowTheFills)
     for (const auto& e : t.spi.events("rtnorder")) states.insert(AcctSpi::as<QV::OrderField>(e).Status);
     EXPECT_TRUE(states.count(QV::ORDER_STATUS_NEW) && states.count(QV::ORDER_STATUS_CANCELED)
                 && (states.count(QV::ORDER_STATUS_FILLED) || states.count(QV::ORDER_STATUS_PARTIALLY_FILLED)));
+    // Pushed fills come in whole lots of the instrument list, as the seeded day's do.
+    for (const auto& e : t.spi.events("rtntrade")) {
+        const auto& d = AcctSpi::as<QV::TradeField>(e);
+        const auto* i = listedOf(d.Exch, acctText(d.Code));
+        ASSERT_TRUE(i) << acctText(d.Code);
+        EXPECT_EQ(d.TradeVolume % i->lotSize, 0) << acctText(d.Code) << ": " << d.TradeVolume << " in lots of " << i->lotSize;
+    }
 
     // Every position moved by exactly the fills pushed since.
     std::this_thread::sleep_for(100ms);

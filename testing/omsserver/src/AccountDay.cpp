@@ -92,6 +92,15 @@ const char* webOf(int32_t exch, const std::string& code)
     }
 }
 
+// An instrument's lot as the pool has it (the instrument list's); 1 in the US, else 100, for
+// an instrument the pool lacks.
+int lotOf(int32_t exch, const std::string& code)
+{
+    for (const Listed& l : pool())
+        if (l.exch == exch && l.code == code) return l.lot;
+    return exch == EXCHANGE_US ? 1 : 100;
+}
+
 unsigned hashOf(const std::string& s)
 {
     unsigned h = 2166136261u;
@@ -1165,7 +1174,8 @@ void OmsServer::Impl::accountPushTick()
                 report->add(c);
             } else if (kind == 1 && roomForTrades) {
                 OrderField& rec = o->rec;
-                const int lot = o->rec.Exch == EXCHANGE_US ? 1 : 100;
+                // A fill of a lot at a time, the instrument's own.
+                const int lot = lotOf(o->rec.Exch, text(rec.Code));
                 int volume = std::max(1, std::min(rec.Volume - rec.TradeVolume, lot));
                 // A sell of a cash account fills only as far as the holding goes, as the
                 // broker would allow; one without any cover left is cancelled instead.
