@@ -17,6 +17,7 @@
 #include "ModifyWidget.h"
 #include "OperateButtons.h"
 #include "PropertyWidget.h"
+#include "StockNumWidget.h"
 #include "TotalAssets.h"
 #include "TradePswDialog.h"
 #include "TradingPanel.h"
@@ -29,8 +30,8 @@
 #include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/SettingSingleton.h>
-#include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
+#include <SarvikBLL/SystemSingleton.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikChartLib/CutormCombox.h>
@@ -356,7 +357,6 @@ TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsP
     EXPECT_NEAR(totalsRow(404), cash + opening + todayProfit, slack + 0.006) << "total assets";
 }
 
-// The arrow below the assets panel opens it down to its mainland box, whole and not covered.
 // The order system's Singapore rows are of Singapore's market, as the instrument list has it:
 // positions, orders and deals carry the list's name, a position follows its own pushes, and an
 // order's change window checks quantities in the instrument's own lot (as a Hong Kong order's
@@ -470,6 +470,7 @@ TEST_F(TradingPageFigures, SingaporeRowsAreNamedQuotedAndChangedInTheirOwnLots)
     drain();
 }
 
+// The arrow below the assets panel opens it down to its mainland box, whole and not covered.
 TEST_F(TradingPageFigures, TheArrowOpensTheAssetsPanelDownToItsMainlandBox)
 {
     ASSERT_TRUE(openPage());
