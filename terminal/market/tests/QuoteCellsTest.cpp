@@ -137,6 +137,39 @@ TEST(QuoteCells, MainlandVolumesAreShownInHands)
     EXPECT_EQ(build(&r, nullptr, 1)[cellOf(1, 380)]->text, QStringLiteral("123K"));
 }
 
+// The hand unit reads as a word of its own in English and sticks to the figure in Chinese.
+TEST(QuoteCells, MainlandVolumesReadInEachLanguage)
+{
+    const auto saved = LTranslater::lg;
+    const struct {
+        const char* file;
+        LTranslater::Language language;
+        const char* small;
+        const char* unit;
+    } languages[] = {{"English.ini", LTranslater::English, "140 lots", " lots"},
+                     {"Sim_chinese.ini", LTranslater::Chinese, "140手", "手"}};
+    SarvikQuoteTableData r = hkRecord(10.5, 10);
+    r.exchange = 5;
+    r.code = QStringLiteral("600000");
+    for (const auto& l : languages) {
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/") + QString::fromLatin1(l.file)));
+        LTranslater::lg = l.language;
+        r.volume = 14000;
+        EXPECT_EQ(build(&r, nullptr, 0)[cellOf(0, 380)]->text, QString::fromUtf8(l.small)) << l.file;
+        // A shortened figure keeps its unit letter and the hand unit after it.
+        r.volume = 1546000;
+        const QString big = build(&r, nullptr, 0)[cellOf(0, 380)]->text;
+        const QString unit = QString::fromUtf8(l.unit);
+        ASSERT_TRUE(big.endsWith(unit)) << big.toStdString();
+        const QString figure = big.left(big.size() - unit.size());
+        EXPECT_FALSE(figure.isEmpty()) << l.file;
+        EXPECT_FALSE(figure.endsWith(QLatin1Char(' '))) << big.toStdString();
+        EXPECT_EQ(figure.count(QLatin1Char(' ')), 0) << big.toStdString();
+    }
+    LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
+    LTranslater::lg = saved;
+}
+
 TEST(QuoteCells, UnitTextsCompareByUnitThenNumber)
 {
     const QString hand = QuoteCellRules::handUnitText();
