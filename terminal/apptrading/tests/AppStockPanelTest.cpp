@@ -232,10 +232,16 @@ TEST_F(StockPanel, RestoredLayoutKeepsTheSavedStripWidth)
     struct Case {
         QSize size, inner;
         int deal; // -1: hidden
+        int tick;
     };
     const std::vector<Case> cases = {
-        {QSize(640, 480), QSize(460, 30), 640 - 460}, // room beside the strip: the table takes it
-        {QSize(450, 480), QSize(450, 30), -1},        // the strip took the whole narrow panel
+        {QSize(620, 480), QSize(460, 30), 620 - 460, 460}, // room beside the strip: the table takes it
+        {QSize(630, 480), QSize(460, 30), 170, 460},       // exactly the table's width
+        // More room than the table's width: it stays at that width and the strip (with the
+        // charts under it) takes the rest.
+        {QSize(640, 480), QSize(460, 30), 170, 470},
+        {QSize(870, 480), QSize(300, 30), 170, 700},
+        {QSize(450, 480), QSize(450, 30), -1, 450}, // the strip took the whole narrow panel
     };
     for (const Case& c : cases) {
         auto* restored = new AppStockPanel(&host);
@@ -248,10 +254,12 @@ TEST_F(StockPanel, RestoredLayoutKeepsTheSavedStripWidth)
         QCoreApplication::processEvents();
         EXPECT_EQ(restored->pos(), QPoint(5, 6));
         EXPECT_EQ(restored->size(), c.size);
-        EXPECT_EQ(restored->panelSize(), c.inner);
+        EXPECT_EQ(restored->panelSize(), QSize(c.tick, c.inner.height())) << c.size.width();
         EXPECT_EQ(restored->dealTableAllowed(), c.deal >= 0);
         DealTableWidget* table = restored->dealTable();
         EXPECT_EQ(table->isHidden() ? -1 : table->width(), c.deal) << c.size.width();
+        EXPECT_LE(table->width(), restored->dealNormalWidth()) << c.size.width();
+        EXPECT_EQ(restored->stockWidget()->width(), c.tick - 2) << c.size.width();
         delete restored;
     }
 }

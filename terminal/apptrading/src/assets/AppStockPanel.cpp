@@ -250,8 +250,11 @@ void AppStockPanel::resizeEvent(QResizeEvent* event)
     if (m_layoutRestored) {
         m_layoutRestored = false;
         if (m_dealAllowed) {
+            // A fixed size would override the cap: the table takes what the saved strip leaves,
+            // at most its normal width, and the strip (with the charts under it) the rest.
             m_deal->setMaximumWidth(normal);
-            m_deal->setFixedSize(qMax(0, W - m_tick->width()), H);
+            m_deal->setFixedSize(qBound(0, W - m_tick->width(), normal), H);
+            m_tick->setFixedWidth(W - m_deal->width());
         } else {
             m_deal->setFixedWidth(0);
             m_deal->hide();
