@@ -96,8 +96,16 @@ running() {
   return 1
 }
 if [ "$code" = 100 ] || [ "$code" = 101 ]; then
-  echo "run.sh: SarvikStation restarted itself; waiting for it to end"
+  reason="switch of user"
+  [ "$code" = 101 ] && reason="change of language"
+  echo "run.sh: SarvikStation ended with code $code for a $reason and started a fresh copy; waiting for it to end"
   while running; do sleep 1; done
+  # The fresh copy is not this script's child, so its exit code reaches no one here, and the
+  # first copy's code is not the run's result: the last copy's end as its log has it (a Beta
+  # version logs it), else 0.
+  last="$(cat "$XDG_CONFIG_HOME"/RWHF/*/Log/log.log 2>/dev/null | sed -n 's/.* - event loop ended with \(-\{0,1\}[0-9]\{1,\}\)$/\1/p' | tail -n 1)"
+  echo "run.sh: the restarted SarvikStation has ended${last:+ with code $last}"
+  exit "${last:-0}"
 fi
 echo "run.sh: SarvikStation ended with code $code"
 exit "$code"
