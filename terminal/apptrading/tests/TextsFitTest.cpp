@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolTip>
@@ -510,6 +511,40 @@ TEST_F(TextsFit, TheTicketLeavesTheQuotePanelBesideItInALayoutOfTheOtherLanguage
         page.savePsize();
         saving = &loading;
     }
+    // A quote panel the user laid over the ticket's edge comes back where he left it.
+    QRect over;
+    {
+        SarvikAppTrading page(nullptr, true);
+        page.tradingPanel()->ownsOrderSystem = false;
+        page.show();
+        QCoreApplication::processEvents();
+        over = page.stockPanel()->geometry().adjusted(-20, 0, 0, 0);
+        page.stockPanel()->setGeometry(over);
+        page.savePsize();
+    }
+    SarvikAppTrading page(nullptr, true);
+    page.tradingPanel()->ownsOrderSystem = false;
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.stockPanel()->geometry(), over);
+    page.savePsize();
+    // A page closed before it was ever shown saved its chart at an unlaid widget's 100 by 30,
+    // which would squeeze the chart into its first hundred pixels: a stored chart narrower than
+    // the panel's least width gives the quote panel its default place, the chart its width.
+    const QRect beside = over.adjusted(20, 0, 0, 0);
+    {
+        QSettings file(positionIni(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Stock/stock/pos"), beside.topLeft() + QPoint(40, 0));
+        file.setValue(QStringLiteral("Stock/stock/size"), beside.size() - QSize(40, 0));
+        file.setValue(QStringLiteral("Stock/tick/size"), QSize(100, 30));
+    }
+    SarvikAppTrading again(nullptr, true);
+    again.tradingPanel()->ownsOrderSystem = false;
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.stockPanel()->geometry(), beside);
+    EXPECT_GE(again.stockPanel()->panelSize().width(), again.stockPanel()->minimumWidth());
+    again.savePsize();
     QFile::remove(positionIni());
 }
 

@@ -156,9 +156,9 @@ private:
     // Layout and position file.
     void loadPosize();
     void CountMiniWidth();
-    // Moves a stored place whose left edge the ticket covers out to the ticket's right edge;
-    // returns by how much.
-    int besideTicket(QRect* place) const;
+    // Moves a stored place that lay beside the ticket of the saved width and that the ticket now
+    // covers out to the ticket's right edge; returns by how much.
+    int besideTicket(QRect* place, int savedTicketWidth) const;
     void SendMiniWidth(int n);
     void resetSize();
     void setMaxMinsize();

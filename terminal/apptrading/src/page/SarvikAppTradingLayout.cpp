@@ -107,15 +107,16 @@ void SarvikAppTrading::rsetSizePos(double f, const QSize& size, const QPoint& po
     w->setGeometry(int(pos.x() * f), int(pos.y() * f), int(size.width() * f), int(size.height() * f));
 }
 
-int SarvikAppTrading::besideTicket(QRect* place) const
+int SarvikAppTrading::besideTicket(QRect* place, int savedTicketWidth) const
 {
-    // The ticket's width is its own (its captions' language and font), not stored: a panel laid
-    // beside it in a narrower ticket's day would lie under its right edge. Its left edge moves
-    // out from under the ticket; its right edge stays.
+    // The ticket's width is its own (its captions' language and font): a panel saved beside a
+    // narrower ticket would now lie under its right edge. Such a panel moves out from under it,
+    // keeping its right edge; a panel the user laid over the ticket stays where he left it.
     const QRect ticket = m_tradingPanel->geometry();
+    const int savedRight = ticket.left() + savedTicketWidth + m_margin;
     const int right = ticket.right() + 1 + m_margin;
-    if (place->left() <= ticket.left() || place->left() >= right || place->top() > ticket.bottom() ||
-        place->bottom() < ticket.top() || place->right() < right)
+    if (savedTicketWidth <= 0 || place->left() < savedRight || place->left() >= right ||
+        place->top() > ticket.bottom() || place->bottom() < ticket.top() || place->right() < right)
         return 0;
     const int shift = right - place->left();
     place->setLeft(right);
@@ -159,6 +160,9 @@ void SarvikAppTrading::loadPosize()
     QPoint p;
     if (storedPoint(file, QStringLiteral("trade/pos"), &p)) m_tradingPanel->move(p);
     else m_tradingPanel->move(x0, 0);
+    // The ticket's width at the save, to tell a panel laid beside it from one laid over it.
+    QSize savedTicket;
+    if (!storedSize(file, QStringLiteral("trade/size"), room, &savedTicket)) savedTicket = QSize();
     m_topHeight = m_tradingPanel->height();
 
     if (storedRect(file, QStringLiteral("area/pos"), QStringLiteral("area/size"), room, &r))
@@ -178,10 +182,13 @@ void SarvikAppTrading::loadPosize()
 
     file.beginGroup(QStringLiteral("Stock"));
     QSize inner;
+    // A chart narrower than the panel's least width is the size of a panel never laid out (a
+    // page left before it was shown): it would squeeze the chart into its first hundred pixels.
     if (storedRect(file, QStringLiteral("stock/pos"), QStringLiteral("stock/size"), room, &r)
-        && storedSize(file, QStringLiteral("tick/size"), r.size(), &inner)) {
+        && storedSize(file, QStringLiteral("tick/size"), r.size(), &inner)
+        && inner.width() >= m_stockPanel->minimumWidth()) {
         // The chart gives up what the panel gives up to the ticket; the deals beside it keep theirs.
-        inner.setWidth(qMax(0, inner.width() - besideTicket(&r)));
+        inner.setWidth(qMax(0, inner.width() - besideTicket(&r, savedTicket.width())));
         m_stockPanel->setSizePos(r.topLeft(), r.size(), inner);
     } else {
         m_stockPanel->setGeometry(x1, 0, m_contentWidth - x1 - m_margin - m_assetArea->width(), m_topHeight);
@@ -260,6 +267,7 @@ void SarvikAppTrading::savePsize()
         file.setValue(QStringLiteral("Sarvikmain/main"), window()->saveGeometry());
         file.beginGroup(QStringLiteral("SarvikPS"));
         file.setValue(QStringLiteral("trade/pos"), m_tradingPanel->pos());
+        file.setValue(QStringLiteral("trade/size"), m_tradingPanel->size());
         file.setValue(QStringLiteral("self/pos"), m_selfList->pos());
         file.setValue(QStringLiteral("self/size"), m_selfList->size());
         file.setValue(QStringLiteral("table/pos"), m_tablePanel->pos());
