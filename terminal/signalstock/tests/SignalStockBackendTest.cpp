@@ -282,11 +282,34 @@ TEST_F(SignalStockBackend, MainlandDealsLoadedAndPushedCountOneUnit)
     table.setChannel(strip.getDataChannel());
     table.repaint();
     ASSERT_TRUE(waitUntil([&] { return !table.getRows().isEmpty(); }, 20000));
-    // The day's first page comes from the web service, the last rows were pushed.
+    // The day's first page comes from the web service, the last rows were pushed. The page
+    // holds the deals numbered from 0 up to the page's size that the web service has.
+    ASSERT_EQ(table.getPageSize(), 200);
+    SendTransactionData first = ask;
+    first.transaction_pagetype = 1;
+    first.order = 0;
+    first.query_num = table.getPageSize();
+    QVector<Market::QuoteDef::TimeSharingTrade> day;
+    StockService::getTransaction(first, day);
+    ASSERT_FALSE(day.isEmpty());
+    const auto onFirstPage = std::count_if(day.begin(), day.end(), [&](const Market::QuoteDef::TimeSharingTrade& t) {
+        return t.order < table.getPageSize();
+    });
+    const bool seconds = strip.getDataChannel()->getType() == DEAL_TRANSACTION;
+    const QString dayStart = Utility::IntToTimeText(day.front().date, day.front().time, seconds);
+    // The page shown before Home was a full one too: only the first page's own answer counts.
     QTest::keyClick(&table, Qt::Key_Home);
-    ASSERT_TRUE(waitUntil([&] { return table.getStart() == 0 && table.getRows().size() == 200; }, 20000))
-        << table.getStart() << " " << table.getRows().size() << " of " << table.getTotal() << " page " << table.getPageSize();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return table.getStart() == 0 && table.getRows().size() == onFirstPage &&
+                   table.getRows().front().timeText == dayStart;
+        },
+        20000))
+        << table.getStart() << " " << table.getRows().size() << " of " << table.getTotal() << " page "
+        << table.getPageSize() << " from " << (table.getRows().isEmpty() ? "" : table.getRows().front().timeText.toStdString())
+        << ", the web's first page " << onFirstPage << " from " << dayStart.toStdString();
     const QVector<ShowData> loaded = table.getRows();
+    ASSERT_TRUE(std::all_of(loaded.begin(), loaded.end(), [](const ShowData& r) { return r.valid; }));
     // The strip's newest rows were all pushed once the day has moved on by as many.
     ASSERT_TRUE(waitUntil([&] { return strip.getDataChannel()->getTotalNum() > before + 60; }, 30000));
     const QVector<ShowData> pushed = strip.getRows();
