@@ -16,9 +16,12 @@
 #include <QFile>
 #include <QSettings>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -107,6 +110,52 @@ TEST_F(SettingsTest, ThreadsThatLogAndEndLeaveTheWrittenConfigurationWorking)
     }
     QV::Base::Common::Log::uninit();
     EXPECT_NE(readAll(base() + "1.2.52Beta/Log/log.log").find("short thread 199/15/19"), std::string::npos);
+}
+
+TEST_F(SettingsTest, TheConsoleCarriesWarningsAndErrorsAtTheirLevelAndTheFileEverything)
+{
+    settings->Initialize();
+    // The written configuration in force, whatever an earlier test in this process set up.
+    QV::Base::Common::Log::uninit();
+    QV::Base::Common::Log::init((base() + "1.2.52Beta/config.xml").c_str());
+    // The process's standard streams go to files while the levels are written.
+    const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = ::dup(1), savedErr = ::dup(2);
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(outFd, 0);
+    ASSERT_GE(errFd, 0);
+    ::dup2(outFd, 1);
+    ::dup2(errFd, 2);
+    QV_LOG_INFO("", "console level info %d", 1);
+    QV_LOG_FATAL("", "console level fatal %d", 2);
+    QV_LOG_WARN("", "console level warn %d", 3);
+    QV_LOG_ERROR("", "console level error %d", 4);
+    QV_LOG_WARN("QV", "framework link warning %d", 5);
+    QV::Base::Common::Log::uninit(); // closes the appenders: everything is written
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    for (int fd : {savedOut, savedErr, outFd, errFd}) ::close(fd);
+
+    EXPECT_EQ(readAll(out), "");
+    const std::string console = readAll(err);
+    EXPECT_EQ(console.find("console level info"), std::string::npos) << console;
+    EXPECT_EQ(console.find("console level fatal"), std::string::npos) << console;
+    EXPECT_EQ(console.find("FATAL"), std::string::npos) << console;
+    EXPECT_NE(console.find("[WARN ] (") , std::string::npos) << console;
+    EXPECT_NE(console.find("console level warn 3"), std::string::npos) << console;
+    EXPECT_NE(console.find("[ERROR] ("), std::string::npos) << console;
+    EXPECT_NE(console.find("console level error 4"), std::string::npos) << console;
+    EXPECT_EQ(console.find("framework link warning"), std::string::npos) << console;
+    // The file keeps every level at its own (a Beta version writes from debug up).
+    const std::string file = readAll(base() + "1.2.52Beta/Log/log.log");
+    for (const char* line : {"[INFO ]", "console level info 1", "[FATAL]", "console level fatal 2", "[WARN ]",
+                             "console level warn 3", "[ERROR]", "console level error 4", "framework link warning 5"})
+        EXPECT_NE(file.find(line), std::string::npos) << line;
 }
 
 TEST_F(SettingsTest, AnExistingLogConfigurationIsKept)

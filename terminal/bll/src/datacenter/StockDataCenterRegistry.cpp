@@ -155,14 +155,15 @@ void StockDataCenter::subQuote10(const Key& key)
 {
     quote10Subscribed = true;
     updateExistStockMsg(key, SubQuote10, true);
-    QV_LOG_ERROR(kRegistryLogger, "StockDataCenter::subQuote10=== code:%s", key.code);
+    // A trace of every order book opened, no failure: an error line would reach the console.
+    QV_LOG_INFO(kRegistryLogger, "StockDataCenter::subQuote10=== code:%s", key.code);
 }
 
 void StockDataCenter::unSubQuote10(const Key& key)
 {
     quote10Subscribed = false;
     updateExistStockMsg(key, SubQuote10, false);
-    QV_LOG_ERROR(kRegistryLogger, "StockDataCenter::subQuote10=== code:%s", key.code);
+    QV_LOG_INFO(kRegistryLogger, "StockDataCenter::subQuote10=== code:%s", key.code);
 }
 
 void StockDataCenter::setRelateInfo(const Key& key, const StockRelateInfo& relate)

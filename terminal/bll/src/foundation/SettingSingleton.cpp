@@ -119,14 +119,18 @@ QByteArray SettingSingleton::logConfiguration(const QString& logRoot, const QStr
     QString xml;
     xml += QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
     xml += QStringLiteral("<log4j:configuration xmlns:log4j=\"http://jakarta.apache.org/log4j/\">\n");
+    // The console is the program's standard error and carries warnings and errors only, at
+    // their own level. Fatal is the level the terminal writes its always-kept records at (a
+    // release file takes nothing below it): those are informational and stay in the file.
     xml += QStringLiteral(
         "  <appender name=\"Console\" class=\"org.apache.log4j.ConsoleAppender\">\n"
+        "    <param name=\"Target\" value=\"System.err\"/>\n"
         "    <layout class=\"org.apache.log4j.PatternLayout\">\n"
         "      <param name=\"ConversionPattern\" value=\"%d{ISO8601} [%-5p] (%t) - %m%n\"/>\n"
         "    </layout>\n"
         "    <filter class=\"org.apache.log4j.varia.LevelRangeFilter\">\n"
-        "      <param name=\"levelMin\" value=\"fatal\"/>\n"
-        "      <param name=\"levelMax\" value=\"fatal\"/>\n"
+        "      <param name=\"levelMin\" value=\"warn\"/>\n"
+        "      <param name=\"levelMax\" value=\"error\"/>\n"
         "      <param name=\"AcceptOnMatch\" value=\"true\"/>\n"
         "    </filter>\n"
         "  </appender>\n");
@@ -147,6 +151,13 @@ QByteArray SettingSingleton::logConfiguration(const QString& logRoot, const QStr
                "    </filter>\n"
                "  </appender>\n")
                .arg(file, xmlEscaped(level));
+    // The network framework's logger ("QV") writes to the file only: its connection lines warn
+    // of every closed link, the terminal's own at each logout and exit, and the terminal's own
+    // records say when a link is lost.
+    xml += QStringLiteral(
+        "  <logger name=\"QV\" additivity=\"false\">\n"
+        "    <appender-ref ref=\"LocalFile\"/>\n"
+        "  </logger>\n");
     xml += QStringLiteral(
         "  <root>\n"
         "    <priority value=\"info\"/>\n"
