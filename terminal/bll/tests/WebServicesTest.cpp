@@ -525,6 +525,41 @@ TEST(WebServiceOptionExpiry, TheFirstExpiryAWeekAwayIsCountedInDays)
     EXPECT_TRUE(dates.firstMaturityAfter(QDate(2024, 6, 20), 6).isEmpty());
 }
 
+// The server time comes with the answer to the binding check: a computer not bound yet gets the
+// time and a note in the log, and only a request without an answer is logged as an error.
+TEST_F(WebServicesTest, ServerTimeOfAnUnboundComputerIsNoError)
+{
+    const std::string file = ::testing::TempDir() + "servertime-log-" + std::to_string(::getpid()) + ".log";
+    std::remove(file.c_str());
+    ::setenv("QV_TEST_LOG_FILE", file.c_str(), 1);
+    QV::Base::Common::Log::uninit(); // whatever an earlier test configured
+    QV::Base::Common::Log::init(QV_TEST_DATA_DIR "/webservices/log-config.xml");
+    ASSERT_EQ(loginDemo(), 0);
+    QVector<QString> bound(3);
+    AccountService::GetIsBind(bound);
+    ASSERT_EQ(bound[1], QString::number(WebServices::DeviceNotBound));
+    qint64 serverTime = 0;
+    AccountService::GetServerDateTime(serverTime);
+    EXPECT_NEAR(static_cast<double>(serverTime), static_cast<double>(QDateTime::currentMSecsSinceEpoch()), 120000.0);
+    server.setFault("/exchange/checkDevice", WebServices::Fault::Drop);
+    qint64 untouched = 7;
+    AccountService::GetServerDateTime(untouched);
+    EXPECT_EQ(untouched, 7);
+    QV::Base::Common::Log::uninit();
+
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("GetServerTime: ") != std::string::npos) lines.push_back(line);
+    const std::string notBound = "GetServerTime: response_code=" + std::to_string(WebServices::DeviceNotBound);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("INFO ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(notBound), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("ERROR ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("GetServerTime: response_code=-99999"), std::string::npos) << lines[1];
+    std::remove(file.c_str());
+}
+
 TEST_F(WebServicesTest, LogsNameThePathAndNeverTheContent)
 {
     const std::string file = ::testing::TempDir() + "webservices-log-" + std::to_string(::getpid()) + ".log";

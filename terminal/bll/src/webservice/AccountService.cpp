@@ -358,7 +358,18 @@ void AccountService::AlterAccountPassword(QString& account, QString& oldPassword
 void AccountService::GetServerTime(ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData>& response)
 {
     postTls(sys().getHttpsHost(), "/exchange/checkDevice", sys().getHeader(), checkDeviceRecord(), response);
-    if (response.header.response_code != 0 && QV::Base::Common::Log::isErrorEnabled(""))
+    if (response.header.response_code == 0) return;
+    // The request's code answers whether this computer is bound to the funds account, and an
+    // answer carries the server's time either way: only a request without a readable answer
+    // failed. A computer not yet bound is asked every 30 s, so its code is a note, not an error.
+    if (transportCode(response) == 0 && response.header.response_code != -99999) {
+        if (QV::Base::Common::Log::isInfoEnabled(""))
+            QV::Base::Common::Log::info("", "AccountService", __func__, __LINE__,
+                                        QV::Base::Common::Log::format("GetServerTime: response_code=%d",
+                                                                      response.header.response_code));
+        return;
+    }
+    if (QV::Base::Common::Log::isErrorEnabled(""))
         QV::Base::Common::Log::error("", "AccountService", __func__, __LINE__,
                                     QV::Base::Common::Log::format("GetServerTime: response_code=%d",
                                                                   response.header.response_code));
