@@ -152,7 +152,7 @@ void AccountSetBase::setRegistMode()
     m_mode = 1;
     setFixedSize(370, 450);
     resetFields();
-    m_title->setText(QStringLiteral("Hi，") + tr_(17));
+    m_title->setText(greetingText(17));
     setWindowTitle(tr_(18));
     m_submit->setText(tr_(19));
     m_agree->show();

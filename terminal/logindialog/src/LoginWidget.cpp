@@ -24,7 +24,7 @@
 LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent), m_languageRestart(languageRestart)
 {
     m_content = new QWidget(this);
-    m_greeting = new QLabel(QStringLiteral("Hi，") + tr_(718), m_content);
+    m_greeting = new QLabel(greetingText(718), m_content);
     m_greeting->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The colour comes from the skin: a fixed black is unreadable on the dark one.
     m_greeting->setObjectName(QStringLiteral("loginTitleLb"));
@@ -47,7 +47,7 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     m_loginBtn = new QPushButton(tr_(701), m_content);
     m_loginBtn->setObjectName(QStringLiteral("loginButton"));
     m_loginBtn->setDefault(true);
-    m_noAccount = new QLabel(tr_(45) + QStringLiteral("？"), m_content);
+    m_noAccount = new QLabel(questionText(45), m_content);
     m_noAccount->setObjectName(QStringLiteral("noaccount"));
     m_registerBtn = new LableButton(m_content);
     m_registerBtn->setObjectName(QStringLiteral("colorLabelBtn"));

@@ -1,5 +1,6 @@
 #include "LoginTestSupport.h"
 
+#include <SarvikLoglinDilog/AccountSetBase.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
 #include <SarvikLoglinDilog/LinkComboboxItem.h>
 #include <SarvikLoglinDilog/LoginController.h>
@@ -342,4 +343,36 @@ TEST_F(LoginDialogTest, ClosingFromEitherPageRejectsAndTheSettingsButtonSwitches
     EXPECT_EQ(d.dialog->currentPage(), 0);
     QSettings app(SettingSingleton::getInstance()->getAppIni(), QSettings::IniFormat);
     EXPECT_FALSE(app.contains(QStringLiteral("User/LinkName")));
+}
+
+// The greeting and the no-account question take the punctuation of the chosen language: an
+// English dialog reads "Hi, welcome back", not a Chinese comma inside English words.
+TEST_F(LoginDialogTest, GreetingAndQuestionTakeTheLanguagesPunctuation)
+{
+    struct Case {
+        LTranslater::Language language;
+        const char* greeting;
+        const char* question;
+        const char* registration;
+    };
+    const Case cases[] = {
+        {LTranslater::English, "Hi, T718", "T45?", "Hi, T17"},
+        {LTranslater::Chinese, "Hi，T718", "T45？", "Hi，T17"},
+    };
+    const LTranslater::Language before = LTranslater::lg;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        LTranslater::lg = c.language;
+        LoginWidget login(false);
+        QStringList texts;
+        for (QLabel* label : login.findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.greeting))) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.question))) << texts.join(QLatin1Char('|')).toStdString();
+        AccountSetBase account;
+        account.setRegistMode();
+        auto* title = account.findChild<QLabel*>(QStringLiteral("loginTitleLb"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QString::fromUtf8(c.registration));
+    }
+    LTranslater::lg = before;
 }
