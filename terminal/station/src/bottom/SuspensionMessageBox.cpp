@@ -5,6 +5,17 @@
 
 #include <QLabel>
 
+namespace {
+
+// A service's name before its state: a full-width colon in Chinese, an ASCII one in English.
+QString namedLine(int name, int state)
+{
+    const QString colon = LTranslater::lg == LTranslater::English ? QStringLiteral(": ") : QStringLiteral("： ");
+    return LTranslater::getTranstext(name) + colon + LTranslater::getTranstext(state);
+}
+
+} // namespace
+
 SuspensionMessageBox::SuspensionMessageBox() : PopupMessage(nullptr)
 {
     Q_INIT_RESOURCE(bottom);
@@ -30,13 +41,13 @@ void SuspensionMessageBox::onServiceStatus(MsgServiceStatus status, QPoint ancho
         if (messages[1] == silent) return;
         messages[1] = silent;
     } else if (status.state == 1 && i == 1 && messages[1] == silent) {
-        messages[1] = LTranslater::getTranstext(235) + QStringLiteral("： ") + LTranslater::getTranstext(234);
+        messages[1] = namedLine(235, 234);
     } else if (status.state == 1 && messages[i].isEmpty()) {
         if (downCount[i] < 2) {
             ++downCount[i];
         } else {
             const int name = i == 0 ? 233 : 235;
-            messages[i] = LTranslater::getTranstext(name) + QStringLiteral("： ") + LTranslater::getTranstext(234);
+            messages[i] = namedLine(name, 234);
         }
     } else if (status.state == 2 && !messages[i].isEmpty()) {
         downCount[i] = 0;
@@ -55,7 +66,7 @@ bool SuspensionMessageBox::reconnecting() const
 
 QString SuspensionMessageBox::silentLine()
 {
-    return LTranslater::getTranstext(235) + QStringLiteral("： ") + LTranslater::getTranstext(9166);
+    return namedLine(235, 9166);
 }
 
 void SuspensionMessageBox::showAt(QPoint anchor)

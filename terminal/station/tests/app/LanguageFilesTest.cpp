@@ -97,3 +97,26 @@ TEST_F(LanguageFilesTest, KeyTextsAnswerThroughTheTranslator)
     ASSERT_TRUE(LTranslater::loadFile(kFolder + QStringLiteral("/Sim_chinese.ini")));
     EXPECT_EQ(LTranslater::getTranstext(701), QString::fromUtf8("登录"));
 }
+
+// English texts read with ASCII punctuation; a Chinese comma or bracket inside English words is
+// a leftover of the Chinese text. (Read line by line: the ini reader splits texts at commas.)
+TEST_F(LanguageFilesTest, EnglishTextsHoldNoFullWidthPunctuation)
+{
+    const QString fullWidth = QString::fromUtf8("，。：；！？（）、《》【】“”‘’");
+    QFile f(kFolder + QStringLiteral("/English.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    int texts = 0;
+    QStringList found;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char(';')) || line.indexOf(QLatin1Char('=')) <= 0) continue;
+        ++texts;
+        for (const QChar c : line)
+            if (fullWidth.contains(c)) {
+                found << line;
+                break;
+            }
+    }
+    EXPECT_GT(texts, 100);
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}

@@ -112,6 +112,19 @@ TEST(ServiceNotice, ASilentTradeServerIsSaidAtOnceAndClearedWhenItAnswers)
     EXPECT_FALSE(box.isVisible());
 }
 
+// An English notice separates a service from its state with an ASCII colon.
+TEST(ServiceNotice, EnglishLinesTakeAnAsciiColon)
+{
+    const LTranslater::Language before = LTranslater::lg;
+    LTranslater::lg = LTranslater::English;
+    SuspensionMessageBox box;
+    for (int i = 0; i < 3; ++i) box.onServiceStatus({1, 1}, kAnchor);
+    box.onServiceStatus({2, 3}, kAnchor);
+    EXPECT_EQ(box.message(0), QStringLiteral("T233: T234"));
+    EXPECT_EQ(box.message(1), QStringLiteral("T235: ") + LTranslater::getTranstext(9166));
+    LTranslater::lg = before;
+}
+
 // The footer says which service reconnects, and only while one does: a silent trade server's
 // link is open and nothing reconnects it.
 TEST(ServiceNotice, OnlyADownLinkIsSaidToBeReconnecting)
