@@ -26,6 +26,14 @@ QString summaryPrice(double v, int p) { return Utility::doubleToString(v, p); }
 QString summaryPriceOrDash(double v, int p) { return Utility::doubleToQString(v, p); }
 QString summaryShort(double v, int n) { return Utility::shortenByPrecision(v, n); }
 QString summaryTextOrDash(const QString& t) { return t.isEmpty() ? QStringLiteral("--") : t; }
+// The day's amplitude, (high - low) / previous close, from the snapshot the price rows beside it
+// show, so it moves with them; the profile's text only while the snapshot lacks a figure.
+QString amplitudeText(const TickInner& tick, double base, const QString& profileText)
+{
+    const double previous = tick.preClose > 0 ? tick.preClose : base;
+    if (tick.high <= 0 || tick.low <= 0 || previous <= 0 || tick.high < tick.low) return profileText;
+    return QString::number((tick.high - tick.low) / previous * 100.0, 'f', 2) + QLatin1Char('%');
+}
 int risingColour() { return Utility::getRedisUp() ? 1 : 2; }
 int fallingColour() { return Utility::getRedisUp() ? 2 : 1; }
 
@@ -78,13 +86,13 @@ void DishChannel::setStockSummary(const TickInner& tick, QList<SummaryItem>& row
     if (!us) rows << summaryRow(888, profile.bs_ratio);
     rows << summaryRow(889, summaryPriceOrDash(profile.volume_ratio, p)) << summaryRow(890, profile.turnover_rate);
     if (cn) {
-        rows << summaryRow(891, profile.swing_rate) << summaryRow(898, summaryShort(double(profile.sell_vol), p))
+        rows << summaryRow(891, amplitudeText(tick, base, profile.swing_rate)) << summaryRow(898, summaryShort(double(profile.sell_vol), p))
              << summaryRow(899, summaryShort(double(profile.buy_vol), p)) << summaryRow(405, summaryShort(profile.tasset, p))
              << summaryRow(894, summaryShort(profile.tshares, p)) << summaryRow(112, summaryPrice(profile.pe, p))
              << summaryRow(114, summaryPrice(profile.pb_ratio, p)) << summaryRow(116, summaryShort(profile.mshares, p))
              << summaryRow(900, summaryShort(profile.masset, p));
     } else if (ex == 7) {
-        rows << summaryRow(891, profile.swing_rate) << summaryRow(892, summaryPrice(profile.year_high_px, p))
+        rows << summaryRow(891, amplitudeText(tick, base, profile.swing_rate)) << summaryRow(892, summaryPrice(profile.year_high_px, p))
              << summaryRow(898, summaryShort(double(profile.sell_vol), p))
              << summaryRow(893, summaryPrice(profile.year_low_px, p))
              << summaryRow(899, summaryShort(double(profile.buy_vol), p))
@@ -109,7 +117,7 @@ void DishChannel::setIndexSummary(const TickInner& tick, QList<SummaryItem>& row
     if (ex >= 9 && ex <= 12) {
         rows << summaryRow(889, summaryPrice(profile.volume_ratio, p));
     } else {
-        rows << summaryRow(891, profile.swing_rate) << summaryRow(901, QString::number(profile.advance))
+        rows << summaryRow(891, amplitudeText(tick, base, profile.swing_rate)) << summaryRow(901, QString::number(profile.advance))
              << summaryRow(902, QString::number(profile.decline)) << summaryRow(903, QString::number(profile.equal));
     }
 }

@@ -970,12 +970,28 @@ std::map<std::string, Handler> makeHandlers()
         r["item"] = items;
         return answer(c, r);
     });
-    h["/TorvexStock/stock/getStockProfile"] = withStock([](State&, const Call& c, const WS::Instrument& st, int) {
-        const double last = lastPrice(st);
+    h["/TorvexStock/stock/getStockProfile"] = withStock([](State& s, const Call& c, const WS::Instrument& st, int) {
+        double last = lastPrice(st);
+        double open = st.preClose;
+        double high = round3(last * 1.01);
+        double low = round3(st.preClose * 0.99);
+        // The day's figures the quote server shows, when the backend gives them, so the
+        // amplitude agrees with the high and low on the same page.
+        if (s.quoteFigures) {
+            const std::string key = st.exchange + ":" + st.code;
+            const auto figures = s.quoteFigures({key});
+            const auto f = figures.find(key);
+            if (f != figures.end() && f->second.high > 0 && f->second.low > 0) {
+                last = f->second.last;
+                open = f->second.open;
+                high = f->second.high;
+                low = f->second.low;
+            }
+        }
         QJsonObject p;
-        p["open_px"] = st.preClose;
-        p["high_px"] = round3(last * 1.01);
-        p["low_px"] = round3(st.preClose * 0.99);
+        p["open_px"] = open;
+        p["high_px"] = high;
+        p["low_px"] = low;
         p["last_px"] = last;
         p["close_px"] = last;
         p["pre_close_px"] = st.preClose;
@@ -994,7 +1010,9 @@ std::map<std::string, Handler> makeHandlers()
         p["year_high_px"] = round3(st.preClose * 1.3);
         p["year_low_px"] = round3(st.preClose * 0.7);
         p["turnover_rate"] = 0.12;
-        p["swing_rate"] = 2.0;
+        // A text, as the service sends it: (high - low) / previous close.
+        if (st.preClose > 0)
+            p["swing_rate"] = QString::number((high - low) / st.preClose * 100.0, 'f', 2) + "%";
         p["volume_ratio"] = 1.1;
         p["trading_unit"] = st.exchange == "HKEX" ? 500 : 100;
         return answer(c, p);

@@ -1,0 +1,72 @@
+// The order book's amplitude row against the in-process local backend: it agrees with the
+// high, low and previous close shown above it, for an index as for stocks.
+
+#include "SignalStockFakes.h"
+
+#include "LoggedInCentre.h"
+
+#include "DishSummaryPanel.h"
+
+#include <SarvikSignalStock/DishWidget.h>
+
+#include <SarvikBLL/StockSearchCache.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DishAmplitudeBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    void TearDown() override
+    {
+        drainEvents();
+        logOutAndStopBackend();
+    }
+};
+
+TEST_F(DishAmplitudeBackend, AmplitudeIsTheDaysRangeOverThePreviousClose)
+{
+    QV::Testing::Backend::Options options;
+    ASSERT_TRUE(startBackendAndLogIn("qv-dish-amplitude", options, {3, "00700", false}));
+    const struct {
+        const char* code;
+        int exchange;
+    } stocks[] = {{"HSI", 7}, {"00700", 7}, {"600000", 5}};
+    for (const auto& s : stocks) {
+        SCOPED_TRACE(s.code);
+        DishWidget panel(false, nullptr);
+        panel.resize(panel.width(), 900);
+        panel.setActivate(true);
+        StockSearch stock = StockSearchCache::getInstance()->quickGet(QString::fromLatin1(s.code), s.exchange);
+        ASSERT_EQ(stock.code, QString::fromLatin1(s.code));
+        stock.kind = 0;
+        panel.customStock(stock);
+        panel.show();
+        auto row = [&](int text) {
+            for (const SummaryItem& i : panel.summaryPanel()->shownItems())
+                if (i.label == LTranslater::getTranstext(text)) return i.value;
+            return QString();
+        };
+        const auto number = [](const QString& t) { return t.toDouble(); };
+        ASSERT_TRUE(waitUntil([&] { return number(row(107)) > 0 && number(row(108)) > 0 && number(row(109)) > 0 &&
+                                           row(891).endsWith(QLatin1Char('%')); },
+                              20000))
+            << "amplitude " << row(891).toStdString();
+        QString shown = row(891);
+        shown.chop(1);
+        bool ok = false;
+        const double amplitude = shown.toDouble(&ok);
+        ASSERT_TRUE(ok) << row(891).toStdString();
+        const double expected = (number(row(109)) - number(row(108))) / number(row(107)) * 100.0;
+        // The rows are one snapshot's: equal at the two places shown.
+        EXPECT_GT(amplitude, 0.0);
+        EXPECT_NEAR(amplitude, expected, 0.011)
+            << row(109).toStdString() << " " << row(108).toStdString() << " " << row(107).toStdString();
+        panel.hide();
+        panel.setActivate(false);
+        drainEvents();
+    }
+}
+
+} // namespace
