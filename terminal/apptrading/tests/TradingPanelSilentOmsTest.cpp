@@ -6,6 +6,7 @@
 #include "TradingPanel.h"
 
 #include <QV/Testing/OmsServer.h>
+#include <ordersystem/Comm/MessageId.h>
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSManager.h>
@@ -38,6 +39,12 @@ protected:
         panel = std::make_unique<TradingPanel>();
         panel->ownsOrderSystem = false;
         recorder.attach(*panel);
+        // The unknown box is a real one, so that a test sees it close; what it says is recorded.
+        auto open = panel->openNotice;
+        panel->openNotice = [this, open](const QString& title, const QString& text) {
+            recorder.informed << title + QLatin1Char('|') + text;
+            return open(title, text);
+        };
         panel->show();
         panel->onTradeLogin();
         LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
@@ -106,6 +113,49 @@ TEST_F(SilentOrderSystem, AnOrderWithoutAnAnswerInTimeIsUnknownThenItsAnswerIsTo
     EXPECT_EQ(told(unknown), 1);
     EXPECT_TRUE(waitUntil([] { return OMSTradeChannel::getInstance()->getEntrustList().size() == 1; }));
     EXPECT_FALSE(toldFailure());
+}
+
+// The unknown box is overtaken by the late answer, whichever it is: the box goes, and what
+// remains on screen is the answer's own notice.
+TEST_F(SilentOrderSystem, ALateAnswerClosesTheOrdersUnknownBox)
+{
+    struct Case {
+        const char* name;
+        int errorId;
+        QString price;
+    };
+    const Case cases[] = {
+        {"accepted", 0, QStringLiteral("10.50")},
+        {"refused", 3006, QStringLiteral("10.60")},
+    };
+    StockSearch s = ticketStock(QStringLiteral("00700"), 7);
+    panel->setStock(s, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.informed.clear();
+        server->clearRequestErrors();
+        if (c.errorId) server->setRequestError(QV::MSG_REQ_ORDER_INSERT, c.errorId, "price refused", 1);
+        panel->priceLine()->setLText(c.price);
+        panel->numWidget()->setLText(QStringLiteral("300"));
+        server->setStalled(true);
+        panel->slotBuy();
+        const QString order = tx(166) + QStringLiteral(" 00700 300 @ ") + c.price;
+        ASSERT_TRUE(waitUntil([&] { return told(tx(9165).arg(order)) == 1; }, 5000))
+            << recorder.informed.join(" / ").toStdString();
+        ASSERT_EQ(panel->unknownBoxes().size(), 1);
+        EXPECT_TRUE(panel->unknownBoxes().first()->isVisible());
+
+        server->setStalled(false);
+        if (c.errorId) {
+            ASSERT_TRUE(waitUntil([&] { return toldFailure(); }, 5000)) << recorder.informed.join(" / ").toStdString();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return told(tx(9169).arg(order)) == 1; }, 5000))
+                << recorder.informed.join(" / ").toStdString();
+        }
+        EXPECT_TRUE(waitUntil([&] { return panel->unknownBoxes().isEmpty(); }, 2000))
+            << "the unknown box stays under the answer's";
+        EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 0);
+    }
 }
 
 TEST_F(SilentOrderSystem, AnAutomaticLoginAgainAfterAReconnectIsTold)

@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -80,6 +81,14 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
     m_unlockButton->show();
     resetFont();
 
+    openNotice = [](const QString& title, const QString& text) -> QWidget* {
+        auto* box = new MessageDialog(title, true, true, nullptr);
+        box->SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+        return box;
+    };
+
     OMSTradeChannel* channel = OMSTradeChannel::getInstance();
     connect(channel, &OMSTradeChannel::sigRtnReLoginOMS, this, &TradingPanel::RtnOMSReLogin, Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigForceLogout, this, &TradingPanel::onForceLogout, Qt::QueuedConnection);
@@ -91,11 +100,16 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
     });
     connect(channel, &OMSTradeChannel::sigRtnOrder, this, &TradingPanel::slotRtnOrder, Qt::QueuedConnection);
     // An order without its answer in time: said unknown, never failed; then that it came.
-    connect(channel, &OMSTradeChannel::sigOrderOutcomeUnknown, this, [this](int, const QString& order) {
-        if (inform) inform(t(394), t(9165).arg(order));
+    // The unknown box is the order's own and not modal: its answer, whatever it is, closes it.
+    connect(channel, &OMSTradeChannel::sigOrderOutcomeUnknown, this, [this](int requestId, const QString& order) {
+        for (auto it = m_unknownBoxes.begin(); it != m_unknownBoxes.end();)
+            it = it->second ? std::next(it) : m_unknownBoxes.erase(it);
+        QPointer<QWidget>& box = m_unknownBoxes[requestId];
+        if (!box && openNotice) box = openNotice(t(394), t(9165).arg(order));
     }, Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigOrderAnswered, this,
-            [this](int, int errorId, bool wasUnknown, const QString& order) {
+            [this](int requestId, int errorId, bool wasUnknown, const QString& order) {
+                closeUnknownBox(requestId);
                 // A refusal has its own notice (sigRtnOrder).
                 if (wasUnknown && errorId == 0 && inform) inform(t(516), t(9169).arg(order));
             }, Qt::QueuedConnection);
@@ -128,6 +142,7 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
 
 TradingPanel::~TradingPanel()
 {
+    for (auto& entry : m_unknownBoxes) delete entry.second.data();
     if (!ownsOrderSystem) return;
     if (LocalMemoryCache::getInstance()->getAccountLoginStatus()) OMSManager::getInstance()->logout();
     OMSManager::getInstance()->stopOMS();
@@ -399,6 +414,22 @@ void TradingPanel::setTradeLogin(bool loggedIn, bool clear)
         w->setButtonsEnabledState(loggedIn, clear);
         if (!loggedIn) w->clearAccountData();
     }
+}
+
+void TradingPanel::closeUnknownBox(int requestId)
+{
+    auto it = m_unknownBoxes.find(requestId);
+    if (it == m_unknownBoxes.end()) return;
+    if (it->second) it->second->close();
+    m_unknownBoxes.erase(it);
+}
+
+QList<QWidget*> TradingPanel::unknownBoxes() const
+{
+    QList<QWidget*> boxes;
+    for (const auto& entry : m_unknownBoxes)
+        if (entry.second && entry.second->isVisible()) boxes << entry.second.data();
+    return boxes;
 }
 
 void TradingPanel::slotRtnOrder(const QString& message)

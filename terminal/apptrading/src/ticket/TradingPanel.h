@@ -6,7 +6,11 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QVector>
+
+#include <functional>
+#include <map>
 
 class MoreTradePanel;
 
@@ -54,6 +58,10 @@ public:
 
     // Whether the order system is stopped when the panel goes (the page's own panel does).
     bool ownsOrderSystem = true;
+    // Opens a notice that stays while the trader works on; it is closed when overtaken.
+    std::function<QWidget*(const QString& title, const QString& text)> openNotice;
+    // The "outcome unknown" boxes on screen, one per order still without its answer.
+    QList<QWidget*> unknownBoxes() const;
 
 signals:
     void sigMiniTick(QList<MiniTickModel> prices, QList<MiniTickModel> summary);
@@ -78,8 +86,10 @@ protected:
 private:
     void restorePrice();
     void relog(const char* function, int line, const std::string& text);
+    void closeUnknownBox(int requestId);
 
     QPushButton* m_lineButton;
     QPushButton* m_lockButton;
     int m_followCount = 0;
+    std::map<int, QPointer<QWidget>> m_unknownBoxes;
 };
