@@ -305,4 +305,47 @@ TEST_F(EntrustBackend, NothingOfTheFirstAccountAppearsAfterLoggingInToAnother)
         EXPECT_TRUE(ofB.count(page->recordAt(r).orderId)) << page->recordAt(r).orderId.toStdString();
 }
 
+// A filled or partly filled order's fill time is the time of its last deal, whether the row
+// came with the day's list or was rewritten by a fill's report; never the day's midnight.
+TEST_F(EntrustBackend, AFilledOrdersFillTimeIsTheTimeOfItsLastDeal)
+{
+    ASSERT_TRUE(until([&] { return page->tradeList().size() >= kDayOrders; }));
+    const auto lastDealText = [&](const QString& id) {
+        const TradeOverInfoData* last = nullptr;
+        for (const TradeOverInfoData& t : page->tradeList())
+            if (t.orderId == id && (!last || last->tradeTime < t.tradeTime)) last = &t;
+        // The deal table writes the year, the order table not.
+        return last ? last->tradeTimeText.mid(5) : QString();
+    };
+    const auto fillTimeCell = [&](int row) {
+        return page->entrustTable()->item(row, page->entrustColumn(AppEntrustWidget::KeyFillTime))->text();
+    };
+    int filled = 0;
+    int partly = 0;
+    for (int r = 0; r < page->entrustTable()->rowCount(); ++r) {
+        const TradeEntrustNodeData d = page->recordAt(r);
+        if (d.status != 3 && d.status != 4) {
+            EXPECT_EQ(fillTimeCell(r).toStdString(), "--") << d.orderId.toStdString();
+            continue;
+        }
+        ++(d.status == 3 ? partly : filled);
+        EXPECT_EQ(fillTimeCell(r).toStdString(), lastDealText(d.orderId).toStdString()) << d.orderId.toStdString();
+    }
+    EXPECT_GT(filled, 0);
+    EXPECT_GT(partly, 0);
+
+    // A fill of a working order rewrites its row in place.
+    QString id;
+    for (int r = 0; r < page->entrustTable()->rowCount() && id.isEmpty(); ++r) {
+        const TradeEntrustNodeData d = page->recordAt(r);
+        if (d.status == 2 && d.volume >= 2) id = d.orderId;
+    }
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(server->fill(id.toStdString(), 1, page->recordAt(page->rowOfOrder(id)).price));
+    ASSERT_TRUE(until([&] {
+        return page->recordAt(page->rowOfOrder(id)).status == 3 && !lastDealText(id).isEmpty();
+    }));
+    EXPECT_EQ(fillTimeCell(page->rowOfOrder(id)).toStdString(), lastDealText(id).toStdString());
+}
+
 } // namespace entrustbackendtest

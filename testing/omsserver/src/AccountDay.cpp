@@ -891,6 +891,7 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
             // day's deals leave the morning's positions and cash as they were.
             const double px = price;
             trades.push_back(tradeOf(o, id, l.lot, px, withMilliseconds(time, i * 37 + 1 + d)));
+            setFillStamp(o, trades.back().TradeDate, trades.back().TradeTime);
             o.TradeVolume += l.lot;
             o.TradeAmount += l.lot * px;
         }
@@ -1194,6 +1195,7 @@ void OmsServer::Impl::accountPushTick()
                     rec.TradeAmount += volume * rec.Price;
                     rec.Status = rec.TradeVolume >= rec.Volume ? ORDER_STATUS_FILLED : ORDER_STATUS_PARTIALLY_FILLED;
                     rec.ExecType = EXEC_TRADE;
+                    setFillStamp(rec, t.TradeDate, t.TradeTime);
                     trade = pushOf(MSG_RTN_TRADE);
                     trade->add(t);
                 }

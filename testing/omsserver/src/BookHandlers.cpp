@@ -419,6 +419,7 @@ bool Testing::OmsServer::fill(const std::string& ordId, int volume, double price
             rec.TradeAmount += volume * price;
             rec.Status = rec.TradeVolume == rec.Volume ? ORDER_STATUS_FILLED : ORDER_STATUS_PARTIALLY_FILLED;
             rec.ExecType = EXEC_TRADE;
+            setFillStamp(rec, rec.InsertDate, now);
             o = rec;
             std::memset(&t, 0, sizeof t);
             setText(t.TrdID, std::to_string(impl->book.nextId++));

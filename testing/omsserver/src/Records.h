@@ -3,6 +3,7 @@
 #include <ordersystem/Comm/Protocol.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -74,6 +75,15 @@ inline void putBe32(unsigned char* p, uint32_t v)
 inline uint32_t getBe32(const unsigned char* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// The date (yyyymmdd) and time (hhmmssmmm) of an order's last fill, which the terminal reads
+// from the eight bytes after ExecType and shows as the order's fill time.
+inline void setFillStamp(OrderField& o, int32_t date, int32_t timeMs)
+{
+    static_assert(offsetof(OrderField, Reserved5) == 348 && sizeof o.Reserved5 >= 8, "fill stamp at 348 and 352");
+    std::memcpy(o.Reserved5, &date, sizeof date);
+    std::memcpy(o.Reserved5 + sizeof date, &timeMs, sizeof timeMs);
 }
 
 } // namespace Testing
