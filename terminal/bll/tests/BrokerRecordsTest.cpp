@@ -254,6 +254,13 @@ TEST_F(BrokerRecordsTest, OrderFieldsFromTheRecord)
     EXPECT_EQ(d.updateTime, QDateTime(QDate(2026, 1, 5), QTime(9, 30, 1)));
     EXPECT_EQ(d.statusText, QStringLiteral("t78"));
 
+    // A fill's report that leaves the stamp blank has no fill time, not today's midnight.
+    std::memset(reinterpret_cast<char*>(&o) + 348, 0, 8);
+    o.Status = QV::ORDER_STATUS_PARTIALLY_FILLED;
+    d = P::order(o);
+    EXPECT_EQ(d.updateTimeText, QStringLiteral("--"));
+    EXPECT_EQ(d.updateTime.date(), QDate(1800, 1, 1));
+
     // Unknown enumerations and an unknown instrument still convert.
     o.Exch = static_cast<QV::ExchangeIDType>(42);
     o.Status = static_cast<QV::OrderStatusType>(77);

@@ -137,11 +137,14 @@ void OMSTradeChannel::omsEntrustToTradeData(const QV::OrderField& in, TradeEntru
     const UsShift shift = shiftOf(in.Exch);
     out.insertTime = OmsConvertClock::localDateTime(in.InsertDate, in.InsertTime);
     out.insertTimeText = timeText(out.insertTime, shift, QStringLiteral("MM-dd hh:mm:ss%1"));
-    if (in.Status == QV::ORDER_STATUS_PARTIALLY_FILLED || in.Status == QV::ORDER_STATUS_FILLED) {
-        int date;
-        int time;
-        std::memcpy(&date, reinterpret_cast<const char*>(&in) + 348, sizeof date);
-        std::memcpy(&time, reinterpret_cast<const char*>(&in) + 352, sizeof time);
+    int date = 0;
+    int time = 0;
+    std::memcpy(&date, reinterpret_cast<const char*>(&in) + 348, sizeof date);
+    std::memcpy(&time, reinterpret_cast<const char*>(&in) + 352, sizeof time);
+    // A report that leaves the fill stamp blank has no fill time; read as "today" it would
+    // show midnight.
+    const bool stamped = date != 0 || time != 0;
+    if (stamped && (in.Status == QV::ORDER_STATUS_PARTIALLY_FILLED || in.Status == QV::ORDER_STATUS_FILLED)) {
         out.updateTime = OmsConvertClock::localDateTime(date, time);
         out.updateTimeText = timeText(out.updateTime, shift, QStringLiteral("MM-dd hh:mm:ss%1"));
     } else {
