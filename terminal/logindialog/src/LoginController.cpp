@@ -151,8 +151,14 @@ void LoginController::login(const QString& account, const QString& password, con
         return;
     }
     // The wait for the acceptance has a limit: a silent or unreachable server ends the attempt.
+    // Once the server has accepted, what is left is loading the instrument files, whose
+    // downloads have limits of their own: a slow load is not a failed quote connection.
     const auto limit = acceptLimit();
     QTimer::singleShot(static_cast<int>(limit.count()), this, [this, attempt] {
+        {
+            std::lock_guard<std::mutex> lock(m_attemptMutex);
+            if (m_authenticated) return;
+        }
         finish(attempt, false, SystemSingleton::getInstance()->getCurrentLinkName() + LTranslater::getTranstext(41));
     });
     StockDataCenter* centre = StockDataCenter::getInstance();

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 using namespace LoginTest;
@@ -74,6 +75,24 @@ struct DialogDriver {
         QTest::keyClicks(password, pass);
     }
     bool endsAccepted() { return waitFor([&] { return result >= 0; }) && result == QDialog::Accepted; }
+    // As endsAccepted, for a login that loads the instrument files: the limit counts from the
+    // last step the form showed (a file kind loaded, a loading text), so a loaded machine that
+    // loads slowly still passes and a login that stops advancing still fails.
+    bool endsAcceptedWhileAdvancing()
+    {
+        auto* progress = login->findChild<QProgressBar*>(QStringLiteral("downloadFile"));
+        auto step = [&] {
+            QString texts = QString::number(progress ? progress->value() : 0);
+            for (QLabel* label : login->findChildren<QLabel*>()) texts += label->text();
+            return texts;
+        };
+        QString last;
+        do {
+            last = step();
+            if (!waitFor([&] { return result >= 0 || step() != last; })) return false;
+        } while (result < 0);
+        return result == QDialog::Accepted;
+    }
     bool showsMessage()
     {
         return waitFor([&] { return message->isVisible() && !message->text().isEmpty(); });
@@ -130,11 +149,29 @@ TEST_F(LoginDialogTest, DemoUserLogsInOnlyAfterTheQuoteServerAcceptedAndTheFiles
     qApp->setStyleSheet(QString());
 
     d.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
+    // The files' last step (the watch list the load waits for) is held beyond the limit on the
+    // quote server's answer: the server accepts at once, and the login waits for the files.
+    const auto limit = std::chrono::seconds(5);
+    LoginController::setAcceptLimit(limit);
+    const char* const watchList = "/TorvexStock/stock/getOptionalStockListForPC";
+    const bool centreEmpty = !StockDataCenter::getInstance()->getStock(QStringLiteral("00700"), 7);
+    const std::size_t watchListAsked = backend().web().received(watchList).size();
+    backend().web().holdAnswers(watchList);
     QElapsedTimer pressed;
     pressed.start();
     QTest::mouseClick(d.loginButton, Qt::LeftButton);
     EXPECT_FALSE(d.settingButton->isVisible()); // no line change while an attempt runs
-    ASSERT_TRUE(d.endsAccepted()) << d.message->text().toStdString();
+    if (centreEmpty) {
+        // (An earlier login of this program filled the centre: its acceptance alone ends this one.)
+        EXPECT_TRUE(waitFor([&] {
+            return d.result >= 0 || (backend().web().received(watchList).size() > watchListAsked &&
+                                     pressed.elapsed() > std::chrono::milliseconds(limit).count() + 1000);
+        }));
+        EXPECT_EQ(d.result, -1) << d.message->text().toStdString();
+        EXPECT_TRUE(d.message->text().isEmpty()) << d.message->text().toStdString();
+    }
+    backend().web().releaseAnswers(watchList);
+    ASSERT_TRUE(d.endsAcceptedWhileAdvancing()) << d.message->text().toStdString();
     std::printf("login to close: %lld ms\n", static_cast<long long>(pressed.elapsed()));
     EXPECT_GT(backend().quotes().authentications(true), authenticatedBefore);
     EXPECT_TRUE(StockDataCenter::getInstance()->getStock(QStringLiteral("00700"), 7) ||
