@@ -400,6 +400,7 @@ void BottomWidget::checkQuoteConnection()
         return;
     }
     setLinkState(LTranslater::getTranstext(191));
+    emit sigQuoteLinkDown();
     if (!linkPopup || linkPopup->switchIdle) {
         std::shared_ptr<BottomFeed> feed = m_feed;
         startTask([feed] { feed->reConnection(); });
@@ -408,8 +409,10 @@ void BottomWidget::checkQuoteConnection()
 
 void BottomWidget::slotTcpChange(int t)
 {
-    if (t == -1) setLinkState(LTranslater::getTranstext(191));
-    else if (t == 0) setLinkState(LTranslater::getTranstext(192));
+    if (t == -1) {
+        setLinkState(LTranslater::getTranstext(191));
+        emit sigQuoteLinkDown();
+    } else if (t == 0) setLinkState(LTranslater::getTranstext(192));
 }
 
 void BottomWidget::onLinkBtnClicked()

@@ -60,6 +60,9 @@ public:
 signals:
     void sigUsTradeStateChange();
     void sigSendTradeState(QHash<int, QString> cacheData);
+    // The quote link is still down at the bar's check (or a line switch lost it): the bar shows
+    // it down and reconnects it; the service notice shows it from the same finding.
+    void sigQuoteLinkDown();
 
 public slots:
     void onDataChanged(QList<StockIndex> list);

@@ -59,6 +59,17 @@ void SuspensionMessageBox::onServiceStatus(MsgServiceStatus status, QPoint ancho
     else close();
 }
 
+void SuspensionMessageBox::onQuoteLinkDown(QPoint anchor)
+{
+    if (!messages[0].isEmpty()) return;
+    // Counted as the down report that shows the line; an up report clears it as usual.
+    downCount[0] = 2;
+    MsgServiceStatus down;
+    down.type = 1;
+    down.state = 1;
+    onServiceStatus(down, anchor);
+}
+
 bool SuspensionMessageBox::reconnecting() const
 {
     return !messages[0].isEmpty() || (!messages[1].isEmpty() && messages[1] != silentLine());

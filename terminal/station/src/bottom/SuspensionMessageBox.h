@@ -26,6 +26,9 @@ public:
 
 public slots:
     void onServiceStatus(MsgServiceStatus status, QPoint anchor);
+    // The bottom bar found the quote link still down: its line shows now, as the bar shows it,
+    // not after more reports of a client that may stay silent for long.
+    void onQuoteLinkDown(QPoint anchor);
 
 private:
     static QString silentLine();

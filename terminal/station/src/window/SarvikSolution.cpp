@@ -199,6 +199,9 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
     m_suspensionBox = std::make_unique<SuspensionMessageBox>();
     connect(this, &SarvikSolution::sigStates, m_suspensionBox.get(), &SuspensionMessageBox::onServiceStatus,
             Qt::QueuedConnection);
+    // What the bar shows of the quote link, the notice says.
+    connect(m_bottomWidget, &BottomWidget::sigQuoteLinkDown, m_suspensionBox.get(),
+            [this] { m_suspensionBox->onQuoteLinkDown(noticePoint()); });
     connectDataLayer();
     connect(this, &SarvikSolution::sigPowerChange, this, &SarvikSolution::applyPowerChange, Qt::QueuedConnection);
 

@@ -1,6 +1,7 @@
 #include "StationTestSupport.h"
 #include "WindowFixture.h"
 
+#include "bottom/BottomWidget.h"
 #include "bottom/SuspensionMessageBox.h"
 #include "pages/SarvikAppTrading.h"
 #include "settings/BargainMessage.h"
@@ -251,6 +252,39 @@ TEST(SarvikSolution, DataLayerEventsReachTheGuiThread)
     ASSERT_TRUE(waitFor([&] { return rightsThread.load() != nullptr; }));
     EXPECT_EQ(rightsThread.load(), gui);
     EXPECT_EQ(rightsCommand.load(), 4);
+}
+
+// A quote server that stays silent reports its link down once and is not reached again: the
+// bar shows the link down at its check, and the service notice says so with it, not after two
+// more reports that may be minutes away; the link's return clears both.
+TEST(SarvikSolution, TheServiceNoticeShowsTheQuoteLinkDownWhenTheBarDoes)
+{
+    Fixture f;
+    f.feed->connected = false;
+    f.feed->reconnectSucceeds = false;
+    SarvikSolution::Options options = f.options();
+    options.bottomTimings.linkCheckMs = 0;
+    SarvikSolution window(nullptr, options);
+    SuspensionMessageBox* notice = window.suspensionBox();
+    const QString down = LTranslater::getTranstext(191);
+    auto report = [](int state) {
+        MsgServiceStatus status;
+        status.type = 1;
+        status.state = state;
+        StockDataCenter::getInstance()->sigServiceStatusChanged(status);
+    };
+    report(1);
+    ASSERT_TRUE(waitFor([&] { return f.feed->reconnects >= 1; }));
+    EXPECT_EQ(window.bottomWidget()->linkStateText(), down);
+    EXPECT_TRUE(waitFor([&] { return !notice->message(0).isEmpty(); }))
+        << "the bar shows the quote link down and the notice has no line for it";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->reconnecting());
+
+    f.feed->connected = true;
+    report(2);
+    EXPECT_TRUE(waitFor([&] { return window.bottomWidget()->linkStateText() == LTranslater::getTranstext(192); }));
+    EXPECT_TRUE(waitFor([&] { return notice->message(0).isEmpty() && !notice->isVisible(); }));
 }
 
 TEST(SarvikSolution, FillsShowANoticePlayASoundOrNothing)
