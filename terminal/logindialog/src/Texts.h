@@ -19,5 +19,5 @@ inline QString greetingText(int number)
 
 inline QString questionText(int number)
 {
-    return tr_(number) + (LTranslater::lg == LTranslater::English ? QStringLiteral("?") : QStringLiteral("？"));
+    return tr_(number) + (LTranslater::lg == LTranslater::English ? QStringLiteral("? ") : QStringLiteral("？"));
 }

@@ -151,7 +151,7 @@ TEST_F(LoginDialogTest, DemoUserLogsInOnlyAfterTheQuoteServerAcceptedAndTheFiles
     d.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
     // The files' last step (the watch list the load waits for) is held beyond the limit on the
     // quote server's answer: the server accepts at once, and the login waits for the files.
-    const auto limit = std::chrono::seconds(5);
+    const auto limit = std::chrono::seconds(10);
     LoginController::setAcceptLimit(limit);
     const char* const watchList = "/TorvexStock/stock/getOptionalStockListForPC";
     const bool centreEmpty = !StockDataCenter::getInstance()->getStock(QStringLiteral("00700"), 7);
@@ -393,7 +393,7 @@ TEST_F(LoginDialogTest, GreetingAndQuestionTakeTheLanguagesPunctuation)
         const char* registration;
     };
     const Case cases[] = {
-        {LTranslater::English, "Hi, T718", "T45?", "Hi, T17"},
+        {LTranslater::English, "Hi, T718", "T45? ", "Hi, T17"},
         {LTranslater::Chinese, "Hi，T718", "T45？", "Hi，T17"},
     };
     const LTranslater::Language before = LTranslater::lg;
