@@ -321,7 +321,8 @@ TEST_F(StockLoanWidgetTest, ChoosingAStockLoadsItsLendingFigures)
     EXPECT_EQ(dialog->searchEdit()->text(), QStringLiteral("A002 Corp(A002.US)"));
     EXPECT_EQ(dialog->lendableValue()->text(), QStringLiteral("1000") + loanText(210));
     EXPECT_EQ(dialog->lombardValue()->text(), QStringLiteral("50%"));
-    EXPECT_EQ(dialog->feeValue()->text(), loanText(1019).arg(QStringLiteral("0.01")) + QStringLiteral("\uFF0C") + loanText(1020).arg(QStringLiteral("5")));
+    EXPECT_EQ(dialog->feeValue()->text(), loanText(1019).arg(QStringLiteral("0.01"), loanText(175)) + QStringLiteral("\uFF0C")
+                                              + loanText(1020).arg(QStringLiteral("5"), loanText(175)));
     EXPECT_EQ(queries.load(), 1);
     // Writing the name into the edit starts no search.
     tick(5);
@@ -355,19 +356,23 @@ TEST(StockLoanFees, FormAndConfirmationTexts)
         QString confirm;
     };
     const QString comma = QStringLiteral("\uFF0C");
+    const QString usd = loanText(175);
+    const auto form = [&](const char* locate, const char* minimum) {
+        return loanText(1019).arg(QLatin1String(locate), usd) + comma + loanText(1020).arg(QLatin1String(minimum), usd);
+    };
     const std::vector<Case> cases = {
-        {"0.01", "5", 100, loanText(1019).arg("0.01") + comma + loanText(1020).arg("5"), QStringLiteral("5.000") + loanText(175)},
-        {"0.01", "5", 1000, loanText(1019).arg("0.01") + comma + loanText(1020).arg("5"), QStringLiteral("10.000") + loanText(175)},
-        {"0.01", "5", 500, loanText(1019).arg("0.01") + comma + loanText(1020).arg("5"), QStringLiteral("5.000") + loanText(175)},
+        {"0.01", "5", 100, form("0.01", "5"), QStringLiteral("5.000") + usd},
+        {"0.01", "5", 1000, form("0.01", "5"), QStringLiteral("10.000") + usd},
+        {"0.01", "5", 500, form("0.01", "5"), QStringLiteral("5.000") + usd},
         {"0", "0", 100, loanText(1021), loanText(1021)},
-        {"--", "--", 100, loanText(1019).arg("--") + comma + loanText(1020).arg("--"), QStringLiteral("--")},
-        {"0", "5", 100, loanText(1020).arg("5"), QStringLiteral("5.000") + loanText(175)},
-        {"0.02", "0", 100, loanText(1019).arg("0.02"), QStringLiteral("2.000") + loanText(175)},
-        {"abc", "--", 100, loanText(1019).arg("abc") + comma + loanText(1020).arg("--"), QStringLiteral("--")},
+        {"--", "--", 100, form("--", "--"), QStringLiteral("--")},
+        {"0", "5", 100, loanText(1020).arg(QStringLiteral("5"), usd), QStringLiteral("5.000") + usd},
+        {"0.02", "0", 100, loanText(1019).arg(QStringLiteral("0.02"), usd), QStringLiteral("2.000") + usd},
+        {"abc", "--", 100, form("abc", "--"), QStringLiteral("--")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(StockLoanWidget::feeText(QLatin1String(c.locate), QLatin1String(c.minimum)), c.form) << c.locate << " " << c.minimum;
-        EXPECT_EQ(StockLoanWidget::confirmFeeText(QLatin1String(c.locate), QLatin1String(c.minimum), c.quantity), c.confirm)
+        EXPECT_EQ(StockLoanWidget::feeText(QLatin1String(c.locate), QLatin1String(c.minimum), usd), c.form) << c.locate << " " << c.minimum;
+        EXPECT_EQ(StockLoanWidget::confirmFeeText(QLatin1String(c.locate), QLatin1String(c.minimum), c.quantity, usd), c.confirm)
             << c.locate << " " << c.minimum << " " << c.quantity;
     }
 }
@@ -599,6 +604,30 @@ TEST_F(StockLoanWidgetTest, AStockOfAnotherMarketKeepsItsOwnSuffix)
     EXPECT_EQ(dialog->searchEdit()->text(), QStringLiteral("AAPL Corp(AAPL.US)"));
 }
 
+// A long name longer than the edit shows from its start, and a Hong Kong stock's fees, in the
+// form and in the confirmation, are in Hong Kong dollars.
+TEST_F(StockLoanWidgetTest, AHongKongStockShowsItsNameFromTheStartAndItsFeesInHongKongDollars)
+{
+    StockSearch hk = usStock(QStringLiteral("00005"));
+    hk.exchange = 7;
+    hk.name = QStringLiteral("HSBC Holdings Limited Ordinary Shares");
+    dialog->loadStock(hk);
+    settle();
+    LoanSearchLineEdit* edit = dialog->searchEdit();
+    ASSERT_EQ(edit->text(), hk.name + QStringLiteral("(00005.HK)"));
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width());
+    EXPECT_EQ(edit->cursorPosition(), 0);
+
+    const QString hkd = loanText(174);
+    EXPECT_EQ(dialog->feeValue()->text(),
+              loanText(1019).arg(QStringLiteral("0.01"), hkd) + QStringLiteral("\uFF0C") + loanText(1020).arg(QStringLiteral("5"), hkd));
+    dialog->quantityInput()->setLText(QStringLiteral("100"));
+    dialog->submitButton()->click();
+    settle();
+    ASSERT_EQ(confirmations.size(), 1);
+    EXPECT_EQ(confirmations[0].value(4), QStringLiteral("5.000") + hkd);
+}
+
 // As a cancel of today's orders: asked first when the user wants the question, and a loan
 // order that stopped queueing while the question was open is not cancelled.
 TEST_F(StockLoanWidgetTest, CancellingAQueuedLoanOrderAsksFirst)
@@ -655,8 +684,13 @@ TEST_F(StockLoanWidgetTest, TheOperationColumnFitsBesideTheScrollBar)
         int sum = 0;
         for (int c = 0; c < 4; ++c) sum += view->columnWidth(c);
         EXPECT_LE(sum, view->viewport()->width()) << lg;
-        const QFontMetrics fm(view->horizontalHeader()->font());
-        EXPECT_LE(fm.horizontalAdvance(loanText(452)) + 8, view->columnWidth(3)) << lg;
+        // Every title fits its column ("Qty/Filled" was cut on its left).
+        QHeaderView* header = view->horizontalHeader();
+        const QFontMetrics fm(header->font());
+        for (int c = 1; c < 4; ++c) {
+            const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_LE(fm.horizontalAdvance(title) + 8, view->columnWidth(c)) << lg << " " << title.toStdString();
+        }
     }
     LTranslater::lg = LTranslater::English;
 }

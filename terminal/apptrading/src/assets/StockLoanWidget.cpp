@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -305,6 +306,8 @@ void StockLoanWidget::writeSearchText(const QString& text)
     m_armed = false;
     m_searchEdit->setText(text);
     m_armed = true;
+    // A name longer than the edit shows its start, not the market suffix at its end.
+    m_searchEdit->home(false);
 }
 
 void StockLoanWidget::onSearchTextChanged(const QString&)
@@ -452,7 +455,7 @@ void StockLoanWidget::onStockData(quint64 load, const StockSearch& stock, const 
     if (info.isMargin) {
         updateLoanSellNum();
         m_lombardValue->setText(info.lombardRate);
-        m_feeValue->setText(feeText(info.locateFee, info.minLocateFee));
+        m_feeValue->setText(feeText(info.locateFee, info.minLocateFee, currencyText(stock.exchange)));
         m_quantity->m_lotSize = stock.tradingUnit;
     } else {
         m_quantity->clearLine();
@@ -463,25 +466,32 @@ void StockLoanWidget::onStockData(quint64 load, const StockSearch& stock, const 
     emit sigStockDataFinished();
 }
 
-QString StockLoanWidget::feeText(const QString& locateFee, const QString& minFee)
+QString StockLoanWidget::currencyText(int exchange)
+{
+    // The fees are charged in the stock's own market's currency.
+    return tx(exchange == 7 ? 174 : 175);
+}
+
+QString StockLoanWidget::feeText(const QString& locateFee, const QString& minFee, const QString& currency)
 {
     QString text;
-    if (!isExactlyZero(locateFee)) text = tx(1019).arg(locateFee);
+    if (!isExactlyZero(locateFee)) text = tx(1019).arg(locateFee, currency);
     if (!isExactlyZero(minFee)) {
-        const QString part = tx(1020).arg(minFee);
+        const QString part = tx(1020).arg(minFee, currency);
         text = text.isEmpty() ? part : text + QStringLiteral("\uFF0C") + part;
     }
     return text.isEmpty() ? tx(1021) : text;
 }
 
-QString StockLoanWidget::confirmFeeText(const QString& locateFee, const QString& minFee, int quantity)
+QString StockLoanWidget::confirmFeeText(const QString& locateFee, const QString& minFee, int quantity,
+                                        const QString& currency)
 {
     if (isExactlyZero(locateFee) && isExactlyZero(minFee)) return tx(1021);
     const double perShare = feeNumber(locateFee) * quantity;
     const double minimum = feeNumber(minFee);
     const double fee = perShare > minimum ? perShare : minimum;
     if (fee == 0) return QStringLiteral("--");
-    return QString::number(fee, 'f', 3) + tx(175);
+    return QString::number(fee, 'f', 3) + currency;
 }
 
 QString StockLoanWidget::omsErrorText(int errorId)
@@ -532,7 +542,7 @@ void StockLoanWidget::onSubmit()
         QString code = m_stock.code;
         if (m_stock.instrumentType != 0x20000) code += QLatin1Char('.') + Utility::exchangeIntToShortName(m_stock.exchange);
         lines << code << tx(1000) << quantityText << tx(269)
-              << confirmFeeText(m_info.locateFee, m_info.minLocateFee, quantity);
+              << confirmFeeText(m_info.locateFee, m_info.minLocateFee, quantity, currencyText(m_stock.exchange));
         if (m_services.confirm(tx(1023), pos() + QPoint(50, 50), lines) != 1) {
             done();
             return;
@@ -658,15 +668,22 @@ void StockLoanWidget::resizeEvent(QResizeEvent* event)
     const int share = m_orderView->width() - 2 * m_orderView->frameWidth()
                       - m_orderView->verticalScrollBar()->sizeHint().width();
     const int u = std::max(0, share) / 5;
-    if (LTranslater::lg == 0) {
-        m_orderView->setColumnWidth(0, 2 * u - 10);
-        m_orderView->setColumnWidth(1, u + 30);
-        m_orderView->setColumnWidth(2, u - 10);
-        m_orderView->setColumnWidth(3, u - 10);
-    } else {
-        m_orderView->setColumnWidth(0, 2 * u - 10);
-        m_orderView->setColumnWidth(1, u - 10);
-        m_orderView->setColumnWidth(2, u + 20);
-        m_orderView->setColumnWidth(3, u);
+    int widths[4] = {2 * u - 10, u + 30, u - 10, u - 10};
+    if (LTranslater::lg != 0) {
+        widths[1] = u - 10;
+        widths[2] = u + 20;
+        widths[3] = u;
     }
+    // A title wider than its column ("Qty/Filled") takes the room from the name column,
+    // whose long names end in an ellipsis anyway.
+    QHeaderView* header = m_orderView->horizontalHeader();
+    const QFontMetrics fm(header->font());
+    for (int c = 1; c < 4; ++c) {
+        const int need = fm.horizontalAdvance(m_orderModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 8;
+        if (widths[c] < need) {
+            widths[0] -= need - widths[c];
+            widths[c] = need;
+        }
+    }
+    for (int c = 0; c < 4; ++c) m_orderView->setColumnWidth(c, std::max(0, widths[c]));
 }

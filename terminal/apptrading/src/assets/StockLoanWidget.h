@@ -80,9 +80,11 @@ public:
     void startLoadStock();
     void reSetSize();
 
-    // The fee text of the form and of the confirmation, from the service's fee texts.
-    static QString feeText(const QString& locateFee, const QString& minFee);
-    static QString confirmFeeText(const QString& locateFee, const QString& minFee, int quantity);
+    // The fee text of the form and of the confirmation, from the service's fee texts, in the
+    // currency named by `currency` (currencyText of the stock's exchange).
+    static QString currencyText(int exchange);
+    static QString feeText(const QString& locateFee, const QString& minFee, const QString& currency);
+    static QString confirmFeeText(const QString& locateFee, const QString& minFee, int quantity, const QString& currency);
     // The order-system error text of an id (3006 is kept under "30064").
     static QString omsErrorText(int errorId);
 
