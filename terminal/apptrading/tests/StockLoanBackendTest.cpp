@@ -2,6 +2,9 @@
 // order-management server: a loan order goes out once however the button is hammered, comes
 // back into the list, and its cancel carries the order's own stock.
 
+#include "LoggedInCentre.h"
+
+#include "LoanSearchLineEdit.h"
 #include "LoanStockTableView.h"
 #include "StockLoanTableModel.h"
 #include "StockLoanWidget.h"
@@ -19,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -199,4 +203,99 @@ TEST_F(StockLoanBackend, HammeredSubmitSendsOneLoanOrderThatComesBackAndCancelsI
     // The trade account logs out: the list empties at once.
     dialog->onTradeLogout();
     EXPECT_EQ(dialog->orderModel()->rowCount(), 0);
+}
+
+namespace {
+
+// The dialog with its own web services and trading channel, over the whole local backend,
+// logged in with the demo margin account in the English interface.
+class StockLoanLocalBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    void SetUp() override
+    {
+        LTranslater::lg = LTranslater::English; // the web calls name the caller's language
+        QV::Testing::Backend::Options options;
+        QV::Testing::LoggedInCentre::Steps steps;
+        steps.user = 1;
+        ASSERT_TRUE(startBackendAndLogIn("qv-lending", options, steps));
+        user = QV::Testing::Backend::demoUsers()[1];
+        manager = OMSManager::getInstance();
+        channel = OMSTradeChannel::getInstance();
+        ASSERT_TRUE(manager->startOMS());
+        ASSERT_TRUE(waitFor([&] { return manager->isConnected(); }));
+        bool loggedIn = false;
+        auto c = QObject::connect(channel, &OMSTradeChannel::sigRtnLoginOMS, channel,
+                                  [&](int id, const QString&) { loggedIn = id == 0; }, Qt::DirectConnection);
+        ASSERT_EQ(channel->reqLogin(QString::fromStdString(user.fundsAccount), QString::fromStdString(user.tradePassword)), 0);
+        ASSERT_TRUE(waitFor([&] { return loggedIn; }));
+        QObject::disconnect(c);
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+        bool funds = false;
+        auto f = QObject::connect(channel, &OMSTradeChannel::sigAssetsUpdated, channel, [&] { funds = true; },
+                                  Qt::DirectConnection);
+        channel->reqAssets();
+        ASSERT_TRUE(waitFor([&] { return funds; }));
+        QObject::disconnect(f);
+
+        StockLoanWidget::Services s = StockLoanWidget::defaultServices();
+        s.message = [](const QString&, const QString&, bool) { return 1; };
+        s.confirmWanted = [] { return false; };
+        dialog = std::make_unique<StockLoanWidget>(s, nullptr);
+        dialog->resize(700, 400);
+        dialog->show();
+    }
+
+    void TearDown() override
+    {
+        if (dialog) dialog->waitForWorkers();
+        dialog.reset();
+        QCoreApplication::processEvents();
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+        if (manager) manager->stopOMS();
+        if (channel) channel->clearCaches();
+        logOutAndStopBackend();
+    }
+
+    QV::Testing::Backend::DemoUser user;
+    OMSManager* manager = nullptr;
+    OMSTradeChannel* channel = nullptr;
+    std::unique_ptr<StockLoanWidget> dialog;
+};
+
+bool hasChinese(const QString& text)
+{
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x2E80) return true;
+    return false;
+}
+
+} // namespace
+
+// A Hong Kong stock open for lending: the notice in the interface's language, the fees in
+// Hong Kong dollars, and a lendable quantity beside the stock's lending flag, from a margin
+// account that opens the day inside its limits.
+TEST_F(StockLoanLocalBackend, AHongKongStockShowsEnglishNoticeHongKongFeesAndSharesToBorrow)
+{
+    const rtnAssetsdata whole = channel->getAssets().value(StockMarketHKTotal);
+    EXPECT_GT(whole.riskRatio, 0) << "a margin account with a loan";
+    EXPECT_LE(whole.riskRatio, 0.8) << "the demo account opens at a margin call";
+    EXPECT_GT(whole.purchaseFund, 0);
+    EXPECT_GT(whole.marginPower, 0);
+
+    const QString defaults = dialog->tipLabel()->text();
+    ASSERT_TRUE(waitFor([&] { return dialog->tipLabel()->text() != defaults; })) << "no notice from the service";
+    EXPECT_FALSE(hasChinese(dialog->tipLabel()->text())) << dialog->tipLabel()->text().toStdString();
+
+    StockSearch hk;
+    hk.kind = 0;
+    hk.code = QStringLiteral("00005");
+    hk.name = QStringLiteral("HSBC");
+    hk.exchange = 7;
+    hk.tradingUnit = 400;
+    dialog->loadStock(hk);
+    ASSERT_TRUE(waitFor([&] { return dialog->feeValue()->text() != QLatin1String("--"); })) << "no lending figures";
+    EXPECT_TRUE(dialog->feeValue()->text().contains(LTranslater::getTranstext(174))) << dialog->feeValue()->text().toStdString();
+    EXPECT_FALSE(dialog->feeValue()->text().contains(LTranslater::getTranstext(175))) << dialog->feeValue()->text().toStdString();
+    EXPECT_NE(dialog->lendableValue()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(dialog->lendableValue()->text().endsWith(LTranslater::getTranstext(210)));
 }

@@ -257,8 +257,10 @@ OmsServer::Funds defaultFunds(const OmsServer::AccountDay& day)
 {
     OmsServer::Funds f;
     if (day.margin) {
-        f.riskRatio = 1.1;
-        f.credit = 300000;
+        // A margin account that has borrowed part of its credit line and stays well inside
+        // its limits: a fresh demo day does not open at a margin call.
+        f.riskRatio = 0.35;
+        f.credit = 1000000;
         f.dayTrades = 3;
     }
     return f;
@@ -615,6 +617,9 @@ void queryAccount(const Request& q)
         }
         whole.WithdrawQuota = 0;
     }
+    // The margin power (byte 232): what the credit line leaves beside the debt. Borrowing
+    // and buying on margin are sized by it; a cash account has none.
+    if (f.credit > 0) whole.AmountE = std::max(0.0, whole.AvailableFund + f.credit);
     std::vector<std::vector<unsigned char>> rows;
     rows.push_back(bytesOf(whole));
     rows.push_back(bytesOf(record(CURRENCY_CNY, f.cnyRate, f.cny, held[CURRENCY_CNY])));

@@ -1023,8 +1023,11 @@ std::map<std::string, Handler> makeHandlers()
         return answer(c, r);
     });
     h["/exchange/getMarginTipsForPC"] = needSession([](State&, const Call& c) {
+        // In the caller's language, as its header names it.
+        const bool english = c.header.value("ua").toObject().value("language").toString() == "en_US";
         QJsonObject r;
-        r["tips"] = QString::fromUtf8("融券卖出需支付借券费用，费率以实际为准。");
+        r["tips"] = english ? QStringLiteral("Borrowed shares carry a locate fee; the rate charged is the one in force.")
+                            : QString::fromUtf8("融券卖出需支付借券费用，费率以实际为准。");
         return answer(c, r);
     });
     h["/TorvexStock/stock/getMarginStockInfo"] = needSession([](State&, const Call& c) {

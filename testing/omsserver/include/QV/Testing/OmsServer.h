@@ -101,6 +101,8 @@ public:
         // A margin account: the whole-account record's risk base and available funds give the
         // risk ratio (debt / base); 0 none; 99999 a debt without base.
         double riskRatio = 0;
+        // A credit line; with one the whole-account record's margin power is what it leaves
+        // beside the debt.
         double credit = 0;
         int dayTrades = 0; // the day-trade count (T0Count); -1 is passed as it stands
         // The first funds answer of a session carries no US dollar rate (0), and positions
