@@ -7,6 +7,7 @@
 #include <SarvikBLL/OmsTypeChange.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 
+#include <QV/Base/Common/Log.h>
 #include <QV/Testing/OmsServer.h>
 
 #include <ordersystem/Comm/MessageId.h>
@@ -20,10 +21,15 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 using brokertest::Events;
 using brokertest::eventually;
@@ -467,6 +473,29 @@ TEST_F(BrokerOmsTest, AReconnectLogsInAgainWithTheStoredUser)
     ASSERT_TRUE(eventually([&] { return server->loginsAccepted() >= 2; }));
     EXPECT_EQ(events.count("login"), 1u);
     LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+}
+
+// The client's own stop ends the link without an error line; a lost link is an error.
+TEST_F(BrokerOmsTest, AStopOfOurOwnIsNoErrorALostLinkIs)
+{
+    const std::string file = ::testing::TempDir() + "oms-disconnect-" + std::to_string(::getpid()) + ".log";
+    std::remove(file.c_str());
+    ::setenv("QV_TEST_LOG_FILE", file.c_str(), 1);
+    QV::Base::Common::Log::uninit(); // whatever an earlier test configured
+    QV::Base::Common::Log::init(QV_TEST_DATA_DIR "/webservices/log-config.xml");
+    mgr->onDisconnected(-4);
+    mgr->onDisconnected(-2);
+    QV::Base::Common::Log::uninit();
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("Disconnected... reason:") != std::string::npos) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("INFO ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("reason:-4"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("ERROR ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("reason:-2"), std::string::npos) << lines[1];
+    std::remove(file.c_str());
 }
 
 TEST_F(BrokerOmsTest, ALinkLostMidQueryEndsTheQueryOnce)

@@ -826,7 +826,9 @@ void OMSManager::onDisconnected(int reason)
     dropPending(m_loanPositionRows, "onRspQueryStockLoanPosition");
     endFundsRefresh();
     m_sigDisconnected();
-    QV_LOG_ERROR(kLog, "Disconnected... reason:%d", reason);
+    // -4 is the client's own stop (a logout, the program's end): no fault of the link.
+    if (reason == -4) QV_LOG_INFO(kLog, "Disconnected... reason:%d", reason);
+    else QV_LOG_ERROR(kLog, "Disconnected... reason:%d", reason);
 }
 
 void OMSManager::onRspError(int, bool, RspInfoField* info)
