@@ -4,6 +4,7 @@
 
 #include "LoggedInCentre.h"
 
+#include "AppPositionsValuation.h"
 #include "LoanSearchLineEdit.h"
 #include "LoanStockTableView.h"
 #include "StockLoanTableModel.h"
@@ -281,6 +282,18 @@ TEST_F(StockLoanLocalBackend, AHongKongStockShowsEnglishNoticeHongKongFeesAndSha
     EXPECT_LE(whole.riskRatio, 0.8) << "the demo account opens at a margin call";
     EXPECT_GT(whole.purchaseFund, 0);
     EXPECT_GT(whole.marginPower, 0);
+    // The panel measures the loan against the positions' lending value, and caps the buying
+    // power by it.
+    bool positioned = false;
+    auto pc = QObject::connect(channel, &OMSTradeChannel::sigRespPositionList, channel, [&] { positioned = true; },
+                               Qt::DirectConnection);
+    channel->reqPositionList(TradePositionReqData());
+    ASSERT_TRUE(waitFor([&] { return positioned && !channel->getPositionList().isEmpty(); }));
+    QObject::disconnect(pc);
+    QList<TradePositionNodeData> positions = channel->getPositionList();
+    const AppPositionsValuation::Totals totals = AppPositionsValuation::revalue(positions);
+    EXPECT_LE(whole.debt / totals.conversion, 0.8) << "debt " << whole.debt << " lending value " << totals.conversion;
+    EXPECT_GT(whole.grossFund + totals.conversion, 0);
 
     const QString defaults = dialog->tipLabel()->text();
     ASSERT_TRUE(waitFor([&] { return dialog->tipLabel()->text() != defaults; })) << "no notice from the service";

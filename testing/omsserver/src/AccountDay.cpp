@@ -839,6 +839,10 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
     acc.day = day;
     acc.date = date;
     acc.start = startPositions(account, day.positions);
+    // A margin account's holdings carry their lending value ratio: the loan is measured
+    // against it (risk) and it adds to the buying power. Options lend nothing.
+    if (day.margin)
+        for (PositionField& p : acc.start) p.LoanRate = p.VolMulti > 1 ? 0 : 0.6;
     const std::vector<const Listed*> traded = tradedOf(acc.start);
     for (const Listed* l : traded) acc.traded.push_back(static_cast<size_t>(l - pool().data()));
 
