@@ -70,8 +70,11 @@ public:
         SystemSingleton::getInstance()->setDeviceInfoProvider(std::make_shared<FixedDevice>());
         SystemSingleton::getInstance()->Initialize();
         NetApi::NetClient::LinkTimings timings;
+        // No test here makes the quote server silent; the login's file load shares this
+        // program's threads with the in-process server, so on a loaded machine two seconds
+        // without a byte are no sign of a dead server.
         timings.heartbeat = std::chrono::milliseconds(200);
-        timings.silentHeartbeats = 10;
+        timings.silentHeartbeats = 150;
         CommunicationManager::getInstance().setLinkTimings(timings);
     }
     void TearDown() override
