@@ -109,6 +109,52 @@ TEST(AppHistoryFolder, TheWorkbookGoesToTheFolderPickedInTheDialog)
     EXPECT_NE(QDir::cleanPath(startedIn), QDir::cleanPath(QDir::currentPath()));
 }
 
+// The dialog of the next export, also on a page made later, opens in the folder picked last.
+TEST(AppHistoryFolder, TheNextExportsDialogOpensInTheFolderPickedLast)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString picked = QDir::cleanPath(tmp.path() + QStringLiteral("/kept"));
+    ASSERT_TRUE(QDir().mkpath(picked));
+    QStringList startedIn;
+    auto exportOnce = [&](const QString& pick) {
+        AppHistoryWidget page;
+        page.setToday(QDate(2024, 5, 20));
+        QStringList messages;
+        page.setMessageShower([&](const QString&, const QString& text) { messages << text; });
+        page.resize(1200, 500);
+        page.show();
+        page.startDateEdit()->setDate({2024, 5, 1});
+        page.endDateEdit()->setDate({2024, 5, 7});
+        page.searchButton()->click();
+        EntrustAnswer answer;
+        answer.header.response_code = 0;
+        answer.data.details.append(filledOrder());
+        page.takeEntrustAnswer(page.latestQuery(), answer);
+        std::function<void()> drive = [&] {
+            QFileDialog* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+            if (!dialog) {
+                QTimer::singleShot(20, drive);
+                return;
+            }
+            startedIn << QDir::cleanPath(dialog->directory().path());
+            dialog->setDirectory(QFileInfo(pick).path());
+            dialog->selectFile(QFileInfo(pick).fileName());
+            static_cast<QDialog*>(dialog)->accept();
+        };
+        QTimer::singleShot(0, drive);
+        page.exportButton()->click();
+        return waitFor([&] { return !messages.isEmpty(); });
+    };
+    ASSERT_TRUE(exportOnce(picked));
+    ASSERT_TRUE(exportOnce(picked));
+    ASSERT_EQ(startedIn.size(), 2);
+    EXPECT_EQ(startedIn[1], picked);
+    EXPECT_EQ(QDir(picked).entryList(QDir::Files).size(), 2);
+}
+
 TEST(AppHistoryFolder, TheCalendarsSpeakTheInterfacesLanguage)
 {
     const struct {

@@ -191,22 +191,7 @@ AppHistoryWidget::AppHistoryWidget(QWidget* parent)
     m_waitLimit.setSingleShot(true);
     m_waitLimit.setInterval(30000);
     connect(&m_waitLimit, &QTimer::timeout, this, &AppHistoryWidget::onWaitLimit);
-    m_chooseDirectory = [this] {
-        // Opens in the user's documents, not the working folder (often the program's own).
-        QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
-        QFileDialog dialog(this, QString(), start, QString());
-        dialog.setWindowTitle(QStringLiteral("Open Directory"));
-        dialog.setViewMode(QFileDialog::List);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-        dialog.setNameFilter(QStringLiteral("."));
-        if (!dialog.exec()) return QString();
-        // The folder the user picked is the selection; directory() is only the folder being
-        // browsed, the picked folder's parent when the user chose one from the list.
-        const QStringList picked = dialog.selectedFiles();
-        return picked.isEmpty() ? dialog.directory().path() : picked.first();
-    };
+    m_chooseDirectory = [this] { return ExportWorkbook::chooseFolder(this, iniPath()); };
     m_showMessage = [](const QString& title, const QString& text) {
         showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
     };

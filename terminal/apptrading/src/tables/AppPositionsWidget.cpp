@@ -156,15 +156,7 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
         QtConcurrent::run(QThreadPool::globalInstance(),
                           [request] { OMSTradeChannel::getInstance()->reqPositionList(request); });
     };
-    m_chooseDirectory = [this] {
-        QFileDialog dialog(this, QString(), QString(), QString());
-        dialog.setWindowTitle(QStringLiteral("Open Directory"));
-        dialog.setViewMode(QFileDialog::List);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-        dialog.setNameFilter(QStringLiteral("."));
-        return dialog.exec() ? dialog.directory().path() : QString();
-    };
+    m_chooseDirectory = [this] { return ExportWorkbook::chooseFolder(this, iniPath()); };
     m_showMessage = [](const QString& title, const QString& text) {
         showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
     };

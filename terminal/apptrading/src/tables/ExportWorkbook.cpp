@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <xlsxwriter.h>
 
@@ -49,6 +52,31 @@ ExportWorkbook::~ExportWorkbook()
 QString ExportWorkbook::timeStem()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+QString ExportWorkbook::chooseFolder(QWidget* parent, const QString& userIni)
+{
+    static QString lastFolder; // interface thread only
+    const QString key = QStringLiteral("Export/lastFolder");
+    QString start = lastFolder;
+    if (start.isEmpty() && !userIni.isEmpty()) start = QSettings(userIni, QSettings::IniFormat).value(key).toString();
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
+    QFileDialog dialog(parent, QString(), start, QString());
+    dialog.setWindowTitle(QStringLiteral("Open Directory"));
+    dialog.setViewMode(QFileDialog::List);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    dialog.setNameFilter(QStringLiteral("."));
+    if (!dialog.exec()) return QString();
+    // The folder picked is the selection; directory() is only the folder being browsed, the
+    // picked folder's parent when the user chose one from the list.
+    const QStringList picked = dialog.selectedFiles();
+    const QString folder = picked.isEmpty() ? dialog.directory().path() : picked.first();
+    lastFolder = folder;
+    if (!userIni.isEmpty()) QSettings(userIni, QSettings::IniFormat).setValue(key, folder);
+    return folder;
 }
 
 bool ExportWorkbook::begin(const QString& directory)

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QWidget;
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -36,6 +37,12 @@ public:
 
     // "yyyyMMddhhmmss" of the local time now: the stem of an export file.
     static QString timeStem();
+
+    // The folder dialog of an export: it opens in the folder of the last export (this run's,
+    // else the one kept in `userIni`), else in the user's documents, never in the working
+    // folder, which is often the program's own. The folder picked is returned and kept;
+    // an empty text when the dialog is cancelled.
+    static QString chooseFolder(QWidget* parent, const QString& userIni);
 
 private:
     void discard();
