@@ -383,15 +383,9 @@ protected:
         }
         case PushKind::Deals:
             EXPECT_EQ(seen.dealMarks.size(), 2u) << "ticks and minute deals";
-            // A push carries the day's newest deal, which trades within one deal of the day
-            // update; the numbers never go back (decoder threads may swap two pushes).
             for (const auto& d : seen.dealMarks) {
-                int back = 0, newest = 0;
-                for (const int mark : d.second) {
-                    back += mark < newest;
-                    newest = std::max(newest, mark);
-                }
-                EXPECT_LE(back, static_cast<int>(d.second.size()) / 10) << d.first << ": deal numbers went back";
+                const std::set<int> marks(d.second.begin(), d.second.end());
+                EXPECT_EQ(marks.size(), d.second.size()) << d.first << ": a deal number came twice";
             }
             break;
         case PushKind::KLine: break;

@@ -147,14 +147,13 @@ public:
         for (char c : code) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
         return 1000 + static_cast<std::int64_t>(h % 4000u);
     }
-    // Deals of a day of `perDay` deals stamped in the trading seconds done after k trading
-    // minutes (the second the clock is in not yet).
+    // Deals of a day of `perDay` deals stamped at or before k trading minutes.
     std::int64_t dealsBy(double k, std::int64_t perDay) const
     {
         if (!m_trades || k <= 0.0 || perDay <= 0) return 0;
         const std::int64_t seconds = static_cast<std::int64_t>(m_minutes) * 60;
-        const auto done = std::min(seconds, static_cast<std::int64_t>(std::floor(k * 60.0 + 1e-6)));
-        return std::min(perDay, (done * perDay + seconds - 1) / seconds);
+        const auto done = std::min(seconds - 1, static_cast<std::int64_t>(std::floor(k * 60.0 + 1e-6)));
+        return std::min(perDay, ((done + 1) * perDay - 1) / seconds + 1);
     }
 
     // What a reader that comes again keeps of its last look, so that the next one works out
