@@ -6,13 +6,10 @@
 #include <QV/Testing/Backend.h>
 #include <QV/Testing/ServerClock.h>
 
-#include <SarvikBLL/StockService.h>
-#include <SarvikBLL/UserService.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
-#include <SarvikCommon/SendTransactionData.h>
 #include <SarvikCore/WebBasisSettings.h>
 
 #include <SharedGlobals/LTranslater.h>
@@ -684,70 +681,4 @@ TEST_F(BackendQuotePushRates, StopWithEverythingRunningEndsWithinASecond)
     // Setters after the stop return at once.
     quotes().setPushRate(PushKind::Book, 10);
     EXPECT_TRUE(quotes().held().empty());
-}
-
-// The deal list's numbers are the day's: the quote server's pushed deals carry the number of
-// the day's newest deal by the clock, which the web's list of today also ends with, so the
-// deal window's rows, pushed or fetched, run without a gap and without a number shown twice.
-TEST_F(BackendQuotePush, PushedDealsContinueTheWebsDayNumbering)
-{
-    // Wednesday 16 December 2026, 14:12:30 and then 14:15:10 in Hong Kong.
-    const std::int64_t at = 1797379200000LL + (6 * 3600 + 12 * 60 + 30) * 1000LL;
-    clock->set(at, false);
-    backend->web().setClock(clock);
-    ASSERT_EQ(UserService::Login("13800138000", "Demo1234", "+86", 1), 0);
-
-    std::mutex m;
-    std::vector<int> marks;
-    connections.emplace_back(centre->sigTransactionCount.connect([&](const Key& k, int mark) {
-        std::lock_guard<std::mutex> lock(m);
-        if (qpCode(k) == qpCode(hk)) marks.push_back(mark);
-    }));
-    auto pushes = [&] {
-        std::lock_guard<std::mutex> lock(m);
-        return marks.size();
-    };
-    ASSERT_TRUE(centre->subTransaction(hk));
-    quotes().setPushRate(PushKind::Deals, 50);
-    ASSERT_TRUE(quotes().waitFor([&] { return pushes() >= 5; }, 30s));
-    clock->set(at + (2 * 60 + 40) * 1000LL, false);
-    const std::size_t before = pushes();
-    ASSERT_TRUE(quotes().waitFor([&] { return pushes() >= before + 5; }, 30s));
-    quotes().setPushRate(PushKind::Deals, 0);
-    settle(pushes);
-
-    // The web's newest deals of today, asked directly: the day's count by the clock.
-    SendTransactionData ask;
-    ask.code = QStringLiteral("00001");
-    ask.exchange = QStringLiteral("HKEX");
-    ask.query_num = 1;
-    ask.transaction_pagetype = 0;
-    QVector<Market::QuoteDef::Transaction> web;
-    StockService::getTransaction(ask, web);
-    ASSERT_EQ(web.size(), 1);
-    const int newest = web.last().order;
-    EXPECT_EQ(web.last().date, 20261216);
-    EXPECT_LE(web.last().time, 141510000) << "at or before the clock";
-    EXPECT_GE(web.last().time, 141400000) << "within a few seconds of it";
-    {
-        // The last push carried the day's newest deal (its mark is the number after it).
-        std::lock_guard<std::mutex> lock(m);
-        EXPECT_EQ(marks.back(), newest + 1);
-    }
-
-    double preClose = 0;
-    int precision = 0;
-    for (const int start : {-1, newest - 80}) {
-        SCOPED_TRACE(start < 0 ? "the newest deals" : "a run before them");
-        QList<Market::QuoteDef::Transaction> rows;
-        centre->getTransaction(hk, start, 60, rows, preClose, precision);
-        ASSERT_EQ(rows.size(), 60);
-        const int first = start < 0 ? newest - 59 : start;
-        for (int k = 0; k < rows.size(); ++k) {
-            EXPECT_EQ(rows[k].order, first + k) << "a row without its deal";
-            EXPECT_EQ(rows[k].date, 20261216);
-            EXPECT_LE(rows[k].time, 141510000);
-            EXPECT_GT(rows[k].price, 0.0);
-        }
-    }
 }

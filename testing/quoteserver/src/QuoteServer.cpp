@@ -275,7 +275,6 @@ std::uint32_t seedOf(const std::string& key)
 
 struct Deal {
     std::int64_t order = 0;
-    bool own = false; // numbered by the tape itself, after the deals the web holds before it
     std::int64_t price = 0;
     std::int64_t quantity = 0;
     bool buy = true;
@@ -295,10 +294,6 @@ struct Tape {
     std::int64_t volume = 0;
     double turnover = 0.0;
     std::int64_t deals = 0;
-    // The day's deals as the web numbers them (its list of today holds the first `dayDeals`);
-    // a trade carries the newest one's number, so none the deal list shows is missing there.
-    std::int64_t dealsPerDay = 0;
-    std::int64_t dayDeals = 0;
     std::uint32_t rng = 1;
     int direction = 1;
     std::int64_t lastMs = 0; // time stamps never go back
@@ -351,7 +346,6 @@ struct Tape {
         }
         minutesDone = walk->minutesDoneAt(local - static_cast<std::int64_t>(day) * 86400000);
         pathVolume = walk->volumeAt(minutesDone, cursor);
-        dayDeals = walk->dealsBy(minutesDone, dealsPerDay);
         if (derived) {
             pathValue = static_cast<double>(pathVolume) * static_cast<double>(last) / 1000.0;
             return;
@@ -400,28 +394,15 @@ struct Tape {
         high = std::max(high, last);
         low = std::min(low, last);
         const std::int64_t quantity = 100 * (1 + static_cast<std::int64_t>((r >> 8) % 10));
-        ++deals;
         Deal d;
+        d.order = ++deals;
         d.price = last;
         d.quantity = quantity;
         d.buy = direction > 0;
         d.stamp = stamp;
-        record(d);
-        bar(stamp);
-    }
-
-    // Keeps a trade among the recent ones under the day's number of the moment: trades within
-    // one of the day's deals are that deal as it last stood. Before the day's first deal (a
-    // day without trading) the tape counts its own.
-    void record(Deal d)
-    {
-        const bool sameDay = !recent.empty() && recent.back().stamp.date == d.stamp.date;
-        d.own = dayDeals <= 0;
-        d.order = d.own ? (sameDay ? recent.back().order : 0) + 1 : dayDeals;
-        // Numbers never go back: a deal of the day's replaces any the tape counted on its own.
-        while (!recent.empty() && (recent.back().order >= d.order || !sameDay)) recent.pop_back();
         recent.push_back(d);
         if (recent.size() > 20) recent.pop_front();
+        bar(stamp);
     }
 
     // The minute bar follows the last price.
@@ -880,7 +861,6 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.mainland = isMainland(i.exchange);
         t.seed = DayWalk::seedOf(i.exchange, i.code);
         t.rng = seedOf(keyOf(i));
-        t.dealsPerDay = DayWalk::dealsPerDay(i.exchange, i.code);
         t.preClose = std::max<std::int64_t>(1, static_cast<std::int64_t>(i.preClose * 1000.0 + 0.5));
         t.listed = Universe::instance().find(i.exchange, i.code);
         t.derived = t.listed && (t.listed->kind == Universe::Kind::Option || (isWarrant(*t.listed) && t.listed->preClose > 0));
@@ -891,22 +871,15 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.turnover = t.pathValue;
         // A few deals at the price of now, so that deals exist from the first answer.
         const Stamp stamp = stampOf(t.market, ms);
-        // They are the day's newest ones so far, numbered as the web's list of today holds them.
-        const std::int64_t newest = t.dayDeals;
         for (int n = 0; n < 5; ++n) {
             Deal d;
-            ++t.deals;
+            d.order = ++t.deals;
             d.price = t.last;
             d.quantity = 100 * (1 + static_cast<std::int64_t>(t.next() % 10));
             d.buy = n % 2 == 0;
             d.stamp = stamp;
-            if (newest > 0) {
-                if (newest - 4 + n < 1) continue;
-                t.dayDeals = newest - 4 + n;
-            }
-            t.record(d);
+            t.recent.push_back(d);
         }
-        t.dayDeals = newest;
         t.bar(stamp);
         return t;
     }
@@ -1061,7 +1034,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         for (std::size_t k = from; k < t.recent.size(); ++k) {
             const Deal& d = t.recent[k];
             auto* deal = list.add_trustlst();
-            deal->set_order(std::to_string(d.order + (d.own ? offset : 0)));
+            deal->set_order(std::to_string(d.order + offset));
             deal->set_date(d.stamp.date);
             deal->set_time(d.stamp.time);
             deal->set_price(mils(d.price));

@@ -6,7 +6,6 @@
 
 #include "QuoteWireTickStockDetailPc.pb.h"
 
-#include <QV/Testing/DayWalk.h>
 #include <QV/Testing/QuoteServer.h>
 #include <QV/Testing/ServerClock.h>
 
@@ -64,34 +63,17 @@ TEST(QuoteServer, ListWindowsAnswerWithTheMessageOfTheirType)
     }
 }
 
-// The tape's deals carry the numbers of the day's deals as the web's list of today holds them:
-// during trading the newest is the day's count of deals by the clock; before the day's first
-// deal the tape counts its own, after the deals the web service was said to hold.
-TEST(QuoteServer, DealsAreNumberedAsTheDaysDeals)
+// The web service's day of an instrument may hold deals before the server's own tape; the
+// tape's sequence numbers follow them, so both peers number the day alike.
+TEST(QuoteServer, DealsAreNumberedAfterTheDaysDealsBefore)
 {
-    // Wednesday 16 December 2026 in Hong Kong: 08:00 before the open, 10:00 half an hour in.
-    const std::int64_t hk0800 = 1797379200000LL;
+    QuoteServer server;
+    server.setDealsBefore("HKEX", "00001", 19995);
     struct Case {
-        const char* what;
-        std::int64_t clock;
         const char* code;
-        long long newest;
+        long long first;
     };
-    const QV::Testing::DayWalk walk(ServerClock::Market::HongKong, 1, 1000, 20803, false);
-    const Case cases[] = {
-        {"before the open, after the deals held before", hk0800, "00001", 19995 + 5},
-        {"before the open", hk0800, "00002", 5},
-        {"trading", hk0800 + 2 * 3600000LL, "00001", walk.dealsBy(30.0, 20000)},
-        {"trading, another stock", hk0800 + 2 * 3600000LL, "00002",
-         walk.dealsBy(30.0, QV::Testing::DayWalk::dealsPerDay("HKEX", "00002"))},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QuoteServer server;
-        auto clock = std::make_shared<ServerClock>();
-        clock->set(c.clock, false);
-        server.setClock(clock);
-        server.setDealsBefore("HKEX", "00001", 19995);
+    for (const Case c : {Case{"00001", 19996}, Case{"00002", 1}}) {
         RawQuoteClient client(server.port());
         ASSERT_TRUE(client.connected());
         client.startReading();
@@ -101,9 +83,9 @@ TEST(QuoteServer, DealsAreNumberedAsTheDaysDeals)
         ASSERT_TRUE(list.ParseFromString(client.lastContent(7)));
         ASSERT_EQ(list.trustlst_size(), 5) << c.code;
         for (int k = 0; k < list.trustlst_size(); ++k)
-            EXPECT_EQ(std::stoll(list.trustlst(k).order()), c.newest - 4 + k) << c.code;
-        server.stop();
+            EXPECT_EQ(std::stoll(list.trustlst(k).order()), c.first + k) << c.code;
     }
+    server.stop();
 }
 
 TEST(QuoteServer, SettersFromOtherThreadsWhileClientsAreServed)

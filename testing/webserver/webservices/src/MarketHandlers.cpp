@@ -253,12 +253,9 @@ public:
         // A calendar open round the clock trades today whatever the weekday.
         m_tradesToday = r.openAllDay || isTradingDay(m_today);
         m_closedToday = m_tradesToday ? minutesClosedBy(m_todayHours, m_minute) : 0;
-        if (m_tradesToday) {
+        if (m_tradesToday)
             m_walk.emplace(m_market, DayWalk::seedOf(s.exchange, s.code), std::llround(s.preClose * 1000.0), m_today,
                            r.openAllDay);
-            const std::int64_t local = ServerClock::localMs(m_market, r.clock.nowMs());
-            m_doneToday = m_walk->minutesDoneAt(local - static_cast<std::int64_t>(m_today) * 86400000);
-        }
         // One stock has 8,000 days of history before today; the others between 600 and 3,000.
         const bool longest = s.code == "00001" && s.exchange == "HKEX";
         m_firstW = m_wToday - (longest ? 8000 : 600 + static_cast<int>(m_seed % 2400));
@@ -273,8 +270,6 @@ public:
     Market market() const { return m_market; }
     int todayDay() const { return m_today; }
     int closedToday() const { return m_closedToday; }
-    // Trading minutes done today to the clock's millisecond (0 on a day without trading).
-    double doneToday() const { return m_doneToday; }
     const Sessions& hours(int day) const { return day == m_today ? m_todayHours : m_exchangeHours; }
     int minutes(int day) const { return minutesPerDay(hours(day)); }
     int label(int day, int k) const { return minuteLabel(hours(day), k); }
@@ -369,7 +364,6 @@ private:
     int m_minute = 0;
     int m_wToday = 0;
     int m_closedToday = 0;
-    double m_doneToday = 0;
     int m_firstW = 0;
     std::vector<std::pair<int, double>> m_events; // weekday index, price factor on that day
     std::optional<DayWalk> m_walk;
@@ -667,15 +661,14 @@ Reply deals(const Request& r)
     if (num > kMaxPage)
         return fail(WebServices::BadRequest, "page too large");
     const PricePath path(*st, r);
-    // The day's deals as the quote server numbers its pushed ones: today's end with the newest
-    // stamped at or before the clock, so every number a push carried is here.
+    const int day = shownDay(path);
+    // A full day: 20,000 deals for the busiest stock, 1,000 to 5,000 for the others, spread
+    // evenly over the trading seconds; today's end at the clock.
     const std::uint32_t seed = seedOf(st->code);
-    const long total = static_cast<long>(DayWalk::dealsPerDay(st->exchange, st->code));
-    const DayWalk* walk = path.walk(path.todayDay());
-    const long todays = walk ? static_cast<long>(walk->dealsBy(path.doneToday(), total)) : 0;
-    const int day = todays > 0 ? path.todayDay() : shownDay(path);
+    const long total = st->code == "00001" && st->exchange == "HKEX" ? 20000 : 1000 + static_cast<long>(seed % 4000);
     const long seconds = static_cast<long>(path.minutes(day)) * 60;
-    const long available = day < path.todayDay() ? total : todays;
+    const long closedSeconds = static_cast<long>(path.closedMinutes(day)) * 60;
+    const long available = day < path.todayDay() ? total : std::min(total, (closedSeconds * total + seconds - 1) / seconds);
     // Page kind 1: query_num deals from sequence number "order" on; kind 0: the newest ones,
     // ending at "order" when it is given.
     const long order = r.data.value("order").toInt();
@@ -697,8 +690,8 @@ Reply deals(const Request& r)
         const int label = path.label(day, minuteIndex) - 1;
         const int sec = static_cast<int>(second % 60);
         // Today's deals trade on the quote's path at their second; past days' between the minutes.
-        const DayWalk* dayWalk = path.walk(day);
-        const double px = dayWalk ? static_cast<double>(dayWalk->priceAt(minuteIndex - 1 + sec / 60.0)) / 1000.0
+        const DayWalk* walk = path.walk(day);
+        const double px = walk ? static_cast<double>(walk->priceAt(minuteIndex - 1 + sec / 60.0)) / 1000.0
                                : onTickGrid(path.market(), path.priceAt(day, minuteIndex - 1) + (path.priceAt(day, minuteIndex) - path.priceAt(day, minuteIndex - 1)) * sec / 60.0);
         QJsonObject d;
         d["order"] = static_cast<double>(k);

@@ -84,9 +84,9 @@ public:
     // Withholds every snapshot message (answers and pushes) of an instrument while set, as for
     // an underlying whose quote is late; lists still carry it.
     void holdSnapshots(const std::string& exchange, const std::string& code, bool held);
-    // The deals the web service holds before the tape's own count (default 0). During the
-    // day's trading the tape's deals carry the day's numbers, which the web's list of today
-    // ends with; before the day's first deal the tape numbers its trades after these.
+    // The day's deals before the server's own tape, as the web service's day of the
+    // instrument holds them: the tape's deals are numbered after them (default 0), so the two
+    // peers agree on the sequence numbers.
     void setDealsBefore(const std::string& exchange, const std::string& code, std::int64_t count);
     // Today's hours as the web's calendar gives them: every market's exchange hours (default),
     // or one session round the clock (00:01 to 23:59); the day's path runs in those hours.

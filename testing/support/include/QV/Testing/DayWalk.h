@@ -135,27 +135,6 @@ public:
         return m_sessions->back().second;
     }
 
-    // The day's deals, which both peers number alike: the web's deal list holds the first
-    // dealsBy(k) of them after k trading minutes and the quote server's pushed deals carry the
-    // number of the newest one, so every number a push shows can be fetched from the web. A
-    // busy stock trades 20,000 times a day, the others 1,000 to 5,000 times, evenly over the
-    // trading seconds (the n-th, 1-based, at trading second (n - 1) * seconds / deals).
-    static std::int64_t dealsPerDay(const std::string& exchange, const std::string& code)
-    {
-        if (code == "00001" && exchange == "HKEX") return 20000;
-        std::uint32_t h = 2166136261u;
-        for (char c : code) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-        return 1000 + static_cast<std::int64_t>(h % 4000u);
-    }
-    // Deals of a day of `perDay` deals stamped at or before k trading minutes.
-    std::int64_t dealsBy(double k, std::int64_t perDay) const
-    {
-        if (!m_trades || k <= 0.0 || perDay <= 0) return 0;
-        const std::int64_t seconds = static_cast<std::int64_t>(m_minutes) * 60;
-        const auto done = std::min(seconds - 1, static_cast<std::int64_t>(std::floor(k * 60.0 + 1e-6)));
-        return std::min(perDay, ((done + 1) * perDay - 1) / seconds + 1);
-    }
-
     // What a reader that comes again keeps of its last look, so that the next one works out
     // only what changed: the knots around it and the volumes of its minute.
     struct Cursor {
