@@ -1974,7 +1974,7 @@ void AppEntrustWidget::slotCancelOrder()
     TradeEntrustCancelData cancel;
     cancel.orderIds << d.orderId;
     if (confirmCancel(d)) {
-        QV_LOG_ERROR(kLog, "startSignal stockOrderCancel");
+        QV_LOG_INFO(kLog, "startSignal stockOrderCancel");
         sendCancel(cancel);
     }
 }
@@ -2075,7 +2075,7 @@ void AppEntrustWidget::slotAllCancel(bool)
         }
         cancel.orderIds = still;
     }
-    QV_LOG_ERROR(kLog, "startSignal stockAllOrderCancel");
+    QV_LOG_INFO(kLog, "startSignal stockAllOrderCancel");
     if (cancel.orderIds.isEmpty() || !connected()) {
         m_cancelAllUnderway = false;
         if (!connected()) notice(-1, txt(394), txt(922));
@@ -2111,8 +2111,8 @@ void AppEntrustWidget::sendUpdateOrder(TradeEntrustUpdateData& data)
     m_pendingUpdate = data;
     m_strUpdateOrder = data.orderId;
     m_dblUpdatePrice = data.price;
-    QV_LOG_ERROR(kLog, "startSignal updateOrder strOldOrder: %s , m_strUpdateOrder: %s , m_dblUpdatePrice: %f",
-                 oldOrder.toUtf8().constData(), m_strUpdateOrder.toUtf8().constData(), m_dblUpdatePrice);
+    QV_LOG_INFO(kLog, "startSignal updateOrder strOldOrder: %s , m_strUpdateOrder: %s , m_dblUpdatePrice: %f",
+                oldOrder.toUtf8().constData(), m_strUpdateOrder.toUtf8().constData(), m_dblUpdatePrice);
     if (m_busy.contains(data.orderId) || m_asking.contains(data.orderId)) {
         // One change or cancel per order at a time; this one is dropped.
         restorePrice(data.orderId);
