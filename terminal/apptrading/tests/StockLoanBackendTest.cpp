@@ -255,8 +255,10 @@ protected:
         if (manager) manager->stopOMS();
         if (channel) channel->clearCaches();
         logOutAndStopBackend();
+        LTranslater::lg = savedLanguage;
     }
 
+    LTranslater::Language savedLanguage = LTranslater::lg;
     QV::Testing::Backend::DemoUser user;
     OMSManager* manager = nullptr;
     OMSTradeChannel* channel = nullptr;
