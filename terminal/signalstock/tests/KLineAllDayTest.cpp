@@ -1,6 +1,7 @@
 // The K-line page against the local backend as the run script starts it (every market open
 // round the clock), early in the morning: the day K-line ends with today's bar with pushes off
-// and on, and the minute K-lines never end with an empty bar.
+// and on, and the minute K-lines never end with an empty bar; a minute K-line runs to the
+// market's own clock, not the machine's.
 
 #include "LoggedInCentre.h"
 #include "SignalStockFakes.h"
@@ -120,3 +121,45 @@ TEST_P(KLineAllDay, MinuteKLinesEndWithABarOfPrices)
 }
 
 INSTANTIATE_TEST_SUITE_P(PushesOffAndOn, KLineAllDay, ::testing::Bool());
+
+namespace {
+
+// Wednesday 16 December 2026, 16:16 in Hong Kong and on the mainland, 08:16 UTC.
+const std::int64_t kAfternoon = QDateTime(QDate(2026, 12, 16), QTime(8, 16), Qt::UTC).toMSecsSinceEpoch();
+
+class KLineMarketClock : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    void SetUp() override
+    {
+        QV::Testing::Backend::Options options;
+        options.clockMs = kAfternoon;
+        clock->set(kAfternoon);
+        ASSERT_TRUE(startBackendAndLogIn("qv-kline-clock", options, {3, "00700", true, 0, false}));
+        LocalMemoryCache::getInstance()->getTargetCache()->loadData();
+        // The machine's clock and zone are not the markets': the K-line loads read this one.
+        centre->setUtcClock([] { return kAfternoon; });
+    }
+    void TearDown() override
+    {
+        drainEvents();
+        logOutAndStopBackend();
+    }
+};
+
+} // namespace
+
+TEST_F(KLineMarketClock, FiveMinuteDayEndsAtTheMarketsClock)
+{
+    for (const auto& stock : {std::make_pair(QStringLiteral("00001"), 7), std::make_pair(QStringLiteral("600000"), 5)}) {
+        SCOPED_TRACE(stock.first.toStdString());
+        Page open(stock.first, stock.second, 1);
+        ASSERT_TRUE(waitUntil([&] { return open.loads > 0 && !open.times.empty(); }, 30000));
+        drainEvents();
+        const QDateTime last = *open.times.rbegin();
+        EXPECT_GE(last, QDateTime(kToday, QTime(16, 10))) << last.toString(Qt::ISODate).toStdString();
+        EXPECT_LE(last, QDateTime(kToday, QTime(16, 20))) << last.toString(Qt::ISODate).toStdString();
+        const QMap<QDateTime, KLineData> bars = open.shown();
+        ASSERT_TRUE(bars.contains(QDateTime(kToday, QTime(14, 0))));
+        EXPECT_GT(bars.value(QDateTime(kToday, QTime(14, 0))).close, 0.0);
+    }
+}

@@ -16,6 +16,16 @@ namespace {
 constexpr std::size_t kRelatedTextAt = 765;
 constexpr std::size_t kRelatedTextRoom = Market::QuoteDef::QuoteInstrumentInfo::size - kRelatedTextAt;
 
+// The market's wall clock in the form its bar times take (a local date and time read as they
+// stand): the mainland and Hong Kong keep UTC+8 all year, whatever zone the machine is in.
+QDateTime marketNow(int exchange, std::int64_t utcMs)
+{
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC);
+    if (exchange != 5 && exchange != 6 && exchange != 7) return utc.toLocalTime();
+    const QDateTime wall = utc.addSecs(8 * 3600);
+    return QDateTime(wall.date(), wall.time());
+}
+
 } // namespace
 
 // --- Instruments -----------------------------------------------------------------------------------
@@ -265,6 +275,11 @@ void StockDataCenter::dyUpdateTime(const KLineSendData& request, QList<QDateTime
     if (const auto m = getStock(request.code, request.exchange)) m->dyUpdateTime(request, out);
 }
 
+void StockDataCenter::setUtcClock(UtcClock clock)
+{
+    m_utcClock = std::move(clock);
+}
+
 void StockDataCenter::getKLineListTime(KLineSendData& request, QList<QDateTime>& times, bool subscribe)
 {
     const Key key = Utility::convertKey(request.code, request.exchange);
@@ -275,7 +290,7 @@ void StockDataCenter::getKLineListTime(KLineSendData& request, QList<QDateTime>&
     else if (key.exchange == 7) reference = getStock(QStringLiteral("HSI"), 7);
     const auto snap = reference ? reference->getQuoteSnap() : boost::shared_ptr<TickInner>();
     if (snap && snap->date > 0 && snap->time2 > 0) request.startTime = Utility::IntToQDateTime(snap->date, snap->time2);
-    else request.startTime = QDateTime::currentDateTime();
+    else request.startTime = marketNow(key.exchange, m_utcClock ? m_utcClock() : QDateTime::currentMSecsSinceEpoch());
     m->getKLineListTime(request, times);
     if (subscribe) subKLine(key, true);
 }

@@ -290,6 +290,11 @@ public:
     using RightsSource = std::function<bool(AppUserHighPowerResponse&)>;
     void setRightsSource(RightsSource source);
 
+    // The wall clock, in milliseconds since the epoch (UTC); the default reads the system's.
+    // Set before the first K-line load (tests).
+    using UtcClock = std::function<std::int64_t()>;
+    void setUtcClock(UtcClock clock);
+
 private:
     StockDataCenter();
     StockDataCenter(const StockDataCenter&);
@@ -436,6 +441,7 @@ private:
     std::mutex m_downloadMutex; // one file download at a time
     std::mutex m_rightsMutex;
     RightsSource m_rightsSource;
+    UtcClock m_utcClock;
     // Background jobs (block load, calendar download, watch-list and overlay reloads) run one
     // after another on one long-lived thread: log4cxx 1.0's asynchronous appender formats a
     // record's thread after the fact, which must not be a thread that has ended meanwhile.
