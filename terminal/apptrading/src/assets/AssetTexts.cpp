@@ -12,6 +12,30 @@ QString amount(double value)
     return QStringLiteral("%L1").arg(value, 0, 'f', 2);
 }
 
+QList<QPair<QRect, QRect>> placeRows(const QList<QPair<QString, QString>>& rows, const QFontMetrics& metrics,
+                                     int width, int top, bool oneColumn, int valueX, int lineHeight,
+                                     int spacing)
+{
+    QList<QPair<QRect, QRect>> placed;
+    const int half = width / 2;
+    int y = top;
+    for (int i = 0; i < rows.size(); ++i) {
+        const int labelW = metrics.horizontalAdvance(rows.at(i).first);
+        const int valueW = metrics.horizontalAdvance(rows.at(i).second);
+        if (oneColumn) {
+            placed << qMakePair(QRect(10, y, labelW, lineHeight), QRect(valueX, y, valueW, lineHeight));
+            y += lineHeight + spacing;
+        } else if (i % 2 == 0) {
+            placed << qMakePair(QRect(10, y, labelW, lineHeight), QRect(half - 5 - valueW, y, valueW, lineHeight));
+        } else {
+            placed << qMakePair(QRect(half + 10, y, labelW, lineHeight),
+                                QRect(width - 5 - valueW, y, valueW, lineHeight));
+            y += lineHeight + spacing;
+        }
+    }
+    return placed;
+}
+
 QString signedAmount(double value)
 {
     const QString text = amount(value);

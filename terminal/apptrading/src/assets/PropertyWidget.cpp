@@ -74,25 +74,8 @@ void PropertyWidget::updateHeight()
 
 QList<QPair<QRect, QRect>> PropertyWidget::placedRows() const
 {
-    QList<QPair<QRect, QRect>> placed;
-    const QFontMetrics fm(m_font);
-    const int half = width() / 2;
-    int y = m_titleHeight + 10;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        const int labelW = fm.horizontalAdvance(m_rows.at(i).first);
-        const int valueW = fm.horizontalAdvance(m_rows.at(i).second);
-        if (m_oneColumn) {
-            placed << qMakePair(QRect(10, y, labelW, m_lineHeight), QRect(m_valueX, y, valueW, m_lineHeight));
-            y += m_lineHeight + m_spacing;
-        } else if (i % 2 == 0) {
-            placed << qMakePair(QRect(10, y, labelW, m_lineHeight), QRect(half - 5 - valueW, y, valueW, m_lineHeight));
-        } else {
-            placed << qMakePair(QRect(half + 10, y, labelW, m_lineHeight),
-                                QRect(width() - 5 - valueW, y, valueW, m_lineHeight));
-            y += m_lineHeight + m_spacing;
-        }
-    }
-    return placed;
+    return AssetTexts::placeRows(m_rows, QFontMetrics(m_font), width(), m_titleHeight + 10, m_oneColumn,
+                                 m_valueX, m_lineHeight, m_spacing);
 }
 
 void PropertyWidget::paintEvent(QPaintEvent*)
