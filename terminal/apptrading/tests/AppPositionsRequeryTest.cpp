@@ -142,7 +142,14 @@ TEST_F(PositionsRequery, ABurstAsksOnceAndOnlyAFillAsksForThePositions)
         if (e.volume == 300) id = e.orderId;
     ASSERT_FALSE(id.isEmpty());
     ASSERT_TRUE(server->fill(id.toStdString(), 300, 10.5));
-    ASSERT_TRUE(waitUntil([&] { return channel->getTradeList().size() == 1 && waiting() == 1u; }));
+    // The fill comes as a deal and as the order's report: both are in before the refresh runs,
+    // or the later one rightly asks for one more refresh after it.
+    const auto filled = [&] {
+        for (const TradeEntrustNodeData& e : channel->getEntrustList())
+            if (e.orderId == id) return e.tradedVolume == 300;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return channel->getTradeList().size() == 1 && filled() && waiting() == 1u; }));
     EXPECT_EQ(runDue(), 1u);
     ASSERT_TRUE(waitUntil([&] { return shownShares(QStringLiteral("00700")) == 300; }));
     EXPECT_EQ(asked(QV::MSG_REQ_QRY_ACCOUNT), fundsAsked + 2);
