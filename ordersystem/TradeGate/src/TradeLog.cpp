@@ -93,14 +93,7 @@ bool PushLogBudget::take(long long& leftOut)
 
 bool PushLogBudget::takeAt(long long minute, long long& leftOut)
 {
-    long long window = m_window.load(std::memory_order_relaxed);
-    if (window != minute && m_window.compare_exchange_strong(window, minute)) m_used.store(0);
-    if (m_used.fetch_add(1) < g_pushLinesPerMinute.load(std::memory_order_relaxed)) {
-        leftOut = m_leftOut.exchange(0);
-        return true;
-    }
-    m_leftOut.fetch_add(1);
-    return false;
+    return m_budget.takeAt(minute, g_pushLinesPerMinute.load(std::memory_order_relaxed), leftOut);
 }
 
 std::string recordText(const RspInfoField& r)

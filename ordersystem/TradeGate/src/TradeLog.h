@@ -55,9 +55,7 @@ public:
     bool takeAt(long long minute, long long& leftOut);
 
 private:
-    std::atomic<long long> m_window{-1};
-    std::atomic<int> m_used{0};
-    std::atomic<long long> m_leftOut{0};
+    Base::Common::detail::LogBudget m_budget{0}; // its limit is read at each line
 };
 constexpr int kPushLinesPerMinute = 2;
 // Tests that read every push's line raise it; any thread.

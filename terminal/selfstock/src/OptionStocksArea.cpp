@@ -469,11 +469,7 @@ void OptionStocksArea::updateItem()
     // Prices change many times a second, all day: the changes of a few repaints a minute are logged.
     static QV::Base::Common::detail::LogBudget budget(2);
     long long leftOut = 0;
-    const bool logging = QV::Base::Common::Log::isInfoEnabled("")
-        && budget.takeAt(std::chrono::duration_cast<std::chrono::minutes>(
-                             std::chrono::steady_clock::now().time_since_epoch())
-                             .count(),
-                         leftOut);
+    const bool logging = QV::Base::Common::Log::isInfoEnabled("") && budget.takeThisMinute(leftOut);
     QString text;
     if (logging) text = QStringLiteral("Change size %1 ").arg(changed.size());
     const int top = m_visibleStartNum;

@@ -107,11 +107,7 @@ const Qt::Alignment kPosLeft = Qt::AlignLeft | Qt::AlignVCenter;
 // Prices and order events reach the page all day: its sites write a few lines a minute.
 bool fewAMinute(QV::Base::Common::detail::LogBudget& budget, long long& leftOut)
 {
-    return QV::Base::Common::Log::isInfoEnabled("")
-        && budget.takeAt(std::chrono::duration_cast<std::chrono::minutes>(
-                             std::chrono::steady_clock::now().time_since_epoch())
-                             .count(),
-                         leftOut);
+    return QV::Base::Common::Log::isInfoEnabled("") && budget.takeThisMinute(leftOut);
 }
 
 } // namespace

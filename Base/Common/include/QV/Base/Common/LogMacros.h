@@ -39,12 +39,22 @@ public:
                           .count(),
                       leftOut);
     }
-    // The same at a given steady second (tests drive the clock).
-    bool takeAt(long long second, long long& leftOut)
+    // The same with the budget counted a minute at a time (sites reached all day).
+    bool takeThisMinute(long long& leftOut)
     {
-        long long window = m_window.load(std::memory_order_relaxed);
-        if (window != second && m_window.compare_exchange_strong(window, second)) m_used.store(0);
-        if (m_used.fetch_add(1) < m_perSecond) {
+        return takeAt(std::chrono::duration_cast<std::chrono::minutes>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count(),
+                      leftOut);
+    }
+    // The same in a given steady window (a second or a minute; tests drive the clock).
+    bool takeAt(long long window, long long& leftOut) { return takeAt(window, m_perSecond, leftOut); }
+    // With a limit set by the caller for this window (one that tests can change meanwhile).
+    bool takeAt(long long window, int limit, long long& leftOut)
+    {
+        long long current = m_window.load(std::memory_order_relaxed);
+        if (current != window && m_window.compare_exchange_strong(current, window)) m_used.store(0);
+        if (m_used.fetch_add(1) < limit) {
             leftOut = m_leftOut.exchange(0);
             return true;
         }
@@ -87,15 +97,19 @@ inline std::string withLeftOut(std::string text, long long leftOut)
 
 // As QV_LOG_INFO, for a site reached on every push or refresh: at most `perSecond` lines a
 // second at this site, the rest counted into the next line written.
-#define QV_LOG_INFO_SPARSE(logger, perSecond, ...)                                             \
+// The line of a site with a budget: `takeCall` is the budget's member that decides (take or
+// takeThisMinute).
+#define QV_LOG_INFO_BUDGETED_(logger, limit, takeCall, ...)                                    \
     do {                                                                                       \
-        static ::QV::Base::Common::detail::LogBudget qvLogBudget_(perSecond);                  \
+        static ::QV::Base::Common::detail::LogBudget qvLogBudget_(limit);                      \
         const std::string& qvLogName_ = (logger);                                              \
         long long qvLeftOut_ = 0;                                                              \
-        if (::QV::Base::Common::Log::isInfoEnabled(qvLogName_) && qvLogBudget_.take(qvLeftOut_)) { \
+        if (::QV::Base::Common::Log::isInfoEnabled(qvLogName_) && qvLogBudget_.takeCall(qvLeftOut_)) { \
             ::QV::Base::Common::Log::info(qvLogName_,                                          \
                 ::QV::Base::Common::detail::logFileName(__FILE__), __PRETTY_FUNCTION__,         \
                 __LINE__, ::QV::Base::Common::detail::withLeftOut(                              \
                               ::QV::Base::Common::Log::format(__VA_ARGS__), qvLeftOut_));        \
         }                                                                                      \
     } while (0)
+
+#define QV_LOG_INFO_SPARSE(logger, perSecond, ...) QV_LOG_INFO_BUDGETED_(logger, perSecond, take, __VA_ARGS__)
