@@ -125,6 +125,8 @@ protected:
 
 TEST_F(MarketOnBackend, EverySortableColumnSortsBothWaysInEachMarketsFirstList)
 {
+    // Prices walk on the server clock: stopped, the sorted figures hold still while they are read.
+    clock->set(clock->nowMs(), false);
     // Each market's first list: the US, Hong Kong and mainland column sets.
     for (int market : {162, 160, 367}) {
         openMarket(market);
