@@ -170,6 +170,8 @@ TEST_F(NewsBackend, EachWarrantColumnShowsItsOwnFigure)
     QV::Testing::Backend::Options o;
     o.rates.snapshots = 0;
     start(o);
+    // Prices walk on the server clock: stopped, the table's figures and the server's are one moment's.
+    clock->set(clock->nowMs(), false);
     openArea(4);
     area->setStock(found(QStringLiteral("00700"), 7));
     RelatedTurbine* panel = area->relatedPanel();
