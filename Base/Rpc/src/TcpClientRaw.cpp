@@ -93,7 +93,9 @@ void TcpClientRaw::reportLater(const boost::system::error_code& ec)
 
 void TcpClientRaw::startConnectAsync()
 {
-    if (isConnected()) return;
+    // Whether a connection is up is asked on the connection's strand only: here, a stop's close
+    // may still wait there behind a connect completing, which leaves the stopped attempt marked
+    // connected for a moment, and a start right after the stop would be lost.
     std::string host;
     int port = 0;
     if (!m_cycle->address(host, port)) {
@@ -111,6 +113,8 @@ void TcpClientRaw::startConnectAsync()
         boost::asio::post(*m_strand, [me, host, port, run] {
             // A close queued by a stop before this start has run by now.
             if (!me->m_cycle->isCurrent(run) || me->isConnected()) return;
+            QV_LOG_INFO(kLogger, "TcpClientRaw::startConnectAsync,%p, peer:%s:%d", static_cast<void*>(me.get()),
+                        host.c_str(), port);
             const unsigned attempt = ++me->m_connectAttempt;
             // Every attempt starts on a fresh socket: one left open by a failed connect
             // fails the next connect at once ("connection aborted").
@@ -126,7 +130,6 @@ void TcpClientRaw::startConnectAsync()
             }
         });
     }
-    QV_LOG_INFO(kLogger, "TcpClientRaw::startConnectAsync,%p, peer:%s:%d", static_cast<void*>(this), host.c_str(), port);
 }
 
 void TcpClientRaw::handleConnect(unsigned run, unsigned attempt, const boost::system::error_code& ec)

@@ -9,11 +9,15 @@
 #include <QV/Testing/RefusingPort.h>
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 
 #include <arpa/inet.h>
@@ -153,6 +157,98 @@ TEST(TcpClientRaw, StopAsTheConnectCompletesAndStartAgain)
     std::string text = "after the cycles";
     ASSERT_TRUE(client->async_sendData(&text[0], static_cast<int>(text.size())));
     ASSERT_TRUE(waitFor([&] { return client->received().find(text) != std::string::npos; })) << "server received " << server->bytesIn << " bytes";
+    client->stop();
+    server->stop();
+}
+
+namespace {
+
+// Runs a step once, the first time it is reached.
+class OnceStep {
+public:
+    void set(std::function<void()> step)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_step = std::move(step);
+    }
+    void run()
+    {
+        std::function<void()> step;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            step.swap(m_step);
+        }
+        if (step) step();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::function<void()> m_step;
+};
+
+// The connection reads its clock as it comes up: after the client has checked that its run
+// still holds, before the connection counts as connected.
+class SteppingClock : public ManualTimeSource {
+public:
+    OnceStep step;
+    std::int64_t nowMs() override
+    {
+        step.run();
+        return ManualTimeSource::nowMs();
+    }
+};
+
+// onConnected runs with the connection counted as connected, still on its strand.
+class SteppingClient : public RawClient {
+public:
+    using RawClient::RawClient;
+    OnceStep connectedStep;
+
+protected:
+    void onConnected() override
+    {
+        connectedStep.run();
+        RawClient::onConnected();
+    }
+};
+
+// True once the I/O context has run everything posted to it before (the caller holds the
+// only other thread).
+bool drained(boost::asio::io_context& io)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    boost::asio::post(io, [done] { done->set_value(); });
+    return done->get_future().wait_for(15s) == std::future_status::ready;
+}
+
+} // namespace
+
+// The stop and start above, put at the instant that lost the start: the stop lands while the
+// connect's completion brings the connection up, and the start is handled before the stop's
+// close has run behind that completion on the strand. The start found the stopped attempt
+// still marked connected and made no attempt of its own: nothing ever connected again.
+TEST(TcpClientRaw, StartRightAfterAStopInTheConnectsCompletionConnects)
+{
+    IoThreads io(2);
+    auto server = boost::make_shared<EchoServer>(io.io(), "127.0.0.1", 0);
+    server->start();
+    auto client = boost::make_shared<SteppingClient>(io.io(), url(server->listenPort(0)));
+    auto clock = std::make_shared<SteppingClock>();
+    client->setTimeSource(clock);
+    client->setReconnectDelay(5ms);
+    clock->step.set([&] { client->stop(); });
+    client->connectedStep.set([&] {
+        EXPECT_TRUE(drained(io.io())) << "the stop's own steps";
+        client->start();
+        EXPECT_TRUE(drained(io.io())) << "the start's step";
+    });
+    client->start();
+    ASSERT_TRUE(waitFor([&] { return server->connects == 2 && client->connects == 2 && client->isConnected(); }))
+        << "server saw " << server->connects << " connects, the client " << client->connects;
+    std::string text = "after the stop";
+    ASSERT_TRUE(client->async_sendData(&text[0], static_cast<int>(text.size())));
+    ASSERT_TRUE(waitFor([&] { return client->received() == text; }));
+    EXPECT_TRUE(client->disconnects().empty());
     client->stop();
     server->stop();
 }
