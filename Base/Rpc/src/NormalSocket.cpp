@@ -50,14 +50,15 @@ NormalSocket::NormalSocket(const boost::shared_ptr<Strand>& strand)
 
 NormalSocket::~NormalSocket()
 {
-    std::lock_guard<std::mutex> lock(*m_ends);
+    std::lock_guard<std::mutex> lock(m_ends->mutex);
     boost::system::error_code ec;
     m_socket->close(ec);
 }
 
 boost::system::error_code NormalSocket::close(boost::system::error_code& ec)
 {
-    std::lock_guard<std::mutex> lock(*m_ends);
+    std::lock_guard<std::mutex> lock(m_ends->mutex);
+    ++m_ends->closes;
     m_socket->close(ec);
     return ec;
 }
@@ -70,29 +71,39 @@ void NormalSocket::async_connect(const std::string& host, int port, ConnectHandl
         if (handler) handler(boost::asio::error::operation_aborted);
         return;
     }
-    if (m_socket->is_open()) {
-        // A socket whose connect failed refuses another ("connection aborted"): an open one
-        // without a peer starts again from a new descriptor.
-        boost::system::error_code notConnected;
-        m_socket->remote_endpoint(notConnected);
-        if (notConnected) m_socket->close(notConnected);
-    }
-    if (!m_socket->is_open()) {
-        m_socket->open(ep.protocol(), ec);
-        if (ec) {
-            // Delivered through the I/O context like any connect result.
-            boost::asio::post(m_socket->get_executor(), [handler, ec] {
-                if (handler) handler(ec);
-            });
-            return;
+    unsigned closes = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_ends->mutex);
+        if (m_socket->is_open()) {
+            // A socket whose connect failed refuses another ("connection aborted"): an open one
+            // without a peer starts again from a new descriptor.
+            boost::system::error_code notConnected;
+            m_socket->remote_endpoint(notConnected);
+            if (notConnected) {
+                ++m_ends->closes;
+                m_socket->close(notConnected);
+            }
         }
+        if (!m_socket->is_open()) m_socket->open(ep.protocol(), ec);
+        closes = m_ends->closes;
     }
-    m_socket->async_connect(ep, [handler, socket = m_socket, ends = m_ends](boost::system::error_code result) {
+    if (ec) {
+        // Delivered through the I/O context like any connect result.
+        boost::asio::post(m_socket->get_executor(), [handler, ec] {
+            if (handler) handler(ec);
+        });
+        return;
+    }
+    m_socket->async_connect(ep, [handler, socket = m_socket, ends = m_ends, closes](boost::system::error_code result) {
         if (!result) {
-            std::lock_guard<std::mutex> lock(*ends);
-            // Closed meanwhile: the connection has given this attempt up.
-            if (!socket->is_open()) result = boost::asio::error::operation_aborted;
-            else refuseSelfConnection(*socket, result);
+            std::lock_guard<std::mutex> lock(ends->mutex);
+            // Closed meanwhile: the connection has given this attempt up, and the socket may
+            // already be its next attempt's.
+            if (ends->closes != closes) result = boost::asio::error::operation_aborted;
+            else {
+                refuseSelfConnection(*socket, result);
+                if (result) ++ends->closes; // refused: it closed the socket
+            }
         }
         if (handler) handler(result);
     });

@@ -74,31 +74,42 @@ TEST(NormalSocket, ConnectsOnTheSameSocketAfterARefusal)
 }
 
 // The completion reads the socket's ends on whichever I/O thread is free, while the connection
-// closes the socket on its strand: the two never touch the socket at once (the thread checker
-// reports it), and an attempt closed meanwhile is given up, never reported connected.
+// closes the socket on its strand, and its next attempt may open it again there at once: the
+// two never touch the socket at once (the thread checker reports it), and an attempt closed
+// meanwhile is given up, never reported connected (it used to take the next attempt's socket
+// for its own).
 TEST(NormalSocket, ConnectCompletingBesideACloseOnTheStrandIsGivenUp)
 {
     IoThreads io(3);
     ScriptedPeer peer; // listening: the kernel completes each connect without an accept
     const auto strand = boost::make_shared<NetSocket::Strand>(io.io());
-    for (int i = 0; i < 200; ++i) {
-        auto socket = NetSocket::createNormalSocket(strand);
-        std::promise<boost::system::error_code> done;
-        boost::asio::post(*strand, [&] {
-            socket->async_connect("127.0.0.1", peer.port(), [&](const boost::system::error_code& ec) { done.set_value(ec); });
-        });
-        // The close lands at a different moment of the completion each time.
-        std::promise<void> closed;
-        boost::asio::post(*strand, [&, spin = i % 40] {
-            for (volatile int k = 0; k < spin * 200; ++k) {
-            }
-            boost::system::error_code ignored;
-            socket->close(ignored);
-            closed.set_value();
-        });
-        const boost::system::error_code ec = done.get_future().get();
-        closed.get_future().get();
-        EXPECT_TRUE(!ec || ec == boost::asio::error::operation_aborted) << i << ": " << ec.message();
+    for (const bool reopen : {false, true}) {
+        for (int i = 0; i < 200; ++i) {
+            auto socket = NetSocket::createNormalSocket(strand);
+            std::promise<boost::system::error_code> done;
+            boost::asio::post(*strand, [&] {
+                socket->async_connect("127.0.0.1", peer.port(),
+                                      [&](const boost::system::error_code& ec) { done.set_value(ec); });
+            });
+            // The close lands at a different moment of the completion each time.
+            std::promise<boost::system::error_code> next;
+            boost::asio::post(*strand, [&, spin = i % 40] {
+                for (volatile int k = 0; k < spin * 200; ++k) {
+                }
+                boost::system::error_code ignored;
+                socket->close(ignored);
+                if (!reopen) {
+                    next.set_value({});
+                    return;
+                }
+                socket->async_connect("127.0.0.1", peer.port(),
+                                      [&](const boost::system::error_code& ec) { next.set_value(ec); });
+            });
+            const boost::system::error_code ec = done.get_future().get();
+            EXPECT_FALSE(next.get_future().get()) << reopen << " " << i;
+            EXPECT_TRUE(!ec || ec == boost::asio::error::operation_aborted)
+                << reopen << " " << i << ": " << ec.message();
+        }
     }
 }
 

@@ -23,9 +23,15 @@ public:
 
 private:
     // A connect completes on any thread of the I/O context and reads the socket's ends there,
-    // beside a close the connection may run on its strand: both hold this. Shared with the
-    // completion, which may outlive the socket object.
-    std::shared_ptr<std::mutex> m_ends = std::make_shared<std::mutex>();
+    // beside a close the connection may run on its strand, and the open of its next attempt:
+    // all hold the mutex. The closes counted tell a completion that its socket was closed (and
+    // maybe opened again for another attempt) since it began. Shared with the completion,
+    // which may outlive the socket object.
+    struct Ends {
+        std::mutex mutex;
+        unsigned closes = 0;
+    };
+    std::shared_ptr<Ends> m_ends = std::make_shared<Ends>();
 };
 
 } // namespace Rpc
