@@ -289,6 +289,13 @@ bool Backend::start()
             d.oms.seedAccount(u.fundsAccount, day);
         }
     d.web.setHistorySource(d.oms.historySource());
+    // Positions and the funds' market values are priced at the quotes of the moment, so a
+    // list the terminal polls moves as the market does.
+    d.oms.setPriceSource([&d](const std::set<std::string>& keys) {
+        std::map<std::string, double> out;
+        for (const auto& kv : d.quotes.figures(keys)) out.emplace(kv.first, kv.second.last);
+        return out;
+    });
     d.oms.setAccountPushRate(d.options.rates.orders);
     for (const ErrorAnswer& e : d.options.omsErrors) d.oms.setRequestError(static_cast<int32_t>(std::strtol(e.path.c_str(), nullptr, 0)), e.errorId);
     if (d.options.forcedLogoutAfterMs >= 0)

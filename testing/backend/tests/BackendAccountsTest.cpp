@@ -774,6 +774,84 @@ TEST_F(BackendAccounts, PushesAtTheSetRateAndPositionsFollowTheFills)
     EXPECT_TRUE(moved);
 }
 
+// Milliseconds since the epoch of a December 2026 day at this Hong Kong time (UTC+8).
+static std::int64_t hongKongMs(int day, int hour, int minute)
+{
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = day;
+    t.tm_hour = hour - 8;
+    t.tm_min = minute;
+    return static_cast<std::int64_t>(timegm(&t)) * 1000;
+}
+
+// Trading page with more positions than it subscribes (polled): the order system's position
+// answers and the funds figures built on them are priced at the quote server's price of the
+// moment, so they move as the market does, not only where a fill came since.
+TEST_F(BackendAccounts, PositionsAndFundsFollowTheQuotesOfTheMoment)
+{
+    struct Row {
+        const char* market;
+        int exch;
+        std::int64_t from, to;
+    };
+    // Wednesday 16 December 2026: Hong Kong's morning, then New York's.
+    const Row rows[] = {
+        {"Hong Kong", QV::EXCHANGE_HKEX, hongKongMs(16, 10, 0), hongKongMs(16, 10, 40)},
+        {"US", QV::EXCHANGE_US, hongKongMs(16, 23, 0), hongKongMs(16, 23, 40)},
+    };
+    const auto clock = backend.clock();
+    AcctTrader t(backend, kMarginAccount, kMarginPassword);
+    ASSERT_TRUE(t.loggedIn);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.market);
+        std::map<std::string, double> first; // the market's prices at the first moment
+        size_t moved = 0;
+        for (std::int64_t at : {row.from, row.to}) {
+            // The clock stands still while the answers are compared with the quotes.
+            clock->set(at, false);
+            const auto positions = t.positions();
+            ASSERT_EQ(positions.size(), 60u);
+            const auto funds = t.funds();
+            ASSERT_EQ(funds.size(), 4u);
+            std::set<std::string> keys;
+            for (const auto& p : positions)
+                if (const auto* i = listedOf(p.Exch, acctText(p.Code))) keys.insert(i->exchange + ":" + acctText(p.Code));
+            const auto quotes = backend.quotes().figures(keys);
+            std::map<int, double> profit; // by currency, from the quotes
+            int priced = 0;
+            for (const auto& p : positions) {
+                const std::string code = acctText(p.Code);
+                const auto* i = listedOf(p.Exch, code);
+                const auto q = i ? quotes.find(i->exchange + ":" + code) : quotes.end();
+                const double m = std::max(1, p.VolMulti);
+                profit[p.Currency] += (p.LastPrice - p.OpenPrice) * p.Position * m;
+                if (q == quotes.end()) continue;
+                ++priced;
+                EXPECT_DOUBLE_EQ(p.LastPrice, q->second.last) << code;
+                EXPECT_NEAR(p.ProfitAmount, (q->second.last - p.OpenPrice) * p.Position * m, 0.0011) << code;
+                if (p.Exch != row.exch) continue;
+                if (at == row.from)
+                    first[code] = p.LastPrice;
+                else
+                    moved += p.LastPrice != first[code];
+            }
+            EXPECT_GE(priced, 55);
+            // The funds record of each currency carries the same profit, and its market value
+            // (with the funds) moves with it.
+            for (size_t n = 1; n < funds.size(); ++n) { // CNY, HKD, USD after the whole account
+                const QV::AccountField& f = funds[n];
+                EXPECT_NEAR(f.PositionProfit, profit[f.CurrencyID], 0.01) << f.CurrencyID;
+                EXPECT_NEAR(f.AmountC, f.Fund + f.Margin + f.PositionProfit, 0.01) << f.CurrencyID;
+            }
+        }
+        // A price on its tick grid may be back where it was after 40 minutes; most are not.
+        EXPECT_GE(first.size(), 10u);
+        EXPECT_GE(moved * 3, first.size() * 2) << moved << " of " << first.size() << " moved";
+    }
+}
+
 // Order ticket, orders and lending: an error set for one request kind answers only that kind;
 // refused orders, cancels and changes are reported with execution types 3, 4 and 5.
 TEST_F(BackendAccounts, ErrorIdHitsOnlyItsRequestKind)

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace QV {
@@ -538,6 +539,17 @@ std::vector<PositionField> positionsNow(OmsServer::Impl& srv, const std::string&
     return pos;
 }
 
+// An instrument as the quote server keys it ("EXCHANGE:code"); empty when the instrument list
+// lacks it (a US code may be listed on either US exchange).
+std::string quoteKeyOf(int32_t exch, const std::string& code)
+{
+    std::vector<std::string> words{webOf(exch, code)};
+    if (exch == EXCHANGE_US) words.push_back(words.front() == "NYSE" ? "NASDAQ" : "NYSE");
+    for (const std::string& word : words)
+        if (!word.empty() && Universe::instance().find(word, code)) return word + ":" + code;
+    return std::string();
+}
+
 // What a currency's positions add to its funds records, in that currency.
 struct Holdings {
     double cost = 0;    // at the cost prices (the margin the records carry)
@@ -559,19 +571,22 @@ void queryAccount(const Request& q)
     OmsServer::Funds f;
     bool own = false;
     std::map<int, Holdings> held; // by currency
+    std::vector<PositionField> positions;
     {
         std::lock_guard<std::mutex> lock(q.server.mutex);
         f = fundsOf(q.server, q.session->user, own);
-        for (const PositionField& p : positionsNow(q.server, q.session->user)) {
-            const double m = std::max(1, p.VolMulti);
-            Holdings& h = held[p.Currency];
-            h.cost += p.OpenPrice * p.Position * m;
-            h.profit += (p.LastPrice - p.OpenPrice) * p.Position * m;
-            h.opening += p.OpenPriceNet * p.Position * m;
-            h.today += (p.LastPrice - p.OpenPriceNet) * p.Position * m;
-        }
+        positions = positionsNow(q.server, q.session->user);
     }
     if (!own) return g_queryAccount(q);
+    q.server.priceNow(positions);
+    for (const PositionField& p : positions) {
+        const double m = std::max(1, p.VolMulti);
+        Holdings& h = held[p.Currency];
+        h.cost += p.OpenPrice * p.Position * m;
+        h.profit += (p.LastPrice - p.OpenPrice) * p.Position * m;
+        h.opening += p.OpenPriceNet * p.Position * m;
+        h.today += (p.LastPrice - p.OpenPriceNet) * p.Position * m;
+    }
     const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
     q.session->fundsAnswered = true;
     auto record = [&](CurrencyType currency, double rate, double available, const Holdings& h) {
@@ -638,17 +653,18 @@ void queryPositions(const Request& q)
         seededAccount = srv.seeded.count(q.session->user) != 0;
     }
     if (!seededAccount) return g_queryPositions(q);
-    std::vector<std::vector<unsigned char>> rows;
+    std::vector<PositionField> positions;
     {
         std::lock_guard<std::mutex> lock(srv.mutex);
         bool own = false;
         const OmsServer::Funds f = fundsOf(srv, q.session->user, own);
         const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
-        for (PositionField& p : positionsNow(srv, q.session->user)) {
-            p.AmountA = rateless ? 0 : rateOf(f, p.Exch);
-            rows.push_back(bytesOf(p));
-        }
+        positions = positionsNow(srv, q.session->user);
+        for (PositionField& p : positions) p.AmountA = rateless ? 0 : rateOf(f, p.Exch);
     }
+    srv.priceNow(positions);
+    std::vector<std::vector<unsigned char>> rows;
+    for (const PositionField& p : positions) rows.push_back(bytesOf(p));
     sendRows(q, MSG_RSP_QRY_POSITION, PositionField::StructId, rows);
 }
 
@@ -1231,6 +1247,38 @@ void OmsServer::Impl::accountPushTick()
     pushTimer.async_wait([this](boost::system::error_code ec) {
         if (!ec) accountPushTick();
     });
+}
+
+void OmsServer::Impl::priceNow(std::vector<PositionField>& positions) const
+{
+    PriceSource source;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        source = priceSource;
+    }
+    if (!source || positions.empty()) return;
+    std::vector<std::string> keys;
+    keys.reserve(positions.size());
+    std::set<std::string> wanted;
+    for (const PositionField& p : positions) {
+        keys.push_back(accountday::quoteKeyOf(p.Exch, text(p.Code)));
+        if (!keys.back().empty()) wanted.insert(keys.back());
+    }
+    if (wanted.empty()) return;
+    const std::map<std::string, double> prices = source(wanted);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const auto it = prices.find(keys[i]);
+        if (it == prices.end() || !std::isfinite(it->second) || !(it->second > 0)) continue;
+        PositionField& p = positions[i];
+        p.LastPrice = it->second;
+        p.ProfitAmount = accountday::round3((p.LastPrice - p.OpenPrice) * p.Position * std::max(1, p.VolMulti));
+    }
+}
+
+void OmsServer::setPriceSource(PriceSource source)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->priceSource = std::move(source);
 }
 
 void OmsServer::setClock(std::shared_ptr<const ServerClock> clock)

@@ -106,11 +106,11 @@ void queryAccount(const Request& q)
     sendRows(q, MSG_RSP_QRY_ACCOUNT, AccountField::StructId, rows);
 }
 
-// Positions summed from the user's trades, with the average cost, the last trade's price and
-// the market's rate to the Hong Kong dollar.
+// Positions summed from the user's trades, with the average cost, the price of the moment
+// (without a price source, the last trade's) and the market's rate to the Hong Kong dollar.
 void queryPositions(const Request& q)
 {
-    std::vector<std::vector<unsigned char>> rows;
+    std::vector<PositionField> positions;
     {
     std::lock_guard<std::mutex> lock(q.server.mutex);
     std::map<std::pair<int32_t, std::string>, PositionField> pos;
@@ -138,9 +138,12 @@ void queryPositions(const Request& q)
             }
         }
         kv.second.OpenPrice = bought > 0 ? cost[kv.first] / bought : 0;
-        rows.push_back(bytesOf(kv.second));
+        positions.push_back(kv.second);
     }
     }
+    q.server.priceNow(positions);
+    std::vector<std::vector<unsigned char>> rows;
+    for (const PositionField& p : positions) rows.push_back(bytesOf(p));
     sendRows(q, MSG_RSP_QRY_POSITION, PositionField::StructId, rows);
 }
 

@@ -79,6 +79,10 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
     std::map<std::string, OmsServer::Funds> accountFunds;
     std::map<std::string, SeededAccount> seeded;
     std::map<int32_t, RequestError> requestErrors;
+    OmsServer::PriceSource priceSource;
+    // Takes the price source's figures into the positions' prices and profits; call without
+    // holding `mutex`.
+    void priceNow(std::vector<PositionField>& positions) const;
     boost::asio::steady_timer pushTimer{io};
     boost::asio::steady_timer logoutTimer{io};
     int pushRate = 0;

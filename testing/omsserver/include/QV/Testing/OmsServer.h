@@ -9,8 +9,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +139,13 @@ public:
     void setDaySize(int orders, int deals);
     // The book as the web's history pages read it.
     TradeHistorySource historySource() const;
+    // The price of the moment of instruments keyed "EXCHANGE:code" (the web's exchange word),
+    // of the keys asked: position answers, and the funds figures that follow from them (market
+    // value, profit), take it at the time of the answer. Unset, or for an instrument it does
+    // not price, a position stays at its last fill's price. Called on the server's I/O thread
+    // outside its lock; it must not call back into this server.
+    using PriceSource = std::function<std::map<std::string, double>(const std::set<std::string>&)>;
+    void setPriceSource(PriceSource source);
 
     // Unasked pushes to the logged-in seeded accounts: new orders, fills (a trade and an
     // order report) and state changes of orders and condition orders, `perSecond` in all
