@@ -148,8 +148,9 @@ void SuspensionMessageBox::layoutMessages()
     // The service it names is one that reconnects: the trade service's when its line is down,
     // else the quote service's.
     const bool tradeDown = !messages[1].isEmpty() && messages[1] != silentLine();
-    pushData(text, small, LTranslater::getTranstext(tradeDown ? 235 : 233) + QStringLiteral("......"), 15, d + 10,
-             smallMetrics, this);
+    // Six dots are the Chinese ellipsis; English takes its own three.
+    const QString dots = LTranslater::lg == LTranslater::English ? QStringLiteral("...") : QStringLiteral("......");
+    pushData(text, small, LTranslater::getTranstext(tradeDown ? 235 : 233) + dots, 15, d + 10, smallMetrics, this);
     pushData(text, small, LTranslater::getTranstext(237), 15, d + smallMetrics.height() + 20, smallMetrics, this);
     setFixedHeight(d + 2 * smallMetrics.height() + 35);
 }

@@ -102,7 +102,8 @@ TEST_F(LanguageFilesTest, KeyTextsAnswerThroughTheTranslator)
 // a leftover of the Chinese text. (Read line by line: the ini reader splits texts at commas.)
 TEST_F(LanguageFilesTest, EnglishTextsHoldNoFullWidthPunctuation)
 {
-    const QString fullWidth = QString::fromUtf8("，。：；！？（）、《》【】“”‘’");
+    // An ellipsis is three ASCII dots: neither the Chinese "……" nor a single "…".
+    const QString fullWidth = QString::fromUtf8("，。：；！？（）、《》【】“”‘’…");
     QFile f(kFolder + QStringLiteral("/English.ini"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
     int texts = 0;
@@ -116,6 +117,7 @@ TEST_F(LanguageFilesTest, EnglishTextsHoldNoFullWidthPunctuation)
                 found << line;
                 break;
             }
+        if (line.contains(QLatin1String("....")) && !found.contains(line)) found << line;
     }
     EXPECT_GT(texts, 100);
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();

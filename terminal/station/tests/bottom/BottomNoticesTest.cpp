@@ -125,6 +125,33 @@ TEST(ServiceNotice, EnglishLinesTakeAnAsciiColon)
     LTranslater::lg = before;
 }
 
+// The reconnect line ends in the language's own ellipsis: three dots in English, the six of
+// the Chinese text in Chinese.
+TEST(ServiceNotice, TheReconnectLineEndsInTheLanguagesEllipsis)
+{
+    const LTranslater::Language before = LTranslater::lg;
+    const struct {
+        const char* file;
+        LTranslater::Language language;
+        const char* line;
+    } cases[] = {{"/English.ini", LTranslater::English, "Quote service..."},
+                 {"/Sim_chinese.ini", LTranslater::Chinese, "行情服务......"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_STATION_LANGUAGE_DIR) + QLatin1String(c.file)));
+        LTranslater::lg = c.language;
+        SuspensionMessageBox box;
+        for (int i = 0; i < 3; ++i) box.onServiceStatus({1, 1}, kAnchor);
+        QStringList texts;
+        for (const auto& item : box.items())
+            if (!item.isLine) texts << item.text;
+        ASSERT_EQ(texts.size(), 3);
+        EXPECT_EQ(texts[1].toStdString(), c.line);
+    }
+    LTranslater::lg = before;
+    ASSERT_TRUE(StationTest::loadPlaceholderTexts());
+}
+
 // The footer says which service reconnects, and only while one does: a silent trade server's
 // link is open and nothing reconnects it.
 TEST(ServiceNotice, OnlyADownLinkIsSaidToBeReconnecting)
