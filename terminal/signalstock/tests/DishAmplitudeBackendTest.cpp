@@ -1,5 +1,6 @@
 // The order book's amplitude row against the in-process local backend: it agrees with the
-// high, low and previous close shown above it, for an index as for stocks.
+// high, low and previous close shown above it, for an index as for stocks; the profile's other
+// rates show as percents.
 
 #include "SignalStockFakes.h"
 
@@ -12,7 +13,12 @@
 #include <SarvikBLL/StockSearchCache.h>
 #include <SharedGlobals/LTranslater.h>
 
+#include <QPushButton>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -63,6 +69,50 @@ TEST_F(DishAmplitudeBackend, AmplitudeIsTheDaysRangeOverThePreviousClose)
         EXPECT_GT(amplitude, 0.0);
         EXPECT_NEAR(amplitude, expected, 0.011)
             << row(109).toStdString() << " " << row(108).toStdString() << " " << row(107).toStdString();
+        panel.hide();
+        panel.setActivate(false);
+        drainEvents();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The profile's rates the unfolded summary shows, turnover rate and bid ratio, read as the
+// service's percent texts rather than a dash.
+TEST_F(DishAmplitudeBackend, TurnoverRateAndBidRatioShowThePercentsOfTheProfile)
+{
+    QV::Testing::Backend::Options options;
+    ASSERT_TRUE(startBackendAndLogIn("qv-dish-rates", options, {3, "00700", false}));
+    const QRegularExpression percent(QStringLiteral("^-?\\d+\\.\\d\\d%$"));
+    for (const auto& s : {std::make_pair("00700", 7), std::make_pair("600000", 5)}) {
+        SCOPED_TRACE(s.first);
+        DishWidget panel(false, nullptr);
+        panel.resize(panel.width(), 900);
+        panel.setActivate(true);
+        StockSearch stock = StockSearchCache::getInstance()->quickGet(QString::fromLatin1(s.first), s.second);
+        ASSERT_EQ(stock.code, QString::fromLatin1(s.first));
+        stock.kind = 0;
+        panel.customStock(stock);
+        panel.show();
+        auto row = [&](int text) {
+            for (const SummaryItem& i : panel.summaryPanel()->shownItems())
+                if (i.label == LTranslater::getTranstext(text)) return i.value;
+            return QString();
+        };
+        // Unfolded, the summary asks for the profile; its P/E shows once it is in.
+        ASSERT_TRUE(waitUntil([&] { return !row(112).isEmpty(); }, 20000));
+        if (!panel.summaryPanel()->isExpanded()) panel.summaryPanel()->expandButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return row(112).toDouble() > 0; }, 20000)) << row(112).toStdString();
+        for (int text : {888, 890}) {
+            SCOPED_TRACE(text);
+            const QString shown = row(text);
+            ASSERT_TRUE(percent.match(shown).hasMatch()) << shown.toStdString();
+            const double value = shown.left(shown.size() - 1).toDouble();
+            EXPECT_LE(std::abs(value), 100.0) << shown.toStdString();
+            if (text == 890) EXPECT_GT(value, 0.0) << "the day has traded";
+        }
         panel.hide();
         panel.setActivate(false);
         drainEvents();

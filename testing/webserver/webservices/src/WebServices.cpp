@@ -975,6 +975,7 @@ std::map<std::string, Handler> makeHandlers()
         double open = st.preClose;
         double high = round3(last * 1.01);
         double low = round3(st.preClose * 0.99);
+        double volume = 1234567.0, bidQty = 1000.0, askQty = 800.0;
         // The day's figures the quote server shows, when the backend gives them, so the
         // amplitude agrees with the high and low on the same page.
         if (s.quoteFigures) {
@@ -986,6 +987,9 @@ std::map<std::string, Handler> makeHandlers()
                 open = f->second.open;
                 high = f->second.high;
                 low = f->second.low;
+                volume = f->second.volume;
+                bidQty = f->second.bidQty;
+                askQty = f->second.askQty;
             }
         }
         QJsonObject p;
@@ -1009,7 +1013,11 @@ std::map<std::string, Handler> makeHandlers()
         p["eps"] = round3(last / Universe::kPeRatio);
         p["year_high_px"] = round3(st.preClose * 1.3);
         p["year_low_px"] = round3(st.preClose * 0.7);
-        p["turnover_rate"] = 0.12;
+        // Texts with their "%", as the service sends its rates: the day's shares over the float,
+        // and the bid ratio (bid size less ask size over both) at the quote's first level.
+        p["turnover_rate"] = QString::number(volume / Universe::kFloatShares * 100.0, 'f', 2) + "%";
+        if (bidQty + askQty > 0)
+            p["bs_ratio"] = QString::number((bidQty - askQty) / (bidQty + askQty) * 100.0, 'f', 2) + "%";
         // A text, as the service sends it: (high - low) / previous close.
         if (st.preClose > 0)
             p["swing_rate"] = QString::number((high - low) / st.preClose * 100.0, 'f', 2) + "%";
