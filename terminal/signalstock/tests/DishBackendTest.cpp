@@ -245,6 +245,39 @@ TEST_F(DishBackend, CalendarEventsReadInTheInterfacesLanguage)
     panel.setActivate(false);
 }
 
+// An index pays no dividend and reports no earnings: its calendar is empty, while a stock's
+// lists its dividend.
+TEST_F(DishBackend, AnIndexsCalendarListsNoEvents)
+{
+    start();
+    DishWidget panel(false, nullptr);
+    panel.resize(panel.width(), 900);
+    panel.setActivate(true);
+    panel.show();
+    CalendarWidget* calendar = panel.summaryPanel()->calendar();
+    const auto lines = [&] {
+        QStringList out;
+        for (const QRect& r : calendar->hitAreas()) out.append(calendar->tipAt(r.center()));
+        return out;
+    };
+    const auto paysDividend = [&] {
+        for (const QString& line : lines())
+            if (line.startsWith(LTranslater::getTranstext(932))) return true;
+        return false;
+    };
+    for (const auto& index : {std::make_pair("HSI", 7), std::make_pair("000001", 5)}) {
+        SCOPED_TRACE(index.first);
+        // A stock's calendar first, so that an empty one afterwards is the index's answer.
+        panel.customStock(found(QStringLiteral("00001"), 7));
+        ASSERT_TRUE(waitUntil(paysDividend, 20000)) << lines().join(QLatin1Char('|')).toStdString();
+        panel.customStock(found(QString::fromLatin1(index.first), index.second));
+        EXPECT_TRUE(waitUntil([&] { return lines().isEmpty() && calendar->isHidden(); }, 20000))
+            << lines().join(QLatin1Char('|')).toStdString();
+    }
+    panel.hide();
+    panel.setActivate(false);
+}
+
 // The title's watch button adds and removes the stock through the watch list's web calls; while
 // a call is under way a second click does nothing, and a failed call keeps the state shown.
 TEST_F(DishBackend, WatchButtonAddsAndRemovesAndAFailedCallKeepsTheState)

@@ -1292,7 +1292,10 @@ Reply events(const Request& r)
         return fail(WebServices::NoSuchStock, "no such stock");
     const std::uint32_t seed = seedOf(st->code);
     // Up to five events around today; some stocks have none; one text is empty and one long.
-    const int n = st->code == "00001" ? 5 : static_cast<int>(seed % 6);
+    // An index pays no dividend, reports no earnings and holds no meeting: it has none.
+    const int n = kindOf(st->code, st->exchange) == Kind::Index ? 0
+                  : st->code == "00001"                         ? 5
+                                                                : static_cast<int>(seed % 6);
     const QDate now = dateOf(today(r.clock, marketOf(st->exchange)));
     // The kinds are the service's own words, whatever the language; the contents are in the
     // caller's.
