@@ -1,19 +1,24 @@
 // The table host over the business library logged in (quotes, web services and the order
 // system) to the in-process local backend: positions with live prices, a year of history,
-// sorting, the three exports read back, and a logout that leaves nothing behind. Screenshots
-// in the terminal's skin go to the build folder.
+// sorting, the three exports read back, a logout that leaves nothing behind, and an account
+// too large to subscribe whose polled rows follow the market. Screenshots in the terminal's
+// skin go to the build folder.
 
 #include "ExportReadBack.h"
 #include "TestPictures.h"
 #include "LoggedInCentre.h"
 
 #include "AppHistoryWidget.h"
+#include "AppPositionsValuation.h"
 #include "AppPositionsWidget.h"
 #include "AppTablePanel.h"
 #include "WaitWidget.h"
 
+#include <QV/Testing/QuoteServer.h>
+
 #include <SarvikBLL/AccountService.h>
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/MarketTypes.h>
 #include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/Utility.h>
@@ -24,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -35,7 +41,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,8 +67,8 @@ protected:
     void SetUp() override
     {
         options.rates.snapshots = 20;
-        ASSERT_TRUE(startBackendAndLogIn("qv-apptables", options, {3, "00700", true}));
-        const auto user = QV::Testing::Backend::demoUsers().front();
+        ASSERT_TRUE(startBackendAndLogIn("qv-apptables", options, {3, "00700", true, userIndex}));
+        const auto user = QV::Testing::Backend::demoUsers().at(userIndex);
         account = QString::fromStdString(user.fundsAccount);
         password = QString::fromStdString(user.tradePassword);
         QVector<QString> result(3);
@@ -102,6 +111,7 @@ protected:
 
     QString account, password;
     QV::Testing::Backend::Options options;
+    std::size_t userIndex = 0; // of Backend::demoUsers
     std::unique_ptr<AppTablePanel> panel;
 };
 
@@ -286,6 +296,109 @@ TEST_F(AppTablePanelRestart, AHistoryQueryAfterARestartRenewsItsTradeSessionOrSa
     history->activate(QString());
     ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
     EXPECT_FALSE(history->hintLabel()->isVisible());
+}
+
+// The demo margin account, holding more positions (60) than the positions page subscribes:
+// the page polls the order system for its prices. The quote server's clock stands at a Hong
+// Kong morning; the test moves it.
+class AppTablePanelPolled : public AppTablePanelBackend {
+protected:
+    void SetUp() override
+    {
+        const QDate today = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+        clock->set(QDateTime(today, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), false);
+        userIndex = 1;
+        AppTablePanelBackend::SetUp();
+    }
+    // The quote server's last price of a position's instrument at its clock's moment; 0 when
+    // it quotes none.
+    static double quoted(const std::map<std::string, QV::Testing::QuoteServer::Figures>& quotes, const TradePositionNodeData& p)
+    {
+        const std::string code = p.code.toStdString();
+        std::vector<std::string> words;
+        switch (p.exchange) {
+        case Market::Quote::SSE: words = {"SESH"}; break;
+        case Market::Quote::SZSE: words = {"SESZ"}; break;
+        case Market::Quote::HKEX: words = {"HKEX"}; break;
+        case Market::Quote::NASDAQ:
+        case Market::Quote::NYSE: words = {"NASDAQ", "NYSE"}; break;
+        default: break;
+        }
+        for (const std::string& w : words)
+            if (const auto it = quotes.find(w + ":" + code); it != quotes.end()) return it->second.last;
+        return 0;
+    }
+};
+
+// The page polls (it holds more than it subscribes); each time the market moves, the rows of
+// Hong Kong, the US and the mainland show the quote server's price of the moment and the market
+// value at it, in the model and in the cells.
+TEST_F(AppTablePanelPolled, EveryMarketsRowsFollowTheQuotesWhileThePagePolls)
+{
+    panel = std::make_unique<AppTablePanel>();
+    panel->resize(1500, 900);
+    panel->show();
+    AppPositionsWidget* positions = panel->positionsPage();
+    positions->setTickIntervals(50, 100);
+    positions->setQueryIntervals(50, 10000);
+    panel->receiveMessage(QVariant::fromValue(static_cast<RwhfInfoData>(4)));
+    positions->reqTableData();
+    ASSERT_TRUE(settle([&] { return positions->positionsCopy().size() == 60; })) << positions->positionsCopy().size();
+    EXPECT_TRUE(positions->isPolling());
+
+    namespace V = AppPositionsValuation;
+    CustomTable* table = positions->table();
+    std::map<QString, double> before; // the last look's prices, by position key
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        if (step > 0) clock->set(clock->nowMs() + 20 * 60 * 1000, false);
+        const auto quotes = backend->quotes().figures();
+        // Polled answers land on the page's tick: wait for the one that carries this moment.
+        auto atTheQuotes = [&] {
+            int priced = 0;
+            for (const TradePositionNodeData& p : positions->positionsCopy()) {
+                const double q = quoted(quotes, p);
+                if (q <= 0) continue;
+                if (p.lastPrice != q) return false;
+                ++priced;
+            }
+            return priced >= 55;
+        };
+        ASSERT_TRUE(settle(atTheQuotes, 30000)) << "the rows never showed the quotes of the moment:" << [&] {
+            std::string off;
+            for (const TradePositionNodeData& p : positions->positionsCopy())
+                if (const double q = quoted(quotes, p); q > 0 && p.lastPrice != q)
+                    off += " " + p.code.toStdString() + " " + std::to_string(p.lastPrice) + " against " + std::to_string(q);
+            return off;
+        }();
+        positions->refreshData();
+        std::map<V::Market, int> moved, rows;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const TradePositionNodeData p = table->item(r, positions->tableColumnOf(0))->data(Qt::UserRole).value<TradePositionNodeData>();
+            TradePositionNodeData shown;
+            for (const TradePositionNodeData& x : positions->positionsCopy())
+                if (x.code == p.code && x.exchange == p.exchange) shown = x;
+            const double q = quoted(quotes, shown);
+            if (q <= 0) continue;
+            const QString code = shown.code;
+            EXPECT_EQ(table->item(r, positions->tableColumnOf(7))->text(), V::lastPriceText(shown)) << code.toStdString();
+            EXPECT_NEAR(table->item(r, positions->tableColumnOf(7))->text().toDouble(), q, 0.0005) << code.toStdString();
+            EXPECT_NEAR(shown.marketValue, q * shown.volume * V::multiplierOf(shown), 0.01) << code.toStdString();
+            EXPECT_EQ(table->item(r, positions->tableColumnOf(8))->text(), V::marketValueText(shown)) << code.toStdString();
+            const QString key = V::positionKey(shown.code, shown.exchange);
+            const V::Market market = V::marketOf(shown.exchange);
+            ++rows[market];
+            if (step > 0 && before.count(key) && before[key] != q) ++moved[market];
+            before[key] = q;
+        }
+        if (step == 0) continue;
+        for (V::Market m : {V::Market::HK, V::Market::US, V::Market::CN}) {
+            EXPECT_GE(rows[m], 5) << "market " << static_cast<int>(m);
+            // A price on its tick grid may be back where it was; most are not.
+            EXPECT_GE(moved[m] * 3, rows[m] * 2) << "market " << static_cast<int>(m) << ": " << moved[m] << " of "
+                                                  << rows[m] << " rows moved";
+        }
+    }
 }
 
 } // namespace
