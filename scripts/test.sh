@@ -51,10 +51,13 @@ run_tsan() {
   # The programs built here, the labels whose every suite runs, and the thread suites run from
   # the other programs (a page's suite that pushes from threads against the GUI thread): a new
   # thread suite adds its name to thread_suites and, where it is new, its program.
+  # qv_tsan_probe races on purpose in a queued slot, a QThread, a QtConcurrent task and a posted
+  # functor: its tests pass only when the list below still lets those races be reported, since a
+  # list that hid our code inside Qt would make every suite here pass for nothing.
   local programs=(QV_Common_tests QV_Rpc_tests TradeGate_tests SarvikCore_tests qv_testing_quoteserver_tests
     qv_testing_omsserver_tests SarvikSelfStock_tests SarvikMarket_tests SarvikSignalStock_thread_tests
-    SarvikAppTrading_tests)
-  local labels=(QV_Rpc TradeGate SarvikCore qv_testing_quoteserver qv_testing_omsserver)
+    SarvikAppTrading_tests qv_tsan_probe)
+  local labels=(QV_Rpc TradeGate SarvikCore qv_testing_quoteserver qv_testing_omsserver qv_tsan_probe)
   local thread_suites=(LogThreads PanelThreads QuoteTableTest MarketPageTeardown TimerThreads TicketThreads
     AppPositionsThreads)
   # ThreadSanitizer cannot share a process with AddressSanitizer: plain flags, no QV_SANITIZE.
