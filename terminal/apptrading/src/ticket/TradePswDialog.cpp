@@ -165,6 +165,11 @@ TradePswDialog::TradePswDialog(QWidget* parent)
     }
 }
 
+BindDialog* TradePswDialog::bindDialog() const
+{
+    return m_bindDialog;
+}
+
 TradePswDialog::~TradePswDialog()
 {
     leaveOmsLogin();

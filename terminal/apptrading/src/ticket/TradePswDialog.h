@@ -55,7 +55,7 @@ public:
     QLineEdit* codeEdit() const { return m_codeEdit; }
     QLabel* pictureLabel() const { return m_pictureLabel; }
     QPushButton* okButton() const { return m_okButton; }
-    BindDialog* bindDialog() const { return m_bindDialog; }
+    BindDialog* bindDialog() const;
 
     // Seams: the information box, how the bind dialog runs (modal by default), the order
     // system's login, the user's settings file.
