@@ -375,6 +375,92 @@ TEST_F(SignalStockBackend, DetailWindowKeepsTheDayLengthWhenTheAnswerIsTakenFirs
     hold.disconnect();
 }
 
+// The deal window over the busiest stock's morning, on one clock for both market peers: the
+// day's page from the web service, then pushes. Every row is the day's deal of its number as
+// the web service lists it afterwards (pushed ones too), none blank, times never going back.
+TEST_F(SignalStockBackend, DetailWindowRunsThroughTheLoadedDayAndThePushesWithoutGapsOrRepeats)
+{
+    const QDate hkToday = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+    clock->set(QDateTime(hkToday, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), true);
+    start();
+    backend->web().setClock(clock);
+    DealTableWidget strip(2);
+    strip.setTotalItem(true, 50);
+    strip.show();
+    strip.subStock(stockOf(QStringLiteral("00001"), 7));
+    ASSERT_TRUE(waitUntil([&] { return !strip.getRows().isEmpty(); }, 20000));
+    DealDetailTableWidget table;
+    table.resize(1000, 21 * 41); // a page of 5 columns of 40 rows
+    table.show();
+    table.setChannel(strip.getDataChannel());
+    table.repaint();
+    ASSERT_TRUE(waitUntil([&] { return table.getRows().size() == 200; }, 20000)) << table.getRows().size();
+    // The day's first page, then back to the newest, where the pushes come in.
+    QTest::keyClick(&table, Qt::Key_Home);
+    ASSERT_TRUE(waitUntil([&] { return table.getStart() == 0 && table.getRows().size() == 199; }, 20000))
+        << table.getStart() << " " << table.getRows().size();
+    QTest::keyClick(&table, Qt::Key_End);
+    const int loaded = table.getTotal();
+    ASSERT_GT(loaded, 1000) << "an hour of the day";
+    backend->quotes().setPushRate(QV::Testing::QuoteServer::PushKind::Deals, 20);
+    ASSERT_TRUE(waitUntil([&] { return table.getTotal() > loaded + 30; }, 30000)) << table.getTotal();
+    backend->quotes().setPushRate(QV::Testing::QuoteServer::PushKind::Deals, 0);
+    // The web service's deals of the day from a number on, and a row showing one of them.
+    const auto webPage = [](int from) {
+        SendTransactionData ask;
+        ask.code = QStringLiteral("00001");
+        ask.exchange = QStringLiteral("HKEX");
+        ask.transaction_pagetype = 1;
+        ask.order = from;
+        ask.query_num = 200;
+        QVector<Market::QuoteDef::Transaction> web;
+        StockService::getTransaction(ask, web);
+        return web;
+    };
+    const auto priceNear = [](const ShowData& row, double price) {
+        const int dot = row.priceText.indexOf(QLatin1Char('.'));
+        const int decimals = dot < 0 ? 0 : int(row.priceText.size()) - dot - 1;
+        return std::abs(row.priceText.toDouble() - price) <= 0.5 * std::pow(10.0, -decimals) + 1e-9;
+    };
+    const auto timeOf = [](const Market::QuoteDef::Transaction& deal) {
+        return Utility::IntToQDateTimeSecond(deal.date, deal.time).toString(QStringLiteral("HH:mm:ss"));
+    };
+    const auto sameDeal = [&](const ShowData& row, const Market::QuoteDef::Transaction& deal) {
+        return row.valid && priceNear(row, deal.price) && row.timeText == timeOf(deal) &&
+               row.volumeText == Utility::valumeToString(Market::Quote::Exchange(7), deal.quantity);
+    };
+    // The newest page again, once its rows are in (a deal that came after the key press: the
+    // user presses it again).
+    QTest::keyClick(&table, Qt::Key_End);
+    QVector<Market::QuoteDef::Transaction> web;
+    ASSERT_TRUE(waitUntil([&] {
+        if (table.getStart() != table.getTotal() - 200) QTest::keyClick(&table, Qt::Key_End);
+        const QVector<ShowData>& rows = table.getRows();
+        if (table.getStart() != table.getTotal() - 200 || rows.size() != 200) return false;
+        web = webPage(table.getStart());
+        return web.size() == 200 && sameDeal(rows.front(), web.front()) && sameDeal(rows.back(), web.back());
+    }, 20000)) << table.getStart() << " of " << table.getTotal() << ", " << table.getRows().size() << " rows";
+    const int from = table.getStart();
+    const QVector<ShowData> rows = table.getRows();
+    ASSERT_GT(from + 200, loaded) << "the page holds pushed deals";
+    const auto shown = [](const ShowData& r) {
+        return r.timeText.toStdString() + " " + r.priceText.toStdString() + " " + r.volumeText.toStdString();
+    };
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(from + i);
+        const Market::QuoteDef::Transaction& deal = web[i];
+        ASSERT_EQ(deal.order, from + i);
+        EXPECT_TRUE(rows[i].valid) << "a blank row";
+        EXPECT_TRUE(priceNear(rows[i], deal.price)) << shown(rows[i]) << ", the web's " << deal.price;
+        EXPECT_EQ(rows[i].timeText, timeOf(deal)) << shown(rows[i]);
+        EXPECT_EQ(rows[i].volumeText, Utility::valumeToString(Market::Quote::Exchange(7), deal.quantity))
+            << shown(rows[i]);
+        if (i > 0) EXPECT_LE(rows[i - 1].timeText, rows[i].timeText) << "a deal before the one above it";
+    }
+    // The newest rows were pushed: they stand at the clock, after the loaded day's newest.
+    EXPECT_GE(rows.last().timeText, QStringLiteral("10:30:00"));
+}
+
 class OptionChainBackend : public SignalStockBackend {
 protected:
     void open()

@@ -274,6 +274,8 @@ bool Backend::start()
         }
         return out;
     });
+    // Today's deal list holds the quote server's pushed trades under the numbers they carried.
+    d.web.setDayDeals(d.quotes.dayDeals());
     if (!d.web.start()) return false;
 
     for (const DemoUser& u : demoUsers())

@@ -7,9 +7,12 @@
 #include <QV/Testing/ServerClock.h>
 
 #include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/StockService.h>
 #include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/UserService.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikCommon/SendTransactionData.h>
 #include <SarvikCore/WebBasisSettings.h>
 
 #include <SharedGlobals/LTranslater.h>
@@ -681,4 +684,106 @@ TEST_F(BackendQuotePushRates, StopWithEverythingRunningEndsWithinASecond)
     // Setters after the stop return at once.
     quotes().setPushRate(PushKind::Book, 10);
     EXPECT_TRUE(quotes().held().empty());
+}
+
+// A pushed deal is the day's deal of its number: the web's list of today, asked later, holds it
+// under that number with its time, price, size and side, among the path's deals stamped before
+// and after it, so the list runs on without a gap, a repeat or a time going back.
+TEST_F(BackendQuotePush, PushedDealsAreInTheWebsListOfTodayUnderTheirNumbers)
+{
+    // Wednesday 16 December 2026 in Hong Kong, the clock standing at 14:12:30, then at 14:15:10.
+    clock->set(qpLocal(ServerClock::Market::HongKong, "2026-12-16 14:12:30"), false);
+    backend->web().setClock(clock);
+    ASSERT_EQ(UserService::Login("13800138000", "Demo1234", "+86", 1), 0);
+    std::mutex m;
+    std::vector<int> marks;
+    connections.emplace_back(centre->sigTransactionCount.connect([&](const Key& k, int mark) {
+        std::lock_guard<std::mutex> lock(m);
+        if (qpCode(k) == qpCode(hk)) marks.push_back(mark);
+    }));
+    const auto pushes = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        return marks.size();
+    };
+    ASSERT_TRUE(centre->subTransaction(hk));
+    ASSERT_TRUE(quotes().waitFor([&] { return pushes() >= 2; }, 30s)) << "the subscription's answer";
+    settle(pushes);
+
+    using Deal = Market::QuoteDef::Transaction;
+    const auto web = [](int from, int count) {
+        SendTransactionData ask;
+        ask.code = QStringLiteral("00001");
+        ask.exchange = QStringLiteral("HKEX");
+        ask.transaction_pagetype = 1;
+        ask.order = from;
+        ask.query_num = count;
+        QVector<Deal> out;
+        StockService::getTransaction(ask, out);
+        return out;
+    };
+    // The number of the web's newest deal of today.
+    const auto newest = [] {
+        SendTransactionData ask;
+        ask.code = QStringLiteral("00001");
+        ask.exchange = QStringLiteral("HKEX");
+        ask.transaction_pagetype = 0;
+        ask.query_num = 1;
+        QVector<Deal> out;
+        StockService::getTransaction(ask, out);
+        return out.isEmpty() ? 0 : out.last().order;
+    };
+    // A run of pushes at a standing clock: numbers one after another from the day's count on.
+    std::vector<Deal> pushed;
+    int firstPushed = 0;
+    for (const char* moment : {"2026-12-16 14:12:30", "2026-12-16 14:15:10"}) {
+        SCOPED_TRACE(moment);
+        clock->set(qpLocal(ServerClock::Market::HongKong, moment), false);
+        const int dayBefore = newest();
+        const std::size_t before = pushes();
+        quotes().setPushRate(PushKind::Deals, 50);
+        ASSERT_TRUE(quotes().waitFor([&] { return pushes() >= before + 10; }, 30s));
+        quotes().setPushRate(PushKind::Deals, 0);
+        settle(pushes);
+        std::vector<int> run;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            run.assign(marks.begin() + static_cast<long>(before), marks.end());
+        }
+        std::sort(run.begin(), run.end()); // decoder threads may swap two pushes
+        // A push's mark is the number after its deal.
+        ASSERT_EQ(run.front() - 1, dayBefore + 1) << "the first push follows the day's newest deal";
+        for (std::size_t k = 1; k < run.size(); ++k) ASSERT_EQ(run[k], run[k - 1] + 1);
+        // What the centre holds of them came in the pushes (none missing, so nothing was fetched).
+        QList<Deal> rows;
+        double preClose = 0;
+        int precision = 0;
+        centre->getTransaction(hk, run.front() - 1, static_cast<int>(run.size()), rows, preClose, precision);
+        ASSERT_EQ(rows.size(), static_cast<int>(run.size()));
+        for (int k = 0; k < rows.size(); ++k) {
+            ASSERT_EQ(rows[k].order, run.front() - 1 + k);
+            pushed.push_back(rows[k]);
+        }
+        if (!firstPushed) firstPushed = run.front() - 1;
+    }
+
+    // Asked afterwards, the web's list holds each pushed deal under its number.
+    const QVector<Deal> day = web(firstPushed, pushed.back().order - firstPushed + 1);
+    ASSERT_EQ(day.size(), pushed.back().order - firstPushed + 1);
+    std::size_t p = 0;
+    for (int k = 0; k < day.size(); ++k) {
+        SCOPED_TRACE(day[k].order);
+        ASSERT_EQ(day[k].order, firstPushed + k) << "a gap or a repeat";
+        EXPECT_EQ(day[k].date, 20261216);
+        if (k > 0) EXPECT_LE(day[k - 1].time, day[k].time) << "a time going back";
+        if (p < pushed.size() && pushed[p].order == day[k].order) {
+            EXPECT_EQ(day[k].time, pushed[p].time);
+            EXPECT_NEAR(day[k].price, pushed[p].price, 1e-5); // the web's prices are single-precision
+            EXPECT_EQ(day[k].quantity, pushed[p].quantity);
+            EXPECT_EQ(day[k].tag, pushed[p].tag);
+            ++p;
+        }
+    }
+    EXPECT_EQ(p, pushed.size()) << "a pushed deal the web's list does not hold";
+    EXPECT_GT(pushed.back().order - firstPushed + 1, static_cast<int>(pushed.size()))
+        << "the path's deals of the minutes between the runs come between them";
 }

@@ -1,4 +1,5 @@
 #include <QV/Testing/QuoteServer.h>
+#include <QV/Testing/DayDeals.h>
 #include <QV/Testing/DayWalk.h>
 #include <QV/Testing/Universe.h>
 #include <QV/Testing/WaitUntil.h>
@@ -294,6 +295,12 @@ struct Tape {
     std::int64_t volume = 0;
     double turnover = 0.0;
     std::int64_t deals = 0;
+    // The day's deals: how many the path has, what their sizes are drawn from, and the last
+    // trade's size.
+    std::string key;
+    std::int64_t dealsPerDay = 0;
+    std::uint32_t codeSeed = 0;
+    std::int64_t quantity = 100;
     std::uint32_t rng = 1;
     int direction = 1;
     std::int64_t lastMs = 0; // time stamps never go back
@@ -302,6 +309,7 @@ struct Tape {
     std::string barMinute;
     std::int64_t barOpen = 0, barHigh = 0, barLow = 0, barVolumeFrom = 0;
     double barValueFrom = 0.0;
+    // The tape's own few deals at the price of its start, answered before the day's first deal.
     std::deque<Deal> recent;
     // The day's path, its range so far, and where the clock stood on it at the last look.
     std::optional<DayWalk> walk;
@@ -393,15 +401,8 @@ struct Tape {
         last = price;
         high = std::max(high, last);
         low = std::min(low, last);
-        const std::int64_t quantity = 100 * (1 + static_cast<std::int64_t>((r >> 8) % 10));
-        Deal d;
-        d.order = ++deals;
-        d.price = last;
-        d.quantity = quantity;
-        d.buy = direction > 0;
-        d.stamp = stamp;
-        recent.push_back(d);
-        if (recent.size() > 20) recent.pop_front();
+        quantity = 100 * (1 + static_cast<std::int64_t>((r >> 8) % 10));
+        ++deals;
         bar(stamp);
     }
 
@@ -495,6 +496,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     bool stopping = false;
     std::int64_t sequence = 0;
     std::map<std::string, Tape> tapes;
+    // The day's deals, which the web's list of today reads too (any thread).
+    const std::shared_ptr<DayDeals> dayDeals = std::make_shared<DayDeals>();
     // The I/O thread's copy of the settings, taken when they change.
     struct Settings {
         std::uint64_t version = 0;
@@ -861,6 +864,9 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.mainland = isMainland(i.exchange);
         t.seed = DayWalk::seedOf(i.exchange, i.code);
         t.rng = seedOf(keyOf(i));
+        t.key = keyOf(i);
+        t.dealsPerDay = DayWalk::dealsPerDay(i.exchange, i.code);
+        t.codeSeed = DayWalk::codeSeed(i.code);
         t.preClose = std::max<std::int64_t>(1, static_cast<std::int64_t>(i.preClose * 1000.0 + 0.5));
         t.listed = Universe::instance().find(i.exchange, i.code);
         t.derived = t.listed && (t.listed->kind == Universe::Kind::Option || (isWarrant(*t.listed) && t.listed->preClose > 0));
@@ -1019,7 +1025,9 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     }
 
     // Deals: ticks for Hong Kong and US, deals in lots for the mainland exchanges. The answer
-    // to a subscription carries the recent ones, a push the newest.
+    // to a subscription carries the day's newest few, a push its trade (the newest deal when
+    // the market does not trade). Every one is a deal of the day under its number, which the
+    // web's list of today holds too.
     std::string deals(const Instrument& i, bool advance, bool recent)
     {
         const Now n = now(i, advance);
@@ -1027,6 +1035,32 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         quotewire::PCTrustInfoLst list;
         list.mutable_marketinfo()->set_exchange(i.exchange);
         list.mutable_marketinfo()->set_code(i.code);
+        std::vector<DayWalk::Deal> day;
+        if (t.walk) {
+            const std::int64_t msOfDay = localOf(t.market, t.lastMs) - static_cast<std::int64_t>(t.walk->day()) * 86400000;
+            if (advance && n.state.trading) {
+                day.push_back(dayDeals->add(t.key, *t.walk, t.dealsPerDay, msOfDay, t.last, t.quantity, t.direction > 0));
+            } else {
+                const std::int64_t count =
+                    dayDeals->deals(t.key, *t.walk, t.dealsPerDay, t.codeSeed, msOfDay, 0, -1, nullptr);
+                dayDeals->deals(t.key, *t.walk, t.dealsPerDay, t.codeSeed, msOfDay, count - (recent ? 4 : 0), count, &day);
+            }
+        }
+        for (const DayWalk::Deal& d : day) {
+            const std::tm at = ServerClock::civil(static_cast<std::int64_t>(t.walk->day()) * 86400000 + d.msOfDay);
+            char date[16], time[16];
+            std::snprintf(date, sizeof date, "%04d%02d%02d", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday);
+            std::snprintf(time, sizeof time, "%02d%02d%02d", at.tm_hour, at.tm_min, at.tm_sec);
+            auto* deal = list.add_trustlst();
+            deal->set_order(std::to_string(d.order));
+            deal->set_date(date);
+            deal->set_time(time);
+            deal->set_price(mils(d.price));
+            deal->set_orderqty(std::to_string(t.mainland ? d.shares / 100 : d.shares));
+            deal->set_tag(d.buy ? "B" : "S");
+        }
+        if (!day.empty()) return list.SerializeAsString();
+        // Before the day's first deal: the tape's own, after the deals it was told came before.
         const std::size_t from = recent ? (t.recent.size() > 5 ? t.recent.size() - 5 : 0)
                                         : (t.recent.empty() ? 0 : t.recent.size() - 1);
         const auto before = current().dealsBefore.find(keyOf(i));
@@ -1419,6 +1453,11 @@ void QuoteServer::setOpenAllDay(bool open)
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     m_impl->openAllDay = open;
     m_impl->changedSettings();
+}
+
+std::shared_ptr<DayDeals> QuoteServer::dayDeals() const
+{
+    return m_impl->dayDeals;
 }
 
 void QuoteServer::setDealsBefore(const std::string& exchange, const std::string& code, std::int64_t count)

@@ -6,6 +6,8 @@
 
 #include "QuoteWireTickStockDetailPc.pb.h"
 
+#include <QV/Testing/DayDeals.h>
+#include <QV/Testing/DayWalk.h>
 #include <QV/Testing/QuoteServer.h>
 #include <QV/Testing/ServerClock.h>
 
@@ -22,8 +24,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+using QV::Testing::DayWalk;
 using QV::Testing::QuoteServer;
 using QV::Testing::ServerClock;
+using Instrument = QuoteServer::Instrument;
 using PushKind = QuoteServer::PushKind;
 
 const std::vector<std::pair<std::string, std::string>> kQsSome = {
@@ -63,27 +67,102 @@ TEST(QuoteServer, ListWindowsAnswerWithTheMessageOfTheirType)
     }
 }
 
-// The web service's day of an instrument may hold deals before the server's own tape; the
-// tape's sequence numbers follow them, so both peers number the day alike.
-TEST(QuoteServer, DealsAreNumberedAfterTheDaysDealsBefore)
+// The tape's deals are the day's: a subscription's answer carries the day's newest deals of
+// the path, a push its trade numbered after every deal stamped before it (the path's by the
+// clock and the pushes before it), and the day's list holds each push under its number. Before
+// the day's first deal the tape answers with its own few, after the deals it was told of.
+TEST(QuoteServer, DealsAreNumberedAsTheDaysDealsWithThePushesAmongThem)
 {
-    QuoteServer server;
-    server.setDealsBefore("HKEX", "00001", 19995);
-    struct Case {
-        const char* code;
-        long long first;
-    };
-    for (const Case c : {Case{"00001", 19996}, Case{"00002", 1}}) {
+    // Wednesday 16 December 2026 in Hong Kong, exchange hours: 08:00 before the open.
+    const std::int64_t hk0800 = 1797379200000LL;
+    const auto order = [](const quotewire::PCTrustInfoLst& list, int k) { return std::stoll(list.trustlst(k).order()); };
+    for (const auto& c : {std::pair<const char*, long long>{"00001", 19996}, {"00002", 1}}) {
+        SCOPED_TRACE(c.first);
+        QuoteServer server;
+        auto clock = std::make_shared<ServerClock>();
+        clock->set(hk0800, false);
+        server.setClock(clock);
+        server.setDealsBefore("HKEX", "00001", 19995);
         RawQuoteClient client(server.port());
         ASSERT_TRUE(client.connected());
         client.startReading();
-        client.subscribe({{"HKEX", c.code}}, "7");
-        ASSERT_TRUE(server.waitFor([&] { return client.received(7) >= 1; })) << c.code;
+        client.subscribe({{"HKEX", c.first}}, "7");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(7) >= 1; }));
         quotewire::PCTrustInfoLst list;
         ASSERT_TRUE(list.ParseFromString(client.lastContent(7)));
-        ASSERT_EQ(list.trustlst_size(), 5) << c.code;
-        for (int k = 0; k < list.trustlst_size(); ++k)
-            EXPECT_EQ(std::stoll(list.trustlst(k).order()), c.first + k) << c.code;
+        ASSERT_EQ(list.trustlst_size(), 5);
+        for (int k = 0; k < list.trustlst_size(); ++k) EXPECT_EQ(order(list, k), c.second + k);
+        server.stop();
+    }
+
+    // 10:00, half an hour into the day, the clock standing still; then a minute later.
+    QuoteServer server;
+    auto clock = std::make_shared<ServerClock>();
+    clock->set(hk0800 + 2 * 3600000LL, false);
+    server.setClock(clock);
+    server.setDealsBefore("HKEX", "00001", 19995);
+    const Instrument* listed = nullptr;
+    for (const auto& i : server.instruments())
+        if (i.exchange == "HKEX" && i.code == "00001") listed = &i;
+    ASSERT_NE(listed, nullptr);
+    const int day = static_cast<int>((hk0800 + 8 * 3600000LL) / 86400000);
+    const DayWalk walk(ServerClock::Market::HongKong, DayWalk::seedOf("HKEX", "00001"),
+                       static_cast<std::int64_t>(listed->preClose * 1000.0 + 0.5), day, false);
+    const std::int64_t perDay = DayWalk::dealsPerDay("HKEX", "00001");
+    const auto byClock = [&] {
+        const std::int64_t local = clock->nowMs() + 8 * 3600000LL - static_cast<std::int64_t>(day) * 86400000;
+        return walk.dealsBy(walk.msDoneAt(local), perDay);
+    };
+    const std::int64_t at1000 = byClock();
+    ASSERT_EQ(at1000, 1819) << "the deals of the first 1,800 of the day's 19,800 trading seconds";
+
+    RawQuoteClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    client.startReading();
+    client.subscribe({{"HKEX", "00001"}}, "7");
+    ASSERT_TRUE(server.waitFor([&] { return client.received(7) >= 1; }));
+    quotewire::PCTrustInfoLst answer;
+    ASSERT_TRUE(answer.ParseFromString(client.lastContent(7)));
+    ASSERT_EQ(answer.trustlst_size(), 5);
+    for (int k = 0; k < 5; ++k) {
+        const DayWalk::Deal d = walk.deal(at1000 - 4 + k, perDay, DayWalk::codeSeed("00001"));
+        EXPECT_EQ(order(answer, k), at1000 - 4 + k);
+        EXPECT_EQ(std::stoll(answer.trustlst(k).time()),
+                  d.msOfDay / 3600000 * 10000 + d.msOfDay / 60000 % 60 * 100 + d.msOfDay / 1000 % 60);
+        EXPECT_DOUBLE_EQ(std::stod(answer.trustlst(k).price()), static_cast<double>(d.price) / 1000.0);
+    }
+
+    // Pushes one at a time, each the newest deal: the day's count by the clock and the pushes so far.
+    std::int64_t pushes = 0;
+    const auto pushOnce = [&]() -> quotewire::PCTrustInfoLst {
+        const std::int64_t before = client.received(7);
+        server.setPushRate(PushKind::Deals, 20);
+        EXPECT_TRUE(server.waitFor([&] { return client.received(7) > before; }));
+        server.setPushRate(PushKind::Deals, 0);
+        // Every push sent has come (the answer was the first message).
+        pushes = server.pushesSent(PushKind::Deals);
+        EXPECT_TRUE(server.waitFor([&] { return client.received(7) == 1 + pushes; }));
+        quotewire::PCTrustInfoLst last;
+        EXPECT_TRUE(last.ParseFromString(client.lastContent(7)));
+        return last;
+    };
+    for (const int minutes : {0, 1}) {
+        SCOPED_TRACE(minutes);
+        clock->set(hk0800 + 2 * 3600000LL + minutes * 60000LL, false);
+        const quotewire::PCTrustInfoLst last = pushOnce();
+        ASSERT_EQ(last.trustlst_size(), 1);
+        EXPECT_EQ(order(last, 0), byClock() + pushes);
+        EXPECT_EQ(last.trustlst(0).time(), minutes ? "100100" : "100000");
+        // The day's list holds it under its number.
+        std::vector<DayWalk::Deal> day;
+        const std::int64_t local = clock->nowMs() + 8 * 3600000LL - static_cast<std::int64_t>(walk.day()) * 86400000;
+        const std::int64_t count = server.dayDeals()->deals("HKEX:00001", walk, perDay, DayWalk::codeSeed("00001"), local,
+                                                            order(last, 0), order(last, 0), &day);
+        EXPECT_EQ(count, order(last, 0)) << "the newest deal of the day";
+        ASSERT_EQ(day.size(), 1u);
+        EXPECT_EQ(day[0].order, order(last, 0));
+        EXPECT_DOUBLE_EQ(static_cast<double>(day[0].price) / 1000.0, std::stod(last.trustlst(0).price()));
+        EXPECT_EQ(day[0].msOfDay / 1000, (10 * 3600 + minutes * 60));
     }
     server.stop();
 }

@@ -31,6 +31,8 @@ struct Request {
     // The quote server's figures, when the backend gives them (asked only where an answer
     // shows another instrument's price).
     const WebServices::QuoteFiguresSource* quotes = nullptr;
+    // The day's deals with the quote server's pushed trades, when the backend gives them.
+    DayDeals* dayDeals = nullptr;
 };
 
 // A market answer: code 0 with its data, or an error code and why.

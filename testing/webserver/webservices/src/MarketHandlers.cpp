@@ -1,5 +1,6 @@
 #include "MarketData.h"
 
+#include <QV/Testing/DayDeals.h>
 #include <QV/Testing/DayWalk.h>
 #include <QV/Testing/Universe.h>
 
@@ -661,14 +662,21 @@ Reply deals(const Request& r)
     if (num > kMaxPage)
         return fail(WebServices::BadRequest, "page too large");
     const PricePath path(*st, r);
-    const int day = shownDay(path);
     // A full day: 20,000 deals for the busiest stock, 1,000 to 5,000 for the others, spread
-    // evenly over the trading seconds; today's end at the clock.
+    // evenly over the trading seconds. Today's are the path's stamped before the clock with
+    // the quote server's pushed trades among them, numbered as its pushes carry them.
     const std::uint32_t seed = seedOf(st->code);
-    const long total = st->code == "00001" && st->exchange == "HKEX" ? 20000 : 1000 + static_cast<long>(seed % 4000);
+    const long total = static_cast<long>(DayWalk::dealsPerDay(st->exchange, st->code));
+    const std::string key = st->exchange + ":" + st->code;
+    DayDeals pathOnly;
+    DayDeals& book = r.dayDeals ? *r.dayDeals : pathOnly;
+    const DayWalk* walk = path.walk(path.todayDay());
+    const std::int64_t msOfDay = ServerClock::localMs(path.market(), r.clock.nowMs())
+                                 - static_cast<std::int64_t>(path.todayDay()) * 86400000;
+    const long todays = walk ? static_cast<long>(book.deals(key, *walk, total, seed, msOfDay, 0, -1, nullptr)) : 0;
+    const int day = todays > 0 ? path.todayDay() : shownDay(path);
     const long seconds = static_cast<long>(path.minutes(day)) * 60;
-    const long closedSeconds = static_cast<long>(path.closedMinutes(day)) * 60;
-    const long available = day < path.todayDay() ? total : std::min(total, (closedSeconds * total + seconds - 1) / seconds);
+    const long available = day < path.todayDay() ? total : todays;
     // Page kind 1: query_num deals from sequence number "order" on; kind 0: the newest ones,
     // ending at "order" when it is given.
     const long order = r.data.value("order").toInt();
@@ -683,24 +691,41 @@ Reply deals(const Request& r)
         }
     }
     const QString date = dateOf(day).toString(QStringLiteral("yyyyMMdd"));
+    const auto shares = [&](std::int64_t n) {
+        // Mainland deals count lots of 100 shares, as the quote server's deals there do.
+        return static_cast<double>(path.market() == Market::Mainland ? n / 100 : n);
+    };
     QJsonArray list;
-    for (long k = first; k <= last; ++k) {
+    if (day == path.todayDay() && walk) {
+        std::vector<DayWalk::Deal> today;
+        if (first <= last)
+            book.deals(key, *walk, total, seed, msOfDay, first, last, &today);
+        for (const DayWalk::Deal& t : today) {
+            const long second = static_cast<long>(t.msOfDay / 1000);
+            QJsonObject d;
+            d["order"] = static_cast<double>(t.order);
+            d["date"] = date;
+            d["time"] = QString::number((second / 3600) * 10000 + (second / 60 % 60) * 100 + second % 60);
+            d["price"] = static_cast<double>(t.price) / 1000.0;
+            d["order_qty"] = shares(t.shares);
+            d["tag"] = t.buy ? "B" : "S";
+            list.append(d);
+        }
+    }
+    for (long k = first; k <= last && day != path.todayDay(); ++k) {
+        // Past days' deals trade between the minutes.
         const long second = (k - 1) * seconds / total;
         const int minuteIndex = static_cast<int>(second / 60) + 1;
         const int label = path.label(day, minuteIndex) - 1;
         const int sec = static_cast<int>(second % 60);
-        // Today's deals trade on the quote's path at their second; past days' between the minutes.
-        const DayWalk* walk = path.walk(day);
-        const double px = walk ? static_cast<double>(walk->priceAt(minuteIndex - 1 + sec / 60.0)) / 1000.0
-                               : onTickGrid(path.market(), path.priceAt(day, minuteIndex - 1) + (path.priceAt(day, minuteIndex) - path.priceAt(day, minuteIndex - 1)) * sec / 60.0);
+        const double px = onTickGrid(path.market(), path.priceAt(day, minuteIndex - 1) + (path.priceAt(day, minuteIndex) - path.priceAt(day, minuteIndex - 1)) * sec / 60.0);
         QJsonObject d;
         d["order"] = static_cast<double>(k);
         d["date"] = date;
         d["time"] = QString::number((label / 60) * 10000 + (label % 60) * 100 + sec);
         d["price"] = px;
-        // Mainland deals count lots of 100 shares, as the quote server's deals there do.
         const long lots = 1 + (k * 7 + static_cast<long>(seed % 13)) % 20;
-        d["order_qty"] = static_cast<double>(path.market() == Market::Mainland ? lots : 100 * lots);
+        d["order_qty"] = shares(100 * lots);
         d["tag"] = ((static_cast<std::uint32_t>(k) * 2654435761u + seed) >> 7) % 2 ? "B" : "S";
         list.append(d);
     }

@@ -198,6 +198,7 @@ struct WebServices::State {
     }
     std::function<void(const std::string&)> watchListSink;
     QuoteFiguresSource quoteFigures;
+    std::shared_ptr<DayDeals> dayDeals;
     std::map<std::string, std::string> pictureCodes;  // account -> code
     std::set<std::string> verifiedPhones;             // passed the code check
     std::set<std::string> boundAccounts;
@@ -1093,8 +1094,10 @@ std::map<std::string, Handler> makeHandlers()
         const webmarket::Handler inner = kv.second;
         h[kv.first] = needSession([inner](State& s, const Call& c) {
             const bool english = c.header.value("ua").toObject().value("language").toString() == "en_US";
+            const std::shared_ptr<DayDeals> dayDeals = s.dayDeals;
             const webmarket::Reply r = inner(webmarket::Request{c.data, *s.clock, english, s.openAllDay.load(),
-                                                                s.quoteFigures ? &s.quoteFigures : nullptr});
+                                                                s.quoteFigures ? &s.quoteFigures : nullptr,
+                                                                dayDeals.get()});
             return r.code != 0 ? refuse(s, c, r.code, r.message) : answer(c, r.data);
         });
     }
@@ -1385,6 +1388,12 @@ void WebServices::setQuoteFigures(QuoteFiguresSource source)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->quoteFigures = std::move(source);
+}
+
+void WebServices::setDayDeals(std::shared_ptr<DayDeals> deals)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->dayDeals = std::move(deals);
 }
 
 std::string WebServices::lastPictureCode(const std::string& account) const

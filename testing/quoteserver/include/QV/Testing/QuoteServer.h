@@ -15,6 +15,8 @@
 namespace QV {
 namespace Testing {
 
+class DayDeals;
+
 // A loopback quote server for the terminal's quote client: frames of a varint32 length and a
 // serialized ResMsgStock. It checks each client's authentication against its key, answers
 // heartbeats, keeps each client's subscriptions, answers snapshot, book, time-share, K-line
@@ -84,10 +86,13 @@ public:
     // Withholds every snapshot message (answers and pushes) of an instrument while set, as for
     // an underlying whose quote is late; lists still carry it.
     void holdSnapshots(const std::string& exchange, const std::string& code, bool held);
-    // The day's deals before the server's own tape, as the web service's day of the
-    // instrument holds them: the tape's deals are numbered after them (default 0), so the two
-    // peers agree on the sequence numbers.
+    // The deals the tape's own few are numbered after (default 0), which it answers with only
+    // before the day's first deal; once the day trades, its deals carry the day's numbers.
     void setDealsBefore(const std::string& exchange, const std::string& code, std::int64_t count);
+    // The day's deals as the tape numbers them, its pushed trades among the path's; the web
+    // service's list of today reads them (the backend hands them over), so both peers show
+    // one run of deals under one numbering.
+    std::shared_ptr<DayDeals> dayDeals() const;
     // Today's hours as the web's calendar gives them: every market's exchange hours (default),
     // or one session round the clock (00:01 to 23:59); the day's path runs in those hours.
     void setOpenAllDay(bool open);

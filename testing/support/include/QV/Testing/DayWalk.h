@@ -135,6 +135,64 @@ public:
         return m_sessions->back().second;
     }
 
+    // Trading milliseconds done by a moment of the local day (none on a day without trading).
+    std::int64_t msDoneAt(std::int64_t localMsOfDay) const
+    {
+        if (!m_trades) return 0;
+        std::int64_t n = 0;
+        for (const auto& s : *m_sessions)
+            n += std::clamp<std::int64_t>(localMsOfDay - s.first * 60000LL, 0, (s.second - s.first) * 60000LL);
+        return n;
+    }
+
+    // The day's deals of the path, which both peers number alike: the busiest stock trades
+    // 20,000 times a day, the others 1,000 to 5,000 times, evenly over the trading seconds
+    // (the n-th, 1-based, in trading second (n - 1) * seconds / deals). The quote server's
+    // pushed trades come between them (DayDeals).
+    struct Deal {
+        std::int64_t order = 0;
+        std::int64_t msOfDay = 0; // local time
+        std::int64_t price = 0;   // thousandths
+        std::int64_t shares = 0;
+        bool buy = true;
+    };
+    // The hash of a code the deals' sizes and sides are drawn from.
+    static std::uint32_t codeSeed(const std::string& code)
+    {
+        std::uint32_t h = 2166136261u; // FNV-1a
+        for (unsigned char c : code) h = (h ^ c) * 16777619u;
+        return h;
+    }
+    static std::int64_t dealsPerDay(const std::string& exchange, const std::string& code)
+    {
+        if (code == "00001" && exchange == "HKEX") return 20000;
+        return 1000 + static_cast<std::int64_t>(codeSeed(code) % 4000u);
+    }
+    // Deals of a day of `perDay` stamped before `tradingMs` trading milliseconds: those of
+    // the trading seconds begun by then (a deal's second is its time stamp).
+    std::int64_t dealsBy(std::int64_t tradingMs, std::int64_t perDay) const
+    {
+        if (!m_trades || tradingMs <= 0 || perDay <= 0) return 0;
+        const std::int64_t seconds = static_cast<std::int64_t>(m_minutes) * 60;
+        const std::int64_t begun = std::min(seconds, (tradingMs + 999) / 1000);
+        return std::min(perDay, (begun * perDay + seconds - 1) / seconds);
+    }
+    // The n-th (1-based) of a day of `perDay` deals, traded on the path at its second.
+    Deal deal(std::int64_t n, std::int64_t perDay, std::uint32_t seedOfCode) const
+    {
+        const std::int64_t seconds = static_cast<std::int64_t>(m_minutes) * 60;
+        const std::int64_t second = perDay > 0 ? (n - 1) * seconds / perDay : 0;
+        const int minute = static_cast<int>(second / 60);
+        const int sec = static_cast<int>(second % 60);
+        Deal d;
+        d.order = n;
+        d.msOfDay = (static_cast<std::int64_t>(label(minute + 1) - 1) * 60 + sec) * 1000;
+        d.price = priceAt(minute + sec / 60.0);
+        d.shares = 100 * (1 + (n * 7 + static_cast<std::int64_t>(seedOfCode % 13u)) % 20);
+        d.buy = ((static_cast<std::uint32_t>(n) * 2654435761u + seedOfCode) >> 7) % 2 != 0;
+        return d;
+    }
+
     // What a reader that comes again keeps of its last look, so that the next one works out
     // only what changed: the knots around it and the volumes of its minute.
     struct Cursor {

@@ -16,6 +16,8 @@
 namespace QV {
 namespace Testing {
 
+class DayDeals;
+
 // The terminal's web services on loopback: the user, account, exchange, stock and hot-topic
 // paths over HTTPS (test authority), the bodiless area list over plain HTTP, and "config.ini"
 // pointing at both. It keeps a table of demo users and checks what the terminal sends: the
@@ -146,6 +148,9 @@ public:
     // Sorted lists rank, and the watch list prices, by these figures, so that they agree with
     // the quotes the terminal shows; without a source, by the fake's fixed prices.
     void setQuoteFigures(QuoteFiguresSource source);
+    // The quote server's day of deals (its QuoteServer::dayDeals()): the deal list of today
+    // holds its pushed trades under their numbers; without one, the day's path alone.
+    void setDayDeals(std::shared_ptr<DayDeals> deals);
 
     // Makes a path (e.g. "/TorvexStock/auth/userlogin") fail in the given way until cleared.
     void setFault(const std::string& path, Fault fault, int code = ServerError);
