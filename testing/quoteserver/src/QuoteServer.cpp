@@ -324,6 +324,28 @@ struct Tape {
     bool underlyingKnown = false;
     Tape* underlying = nullptr;
 
+    // The book's unit: the board lot, a hundred shares where the lot is smaller.
+    std::int64_t lotSize() const { return listed && listed->lotSize > 0 ? listed->lotSize : 100; }
+    std::int64_t bookUnit() const { return std::max<std::int64_t>(100, lotSize()); }
+    struct Level {
+        std::int64_t quantity = 0;
+        int orders = 0;
+    };
+    // The l-th (0-based) level of a side of the book: whole lots, and no more orders than lots.
+    // The snapshot's best bid and ask sizes are level 0's, so a list row and the book agree.
+    Level bidLevel(int l) const
+    {
+        const std::int64_t lots = 1 + (deals + 3 * l) % 40;
+        const std::int64_t unit = bookUnit();
+        return {unit * lots, 1 + static_cast<int>((deals + l) % std::min<std::int64_t>(9, lots * unit / lotSize()))};
+    }
+    Level askLevel(int l) const
+    {
+        const std::int64_t lots = 1 + (deals + 5 * l) % 37;
+        const std::int64_t unit = bookUnit();
+        return {unit * lots, 1 + static_cast<int>((deals + 2 * l) % std::min<std::int64_t>(7, lots * unit / lotSize()))};
+    }
+
     std::uint32_t next()
     {
         rng ^= rng << 13;
@@ -934,8 +956,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         if (!u || u->kind != Universe::Kind::Index) {
             m.set_handicbuyprice(mils(levelBelow(t.market, t.last, tick)));
             m.set_handicsellprice(mils(levelAbove(t.market, t.last, tick)));
-            m.set_handicbuyqty(std::to_string(1000 * (1 + t.deals % 17)));
-            m.set_handicsellqty(std::to_string(800 * (1 + t.deals % 13)));
+            m.set_handicbuyqty(std::to_string(t.bidLevel(0).quantity));
+            m.set_handicsellqty(std::to_string(t.askLevel(0).quantity));
         }
         m.set_basilimitupprice(mils(t.limitUp));
         m.set_basilimitdownprice(mils(t.limitDown));
@@ -962,25 +984,19 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         b.mutable_marketinfo()->set_exchange(i.exchange);
         b.mutable_marketinfo()->set_code(i.code);
         const int depth = bookDepthOf(t.market);
-        // The book's unit: the instrument's board lot, a hundred shares where the lot is smaller.
-        const Universe::Instrument* listed = Universe::instance().find(i.exchange, i.code);
-        const std::int64_t lotSize = listed && listed->lotSize > 0 ? listed->lotSize : 100;
-        const std::int64_t lot = std::max<std::int64_t>(100, lotSize);
         std::int64_t bidPrice = t.last, askPrice = t.last;
         for (int l = 0; l < depth; ++l) {
             bidPrice = levelBelow(t.market, bidPrice, tick);
             askPrice = levelAbove(t.market, askPrice, tick);
+            const Tape::Level bidLevel = t.bidLevel(l), askLevel = t.askLevel(l);
             auto* bid = b.add_handicarrbidpricelevels();
             bid->set_price(mils(bidPrice));
-            // Whole lots, and no more orders at a level than lots.
-            const std::int64_t bidLots = 1 + (t.deals + 3 * l) % 40;
-            bid->set_orderqty(std::to_string(lot * bidLots));
-            bid->set_ordercount(1 + static_cast<int>((t.deals + l) % std::min<std::int64_t>(9, bidLots * lot / lotSize)));
+            bid->set_orderqty(std::to_string(bidLevel.quantity));
+            bid->set_ordercount(bidLevel.orders);
             auto* ask = b.add_handicarrofferpricelevels();
             ask->set_price(mils(askPrice));
-            const std::int64_t askLots = 1 + (t.deals + 5 * l) % 37;
-            ask->set_orderqty(std::to_string(lot * askLots));
-            ask->set_ordercount(1 + static_cast<int>((t.deals + 2 * l) % std::min<std::int64_t>(7, askLots * lot / lotSize)));
+            ask->set_orderqty(std::to_string(askLevel.quantity));
+            ask->set_ordercount(askLevel.orders);
         }
         return b.SerializeAsString();
     }
@@ -1541,8 +1557,8 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<
             f.last = static_cast<double>(t.last) / 1000.0;
             f.bid = static_cast<double>(std::max<std::int64_t>(0, t.last - tick)) / 1000.0;
             f.ask = static_cast<double>(t.last + tick) / 1000.0;
-            f.bidQty = 1000.0 * static_cast<double>(1 + t.deals % 17);
-            f.askQty = 800.0 * static_cast<double>(1 + t.deals % 13);
+            f.bidQty = static_cast<double>(t.bidLevel(0).quantity);
+            f.askQty = static_cast<double>(t.askLevel(0).quantity);
             f.volume = static_cast<double>(t.volume);
             f.turnover = t.turnover;
             out.emplace(key, f);

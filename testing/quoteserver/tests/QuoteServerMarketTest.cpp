@@ -188,6 +188,48 @@ std::int64_t marketTime(ServerClock::Market m, int hour, int minute)
 
 } // namespace
 
+// A market list's bid and ask sizes are the book's first level: a row and the order book
+// opened beside it show one size, trade after trade, in every market.
+TEST(QuoteServerMarket, SnapshotBidAndAskSizesAreTheBooksFirstLevel)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    clock->set(clock->nowMs(), false);
+    server.setClock(clock);
+    for (const char* code : {"600000", "00700", "AAPL"}) {
+        SCOPED_TRACE(code);
+        const Universe::Instrument* listed = Universe::instance().find(std::string(), code);
+        ASSERT_NE(listed, nullptr);
+        const std::string key = listed->exchange + ":" + code;
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{listed->exchange, code}}, "4");
+        client.subscribe({{listed->exchange, code}}, "6");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1 && client.received(6) >= 1; }));
+        for (int trade = 0; trade < 20; ++trade) {
+            // A trade, then the snapshot and the book of that moment answered again.
+            server.pushSnapshotsNow();
+            const auto snapshots = client.received(4), books = client.received(6);
+            server.pushHeldNow();
+            ASSERT_TRUE(server.waitFor([&] { return client.received(4) > snapshots && client.received(6) > books; }));
+            quotewire::PCBasiInfo s;
+            quotewire::PCHandicapInfo b;
+            ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
+            ASSERT_TRUE(b.ParseFromString(client.lastContent(6)));
+            ASSERT_GE(b.handicarrbidpricelevels_size(), 1);
+            ASSERT_GE(b.handicarrofferpricelevels_size(), 1);
+            EXPECT_EQ(s.handicbuyqty(), b.handicarrbidpricelevels(0).orderqty()) << "after " << trade << " trades";
+            EXPECT_EQ(s.handicsellqty(), b.handicarrofferpricelevels(0).orderqty()) << "after " << trade << " trades";
+            EXPECT_EQ(s.handicbuyprice(), b.handicarrbidpricelevels(0).price());
+            const QuoteServer::Figures f = server.figures({key}).at(key);
+            EXPECT_DOUBLE_EQ(f.bidQty, priceOf(s.handicbuyqty()));
+            EXPECT_DOUBLE_EQ(f.askQty, priceOf(s.handicsellqty()));
+        }
+    }
+    server.stop();
+}
+
 // The index bar and the market lists read the figures of instruments nobody subscribes: they
 // move with the clock all the same, and a snapshot at the same instant shows the same figures.
 TEST(QuoteServerMarket, UnwatchedInstrumentsMoveWithTheClockAndAgreeWithTheirSnapshot)
