@@ -194,6 +194,13 @@ TEST_F(WebMarket, KLinesCoverEveryPeriodAndTheAskedRangeOnTheServerClock)
             ASSERT_GE(list[i].high_px, std::max(list[i].open_px, list[i].close_px)) << i;
             ASSERT_GT(list[i].total_volume_trade, 0.0) << i;
         }
+        // The change rate is a text with its unit, as a live bar's: the chart reads the number
+        // before the last character.
+        for (int i = 0; i < list.size(); ++i) {
+            const ReceiveKLineData& b = list[i];
+            const double rate = b.pre_close_px > 0 ? (b.close_px - b.pre_close_px) / b.pre_close_px * 100.0 : 0.0;
+            ASSERT_EQ(b.rise_and_fall_rate.toStdString(), (QString::number(rate, 'f', 2) + "%").toStdString()) << i;
+        }
     }
 }
 

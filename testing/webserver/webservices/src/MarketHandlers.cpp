@@ -441,7 +441,8 @@ QJsonObject barJson(const Bar& b)
     o["total_volume_trade"] = b.volume;
     o["total_value_trade"] = b.value;
     o["rise_and_fall_value"] = round3(b.close - b.pre);
-    o["rise_and_fall_rate"] = b.pre > 0 ? QString::number((b.close - b.pre) / b.pre * 100.0, 'f', 2) : QStringLiteral("0.00");
+    // The service's rate text ends in its unit, as the other rates it sends and the live bars do.
+    o["rise_and_fall_rate"] = b.pre > 0 ? QString::number((b.close - b.pre) / b.pre * 100.0, 'f', 2) + "%" : QStringLiteral("0.00%");
     return o;
 }
 
