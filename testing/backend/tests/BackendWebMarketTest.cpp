@@ -874,6 +874,11 @@ TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
         EXPECT_GT(volumes.size(), 10u) << "every minute the same volume";
         EXPECT_DOUBLE_EQ(points.last().total_volume_trade, sum);
         EXPECT_DOUBLE_EQ(q.volume, sum) << "the minutes add up to the day's volume";
+        // The quote's day average (turnover over volume, as its time-share point carries it) is
+        // the history's at the same minute, so the average line runs on at the live minute.
+        EXPECT_FLOAT_EQ(static_cast<float>(std::round(q.turnover / q.volume * 1000.0) / 1000.0),
+                        points.last().avg_px_for_chart);
+        EXPECT_NEAR(q.turnover, points.last().total_value_trade, 0.5);
 
         const auto day = bars(r.code, r.exchange, "dk", "", "", 1);
         ASSERT_EQ(day.size(), 1);

@@ -393,8 +393,8 @@ struct Tape {
         high = std::max({high, range.high, last});
         low = std::min({low, range.low, last});
         low = std::min(low, range.low);
-        // The day's value at about its average price so far.
-        pathValue = static_cast<double>(pathVolume) * static_cast<double>(open + anchor) / 2000.0;
+        // The day's value as the web's time-share adds it up, so the pushed average is its average.
+        pathValue = walk->valueAt(minutesDone, cursor);
     }
 
     // One trade: the price moves a tick, turning at the day's limits.
@@ -820,9 +820,11 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.turnover = std::max(turnoverBefore + (trade ? static_cast<double>(t.last) / 1000.0 : 0.0), t.pathValue);
         // The minute bar starts where the path's minute began.
         t.barVolumeFrom = std::min(t.volume, t.cursor.volumeFrom);
-        t.barValueFrom = std::min(t.turnover, t.pathVolume > 0 ? t.pathValue * static_cast<double>(t.barVolumeFrom) /
-                                                                     static_cast<double>(t.pathVolume)
-                                                               : 0.0);
+        const double valueFrom = !t.derived && t.cursor.minute > 0 ? t.cursor.valueThrough
+                                 : t.pathVolume > 0      ? t.pathValue * static_cast<double>(t.barVolumeFrom) /
+                                                               static_cast<double>(t.pathVolume)
+                                                         : 0.0;
+        t.barValueFrom = std::min(t.turnover, valueFrom);
     }
 
     static bool isWarrant(const Universe::Instrument& i)

@@ -200,6 +200,8 @@ public:
         double from = 0, to = 0;
         int minute = -1;
         std::int64_t volumeFrom = 0, volumeTo = 0;
+        int valueMinutes = 0; // whole minutes valueThrough holds
+        double valueThrough = 0;
     };
 
     // The price after k trading minutes (0: the open).
@@ -245,6 +247,30 @@ public:
         return c.volumeFrom + static_cast<std::int64_t>(static_cast<double>(c.volumeTo - c.volumeFrom) * (k - whole));
     }
     std::int64_t minuteVolume(int k) const { return volumeAtMinute(k) - volumeAtMinute(k - 1); }
+
+    // The day's turnover after k trading minutes, added up as the web's time-share does: each
+    // whole minute's shares at its closing price, then the minute under way's shares at the
+    // price of now. So the average a quote carries is the history's at the same minute.
+    double valueAt(double k) const
+    {
+        Cursor c;
+        return valueAt(k, c);
+    }
+    double valueAt(double k, Cursor& c) const
+    {
+        k = std::clamp(k, 0.0, static_cast<double>(m_minutes));
+        const int whole = static_cast<int>(std::floor(k));
+        if (c.valueMinutes > whole) {
+            c.valueMinutes = 0;
+            c.valueThrough = 0;
+        }
+        Cursor closes; // the minutes' own knots, apart from the reader's place on the path
+        for (int j = c.valueMinutes + 1; j <= whole; ++j)
+            c.valueThrough += static_cast<double>(minuteVolume(j)) * (static_cast<double>(priceAt(j, closes)) / 1000.0);
+        c.valueMinutes = whole;
+        const auto under = static_cast<double>(volumeAt(k, c) - volumeAtMinute(whole));
+        return c.valueThrough + under * (static_cast<double>(priceAt(k, c)) / 1000.0);
+    }
 
     // The day's highest and lowest price so far, kept as the knots passed, so a reader that
     // comes again works out only the knots since its last look.
