@@ -343,7 +343,8 @@ protected:
             std::sort(s.begin(), s.end(), [](const TickInner& a, const TickInner& b) { return a.numTrades < b.numTrades; });
             // Other kinds trade on the same tape a tick at a time around the day's path, so two
             // snapshots with an even number of trades between them may meet at one price; the
-            // day's volume grows with every trade.
+            // day's volume is the path's of the moment, so it never goes back however fast
+            // trades come, and grows only as the clock runs.
             int moved = 0;
             for (std::size_t i = 0; i < s.size(); ++i) {
                 EXPECT_LE(s[i].low, s[i].last);
@@ -354,7 +355,7 @@ protected:
                 const auto at = [](const TickInner& t) { return static_cast<std::int64_t>(t.date) * 1000000000LL + t.time; };
                 EXPECT_LE(at(s[i - 1]), at(s[i])) << "a snapshot's time went back";
                 moved += s[i].last != s[i - 1].last;
-                EXPECT_LT(s[i - 1].volume, s[i].volume);
+                EXPECT_LE(s[i - 1].volume, s[i].volume);
             }
             EXPECT_GE(moved, static_cast<int>(s.size() - 1) / 2) << "the last price stood still";
             break;

@@ -802,8 +802,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
 
     // The tape at a moment (not before its last one): the path's price, range and pace there,
     // and a trade stamped `trade` when one is given; an option or warrant then follows its
-    // underlying. The day's volume and value keep the path's pace; a trade adds at least a
-    // share, so they never stand still or go back while pushes come.
+    // underlying. The day's volume and value are the path's (never going back).
     void bringTo(Tape& t, std::int64_t ms, const Stamp* trade)
     {
         ms = std::max(t.lastMs, ms);
@@ -812,12 +811,12 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         if (!trade && ms == t.followedMs) return;
         t.followedMs = ms;
         t.follow(localOf(t.market, ms), current().openAllDay);
-        const std::int64_t volumeBefore = t.volume;
-        const double turnoverBefore = t.turnover;
         if (trade) t.step(*trade);
         if (t.derived) followUnderlying(t, ms);
-        t.volume = std::max(volumeBefore + (trade ? 1 : 0), t.pathVolume);
-        t.turnover = std::max(turnoverBefore + (trade ? static_cast<double>(t.last) / 1000.0 : 0.0), t.pathValue);
+        // The day's volume and value are the path's, whatever the push rates: trades of pushes
+        // add nothing beyond it, so a live minute holds a minute of the path as the history's do.
+        t.volume = std::max(t.volume, t.pathVolume);
+        t.turnover = std::max(t.turnover, t.pathValue);
         // The minute bar starts where the path's minute began.
         t.barVolumeFrom = std::min(t.volume, t.cursor.volumeFrom);
         const double valueFrom = !t.derived && t.cursor.minute > 0 ? t.cursor.valueThrough

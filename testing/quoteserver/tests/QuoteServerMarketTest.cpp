@@ -283,3 +283,40 @@ TEST(QuoteServerMarket, UnwatchedInstrumentsMoveWithTheClockAndAgreeWithTheirSna
     }
     server.stop();
 }
+
+// However fast pushes trade, the day's volume and value are the path's of the moment: a live
+// minute holds about a minute's volume of the day, as the web's history minutes do, instead
+// of a share more for every trade pushed.
+TEST(QuoteServerMarket, PushedTradesKeepTheDaysVolumeOnItsPath)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    server.setClock(clock);
+    for (const char* code : {"600000", "00700", "AAPL"}) {
+        SCOPED_TRACE(code);
+        const Universe::Instrument* listed = Universe::instance().find(std::string(), code);
+        ASSERT_NE(listed, nullptr);
+        const auto market = listed->exchange == "HKEX" ? ServerClock::Market::HongKong
+                            : listed->exchange == "SESH" ? ServerClock::Market::Mainland
+                                                         : ServerClock::Market::US;
+        clock->set(marketTime(market, 10, 0) + 30000, false);
+        const std::string key = listed->exchange + ":" + code;
+        const QuoteServer::Figures path = server.figures({key}).at(key);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{listed->exchange, code}}, "5");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(5) >= 1; }));
+        server.setPushRate(PushKind::TimeShare, 500);
+        ASSERT_TRUE(server.waitFor([&] { return client.received(5) >= 200; }));
+        server.setPushRate(PushKind::TimeShare, 0);
+        quotewire::PCTimerInfo point;
+        ASSERT_TRUE(point.ParseFromString(client.lastContent(5)));
+        EXPECT_DOUBLE_EQ(priceOf(point.timertotalvolumetrade()), path.volume) << "after 200 trades";
+        EXPECT_NEAR(priceOf(point.timertotalvaluetrade()), path.turnover, 0.5);
+        const QuoteServer::Figures after = server.figures({key}).at(key);
+        EXPECT_DOUBLE_EQ(after.volume, path.volume);
+        EXPECT_DOUBLE_EQ(after.turnover, path.turnover);
+    }
+    server.stop();
+}
