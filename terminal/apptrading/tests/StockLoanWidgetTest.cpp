@@ -456,7 +456,7 @@ TEST_F(StockLoanWidgetTest, ALoanOrderThatWasNotSentSaysSo)
         insertResult = c.result;
         if (c.answered) {
             // The manager's own answer comes before the call returns.
-            duringConfirm = [this] {
+            duringConfirm = [] {
                 QV::RspInfoField info{};
                 info.ErrorID = -2;
                 emit OMSTradeChannel::getInstance()->sigRtnInsertStockLoanOrder(info);

@@ -10,6 +10,14 @@
 // Request body of the order cancellation.
 class SARVIKCOMMON_API AppCancelOrderRequestData : public IJsonSerialize {
 public:
+    AppCancelOrderRequestData() = default;
+    AppCancelOrderRequestData(const AppCancelOrderRequestData&) = default;
+    AppCancelOrderRequestData(AppCancelOrderRequestData&&) = default;
+    AppCancelOrderRequestData& operator=(const AppCancelOrderRequestData&) = default;
+    AppCancelOrderRequestData& operator=(AppCancelOrderRequestData&&) = default;
+    // The condition orders' cancel request derives from it.
+    virtual ~AppCancelOrderRequestData() = default;
+
     void objectToJson(QJsonObject& json) const override;
     void arrayToJson(QJsonArray& json) const override;
     void jsonToObject(const QJsonObject& json) override;
