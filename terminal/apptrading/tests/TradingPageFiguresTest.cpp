@@ -487,4 +487,38 @@ TEST_F(TradingPageFigures, TheArrowOpensTheAssetsPanelDownToItsMainlandBox)
     drain();
 }
 
+// A fill moves the cash the assets panel shows, in the totals and in its market's box: a buy
+// pays its amount, a sell takes it in (the server charges no fees).
+TEST_F(TradingPageFigures, AFillMovesTheCashTheAssetsPanelShows)
+{
+    ASSERT_TRUE(loggedInPage());
+    const QV::Testing::OmsServer::Funds funds; // the seeded account's
+    double cash = funds.hkd + funds.usd * funds.usdRate + funds.cny * funds.cnyRate;
+    double hkCash = funds.hkd;
+    const auto hkBoxCash = [&] {
+        const auto rows = page->assetPanel()->boxes().at(0)->rows();
+        return rows.size() >= 3 ? amount(rows.at(2).second) : std::nan("");
+    };
+    ASSERT_TRUE(waitUntil([&] { return std::abs(totalsRow(411) - cash) < 0.006; })) << totalsRow(411);
+    for (int side : {1, -1}) {
+        SCOPED_TRACE(side == 1 ? "buy" : "sell");
+        // One of the day's working Hong Kong orders of this side, filled whole at its limit.
+        TradeEntrustNodeData order;
+        for (const TradeEntrustNodeData& o : OMSTradeChannel::getInstance()->getEntrustList())
+            if (o.status == QV::ORDER_STATUS_NEW && o.side == side && V::marketOf(o.exchange) == V::Market::HK
+                && o.volume > o.tradedVolume)
+                order = o;
+        ASSERT_FALSE(order.orderId.isEmpty()) << "no working order";
+        const int quantity = static_cast<int>(order.volume - order.tradedVolume);
+        ASSERT_TRUE(backend->oms().fill(order.orderId.toStdString(), quantity, order.price));
+        const double amountPaid = quantity * order.price * side;
+        cash -= amountPaid;
+        hkCash -= amountPaid;
+        EXPECT_TRUE(waitUntil([&] {
+            return std::abs(totalsRow(411) - cash) < 0.006 && std::abs(hkBoxCash() - hkCash) < 0.006;
+        }, 10000)) << "cash " << totalsRow(411) << " against " << cash << ", Hong Kong's " << hkBoxCash() << " against "
+                   << hkCash;
+    }
+}
+
 } // namespace trading_page_figures

@@ -267,6 +267,12 @@ OmsServer::Funds defaultFunds(const OmsServer::AccountDay& day)
     return f;
 }
 
+// The currency an exchange's instruments trade and settle in.
+CurrencyType currencyOf(int32_t exch)
+{
+    return exch == EXCHANGE_HKEX ? CURRENCY_HKD : exch == EXCHANGE_SSE || exch == EXCHANGE_SZSE ? CURRENCY_CNY : CURRENCY_USD;
+}
+
 PositionField positionOf(const std::string& account, int32_t exch, const std::string& code, int quantity, double cost,
     double last, int multiplier)
 {
@@ -275,7 +281,7 @@ PositionField positionOf(const std::string& account, int32_t exch, const std::st
     setText(p.Acct, account);
     p.Exch = static_cast<ExchangeIDType>(exch);
     setText(p.Code, code);
-    p.Currency = exch == EXCHANGE_HKEX ? CURRENCY_HKD : exch == EXCHANGE_SSE || exch == EXCHANGE_SZSE ? CURRENCY_CNY : CURRENCY_USD;
+    p.Currency = currencyOf(exch);
     p.VolMulti = multiplier;
     p.Position = quantity;
     p.PreVol = quantity;
@@ -539,6 +545,42 @@ std::vector<PositionField> positionsNow(OmsServer::Impl& srv, const std::string&
     return pos;
 }
 
+// What the day's deals of a seeded account moved each currency's cash by (under the server's
+// mutex): a buy pays its amount, a sell takes it in. The funds an account is given are its
+// cash before any deal, as its positions are those before any deal. The server charges no
+// fees and freezes nothing when an order is entered, so cash moves at the fills alone.
+std::map<int, double> cashMoved(const OmsServer::Impl& srv, const std::string& user)
+{
+    std::map<int, double> moved;
+    auto s = srv.seeded.find(user);
+    if (s == srv.seeded.end()) return moved;
+    // A contract of more than one share (the option) is paid for in whole contracts.
+    std::vector<const PositionField*> multiples;
+    for (const PositionField& p : s->second.start)
+        if (p.VolMulti > 1) multiples.push_back(&p);
+    for (const TradeField& t : srv.book.trades) {
+        if (!sameText(t.User, user)) continue;
+        int m = 1;
+        for (const PositionField* p : multiples)
+            if (p->Exch == t.Exch && std::strncmp(p->Code, t.Code, sizeof p->Code) == 0) m = p->VolMulti;
+        const double amount = t.Price * t.TradeVolume * m;
+        moved[currencyOf(t.Exch)] += t.Side == DIRECTION_SELL ? amount : -amount;
+    }
+    for (auto& kv : moved) kv.second = round3(kv.second);
+    return moved;
+}
+
+// A seeded account's funds now: those it was given, each currency's cash moved by the deals.
+OmsServer::Funds fundsNow(const OmsServer::Funds& given, const std::map<int, double>& moved)
+{
+    OmsServer::Funds f = given;
+    for (const auto& kv : moved) {
+        double& cash = kv.first == CURRENCY_HKD ? f.hkd : kv.first == CURRENCY_CNY ? f.cny : f.usd;
+        cash = round3(cash + kv.second);
+    }
+    return f;
+}
+
 // An instrument as the quote server keys it ("EXCHANGE:code"); empty when the instrument list
 // lacks it (a US code may be listed on either US exchange).
 std::string quoteKeyOf(int32_t exch, const std::string& code)
@@ -568,13 +610,14 @@ void queryAccount(const Request& q)
 {
     QryAccountField req{};
     itemOf(q.pkg, QryAccountField::StructId, req);
-    OmsServer::Funds f;
+    OmsServer::Funds given, f;
     bool own = false;
     std::map<int, Holdings> held; // by currency
     std::vector<PositionField> positions;
     {
         std::lock_guard<std::mutex> lock(q.server.mutex);
-        f = fundsOf(q.server, q.session->user, own);
+        given = fundsOf(q.server, q.session->user, own);
+        f = fundsNow(given, cashMoved(q.server, q.session->user));
         positions = positionsNow(q.server, q.session->user);
     }
     if (!own) return g_queryAccount(q);
@@ -621,16 +664,13 @@ void queryAccount(const Request& q)
     }
     AccountField whole = record(CURRENCY_HKD, 1, total, all);
     if (f.riskRatio > 0) {
-        // debt / base = the ratio; 99999 is what the terminal shows for a debt without base.
-        const double base = total;
-        if (f.riskRatio >= 99999) {
-            whole.AmountD = 0;
-            whole.AvailableFund = -base;
-        } else {
-            whole.AmountD = base;
-            whole.AvailableFund = -f.riskRatio * base;
-        }
-        whole.WithdrawQuota = 0;
+        // debt / base = the ratio the day opened with; 99999 is what the terminal shows for a
+        // debt without base. A buy since adds its amount to the debt, a sell pays it off.
+        const double base = given.hkd + given.usd * given.usdRate + given.cny * given.cnyRate;
+        const double debt = f.riskRatio >= 99999 ? base : f.riskRatio * base;
+        whole.AmountD = f.riskRatio >= 99999 ? 0 : base;
+        whole.AvailableFund = round3(total - base - debt);
+        whole.WithdrawQuota = std::max(0.0, whole.AvailableFund);
     }
     // The margin power (byte 232): what the credit line leaves beside the debt. Borrowing
     // and buying on margin are sized by it; a cash account has none.
@@ -1145,6 +1185,16 @@ void OmsServer::Impl::accountPushTick()
             auto sellable = [&](int32_t exch, const std::string& code) {
                 return acc.day.margin ? std::numeric_limits<long long>::max() : std::max(0LL, holding(exch, code));
             };
+            // The quantity of an instrument the cash of its currency pays for at a price, in
+            // whole lots.
+            auto payable = [&](int32_t exch, double price, int lot) {
+                bool own = false;
+                const OmsServer::Funds f = fundsNow(fundsOf(*this, account, own), cashMoved(*this, account));
+                const int currency = currencyOf(exch);
+                const double cash = currency == CURRENCY_HKD ? f.hkd : currency == CURRENCY_CNY ? f.cny : f.usd;
+                if (!(price > 0) || !(cash > 0)) return 0LL;
+                return static_cast<long long>(std::floor(cash / price + 1e-9)) / std::max(1, lot) * std::max(1, lot);
+            };
             // The next open order after the cursor, if any. Only the backend's own orders (the
             // seeded day's and the pushes'): the user's orders wait for the user or a test.
             auto open = [&]() -> OrderBook::Order* {
@@ -1203,14 +1253,17 @@ void OmsServer::Impl::accountPushTick()
                 // A fill of a lot at a time, the instrument's own.
                 const int lot = lotOf(o->rec.Exch, text(rec.Code));
                 int volume = std::max(1, std::min(rec.Volume - rec.TradeVolume, lot));
-                // A sell of a cash account fills only as far as the holding goes, as the
-                // broker would allow; one without any cover left is cancelled instead.
+                // A sell of a cash account fills only as far as the holding goes and a buy as
+                // far as the currency's cash pays (whole lots), as the broker would allow; one
+                // without any cover left is cancelled instead. A margin account borrows.
                 if (rec.Side == DIRECTION_SELL)
                     volume = static_cast<int>(std::min<long long>(volume, sellable(rec.Exch, text(rec.Code))));
+                else if (!acc.day.margin)
+                    volume = static_cast<int>(std::min<long long>(volume, payable(rec.Exch, rec.Price, lot)));
                 if (volume <= 0) {
                     rec.Status = ORDER_STATUS_CANCELED;
                     rec.ExecType = EXEC_CANCELED;
-                    setText(rec.OrdStatusInfo, "no position to sell");
+                    setText(rec.OrdStatusInfo, rec.Side == DIRECTION_SELL ? "no position to sell" : "insufficient funds");
                 } else {
                     // At the limit: never worse than the order asked.
                     TradeField t = tradeOf(rec, "F" + std::to_string(book.nextId++), volume, rec.Price, nowMs);

@@ -241,4 +241,143 @@ TEST(AccountDay, PushesLeaveTheUsersOrdersAloneAndNeverSellBeyondACashHolding)
     EXPECT_GT(rows, 10);
 }
 
+// The funds answer: the whole account, then CNY, HKD and USD.
+std::vector<QV::AccountField> fundsOf(RawOmsClient& c, const char* account, int32_t rid)
+{
+    QV::QryAccountField req{};
+    QV::Testing::setText(req.Acct, account);
+    auto enc = QV::Encoder::create(QV::MSG_REQ_QRY_ACCOUNT, rid);
+    enc->add(req);
+    c.send(*enc);
+    std::vector<QV::AccountField> rows;
+    for (auto f = nextOf(c, QV::MSG_RSP_QRY_ACCOUNT); f; f = nextOf(c, QV::MSG_RSP_QRY_ACCOUNT)) {
+        rows.push_back(itemOf<QV::AccountField>(*f));
+        if (f->pkg->header->last == proto::LAST_PACKAGE) break;
+    }
+    return rows;
+}
+
+// Order ticket and assets: every fill moves its currency's cash, the pushed ones and the
+// user's own (a buy pays its amount, a sell takes it in), the whole account's available funds
+// at the rates, a margin account's debt with them; a cash account's pushed buys never spend
+// more cash than it has.
+TEST(AccountDay, FillsMoveTheirCurrencysCashAndACashAccountNeverBuysBeyondIt)
+{
+    struct Row {
+        const char* kind;
+        bool margin;
+        double hkd, usd, cny;
+    };
+    // The cash account has little cash, so the pushes' buys soon meet its end.
+    const Row rows[] = {{"cash", false, 3000, 400, 800}, {"margin", true, 600000, 40000, 50000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        OmsServer server;
+        server.addUser("81000009", "pw");
+        OmsServer::AccountDay day;
+        day.orders = 60;
+        day.deals = 30;
+        day.historyOrders = 0;
+        day.margin = row.margin;
+        server.seedAccount("81000009", day);
+        OmsServer::Funds given;
+        given.hkd = row.hkd;
+        given.usd = row.usd;
+        given.cny = row.cny;
+        if (row.margin) {
+            given.riskRatio = 0.35;
+            given.credit = 1000000;
+        }
+        server.setAccountFunds("81000009", given);
+        RawOmsClient c(server.port());
+        c.send(*loginRequest("81000009", "pw", 1));
+        ASSERT_TRUE(nextOf(c, QV::MSG_RSP_USER_LOGIN));
+        const auto before = fundsOf(c, "81000009", 2);
+        ASSERT_EQ(before.size(), 4u);
+
+        std::vector<QV::TradeField> trades;
+        // The user's own buy and sell of a lot, filled.
+        for (int side : {QV::DIRECTION_BUY, QV::DIRECTION_SELL}) {
+            QV::OrderInsertField ins{};
+            ins.Exch = QV::EXCHANGE_HKEX;
+            QV::Testing::setText(ins.Code, "00001");
+            ins.Side = static_cast<QV::DirectionType>(side);
+            ins.Volume = 100;
+            ins.Price = side == QV::DIRECTION_BUY ? 10.38 : 10.52;
+            auto enc = QV::Encoder::create(QV::MSG_REQ_ORDER_INSERT, 10 + side);
+            enc->add(ins);
+            c.send(*enc);
+            auto pushed = nextOf(c, QV::MSG_RTN_ORDER);
+            ASSERT_TRUE(pushed);
+            ASSERT_TRUE(server.fill(QV::Testing::text(itemOf<QV::OrderField>(*pushed).OrdID), 100, ins.Price));
+            auto trade = nextOf(c, QV::MSG_RTN_TRADE);
+            ASSERT_TRUE(trade);
+            trades.push_back(itemOf<QV::TradeField>(*trade));
+            ASSERT_TRUE(nextOf(c, QV::MSG_RTN_ORDER)); // the filled order's report
+        }
+        const auto afterOwn = fundsOf(c, "81000009", 3);
+        ASSERT_EQ(afterOwn.size(), 4u);
+        EXPECT_NEAR(afterOwn[2].AvailableFund - before[2].AvailableFund, 100 * (10.52 - 10.38), 1e-6) << "HKD";
+
+        int refused = 0;
+        server.setAccountPushRate(1000);
+        const size_t start = server.accountPushes();
+        for (int frames = 0; server.accountPushes() < start + 1500 && frames < 100000; ++frames) {
+            auto f = c.next(3000ms);
+            ASSERT_TRUE(f) << "pushes stopped";
+            if (!f->pkg) continue;
+            if (f->pkg->header->msgId == QV::MSG_RTN_TRADE) trades.push_back(itemOf<QV::TradeField>(*f));
+            if (f->pkg->header->msgId == QV::MSG_RTN_ORDER) {
+                const auto o = itemOf<QV::OrderField>(*f);
+                refused += o.Status == QV::ORDER_STATUS_CANCELED && QV::Testing::text(o.OrdStatusInfo) == "insufficient funds";
+            }
+        }
+        server.setAccountPushRate(0);
+        for (auto f = c.next(300ms); f; f = c.next(300ms))
+            if (f->pkg && f->pkg->header->msgId == QV::MSG_RTN_TRADE) trades.push_back(itemOf<QV::TradeField>(*f));
+
+        // Each currency's cash as the fills move it, in order.
+        std::map<int, double> cash = {{QV::CURRENCY_CNY, row.cny}, {QV::CURRENCY_HKD, row.hkd}, {QV::CURRENCY_USD, row.usd}};
+        std::map<int, int> buys;
+        std::map<int, double> lowest = cash;
+        for (const QV::TradeField& t : trades) {
+            const int currency = t.Exch == QV::EXCHANGE_HKEX ? QV::CURRENCY_HKD
+                : t.Exch == QV::EXCHANGE_SSE || t.Exch == QV::EXCHANGE_SZSE ? QV::CURRENCY_CNY
+                                                                              : QV::CURRENCY_USD;
+            const double amount = t.Price * t.TradeVolume;
+            cash[currency] += t.Side == QV::DIRECTION_SELL ? amount : -amount;
+            buys[currency] += t.Side != QV::DIRECTION_SELL;
+            lowest[currency] = std::min(lowest[currency], cash[currency]);
+        }
+        if (!row.margin)
+            for (const auto& kv : lowest) EXPECT_GE(kv.second, -0.005) << "the cash of currency " << kv.first << " went below zero";
+        EXPECT_GT(trades.size(), 50u);
+        for (int currency : {QV::CURRENCY_CNY, QV::CURRENCY_HKD, QV::CURRENCY_USD}) EXPECT_GT(buys[currency], 0) << currency;
+        if (!row.margin) EXPECT_GT(refused, 0) << "no buy met the end of the cash";
+
+        const auto after = fundsOf(c, "81000009", 4);
+        ASSERT_EQ(after.size(), 4u);
+        double moved = 0; // the whole account's, in Hong Kong dollars
+        for (size_t n = 1; n < 4; ++n) {
+            const QV::AccountField& a = after[n];
+            SCOPED_TRACE(a.CurrencyID);
+            EXPECT_NEAR(a.AvailableFund, cash[a.CurrencyID], 0.01);
+            EXPECT_NEAR(a.Fund, a.AvailableFund, 1e-9);
+            moved += (a.AvailableFund - before[n].AvailableFund) * a.CurrencyExchangeRate;
+        }
+        const QV::AccountField& whole = after[0];
+        EXPECT_NEAR(whole.AvailableFund - before[0].AvailableFund, moved, 0.05) << "the whole account";
+        EXPECT_NEAR(whole.Fund, after[1].Fund * after[1].CurrencyExchangeRate + after[2].Fund + after[3].Fund * after[3].CurrencyExchangeRate, 0.05);
+        // The terminal's holdings value is what byte 152 holds beside the funds.
+        EXPECT_NEAR(whole.AmountC - whole.Fund, whole.Margin + whole.PositionProfit, 0.05);
+        if (row.margin) {
+            // The debt grows by the buys and shrinks by the sells; the risk base stays the day's.
+            EXPECT_DOUBLE_EQ(whole.AmountD, before[0].AmountD);
+            EXPECT_NEAR(whole.AvailableFund, -0.35 * whole.AmountD + moved, 0.05);
+        } else {
+            EXPECT_GE(whole.AvailableFund, 0);
+        }
+    }
+}
+
 } // namespace accountpushes

@@ -113,7 +113,9 @@ public:
     };
     // The funds of every account without funds of its own.
     void setFunds(const Funds& funds);
-    // The funds of one account.
+    // The funds of one account. A seeded account's are its cash before the day's deals: each
+    // deal of it moves its currency's cash (a buy pays its amount, a sell takes it in; no fees,
+    // nothing frozen at entry), and a margin account's buys add to its debt.
     void setAccountFunds(const std::string& account, const Funds& funds);
 
     // --- Accounts of the local backend (a user's login name is its funds account) ----------
@@ -151,7 +153,7 @@ public:
     // order report) and state changes of orders and condition orders, `perSecond` in all
     // (0 off, at most 1,000). They act on the backend's own orders only (the seeded day's
     // and the pushed ones), never on orders the user entered; fills are at the limit, and a
-    // cash account's sells never go beyond what it holds.
+    // cash account's sells never go beyond what it holds, nor its buys beyond its cash.
     void setAccountPushRate(int perSecond);
     size_t accountPushes() const;
     bool waitForAccountPushes(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
