@@ -23,6 +23,7 @@
 #include <SarvikCommon/ReceiveStockSort.h>
 #include <SarvikCommon/ReceiveTimerData.h>
 #include <SarvikCommon/ReceiveTradeCalendar.h>
+#include <SarvikCommon/ResponseBottomIndex.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
 #include <SarvikCommon/ResponseListDataTemplate.h>
 #include <SarvikCommon/SendKLineData.h>
@@ -569,6 +570,30 @@ TEST_F(WebMarket, EventCalendarsCarryEmptyAndLongTextsOnTheClockDate)
     StockService::getTradeCalendar(QStringLiteral("00003"), QStringLiteral("HKEX"), none);
     EXPECT_EQ(none.header.response_code, 0);
     EXPECT_TRUE(none.data.response_data.isEmpty());
+}
+
+// The bottom bar shows the index list's rate text as received: a rise carries its "+", as the
+// change beside it and a pushed quote's text do.
+TEST_F(WebMarket, IndexListRatesCarryTheSignOfTheirChange)
+{
+    ResponseJsonTemplate<ReceiveNomalHeader, ResponseBottomIndex> answer;
+    StockService::getIndexList(QStringLiteral("ALL"), answer);
+    ASSERT_EQ(answer.header.response_code, 0);
+    const auto figures = backend->quotes().figures();
+    int rises = 0, falls = 0;
+    for (const ResponseBottomIndexItem& i : answer.data.item) {
+        SCOPED_TRACE(i.stock_info.code.toStdString());
+        const auto f = figures.find((i.stock_info.exchange + ":" + i.stock_info.code).toStdString());
+        ASSERT_NE(f, figures.end());
+        const double change = f->second.last - f->second.preClose;
+        const QString rate = QString::number(change / f->second.preClose * 100.0, 'f', 2) + "%";
+        EXPECT_EQ(i.rise_and_fall_rate.toStdString(), ((change > 0 ? "+" : "") + rate).toStdString());
+        rises += change > 0;
+        falls += change < 0;
+    }
+    // The frozen moment has both, so each form is read.
+    EXPECT_GT(rises, 0);
+    EXPECT_GT(falls, 0);
 }
 
 TEST_F(WebMarket, NewsChannelsHoldAThousandItemsOnBarDays)

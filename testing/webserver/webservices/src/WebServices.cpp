@@ -958,11 +958,12 @@ std::map<std::string, Handler> makeHandlers()
                 const double change = q->second.last - q->second.preClose;
                 o["last_px"] = q->second.last;
                 o["rise_and_fall_value"] = round3(change);
-                o["rise_and_fall_rate"] = QString::number(change / q->second.preClose * 100.0, 'f', 2) + "%";
+                // Signed for a rise, as the service writes it and the bar shows it.
+                o["rise_and_fall_rate"] = (change > 0 ? "+" : "") + QString::number(change / q->second.preClose * 100.0, 'f', 2) + "%";
             } else {
                 o["last_px"] = i.last;
                 o["rise_and_fall_value"] = round3(i.last * 0.004);
-                o["rise_and_fall_rate"] = "0.40%";
+                o["rise_and_fall_rate"] = "+0.40%";
             }
             o["is_delay"] = 0;
             items.append(o);
