@@ -555,16 +555,33 @@ TEST_F(WebMarket, EventCalendarsCarryEmptyAndLongTextsOnTheClockDate)
     StockService::getTradeCalendar(QStringLiteral("00001"), QStringLiteral("HKEX"), calendar);
     ASSERT_EQ(calendar.header.response_code, 0);
     const auto& events = calendar.data.response_data;
-    ASSERT_EQ(events.size(), 5);
+    // A stock's own four: a dividend, a report, a meeting, a suspension; a warrant's last
+    // trading day is not one of a stock's.
+    ASSERT_EQ(events.size(), 4);
     int empty = 0, longTexts = 0;
     for (const RTradeCalendarData& e : events) {
         EXPECT_EQ(e.remote_event_date.toStdString(), "2026/12/16");
+        EXPECT_NE(e.notce_type, QString::fromUtf8("最后交易日")) << e.contnt.toStdString();
         empty += e.contnt.isEmpty() ? 1 : 0;
         longTexts += e.contnt.size() >= 1000 ? 1 : 0;
     }
     EXPECT_EQ(empty, 1);
     EXPECT_EQ(longTexts, 1);
     EXPECT_EQ(events.first().event_date_str.toStdString(), "2026/11/20");
+
+    // A warrant's and a bull contract's calendars name their own last trading day.
+    struct Last {
+        const char* code;
+        const char* text;
+    };
+    for (const Last w : {Last{"10001", "认股证最后交易日"}, Last{"50001", "牛熊证最后交易日"}}) {
+        SCOPED_TRACE(w.code);
+        ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar> own;
+        StockService::getTradeCalendar(QString::fromLatin1(w.code), QStringLiteral("HKEX"), own);
+        ASSERT_FALSE(own.data.response_data.isEmpty());
+        EXPECT_EQ(own.data.response_data.first().notce_type, QString::fromUtf8("最后交易日"));
+        EXPECT_EQ(own.data.response_data.first().contnt, QString::fromUtf8(w.text));
+    }
 
     ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar> none;
     StockService::getTradeCalendar(QStringLiteral("00003"), QStringLiteral("HKEX"), none);

@@ -1319,9 +1319,14 @@ Reply events(const Request& r)
     const std::uint32_t seed = seedOf(st->code);
     // Up to five events around today; some stocks have none; one text is empty and one long.
     // An index pays no dividend, reports no earnings and holds no meeting: it has none.
-    const int n = kindOf(st->code, st->exchange) == Kind::Index ? 0
-                  : st->code == "00001"                         ? 5
-                                                                : static_cast<int>(seed % 6);
+    // A warrant's or contract's last trading day belongs to it alone: a stock's calendar holds
+    // the stock's own events, a warrant's its last trading day (and maybe a suspension).
+    const Kind kind = kindOf(st->code, st->exchange);
+    const bool warrant = kind == Kind::Warrant || kind == Kind::BullBear;
+    const int n = kind == Kind::Index    ? 0
+                  : warrant              ? 1 + static_cast<int>(seed % 2)
+                  : st->code == "00001" ? 4
+                                         : std::min(4, static_cast<int>(seed % 6));
     const QDate now = dateOf(today(r.clock, marketOf(st->exchange)));
     // The kinds are the service's own words, whatever the language; the contents are in the
     // caller's.
@@ -1331,11 +1336,17 @@ Reply events(const Request& r)
         const char* englishText;
         const char* when;
     };
-    static const E kinds[] = {{"除权除息", "每股派息0.50元", "Dividend of 0.50 per share", ""},
-                              {"财报", "", "", "after-hours"},
-                              {"股东大会", nullptr, nullptr, ""},
-                              {"最后交易日", "认股证最后交易日", "Last trading day of the warrant", "pre-market"},
-                              {"停牌", "因重大事项停牌", "Suspended pending an announcement", ""}};
+    static const E stockKinds[] = {{"除权除息", "每股派息0.50元", "Dividend of 0.50 per share", ""},
+                                   {"财报", "", "", "after-hours"},
+                                   {"股东大会", nullptr, nullptr, ""},
+                                   {"停牌", "因重大事项停牌", "Suspended pending an announcement", ""}};
+    static const E warrantKinds[] = {
+        {"最后交易日", "认股证最后交易日", "Last trading day of the warrant", "pre-market"},
+        {"停牌", "因重大事项停牌", "Suspended pending an announcement", ""}};
+    static const E contractKinds[] = {
+        {"最后交易日", "牛熊证最后交易日", "Last trading day of the contract", "pre-market"},
+        {"停牌", "因重大事项停牌", "Suspended pending an announcement", ""}};
+    const E* kinds = kind == Kind::Warrant ? warrantKinds : kind == Kind::BullBear ? contractKinds : stockKinds;
     QString longText;
     while (longText.size() < 2000)
         longText += r.english ? QStringLiteral("The board calls the annual general meeting to approve the annual report, "
