@@ -488,7 +488,8 @@ TEST_F(TradingPageFigures, TheArrowOpensTheAssetsPanelDownToItsMainlandBox)
 }
 
 // A fill moves the cash the assets panel shows, in the totals and in its market's box: a buy
-// pays its amount, a sell takes it in (the server charges no fees).
+// pays its amount, a sell takes it in (the server charges no fees), and the total assets stay
+// the cash and the holdings.
 TEST_F(TradingPageFigures, AFillMovesTheCashTheAssetsPanelShows)
 {
     ASSERT_TRUE(loggedInPage());
@@ -518,6 +519,12 @@ TEST_F(TradingPageFigures, AFillMovesTheCashTheAssetsPanelShows)
             return std::abs(totalsRow(411) - cash) < 0.006 && std::abs(hkBoxCash() - hkCash) < 0.006;
         }, 10000)) << "cash " << totalsRow(411) << " against " << cash << ", Hong Kong's " << hkBoxCash() << " against "
                    << hkCash;
+        // The positions take the fill too: the total assets stay the cash and the holdings.
+        Account a;
+        EXPECT_TRUE(waitUntil([&] {
+            a = handComputed();
+            return std::abs(totalsRow(404) - (cash + a.openingHeld + a.todayProfit)) < 0.011;
+        }, 10000)) << "total assets " << totalsRow(404) << " against " << cash + a.openingHeld + a.todayProfit;
     }
 }
 
