@@ -57,7 +57,7 @@ const std::vector<OptionHelp>& optionHelp()
          "timed pushes per second, 0 to 1000; kinds snapshots, books, deals, bars, timeshare, lists, orders, "
          "all (repeatable); orders: new orders, fills, changes and cancels of the backend's own orders only (the "
          "seeded day's and the pushed ones, never those the user entered), filled at their limit, a cash "
-         "account's sells never beyond its holding"},
+         "account's sells never beyond its holding nor its buys beyond its cash"},
         {"--orders", "N", "1000", "orders of each trading account's seeded day, 0 to 5000"},
         {"--deals", "N", "1000", "deals of each trading account's seeded day, 0 to 8000"},
         {"--fault", "KIND=VALUE", "none",

@@ -177,6 +177,7 @@ TEST_F(BackendProgram, HelpListsEveryOptionWithItsDefault)
         {"--rate", "snapshots=10"},       {"--rate", "timeshare"},         {"--rate", "orders"},
         // What the order pushes may touch.
         {"--rate", "backend's own orders only"}, {"--rate", "never beyond its holding"},
+        {"--rate", "nor its buys beyond its cash"},
         {"--orders", "[default: 1000"},   {"--deals", "[default: 1000"},   {"--fault", "hold="},
         {"--fault", "error="},            {"--fault", "oms-error="},       {"--fault", "logout="},
         // The message ids a rejection test needs: order entry, change, cancel.
