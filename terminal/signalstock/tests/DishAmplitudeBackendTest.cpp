@@ -6,12 +6,7 @@
 
 #include "LoggedInCentre.h"
 
-#include "DishSummaryPanel.h"
-
-#include <SarvikSignalStock/DishWidget.h>
-
-#include <SarvikBLL/StockSearchCache.h>
-#include <SharedGlobals/LTranslater.h>
+#include "DishOnStock.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -41,19 +36,9 @@ TEST_F(DishAmplitudeBackend, AmplitudeIsTheDaysRangeOverThePreviousClose)
     } stocks[] = {{"HSI", 7}, {"00700", 7}, {"600000", 5}};
     for (const auto& s : stocks) {
         SCOPED_TRACE(s.code);
-        DishWidget panel(false, nullptr);
-        panel.resize(panel.width(), 900);
-        panel.setActivate(true);
-        StockSearch stock = StockSearchCache::getInstance()->quickGet(QString::fromLatin1(s.code), s.exchange);
-        ASSERT_EQ(stock.code, QString::fromLatin1(s.code));
-        stock.kind = 0;
-        panel.customStock(stock);
-        panel.show();
-        auto row = [&](int text) {
-            for (const SummaryItem& i : panel.summaryPanel()->shownItems())
-                if (i.label == LTranslater::getTranstext(text)) return i.value;
-            return QString();
-        };
+        QV::Testing::DishOnStock dish(s.code, s.exchange);
+        ASSERT_TRUE(dish.found);
+        const auto row = [&](int text) { return dish.row(text); };
         const auto number = [](const QString& t) { return t.toDouble(); };
         ASSERT_TRUE(waitUntil([&] { return number(row(107)) > 0 && number(row(108)) > 0 && number(row(109)) > 0 &&
                                            row(891).endsWith(QLatin1Char('%')); },
@@ -69,9 +54,6 @@ TEST_F(DishAmplitudeBackend, AmplitudeIsTheDaysRangeOverThePreviousClose)
         EXPECT_GT(amplitude, 0.0);
         EXPECT_NEAR(amplitude, expected, 0.011)
             << row(109).toStdString() << " " << row(108).toStdString() << " " << row(107).toStdString();
-        panel.hide();
-        panel.setActivate(false);
-        drainEvents();
     }
 }
 
@@ -88,19 +70,10 @@ TEST_F(DishAmplitudeBackend, TurnoverRateAndBidRatioShowThePercentsOfTheProfile)
     const QRegularExpression percent(QStringLiteral("^-?\\d+\\.\\d\\d%$"));
     for (const auto& s : {std::make_pair("00700", 7), std::make_pair("600000", 5)}) {
         SCOPED_TRACE(s.first);
-        DishWidget panel(false, nullptr);
-        panel.resize(panel.width(), 900);
-        panel.setActivate(true);
-        StockSearch stock = StockSearchCache::getInstance()->quickGet(QString::fromLatin1(s.first), s.second);
-        ASSERT_EQ(stock.code, QString::fromLatin1(s.first));
-        stock.kind = 0;
-        panel.customStock(stock);
-        panel.show();
-        auto row = [&](int text) {
-            for (const SummaryItem& i : panel.summaryPanel()->shownItems())
-                if (i.label == LTranslater::getTranstext(text)) return i.value;
-            return QString();
-        };
+        QV::Testing::DishOnStock dish(s.first, s.second);
+        ASSERT_TRUE(dish.found);
+        DishWidget& panel = dish.panel;
+        const auto row = [&](int text) { return dish.row(text); };
         // Unfolded, the summary asks for the profile; its P/E shows once it is in.
         ASSERT_TRUE(waitUntil([&] { return !row(112).isEmpty(); }, 20000));
         if (!panel.summaryPanel()->isExpanded()) panel.summaryPanel()->expandButton()->click();
@@ -113,9 +86,6 @@ TEST_F(DishAmplitudeBackend, TurnoverRateAndBidRatioShowThePercentsOfTheProfile)
             EXPECT_LE(std::abs(value), 100.0) << shown.toStdString();
             if (text == 890) EXPECT_GT(value, 0.0) << "the day has traded";
         }
-        panel.hide();
-        panel.setActivate(false);
-        drainEvents();
     }
 }
 

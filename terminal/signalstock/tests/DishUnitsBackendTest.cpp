@@ -5,12 +5,7 @@
 
 #include "LoggedInCentre.h"
 
-#include "DishSummaryPanel.h"
-
-#include <SarvikSignalStock/DishWidget.h>
-
-#include <SarvikBLL/StockSearchCache.h>
-#include <SharedGlobals/LTranslater.h>
+#include "DishOnStock.h"
 
 #include <gtest/gtest.h>
 
@@ -58,19 +53,9 @@ TEST_F(DishUnitsBackend, MainlandVolumeRowNamesTheLotsItCounts)
         SCOPED_TRACE(l.file);
         LTranslater::lg = l.language;
         ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/") + QString::fromLatin1(l.file)));
-        DishWidget panel(false, nullptr);
-        panel.resize(panel.width(), 900);
-        panel.setActivate(true);
-        StockSearch stock = StockSearchCache::getInstance()->quickGet(QStringLiteral("600000"), 5);
-        ASSERT_EQ(stock.code, QStringLiteral("600000"));
-        stock.kind = 0;
-        panel.customStock(stock);
-        panel.show();
-        auto row = [&](int text) {
-            for (const SummaryItem& i : panel.summaryPanel()->shownItems())
-                if (i.label == LTranslater::getTranstext(text)) return i.value;
-            return QString();
-        };
+        QV::Testing::DishOnStock dish("600000", 5);
+        ASSERT_TRUE(dish.found);
+        const auto row = [&](int text) { return dish.row(text); };
         ASSERT_TRUE(waitUntil([&] { return row(380) != QString() && row(380) != QStringLiteral("--") &&
                                            row(381) != QStringLiteral("--") && row(108) != QStringLiteral("--"); },
                               20000));
@@ -86,9 +71,6 @@ TEST_F(DishUnitsBackend, MainlandVolumeRowNamesTheLotsItCounts)
         // The figures are rounded to two places of their unit: a few per cent either way.
         EXPECT_GT(price, low * 0.95) << row(380).toStdString() << " " << row(381).toStdString();
         EXPECT_LT(price, high * 1.05) << row(380).toStdString() << " " << row(381).toStdString();
-        panel.hide();
-        panel.setActivate(false);
-        drainEvents();
     }
 }
 
