@@ -320,6 +320,11 @@ struct Tape {
     double minutesDone = 0;
     std::int64_t pathVolume = 0;
     double pathValue = 0;
+    // The path's deals stamped by the clock at the last look, and by the last trade of pushes:
+    // once the path has a deal after that trade, the newest deal is the path's and so is the price.
+    std::int64_t pathDeals = 0, pathDealsAtTrade = 0;
+    // The last trade of pushes as the day's deal it was recorded as (order 0: none recorded).
+    DayWalk::Deal lastDeal;
     // An option's or warrant's underlying, once looked up (I/O thread; tapes never move).
     bool underlyingKnown = false;
     Tape* underlying = nullptr;
@@ -355,8 +360,8 @@ struct Tape {
     }
 
     // Brings the day's path to a moment (`local`: the market's local time): the day starts over
-    // on a new local date; once the path moved the price follows it, or stays within four ticks
-    // of it where the trades of pushes took it; the range takes in the path's, and the volume
+    // on a new local date; once the path moved the price follows it, or stays within two ticks
+    // of it where the trades of pushes took it, until the path's next deal; the range takes in the path's, and the volume
     // and value keep the path's pace. A few arithmetic steps, and the knots passed since the
     // last look.
     void follow(std::int64_t local, bool openAllDay)
@@ -373,6 +378,8 @@ struct Tape {
             volume = 0;
             turnover = 0.0;
             barMinute.clear();
+            pathDeals = pathDealsAtTrade = 0;
+            lastDeal = DayWalk::Deal{};
         }
         minutesDone = walk->minutesDoneAt(local - static_cast<std::int64_t>(day) * 86400000);
         pathVolume = walk->volumeAt(minutesDone, cursor);
@@ -382,12 +389,20 @@ struct Tape {
         }
         const std::int64_t price = walk->priceAt(minutesDone, cursor);
         walk->extend(range, minutesDone, price);
+        const std::int64_t pathDealsNow =
+            walk->dealsBy(walk->msDoneAt(local - static_cast<std::int64_t>(day) * 86400000), dealsPerDay);
+        if (pathDealsNow > pathDeals) {
+            pathDeals = pathDealsNow;
+            // The path traded after the last trade of pushes: the price is its newest deal's,
+            // so the header and the deal list's newest row show one price.
+            if (pathDeals > pathDealsAtTrade) last = walk->deal(pathDeals, dealsPerDay, codeSeed).price;
+        }
         if (price != anchor) {
             // On the path since the last move: it follows; off it by trades: it keeps walking
-            // from where they took it, within four ticks of the path.
+            // from where they took it, within two ticks of the path.
             const bool onPath = last == anchor;
             anchor = price;
-            const std::int64_t room = 4 * tickOf(market, price);
+            const std::int64_t room = 2 * tickOf(market, price);
             last = onPath ? price : onGrid(market, std::clamp(last, std::max<std::int64_t>(1, price - room), price + room));
         }
         high = std::max({high, range.high, last});
@@ -401,12 +416,12 @@ struct Tape {
     void step(const Stamp& stamp)
     {
         const std::uint32_t r = next();
-        // A tick a trade within four ticks of the path's price of now: a second of trades moves
+        // A tick a trade within two ticks of the path's price of now: a second of trades moves
         // the price a few ticks, never from limit to limit.
         const std::int64_t tick = tickOf(market, last);
         if (anchor == 0) anchor = last;
         if (r % 4 == 0) direction = -direction;
-        if (last + direction * tick > anchor + 4 * tick || last + direction * tick < anchor - 4 * tick)
+        if (last + direction * tick > anchor + 2 * tick || last + direction * tick < anchor - 2 * tick)
             direction = -direction;
         const std::int64_t move = tick;
         std::int64_t price = last + direction * move;
@@ -425,6 +440,7 @@ struct Tape {
         low = std::min(low, last);
         quantity = 100 * (1 + static_cast<std::int64_t>((r >> 8) % 10));
         ++deals;
+        pathDealsAtTrade = pathDeals;
         bar(stamp);
     }
 
@@ -772,8 +788,26 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const std::int64_t ms = std::max(t.lastMs, cfg.clock->nowMs());
         const State state = stateOf(t.market, cfg.clock->phase(t.market), statusOf(key));
         Now n{&t, stampOf(t.market, ms), state};
-        bringTo(t, ms, advance && state.trading ? &n.stamp : nullptr);
+        const bool trade = advance && state.trading;
+        bringTo(t, ms, trade ? &n.stamp : nullptr);
+        // A trade where someone watches the instrument's header or deals is a deal of the day,
+        // so the newest deal and the header show one price.
+        if (trade && t.walk && shows(key)) {
+            const std::int64_t msOfDay = localOf(t.market, t.lastMs) - static_cast<std::int64_t>(t.walk->day()) * 86400000;
+            t.lastDeal = dayDeals->add(t.key, *t.walk, t.dealsPerDay, msOfDay, t.last, t.quantity, t.direction > 0);
+        } else if (trade) {
+            t.lastDeal = DayWalk::Deal{};
+        }
         return n;
+    }
+
+    // Whether a client holds the instrument's single snapshot (a header) or its deals.
+    bool shows(const std::string& key) const
+    {
+        for (const auto& s : sessions)
+            for (const char* kind : {"4", "7"})
+                if (const auto h = s->held.find(kind); h != s->held.end() && h->second.count(key)) return true;
+        return false;
     }
 
     Tape& tapeOf(const Instrument& i, const std::string& key)
@@ -1056,7 +1090,10 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         if (t.walk) {
             const std::int64_t msOfDay = localOf(t.market, t.lastMs) - static_cast<std::int64_t>(t.walk->day()) * 86400000;
             if (advance && n.state.trading) {
-                day.push_back(dayDeals->add(t.key, *t.walk, t.dealsPerDay, msOfDay, t.last, t.quantity, t.direction > 0));
+                // The trade of this push, recorded as the day's deal as it was made.
+                day.push_back(t.lastDeal.order > 0 ? t.lastDeal
+                                                   : dayDeals->add(t.key, *t.walk, t.dealsPerDay, msOfDay, t.last,
+                                                                   t.quantity, t.direction > 0));
             } else {
                 const std::int64_t count =
                     dayDeals->deals(t.key, *t.walk, t.dealsPerDay, t.codeSeed, msOfDay, 0, -1, nullptr);

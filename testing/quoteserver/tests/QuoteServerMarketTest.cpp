@@ -7,6 +7,7 @@
 
 #include "QuoteWireTickStockDetailPc.pb.h"
 
+#include <QV/Testing/DayWalk.h>
 #include <QV/Testing/QuoteServer.h>
 #include <QV/Testing/ServerClock.h>
 #include <QV/Testing/Universe.h>
@@ -317,6 +318,78 @@ TEST(QuoteServerMarket, PushedTradesKeepTheDaysVolumeOnItsPath)
         const QuoteServer::Figures after = server.figures({key}).at(key);
         EXPECT_DOUBLE_EQ(after.volume, path.volume);
         EXPECT_DOUBLE_EQ(after.turnover, path.turnover);
+    }
+    server.stop();
+}
+
+// The header and the deal list at one moment show one price: after trades of every kind of
+// push, and after the clock ran past deals of the day's path, the newest deal is the snapshot's
+// last price; trades walk within a few ticks of the path.
+TEST(QuoteServerMarket, TheNewestDealIsTheSnapshotsLastPrice)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    server.setClock(clock);
+    struct Case {
+        const char* code;
+        ServerClock::Market market;
+    };
+    for (const Case c : {Case{"600000", ServerClock::Market::Mainland}, Case{"00700", ServerClock::Market::HongKong},
+                         Case{"AAPL", ServerClock::Market::US}}) {
+        SCOPED_TRACE(c.code);
+        const Universe::Instrument* listed = Universe::instance().find(std::string(), c.code);
+        ASSERT_NE(listed, nullptr);
+        clock->set(marketTime(c.market, 10, 0) + 30000, false);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        for (const char* kind : {"4", "7", "6"}) client.subscribe({{listed->exchange, c.code}}, kind);
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1 && client.received(7) >= 1; }));
+        const auto compare = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const auto snapshots = client.received(4), deals = client.received(7);
+            server.pushHeldNow();
+            ASSERT_TRUE(server.waitFor([&] { return client.received(4) > snapshots && client.received(7) > deals; }));
+            quotewire::PCBasiInfo s;
+            quotewire::PCTrustInfoLst d;
+            ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
+            ASSERT_TRUE(d.ParseFromString(client.lastContent(7)));
+            ASSERT_GT(d.trustlst_size(), 0);
+            EXPECT_EQ(s.basilastpx(), d.trustlst(d.trustlst_size() - 1).price());
+        };
+        compare("on opening");
+        for (const PushKind kind : {PushKind::Snapshot, PushKind::Book, PushKind::Deals}) {
+            const auto before = server.pushesSent(kind);
+            server.setPushRate(kind, 300);
+            ASSERT_TRUE(server.waitFor([&] { return server.pushesSent(kind) >= before + 30; }));
+            server.setPushRate(kind, 0);
+            compare(kind == PushKind::Snapshot ? "after snapshot trades" : kind == PushKind::Book ? "after book trades"
+                                                                                               : "after deal pushes");
+        }
+        // A minute on, the path has traded since the pushes' last trade.
+        clock->advance(60000);
+        compare("a minute on");
+        // A minute of trades stays within two ticks of the day's path.
+        const std::int64_t local = marketTime(c.market, 10, 0) + 90000 +
+                                   (c.market == ServerClock::Market::US ? -5 : 8) * 3600000LL;
+        const QV::Testing::DayWalk walk(c.market, QV::Testing::DayWalk::seedOf(listed->exchange, c.code),
+                                        std::llround(listed->preClose * 1000.0), static_cast<int>(local / 86400000), false);
+        const double tick = c.market == ServerClock::Market::HongKong ? 0.2 : 0.01;
+        double low = 1e18, high = 0;
+        for (int second = 0; second < 60; ++second) {
+            clock->advance(1000);
+            const auto before = server.pushesSent(PushKind::Snapshot);
+            server.setPushRate(PushKind::Snapshot, 500);
+            ASSERT_TRUE(server.waitFor([&] { return server.pushesSent(PushKind::Snapshot) >= before + 5; }));
+            server.setPushRate(PushKind::Snapshot, 0);
+            quotewire::PCBasiInfo s;
+            ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
+            low = std::min(low, priceOf(s.basilastpx()));
+            high = std::max(high, priceOf(s.basilastpx()));
+            const double path = static_cast<double>(walk.priceAt(walk.minutesDoneAt((local % 86400000) + (second + 1) * 1000))) / 1000.0;
+            EXPECT_LE(std::fabs(priceOf(s.basilastpx()) - path), 2 * tick + 1e-9) << "second " << second;
+        }
+        EXPECT_LE(high - low, 8 * tick + 1e-9) << low << " .. " << high;
     }
     server.stop();
 }
