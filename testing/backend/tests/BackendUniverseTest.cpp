@@ -172,6 +172,12 @@ TEST_F(BackendUniverse, SearchNamesCountsStatesAndFlagsOfTheInstrumentRecords)
     // Watch list: a stock the web services know and the instrument files lack.
     EXPECT_TRUE(StockService::getStockBasicInfo(QStringLiteral("603999"), QStringLiteral("SESH")).valid);
     EXPECT_FALSE(centre->getStock(QStringLiteral("603999"), 5));
+    // Price decimals: Hong Kong's stocks are quoted to three places, its indices to two.
+    for (const auto& [code, decimals] : {std::make_pair("00700", 3), std::make_pair("HSI", 2), std::make_pair("HSTECH", 2)}) {
+        const auto stock = centre->getStock(QString::fromLatin1(code), 7);
+        ASSERT_TRUE(stock) << code;
+        EXPECT_EQ(stock->getInstrumentInfo().precision(), decimals) << code;
+    }
 
     // States (offset 314) and the one-byte flags of the order book (312 Stock Connect, 313
     // derivatives, 406 margin, 407 short selling), lot sizes and the names of both languages.

@@ -396,6 +396,11 @@ Universe::Universe()
         i.englishName = row.english;
         i.searchLetters = row.letters;
         i.lotSize = 1;
+        // Hong Kong's indices are quoted to the hundredth, not to its stocks' three places.
+        if (exchangeNumber(row.exchange) == 7) {
+            i.priceTick = 0.01;
+            i.decimals = 2;
+        }
         add(i);
     }
 
