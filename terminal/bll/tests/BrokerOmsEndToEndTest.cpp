@@ -593,6 +593,8 @@ TEST_F(BrokerOmsTest, AnOlderAnswerNeverReplacesTheFiguresOfANewerOne)
     login("A1001", "pw-a");
     ASSERT_TRUE(events.waitFor("assets"));
     ASSERT_TRUE(events.waitFor("entrustList"));
+    // Every query of the login answered first: one the silent server swallowed would stay open.
+    ASSERT_TRUE(eventually([&] { return mgr->pendingQueries() == 0; }));
     server->setSilent(true);
     const size_t funds = countMsg(*server, QV::MSG_REQ_QRY_ACCOUNT);
     const size_t positions = countMsg(*server, QV::MSG_REQ_QRY_POSITION);
