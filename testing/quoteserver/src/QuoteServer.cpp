@@ -255,16 +255,16 @@ std::int64_t onGrid(ServerClock::Market market, std::int64_t price)
     return DayWalk::onGrid(market, price);
 }
 
-// The book's neighbour levels: a Hong Kong level across a band bound takes that band's step.
-std::int64_t levelAbove(ServerClock::Market market, std::int64_t price, std::int64_t tick)
+// The book's neighbour levels, each a step of the grid where it stands: a level across a band
+// bound takes that band's step, so a side's levels stay on the grid and strictly ordered.
+std::int64_t levelAbove(ServerClock::Market market, std::int64_t price)
 {
-    return market == ServerClock::Market::HongKong ? price + tickOf(market, price) : price + tick;
+    return onGrid(market, price) + tickOf(market, price);
 }
 
-std::int64_t levelBelow(ServerClock::Market market, std::int64_t price, std::int64_t tick)
+std::int64_t levelBelow(ServerClock::Market market, std::int64_t price)
 {
-    if (market != ServerClock::Market::HongKong) return std::max<std::int64_t>(0, price - tick);
-    return price > 1 ? std::max<std::int64_t>(0, price - tickOf(market, price - 1)) : 0;
+    return price > 1 ? std::max<std::int64_t>(0, onGrid(market, price - 1)) : 0;
 }
 
 std::uint32_t seedOf(const std::string& key)
@@ -337,19 +337,27 @@ struct Tape {
         int orders = 0;
     };
     // The l-th (0-based) level of a side of the book: whole lots, and no more orders than lots.
-    // The snapshot's best bid and ask sizes are level 0's, so a list row and the book agree.
+    // The snapshot's best bid and ask sizes, and the lists', are level 0's, so a list row and the
+    // book agree. The sizes start where the instrument's own seed puts them and move with its
+    // trades and its path's deals, so instruments differ from one another at any moment.
+    std::int64_t bookTurn() const { return static_cast<std::int64_t>(seed % 997u) + deals + pathDeals; }
     Level bidLevel(int l) const
     {
-        const std::int64_t lots = 1 + (deals + 3 * l) % 40;
+        const std::int64_t turn = bookTurn();
+        const std::int64_t lots = 1 + (turn + 3 * l) % 40;
         const std::int64_t unit = bookUnit();
-        return {unit * lots, 1 + static_cast<int>((deals + l) % std::min<std::int64_t>(9, lots * unit / lotSize()))};
+        return {unit * lots, 1 + static_cast<int>((turn + l) % std::min<std::int64_t>(9, lots * unit / lotSize()))};
     }
     Level askLevel(int l) const
     {
-        const std::int64_t lots = 1 + (deals + 5 * l) % 37;
+        const std::int64_t turn = bookTurn() + static_cast<std::int64_t>((seed / 997u) % 31u);
+        const std::int64_t lots = 1 + (turn + 5 * l) % 37;
         const std::int64_t unit = bookUnit();
-        return {unit * lots, 1 + static_cast<int>((deals + 2 * l) % std::min<std::int64_t>(7, lots * unit / lotSize()))};
+        return {unit * lots, 1 + static_cast<int>((turn + 2 * l) % std::min<std::int64_t>(7, lots * unit / lotSize()))};
     }
+    // The book's best prices: a level of the grid either side of the last price.
+    std::int64_t bestBid() const { return levelBelow(market, last); }
+    std::int64_t bestAsk() const { return levelAbove(market, last); }
 
     std::uint32_t next()
     {
@@ -958,7 +966,6 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     {
         const Now n = now(i, advance);
         const Tape& t = *n.tape;
-        const std::int64_t tick = tickOf(t.market, t.last);
         auto* market = m.mutable_marketinfo();
         market->set_exchange(i.exchange);
         market->set_code(i.code);
@@ -989,8 +996,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         // An index is not traded: it has no best bid or offer.
         const Universe::Instrument* u = Universe::instance().find(i.exchange, i.code);
         if (!u || u->kind != Universe::Kind::Index) {
-            m.set_handicbuyprice(mils(levelBelow(t.market, t.last, tick)));
-            m.set_handicsellprice(mils(levelAbove(t.market, t.last, tick)));
+            m.set_handicbuyprice(mils(t.bestBid()));
+            m.set_handicsellprice(mils(t.bestAsk()));
             m.set_handicbuyqty(std::to_string(t.bidLevel(0).quantity));
             m.set_handicsellqty(std::to_string(t.askLevel(0).quantity));
         }
@@ -1014,20 +1021,22 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     {
         const Now n = now(i, advance);
         const Tape& t = *n.tape;
-        const std::int64_t tick = tickOf(t.market, t.last);
         quotewire::PCHandicapInfo b;
         b.mutable_marketinfo()->set_exchange(i.exchange);
         b.mutable_marketinfo()->set_code(i.code);
         const int depth = bookDepthOf(t.market);
         std::int64_t bidPrice = t.last, askPrice = t.last;
         for (int l = 0; l < depth; ++l) {
-            bidPrice = levelBelow(t.market, bidPrice, tick);
-            askPrice = levelAbove(t.market, askPrice, tick);
+            bidPrice = levelBelow(t.market, bidPrice);
+            askPrice = levelAbove(t.market, askPrice);
             const Tape::Level bidLevel = t.bidLevel(l), askLevel = t.askLevel(l);
-            auto* bid = b.add_handicarrbidpricelevels();
-            bid->set_price(mils(bidPrice));
-            bid->set_orderqty(std::to_string(bidLevel.quantity));
-            bid->set_ordercount(bidLevel.orders);
+            // No bid at or below nothing: a side near zero has fewer levels.
+            if (bidPrice > 0) {
+                auto* bid = b.add_handicarrbidpricelevels();
+                bid->set_price(mils(bidPrice));
+                bid->set_orderqty(std::to_string(bidLevel.quantity));
+                bid->set_ordercount(bidLevel.orders);
+            }
             auto* ask = b.add_handicarrofferpricelevels();
             ask->set_price(mils(askPrice));
             ask->set_orderqty(std::to_string(askLevel.quantity));
@@ -1586,15 +1595,14 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<
             if (!held) held = &impl->tapeOf(i, key);
             Tape& t = *held;
             impl->bringTo(t, ms, nullptr);
-            const std::int64_t tick = tickOf(t.market, t.last);
             Figures f;
             f.preClose = static_cast<double>(t.preClose) / 1000.0;
             f.open = static_cast<double>(t.open) / 1000.0;
             f.high = static_cast<double>(t.high) / 1000.0;
             f.low = static_cast<double>(t.low) / 1000.0;
             f.last = static_cast<double>(t.last) / 1000.0;
-            f.bid = static_cast<double>(std::max<std::int64_t>(0, t.last - tick)) / 1000.0;
-            f.ask = static_cast<double>(t.last + tick) / 1000.0;
+            f.bid = static_cast<double>(t.bestBid()) / 1000.0;
+            f.ask = static_cast<double>(t.bestAsk()) / 1000.0;
             f.bidQty = static_cast<double>(t.bidLevel(0).quantity);
             f.askQty = static_cast<double>(t.askLevel(0).quantity);
             f.volume = static_cast<double>(t.volume);

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -390,6 +391,141 @@ TEST(QuoteServerMarket, TheNewestDealIsTheSnapshotsLastPrice)
             EXPECT_LE(std::fabs(priceOf(s.basilastpx()) - path), 2 * tick + 1e-9) << "second " << second;
         }
         EXPECT_LE(high - low, 8 * tick + 1e-9) << low << " .. " << high;
+    }
+    server.stop();
+}
+
+namespace {
+
+ServerClock::Market marketOfExchange(const std::string& exchange)
+{
+    if (exchange == "HKEX") return ServerClock::Market::HongKong;
+    if (exchange == "NASDAQ" || exchange == "NYSE") return ServerClock::Market::US;
+    return ServerClock::Market::Mainland;
+}
+
+std::int64_t milsOf(const std::string& text)
+{
+    return std::llround(priceOf(text) * 1000.0);
+}
+
+// A few listed stocks of each market: its first ones and its cheapest (where a band bound is
+// near, as a step of the grid changes there).
+std::vector<const Universe::Instrument*> someStocksOfEachMarket(std::size_t first, std::size_t cheapest)
+{
+    std::vector<const Universe::Instrument*> out;
+    for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US}) {
+        std::vector<const Universe::Instrument*> stocks;
+        for (const auto& i : Universe::instance().instruments())
+            if (i.kind == Universe::Kind::Stock && i.status == 0 && i.preClose > 0 && i.exchange != "SGX"
+                && marketOfExchange(i.exchange) == m)
+                stocks.push_back(&i);
+        for (std::size_t n = 0; n < std::min(first, stocks.size()); ++n) out.push_back(stocks[n]);
+        std::sort(stocks.begin() + static_cast<long>(std::min(first, stocks.size())), stocks.end(),
+                  [](const auto* a, const auto* b) { return a->preClose < b->preClose; });
+        for (std::size_t n = first; n < std::min(first + cheapest, stocks.size()); ++n) out.push_back(stocks[n]);
+    }
+    return out;
+}
+
+} // namespace
+
+// Every side of every book is strictly ordered on its market's grid, trade after trade: asks
+// rising, bids falling, the first ask above the first bid, and the snapshot's best prices and
+// sizes are the book's first levels.
+TEST(QuoteServerMarket, BookLevelsAreStrictlyOrderedOnTheGridInEveryMarket)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    clock->set(clock->nowMs(), false);
+    server.setClock(clock);
+    const auto stocks = someStocksOfEachMarket(4, 3);
+    ASSERT_GE(stocks.size(), 15u);
+    for (const Universe::Instrument* listed : stocks) {
+        SCOPED_TRACE(listed->exchange + ":" + listed->code);
+        const ServerClock::Market market = marketOfExchange(listed->exchange);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{listed->exchange, listed->code}}, "4");
+        client.subscribe({{listed->exchange, listed->code}}, "6");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1 && client.received(6) >= 1; }));
+        for (int trade = 0; trade < 30; ++trade) {
+            // A trade, then the snapshot and the book of that moment answered again.
+            server.pushSnapshotsNow();
+            const auto snapshots = client.received(4), books = client.received(6);
+            server.pushHeldNow();
+            ASSERT_TRUE(server.waitFor([&] { return client.received(4) > snapshots && client.received(6) > books; }));
+            quotewire::PCBasiInfo s;
+            quotewire::PCHandicapInfo b;
+            ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
+            ASSERT_TRUE(b.ParseFromString(client.lastContent(6)));
+            ASSERT_GE(b.handicarrbidpricelevels_size(), 1);
+            ASSERT_GE(b.handicarrofferpricelevels_size(), 1);
+            const std::int64_t last = milsOf(s.basilastpx());
+            std::int64_t previous = last;
+            for (const auto& ask : b.handicarrofferpricelevels()) {
+                const std::int64_t p = milsOf(ask.price());
+                EXPECT_GT(p, previous) << "ask " << ask.price() << " after " << trade << " trades";
+                EXPECT_EQ(QV::Testing::DayWalk::onGrid(market, p), p) << "ask " << ask.price();
+                previous = p;
+            }
+            previous = last;
+            for (const auto& bid : b.handicarrbidpricelevels()) {
+                const std::int64_t p = milsOf(bid.price());
+                EXPECT_LT(p, previous) << "bid " << bid.price() << " after " << trade << " trades";
+                EXPECT_GT(p, 0);
+                EXPECT_EQ(QV::Testing::DayWalk::onGrid(market, p), p) << "bid " << bid.price();
+                previous = p;
+            }
+            EXPECT_GT(milsOf(b.handicarrofferpricelevels(0).price()), milsOf(b.handicarrbidpricelevels(0).price()));
+            EXPECT_EQ(s.handicbuyprice(), b.handicarrbidpricelevels(0).price());
+            EXPECT_EQ(s.handicsellprice(), b.handicarrofferpricelevels(0).price());
+            EXPECT_EQ(s.handicbuyqty(), b.handicarrbidpricelevels(0).orderqty());
+            EXPECT_EQ(s.handicsellqty(), b.handicarrofferpricelevels(0).orderqty());
+        }
+    }
+    server.stop();
+}
+
+// The lists' bid and ask sizes are each instrument's own: they differ from one instrument to
+// the next, and each equals the first level of that instrument's book at the same moment.
+TEST(QuoteServerMarket, ListSizesDifferBetweenInstrumentsAndAreEachBooksFirstLevel)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    clock->set(clock->nowMs(), false);
+    server.setClock(clock);
+    for (auto m : {ServerClock::Market::Mainland, ServerClock::Market::HongKong, ServerClock::Market::US}) {
+        std::vector<const Universe::Instrument*> stocks;
+        for (const Universe::Instrument* i : someStocksOfEachMarket(8, 0))
+            if (marketOfExchange(i->exchange) == m) stocks.push_back(i);
+        ASSERT_GE(stocks.size(), 6u);
+        std::set<std::string> keys;
+        for (const auto* i : stocks) keys.insert(i->exchange + ":" + i->code);
+        const auto figures = server.figures(keys);
+        std::set<std::pair<double, double>> sizes;
+        for (const auto* i : stocks) {
+            const std::string key = i->exchange + ":" + i->code;
+            SCOPED_TRACE(key);
+            ASSERT_EQ(figures.count(key), 1u);
+            const QuoteServer::Figures& f = figures.at(key);
+            sizes.emplace(f.bidQty, f.askQty);
+            RawQuoteClient client(server.port());
+            ASSERT_TRUE(client.connected());
+            client.startReading();
+            client.subscribe({{i->exchange, i->code}}, "6");
+            ASSERT_TRUE(server.waitFor([&] { return client.received(6) >= 1; }));
+            quotewire::PCHandicapInfo b;
+            ASSERT_TRUE(b.ParseFromString(client.lastContent(6)));
+            ASSERT_GE(b.handicarrbidpricelevels_size(), 1);
+            ASSERT_GE(b.handicarrofferpricelevels_size(), 1);
+            EXPECT_DOUBLE_EQ(f.bidQty, priceOf(b.handicarrbidpricelevels(0).orderqty()));
+            EXPECT_DOUBLE_EQ(f.askQty, priceOf(b.handicarrofferpricelevels(0).orderqty()));
+            EXPECT_DOUBLE_EQ(f.bid, priceOf(b.handicarrbidpricelevels(0).price()));
+            EXPECT_DOUBLE_EQ(f.ask, priceOf(b.handicarrofferpricelevels(0).price()));
+        }
+        EXPECT_GE(sizes.size(), stocks.size() / 2) << "sizes nearly the same across instruments";
     }
     server.stop();
 }
