@@ -13,6 +13,7 @@
 
 #include <QV/Testing/Backend.h>
 #include <QV/Testing/ServerClock.h>
+#include <QV/Testing/TestCertificates.h>
 
 #include <SarvikBLL/DealDetailChannel.h>
 #include <SarvikBLL/SettingSingleton.h>
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -459,6 +461,106 @@ TEST_F(SignalStockBackend, DetailWindowRunsThroughTheLoadedDayAndThePushesWithou
     }
     // The newest rows were pushed: they stand at the clock, after the loaded day's newest.
     EXPECT_GE(rows.last().timeText, QStringLiteral("10:30:00"));
+}
+
+// The backend stopped and started again on its state folder under a strip that watches: the
+// subscription sent again on the reconnect is answered, and the pushes numbered, after the
+// deals the strip already holds, so its newest rows are the new deals.
+// A suite of its own, so a process of its own (ctest): the test authority must be made in
+// the state folder, before any other backend of the process made it elsewhere.
+class SignalStockBackendRestart : public SignalStockBackend {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(state.isValid());
+        if (!QV::Testing::keepTestCertificatesIn(state.path().toStdString() + "/authority"))
+            GTEST_SKIP() << "an earlier case of this process made the test authority: run the suite on its own";
+    }
+    QTemporaryDir state;
+};
+
+TEST_F(SignalStockBackendRestart, StripGoesOnWithNewDealsAfterTheBackendRestarts)
+{
+    const QDate hkToday = QDateTime::currentDateTimeUtc().toOffsetFromUtc(8 * 3600).date();
+    clock->set(QDateTime(hkToday, QTime(10, 30), Qt::OffsetFromUTC, 8 * 3600).toMSecsSinceEpoch(), false);
+    QV::Testing::Backend::Options o;
+    o.stateFolder = state.path().toStdString();
+    o.marketOpen = true;
+    ASSERT_NO_FATAL_FAILURE(start(o));
+    backend->web().setClock(clock);
+    const auto key = Utility::convertKey(QStringLiteral("00001"), 7);
+    std::mutex m;
+    std::vector<int> marks;
+    connections.emplace_back(centre->sigTransactionCount.connect([&](const Market::Quote::InstrumentKey& k, int mark) {
+        std::lock_guard<std::mutex> lock(m);
+        if (k == key) marks.push_back(mark);
+    }));
+    const auto count = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        return marks.size();
+    };
+    DealTableWidget strip(2);
+    strip.setTotalItem(true, 50);
+    strip.show();
+    strip.subStock(stockOf(QStringLiteral("00001"), 7));
+    ASSERT_TRUE(waitUntil([&] { return !strip.getRows().isEmpty(); }, 20000));
+    // A run of pushes, more than the check below waits for after the restart.
+    const std::size_t first = count();
+    backend->quotes().setPushRate(QV::Testing::QuoteServer::PushKind::Deals, 50);
+    ASSERT_TRUE(waitUntil([&] { return count() >= first + 60; }, 30000)) << count();
+
+    const auto portOf = [](const std::string& host) {
+        return static_cast<std::uint16_t>(std::stoi(host.substr(host.rfind(':') + 1)));
+    };
+    o.httpsPort = portOf(backend->web().httpsHost());
+    o.plainPort = portOf(backend->web().plainHost());
+    o.quotePort = static_cast<std::uint16_t>(backend->quotes().port());
+    o.omsPort = static_cast<std::uint16_t>(backend->oms().port());
+    backend.reset();
+    ASSERT_TRUE(waitUntil([&] { return !centre->isConnection(); }, 20000));
+    drainEvents();
+    std::size_t before = 0;
+    int heldMark = 0;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        before = marks.size();
+        heldMark = *std::max_element(marks.begin(), marks.end());
+    }
+    backend = std::make_unique<QV::Testing::Backend>(o);
+    ASSERT_TRUE(backend->start());
+    backend->quotes().setClock(clock);
+    backend->web().setClock(clock);
+    backend->quotes().setPushRate(QV::Testing::QuoteServer::PushKind::Deals, 50);
+    ASSERT_TRUE(centre->reConnection());
+    ASSERT_TRUE(waitUntil([&] { return count() >= before + 20; }, 30000)) << "the resent subscription's pushes";
+    backend->quotes().setPushRate(QV::Testing::QuoteServer::PushKind::Deals, 0);
+    std::vector<int> after;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        after.assign(marks.begin() + static_cast<long>(before), marks.end());
+    }
+    // The answer's newest is the newest held; every push comes after it.
+    EXPECT_GE(*std::min_element(after.begin(), after.end()), heldMark) << "numbered below the deals held";
+    const int newest = *std::max_element(after.begin(), after.end());
+    ASSERT_GT(newest, heldMark + 10);
+    // The strip's newest row is the newest deal the centre was told of.
+    std::string shown;
+    EXPECT_TRUE(waitUntil([&] {
+        const int total = strip.getDataChannel()->getTotalNum();
+        QList<Market::QuoteDef::Transaction> deal;
+        double preClose = 0;
+        int precision = 0;
+        centre->getTransaction(key, total - 1, 1, deal, preClose, precision);
+        const QVector<ShowData>& rows = strip.getRows();
+        if (deal.size() != 1 || rows.isEmpty()) return false;
+        const QString time = Utility::IntToQDateTimeSecond(deal[0].date, deal[0].time).toString(QStringLiteral("HH:mm:ss"));
+        const QString volume = Utility::valumeToString(Market::Quote::Exchange(7), deal[0].quantity);
+        shown = std::to_string(total) + ": " + rows.last().timeText.toStdString() + " " +
+                rows.last().priceText.toStdString() + " " + rows.last().volumeText.toStdString() + " against " +
+                time.toStdString() + " " + std::to_string(deal[0].price) + " " + volume.toStdString();
+        return total >= newest && rows.last().valid && rows.last().timeText == time && rows.last().volumeText == volume &&
+               std::abs(rows.last().priceText.toDouble() - deal[0].price) < 5e-4;
+    }, 20000)) << shown;
 }
 
 class OptionChainBackend : public SignalStockBackend {

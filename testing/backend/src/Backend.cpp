@@ -1,5 +1,6 @@
 #include <QV/Testing/Backend.h>
 
+#include <QV/Testing/DayDeals.h>
 #include <QV/Testing/TestCertificates.h>
 
 #include <QJsonDocument>
@@ -276,6 +277,9 @@ bool Backend::start()
     });
     // Today's deal list holds the quote server's pushed trades under the numbers they carried.
     d.web.setDayDeals(d.quotes.dayDeals());
+    // A restarted backend numbers its pushes on after those a running terminal holds.
+    if (!d.options.stateFolder.empty() && !d.quotes.dayDeals()->keepIn(d.options.stateFolder + "/day-deals"))
+        std::fprintf(stderr, "qvbackend: cannot keep the day's deals in %s\n", d.options.stateFolder.c_str());
     if (!d.web.start()) return false;
 
     for (const DemoUser& u : demoUsers())

@@ -71,8 +71,8 @@ public:
         std::vector<ErrorAnswer> webErrors;
         std::vector<ErrorAnswer> omsErrors;
         int forcedLogoutAfterMs = -1; // a forced-logout push this long after a trade login; -1: none
-        // Where the backend keeps what must outlive a restart (the test authority) and its
-        // logs; empty: nothing is kept.
+        // Where the backend keeps what must outlive a restart (the test authority, the day's
+        // pushed deals) and its logs; empty: nothing is kept.
         std::string stateFolder;
     };
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,45 @@ namespace QV::Testing {
 class DayDeals {
 public:
     using Deal = DayWalk::Deal;
+
+    // Keeps every pushed trade in the file at `path` too, first taking those it holds (each
+    // instrument's latest day), so a backend started again on the same file numbers its pushes
+    // on after the ones a running terminal already holds and lists the earlier ones under
+    // theirs. False when the file cannot be written.
+    bool keepIn(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        {
+            std::ifstream in(path);
+            std::string line;
+            while (std::getline(in, line)) {
+                std::istringstream s(line);
+                int day = 0, minutes = 0, buy = 0;
+                Pushed p;
+                std::string key;
+                if (!(s >> day >> minutes >> p.walkBefore >> p.msOfDay >> p.price >> p.shares >> buy)) continue;
+                s >> std::ws;
+                if (!std::getline(s, key) || key.empty()) continue; // a line cut by a kill
+                p.buy = buy != 0;
+                Day& d = m_days[key];
+                if (d.day != day || d.minutes != minutes) {
+                    d = Day();
+                    d.day = day;
+                    d.minutes = minutes;
+                }
+                if (!d.pushed.empty() && p.walkBefore < d.pushed.back().walkBefore) continue;
+                d.walkSeen = std::max<std::int64_t>(d.walkSeen, p.walkBefore);
+                d.pushed.push_back(p);
+            }
+        }
+        // Written again with only what was taken: earlier days and cut lines go.
+        m_file.close();
+        m_file.open(path, std::ios::out | std::ios::trunc);
+        for (const auto& [key, d] : m_days)
+            for (const Pushed& p : d.pushed) write(key, d, p);
+        m_file.flush();
+        return m_file.good();
+    }
 
     // The quote server's trade of the moment (`msOfDay` local time): its number, and its time,
     // which never stands before a deal numbered ahead of it.
@@ -45,6 +86,10 @@ public:
         p.shares = static_cast<std::int32_t>(shares);
         p.buy = buy;
         d.pushed.push_back(p);
+        if (m_file.is_open()) {
+            write(key, d, p);
+            m_file.flush(); // a killed backend keeps it
+        }
         return dealOf(p, d.pushed.size() - 1);
     }
 
@@ -100,6 +145,11 @@ private:
         std::int64_t walkSeen = 0; // the path's deals counted so far
         std::vector<Pushed> pushed;
     };
+    void write(const std::string& key, const Day& d, const Pushed& p)
+    {
+        m_file << d.day << ' ' << d.minutes << ' ' << p.walkBefore << ' ' << p.msOfDay << ' ' << p.price << ' '
+               << p.shares << ' ' << (p.buy ? 1 : 0) << ' ' << key << '\n';
+    }
     static std::int64_t orderOf(const Pushed& p, std::size_t index)
     {
         return static_cast<std::int64_t>(p.walkBefore) + static_cast<std::int64_t>(index) + 1;
@@ -117,6 +167,7 @@ private:
 
     std::mutex m_mutex;
     std::map<std::string, Day> m_days;
+    std::ofstream m_file; // with keepIn
 };
 
 } // namespace QV::Testing
