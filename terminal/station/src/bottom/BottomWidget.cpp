@@ -21,11 +21,14 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 static void initBottomResources()
 {
@@ -430,7 +433,26 @@ void BottomWidget::onLinkBtnClicked()
 void BottomWidget::onshowLinkwidget()
 {
     if (!linkPopup) return;
-    const QPoint p = mapToGlobal(rect().topRight());
-    linkPopup->move(p.x() - linkPopup->width(), p.y() - linkPopup->height() - 1);
+    // A never-shown top-level takes its size hint on show(); size it first so its place
+    // is worked out with the height it will have.
+    if (!linkPopup->testAttribute(Qt::WA_Resized)) linkPopup->adjustSize();
+    const QPoint topRight = mapToGlobal(rect().topRight());
+    const QPoint bottomRight = mapToGlobal(rect().bottomRight());
+    QScreen* screen = QGuiApplication::screenAt(topRight);
+    if (!screen && window()->windowHandle()) screen = window()->windowHandle()->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect();
+    const int w = linkPopup->width();
+    const int h = linkPopup->height();
+    // Right-aligned with the bar, standing on its top edge; below the bar where there is no
+    // room above, and kept wholly on the screen either way.
+    int x = topRight.x() - w;
+    int y = topRight.y() - h - 1;
+    if (avail.isValid()) {
+        if (y < avail.top()) y = bottomRight.y() + 2;
+        x = qBound(avail.left(), x, qMax(avail.left(), avail.right() + 1 - w));
+        y = qBound(avail.top(), y, qMax(avail.top(), avail.bottom() + 1 - h));
+    }
+    linkPopup->move(x, y);
     linkPopup->show();
 }

@@ -18,9 +18,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -279,10 +282,10 @@ TEST(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)
     BottomLinkSeletWidget* popup = b.bar->linkSelectPopup();
     ASSERT_NE(popup, nullptr);
     // The line channel's (empty) list arrives queued and sizes the popup, which then stands
-    // on the bar's top edge, right-aligned with it.
+    // wholly on the screen (this bar is wider than the screen and stands at its top).
     ASSERT_TRUE(BottomTest::waitUntil([&] { return popup->height() == 2; }));
     EXPECT_TRUE(popup->isVisible());
-    EXPECT_EQ(popup->geometry().bottomRight(), b.bar->mapToGlobal(b.bar->rect().topRight()) - QPoint(1, 2));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(popup->geometry()));
     LinkData line1, line2;
     line1.linkName = QStringLiteral("Line 1");
     line2.linkName = QStringLiteral("Line 2");
@@ -306,6 +309,42 @@ TEST(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)
     EXPECT_EQ(reconnectsDuringSwitch, 0);
     EXPECT_TRUE(popup->switchIdle);
     ASSERT_TRUE(BottomTest::waitUntil([&] { return b.bar->linkStateText() == QStringLiteral("T191"); }));
+}
+
+TEST(BottomBar, TheLinePopupOpensWhollyOnTheScreenWhereverTheBarStands)
+{
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        bool atBottom;
+    };
+    for (const Case& c : {Case{"bar at the screen's bottom", true}, Case{"bar at the screen's top", false}}) {
+        SCOPED_TRACE(c.name);
+        Bar b;
+        b.window.resize(avail.width(), 40);
+        b.bar->setGeometry(0, 5, avail.width(), b.bar->height());
+        b.window.move(avail.left(), c.atBottom ? avail.bottom() + 1 - 40 : avail.top());
+        b.show();
+        QTest::mouseClick(b.bar->linkWidget(), Qt::LeftButton);
+        BottomLinkSeletWidget* popup = b.bar->linkSelectPopup();
+        ASSERT_NE(popup, nullptr);
+        // Where the popup stood before the line channel's list sized it counts too.
+        EXPECT_TRUE(avail.contains(popup->geometry())) << popup->geometry().y() << "+" << popup->height();
+        ASSERT_TRUE(BottomTest::waitUntil([&] { return popup->height() == 2; }));
+        EXPECT_TRUE(popup->isVisible());
+        const QRect barOnScreen(b.bar->mapToGlobal(QPoint(0, 0)), b.bar->size());
+        popup->close();
+        popup->setFixedHeight(3 * 24 + 2);
+        QTest::mouseClick(b.bar->linkWidget(), Qt::LeftButton);
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_TRUE(avail.contains(popup->geometry())) << popup->geometry().y() << "+" << popup->height();
+        EXPECT_FALSE(popup->geometry().intersects(barOnScreen));
+        // Right-aligned with the bar as far as the screen allows.
+        EXPECT_EQ(popup->geometry().right(), qMin(barOnScreen.right() - 1, avail.right()));
+        if (c.atBottom) EXPECT_EQ(popup->geometry().bottom(), barOnScreen.top() - 2);
+        else EXPECT_EQ(popup->geometry().top(), barOnScreen.bottom() + 2);
+        popup->close();
+    }
 }
 
 TEST_F(BottomWebFixture, MarketStatesAndServerClockComeFromTheWebServices)
