@@ -493,6 +493,12 @@ TEST_F(TradingPageFigures, TheArrowOpensTheAssetsPanelDownToItsMainlandBox)
 TEST_F(TradingPageFigures, AFillMovesTheCashTheAssetsPanelShows)
 {
     ASSERT_TRUE(loggedInPage());
+    // Prices walk on the server clock and with the pushes: both stopped, the totals and the
+    // positions they are compared with are one moment's.
+    const auto clock = backend->clock();
+    clock->set(clock->nowMs(), false);
+    for (int kind = 0; kind < QV::Testing::QuoteServer::kPushKinds; ++kind)
+        backend->quotes().setPushRate(static_cast<QV::Testing::QuoteServer::PushKind>(kind), 0);
     const QV::Testing::OmsServer::Funds funds; // the seeded account's
     double cash = funds.hkd + funds.usd * funds.usdRate + funds.cny * funds.cnyRate;
     double hkCash = funds.hkd;
