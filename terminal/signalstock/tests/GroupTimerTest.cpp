@@ -190,8 +190,7 @@ TEST_F(GroupTimer, OnlyTheActiveChartHoldsItsStockAndTakesSelections)
 
     // Clicking the active chart again asks anew; still one subscription.
     leftClick(group, {460, 10});
-    drainEvents();
-    EXPECT_EQ(centre->allHeld(), 1);
+    ASSERT_TRUE(waitUntil([&] { return centre->allHeld() == 1 && centre->held("600036") == 1; }));
 
     // Function entries, a switched-off follow and a hidden panel are ignored; the selection
     // reaches only the active chart even when another shows that stock.
