@@ -41,6 +41,14 @@ std::size_t heldConstituents(StockDataCenter* centre)
     return it == all.end() ? 0 : it->second.size();
 }
 
+// Returns once the channel's thread has run every call queued to it before this one. The
+// row count alone does not say that: it drops at each stock's clear, before the calls queued
+// behind the clear have run.
+void settleChannel(MentStockWidget& panel)
+{
+    QMetaObject::invokeMethod(panel.mentChannel(), [] {}, Qt::BlockingQueuedConnection);
+}
+
 } // namespace
 
 TEST(MentSubscription, ASubscribeStillQueuedIsEndedByTheNextStock)
@@ -65,7 +73,8 @@ TEST(MentSubscription, ASubscribeStillQueuedIsEndedByTheNextStock)
     StockSearch index = stockOf(QStringLiteral("HSI"), 7);
     index.instrumentType = 4;
     panel->startRequest(index);
-    ASSERT_TRUE(waitUntil([&] { return panel->mentChannel()->holdsRows(); }));
+    settleChannel(*panel);
+    ASSERT_TRUE(panel->mentChannel()->holdsRows());
     EXPECT_GT(heldConstituents(centre), 0u);
 
     // A sort keeps the channel's thread busy ...
@@ -84,7 +93,8 @@ TEST(MentSubscription, ASubscribeStillQueuedIsEndedByTheNextStock)
         release = true;
     }
     cv.notify_all();
-    ASSERT_TRUE(waitUntil([&] { return !panel->mentChannel()->holdsRows(); }));
+    settleChannel(*panel);
+    EXPECT_FALSE(panel->mentChannel()->holdsRows());
     drainEvents();
     EXPECT_EQ(heldConstituents(centre), 0u) << "the second index's queued subscribe stayed live";
     panel.reset();
