@@ -10,11 +10,13 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include <QImage>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -75,6 +77,33 @@ TEST_F(DealDetail, KeysPageThroughTheDay)
     for (const Step& s : steps) {
         key(s.key);
         EXPECT_EQ(shown(), std::make_pair(s.first, s.last)) << QTest::toString(s.key);
+    }
+}
+
+// Whether the day's numbers start at 0 or at 1, the first page is a full one: the deals from
+// the day's first on, the last column filled to its bottom row.
+TEST_F(DealDetail, FirstPageIsFullWhereverTheDayStartsNumbering)
+{
+    for (const bool fromOne : {false, true}) {
+        SCOPED_TRACE(fromOne ? "numbered from 1" : "numbered from 0");
+        open(121);
+        if (fromOne) centre->numberFromOne(QStringLiteral("00700"), 7);
+        key(Qt::Key_Home);
+        const int first = fromOne ? 1 : 0;
+        EXPECT_EQ(table->getRows().size(), 50);
+        EXPECT_EQ(shown(), std::make_pair(first, first + 49));
+        EXPECT_TRUE(std::all_of(table->getRows().begin(), table->getRows().end(),
+                                [](const ShowData& r) { return r.valid; }));
+        // The last column's bottom cell is drawn: its row's lower edge in the grid colour.
+        const QImage picture = table->grab().toImage();
+        const int columnWidth = table->width() / 5;
+        EXPECT_EQ(picture.pixelColor(4 * columnWidth + 5, 11 * 21 - 1), QColor(0, 0, 0));
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(shown(), std::make_pair(50, 99)) << "the second page goes on from the first";
+        key(Qt::Key_PageUp);
+        EXPECT_EQ(shown(), std::make_pair(first, first + 49));
+        table.reset();
+        channel.reset();
     }
 }
 

@@ -28,6 +28,7 @@
 #include <SarvikCommon/SendTransactionData.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -219,9 +220,10 @@ TEST_F(SignalStockBackend, DetailWindowReachesEveryDealOfTheDayAfterTheClose)
     QTest::keyClick(&table, Qt::Key_Home);
     int from = 0;
     for (;;) {
-        // The page from `from` holds the deals numbered from there (the day's first is 1).
+        // The page from `from` holds the deals numbered from there; the day's first is 1, and
+        // the first page is a full one from it.
         const int first = std::max(from, 1);
-        const int count = std::min(from + 200, 20001) - first;
+        const int count = std::min(first + 200, 20001) - first;
         const auto web = webRows(first, count);
         ASSERT_EQ(web.size(), count) << from;
         ASSERT_EQ(web.front().order, first);
@@ -231,6 +233,11 @@ TEST_F(SignalStockBackend, DetailWindowReachesEveryDealOfTheDayAfterTheClose)
             return table.getStart() == from && rows.size() == count && sameDeal(rows.front(), web.front()) &&
                    sameDeal(rows.back(), web.back());
         }, 20000)) << from << ": at " << table.getStart() << ", " << table.getRows().size() << " rows";
+        if (from == 0) {
+            // Its last column is drawn down to the bottom row.
+            const QImage picture = table.grab().toImage();
+            EXPECT_EQ(picture.pixelColor(4 * (table.width() / 5) + 5, 41 * 21 - 1), QColor(0, 0, 0));
+        }
         const QVector<ShowData> rows = table.getRows();
         for (int i = 0; i < count; ++i) {
             ASSERT_TRUE(sameDeal(rows[i], web[i])) << first + i;
@@ -240,12 +247,13 @@ TEST_F(SignalStockBackend, DetailWindowReachesEveryDealOfTheDayAfterTheClose)
         QTest::keyClick(&table, Qt::Key_PageDown);
         from = std::min(from + 200, 20001 - 200);
     }
-    // Every deal once, in order; only the last page, kept flush with the day's end, repeats
-    // what the page before it showed.
+    // Every deal once, in order; the second page starts on the first page's last deal, and the
+    // last page, kept flush with the day's end, repeats what the page before it showed.
     for (int order = 1; order <= 20000; ++order) ASSERT_GE(seen[order], 1) << order;
     int twice = 0;
     for (int order = 1; order <= 20000; ++order) twice += seen[order] > 1 ? 1 : 0;
-    EXPECT_EQ(twice, 199);
+    EXPECT_EQ(seen[200], 2);
+    EXPECT_EQ(twice, 200);
 }
 
 TEST_F(SignalStockBackend, MainlandDealsLoadedAndPushedCountOneUnit)
@@ -285,18 +293,19 @@ TEST_F(SignalStockBackend, MainlandDealsLoadedAndPushedCountOneUnit)
     table.repaint();
     ASSERT_TRUE(waitUntil([&] { return !table.getRows().isEmpty(); }, 20000));
     // The day's first page comes from the web service, the last rows were pushed. The page
-    // holds the deals numbered from 0 up to the page's size that the web service has.
+    // holds the web service's first deals of the day, a page's worth.
     ASSERT_EQ(table.getPageSize(), 200);
     SendTransactionData first = ask;
     first.transaction_pagetype = 1;
     first.order = 0;
-    first.query_num = table.getPageSize();
+    first.query_num = table.getPageSize() + 1;
     QVector<Market::QuoteDef::TimeSharingTrade> day;
     StockService::getTransaction(first, day);
     ASSERT_FALSE(day.isEmpty());
-    const auto onFirstPage = std::count_if(day.begin(), day.end(), [&](const Market::QuoteDef::TimeSharingTrade& t) {
-        return t.order < table.getPageSize();
-    });
+    const int onFirstPage = std::min<int>(
+        table.getPageSize(), std::count_if(day.begin(), day.end(), [&](const Market::QuoteDef::TimeSharingTrade& t) {
+            return t.order <= table.getPageSize();
+        }));
     const bool seconds = strip.getDataChannel()->getType() == DEAL_TRANSACTION;
     const QString dayStart = Utility::IntToTimeText(day.front().date, day.front().time, seconds);
     // The page shown before Home was a full one too: only the first page's own answer counts.
@@ -398,9 +407,12 @@ TEST_F(SignalStockBackend, DetailWindowRunsThroughTheLoadedDayAndThePushesWithou
     table.repaint();
     ASSERT_TRUE(waitUntil([&] { return table.getRows().size() == 200; }, 20000)) << table.getRows().size();
     // The day's first page, then back to the newest, where the pushes come in.
+    const QString newestPage = table.getRows().front().timeText;
     QTest::keyClick(&table, Qt::Key_Home);
-    ASSERT_TRUE(waitUntil([&] { return table.getStart() == 0 && table.getRows().size() == 199; }, 20000))
-        << table.getStart() << " " << table.getRows().size();
+    ASSERT_TRUE(waitUntil([&] {
+        const QVector<ShowData>& rows = table.getRows();
+        return table.getStart() == 0 && rows.size() == 200 && rows.front().timeText < newestPage;
+    }, 20000)) << table.getStart() << " " << table.getRows().size();
     QTest::keyClick(&table, Qt::Key_End);
     const int loaded = table.getTotal();
     ASSERT_GT(loaded, 1000) << "an hour of the day";

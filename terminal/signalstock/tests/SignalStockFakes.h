@@ -60,6 +60,16 @@ public:
             list.append(t);
         }
     }
+    // The day numbered from 1, as the quote server numbers it: index 0 holds no deal, and a read
+    // over it gets the placeholder a centre gives for a number it cannot provide.
+    void numberFromOne(const QString& code, int exchange)
+    {
+        std::lock_guard<std::mutex> lock(dealMutex);
+        auto& list = paged[keyText(Utility::convertKey(code, exchange))];
+        if (list.isEmpty()) return;
+        list[0] = Market::QuoteDef::Transaction();
+        list[0].order = -1;
+    }
     int dealCount(const QString& code, int exchange)
     {
         std::lock_guard<std::mutex> lock(dealMutex);

@@ -78,6 +78,13 @@ void DealDetailTableWidget::onFullScreenData(const QVector<ShowData>& delivered)
         return;
     }
     rows = delivered;
+    const int page = askedCount - 1;
+    if (askedExtra && rows.size() > page) {
+        // The day's first page was asked one deal longer: a day numbered from 1 has no deal at
+        // index 0, so its first row is the placeholder; otherwise the extra one is the next page's.
+        if (!rows.first().valid) rows.removeFirst();
+        if (rows.size() > page) rows.resize(page);
+    }
     update();
 }
 
@@ -111,7 +118,8 @@ void DealDetailTableWidget::loadPage()
         if (start < 0) start = 0;
         break;
     }
-    requestPage(start, pageSize);
+    // From index 0 one more: the day's numbers may start at 1, and the page is full either way.
+    requestPage(start, start == 0 && pageSize > 0 ? pageSize + 1 : pageSize);
 }
 
 void DealDetailTableWidget::requestPage(int from, int count)
@@ -124,6 +132,8 @@ void DealDetailTableWidget::requestPage(int from, int count)
         return;
     }
     requestPending = true;
+    askedCount = count;
+    askedExtra = from == 0 && count > pageSize;
     emit sigReload(from, count, true);
 }
 

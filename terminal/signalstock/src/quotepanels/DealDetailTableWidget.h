@@ -71,4 +71,7 @@ private:
     bool hasQueued = false;
     int queuedStart = 0;
     int queuedCount = 0;
+    // The request in flight: its count, and whether it reaches one deal past the first page.
+    int askedCount = 0;
+    bool askedExtra = false;
 };
