@@ -681,3 +681,50 @@ TEST_F(DishPanel, SwappingBookAndDealsKeepsEveryBlockWhole)
         }
     }
 }
+
+// An index opened before the member data has loaded (the page a restart opens again) gets its
+// constituents when the data arrives: the list takes the height below the summary as the
+// panel is now, and lies wholly inside the column the panel shows.
+TEST_F(DishPanel, ConstituentsThatArriveAfterTheIndexFillThePanel)
+{
+    auto panel = makePanel();
+    MentStockWidget* members = panel->constituentsPanel();
+    bool loaded = false;
+    members->setMemberLookup([&loaded](int, const QString&) {
+        QList<MentStock> list;
+        for (int i = 0; loaded && i < 40; ++i) {
+            MentStock m;
+            m.code = QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+            m.name = QStringLiteral("N") + m.code;
+            m.weight = QStringLiteral("1%");
+            m.exchange = 7;
+            m.precision = 3;
+            m.text3 = QStringLiteral("10.000");
+            list.append(m);
+        }
+        return list;
+    });
+    panel->setActivate(true);
+    panel->customStock(instrument(QStringLiteral("HSI"), 7, 4));
+    panel->show();
+    // The relation has come back and the panel looked for members: none yet.
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers() && members->mentChannel() != nullptr; }));
+    drainEvents();
+    EXPECT_TRUE(members->isHidden());
+    // The window settles at its size meanwhile.
+    panel->resize(panel->width(), 1000);
+    drainEvents();
+
+    loaded = true;
+    StockDataCenter::getInstance()->sigIndexMentLoaded();
+    ASSERT_TRUE(waitUntil([&] { return members->isVisible() && members->mentChannel()->holdsRows(); }));
+    drainEvents();
+    QApplication::processEvents();
+    const int below = panel->height() - panel->summaryPanel()->height();
+    EXPECT_EQ(members->height(), below);
+    EXPECT_GE(members->mapTo(panel.get(), QPoint(0, 0)).y(), panel->summaryPanel()->height());
+    QWidget* column = members->parentWidget();
+    ASSERT_NE(column, nullptr);
+    EXPECT_LE(members->geometry().bottom(), column->height() - 1) << "the column leaves the constituents out";
+    EXPECT_GT(members->visibleRowCount(), 10);
+}

@@ -98,6 +98,12 @@ void DishWidget::build(bool withOwnChart, IQuoteDataCenter* chartQuotes)
     connect(dealStrip, &DealWidgets::doubleClicked, this, &DishWidget::showDealDetail);
     connect(dealStrip, &DealWidgets::sigBtnMoveClicked, this, &DishWidget::slotMoveUi);
     connect(constituents, &MentStockWidget::sigMentClick, this, &DishWidget::sigClickstock);
+    // Members that load after the index was opened show the panel later: it takes the height
+    // the panel has now and the column grows to hold it.
+    connect(constituents, &MentStockWidget::sigVisibilityChanged, this, [this] {
+        if (!constituents->isHidden()) constituents->setFixedHeight(std::max(0, height() - summary->height()));
+        reCountheight();
+    });
 
     const QString ini = userIni();
     if (!ini.isEmpty()) {

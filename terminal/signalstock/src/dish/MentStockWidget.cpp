@@ -155,10 +155,14 @@ void MentStockWidget::loadMentStock()
     else if (StockSearchCache* cache = mentSearchCache()) cache->getMentStock(stock.exchange, stock.code, list);
     if (!list.isEmpty()) {
         model->setList(list);
-        if (isHidden()) show();
+        if (isHidden()) {
+            show();
+            emit sigVisibilityChanged();
+        }
         slotSortSub();
     } else if (!isHidden()) {
         hide();
+        emit sigVisibilityChanged();
     }
 }
 

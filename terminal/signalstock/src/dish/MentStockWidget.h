@@ -55,6 +55,9 @@ signals:
     void sigSort(const QVector<QString>& values, quint64 ticket);
     void sigMentClick(const StockSearch& stock);
     void sigfileIndex();
+    // The panel showed or hid itself (members found or gone after the host's last look), so
+    // the host lays its column out again.
+    void sigVisibilityChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
