@@ -157,9 +157,11 @@ TEST_F(AdapterOMDTest, DecodesRecordsInsideTheWindowAndRecordsThemAcrossARestart
                             "\"/><item key=\"recordFile\" value=\"" + folder + "/record\"/></omd></adapters></configure>";
     ASSERT_EQ(0, config.loadText(xml));
     factory.loadConfig(config);
+    // Outlives the adapter: packages read before a stop are still handed on afterwards, on
+    // the adapter's threads, until it is gone.
+    Seen seen;
     auto adapter = factory.createQuoteAdapter("omd");
     ASSERT_TRUE(adapter);
-    Seen seen;
     seen.attach(*adapter);
     for (int run = 1; run <= 2; ++run) {
         ASSERT_EQ(0, adapter->start());
@@ -195,9 +197,9 @@ TEST_F(AdapterOMDTest, DecodesRecordsInsideTheWindowAndRecordsThemAcrossARestart
 
 TEST_F(AdapterOMDTest, ResubscribesAfterALostLinkAndSendsTheConfiguredText)
 {
+    Seen seen; // outlives the adapter, as above
     AdapterOMD_Quote adapter(params(server.address() + ";tcp://127.0.0.1:1"));
     adapter.setReconnectDelay(std::chrono::milliseconds(20));
-    Seen seen;
     seen.attach(adapter);
     ASSERT_EQ(0, adapter.start());
     ASSERT_TRUE(server.waitFor([&] { return server.subscriptions().size() >= 1; }));
