@@ -106,6 +106,9 @@ private:
 
     std::unordered_map<std::string, OrderPtr> m_orders;
     std::mutex m_ordersMutex; // the book and every order record in it
+    // Held from taking an order's report to raising it: the insert answer (io thread) and the
+    // pushes (receive thread) race, and a report taken earlier must not be raised after a newer one.
+    std::recursive_mutex m_reportMutex;
 
     std::atomic<bool> m_isRunning{false};
     std::mutex m_controlMutex; // start, stop and join

@@ -322,6 +322,7 @@ void AdapterCITIC_Trade::handlePush(int rowCount, int colCount, LPMSG_CTRL msg)
 
 void AdapterCITIC_Trade::reportPush(const CiticOrderPush& order, const std::shared_ptr<CiticTradePush>& trade)
 {
+    std::lock_guard<std::recursive_mutex> report(m_reportMutex);
     OrderRtn orderCopy;
     TradeRtn tradeCopy;
     bool haveTrade = false;

@@ -269,6 +269,7 @@ void AdapterCITIC_Trade::orderTask(void* handle, const OrderPtr& order, int func
     const std::string entrustNo = answer.text("entrust_no");
     const int day = answer.int32("init_date");
     const int time = answer.int32("entrust_time");
+    std::lock_guard<std::recursive_mutex> report(m_reportMutex);
     OrderRtn copy;
     {
         std::lock_guard<std::mutex> lock(m_ordersMutex);

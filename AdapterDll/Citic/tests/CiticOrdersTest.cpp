@@ -220,6 +220,48 @@ TEST_F(CiticAdapterTest, PushedRowsInAnyOrderOfArrival)
     ASSERT_TRUE(recorder.take("order E2 " + no + " 4 800/200"));
 }
 
+// The insert answer (io thread) and the pushes (receive thread) race: whichever report of an
+// order is raised first, one taken later never reaches an observer before it. The first report
+// is held in its observer for a while; the others must not overtake it with a newer state.
+TEST_F(CiticAdapterTest, AnOrdersReportsReachObserversInTheOrderOfTheirStates)
+{
+    startReady(1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int raised = 0;
+    const boost::signals2::scoped_connection link = adapter->sigOrderRtn.connect(
+        [&](const OrderRtn* r) {
+            if (textOf(r->m_orderInsert.m_orderLocalRef) != "E3") return;
+            std::unique_lock<std::mutex> lock(mutex);
+            const int mine = ++raised;
+            changed.notify_all();
+            if (mine == 1) changed.wait_for(lock, 1s, [&] { return raised > 1; });
+        },
+        boost::signals2::at_front);
+    service.fillBeforeAnswer();
+    OrderInsert o = order("600000", Exchange::SSE, Direction::Buy, 500, 10, "E3");
+    ASSERT_EQ(0, adapter->reqOrderInsert(&o, 1));
+    ASSERT_TRUE(recorder.waitCount("order E3 ", 3)); // confirmation, fill, insert answer
+    const std::string no = service.entrustNoOf("E3");
+    ASSERT_FALSE(no.empty());
+    // Each line: "order E3 <entrust no or nothing> <status> <traded>/<left>".
+    bool numbered = false;
+    int traded = 0;
+    std::string last;
+    SCOPED_TRACE(recorder.dump());
+    for (const auto& l : recorder.lines()) {
+        if (l.compare(0, 9, "order E3 ") != 0) continue;
+        const bool hasNo = l.compare(9, no.size() + 1, no + " ") == 0;
+        EXPECT_FALSE(numbered && !hasNo) << l; // the entrust number, once known, stays
+        numbered = numbered || hasNo;
+        const int now = std::atoi(l.c_str() + l.rfind(' ') + 1);
+        EXPECT_GE(now, traded) << l; // the traded volume never goes back
+        traded = now;
+        last = l;
+    }
+    EXPECT_EQ("order E3 " + no + " 6 500/0", last);
+}
+
 TEST_F(CiticAdapterTest, EtfFillsReportTheFundsOwnRowsOnly)
 {
     startReady(1);
