@@ -120,8 +120,9 @@ TEST_P(BackendAllDay, TodayFollowsTheCalendarItHandsOut)
         ASSERT_FALSE(points.isEmpty());
         if (allDay) {
             EXPECT_EQ(points.size(), 6 * 60 + 15 - 1);
-            EXPECT_EQ(points.first().curr_time.toStdString(), "2026/12/16 00:02");
-            EXPECT_EQ(points.last().data_time_stamp.toStdString(), "20261216061500");
+            // Each minute stands at its start, the minute under way (06:15) being the pushes'.
+            EXPECT_EQ(points.first().curr_time.toStdString(), "2026/12/16 00:01");
+            EXPECT_EQ(points.last().data_time_stamp.toStdString(), "20261216061400");
         } else {
             EXPECT_EQ(points.last().curr_time.left(10).toStdString(), "2026/12/15");
         }

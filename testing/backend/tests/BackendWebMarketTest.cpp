@@ -241,6 +241,7 @@ TEST_F(WebMarket, ExRightsModesOfAStockWithDividendsAndASplit)
     EXPECT_EQ(halvings, 1);
 }
 
+// Each minute of the time-share stands at the minute it began, as the time axis counts them.
 TEST_F(WebMarket, TimeShareShowsTheTradingDayOfTheServerClock)
 {
     struct Row {
@@ -252,14 +253,14 @@ TEST_F(WebMarket, TimeShareShowsTheTradingDayOfTheServerClock)
         const char* lastStamp;
     };
     const Row rows[] = {
-        {"single-stock: during the morning", webMarketHk(16, 10, 0), 30, "2026/12/16 09:31", "2026/12/16 10:00",
-         "20261216100000"},
-        {"single-stock: after lunch", webMarketHk(16, 13, 30), 180, "2026/12/16 09:31", "2026/12/16 13:30",
-         "20261216133000"},
-        {"single-stock: before the open, yesterday", webMarketHk(16, 8, 0), 330, "2026/12/15 09:31",
-         "2026/12/15 16:00", "20261215160000"},
-        {"single-stock: on a Saturday, Friday", webMarketHk(19, 12, 0), 330, "2026/12/18 09:31", "2026/12/18 16:00",
-         "20261218160000"},
+        {"single-stock: during the morning", webMarketHk(16, 10, 0), 30, "2026/12/16 09:30", "2026/12/16 09:59",
+         "20261216095900"},
+        {"single-stock: after lunch", webMarketHk(16, 13, 30), 180, "2026/12/16 09:30", "2026/12/16 13:29",
+         "20261216132900"},
+        {"single-stock: before the open, yesterday", webMarketHk(16, 8, 0), 330, "2026/12/15 09:30",
+         "2026/12/15 15:59", "20261215155900"},
+        {"single-stock: on a Saturday, Friday", webMarketHk(19, 12, 0), 330, "2026/12/18 09:30", "2026/12/18 15:59",
+         "20261218155900"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.page);
@@ -900,7 +901,7 @@ TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
         ResponseListDataTemplate<ReceiveTimerData> points;
         StockService::getTimer(t, points);
         ASSERT_GT(points.size(), 20) << "the day's history from the open";
-        EXPECT_TRUE(points.first().curr_time.endsWith(QLatin1String(" 09:31"))) << points.first().curr_time.toStdString();
+        EXPECT_TRUE(points.first().curr_time.endsWith(QLatin1String(" 09:30"))) << points.first().curr_time.toStdString();
         EXPECT_NEAR(points.last().last_px, q.last, near) << "the history ends at the quote";
         std::set<double> volumes;
         double sum = 0, high = q.open, low = q.open;

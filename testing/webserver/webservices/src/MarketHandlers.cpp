@@ -614,7 +614,11 @@ Reply timeShare(const Request& r)
         const double px = round3(b.close);
         volume += b.volume;
         value += b.volume * px;
-        const QTime t(b.minute / 60, b.minute % 60);
+        // A time-share point stands at the minute it began, as the time axis counts the
+        // session's minutes and the quote server's pushes of the minute under way are filed:
+        // labelled at its close, the last closed minute would take the live one's place.
+        const int start = b.minute - 1;
+        const QTime t(start / 60, start % 60);
         QJsonObject o;
         o["curr_time"] = QStringLiteral("%1 %2").arg(date.toString(QStringLiteral("yyyy/MM/dd")), t.toString(QStringLiteral("HH:mm")));
         o["data_time_stamp"] = date.toString(QStringLiteral("yyyyMMdd")) + t.toString(QStringLiteral("HHmmss"));
