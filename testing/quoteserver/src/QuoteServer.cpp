@@ -493,6 +493,12 @@ struct Session : std::enable_shared_from_this<Session> {
         std::size_t turn = 0;
     };
     std::array<Pacer, QuoteServer::kPushKinds> pacers;
+    // The first level of the book last sent per instrument: a snapshot pushed to a client that
+    // holds the book carries it, as the terminal lays a snapshot's first level over its book.
+    struct BookTop {
+        std::string bidPrice, bidQty, askPrice, askQty;
+    };
+    std::map<std::string, BookTop> bookTops;
 };
 
 struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
@@ -788,7 +794,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         Stamp stamp;
         State state;
     };
-    Now now(const Instrument& i, bool advance)
+    Now now(const Instrument& i, bool advance, bool dealPush = false)
     {
         const std::string key = keyOf(i);
         Tape& t = tapeOf(i, key);
@@ -796,7 +802,9 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const std::int64_t ms = std::max(t.lastMs, cfg.clock->nowMs());
         const State state = stateOf(t.market, cfg.clock->phase(t.market), statusOf(key));
         Now n{&t, stampOf(t.market, ms), state};
-        const bool trade = advance && state.trading;
+        // Where a client's deal list is pushed, only its pushes trade: every price a header, a
+        // book or a chart shows is then a deal that list got, not a trade no deal list holds.
+        const bool trade = advance && state.trading && (dealPush || !dealsPushed(key, cfg));
         bringTo(t, ms, trade ? &n.stamp : nullptr);
         // A trade where someone watches the instrument's header or deals is a deal of the day,
         // so the newest deal and the header show one price.
@@ -807,6 +815,15 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             t.lastDeal = DayWalk::Deal{};
         }
         return n;
+    }
+
+    // Whether deal pushes run and a client holds the instrument's deals.
+    bool dealsPushed(const std::string& key, const Settings& cfg) const
+    {
+        if (cfg.rates[static_cast<std::size_t>(PushKind::Deals)] <= 0) return false;
+        for (const auto& s : sessions)
+            if (const auto h = s->held.find("7"); h != s->held.end() && h->second.count(key)) return true;
+        return false;
     }
 
     // Whether a client holds the instrument's single snapshot (a header) or its deals.
@@ -955,10 +972,23 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         return t;
     }
 
-    std::string snapshot(const Instrument& i, std::int64_t seq, bool advance)
+    // A pushed snapshot (`to`: its client) of an instrument whose book the client holds carries
+    // the first level of the book last sent to it, so the two never disagree on the terminal.
+    std::string snapshot(const Instrument& i, std::int64_t seq, bool advance, const Session* to = nullptr)
     {
         quotewire::PCBasiInfo m;
         fillSnapshot(m, i, seq, advance);
+        if (to && !m.handicbuyprice().empty()) {
+            const std::string key = keyOf(i);
+            const auto held = to->held.find("6");
+            const auto top = to->bookTops.find(key);
+            if (held != to->held.end() && held->second.count(key) && top != to->bookTops.end()) {
+                m.set_handicbuyprice(top->second.bidPrice);
+                m.set_handicbuyqty(top->second.bidQty);
+                m.set_handicsellprice(top->second.askPrice);
+                m.set_handicsellqty(top->second.askQty);
+            }
+        }
         return m.SerializeAsString();
     }
 
@@ -1017,11 +1047,23 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         }
     }
 
-    std::string book(const Instrument& i, bool advance)
+    // The book, its first level noted for the client it goes to.
+    std::string book(const Instrument& i, bool advance, Session& to)
+    {
+        quotewire::PCHandicapInfo b;
+        fillBook(b, i, advance);
+        Session::BookTop& top = to.bookTops[keyOf(i)];
+        top.bidPrice = b.handicarrbidpricelevels_size() > 0 ? b.handicarrbidpricelevels(0).price() : mils(0);
+        top.bidQty = b.handicarrbidpricelevels_size() > 0 ? b.handicarrbidpricelevels(0).orderqty() : "0";
+        top.askPrice = b.handicarrofferpricelevels_size() > 0 ? b.handicarrofferpricelevels(0).price() : mils(0);
+        top.askQty = b.handicarrofferpricelevels_size() > 0 ? b.handicarrofferpricelevels(0).orderqty() : "0";
+        return b.SerializeAsString();
+    }
+
+    void fillBook(quotewire::PCHandicapInfo& b, const Instrument& i, bool advance)
     {
         const Now n = now(i, advance);
         const Tape& t = *n.tape;
-        quotewire::PCHandicapInfo b;
         b.mutable_marketinfo()->set_exchange(i.exchange);
         b.mutable_marketinfo()->set_code(i.code);
         const int depth = bookDepthOf(t.market);
@@ -1042,7 +1084,6 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             ask->set_orderqty(std::to_string(askLevel.quantity));
             ask->set_ordercount(askLevel.orders);
         }
-        return b.SerializeAsString();
     }
 
     std::string timeShare(const Instrument& i, bool advance)
@@ -1090,7 +1131,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     // web's list of today holds too.
     std::string deals(const Instrument& i, bool advance, bool recent)
     {
-        const Now n = now(i, advance);
+        const Now n = now(i, advance, true);
         const Tape& t = *n.tape;
         quotewire::PCTrustInfoLst list;
         list.mutable_marketinfo()->set_exchange(i.exchange);
@@ -1186,7 +1227,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             }
             note();
             if (!subscribe) continue;
-            if (kind == "6") send(s, QuoteServer::frame(6, book(*i, false)));
+            if (kind == "6") send(s, QuoteServer::frame(6, book(*i, false, *s)));
             else if (kind == "5") send(s, QuoteServer::frame(5, timeShare(*i, false)));
             else if (kind == "8") send(s, QuoteServer::frame(8, kline(*i, false)));
             else if (kind == "7") send(s, QuoteServer::frame(7, deals(*i, false, true)));
@@ -1293,13 +1334,19 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     {
         const int k = static_cast<int>(kind);
         if (kind == PushKind::Snapshot) {
+            // Every other push goes to a header (a stock's page, its order book), so its price
+            // keeps up with its deal list however many list rows share the rate.
+            const auto headers = s->held.find("4");
+            const bool split = headers != s->held.end() && !headers->second.empty() &&
+                               headers->second.size() < s->snapshots.size();
+            const std::set<std::string>& from = split && turn % 2 == 0 ? headers->second : s->snapshots;
             std::vector<std::string> keys;
-            for (const auto& key : s->snapshots)
+            for (const auto& key : from)
                 if (!current().withheld.count(key)) keys.push_back(key);
             if (keys.empty()) return;
-            auto it = byKey.find(keys[turn % keys.size()]);
+            auto it = byKey.find(keys[(split ? turn / 2 : turn) % keys.size()]);
             if (it == byKey.end()) return;
-            send(s, QuoteServer::frame(4, snapshot(*it->second, ++sequence, true)));
+            send(s, QuoteServer::frame(4, snapshot(*it->second, ++sequence, true, s.get())));
             ++pushes;
             ++pushesByKind[k];
             return;
@@ -1313,7 +1360,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             auto it = byKey.find(*key);
             if (it == byKey.end()) return;
             const Instrument& i = *it->second;
-            if (kind == PushKind::Book) send(s, QuoteServer::frame(6, book(i, true)));
+            if (kind == PushKind::Book) send(s, QuoteServer::frame(6, book(i, true, *s)));
             else if (kind == PushKind::TimeShare) send(s, QuoteServer::frame(5, timeShare(i, true)));
             else if (kind == PushKind::Deals) send(s, QuoteServer::frame(7, deals(i, true, false)));
             else send(s, QuoteServer::frame(8, kline(i, true)));
@@ -1571,7 +1618,7 @@ void QuoteServer::pushSnapshotsNow()
             for (const auto& key : std::set<std::string>(s->snapshots)) {
                 auto it = impl->byKey.find(key);
                 if (it == impl->byKey.end() || impl->current().withheld.count(key)) continue;
-                impl->send(s, frame(4, impl->snapshot(*it->second, ++impl->sequence, true)));
+                impl->send(s, frame(4, impl->snapshot(*it->second, ++impl->sequence, true, s.get())));
                 ++impl->pushes;
             }
     });

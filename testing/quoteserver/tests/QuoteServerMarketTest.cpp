@@ -529,3 +529,125 @@ TEST(QuoteServerMarket, ListSizesDifferBetweenInstrumentsAndAreEachBooksFirstLev
     }
     server.stop();
 }
+
+// Every kind pushing at once, as the run script's market does: each snapshot pushed carries the
+// first level of the book pushed before it (the terminal lays one over the other), and its last
+// price is the newest deal pushed before it, so the header, the book and the deal list agree.
+TEST(QuoteServerMarket, EveryPushedSnapshotAgreesWithTheBookAndTheDealsPushedBeforeIt)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    // The path stands still, so every move is a pushed trade.
+    clock->set(clock->nowMs(), false);
+    server.setClock(clock);
+    for (const char* code : {"00001", "00700", "600000"}) {
+        SCOPED_TRACE(code);
+        const Universe::Instrument* listed = Universe::instance().find(std::string(), code);
+        ASSERT_NE(listed, nullptr);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading({4, 6, 7});
+        for (const char* kind : {"4", "6", "7", "5", "8"}) client.subscribe({{listed->exchange, code}}, kind);
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1 && client.received(6) >= 1 && client.received(7) >= 1; }));
+        const struct {
+            PushKind kind;
+            int rate;
+        } rates[] = {{PushKind::Snapshot, 200}, {PushKind::Book, 100}, {PushKind::Deals, 100},
+                     {PushKind::KLine, 20}, {PushKind::TimeShare, 20}};
+        const auto before = server.pushesSent(PushKind::Snapshot);
+        for (const auto& r : rates) server.setPushRate(r.kind, r.rate);
+        ASSERT_TRUE(server.waitFor([&] { return server.pushesSent(PushKind::Snapshot) >= before + 100; }));
+        for (const auto& r : rates) server.setPushRate(r.kind, 0);
+        const auto sent = server.pushesSent(PushKind::Snapshot) - before;
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= sent + 1; }));
+
+        quotewire::PCHandicapInfo book;
+        std::string deal;
+        int snapshots = 0, bookFaults = 0, dealFaults = 0;
+        std::string firstFault;
+        std::set<std::string> prices;
+        for (const auto& [type, content] : client.kept()) {
+            if (type == 6) {
+                ASSERT_TRUE(book.ParseFromString(content));
+            } else if (type == 7) {
+                quotewire::PCTrustInfoLst d;
+                ASSERT_TRUE(d.ParseFromString(content));
+                if (d.trustlst_size() > 0) deal = d.trustlst(d.trustlst_size() - 1).price();
+            } else {
+                quotewire::PCBasiInfo s;
+                ASSERT_TRUE(s.ParseFromString(content));
+                // The subscription answers come before any push: pushes carry a sequence number.
+                if (s.basinumtrades() == "0") continue;
+                ++snapshots;
+                prices.insert(s.basilastpx());
+                ASSERT_GE(book.handicarrbidpricelevels_size(), 1);
+                ASSERT_GE(book.handicarrofferpricelevels_size(), 1);
+                const bool sameBook = s.handicbuyprice() == book.handicarrbidpricelevels(0).price() &&
+                                      s.handicbuyqty() == book.handicarrbidpricelevels(0).orderqty() &&
+                                      s.handicsellprice() == book.handicarrofferpricelevels(0).price() &&
+                                      s.handicsellqty() == book.handicarrofferpricelevels(0).orderqty();
+                bookFaults += !sameBook;
+                dealFaults += s.basilastpx() != deal;
+                if ((!sameBook || s.basilastpx() != deal) && firstFault.empty())
+                    firstFault = "snapshot " + s.basilastpx() + " " + s.handicbuyprice() + "/" + s.handicbuyqty() + " " +
+                                 s.handicsellprice() + "/" + s.handicsellqty() + ", book " +
+                                 book.handicarrbidpricelevels(0).price() + "/" + book.handicarrbidpricelevels(0).orderqty() +
+                                 " " + book.handicarrofferpricelevels(0).price() + "/" +
+                                 book.handicarrofferpricelevels(0).orderqty() + ", deal " + deal;
+            }
+        }
+        EXPECT_GE(snapshots, 100);
+        EXPECT_EQ(bookFaults, 0) << "of " << snapshots << "; first: " << firstFault;
+        EXPECT_EQ(dealFaults, 0) << "of " << snapshots << "; first: " << firstFault;
+        EXPECT_GE(prices.size(), 2u) << "the price stood still";
+    }
+    server.stop();
+}
+
+// A client holding a long list besides a stock's page: the page's header still gets every
+// other snapshot push, so after each deal its price follows within two snapshot pushes rather
+// than after a round of the whole list.
+TEST(QuoteServerMarket, AHeaderKeepsUpWithItsDealsBesideALongList)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    clock->set(clock->nowMs(), false);
+    server.setClock(clock);
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& i : server.instruments())
+        if (i.exchange == "HKEX" && rows.size() < 200) rows.emplace_back(i.exchange, i.code);
+    ASSERT_EQ(rows.size(), 200u);
+    RawQuoteClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    client.startReading({4, 7});
+    client.subscribe(rows, "4", "2");
+    for (const char* kind : {"4", "7"}) client.subscribe({{"HKEX", "00700"}}, kind);
+    ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1 && client.received(7) >= 1; }));
+    const auto before = server.pushesSent(PushKind::Snapshot);
+    server.setPushRate(PushKind::Snapshot, 200);
+    server.setPushRate(PushKind::Deals, 100);
+    ASSERT_TRUE(server.waitFor([&] { return server.pushesSent(PushKind::Snapshot) >= before + 200; }));
+    server.setPushRate(PushKind::Snapshot, 0);
+    server.setPushRate(PushKind::Deals, 0);
+    const auto sent = server.pushesSent(PushKind::Snapshot) - before;
+    ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= sent + 1; }));
+
+    int deals = 0, worst = 0, since = -1;
+    for (const auto& [type, content] : client.kept()) {
+        if (type == 7) {
+            ++deals;
+            if (since < 0) since = 0;
+            continue;
+        }
+        quotewire::PCBasiInfo s;
+        ASSERT_TRUE(s.ParseFromString(content));
+        if (s.basinumtrades() == "0" || since < 0) continue;
+        ++since;
+        if (s.marketinfo().code() == "00700") {
+            worst = std::max(worst, since);
+            since = -1;
+        }
+    }
+    EXPECT_GE(deals, 50);
+    EXPECT_LE(worst, 2) << "snapshot pushes between a deal and the header's next price";
+}

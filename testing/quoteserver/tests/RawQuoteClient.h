@@ -16,6 +16,7 @@
 
 #include <array>
 #include <mutex>
+#include <set>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -64,9 +65,18 @@ public:
         send(3, request.SerializeAsString());
     }
 
-    void startReading()
+    // `keep`: every message of the types in it is kept too, in arrival order (set before reading).
+    void startReading(const std::set<int>& keep = {})
     {
+        m_keep = keep;
         m_reader = std::thread([this] { readLoop(); });
+    }
+
+    // The kept messages so far: type and content, in arrival order.
+    std::vector<std::pair<int, std::string>> kept() const
+    {
+        std::lock_guard<std::mutex> lock(m_lastMutex);
+        return m_kept;
     }
 
     std::int64_t received(int type) const { return m_counts[static_cast<std::size_t>(type) & 31].load(); }
@@ -122,6 +132,7 @@ private:
                     {
                         std::lock_guard<std::mutex> lock(m_lastMutex);
                         m_last[type] = envelope.content();
+                        if (m_keep.count(static_cast<int>(type))) m_kept.emplace_back(static_cast<int>(type), envelope.content());
                     }
                     ++m_counts[type];
                 }
@@ -139,5 +150,7 @@ private:
     std::array<std::atomic<std::int64_t>, 32> m_counts{};
     mutable std::mutex m_lastMutex;
     std::array<std::string, 32> m_last;
+    std::set<int> m_keep;
+    std::vector<std::pair<int, std::string>> m_kept;
     std::atomic<bool> m_closed{false};
 };

@@ -32,7 +32,10 @@ class DayDeals;
 // time stamps of an instrument never go back. Book depth: 10 levels Hong Kong, 5 mainland,
 // 1 US. Deals: a push carries the newest trade (ticks for Hong Kong and US; for the mainland
 // exchanges in lots, as the terminal's minute-deal list reads them), a subscription's answer
-// the last five; K-line pushes carry the current minute's bar. Status codes (basitimestatus; list rows read them as numbers):
+// the last five; K-line pushes carry the current minute's bar. While deals are pushed to a
+// client holding an instrument's deals, only those pushes trade it, so a header, a book or a
+// chart shows the newest deal's price; a pushed snapshot carries the first level of the book
+// last sent to its client, and every other snapshot push goes to a client's headers. Status codes (basitimestatus; list rows read them as numbers):
 //   "1" pre-open auction, "2" continuous trading, "3" halted, "4" delisted, "5" closed,
 //   "6" lunch break, "8" US pre-market, "9" US after hours;
 // basiext: "-1" US pre-market, "1" US after hours, "0" otherwise.
