@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -211,6 +212,30 @@ TEST_F(DealDetail, PanelTitleEscapeAndChannelRelease)
     drainEvents();
     EXPECT_EQ(centre->pageReads.load(), reads);
     EXPECT_EQ(panel.getTable()->getTotal(), 120);
+}
+
+// The title names the kind of deal list, in either language.
+TEST_F(DealDetail, TitleNamesMinuteAndTickDealsInBothLanguages)
+{
+    struct Case {
+        const char* file;
+        LTranslater::Language language;
+        const char* minute;
+        const char* tick;
+    } cases[] = {{"/Sim_chinese.ini", LTranslater::Chinese, "分时成交", "逐笔成交"},
+                 {"/English.ini", LTranslater::English, "Minute deals", "Tick-by-tick deals"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR) + QLatin1String(c.file)));
+        LTranslater::lg = c.language;
+        DealDetailPanel panel;
+        panel.setStock(stockOf(QStringLiteral("600000"), 5, QStringLiteral("X")), DEAL_TIMER);
+        EXPECT_EQ(panel.title().toStdString(), std::string("600000 X ") + c.minute);
+        panel.setStock(stockOf(QStringLiteral("00700"), 7, QStringLiteral("X")), DEAL_TRANSACTION);
+        EXPECT_EQ(panel.title().toStdString(), std::string("00700 X ") + c.tick);
+    }
+    LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
+    LTranslater::lg = LTranslater::English;
 }
 
 } // namespace
