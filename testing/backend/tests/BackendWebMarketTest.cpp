@@ -45,6 +45,7 @@
 
 #include <set>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -612,6 +613,28 @@ TEST_F(WebMarket, IndexListRatesCarryTheSignOfTheirChange)
     // The frozen moment has both, so each form is read.
     EXPECT_GT(rises, 0);
     EXPECT_GT(falls, 0);
+}
+
+// The index list names each index as the instrument files do, so the bottom bar, the search
+// and the index's own page write one name (Hong Kong's in traditional characters).
+TEST_F(WebMarket, IndexListNamesTheIndicesAsTheInstrumentsDo)
+{
+    ResponseJsonTemplate<ReceiveNomalHeader, ResponseBottomIndex> answer;
+    StockService::getIndexList(QStringLiteral("ALL"), answer);
+    ASSERT_EQ(answer.header.response_code, 0);
+    ASSERT_FALSE(answer.data.item.isEmpty());
+    for (const ResponseBottomIndexItem& i : answer.data.item) {
+        SCOPED_TRACE(i.stock_info.code.toStdString());
+        const QV::Testing::WebServices::Instrument* instrument = nullptr;
+        for (const auto& s : QV::Testing::WebServices::instruments())
+            if (s.code == i.stock_info.code.toStdString() && s.exchange == i.stock_info.exchange.toStdString()) instrument = &s;
+        ASSERT_NE(instrument, nullptr);
+        EXPECT_EQ(i.stock_info.name.toStdString(), instrument->name);
+    }
+    const auto hsi = std::find_if(answer.data.item.begin(), answer.data.item.end(),
+                                  [](const ResponseBottomIndexItem& i) { return i.stock_info.code == QLatin1String("HSI"); });
+    ASSERT_NE(hsi, answer.data.item.end());
+    EXPECT_EQ(hsi->stock_info.name, QString::fromUtf8("恒生指數"));
 }
 
 TEST_F(WebMarket, NewsChannelsHoldAThousandItemsOnBarDays)

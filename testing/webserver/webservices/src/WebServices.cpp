@@ -927,15 +927,11 @@ std::map<std::string, Handler> makeHandlers()
             const char* market;
             const char* code;
             const char* exchange;
-            const char* name;
             double last;
         };
-        static const Index all[] = {{"HK", "HSI", "HKEX", "恒生指数", 17850.3},
-                                    {"HK", "HSCEI", "HKEX", "国企指数", 6310.2},
-                                    {"A", "000001", "SESH", "上证指数", 3050.8},
-                                    {"A", "399001", "SESZ", "深证成指", 9820.4},
-                                    {"US", ".DJI", "NYSE", "道琼斯", 38900.1},
-                                    {"US", ".IXIC", "NASDAQ", "纳斯达克", 16200.7}};
+        static const Index all[] = {{"HK", "HSI", "HKEX", 17850.3},  {"HK", "HSCEI", "HKEX", 6310.2},
+                                    {"A", "000001", "SESH", 3050.8}, {"A", "399001", "SESZ", 9820.4},
+                                    {"US", ".DJI", "NYSE", 38900.1}, {"US", ".IXIC", "NASDAQ", 16200.7}};
         const QString market = c.data.value("market").toString();
         // The indices' values as the quote server shows them, when the backend gives them.
         std::map<std::string, WS::QuoteFigures> figures;
@@ -949,7 +945,9 @@ std::map<std::string, Handler> makeHandlers()
             QJsonObject info;
             info["code"] = i.code;
             info["exchange"] = i.exchange;
-            info["name"] = QString::fromUtf8(i.name);
+            // The index's name as the instrument files write it, so every page names it alike.
+            const WS::Instrument* st = findInstrument(i.code, i.exchange);
+            info["name"] = st ? QString::fromStdString(st->name) : QString::fromLatin1(i.code);
             info["time_status"] = 2;
             QJsonObject o;
             o["stock_info"] = info;
