@@ -95,11 +95,15 @@ running() {
   done
   return 1
 }
+# A copy starts its successor just before it ends, and a scan lists the processes before it
+# reads them one by one: one scan can miss both the copy that ended meanwhile and the new one
+# that was not listed yet. Two empty scans a second apart mean that no copy runs.
+ended() { ! running && sleep 1 && ! running; }
 if [ "$code" = 100 ] || [ "$code" = 101 ]; then
   reason="switch of user"
   [ "$code" = 101 ] && reason="change of language"
   echo "run.sh: SarvikStation ended with code $code for a $reason and started a fresh copy; waiting for it to end"
-  while running; do sleep 1; done
+  until ended; do sleep 1; done
   # The fresh copy is not this script's child, so its exit code reaches no one here, and the
   # first copy's code is not the run's result: the last copy's end as its log has it (a Beta
   # version logs it), else 0.
