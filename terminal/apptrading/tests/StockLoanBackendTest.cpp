@@ -314,3 +314,38 @@ TEST_F(StockLoanLocalBackend, AHongKongStockShowsEnglishNoticeHongKongFeesAndSha
     EXPECT_NE(dialog->lendableValue()->text(), QStringLiteral("0"));
     EXPECT_TRUE(dialog->lendableValue()->text().endsWith(LTranslater::getTranstext(210)));
 }
+
+// Searching a lendable US stock and choosing it: the form's lombard rate carries its unit and
+// is the figure the list beside it shows for the stock.
+TEST_F(StockLoanLocalBackend, ChosenStockShowsTheListsLombardRateWithItsUnit)
+{
+    dialog->searchTimer()->setInterval(24 * 3600 * 1000); // the test ticks it itself
+    struct Case {
+        const char* code;
+    } cases[] = {{"AAPL"}, {"NVDA"}, {"AMZN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        dialog->searchEdit()->setFocus();
+        dialog->searchEdit()->selectAll();
+        QTest::keyClicks(dialog->searchEdit(), QString::fromLatin1(c.code));
+        for (int i = 0; i < 4 && dialog->searchTimer()->isActive(); ++i) dialog->onSearchTimer();
+        int row = -1;
+        ASSERT_TRUE(waitFor([&] {
+            for (int r = 0; r < dialog->popupModel()->rowCount(); ++r)
+                if (dialog->popupModel()->index(r, 0).data(StockLoanTableModel::CodeOrTimeRole).toString() ==
+                    QLatin1String(c.code))
+                    row = r;
+            return row >= 0;
+        }));
+        const QModelIndex entry = dialog->popupModel()->index(row, 0);
+        const double listed = entry.data(StockLoanTableModel::RateOrVolumeRole).toDouble();
+        emit dialog->popup()->sigInderEnter(entry);
+        ASSERT_TRUE(waitFor([&] { return dialog->currentStock().code == QLatin1String(c.code) &&
+                                         dialog->lombardValue()->text() != QLatin1String("--"); }));
+        const QString shown = dialog->lombardValue()->text();
+        ASSERT_TRUE(shown.endsWith(QLatin1Char('%'))) << shown.toStdString();
+        EXPECT_DOUBLE_EQ(shown.chopped(1).toDouble(), listed) << shown.toStdString();
+        // The label is wide enough for the rate with its unit.
+        EXPECT_GE(dialog->lombardValue()->width(), dialog->lombardValue()->fontMetrics().horizontalAdvance(shown));
+    }
+}

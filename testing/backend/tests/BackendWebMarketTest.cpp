@@ -375,11 +375,11 @@ TEST_F(WebMarket, BasicInformationNamesRelationsTicksAndLendingTerms)
         int timeStatus; // Hong Kong and the mainland trade at 10:00; New York is closed
     };
     const Row rows[] = {
-        {"order book: an A+H pair with HK lending", "00001", "HKEX", 1, "600000", 0, 2, true, "50", "0.05", "1.00", 2},
+        {"order book: an A+H pair with HK lending", "00001", "HKEX", 1, "600000", 0, 2, true, "50%", "0.05", "1.00", 2},
         {"order book: a stock without lending", "600000", "SESH", 0, "", 0, 2, false, "", "--", "--", 2},
-        {"order ticket: US locate fee unquoted", "AAPL", "NASDAQ", 0, "", 0, 1, true, "70", "--", "1.00", 5},
-        {"order ticket: US locate fee free", "NVDA", "NASDAQ", 0, "", 0, 1, true, "30", "0", "1.00", 5},
-        {"assets and lending: 1 cent with a minimum of 5", "AMZN", "NASDAQ", 0, "", 0, 1, true, "70", "0.01", "5", 5},
+        {"order ticket: US locate fee unquoted", "AAPL", "NASDAQ", 0, "", 0, 1, true, "70%", "--", "1.00", 5},
+        {"order ticket: US locate fee free", "NVDA", "NASDAQ", 0, "", 0, 1, true, "30%", "0", "1.00", 5},
+        {"assets and lending: 1 cent with a minimum of 5", "AMZN", "NASDAQ", 0, "", 0, 1, true, "70%", "0.01", "5", 5},
         {"entries: option tick class 1", "AMZN270115C00150000", "NYSE", 0, "AMZN", 1, 1, false, "", "--", "--", 5},
         {"entries: option tick class 2", "AAPL270115P00150000", "NYSE", 0, "AAPL", 1, 2, false, "", "--", "--", 5},
         {"entries: option tick class 3", "IBM270115C00150000", "NYSE", 0, "IBM", 1, 3, false, "", "--", "--", 5},

@@ -1,5 +1,7 @@
 #include "AccountWebHandlers.h"
 
+#include "MarketData.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -333,9 +335,11 @@ WebResponse lendable(Services& sv, const Call& c)
         const WebServices::Instrument& st = *row.second;
         static const char* const fees[][2] = {{"0", "0"}, {"--", "--"}, {"0.01", "5"}};
         const int kind = stockIdOf(st.code, st.exchange) % 3;
+        // The stock's own lombard rate, as its information gives it on the same page.
+        const QString lombard = QString::number(webmarket::lombardPercent(st.code));
         QJsonObject margin;
-        margin["lombard_rate"] = "50";
-        margin["impawn_rate"] = "55";
+        margin["lombard_rate"] = lombard + "%";
+        margin["impawn_rate"] = lombard;
         margin["locate_fee"] = fees[kind][0];
         margin["min_locate_fee"] = fees[kind][1];
         const double last = round3(st.preClose * 1.012);

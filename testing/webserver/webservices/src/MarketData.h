@@ -84,6 +84,9 @@ const Instrument* findInstrument(const std::string& code, const std::string& exc
 ServerClock::Market marketOf(const std::string& exchange);
 std::uint32_t seedOf(const std::string& code);
 double round3(double v);
+// The lombard rate of a lendable stock in percent: the lending list and the stock's own
+// information give one figure, as the lending page shows both.
+int lombardPercent(const std::string& code);
 double lastPrice(const Instrument& s);
 // The change from pre to last as a share of pre; 0 for a contract that never traded (pre 0).
 inline double changeRatio(double last, double pre) { return pre > 0.0 ? (last - pre) / pre : 0.0; }

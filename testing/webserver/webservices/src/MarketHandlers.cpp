@@ -36,6 +36,12 @@ std::uint32_t seedOf(const std::string& code)
     return h;
 }
 
+int lombardPercent(const std::string& code)
+{
+    static const int rates[] = {50, 0, 30, 70};
+    return rates[seedOf(code) % 4];
+}
+
 double round3(double v)
 {
     return std::round(v * 1000.0) / 1000.0;
@@ -1121,16 +1127,16 @@ Reply basicInfo(const Request& r)
     info["margin"] = lendable ? 1 : 0;
     if (lendable) {
         // Lending terms vary by stock: a lombard rate of 0 to 70 %, and a locate fee that
-        // is free, unquoted or 1 cent with a minimum of 5.
-        static const char* lombard[] = {"50", "0", "30", "70"};
+        // is free, unquoted or 1 cent with a minimum of 5. The rate texts carry their unit,
+        // as the pages show them unchanged; the numbers are bare.
         static const char* fee[] = {"0.05", "0", "--", "0.01"};
-        const char* l = lombard[seed % 4];
+        const QString l = QString::number(lombardPercent(st->code));
         finance["impawn_rate"] = l;
-        margin["lombard_rate"] = l;
-        margin["impawn_rate"] = QString::number(std::atoi(l) + 5);
+        margin["lombard_rate"] = l + "%";
+        margin["impawn_rate"] = l;
         margin["locate_fee"] = us ? fee[(seed / 4) % 4] : "0.05";
         margin["min_locate_fee"] = us && (seed / 4) % 4 == 3 ? "5" : "1.00";
-        body["lombard_rate"] = l;
+        body["lombard_rate"] = l + "%";
     }
     if (k == Kind::Warrant || k == Kind::BullBear) {
         if (const Instrument* u = derivedUnderlying(*st))
