@@ -1,11 +1,18 @@
 // The order book's volume row against the in-process local backend, in both languages: the
-// unit it names agrees with the turnover beside it.
+// unit it names agrees with the turnover beside it. The Hong Kong lending line shows the
+// shares to borrow and the fee rate as the service writes them, the rate with its unit.
 
 #include "SignalStockFakes.h"
 
 #include "LoggedInCentre.h"
 
 #include "DishOnStock.h"
+#include "DishRelateWidget.h"
+#include "paintReWidget.h"
+
+#include <SarvikSignalStock/DishWidget.h>
+
+#include <SarvikBLL/StockSearchCache.h>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +78,64 @@ TEST_F(DishUnitsBackend, MainlandVolumeRowNamesTheLotsItCounts)
         // The figures are rounded to two places of their unit: a few per cent either way.
         EXPECT_GT(price, low * 0.95) << row(380).toStdString() << " " << row(381).toStdString();
         EXPECT_LT(price, high * 1.05) << row(380).toStdString() << " " << row(381).toStdString();
+    }
+}
+
+class DishLendingBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    void SetUp() override
+    {
+        QV::Testing::LoggedInCentre::Steps steps;
+        steps.user = 1;
+        ASSERT_TRUE(startBackendAndLogIn("qv-dish-lending", {}, steps));
+    }
+    void TearDown() override
+    {
+        LTranslater::lg = LTranslater::English;
+        LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
+        drainEvents();
+        logOutAndStopBackend();
+    }
+};
+
+TEST_F(DishLendingBackend, HongKongLendingLineShowsSharesAndRateWithItsUnit)
+{
+    const struct {
+        const char* file;
+        LTranslater::Language language;
+    } languages[] = {{"Sim_chinese.ini", LTranslater::Chinese}, {"English.ini", LTranslater::English}};
+    // A plain stock and one of an A+H pair, whose strip draws the line under the pair's rows.
+    const char* const stocks[] = {"00700", "00001", "00005"};
+    for (const auto& l : languages) {
+        LTranslater::lg = l.language;
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/") + QString::fromLatin1(l.file)));
+        for (const char* code : stocks) {
+            SCOPED_TRACE(std::string(code) + " " + l.file);
+            StockSearch stock = StockSearchCache::getInstance()->quickGet(QString::fromLatin1(code), 7);
+            ASSERT_EQ(stock.code, QString::fromLatin1(code));
+            stock.kind = 0;
+            // A panel of its own, so no earlier stock's line stands in for this one's.
+            DishWidget panel(false, nullptr);
+            panel.resize(410, 900);
+            panel.setActivate(true);
+            panel.customStock(stock);
+            panel.show();
+            paintReWidget* rows = panel.relatePanel()->painter();
+            ASSERT_TRUE(waitUntil([&] { return panel.acceptsAnswers() && !rows->lendingLine().isEmpty(); }, 20000));
+            const QString line = rows->lendingLine();
+            // "Lending  Available 4500    Rate 2.25%": whole lots of shares, a rate in percent.
+            const QRegularExpression form(QStringLiteral("^%1  %2 ([0-9]+)    %3 ([0-9]+\\.[0-9]{2})%$")
+                                              .arg(QRegularExpression::escape(LTranslater::getTranstext(878)),
+                                                   QRegularExpression::escape(LTranslater::getTranstext(879)),
+                                                   QRegularExpression::escape(LTranslater::getTranstext(880))));
+            const QRegularExpressionMatch m = form.match(line);
+            ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+            ASSERT_GT(stock.tradingUnit, 0);
+            EXPECT_EQ(m.captured(1).toInt() % stock.tradingUnit, 0) << line.toStdString() << " lot " << stock.tradingUnit;
+            EXPECT_GT(m.captured(1).toInt(), 0);
+            EXPECT_GT(m.captured(2).toDouble(), 0.0);
+            EXPECT_LT(m.captured(2).toDouble(), 20.0);
+        }
     }
 }
 

@@ -62,6 +62,15 @@ bool paintReWidget::hasLending() const
     return exchange == kHkex && (!relate.warrantCount.isEmpty() || !relate.cbbcCount.isEmpty());
 }
 
+QString paintReWidget::lendingLine() const
+{
+    if (!hasLending() || relate.relateType > 1) return QString();
+    // The service's figures as they come: the rate text carries its own unit.
+    return QStringLiteral("%1  %2 %3    %4 %5")
+        .arg(LTranslater::getTranstext(878), LTranslater::getTranstext(879), relate.warrantCount,
+             LTranslater::getTranstext(880), relate.cbbcCount);
+}
+
 int paintReWidget::heightForNone(int ex)
 {
     exchange = ex;
@@ -177,11 +186,7 @@ void paintReWidget::paintEvent(QPaintEvent* event)
     };
     auto lendingRow = [&] {
         const int x0 = iconRow(p, restock, y);
-        text(x0, kGrey,
-             QStringLiteral("%1  %2 %3    %4 %5")
-                 .arg(LTranslater::getTranstext(878), LTranslater::getTranstext(879), relate.warrantCount,
-                      LTranslater::getTranstext(880), relate.cbbcCount),
-             width());
+        text(x0, kGrey, lendingLine(), width());
         y += H + m;
         line(p, y);
         y += m;

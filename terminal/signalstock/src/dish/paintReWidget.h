@@ -38,6 +38,8 @@ public:
     QString premiumRate() const { return premiumRateText; }
     QString convertedPrice() const { return converted; }
     QString relatedPrice() const { return relatedLast; }
+    // The Hong Kong lending row as painted (empty when the row is not shown).
+    QString lendingLine() const;
 
 signals:
     void sigClickstock();

@@ -1040,25 +1040,6 @@ const Instrument* derivedUnderlying(const Instrument& w)
     return hkStocks[static_cast<std::size_t>(std::stol(w.code)) % hkStocks.size()];
 }
 
-// Warrants and bull/bear contracts per underlying, counted over the list.
-std::pair<int, int> derivativeCounts(const Instrument& s)
-{
-    static const std::map<const Instrument*, std::pair<int, int>> counts = [] {
-        std::map<const Instrument*, std::pair<int, int>> out;
-        for (const Instrument& w : WebServices::instruments()) {
-            const Kind k = kindOf(w.code, w.exchange);
-            if (k != Kind::Warrant && k != Kind::BullBear)
-                continue;
-            const Instrument* u = derivedUnderlying(w);
-            if (u)
-                (k == Kind::Warrant ? out[u].first : out[u].second)++;
-        }
-        return out;
-    }();
-    const auto it = counts.find(&s);
-    return it == counts.end() ? std::make_pair(0, 0) : it->second;
-}
-
 const char* tickClass(const std::string& underlying)
 {
     static const char* classes[] = {"penny_all", "penny_3", "nickel"};
@@ -1115,10 +1096,18 @@ Reply basicInfo(const Request& r)
     const bool us = marketOf(st->exchange) == Market::US;
     const std::uint32_t seed = seedOf(st->code);
     const Kind k = kindOf(st->code, st->exchange);
-    const std::pair<int, int> counts = k == Kind::Stock && hk ? derivativeCounts(*st) : std::make_pair(0, 0);
     info["sub_type"] = k == Kind::Warrant ? "war" : k == Kind::BullBear ? "cbbc" : hk && st->code == "00001" ? "ah" : "";
-    info["warrant_count"] = QString::number(counts.first);
-    info["cbbc_count"] = QString::number(counts.second);
+    // The order book's lending line shows these two texts as they come: a Hong Kong stock's
+    // shares available to borrow (whole lots) and its lending fee rate, the rate with its unit.
+    if (k == Kind::Stock && hk) {
+        const Universe::Instrument* u = Universe::instance().find(st->exchange, st->code);
+        const int lot = u && u->lotSize > 0 ? u->lotSize : 100;
+        info["warrant_count"] = QString::number(lot * (10 + static_cast<int>((seed / 8) % 490)));
+        info["cbbc_count"] = QString::number(0.5 + static_cast<int>((seed / 8) % 15) * 0.25, 'f', 2) + "%";
+    } else {
+        info["warrant_count"] = "";
+        info["cbbc_count"] = "";
+    }
     info["tick_type"] = us ? "penny_all" : "penny_3";
     info["time_status"] = stateOf(r.clock, marketOf(st->exchange)).status;
     info["is_support_option"] = us && k == Kind::Stock ? 1 : 0;
