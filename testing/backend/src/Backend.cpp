@@ -126,20 +126,22 @@ const char* const kStation =
     "IPAdressPush=\"127.0.0.3\" LinkStatePush=\"5\"/>\n"
     "</Station>\n";
 
+// The bottom bar's layout when the web's index list fails: the indices of the instrument files,
+// under their codes and names there.
 const char* const kBottomConfig =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<BottomConfig>\n"
     "  <AllIndex showType=\"area\" maxNumOnceShow=\"3\">\n"
     "    <Index exchange=\"SSE\" code=\"000001\" name=\"\xE4\xB8\x8A\xE8\xAF\x81\xE6\x8C\x87\xE6\x95\xB0\" "
-    "name_en=\"SSE Composite\" area=\"CN\" continent=\"Asia\" batchNo=\"1\"/>\n"
+    "name_en=\"SSE Composite Index\" area=\"CN\" continent=\"Asia\" batchNo=\"1\"/>\n"
     "    <Index exchange=\"SZSE\" code=\"399001\" name=\"\xE6\xB7\xB1\xE8\xAF\x81\xE6\x88\x90\xE6\x8C\x87\" "
-    "name_en=\"SZSE Component\" area=\"CN\" continent=\"Asia\" batchNo=\"1\"/>\n"
-    "    <Index exchange=\"HKEX\" code=\"HSI\" name=\"\xE6\x81\x92\xE7\x94\x9F\xE6\x8C\x87\xE6\x95\xB0\" "
+    "name_en=\"SZSE Component Index\" area=\"CN\" continent=\"Asia\" batchNo=\"1\"/>\n"
+    "    <Index exchange=\"HKEX\" code=\"HSI\" name=\"\xE6\x81\x92\xE7\x94\x9F\xE6\x8C\x87\xE6\x95\xB8\" "
     "name_en=\"Hang Seng Index\" area=\"HK\" continent=\"Asia\" batchNo=\"2\"/>\n"
-    "    <Index exchange=\"NASDAQ\" code=\"IXIC\" name=\"\xE7\xBA\xB3\xE6\x96\xAF\xE8\xBE\xBE\xE5\x85\x8B\" "
-    "name_en=\"NASDAQ Composite\" area=\"US\" continent=\"America\" batchNo=\"3\"/>\n"
-    "    <Index exchange=\"NYSE\" code=\"DJI\" name=\"\xE9\x81\x93\xE7\x90\xBC\xE6\x96\xAF\" name_en=\"Dow Jones\" "
-    "area=\"US\" continent=\"America\" batchNo=\"3\"/>\n"
+    "    <Index exchange=\"NASDAQ\" code=\".IXIC\" name=\"\xE7\xBA\xB3\xE6\x96\xAF\xE8\xBE\xBE\xE5\x85\x8B\xE7\xBB\xBC\xE5\x90\x88\xE6\x8C\x87\xE6\x95\xB0\" "
+    "name_en=\"NASDAQ Composite Index\" area=\"US\" continent=\"America\" batchNo=\"3\"/>\n"
+    "    <Index exchange=\"NYSE\" code=\".DJI\" name=\"\xE9\x81\x93\xE7\x90\xBC\xE6\x96\xAF\xE5\xB7\xA5\xE4\xB8\x9A\xE5\xB9\xB3\xE5\x9D\x87\xE6\x8C\x87\xE6\x95\xB0\" "
+    "name_en=\"Dow Jones Industrial Average\" area=\"US\" continent=\"America\" batchNo=\"3\"/>\n"
     "  </AllIndex>\n"
     "</BottomConfig>\n";
 

@@ -4,6 +4,7 @@
 // and the search index. Every expected value comes from the tables here.
 
 #include <QV/Testing/Backend.h>
+#include <QV/Testing/Universe.h>
 
 #include "BackendClientSetup.h"
 
@@ -37,6 +38,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -377,4 +379,27 @@ TEST_F(BackendUniverse, BlockTreeAndItsSecondVersion)
     EXPECT_EQ(shape(root), (Shape{{"A股", 1}, {"港股", 1}}));
     EXPECT_EQ(shape(root->m_Childs.front()), (Shape{{"沪深行业", 13}}));
     EXPECT_EQ(shape(root->m_Childs.back()), (Shape{{"港股行业", 5}}));
+}
+
+// The bottom bar's layout, read when the web's index list fails, lists indices of the instrument
+// files under their codes and with their names, so the fallback shows every market as named.
+TEST(BackendBottomLayout, ListsTheInstrumentFilesIndicesUnderTheirCodesAndNames)
+{
+    const std::string xml = QV::Testing::Backend().bottomConfigXml();
+    const std::regex entry("<Index exchange=\"([^\"]*)\" code=\"([^\"]*)\" name=\"([^\"]*)\" name_en=\"([^\"]*)\"");
+    std::set<std::string> groups;
+    int n = 0;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), entry); it != std::sregex_iterator(); ++it, ++n) {
+        const std::string exchange = (*it)[1], code = (*it)[2];
+        SCOPED_TRACE(exchange + " " + code);
+        // The layout names exchanges as the terminal's table does; the files as the web does.
+        const std::string web = exchange == "SSE" ? "SESH" : exchange == "SZSE" ? "SESZ" : exchange;
+        const QV::Testing::Universe::Instrument* i = QV::Testing::Universe::instance().find(web, code);
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ((*it)[3].str(), i->name);
+        EXPECT_EQ((*it)[4].str(), i->englishName);
+        groups.insert(web);
+    }
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(groups, (std::set<std::string>{"SESH", "SESZ", "HKEX", "NASDAQ", "NYSE"}));
 }
