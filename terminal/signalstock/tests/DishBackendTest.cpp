@@ -47,6 +47,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -55,9 +56,8 @@ using QV::Testing::ServerClock;
 
 class DishBackend : public ::testing::Test, protected QV::Testing::LoggedInCentre {
 protected:
-    void start()
+    void start(QV::Testing::Backend::Options options = {})
     {
-        QV::Testing::Backend::Options options;
         ASSERT_TRUE(startBackendAndLogIn("qv-dish", options, {3, "00700", false}));
     }
     void TearDown() override
@@ -364,6 +364,68 @@ TEST_F(DishBackend, TitleShowsTheWholeQuoteClock)
         const auto shown = [&] { return panel.summaryPanel()->title()->timeText(); };
         EXPECT_TRUE(waitUntil([&] { return panel.acceptsAnswers() && expected.match(shown()).hasMatch(); }, 20000))
             << shown().toStdString();
+    }
+    panel.hide();
+    panel.setActivate(false);
+}
+
+// With the tour's push rates every kind trades on the tape between two books: whatever the
+// snapshots, deals and bars in between did, each side of the shown book stays strictly ordered
+// (bids falling, asks rising, the best bid below the best ask).
+TEST_F(DishBackend, EverySideStaysStrictlyOrderedWhileEveryKindPushes)
+{
+    QV::Testing::Backend::Options options;
+    options.rates.snapshots = 200;
+    options.rates.books = 100;
+    options.rates.deals = 100;
+    options.rates.bars = 20;
+    options.rates.timeShare = 20;
+    start(options);
+    DishWidget panel(false, nullptr);
+    panel.resize(panel.width(), 900);
+    panel.setActivate(true);
+    const struct {
+        const char* code;
+        int exchange;
+        int withRight;
+        int withoutRight;
+    } stocks[] = {{"600000", 5, 5, 5}, {"00700", 7, 10, 1}};
+    bool first = true;
+    for (const auto& s : stocks) {
+        SCOPED_TRACE(s.code);
+        const int shownLevels = SystemSingleton::getInstance()->getStockPower(s.exchange, false) ? s.withRight : s.withoutRight;
+        panel.customStock(found(QString::fromLatin1(s.code), s.exchange));
+        if (first) panel.show();
+        first = false;
+        DishLevel* levels = panel.levelsPanel();
+        const auto full = [&] {
+            const auto bids = levels->bids();
+            const auto asks = levels->asks();
+            if (bids.size() < shownLevels || asks.size() < shownLevels) return false;
+            for (int i = 0; i < shownLevels; ++i)
+                if (bids[i].price <= 0 || asks[i].price <= 0) return false;
+            return true;
+        };
+        ASSERT_TRUE(waitUntil([&] { return panel.acceptsAnswers() && levels->shownLevels() == shownLevels && full(); }, 20000));
+        std::set<QString> books;
+        QString fault;
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (books.size() < 150 && fault.isEmpty() && std::chrono::steady_clock::now() < limit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const auto bids = levels->bids();
+            const auto asks = levels->asks();
+            QString shown;
+            for (int i = 0; i < shownLevels; ++i) shown += bids[i].priceText + QLatin1Char('/') + bids[i].volumeText + QLatin1Char(' ');
+            shown += QLatin1String("| ");
+            for (int i = 0; i < shownLevels; ++i) shown += asks[i].priceText + QLatin1Char('/') + asks[i].volumeText + QLatin1Char(' ');
+            if (!books.insert(shown).second) continue;
+            bool ordered = bids[0].price < asks[0].price;
+            for (int i = 1; i < shownLevels; ++i)
+                ordered = ordered && bids[i].price < bids[i - 1].price && asks[i].price > asks[i - 1].price;
+            if (!ordered) fault = shown;
+        }
+        EXPECT_TRUE(fault.isEmpty()) << "bids | asks: " << fault.toStdString();
+        EXPECT_GE(books.size(), 20u) << "the book hardly moved";
     }
     panel.hide();
     panel.setActivate(false);
