@@ -9,11 +9,14 @@
 
 #include <QV/Testing/Backend.h>
 #include <QV/Testing/DayWalk.h>
+#include <QV/Testing/TestCertificates.h>
 
 #include <SarvikBLL/TimerKLineChannel.h>
 #include <SarvikBLL/TimerKLineSendData.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,110 @@ TEST_F(TimerLiveMinute, LiveMinuteHoldsItsOwnVolumeBesideTheHistorysMinutes)
         page.setActivate(false);
         drainEvents();
     }
+}
+
+// The backend stopped and started again on its state folder under a page that shows 600000,
+// three minutes later and then on the next day: the page's newest minute is the clock's, on
+// the page's axis, with the volume of the minute so far.
+// A suite of its own, so a process of its own (ctest): the test authority must be made in
+// the state folder, before any other backend of the process made it elsewhere.
+class TimerLiveMinuteRestart : public ::testing::Test, protected QV::Testing::LoggedInCentre {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(state.isValid());
+        if (!QV::Testing::keepTestCertificatesIn(state.path().toStdString() + "/authority"))
+            GTEST_SKIP() << "an earlier case of this process made the test authority: run the suite on its own";
+    }
+    void TearDown() override
+    {
+        drainEvents();
+        logOutAndStopBackend();
+    }
+    QTemporaryDir state;
+};
+
+TEST_F(TimerLiveMinuteRestart, NewestMinuteAfterARestartIsTheClocksOnThePagesAxis)
+{
+    QV::Testing::Backend::Options o;
+    o.stateFolder = state.path().toStdString();
+    o.rates.timeShare = 20;
+    o.clockMs = kHalfMinute;
+    o.clockFrozen = true;
+    clock->set(kHalfMinute, false);
+    ASSERT_TRUE(startBackendAndLogIn("qv-timer-live-restart", o, {3, "00700", false}));
+
+    TimerMainWidget page;
+    page.resize(900, 600);
+    page.show();
+    QSignalSpy pushes(page.timerChannel(), &TimerKLineChannel::sendTimerDataChanged);
+    StockSearch s = stockOf(QStringLiteral("600000"), 5);
+    s.target = 1;
+    page.setStock(s);
+    page.setActivate(true);
+    ASSERT_TRUE(waitUntil([&] { return page.axisEnd().isValid() && pushes.count() > 0; }, 20000));
+
+    const auto portOf = [](const std::string& host) {
+        return static_cast<std::uint16_t>(std::stoi(host.substr(host.rfind(':') + 1)));
+    };
+    o.httpsPort = portOf(backend->web().httpsHost());
+    o.plainPort = portOf(backend->web().plainHost());
+    o.quotePort = static_cast<std::uint16_t>(backend->quotes().port());
+    o.omsPort = static_cast<std::uint16_t>(backend->oms().port());
+    o.marketOpen = true;
+    const struct {
+        const char* what;
+        std::int64_t at;
+    } restarts[] = {
+        {"three minutes later", kHalfMinute + 3 * 60000},
+        // 00:18:30 of the next day on the mainland: the server's calendar is the new day's.
+        {"on the next trading day", kHalfMinute + 14 * 3600000LL + 3 * 60000},
+    };
+    TimerKLineSendData r;
+    r.code = QStringLiteral("600000");
+    r.exchange = 5;
+    r.dayCount = 1;
+    for (const auto& restart : restarts) {
+        SCOPED_TRACE(restart.what);
+        backend.reset();
+        ASSERT_TRUE(waitUntil([&] { return !centre->isConnection(); }, 20000));
+        drainEvents();
+        o.clockMs = restart.at;
+        clock->set(restart.at, false);
+        backend = std::make_unique<QV::Testing::Backend>(o);
+        ASSERT_TRUE(backend->start());
+        backend->quotes().setClock(clock);
+        ASSERT_TRUE(centre->reConnection());
+
+        const std::int64_t local = ServerClock::localMs(ServerClock::Market::Mainland, restart.at);
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(local, Qt::UTC);
+        const QDateTime liveMinute(at.date(), QTime(at.time().hour(), at.time().minute()));
+        QDateTime newest;
+        EXPECT_TRUE(waitUntil([&] {
+            drainEvents(2);
+            TimerKLineChannel::SeriesMap series;
+            bool empty = false;
+            double preClose = 0;
+            page.timerChannel()->getTimerData(r, series, empty, preClose);
+            bool reloaded = false;
+            for (auto it = series.cbegin(); it != series.cend(); ++it) {
+                if (!it.key().isMain || it.value().isEmpty()) continue;
+                newest = it.value().lastKey();
+                // The minutes the link was down come from the history the reconnect asks again.
+                reloaded = it.value().contains(liveMinute.addSecs(-60));
+            }
+            return newest == liveMinute && reloaded && page.axisEnd().date() == liveMinute.date();
+        }, 20000)) << newest.toString(Qt::ISODate).toStdString() << " for " << liveMinute.toString(Qt::ISODate).toStdString()
+                   << ", the page's axis ending " << page.axisEnd().toString(Qt::ISODate).toStdString();
+        EXPECT_LE(newest, page.axisEnd());
+        const DayWalk walk(ServerClock::Market::Mainland, DayWalk::seedOf("SESH", "600000"), 1000,
+                           static_cast<int>(local / 86400000), true);
+        const double done = walk.minutesDoneAt(local % 86400000);
+        EXPECT_EQ(volumeBars(page, r).value(liveMinute).value,
+                  double(walk.volumeAt(done) - walk.volumeAt(std::floor(done))));
+    }
+    page.setActivate(false);
+    drainEvents();
 }
 
 } // namespace timer_live_minute

@@ -269,7 +269,10 @@ void TimerMainWidget::getAllTimeComplate(TimerKLineSendData hd)
     if (!isCurrent(hd) || !active) return;
     std::vector<QDateTime> times;
     channel->getAllTime(hd, times);
-    if (!times.empty()) lastTime = times.back();
+    if (!times.empty()) {
+        lastTime = times.back();
+        axisDay = times.front().date();
+    }
     thumb->setAllTime(times);
 }
 
@@ -542,11 +545,22 @@ void TimerMainWidget::powerChanged(int kind)
 
 void TimerMainWidget::calendarChanged()
 {
-    if (isVisible()) return;
     std::vector<QDateTime> times;
+    if (isVisible()) {
+        // A visible chart keeps its axis, unless the calendar moved on to another trading day
+        // (a server restarted on the next day): the old day's axis holds none of the new
+        // day's minutes, so the chart asks for the new day.
+        if (!active || currentStock.code.isEmpty() || !axisDay.isValid()) return;
+        channel->reGetAllTime(times);
+        if (!times.empty() && times.front().date() != axisDay) getAllTime();
+        return;
+    }
     channel->reGetAllTime(times);
     thumb->setAllTime(times);
-    if (!times.empty()) lastTime = times.back();
+    if (!times.empty()) {
+        lastTime = times.back();
+        axisDay = times.front().date();
+    }
 }
 
 TimerSpiritWindow* TimerMainWidget::spirit() const

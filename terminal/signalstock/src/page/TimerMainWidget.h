@@ -144,6 +144,8 @@ private:
     int maxDayCount = 10;
     StockSearch currentStock;
     QDateTime lastTime;
+    // The trading day of the axis (its first slot's date): a calendar of another day replaces it.
+    QDate axisDay;
     bool crossOn = false;
     bool groupMode = false;
     bool active = false;
