@@ -494,7 +494,7 @@ struct Session : std::enable_shared_from_this<Session> {
     };
     std::array<Pacer, QuoteServer::kPushKinds> pacers;
     // The first level of the book last sent per instrument: a snapshot pushed to a client that
-    // holds the book carries it, as the terminal lays a snapshot's first level over its book.
+    // holds the book carries it, so the snapshot's best prices and the book shown beside them agree.
     struct BookTop {
         std::string bidPrice, bidQty, askPrice, askQty;
     };
