@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QRegularExpression>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QScrollBar>
 #include <QSignalSpy>
