@@ -164,7 +164,9 @@ TestCertificates make(const std::string& keepFolder)
     if (!kept || !readAuthority(out.caFile, caKeyFile, ca, caKey)) {
         caKey = makeKey();
         ca = makeCert(caKey.get(), "QV test authority", nullptr, nullptr, base + 1, nullptr, kept ? 3650 : 7);
-        if (kept) writeKey(caKeyFile, caKey.get());
+        // The key stays beside the authority also in a temporary folder (private to this
+        // user), so a state folder named later in the process can keep the same authority.
+        writeKey(caKeyFile, caKey.get());
         writeCert(out.caFile, ca.get());
     }
     const long days = kept ? 397 : 7;
@@ -211,8 +213,22 @@ const TestCertificates& testCertificates()
 bool keepTestCertificatesIn(const std::string& folder)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_made) return g_made->folder == folder;
-    g_keepFolder = folder;
+    if (!g_made) {
+        g_keepFolder = folder;
+        return true;
+    }
+    if (g_made->folder == folder) return true;
+    // Made elsewhere already (another server of this process came first): the folder gets a
+    // copy of the authority the running servers use, so a client trusting it trusts them all.
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return false;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    for (const char* name : {"ca.pem", "ca.key"}) {
+        std::filesystem::copy_file(g_made->folder + "/" + name, folder + "/" + name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+    }
     return true;
 }
 

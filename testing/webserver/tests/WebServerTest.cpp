@@ -1,3 +1,4 @@
+#include <QV/Testing/TestCertificates.h>
 #include <QV/Testing/WebServer.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <stdexcept>
 #include <string>
@@ -144,6 +149,31 @@ TEST(WebServerTest, StopClosesTheListener)
     server.stop();
     EXPECT_EQ(server.port(), 0);
     EXPECT_EQ(request(port, "GET", "/x").status, 0);
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A state folder named after the process made its certificates elsewhere (another server of
+// the process came first) keeps the authority those servers use, so a client trusting the
+// folder's authority trusts them.
+TEST(TestCertificatesTest, AFolderNamedAfterTheyWereMadeKeepsTheSameAuthority)
+{
+    const QV::Testing::TestCertificates& made = QV::Testing::testCertificates();
+    char pattern[] = "/tmp/qv-kept-authority-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/authority";
+    EXPECT_TRUE(QV::Testing::keepTestCertificatesIn(folder));
+    EXPECT_EQ(fileText(folder + "/ca.pem"), fileText(made.caFile));
+    EXPECT_FALSE(fileText(folder + "/ca.key").empty());
+    EXPECT_EQ(QV::Testing::testCertificates().caFile, made.caFile);
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
 }
 
 } // namespace

@@ -24,9 +24,10 @@ const TestCertificates& testCertificates();
 
 // The certificates are made in this folder and stay there after the process ends; an
 // authority an earlier process left there ("ca.pem" with its key "ca.key") signs the new
-// server certificates, so a client that trusts it keeps trusting a restarted server. Only
-// before the first testCertificates() of the process: false when they were made elsewhere
-// already.
+// server certificates, so a client that trusts it keeps trusting a restarted server. When
+// the process made its certificates elsewhere already, the folder gets a copy of that
+// authority ("ca.pem", "ca.key") and the servers go on with the certificates made; false when
+// the folder cannot be written.
 bool keepTestCertificatesIn(const std::string& folder);
 
 } // namespace Testing
