@@ -113,6 +113,16 @@ void EmbeddedWidget::selectPrevious()
     rows[current]->setSelected(true);
 }
 
+void EmbeddedWidget::selectRow(int index)
+{
+    if (current >= 0 && current < rows.size()) {
+        PaintWidget::selectionOf(rows[current]->isDragMode()) = -1;
+        rows[current]->update();
+    }
+    current = index >= 0 && index < rows.size() ? index : -1;
+    if (current >= 0) rows[current]->setSelected(true);
+}
+
 StockSearch EmbeddedWidget::lookUpRow(int i) const
 {
     if (i < 0 || i >= rows.size()) return StockSearch();

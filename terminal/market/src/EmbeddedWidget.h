@@ -28,6 +28,8 @@ public:
     void markName(const QString& code, int exchange, bool watched);
     void selectPrevious();
     void selectNext();
+    // Makes row `index` the keyboard's current and highlighted row; out of range clears it.
+    void selectRow(int index);
     StockSearch currentStock() const;
     StockSearch firstStock() const;
     void currentCode(QString& code, int& exchange) const;

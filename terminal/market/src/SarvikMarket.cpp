@@ -102,6 +102,9 @@ SarvikMarket::SarvikMarket(QWidget* parent, bool active) : FrameContainerBase(pa
                 isHideBuyWidget(path);
                 emit sigClicked(true, false);
                 table->slotBlockChanged(path, block, byChoice);
+                // The keys a user presses next (Page Down, Enter, the arrows) are for the list
+                // just chosen, not for the menu or the shell's field that had the focus.
+                if (byChoice && table->isVisible()) table->setFocus(Qt::OtherFocusReason);
             },
             Qt::QueuedConnection);
     connect(menu, &SarvikQuoteMenu::sigSelfpress, this, [this](Market::Quote::Exchange exchange) {

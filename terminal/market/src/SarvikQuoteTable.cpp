@@ -545,14 +545,45 @@ void SarvikQuoteTable::keyPressEvent(QKeyEvent* event)
         }
         strip->selectNext();
         break;
+    case Qt::Key_PageUp: pageRows(-1); break;
+    case Qt::Key_PageDown: pageRows(1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Opens the keyboard's current stock as a double click on its row does.
+        StockSearch s = strip->currentStock();
+        if (s.kind != StockSearch::KindNone) {
+            s.target = 3;
+            emit sigStockSearch(s);
+        }
+        break;
+    }
     default: break;
     }
     QWidget::keyPressEvent(event);
 }
 
+void SarvikQuoteTable::pageRows(int direction)
+{
+    const int rowsOnView = strip->rowCount();
+    if (rowsOnView <= 0) return;
+    const int firstBefore = firstVisible;
+    // One row of the old page stays in view. The scroll asks for the new rows once settled,
+    // as a drag of the bar does, so a list the server pages fills them in.
+    if (vBarShown) verticalBar->setValue(verticalBar->value() + direction * std::max(1, rowsOnView - 1));
+    // The keyboard's row keeps its place on the screen and takes the stock now there; where
+    // the list cannot move further it goes to the first or last row.
+    const int last = std::min(rowsOnView, lastVisible - firstVisible) - 1;
+    int row = strip->currentRow();
+    if (firstVisible == firstBefore) row = direction > 0 ? last : 0;
+    else if (row < 0) row = 0;
+    strip->selectRow(std::min(row, last));
+}
+
 void SarvikQuoteTable::keyReleaseEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && !event->isAutoRepeat()) {
+    const int key = event->key();
+    if ((key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown) &&
+        !event->isAutoRepeat()) {
         const StockSearch s = strip->currentStock();
         if (s.kind != StockSearch::KindNone) emit sigMouclick(s);
     }

@@ -160,6 +160,7 @@ private:
     void requestWatchRows();
     void requestAfterSort();
     void computeFetchWindow();
+    void pageRows(int direction);
     void requestServerSort();
     void resetRecords();
     void syncRequestTag();

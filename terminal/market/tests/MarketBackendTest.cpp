@@ -4,6 +4,7 @@
 
 #include "FirstTierWidget.h"
 #include "HoverTierWidget.h"
+#include "PaintWidget.h"
 #include "SarvikQuoteMenu.h"
 #include "SarvikQuoteTable.h"
 #include "SarvikQuoteTableHeader.h"
@@ -23,8 +24,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -375,6 +378,62 @@ TEST_F(MarketOnBackend, TheMainlandWholeMarketListHoldsMainlandStocksWithTheirQu
         if (r->exchange != 5 && r->exchange != 6) ++others;
     }
     EXPECT_EQ(others, 0) << "rows of other markets, which the list's mainland quotes leave empty";
+}
+
+} // namespace
+
+namespace {
+
+// Through the window as a user types: the whole-market block chosen with the mouse, Page Down
+// and Page Up page the list the server fills row range by row range, and Enter opens the stock
+// of the keyboard's row.
+TEST_F(MarketOnBackend, PageKeysPageTheWholeMarketListAndEnterOpensTheRowsStock)
+{
+    table().setSettleInterval(1);
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    openMarket(367);
+    SecondTierWidget* whole = nullptr;
+    for (SecondTierWidget* b : page->quoteMenu()->rowButtons())
+        if (b->name() == QString::fromUtf8("全市场") || b->name() == QStringLiteral("Whole market")) whole = b;
+    ASSERT_TRUE(whole);
+    QTest::mouseClick(whole, Qt::LeftButton, {}, {5, 5});
+    ASSERT_TRUE(waitFor([&] { return table().currentBlockName().endsWith(whole->name()) && rowsFilled(); }));
+    const int pageRows = table().lastVisibleRow() - table().firstVisibleRow();
+    ASSERT_GE(pageRows, 5);
+    ASSERT_GT(table().keyList().size(), 3 * pageRows);
+    // The rows before a page step hold quotes only as far as the server sent them.
+    auto rowQuoted = [&](int p) {
+        const SarvikQuoteTableDataPtr r = table().recordOf(table().keyList().value(p));
+        return r && r->lastPrice != 0;
+    };
+    ASSERT_FALSE(rowQuoted(3 * pageRows)) << "the server sent rows far below the view";
+
+    QWindow* window = page->windowHandle();
+    QTest::keyClick(window, Qt::Key_PageDown);
+    QTest::keyClick(window, Qt::Key_PageDown);
+    EXPECT_GE(table().firstVisibleRow(), 2 * (pageRows - 2));
+    ASSERT_TRUE(waitFor([&] { return rowsFilled() && rowQuoted(table().firstVisibleRow()); }))
+        << "rows " << table().firstVisibleRow() << " on never got their quotes";
+    // The keyboard's row is one of the new page's.
+    const int selected = PaintWidget::selectionOf(false);
+    EXPECT_GT(selected, table().firstVisibleRow());
+    EXPECT_LE(selected, table().lastVisibleRow());
+
+    QSignalSpy opened(&table(), &SarvikQuoteTable::sigStockSearch);
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    const StockSearch stock = opened.at(0).at(0).value<StockSearch>();
+    const SarvikQuoteTableDataPtr row = table().recordOf(table().keyList().value(selected - 1));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(stock.code, row->code);
+    EXPECT_EQ(stock.target, 3);
+
+    QTest::keyClick(window, Qt::Key_PageUp);
+    QTest::keyClick(window, Qt::Key_PageUp);
+    QTest::keyClick(window, Qt::Key_PageUp);
+    EXPECT_EQ(table().firstVisibleRow(), 0);
+    EXPECT_EQ(PaintWidget::selectionOf(false), 1) << "at the top the first row is the keyboard's";
 }
 
 } // namespace
