@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 // Only the visible chart is loaded, only while the view is active, and the hidden one takes the
 // stored stock when the user switches to it.
 TEST_F(KLineCentreTest, MiniQuoteViewLoadsOnlyTheVisibleChartWhileActive)
@@ -57,4 +59,48 @@ TEST_F(KLineCentreTest, MiniQuoteViewLoadsOnlyTheVisibleChartWhileActive)
     EXPECT_EQ(view.timerWidget()->geometry(), QRect(0, 30, 420, 270));
     EXPECT_EQ(view.klineWidget()->geometry(), QRect(0, 30, 420, 270));
     EXPECT_EQ(view.typeWidget()->x(), 12);
+}
+
+// The small time-share chart hidden (the market page's quote view on another tab) holds no
+// subscription when the quote link comes back, the files load again or the rights change;
+// shown again, it loads and subscribes once.
+TEST_F(KLineCentreTest, HiddenTimeShareChartTakesNoSubscriptionWhenTheStationComesBack)
+{
+    StockDataCenter* station = StockDataCenter::getInstance();
+    MiniStockTimerWidget chart(nullptr, QStringLiteral("T"), centre.get(), station);
+    chart.setPowerCheck([](int, bool) { return true; });
+    chart.resize(400, 250);
+    chart.setActive(true);
+    chart.show();
+    chart.setStock(stockOf(QStringLiteral("09988"), 7));
+    const auto subs = [&] { return centre->count(Utility::convertKey(QStringLiteral("09988"), 7), SubTimeLine); };
+    ASSERT_TRUE(waitUntil([&] { return subs() == 1; }));
+
+    QSignalSpy loads(&chart, &MiniStockTimerWidget::stockChanged);
+    const struct {
+        const char* what;
+        std::function<void()> raise;
+    } notices[] = {
+        {"the link back", [station] { station->sigLoadMessage(0, 0, QString()); }},
+        {"a change of rights", [station] { station->sigPowerChange(2); }},
+    };
+    chart.hide();
+    ASSERT_TRUE(waitUntil([&] { return subs() == 0; }));
+    for (const auto& n : notices) {
+        SCOPED_TRACE(n.what);
+        for (int i = 0; i < 3; ++i) {
+            FakeQuoteCentre::onProducerThread(n.raise);
+            drainEvents();
+        }
+        EXPECT_EQ(loads.count(), 0);
+        EXPECT_EQ(subs(), 0);
+    }
+
+    chart.show();
+    ASSERT_TRUE(waitUntil([&] { return subs() == 1; }));
+    drainEvents();
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(subs(), 1);
+    chart.hide();
+    drainEvents();
 }

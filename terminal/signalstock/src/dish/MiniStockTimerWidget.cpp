@@ -183,11 +183,15 @@ void MiniStockTimerWidget::onTimeData(QMap<TimerDataKey, QMap<QDateTime, TimerDa
 
 void MiniStockTimerWidget::onStationStatus(int status, int kind, const QString&)
 {
+    // A hidden chart holds no subscription and takes none here: showing it loads anew.
+    if (m_hiddenUnsubscribed) return;
     if (status == 0 && kind == 0 && !m_stock.code.isEmpty()) reloadStock();
 }
 
 void MiniStockTimerWidget::powerChanged(int code)
 {
+    // Hidden, the prompt and the load wait for the chart to be shown (setStock there).
+    if (m_hiddenUnsubscribed) return;
     if ((code == 2 || code == 4) && !m_stock.code.isEmpty()) setStock(m_stock);
 }
 
