@@ -452,6 +452,22 @@ struct Tape {
         bar(stamp);
     }
 
+    // The closing minute (local minutes of the day) of the minute under way at a moment of the
+    // local day, as the web's history labels a minute bar: in a session the path's trading
+    // minute; outside one (a phase forced open, pushes before the open or in a break) the
+    // clock's minute, which no history bar carries, so a bar of no trades overwrites none.
+    int minuteUnderWay(std::int64_t localMsOfDay) const
+    {
+        const double m = static_cast<double>(localMsOfDay) / 60000.0;
+        if (walk && walk->trades())
+            for (const auto& s : walk->sessions())
+                if (m >= s.first && m < s.second) {
+                    const int k = static_cast<int>(std::floor(walk->minutesDoneAt(localMsOfDay))) + 1;
+                    return walk->label(std::min(k, walk->minutes()));
+                }
+        return std::min(static_cast<int>(std::floor(m)) + 1, 23 * 60 + 59);
+    }
+
     // The minute bar follows the last price.
     void bar(const Stamp& stamp)
     {
@@ -1104,16 +1120,22 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         return point.SerializeAsString();
     }
 
+    // The minute bar under way, labelled by the minute it closes at as the web's minute history
+    // is, so the live bar extends that history instead of overwriting its newest closed minute.
     std::string kline(const Instrument& i, bool advance)
     {
         const Now n = now(i, advance);
         Tape& t = *n.tape;
         if (t.barMinute != n.stamp.date + n.stamp.minute) t.bar(n.stamp);
+        const std::int64_t local = localOf(t.market, t.lastMs);
+        const int label = t.minuteUnderWay(((local % 86400000) + 86400000) % 86400000);
+        char closing[16];
+        std::snprintf(closing, sizeof closing, "%02d%02d00", label / 60, label % 60);
         quotewire::PCKlineInfo bar;
         bar.mutable_marketinfo()->set_exchange(i.exchange);
         bar.mutable_marketinfo()->set_code(i.code);
         bar.set_klinedate(n.stamp.date);
-        bar.set_klinetime(n.stamp.minute);
+        bar.set_klinetime(closing);
         bar.set_klineopenpx(mils(t.barOpen));
         bar.set_klinehighpx(mils(t.barHigh));
         bar.set_klinelowpx(mils(t.barLow));
