@@ -286,6 +286,9 @@ struct Deal {
 // the clock stands, and the trades of pushes around it.
 struct Tape {
     ServerClock::Market market = ServerClock::Market::US;
+    // The market whose price steps the tape takes: its own, but a cent's for an index, which
+    // moves by hundredths of a point wherever it is listed.
+    ServerClock::Market grid = ServerClock::Market::US;
     bool mainland = false;
     // An option or warrant: priced from its underlying, not by a path of its own.
     bool derived = false;
@@ -356,8 +359,8 @@ struct Tape {
         return {unit * lots, 1 + static_cast<int>((turn + 2 * l) % std::min<std::int64_t>(7, lots * unit / lotSize()))};
     }
     // The book's best prices: a level of the grid either side of the last price.
-    std::int64_t bestBid() const { return levelBelow(market, last); }
-    std::int64_t bestAsk() const { return levelAbove(market, last); }
+    std::int64_t bestBid() const { return levelBelow(grid, last); }
+    std::int64_t bestAsk() const { return levelAbove(grid, last); }
 
     std::uint32_t next()
     {
@@ -376,7 +379,7 @@ struct Tape {
     {
         const int day = static_cast<int>(local >= 0 ? local / 86400000 : (local - 86399999) / 86400000);
         if (!walk || walk->day() != day || walkAllDay != openAllDay) {
-            walk.emplace(market, seed, preClose, day, openAllDay);
+            walk.emplace(market, seed, preClose, day, openAllDay, grid);
             walkAllDay = openAllDay;
             range = DayWalk::Range{};
             cursor = DayWalk::Cursor{};
@@ -410,8 +413,8 @@ struct Tape {
             // from where they took it, within two ticks of the path.
             const bool onPath = last == anchor;
             anchor = price;
-            const std::int64_t room = 2 * tickOf(market, price);
-            last = onPath ? price : onGrid(market, std::clamp(last, std::max<std::int64_t>(1, price - room), price + room));
+            const std::int64_t room = 2 * tickOf(grid, price);
+            last = onPath ? price : onGrid(grid, std::clamp(last, std::max<std::int64_t>(1, price - room), price + room));
         }
         high = std::max({high, range.high, last});
         low = std::min({low, range.low, last});
@@ -426,7 +429,7 @@ struct Tape {
         const std::uint32_t r = next();
         // A tick a trade within two ticks of the path's price of now: a second of trades moves
         // the price a few ticks, never from limit to limit.
-        const std::int64_t tick = tickOf(market, last);
+        const std::int64_t tick = tickOf(grid, last);
         if (anchor == 0) anchor = last;
         if (r % 4 == 0) direction = -direction;
         if (last + direction * tick > anchor + 2 * tick || last + direction * tick < anchor - 2 * tick)
@@ -442,7 +445,7 @@ struct Tape {
         }
         price = std::max<std::int64_t>(std::min(price, up), std::max<std::int64_t>(down, 1));
         // A move across a band bound, or a clamp to a limit, lands on the grid of its band.
-        price = std::max<std::int64_t>(1, onGrid(market, price));
+        price = std::max<std::int64_t>(1, onGrid(grid, price));
         last = price;
         high = std::max(high, last);
         low = std::min(low, last);
@@ -933,8 +936,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             // Its own walk stays within three ticks above the value, so it trades between the
             // underlying's moves and never below what it is worth.
             const std::int64_t value = std::llround(Universe::warrantPrice(option, spot) * 1000.0);
-            const std::int64_t room = 3 * tickOf(t.market, value);
-            price = onGrid(t.market, value + std::max<std::int64_t>(0, std::min(room, t.last - value)));
+            const std::int64_t room = 3 * tickOf(t.grid, value);
+            price = onGrid(t.grid, value + std::max<std::int64_t>(0, std::min(room, t.last - value)));
             t.anchor = value + room / 2;
         } else {
             const bool call = option.type == 0x20001;
@@ -967,6 +970,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.codeSeed = DayWalk::codeSeed(i.code);
         t.preClose = std::max<std::int64_t>(1, static_cast<std::int64_t>(i.preClose * 1000.0 + 0.5));
         t.listed = Universe::instance().find(i.exchange, i.code);
+        const bool index = t.listed && (t.listed->kind == Universe::Kind::Index || t.listed->kind == Universe::Kind::Sector);
+        t.grid = index ? ServerClock::Market::Mainland : t.market;
         t.derived = t.listed && (t.listed->kind == Universe::Kind::Option || (isWarrant(*t.listed) && t.listed->preClose > 0));
         t.open = t.last = t.high = t.low = t.preClose;
         const std::int64_t ms = current().clock->nowMs();
@@ -1085,8 +1090,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         const int depth = bookDepthOf(t.market);
         std::int64_t bidPrice = t.last, askPrice = t.last;
         for (int l = 0; l < depth; ++l) {
-            bidPrice = levelBelow(t.market, bidPrice);
-            askPrice = levelAbove(t.market, askPrice);
+            bidPrice = levelBelow(t.grid, bidPrice);
+            askPrice = levelAbove(t.grid, askPrice);
             const Tape::Level bidLevel = t.bidLevel(l), askLevel = t.askLevel(l);
             // No bid at or below nothing: a side near zero has fewer levels.
             if (bidPrice > 0) {

@@ -145,3 +145,35 @@ TEST_F(BottomOnBackendInEnglish, IndicesCarryTheirEnglishNamesNotTheirSearchLett
 }
 
 } // namespace
+
+namespace {
+
+// A Hong Kong index moves by hundredths of a point, not by the stocks' spread-table steps (five
+// points above 5,000), under which a quiet one sits on its previous close and the bar shows a
+// change of "--" for minutes while the other indices move.
+TEST_F(BottomOnBackend, HongKongIndicesMoveByHundredthsOfAPoint)
+{
+    LTranslater::lg = LTranslater::Chinese;
+    BottomControl control(std::make_shared<CentreBottomFeed>(), 1);
+    control.waitIdle();
+    for (const char* code : {"HSCEI", "HSI"}) {
+        SCOPED_TRACE(code);
+        int offFivePointGrid = 0;
+        for (int minute = 0; minute < 10; ++minute) {
+            clock->advance(60000);
+            for (int i = 0; i < 4; ++i) control.onTimeout();
+            control.waitIdle();
+            const StockIndex* shown = find(control.groupsCopy(), QString::fromLatin1(code));
+            ASSERT_NE(shown, nullptr);
+            const auto f = backend->quotes().figures().at(std::string("HKEX:") + code);
+            EXPECT_EQ(shown->lastText, Utility::doubleToQString(f.last, shown->decimals));
+            const long long hundredths = std::llround(f.last * 100.0);
+            if (hundredths % 500 != 0) ++offFivePointGrid;
+            // A change is shown whenever the index stands off its previous close.
+            if (hundredths != std::llround(f.preClose * 100.0)) EXPECT_NE(shown->changeText, QStringLiteral("--"));
+        }
+        EXPECT_GE(offFivePointGrid, 5) << "the index stepped on the stocks' five-point grid";
+    }
+}
+
+} // namespace

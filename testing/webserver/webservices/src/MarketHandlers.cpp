@@ -261,8 +261,9 @@ public:
         m_tradesToday = r.openAllDay || isTradingDay(m_today);
         m_closedToday = m_tradesToday ? minutesClosedBy(m_todayHours, m_minute) : 0;
         if (m_tradesToday)
+            // An index takes a cent's steps, as the quote server's tape of it does.
             m_walk.emplace(m_market, DayWalk::seedOf(s.exchange, s.code), std::llround(s.preClose * 1000.0), m_today,
-                           r.openAllDay);
+                           r.openAllDay, kindOf(s.code, s.exchange) == Kind::Index ? Market::Mainland : m_market);
         // One stock has 8,000 days of history before today; the others between 600 and 3,000.
         const bool longest = s.code == "00001" && s.exchange == "HKEX";
         m_firstW = m_wToday - (longest ? 8000 : 600 + static_cast<int>(m_seed % 2400));

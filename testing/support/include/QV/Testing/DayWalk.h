@@ -84,17 +84,23 @@ public:
     }
 
     // `preClose` in thousandths; `day` the market's local date as days since 1970-01-01.
+    // `grid`: the market whose price steps the path takes, its own unless told (an index moves
+    // by hundredths of a point, not by the spread table of the stocks beside it).
     DayWalk(Market market, std::uint32_t seed, std::int64_t preClose, int day, bool openAllDay)
-        : m_market(market), m_seed(seed), m_day(day), m_sessions(&sessionsOf(market, openAllDay)),
+        : DayWalk(market, seed, preClose, day, openAllDay, market)
+    {
+    }
+    DayWalk(Market market, std::uint32_t seed, std::int64_t preClose, int day, bool openAllDay, Market grid)
+        : m_market(market), m_grid(grid), m_seed(seed), m_day(day), m_sessions(&sessionsOf(market, openAllDay)),
           m_trades(openAllDay || isWeekday(day))
     {
         for (const auto& s : *m_sessions) m_minutes += s.second - s.first;
         m_pre = std::max<std::int64_t>(1, preClose);
         m_limitUp = m_pre + m_pre / 10;
         m_limitDown = std::max<std::int64_t>(1, m_pre - m_pre / 10);
-        const std::int64_t tick = tickOf(market, m_pre);
+        const std::int64_t tick = tickOf(grid, m_pre);
         const std::int64_t open = m_pre + tick * (static_cast<std::int64_t>(hash(0x6f70656eu) % 7) - 3);
-        m_open = onGrid(market, std::clamp(open, m_limitDown, m_limitUp));
+        m_open = onGrid(grid, std::clamp(open, m_limitDown, m_limitUp));
         m_noise0 = noise(0.0);
         const std::int64_t lot = market == Market::HongKong ? 500 : 100;
         m_lot = lot;
@@ -222,7 +228,7 @@ public:
             c.from = knot(i, near);
             c.to = knot(i + 1, near);
         }
-        return onGrid(m_market, clampToLimits(c.from + (c.to - c.from) * (n - i)));
+        return onGrid(m_grid, clampToLimits(c.from + (c.to - c.from) * (n - i)));
     }
 
     // Shares traded after k trading minutes: the opening auction's (two minutes' worth, which
@@ -287,7 +293,7 @@ public:
         if (r.knots > passed || r.knots < 0) r = Range{0, m_open, m_open};
         Lattice near;
         for (int i = r.knots + 1; i <= passed; ++i) {
-            const std::int64_t p = onGrid(m_market, clampToLimits(knot(i, near)));
+            const std::int64_t p = onGrid(m_grid, clampToLimits(knot(i, near)));
             r.high = std::max(r.high, p);
             r.low = std::min(r.low, p);
         }
@@ -381,6 +387,7 @@ private:
     }
 
     Market m_market;
+    Market m_grid;
     std::uint32_t m_seed;
     int m_day;
     const Sessions* m_sessions;
