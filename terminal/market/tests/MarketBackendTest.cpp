@@ -106,6 +106,17 @@ protected:
         }
         return true;
     }
+    // The visible rows that hold no quote yet, for a failure's message.
+    QString unquotedRows()
+    {
+        QString out;
+        const QList<QString> keys = table().keyList();
+        for (int p = table().firstVisibleRow(); p < table().lastVisibleRow() && p < keys.size(); ++p) {
+            SarvikQuoteTableDataPtr r = table().recordOf(keys[p]);
+            if (!r || r->lastPrice == 0) out += keys[p] + (r ? QStringLiteral(" ") : QStringLiteral("(no record) "));
+        }
+        return out;
+    }
     // The visible rows' figures of a column in display order.
     QList<double> shown(int column)
     {
@@ -158,7 +169,8 @@ TEST_F(MarketOnBackend, EverySortableColumnSortsBothWaysInEachMarketsFirstList)
                 });
                 QString values;
                 for (double v : shown(column)) values += QString::number(v) + QLatin1Char(' ');
-                EXPECT_TRUE(ok) << what.toStdString() << ": " << values.toStdString();
+                EXPECT_TRUE(ok) << what.toStdString() << ": " << values.toStdString()
+                                << (rowsFilled() ? "" : "; rows without a quote: ") << unquotedRows().toStdString();
                 EXPECT_NE(header->section(s).sortState, 0) << what.toStdString();
             }
             ++sorted;
