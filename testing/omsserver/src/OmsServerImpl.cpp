@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <pthread.h>
 #include <stdexcept>
+#include <fcntl.h>
 
 namespace QV {
 namespace Testing {
@@ -26,6 +27,8 @@ void OmsServer::Impl::start(uint16_t wanted)
 {
     tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), wanted);
     acceptor.open(ep.protocol());
+    // Programs a test starts (the terminal) must not inherit the server's sockets.
+    ::fcntl(acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
     acceptor.set_option(tcp::acceptor::reuse_address(true));
     boost::system::error_code ec;
     acceptor.bind(ep, ec);
@@ -50,6 +53,7 @@ void OmsServer::Impl::accept()
 {
     acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
         if (ec) return; // closed
+        ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
         socket.set_option(tcp::no_delay(true));
         auto s = std::make_shared<OmsSession>(*this, std::move(socket));
         {

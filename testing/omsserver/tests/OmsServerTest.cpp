@@ -1,6 +1,7 @@
 #include "RawOmsClient.h"
 
 #include <QV/Testing/OmsServer.h>
+#include <QV/Testing/ProcessCounts.h>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,14 @@ TEST_F(OmsServerTest, AnswersEachRequestByTheSessionsState)
     }
     EXPECT_EQ(server.loginsAccepted(), 1);
     EXPECT_TRUE(server.waitForMessage(QV::MSG_REQ_USER_LOGIN, 3));
+}
+
+// A terminal a test starts holds none of the server's sockets, so none outlives the server.
+TEST_F(OmsServerTest, ItsSocketsStayOutOfProgramsTheTestStarts)
+{
+    RawOmsClient c(server.port());
+    EXPECT_EQ(errorOf(exchange(c, *loginRequest("alice", "pw1", 1))), 0);
+    EXPECT_EQ(QV::Testing::inheritableSockets(), 0);
 }
 
 TEST_F(OmsServerTest, SecondSessionOfAUserNeedsTheForceFlag)

@@ -12,6 +12,8 @@
 
 #include <zlib.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -349,6 +351,7 @@ void accept(WebServer::State* state)
             return accept(state);
         }
         const int number = ++state->accepted;
+        ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
         socket.set_option(tcp::no_delay(true), ec);
         if (state->options.tls) {
             std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(state, number, std::move(socket),
@@ -390,6 +393,8 @@ bool WebServer::start()
         }
         tcp::endpoint where(net::ip::make_address("127.0.0.1"), m_options.port);
         state->acceptor.open(where.protocol());
+        // Programs a test starts (the terminal) must not inherit the server's sockets.
+        ::fcntl(state->acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
         state->acceptor.set_option(net::socket_base::reuse_address(true));
         state->acceptor.bind(where);
         state->acceptor.listen();

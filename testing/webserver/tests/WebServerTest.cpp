@@ -1,4 +1,5 @@
 #include <QV/Testing/TestCertificates.h>
+#include <QV/Testing/ProcessCounts.h>
 #include <QV/Testing/WebServer.h>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,35 @@ TEST(WebServerTest, MisbehavingAnswersReachTheClient)
     EXPECT_EQ(cut.status, 200);
     EXPECT_EQ(inflated(cut.body), "<not zlib>");
     EXPECT_EQ(cut.body.size(), deflated("{\"long\":\"enough text\"}").size() / 2);
+}
+
+// A terminal a test starts holds none of the server's sockets, listening or accepted.
+TEST(WebServerTest, ItsSocketsStayOutOfProgramsTheTestStarts)
+{
+    WebServer server;
+    ASSERT_TRUE(server.start());
+    server.serve("/x", "x");
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(server.port());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const std::string text = "GET /x HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    // The answer read, the connection stays open on both sides.
+    std::string in;
+    char chunk[512];
+    while (in.find("\r\n\r\nx") == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0) break;
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        in.append(chunk, static_cast<size_t>(n));
+    }
+    ASSERT_NE(in.find("\r\n\r\nx"), std::string::npos) << in;
+    EXPECT_EQ(QV::Testing::inheritableSockets(), 0);
+    ::close(fd);
 }
 
 TEST(WebServerTest, StopClosesTheListener)
