@@ -35,6 +35,8 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
+
 namespace QV {
 namespace Testing {
 
@@ -642,6 +644,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         auto self = shared_from_this();
         acceptor.async_accept(session->socket, [this, self, session](const boost::system::error_code& ec) {
             if (ec || stopping) return;
+            ::fcntl(session->socket.native_handle(), F_SETFD, FD_CLOEXEC);
             boost::system::error_code ignored;
             session->socket.set_option(tcp::no_delay(true), ignored);
             // A modest kernel buffer, so that what a stalled client leaves unread shows in the
@@ -1488,6 +1491,8 @@ QuoteServer::QuoteServer(std::uint16_t port) : m_impl(std::make_shared<Impl>())
     }
     tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
     m_impl->acceptor.open(endpoint.protocol());
+    // Programs a test starts (the terminal) must not inherit the server's sockets.
+    ::fcntl(m_impl->acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
     m_impl->acceptor.set_option(tcp::acceptor::reuse_address(true));
     m_impl->acceptor.bind(endpoint);
     m_impl->acceptor.listen();

@@ -7,6 +7,7 @@
 #include "QuoteWireTickStockDetailPc.pb.h"
 
 #include <QV/Testing/DayDeals.h>
+#include <QV/Testing/ProcessCounts.h>
 #include <QV/Testing/DayWalk.h>
 #include <QV/Testing/QuoteServer.h>
 #include <QV/Testing/ServerClock.h>
@@ -71,6 +72,18 @@ TEST(QuoteServer, ListWindowsAnswerWithTheMessageOfTheirType)
 // the path, a push its trade numbered after every deal stamped before it (the path's by the
 // clock and the pushes before it), and the day's list holds each push under its number. Before
 // the day's first deal the tape answers with its own few, after the deals it was told of.
+// A terminal a test starts holds none of the server's sockets, listening or accepted.
+TEST(QuoteServer, ItsSocketsStayOutOfProgramsTheTestStarts)
+{
+    QuoteServer server;
+    RawQuoteClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    client.startReading();
+    client.subscribe(kQsSome, "0", "1");
+    ASSERT_TRUE(server.waitFor([&] { return client.received(14) >= 1; }));
+    EXPECT_EQ(QV::Testing::inheritableSockets(), 0);
+}
+
 TEST(QuoteServer, DealsAreNumberedAsTheDaysDealsWithThePushesAmongThem)
 {
     // Wednesday 16 December 2026 in Hong Kong, exchange hours: 08:00 before the open.

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+
 class RawQuoteClient {
 public:
     explicit RawQuoteClient(int port) : m_socket(m_io)
@@ -31,6 +33,7 @@ public:
         boost::system::error_code ec;
         m_socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}, ec);
         m_connected = !ec;
+        if (m_connected) ::fcntl(m_socket.native_handle(), F_SETFD, FD_CLOEXEC);
         quotewire::TPAuthInfo auth;
         auth.set_authkeycode("test-key");
         send(2, auth.SerializeAsString());
