@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -49,6 +50,13 @@ public:
     void Bind(const Market::Quote::InstrumentKey& key, const Market::QuoteDef::QuoteInstrumentInfo* info);
     void cancelBind(const Market::Quote::InstrumentKey& key);
     void slotProfile(bool show);
+    // Hands the marker back through sigMarker, behind everything queued before it.
+    void passMarker(quint64 marker);
+
+    // Any thread. A closing panel stops the channel: web requests still queued for it are
+    // dropped, so its thread ends after the one in flight instead of sending them all.
+    void stop() { m_stopped.store(true); }
+    bool stopped() const { return m_stopped.load(); }
 
     // The ten-level book of a snapshot (any thread; pure).
     static DishBookData formatBook(const TickInner& tick, const Market::Quote::InstrumentKey& key, int recordPrecision);
@@ -67,6 +75,7 @@ signals:
     void sigDishRel(const DishreInfo& line);
     void sigSupport(int supportOption, int isOption, const QString& code);
     void sigLastPrice(double price);
+    void sigMarker(quint64 marker);
 
 private:
     void tickDatasnap(const ExtQuote& quote);
@@ -107,4 +116,5 @@ private:
     bool m_bound = false;  // holds a snapshot and a ten-level subscriber for `key`
     std::unique_ptr<DishBookFormatter> m_books; // the last book's texts, reused for unchanged levels
     std::vector<boost::signals2::scoped_connection> m_connections;
+    std::atomic<bool> m_stopped{false};
 };

@@ -82,11 +82,14 @@ void DishChannel::unbind()
 
 void DishChannel::slotRelate(const QString& code, int exchange, bool flag)
 {
+    if (stopped()) return;
     const QString webExchange = Utility::exchangeIntToWebExchange(exchange);
     QList<QPair<QString, QString>> calendar;
     if (!code.contains(QLatin1Char('@'))) getCalendar(code, webExchange, exchange, calendar);
+    if (stopped()) return;
     StockRelateInfo status;
     if (m_web.status) m_web.status(code, webExchange, &status);
+    if (stopped()) return;  // the panel closed while the web answered: nothing to bind for it
     emit sigSupport(status.supportOption, status.isOption, code);
     relate = status;
     if (code.contains(QLatin1Char('@'))) emit sigLastPrice(relate.relateLastPrice);
@@ -152,13 +155,18 @@ void DishChannel::cancelBind(const Market::Quote::InstrumentKey& cancelled)
 void DishChannel::slotProfile(bool show)
 {
     profileShown = show;
-    if (!show) return;
+    if (!show || stopped()) return;
     profileLoaded = true;
     profile = StockProfile();
     const QString code = QString::fromUtf8(key.code, int(strnlen(key.code, sizeof key.code)));
     if (m_web.profile) m_web.profile(&profile, code, Utility::exchangeIntToWebExchange(key.exchange));
     ExtQuote quote;
     if (m_centre && m_bound && m_centre->getQuote(key, quote)) loadData(quote);
+}
+
+void DishChannel::passMarker(quint64 marker)
+{
+    emit sigMarker(marker);
 }
 
 void DishChannel::tickDatasnap(const ExtQuote& quote)

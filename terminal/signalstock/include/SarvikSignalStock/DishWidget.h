@@ -61,6 +61,10 @@ public:
     const StockSearch& currentStock() const { return stock; }
     bool levelsFirst() const { return levelsAboveDeals; }
     void powerChanged(int code);
+    // How long closing waits for the channel's thread to end; past it the thread and channel
+    // end on their own once the web request in flight returns (default 2 s).
+    void setCloseWait(int milliseconds) { closeWaitMs = milliseconds; }
+
     // Whether the channel's answers now belong to the shown stock.
     bool acceptsAnswers() const { return answersCurrent(); }
 
@@ -114,5 +118,6 @@ private:
     // the bind has come back, so nothing queued for the previous stock is drawn.
     quint64 requestedBinding = 0;
     quint64 acceptedBinding = 0;
+    int closeWaitMs = 2000;
     boost::signals2::scoped_connection rightsChange;
 };

@@ -152,6 +152,9 @@ void DishWidget::build(bool withOwnChart, IQuoteDataCenter* chartQuotes)
     connect(channel, &DishChannel::sigbs10Ched, this, &DishWidget::slotBook, Qt::QueuedConnection);
     connect(channel, &DishChannel::sigStockRelate, this, &DishWidget::slotStockRelate, Qt::QueuedConnection);
     connect(channel, &DishChannel::sigDishRel, this, &DishWidget::slotDishRel, Qt::QueuedConnection);
+    connect(channel, &DishChannel::sigMarker, this, [this](quint64 binding) {
+        if (binding == requestedBinding) acceptedBinding = binding;
+    }, Qt::QueuedConnection);
     connect(channel, &DishChannel::sigSupport, this, [this](int support, int isOption, const QString& code) {
         if (!optionChain || !answersCurrent() || code != stock.code) return;
         // The chain is the underlying's: an option opened directly reports its underlying's code.
@@ -175,9 +178,15 @@ DishWidget::~DishWidget()
     delete dealWindow;
     dealWindow = nullptr;
     if (stock.kind == 0 && requestedBinding != 0) emit sigCancel(Utility::convertKey(stock.code, stock.exchange));
+    // A web request in flight may take the service's whole time-out and more may be queued
+    // behind it: the stopped channel drops the queued ones, and closing waits only so long for
+    // the one in flight. The channel is deleted on its own thread as that thread ends, so it is
+    // never deleted under running code; past the wait the thread object deletes itself later.
+    channel->stop();
+    connect(channelThread, &QThread::finished, channel, &QObject::deleteLater);
+    connect(channelThread, &QThread::finished, channelThread, &QObject::deleteLater);
     channelThread->quit();
-    channelThread->wait();
-    delete channel;
+    if (!channelThread->wait(static_cast<unsigned long>(std::max(0, closeWaitMs)))) channelThread->setParent(nullptr);
     channel = nullptr;
 }
 
@@ -186,11 +195,9 @@ void DishWidget::bindCurrent()
     // The marker travels the channel's queue ahead of the bind and comes back ahead of its
     // answers: whatever arrives before it belongs to an earlier stock.
     const quint64 binding = ++requestedBinding;
-    QMetaObject::invokeMethod(channel, [this, binding] {
-        QMetaObject::invokeMethod(this, [this, binding] {
-            if (binding == requestedBinding) acceptedBinding = binding;
-        }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    // It returns by the channel's signal: a closed panel's connection is gone, while a pointer to
+    // the panel held on the channel's thread would outlive it.
+    QMetaObject::invokeMethod(channel, [ch = channel, binding] { ch->passMarker(binding); }, Qt::QueuedConnection);
     emit sigRelate(stock.code, stock.exchange, stock.instrumentType == kIndex);
 }
 

@@ -1,0 +1,139 @@
+// The order book closed while its channel's thread is inside a web request that does not
+// answer, with more stock switches queued behind it: closing returns within its wait, the
+// queued requests are never sent, and the channel ends on its own thread once the request in
+// flight returns. Run under ThreadSanitizer, this shows any state the closing GUI thread
+// shares with the channel's thread unguarded.
+
+#include "SignalStockFakes.h"
+
+#include "FakeQuoteCentre.h"
+
+#include <SarvikSignalStock/DishWidget.h>
+
+#include <SarvikBLL/DishChannel.h>
+#include <SarvikCommon/ReceiveNomalHeader.h>
+#include <SarvikCommon/ReceiveTradeCalendar.h>
+#include <SarvikCommon/ResponseJsonTemplate.h>
+
+#include <QPointer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The web service's status request, held until the test lets it answer (or its own
+// time-out, as the service's would, so a panel that waits for every request shows as slow
+// rather than hanging the run).
+class HeldStatus {
+public:
+    void call(const QString& code)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        asked.push_back(code);
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(6), [this] { return released; });
+    }
+    bool waitAsked(int n)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked.size() >= n; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    QStringList codes()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return asked;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    QStringList asked;
+    bool released = false;
+};
+
+TEST(DishThreads, ClosingDuringAnUnansweredWebRequestReturnsAndSendsNoQueuedRequest)
+{
+    FakeQuoteCentre centre;
+    for (const char* code : {"00700", "00005", "00941"}) centre.addInstrument(QString::fromLatin1(code), 7, 300, 3, 1);
+    HeldStatus web;
+    DishWebCalls calls;
+    calls.status = [&web](const QString& code, const QString&, StockRelateInfo* r) {
+        *r = StockRelateInfo();
+        web.call(code);
+    };
+    calls.calendar = [](const QString&, const QString&, ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar>&) {};
+    calls.profile = [](StockProfile*, const QString&, const QString&) {};
+    auto* channel = new DishChannel(&centre, calls);
+    std::atomic<bool> channelGone{false};
+    QObject::connect(channel, &QObject::destroyed, [&channelGone] { channelGone = true; });
+    auto panel = std::make_unique<DishWidget>(true, nullptr, nullptr, channel, [](int, bool) { return true; }, &centre);
+    QThread* thread = channel->thread();
+    QPointer<QThread> threadObject(thread);
+    std::atomic<bool> threadEnded{false};
+    QObject::connect(thread, &QThread::finished, [&threadEnded] { threadEnded = true; });
+    panel->setCloseWait(200);
+    panel->setActivate(true);
+    panel->customStock(stockOf(QStringLiteral("00700"), 7));
+    panel->show();
+    ASSERT_TRUE(web.waitAsked(1));
+    // The user goes on switching while the first answer is outstanding.
+    panel->customStock(stockOf(QStringLiteral("00005"), 7));
+    panel->customStock(stockOf(QStringLiteral("00941"), 7));
+
+    const auto start = std::chrono::steady_clock::now();
+    panel.reset();
+    const auto closingMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(closingMs, 2000);
+    EXPECT_FALSE(threadEnded.load()) << "the request was still held";
+
+    web.release();
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return channelGone.load() && threadEnded.load() && threadObject.isNull();
+    }));
+    EXPECT_EQ(web.codes(), QStringList{QStringLiteral("00700")});
+    // Whatever the panel subscribed is removed; the answer that came after the close left nothing.
+    std::string why;
+    EXPECT_TRUE(centre.balanced(&why)) << why;
+}
+
+// Closing with nothing in flight still ends the thread within the wait and deletes the channel
+// before the destructor returns.
+TEST(DishThreads, ClosingAnIdlePanelEndsItsChannelBeforeReturning)
+{
+    FakeQuoteCentre centre;
+    centre.addInstrument(QStringLiteral("00700"), 7, 300, 3, 1);
+    DishWebCalls calls;
+    calls.status = [](const QString&, const QString&, StockRelateInfo* r) { *r = StockRelateInfo(); };
+    calls.calendar = [](const QString&, const QString&, ResponseJsonTemplate<ReceiveNomalHeader, ReceiveTradeCalendar>&) {};
+    calls.profile = [](StockProfile*, const QString&, const QString&) {};
+    auto* channel = new DishChannel(&centre, calls);
+    std::atomic<bool> channelGone{false};
+    QObject::connect(channel, &QObject::destroyed, [&channelGone] { channelGone = true; });
+    auto panel = std::make_unique<DishWidget>(true, nullptr, nullptr, channel, [](int, bool) { return true; }, &centre);
+    panel->setActivate(true);
+    panel->customStock(stockOf(QStringLiteral("00700"), 7));
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return panel->acceptsAnswers(); }));
+    panel.reset();
+    EXPECT_TRUE(channelGone.load());
+    std::string why;
+    EXPECT_GT(centre.totalAdds(), 0);
+    EXPECT_TRUE(centre.balanced(&why)) << why;
+}
+
+} // namespace
