@@ -63,7 +63,7 @@ public:
     void powerChanged(int code);
     // How long closing waits for the channel's thread to end; past it the thread and channel
     // end on their own once the web request in flight returns (default 2 s).
-    void setCloseWait(int milliseconds) { closeWaitMs = milliseconds; }
+    void setCloseWait(int milliseconds);
 
     // Whether the channel's answers now belong to the shown stock.
     bool acceptsAnswers() const { return answersCurrent(); }

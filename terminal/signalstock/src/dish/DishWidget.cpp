@@ -190,6 +190,12 @@ DishWidget::~DishWidget()
     channel = nullptr;
 }
 
+void DishWidget::setCloseWait(int milliseconds)
+{
+    closeWaitMs = milliseconds;
+    constituents->setCloseWait(milliseconds);
+}
+
 void DishWidget::bindCurrent()
 {
     // The marker travels the channel's queue ahead of the bind and comes back ahead of its

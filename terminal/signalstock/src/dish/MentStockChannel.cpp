@@ -75,6 +75,7 @@ void MentStockChannel::subMentStock()
 
 void MentStockChannel::slotSort(const QVector<QString>& values, quint64 ticket)
 {
+    if (stopped.load()) return;
     QStringList codes;
     if (values.size() == 6) codes = sort(values);
     if (codes.isEmpty()) {

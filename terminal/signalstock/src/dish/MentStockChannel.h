@@ -42,6 +42,8 @@ public:
 
     // Any thread: whether the channel holds rows.
     bool holdsRows() const { return rowCount.load() > 0; }
+    // Any thread. A closing panel stops the channel: sorts still queued are not sent.
+    void stop() { stopped.store(true); }
 
     // Channel thread.
     void slotStartSub(const MentRows& rows);
@@ -68,6 +70,7 @@ private:
     SortCall sort;
     MentRows rows;
     std::atomic<int> rowCount{0};
+    std::atomic<bool> stopped{false};
     // The centre's push passes it; the destructor closes it before the channel goes.
     std::shared_ptr<HandlerGate> gate = std::make_shared<HandlerGate>();
     boost::signals2::scoped_connection pushes;

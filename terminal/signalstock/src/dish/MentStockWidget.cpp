@@ -12,6 +12,8 @@
 #include <SarvikChartLib/Border.h>
 
 #include <SharedGlobals/LTranslater.h>
+
+#include <algorithm>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QHBoxLayout>
@@ -92,11 +94,15 @@ MentStockWidget::~MentStockWidget()
     gate->close();
     loaded.disconnect();
     if (thread) {
+        // A sort request in flight may take the service's whole time-out: queued ones are
+        // dropped, closing waits only so long, and the channel ends its subscription and is
+        // deleted on its own thread as that thread ends, never under running code.
+        channel->stop();
+        connect(thread, &QThread::finished, channel, [c = channel] { c->endSubscription(); });
+        connect(thread, &QThread::finished, channel, &QObject::deleteLater);
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         thread->quit();
-        thread->wait();
-        // The thread is stopped: what the channel subscribed is read and ended here.
-        channel->endSubscription();
-        delete channel;
+        if (!thread->wait(static_cast<unsigned long>(std::max(0, closeWaitMs)))) thread->setParent(nullptr);
         channel = nullptr;
     }
 }

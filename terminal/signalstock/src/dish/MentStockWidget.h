@@ -38,6 +38,9 @@ public:
     // Where the constituents come from (default: the stock search index).
     using MemberLookup = std::function<QList<MentStock>(int exchange, const QString& code)>;
     void setMemberLookup(MemberLookup lookup) { members = std::move(lookup); }
+    // How long closing waits for the channel's thread (default 2 s); past it the thread and
+    // channel end on their own once the sort request in flight returns.
+    void setCloseWait(int milliseconds) { closeWaitMs = milliseconds; }
 
     MentTableView* tableView() const { return view; }
     MentModel* mentModel() const { return model; }
@@ -81,6 +84,7 @@ private:
 
     StockDataCenter* centre = nullptr;
     MentStockChannel::SortCall sortCall;
+    int closeWaitMs = 2000;
     MentTableView* view = nullptr;
     MentModel* model = nullptr;
     MentDelagate* delegate = nullptr;

@@ -1,5 +1,5 @@
-// The order book closed while its channel's thread is inside a web request that does not
-// answer, with more stock switches queued behind it: closing returns within its wait, the
+// The order book and its constituents panel closed while their channel's thread is inside a
+// web request that does not answer, with more requests queued behind it: closing returns within its wait, the
 // queued requests are never sent, and the channel ends on its own thread once the request in
 // flight returns. Run under ThreadSanitizer, this shows any state the closing GUI thread
 // shares with the channel's thread unguarded.
@@ -7,6 +7,10 @@
 #include "SignalStockFakes.h"
 
 #include "FakeQuoteCentre.h"
+
+#include "MentStockChannel.h"
+#include "MentStockWidget.h"
+#include "MentTableView.h"
 
 #include <SarvikSignalStock/DishWidget.h>
 
@@ -28,7 +32,7 @@
 
 namespace {
 
-// The web service's status request, held until the test lets it answer (or its own
+// The web service's request, held until the test lets it answer (or its own
 // time-out, as the service's would, so a panel that waits for every request shows as slow
 // rather than hanging the run).
 class HeldStatus {
@@ -64,7 +68,7 @@ private:
     bool released = false;
 };
 
-TEST(DishThreads, ClosingDuringAnUnansweredWebRequestReturnsAndSendsNoQueuedRequest)
+TEST(TeardownThreads, ClosingDuringAnUnansweredWebRequestReturnsAndSendsNoQueuedRequest)
 {
     FakeQuoteCentre centre;
     for (const char* code : {"00700", "00005", "00941"}) centre.addInstrument(QString::fromLatin1(code), 7, 300, 3, 1);
@@ -113,7 +117,7 @@ TEST(DishThreads, ClosingDuringAnUnansweredWebRequestReturnsAndSendsNoQueuedRequ
 
 // Closing with nothing in flight still ends the thread within the wait and deletes the channel
 // before the destructor returns.
-TEST(DishThreads, ClosingAnIdlePanelEndsItsChannelBeforeReturning)
+TEST(TeardownThreads, ClosingAnIdlePanelEndsItsChannelBeforeReturning)
 {
     FakeQuoteCentre centre;
     centre.addInstrument(QStringLiteral("00700"), 7, 300, 3, 1);
@@ -134,6 +138,57 @@ TEST(DishThreads, ClosingAnIdlePanelEndsItsChannelBeforeReturning)
     std::string why;
     EXPECT_GT(centre.totalAdds(), 0);
     EXPECT_TRUE(centre.balanced(&why)) << why;
+}
+
+// The constituents panel's server sort, held the same way while the user clicks more titles.
+TEST(TeardownThreads, ClosingConstituentsDuringAnUnansweredSortReturnsAndSendsNoQueuedSort)
+{
+    HeldStatus web;
+    auto panel = std::make_unique<MentStockWidget>(nullptr, [&web](const QVector<QString>& values) {
+        web.call(values.value(2));
+        return QStringList();
+    });
+    panel->setMemberLookup([](int exchange, const QString&) {
+        QList<MentStock> list;
+        for (int i = 0; i < 100; ++i) {
+            MentStock m;
+            m.code = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+            m.exchange = exchange;
+            m.precision = 2;
+            list.append(m);
+        }
+        return list;
+    });
+    panel->active = true;
+    panel->resize(410, 660);
+    panel->setCloseWait(200);
+    panel->show();
+    StockSearch index = stockOf(QStringLiteral("HSI"), 7);
+    index.instrumentType = 4;
+    panel->startRequest(index);
+    ASSERT_TRUE(waitUntil([&] { return panel->mentChannel() && panel->mentChannel()->holdsRows(); }));
+    MentStockChannel* channel = panel->mentChannel();
+    std::atomic<bool> channelGone{false};
+    QObject::connect(channel, &QObject::destroyed, [&channelGone] { channelGone = true; });
+    QPointer<QThread> threadObject(channel->thread());
+    panel->tableView()->slotSectionClicked(2);
+    ASSERT_TRUE(web.waitAsked(1));
+    panel->tableView()->slotSectionClicked(3);
+    panel->tableView()->slotSectionClicked(2);
+
+    const auto start = std::chrono::steady_clock::now();
+    panel.reset();
+    const auto closingMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(closingMs, 2000);
+    EXPECT_FALSE(channelGone.load()) << "the sort was still held";
+
+    web.release();
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return channelGone.load() && threadObject.isNull();
+    }));
+    EXPECT_EQ(web.codes().size(), 1) << web.codes().join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
