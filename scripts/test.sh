@@ -58,7 +58,7 @@ run_tsan() {
     qv_testing_omsserver_tests SarvikSelfStock_tests SarvikMarket_tests SarvikSignalStock_thread_tests
     SarvikAppTrading_tests qv_tsan_probe)
   local labels=(QV_Rpc TradeGate SarvikCore qv_testing_quoteserver qv_testing_omsserver qv_tsan_probe)
-  local thread_suites=(LogThreads PanelThreads QuoteTableTest MarketPageTeardown TimerThreads TicketThreads
+  local thread_suites=(LogThreads PanelThreads QuoteTableTest MarketPageTeardown TimerThreads TeardownThreads TicketThreads
     AppPositionsThreads)
   # ThreadSanitizer cannot share a process with AddressSanitizer: plain flags, no QV_SANITIZE.
   # Compiled by clang without optimisation, which takes well under gcc's time at -O1 and

@@ -28,6 +28,9 @@ MentStockChannel::~MentStockChannel()
     // A push already under way on the quote thread finishes before the channel goes.
     gate->close();
     pushes.disconnect();
+    // A channel its closing panel stopped goes on its own thread as that ends, and ends its
+    // subscription itself.
+    if (stopped.load()) endSubscription();
 }
 
 void MentStockChannel::endSubscription()

@@ -95,10 +95,9 @@ MentStockWidget::~MentStockWidget()
     loaded.disconnect();
     if (thread) {
         // A sort request in flight may take the service's whole time-out: queued ones are
-        // dropped, closing waits only so long, and the channel ends its subscription and is
-        // deleted on its own thread as that thread ends, never under running code.
+        // dropped, closing waits only so long, and the stopped channel is deleted on its own
+        // thread as that thread ends (ending its subscription), never under running code.
         channel->stop();
-        connect(thread, &QThread::finished, channel, [c = channel] { c->endSubscription(); });
         connect(thread, &QThread::finished, channel, &QObject::deleteLater);
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         thread->quit();

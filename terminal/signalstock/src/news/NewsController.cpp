@@ -10,10 +10,14 @@ NewsController::NewsController(NewsChannel::Fetch news, StatusFetch statusFetch)
 {
 }
 
-void NewsController::getNews(const QString& code, int exchange) { channel.getNews(code, exchange); }
+void NewsController::getNews(const QString& code, int exchange)
+{
+    if (!stopped.load()) channel.getNews(code, exchange);
+}
 
 void NewsController::getStatus(quint64 ticket, const QString& code, const QString& webExchange)
 {
+    if (stopped.load()) return;
     StockRelateInfo info;
     status(code, webExchange, &info);
     emit statusReady(ticket, info.relateCode, info.relateExchange);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 // The news list's requests on its worker thread: a stock's news into the news cache, and the
@@ -18,6 +19,9 @@ public:
     // Defaults: the hot-topic news service and the stock status request.
     explicit NewsController(NewsChannel::Fetch news = {}, StatusFetch status = {});
 
+    // Any thread. A closing list stops the controller: requests still queued are not sent.
+    void stop() { stopped.store(true); }
+
     // The worker thread.
     void getNews(const QString& code, int exchange);
     void getStatus(quint64 ticket, const QString& code, const QString& webExchange);
@@ -28,4 +32,5 @@ signals:
 private:
     NewsChannel channel;
     StatusFetch status;
+    std::atomic<bool> stopped{false};
 };

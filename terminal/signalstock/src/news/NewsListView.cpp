@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+
 NewsListView::NewsListView(QWidget* parent, NewsController* given) : QWidget(parent)
 {
     qRegisterMetaType<quint64>("quint64");
@@ -54,10 +56,15 @@ NewsListView::NewsListView(QWidget* parent, NewsController* given) : QWidget(par
 NewsListView::~NewsListView()
 {
     disconnect(NewsCache::getInstance(), &NewsCache::newsChanged, this, &NewsListView::onNewsChanged);
+    // A news or status request in flight may take the service's whole time-out: queued ones
+    // are dropped, closing waits only so long, and the controller is deleted on its own thread
+    // as that thread ends, never under running code.
+    controller->stop();
+    connect(thread, &QThread::finished, controller, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->quit();
-    thread->wait();
-    // Its thread has stopped: nothing else can touch the controller now.
-    delete controller;
+    if (!thread->wait(static_cast<unsigned long>(std::max(0, closeWaitMs)))) thread->setParent(nullptr);
+    controller = nullptr;
 }
 
 void NewsListView::setStock(const StockSearch& stock)

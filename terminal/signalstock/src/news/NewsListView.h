@@ -34,6 +34,9 @@ public:
     NewsListViewModel* model() const { return newsModel; }
     QLabel* captionLabel() const { return caption; }
     const StockSearch& stock() const { return current; }
+    // How long closing waits for the worker thread (default 2 s); past it the thread and
+    // controller end on their own once the request in flight returns.
+    void setCloseWait(int milliseconds) { closeWaitMs = milliseconds; }
     // Whether the address is one the list hands to the desktop (web pages only).
     static bool isOpenable(const QUrl& url);
 
@@ -59,5 +62,6 @@ private:
     NewsController* controller = nullptr;
     // The status request the list waits for; an answer to an earlier stock is dropped.
     quint64 statusTicket = 0;
+    int closeWaitMs = 2000;
     bool awaitingStatus = false;
 };
