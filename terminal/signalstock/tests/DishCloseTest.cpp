@@ -1,9 +1,15 @@
 // The order book closed with nothing in flight: the channel's thread ends within the wait and
 // the channel, deleted on that thread, has removed what it subscribed before the panel is gone.
+// The constituents panel closed during a server sort that does not answer returns within its
+// wait and sends none of the sorts queued behind it.
 
 #include "SignalStockFakes.h"
 
 #include "FakeQuoteCentre.h"
+
+#include "MentStockChannel.h"
+#include "MentStockWidget.h"
+#include "MentTableView.h"
 
 #include <SarvikSignalStock/DishWidget.h>
 
@@ -12,12 +18,54 @@
 #include <SarvikCommon/ReceiveTradeCalendar.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
 
+#include <QPointer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
+
+// The web service's request, held until the test lets it answer (or its own
+// time-out, as the service's would, so a panel that waits for every request shows as slow
+// rather than hanging the run).
+class HeldStatus {
+public:
+    void call(const QString& code)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        asked.push_back(code);
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(6), [this] { return released; });
+    }
+    bool waitAsked(int n)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return asked.size() >= n; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    QStringList codes()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return asked;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    QStringList asked;
+    bool released = false;
+};
 
 TEST(DishClose, ClosingAnIdlePanelEndsItsChannelBeforeReturning)
 {
@@ -40,6 +88,57 @@ TEST(DishClose, ClosingAnIdlePanelEndsItsChannelBeforeReturning)
     std::string why;
     EXPECT_GT(centre.totalAdds(), 0);
     EXPECT_TRUE(centre.balanced(&why)) << why;
+}
+
+// The constituents panel's server sort, held the same way while the user clicks more titles.
+TEST(DishClose, ClosingConstituentsDuringAnUnansweredSortReturnsAndSendsNoQueuedSort)
+{
+    HeldStatus web;
+    auto panel = std::make_unique<MentStockWidget>(nullptr, [&web](const QVector<QString>& values) {
+        web.call(values.value(2));
+        return QStringList();
+    });
+    panel->setMemberLookup([](int exchange, const QString&) {
+        QList<MentStock> list;
+        for (int i = 0; i < 100; ++i) {
+            MentStock m;
+            m.code = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+            m.exchange = exchange;
+            m.precision = 2;
+            list.append(m);
+        }
+        return list;
+    });
+    panel->active = true;
+    panel->resize(410, 660);
+    panel->setCloseWait(200);
+    panel->show();
+    StockSearch index = stockOf(QStringLiteral("HSI"), 7);
+    index.instrumentType = 4;
+    panel->startRequest(index);
+    ASSERT_TRUE(waitUntil([&] { return panel->mentChannel() && panel->mentChannel()->holdsRows(); }));
+    MentStockChannel* channel = panel->mentChannel();
+    std::atomic<bool> channelGone{false};
+    QObject::connect(channel, &QObject::destroyed, [&channelGone] { channelGone = true; });
+    QPointer<QThread> threadObject(channel->thread());
+    panel->tableView()->slotSectionClicked(2);
+    ASSERT_TRUE(web.waitAsked(1));
+    panel->tableView()->slotSectionClicked(3);
+    panel->tableView()->slotSectionClicked(2);
+
+    const auto start = std::chrono::steady_clock::now();
+    panel.reset();
+    const auto closingMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(closingMs, 2000);
+    EXPECT_FALSE(channelGone.load()) << "the sort was still held";
+
+    web.release();
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return channelGone.load() && threadObject.isNull();
+    }));
+    EXPECT_EQ(web.codes().size(), 1) << web.codes().join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The order book, its constituents panel and the news list closed while their channel's thread is inside a
+// The order book and the news list closed while their channel's thread is inside a
 // web request that does not answer, with more requests queued behind it: closing returns within its wait, the
 // queued requests are never sent, and the channel ends on its own thread once the request in
 // flight returns. Run under ThreadSanitizer, this shows any state the closing GUI thread
@@ -8,9 +8,6 @@
 
 #include "FakeQuoteCentre.h"
 
-#include "MentStockChannel.h"
-#include "MentStockWidget.h"
-#include "MentTableView.h"
 #include "NewsController.h"
 #include "NewsListView.h"
 
@@ -115,57 +112,6 @@ TEST(TeardownThreads, ClosingDuringAnUnansweredWebRequestReturnsAndSendsNoQueued
     // Whatever the panel subscribed is removed; the answer that came after the close left nothing.
     std::string why;
     EXPECT_TRUE(centre.balanced(&why)) << why;
-}
-
-// The constituents panel's server sort, held the same way while the user clicks more titles.
-TEST(TeardownThreads, ClosingConstituentsDuringAnUnansweredSortReturnsAndSendsNoQueuedSort)
-{
-    HeldStatus web;
-    auto panel = std::make_unique<MentStockWidget>(nullptr, [&web](const QVector<QString>& values) {
-        web.call(values.value(2));
-        return QStringList();
-    });
-    panel->setMemberLookup([](int exchange, const QString&) {
-        QList<MentStock> list;
-        for (int i = 0; i < 100; ++i) {
-            MentStock m;
-            m.code = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
-            m.exchange = exchange;
-            m.precision = 2;
-            list.append(m);
-        }
-        return list;
-    });
-    panel->active = true;
-    panel->resize(410, 660);
-    panel->setCloseWait(200);
-    panel->show();
-    StockSearch index = stockOf(QStringLiteral("HSI"), 7);
-    index.instrumentType = 4;
-    panel->startRequest(index);
-    ASSERT_TRUE(waitUntil([&] { return panel->mentChannel() && panel->mentChannel()->holdsRows(); }));
-    MentStockChannel* channel = panel->mentChannel();
-    std::atomic<bool> channelGone{false};
-    QObject::connect(channel, &QObject::destroyed, [&channelGone] { channelGone = true; });
-    QPointer<QThread> threadObject(channel->thread());
-    panel->tableView()->slotSectionClicked(2);
-    ASSERT_TRUE(web.waitAsked(1));
-    panel->tableView()->slotSectionClicked(3);
-    panel->tableView()->slotSectionClicked(2);
-
-    const auto start = std::chrono::steady_clock::now();
-    panel.reset();
-    const auto closingMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(closingMs, 2000);
-    EXPECT_FALSE(channelGone.load()) << "the sort was still held";
-
-    web.release();
-    ASSERT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return channelGone.load() && threadObject.isNull();
-    }));
-    EXPECT_EQ(web.codes().size(), 1) << web.codes().join(QLatin1Char(' ')).toStdString();
 }
 
 // The news list's status request of an option contract, held while the user opens more.
