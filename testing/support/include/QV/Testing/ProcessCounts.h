@@ -6,10 +6,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace QV {
@@ -39,18 +41,27 @@ inline bool settlesAtMost(const char* folder, int most, std::chrono::seconds lim
 }
 
 // This process's sockets that stay open across exec: a program a test starts (the terminal)
-// would hold them, and a peer's listening socket held so outlives the peer.
+// would hold them, and a peer's listening socket held so outlives the peer. Read from /proc
+// (the descriptor's link and its flags), never through the descriptor itself, which a peer's
+// thread may be closing meanwhile.
 inline int inheritableSockets()
 {
     int n = 0;
     if (DIR* d = ::opendir("/proc/self/fd")) {
-        const int own = ::dirfd(d);
         while (dirent* e = ::readdir(d)) {
             if (e->d_name[0] == '.') continue;
-            const int fd = std::atoi(e->d_name);
-            struct stat st {};
-            if (fd == own || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-            if (!(::fcntl(fd, F_GETFD) & FD_CLOEXEC)) ++n;
+            const std::string name = e->d_name;
+            char link[64] = {};
+            if (::readlink(("/proc/self/fd/" + name).c_str(), link, sizeof link - 1) <= 0) continue;
+            if (std::strncmp(link, "socket:", 7) != 0) continue;
+            std::ifstream info("/proc/self/fdinfo/" + name);
+            std::string key;
+            unsigned long flags = 0;
+            bool found = false;
+            while (!found && info >> key) {
+                if (key == "flags:") found = static_cast<bool>(info >> std::oct >> flags);
+            }
+            if (found && !(flags & O_CLOEXEC)) ++n;
         }
         ::closedir(d);
     }
