@@ -1182,7 +1182,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         }
         for (const DayWalk::Deal& d : day) {
             const std::tm at = ServerClock::civil(static_cast<std::int64_t>(t.walk->day()) * 86400000 + d.msOfDay);
-            char date[16], time[16];
+            char date[40], time[40]; // room for any int the compiler allows
             std::snprintf(date, sizeof date, "%04d%02d%02d", at.tm_year + 1900, at.tm_mon + 1, at.tm_mday);
             std::snprintf(time, sizeof time, "%02d%02d%02d", at.tm_hour, at.tm_min, at.tm_sec);
             auto* deal = list.add_trustlst();
