@@ -6,6 +6,8 @@
 #include <QV/Testing/Backend.h>
 
 #include "BackendClientSetup.h"
+#include <QV/Testing/DayDeals.h>
+#include <QV/Testing/DayWalk.h>
 #include <QV/Testing/ServerClock.h>
 
 #include <SarvikBLL/AccountService.h>
@@ -970,4 +972,65 @@ TEST_F(WebMarket, TodaysHistoryDayBarAndDealsAreTheQuotesDay)
             }
         }
     }
+}
+
+TEST_F(WebMarket, MinuteBarsTakeInEveryDealOfTheirMinute)
+{
+    // Two trades of the quote server's pushes off the path in the minute 10:00 to 10:01 (one
+    // above it, one below): that minute's bar, and the five-minute bar holding it, reach them.
+    using QV::Testing::DayWalk;
+    const QV::Testing::QuoteServer::Instrument* listed = nullptr;
+    for (const auto& i : backend->quotes().instruments())
+        if (i.exchange == "HKEX" && i.code == "00700") listed = &i;
+    ASSERT_NE(listed, nullptr);
+    const int day = static_cast<int>((webMarketHk(16, 0, 0) + 8 * 3600000LL) / 86400000);
+    const DayWalk walk(ServerClock::Market::HongKong, DayWalk::seedOf("HKEX", "00700"),
+                       std::llround(listed->preClose * 1000.0), day, false);
+    const std::int64_t perDay = DayWalk::dealsPerDay("HKEX", "00700");
+    const std::int64_t above = walk.priceAt(30.3) + 1000, below = walk.priceAt(30.7) - 1000;
+    at(webMarketHk(16, 10, 0) + 20000);
+    backend->quotes().dayDeals()->add("HKEX:00700", walk, perDay, 10 * 3600000LL + 20000, above, 500, true);
+    at(webMarketHk(16, 10, 0) + 40000);
+    backend->quotes().dayDeals()->add("HKEX:00700", walk, perDay, 10 * 3600000LL + 40000, below, 500, false);
+    at(webMarketHk(16, 10, 5));
+
+    const auto ones = bars("00700", "HKEX", "1k", "", "", 10);
+    ASSERT_GE(ones.size(), 5);
+    std::map<QString, ReceiveKLineData> byTime;
+    for (const auto& b : ones) byTime.emplace(b.time, b);
+    ASSERT_EQ(byTime.count(QStringLiteral("10:01")), 1u);
+    const ReceiveKLineData& pushed = byTime.at(QStringLiteral("10:01"));
+    EXPECT_FLOAT_EQ(pushed.close_px, static_cast<float>(walk.priceAt(31) / 1000.0)) << "the bar is the path's";
+    EXPECT_FLOAT_EQ(pushed.high_px, static_cast<float>(above / 1000.0));
+    EXPECT_FLOAT_EQ(pushed.low_px, static_cast<float>(below / 1000.0));
+    const ReceiveKLineData& next = byTime.at(QStringLiteral("10:02"));
+    EXPECT_FLOAT_EQ(next.high_px, static_cast<float>(std::max(walk.priceAt(31), walk.priceAt(32)) / 1000.0))
+        << "a minute without pushes keeps the path's range";
+
+    const auto fives = bars("00700", "HKEX", "5k", "", "", 3);
+    ASSERT_FALSE(fives.isEmpty());
+    bool found = false;
+    for (const auto& b : fives) {
+        if (b.time != QStringLiteral("10:05")) continue;
+        found = true;
+        EXPECT_FLOAT_EQ(b.high_px, static_cast<float>(above / 1000.0));
+        EXPECT_FLOAT_EQ(b.low_px, static_cast<float>(below / 1000.0));
+    }
+    EXPECT_TRUE(found);
+
+    // Every deal of the list lies within the bar of its minute.
+    const auto list = deals("00700", "HKEX", 0, 500, 0);
+    ASSERT_FALSE(list.isEmpty());
+    int checked = 0;
+    for (const auto& d : list) {
+        const int hhmm = static_cast<int>(d.time / 100000);
+        const int closing = (hhmm / 100) * 60 + hhmm % 100 + 1;
+        const QString label = QStringLiteral("%1:%2").arg(closing / 60, 2, 10, QChar('0')).arg(closing % 60, 2, 10, QChar('0'));
+        const auto bar = byTime.find(label);
+        if (bar == byTime.end()) continue;
+        ++checked;
+        EXPECT_GE(d.price, bar->second.low_px - 1e-4) << d.order << " at " << d.time;
+        EXPECT_LE(d.price, bar->second.high_px + 1e-4) << d.order << " at " << d.time;
+    }
+    EXPECT_GT(checked, 2);
 }

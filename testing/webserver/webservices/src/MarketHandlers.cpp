@@ -383,8 +383,13 @@ struct Bar {
     double pre = 0, open = 0, high = 0, low = 0, close = 0, volume = 0, value = 0;
 };
 
-// The k-th..(k+n-1)-th minutes of a day as one bar (k 1-based).
-Bar minutesBar(const PricePath& p, int day, int k, int n)
+// The highest and lowest deal of each minute of today, keyed by the minute's closing minute of
+// the local day, as a minute bar is labelled.
+using DealRanges = std::map<int, std::pair<double, double>>;
+
+// The k-th..(k+n-1)-th minutes of a day as one bar (k 1-based); with `deals`, the bar's range
+// also takes in every deal of its minutes, so a bar never sits inside the trades of its minute.
+Bar minutesBar(const PricePath& p, int day, int k, int n, const DealRanges* deals = nullptr)
 {
     Bar b;
     b.day = day;
@@ -395,6 +400,13 @@ Bar minutesBar(const PricePath& p, int day, int k, int n)
         const double px = p.priceAt(day, i);
         b.high = std::max(b.high, px);
         b.low = std::min(b.low, px);
+        if (deals) {
+            const auto range = deals->find(p.label(day, i));
+            if (range != deals->end()) {
+                b.high = std::max(b.high, range->second.first);
+                b.low = std::min(b.low, range->second.second);
+            }
+        }
         b.close = px;
         b.volume += v;
         b.value += v * px;
@@ -403,7 +415,7 @@ Bar minutesBar(const PricePath& p, int day, int k, int n)
     return b;
 }
 
-Bar dayBar(const PricePath& p, int day)
+Bar dayBar(const PricePath& p, int day, const DealRanges* deals = nullptr)
 {
     const int n = p.closedMinutes(day);
     Bar b;
@@ -417,7 +429,7 @@ Bar dayBar(const PricePath& p, int day)
         b.volume = p.minuteVolume(day) * n;
         b.value = b.volume * (b.open + b.close) / 2;
     } else {
-        b = minutesBar(p, day, 1, n);
+        b = minutesBar(p, day, 1, n, deals);
     }
     b.minute = -1;
     b.pre = p.previousClose(day);
@@ -476,6 +488,33 @@ When parseWhen(const QString& text, bool endOfDay, int& day, int& minute)
 
 constexpr int kMaxBars = 10000;
 
+// Today's deals so far, the quote server's pushed trades among them, as ranges by minute.
+DealRanges todaysDealRanges(const PricePath& path, const Instrument& st, const Request& r)
+{
+    DealRanges ranges;
+    const DayWalk* walk = path.walk(path.todayDay());
+    if (!walk || !r.dayDeals)
+        return ranges;
+    const std::int64_t perDay = DayWalk::dealsPerDay(st.exchange, st.code);
+    const std::string key = st.exchange + ":" + st.code;
+    const std::int64_t msOfDay = ServerClock::localMs(path.market(), r.clock.nowMs())
+                                 - static_cast<std::int64_t>(path.todayDay()) * 86400000;
+    std::vector<DayWalk::Deal> today;
+    const std::uint32_t seed = seedOf(st.code);
+    const std::int64_t count = r.dayDeals->deals(key, *walk, perDay, seed, msOfDay, 0, -1, nullptr);
+    r.dayDeals->deals(key, *walk, perDay, seed, msOfDay, 1, count, &today);
+    for (const DayWalk::Deal& d : today) {
+        const int closing = static_cast<int>(d.msOfDay / 60000) + 1;
+        const double px = static_cast<double>(d.price) / 1000.0;
+        const auto [it, added] = ranges.try_emplace(closing, px, px);
+        if (!added) {
+            it->second.first = std::max(it->second.first, px);
+            it->second.second = std::min(it->second.second, px);
+        }
+    }
+    return ranges;
+}
+
 Reply kLine(const Request& r)
 {
     const Instrument* st = findInstrument(r.data.value("code").toString().toStdString(),
@@ -498,6 +537,8 @@ Reply kLine(const Request& r)
         return fail(WebServices::BadRequest, "too many bars asked");
 
     const PricePath path(*st, r);
+    const DealRanges todaysDeals = todaysDealRanges(path, *st, r);
+    const auto dealsOf = [&](int d) { return d == path.todayDay() ? &todaysDeals : nullptr; };
     int fromDay = 0, fromMinute = 0, toDay = path.todayDay(), toMinute = 24 * 60;
     const When from = parseWhen(r.data.value("strdate").toString(), false, fromDay, fromMinute);
     const When to = parseWhen(r.data.value("enddate").toString(), true, toDay, toMinute);
@@ -536,7 +577,7 @@ Reply kLine(const Request& r)
                 while (k + len <= closed && labelOf(k + len) == labelOf(k + len - 1) + 1
                        && groupEnd(labelOf(k + len)) == end)
                     ++len;
-                Bar b = minutesBar(path, day, k, len);
+                Bar b = minutesBar(path, day, k, len, dealsOf(day));
                 b.minute = end;
                 b.pre = k == 1 ? path.previousClose(day) : path.priceAt(day, k - 1);
                 bars.push_back(b);
@@ -553,7 +594,7 @@ Reply kLine(const Request& r)
             continue;
         }
         if (n == -1) {
-            newestFirst.push_back(scaled(dayBar(path, day), path.factor(mode, day)));
+            newestFirst.push_back(scaled(dayBar(path, day, dealsOf(day)), path.factor(mode, day)));
             --day;
             continue;
         }
@@ -570,7 +611,7 @@ Reply kLine(const Request& r)
                 break;
             if (!path.hasBars(d) || (hasFrom && d < fromDay))
                 continue;
-            const Bar b = scaled(dayBar(path, d), path.factor(mode, d));
+            const Bar b = scaled(dayBar(path, d, dealsOf(d)), path.factor(mode, d));
             if (!any) {
                 agg = b;
                 any = true;
