@@ -10,6 +10,7 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 #include <QWheelEvent>
@@ -212,6 +213,47 @@ TEST_F(DealDetail, PanelTitleEscapeAndChannelRelease)
     drainEvents();
     EXPECT_EQ(centre->pageReads.load(), reads);
     EXPECT_EQ(panel.getTable()->getTotal(), 120);
+}
+
+// Opened from the order book's window, the deal window takes the keys at once, and again
+// each time it is shown after Esc: keys typed into the window reach its table, no click first.
+TEST_F(DealDetail, OpeningTheWindowGivesItsTableTheKeys)
+{
+    // More deals than a maximised page holds, so Home and End show different pages.
+    centre->setDeals(QStringLiteral("00700"), 7, 2000);
+    channel = std::make_unique<DealDetailChannel>(DEAL_TRANSACTION, nullptr, centre.get());
+    channel->subDealStock(QStringLiteral("00700"), 7, DEAL_TRANSACTION);
+    QWidget book;
+    book.resize(400, 300);
+    book.show();
+    book.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&book));
+    DealDetailPanel panel(&book);
+    DealDetailTableWidget* table = panel.getTable();
+    panel.setChannel(channel.get());
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "first opening" : "shown again");
+        if (opening > 0) {
+            panel.getTable()->setChannel(channel.get());
+            panel.show();
+            panel.showMaximized();
+        }
+        ASSERT_TRUE(waitUntil([&] { return table->getStart() > 0 && !table->getRows().isEmpty(); }));
+        drainEvents();
+        const int last = table->getStart();
+        EXPECT_EQ(QApplication::activeWindow(), &panel);
+        EXPECT_EQ(QApplication::focusWidget(), table);
+        // Typed into the window, as the keyboard does: the event goes to its focus widget.
+        QTest::keyClick(panel.windowHandle(), Qt::Key_Home);
+        EXPECT_TRUE(waitUntil([&] { return table->getStart() == 0; })) << "Home reached the table";
+        QTest::keyClick(panel.windowHandle(), Qt::Key_End);
+        EXPECT_TRUE(waitUntil([&] { return table->getStart() == last; })) << "End reached the table";
+        QTest::keyClick(panel.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(panel.isVisible());
+        // Back to the order book until the next double click.
+        book.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&book));
+    }
 }
 
 // The title names the kind of deal list, in either language.

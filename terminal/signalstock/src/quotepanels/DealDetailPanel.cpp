@@ -24,13 +24,14 @@ DealDetailPanel::DealDetailPanel(QWidget* parent) : BaseWindow(parent)
     help->setAlignment(Qt::AlignCenter);
     help->setFixedHeight(21);
     table = new DealDetailTableWidget();
-    table->setFocus();
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(help, 0, 0);
     grid->addWidget(table, 1, 0);
     content->setLayout(grid);
     setContentWidget(content);
+    // The table takes the keys, not the first title button: set once it sits in the window.
+    table->setFocus();
     resize(1450, 770);
     hideMin();
     showMaximized();
@@ -70,4 +71,15 @@ void DealDetailPanel::showEvent(QShowEvent* event)
 {
     setFocusPolicy(Qt::StrongFocus);
     BaseWindow::showEvent(event);
+    // Opened from the order book by a double click, the window would otherwise wait for a click
+    // before the paging keys reach it. Queued: the window is mapped only after this event.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible()) return;
+            raise();
+            activateWindow();
+            table->setFocus(Qt::ActiveWindowFocusReason);
+        },
+        Qt::QueuedConnection);
 }
