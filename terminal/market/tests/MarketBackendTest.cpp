@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -163,8 +165,13 @@ TEST_F(MarketOnBackend, EverySortableColumnSortsBothWaysInEachMarketsFirstList)
                 const bool ok = waitFor([&] {
                     const QList<double> v = shown(column);
                     if (v.size() < 5 || !rowsFilled()) return false;
-                    for (int i = 1; i < v.size(); ++i)
-                        if (order == Qt::DescendingOrder ? v[i] > v[i - 1] : v[i] < v[i - 1]) return false;
+                    // Figures the server ranks as one tie may differ here in their last bits
+                    // (a rate worked out from other roundings): such a pair is in order either way.
+                    for (int i = 1; i < v.size(); ++i) {
+                        const double slack = 1e-9 * std::max(1.0, std::fabs(v[i - 1]));
+                        if (order == Qt::DescendingOrder ? v[i] > v[i - 1] + slack : v[i] < v[i - 1] - slack)
+                            return false;
+                    }
                     return true;
                 });
                 QString values;
