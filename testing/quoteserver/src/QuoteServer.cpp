@@ -408,7 +408,7 @@ struct Tape {
             pathDeals = pathDealsNow;
             // The path traded after the last trade of pushes: the price is its newest deal's,
             // so the header and the deal list's newest row show one price.
-            if (pathDeals > pathDealsAtTrade) last = walk->deal(pathDeals, dealsPerDay, codeSeed).price;
+            if (pathDeals > pathDealsAtTrade) setLast(walk->deal(pathDeals, dealsPerDay, codeSeed).price);
         }
         if (price != anchor) {
             // On the path since the last move: it follows; off it by trades: it keeps walking
@@ -416,10 +416,9 @@ struct Tape {
             const bool onPath = last == anchor;
             anchor = price;
             const std::int64_t room = 2 * tickOf(grid, price);
-            last = onPath ? price : onGrid(grid, std::clamp(last, std::max<std::int64_t>(1, price - room), price + room));
+            setLast(onPath ? price : onGrid(grid, std::clamp(last, std::max<std::int64_t>(1, price - room), price + room)));
         }
-        high = std::max({high, range.high, last});
-        low = std::min({low, range.low, last});
+        high = std::max(high, range.high);
         low = std::min(low, range.low);
         // The day's value as the web's time-share adds it up, so the pushed average is its average.
         pathValue = walk->valueAt(minutesDone, cursor);
@@ -448,9 +447,7 @@ struct Tape {
         price = std::max<std::int64_t>(std::min(price, up), std::max<std::int64_t>(down, 1));
         // A move across a band bound, or a clamp to a limit, lands on the grid of its band.
         price = std::max<std::int64_t>(1, onGrid(grid, price));
-        last = price;
-        high = std::max(high, last);
-        low = std::min(low, last);
+        setLast(price);
         quantity = 100 * (1 + static_cast<std::int64_t>((r >> 8) % 10));
         ++deals;
         pathDealsAtTrade = pathDeals;
@@ -471,6 +468,20 @@ struct Tape {
                     return walk->label(std::min(k, walk->minutes()));
                 }
         return std::min(static_cast<int>(std::floor(m)) + 1, 23 * 60 + 59);
+    }
+
+    // Every move of the last price, the path's as much as a trade's, goes through here: the
+    // day's range and the minute bar under way take it in, so a pushed bar always holds its
+    // close and every trade of its minute.
+    void setLast(std::int64_t price)
+    {
+        last = price;
+        high = std::max(high, price);
+        low = std::min(low, price);
+        if (!barMinute.empty()) {
+            barHigh = std::max(barHigh, price);
+            barLow = std::min(barLow, price);
+        }
     }
 
     // The minute bar follows the last price.
@@ -953,11 +964,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             price = 10 * static_cast<std::int64_t>(underlying.direction > 0 ? std::ceil(cents - 1e-6) : std::floor(cents + 1e-6));
         }
         if (price == t.last) return;
-        t.last = price;
-        t.high = std::max(t.high, price);
-        t.low = std::min(t.low, price);
-        t.barHigh = std::max(t.barHigh, price);
-        t.barLow = std::min(t.barLow, price);
+        t.setLast(price);
         if (!t.recent.empty()) t.recent.back().price = price;
     }
 

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -552,12 +553,14 @@ TEST(QuoteServerMarket, EveryPushedSnapshotAgreesWithTheBookAndTheDealsPushedBef
         const struct {
             PushKind kind;
             int rate;
-        } rates[] = {{PushKind::Snapshot, 200}, {PushKind::Book, 100}, {PushKind::Deals, 100},
+        } rates[] = {{PushKind::Deals, 100}, {PushKind::Book, 100}, {PushKind::Snapshot, 200},
                      {PushKind::KLine, 20}, {PushKind::TimeShare, 20}};
+        // Deal pushes start first and stop last: while they do not run, the other kinds trade on
+        // their own, and such a trade reaches no deal list.
         const auto before = server.pushesSent(PushKind::Snapshot);
         for (const auto& r : rates) server.setPushRate(r.kind, r.rate);
         ASSERT_TRUE(server.waitFor([&] { return server.pushesSent(PushKind::Snapshot) >= before + 100; }));
-        for (const auto& r : rates) server.setPushRate(r.kind, 0);
+        for (auto r = std::rbegin(rates); r != std::rend(rates); ++r) server.setPushRate(r->kind, 0);
         const auto sent = server.pushesSent(PushKind::Snapshot) - before;
         ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= sent + 1; }));
 
@@ -650,4 +653,96 @@ TEST(QuoteServerMarket, AHeaderKeepsUpWithItsDealsBesideALongList)
     }
     EXPECT_GE(deals, 50);
     EXPECT_LE(worst, 2) << "snapshot pushes between a deal and the header's next price";
+}
+
+// A minute of pushes of every kind while the clock walks the path on: each pushed minute bar
+// holds its open and close, and every trade the deal pushes carried in its minute before it.
+TEST(QuoteServerMarket, APushedMinuteBarHoldsItsCloseAndEveryTradeOfItsMinute)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    const std::int64_t start = 1797386400000; // Wednesday 16 December 2026, 10:00 in Hong Kong and Shanghai
+    clock->set(start, false);
+    server.setClock(clock);
+    const std::vector<std::pair<std::string, std::string>> watched = {{"HKEX", "00700"}, {"SESH", "600000"}};
+    RawQuoteClient client(server.port());
+    ASSERT_TRUE(client.connected());
+    client.startReading({7, 8});
+    for (const char* kind : {"4", "5", "6", "7", "8"}) client.subscribe(watched, kind);
+    ASSERT_TRUE(server.waitFor([&] { return client.received(7) >= 2 && client.received(8) >= 2; }));
+    const struct {
+        PushKind kind;
+        int rate;
+    } rates[] = {{PushKind::Snapshot, 200}, {PushKind::Book, 100}, {PushKind::Deals, 20},
+                 {PushKind::KLine, 100}, {PushKind::TimeShare, 50}};
+    for (const auto& r : rates) server.setPushRate(r.kind, r.rate);
+    // Seconds over a minute and a little more, a trade and a few bars at each.
+    for (int step = 1; step <= 70; ++step) {
+        clock->set(start + step * 1000, false);
+        const auto deals = server.pushesSent(PushKind::Deals), bars = server.pushesSent(PushKind::KLine);
+        ASSERT_TRUE(server.waitFor([&] {
+            return server.pushesSent(PushKind::Deals) >= deals + 2 && server.pushesSent(PushKind::KLine) >= bars + 4;
+        }));
+    }
+    for (const auto& r : rates) server.setPushRate(r.kind, 0);
+
+    struct Seen {
+        bool answered[9] = {};
+        std::map<std::string, std::vector<double>> trades; // by the closing minute of their bar
+        int bars = 0;
+    };
+    std::map<std::string, Seen> seen;
+    int faults = 0;
+    std::string first;
+    for (const auto& [type, content] : client.kept()) {
+        if (type == 7) {
+            quotewire::PCTrustInfoLst list;
+            ASSERT_TRUE(list.ParseFromString(content));
+            Seen& s = seen[list.marketinfo().code()];
+            // The subscription's answer lists the deals before the pushes began.
+            if (!s.answered[7]) {
+                s.answered[7] = true;
+                continue;
+            }
+            for (const auto& d : list.trustlst()) {
+                const int hh = std::stoi(d.time().substr(0, 2)), mm = std::stoi(d.time().substr(2, 2));
+                const int closing = hh * 60 + mm + 1;
+                char label[8];
+                std::snprintf(label, sizeof label, "%02d%02d00", closing / 60, closing % 60);
+                s.trades[label].push_back(priceOf(d.price()));
+            }
+        } else {
+            quotewire::PCKlineInfo bar;
+            ASSERT_TRUE(bar.ParseFromString(content));
+            Seen& s = seen[bar.marketinfo().code()];
+            if (!s.answered[8]) {
+                s.answered[8] = true;
+                continue;
+            }
+            ++s.bars;
+            const double open = priceOf(bar.klineopenpx()), high = priceOf(bar.klinehighpx()),
+                         low = priceOf(bar.klinelowpx()), close = priceOf(bar.klineclosepx());
+            bool holds = low <= std::min(open, close) && high >= std::max(open, close);
+            std::string outside;
+            for (double p : s.trades[bar.klinetime()])
+                if (p < low || p > high) {
+                    holds = false;
+                    outside = " trade " + std::to_string(p);
+                }
+            if (!holds) {
+                ++faults;
+                if (first.empty())
+                    first = bar.marketinfo().code() + " " + bar.klinetime() + " o/h/l/c " + bar.klineopenpx() + "/" +
+                            bar.klinehighpx() + "/" + bar.klinelowpx() + "/" + bar.klineclosepx() + outside;
+            }
+        }
+    }
+    for (const auto& w : watched) {
+        SCOPED_TRACE(w.second);
+        const Seen& s = seen[w.second];
+        EXPECT_GE(s.bars, 100);
+        EXPECT_GE(s.trades.size(), 2u) << "the pushes did not cross a minute";
+    }
+    EXPECT_EQ(faults, 0) << "first: " << first;
+    server.stop();
 }
