@@ -248,8 +248,13 @@ TEST_F(BrokerOmsTest, AnOrderIntoASilentOrderSystemIsUnknownPastItsLimitAndFollo
     };
 
     // Answered in time.
+    const size_t assetsBefore = events.count("assets");
     ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0)), 0);
     ASSERT_TRUE(events.waitFor("answered"));
+    // What the answer sets off (the order's report, the funds read after it) comes in before the
+    // stall: a package written before it would end the silence the test waits for.
+    ASSERT_TRUE(events.waitFor("entrustRtn"));
+    ASSERT_TRUE(events.waitFor("assets", assetsBefore + 1));
     now = 60000;
     channel->checkAnswerDeadlines();
     EXPECT_EQ(events.count("unknown"), 0u);
