@@ -33,6 +33,15 @@ using namespace boost::placeholders;
 namespace {
 const char* const kLogger = NetUtil::kLogger;
 
+// A read or write that the connection's own close ended (its owner's stop or close, or a loss
+// already reported) is no new loss of the link: below the warnings that report one.
+void logEndedByClose(const char* what, const std::string& local, const std::string& peer,
+                     const boost::system::error_code& ec)
+{
+    QV_LOG_DEBUG(kLogger, "%s ended by the connection's close (from %s to %s), error:%d, msg:%s", what, local.c_str(),
+                 peer.c_str(), ec.value(), ec.message().c_str());
+}
+
 std::int32_t statKey(const void* body, unsigned len)
 {
     unsigned char b[4] = {0, 0, 0, 0};
@@ -531,6 +540,12 @@ void NetConnection::recvData()
 void NetConnection::handleRecvData(const boost::system::error_code& ec, std::size_t bytes)
 {
     if (ec) {
+        // The connection closed itself first (its owner's stop or close, or a loss already
+        // reported): the read it cancelled is no new loss of the link.
+        if (!m_connected.load()) {
+            logEndedByClose("read", m_localAddress, m_peerAddress, ec);
+            return;
+        }
         m_log->readFailed(endsOf(*this), ec);
         handleConnectionError(ec);
         return;
@@ -1240,6 +1255,10 @@ void NetConnection::handleSendData(const boost::system::error_code& ec, std::siz
         if (slow && (!ec || m_log->slowWriteLoggedOnFailure))
             m_log->slowWrite(endsOf(*this), static_cast<int>(took / 1000), static_cast<int>(bytes));
         if (ec) {
+            if (!m_connected.load()) {
+                logEndedByClose("write", m_localAddress, m_peerAddress, ec);
+                return;
+            }
             m_log->writeFailed(endsOf(*this), ec);
             handleConnectionError(ec);
             return;

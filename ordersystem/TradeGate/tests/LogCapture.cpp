@@ -20,12 +20,14 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(event->getRenderedMessage());
+        if (event->getLevel()->isGreaterOrEqual(Level::getWarn())) warnings.push_back(event->getRenderedMessage());
     }
     void close() override {}
     bool requiresLayout() const override { return false; }
 
     mutable std::mutex mutex;
     std::vector<std::string> lines;
+    std::vector<std::string> warnings;
 };
 
 IMPLEMENT_LOG4CXX_OBJECT(CaptureAppender)
@@ -58,8 +60,15 @@ std::vector<std::string> LogCapture::find(const std::string& part) const
     return out;
 }
 
+std::vector<std::string> LogCapture::warnings() const
+{
+    std::lock_guard<std::mutex> lock(m_appender->mutex);
+    return m_appender->warnings;
+}
+
 void LogCapture::clear()
 {
     std::lock_guard<std::mutex> lock(m_appender->mutex);
     m_appender->lines.clear();
+    m_appender->warnings.clear();
 }

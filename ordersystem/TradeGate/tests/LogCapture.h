@@ -17,6 +17,8 @@ public:
     std::vector<std::string> lines() const;
     // Lines that contain `part`.
     std::vector<std::string> find(const std::string& part) const;
+    // Lines logged at WARN or above.
+    std::vector<std::string> warnings() const;
     void clear();
 
 private:

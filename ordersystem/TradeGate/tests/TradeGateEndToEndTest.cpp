@@ -541,6 +541,29 @@ TEST_F(TradeGateTest, LostLinkIsReportedReconnectedAndLoggedInAgain)
     EXPECT_EQ(ev[2].requestId, -2);
 }
 
+// The link's own close (the owner's stop, as at the program's end) cancels its read: that is no
+// loss of the link and logs no warning, while a link the server drops still warns.
+TEST_F(TradeGateTest, StopClosesTheLinkWithoutAWarningWhileALossStillWarns)
+{
+    startAndConnect();
+    logIn();
+    log.clear();
+    server.dropClients();
+    ASSERT_TRUE(spi.waitFor("onDisconnected"));
+    ASSERT_TRUE(spi.waitFor("onConnected", 2));
+    bool lossWarned = false;
+    for (const std::string& w : log.warnings()) lossWarned |= w.find("Handle connection error") != std::string::npos;
+    EXPECT_TRUE(lossWarned);
+
+    logIn();
+    log.clear();
+    api->stop();
+    api = nullptr;
+    EXPECT_TRUE(log.warnings().empty()) << log.warnings().front();
+    ASSERT_FALSE(named("onDisconnected").empty());
+    EXPECT_EQ(named("onDisconnected").back().requestId, -4);
+}
+
 TEST_F(TradeGateTest, SilentServerTimesOutAndHeartbeatsFlowWhenIdle)
 {
     auto clock = std::make_shared<QV::Base::Rpc::ManualTimeSource>();
