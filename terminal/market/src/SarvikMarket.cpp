@@ -11,6 +11,7 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/LableButton.h>
+#include <SarvikCommon/HandlerGate.h>
 #include <SarvikCommon/RequestEditOptionStockOrderList.h>
 #include <SarvikSignalStock/BuyPowerWidget.h>
 #include <SarvikSignalStock/DishWidget.h>
@@ -24,6 +25,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 NavigationStruct SarvikMarket::navigationModel()
@@ -96,6 +98,7 @@ SarvikMarket::SarvikMarket(QWidget* parent, bool active) : FrameContainerBase(pa
 
     channel = new MarketChannel(centre);
     worker = new QThread(this);
+    relays = std::make_shared<HandlerGate>();
 
     connect(menu, &SarvikQuoteMenu::sigBlockChanged, this,
             [this](QString path, BlockItemPtr block, bool byChoice) {
@@ -139,13 +142,27 @@ SarvikMarket::SarvikMarket(QWidget* parent, bool active) : FrameContainerBase(pa
 SarvikMarket::~SarvikMarket()
 {
     powerConnection.disconnect();
-    // No push reaches the table from here on, and none is still running in it.
+    // No push or answer reaches the table from here on, and none is still running in it.
+    relays->close();
     table->closePushes();
     channel->closePushes();
+    // A web sort in flight may take the service's whole time-out and more calls may be queued
+    // behind it: the stopped channel drops the queued ones, and closing waits only so long for
+    // the one in flight. The channel is deleted on its own thread as that thread ends, so it is
+    // never deleted under running code; past the wait the thread object deletes itself later.
+    channel->stop();
+    connect(worker, &QThread::finished, channel, &QObject::deleteLater);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->quit();
-    worker->wait();
-    delete channel;
+    if (!worker->wait(static_cast<unsigned long>(std::max(0, closeWaitMs)))) worker->setParent(nullptr);
     channel = nullptr;
+    worker = nullptr;
+}
+
+void SarvikMarket::setCloseWait(int milliseconds)
+{
+    closeWaitMs = milliseconds;
+    dish->setCloseWait(milliseconds);
 }
 
 void SarvikMarket::wireChannel()
@@ -180,27 +197,36 @@ void SarvikMarket::wireChannel()
             });
 
     SarvikQuoteTable* t = table;
+    std::shared_ptr<HandlerGate> g = relays;
     // The market list is handed over on the push thread itself; the table keeps only the
     // newest and paints it on the GUI thread.
     connect(channel, &MarketChannel::sigMarketQuote, table, &SarvikQuoteTable::slotUpdateSortedQuote,
             Qt::DirectConnection);
     connect(channel, &MarketChannel::SigReturnSort, channel,
-            [t](ResponseListDataTemplate<ReceiveStockSort> reply) {
+            [t, g](ResponseListDataTemplate<ReceiveStockSort> reply) {
+                GatePass pass(*g);
+                if (!pass) return;
                 QMetaObject::invokeMethod(t, [t, reply] { t->SlotReturnSort(reply); }, Qt::QueuedConnection);
             },
             Qt::DirectConnection);
     connect(channel, &MarketChannel::Sigmarketsort, channel,
-            [t](std::vector<Market::Quote::InstrumentKey> keys) {
+            [t, g](std::vector<Market::Quote::InstrumentKey> keys) {
+                GatePass pass(*g);
+                if (!pass) return;
                 QMetaObject::invokeMethod(t, [t, keys] { t->slotMarketsort(keys); }, Qt::QueuedConnection);
             },
             Qt::DirectConnection);
     connect(channel, &MarketChannel::sigSelfsort, channel,
-            [t](std::vector<Market::Quote::InstrumentKey> keys) {
+            [t, g](std::vector<Market::Quote::InstrumentKey> keys) {
+                GatePass pass(*g);
+                if (!pass) return;
                 QMetaObject::invokeMethod(t, [t, keys] { t->slotSelfsort(keys); }, Qt::QueuedConnection);
             },
             Qt::DirectConnection);
     connect(channel, &MarketChannel::sigOptionQuote, channel,
-            [t](int first, int column, Qt::SortOrder order, QList<SarvikQuoteTableDataPtr> rows) {
+            [t, g](int first, int column, Qt::SortOrder order, QList<SarvikQuoteTableDataPtr> rows) {
+                GatePass pass(*g);
+                if (!pass) return;
                 QMetaObject::invokeMethod(
                     t, [t, first, column, order, rows] { t->slotUpdateSortedOptionQuote(first, column, order, rows); },
                     Qt::QueuedConnection);

@@ -13,6 +13,7 @@
 #include "LoggedInCentre.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/MarketChannel.h>
 #include <SarvikBLL/OptionStockCache.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikChartLib/LableButton.h>
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -32,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -453,6 +457,54 @@ TEST_F(MarketOnBackend, PageKeysPageTheWholeMarketListAndEnterOpensTheRowsStock)
     QTest::keyClick(window, Qt::Key_PageUp);
     EXPECT_EQ(table().firstVisibleRow(), 0);
     EXPECT_EQ(PaintWidget::selectionOf(false), 1) << "at the top the first row is the keyboard's";
+}
+
+} // namespace
+
+namespace {
+
+// The page closed while the web holds its sort answer, with more sorts clicked behind it:
+// closing returns within its wait, the queued sorts never reach the web, and the channel is
+// deleted on its own thread once the held answer comes back.
+TEST_F(MarketOnBackend, ClosingDuringAnUnansweredSortReturnsAndSendsNoQueuedSort)
+{
+    const std::string sortPath = "/TorvexStock/stock/getBlockOrderPC";
+    openMarket(160);
+    SarvikQuoteTableHeader* header = table().scrollingHeader();
+    QList<int> sortable;
+    for (int s = 0; s < header->sectionCount(); ++s)
+        if (!Utility::GetSortName(header->section(s).index + 2).isEmpty()) sortable << s;
+    ASSERT_GE(sortable.size(), 2);
+    auto click = [&](int s) {
+        QTest::mouseClick(header, Qt::LeftButton, {}, {header->section(s).rect.center().x(), 5});
+    };
+    page->setCloseWait(200);
+    // Bounded, so that a page that waits for every sort shows as slow rather than hanging.
+    backend->web().holdAnswers(sortPath, std::chrono::milliseconds(6000));
+    const std::size_t before = backend->web().received(sortPath).size();
+    QSignalSpy asked(&table(), &SarvikQuoteTable::SigNewSort);
+    click(sortable[0]);
+    ASSERT_TRUE(waitFor([&] { return backend->web().received(sortPath).size() == before + 1; }));
+    click(sortable[1]);
+    click(sortable[0]);
+    ASSERT_EQ(asked.size(), 3) << "two sorts wait behind the held one";
+
+    MarketChannel* channel = page->marketChannel();
+    std::atomic<bool> channelGone{false};
+    QObject::connect(channel, &QObject::destroyed, [&channelGone] { channelGone = true; });
+    QPointer<QThread> threadObject(channel->thread());
+    QElapsedTimer closing;
+    closing.start();
+    page.reset();
+    EXPECT_LT(closing.elapsed(), 2000);
+    EXPECT_FALSE(channelGone.load()) << "the sort was still held";
+
+    backend->web().releaseAnswers(sortPath);
+    ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return channelGone.load() && threadObject.isNull();
+    }));
+    EXPECT_EQ(backend->web().received(sortPath).size(), before + 1);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,10 @@ public:
     // Any thread: ends the centre's list notifications and waits for one still running, so
     // that nothing reaches the channel's receivers afterwards. The destructor calls it too.
     void closePushes();
+    // Any thread. A closing page stops the channel: calls still queued for it (a sort for the
+    // web, a page of rows) are dropped, and the answer of a web sort in flight is not passed on.
+    void stop() { m_stopped.store(true); }
+    bool stopped() const { return m_stopped.load(); }
 
     // Channel thread.
     void setCurrentBlock(const QString& block, int column, Qt::SortOrder order, int start, int count,
@@ -87,4 +92,5 @@ private:
         bool open = true;
     };
     std::shared_ptr<PushGate> m_gate = std::make_shared<PushGate>();
+    std::atomic<bool> m_stopped{false};
 };

@@ -58,6 +58,7 @@ int MarketChannel::columnToSort(int column, int previous)
 void MarketChannel::setCurrentBlock(const QString& block, int column, Qt::SortOrder order, int start, int count,
                                     std::vector<Market::Quote::InstrumentKey>& keys)
 {
+    if (stopped()) return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_blockCode = block;
@@ -104,6 +105,7 @@ void MarketChannel::selfStockfuntion()
 
 void MarketChannel::slotSelfsort(int column, int start, int count, Market::Quote::Exchange exchange, Qt::SortOrder order)
 {
+    if (stopped()) return;
     bool selfMode;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -121,6 +123,7 @@ void MarketChannel::slotSelfsort(int column, int start, int count, Market::Quote
 
 void MarketChannel::setMarketActive(bool active, bool)
 {
+    if (stopped()) return;
     bool market, self;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -145,6 +148,7 @@ void MarketChannel::setMarketActive(bool active, bool)
 
 void MarketChannel::slotSetActive(bool marketMode, bool)
 {
+    if (stopped()) return;
     bool cancelSelf = false, cancelMarket = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -165,6 +169,7 @@ void MarketChannel::slotSetActive(bool marketMode, bool)
 
 void MarketChannel::slotSelfupdated()
 {
+    if (stopped()) return;
     if (m_centre) m_centre->setSelfupdated(true);
 }
 
@@ -292,7 +297,10 @@ void MarketChannel::getOptionStockList(std::vector<ExtQuote>& quotes)
 
 void MarketChannel::SlotNewSort(QVector<QString> params)
 {
+    if (stopped()) return;
     ResponseJsonTemplate<ReceiveNomalHeader, ResponseListDataTemplate<ReceiveStockSort>> answer;
     StockService::GetStockSort(params, answer);
+    // The page may have closed while the web answered: its table is gone.
+    if (stopped()) return;
     emit SigReturnSort(answer.data);
 }

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class DishWidget;
+class HandlerGate;
 class LableButton;
 class MarketChannel;
 class QLabel;
@@ -44,6 +47,9 @@ public:
     int purchaseKind() const { return buyKind; }
     bool secondRight() const { return secondPower; }
     MarketChannel* marketChannel() const { return channel; }
+    // How long closing waits for the channel's thread (default 2 s); past it the thread and
+    // channel end on their own once the web sort in flight returns. The order book takes it too.
+    void setCloseWait(int milliseconds);
 
 signals:
     void sigActive(bool active, bool watchMode);
@@ -81,4 +87,7 @@ private:
     IQuoteDataCenter* centre = nullptr;
     OptionStockCache* cache = nullptr;
     boost::signals2::scoped_connection powerConnection;
+    int closeWaitMs = 2000;
+    // Passes the channel's answers on to the table until the page closes.
+    std::shared_ptr<HandlerGate> relays;
 };
