@@ -12,6 +12,7 @@
 #include "StockNumWidget.h"
 
 #include <QV/Testing/OmsServer.h>
+#include <QV/Testing/Universe.h>
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSManager.h>
@@ -347,5 +348,42 @@ TEST_F(StockLoanLocalBackend, ChosenStockShowsTheListsLombardRateWithItsUnit)
         EXPECT_DOUBLE_EQ(shown.chopped(1).toDouble(), listed) << shown.toStdString();
         // The label is wide enough for the rate with its unit.
         EXPECT_GE(dialog->lombardValue()->width(), dialog->lombardValue()->fontMetrics().horizontalAdvance(shown));
+    }
+}
+
+// Searching the lending list: it offers ordinary stocks only (no option, index or warrant of
+// the prefix), each at the price its quote shows at that moment.
+TEST_F(StockLoanLocalBackend, SearchListsOnlyStocksAtTheirQuotedPrices)
+{
+    clock->set(clock->nowMs(), false); // the quotes hold still while the list is compared with them
+    dialog->searchTimer()->setInterval(24 * 3600 * 1000); // the test ticks it itself
+    for (const char* prefix : {"A", "I"}) {
+        SCOPED_TRACE(prefix);
+        dialog->searchEdit()->setFocus();
+        dialog->searchEdit()->selectAll();
+        QTest::keyClicks(dialog->searchEdit(), QString::fromLatin1(prefix));
+        for (int i = 0; i < 4 && dialog->searchTimer()->isActive(); ++i) dialog->onSearchTimer();
+        ASSERT_TRUE(waitFor([&] {
+            const int rows = dialog->popupModel()->rowCount();
+            return rows > 0 && dialog->popupModel()->index(0, 0).data(StockLoanTableModel::CodeOrTimeRole).toString().startsWith(
+                                   QLatin1String(prefix));
+        }));
+        int stocks = 0;
+        for (int r = 0; r < dialog->popupModel()->rowCount(); ++r) {
+            const std::string code =
+                dialog->popupModel()->index(r, 0).data(StockLoanTableModel::CodeOrTimeRole).toString().toStdString();
+            SCOPED_TRACE(code);
+            const QV::Testing::Universe::Instrument* listed = QV::Testing::Universe::instance().find(std::string(), code);
+            ASSERT_NE(listed, nullptr);
+            EXPECT_EQ(listed->kind, QV::Testing::Universe::Kind::Stock);
+            EXPECT_TRUE(listed->exchange == "NASDAQ" || listed->exchange == "NYSE") << listed->exchange;
+            const std::string key = listed->exchange + ":" + code;
+            const auto quoted = backend->quotes().figures({key});
+            ASSERT_EQ(quoted.count(key), 1u);
+            EXPECT_DOUBLE_EQ(dialog->popupModel()->index(r, 0).data(StockLoanTableModel::PriceOrTradedRole).toDouble(),
+                             quoted.at(key).last);
+            ++stocks;
+        }
+        EXPECT_GT(stocks, 0);
     }
 }

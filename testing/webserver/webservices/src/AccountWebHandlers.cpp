@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <set>
 
 namespace QV::Testing::accountweb {
 
@@ -308,8 +310,10 @@ WebResponse deals(Services& sv, const Call& c)
 }
 
 // Lendable stocks by code, 30 a page after the code "min_order_seq" names; past the end an
-// empty page. Locate fees come in the three forms the page shows: 0, none ("--") and 0.01 a
-// share with a minimum of 5.
+// empty page. Only ordinary stocks lend: no index, warrant, bull/bear contract or option. Each
+// row's price is the quote server's of the moment where the backend gives its figures, so the
+// list shows what the stock's quote page shows. Locate fees come in the three forms the page
+// shows: 0, none ("--") and 0.01 a share with a minimum of 5.
 WebResponse lendable(Services& sv, const Call& c)
 {
     if (!sv.loggedIn())
@@ -322,17 +326,28 @@ WebResponse lendable(Services& sv, const Call& c)
     for (const auto& st : WebServices::instruments()) {
         const bool us = st.exchange == "NASDAQ" || st.exchange == "NYSE";
         const bool wanted = market == "US" ? us : market == "HK" ? st.exchange == "HKEX" : false;
-        if (wanted && QString::fromStdString(st.code).toUpper().startsWith(prefix))
+        if (wanted && webmarket::kindOf(st.code, st.exchange) == webmarket::Kind::Stock
+            && QString::fromStdString(st.code).toUpper().startsWith(prefix))
             rows.emplace_back(st.code, &st);
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QJsonArray list;
+    std::vector<const WebServices::Instrument*> page;
     for (const auto& row : rows) {
-        if (count <= 0 || list.size() >= std::min(count, 500))
+        if (count <= 0 || static_cast<int>(page.size()) >= std::min(count, 500))
             break;
         if (!after.empty() && row.first <= after)
             continue;
-        const WebServices::Instrument& st = *row.second;
+        page.push_back(row.second);
+    }
+    std::map<std::string, WebServices::QuoteFigures> figures;
+    if (sv.quotes && *sv.quotes && !page.empty()) {
+        std::set<std::string> keys;
+        for (const WebServices::Instrument* st : page) keys.insert(st->exchange + ":" + st->code);
+        figures = (*sv.quotes)(keys);
+    }
+    QJsonArray list;
+    for (const WebServices::Instrument* row : page) {
+        const WebServices::Instrument& st = *row;
         static const char* const fees[][2] = {{"0", "0"}, {"--", "--"}, {"0.01", "5"}};
         const int kind = stockIdOf(st.code, st.exchange) % 3;
         // The stock's own lombard rate, as its information gives it on the same page.
@@ -342,14 +357,19 @@ WebResponse lendable(Services& sv, const Call& c)
         margin["impawn_rate"] = lombard;
         margin["locate_fee"] = fees[kind][0];
         margin["min_locate_fee"] = fees[kind][1];
-        const double last = round3(st.preClose * 1.012);
+        double last = webmarket::lastPrice(st), pre = st.preClose;
+        const auto quoted = figures.find(st.exchange + ":" + st.code);
+        if (quoted != figures.end() && quoted->second.last > 0) {
+            last = quoted->second.last;
+            if (quoted->second.preClose > 0) pre = quoted->second.preClose;
+        }
         QJsonObject o;
         o["stock_info"] = stockBlock(st.code, st.exchange, st.name);
         o["margin_info"] = margin;
         o["last_px"] = last;
-        o["pre_close_px"] = st.preClose;
-        o["rise_and_fall_value"] = round3(last - st.preClose);
-        o["rise_and_fall_rate"] = QString::number((last - st.preClose) / st.preClose * 100.0, 'f', 2) + "%";
+        o["pre_close_px"] = pre;
+        o["rise_and_fall_value"] = round3(last - pre);
+        o["rise_and_fall_rate"] = QString::number(webmarket::changeRatio(last, pre) * 100.0, 'f', 2) + "%";
         list.append(o);
     }
     return sv.answer(list);

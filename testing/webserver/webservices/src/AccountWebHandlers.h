@@ -42,6 +42,9 @@ struct Services {
     std::function<WebResponse(const QJsonValue& data)> answer;      // success
     std::function<WebResponse(int code, const std::string& why)> refuse;
     std::function<WebResponse()> previous; // the handler this one replaced (none: an empty answer)
+    // The quote server's figures when the backend gives them (null or empty: none), so a price
+    // shown here is the one the quote pages show.
+    const WebServices::QuoteFiguresSource* quotes = nullptr;
 };
 
 using Handler = std::function<WebResponse(Services&, const Call&)>;

@@ -1124,7 +1124,8 @@ std::map<std::string, Handler> makeHandlers()
                                     [&](std::string& why) { return tradeSession(s, c, why); },
                                     [&](const QJsonValue& data) { return answer(c, data); },
                                     [&](int code, const std::string& why) { return refuse(s, c, code, why); },
-                                    [&] { return before ? before(s, c) : answer(c); }};
+                                    [&] { return before ? before(s, c) : answer(c); },
+                                    &s.quoteFigures};
             return inner(sv, accountweb::Call{c.header, c.data});
         };
     }
