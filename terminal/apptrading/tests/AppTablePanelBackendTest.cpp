@@ -34,13 +34,17 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
 #include <thread>
@@ -250,6 +254,47 @@ TEST_F(AppTablePanelBackend, AHeldBackAnswerIsDroppedForTheQueryThatOvertookIt)
     for (const AppEntrustResponseData_Node& n : history->entrustDisplay())
         EXPECT_TRUE(n.orderdatetime >= first && n.orderdatetime <= last)
             << n.orderdatetime.toStdString() << ": a record of the overtaken answer";
+}
+
+// Closing the tables while a history query waits on the web services, with two more queued
+// behind it: closing returns within its wait, the queued queries are never sent, and the
+// channel ends on its own thread once the held answer has come.
+TEST_F(AppTablePanelBackend, ClosingDuringAHeldHistoryQueryReturnsAndSendsNoQueuedQuery)
+{
+    const std::string path = "/exchange/getDepute";
+    panel = std::make_unique<AppTablePanel>();
+    panel->resize(1500, 640);
+    panel->setCloseWait(200);
+    panel->show();
+    panel->receiveMessage(QVariant::fromValue(static_cast<RwhfInfoData>(4)));
+    AppHistoryWidget* history = panel->historyPage();
+    backend->web().holdAnswers(path, std::chrono::seconds(3));
+    const QDate today = QDate::currentDate();
+    history->startDateEdit()->setDate(today.addDays(-365));
+    history->endDateEdit()->setDate(today.addDays(-1));
+    panel->setCurrentTab(3);
+    ASSERT_TRUE(settle([&] { return backend->web().received(path).size() == 1; }));
+    for (int days : {10, 20}) {
+        history->startDateEdit()->setDate(today.addDays(-days));
+        history->activate(QString());
+    }
+    std::atomic<bool> channelGone{false};
+    QObject::connect(panel->tradingChannel(), &QObject::destroyed, [&channelGone] { channelGone = true; });
+    QPointer<QThread> thread(panel->channelThread());
+
+    const auto start = std::chrono::steady_clock::now();
+    panel.reset();
+    const auto closingMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(closingMs, 2000);
+    EXPECT_FALSE(channelGone.load()) << "the query was still held";
+
+    ASSERT_TRUE(settle([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return channelGone.load() && thread.isNull();
+    }, 20000));
+    EXPECT_EQ(backend->web().received(path).size(), 1u);
+    backend->web().releaseAnswers(path);
 }
 
 // After a restart of the backend the web trade session is gone: the history query renews it

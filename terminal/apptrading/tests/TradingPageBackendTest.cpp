@@ -22,6 +22,7 @@
 #include <QV/Testing/Backend.h>
 #include <QV/Testing/ServerClock.h>
 
+#include <SarvikBLL/AppTradingChannel.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/OMSTradeChannel.h>
@@ -48,9 +49,12 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -369,6 +373,62 @@ TEST_F(TradingPageBackend, ALoginWhileTheAccountCheckIsHeldBackWaitsForItsAnswer
     EXPECT_TRUE(waitUntil([&] { return !notice || !notice->isVisible(); }));
     EXPECT_EQ(p.findChildren<TradePswDialog*>().size(), 1);
     EXPECT_TRUE(informed.isEmpty()) << informed.join(" / ").toStdString();
+}
+
+// The page's shut-down step while its channel waits on the web services, with two more
+// requests queued behind: it returns within its wait, the queued requests are never sent, and
+// the channel ends on its own thread once the held answer has come.
+TEST_F(TradingPageBackend, StoppingDuringAHeldChannelRequestReturnsAndSendsNoQueuedRequest)
+{
+    const std::string path = "/TorvexStock/layout/getErrorMsgConfig";
+    auto& p = ready();
+    p.setCloseWait(200);
+    const std::size_t before = backend->web().received(path).size();
+    backend->web().holdAnswers(path, std::chrono::seconds(3));
+    emit p.sigLoadOms();
+    ASSERT_TRUE(waitUntil([&] { return backend->web().received(path).size() == before + 1; }));
+    emit p.sigLoadOms();
+    emit p.sigLoadOms();
+    std::atomic<bool> channelGone{false};
+    QObject::connect(p.channel(), &QObject::destroyed, [&channelGone] { channelGone = true; });
+    QPointer<QThread> thread(p.channelThread());
+
+    const auto start = std::chrono::steady_clock::now();
+    p.savePsize();
+    const auto stoppingMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(stoppingMs, 2000);
+    EXPECT_FALSE(channelGone.load()) << "the request was still held";
+    page.reset();
+
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return channelGone.load() && thread.isNull();
+    }, 20000));
+    EXPECT_EQ(backend->web().received(path).size(), before + 1);
+    backend->web().releaseAnswers(path);
+}
+
+// Closing the page while its start-up account check waits on the web services returns within
+// its wait.
+TEST_F(TradingPageBackend, ClosingDuringAHeldAccountCheckReturnsWithinItsWait)
+{
+    const char* path = "/torvexaccount/account/getFundsAccountV3";
+    backend->web().holdAnswers(path, std::chrono::seconds(3));
+    auto& p = build();
+    p.setCloseWait(200);
+    ASSERT_TRUE(waitUntil([&] { return !backend->web().received(path).empty(); }));
+
+    const auto start = std::chrono::steady_clock::now();
+    page.reset();
+    const auto closingMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(closingMs, 2000);
+    // The answer goes out now and reaches no page; its worker ends before the backend stops.
+    backend->web().releaseAnswers(path);
+    QElapsedTimer released;
+    released.start();
+    waitUntil([&] { return released.elapsed() > 500; });
 }
 
 TEST_F(TradingPageBackend, AnotherAccountLoggedInAfterALogoutSeesNothingOfTheFirst)

@@ -49,6 +49,9 @@ public:
     void reStore();
     // Saves the layout and stops the channel thread: the page's shut-down step.
     void savePsize();
+    // How long stopping the page waits for a web request of its channels in flight (GUI
+    // thread; default 2 s).
+    void setCloseWait(int milliseconds);
     void showMessage();
 
     void SetActivate(bool active) override;
@@ -132,6 +135,7 @@ private:
     struct Checks;
 
     void loadslotThread();
+    void closeChannel();
     void startChecks();
     void runCheck(std::function<void()> job);
     void onPasswordChecked(bool has);
@@ -185,6 +189,7 @@ private:
     StockLoanWidget* m_stockLoan = nullptr;
     AppTradingChannel* m_channel = nullptr;
     QThread* m_channelThread = nullptr;
+    int m_closeWaitMs = 2000;
     QTimer* m_reloginTimer = nullptr;
     QTimer* m_passwordWait = nullptr;
     QPointer<MessageDialog> m_waitNotice;

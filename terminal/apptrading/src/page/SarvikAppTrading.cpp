@@ -13,6 +13,7 @@
 
 #include <SarvikBLL/AccountService.h>
 #include <SarvikBLL/AppTradingChannel.h>
+#include <SarvikBLL/ChannelThreadClose.h>
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/StockNumberBLL.h>
@@ -47,6 +48,7 @@
 #include <QWindow>
 
 #include <mutex>
+#include <thread>
 
 int SarvikAppTrading::m_assetwidth = 250;
 int SarvikAppTrading::m_selfwidth = 230;
@@ -184,8 +186,6 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     m_channelThread = new QThread(this);
     m_channelThread->setObjectName(QStringLiteral("AppTradingChannel"));
     m_channel->moveToThread(m_channelThread);
-    // The channel goes with its thread: deleted there once the loop has ended.
-    connect(m_channelThread, &QThread::finished, m_channel, &QObject::deleteLater);
     loadslotThread();
     m_channelThread->start(QThread::InheritPriority);
 
@@ -254,14 +254,31 @@ SarvikAppTrading::~SarvikAppTrading()
         std::lock_guard<std::mutex> lock(m_checks->mutex);
         m_checks->page = nullptr;
     }
-    // A check still asking the web services ends within the request's own time limit; nothing
-    // of it reaches the page any more.
-    m_checks->pool.waitForDone();
-    if (m_channelThread->isRunning()) {
-        m_channelThread->quit();
-        m_channelThread->wait();
-    }
+    // Nothing of a check reaches the page any more. Checks not yet started never start; one
+    // still asking the web services is waited for only so long. Its pool cannot end on its
+    // own workers, so past the wait the last hold on it goes to a thread that waits it out.
+    m_checks->pool.clear();
+    if (!m_checks->pool.waitForDone(m_closeWaitMs))
+        std::thread([checks = std::move(m_checks)] { checks->pool.waitForDone(); }).detach();
+    closeChannel();
     if (m_waitNotice) delete m_waitNotice.data();
+}
+
+void SarvikAppTrading::closeChannel()
+{
+    if (!m_channel) return;
+    // A web request in flight may take the service's whole time-out, with more queued behind
+    // it: the stopped channel drops the queued ones, and stopping waits only so long. The
+    // channel goes on its own thread as that thread ends.
+    m_channel->stop();
+    if (!closeChannelThread(m_channelThread, m_channel, m_closeWaitMs)) m_channelThread = nullptr;
+    m_channel = nullptr;
+}
+
+void SarvikAppTrading::setCloseWait(int milliseconds)
+{
+    m_closeWaitMs = milliseconds;
+    m_tablePanel->setCloseWait(milliseconds);
 }
 
 void SarvikAppTrading::runCheck(std::function<void()> job)

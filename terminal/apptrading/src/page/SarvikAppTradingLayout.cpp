@@ -283,8 +283,7 @@ void SarvikAppTrading::savePsize()
         file.setValue(QStringLiteral("Tier/tier"), tierText());
         file.sync();
     }
-    m_channelThread->quit();
-    m_channelThread->wait();
+    closeChannel();
 }
 
 void SarvikAppTrading::applyFrame()

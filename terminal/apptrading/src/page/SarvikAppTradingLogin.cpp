@@ -171,7 +171,8 @@ void SarvikAppTrading::offerRestart()
 
 void SarvikAppTrading::openTradeLogin()
 {
-    if (TradePswDialog::isOpen()) return;
+    // A stopped page (its layout saved at shut-down) has no channel left to log in with.
+    if (TradePswDialog::isOpen() || !m_channel) return;
     // The order system's session is kept only for an unlock of the same account; another
     // account logs in to it anew.
     const QString account = SystemSingleton::getInstance()->getFoundsAccount();

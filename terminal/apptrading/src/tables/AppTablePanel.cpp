@@ -12,6 +12,7 @@
 #include "GifButton.h"
 
 #include <SarvikBLL/AppTradingChannel.h>
+#include <SarvikBLL/ChannelThreadClose.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/SystemSingleton.h>
@@ -36,6 +37,8 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <mutex>
+
 namespace {
 
 int hostTabFontSize()
@@ -48,9 +51,24 @@ int hostTabFontSize()
 
 } // namespace
 
+// A history request may return after the panel has gone (closing does not wait for it past its
+// limit): its answer is posted under this lock, and only while the panel is still there.
+struct AppTablePanel::Answers {
+    std::mutex mutex;
+    AppTablePanel* panel = nullptr;
+
+    template <typename F>
+    void post(F&& f)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (panel) QMetaObject::invokeMethod(panel, std::forward<F>(f), Qt::QueuedConnection);
+    }
+};
+
 AppTablePanel::AppTablePanel(QWidget* parent)
-    : TradingBaseWidget(parent)
+    : TradingBaseWidget(parent), m_answers(std::make_shared<Answers>())
 {
+    m_answers->panel = this;
     moveFilter()->setMoveshr(true, true);
     installModifyWindows();
     m_postStock = [](const StockSearch& stock, bool active) { TradingInstanceMessage::sendStock(stock, active); };
@@ -184,31 +202,35 @@ void AppTablePanel::buildHistoryPage()
     connect(m_pHistoryPage, &AppHistoryWidget::sigGetHistoryEntrust, this, [this](AppEntrustRequestData& r) {
         const int id = m_pHistoryPage->latestQuery();
         AppTradingChannel* channel = m_pTradingChannel;
-        QMetaObject::invokeMethod(channel, [this, channel, id, request = r]() mutable {
+        QMetaObject::invokeMethod(channel, [answers = m_answers, channel, id, request = r]() mutable {
+            if (channel->stopped()) return;
             EntrustAnswer answer;
             bool got = false;
             const auto c = connect(channel, &AppTradingChannel::sigRespHistoryEntrust, channel,
                                    [&](EntrustAnswer& a) { answer = a; got = true; }, Qt::DirectConnection);
             channel->SlotGetHistoryEntrust(request);
             disconnect(c);
-            QMetaObject::invokeMethod(this, [this, id, answer, got]() mutable {
-                got ? m_pHistoryPage->takeEntrustAnswer(id, answer) : m_pHistoryPage->queryFailed(id);
-            }, Qt::QueuedConnection);
+            answers->post([answers, id, answer, got]() mutable {
+                AppHistoryWidget* page = answers->panel->m_pHistoryPage;
+                got ? page->takeEntrustAnswer(id, answer) : page->queryFailed(id);
+            });
         }, Qt::QueuedConnection);
     });
     connect(m_pHistoryPage, &AppHistoryWidget::sigGetHistoryOver, this, [this](AppHistoryOverRequestData& r) {
         const int id = m_pHistoryPage->latestQuery();
         AppTradingChannel* channel = m_pTradingChannel;
-        QMetaObject::invokeMethod(channel, [this, channel, id, request = r]() mutable {
+        QMetaObject::invokeMethod(channel, [answers = m_answers, channel, id, request = r]() mutable {
+            if (channel->stopped()) return;
             HistoryOverAnswer answer;
             bool got = false;
             const auto c = connect(channel, &AppTradingChannel::sigRespHistoryOver, channel,
                                    [&](HistoryOverAnswer& a) { answer = a; got = true; }, Qt::DirectConnection);
             channel->SlotGetHistoryOver(request);
             disconnect(c);
-            QMetaObject::invokeMethod(this, [this, id, answer, got]() mutable {
-                got ? m_pHistoryPage->takeOverAnswer(id, answer) : m_pHistoryPage->queryFailed(id);
-            }, Qt::QueuedConnection);
+            answers->post([answers, id, answer, got]() mutable {
+                AppHistoryWidget* page = answers->panel->m_pHistoryPage;
+                got ? page->takeOverAnswer(id, answer) : page->queryFailed(id);
+            });
         }, Qt::QueuedConnection);
     });
     gridLayout()->addWidget(m_pHistoryPage, 1, 0);
@@ -234,11 +256,16 @@ void AppTablePanel::buildConditionPage()
 
 AppTablePanel::~AppTablePanel()
 {
-    m_pChannelThread->quit();
-    m_pChannelThread->wait();
-    // The channel has no parent: it goes only now that no call of its thread can still run.
-    delete m_pTradingChannel;
+    {
+        std::lock_guard<std::mutex> lock(m_answers->mutex);
+        m_answers->panel = nullptr;
+    }
+    // A history request in flight may take the service's whole time-out, with more queued
+    // behind it: the stopped channel drops the queued ones and closing waits only so long.
+    m_pTradingChannel->stop();
+    closeChannelThread(m_pChannelThread, m_pTradingChannel, m_closeWaitMs);
     m_pTradingChannel = nullptr;
+    m_pChannelThread = nullptr;
 }
 
 PRadioButton* AppTablePanel::tab(int number) const

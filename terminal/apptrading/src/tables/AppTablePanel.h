@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class AppConditionWidget;
 class AppEntrustWidget;
@@ -52,6 +53,8 @@ public:
     void setOrderWindowOpener(std::function<void(const StockSearch&)> opener) { m_openOrderWindow = std::move(opener); }
     void setAccountSource(std::function<QString()> source) { m_account = std::move(source); }
     void setLoginStatusSource(std::function<bool()> source) { m_loginStatus = std::move(source); }
+    // How long closing waits for a history request in flight (GUI thread; default 2 s).
+    void setCloseWait(int milliseconds) { m_closeWaitMs = milliseconds; }
 
     // For the trading page's tests.
     AppPositionsWidget* positionsPage() const { return m_pPositionsPage; }
@@ -84,6 +87,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Answers;
+
     void switchPage(AppTableBaseWidget* page, bool force = true);
     void markTab(PRadioButton* tab);
     void onTabClicked(PRadioButton* tab);
@@ -121,6 +126,9 @@ private:
     GifButton* m_pRefreshBtn = nullptr;
     QThread* m_pChannelThread = nullptr;
     AppTradingChannel* m_pTradingChannel = nullptr;
+    // History answers reach the panel only through this, which the panel closes as it goes.
+    std::shared_ptr<Answers> m_answers;
+    int m_closeWaitMs = 2000;
 
     QString m_loggedAccount;
     std::function<void(const StockSearch&, bool)> m_postStock;

@@ -15,13 +15,15 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+
 using EntrustAnswer = ResponseJsonTemplate<ReceiveNomalHeader, AppEntrustResponseData>;
 using HistoryOverAnswer = ResponseJsonTemplate<ReceiveNomalHeader, AppHistoryOverResponseData>;
 using EmptyAnswer = ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData>;
 
 // The trading pages' calls of the account web API, run off the GUI thread: each slot makes one
 // blocking AccountService call on the thread the channel was moved to and answers with a signal
-// (received queued by the pages). No state of its own.
+// (received queued by the pages). No state of its own but its stop flag.
 class SARVIKBLL_API AppTradingChannel : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +32,11 @@ public:
 
     // The code a cancel reports when its request did not complete (no answer was read).
     static constexpr int kTransportFailed = -99999;
+
+    // Any thread. A closing page stops the channel: calls still queued for it return at once
+    // without a request, so its thread ends after the one in flight instead of sending them all.
+    void stop() { m_stopped.store(true); }
+    bool stopped() const { return m_stopped.load(); }
 
 public slots:
     void slotLoadOms();
@@ -65,4 +72,7 @@ signals:
     void SigGetServerTimeR(double serverTime);
     void sigRespCancelCondition(ReceiveNomalHeader& header, QString& conditionOrderId);
     void sigTransPwd(QVector<QString> result);
+
+private:
+    std::atomic<bool> m_stopped{false};
 };

@@ -56,10 +56,15 @@ AppTradingChannel::AppTradingChannel(QObject* parent) : QObject(parent) {}
 
 AppTradingChannel::~AppTradingChannel() = default;
 
-void AppTradingChannel::slotLoadOms() { AccountService::getOmsErrorMessage(); }
+void AppTradingChannel::slotLoadOms()
+{
+    if (stopped()) return;
+    AccountService::getOmsErrorMessage();
+}
 
 void AppTradingChannel::SlotGetEntrust(AppEntrustRequestData& request)
 {
+    if (stopped()) return;
     EntrustAnswer answer;
     QElapsedTimer clock;
     clock.start();
@@ -75,6 +80,7 @@ void AppTradingChannel::SlotGetEntrust(AppEntrustRequestData& request)
 
 void AppTradingChannel::SlotCancelOrder(AppCancelOrderRequestData& request, QString& text)
 {
+    if (stopped()) return;
     EmptyAnswer answer;
     QElapsedTimer clock;
     clock.start();
@@ -90,6 +96,7 @@ void AppTradingChannel::SlotCancelOrder(AppCancelOrderRequestData& request, QStr
 
 void AppTradingChannel::SlotGetHistoryEntrust(AppEntrustRequestData& request)
 {
+    if (stopped()) return;
     EntrustAnswer answer;
     QElapsedTimer clock;
     clock.start();
@@ -100,7 +107,7 @@ void AppTradingChannel::SlotGetHistoryEntrust(AppEntrustRequestData& request)
         QV_LOG_ERROR(kLog, "HistoryEntrust timeOut");
         return;
     }
-    if (refusedOnce("HistoryEntrust", answer.header)) {
+    if (!stopped() && refusedOnce("HistoryEntrust", answer.header)) {
         answer = EntrustAnswer();
         AccountService::GetEntrustData(request, answer);
         if (failed(answer)) {
@@ -114,6 +121,7 @@ void AppTradingChannel::SlotGetHistoryEntrust(AppEntrustRequestData& request)
 
 void AppTradingChannel::SlotGetHistoryOver(AppHistoryOverRequestData& request)
 {
+    if (stopped()) return;
     HistoryOverAnswer answer;
     QElapsedTimer clock;
     clock.start();
@@ -124,7 +132,7 @@ void AppTradingChannel::SlotGetHistoryOver(AppHistoryOverRequestData& request)
         QV_LOG_ERROR(kLog, "getExchangeDetail timeOut");
         return;
     }
-    if (refusedOnce("getExchangeDetail", answer.header)) {
+    if (!stopped() && refusedOnce("getExchangeDetail", answer.header)) {
         answer = HistoryOverAnswer();
         AccountService::GetHistoryOverData(request, answer);
         if (failed(answer)) {
@@ -138,6 +146,7 @@ void AppTradingChannel::SlotGetHistoryOver(AppHistoryOverRequestData& request)
 
 void AppTradingChannel::SlotTradeLogin(QString& account, QString& password, QString& verifyCode)
 {
+    if (stopped()) return;
     QVector<QString> result(4);
     AccountService::login(account, password, verifyCode, result);
     result[3] = QStringLiteral("tradeLogin");
@@ -146,6 +155,7 @@ void AppTradingChannel::SlotTradeLogin(QString& account, QString& password, QStr
 
 void AppTradingChannel::SlotTradeLogin(QString& account, QString& password, QString& verifyCode, quint64 request)
 {
+    if (stopped()) return;
     QVector<QString> result(4);
     AccountService::login(account, password, verifyCode, result);
     result.resize(4);
@@ -156,6 +166,7 @@ void AppTradingChannel::SlotTradeLogin(QString& account, QString& password, QStr
 
 void AppTradingChannel::SlotSms(QString phone, QString area)
 {
+    if (stopped()) return;
     QVector<QString> result(4);
     AccountService::getSmsVerifyCodeByFundsAccount(phone, area, result);
     result[3] = QStringLiteral("getSmsVerifyCode");
@@ -164,6 +175,7 @@ void AppTradingChannel::SlotSms(QString phone, QString area)
 
 void AppTradingChannel::SlotBind(QString account, QString tradeAdapter, QString phone, QString verifyCode)
 {
+    if (stopped()) return;
     QVector<QString> result(4);
     AccountService::GetBindInfo(account, tradeAdapter, phone, verifyCode, result);
     result[3] = QStringLiteral("bindTradeUserDevice");
@@ -172,6 +184,7 @@ void AppTradingChannel::SlotBind(QString account, QString tradeAdapter, QString 
 
 void AppTradingChannel::SlotPicture(QString account, QString tradeAdapter)
 {
+    if (stopped()) return;
     QVector<QString> result(4);
     AccountService::GetTradePinPic(account, tradeAdapter, result);
     result[3] = QStringLiteral("getTradeVerifyCode");
@@ -181,6 +194,7 @@ void AppTradingChannel::SlotPicture(QString account, QString tradeAdapter)
 void AppTradingChannel::SlotTradeAlterPassword(QString& account, QString& oldPassword, QString& newPassword,
                                                QString& verifyCode)
 {
+    if (stopped()) return;
     EmptyAnswer answer;
     AccountService::AlterAccountPassword(account, oldPassword, newPassword, verifyCode, answer);
     emit SigAlterPasswordR(answer);
@@ -188,6 +202,7 @@ void AppTradingChannel::SlotTradeAlterPassword(QString& account, QString& oldPas
 
 void AppTradingChannel::SlotPictureVerifyCode(QString& account, QString& tradeAdapter)
 {
+    if (stopped()) return;
     QVector<QString> result(3);
     AccountService::GetTradePinPic(account, tradeAdapter, result);
     result.resize(3);
@@ -196,6 +211,7 @@ void AppTradingChannel::SlotPictureVerifyCode(QString& account, QString& tradeAd
 
 void AppTradingChannel::SlotGetServerTimeR()
 {
+    if (stopped()) return;
     EmptyAnswer answer;
     AccountService::GetServerTime(answer);
     if (answer.header.response_code == kTransportFailed) return;
@@ -204,6 +220,7 @@ void AppTradingChannel::SlotGetServerTimeR()
 
 void AppTradingChannel::slotCancelConditon(QString& conditionOrderId)
 {
+    if (stopped()) return;
     EmptyAnswer answer;
     AppCancelConditionRequestData request;
     AppCancelOrderRequestData_Node node;
@@ -226,6 +243,7 @@ void AppTradingChannel::slotCancelConditon(QString& conditionOrderId)
 
 void AppTradingChannel::firstSetPwd(QString password)
 {
+    if (stopped()) return;
     QVector<QString> result(3);
     AccountService::setTransPwd(password, result);
     result.resize(3);
