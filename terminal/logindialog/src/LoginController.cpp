@@ -74,6 +74,13 @@ LoginController::~LoginController()
     if (m_files.joinable()) m_files.join();
 }
 
+void LoginController::stop()
+{
+    m_stopped.store(true);
+    std::unique_lock<std::shared_mutex> close(m_gate->mutex);
+    m_gate->open = false;
+}
+
 QVector<LoginUserData> LoginController::getSavedUsers(const QString& areaCode) const
 {
     return m_users.value(areaCode);
@@ -111,11 +118,13 @@ void LoginController::deleteUser(const QString& areaCode, const QString& account
 
 void LoginController::slotLoadArea()
 {
+    if (stopped()) return;
     SystemSingleton::getInstance()->loadAreaInfo();
 }
 
 void LoginController::login(const QString& account, const QString& password, const QString& areaCode)
 {
+    if (stopped()) return;
     m_userName = account;
     unsigned attempt = 0;
     {
@@ -127,6 +136,7 @@ void LoginController::login(const QString& account, const QString& password, con
     }
     if (SettingSingleton::getInstance()->getVersions().contains(QStringLiteral("Beta"))) {
         const QPair<int, QString> valid = UserService::getVaildUser(account, password, areaCode, 1);
+        if (stopped()) return;
         if (valid.first != 0) {
             // A refusal the interface has a text for reads in the interface's language; the
             // server's own text only for one it does not know.
@@ -136,12 +146,15 @@ void LoginController::login(const QString& account, const QString& password, con
         }
     }
     const int code = UserService::Login(account, password, areaCode, 1);
+    // The form closed while the web answered: the attempt goes no further.
+    if (stopped()) return;
     if (code != 0) {
         finish(attempt, false, LTranslater::errorMsg(code));
         return;
     }
     startFiles();
     downloadPicture();
+    if (stopped()) return;
 
     SystemSingleton* sys = SystemSingleton::getInstance();
     sys->setQuoteServer(sys->getCurrentLinkName());

@@ -3,6 +3,7 @@
 #include <SarvikLoglinDilog/CustomLogCombox.h>
 #include <SarvikLoglinDilog/LoginController.h>
 
+#include <SarvikBLL/ChannelThreadClose.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/LableButton.h>
@@ -20,6 +21,14 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QThread>
+
+#include <shared_mutex>
+
+// Reports come on the instrument-file thread, which a closed form no longer waits for.
+struct LoginWidget::ProgressGate {
+    std::shared_mutex mutex;
+    bool open = true;
+};
 
 LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent), m_languageRestart(languageRestart)
 {
@@ -157,8 +166,12 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     connect(SystemSingleton::getInstance(), &SystemSingleton::sigAreaInfo, this, &LoginWidget::onAreaInfo,
             Qt::QueuedConnection);
     // Raised on the instrument-file thread; the form's own signal carries it across.
-    m_progressConnection =
-        StockDataCenter::getInstance()->sigDownloadProgress.connect([this](int done) { emit downLoad(done); });
+    m_progressGate = std::make_shared<ProgressGate>();
+    m_progressConnection = StockDataCenter::getInstance()->sigDownloadProgress.connect(
+        [this, gate = m_progressGate](int done) {
+            std::shared_lock<std::shared_mutex> pass(gate->mutex);
+            if (gate->open) emit downLoad(done);
+        });
 
     m_controller->moveToThread(m_thread);
     m_thread->start(QThread::InheritPriority);
@@ -166,12 +179,19 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
 
 LoginWidget::~LoginWidget()
 {
-    m_thread->quit();
-    m_thread->wait();
-    // The thread has ended and the controller joins the instrument-file thread: after this no
-    // progress report can come.
-    delete m_controller;
+    // The file thread may outlive the form now: its reports stop here, waiting for one that runs.
+    {
+        std::unique_lock<std::shared_mutex> close(m_progressGate->mutex);
+        m_progressGate->open = false;
+    }
     m_progressConnection.disconnect();
+    // A login's web request may take the service's whole time-out: the stopped controller
+    // drops what is queued behind it, and closing waits only so long for the one in flight.
+    // The controller goes on its own thread as that thread ends.
+    m_controller->stop();
+    closeChannelThread(m_thread, m_controller, m_closeWaitMs);
+    m_controller = nullptr;
+    m_thread = nullptr;
 }
 
 QString LoginWidget::currentAreaCode() const

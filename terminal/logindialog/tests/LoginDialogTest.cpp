@@ -26,12 +26,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -380,6 +383,57 @@ TEST_F(LoginDialogTest, ClosingFromEitherPageRejectsAndTheSettingsButtonSwitches
     EXPECT_EQ(d.dialog->currentPage(), 0);
     QSettings app(SettingSingleton::getInstance()->getAppIni(), QSettings::IniFormat);
     EXPECT_FALSE(app.contains(QStringLiteral("User/LinkName")));
+}
+
+// Milliseconds the call takes.
+long long timed(const std::function<void()>& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A worker whose thread ends by itself once the held answer has come.
+::testing::AssertionResult endsLater(const std::atomic<bool>& workerGone, const QPointer<QThread>& thread)
+{
+    if (waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return workerGone.load() && thread.isNull();
+        }, 20000))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "worker or thread left behind";
+}
+
+// Closing the dialog while the login's web request is held, with the area list queued
+// behind it: closing returns within its wait, the area list is never asked for, and the
+// attempt goes no further (no quote-server login) once the held answer has come.
+TEST_F(LoginDialogTest, ClosingDuringAHeldLoginReturnsAndSendsNoQueuedRequest)
+{
+    const std::string login = "/TorvexStock/auth/userlogin";
+    const std::string areas = "/TorvexStock/stock/findAreaInfo";
+    auto d = std::make_unique<DialogDriver>();
+    ASSERT_TRUE(d->ready());
+    d->login->setCloseWait(200);
+    const std::size_t logins = backend().web().received(login).size();
+    const int authenticated = backend().quotes().authentications(true);
+    backend().web().holdAnswers(login, std::chrono::seconds(3));
+    d->type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
+    QTest::mouseClick(d->loginButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return backend().web().received(login).size() == logins + 1; }));
+    const std::size_t areasAsked = backend().web().received(areas).size();
+    emit d->login->sendLoadArea();
+    LoginController* controller = d->login->controller();
+    std::atomic<bool> gone{false};
+    QObject::connect(controller, &QObject::destroyed, [&gone] { gone = true; });
+    QPointer<QThread> thread(controller->thread());
+
+    EXPECT_LT(timed([&] { d.reset(); }), 2000);
+    EXPECT_FALSE(gone.load()) << "the login was still held";
+    EXPECT_TRUE(endsLater(gone, thread));
+    EXPECT_EQ(backend().web().received(areas).size(), areasAsked);
+    EXPECT_EQ(backend().web().received(login).size(), logins + 1);
+    EXPECT_EQ(backend().quotes().authentications(true), authenticated);
+    backend().web().releaseAnswers(login);
 }
 
 // The greeting and the no-account question take the punctuation of the chosen language: an

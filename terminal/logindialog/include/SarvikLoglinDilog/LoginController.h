@@ -53,6 +53,12 @@ public:
     // The state signal of the market data centre: (level, state, text).
     void onStationState(int status, int state, QString text);
 
+    // Any thread. The closing form stops the controller: calls still queued for it return at
+    // once, an attempt whose web request is in flight goes no further once it returns, and no
+    // link event reaches it any more.
+    void stop();
+    bool stopped() const { return m_stopped.load(); }
+
 public slots:
     void login(const QString& account, const QString& password, const QString& areaCode);
     void slotLoadArea();
@@ -73,6 +79,7 @@ private:
     bool m_autoLogin = false;
     QMap<QString, QVector<LoginUserData>> m_users;
 
+    std::atomic<bool> m_stopped{false};
     // The attempt in progress: its number, whether it still waits, and what has arrived.
     std::mutex m_attemptMutex;
     unsigned m_attempt = 0;

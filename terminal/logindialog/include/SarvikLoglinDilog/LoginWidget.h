@@ -9,6 +9,8 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <memory>
+
 class CustomLogCombox;
 class LableButton;
 class LoginController;
@@ -35,6 +37,8 @@ public:
     // For a restart to switch user: the saved user's auto-login is not acted on, so the form
     // waits for the user (the box and the saved choice stay as they are).
     void holdAutoLogin() { m_autoLoginHeld = true; }
+    // How long closing waits for a web request of the controller in flight (default 2 s).
+    void setCloseWait(int milliseconds) { m_closeWaitMs = milliseconds; }
 
 signals:
     void sendLoadArea();
@@ -50,6 +54,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct ProgressGate;
+
     bool inputValid();
     void showMessage(const QString& text);
     void startAttempt();
@@ -88,6 +94,9 @@ private:
     bool m_inProgress = false;
     bool m_languageRestart;
     bool m_autoLoginHeld = false;
+    int m_closeWaitMs = 2000;
+    // The instrument-file thread's progress reports pass this; closing shuts it first.
+    std::shared_ptr<ProgressGate> m_progressGate;
     bool m_loadingView = false;
     boost::signals2::scoped_connection m_progressConnection;
 };
