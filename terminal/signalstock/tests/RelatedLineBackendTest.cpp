@@ -69,6 +69,10 @@ TEST_F(RelatedLineBackend, TheAShareOfAnAPlusHPairFollowsItsPushedQuote)
             << "the A price stays at " << opening.toStdString();
         EXPECT_TRUE(waitUntil([&] { return line->relatedPrice() == aQuoteIn(line->relatedPrice()); }, 20000))
             << line->relatedPrice().toStdString() << " against " << aQuoteIn(line->relatedPrice()).toStdString();
+        // The pair trades as twins do: the premium the line shows is a modest one.
+        const QString premium = line->premiumRate();
+        ASSERT_TRUE(premium.endsWith(QLatin1Char('%'))) << premium.toStdString();
+        EXPECT_LE(std::fabs(premium.chopped(1).toDouble()), 30.0) << premium.toStdString();
         EXPECT_TRUE(snapshotHeld("SESH:600000"));
         panel.hide();
         panel.setActivate(false);

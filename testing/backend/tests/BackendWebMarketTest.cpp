@@ -199,11 +199,15 @@ TEST_F(WebMarket, KLinesCoverEveryPeriodAndTheAskedRangeOnTheServerClock)
             ASSERT_GT(list[i].total_volume_trade, 0.0) << i;
         }
         // The change rate is a text with its unit, as a live bar's: the chart reads the number
-        // before the last character.
+        // before the last character. The record keeps prices as floats, so a rate on a rounding
+        // edge may come out a hundredth the other way here.
         for (int i = 0; i < list.size(); ++i) {
             const ReceiveKLineData& b = list[i];
             const double rate = b.pre_close_px > 0 ? (b.close_px - b.pre_close_px) / b.pre_close_px * 100.0 : 0.0;
-            ASSERT_EQ(b.rise_and_fall_rate.toStdString(), (QString::number(rate, 'f', 2) + "%").toStdString()) << i;
+            const QString text = b.rise_and_fall_rate;
+            ASSERT_TRUE(text.endsWith(QLatin1Char('%')) && text.indexOf(QLatin1Char('.')) == text.size() - 4)
+                << text.toStdString() << " " << i;
+            ASSERT_NEAR(text.chopped(1).toDouble(), rate, 0.005 + 1e-4) << text.toStdString() << " " << i;
         }
     }
 }
@@ -439,6 +443,42 @@ TEST_F(WebMarket, RelatedLinesCarryTheQuoteServersPrice)
         EXPECT_EQ(relate.relateExchange, QV::Testing::Universe::exchangeNumber(std::string(p.related).substr(0, 4)));
         EXPECT_DOUBLE_EQ(relate.relateLastPrice, q->second.last);
         EXPECT_NEAR(relate.relateRiseFallValue, q->second.last - q->second.preClose, 0.0005);
+    }
+}
+
+// Every A+H pair trades as twins do: the A price in Hong Kong dollars (at the rate the web
+// gives) stays within a modest premium of the H price all day, on the quote server's tapes and
+// in the web's relation, which carries the pair and the A share's quoted price.
+TEST_F(WebMarket, APlusHTwinsKeepAModestPremiumAllDay)
+{
+    using QV::Testing::Universe;
+    ASSERT_FALSE(Universe::twins().empty());
+    for (const Universe::Twin& t : Universe::twins()) {
+        SCOPED_TRACE(t.hCode);
+        const std::string h = std::string("HKEX:") + t.hCode, a = std::string(t.aExchange) + ":" + t.aCode;
+        double least = 1e9, most = -1e9;
+        for (int day : {15, 16, 17}) {
+            for (const auto& [hour, minute] : {std::pair{9, 31}, {10, 0}, {11, 15}, {11, 29}, {13, 5}, {14, 0}, {14, 58}, {15, 30}}) {
+                SCOPED_TRACE(std::to_string(day) + " " + std::to_string(hour) + ":" + std::to_string(minute));
+                at(webMarketHk(day, hour, minute));
+                const auto quotes = backend->quotes().figures({h, a});
+                ASSERT_EQ(quotes.size(), 2u);
+                StockRelateInfo relate;
+                StockService::getStockStatus(QString::fromLatin1(t.hCode), "HKEX", &relate);
+                ASSERT_EQ(relate.relateType, 1);
+                EXPECT_EQ(relate.relateCode.toStdString(), t.aCode);
+                EXPECT_DOUBLE_EQ(relate.relateLastPrice, quotes.at(a).last);
+                EXPECT_DOUBLE_EQ(relate.exchangeRate, Universe::kHkdCny);
+                const double premium = quotes.at(a).last / relate.exchangeRate / quotes.at(h).last - 1.0;
+                EXPECT_LE(std::fabs(premium), 0.30) << quotes.at(a).last << " CNY against " << quotes.at(h).last << " HKD";
+                least = std::min(least, premium);
+                most = std::max(most, premium);
+                const double previous = quotes.at(a).preClose / Universe::kHkdCny / quotes.at(h).preClose - 1.0;
+                EXPECT_LE(std::fabs(previous), 0.30);
+            }
+        }
+        // Stable: the day's moves of the two listings stay close.
+        EXPECT_LE(most - least, 0.12) << least << " .. " << most;
     }
 }
 

@@ -59,10 +59,13 @@ const std::vector<Listed>& pool()
         }
         for (const char* c : {"D05", "O39", "U11", "Z74", "C6L"}) out.push_back({EXCHANGE_SGX, "SGX", c, 2.0 + c[0] * 0.1, 100});
         // Quantities go in the lots the instrument list gives, which the terminal checks
-        // orders against (a Hong Kong lot is not always 100).
+        // orders against (a Hong Kong lot is not always 100); costs and orders lie around the
+        // previous close it gives, which the quotes start from.
         for (Listed& l : out)
-            if (const Universe::Instrument* i = Universe::instance().find(l.web, l.code); i && i->lotSize > 0)
-                l.lot = i->lotSize;
+            if (const Universe::Instrument* i = Universe::instance().find(l.web, l.code)) {
+                if (i->lotSize > 0) l.lot = i->lotSize;
+                if (i->preClose > 0) l.price = i->preClose;
+            }
         return out;
     }();
     return list;

@@ -346,6 +346,14 @@ Universe::Universe()
         mainlandName(mainland++, i);
         add(i);
     }
+    // An H share is priced from its A twin, so the pair's premium is a twin's, not chance.
+    for (const Twin& t : twins()) {
+        const auto h = m_byKey.find(std::string("HKEX:") + t.hCode);
+        const auto a = m_byKey.find(std::string(t.aExchange) + ":" + t.aCode);
+        if (h != m_byKey.end() && a != m_byKey.end())
+            m_instruments[h->second].preClose =
+                onHkGrid(round(m_instruments[a->second].preClose / kHkdCny / (1.0 + t.aPremium), 3));
+    }
     const char* nasdaq[] = {"AAPL", "MSFT", "NVDA", "AMZN", "GOOG", "META", "TSLA", "AVGO", "COST", "NFLX",
                             "AMD",  "PEP",  "ADBE", "CSCO", "INTC", "QCOM", "TXN",  "AMGN", "SBUX", "PYPL"};
     std::set<std::string> symbols;
@@ -671,6 +679,21 @@ double Universe::warrantPrice(const Instrument& w, double spot)
         return 0.0;
     // The contract whose ratio is missing from the files is priced as the usual ten.
     return upOnHkGrid(perShare / (w.ratio > 0 ? w.ratio : 10));
+}
+
+const std::vector<Universe::Twin>& Universe::twins()
+{
+    static const std::vector<Twin> pairs = {{"00001", "SESH", "600000", 0.08}};
+    return pairs;
+}
+
+const Universe::Instrument* Universe::twinOf(const std::string& exchange, const std::string& code) const
+{
+    for (const Twin& t : twins()) {
+        if (exchange == "HKEX" && code == t.hCode) return find(t.aExchange, t.aCode);
+        if (exchange == t.aExchange && code == t.aCode) return find("HKEX", t.hCode);
+    }
+    return nullptr;
 }
 
 const Universe::Instrument* Universe::find(const std::string& exchange, const std::string& code) const

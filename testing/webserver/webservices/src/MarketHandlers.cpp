@@ -1138,7 +1138,9 @@ Reply basicInfo(const Request& r)
     const bool us = marketOf(st->exchange) == Market::US;
     const std::uint32_t seed = seedOf(st->code);
     const Kind k = kindOf(st->code, st->exchange);
-    info["sub_type"] = k == Kind::Warrant ? "war" : k == Kind::BullBear ? "cbbc" : hk && st->code == "00001" ? "ah" : "";
+    // The A share of an H share's pair: the order book's A+H line.
+    const Universe::Instrument* twin = hk && k == Kind::Stock ? Universe::instance().twinOf(st->exchange, st->code) : nullptr;
+    info["sub_type"] = k == Kind::Warrant ? "war" : k == Kind::BullBear ? "cbbc" : twin ? "ah" : "";
     // The order book's lending line shows these two texts as they come: a Hong Kong stock's
     // shares available to borrow (whole lots) and its lending fee rate, the rate with its unit.
     if (k == Kind::Stock && hk) {
@@ -1172,10 +1174,10 @@ Reply basicInfo(const Request& r)
     if (k == Kind::Warrant || k == Kind::BullBear) {
         if (const Instrument* u = derivedUnderlying(*st))
             body["related_stock"] = relatedJson(*u, r);
-    } else if (hk && st->code == "00001") {
+    } else if (twin) {
         // Its mainland twin, for the A+H relation.
-        if (const Instrument* twin = findInstrument("600000", "SESH"))
-            body["related_stock"] = relatedJson(*twin, r);
+        if (const Instrument* a = findInstrument(twin->code, twin->exchange))
+            body["related_stock"] = relatedJson(*a, r);
     }
     const double last = lastPrice(*st);
     body["stock_info"] = info;

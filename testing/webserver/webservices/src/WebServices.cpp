@@ -1062,7 +1062,7 @@ std::map<std::string, Handler> makeHandlers()
     });
     h["/TorvexStock/stock/getROE"] = needSession([](State&, const Call& c) {
         QJsonObject r;
-        r["HKD.CNH"] = 0.9123;
+        r["HKD.CNH"] = Universe::kHkdCny; // the rate the A+H pairs are priced at
         return answer(c, r);
     });
 

@@ -113,6 +113,21 @@ public:
     static constexpr OptionSeries kOptionSeries[] = {
         {20270115, 60, kOptionStrikes}, {20270219, 140, 100}, {20270319, 140, 100}, {20270416, 140, 100}};
 
+    // Yuan a Hong Kong dollar, as the web's exchange-rate answer gives it ("HKD.CNH").
+    static constexpr double kHkdCny = 0.9123;
+    // An A+H pair: one company listed in Hong Kong (the H share) and in Shanghai or Shenzhen (the
+    // A share). The H share's previous close is the A share's in Hong Kong dollars less the A
+    // share's premium, so the two trade as twins do, at a modest premium that holds all day.
+    struct Twin {
+        const char* hCode;      // HKEX
+        const char* aExchange;  // "SESH" or "SESZ"
+        const char* aCode;
+        double aPremium;        // of the A price over the H price in yuan, e.g. 0.08 for 8 %
+    };
+    static const std::vector<Twin>& twins();
+    // The other listing of an A+H pair; null for an instrument of no pair.
+    const Instrument* twinOf(const std::string& exchange, const std::string& code) const;
+
     // The list, made on first use.
     static const Universe& instance();
 
