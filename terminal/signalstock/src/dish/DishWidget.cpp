@@ -14,6 +14,7 @@
 
 #include <SarvikSignalStock/DealTableWidget.h>
 
+#include <SarvikBLL/ChannelThreadClose.h>
 #include <SarvikBLL/DishChannel.h>
 #include <SarvikBLL/DishDispData.h>
 #include <SarvikBLL/DishreInfo.h>
@@ -183,10 +184,7 @@ DishWidget::~DishWidget()
     // the one in flight. The channel is deleted on its own thread as that thread ends, so it is
     // never deleted under running code; past the wait the thread object deletes itself later.
     channel->stop();
-    connect(channelThread, &QThread::finished, channel, &QObject::deleteLater);
-    connect(channelThread, &QThread::finished, channelThread, &QObject::deleteLater);
-    channelThread->quit();
-    if (!channelThread->wait(static_cast<unsigned long>(std::max(0, closeWaitMs)))) channelThread->setParent(nullptr);
+    closeChannelThread(channelThread, channel, closeWaitMs);
     channel = nullptr;
 }
 

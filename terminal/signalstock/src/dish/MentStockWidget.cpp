@@ -5,6 +5,7 @@
 #include "MentTableView.h"
 #include "DishCodes.h"
 
+#include <SarvikBLL/ChannelThreadClose.h>
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
@@ -98,10 +99,7 @@ MentStockWidget::~MentStockWidget()
         // dropped, closing waits only so long, and the stopped channel is deleted on its own
         // thread as that thread ends (ending its subscription), never under running code.
         channel->stop();
-        connect(thread, &QThread::finished, channel, &QObject::deleteLater);
-        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        thread->quit();
-        if (!thread->wait(static_cast<unsigned long>(std::max(0, closeWaitMs)))) thread->setParent(nullptr);
+        closeChannelThread(thread, channel, closeWaitMs);
         channel = nullptr;
     }
 }

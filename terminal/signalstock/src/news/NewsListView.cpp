@@ -6,6 +6,7 @@
 #include "NewsListDelgate.h"
 #include "NewsListViewModel.h"
 
+#include <SarvikBLL/ChannelThreadClose.h>
 #include <SarvikBLL/NewsCache.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/CustomListView.h>
@@ -60,10 +61,7 @@ NewsListView::~NewsListView()
     // are dropped, closing waits only so long, and the controller is deleted on its own thread
     // as that thread ends, never under running code.
     controller->stop();
-    connect(thread, &QThread::finished, controller, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->quit();
-    if (!thread->wait(static_cast<unsigned long>(std::max(0, closeWaitMs)))) thread->setParent(nullptr);
+    closeChannelThread(thread, controller, closeWaitMs);
     controller = nullptr;
 }
 
