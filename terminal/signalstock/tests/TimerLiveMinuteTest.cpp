@@ -7,12 +7,15 @@
 
 #include "TimerMainWidget.h"
 
+#include <KLineViewKit/TimerPannal.h>
+
 #include <QV/Testing/Backend.h>
 #include <QV/Testing/DayWalk.h>
 #include <QV/Testing/TestCertificates.h>
 
 #include <SarvikBLL/TimerKLineChannel.h>
 #include <SarvikBLL/TimerKLineSendData.h>
+#include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
 #include <QSignalSpy>
@@ -20,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace timer_live_minute {
@@ -209,6 +215,104 @@ TEST_F(TimerLiveMinuteRestart, NewestMinuteAfterARestartIsTheClocksOnThePagesAxi
                   double(walk.volumeAt(done) - walk.volumeAt(std::floor(done))));
     }
     page.setActivate(false);
+    drainEvents();
+}
+
+// The backend stopped and started again within the trading day under a page that shows 600000
+// beside its header and deal list, every kind pushed, the page shown or hidden meanwhile: the
+// page's newest point is the clock's minute, and its last-price mark takes every price the
+// header shows. (Deal pushes alone trade; the time-share line is pushed at a fixed share of
+// them, and a tape whose every trade moved a tick showed it every other price only.)
+// A suite of its own for its own process, as above.
+class TimerSameDayRestart : public TimerLiveMinuteRestart {};
+
+TEST_F(TimerSameDayRestart, LastPriceMarkTakesTheHeadersPricesAfterTheReconnect)
+{
+    QV::Testing::Backend::Options o;
+    o.stateFolder = state.path().toStdString();
+    o.rates.timeShare = 50;
+    o.rates.deals = 100;
+    o.rates.snapshots = 30;
+    o.clockMs = kHalfMinute;
+    o.clockFrozen = true;
+    clock->set(kHalfMinute, false);
+    ASSERT_TRUE(startBackendAndLogIn("qv-timer-same-day", o, {3, "00700", false}));
+
+    // The header and the deal list beside the page.
+    const auto key = Utility::convertKey(QStringLiteral("600000"), 5);
+    centre->updateExistStockMsg(key, SubSnapshot, true);
+    ASSERT_TRUE(centre->subTransaction(key));
+    TimerMainWidget page;
+    page.resize(900, 600);
+    page.show();
+    QSignalSpy pushes(page.timerChannel(), &TimerKLineChannel::sendTimerDataChanged);
+    StockSearch s = stockOf(QStringLiteral("600000"), 5);
+    s.target = 1;
+    page.setStock(s);
+    page.setActivate(true);
+    ASSERT_TRUE(waitUntil([&] { return page.axisEnd().isValid() && pushes.count() > 0; }, 20000));
+
+    const auto portOf = [](const std::string& host) {
+        return static_cast<std::uint16_t>(std::stoi(host.substr(host.rfind(':') + 1)));
+    };
+    o.httpsPort = portOf(backend->web().httpsHost());
+    o.plainPort = portOf(backend->web().plainHost());
+    o.quotePort = static_cast<std::uint16_t>(backend->quotes().port());
+    o.omsPort = static_cast<std::uint16_t>(backend->oms().port());
+    o.marketOpen = true;
+    const struct {
+        const char* what;
+        std::int64_t at;
+        bool hidden;
+    } restarts[] = {
+        {"within the minute", kHalfMinute + 20000, false},
+        {"across a minute's end", kHalfMinute + 95000, false},
+        {"with the page hidden meanwhile", kHalfMinute + 160000, true},
+    };
+    const auto mils = [](double price) { return std::llround(price * 1000); };
+    for (const auto& restart : restarts) {
+        SCOPED_TRACE(restart.what);
+        if (restart.hidden) page.setActivate(false);
+        backend.reset();
+        ASSERT_TRUE(waitUntil([&] { return !centre->isConnection(); }, 20000));
+        drainEvents();
+        o.clockMs = restart.at;
+        clock->set(restart.at, false);
+        backend = std::make_unique<QV::Testing::Backend>(o);
+        ASSERT_TRUE(backend->start());
+        backend->quotes().setClock(clock);
+        ASSERT_TRUE(centre->reConnection());
+        if (restart.hidden) page.setActivate(true);
+
+        const std::int64_t local = ServerClock::localMs(ServerClock::Market::Mainland, restart.at);
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(local, Qt::UTC);
+        const QDateTime liveMinute(at.date(), QTime(at.time().hour(), at.time().minute()));
+        std::set<long long> header, marked;
+        QDateTime newest;
+        const bool followed = waitUntil([&] {
+            drainEvents(2);
+            const auto m = centre->getStock(QStringLiteral("600000"), 5);
+            if (m && m->getQuoteSnap()->last > 0) header.insert(mils(m->getQuoteSnap()->last));
+            // What the price pane paints its mark and newest point from.
+            const auto& series = page.pricePanel()->series();
+            for (auto it = series.cbegin(); it != series.cend(); ++it) {
+                if (!it.key().isMain || it.value().isEmpty()) continue;
+                newest = it.value().lastKey();
+                if (newest == liveMinute) marked.insert(mils(it.value().last().price));
+            }
+            return header.size() >= 4 && std::includes(marked.cbegin(), marked.cend(), header.cbegin(), header.cend());
+        }, 20000);
+        std::string shown;
+        for (long long p : marked) shown += ' ' + std::to_string(p);
+        std::string told;
+        for (long long p : header) told += ' ' + std::to_string(p);
+        EXPECT_TRUE(followed) << "the mark showed" << shown << " (mils) of the header's" << told << ", its newest minute "
+                              << newest.toString(Qt::ISODate).toStdString() << " for "
+                              << liveMinute.toString(Qt::ISODate).toStdString();
+    }
+    page.setActivate(false);
+    centre->unsubTransaction(key);
+    centre->updateExistStockMsg(key, SubSnapshot, false);
     drainEvents();
 }
 

@@ -341,10 +341,10 @@ protected:
             auto s = seen.snapshots;
             ASSERT_GE(s.size(), 2u);
             std::sort(s.begin(), s.end(), [](const TickInner& a, const TickInner& b) { return a.numTrades < b.numTrades; });
-            // Other kinds trade on the same tape a tick at a time around the day's path, so two
-            // snapshots with an even number of trades between them may meet at one price; the
-            // day's volume is the path's of the moment, so it never goes back however fast
-            // trades come, and grows only as the clock runs.
+            // Other kinds trade on the same tape around the day's path, a tick at a time or at the
+            // last price, so two snapshots with one flat trade or an even number of moves between
+            // them may meet at one price; the day's volume is the path's of the moment, so it
+            // never goes back however fast trades come, and grows only as the clock runs.
             int moved = 0;
             for (std::size_t i = 0; i < s.size(); ++i) {
                 EXPECT_LE(s[i].low, s[i].last);
@@ -357,7 +357,7 @@ protected:
                 moved += s[i].last != s[i - 1].last;
                 EXPECT_LE(s[i - 1].volume, s[i].volume);
             }
-            EXPECT_GE(moved, static_cast<int>(s.size() - 1) / 2) << "the last price stood still";
+            EXPECT_GE(moved, static_cast<int>(s.size() - 1) / 4) << "the last price stood still";
             break;
         }
         case PushKind::Book: {

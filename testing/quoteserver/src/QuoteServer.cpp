@@ -424,18 +424,21 @@ struct Tape {
         pathValue = walk->valueAt(minutesDone, cursor);
     }
 
-    // One trade: the price moves a tick, turning at the day's limits.
+    // One trade: at the last price or a tick from it, turning at the day's limits.
     void step(const Stamp& stamp)
     {
         const std::uint32_t r = next();
         // A tick a trade within two ticks of the path's price of now: a second of trades moves
-        // the price a few ticks, never from limit to limit.
+        // the price a few ticks, never from limit to limit. A third of the trades print at the
+        // last price, as on a real tape: were every trade a tick, the price after an even number
+        // of trades would always be of one parity, and a kind pushed at a fixed share of the
+        // deal pushes (a time-share line beside a pushed deal list) would show every other price.
         const std::int64_t tick = tickOf(grid, last);
         if (anchor == 0) anchor = last;
         if (r % 4 == 0) direction = -direction;
         if (last + direction * tick > anchor + 2 * tick || last + direction * tick < anchor - 2 * tick)
             direction = -direction;
-        const std::int64_t move = tick;
+        const std::int64_t move = (r >> 16) % 3 == 0 ? 0 : tick;
         std::int64_t price = last + direction * move;
         // A warrant or option goes where its underlying takes it, whatever its previous close.
         const std::int64_t up = derived ? std::numeric_limits<std::int64_t>::max() / 4 : limitUp;

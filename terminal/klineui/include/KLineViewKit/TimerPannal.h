@@ -43,6 +43,8 @@ public:
     void setMarkEnable(bool enable) { markEnable = enable; }
     bool getIspaintCross() const { return paintCross; }
     void getMaxMin(double& max, double& min) const;
+    // The series as the panel holds them (what it paints).
+    const SeriesMap& series() const { return seriesMap; }
 
     // value is a ratio; written as a percentage with the given precision ("0.00%" when base
     // or precision is 0; a negative value that rounds to zero carries no sign).
