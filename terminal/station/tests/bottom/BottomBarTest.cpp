@@ -82,7 +82,9 @@ struct Bar {
 
 } // namespace
 
-TEST(BottomBar, FirstShowFillsTheAShareGroupUnlockedAndTheMarketStates)
+class BottomBar : public BottomTest::PlaceholderTexts {};
+
+TEST_F(BottomBar, FirstShowFillsTheAShareGroupUnlockedAndTheMarketStates)
 {
     Bar b;
     QSignalSpy usChanged(b.bar, &BottomWidget::sigUsTradeStateChange);
@@ -108,7 +110,7 @@ TEST(BottomBar, FirstShowFillsTheAShareGroupUnlockedAndTheMarketStates)
     EXPECT_FALSE(b.bar->lineLockButton()->isChecked());
 }
 
-TEST(BottomBar, ChoosingAMarketLocksTheTickerAndShowingAgainUnlocksIt)
+TEST_F(BottomBar, ChoosingAMarketLocksTheTickerAndShowingAgainUnlocksIt)
 {
     Bar b;
     b.show();
@@ -140,7 +142,7 @@ TEST(BottomBar, ChoosingAMarketLocksTheTickerAndShowingAgainUnlocksIt)
     EXPECT_FALSE(b.bar->lineLockButton()->isChecked());
 }
 
-TEST(BottomBar, PointerOnTheTickerHoldsItUnlessTheLineIsLocked)
+TEST_F(BottomBar, PointerOnTheTickerHoldsItUnlessTheLineIsLocked)
 {
     Bar b;
     b.show();
@@ -167,7 +169,7 @@ TEST(BottomBar, PointerOnTheTickerHoldsItUnlessTheLineIsLocked)
     EXPECT_EQ(model->data(model->index(0), Qt::UserRole).value<StockIndex>().lastText, QStringLiteral("17800.00"));
 }
 
-TEST(BottomBar, AnIndexClickSendsCommand1008)
+TEST_F(BottomBar, AnIndexClickSendsCommand1008)
 {
     // An index that the search index cannot know (other tests may fill it with real codes).
     auto feed = BottomTest::standardFeed();
@@ -185,7 +187,7 @@ TEST(BottomBar, AnIndexClickSendsCommand1008)
     EXPECT_EQ(sent[0].kind, -1);
 }
 
-TEST(BottomBar, AnEmptyStateAnswerIsFetchedThreeMoreTimes)
+TEST_F(BottomBar, AnEmptyStateAnswerIsFetchedThreeMoreTimes)
 {
     auto feed = BottomTest::standardFeed();
     feed->setStates({});
@@ -217,7 +219,7 @@ TEST(BottomBar, AnEmptyStateAnswerIsFetchedThreeMoreTimes)
     EXPECT_EQ(usChanged.count(), 1);
 }
 
-TEST(BottomBar, RightsChangesFetchTheStatesForCommandsTwoAndFour)
+TEST_F(BottomBar, RightsChangesFetchTheStatesForCommandsTwoAndFour)
 {
     Bar b;
     b.show();
@@ -234,7 +236,7 @@ TEST(BottomBar, RightsChangesFetchTheStatesForCommandsTwoAndFour)
     }
 }
 
-TEST(BottomBar, QuoteLinkDropIsReconnectedOnlyWhenItStaysDown)
+TEST_F(BottomBar, QuoteLinkDropIsReconnectedOnlyWhenItStaysDown)
 {
     Bar b;
     b.show();
@@ -272,7 +274,7 @@ TEST(BottomBar, QuoteLinkDropIsReconnectedOnlyWhenItStaysDown)
     EXPECT_EQ(b.bar->linkStateText(), QStringLiteral("T192"));
 }
 
-TEST(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)
+TEST_F(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)
 {
     BottomTimings timings = fastTimings();
     timings.switchLimitMs = 60000;
@@ -311,7 +313,7 @@ TEST(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)
     ASSERT_TRUE(BottomTest::waitUntil([&] { return b.bar->linkStateText() == QStringLiteral("T191"); }));
 }
 
-TEST(BottomBar, TheLinePopupOpensWhollyOnTheScreenWhereverTheBarStands)
+TEST_F(BottomBar, TheLinePopupOpensWhollyOnTheScreenWhereverTheBarStands)
 {
     const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case {
@@ -394,7 +396,7 @@ TEST_F(BottomWebFixture, MarketStatesAndServerClockComeFromTheWebServices)
     EXPECT_EQ(b.bar->marketStates().value(2), QString::fromUtf8("已收盘"));
 }
 
-TEST(BottomBar, Screenshots)
+TEST_F(BottomBar, Screenshots)
 {
     Bar b;
     b.show();

@@ -40,7 +40,9 @@ LinkData line(const char* name, const char* state, bool current = false)
 
 } // namespace
 
-TEST(ServiceNotice, ShowsALineOnTheThirdDownReportAndClosesWhenAllAreUp)
+class ServiceNotice : public BottomTest::PlaceholderTexts {};
+
+TEST_F(ServiceNotice, ShowsALineOnTheThirdDownReportAndClosesWhenAllAreUp)
 {
     struct Step {
         int service;
@@ -90,7 +92,7 @@ TEST(ServiceNotice, ShowsALineOnTheThirdDownReportAndClosesWhenAllAreUp)
 
 // A trade server that answers nothing on an open link is said at once (no third report), as
 // not answering rather than interrupted; a loss after it reads as one, an up report clears it.
-TEST(ServiceNotice, ASilentTradeServerIsSaidAtOnceAndClearedWhenItAnswers)
+TEST_F(ServiceNotice, ASilentTradeServerIsSaidAtOnceAndClearedWhenItAnswers)
 {
     const QString silent = QStringLiteral("T235： ") + LTranslater::getTranstext(9166);
     ASSERT_NE(silent, QStringLiteral("T235： T234"));
@@ -113,7 +115,7 @@ TEST(ServiceNotice, ASilentTradeServerIsSaidAtOnceAndClearedWhenItAnswers)
 }
 
 // An English notice separates a service from its state with an ASCII colon.
-TEST(ServiceNotice, EnglishLinesTakeAnAsciiColon)
+TEST_F(ServiceNotice, EnglishLinesTakeAnAsciiColon)
 {
     const LTranslater::Language before = LTranslater::lg;
     LTranslater::lg = LTranslater::English;
@@ -127,7 +129,7 @@ TEST(ServiceNotice, EnglishLinesTakeAnAsciiColon)
 
 // The reconnect line ends in the language's own ellipsis: three dots in English, the six of
 // the Chinese text in Chinese.
-TEST(ServiceNotice, TheReconnectLineEndsInTheLanguagesEllipsis)
+TEST_F(ServiceNotice, TheReconnectLineEndsInTheLanguagesEllipsis)
 {
     const LTranslater::Language before = LTranslater::lg;
     const struct {
@@ -154,7 +156,7 @@ TEST(ServiceNotice, TheReconnectLineEndsInTheLanguagesEllipsis)
 
 // The footer says which service reconnects, and only while one does: a silent trade server's
 // link is open and nothing reconnects it.
-TEST(ServiceNotice, OnlyADownLinkIsSaidToBeReconnecting)
+TEST_F(ServiceNotice, OnlyADownLinkIsSaidToBeReconnecting)
 {
     const QString silent = QStringLiteral("T235： ") + LTranslater::getTranstext(9166);
     const struct {
@@ -181,7 +183,7 @@ TEST(ServiceNotice, OnlyADownLinkIsSaidToBeReconnecting)
 }
 
 // In both languages every line of the notice lies inside it.
-TEST(ServiceNotice, EveryLineFitsInsideTheNoticeInBothLanguages)
+TEST_F(ServiceNotice, EveryLineFitsInsideTheNoticeInBothLanguages)
 {
     for (const char* file : {"/English.ini", "/Sim_chinese.ini"}) {
         ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_STATION_LANGUAGE_DIR) + QLatin1String(file)));
@@ -201,7 +203,7 @@ TEST(ServiceNotice, EveryLineFitsInsideTheNoticeInBothLanguages)
     ASSERT_TRUE(StationTest::loadPlaceholderTexts());
 }
 
-TEST(ServiceNotice, PaintsACrossAndTheLineOfEachDownService)
+TEST_F(ServiceNotice, PaintsACrossAndTheLineOfEachDownService)
 {
     SuspensionMessageBox box;
     for (int i = 0; i < 3; ++i) {

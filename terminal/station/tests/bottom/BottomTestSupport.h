@@ -4,6 +4,11 @@
 // usual index layout (A-share, Hong Kong and US indices the fake centre knows).
 
 #include "FakeBottomFeed.h"
+#include "StationTestSupport.h"
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +18,27 @@
 #include <memory>
 
 namespace BottomTest {
+
+// The bar's cases read the placeholder texts in Chinese; an earlier test of the program may
+// have loaded a language file or switched the language. Each case starts from those and puts
+// back the language it found.
+class PlaceholderTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        language = LTranslater::lg;
+        LTranslater::lg = LTranslater::Chinese;
+        ASSERT_TRUE(StationTest::loadPlaceholderTexts());
+    }
+    void TearDown() override
+    {
+        LTranslater::lg = language;
+        ASSERT_TRUE(StationTest::loadPlaceholderTexts());
+    }
+
+private:
+    LTranslater::Language language = LTranslater::Chinese;
+};
 
 // Runs the GUI thread's events until the condition holds or 20 s have passed.
 inline bool waitUntil(const std::function<bool()>& condition, int limitMs = 20000)
