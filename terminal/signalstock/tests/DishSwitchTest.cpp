@@ -54,6 +54,7 @@ protected:
         s.instrumentType = type;
         return s;
     }
+    NoRememberedLevels levels;
     FakeQuoteCentre centre;
     DishChannel* channel = nullptr;
 };

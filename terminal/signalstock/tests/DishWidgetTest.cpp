@@ -416,6 +416,7 @@ protected:
         }
         return d;
     }
+    NoRememberedLevels levels;
     FakeQuoteCentre centre;
     DishChannel* channel = nullptr;
 };

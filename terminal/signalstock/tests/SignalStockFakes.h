@@ -6,6 +6,8 @@
 
 #include "FakeQuoteCentre.h"
 
+#include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikBLL/StockPriceLevelDBLL.h>
 #include <SarvikBLL/StockSearch.h>
 
 #include <QApplication>
@@ -20,6 +22,33 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+// For its life, the order book's remembered level counts are the defaults and nothing is
+// stored: the shared table may still hold the database of a user an earlier test logged in,
+// where a book without the right remembered one level for Hong Kong.
+class NoRememberedLevels {
+public:
+    NoRememberedLevels()
+    {
+        if (!store()) return;
+        m_url = store()->url();
+        store()->initSqlLite(std::string());
+    }
+    ~NoRememberedLevels()
+    {
+        if (store()) store()->initSqlLite(m_url);
+    }
+    NoRememberedLevels(const NoRememberedLevels&) = delete;
+    NoRememberedLevels& operator=(const NoRememberedLevels&) = delete;
+
+private:
+    static StockPriceLevelDBLL* store()
+    {
+        LocalMemoryCache* cache = LocalMemoryCache::getInstance();
+        return cache ? cache->GetStockPriceLevelDBLL() : nullptr;
+    }
+    std::string m_url;
+};
 
 class PagedDealCentre : public FakeQuoteCentre {
 public:
