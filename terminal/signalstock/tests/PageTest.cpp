@@ -517,6 +517,60 @@ TEST_F(Page, F10WithoutABrowserSaysSoWithTheAddress)
     page.SetActivate(false);
 }
 
+namespace {
+
+QStringList g_consoleMessages;
+
+void collectConsoleMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_consoleMessages.append(message);
+}
+
+} // namespace
+
+// With no browser on the machine the page's own notice is the whole answer: Qt's console line
+// about the missing browser does not reach the program's stderr.
+TEST_F(Page, F10WithoutABrowserPrintsNothingOnTheConsole)
+{
+    const StockSearch first = known("00700", 7);
+    saveStock(first.code, first.exchange);
+    QTemporaryDir noPrograms;
+    ASSERT_TRUE(noPrograms.isValid());
+    SarvikSignalStock page(nullptr, true);
+    page.resize(1600, 900);
+    page.show();
+    auto* f10 = page.findChild<QPushButton*>(QStringLiteral("f10Btn"));
+    ASSERT_NE(f10, nullptr);
+    // No program to open a link with: an empty PATH, no browser named, and the platform's own
+    // opener instead of the fixture's catcher.
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER"), preferred = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", QFile::encodeName(noPrograms.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    g_consoleMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectConsoleMessage);
+    QTest::mouseClick(f10, Qt::LeftButton);
+    // A later message of any sender still reaches the handler that was in place.
+    qWarning("after the link");
+    qInstallMessageHandler(previous);
+    for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &urls, "open");
+    qputenv("PATH", path);
+    if (!browser.isNull()) qputenv("BROWSER", browser);
+    if (!preferred.isNull()) qputenv("DEFAULT_BROWSER", preferred);
+    // (The offscreen platform's own note on a window's size hints is no matter of the page's.)
+    const QUrl address = SarvikSignalStock::f10Address(page.currentStock());
+    const QString all = g_consoleMessages.join(QLatin1Char('\n'));
+    EXPECT_FALSE(all.contains(address.toString())) << all.toStdString();
+    EXPECT_EQ(g_consoleMessages.value(g_consoleMessages.size() - 1), QStringLiteral("after the link")) << all.toStdString();
+    QMessageBox* box = page.findChild<QMessageBox*>(QStringLiteral("f10NoBrowser"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), LTranslater::getTranstext(9871).arg(address.toString()));
+    box->close();
+    page.SetActivate(false);
+}
+
 // In the terminal's dark skin the notice's text stands out from its background (the skin's
 // label colour is light).
 TEST_F(Page, F10NoticeIsReadableInTheDarkSkin)
