@@ -276,8 +276,11 @@ public:
     }
     void setSelfupdated(bool changed) override { selfUpdated = changed; }
 
-private:
+protected:
+    // The centre this one replaced, installed again when this one goes.
     IQuoteDataCenter* previous = nullptr;
+
+private:
     bool subDeals(const Key& key, bool timer)
     {
         ExtQuote q;

@@ -43,7 +43,8 @@ TEST_F(DishAmplitudeBackend, AmplitudeIsTheDaysRangeOverThePreviousClose)
         ASSERT_TRUE(waitUntil([&] { return number(row(107)) > 0 && number(row(108)) > 0 && number(row(109)) > 0 &&
                                            row(891).endsWith(QLatin1Char('%')); },
                               20000))
-            << "amplitude " << row(891).toStdString();
+            << "amplitude " << row(891).toStdString() << ", previous close " << row(107).toStdString() << ", low "
+            << row(108).toStdString() << ", high " << row(109).toStdString();
         QString shown = row(891);
         shown.chop(1);
         bool ok = false;

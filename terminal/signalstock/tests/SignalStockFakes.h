@@ -52,7 +52,12 @@ private:
 
 class PagedDealCentre : public FakeQuoteCentre {
 public:
-    ~PagedDealCentre() override { install(nullptr); }
+    // Out of the installed place before its own tables go, and the centre it replaced back in:
+    // a later test's centre must not stay uninstalled.
+    ~PagedDealCentre() override
+    {
+        if (instance() == this) install(previous);
+    }
 
     // n deals of the instrument, deal i priced i (precision 0), so a row's price text is its
     // index in the day's list.
