@@ -221,8 +221,9 @@ TEST_F(TimerLiveMinuteRestart, NewestMinuteAfterARestartIsTheClocksOnThePagesAxi
 // The backend stopped and started again within the trading day under a page that shows 600000
 // beside its header and deal list, every kind pushed, the page shown or hidden meanwhile: the
 // page's newest point is the clock's minute, and its last-price mark takes every price the
-// header shows. (Deal pushes alone trade; the time-share line is pushed at a fixed share of
-// them, and a tape whose every trade moved a tick showed it every other price only.)
+// header shows; the minutes the link was down are there again, also where the link tried while
+// the backend was starting. (Deal pushes alone trade; the time-share line is pushed at a fixed
+// share of them, and a tape whose every trade moved a tick showed it every other price only.)
 // A suite of its own for its own process, as above.
 class TimerSameDayRestart : public TimerLiveMinuteRestart {};
 
@@ -260,14 +261,17 @@ TEST_F(TimerSameDayRestart, LastPriceMarkTakesTheHeadersPricesAfterTheReconnect)
     o.quotePort = static_cast<std::uint16_t>(backend->quotes().port());
     o.omsPort = static_cast<std::uint16_t>(backend->oms().port());
     o.marketOpen = true;
+    // `early`: the terminal's link tries while the backend is still starting, as a terminal
+    // retrying its link meets a backend started by hand.
     const struct {
         const char* what;
         std::int64_t at;
         bool hidden;
+        bool early;
     } restarts[] = {
-        {"within the minute", kHalfMinute + 20000, false},
-        {"across a minute's end", kHalfMinute + 95000, false},
-        {"with the page hidden meanwhile", kHalfMinute + 160000, true},
+        {"within the minute", kHalfMinute + 20000, false, false},
+        {"across a minute's end, the link trying during the start", kHalfMinute + 95000, false, true},
+        {"with the page hidden meanwhile", kHalfMinute + 160000, true, false},
     };
     const auto mils = [](double price) { return std::llround(price * 1000); };
     for (const auto& restart : restarts) {
@@ -279,9 +283,10 @@ TEST_F(TimerSameDayRestart, LastPriceMarkTakesTheHeadersPricesAfterTheReconnect)
         o.clockMs = restart.at;
         clock->set(restart.at, false);
         backend = std::make_unique<QV::Testing::Backend>(o);
+        if (restart.early) ASSERT_TRUE(centre->reConnection());
         ASSERT_TRUE(backend->start());
         backend->quotes().setClock(clock);
-        ASSERT_TRUE(centre->reConnection());
+        if (!restart.early) ASSERT_TRUE(centre->reConnection());
         if (restart.hidden) page.setActivate(true);
 
         const std::int64_t local = ServerClock::localMs(ServerClock::Market::Mainland, restart.at);
@@ -289,6 +294,7 @@ TEST_F(TimerSameDayRestart, LastPriceMarkTakesTheHeadersPricesAfterTheReconnect)
         const QDateTime liveMinute(at.date(), QTime(at.time().hour(), at.time().minute()));
         std::set<long long> header, marked;
         QDateTime newest;
+        bool reloaded = false;
         const bool followed = waitUntil([&] {
             drainEvents(2);
             const auto m = centre->getStock(QStringLiteral("600000"), 5);
@@ -299,8 +305,11 @@ TEST_F(TimerSameDayRestart, LastPriceMarkTakesTheHeadersPricesAfterTheReconnect)
                 if (!it.key().isMain || it.value().isEmpty()) continue;
                 newest = it.value().lastKey();
                 if (newest == liveMinute) marked.insert(mils(it.value().last().price));
+                // The minutes the link was down come from the history the reconnect asks again.
+                reloaded = it.value().contains(liveMinute.addSecs(-60));
             }
-            return header.size() >= 4 && std::includes(marked.cbegin(), marked.cend(), header.cbegin(), header.cend());
+            return reloaded && header.size() >= 4 &&
+                   std::includes(marked.cbegin(), marked.cend(), header.cbegin(), header.cend());
         }, 20000);
         std::string shown;
         for (long long p : marked) shown += ' ' + std::to_string(p);
@@ -308,7 +317,8 @@ TEST_F(TimerSameDayRestart, LastPriceMarkTakesTheHeadersPricesAfterTheReconnect)
         for (long long p : header) told += ' ' + std::to_string(p);
         EXPECT_TRUE(followed) << "the mark showed" << shown << " (mils) of the header's" << told << ", its newest minute "
                               << newest.toString(Qt::ISODate).toStdString() << " for "
-                              << liveMinute.toString(Qt::ISODate).toStdString();
+                              << liveMinute.toString(Qt::ISODate).toStdString()
+                              << (reloaded ? "" : ", the minute before it missing");
     }
     page.setActivate(false);
     centre->unsubTransaction(key);

@@ -156,7 +156,7 @@ const unsigned char kPicture[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A
 
 struct Backend::Impl {
     explicit Impl(const Options& o)
-        : options(o), clock(makeClock(o)), web(o.httpsPort, o.plainPort), quotes(o.quotePort),
+        : options(o), clock(makeClock(o)), web(o.httpsPort, o.plainPort), quotes(o.quotePort, true),
           files(MarketFiles::fromUniverse(),
                 // The mainland date, which the other peers stamp today's minutes with: the
                 // date of this host's zone differs from it for hours every day.
@@ -348,6 +348,9 @@ bool Backend::start()
     offer.md5 = installerMd5();
     offer.notes = "Faster login; the bottom ticker follows the server line.";
     d.web.setVersionOffer(offer);
+    // Quote clients last: a terminal whose quote link comes back asks the web at once (today's
+    // minutes, the calendar); taken in earlier, it found no web yet and kept the gap it missed.
+    d.quotes.acceptClients();
     d.started = true;
     return true;
 }

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,4 +96,22 @@ TEST(BackendRestart, ATerminalLoggedInBeforeStaysLoggedIn)
     again.stop();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// A terminal retrying its quote link meets a backend started by hand: the quote port queues it
+// until the web and the order system serve, so the work its returning link starts at once
+// (today's minutes, the calendar) finds them up.
+TEST(BackendRestart, AQuoteClientIsTakenInOnlyOnceTheBackendServes)
+{
+    QV::Testing::Backend b;
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket link(io);
+    boost::system::error_code ec;
+    link.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(b.quotes().port())}, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_FALSE(b.quotes().waitFor([&] { return b.quotes().acceptedConnections() > 0; }, std::chrono::milliseconds(500)))
+        << "taken in before the web serves";
+    ASSERT_TRUE(b.start());
+    EXPECT_TRUE(b.quotes().waitFor([&] { return b.quotes().acceptedConnections() == 1; }));
+    b.stop();
 }

@@ -540,6 +540,7 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     boost::asio::io_context io;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
     tcp::acceptor acceptor{io};
+    bool accepting = false; // I/O thread
     boost::asio::steady_timer pushTimer{io};
     std::thread thread;
     std::thread::id ioThread;
@@ -1493,7 +1494,7 @@ std::string keyOf(const std::string& exchange, const std::string& code)
 
 } // namespace
 
-QuoteServer::QuoteServer(std::uint16_t port) : m_impl(std::make_shared<Impl>())
+QuoteServer::QuoteServer(std::uint16_t port, bool held) : m_impl(std::make_shared<Impl>())
 {
     for (const auto& i : m_impl->instruments) {
         m_impl->byKey[i.exchange + ":" + i.code] = &i;
@@ -1507,7 +1508,8 @@ QuoteServer::QuoteServer(std::uint16_t port) : m_impl(std::make_shared<Impl>())
     m_impl->acceptor.bind(endpoint);
     m_impl->acceptor.listen();
     m_impl->boundPort = m_impl->acceptor.local_endpoint().port();
-    m_impl->acceptNext();
+    m_impl->accepting = !held;
+    if (!held) m_impl->acceptNext();
     m_impl->armPush();
     m_impl->thread = std::thread([impl = m_impl.get()] { impl->io.run(); });
     m_impl->ioThread = m_impl->thread.get_id();
@@ -1516,6 +1518,16 @@ QuoteServer::QuoteServer(std::uint16_t port) : m_impl(std::make_shared<Impl>())
 QuoteServer::~QuoteServer()
 {
     stop();
+}
+
+void QuoteServer::acceptClients()
+{
+    auto impl = m_impl;
+    impl->postToIo([impl] {
+        if (impl->accepting || impl->stopping) return;
+        impl->accepting = true;
+        impl->acceptNext();
+    });
 }
 
 void QuoteServer::stop()

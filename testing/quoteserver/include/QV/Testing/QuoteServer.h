@@ -56,10 +56,15 @@ public:
     static constexpr int kPushKinds = 9;
     enum class Status { Normal, Halted, Delisted };
 
-    explicit QuoteServer(std::uint16_t port = 0);
+    // `held`: the port is bound and queues clients, but none is taken in before acceptClients(),
+    // so a host that starts other peers first lets no client log in before they serve.
+    explicit QuoteServer(std::uint16_t port = 0, bool held = false);
     ~QuoteServer();
     QuoteServer(const QuoteServer&) = delete;
     QuoteServer& operator=(const QuoteServer&) = delete;
+
+    // Takes in the clients queued meanwhile and those that come later; once is enough.
+    void acceptClients();
 
     int port() const;
     // "tcp://127.0.0.1:<port>"
