@@ -201,6 +201,23 @@ TEST_F(WebServicesTest, LoginWithRightAndWrongPasswords)
     EXPECT_FALSE(rights.hk_kcik);
 }
 
+// The program's end logs out only a user who logged in: ended at its agreement or login form,
+// it sends nothing, also before any service address is known.
+TEST_F(WebServicesTest, LogoutWithoutALoginSendsNothing)
+{
+    const std::string logout = "/TorvexStock/user/userlogout";
+    UserService::LoginOut();
+    EXPECT_EQ(count(server, logout), 0u);
+    loadConfig(std::string());
+    ASSERT_TRUE(sys().getHttpHost().isEmpty());
+    UserService::LoginOut();
+    EXPECT_EQ(count(server, logout), 0u);
+    loadConfig(server.configIni());
+    ASSERT_EQ(loginDemo(), 0);
+    UserService::LoginOut();
+    EXPECT_EQ(count(server, logout), 1u);
+}
+
 TEST_F(WebServicesTest, RegisterAndResetThroughTheCodeFlow)
 {
     const QString phone = QStringLiteral("13700137000");

@@ -121,6 +121,9 @@ int UserService::GetTerminal(int userType)
 
 void UserService::LoginOut()
 {
+    // Nobody logged in (the program ends at its agreement or login form): no session to end,
+    // and maybe no service address read yet.
+    if (sys().getHeader().user_name.isEmpty() || sys().getHttpHost().isEmpty()) return;
     Answer<ReceiveResponseEmptData> response;
     WebCall::httpPost(sys().getHttpHost(), QStringLiteral("/TorvexStock/user/userlogout"),
                       RequestJsonTemplate<SendNormalHeader, ReceiveResponseEmptData>(sys().getHeader(),
