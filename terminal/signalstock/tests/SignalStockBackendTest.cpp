@@ -478,15 +478,16 @@ TEST_F(SignalStockBackend, DetailWindowRunsThroughTheLoadedDayAndThePushesWithou
 // The backend stopped and started again on its state folder under a strip that watches: the
 // subscription sent again on the reconnect is answered, and the pushes numbered, after the
 // deals the strip already holds, so its newest rows are the new deals.
-// A suite of its own, so a process of its own (ctest): the test authority must be made in
-// the state folder, before any other backend of the process made it elsewhere.
+// The process's test authority is made first in a folder of its own and copied into the state
+// folder: made there, it would go with the folder at the end of the case, and every later
+// server of the process would lose its certificates.
 class SignalStockBackendRestart : public SignalStockBackend {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(state.isValid());
-        if (!QV::Testing::keepTestCertificatesIn(state.path().toStdString() + "/authority"))
-            GTEST_SKIP() << "an earlier case of this process made the test authority: run the suite on its own";
+        QV::Testing::testCertificates();
+        ASSERT_TRUE(QV::Testing::keepTestCertificatesIn(state.path().toStdString() + "/authority"));
     }
     QTemporaryDir state;
 };

@@ -117,15 +117,16 @@ TEST_F(TimerLiveMinute, LiveMinuteHoldsItsOwnVolumeBesideTheHistorysMinutes)
 // The backend stopped and started again on its state folder under a page that shows 600000,
 // three minutes later and then on the next day: the page's newest minute is the clock's, on
 // the page's axis, with the volume of the minute so far.
-// A suite of its own, so a process of its own (ctest): the test authority must be made in
-// the state folder, before any other backend of the process made it elsewhere.
+// The process's test authority is made first in a folder of its own and copied into the state
+// folder: made there, it would go with the folder at the end of the case, and every later
+// server of the process would lose its certificates.
 class TimerLiveMinuteRestart : public ::testing::Test, protected QV::Testing::LoggedInCentre {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(state.isValid());
-        if (!QV::Testing::keepTestCertificatesIn(state.path().toStdString() + "/authority"))
-            GTEST_SKIP() << "an earlier case of this process made the test authority: run the suite on its own";
+        QV::Testing::testCertificates();
+        ASSERT_TRUE(QV::Testing::keepTestCertificatesIn(state.path().toStdString() + "/authority"));
     }
     void TearDown() override
     {
