@@ -1,6 +1,8 @@
 // Texts whose wording must say what the pages use them for: a number shared by a menu entry
 // and a column must not read as something else in either language.
 
+#include "StationTestSupport.h"
+
 #include <SharedGlobals/LTranslater.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,13 @@ QString textOf(const QString& file, int number)
     return ini.value(QStringLiteral("Text/%1").arg(number)).toString();
 }
 
-TEST(LanguageRoles, ActionAndColumnTextsSayWhatTheyAreUsedFor)
+// A case may load the real language files: the program's placeholder texts are back after it.
+class LanguageRoles : public ::testing::Test {
+protected:
+    void TearDown() override { ASSERT_TRUE(StationTest::loadPlaceholderTexts()); }
+};
+
+TEST_F(LanguageRoles, ActionAndColumnTextsSayWhatTheyAreUsedFor)
 {
     const struct {
         int number;
@@ -50,7 +58,7 @@ TEST(LanguageRoles, ActionAndColumnTextsSayWhatTheyAreUsedFor)
 
 // Every text reads as the file writes it: an unquoted text with a comma comes back from the
 // ini reader as a list, and joining it again loses the space after each comma.
-TEST(LanguageRoles, EveryTextReadsAsTheFileWritesIt)
+TEST_F(LanguageRoles, EveryTextReadsAsTheFileWritesIt)
 {
     for (const char* name : {"English.ini", "Sim_chinese.ini"}) {
         SCOPED_TRACE(name);
