@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -165,6 +166,35 @@ struct Backend::Impl {
         files.setOpenAllDay(o.marketOpen);
         files.setUsTradingDay(clock->localDate(ServerClock::Market::US));
     }
+    // Without a given trading day the files' days are the clock's dates, also after midnight:
+    // a terminal that downloads the calendar then gets the day the peers stamp the minutes with.
+    // Called with the mutex held.
+    void followTheClock()
+    {
+        if (options.tradingDay) return;
+        files.setTradingDay(clock->localDate(ServerClock::Market::Mainland));
+        files.setUsTradingDay(clock->localDate(ServerClock::Market::US));
+    }
+    // A kind's bytes and digest as made for the files' days. Called with the mutex held.
+    struct Served {
+        int day = 0;
+        int usDay = 0;
+        std::string bytes;
+        std::string md5;
+    };
+    const Served& servedOf(int kind, bool remake = false)
+    {
+        followTheClock();
+        Served& s = served[kind];
+        if (remake || s.md5.empty() || s.day != files.tradingDay() || s.usDay != files.usTradingDay()) {
+            s.day = files.tradingDay();
+            s.usDay = files.usTradingDay();
+            s.bytes = files.fileOf(kind);
+            s.md5 = MarketFiles::md5Hex(s.bytes);
+        }
+        return s;
+    }
+
     Options options;
     std::shared_ptr<ServerClock> clock;
     WebServices web;
@@ -172,6 +202,7 @@ struct Backend::Impl {
     MarketFiles files;
     OmsServer oms{options.omsPort};
     mutable std::mutex mutex;
+    std::map<int, Served> served;
     std::string configIni;
     std::string station = kStation;
     std::string bottom = kBottomConfig;
@@ -358,15 +389,22 @@ bool Backend::start()
 void Backend::serveFile(int kind)
 {
     Impl& d = *m_impl;
-    std::string bytes;
     {
         std::lock_guard<std::mutex> lock(d.mutex);
-        bytes = d.files.fileOf(kind);
+        d.servedOf(kind, true);
     }
+    // Made when asked for: after midnight a download gets the new day's bytes and digest.
+    const auto answer = [&d, kind](bool digest) {
+        return [&d, kind, digest](const WebRequest&) {
+            std::lock_guard<std::mutex> lock(d.mutex);
+            const Impl::Served& s = d.servedOf(kind);
+            return WebResponse::raw(digest ? s.md5 : s.bytes);
+        };
+    };
     const std::string name = "instf" + std::to_string(kind);
     for (const char* base : {"/basicinfo/", "/basicinfo_idc/"}) {
-        d.web.serve(base + name + ".dat", bytes);
-        d.web.serve(base + name + ".md5", MarketFiles::md5Hex(bytes));
+        d.web.handle(base + name + ".dat", answer(false));
+        d.web.handle(base + name + ".md5", answer(true));
     }
 }
 
@@ -455,7 +493,7 @@ std::string Backend::summary() const
     out << "quote server: " << m_impl->quotes.address() << " (key \"test-key\")\n";
     out << "order-management server: 127.0.0.1:" << m_impl->oms.port() << "\n";
     const Options& o = m_impl->options;
-    out << "trading day: " << m_impl->files.tradingDay() << (o.marketOpen ? " (market open all day)" : "") << "\n";
+    out << "trading day: " << files().tradingDay() << (o.marketOpen ? " (market open all day)" : "") << "\n";
     const std::int64_t nowMs = m_impl->clock->nowMs();
     const std::tm utc = ServerClock::civil(nowMs);
     char when[64];
@@ -515,6 +553,8 @@ OmsServer& Backend::oms()
 
 const MarketFiles& Backend::files() const
 {
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->followTheClock();
     return m_impl->files;
 }
 

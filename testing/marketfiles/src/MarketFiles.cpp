@@ -43,6 +43,17 @@ std::string stamp(int day, int hour, int minute)
     return buf;
 }
 
+// The day after a yyyymmdd date, across the ends of months and years.
+int dayAfter(int day)
+{
+    const int y = day / 10000, m = day / 100 % 100, d = day % 100;
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int length = m == 2 && leap ? 29 : lengths[(m + 11) % 12];
+    if (d < length) return day + 1;
+    return m == 12 ? (y + 1) * 10000 + 101 : y * 10000 + (m + 1) * 100 + 1;
+}
+
 } // namespace
 
 MarketFiles::MarketFiles(std::vector<Instrument> instruments, int tradingDay)
@@ -399,7 +410,7 @@ std::string MarketFiles::blockFile() const
 std::string MarketFiles::calendarText() const
 {
     const int d = m_day;
-    const int next = d + 1; // the test days are never the last of a month
+    const int next = dayAfter(d);
     auto day = [](const std::string& market, const std::string& code, const std::string& periods, int d) {
         return market + ",," + code + ",," + std::to_string(d) + periods + "\r\n";
     };

@@ -54,7 +54,7 @@ public:
         std::uint16_t plainPort = 0;
         std::uint16_t quotePort = 0;
         std::uint16_t omsPort = 0;
-        int tradingDay = 0;          // yyyymmdd; 0: the clock's mainland date
+        int tradingDay = 0;          // yyyymmdd; 0: the clock's mainland date of the moment
         bool marketOpen = false;     // every market trades all day (unless a phase is given)
         // The server clock: unset, the wall clock; else it starts at this instant (ms since
         // the epoch) and runs on, or stands still when frozen.
@@ -122,6 +122,7 @@ public:
     WebServices& web();
     QuoteServer& quotes();
     OmsServer& oms();
+    // The files as of the clock's day (see Options::tradingDay).
     const MarketFiles& files() const;
 
 private:

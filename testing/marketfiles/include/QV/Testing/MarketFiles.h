@@ -126,11 +126,15 @@ public:
 
     const std::vector<Instrument>& instruments() const { return m_instruments; }
     int tradingDay() const { return m_day; }
+    // The trading day (yyyymmdd) the calendar's sessions lie on; a server whose day follows its
+    // clock moves it at midnight.
+    void setTradingDay(int day) { m_day = day; }
     // The calendar gives every market one session over the whole trading day.
     void setOpenAllDay(bool open) { m_openAllDay = open; }
     // The US trading day (yyyymmdd, the date in New York) of the calendar open all day: the
     // quote server stamps US minutes with New York's date and time. 0: the trading day.
     void setUsTradingDay(int day) { m_usDay = day; }
+    int usTradingDay() const { return m_usDay; }
     // Which version of the Universe's block tree the block file holds (1 by default; 2 has
     // fewer markets and blocks). Lists without Universe instruments keep their small tree.
     void setBlockVersion(int version) { m_blockVersion = version; }
