@@ -392,7 +392,7 @@ std::vector<OutRow> CiticService::Impl::page(const std::vector<Row>& all, const 
     std::vector<OutRow> out;
     for (std::size_t i = from; i < all.size() && out.size() < count; ++i) {
         Row row = all[i];
-        char p[16];
+        char p[24];
         std::snprintf(p, sizeof p, "%08zu", i + 1);
         row.insert(row.begin(), {"position_str", p});
         out.push_back(OutRow{row, true});

@@ -458,6 +458,7 @@ private:
         if (kind == Kind::Order || kind == Kind::Trade) return m_orderAndTrade;
         const auto& keys = kind == Kind::MarketData ? m_md : m_index;
         if (keys.empty()) return false;
+        if (!exchange || !code) return false;
         m_key.assign(exchange, strnlen(exchange, exchangeSize));
         m_key += '.';
         m_key.append(code, strnlen(code, codeSize));

@@ -44,6 +44,7 @@
 #include <QV/Base/Common/Log.h>
 
 #include <QDate>
+#include <vector>
 
 #include "WebServiceCommon.h"
 
@@ -93,17 +94,21 @@ void fetchDeals(const SendTransactionData& req, QVector<Out>& out, Convert conve
     const auto& list = response.data.list;
     if (response.header.response_code != 0 || list.isEmpty())
         return;
-    out.reserve(out.size() + list.size());
+    // Made in a vector of their own: g++ takes an append to the caller's vector for a write
+    // past its empty header.
+    std::vector<Out> fresh(static_cast<std::size_t>(list.size()));
+    std::size_t at = 0;
     for (const ReceiveTransactionData& d : list) {
-        Out o{};
+        Out& o = fresh[at++];
         o.order = d.order;
         o.date = leadingNumber(d.date);
         const std::int64_t ms = static_cast<std::int64_t>(leadingNumber(d.time)) * 1000;
         o.time = ms <= INT32_MAX ? static_cast<std::int32_t>(ms) : 0;
         o.price = static_cast<double>(static_cast<float>(d.price));
         convert(d, o);
-        out.append(o);
     }
+    out.reserve(out.size() + static_cast<int>(fresh.size()));
+    for (const Out& o : fresh) out.push_back(o);
 }
 
 void setRelated(const ReceiveStockBasicInfo& info, StockRelateInfo* relate)
