@@ -45,7 +45,7 @@ const std::vector<OptionHelp>& optionHelp()
         {"--http-port", "N", "0 (a free port)", "web services' plain server (the area list)"},
         {"--quote-port", "N", "0 (a free port)", "quote server"},
         {"--oms-port", "N", "0 (a free port)", "order system"},
-        {"--trading-day", "YYYYMMDD", "a set --clock's mainland date, else today", "trading day of the instrument files"},
+        {"--trading-day", "YYYYMMDD", "the server clock's mainland date, moving on at midnight", "trading day of the instrument files"},
         {"--market-open", "", "off", "every market trades all day (continuous where no --phase is given)"},
         {"--clock", "TIME", "the wall clock",
          "server clock's start: ISO-8601 (2026-12-18T09:31:00+08:00; no zone: UTC) or milliseconds since the "
