@@ -22,8 +22,10 @@
 #include <SarvikBLL/StockKLineChannel.h>
 #include <SarvikBLL/TargetCompute.h>
 #include <SarvikBLL/SettingSingleton.h>
+#include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/TargetArgCache.h>
 #include <SarvikBLL/UserService.h>
+#include <SarvikCommon/AppUserHighPowerResponse.h>
 #include <SarvikBLL/communication/CommunicationManager.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
@@ -108,6 +110,17 @@ protected:
         for (std::size_t i = 0; i < users.size(); ++i)
             if (users[i].phone == "13900139000") return i;
         return users.size();
+    }
+    // The rights are this user's, read as the terminal reads them after a login, not what an
+    // earlier case's user left in the process.
+    void SetUp() override
+    {
+        KLineBackend::SetUp();
+        if (HasFatalFailure()) return;
+        SystemSingleton* system = SystemSingleton::getInstance();
+        AppUserHighPowerResponse rights;
+        ASSERT_TRUE(UserService::getUserHighPower(system->getHeader(), rights));
+        system->checkUserPower(rights, false, true);
     }
 };
 
