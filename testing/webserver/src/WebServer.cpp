@@ -451,7 +451,9 @@ std::string WebServer::caFile() const
 
 void WebServer::handle(const std::string& path, WebHandler handler)
 {
-    if (!m_state) start();
+    // A server that could not start (its certificates, its port) serves nothing: the caller's
+    // own start already said so.
+    if (!m_state && !start()) return;
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->handlers[path] = std::move(handler);
 }
