@@ -181,6 +181,20 @@ TEST(WebServerTest, StopClosesTheListener)
     EXPECT_EQ(request(port, "GET", "/x").status, 0);
 }
 
+// A server whose port is taken does not start, and a handler given to it is dropped rather
+// than stored in a state it never made.
+TEST(WebServerTest, AServerThatCannotStartTakesHandlersWithoutFailing)
+{
+    WebServer first;
+    ASSERT_TRUE(first.start());
+    WebServer::Options o;
+    o.port = first.port();
+    WebServer second(o);
+    second.serve("/x", "x");
+    EXPECT_EQ(second.port(), 0);
+    EXPECT_FALSE(second.start());
+}
+
 std::string fileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
