@@ -369,6 +369,54 @@ TEST_F(DishBackend, TitleShowsTheWholeQuoteClock)
     panel.setActivate(false);
 }
 
+// With the tour's push rates the header's last price is the pushed quote's, and it moves with
+// the trades: for an A+H pair's H share (whose relation brings its A twin's snapshots too) as
+// for a plain Hong Kong stock.
+TEST_F(DishBackend, HeaderLastPriceFollowsThePushedQuote)
+{
+    QV::Testing::Backend::Options options;
+    options.rates.snapshots = 200;
+    options.rates.books = 100;
+    options.rates.deals = 100;
+    start(options);
+    clock->forcePhase(ServerClock::Market::HongKong, ServerClock::Phase::Continuous);
+    DishWidget panel(false, nullptr);
+    panel.resize(panel.width(), 900);
+    panel.setActivate(true);
+    bool first = true;
+    for (const char* code : {"00001", "00700"}) {
+        SCOPED_TRACE(code);
+        const auto key = Utility::convertKey(QString::fromLatin1(code), 7);
+        panel.customStock(found(QString::fromLatin1(code), 7));
+        if (first) panel.show();
+        first = false;
+        DishTitlePanel* title = panel.summaryPanel()->title();
+        // The centre's last price in the header's digits.
+        const auto held = [&] {
+            ExtQuote q;
+            const QString shown = title->lastText();
+            const int dot = shown.indexOf(QLatin1Char('.'));
+            if (!centre->getQuote(key, q) || q.tick.last <= 0 || dot < 0) return QString();
+            return QString::number(q.tick.last, 'f', int(shown.size()) - dot - 1);
+        };
+        // From the first agreement on, so the previous stock's price does not count.
+        ASSERT_TRUE(waitUntil([&] { return panel.acceptsAnswers() && !held().isEmpty() && title->lastText() == held(); }, 20000))
+            << title->lastText().toStdString() << " against " << held().toStdString();
+        std::set<QString> shown;
+        int agreed = 0;
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while ((shown.size() < 3 || agreed < 20) && std::chrono::steady_clock::now() < limit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            shown.insert(title->lastText());
+            if (!held().isEmpty() && title->lastText() == held()) ++agreed;
+        }
+        EXPECT_GE(shown.size(), 3u) << "the header stays at " << title->lastText().toStdString();
+        EXPECT_GE(agreed, 20) << title->lastText().toStdString() << " against " << held().toStdString();
+    }
+    panel.hide();
+    panel.setActivate(false);
+}
+
 // With the tour's push rates every kind trades on the tape between two books: whatever the
 // snapshots, deals and bars in between did, each side of the shown book stays strictly ordered
 // (bids falling, asks rising, the best bid below the best ask).
