@@ -1074,3 +1074,81 @@ TEST_F(WebMarket, MinuteBarsTakeInEveryDealOfTheirMinute)
     }
     EXPECT_GT(checked, 2);
 }
+
+TEST_F(WebMarket, HistoryPricesLieOnTheTickGridOfTheirInstrument)
+{
+    // Past days' bars and today's (one of them widened by a pushed trade off the path) in the
+    // steps the instrument trades by: 00700 in the 0.20 band of the spread table, the others
+    // and the Hang Seng Index in cents.
+    using QV::Testing::DayWalk;
+    const QV::Testing::QuoteServer::Instrument* listed = nullptr;
+    for (const auto& i : backend->quotes().instruments())
+        if (i.exchange == "HKEX" && i.code == "00700") listed = &i;
+    ASSERT_NE(listed, nullptr);
+    const int day = static_cast<int>((webMarketHk(16, 0, 0) + 8 * 3600000LL) / 86400000);
+    const DayWalk walk(ServerClock::Market::HongKong, DayWalk::seedOf("HKEX", "00700"),
+                       std::llround(listed->preClose * 1000.0), day, false);
+    at(webMarketHk(16, 10, 0) + 20000);
+    backend->quotes().dayDeals()->add("HKEX:00700", walk, DayWalk::dealsPerDay("HKEX", "00700"),
+                                      10 * 3600000LL + 20000, walk.priceAt(30.3) + 1000, 500, true);
+    at(webMarketHk(16, 10, 30));
+
+    // The records keep prices as floats: a price is on the grid when a step of the grid lies
+    // within the float's own precision of it (an index's cents at 17,000 points included).
+    const auto onGrid = [](ServerClock::Market grid, float px) {
+        const double mils = static_cast<double>(px) * 1000.0;
+        const double ulp = (static_cast<double>(std::nextafter(px, 2 * px)) - px) * 1000.0;
+        const std::int64_t down = DayWalk::onGrid(grid, static_cast<std::int64_t>(std::floor(mils + ulp)));
+        return mils - static_cast<double>(down) <= ulp;
+    };
+    struct Row {
+        const char* code;
+        const char* exchange;
+        ServerClock::Market grid;
+        const char* today; // the market's own date at 10:30 in Hong Kong
+    };
+    const Row rows[] = {
+        {"00700", "HKEX", ServerClock::Market::HongKong, "2026/12/16"},
+        {"600000", "SESH", ServerClock::Market::Mainland, "2026/12/16"},
+        {"AAPL", "NASDAQ", ServerClock::Market::US, "2026/12/15"},
+        {"HSI", "HKEX", ServerClock::Market::Mainland, "2026/12/16"},
+    };
+    for (const Row& r : rows) {
+        for (const char* ktype : {"1k", "5k", "60k", "dk", "wk", "mk"}) {
+            SCOPED_TRACE(std::string(r.code) + " " + ktype);
+            const auto list = bars(r.code, r.exchange, ktype, "", "", 400);
+            ASSERT_GT(list.size(), 20);
+            ASSERT_EQ(list.last().date, QString::fromLatin1(r.today)) << "today's bars among them";
+            int offGrid = 0;
+            for (int i = 0; i < list.size(); ++i) {
+                const ReceiveKLineData& b = list[i];
+                for (const float px : {b.open_px, b.high_px, b.low_px, b.close_px}) {
+                    if (!onGrid(r.grid, px) && offGrid++ < 3)
+                        ADD_FAILURE() << px << " off the grid in the bar of " << webMarketBarTime(b).toStdString();
+                }
+                ASSERT_GE(b.high_px, std::max(b.open_px, b.close_px)) << webMarketBarTime(b).toStdString();
+                ASSERT_LE(b.low_px, std::min(b.open_px, b.close_px)) << webMarketBarTime(b).toStdString();
+            }
+            EXPECT_EQ(offGrid, 0);
+        }
+    }
+
+    // Before the open the time-share shows the last trading day, its prices on the grid too.
+    at(webMarketHk(16, 9, 0));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.code) + " time-share");
+        SendTimerData t;
+        t.code = QString::fromLatin1(r.code);
+        t.exchange = QString::fromLatin1(r.exchange);
+        ResponseListDataTemplate<ReceiveTimerData> points;
+        StockService::getTimer(t, points);
+        ASSERT_GT(points.size(), 200);
+        ASSERT_TRUE(points.first().curr_time.startsWith(QLatin1String("2026/12/15"))) << points.first().curr_time.toStdString();
+        int offGrid = 0;
+        for (const auto& p : points) {
+            if (!onGrid(r.grid, p.last_px) && offGrid++ < 3)
+                ADD_FAILURE() << p.last_px << " off the grid at " << p.curr_time.toStdString();
+        }
+        EXPECT_EQ(offGrid, 0);
+    }
+}

@@ -251,7 +251,10 @@ int minutesClosedBy(const Sessions& day, int minuteOfDay)
 class PricePath {
 public:
     PricePath(const Instrument& s, const Request& r)
-        : m_market(marketOf(s.exchange)), m_seed(seedOf(s.code)), m_phase(static_cast<double>(m_seed % 6283) / 1000.0),
+        : m_market(marketOf(s.exchange)),
+          // An index takes a cent's steps, as the quote server's tape of it does.
+          m_grid(kindOf(s.code, s.exchange) == Kind::Index ? Market::Mainland : m_market), m_seed(seedOf(s.code)),
+          m_phase(static_cast<double>(m_seed % 6283) / 1000.0),
           m_pre(s.preClose), m_last(lastPrice(s)), m_exchangeHours(sessions(m_market)),
           m_todayHours(r.openAllDay ? allDaySession() : m_exchangeHours)
     {
@@ -261,9 +264,8 @@ public:
         m_tradesToday = r.openAllDay || isTradingDay(m_today);
         m_closedToday = m_tradesToday ? minutesClosedBy(m_todayHours, m_minute) : 0;
         if (m_tradesToday)
-            // An index takes a cent's steps, as the quote server's tape of it does.
             m_walk.emplace(m_market, DayWalk::seedOf(s.exchange, s.code), std::llround(s.preClose * 1000.0), m_today,
-                           r.openAllDay, kindOf(s.code, s.exchange) == Kind::Index ? Market::Mainland : m_market);
+                           r.openAllDay, m_grid);
         // One stock has 8,000 days of history before today; the others between 600 and 3,000.
         const bool longest = s.code == "00001" && s.exchange == "HKEX";
         m_firstW = m_wToday - (longest ? 8000 : 600 + static_cast<int>(m_seed % 2400));
@@ -276,6 +278,12 @@ public:
     }
 
     Market market() const { return m_market; }
+    // Down to the instrument's tick grid, as every price it traded at lies: the past days'
+    // smooth path gives any value, today's path and deals are on the grid already.
+    double onGrid(double price) const
+    {
+        return static_cast<double>(DayWalk::onGrid(m_grid, std::llround(price * 1000.0))) / 1000.0;
+    }
     int todayDay() const { return m_today; }
     int closedToday() const { return m_closedToday; }
     const Sessions& hours(int day) const { return day == m_today ? m_todayHours : m_exchangeHours; }
@@ -299,9 +307,9 @@ public:
         if (const DayWalk* w = walk(day))
             return static_cast<double>(w->priceAt(m_closedToday)) / 1000.0;
         if (day >= m_today)
-            return m_last;
+            return onGrid(m_last);
         const int w = weekdayIndex(day);
-        return m_pre * std::exp(wave(w) - wave(m_wToday - 1));
+        return onGrid(m_pre * std::exp(wave(w) - wave(m_wToday - 1)));
     }
     double previousClose(int day) const
     {
@@ -314,7 +322,7 @@ public:
     {
         if (const DayWalk* w = walk(day))
             return static_cast<double>(w->open()) / 1000.0;
-        return previousClose(day) * (1.0 + 0.003 * std::sin(weekdayIndex(day) * 1.3 + m_phase));
+        return onGrid(previousClose(day) * (1.0 + 0.003 * std::sin(weekdayIndex(day) * 1.3 + m_phase)));
     }
     // The price at the close of the k-th minute (0: the open).
     double priceAt(int day, int k) const
@@ -323,7 +331,8 @@ public:
             return static_cast<double>(w->priceAt(k)) / 1000.0;
         const double o = open(day), c = close(day);
         const double f = static_cast<double>(k) / minutes(day);
-        return o + (c - o) * f + c * 0.004 * std::sin(k * 0.21 + weekdayIndex(day)) * std::sin(3.14159265358979 * f);
+        return onGrid(o + (c - o) * f
+                      + c * 0.004 * std::sin(k * 0.21 + weekdayIndex(day)) * std::sin(3.14159265358979 * f));
     }
     double minuteVolume(int day) const
     {
@@ -361,6 +370,7 @@ private:
     }
 
     Market m_market;
+    Market m_grid;
     std::uint32_t m_seed;
     double m_phase;
     double m_pre;
@@ -424,8 +434,9 @@ Bar dayBar(const PricePath& p, int day, const DealRanges* deals = nullptr)
         b.day = day;
         b.open = p.priceAt(day, 0);
         b.close = p.close(day);
-        b.high = std::max(b.open, b.close) + 0.004 * b.close;
-        b.low = std::min(b.open, b.close) - 0.004 * b.close;
+        // Rounded down to the grid: still no lower than the open and close, which lie on it.
+        b.high = p.onGrid(std::max(b.open, b.close) + 0.004 * b.close);
+        b.low = p.onGrid(std::min(b.open, b.close) - 0.004 * b.close);
         b.volume = p.minuteVolume(day) * n;
         b.value = b.volume * (b.open + b.close) / 2;
     } else {
@@ -436,13 +447,16 @@ Bar dayBar(const PricePath& p, int day, const DealRanges* deals = nullptr)
     return b;
 }
 
-Bar scaled(Bar b, double f)
+// A bar in the prices of an ex-rights mode; as traded (`traded`), its prices on the grid the
+// instrument traded by then, adjusted ones as the factor gives them.
+Bar scaled(Bar b, double f, const PricePath& p, bool traded)
 {
-    b.open = round3(b.open * f);
-    b.high = round3(b.high * f);
-    b.low = round3(b.low * f);
-    b.close = round3(b.close * f);
-    b.pre = round3(b.pre * f);
+    const auto price = [&](double v) { return traded ? p.onGrid(v * f) : round3(v * f); };
+    b.open = price(b.open);
+    b.high = price(b.high);
+    b.low = price(b.low);
+    b.close = price(b.close);
+    b.pre = price(b.pre);
     b.value = std::round(b.value * f);
     return b;
 }
@@ -588,13 +602,13 @@ Reply kLine(const Request& r)
                     continue;
                 if (hasFrom && before(it->day, it->minute, fromDay, fromMinute))
                     break;
-                newestFirst.push_back(scaled(*it, path.factor(mode, day)));
+                newestFirst.push_back(scaled(*it, path.factor(mode, day), path, mode == 0));
             }
             --day;
             continue;
         }
         if (n == -1) {
-            newestFirst.push_back(scaled(dayBar(path, day, dealsOf(day)), path.factor(mode, day)));
+            newestFirst.push_back(scaled(dayBar(path, day, dealsOf(day)), path.factor(mode, day), path, mode == 0));
             --day;
             continue;
         }
@@ -611,7 +625,7 @@ Reply kLine(const Request& r)
                 break;
             if (!path.hasBars(d) || (hasFrom && d < fromDay))
                 continue;
-            const Bar b = scaled(dayBar(path, d, dealsOf(d)), path.factor(mode, d));
+            const Bar b = scaled(dayBar(path, d, dealsOf(d)), path.factor(mode, d), path, mode == 0);
             if (!any) {
                 agg = b;
                 any = true;
@@ -686,25 +700,6 @@ Reply timeShare(const Request& r)
 
 constexpr int kMaxPage = 5000;
 
-// A price on its market's tick grid, as the quote server trades: Hong Kong's spread table,
-// elsewhere a cent (a tenth of one below a dollar).
-double onTickGrid(Market m, double price)
-{
-    double tick = price < 1.0 ? 0.001 : 0.01;
-    if (m == Market::HongKong) {
-        static const std::pair<double, double> bands[] = {{0.25, 0.001}, {0.5, 0.005}, {10, 0.01},   {20, 0.02},
-                                                          {100, 0.05},   {200, 0.1},   {500, 0.2},   {1000, 0.5},
-                                                          {2000, 1},     {5000, 2}};
-        tick = 5;
-        for (const auto& b : bands)
-            if (price < b.first) {
-                tick = b.second;
-                break;
-            }
-    }
-    return round3(std::round(price / tick) * tick);
-}
-
 Reply deals(const Request& r)
 {
     const Instrument* st = findInstrument(r.data.value("code").toString().toStdString(),
@@ -771,7 +766,8 @@ Reply deals(const Request& r)
         const int minuteIndex = static_cast<int>(second / 60) + 1;
         const int label = path.label(day, minuteIndex) - 1;
         const int sec = static_cast<int>(second % 60);
-        const double px = onTickGrid(path.market(), path.priceAt(day, minuteIndex - 1) + (path.priceAt(day, minuteIndex) - path.priceAt(day, minuteIndex - 1)) * sec / 60.0);
+        const double from = path.priceAt(day, minuteIndex - 1), to = path.priceAt(day, minuteIndex);
+        const double px = path.onGrid(from + (to - from) * sec / 60.0);
         QJsonObject d;
         d["order"] = static_cast<double>(k);
         d["date"] = date;
