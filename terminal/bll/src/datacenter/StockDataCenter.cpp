@@ -24,7 +24,9 @@
 
 #include <QV/Base/Common/LogMacros.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -155,12 +157,31 @@ void StockDataCenter::runBeside(std::function<void()> job)
     m_jobCv.notify_all();
 }
 
+void StockDataCenter::runBesideAfter(int delayMs, std::function<void()> job)
+{
+    std::lock_guard<std::mutex> lock(m_jobMutex);
+    if (m_jobsStop) return;
+    if (!m_jobThread.joinable()) m_jobThread = std::thread([this] { jobLoop(); });
+    m_laterJobs.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, delayMs)), std::move(job));
+    m_jobCv.notify_all();
+}
+
 void StockDataCenter::jobLoop()
 {
     std::unique_lock<std::mutex> lock(m_jobMutex);
     while (true) {
-        m_jobCv.wait(lock, [this] { return m_jobsStop || !m_jobs.empty(); });
         if (m_jobsStop) break;
+        // Jobs whose wait is over join the queue in the order they fall due.
+        const auto now = std::chrono::steady_clock::now();
+        while (!m_laterJobs.empty() && m_laterJobs.begin()->first <= now) {
+            m_jobs.push_back(std::move(m_laterJobs.begin()->second));
+            m_laterJobs.erase(m_laterJobs.begin());
+        }
+        if (m_jobs.empty()) {
+            if (m_laterJobs.empty()) m_jobCv.wait(lock);
+            else m_jobCv.wait_until(lock, m_laterJobs.begin()->first);
+            continue;
+        }
         std::function<void()> job = std::move(m_jobs.front());
         m_jobs.pop_front();
         m_jobRunning = true;
@@ -204,6 +225,7 @@ void StockDataCenter::logOut()
 {
     QV_LOG_FATAL(kCentreLogger, "logOut Service");
     m_quoteAuthenticated = false;
+    ++m_reloadGeneration; // the reconnect's tries end with the session
     disConnectSlot();
     CommunicationManager::getInstance().logOut();
 }
@@ -264,6 +286,68 @@ void StockDataCenter::restart(const std::function<bool()>& reconnect)
     }
 }
 
+void StockDataCenter::setReconnectRetryDelays(std::vector<int> delaysMs)
+{
+    std::lock_guard<std::mutex> lock(m_retryMutex);
+    m_retryDelays = std::move(delaysMs);
+}
+
+void StockDataCenter::scheduleReconnectReload(int generation, std::size_t attempt)
+{
+    int delay = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_retryMutex);
+        if (attempt >= m_retryDelays.size()) {
+            // An instrument without a point today answers no rows either: no alarm for it.
+            QV_LOG_INFO(kCentreLogger, "StockDataCenter: the reload after the reconnect gave up after %d tries",
+                         static_cast<int>(attempt));
+            return;
+        }
+        delay = m_retryDelays[attempt];
+    }
+    runBesideAfter(delay, [this, generation, attempt] { reloadAfterReconnect(generation, attempt); });
+}
+
+void StockDataCenter::reloadAfterReconnect(int generation, std::size_t attempt)
+{
+    // A later reconnect runs its own tries; a lost link waits for it.
+    if (generation != m_reloadGeneration || !m_quoteAuthenticated) return;
+    bool pending = false;
+    if (m_calendarStale) {
+        downOneFile(6);
+        pending = m_calendarStale;
+    }
+    std::vector<Key> charts;
+    {
+        std::lock_guard<std::mutex> lock(m_retryMutex);
+        charts.assign(m_reloadKeys.begin(), m_reloadKeys.end());
+    }
+    for (Key key : charts) {
+        const auto m = getStock(key);
+        // Loaded meanwhile (the page's own reload) or no longer a model: nothing to ask.
+        if (m && m->todayReloadPending()) {
+            TimerKLineSendData request;
+            request.code = QString::fromUtf8(key.code, static_cast<int>(strnlen(key.code, sizeof key.code)));
+            request.exchange = key.exchange;
+            request.dayCount = 1;
+            QDateTime first;
+            processTimerLineNew(request, first);
+            if (m->todayReloadPending()) {
+                pending = true;
+                continue;
+            }
+            sigTimerChanged(key);
+        }
+        std::lock_guard<std::mutex> lock(m_retryMutex);
+        m_reloadKeys.erase(key);
+    }
+    if (pending) {
+        QV_LOG_INFO(kCentreLogger, "StockDataCenter: the reload after the reconnect failed (try %d); asking again",
+                    static_cast<int>(attempt) + 1);
+        scheduleReconnectReload(generation, attempt + 1);
+    }
+}
+
 bool StockDataCenter::isConnection()
 {
     return CommunicationManager::getInstance().isConnected();
@@ -274,6 +358,24 @@ void StockDataCenter::loginStation(int state)
     QV_LOG_FATAL(kCentreLogger, "StockDataCenter::loginStation=== state:%d", state);
     if (state == 0) {
         m_quoteAuthenticated = true;
+        // The charts' today's points missed the minutes the link was down: marked before the
+        // pages hear of the link and reload, so a reload that fails is known to the tries.
+        if (m_reconnecting) {
+            std::vector<Key> charts;
+            {
+                std::shared_lock<std::shared_mutex> lock(m_subscriptionLock);
+                const auto found = m_subscriptions.find(4);
+                if (found != m_subscriptions.end())
+                    for (const auto& entry : found->second) charts.push_back(entry.key);
+            }
+            std::lock_guard<std::mutex> lock(m_retryMutex);
+            m_reloadKeys.clear();
+            for (const Key& key : charts)
+                if (const auto m = getStock(key)) {
+                    m->markTodayReload();
+                    m_reloadKeys.insert(key);
+                }
+        }
         bool loaded = false;
         {
             std::shared_lock<std::shared_mutex> lock(m_instrumentLock);
@@ -283,7 +385,12 @@ void StockDataCenter::loginStation(int state)
         if (m_reconnecting.exchange(false)) {
             QV_LOG_FATAL(kCentreLogger, "Reconnected success!");
             subAllExistStockMsg();
+            // What the link missed meanwhile is asked again; the web services may come back
+            // later than the quote server, so failed loads are tried again for a while.
+            const int generation = ++m_reloadGeneration;
+            m_calendarStale = true;
             runBeside([this] { downOneFile(6); });
+            scheduleReconnectReload(generation, 0);
         }
         return;
     }

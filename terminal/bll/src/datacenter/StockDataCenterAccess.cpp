@@ -303,8 +303,14 @@ void StockDataCenter::processTimerLineNew(TimerKLineSendData& request, QDateTime
     std::vector<QDateTime> minutes;
     getInstrumentTime(key, minutes);
     if (minutes.empty()) return;
-    if (const auto m = getStock(key))
+    if (const auto m = getStock(key)) {
         m->getTimerFromServer(request, static_cast<int>(minutes.size()) + 1, minutes.front());
+        // A chart's load that failed while a reconnect's tries run is asked again with them.
+        if (request.dayCount == 1 && m->todayReloadPending()) {
+            std::lock_guard<std::mutex> lock(m_retryMutex);
+            m_reloadKeys.insert(key);
+        }
+    }
     first = minutes.front();
 }
 

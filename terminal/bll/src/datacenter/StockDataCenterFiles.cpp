@@ -225,7 +225,10 @@ void StockDataCenter::downOneFile(int kind)
     QV_LOG_INFO(kFilesLogger, "downOneFile Type %d", kind);
     // The same digest check as every download, so a bad file never replaces the good one.
     if (bringUpToDate(kind) == FileFailed) return;
-    if (kind == 6) loadCalendar(false);
+    if (kind == 6) {
+        loadCalendar(false);
+        m_calendarStale = false;
+    }
 }
 
 void StockDataCenter::loadFile(bool first, QVector<int>& kinds)

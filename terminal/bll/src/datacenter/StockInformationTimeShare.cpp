@@ -230,11 +230,15 @@ void StockInformation::getTimerFromServer(const TimerKLineSendData& request, int
         q.exchange = exchange;
         ResponseListDataTemplate<ReceiveTimerData> rows;
         if (web.timer) web.timer(q, rows);
-        if (rows.isEmpty()) return;
+        if (rows.isEmpty()) {
+            m_todayReloadPending = true;
+            return;
+        }
         QV_LOG_INFO("", "getTimerFromServer %s:%d size = %d", request.code.toUtf8().constData(), request.exchange,
                     static_cast<int>(rows.size()));
         QWriteLocker lock(&m_todayTimeLock);
         todayTimeLine.clear();
+        m_todayReloadPending = false;
         timeShareChanged(kAllMinutes);
         bool first = true;
         double hi = 0, lo = 0, hiAvg = 0, loAvg = 0;

@@ -37,12 +37,14 @@
 #include <QVector>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -295,6 +297,11 @@ public:
     using UtcClock = std::function<std::int64_t()>;
     void setUtcClock(UtcClock clock);
 
+    // The waits, in milliseconds, before each further try of the work a reconnect starts (the
+    // trading calendar, today's time-share of the charts shown) while the web services do not
+    // answer; when they are used up the centre gives up until the next reconnect (tests).
+    void setReconnectRetryDelays(std::vector<int> delaysMs);
+
 private:
     StockDataCenter();
     StockDataCenter(const StockDataCenter&);
@@ -344,6 +351,10 @@ private:
     void disConnectSlot();
     // Re-sends every live subscription after a reconnect (joins with the registry).
     void subAllExistStockMsg();
+    // The calendar and today's time-share of the subscribed charts asked again after a
+    // reconnect, until the web services answer or the tries are used up.
+    void scheduleReconnectReload(int generation, std::size_t attempt);
+    void reloadAfterReconnect(int generation, std::size_t attempt);
 
     // Files.
     FileResult bringUpToDate(int kind);
@@ -363,6 +374,7 @@ private:
     void disposeBlock(std::shared_ptr<BlockItem> block);
     void loadIndexMent(int kind);
     void runBeside(std::function<void()> job);
+    void runBesideAfter(int delayMs, std::function<void()> job);
     QString dataDir() const;
 
     // Server commands.
@@ -399,6 +411,11 @@ private:
     std::shared_mutex m_subscriptionLock;
     std::map<int, std::vector<Market::Quote::tagSubMsg>> m_subscriptions;
     std::atomic<bool> m_reconnecting{false};
+    std::atomic<int> m_reloadGeneration{0};  // one per reconnect; older tries stop
+    std::atomic<bool> m_calendarStale{false}; // the calendar download after a reconnect failed
+    std::mutex m_retryMutex;
+    std::set<Key> m_reloadKeys; // under m_retryMutex: the charts whose today's load is still missing
+    std::vector<int> m_retryDelays{2000, 5000, 10000, 20000, 30000};
     std::vector<Key> m_bottomIndex;
     QReadWriteLock m_relateInfoLock;
     StockRelateInfo m_relateInfo;
@@ -448,6 +465,7 @@ private:
     std::mutex m_jobMutex;
     std::condition_variable m_jobCv;
     std::deque<std::function<void()>> m_jobs;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> m_laterJobs;
     bool m_jobRunning = false;
     bool m_jobsStop = false;
     std::thread m_jobThread;

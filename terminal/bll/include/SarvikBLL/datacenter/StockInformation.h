@@ -196,6 +196,10 @@ public:
     void getHistoryTimerLine(const QDate& day, std::vector<Market::QuoteDef::TimeLine>& out, double& preClose,
                              bool& flag) const;
     bool todayTimeLineEmpty() const;
+    // Today's points are to be asked again (a reconnect missed minutes, or the last one-day
+    // load got no rows); a one-day load that got its rows clears it.
+    void markTodayReload() { m_todayReloadPending = true; }
+    bool todayReloadPending() const { return m_todayReloadPending; }
 
     // --- Deals --------------------------------------------------------------------------------
     // Both take `count` records as the push declares; the caller checks the count against
@@ -262,6 +266,7 @@ private:
     double weekBaseVolume = 0, weekBaseAmount = 0, monthBaseVolume = 0, monthBaseAmount = 0;
 
     mutable QReadWriteLock m_todayTimeLock;
+    std::atomic<bool> m_todayReloadPending{false};
     std::map<std::int64_t, Market::QuoteDef::TimeLine> todayTimeLine;
     mutable QReadWriteLock m_multiDayLock;
     std::map<std::int64_t, Market::QuoteDef::TimeLine> multiDayTimeLine;
