@@ -145,12 +145,14 @@ SarvikMarket::~SarvikMarket()
     // No push or answer reaches the table from here on, and none is still running in it.
     relays->close();
     table->closePushes();
-    channel->closePushes();
     // A web sort in flight may take the service's whole time-out and more calls may be queued
     // behind it: the stopped channel drops the queued ones, and closing waits only so long for
     // the one in flight. The channel is deleted on its own thread as that thread ends, so it is
     // never deleted under running code; past the wait the thread object deletes itself later.
+    // Stopped first: the gate closed after it is the last the page touches of the channel, and
+    // the channel's end takes that gate before anything else.
     channel->stop();
+    channel->closePushes();
     connect(worker, &QThread::finished, channel, &QObject::deleteLater);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->quit();

@@ -40,11 +40,14 @@ MarketChannel::~MarketChannel()
 
 void MarketChannel::closePushes()
 {
+    // The page closes the pushes and the channel's own end, on its thread, does again: the
+    // connections are taken under the gate and let go outside it (a running push holds it).
+    std::vector<boost::signals2::scoped_connection> gone;
     {
         std::lock_guard<std::mutex> lock(m_gate->mutex);
         m_gate->open = false;
+        gone.swap(m_connections);
     }
-    m_connections.clear();
 }
 
 int MarketChannel::columnToSort(int column, int previous)
