@@ -13,6 +13,7 @@
 
 #include <SarvikBLL/AccountService.h>
 #include <SarvikBLL/AppTradingChannel.h>
+#include <SarvikBLL/QueuedGate.h>
 #include <SarvikBLL/ChannelThreadClose.h>
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -70,17 +71,8 @@ QRect primaryScreenRect(const QWidget* page)
 
 // The page's start-up checks run on workers of their own; their results reach the page only
 // through this guard, which the page closes before it goes, so a late answer finds nothing.
-struct SarvikAppTrading::Checks {
+struct SarvikAppTrading::Checks : QueuedGate<SarvikAppTrading> {
     QThreadPool pool;
-    std::mutex mutex;
-    SarvikAppTrading* page = nullptr;
-
-    template <typename F>
-    void post(F&& f)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (page) QMetaObject::invokeMethod(page, std::forward<F>(f), Qt::QueuedConnection);
-    }
 };
 
 SarvikAppTrading::Services SarvikAppTrading::defaultServices()
@@ -119,7 +111,7 @@ NavigationStruct SarvikAppTrading::navigationModel()
 SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
     : FrameContainerBase(parent, active), m_services(services()), m_checks(std::make_shared<Checks>())
 {
-    m_checks->page = this;
+    m_checks->target = this;
     m_checks->pool.setMaxThreadCount(3);
 
     // The stored order quantities and the two account checks, each on a worker of the page.
@@ -250,10 +242,7 @@ SarvikAppTrading::SarvikAppTrading(QWidget* parent, bool active)
 
 SarvikAppTrading::~SarvikAppTrading()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_checks->mutex);
-        m_checks->page = nullptr;
-    }
+    m_checks->close();
     // Nothing of a check reaches the page any more. Checks not yet started never start; one
     // still asking the web services is waited for only so long. Its pool cannot end on its
     // own workers, so past the wait the last hold on it goes to a thread that waits it out.

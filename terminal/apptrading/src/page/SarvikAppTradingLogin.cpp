@@ -48,7 +48,7 @@ void SarvikAppTrading::startChecks()
         QVector<QString> answer;
         if (bindCheck) bindCheck(answer);
         checks->post([checks, answer] {
-            if (checks->page) checks->page->onBindChecked(answer);
+            if (checks->target) checks->target->onBindChecked(answer);
         });
     });
 }
@@ -62,7 +62,7 @@ void SarvikAppTrading::startPasswordCheck()
     runCheck([checks, passwordCheck] {
         const int state = passwordCheck ? passwordCheck() : AccountService::getUserPasswordState();
         checks->post([checks, state] {
-            SarvikAppTrading* page = checks->page;
+            SarvikAppTrading* page = checks->target;
             if (!page) return;
             page->m_passwordCheckRunning = false;
             if (state == 0 || state == 1) page->onPasswordChecked(state == 1);

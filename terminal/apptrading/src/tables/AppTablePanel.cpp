@@ -13,6 +13,7 @@
 
 #include <SarvikBLL/AppTradingChannel.h>
 #include <SarvikBLL/ChannelThreadClose.h>
+#include <SarvikBLL/QueuedGate.h>
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/SystemSingleton.h>
@@ -53,22 +54,12 @@ int hostTabFontSize()
 
 // A history request may return after the panel has gone (closing does not wait for it past its
 // limit): its answer is posted under this lock, and only while the panel is still there.
-struct AppTablePanel::Answers {
-    std::mutex mutex;
-    AppTablePanel* panel = nullptr;
-
-    template <typename F>
-    void post(F&& f)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (panel) QMetaObject::invokeMethod(panel, std::forward<F>(f), Qt::QueuedConnection);
-    }
-};
+struct AppTablePanel::Answers : QueuedGate<AppTablePanel> {};
 
 AppTablePanel::AppTablePanel(QWidget* parent)
     : TradingBaseWidget(parent), m_answers(std::make_shared<Answers>())
 {
-    m_answers->panel = this;
+    m_answers->target = this;
     moveFilter()->setMoveshr(true, true);
     installModifyWindows();
     m_postStock = [](const StockSearch& stock, bool active) { TradingInstanceMessage::sendStock(stock, active); };
@@ -211,7 +202,7 @@ void AppTablePanel::buildHistoryPage()
             channel->SlotGetHistoryEntrust(request);
             disconnect(c);
             answers->post([answers, id, answer, got]() mutable {
-                AppHistoryWidget* page = answers->panel->m_pHistoryPage;
+                AppHistoryWidget* page = answers->target->m_pHistoryPage;
                 got ? page->takeEntrustAnswer(id, answer) : page->queryFailed(id);
             });
         }, Qt::QueuedConnection);
@@ -228,7 +219,7 @@ void AppTablePanel::buildHistoryPage()
             channel->SlotGetHistoryOver(request);
             disconnect(c);
             answers->post([answers, id, answer, got]() mutable {
-                AppHistoryWidget* page = answers->panel->m_pHistoryPage;
+                AppHistoryWidget* page = answers->target->m_pHistoryPage;
                 got ? page->takeOverAnswer(id, answer) : page->queryFailed(id);
             });
         }, Qt::QueuedConnection);
@@ -256,10 +247,7 @@ void AppTablePanel::buildConditionPage()
 
 AppTablePanel::~AppTablePanel()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_answers->mutex);
-        m_answers->panel = nullptr;
-    }
+    m_answers->close();
     // A history request in flight may take the service's whole time-out, with more queued
     // behind it: the stopped channel drops the queued ones and closing waits only so long.
     m_pTradingChannel->stop();
