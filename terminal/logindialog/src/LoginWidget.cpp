@@ -4,6 +4,7 @@
 #include <SarvikLoglinDilog/LoginController.h>
 
 #include <SarvikBLL/ChannelThreadClose.h>
+#include <SarvikCommon/HandlerGate.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/LableButton.h>
@@ -22,13 +23,8 @@
 #include <QSpacerItem>
 #include <QThread>
 
-#include <shared_mutex>
-
 // Reports come on the instrument-file thread, which a closed form no longer waits for.
-struct LoginWidget::ProgressGate {
-    std::shared_mutex mutex;
-    bool open = true;
-};
+struct LoginWidget::ProgressGate : HandlerGate {};
 
 LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent), m_languageRestart(languageRestart)
 {
@@ -169,8 +165,8 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     m_progressGate = std::make_shared<ProgressGate>();
     m_progressConnection = StockDataCenter::getInstance()->sigDownloadProgress.connect(
         [this, gate = m_progressGate](int done) {
-            std::shared_lock<std::shared_mutex> pass(gate->mutex);
-            if (gate->open) emit downLoad(done);
+            GatePass pass(*gate);
+            if (pass) emit downLoad(done);
         });
 
     m_controller->moveToThread(m_thread);
@@ -180,10 +176,7 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
 LoginWidget::~LoginWidget()
 {
     // The file thread may outlive the form now: its reports stop here, waiting for one that runs.
-    {
-        std::unique_lock<std::shared_mutex> close(m_progressGate->mutex);
-        m_progressGate->open = false;
-    }
+    m_progressGate->close();
     m_progressConnection.disconnect();
     // A login's web request may take the service's whole time-out: the stopped controller
     // drops what is queued behind it, and closing waits only so long for the one in flight.

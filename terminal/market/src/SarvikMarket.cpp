@@ -11,6 +11,7 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/LableButton.h>
+#include <SarvikBLL/ChannelThreadClose.h>
 #include <SarvikCommon/HandlerGate.h>
 #include <SarvikCommon/RequestEditOptionStockOrderList.h>
 #include <SarvikSignalStock/BuyPowerWidget.h>
@@ -153,10 +154,7 @@ SarvikMarket::~SarvikMarket()
     // the channel's end takes that gate before anything else.
     channel->stop();
     channel->closePushes();
-    connect(worker, &QThread::finished, channel, &QObject::deleteLater);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->quit();
-    if (!worker->wait(static_cast<unsigned long>(std::max(0, closeWaitMs)))) worker->setParent(nullptr);
+    closeChannelThread(worker, channel, closeWaitMs);
     channel = nullptr;
     worker = nullptr;
 }
