@@ -40,7 +40,14 @@ QV_Adapter_UFX_fuzz_push             AdapterDll/UFX/fuzz/seeds/push
 QV_Adapter_Apex_fuzz_rows            AdapterDll/Apex/fuzz/seeds/rows
 QV_Adapter_Phillip_fuzz_listfile     AdapterDll/Phillip/fuzz/seeds/list
 QV_MDParser_fuzz_dbf                 Base/MDParser/fuzz/seeds/dbf
+QV_Rpc_fuzz_rpc_message              Base/Rpc/fuzz/seeds/rpc_message
 '
+
+# The targets whose leak suppressions can only match on whole stacks: the four that parse JSON
+# through Qt (QJsonDocument::fromJson) and the picture code's (fontconfig, first reached by the
+# SVG reader's text). Whole stacks halve a target's speed, so the others run without them.
+whole_stacks=' SarvikCommon_fuzz_answers_qjson SarvikBLL_fuzz_block_file SarvikStation_fuzz_crashcontext
+  SarvikLoglinDilog_fuzz_version_offer SarvikAppTrading_fuzz_picture_code '
 
 entry() { awk -v t="$1" '$1 == t { print; exit }' <<<"$table"; }
 
@@ -83,10 +90,13 @@ args+=("$@" "$corpus")
 
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Qt's JSON parser and its GUI libraries keep a few allocations of their own for good; the
-# suppressions name them by frame, which only whole stacks through Qt (built without frame
-# pointers) reach.
+# suppressions name them by frame, which only whole stacks through Qt and fontconfig (built
+# without frame pointers) reach.
 if ldd "$bin" 2>/dev/null | grep -q 'libQt5Core'; then
   export LSAN_OPTIONS=suppressions=$PWD/terminal/common/fuzz/qt-lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+fi
+# shellcheck disable=SC2086  # word splitting turns the list's line break into a space
+if [[ " $(echo $whole_stacks) " == *" $target "* ]]; then
   export ASAN_OPTIONS=fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 fi
 exec "$bin" "${args[@]}"

@@ -1,6 +1,7 @@
 // The simulated exchange's number files ("config/multiple.dat", "config/prices.dat"): lines of
 // "code,number"; any text is read or refused with its reason.
 #include <VESim/SimRules.h>
+#include <FuzzScratchFolder.h>
 
 #include <cmath>
 #include <cstddef>
@@ -13,11 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = [] {
-        char folder[] = "/tmp/qv-fuzz-numbers-XXXXXX";
-        if (!::mkdtemp(folder)) std::abort();
-        return std::string(folder) + "/prices.dat";
-    }();
+    static const std::string path = QvFuzz::scratchFolder("numbers") + "/prices.dat";
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                   static_cast<std::streamsize>(size));
     std::map<std::string, double> table;

@@ -1,6 +1,7 @@
 // Language files (ini texts with the numbered user-interface and error texts): any file is
 // read or refused, and the look-ups answer from what was read.
 #include <SharedGlobals/LTranslater.h>
+#include <FuzzScratchFolder.h>
 
 #include <QFile>
 #include <QString>
@@ -13,11 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const QString folder = [] {
-        char pattern[] = "/tmp/qv-fuzz-language-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        return QString::fromLocal8Bit(pattern);
-    }();
+    static const QString folder = QString::fromStdString(QvFuzz::scratchFolder("language"));
     // A new name each time: QSettings keeps files it has read in a cache keyed by name.
     static unsigned long run = 0;
     const QString path = folder + QStringLiteral("/lang%1.ini").arg(++run);

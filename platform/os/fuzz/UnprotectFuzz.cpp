@@ -1,6 +1,7 @@
 // Stored protected values come from a database file: any text must be refused or read
 // without reading past it.
 #include <PlatformOs/Protect.h>
+#include <FuzzScratchFolder.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool keyed = [] {
-        static char folder[] = "/tmp/qv-fuzz-unprotect-XXXXXX";
-        if (::mkdtemp(folder)) ::setenv("XDG_CONFIG_HOME", folder, 1);
+        ::setenv("XDG_CONFIG_HOME", QvFuzz::scratchFolder("unprotect").c_str(), 1);
         std::string unused;
         return PlatformOs::protect("seed", unused);
     }();

@@ -1,6 +1,7 @@
 // A downloaded "config.ini": read into the system state, and judged before it may replace the
 // working copy.
 #include <SarvikBLL/SystemSingleton.h>
+#include <FuzzScratchFolder.h>
 
 #include <QString>
 
@@ -13,10 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/qv-fuzz-ini-XXXXXX";
-        return std::string(::mkdtemp(pattern) ? pattern : "/tmp");
-    }();
+    static const std::string folder = QvFuzz::scratchFolder("ini");
     const std::string path = folder + "/download.ini";
     const std::string target = folder + "/config.ini";
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
