@@ -179,7 +179,8 @@ protected:
         for (const TradePositionNodeData& p : positions()->positionsCopy()) {
             const double m = V::multiplierOf(p);
             a.openingHeld += p.costPriceNet * p.volume * m * p.exchangeRate;
-            if (V::marketOf(p.exchange) == V::Market::None) continue;
+            // Every row the account holds, Singapore's among them (bought with US dollars).
+            EXPECT_NE(V::totalsMarketOf(p), V::Market::None) << p.code.toStdString();
             const double shown = V::shownPrice(p);
             a.marketValue += shown * p.volume * m * p.exchangeRate;
             a.todayProfit += (shown - p.costPriceNet) * p.volume * p.exchangeRate
@@ -214,10 +215,10 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
         ASSERT_TRUE(waitUntil([&] {
             a = handComputed();
             return std::abs(totalsRow(405) - a.marketValue) < 0.006 && std::abs(totalsRow(403) - a.todayProfit) < 0.006
-                   && std::abs(totalsRow(404) - (cash + a.openingHeld + a.todayProfit)) < 0.011;
+                   && std::abs(totalsRow(404) - (cash + a.marketValue)) < 0.011;
         })) << "market value " << totalsRow(405) << " against " << a.marketValue << ", total assets "
-            << totalsRow(404) << " against " << cash + a.openingHeld + a.todayProfit;
-        EXPECT_NEAR(totalsRow(404), cash + a.openingHeld + a.todayProfit, 0.011) << "total assets";
+            << totalsRow(404) << " against " << cash + a.marketValue;
+        EXPECT_NEAR(totalsRow(404), cash + a.marketValue, 0.011) << "total assets";
         EXPECT_GT(totalsRow(404), cash) << "cash and holdings of positive value";
         EXPECT_NEAR(totalsRow(411), cash, 0.006);
         // Each market's assets: its cash and its positions, never below its cash here.
@@ -343,7 +344,7 @@ TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsP
         EXPECT_NEAR(amount(sheet.text(r, 5)), profit, 0.0051) << "profit";
         opening += p.costPriceNet * p.volume * m * p.exchangeRate;
         if (sheet.text(r, 10) != QLatin1String("--")) weights += amount(QString(sheet.text(r, 10)).remove(QLatin1Char('%')));
-        if (V::marketOf(p.exchange) == V::Market::None) continue; // in no market's total
+        EXPECT_NE(V::totalsMarketOf(p), V::Market::None) << "in its cash currency's totals";
         marketValue += value * p.exchangeRate;
         todayProfit += (price - p.costPriceNet) * quantity * p.exchangeRate * (us ? m : 1);
         slack += 0.005 * p.exchangeRate;
@@ -354,7 +355,8 @@ TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsP
     EXPECT_NEAR(totalsRow(405), marketValue, slack) << "total market value";
     EXPECT_NEAR(totalsRow(403), todayProfit, slack) << "today's profit";
     EXPECT_NEAR(totalsRow(411), cash, 0.006);
-    EXPECT_NEAR(totalsRow(404), cash + opening + todayProfit, slack + 0.006) << "total assets";
+    EXPECT_NEAR(totalsRow(404), cash + marketValue, slack + 0.006) << "total assets: cash and market value";
+    EXPECT_NEAR(opening + todayProfit, marketValue, slack) << "the day opened with what the day moved since";
 }
 
 // The order system's Singapore rows are of Singapore's market, as the instrument list has it:
@@ -529,8 +531,8 @@ TEST_F(TradingPageFigures, AFillMovesTheCashTheAssetsPanelShows)
         Account a;
         EXPECT_TRUE(waitUntil([&] {
             a = handComputed();
-            return std::abs(totalsRow(404) - (cash + a.openingHeld + a.todayProfit)) < 0.011;
-        }, 10000)) << "total assets " << totalsRow(404) << " against " << cash + a.openingHeld + a.todayProfit;
+            return std::abs(totalsRow(404) - (cash + a.marketValue)) < 0.011;
+        }, 10000)) << "total assets " << totalsRow(404) << " against " << cash + a.marketValue;
     }
 }
 

@@ -635,6 +635,17 @@ void queryAccount(const Request& q)
     }
     const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
     q.session->fundsAnswered = true;
+    // A margin account opens the day owing: debt / base = the ratio the day opened with (99999
+    // is what the terminal shows for a debt without base). The loan is of Hong Kong dollars, so
+    // that its cash over all currencies is the debt below zero: every record, the whole
+    // account's and each currency's, tells one account. A buy since adds its amount to the
+    // debt, a sell pays it off.
+    double base = 0, debt = 0;
+    if (f.riskRatio > 0) {
+        base = given.hkd + given.usd * given.usdRate + given.cny * given.cnyRate;
+        debt = f.riskRatio >= 99999 ? base : f.riskRatio * base;
+        f.hkd = round3(f.hkd - base - debt);
+    }
     auto record = [&](CurrencyType currency, double rate, double available, const Holdings& h) {
         AccountField a;
         std::memset(&a, 0, sizeof a);
@@ -652,6 +663,10 @@ void queryAccount(const Request& q)
         a.AmountB = available + h.opening;
         a.AmountC = available + h.cost + h.profit;
         a.AmountG = h.today;
+        // What the record owes (byte 304): its balance when below zero.
+        const double owed = std::min(0.0, available);
+        static_assert(offsetof(AccountField, Reserved7) == 304, "the owed amount at 304");
+        std::memcpy(a.Reserved7, &owed, sizeof owed);
         return a;
     };
     const double usdRate = rateless ? 0 : f.usdRate;
@@ -665,16 +680,8 @@ void queryAccount(const Request& q)
         all.opening += c.second.opening * rate;
         all.today += c.second.today * rate;
     }
-    AccountField whole = record(CURRENCY_HKD, 1, total, all);
-    if (f.riskRatio > 0) {
-        // debt / base = the ratio the day opened with; 99999 is what the terminal shows for a
-        // debt without base. A buy since adds its amount to the debt, a sell pays it off.
-        const double base = given.hkd + given.usd * given.usdRate + given.cny * given.cnyRate;
-        const double debt = f.riskRatio >= 99999 ? base : f.riskRatio * base;
-        whole.AmountD = f.riskRatio >= 99999 ? 0 : base;
-        whole.AvailableFund = round3(total - base - debt);
-        whole.WithdrawQuota = std::max(0.0, whole.AvailableFund);
-    }
+    AccountField whole = record(CURRENCY_HKD, 1, round3(total), all);
+    if (f.riskRatio > 0) whole.AmountD = f.riskRatio >= 99999 ? 0 : base;
     // The margin power (byte 232): what the credit line leaves beside the debt. Borrowing
     // and buying on margin are sized by it; a cash account has none.
     if (f.credit > 0) whole.AmountE = std::max(0.0, whole.AvailableFund + f.credit);

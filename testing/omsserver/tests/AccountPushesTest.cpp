@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -357,16 +359,29 @@ TEST(AccountDay, FillsMoveTheirCurrencysCashAndACashAccountNeverBuysBeyondIt)
 
         const auto after = fundsOf(c, "81000009", 4);
         ASSERT_EQ(after.size(), 4u);
+        // A margin account's day opens owing 0.35 of its cash: a loan of Hong Kong dollars, so
+        // that its cash over all currencies is the debt below zero.
+        const double base = row.hkd + row.usd * 7.8 + row.cny * 1.08;
+        const double loan = row.margin ? base + 0.35 * base : 0;
         double moved = 0; // the whole account's, in Hong Kong dollars
+        double sum = 0;
         for (size_t n = 1; n < 4; ++n) {
             const QV::AccountField& a = after[n];
             SCOPED_TRACE(a.CurrencyID);
-            EXPECT_NEAR(a.AvailableFund, cash[a.CurrencyID], 0.01);
+            EXPECT_NEAR(a.AvailableFund, cash[a.CurrencyID] - (a.CurrencyID == QV::CURRENCY_HKD ? loan : 0), 0.01);
             EXPECT_NEAR(a.Fund, a.AvailableFund, 1e-9);
+            double owed = 0; // byte 304: the balance when below zero
+            std::memcpy(&owed, reinterpret_cast<const char*>(&a) + 304, sizeof owed);
+            EXPECT_DOUBLE_EQ(owed, std::min(0.0, a.AvailableFund));
+            EXPECT_DOUBLE_EQ(a.WithdrawQuota, std::max(0.0, a.AvailableFund));
             moved += (a.AvailableFund - before[n].AvailableFund) * a.CurrencyExchangeRate;
+            sum += a.AvailableFund * a.CurrencyExchangeRate;
         }
         const QV::AccountField& whole = after[0];
         EXPECT_NEAR(whole.AvailableFund - before[0].AvailableFund, moved, 0.05) << "the whole account";
+        EXPECT_NEAR(whole.AvailableFund, sum, 0.05) << "the currencies' cash makes the whole account's";
+        EXPECT_NEAR(before[0].AvailableFund, row.margin ? -0.35 * base : base, 0.01);
+        EXPECT_DOUBLE_EQ(whole.WithdrawQuota, std::max(0.0, whole.AvailableFund));
         EXPECT_NEAR(whole.Fund, after[1].Fund * after[1].CurrencyExchangeRate + after[2].Fund + after[3].Fund * after[3].CurrencyExchangeRate, 0.05);
         // The terminal's holdings value is what byte 152 holds beside the funds.
         EXPECT_NEAR(whole.AmountC - whole.Fund, whole.Margin + whole.PositionProfit, 0.05);
