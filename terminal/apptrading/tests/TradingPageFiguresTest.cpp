@@ -53,6 +53,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 // Named: a unity batch joins this file with the other page tests.
@@ -215,10 +216,11 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
         ASSERT_TRUE(waitUntil([&] {
             a = handComputed();
             return std::abs(totalsRow(405) - a.marketValue) < 0.006 && std::abs(totalsRow(403) - a.todayProfit) < 0.006
-                   && std::abs(totalsRow(404) - (cash + a.marketValue)) < 0.011;
+                   && std::abs(totalsRow(404) - (cash + totalsRow(418) + a.marketValue)) < 0.011;
         })) << "market value " << totalsRow(405) << " against " << a.marketValue << ", total assets "
-            << totalsRow(404) << " against " << cash + a.marketValue;
-        EXPECT_NEAR(totalsRow(404), cash + a.marketValue, 0.011) << "total assets";
+            << totalsRow(404) << " against " << cash + totalsRow(418) + a.marketValue;
+        // The free cash, what the working orders reserve and the holdings.
+        EXPECT_NEAR(totalsRow(404), cash + totalsRow(418) + a.marketValue, 0.011) << "total assets";
         EXPECT_GT(totalsRow(404), cash) << "cash and holdings of positive value";
         EXPECT_NEAR(totalsRow(411), cash, 0.006);
         // Each market's assets: its cash and its positions, never below its cash here.
@@ -355,7 +357,8 @@ TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsP
     EXPECT_NEAR(totalsRow(405), marketValue, slack) << "total market value";
     EXPECT_NEAR(totalsRow(403), todayProfit, slack) << "today's profit";
     EXPECT_NEAR(totalsRow(411), cash, 0.006);
-    EXPECT_NEAR(totalsRow(404), cash + marketValue, slack + 0.006) << "total assets: cash and market value";
+    EXPECT_NEAR(totalsRow(404), cash + totalsRow(418) + marketValue, slack + 0.006)
+        << "total assets: the cash, free and reserved, and the market value";
     EXPECT_NEAR(opening + todayProfit, marketValue, slack) << "the day opened with what the day moved since";
 }
 
@@ -489,10 +492,13 @@ TEST_F(TradingPageFigures, TheArrowOpensTheAssetsPanelDownToItsMainlandBox)
     drain();
 }
 
-// A fill moves the cash the assets panel shows, in the totals and in its market's box: a buy
-// pays its amount, a sell takes it in (the server charges no fees), and the total assets stay
-// the cash and the holdings.
-TEST_F(TradingPageFigures, AFillMovesTheCashTheAssetsPanelShows)
+// Working orders and fills move the cash the assets panel shows, in the totals and in their
+// market's box, as the order system holds it: a working buy reserves its amount (free cash
+// falls, the frozen funds rise, the ticket buys less), a working sell its quantity of the
+// holding (the ticket and the positions sell less), a cancel frees them and a fill pays from
+// the reserve (a buy) or takes its amount in (a sell); the server charges no fees. The total
+// assets stay the cash, the frozen funds and the holdings.
+TEST_F(TradingPageFigures, WorkingOrdersAndFillsMoveTheCashTheAssetsPanelShows)
 {
     ASSERT_TRUE(loggedInPage());
     // Prices walk on the server clock and with the pushes: both stopped, the totals and the
@@ -501,38 +507,118 @@ TEST_F(TradingPageFigures, AFillMovesTheCashTheAssetsPanelShows)
     clock->set(clock->nowMs(), false);
     for (int kind = 0; kind < QV::Testing::QuoteServer::kPushKinds; ++kind)
         backend->quotes().setPushRate(static_cast<QV::Testing::QuoteServer::PushKind>(kind), 0);
-    const QV::Testing::OmsServer::Funds funds; // the seeded account's
-    double cash = funds.hkd + funds.usd * funds.usdRate + funds.cny * funds.cnyRate;
-    double hkCash = funds.hkd;
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    const QV::Testing::OmsServer::Funds funds; // the seeded account's free cash
+    double free = funds.hkd + funds.usd * funds.usdRate + funds.cny * funds.cnyRate;
+    double hkFree = funds.hkd;
     const auto hkBoxCash = [&] {
         const auto rows = page->assetPanel()->boxes().at(0)->rows();
         return rows.size() >= 3 ? amount(rows.at(2).second) : std::nan("");
     };
-    ASSERT_TRUE(waitUntil([&] { return std::abs(totalsRow(411) - cash) < 0.006; })) << totalsRow(411);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(totalsRow(411) - free) < 0.006; })) << totalsRow(411);
+    double frozen = totalsRow(418); // what the day's working buys reserve
+    ASSERT_GT(frozen, 0);
+    const auto figuresAre = [&](const char* what) {
+        const bool shown = waitUntil([&] {
+            return std::abs(totalsRow(411) - free) < 0.006 && std::abs(hkBoxCash() - hkFree) < 0.006
+                   && std::abs(totalsRow(418) - frozen) < 0.006;
+        }, 10000);
+        EXPECT_TRUE(shown) << what << ": cash " << totalsRow(411) << " against " << free << ", Hong Kong's "
+                           << hkBoxCash() << " against " << hkFree << ", frozen " << totalsRow(418) << " against "
+                           << frozen;
+        // The positions take the fills too: the total assets stay the cash and the holdings.
+        Account a;
+        EXPECT_TRUE(waitUntil([&] {
+            a = handComputed();
+            return std::abs(totalsRow(404) - (free + frozen + a.marketValue)) < 0.011;
+        }, 10000)) << what << ": total assets " << totalsRow(404) << " against " << free + frozen + a.marketValue;
+    };
+    // What the ticket may buy with cash at a price, and sell of a holding.
+    const auto cashToBuy = [&](double price) { return channel->getBuy(100, Market::Quote::HKEX, price, 0, 0, false, false).first.at(1); };
+    const auto sellable = [&](const QString& code) {
+        qint64 total = 0;
+        return channel->getPositionSell(code, Market::Quote::HKEX, total).first;
+    };
+    const auto shownSellable = [&](const QString& code) {
+        for (const TradePositionNodeData& p : positions()->positionsCopy())
+            if (p.code == code && p.exchange == Market::Quote::HKEX) return static_cast<qint64>(p.sellable);
+        return qint64(-1);
+    };
+
+    // The trader's own working buy of 400 00001 at 10.38 and sell of a lot of a Hong Kong holding.
+    TradePositionNodeData holding;
+    int lot = 0; // the holding's, of the instrument list
+    for (const TradePositionNodeData& p : positions()->positionsCopy()) {
+        const int unit = StockSearchCache::getInstance()->quickGet(p.code, Market::Quote::HKEX).tradingUnit;
+        if (p.exchange == Market::Quote::HKEX && unit > 0 && p.sellable >= 2 * unit && p.lastPrice > 0) {
+            holding = p;
+            lot = unit;
+        }
+    }
+    ASSERT_GT(lot, 0) << "no Hong Kong holding of two lots free to sell";
+    const qint64 canSell = sellable(holding.code);
+    ASSERT_EQ(shownSellable(holding.code), canSell);
+    const double canBuy = cashToBuy(10.38);
+    const auto order = [&](int side, const QString& code, int volume, double price) {
+        reqOrderdata o;
+        o.volume = volume;
+        o.price = price;
+        std::strncpy(o.code, code.toLatin1().constData(), sizeof o.code - 1);
+        o.exchange = QV::EXCHANGE_HKEX;
+        o.orderType = QV::ORDER_TYPE_LIMIT;
+        o.timeInForce = QV::TIF_DAY;
+        o.side = side;
+        o.openClose = side == QV::DIRECTION_BUY ? 1 : 2;
+        const int before = channel->getEntrustList().size();
+        EXPECT_EQ(channel->reqOrderBuySell(o), 0);
+        EXPECT_TRUE(waitUntil([&] { return channel->getEntrustList().size() > before; }));
+        for (const TradeEntrustNodeData& e : channel->getEntrustList())
+            if (e.code == code && e.volume == volume && e.price == price && e.orderId.startsWith(QLatin1Char('O'))) return e.orderId;
+        return QString();
+    };
+    const QString buy = order(QV::DIRECTION_BUY, QStringLiteral("00001"), 400, 10.38);
+    ASSERT_FALSE(buy.isEmpty());
+
+    free -= 4152;
+    hkFree -= 4152;
+    frozen += 4152;
+    figuresAre("a working buy");
+    EXPECT_NEAR(cashToBuy(10.38), canBuy - 4152, 0.006) << "the ticket's cash to buy with";
+    const QString sell = order(QV::DIRECTION_SELL, holding.code, lot, holding.lastPrice);
+    ASSERT_FALSE(sell.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return sellable(holding.code) == canSell - lot && shownSellable(holding.code) == canSell - lot; }))
+        << "sellable " << sellable(holding.code) << ", shown " << shownSellable(holding.code) << ", against " << canSell - lot;
+    figuresAre("a working sell");
+    TradeEntrustCancelData cancel;
+    cancel.account = SystemSingleton::getInstance()->getFoundsAccount();
+    cancel.orderIds << buy << sell;
+    ASSERT_EQ(channel->reqEntrustCacnel(cancel), 0);
+    free += 4152;
+    hkFree += 4152;
+    frozen -= 4152;
+    figuresAre("both cancelled");
+    EXPECT_NEAR(cashToBuy(10.38), canBuy, 0.006);
+    EXPECT_TRUE(waitUntil([&] { return sellable(holding.code) == canSell && shownSellable(holding.code) == canSell; }));
+
     for (int side : {1, -1}) {
         SCOPED_TRACE(side == 1 ? "buy" : "sell");
         // One of the day's working Hong Kong orders of this side, filled whole at its limit.
         TradeEntrustNodeData order;
-        for (const TradeEntrustNodeData& o : OMSTradeChannel::getInstance()->getEntrustList())
+        for (const TradeEntrustNodeData& o : channel->getEntrustList())
             if (o.status == QV::ORDER_STATUS_NEW && o.side == side && V::marketOf(o.exchange) == V::Market::HK
                 && o.volume > o.tradedVolume)
                 order = o;
         ASSERT_FALSE(order.orderId.isEmpty()) << "no working order";
         const int quantity = static_cast<int>(order.volume - order.tradedVolume);
         ASSERT_TRUE(backend->oms().fill(order.orderId.toStdString(), quantity, order.price));
-        const double amountPaid = quantity * order.price * side;
-        cash -= amountPaid;
-        hkCash -= amountPaid;
-        EXPECT_TRUE(waitUntil([&] {
-            return std::abs(totalsRow(411) - cash) < 0.006 && std::abs(hkBoxCash() - hkCash) < 0.006;
-        }, 10000)) << "cash " << totalsRow(411) << " against " << cash << ", Hong Kong's " << hkBoxCash() << " against "
-                   << hkCash;
-        // The positions take the fill too: the total assets stay the cash and the holdings.
-        Account a;
-        EXPECT_TRUE(waitUntil([&] {
-            a = handComputed();
-            return std::abs(totalsRow(404) - (cash + a.marketValue)) < 0.011;
-        }, 10000)) << "total assets " << totalsRow(404) << " against " << cash + a.marketValue;
+        const double amount = quantity * order.price;
+        if (side == 1) {
+            frozen -= amount; // paid from what the order reserved
+        } else {
+            free += amount;
+            hkFree += amount;
+        }
+        figuresAre("a fill");
     }
 }
 

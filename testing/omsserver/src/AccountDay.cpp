@@ -551,7 +551,7 @@ std::vector<PositionField> positionsNow(OmsServer::Impl& srv, const std::string&
 // What the day's deals of a seeded account moved each currency's cash by (under the server's
 // mutex): a buy pays its amount, a sell takes it in. The funds an account is given are its
 // cash before any deal, as its positions are those before any deal. The server charges no
-// fees and freezes nothing when an order is entered, so cash moves at the fills alone.
+// fees; what a working order reserves is apart (reserveOf).
 std::map<int, double> cashMoved(const OmsServer::Impl& srv, const std::string& user)
 {
     std::map<int, double> moved;
@@ -571,6 +571,54 @@ std::map<int, double> cashMoved(const OmsServer::Impl& srv, const std::string& u
     }
     for (auto& kv : moved) kv.second = round3(kv.second);
     return moved;
+}
+
+// An order that still holds what it reserves: entered and not done with.
+bool working(const OrderField& o)
+{
+    switch (o.Status) {
+    case ORDER_STATUS_PENDING:
+    case ORDER_STATUS_NEW:
+    case ORDER_STATUS_PARTIALLY_FILLED:
+    case ORDER_STATUS_PENDING_REPLACE:
+    case ORDER_STATUS_PENDING_CANCEL:
+        return o.Volume > o.TradeVolume;
+    default:
+        return false;
+    }
+}
+
+// What working orders reserve: a buy its unfilled quantity at its limit, of its currency's
+// cash; a sell its unfilled quantity, of the holding.
+struct Reserved {
+    std::map<int, double> cash;                                  // by currency
+    std::map<std::pair<int32_t, std::string>, long long> shares; // by exchange and code
+};
+
+void reserveOf(const OrderField& o, const std::vector<PositionField>& start, Reserved& r)
+{
+    if (!working(o)) return;
+    const long long left = o.Volume - o.TradeVolume;
+    if (o.Side == DIRECTION_SELL) {
+        r.shares[std::make_pair(static_cast<int32_t>(o.Exch), text(o.Code))] += left;
+        return;
+    }
+    int m = 1; // an option is paid for in whole contracts
+    for (const PositionField& p : start)
+        if (p.VolMulti > 1 && p.Exch == o.Exch && std::strncmp(p.Code, o.Code, sizeof p.Code) == 0) m = p.VolMulti;
+    r.cash[currencyOf(o.Exch)] += o.Price * static_cast<double>(left) * m;
+}
+
+// What a seeded account's working orders reserve now (under the server's mutex).
+Reserved reservedNow(const OmsServer::Impl& srv, const std::string& user)
+{
+    Reserved r;
+    auto s = srv.seeded.find(user);
+    if (s == srv.seeded.end()) return r;
+    for (const auto& kv : srv.book.orders)
+        if (sameText(kv.second.rec.User, user)) reserveOf(kv.second.rec, s->second.start, r);
+    for (auto& kv : r.cash) kv.second = round3(kv.second);
+    return r;
 }
 
 // A seeded account's funds now: those it was given, each currency's cash moved by the deals.
@@ -617,11 +665,15 @@ void queryAccount(const Request& q)
     bool own = false;
     std::map<int, Holdings> held; // by currency
     std::vector<PositionField> positions;
+    std::map<int, double> frozen, reservedAtSeeding; // by currency
     {
         std::lock_guard<std::mutex> lock(q.server.mutex);
         given = fundsOf(q.server, q.session->user, own);
         f = fundsNow(given, cashMoved(q.server, q.session->user));
         positions = positionsNow(q.server, q.session->user);
+        frozen = reservedNow(q.server, q.session->user).cash;
+        auto s = q.server.seeded.find(q.session->user);
+        if (s != q.server.seeded.end()) reservedAtSeeding = s->second.reservedAtSeeding;
     }
     if (!own) return g_queryAccount(q);
     q.server.priceNow(positions);
@@ -646,31 +698,42 @@ void queryAccount(const Request& q)
         debt = f.riskRatio >= 99999 ? base : f.riskRatio * base;
         f.hkd = round3(f.hkd - base - debt);
     }
-    auto record = [&](CurrencyType currency, double rate, double available, const Holdings& h) {
+    // Working orders reserve cash: the given funds are what was free once the seeded day's
+    // orders had reserved theirs, so the balance is that and their reserve; what is free now
+    // is the balance less what the orders working now reserve. A fill pays from the reserve.
+    std::map<int, double> balance, available;
+    const std::map<int, double*> cashOf = {{CURRENCY_HKD, &f.hkd}, {CURRENCY_CNY, &f.cny}, {CURRENCY_USD, &f.usd}};
+    for (const auto& c : cashOf) {
+        balance[c.first] = round3(*c.second + reservedAtSeeding[c.first]);
+        available[c.first] = round3(balance[c.first] - frozen[c.first]);
+    }
+    auto record = [&](CurrencyType currency, double rate, double free, double reserved, const Holdings& h) {
         AccountField a;
         std::memset(&a, 0, sizeof a);
         std::memcpy(a.Acct, req.Acct, sizeof req.Acct);
         a.CurrencyID = currency;
         a.CurrencyExchangeRate = rate;
-        a.AvailableFund = available;
-        a.WithdrawQuota = std::max(0.0, available);
-        a.Fund = available;
+        a.AvailableFund = free;
+        a.WithdrawQuota = std::max(0.0, free);
+        a.Fund = free + reserved;
+        a.Frozen = reserved;
         a.Credit = f.credit;
         a.AmountD = 1; // the risk base: no debt, no risk
         a.T0Count = f.dayTrades;
         a.Margin = h.cost;
         a.PositionProfit = h.profit;
-        a.AmountB = available + h.opening;
-        a.AmountC = available + h.cost + h.profit;
+        a.AmountB = a.Fund + h.opening;
+        a.AmountC = a.Fund + h.cost + h.profit;
         a.AmountG = h.today;
         // What the record owes (byte 304): its balance when below zero.
-        const double owed = std::min(0.0, available);
+        const double owed = std::min(0.0, a.Fund);
         static_assert(offsetof(AccountField, Reserved7) == 304, "the owed amount at 304");
         std::memcpy(a.Reserved7, &owed, sizeof owed);
         return a;
     };
     const double usdRate = rateless ? 0 : f.usdRate;
-    const double total = f.hkd + f.usd * f.usdRate + f.cny * f.cnyRate;
+    const double total = available[CURRENCY_HKD] + available[CURRENCY_USD] * f.usdRate + available[CURRENCY_CNY] * f.cnyRate;
+    const double totalFrozen = frozen[CURRENCY_HKD] + frozen[CURRENCY_USD] * f.usdRate + frozen[CURRENCY_CNY] * f.cnyRate;
     // The whole account in Hong Kong dollars: every currency's holdings at its rate.
     Holdings all;
     for (const auto& c : held) {
@@ -680,16 +743,17 @@ void queryAccount(const Request& q)
         all.opening += c.second.opening * rate;
         all.today += c.second.today * rate;
     }
-    AccountField whole = record(CURRENCY_HKD, 1, round3(total), all);
+    AccountField whole = record(CURRENCY_HKD, 1, round3(total), round3(totalFrozen), all);
     if (f.riskRatio > 0) whole.AmountD = f.riskRatio >= 99999 ? 0 : base;
     // The margin power (byte 232): what the credit line leaves beside the debt. Borrowing
     // and buying on margin are sized by it; a cash account has none.
     if (f.credit > 0) whole.AmountE = std::max(0.0, whole.AvailableFund + f.credit);
     std::vector<std::vector<unsigned char>> rows;
     rows.push_back(bytesOf(whole));
-    rows.push_back(bytesOf(record(CURRENCY_CNY, f.cnyRate, f.cny, held[CURRENCY_CNY])));
-    rows.push_back(bytesOf(record(CURRENCY_HKD, 1, f.hkd, held[CURRENCY_HKD])));
-    rows.push_back(bytesOf(record(CURRENCY_USD, usdRate, f.usd, held[CURRENCY_USD])));
+    for (CurrencyType c : {CURRENCY_CNY, CURRENCY_HKD, CURRENCY_USD}) {
+        const double rate = c == CURRENCY_CNY ? f.cnyRate : c == CURRENCY_USD ? usdRate : 1;
+        rows.push_back(bytesOf(record(c, rate, available[c], frozen[c], held[c])));
+    }
     sendRows(q, MSG_RSP_QRY_ACCOUNT, AccountField::StructId, rows);
 }
 
@@ -710,7 +774,17 @@ void queryPositions(const Request& q)
         const OmsServer::Funds f = fundsOf(srv, q.session->user, own);
         const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
         positions = positionsNow(srv, q.session->user);
-        for (PositionField& p : positions) p.AmountA = rateless ? 0 : rateOf(f, p.Exch);
+        // A working sell holds its unfilled quantity of the holding.
+        const Reserved reserved = reservedNow(srv, q.session->user);
+        for (PositionField& p : positions) {
+            p.AmountA = rateless ? 0 : rateOf(f, p.Exch);
+            auto it = reserved.shares.find(std::make_pair(static_cast<int32_t>(p.Exch), text(p.Code)));
+            if (it == reserved.shares.end() || p.Position <= 0) continue;
+            const int held = static_cast<int>(std::min<long long>(it->second, p.Position));
+            p.FrozenPosition = held;
+            p.FrozenVol = held;
+            p.CanCloseVol = p.Position - held;
+        }
     }
     srv.priceNow(positions);
     std::vector<std::vector<unsigned char>> rows;
@@ -1062,6 +1136,9 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
     for (auto it = book.loanOrders.begin(); it != book.loanOrders.end();)
         it = text(it->second.User) == account ? book.loanOrders.erase(it) : std::next(it);
     for (const OrderField& o : orders) book.orders[text(o.OrdID)] = OrderBook::Order{o, {}};
+    Reserved atSeeding;
+    for (const OrderField& o : orders) reserveOf(o, acc.start, atSeeding);
+    for (const auto& kv : atSeeding.cash) acc.reservedAtSeeding[kv.first] = round3(kv.second);
     book.trades.insert(book.trades.end(), trades.begin(), trades.end());
     for (const ConditionOrderDetail& c : conds) book.condOrders[text(c.OrdID)] = c;
     for (const StockLoanOrder& o : loans) book.loanOrders[text(o.OrdID)] = o;

@@ -368,11 +368,15 @@ TEST(AccountDay, FillsMoveTheirCurrencysCashAndACashAccountNeverBuysBeyondIt)
         for (size_t n = 1; n < 4; ++n) {
             const QV::AccountField& a = after[n];
             SCOPED_TRACE(a.CurrencyID);
-            EXPECT_NEAR(a.AvailableFund, cash[a.CurrencyID] - (a.CurrencyID == QV::CURRENCY_HKD ? loan : 0), 0.01);
-            EXPECT_NEAR(a.Fund, a.AvailableFund, 1e-9);
+            // The balance moves by the fills; what is free is the balance less what the
+            // orders working now reserve.
+            const double given = a.CurrencyID == QV::CURRENCY_HKD ? row.hkd : a.CurrencyID == QV::CURRENCY_USD ? row.usd : row.cny;
+            EXPECT_NEAR(a.Fund - before[n].Fund, cash[a.CurrencyID] - given, 0.01);
+            EXPECT_NEAR(before[n].AvailableFund, given - (a.CurrencyID == QV::CURRENCY_HKD ? loan : 0), 0.01);
+            EXPECT_NEAR(a.Fund - a.Frozen, a.AvailableFund, 1e-6);
             double owed = 0; // byte 304: the balance when below zero
             std::memcpy(&owed, reinterpret_cast<const char*>(&a) + 304, sizeof owed);
-            EXPECT_DOUBLE_EQ(owed, std::min(0.0, a.AvailableFund));
+            EXPECT_DOUBLE_EQ(owed, std::min(0.0, a.Fund));
             EXPECT_DOUBLE_EQ(a.WithdrawQuota, std::max(0.0, a.AvailableFund));
             moved += (a.AvailableFund - before[n].AvailableFund) * a.CurrencyExchangeRate;
             sum += a.AvailableFund * a.CurrencyExchangeRate;
@@ -392,6 +396,123 @@ TEST(AccountDay, FillsMoveTheirCurrencysCashAndACashAccountNeverBuysBeyondIt)
         } else {
             EXPECT_GE(whole.AvailableFund, 0);
         }
+    }
+}
+
+std::vector<QV::PositionField> positionsOf(RawOmsClient& c, const char* account, int32_t rid)
+{
+    QV::QryPositionField req{};
+    QV::Testing::setText(req.Acct, account);
+    auto enc = QV::Encoder::create(QV::MSG_REQ_QRY_POSITION, rid);
+    enc->add(req);
+    c.send(*enc);
+    std::vector<QV::PositionField> rows;
+    for (auto f = nextOf(c, QV::MSG_RSP_QRY_POSITION); f; f = nextOf(c, QV::MSG_RSP_QRY_POSITION)) {
+        rows.push_back(itemOf<QV::PositionField>(*f));
+        if (f->pkg->header->last == proto::LAST_PACKAGE) break;
+    }
+    return rows;
+}
+
+// A working buy reserves its unfilled amount of its currency's cash and a working sell its
+// unfilled quantity of the holding, at once in the funds and positions answers; a cancel
+// frees them and a fill pays from the reserve. Worked out by hand from an account whose day
+// holds no orders of its own.
+TEST(AccountDay, WorkingOrdersReserveCashAndHoldingsUntilCancelledOrFilled)
+{
+    OmsServer server;
+    server.addUser("81000009", "pw");
+    OmsServer::AccountDay day;
+    day.orders = 0;
+    day.deals = 0;
+    day.historyOrders = 0;
+    server.seedAccount("81000009", day);
+    RawOmsClient c(server.port());
+    c.send(*loginRequest("81000009", "pw", 1));
+    ASSERT_TRUE(nextOf(c, QV::MSG_RSP_USER_LOGIN));
+    int rid = 10;
+    const auto held = [&](const char* code) {
+        for (const QV::PositionField& p : positionsOf(c, "81000009", ++rid))
+            if (p.Exch == QV::EXCHANGE_HKEX && QV::Testing::text(p.Code) == code) return p;
+        return QV::PositionField{};
+    };
+    const QV::PositionField start = held("00001");
+    ASSERT_GE(start.Position, 400) << "the day holds 00001";
+    ASSERT_EQ(start.CanCloseVol, start.Position);
+    const auto order = [&](int side, int volume, double price) {
+        QV::OrderInsertField ins{};
+        ins.Exch = QV::EXCHANGE_HKEX;
+        QV::Testing::setText(ins.Code, "00001");
+        ins.Side = static_cast<QV::DirectionType>(side);
+        ins.Volume = volume;
+        ins.Price = price;
+        auto enc = QV::Encoder::create(QV::MSG_REQ_ORDER_INSERT, ++rid);
+        enc->add(ins);
+        c.send(*enc);
+        auto pushed = nextOf(c, QV::MSG_RTN_ORDER);
+        return pushed ? QV::Testing::text(itemOf<QV::OrderField>(*pushed).OrdID) : std::string();
+    };
+    struct Funds {
+        double wholeFree, wholeFrozen, hkFree, hkFrozen, hkBalance;
+    };
+    const auto funds = [&] {
+        const auto rows = fundsOf(c, "81000009", ++rid);
+        EXPECT_EQ(rows.size(), 4u);
+        if (rows.size() != 4u) return Funds{};
+        return Funds{rows[0].AvailableFund, rows[0].Frozen, rows[2].AvailableFund, rows[2].Frozen, rows[2].Fund};
+    };
+    const auto expectFunds = [&](const Funds& f, double hkFrozen, double hkBalance) {
+        // 600,000 HKD, 40,000 USD at 7.8 and 50,000 CNY at 1.08 make 966,000 HKD.
+        EXPECT_NEAR(f.hkBalance, hkBalance, 1e-6);
+        EXPECT_NEAR(f.hkFrozen, hkFrozen, 1e-6);
+        EXPECT_NEAR(f.hkFree, hkBalance - hkFrozen, 1e-6);
+        EXPECT_NEAR(f.wholeFrozen, hkFrozen, 1e-6);
+        EXPECT_NEAR(f.wholeFree, hkBalance - hkFrozen + 366000, 1e-6);
+    };
+    expectFunds(funds(), 0, 600000);
+
+    // A buy of 400 at 10.38: 4,152.00 reserved.
+    const std::string buy = order(QV::DIRECTION_BUY, 400, 10.38);
+    ASSERT_FALSE(buy.empty());
+    {
+        SCOPED_TRACE("working buy");
+        expectFunds(funds(), 4152, 600000);
+    }
+    // A sell of 200: the holding's sellable quantity falls by 200, the funds stay.
+    const std::string sell = order(QV::DIRECTION_SELL, 200, 10.52);
+    ASSERT_FALSE(sell.empty());
+    {
+        SCOPED_TRACE("working sell");
+        const QV::PositionField p = held("00001");
+        EXPECT_EQ(p.Position, start.Position);
+        EXPECT_EQ(p.CanCloseVol, start.Position - 200);
+        EXPECT_EQ(p.FrozenPosition, 200);
+        expectFunds(funds(), 4152, 600000);
+    }
+    // Half of the buy filled at 10.30: 2,060.00 paid, from the reserve; 2,076.00 stay reserved.
+    ASSERT_TRUE(server.fill(buy, 200, 10.30));
+    {
+        SCOPED_TRACE("buy half filled");
+        expectFunds(funds(), 2076, 600000 - 2060);
+        EXPECT_EQ(held("00001").CanCloseVol, start.Position + 200 - 200);
+    }
+    // The buy cancelled frees its reserve; the sell filled in part takes in 100 x 10.52.
+    QV::OrderCancelField cancel{};
+    cancel.Exch = QV::EXCHANGE_HKEX;
+    QV::Testing::setText(cancel.Code, "00001");
+    QV::Testing::setText(cancel.OrdID, buy);
+    auto enc = QV::Encoder::create(QV::MSG_REQ_ORDER_CANCEL, ++rid);
+    enc->add(cancel);
+    c.send(*enc);
+    ASSERT_TRUE(nextOf(c, QV::MSG_RSP_ORDER_CANCEL));
+    ASSERT_TRUE(server.fill(sell, 100, 10.52));
+    {
+        SCOPED_TRACE("buy cancelled, sell half filled");
+        expectFunds(funds(), 0, 600000 - 2060 + 1052);
+        const QV::PositionField p = held("00001");
+        EXPECT_EQ(p.Position, start.Position + 200 - 100);
+        EXPECT_EQ(p.FrozenPosition, 100);
+        EXPECT_EQ(p.CanCloseVol, start.Position + 200 - 200);
     }
 }
 
