@@ -196,11 +196,24 @@ bool weekday(int date)
     return out.tm_wday != 0 && out.tm_wday != 6;
 }
 
-// hhmmss of the n-th of count moments spread over 09:30 to 15:59.
-int spreadTime(int n, int count)
+// hhmmss of the n-th of count moments spread over the seconds of the day from `from` up to
+// (not including) `to`; by default 09:30 to 15:59.
+int spreadTime(int n, int count, int from = 9 * 3600 + 30 * 60, int to = 15 * 3600 + 59 * 60)
 {
-    const int seconds = 9 * 3600 + 30 * 60 + static_cast<int>(static_cast<long long>(n) * (6 * 3600 + 29 * 60) / std::max(1, count));
+    const int seconds = from + static_cast<int>(static_cast<long long>(n) * std::max(1, to - from) / std::max(1, count));
     return seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
+}
+
+// The seconds of the seeded day's orders: from the open up to the clock, or before the open
+// from midnight up to the clock, so that every seeded order lies before the clock and a new
+// order is the newest of the list. `now` is hhmmss.
+std::pair<int, int> seededSeconds(int now)
+{
+    const int nowSeconds = now / 10000 * 3600 + now / 100 % 100 * 60 + now % 100;
+    const int open = 9 * 3600 + 30 * 60, close = 15 * 3600 + 59 * 60;
+    const int to = std::min(close, nowSeconds - 1); // a whole second before: the milliseconds stay below
+    if (to > open + 60) return {open, to};
+    return {0, std::max(1, nowSeconds - 1)};
 }
 
 double round3(double v)
@@ -974,6 +987,7 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
     day.historyOrders = std::max(0, std::min(day.historyOrders, 100000));
     day.positions = std::max(10, std::min(day.positions, 60));
     const int date = today();
+    const std::pair<int, int> seconds = seededSeconds(timeOfDay());
 
     SeededAccount acc;
     acc.day = day;
@@ -1031,7 +1045,7 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
         const int volume = l.lot * (myDeals + (statusNow == ORDER_STATUS_FILLED ? 0 : 1 + p % 3));
         const double price = onTick(l.exch, l.price * (1.0 + 0.001 * (p % 9 - 4)));
         std::snprintf(id, sizeof id, "S%s-%05d", account.c_str(), i + 1);
-        const int time = spreadTime(i, day.orders);
+        const int time = spreadTime(i, day.orders, seconds.first, seconds.second);
         OrderField o = orderOf(account, id, l, i % 2 ? DIRECTION_SELL : DIRECTION_BUY, volume, price, statusNow, date,
             withMilliseconds(time, i * 37));
         for (int d = 0; d < myDeals; ++d) {

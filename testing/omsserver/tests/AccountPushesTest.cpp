@@ -113,7 +113,7 @@ TEST(AccountDay, OrderAndFillTimesCarryMilliseconds)
         if (QV::Testing::text(o.OrdID).rfind("S", 0) == 0) {
             ++rows;
             EXPECT_GE(o.InsertTime, 93000000) << QV::Testing::text(o.OrdID);
-            EXPECT_LE(o.InsertTime, 155959999) << QV::Testing::text(o.OrdID);
+            EXPECT_LT(o.InsertTime, 113428345) << QV::Testing::text(o.OrdID) << " after the clock";
         }
         if (f->pkg->header->last == proto::LAST_PACKAGE) break;
     }
@@ -124,6 +124,43 @@ TEST(AccountDay, OrderAndFillTimesCarryMilliseconds)
         EXPECT_GE(h.time, 93000) << h.orderId;
         EXPECT_LE(h.time, 235959) << h.orderId;
     }
+}
+
+// Before the open the seeded day's orders and deals lie between midnight and the clock, so a
+// new order is the newest of the list.
+TEST(AccountDay, SeededOrdersAndDealsLieBeforeTheClock)
+{
+    OmsServer server;
+    auto clock = std::make_shared<QV::Testing::ServerClock>();
+    clock->set(kMorning - (5 * 3600 + 50 * 60) * 1000LL, false); // 05:44:28.345 in Hong Kong
+    server.setClock(clock);
+    server.addUser("81000009", "pw");
+    OmsServer::AccountDay day;
+    day.orders = 40;
+    day.deals = 20;
+    day.historyOrders = 0;
+    server.seedAccount("81000009", day);
+    RawOmsClient c(server.port());
+    c.send(*loginRequest("81000009", "pw", 1));
+    ASSERT_TRUE(nextOf(c, QV::MSG_RSP_USER_LOGIN));
+    c.send(*QV::Encoder::create(QV::MSG_REQ_QRY_ORDER, 2));
+    int orders = 0;
+    for (auto f = nextOf(c, QV::MSG_RSP_QRY_ORDER); f; f = nextOf(c, QV::MSG_RSP_QRY_ORDER)) {
+        const auto o = itemOf<QV::OrderField>(*f);
+        ++orders;
+        EXPECT_LT(o.InsertTime, 54428345) << QV::Testing::text(o.OrdID);
+        if (f->pkg->header->last == proto::LAST_PACKAGE) break;
+    }
+    EXPECT_EQ(orders, 40);
+    c.send(*QV::Encoder::create(QV::MSG_REQ_QRY_TRADE, 3));
+    int deals = 0;
+    for (auto f = nextOf(c, QV::MSG_RSP_QRY_TRADE); f; f = nextOf(c, QV::MSG_RSP_QRY_TRADE)) {
+        const auto t = itemOf<QV::TradeField>(*f);
+        ++deals;
+        EXPECT_LT(t.TradeTime, 54428345) << QV::Testing::text(t.TrdID);
+        if (f->pkg->header->last == proto::LAST_PACKAGE) break;
+    }
+    EXPECT_EQ(deals, 20);
 }
 
 // Names from the shared list, prices on the market's grid, fills never worse than the limit.
