@@ -371,6 +371,9 @@ OrderField orderOf(const std::string& account, const std::string& id, const List
     o.Exch = static_cast<ExchangeIDType>(l.exch);
     setText(o.Code, l.code);
     o.Side = static_cast<DirectionType>(side);
+    // As the terminal's ticket enters a stock order: a buy opens, a sell closes what is held
+    // (a short sale, which opens, is marked by the caller).
+    o.OpenClose = side == DIRECTION_SELL ? OFFSET_CLOSE : OFFSET_OPEN;
     o.Volume = volume;
     o.Vol = volume;
     o.Price = price;
@@ -471,6 +474,7 @@ ConditionOrderDetail condOf(const std::string& account, const std::string& id, c
     d.Exch = static_cast<ExchangeIDType>(l.exch);
     setText(d.Code, l.code);
     d.Dir = kind % 2 ? DIRECTION_SELL : DIRECTION_BUY;
+    d.OpenClose = d.Dir == DIRECTION_SELL ? OFFSET_CLOSE : OFFSET_OPEN; // as the ticket enters them
     d.Vol = l.lot * (1 + state);
     d.Price = d.TargetPrice;
     d.OrdType = ORDER_TYPE_LIMIT;
@@ -1334,6 +1338,8 @@ void OmsServer::Impl::accountPushTick()
                 OrderField rec = orderOf(account, id, l, side, volume,
                     onTick(l.exch, l.price * (1.0 + 0.001 * static_cast<int>(pushRandom() % 9) - 0.004)), ORDER_STATUS_NEW,
                     acc.date, nowMs);
+                // A margin account's sale beyond its holding sells short: it opens.
+                if (side == DIRECTION_SELL && holding(l.exch, l.code) < volume) rec.OpenClose = OFFSET_OPEN;
                 book.orders[id] = OrderBook::Order{rec, session};
                 report = pushOf(MSG_RTN_ORDER);
                 report->add(rec);

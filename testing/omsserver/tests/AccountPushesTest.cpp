@@ -127,8 +127,9 @@ TEST(AccountDay, OrderAndFillTimesCarryMilliseconds)
 }
 
 // Before the open the seeded day's orders and deals lie between midnight and the clock, so a
-// new order is the newest of the list.
-TEST(AccountDay, SeededOrdersAndDealsLieBeforeTheClock)
+// new order is the newest of the list. Its stock orders and condition orders carry the side
+// as the terminal's ticket enters one: a buy opens, a sell closes.
+TEST(AccountDay, SeededOrdersAndDealsLieBeforeTheClockWithTheTicketsSides)
 {
     OmsServer server;
     auto clock = std::make_shared<QV::Testing::ServerClock>();
@@ -149,6 +150,7 @@ TEST(AccountDay, SeededOrdersAndDealsLieBeforeTheClock)
         const auto o = itemOf<QV::OrderField>(*f);
         ++orders;
         EXPECT_LT(o.InsertTime, 54428345) << QV::Testing::text(o.OrdID);
+        EXPECT_EQ(o.OpenClose, o.Side == QV::DIRECTION_BUY ? QV::OFFSET_OPEN : QV::OFFSET_CLOSE) << QV::Testing::text(o.OrdID);
         if (f->pkg->header->last == proto::LAST_PACKAGE) break;
     }
     EXPECT_EQ(orders, 40);
@@ -161,6 +163,18 @@ TEST(AccountDay, SeededOrdersAndDealsLieBeforeTheClock)
         if (f->pkg->header->last == proto::LAST_PACKAGE) break;
     }
     EXPECT_EQ(deals, 20);
+    c.send(*QV::Encoder::create(QV::MSG_REQ_QUERY_COND_ORDER_DETAIL, 4));
+    auto conds = nextOf(c, QV::MSG_RSP_QUERY_COND_ORDER_DETAIL);
+    ASSERT_TRUE(conds && conds->pkg);
+    int condCount = 0;
+    for (const auto& it : conds->pkg->items) {
+        if (it.head->structId != QV::ConditionOrderDetail::StructId) continue;
+        QV::ConditionOrderDetail d{};
+        std::memcpy(&d, it.data, std::min<size_t>(it.head->length, sizeof d));
+        ++condCount;
+        EXPECT_EQ(d.OpenClose, d.Dir == QV::DIRECTION_BUY ? QV::OFFSET_OPEN : QV::OFFSET_CLOSE) << QV::Testing::text(d.OrdID);
+    }
+    EXPECT_EQ(condCount, 30);
 }
 
 // Names from the shared list, prices on the market's grid, fills never worse than the limit.
