@@ -101,7 +101,7 @@ protected:
         LTranslater::lg = LTranslater::Chinese;
         Backend::Options options;
         options.rates.lists = 20; // the positions' prices move
-        ASSERT_TRUE(startBackendAndLogIn("qv-tradingfigures", options, {10, "00700", true}));
+        ASSERT_TRUE(startBackendAndLogIn("qv-tradingfigures", options, {10, "00700", true, userIndex}));
         auto& s = SarvikAppTrading::services();
         s.screenRect = [](const QWidget*) { return QRect(0, 0, 1920, 1040); };
         s.inform = [this](const QString& title, const QString& text) { informed << title + "|" + text; };
@@ -148,7 +148,7 @@ protected:
         for (TradePswDialog* d : page->findChildren<TradePswDialog*>())
             if (d->isVisible()) dialog = d;
         if (!dialog) return ::testing::AssertionFailure() << "no trade login dialog";
-        QTest::keyClicks(dialog->passwordEdit(), QString::fromStdString(Backend::demoUsers().front().tradePassword));
+        QTest::keyClicks(dialog->passwordEdit(), QString::fromStdString(Backend::demoUsers().at(userIndex).tradePassword));
         QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
         if (!waitUntil([] { return LocalMemoryCache::getInstance()->getAccountLoginStatus(); }))
             return ::testing::AssertionFailure() << "not logged in: " << informed.join(" / ").toStdString();
@@ -193,6 +193,13 @@ protected:
     SarvikAppTrading::Services saved;
     std::unique_ptr<SarvikAppTrading> page;
     QStringList informed;
+    std::size_t userIndex = 0; // of Backend::demoUsers: the cash account
+};
+
+// The demo margin account: its day opens owing 0.35 of its cash, a loan of Hong Kong dollars.
+class TradingPageMarginFigures : public TradingPageFigures {
+protected:
+    TradingPageMarginFigures() { userIndex = 1; }
 };
 
 TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccount)
@@ -620,6 +627,55 @@ TEST_F(TradingPageFigures, WorkingOrdersAndFillsMoveTheCashTheAssetsPanelShows)
         }
         figuresAre("a fill");
     }
+}
+
+// The margin account's panel is one account, worked out by hand from the backend's funds and
+// the rows on screen: 600,000 HKD, 40,000 USD at 7.8 and 50,000 CNY at 1.08 (966,000 HKD)
+// less the day's loan of 0.35 of it leave -338,100.00 of cash, of which nothing is
+// withdrawable; Hong Kong's box holds the loan (its cash 0.00, 704,100.00 owed), the US and
+// mainland boxes their own cash; the total assets are the cash, the frozen funds and the market
+// value; the buying power the smaller of the cash with the positions' lending value and the
+// cash with the credit line; the risk the debt over the lending value.
+TEST_F(TradingPageMarginFigures, TheMarginAccountsPanelIsOneAccount)
+{
+    ASSERT_TRUE(loggedInPage());
+    ASSERT_EQ(SystemSingleton::getInstance()->getAccountType(), QStringLiteral("1"));
+    const auto clock = backend->clock();
+    clock->set(clock->nowMs(), false);
+    for (int kind = 0; kind < QV::Testing::QuoteServer::kPushKinds; ++kind)
+        backend->quotes().setPushRate(static_cast<QV::Testing::QuoteServer::PushKind>(kind), 0);
+    const double cash = -338100, credit = 1000000;
+    ASSERT_TRUE(waitUntil([&] { return std::abs(totalsRow(411) - cash) < 0.006; })) << totalsRow(411);
+    EXPECT_NEAR(totalsRow(412), 0, 0.006) << "withdrawable";
+    EXPECT_NEAR(totalsRow(413), 0, 0.006) << "positive cash";
+    EXPECT_NEAR(totalsRow(416), credit, 0.006) << "credit line";
+    const double boxCash[] = {0, 40000, 50000};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto rows = page->assetPanel()->boxes().at(i)->rows();
+        ASSERT_EQ(rows.size(), 5);
+        EXPECT_NEAR(amount(rows.at(2).second), boxCash[i], 0.006) << "cash";
+        EXPECT_NEAR(amount(rows.at(3).second), boxCash[i], 0.006) << "withdrawable";
+        if (i > 0) EXPECT_NEAR(amount(rows.at(4).second), 0, 0.006) << "owes nothing";
+    }
+    // The loan is Hong Kong's: 966,000 x 1.35 - 600,000.
+    EXPECT_NEAR(amount(page->assetPanel()->boxes().at(0)->rows().at(4).second), 704100, 0.006) << "Hong Kong owes the loan";
+    // The rows of the moment, valued at the prices shown, and the panel from the same look.
+    Account a;
+    double conversion = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        positions()->onRefreshTimeout();
+        a = handComputed();
+        conversion = 0;
+        for (const TradePositionNodeData& p : positions()->positionsCopy())
+            conversion += p.loanRate * V::shownPrice(p) * p.volume * V::multiplierOf(p) * p.exchangeRate;
+        return std::abs(totalsRow(405) - a.marketValue) < 0.006
+               && std::abs(totalsRow(404) - (cash + totalsRow(418) + a.marketValue)) < 0.011;
+    })) << "market value " << totalsRow(405) << " against " << a.marketValue << ", total assets " << totalsRow(404)
+        << " against " << cash + totalsRow(418) + a.marketValue;
+    ASSERT_GT(conversion, 0);
+    EXPECT_NEAR(totalsRow(414), std::min(cash + conversion, cash + credit), 0.011) << "buying power";
+    EXPECT_NEAR(totalsRow(415), 338100 / conversion, 0.006) << "risk: debt over lending value";
 }
 
 } // namespace trading_page_figures

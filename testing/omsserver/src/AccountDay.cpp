@@ -742,8 +742,9 @@ void queryAccount(const Request& q)
         a.AmountB = a.Fund + h.opening;
         a.AmountC = a.Fund + h.cost + h.profit;
         a.AmountG = h.today;
-        // What the record owes (byte 304): its balance when below zero.
-        const double owed = std::min(0.0, a.Fund);
+        // What the record owes (byte 304): its free cash when below zero (a margin account's
+        // loan; what its working buys reserve is held on its credit).
+        const double owed = std::min(0.0, free);
         static_assert(offsetof(AccountField, Reserved7) == 304, "the owed amount at 304");
         std::memcpy(a.Reserved7, &owed, sizeof owed);
         return a;

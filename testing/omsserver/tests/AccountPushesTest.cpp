@@ -425,9 +425,9 @@ TEST(AccountDay, FillsMoveTheirCurrencysCashAndACashAccountNeverBuysBeyondIt)
             EXPECT_NEAR(a.Fund - before[n].Fund, cash[a.CurrencyID] - given, 0.01);
             EXPECT_NEAR(before[n].AvailableFund, given - (a.CurrencyID == QV::CURRENCY_HKD ? loan : 0), 0.01);
             EXPECT_NEAR(a.Fund - a.Frozen, a.AvailableFund, 1e-6);
-            double owed = 0; // byte 304: the balance when below zero
+            double owed = 0; // byte 304: the free cash when below zero
             std::memcpy(&owed, reinterpret_cast<const char*>(&a) + 304, sizeof owed);
-            EXPECT_DOUBLE_EQ(owed, std::min(0.0, a.Fund));
+            EXPECT_DOUBLE_EQ(owed, std::min(0.0, a.AvailableFund));
             EXPECT_DOUBLE_EQ(a.WithdrawQuota, std::max(0.0, a.AvailableFund));
             moved += (a.AvailableFund - before[n].AvailableFund) * a.CurrencyExchangeRate;
             sum += a.AvailableFund * a.CurrencyExchangeRate;
