@@ -1,7 +1,10 @@
 // Valuation of single positions (long, short, option, cost 0) and the nine portfolio totals
-// by market, including the positions that join no total.
+// by market (a row of another market by the currency it was bought with), including the
+// positions that join no total.
 
 #include "AppPositionsValuation.h"
+
+#include <ordersystem/Comm/TradeEnums.h>
 
 #include <gtest/gtest.h>
 
@@ -67,25 +70,32 @@ TEST(AppPositionsValuation, TotalsFollowTheMarketsAndWeightsUseAbsoluteValues)
     usOption.costPriceNet = 2.5;
     TradePositionNodeData sh = position(5, -100, 20, 18); // short, -1800 CNY
     sh.costPriceNet = 19;
-    TradePositionNodeData sgx = position(8, 1000, 1, 2); // joins no total
-    QList<TradePositionNodeData> list{hk, nyse, usOption, sh, sgx};
+    TradePositionNodeData sgx = position(8, 1000, 1, 2); // no currency known: joins no total
+    // A Singapore row bought with US dollars: 400 USD, in the US dollar totals.
+    TradePositionNodeData sgxUsd = position(8, 100, 3, 4);
+    sgxUsd.currency = QV::CURRENCY_USD;
+    sgxUsd.exchangeRate = 2;
+    sgxUsd.costPriceNet = 3.5;
+    sgxUsd.loanRate = 0.5;
+    QList<TradePositionNodeData> list{hk, nyse, usOption, sh, sgx, sgxUsd};
 
     const V::Totals t = V::revalue(list);
     EXPECT_DOUBLE_EQ(t.hk, 600);
-    EXPECT_DOUBLE_EQ(t.us, 2200 + 600);
+    EXPECT_DOUBLE_EQ(t.us, 2200 + 600 + 800);
     EXPECT_DOUBLE_EQ(t.cn, -1800);
-    EXPECT_DOUBLE_EQ(t.conversion, 0.6 * 600 + 0.5 * 2200);
-    // Today's profit: HK (12-11)*100*0.5, NYSE (110-105)*10*2, option (3-2.5)*1*2*100, SH (18-19)*-100.
-    EXPECT_DOUBLE_EQ(t.todaypp, 50 + 100 + 100 + 100);
+    EXPECT_DOUBLE_EQ(t.conversion, 0.6 * 600 + 0.5 * 2200 + 0.5 * 800);
+    // Today's profit: HK (12-11)*100*0.5, NYSE (110-105)*10*2, option (3-2.5)*1*2*100, SH (18-19)*-100,
+    // Singapore (4-3.5)*100*2.
+    EXPECT_DOUBLE_EQ(t.todaypp, 50 + 100 + 100 + 100 + 100);
     EXPECT_DOUBLE_EQ(t.hkt, 100);
-    EXPECT_DOUBLE_EQ(t.ust, 50 + 50);
+    EXPECT_DOUBLE_EQ(t.ust, 50 + 50 + 50);
     EXPECT_DOUBLE_EQ(t.cnt, 100);
-    EXPECT_DOUBLE_EQ(t.posip, 200 * 0.5 + 100 * 2 + 100 * 2 + 200);
+    EXPECT_DOUBLE_EQ(t.posip, 200 * 0.5 + 100 * 2 + 100 * 2 + 200 + 100 * 2);
 
-    const double total = 600 + 2800 - 1800;
+    const double total = 600 + 2800 + 800 - 1800;
     for (const TradePositionNodeData& p : list) EXPECT_DOUBLE_EQ(p.totalMarketValue, total);
     // Weights are shares of all that is held, so that they add up to the whole.
-    const double held = 600 + 2200 + 600 + 1800 + 2000;
+    const double held = 600 + 2200 + 600 + 1800 + 2000 + 800;
     EXPECT_DOUBLE_EQ(list[3].share, 1800 / held) << "a short position weighs by its absolute value";
     EXPECT_DOUBLE_EQ(list[4].share, 2000 / held) << "a position outside the markets weighs too";
     double sum = 0;

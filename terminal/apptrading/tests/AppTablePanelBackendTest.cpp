@@ -46,6 +46,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,10 +203,23 @@ TEST_F(AppTablePanelBackend, PositionsHistoryExportsAndLogout)
     ASSERT_TRUE(settle([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages.takeFirst(), LTranslater::getTranstext(866));
 
+    std::set<QString> orderIds; // the year's order numbers
+    for (const AppEntrustResponseData_Node& n : history->entrustDisplay()) orderIds.insert(n.order_seq);
+
     QTest::mouseClick(history->typeRadio(1), Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_TRUE(settle([&] { return !history->waitWidget()->isVisible(); }));
     ASSERT_GT(history->overDisplay().size(), 0);
     shot(*panel, "history-deals");
+    // Each deal names the order it fills under the order number's title, and its own number
+    // under the deal number's, on screen and in the file: a fill is matched to its order.
+    std::set<QString> dealIds;
+    for (int r = 0; r < history->overTable()->rowCount(); ++r) {
+        const QString order = history->overTable()->item(r, history->overColumnOf(8))->text();
+        const QString deal = history->overTable()->item(r, history->overColumnOf(9))->text();
+        EXPECT_TRUE(orderIds.count(order)) << "row " << r << ": " << order.toStdString() << " is no order of the year";
+        EXPECT_FALSE(orderIds.count(deal)) << "row " << r << ": " << deal.toStdString() << " is an order's number";
+        EXPECT_TRUE(dealIds.insert(deal).second) << "two deals numbered " << deal.toStdString();
+    }
     history->exportButton()->click();
     ASSERT_TRUE(settle([&] { return !messages.isEmpty(); }));
 
@@ -217,6 +231,13 @@ TEST_F(AppTablePanelBackend, PositionsHistoryExportsAndLogout)
         ASSERT_TRUE(s.ok);
         EXPECT_EQ(s.sheets, QStringList{QStringLiteral("Sheet1")});
         if (s.columns == 12) orderRows = s.rowCount() - 1;
+        if (s.columns == 11 && s.text(1, 9) == LTranslater::getTranstext(490)) {
+            ASSERT_EQ(s.rowCount() - 1, history->overDisplay().size());
+            for (int r = 2; r <= s.rowCount(); ++r) {
+                EXPECT_TRUE(orderIds.count(s.text(r, 9))) << "deals file row " << r << ": " << s.text(r, 9).toStdString();
+                EXPECT_FALSE(orderIds.count(s.text(r, 10))) << "deals file row " << r << ": " << s.text(r, 10).toStdString();
+            }
+        }
     }
     EXPECT_EQ(orderRows, orders) << "every order of the year, not the page shown";
 

@@ -53,6 +53,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 // Named: a unity batch joins this file with the other page tests.
@@ -100,7 +101,7 @@ protected:
         LTranslater::lg = LTranslater::Chinese;
         Backend::Options options;
         options.rates.lists = 20; // the positions' prices move
-        ASSERT_TRUE(startBackendAndLogIn("qv-tradingfigures", options, {10, "00700", true}));
+        ASSERT_TRUE(startBackendAndLogIn("qv-tradingfigures", options, {10, "00700", true, userIndex}));
         auto& s = SarvikAppTrading::services();
         s.screenRect = [](const QWidget*) { return QRect(0, 0, 1920, 1040); };
         s.inform = [this](const QString& title, const QString& text) { informed << title + "|" + text; };
@@ -147,7 +148,7 @@ protected:
         for (TradePswDialog* d : page->findChildren<TradePswDialog*>())
             if (d->isVisible()) dialog = d;
         if (!dialog) return ::testing::AssertionFailure() << "no trade login dialog";
-        QTest::keyClicks(dialog->passwordEdit(), QString::fromStdString(Backend::demoUsers().front().tradePassword));
+        QTest::keyClicks(dialog->passwordEdit(), QString::fromStdString(Backend::demoUsers().at(userIndex).tradePassword));
         QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
         if (!waitUntil([] { return LocalMemoryCache::getInstance()->getAccountLoginStatus(); }))
             return ::testing::AssertionFailure() << "not logged in: " << informed.join(" / ").toStdString();
@@ -179,7 +180,8 @@ protected:
         for (const TradePositionNodeData& p : positions()->positionsCopy()) {
             const double m = V::multiplierOf(p);
             a.openingHeld += p.costPriceNet * p.volume * m * p.exchangeRate;
-            if (V::marketOf(p.exchange) == V::Market::None) continue;
+            // Every row the account holds, Singapore's among them (bought with US dollars).
+            EXPECT_NE(V::totalsMarketOf(p), V::Market::None) << p.code.toStdString();
             const double shown = V::shownPrice(p);
             a.marketValue += shown * p.volume * m * p.exchangeRate;
             a.todayProfit += (shown - p.costPriceNet) * p.volume * p.exchangeRate
@@ -191,6 +193,13 @@ protected:
     SarvikAppTrading::Services saved;
     std::unique_ptr<SarvikAppTrading> page;
     QStringList informed;
+    std::size_t userIndex = 0; // of Backend::demoUsers: the cash account
+};
+
+// The demo margin account: its day opens owing 0.35 of its cash, a loan of Hong Kong dollars.
+class TradingPageMarginFigures : public TradingPageFigures {
+protected:
+    TradingPageMarginFigures() { userIndex = 1; }
 };
 
 TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccount)
@@ -214,10 +223,11 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
         ASSERT_TRUE(waitUntil([&] {
             a = handComputed();
             return std::abs(totalsRow(405) - a.marketValue) < 0.006 && std::abs(totalsRow(403) - a.todayProfit) < 0.006
-                   && std::abs(totalsRow(404) - (cash + a.openingHeld + a.todayProfit)) < 0.011;
+                   && std::abs(totalsRow(404) - (cash + totalsRow(418) + a.marketValue)) < 0.011;
         })) << "market value " << totalsRow(405) << " against " << a.marketValue << ", total assets "
-            << totalsRow(404) << " against " << cash + a.openingHeld + a.todayProfit;
-        EXPECT_NEAR(totalsRow(404), cash + a.openingHeld + a.todayProfit, 0.011) << "total assets";
+            << totalsRow(404) << " against " << cash + totalsRow(418) + a.marketValue;
+        // The free cash, what the working orders reserve and the holdings.
+        EXPECT_NEAR(totalsRow(404), cash + totalsRow(418) + a.marketValue, 0.011) << "total assets";
         EXPECT_GT(totalsRow(404), cash) << "cash and holdings of positive value";
         EXPECT_NEAR(totalsRow(411), cash, 0.006);
         // Each market's assets: its cash and its positions, never below its cash here.
@@ -343,7 +353,7 @@ TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsP
         EXPECT_NEAR(amount(sheet.text(r, 5)), profit, 0.0051) << "profit";
         opening += p.costPriceNet * p.volume * m * p.exchangeRate;
         if (sheet.text(r, 10) != QLatin1String("--")) weights += amount(QString(sheet.text(r, 10)).remove(QLatin1Char('%')));
-        if (V::marketOf(p.exchange) == V::Market::None) continue; // in no market's total
+        EXPECT_NE(V::totalsMarketOf(p), V::Market::None) << "in its cash currency's totals";
         marketValue += value * p.exchangeRate;
         todayProfit += (price - p.costPriceNet) * quantity * p.exchangeRate * (us ? m : 1);
         slack += 0.005 * p.exchangeRate;
@@ -354,7 +364,9 @@ TEST_F(TradingPageFigures, ThePositionsExportReadBackMakesTheAccountOfTheAssetsP
     EXPECT_NEAR(totalsRow(405), marketValue, slack) << "total market value";
     EXPECT_NEAR(totalsRow(403), todayProfit, slack) << "today's profit";
     EXPECT_NEAR(totalsRow(411), cash, 0.006);
-    EXPECT_NEAR(totalsRow(404), cash + opening + todayProfit, slack + 0.006) << "total assets";
+    EXPECT_NEAR(totalsRow(404), cash + totalsRow(418) + marketValue, slack + 0.006)
+        << "total assets: the cash, free and reserved, and the market value";
+    EXPECT_NEAR(opening + todayProfit, marketValue, slack) << "the day opened with what the day moved since";
 }
 
 // The order system's Singapore rows are of Singapore's market, as the instrument list has it:
@@ -487,10 +499,13 @@ TEST_F(TradingPageFigures, TheArrowOpensTheAssetsPanelDownToItsMainlandBox)
     drain();
 }
 
-// A fill moves the cash the assets panel shows, in the totals and in its market's box: a buy
-// pays its amount, a sell takes it in (the server charges no fees), and the total assets stay
-// the cash and the holdings.
-TEST_F(TradingPageFigures, AFillMovesTheCashTheAssetsPanelShows)
+// Working orders and fills move the cash the assets panel shows, in the totals and in their
+// market's box, as the order system holds it: a working buy reserves its amount (free cash
+// falls, the frozen funds rise, the ticket buys less), a working sell its quantity of the
+// holding (the ticket and the positions sell less), a cancel frees them and a fill pays from
+// the reserve (a buy) or takes its amount in (a sell); the server charges no fees. The total
+// assets stay the cash, the frozen funds and the holdings.
+TEST_F(TradingPageFigures, WorkingOrdersAndFillsMoveTheCashTheAssetsPanelShows)
 {
     ASSERT_TRUE(loggedInPage());
     // Prices walk on the server clock and with the pushes: both stopped, the totals and the
@@ -499,39 +514,168 @@ TEST_F(TradingPageFigures, AFillMovesTheCashTheAssetsPanelShows)
     clock->set(clock->nowMs(), false);
     for (int kind = 0; kind < QV::Testing::QuoteServer::kPushKinds; ++kind)
         backend->quotes().setPushRate(static_cast<QV::Testing::QuoteServer::PushKind>(kind), 0);
-    const QV::Testing::OmsServer::Funds funds; // the seeded account's
-    double cash = funds.hkd + funds.usd * funds.usdRate + funds.cny * funds.cnyRate;
-    double hkCash = funds.hkd;
+    OMSTradeChannel* channel = OMSTradeChannel::getInstance();
+    const QV::Testing::OmsServer::Funds funds; // the seeded account's free cash
+    double free = funds.hkd + funds.usd * funds.usdRate + funds.cny * funds.cnyRate;
+    double hkFree = funds.hkd;
     const auto hkBoxCash = [&] {
         const auto rows = page->assetPanel()->boxes().at(0)->rows();
         return rows.size() >= 3 ? amount(rows.at(2).second) : std::nan("");
     };
-    ASSERT_TRUE(waitUntil([&] { return std::abs(totalsRow(411) - cash) < 0.006; })) << totalsRow(411);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(totalsRow(411) - free) < 0.006; })) << totalsRow(411);
+    double frozen = totalsRow(418); // what the day's working buys reserve
+    ASSERT_GT(frozen, 0);
+    const auto figuresAre = [&](const char* what) {
+        const bool shown = waitUntil([&] {
+            return std::abs(totalsRow(411) - free) < 0.006 && std::abs(hkBoxCash() - hkFree) < 0.006
+                   && std::abs(totalsRow(418) - frozen) < 0.006;
+        }, 10000);
+        EXPECT_TRUE(shown) << what << ": cash " << totalsRow(411) << " against " << free << ", Hong Kong's "
+                           << hkBoxCash() << " against " << hkFree << ", frozen " << totalsRow(418) << " against "
+                           << frozen;
+        // The positions take the fills too: the total assets stay the cash and the holdings.
+        Account a;
+        EXPECT_TRUE(waitUntil([&] {
+            a = handComputed();
+            return std::abs(totalsRow(404) - (free + frozen + a.marketValue)) < 0.011;
+        }, 10000)) << what << ": total assets " << totalsRow(404) << " against " << free + frozen + a.marketValue;
+    };
+    // What the ticket may buy with cash at a price, and sell of a holding.
+    const auto cashToBuy = [&](double price) { return channel->getBuy(100, Market::Quote::HKEX, price, 0, 0, false, false).first.at(1); };
+    const auto sellable = [&](const QString& code) {
+        qint64 total = 0;
+        return channel->getPositionSell(code, Market::Quote::HKEX, total).first;
+    };
+    const auto shownSellable = [&](const QString& code) {
+        for (const TradePositionNodeData& p : positions()->positionsCopy())
+            if (p.code == code && p.exchange == Market::Quote::HKEX) return static_cast<qint64>(p.sellable);
+        return qint64(-1);
+    };
+
+    // The trader's own working buy of 400 00001 at 10.38 and sell of a lot of a Hong Kong holding.
+    TradePositionNodeData holding;
+    int lot = 0; // the holding's, of the instrument list
+    for (const TradePositionNodeData& p : positions()->positionsCopy()) {
+        const int unit = StockSearchCache::getInstance()->quickGet(p.code, Market::Quote::HKEX).tradingUnit;
+        if (p.exchange == Market::Quote::HKEX && unit > 0 && p.sellable >= 2 * unit && p.lastPrice > 0) {
+            holding = p;
+            lot = unit;
+        }
+    }
+    ASSERT_GT(lot, 0) << "no Hong Kong holding of two lots free to sell";
+    const qint64 canSell = sellable(holding.code);
+    ASSERT_EQ(shownSellable(holding.code), canSell);
+    const double canBuy = cashToBuy(10.38);
+    const auto order = [&](int side, const QString& code, int volume, double price) {
+        reqOrderdata o;
+        o.volume = volume;
+        o.price = price;
+        std::strncpy(o.code, code.toLatin1().constData(), sizeof o.code - 1);
+        o.exchange = QV::EXCHANGE_HKEX;
+        o.orderType = QV::ORDER_TYPE_LIMIT;
+        o.timeInForce = QV::TIF_DAY;
+        o.side = side;
+        o.openClose = side == QV::DIRECTION_BUY ? 1 : 2;
+        const int before = channel->getEntrustList().size();
+        EXPECT_EQ(channel->reqOrderBuySell(o), 0);
+        EXPECT_TRUE(waitUntil([&] { return channel->getEntrustList().size() > before; }));
+        for (const TradeEntrustNodeData& e : channel->getEntrustList())
+            if (e.code == code && e.volume == volume && e.price == price && e.orderId.startsWith(QLatin1Char('O'))) return e.orderId;
+        return QString();
+    };
+    const QString buy = order(QV::DIRECTION_BUY, QStringLiteral("00001"), 400, 10.38);
+    ASSERT_FALSE(buy.isEmpty());
+
+    free -= 4152;
+    hkFree -= 4152;
+    frozen += 4152;
+    figuresAre("a working buy");
+    EXPECT_NEAR(cashToBuy(10.38), canBuy - 4152, 0.006) << "the ticket's cash to buy with";
+    const QString sell = order(QV::DIRECTION_SELL, holding.code, lot, holding.lastPrice);
+    ASSERT_FALSE(sell.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return sellable(holding.code) == canSell - lot && shownSellable(holding.code) == canSell - lot; }))
+        << "sellable " << sellable(holding.code) << ", shown " << shownSellable(holding.code) << ", against " << canSell - lot;
+    figuresAre("a working sell");
+    TradeEntrustCancelData cancel;
+    cancel.account = SystemSingleton::getInstance()->getFoundsAccount();
+    cancel.orderIds << buy << sell;
+    ASSERT_EQ(channel->reqEntrustCacnel(cancel), 0);
+    free += 4152;
+    hkFree += 4152;
+    frozen -= 4152;
+    figuresAre("both cancelled");
+    EXPECT_NEAR(cashToBuy(10.38), canBuy, 0.006);
+    EXPECT_TRUE(waitUntil([&] { return sellable(holding.code) == canSell && shownSellable(holding.code) == canSell; }));
+
     for (int side : {1, -1}) {
         SCOPED_TRACE(side == 1 ? "buy" : "sell");
         // One of the day's working Hong Kong orders of this side, filled whole at its limit.
         TradeEntrustNodeData order;
-        for (const TradeEntrustNodeData& o : OMSTradeChannel::getInstance()->getEntrustList())
+        for (const TradeEntrustNodeData& o : channel->getEntrustList())
             if (o.status == QV::ORDER_STATUS_NEW && o.side == side && V::marketOf(o.exchange) == V::Market::HK
                 && o.volume > o.tradedVolume)
                 order = o;
         ASSERT_FALSE(order.orderId.isEmpty()) << "no working order";
         const int quantity = static_cast<int>(order.volume - order.tradedVolume);
         ASSERT_TRUE(backend->oms().fill(order.orderId.toStdString(), quantity, order.price));
-        const double amountPaid = quantity * order.price * side;
-        cash -= amountPaid;
-        hkCash -= amountPaid;
-        EXPECT_TRUE(waitUntil([&] {
-            return std::abs(totalsRow(411) - cash) < 0.006 && std::abs(hkBoxCash() - hkCash) < 0.006;
-        }, 10000)) << "cash " << totalsRow(411) << " against " << cash << ", Hong Kong's " << hkBoxCash() << " against "
-                   << hkCash;
-        // The positions take the fill too: the total assets stay the cash and the holdings.
-        Account a;
-        EXPECT_TRUE(waitUntil([&] {
-            a = handComputed();
-            return std::abs(totalsRow(404) - (cash + a.openingHeld + a.todayProfit)) < 0.011;
-        }, 10000)) << "total assets " << totalsRow(404) << " against " << cash + a.openingHeld + a.todayProfit;
+        const double amount = quantity * order.price;
+        if (side == 1) {
+            frozen -= amount; // paid from what the order reserved
+        } else {
+            free += amount;
+            hkFree += amount;
+        }
+        figuresAre("a fill");
     }
+}
+
+// The margin account's panel is one account, worked out by hand from the backend's funds and
+// the rows on screen: 600,000 HKD, 40,000 USD at 7.8 and 50,000 CNY at 1.08 (966,000 HKD)
+// less the day's loan of 0.35 of it leave -338,100.00 of cash, of which nothing is
+// withdrawable; Hong Kong's box holds the loan (its cash 0.00, 704,100.00 owed), the US and
+// mainland boxes their own cash; the total assets are the cash, the frozen funds and the market
+// value; the buying power the smaller of the cash with the positions' lending value and the
+// cash with the credit line; the risk the debt over the lending value.
+TEST_F(TradingPageMarginFigures, TheMarginAccountsPanelIsOneAccount)
+{
+    ASSERT_TRUE(loggedInPage());
+    ASSERT_EQ(SystemSingleton::getInstance()->getAccountType(), QStringLiteral("1"));
+    const auto clock = backend->clock();
+    clock->set(clock->nowMs(), false);
+    for (int kind = 0; kind < QV::Testing::QuoteServer::kPushKinds; ++kind)
+        backend->quotes().setPushRate(static_cast<QV::Testing::QuoteServer::PushKind>(kind), 0);
+    const double cash = -338100, credit = 1000000;
+    ASSERT_TRUE(waitUntil([&] { return std::abs(totalsRow(411) - cash) < 0.006; })) << totalsRow(411);
+    EXPECT_NEAR(totalsRow(412), 0, 0.006) << "withdrawable";
+    EXPECT_NEAR(totalsRow(413), 0, 0.006) << "positive cash";
+    EXPECT_NEAR(totalsRow(416), credit, 0.006) << "credit line";
+    const double boxCash[] = {0, 40000, 50000};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto rows = page->assetPanel()->boxes().at(i)->rows();
+        ASSERT_EQ(rows.size(), 5);
+        EXPECT_NEAR(amount(rows.at(2).second), boxCash[i], 0.006) << "cash";
+        EXPECT_NEAR(amount(rows.at(3).second), boxCash[i], 0.006) << "withdrawable";
+        if (i > 0) EXPECT_NEAR(amount(rows.at(4).second), 0, 0.006) << "owes nothing";
+    }
+    // The loan is Hong Kong's: 966,000 x 1.35 - 600,000.
+    EXPECT_NEAR(amount(page->assetPanel()->boxes().at(0)->rows().at(4).second), 704100, 0.006) << "Hong Kong owes the loan";
+    // The rows of the moment, valued at the prices shown, and the panel from the same look.
+    Account a;
+    double conversion = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        positions()->onRefreshTimeout();
+        a = handComputed();
+        conversion = 0;
+        for (const TradePositionNodeData& p : positions()->positionsCopy())
+            conversion += p.loanRate * V::shownPrice(p) * p.volume * V::multiplierOf(p) * p.exchangeRate;
+        return std::abs(totalsRow(405) - a.marketValue) < 0.006
+               && std::abs(totalsRow(404) - (cash + totalsRow(418) + a.marketValue)) < 0.011;
+    })) << "market value " << totalsRow(405) << " against " << a.marketValue << ", total assets " << totalsRow(404)
+        << " against " << cash + totalsRow(418) + a.marketValue;
+    ASSERT_GT(conversion, 0);
+    EXPECT_NEAR(totalsRow(414), std::min(cash + conversion, cash + credit), 0.011) << "buying power";
+    EXPECT_NEAR(totalsRow(415), 338100 / conversion, 0.006) << "risk: debt over lending value";
 }
 
 } // namespace trading_page_figures

@@ -50,7 +50,10 @@ const std::vector<OptionHelp>& optionHelp()
         {"--clock", "TIME", "the wall clock",
          "server clock's start: ISO-8601 (2026-12-18T09:31:00+08:00; no zone: UTC) or milliseconds since the "
          "epoch; it runs on from there"},
-        {"--freeze-clock", "", "off (the clock runs)", "the server clock stands still"},
+        {"--freeze-clock", "", "off (the clock runs)",
+         "the server clock stands still, and with it the market: every answer (the quote server's figures, "
+         "snapshots and books, the web's history, time-share and day bars, the order system's prices) is of one "
+         "moment; with --rate all=0 as well, a still market"},
         {"--phase", "MARKET=PHASE", "by the clock",
          "force a market's phase; markets mainland, hk, us; phases closed, preopen, continuous, lunch, pre, after "
          "(repeatable)"},
@@ -58,7 +61,10 @@ const std::vector<OptionHelp>& optionHelp()
          "timed pushes per second, 0 to 1000; kinds snapshots, books, deals, bars, timeshare, lists, orders, "
          "all (repeatable); orders: new orders, fills, changes and cancels of the backend's own orders only (the "
          "seeded day's and the pushed ones, never those the user entered), filled at their limit, a cash "
-         "account's sells never beyond its holding nor its buys beyond its cash"},
+         "account's sells never beyond its holding nor its buys beyond its cash. all=0 stops every push, so a "
+         "page keeps what it was last sent; the market still moves on with the clock, every source's answer "
+         "being the clock's moment (a fresh query, a history page and the order system's prices agree with each "
+         "other, not with what a page was sent earlier): only --freeze-clock holds the prices still"},
         {"--orders", "N", "1000", "orders of each trading account's seeded day, 0 to 5000"},
         {"--deals", "N", "1000", "deals of each trading account's seeded day, 0 to 8000"},
         {"--fault", "KIND=VALUE", "none",

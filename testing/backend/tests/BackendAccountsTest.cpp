@@ -662,11 +662,12 @@ TEST_F(BackendAccounts, WebHistoryIsTheOrderSystemsBook)
     std::map<std::string, QV::TradeField> dealById;
     for (const auto& d : trades) dealById[acctText(d.TrdID)] = d;
     for (const auto& w : dayDeals) {
-        auto it = dealById.find(w.depute_seq.toStdString());
-        ASSERT_NE(it, dealById.end()) << w.depute_seq.toStdString();
+        // The deal's own number, and the number of the order it fills.
+        auto it = dealById.find(w.order_seq.toStdString());
+        ASSERT_NE(it, dealById.end()) << w.order_seq.toStdString();
         EXPECT_EQ(w.match_qty, it->second.TradeVolume);
         EXPECT_DOUBLE_EQ(w.match_price, it->second.Price);
-        EXPECT_EQ(w.order_seq.toStdString(), acctText(it->second.OrdID));
+        EXPECT_EQ(w.depute_seq.toStdString(), acctText(it->second.OrdID));
     }
 
     // The year before: 20,000 orders, Chinese names, formula-like texts; a reversed range is

@@ -178,6 +178,10 @@ TEST_F(BackendProgram, HelpListsEveryOptionWithItsDefault)
         // What the order pushes may touch.
         {"--rate", "backend's own orders only"}, {"--rate", "never beyond its holding"},
         {"--rate", "nor its buys beyond its cash"},
+        // What each holds still: the pushes, and the market with the clock.
+        {"--rate", "all=0 stops every push"}, {"--rate", "the market still moves on with the clock"},
+        {"--rate", "only --freeze-clock holds the prices still"}, {"--freeze-clock", "and with it the market"},
+        {"--freeze-clock", "with --rate all=0 as well, a still market"},
         {"--orders", "[default: 1000"},   {"--deals", "[default: 1000"},   {"--fault", "hold="},
         {"--fault", "error="},            {"--fault", "oms-error="},       {"--fault", "logout="},
         // The message ids a rejection test needs: order entry, change, cancel.

@@ -196,11 +196,24 @@ bool weekday(int date)
     return out.tm_wday != 0 && out.tm_wday != 6;
 }
 
-// hhmmss of the n-th of count moments spread over 09:30 to 15:59.
-int spreadTime(int n, int count)
+// hhmmss of the n-th of count moments spread over the seconds of the day from `from` up to
+// (not including) `to`; by default 09:30 to 15:59.
+int spreadTime(int n, int count, int from = 9 * 3600 + 30 * 60, int to = 15 * 3600 + 59 * 60)
 {
-    const int seconds = 9 * 3600 + 30 * 60 + static_cast<int>(static_cast<long long>(n) * (6 * 3600 + 29 * 60) / std::max(1, count));
+    const int seconds = from + static_cast<int>(static_cast<long long>(n) * std::max(1, to - from) / std::max(1, count));
     return seconds / 3600 * 10000 + seconds / 60 % 60 * 100 + seconds % 60;
+}
+
+// The seconds of the seeded day's orders: from the open up to the clock, or before the open
+// from midnight up to the clock, so that every seeded order lies before the clock and a new
+// order is the newest of the list. `now` is hhmmss.
+std::pair<int, int> seededSeconds(int now)
+{
+    const int nowSeconds = now / 10000 * 3600 + now / 100 % 100 * 60 + now % 100;
+    const int open = 9 * 3600 + 30 * 60, close = 15 * 3600 + 59 * 60;
+    const int to = std::min(close, nowSeconds - 1); // a whole second before: the milliseconds stay below
+    if (to > open + 60) return {open, to};
+    return {0, std::max(1, nowSeconds - 1)};
 }
 
 double round3(double v)
@@ -358,6 +371,9 @@ OrderField orderOf(const std::string& account, const std::string& id, const List
     o.Exch = static_cast<ExchangeIDType>(l.exch);
     setText(o.Code, l.code);
     o.Side = static_cast<DirectionType>(side);
+    // As the terminal's ticket enters a stock order: a buy opens, a sell closes what is held
+    // (a short sale, which opens, is marked by the caller).
+    o.OpenClose = side == DIRECTION_SELL ? OFFSET_CLOSE : OFFSET_OPEN;
     o.Volume = volume;
     o.Vol = volume;
     o.Price = price;
@@ -458,6 +474,7 @@ ConditionOrderDetail condOf(const std::string& account, const std::string& id, c
     d.Exch = static_cast<ExchangeIDType>(l.exch);
     setText(d.Code, l.code);
     d.Dir = kind % 2 ? DIRECTION_SELL : DIRECTION_BUY;
+    d.OpenClose = d.Dir == DIRECTION_SELL ? OFFSET_CLOSE : OFFSET_OPEN; // as the ticket enters them
     d.Vol = l.lot * (1 + state);
     d.Price = d.TargetPrice;
     d.OrdType = ORDER_TYPE_LIMIT;
@@ -551,7 +568,7 @@ std::vector<PositionField> positionsNow(OmsServer::Impl& srv, const std::string&
 // What the day's deals of a seeded account moved each currency's cash by (under the server's
 // mutex): a buy pays its amount, a sell takes it in. The funds an account is given are its
 // cash before any deal, as its positions are those before any deal. The server charges no
-// fees and freezes nothing when an order is entered, so cash moves at the fills alone.
+// fees; what a working order reserves is apart (reserveOf).
 std::map<int, double> cashMoved(const OmsServer::Impl& srv, const std::string& user)
 {
     std::map<int, double> moved;
@@ -571,6 +588,54 @@ std::map<int, double> cashMoved(const OmsServer::Impl& srv, const std::string& u
     }
     for (auto& kv : moved) kv.second = round3(kv.second);
     return moved;
+}
+
+// An order that still holds what it reserves: entered and not done with.
+bool working(const OrderField& o)
+{
+    switch (o.Status) {
+    case ORDER_STATUS_PENDING:
+    case ORDER_STATUS_NEW:
+    case ORDER_STATUS_PARTIALLY_FILLED:
+    case ORDER_STATUS_PENDING_REPLACE:
+    case ORDER_STATUS_PENDING_CANCEL:
+        return o.Volume > o.TradeVolume;
+    default:
+        return false;
+    }
+}
+
+// What working orders reserve: a buy its unfilled quantity at its limit, of its currency's
+// cash; a sell its unfilled quantity, of the holding.
+struct Reserved {
+    std::map<int, double> cash;                                  // by currency
+    std::map<std::pair<int32_t, std::string>, long long> shares; // by exchange and code
+};
+
+void reserveOf(const OrderField& o, const std::vector<PositionField>& start, Reserved& r)
+{
+    if (!working(o)) return;
+    const long long left = o.Volume - o.TradeVolume;
+    if (o.Side == DIRECTION_SELL) {
+        r.shares[std::make_pair(static_cast<int32_t>(o.Exch), text(o.Code))] += left;
+        return;
+    }
+    int m = 1; // an option is paid for in whole contracts
+    for (const PositionField& p : start)
+        if (p.VolMulti > 1 && p.Exch == o.Exch && std::strncmp(p.Code, o.Code, sizeof p.Code) == 0) m = p.VolMulti;
+    r.cash[currencyOf(o.Exch)] += o.Price * static_cast<double>(left) * m;
+}
+
+// What a seeded account's working orders reserve now (under the server's mutex).
+Reserved reservedNow(const OmsServer::Impl& srv, const std::string& user)
+{
+    Reserved r;
+    auto s = srv.seeded.find(user);
+    if (s == srv.seeded.end()) return r;
+    for (const auto& kv : srv.book.orders)
+        if (sameText(kv.second.rec.User, user)) reserveOf(kv.second.rec, s->second.start, r);
+    for (auto& kv : r.cash) kv.second = round3(kv.second);
+    return r;
 }
 
 // A seeded account's funds now: those it was given, each currency's cash moved by the deals.
@@ -617,11 +682,15 @@ void queryAccount(const Request& q)
     bool own = false;
     std::map<int, Holdings> held; // by currency
     std::vector<PositionField> positions;
+    std::map<int, double> frozen, reservedAtSeeding; // by currency
     {
         std::lock_guard<std::mutex> lock(q.server.mutex);
         given = fundsOf(q.server, q.session->user, own);
         f = fundsNow(given, cashMoved(q.server, q.session->user));
         positions = positionsNow(q.server, q.session->user);
+        frozen = reservedNow(q.server, q.session->user).cash;
+        auto s = q.server.seeded.find(q.session->user);
+        if (s != q.server.seeded.end()) reservedAtSeeding = s->second.reservedAtSeeding;
     }
     if (!own) return g_queryAccount(q);
     q.server.priceNow(positions);
@@ -635,27 +704,54 @@ void queryAccount(const Request& q)
     }
     const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
     q.session->fundsAnswered = true;
-    auto record = [&](CurrencyType currency, double rate, double available, const Holdings& h) {
+    // A margin account opens the day owing: debt / base = the ratio the day opened with (99999
+    // is what the terminal shows for a debt without base). The loan is of Hong Kong dollars, so
+    // that its cash over all currencies is the debt below zero: every record, the whole
+    // account's and each currency's, tells one account. A buy since adds its amount to the
+    // debt, a sell pays it off.
+    double base = 0, debt = 0;
+    if (f.riskRatio > 0) {
+        base = given.hkd + given.usd * given.usdRate + given.cny * given.cnyRate;
+        debt = f.riskRatio >= 99999 ? base : f.riskRatio * base;
+        f.hkd = round3(f.hkd - base - debt);
+    }
+    // Working orders reserve cash: the given funds are what was free once the seeded day's
+    // orders had reserved theirs, so the balance is that and their reserve; what is free now
+    // is the balance less what the orders working now reserve. A fill pays from the reserve.
+    std::map<int, double> balance, available;
+    const std::map<int, double*> cashOf = {{CURRENCY_HKD, &f.hkd}, {CURRENCY_CNY, &f.cny}, {CURRENCY_USD, &f.usd}};
+    for (const auto& c : cashOf) {
+        balance[c.first] = round3(*c.second + reservedAtSeeding[c.first]);
+        available[c.first] = round3(balance[c.first] - frozen[c.first]);
+    }
+    auto record = [&](CurrencyType currency, double rate, double free, double reserved, const Holdings& h) {
         AccountField a;
         std::memset(&a, 0, sizeof a);
         std::memcpy(a.Acct, req.Acct, sizeof req.Acct);
         a.CurrencyID = currency;
         a.CurrencyExchangeRate = rate;
-        a.AvailableFund = available;
-        a.WithdrawQuota = std::max(0.0, available);
-        a.Fund = available;
+        a.AvailableFund = free;
+        a.WithdrawQuota = std::max(0.0, free);
+        a.Fund = free + reserved;
+        a.Frozen = reserved;
         a.Credit = f.credit;
         a.AmountD = 1; // the risk base: no debt, no risk
         a.T0Count = f.dayTrades;
         a.Margin = h.cost;
         a.PositionProfit = h.profit;
-        a.AmountB = available + h.opening;
-        a.AmountC = available + h.cost + h.profit;
+        a.AmountB = a.Fund + h.opening;
+        a.AmountC = a.Fund + h.cost + h.profit;
         a.AmountG = h.today;
+        // What the record owes (byte 304): its free cash when below zero (a margin account's
+        // loan; what its working buys reserve is held on its credit).
+        const double owed = std::min(0.0, free);
+        static_assert(offsetof(AccountField, Reserved7) == 304, "the owed amount at 304");
+        std::memcpy(a.Reserved7, &owed, sizeof owed);
         return a;
     };
     const double usdRate = rateless ? 0 : f.usdRate;
-    const double total = f.hkd + f.usd * f.usdRate + f.cny * f.cnyRate;
+    const double total = available[CURRENCY_HKD] + available[CURRENCY_USD] * f.usdRate + available[CURRENCY_CNY] * f.cnyRate;
+    const double totalFrozen = frozen[CURRENCY_HKD] + frozen[CURRENCY_USD] * f.usdRate + frozen[CURRENCY_CNY] * f.cnyRate;
     // The whole account in Hong Kong dollars: every currency's holdings at its rate.
     Holdings all;
     for (const auto& c : held) {
@@ -665,24 +761,17 @@ void queryAccount(const Request& q)
         all.opening += c.second.opening * rate;
         all.today += c.second.today * rate;
     }
-    AccountField whole = record(CURRENCY_HKD, 1, total, all);
-    if (f.riskRatio > 0) {
-        // debt / base = the ratio the day opened with; 99999 is what the terminal shows for a
-        // debt without base. A buy since adds its amount to the debt, a sell pays it off.
-        const double base = given.hkd + given.usd * given.usdRate + given.cny * given.cnyRate;
-        const double debt = f.riskRatio >= 99999 ? base : f.riskRatio * base;
-        whole.AmountD = f.riskRatio >= 99999 ? 0 : base;
-        whole.AvailableFund = round3(total - base - debt);
-        whole.WithdrawQuota = std::max(0.0, whole.AvailableFund);
-    }
+    AccountField whole = record(CURRENCY_HKD, 1, round3(total), round3(totalFrozen), all);
+    if (f.riskRatio > 0) whole.AmountD = f.riskRatio >= 99999 ? 0 : base;
     // The margin power (byte 232): what the credit line leaves beside the debt. Borrowing
     // and buying on margin are sized by it; a cash account has none.
     if (f.credit > 0) whole.AmountE = std::max(0.0, whole.AvailableFund + f.credit);
     std::vector<std::vector<unsigned char>> rows;
     rows.push_back(bytesOf(whole));
-    rows.push_back(bytesOf(record(CURRENCY_CNY, f.cnyRate, f.cny, held[CURRENCY_CNY])));
-    rows.push_back(bytesOf(record(CURRENCY_HKD, 1, f.hkd, held[CURRENCY_HKD])));
-    rows.push_back(bytesOf(record(CURRENCY_USD, usdRate, f.usd, held[CURRENCY_USD])));
+    for (CurrencyType c : {CURRENCY_CNY, CURRENCY_HKD, CURRENCY_USD}) {
+        const double rate = c == CURRENCY_CNY ? f.cnyRate : c == CURRENCY_USD ? usdRate : 1;
+        rows.push_back(bytesOf(record(c, rate, available[c], frozen[c], held[c])));
+    }
     sendRows(q, MSG_RSP_QRY_ACCOUNT, AccountField::StructId, rows);
 }
 
@@ -703,7 +792,17 @@ void queryPositions(const Request& q)
         const OmsServer::Funds f = fundsOf(srv, q.session->user, own);
         const bool rateless = f.ratesAfterFirstAnswer && !q.session->fundsAnswered;
         positions = positionsNow(srv, q.session->user);
-        for (PositionField& p : positions) p.AmountA = rateless ? 0 : rateOf(f, p.Exch);
+        // A working sell holds its unfilled quantity of the holding.
+        const Reserved reserved = reservedNow(srv, q.session->user);
+        for (PositionField& p : positions) {
+            p.AmountA = rateless ? 0 : rateOf(f, p.Exch);
+            auto it = reserved.shares.find(std::make_pair(static_cast<int32_t>(p.Exch), text(p.Code)));
+            if (it == reserved.shares.end() || p.Position <= 0) continue;
+            const int held = static_cast<int>(std::min<long long>(it->second, p.Position));
+            p.FrozenPosition = held;
+            p.FrozenVol = held;
+            p.CanCloseVol = p.Position - held;
+        }
     }
     srv.priceNow(positions);
     std::vector<std::vector<unsigned char>> rows;
@@ -893,6 +992,7 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
     day.historyOrders = std::max(0, std::min(day.historyOrders, 100000));
     day.positions = std::max(10, std::min(day.positions, 60));
     const int date = today();
+    const std::pair<int, int> seconds = seededSeconds(timeOfDay());
 
     SeededAccount acc;
     acc.day = day;
@@ -950,7 +1050,7 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
         const int volume = l.lot * (myDeals + (statusNow == ORDER_STATUS_FILLED ? 0 : 1 + p % 3));
         const double price = onTick(l.exch, l.price * (1.0 + 0.001 * (p % 9 - 4)));
         std::snprintf(id, sizeof id, "S%s-%05d", account.c_str(), i + 1);
-        const int time = spreadTime(i, day.orders);
+        const int time = spreadTime(i, day.orders, seconds.first, seconds.second);
         OrderField o = orderOf(account, id, l, i % 2 ? DIRECTION_SELL : DIRECTION_BUY, volume, price, statusNow, date,
             withMilliseconds(time, i * 37));
         for (int d = 0; d < myDeals; ++d) {
@@ -1055,6 +1155,9 @@ void OmsServer::Impl::seed(const std::string& account, const OmsServer::AccountD
     for (auto it = book.loanOrders.begin(); it != book.loanOrders.end();)
         it = text(it->second.User) == account ? book.loanOrders.erase(it) : std::next(it);
     for (const OrderField& o : orders) book.orders[text(o.OrdID)] = OrderBook::Order{o, {}};
+    Reserved atSeeding;
+    for (const OrderField& o : orders) reserveOf(o, acc.start, atSeeding);
+    for (const auto& kv : atSeeding.cash) acc.reservedAtSeeding[kv.first] = round3(kv.second);
     book.trades.insert(book.trades.end(), trades.begin(), trades.end());
     for (const ConditionOrderDetail& c : conds) book.condOrders[text(c.OrdID)] = c;
     for (const StockLoanOrder& o : loans) book.loanOrders[text(o.OrdID)] = o;
@@ -1236,6 +1339,8 @@ void OmsServer::Impl::accountPushTick()
                 OrderField rec = orderOf(account, id, l, side, volume,
                     onTick(l.exch, l.price * (1.0 + 0.001 * static_cast<int>(pushRandom() % 9) - 0.004)), ORDER_STATUS_NEW,
                     acc.date, nowMs);
+                // A margin account's sale beyond its holding sells short: it opens.
+                if (side == DIRECTION_SELL && holding(l.exch, l.code) < volume) rec.OpenClose = OFFSET_OPEN;
                 book.orders[id] = OrderBook::Order{rec, session};
                 report = pushOf(MSG_RTN_ORDER);
                 report->add(rec);

@@ -69,6 +69,7 @@ struct OmsServer::Impl : std::enable_shared_from_this<OmsServer::Impl> {
         std::vector<HistoryDeal> pastDeals;
         std::string cursor;                   // where the pushes look for the next open order
         int pushed = 0;                       // orders the pushes added
+        std::map<int, double> reservedAtSeeding; // by currency: what the seeded day's working buys reserve
     };
     struct RequestError {
         int id = 0;

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -111,7 +113,7 @@ TEST(AccountDay, OrderAndFillTimesCarryMilliseconds)
         if (QV::Testing::text(o.OrdID).rfind("S", 0) == 0) {
             ++rows;
             EXPECT_GE(o.InsertTime, 93000000) << QV::Testing::text(o.OrdID);
-            EXPECT_LE(o.InsertTime, 155959999) << QV::Testing::text(o.OrdID);
+            EXPECT_LT(o.InsertTime, 113428345) << QV::Testing::text(o.OrdID) << " after the clock";
         }
         if (f->pkg->header->last == proto::LAST_PACKAGE) break;
     }
@@ -122,6 +124,57 @@ TEST(AccountDay, OrderAndFillTimesCarryMilliseconds)
         EXPECT_GE(h.time, 93000) << h.orderId;
         EXPECT_LE(h.time, 235959) << h.orderId;
     }
+}
+
+// Before the open the seeded day's orders and deals lie between midnight and the clock, so a
+// new order is the newest of the list. Its stock orders and condition orders carry the side
+// as the terminal's ticket enters one: a buy opens, a sell closes.
+TEST(AccountDay, SeededOrdersAndDealsLieBeforeTheClockWithTheTicketsSides)
+{
+    OmsServer server;
+    auto clock = std::make_shared<QV::Testing::ServerClock>();
+    clock->set(kMorning - (5 * 3600 + 50 * 60) * 1000LL, false); // 05:44:28.345 in Hong Kong
+    server.setClock(clock);
+    server.addUser("81000009", "pw");
+    OmsServer::AccountDay day;
+    day.orders = 40;
+    day.deals = 20;
+    day.historyOrders = 0;
+    server.seedAccount("81000009", day);
+    RawOmsClient c(server.port());
+    c.send(*loginRequest("81000009", "pw", 1));
+    ASSERT_TRUE(nextOf(c, QV::MSG_RSP_USER_LOGIN));
+    c.send(*QV::Encoder::create(QV::MSG_REQ_QRY_ORDER, 2));
+    int orders = 0;
+    for (auto f = nextOf(c, QV::MSG_RSP_QRY_ORDER); f; f = nextOf(c, QV::MSG_RSP_QRY_ORDER)) {
+        const auto o = itemOf<QV::OrderField>(*f);
+        ++orders;
+        EXPECT_LT(o.InsertTime, 54428345) << QV::Testing::text(o.OrdID);
+        EXPECT_EQ(o.OpenClose, o.Side == QV::DIRECTION_BUY ? QV::OFFSET_OPEN : QV::OFFSET_CLOSE) << QV::Testing::text(o.OrdID);
+        if (f->pkg->header->last == proto::LAST_PACKAGE) break;
+    }
+    EXPECT_EQ(orders, 40);
+    c.send(*QV::Encoder::create(QV::MSG_REQ_QRY_TRADE, 3));
+    int deals = 0;
+    for (auto f = nextOf(c, QV::MSG_RSP_QRY_TRADE); f; f = nextOf(c, QV::MSG_RSP_QRY_TRADE)) {
+        const auto t = itemOf<QV::TradeField>(*f);
+        ++deals;
+        EXPECT_LT(t.TradeTime, 54428345) << QV::Testing::text(t.TrdID);
+        if (f->pkg->header->last == proto::LAST_PACKAGE) break;
+    }
+    EXPECT_EQ(deals, 20);
+    c.send(*QV::Encoder::create(QV::MSG_REQ_QUERY_COND_ORDER_DETAIL, 4));
+    auto conds = nextOf(c, QV::MSG_RSP_QUERY_COND_ORDER_DETAIL);
+    ASSERT_TRUE(conds && conds->pkg);
+    int condCount = 0;
+    for (const auto& it : conds->pkg->items) {
+        if (it.head->structId != QV::ConditionOrderDetail::StructId) continue;
+        QV::ConditionOrderDetail d{};
+        std::memcpy(&d, it.data, std::min<size_t>(it.head->length, sizeof d));
+        ++condCount;
+        EXPECT_EQ(d.OpenClose, d.Dir == QV::DIRECTION_BUY ? QV::OFFSET_OPEN : QV::OFFSET_CLOSE) << QV::Testing::text(d.OrdID);
+    }
+    EXPECT_EQ(condCount, 30);
 }
 
 // Names from the shared list, prices on the market's grid, fills never worse than the limit.
@@ -357,16 +410,33 @@ TEST(AccountDay, FillsMoveTheirCurrencysCashAndACashAccountNeverBuysBeyondIt)
 
         const auto after = fundsOf(c, "81000009", 4);
         ASSERT_EQ(after.size(), 4u);
+        // A margin account's day opens owing 0.35 of its cash: a loan of Hong Kong dollars, so
+        // that its cash over all currencies is the debt below zero.
+        const double base = row.hkd + row.usd * 7.8 + row.cny * 1.08;
+        const double loan = row.margin ? base + 0.35 * base : 0;
         double moved = 0; // the whole account's, in Hong Kong dollars
+        double sum = 0;
         for (size_t n = 1; n < 4; ++n) {
             const QV::AccountField& a = after[n];
             SCOPED_TRACE(a.CurrencyID);
-            EXPECT_NEAR(a.AvailableFund, cash[a.CurrencyID], 0.01);
-            EXPECT_NEAR(a.Fund, a.AvailableFund, 1e-9);
+            // The balance moves by the fills; what is free is the balance less what the
+            // orders working now reserve.
+            const double given = a.CurrencyID == QV::CURRENCY_HKD ? row.hkd : a.CurrencyID == QV::CURRENCY_USD ? row.usd : row.cny;
+            EXPECT_NEAR(a.Fund - before[n].Fund, cash[a.CurrencyID] - given, 0.01);
+            EXPECT_NEAR(before[n].AvailableFund, given - (a.CurrencyID == QV::CURRENCY_HKD ? loan : 0), 0.01);
+            EXPECT_NEAR(a.Fund - a.Frozen, a.AvailableFund, 1e-6);
+            double owed = 0; // byte 304: the free cash when below zero
+            std::memcpy(&owed, reinterpret_cast<const char*>(&a) + 304, sizeof owed);
+            EXPECT_DOUBLE_EQ(owed, std::min(0.0, a.AvailableFund));
+            EXPECT_DOUBLE_EQ(a.WithdrawQuota, std::max(0.0, a.AvailableFund));
             moved += (a.AvailableFund - before[n].AvailableFund) * a.CurrencyExchangeRate;
+            sum += a.AvailableFund * a.CurrencyExchangeRate;
         }
         const QV::AccountField& whole = after[0];
         EXPECT_NEAR(whole.AvailableFund - before[0].AvailableFund, moved, 0.05) << "the whole account";
+        EXPECT_NEAR(whole.AvailableFund, sum, 0.05) << "the currencies' cash makes the whole account's";
+        EXPECT_NEAR(before[0].AvailableFund, row.margin ? -0.35 * base : base, 0.01);
+        EXPECT_DOUBLE_EQ(whole.WithdrawQuota, std::max(0.0, whole.AvailableFund));
         EXPECT_NEAR(whole.Fund, after[1].Fund * after[1].CurrencyExchangeRate + after[2].Fund + after[3].Fund * after[3].CurrencyExchangeRate, 0.05);
         // The terminal's holdings value is what byte 152 holds beside the funds.
         EXPECT_NEAR(whole.AmountC - whole.Fund, whole.Margin + whole.PositionProfit, 0.05);
@@ -377,6 +447,123 @@ TEST(AccountDay, FillsMoveTheirCurrencysCashAndACashAccountNeverBuysBeyondIt)
         } else {
             EXPECT_GE(whole.AvailableFund, 0);
         }
+    }
+}
+
+std::vector<QV::PositionField> positionsOf(RawOmsClient& c, const char* account, int32_t rid)
+{
+    QV::QryPositionField req{};
+    QV::Testing::setText(req.Acct, account);
+    auto enc = QV::Encoder::create(QV::MSG_REQ_QRY_POSITION, rid);
+    enc->add(req);
+    c.send(*enc);
+    std::vector<QV::PositionField> rows;
+    for (auto f = nextOf(c, QV::MSG_RSP_QRY_POSITION); f; f = nextOf(c, QV::MSG_RSP_QRY_POSITION)) {
+        rows.push_back(itemOf<QV::PositionField>(*f));
+        if (f->pkg->header->last == proto::LAST_PACKAGE) break;
+    }
+    return rows;
+}
+
+// A working buy reserves its unfilled amount of its currency's cash and a working sell its
+// unfilled quantity of the holding, at once in the funds and positions answers; a cancel
+// frees them and a fill pays from the reserve. Worked out by hand from an account whose day
+// holds no orders of its own.
+TEST(AccountDay, WorkingOrdersReserveCashAndHoldingsUntilCancelledOrFilled)
+{
+    OmsServer server;
+    server.addUser("81000009", "pw");
+    OmsServer::AccountDay day;
+    day.orders = 0;
+    day.deals = 0;
+    day.historyOrders = 0;
+    server.seedAccount("81000009", day);
+    RawOmsClient c(server.port());
+    c.send(*loginRequest("81000009", "pw", 1));
+    ASSERT_TRUE(nextOf(c, QV::MSG_RSP_USER_LOGIN));
+    int rid = 10;
+    const auto held = [&](const char* code) {
+        for (const QV::PositionField& p : positionsOf(c, "81000009", ++rid))
+            if (p.Exch == QV::EXCHANGE_HKEX && QV::Testing::text(p.Code) == code) return p;
+        return QV::PositionField{};
+    };
+    const QV::PositionField start = held("00001");
+    ASSERT_GE(start.Position, 400) << "the day holds 00001";
+    ASSERT_EQ(start.CanCloseVol, start.Position);
+    const auto order = [&](int side, int volume, double price) {
+        QV::OrderInsertField ins{};
+        ins.Exch = QV::EXCHANGE_HKEX;
+        QV::Testing::setText(ins.Code, "00001");
+        ins.Side = static_cast<QV::DirectionType>(side);
+        ins.Volume = volume;
+        ins.Price = price;
+        auto enc = QV::Encoder::create(QV::MSG_REQ_ORDER_INSERT, ++rid);
+        enc->add(ins);
+        c.send(*enc);
+        auto pushed = nextOf(c, QV::MSG_RTN_ORDER);
+        return pushed ? QV::Testing::text(itemOf<QV::OrderField>(*pushed).OrdID) : std::string();
+    };
+    struct Funds {
+        double wholeFree, wholeFrozen, hkFree, hkFrozen, hkBalance;
+    };
+    const auto funds = [&] {
+        const auto rows = fundsOf(c, "81000009", ++rid);
+        EXPECT_EQ(rows.size(), 4u);
+        if (rows.size() != 4u) return Funds{};
+        return Funds{rows[0].AvailableFund, rows[0].Frozen, rows[2].AvailableFund, rows[2].Frozen, rows[2].Fund};
+    };
+    const auto expectFunds = [&](const Funds& f, double hkFrozen, double hkBalance) {
+        // 600,000 HKD, 40,000 USD at 7.8 and 50,000 CNY at 1.08 make 966,000 HKD.
+        EXPECT_NEAR(f.hkBalance, hkBalance, 1e-6);
+        EXPECT_NEAR(f.hkFrozen, hkFrozen, 1e-6);
+        EXPECT_NEAR(f.hkFree, hkBalance - hkFrozen, 1e-6);
+        EXPECT_NEAR(f.wholeFrozen, hkFrozen, 1e-6);
+        EXPECT_NEAR(f.wholeFree, hkBalance - hkFrozen + 366000, 1e-6);
+    };
+    expectFunds(funds(), 0, 600000);
+
+    // A buy of 400 at 10.38: 4,152.00 reserved.
+    const std::string buy = order(QV::DIRECTION_BUY, 400, 10.38);
+    ASSERT_FALSE(buy.empty());
+    {
+        SCOPED_TRACE("working buy");
+        expectFunds(funds(), 4152, 600000);
+    }
+    // A sell of 200: the holding's sellable quantity falls by 200, the funds stay.
+    const std::string sell = order(QV::DIRECTION_SELL, 200, 10.52);
+    ASSERT_FALSE(sell.empty());
+    {
+        SCOPED_TRACE("working sell");
+        const QV::PositionField p = held("00001");
+        EXPECT_EQ(p.Position, start.Position);
+        EXPECT_EQ(p.CanCloseVol, start.Position - 200);
+        EXPECT_EQ(p.FrozenPosition, 200);
+        expectFunds(funds(), 4152, 600000);
+    }
+    // Half of the buy filled at 10.30: 2,060.00 paid, from the reserve; 2,076.00 stay reserved.
+    ASSERT_TRUE(server.fill(buy, 200, 10.30));
+    {
+        SCOPED_TRACE("buy half filled");
+        expectFunds(funds(), 2076, 600000 - 2060);
+        EXPECT_EQ(held("00001").CanCloseVol, start.Position + 200 - 200);
+    }
+    // The buy cancelled frees its reserve; the sell filled in part takes in 100 x 10.52.
+    QV::OrderCancelField cancel{};
+    cancel.Exch = QV::EXCHANGE_HKEX;
+    QV::Testing::setText(cancel.Code, "00001");
+    QV::Testing::setText(cancel.OrdID, buy);
+    auto enc = QV::Encoder::create(QV::MSG_REQ_ORDER_CANCEL, ++rid);
+    enc->add(cancel);
+    c.send(*enc);
+    ASSERT_TRUE(nextOf(c, QV::MSG_RSP_ORDER_CANCEL));
+    ASSERT_TRUE(server.fill(sell, 100, 10.52));
+    {
+        SCOPED_TRACE("buy cancelled, sell half filled");
+        expectFunds(funds(), 0, 600000 - 2060 + 1052);
+        const QV::PositionField p = held("00001");
+        EXPECT_EQ(p.Position, start.Position + 200 - 100);
+        EXPECT_EQ(p.FrozenPosition, 100);
+        EXPECT_EQ(p.CanCloseVol, start.Position + 200 - 200);
     }
 }
 

@@ -72,6 +72,8 @@ AppAssetPanel::AppAssetPanel(QWidget* parent) : TradingBaseWidget(parent)
 
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnAssets, this, &AppAssetPanel::slotRtnAssets,
             Qt::QueuedConnection);
+    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigAssetsUpdated, this,
+            &AppAssetPanel::slotAssetsUpdated, Qt::QueuedConnection);
     // Another account's figures must not stay on screen while the new account's arrive.
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigForceLogout, this, &AppAssetPanel::resetData,
             Qt::QueuedConnection);
@@ -183,6 +185,19 @@ void AppAssetPanel::slotRtnAssets(AssetsMap assets)
     // positions' totals at live prices stay on screen instead of flickering back to those.
     if (m_havePositionTotals) applyPositionTotals();
     refreshData();
+}
+
+void AppAssetPanel::slotAssetsUpdated()
+{
+    // The funds asked again after an order event come without a positions answer when nothing
+    // held moved (a buy order's report): what the order reserves shows at once. The positions'
+    // profit stays that of their last answer until the next one.
+    if (!m_haveAssets) return;
+    AssetsMap fresh = OMSTradeChannel::getInstance()->getAssets();
+    if (fresh.isEmpty()) return;
+    for (StockMarket key : {StockMarketHKTotal, StockMarketUSTotal, StockMarketCNTotal})
+        fresh[key].positionProfit = m_assets.value(key).positionProfit;
+    slotRtnAssets(fresh);
 }
 
 void AppAssetPanel::slotPosAssets(double hk, double us, double cn, double conversion, double todaypp, double posip,

@@ -46,6 +46,8 @@ public slots:
     void slotRtnAssets(AssetsMap assets);
     void slotPosAssets(double hk, double us, double cn, double conversion, double todaypp, double posip, double hkt,
                        double ust, double cnt);
+    // The channel's funds were answered again: its assets map as it now stands.
+    void slotAssetsUpdated();
 
 signals:
     void sigT0Count(QString text);

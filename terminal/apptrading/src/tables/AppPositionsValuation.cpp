@@ -4,6 +4,8 @@
 
 #include <SarvikBLL/Utility.h>
 
+#include <ordersystem/Comm/TradeEnums.h>
+
 #include <cmath>
 
 namespace AppPositionsValuation {
@@ -22,6 +24,18 @@ Market marketOf(int exchange)
         return Market::US;
     default:
         return Market::None;
+    }
+}
+
+Market totalsMarketOf(const TradePositionNodeData& p)
+{
+    const Market byExchange = marketOf(p.exchange);
+    if (byExchange != Market::None) return byExchange;
+    switch (p.currency) {
+    case QV::CURRENCY_HKD: return Market::HK;
+    case QV::CURRENCY_USD: return Market::US;
+    case QV::CURRENCY_CNY: return Market::CN;
+    default: return Market::None;
     }
 }
 
@@ -66,7 +80,7 @@ Totals revalue(QList<TradePositionNodeData>& positions)
         }
         const double rate = p.exchangeRate;
         const double today = priced ? (price - p.costPriceNet) * q : 0;
-        switch (marketOf(p.exchange)) {
+        switch (totalsMarketOf(p)) {
         case Market::HK:
             t.hk += p.marketValue * rate;
             t.todaypp += today * rate;

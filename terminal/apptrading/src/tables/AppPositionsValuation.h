@@ -30,13 +30,17 @@ struct Totals {
 
 enum class Market { None, HK, US, CN };
 Market marketOf(int exchange);
+// The market whose totals a position joins: its exchange's, and for a row of another market
+// (Singapore's) that of the currency it was bought with, so that every row the account holds
+// counts in the totals of its cash; None when neither is known.
+Market totalsMarketOf(const TradePositionNodeData& p);
 // 100 for a US option (contracts of 100 shares), else 1.
 int multiplierOf(const TradePositionNodeData& p);
 // The last price at the decimals the table shows it with.
 double shownPrice(const TradePositionNodeData& p);
 
 // Values every position at its last price (market value, profit, ratio, weight) and
-// returns the totals. Positions of other markets are valued but join no total.
+// returns the totals, each position in those of totalsMarketOf.
 Totals revalue(QList<TradePositionNodeData>& positions);
 
 // "%1:%2" of code and exchange number: the page's key of a position.

@@ -28,6 +28,9 @@ struct SARVIKBLL_API TradePositionNodeData {
     double sellableVolume = 0;
     bool specialFlag = false;
     bool secondFlag = true;
+    // The order system's currency of the position (QV::CurrencyType: 1 CNY, 2 HKD, 3 USD; 0
+    // unknown): the cash it was bought with, whose totals a row of another market joins.
+    int currency = 0;
 };
 
 Q_DECLARE_METATYPE(TradePositionNodeData)

@@ -202,6 +202,7 @@ void OMSTradeChannel::omsPositionToTradeData(const QV::PositionField& in, TradeP
     out.volumeInt = static_cast<int>(in.Vol);
     out.sellableVolume = in.CanCloseVol;
     out.exchangeRate = in.AmountA;
+    out.currency = static_cast<int>(in.Currency);
     out.loanRate = in.LoanRate;
     out.costPriceNet = in.OpenPriceNet;
     out.marketValue = in.Vol * in.LastPrice * multiplier;

@@ -285,8 +285,10 @@ WebResponse deals(Services& sv, const Call& c)
     j.open('{').key("details").open('[');
     for (const HistoryDeal& d : rows) {
         j.open('{');
-        j.key("order_seq").text(d.orderId);
-        j.key("depute_seq").text(d.dealId);
+        // A deal's own number is its "order_seq" (the paging cursor); the order it fills is
+        // its "depute_seq", the order (委托) number the deals table shows under that title.
+        j.key("order_seq").text(d.dealId);
+        j.key("depute_seq").text(d.orderId);
         j.key("exchange").text(d.webExchange);
         j.key("code").text(d.code);
         j.key("name").text(d.name);
