@@ -252,6 +252,10 @@ void KLinePanal::paintEvent(QPaintEvent*)
         p.save();
         drawTooltip(p);
         p.restore();
+    } else if (!arge.timeX.empty()) {
+        // Without a cursor the legend reads the newest bar in view, not the last one hovered.
+        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, arge.timeX.rbegin()->first,
+                                                         [this](double v) { return QString::number(v, 'f', decimals); }));
     }
 
     if (!painted) painted = std::make_unique<Painted>();

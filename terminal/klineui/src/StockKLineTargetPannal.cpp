@@ -155,6 +155,11 @@ void StockKLineTargetPannal::paintEvent(QPaintEvent*)
         p.save();
         drawCross(p);
         p.restore();
+    } else if (!arge.timeX.empty()) {
+        // Without a cursor the legend reads the newest bar in view, not the last one hovered.
+        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, arge.timeX.rbegin()->first, [this](double v) {
+            return Utility::getRMBDispaly(v, unitGrade, decimals);
+        }));
     }
 
     if (!painted) painted = std::make_unique<Painted>();
