@@ -16,6 +16,8 @@
 #include <KLineViewKit/TimerPannal.h>
 #include <KLineViewKit/TimerTargetPannal.h>
 
+#include <SharedGlobals/LTranslater.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QCursor>
@@ -121,6 +123,7 @@ TEST_F(GroupTimer, GridSplitsTheSizeAndClicksOffTheChartsTakeTheFourth)
 
 TEST_F(GroupTimer, EmptyCellsShowNoFiguresUntilTheyGetAStock)
 {
+    ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini")));
     GroupTimerWidget group;
     group.resize(900, 600);
     group.show();
@@ -130,11 +133,19 @@ TEST_F(GroupTimer, EmptyCellsShowNoFiguresUntilTheyGetAStock)
     const auto blank = [&](int i) {
         return !group.chart(i)->pricePanel()->isVisible() && !group.chart(i)->volumePanel()->isVisible();
     };
+    // An empty cell says what it is for; a cell with a stock does not.
+    const auto hinted = [&](int i) {
+        const QLabel* hint = group.chart(i)->emptyCellHint();
+        return hint->isVisible() && !hint->text().isEmpty() && hint->text() == LTranslater::getTranstext(735);
+    };
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(blank(i)) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(hinted(i)) << i;
 
     group.setStock(selection("600000"));
     EXPECT_TRUE(charted(0));
+    EXPECT_FALSE(group.chart(0)->emptyCellHint()->isVisible());
     for (int i = 1; i < 4; ++i) EXPECT_TRUE(blank(i)) << i;
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(hinted(i)) << i;
 
     // A cell keeps its charts once it has a stock, active or not.
     leftClick(group, {460, 10});
