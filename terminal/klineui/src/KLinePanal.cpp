@@ -252,9 +252,10 @@ void KLinePanal::paintEvent(QPaintEvent*)
         p.save();
         drawTooltip(p);
         p.restore();
-    } else if (!arge.timeX.empty()) {
-        // Without a cursor the legend reads the newest bar in view, not the last one hovered.
-        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, arge.timeX.rbegin()->first,
+    } else if (!targetList.isEmpty()) {
+        // Without a cursor the legend names its series but keeps no bar's values: the last
+        // bar hovered is no longer marked.
+        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, QDateTime(),
                                                          [this](double v) { return QString::number(v, 'f', decimals); }));
     }
 

@@ -155,9 +155,10 @@ void StockKLineTargetPannal::paintEvent(QPaintEvent*)
         p.save();
         drawCross(p);
         p.restore();
-    } else if (!arge.timeX.empty()) {
-        // Without a cursor the legend reads the newest bar in view, not the last one hovered.
-        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, arge.timeX.rbegin()->first, [this](double v) {
+    } else if (!targetList.isEmpty()) {
+        // Without a cursor the legend names its series but keeps no bar's values: the last
+        // bar hovered is no longer marked.
+        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, QDateTime(), [this](double v) {
             return Utility::getRMBDispaly(v, unitGrade, decimals);
         }));
     }
