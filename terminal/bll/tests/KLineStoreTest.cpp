@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <ctime>
 
 using Market::QuoteDef::KLine;
@@ -235,4 +237,80 @@ TEST_F(KLineStoreTest, AdjustFactorFromTheNewestBarWithAFallback)
     push({bar(20240528, 9, 31, 10)});
     EXPECT_EQ(series(KLineMinute1, 1).back().close, 20.0f);
     EXPECT_EQ(series(KLineMinute1, 0).back().close, 10.0f);
+}
+
+// The history's week and month bars of today hold today's minutes as they were when asked;
+// the live bars are the period's earlier days plus today's bar, and follow today's minutes.
+TEST_F(KLineStoreTest, TheCurrentWeekAndMonthBarsTakeTodaysFiguresAsTheDayBarDoes)
+{
+    auto dayRow = [](int date, double open, double high, double low, double close, double volume) {
+        ReceiveKLineData r = row(at(date, 0, 0), close, volume);
+        r.open_px = open;
+        r.high_px = high;
+        r.low_px = low;
+        return r;
+    };
+    std::map<QString, std::vector<ReceiveKLineData>> byPeriod;
+    // Monday 27 May 2,310,000; today (Tuesday) 3,900,000 by the time the history was asked.
+    byPeriod["wk"] = {dayRow(20240524, 4.7, 4.9, 4.6, 4.8, 9000000), dayRow(20240528, 4.9, 5.3, 4.8, 5.01, 6210000)};
+    byPeriod["mk"] = {dayRow(20240430, 4.0, 4.8, 3.9, 4.7, 50000000), dayRow(20240528, 4.7, 5.3, 4.6, 5.01, 7210000)};
+    byPeriod["dk"] = {dayRow(20240430, 4.6, 4.8, 4.5, 4.7, 800000), dayRow(20240524, 4.7, 4.8, 4.6, 4.75, 1000000),
+                      dayRow(20240527, 4.9, 5.2, 4.8, 5.1, 2310000)};
+    MarketWeb web;
+    web.kline = [&](const SendKLineData& q, ResponseListDataTemplate<ReceiveKLineData>& out) {
+        requests.push_back(q);
+        for (const auto& r : byPeriod[q.ktype]) out.append(r);
+    };
+    MarketWeb::install(web);
+
+    // Today's minutes are held before the charts ask (a still market pushes nothing more).
+    push({bar(20240528, 9, 31, 5.2, 1000000), bar(20240528, 9, 32, 5.0, 2000000)});
+    QList<QDateTime> times;
+    m.getKLineListTime(request(KLineWeek), times);
+    m.getKLineListTime(request(KLineMonth), times);
+    auto week = series(KLineWeek);
+    auto month = series(KLineMonth);
+    ASSERT_EQ(week.size(), 2u);
+    ASSERT_EQ(month.size(), 2u);
+    EXPECT_EQ(week.back().time, at(20240528, 0, 0));
+    EXPECT_FLOAT_EQ(week.back().close, 5.0f);            // today's close, not the history's 5.01
+    EXPECT_DOUBLE_EQ(week.back().volume, 2310000 + 3000000); // Monday + today, today once
+    EXPECT_FLOAT_EQ(week.back().open, 4.9f);             // Monday's open
+    EXPECT_FLOAT_EQ(week.back().high, 6.2f);             // today's 9:31 high
+    EXPECT_FLOAT_EQ(week.back().low, 4.0f);
+    EXPECT_FLOAT_EQ(month.back().close, 5.0f);
+    EXPECT_DOUBLE_EQ(month.back().volume, 1000000 + 2310000 + 3000000); // 24 and 27 May + today
+    EXPECT_FLOAT_EQ(month.back().open, 4.7f);
+    double wv, wa;
+    m.weekBase(wv, wa);
+    EXPECT_EQ(wv, 2310000);
+
+    // Today's minutes move on: the week and month bars move with them.
+    push({bar(20240528, 9, 32, 5.1, 2500000), bar(20240528, 9, 33, 5.05, 100)});
+    week = series(KLineWeek);
+    month = series(KLineMonth);
+    ASSERT_EQ(week.size(), 2u);
+    EXPECT_FLOAT_EQ(week.back().close, 5.05f);
+    EXPECT_DOUBLE_EQ(week.back().volume, 2310000 + 3500100);
+    EXPECT_DOUBLE_EQ(month.back().volume, 1000000 + 2310000 + 3500100);
+    EXPECT_EQ(week.back().rateText, "5.21%"); // 5.05 against the week before's 4.80
+}
+
+// Under a session round the clock the one-minute fill asks for the whole day, so that it
+// reaches the day's first minute and today's day bar is built from the minutes.
+TEST_F(KLineStoreTest, TheMinuteFillCoversASessionRoundTheClock)
+{
+    m.tradeStartTime = 100000;
+    m.tradeEndTime = 235900000;
+    Market::Quote::InstrumentKey key{};
+    key.exchange = 7;
+    std::strncpy(key.code, "00700", sizeof key.code - 1);
+    int count = 0;
+    m.getTodayKLine1(key, count);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().kcount, 1439);
+    m.tradeStartTime = 93000000;
+    m.tradeEndTime = 160000000;
+    m.getTodayKLine1(key, count);
+    EXPECT_EQ(requests.back().kcount, 500);
 }

@@ -177,4 +177,48 @@ TEST(StockKLineChannel, TooltipsByExchangeAndRateSign)
     channel.unSubKLineData();
 }
 
+// A live minute bar carries the day's previous close, its change rate the bar before it: the
+// tooltip's change and change rate both stand against the bar before, also for the first bar
+// of a window that starts after the series does.
+TEST(StockKLineChannel, ChangeAndChangeRateShareTheBarBeforeAsTheirBase)
+{
+    Utility::setRedisUp(true);
+    FakeQuoteCentre centre;
+    centre.addInstrument("00001", 7, 10, 3);
+    auto bar = [](int minute, float close, const char* rate) {
+        KlineInner b;
+        b.time = QDateTime(QDate(2024, 5, 28), QTime(10, minute));
+        b.preClose = 10;  // the day's previous close
+        b.open = b.high = b.low = b.close = close;
+        b.volume = 100;
+        b.amount = 1000;
+        b.rateText = QString::fromLatin1(rate);
+        return b;
+    };
+    centre.bars["7.00001"] = {bar(5, 10.5f, "5.00%"), bar(10, 10.48f, "-0.19%"), bar(15, 10.48f, "0.00%")};
+    StockKLineChannel channel(nullptr, &centre);
+    KLineSendData request = dayRequest("00001", 7, 10);
+    request.type = KLineMinute5;
+    request.webType = QStringLiteral("5k");
+    channel.getStockChanged(request);
+    struct Case {
+        int from;           // the window's first minute
+        int minute;         // the bar looked at
+        const char* change;
+        int color;          // of the close and the change
+    };
+    for (const Case& c : {Case{0, 10, "-0.020", 2}, Case{10, 10, "-0.020", 2}, Case{10, 15, "0.000", 0},
+                          Case{0, 5, "+0.500", 1}}) {
+        request.startTime = QDateTime(QDate(2024, 5, 28), QTime(10, c.from));
+        QMap<QDateTime, KLineData> bars;
+        channel.getCurrentMap(request, bars);
+        const KLineData shown = bars.value(QDateTime(QDate(2024, 5, 28), QTime(10, c.minute)));
+        ASSERT_EQ(shown.tooltip.values.size(), 8) << c.from << " " << c.minute;
+        EXPECT_EQ(shown.tooltip.values[6].value, QString::fromLatin1(c.change)) << c.from << " " << c.minute;
+        EXPECT_EQ(shown.tooltip.values[3].color, c.color) << c.from << " " << c.minute;
+        EXPECT_EQ(shown.tooltip.values[6].color, c.color) << c.from << " " << c.minute;
+    }
+    channel.unSubKLineData();
+}
+
 } // namespace

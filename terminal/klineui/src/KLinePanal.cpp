@@ -252,6 +252,11 @@ void KLinePanal::paintEvent(QPaintEvent*)
         p.save();
         drawTooltip(p);
         p.restore();
+    } else if (!targetList.isEmpty()) {
+        // Without a cursor the legend names its series but keeps no bar's values: the last
+        // bar hovered is no longer marked.
+        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, QDateTime(),
+                                                         [this](double v) { return QString::number(v, 'f', decimals); }));
     }
 
     if (!painted) painted = std::make_unique<Painted>();

@@ -155,6 +155,12 @@ void StockKLineTargetPannal::paintEvent(QPaintEvent*)
         p.save();
         drawCross(p);
         p.restore();
+    } else if (!targetList.isEmpty()) {
+        // Without a cursor the legend names its series but keeps no bar's values: the last
+        // bar hovered is no longer marked.
+        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, QDateTime(), [this](double v) {
+            return Utility::getRMBDispaly(v, unitGrade, decimals);
+        }));
     }
 
     if (!painted) painted = std::make_unique<Painted>();

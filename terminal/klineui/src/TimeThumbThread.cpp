@@ -139,7 +139,8 @@ void TimeThumbThread::dynamicDrawing(QPainter& painter)
     arg.timeX = timeX;
     arg.grade = grade;
     arg.stockType = stockType;
-    if (moveStep == 0 && (isHover || isDrag)) arg.curX = -1;
+    // Away from the chart (no fill) only the keys' cursor stays: the charts' legends then read the newest bar.
+    if (moveStep == 0 && (isHover || isDrag || !showFill)) arg.curX = -1;
     emit sendComplateArg(arg);
 
     if ((stepped || zoomNow || (isHover && isDrag)) && timeMap->isDynamicSend(count))

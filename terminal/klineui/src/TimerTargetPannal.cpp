@@ -103,6 +103,16 @@ void TimerTargetPannal::findMaxOrMin()
     subTop = s.topValue;
     subGrade = s.unitGrade;
     decimals = 2;
+    // The grid's labels stand every row pitch up from the bottom: the highest one reads no less
+    // than the highest value, so no stick rises past the axis's top figure.
+    const int fh = QFontMetrics(font).height();
+    int rows = 0;
+    for (int y = height() - subBottomMargin - kRowPitch; y - fh / 2 >= 0; y -= kRowPitch) ++rows;
+    if (rows > 0 && subMax > subMin + rows * kRowPitch * subUnit) {
+        subUnit = (subMax - subMin) / (rows * kRowPitch);
+        subTop = subMin + (height() - subBottomMargin) * subUnit;
+        subGrade = Utility::getRMBGrade(subTop);
+    }
 }
 
 void TimerTargetPannal::findMaxOrMin_main()

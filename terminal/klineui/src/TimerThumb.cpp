@@ -248,6 +248,13 @@ void TimerThumb::drawTime(QPainter& p)
     p.setPen(textPen);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter;
     const int bottom = height() - 1;
+    // A label under the cursor's box is left out: its ends would show on both sides of the box.
+    const QRect box = cursorBox();
+    const QFontMetrics fm(font);
+    const auto drawLabel = [&](const QRect& r, const QString& text) {
+        if (!box.isNull() && r.left() <= box.right() && r.left() + fm.horizontalAdvance(text) >= box.left()) return;
+        p.drawText(r, flags, text);
+    };
     // A narrow chart (the four-chart window) has no room for every label: one that would run
     // into the label before it, or into the last one, is left out.
     int drawnRight = std::numeric_limits<int>::min();
@@ -258,7 +265,7 @@ void TimerThumb::drawTime(QPainter& p)
         for (const auto& [t, x] : labelX) {
             if (first) {
                 const QRect r(QPoint(x, 0), QPoint(x + dateWidth - 1, bottom));
-                p.drawText(r, flags, t.toString(dateFormat));
+                drawLabel(r, t.toString(dateFormat));
                 drawnRight = r.right();
                 first = false;
                 continue;
@@ -269,10 +276,10 @@ void TimerThumb::drawTime(QPainter& p)
                 continue;
             const QRect r = timeRect(x);
             if (r.left() <= drawnRight || r.right() >= lastRect.left()) continue;
-            p.drawText(r, flags, s);
+            drawLabel(r, s);
             drawnRight = r.right();
         }
-        if (lastRect.left() > drawnRight) p.drawText(lastRect, flags, last.toString(timeFormat));
+        if (lastRect.left() > drawnRight) drawLabel(lastRect, last.toString(timeFormat));
     } else if (dayCount > 1) {
         QDate shown;
         for (const QDateTime& t : allTime) {
@@ -281,20 +288,27 @@ void TimerThumb::drawTime(QPainter& p)
             const int x = timeX[t];
             const QRect r(QPoint(x, 0), QPoint(x + dateWidth - 1, bottom));
             if (r.left() <= drawnRight) continue;
-            p.drawText(r, flags, t.toString(dateFormat));
+            drawLabel(r, t.toString(dateFormat));
             drawnRight = r.right();
         }
     }
 }
 
-void TimerThumb::drawBottom(QPainter& p)
+QRect TimerThumb::cursorBox() const
 {
-    if (allTime.empty() || curX == -1 || hostLeft || (keyStep == 0 && !mouseOutside)) return;
-    p.setFont(font);
+    if (allTime.empty() || curX == -1 || hostLeft || (keyStep == 0 && !mouseOutside)) return QRect();
     const QString text = curTime.toString(dayCount < 2 ? timeFormat : QStringLiteral("MM/dd HH:mm"));
     const int boxWidth = QFontMetrics(font).horizontalAdvance(text) + 8;
     const int left = curX + boxWidth > width() - kAxisWidth ? curX - boxWidth : curX;
-    const QRect box(QPoint(left, 0), QPoint(left + boxWidth - 1, height() - 1));
+    return QRect(QPoint(left, 0), QPoint(left + boxWidth - 1, height() - 1));
+}
+
+void TimerThumb::drawBottom(QPainter& p)
+{
+    const QRect box = cursorBox();
+    if (box.isNull()) return;
+    p.setFont(font);
+    const QString text = curTime.toString(dayCount < 2 ? timeFormat : QStringLiteral("MM/dd HH:mm"));
     p.fillRect(box, boxBrush);
     p.setPen(whitePen);
     p.drawText(box, Qt::AlignCenter, text);

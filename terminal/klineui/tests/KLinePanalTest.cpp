@@ -142,6 +142,39 @@ TEST_F(KLinePanalTest, MaxAndMinMarkersPointFromTheirBars)
     savePng(left, "candles_markers");
 }
 
+// Once the pointer leaves the chart the navigator reports no cursor and the legend keeps its
+// series' name but no longer the values of the last bar hovered.
+TEST_F(KLinePanalTest, LegendDropsTheHoveredValuesOnceThePointerLeaves)
+{
+    MapTargetData ma;
+    TargetSeries values;
+    for (int i = 0; i < 100; ++i) values[day(i)].value = i;
+    ma.setListData(values);
+    ma.setDispplayName("MA");
+    ma.setTargetDataName("MA5");
+    QSignalSpy tips(&panel, &KLinePanal::sendTargetTooltip);
+    pointAt(nav, QPoint(xOf(80) + 2, 5));
+    nav.setShowFill(true);
+    render(nav);
+    feed({ma});
+    panel.setCross(true);
+    render(panel);
+    ASSERT_GE(tips.count(), 1);
+    auto tip = tips.last().at(0).value<TargetDataTooltipArg>();
+    ASSERT_EQ(tip.items.size(), 1);
+    EXPECT_EQ(tip.items.at(0).text, "MA5:80.00");
+
+    nav.setShowFill(false);  // the host's leave
+    render(nav);
+    EXPECT_EQ(window.curX, -1);
+    feed({ma});
+    panel.setCross(false);
+    render(panel);
+    tip = tips.last().at(0).value<TargetDataTooltipArg>();
+    EXPECT_EQ(tip.title, "MA");
+    EXPECT_TRUE(tip.items.isEmpty());
+}
+
 TEST_F(KLinePanalTest, CrossAndTooltipFollowTheBarUnderTheCursor)
 {
     QSignalSpy tips(&panel, &KLinePanal::sendTargetTooltip);

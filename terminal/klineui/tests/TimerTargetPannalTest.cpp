@@ -71,10 +71,12 @@ TEST_F(TimerTargetPannalTest, SticksAndMainLineUseTheirOwnScales)
     savePng(img, "timeshare_indicator");
 
     // Sticks from the value down to the bottom, coloured by their type code (i % 3).
-    EXPECT_TRUE(isColor(img, 60 + 60 * 2, 150, kGreen));  // code 2, 900: from y = 5
-    EXPECT_TRUE(isColorNear(img, 60 + 60 * 2, 6, kGreen));
-    EXPECT_TRUE(isColor(img, 60 + 60 * 1, 150, kRed));    // code 1, 300: from y = 135
-    EXPECT_FALSE(isColor(img, 60 + 60 * 1, 130, kRed));
+    // The highest label (y = 11, seven row pitches up) reads 900: sticks scale to it.
+    EXPECT_TRUE(isColor(img, 60 + 60 * 2, 150, kGreen));  // code 2, 900: from y = 11
+    EXPECT_TRUE(isColorNear(img, 60 + 60 * 2, 12, kGreen));
+    EXPECT_FALSE(isColor(img, 60 + 60 * 2, 8, kGreen));
+    EXPECT_TRUE(isColor(img, 60 + 60 * 1, 150, kRed));    // code 1, 300: from y = 137
+    EXPECT_FALSE(isColor(img, 60 + 60 * 1, 134, kRed));
     EXPECT_TRUE(isColor(img, 60 + 60 * 3, 150, kNeutral)); // code 0
     EXPECT_EQ(countColor(img, QRect(58, 0, 5, 200), kNeutral), 0); // 0 rounds to the bottom: nothing
 
@@ -82,6 +84,26 @@ TEST_F(TimerTargetPannalTest, SticksAndMainLineUseTheirOwnScales)
     EXPECT_TRUE(isColorNear(img, 60 + 60 * 2, 5, Qt::white));
     EXPECT_TRUE(isColorNear(img, 60 + 60 * 4, 195, Qt::white));
     EXPECT_GT(countColor(img, QRect(60, 0, 680, 200), kGrid), 500);
+}
+
+// Every minute of a past day trades the same volume: the sticks end at the highest grid line,
+// whose label reads their value, not above it.
+TEST_F(TimerTargetPannalTest, EqualVolumesStayUnderTheAxisTopLabel)
+{
+    for (int height : {200, 168, 90}) {
+        panel.resize(800, height);
+        panel.setData(axis(), {series(TargetDataRect, false, std::vector<double>(10, 4600.0))});
+        const QImage img = render(panel);
+        int gridTop = -1, stickTop = -1;
+        for (int y = 0; y < img.height() && (gridTop < 0 || stickTop < 0); ++y) {
+            if (gridTop < 0 && isColor(img, 90, y, kGrid)) gridTop = y;
+            if (stickTop < 0 && isColor(img, 60 + 60 * 1, y, kRed)) stickTop = y;
+        }
+        ASSERT_GE(gridTop, 0) << height;
+        ASSERT_GE(stickTop, 0) << height;
+        EXPECT_GE(stickTop, gridTop) << height;
+        EXPECT_LE(stickTop, gridTop + 1) << height;
+    }
 }
 
 TEST_F(TimerTargetPannalTest, CrossFollowsTheMouseOrOnlyMarksTheKeyPoint)

@@ -187,6 +187,27 @@ TEST_F(TimerThumbTest, KeyStepsMoveTheCursorOncePerPressAndPublishIt)
     savePng(end, "timeaxis_cursor");
 }
 
+// The cursor's box over an axis label hides that label: no end of it shows beside the box.
+TEST_F(TimerThumbTest, TheCursorBoxHidesTheLabelItCovers)
+{
+    load(121);
+    const QImage plain = render(axis);
+    const QRgb bg = plain.pixel(599, 13);
+    ASSERT_GT(countInk(plain, QRect(285, 0, 40, 14), bg), 20);  // 10:30 labelled
+    for (int step = 0; step <= 59; ++step) axis.setKeyLeftOrRight(1);            // minute 59, x = 296
+    ASSERT_EQ(last.curX, 296);
+    const QImage img = render(axis);
+    int left = -1, right = -1;
+    for (int x = 0; x < img.width(); ++x)
+        if (isColor(img, x, 2, kBox)) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    ASSERT_GE(left, 0);
+    EXPECT_EQ(countInk(img, QRect(left - 20, 0, 20, 14), bg), 0);
+    EXPECT_EQ(countInk(img, QRect(right + 1, 0, 20, 14), bg), 0);
+}
+
 TEST_F(TimerThumbTest, MouseCursorTakesTheNearestPointBetweenTheColumns)
 {
     load(121);

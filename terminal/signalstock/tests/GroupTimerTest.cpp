@@ -16,7 +16,13 @@
 #include <KLineViewKit/TimerPannal.h>
 #include <KLineViewKit/TimerTargetPannal.h>
 
+#include <SharedGlobals/LTranslater.h>
+
+#include <SarvikChartLib/CompleterLine.h>
+#include <SarvikChartLib/ICompleterSearch.h>
+
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QCursor>
 #include <QSignalSpy>
@@ -121,6 +127,7 @@ TEST_F(GroupTimer, GridSplitsTheSizeAndClicksOffTheChartsTakeTheFourth)
 
 TEST_F(GroupTimer, EmptyCellsShowNoFiguresUntilTheyGetAStock)
 {
+    ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini")));
     GroupTimerWidget group;
     group.resize(900, 600);
     group.show();
@@ -130,11 +137,19 @@ TEST_F(GroupTimer, EmptyCellsShowNoFiguresUntilTheyGetAStock)
     const auto blank = [&](int i) {
         return !group.chart(i)->pricePanel()->isVisible() && !group.chart(i)->volumePanel()->isVisible();
     };
+    // An empty cell says what it is for; a cell with a stock does not.
+    const auto hinted = [&](int i) {
+        const QLabel* hint = group.chart(i)->emptyCellHint();
+        return hint->isVisible() && !hint->text().isEmpty() && hint->text() == LTranslater::getTranstext(735);
+    };
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(blank(i)) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(hinted(i)) << i;
 
     group.setStock(selection("600000"));
     EXPECT_TRUE(charted(0));
+    EXPECT_FALSE(group.chart(0)->emptyCellHint()->isVisible());
     for (int i = 1; i < 4; ++i) EXPECT_TRUE(blank(i)) << i;
+    for (int i = 1; i < 4; ++i) EXPECT_TRUE(hinted(i)) << i;
 
     // A cell keeps its charts once it has a stock, active or not.
     leftClick(group, {460, 10});
@@ -227,4 +242,62 @@ TEST_F(GroupTimer, EscapeHidesTheWindowWhichThenHoldsNothingAndComesBackAsItWas)
     window.show();
     EXPECT_EQ(activeChart(*window.group()), 0);
     ASSERT_TRUE(waitUntil([&] { return centre->held("600000") == 1; }));
+}
+
+namespace {
+
+// The completer's index: every code that starts with the typed text.
+class GroupSearch : public ICompleterSearch {
+public:
+    void matchStockData(const QString& text, QList<CompleterStock>& result, int) override
+    {
+        for (const char* code : {"600000", "600036", "601318"}) {
+            if (!QString::fromLatin1(code).startsWith(text)) continue;
+            CompleterStock s;
+            s.id = int(result.size());
+            s.code = QString::fromLatin1(code);
+            s.exchange = 5;
+            result.append(s);
+        }
+    }
+};
+
+}  // namespace
+
+// A code typed in the window fills its active chart through the window's own entry; nothing
+// is broadcast to the terminal, so the main window's page stays where it is.
+TEST_F(GroupTimer, ACodeTypedInTheWindowFillsTheActiveChartOnly)
+{
+    GroupSearch search;
+    ICompleterSearch::setInstance(&search);
+    GroupTimerWindow window;
+    window.resize(1000, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy broadcast(FrameManager::getInstance(), &FrameManager::SendOrPostMessage);
+    GroupTimerWidget* group = window.group();
+    leftClick(*group, {group->width() * 3 / 4, 40});  // the second chart
+    ASSERT_EQ(activeChart(*group), 1);
+    ASSERT_FALSE(window.codeEntry()->isVisible());
+
+    QTest::keyClick(group->chart(1), Qt::Key_6, Qt::NoModifier);
+    ASSERT_TRUE(window.codeEntry()->isVisible());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("00036"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    drainEvents();
+    EXPECT_FALSE(window.codeEntry()->isVisible());
+    EXPECT_EQ(group->chart(1)->stock().code, QStringLiteral("600036"));
+    EXPECT_TRUE(group->chart(0)->stock().code.isEmpty());
+    EXPECT_EQ(broadcast.count(), 0);
+    ASSERT_TRUE(waitUntil([&] { return centre->held("600036") == 1 && centre->allHeld() == 1; }));
+
+    // Escape closes an open entry first, the window only after.
+    QTest::keyClick(group->chart(1), Qt::Key_3, Qt::NoModifier);
+    ASSERT_TRUE(window.codeEntry()->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window.codeEntry()->isVisible());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(group->chart(1)->stock().code, QStringLiteral("600036"));
+    ICompleterSearch::setInstance(nullptr);
+    window.close();
 }

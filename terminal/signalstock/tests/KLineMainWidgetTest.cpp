@@ -11,6 +11,7 @@
 
 #include <SarvikSignalStock/KLineMainController.h>
 
+#include <SarvikBLL/SettingSingleton.h>
 #include <SarvikChartLib/CustomListView.h>
 
 #include <KLineViewKit/KLinePanal.h>
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -36,6 +38,13 @@ protected:
     void SetUp() override
     {
         KLineCentreTest::SetUp();
+        // Sub-charts an earlier case of the program saved for its user do not come back here.
+        const QString ini = SettingSingleton::getInstance()->getCurrentUserIni();
+        if (!ini.isEmpty()) {
+            QSettings settings(ini, QSettings::IniFormat);
+            for (const char* key : {"Stock/FirstSubChart", "Stock/SecondSubChart", "Stock/CurrentSubChart"})
+                settings.remove(QLatin1String(key));
+        }
         page = std::make_unique<KLineMainWidget>();
         page->resize(900, 600);
         page->show();

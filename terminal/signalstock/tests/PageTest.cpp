@@ -7,9 +7,13 @@
 
 #include "GroupTimerWidget.h"
 #include "GroupTimerWindow.h"
+#include "KLineMainWidget.h"
 #include "KLineTitle.h"
 #include "KLineWidget.h"
 #include "SelfPriceWindow.h"
+#include "TargetPannal.h"
+#include "TargetTitle.h"
+#include "TargetWidget.h"
 #include "TimerMainWidget.h"
 #include "TimerSpiritWindow.h"
 
@@ -55,6 +59,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -647,4 +652,56 @@ TEST_F(Page, F10OpensTheStocksProfilePageOfTheWebServer)
     unknown.code = QStringLiteral("99999");
     EXPECT_TRUE(fetch(SarvikSignalStock::f10Address(unknown)).isEmpty());
     page.SetActivate(false);
+}
+
+// The sub-charts chosen on the K-line page are the user's: a new page (the terminal restarts
+// on a language change) shows the same ones, the same one current.
+TEST_F(Page, TheSubChartChoiceComesBackOnTheNextStart)
+{
+    ASSERT_FALSE(ini().isEmpty());
+    auto pick = [](KLineMainWidget& page, int row) {
+        CustomListView* view = page.selector()->listView();
+        const QRect r = view->visualRect(page.selector()->listModel()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    };
+    {
+        KLineMainWidget page;
+        page.resize(900, 600);
+        page.show();
+        page.twoSubChartsAction()->trigger();  // VOL over MACD
+        pick(page, 5);                         // RSI on the first, the current one
+        ASSERT_EQ(page.firstSub()->targetType(), TargetRSI);
+        ASSERT_EQ(page.secondSub()->targetType(), TargetMACD);
+        QTest::mouseClick(page.secondSub(), Qt::LeftButton);
+    }
+    {
+        KLineMainWidget page;
+        page.resize(900, 600);
+        page.show();
+        EXPECT_FALSE(page.firstSub()->isHidden());
+        EXPECT_FALSE(page.secondSub()->isHidden());
+        EXPECT_EQ(page.firstSub()->targetType(), TargetRSI);
+        EXPECT_EQ(page.secondSub()->targetType(), TargetMACD);
+        EXPECT_TRUE(page.twoSubChartsAction()->isChecked());
+        EXPECT_TRUE(page.secondSub()->isActive());
+        EXPECT_FALSE(page.firstSub()->isActive());
+        const QList<targetModel> chosen = page.selector()->selectedTargets();
+        EXPECT_TRUE(std::any_of(chosen.begin(), chosen.end(),
+                                [](const targetModel& m) { return m.group == 2 && m.type == int(TargetMACD); }));
+        EXPECT_EQ(page.overlayType(), 1);
+        page.secondSub()->titleLine()->closeButton()->click();
+    }
+    {
+        KLineMainWidget page;
+        page.show();
+        EXPECT_FALSE(page.firstSub()->isHidden());
+        EXPECT_TRUE(page.secondSub()->isHidden());
+        EXPECT_TRUE(page.firstSub()->isActive());
+        EXPECT_TRUE(page.oneSubChartAction()->isChecked());
+        page.noSubChartAction()->trigger();
+    }
+    KLineMainWidget none;
+    EXPECT_TRUE(none.firstSub()->isHidden());
+    EXPECT_TRUE(none.secondSub()->isHidden());
+    EXPECT_TRUE(none.noSubChartAction()->isChecked());
 }

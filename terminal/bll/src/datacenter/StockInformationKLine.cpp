@@ -143,41 +143,29 @@ void aggregate(KlineInner& into, const KlineInner& b, bool first)
     into.extraQuantity = b.extraQuantity;
 }
 
-// Live bars extend only series that hold history.
-void processCalcData(StockInformation::KLineSeries& s, KlineInner b, int period, std::int64_t k)
+// Live bars extend only series that hold history; week and month bars have builders of their own.
+void processCalcData(StockInformation::KLineSeries& s, const KlineInner& b, int period, std::int64_t k)
 {
-    if (s.empty() || period < 0 || period > 7) return;
-    if (period == KLineMonth || period == KLineWeek) {
-        auto found = s.find(k);
-        if (found != s.end()) {
-            KlineInner& held = found->second;
-            if (held.timeOfDay != 0) {
-                held.close = b.close;
-                held.volume = b.volume;
-                held.amount = b.amount;
-                held.extraValue = b.extraValue;
-                held.extraQuantity = b.extraQuantity;
-                held.high = std::max(held.high, b.high);
-                held.low = std::min(held.low, b.low);
-            }
-        } else {
-            auto last = std::prev(s.end());
-            const QDate ld = dateFromInt(last->second.date), bd = dateFromInt(b.date);
-            if (period == KLineMonth ? isSameMonth(ld, bd) : isSameWeek(ld, bd)) {
-                b.open = last->second.open;
-                b.high = std::max(b.high, last->second.high);
-                b.low = std::min(b.low, last->second.low);
-                s.erase(last);
-            }
-            b.rateText = QStringLiteral("0.00%");
-            s.emplace(k, b);
-        }
-    } else {
-        s[k] = b;
-    }
+    if (s.empty() || period < 0 || period > 7 || period == KLineMonth || period == KLineWeek) return;
+    s[k] = b;
     auto it = s.find(k);
     if (it == s.begin()) it->second.rateText = QStringLiteral("0.00%");
     else setChangeText(s, it);
+}
+
+bool samePeriod(int period, const QDate& a, const QDate& b)
+{
+    return period == KLineMonth ? isSameMonth(a, b) : isSameWeek(a, b);
+}
+
+// A day enough for a session round the clock: the one-minute fill then reaches its first
+// minute, which today's day, week and month bars are built from.
+int minutesOfTradingDay(std::int32_t start, std::int32_t end)
+{
+    if (end >= 240000000 || start < 0) return 0;
+    int span = (end / 10000000 * 60 + end / 100000 % 100) - (start / 10000000 * 60 + start / 100000 % 100);
+    if (span < 0) span += 1440;
+    return std::min(span + 1, 1440);
 }
 
 } // namespace
@@ -321,45 +309,74 @@ void StockInformation::updateMKLineLocked(const std::vector<KLine>& bars, int pe
     }
 }
 
+bool StockInformation::todayBarLocked(int kind, KlineInner& b) const
+{
+    if (tradingDate == 0) return false;
+    auto m1 = klineStore.find(KLineSendDataKey{kind, KLineMinute1});
+    if (m1 == klineStore.end()) return false;
+    std::int32_t firstDate = tradingDate, firstTime = tradeStartTime;
+    addMinutes(firstDate, firstTime, 1);
+    auto it = m1->second.find(barKey(tradingDate, firstTime));
+    b = KlineInner();
+    bool first = true;
+    for (; it != m1->second.end() && it->second.date == tradingDate && it->second.timeOfDay <= tradeEndTime; ++it) {
+        aggregate(b, it->second, first);
+        b.timeOfDay = it->second.timeOfDay;
+        first = false;
+    }
+    if (first) return false;
+    b.date = tradingDate;
+    b.time = dateTimeOf(tradingDate, 0);
+    b.preClose = static_cast<float>(getpreSettlement() * (kind == 1 ? adjustFactor() : 1.0));
+    return true;
+}
+
 void StockInformation::updateDayKLineLocked()
 {
     if (tradingDate == 0) return;
-    const double pre = getpreSettlement();
-    const double adjust = adjustFactor();
     for (int kind : kAdjustKinds) {
-        auto m1 = klineStore.find(KLineSendDataKey{kind, KLineMinute1});
-        if (m1 == klineStore.end()) continue;
-        std::int32_t firstDate = tradingDate, firstTime = tradeStartTime;
-        addMinutes(firstDate, firstTime, 1);
-        auto it = m1->second.find(barKey(tradingDate, firstTime));
         KlineInner b;
-        bool first = true;
-        for (; it != m1->second.end() && it->second.date == tradingDate && it->second.timeOfDay <= tradeEndTime; ++it) {
-            aggregate(b, it->second, first);
-            b.timeOfDay = it->second.timeOfDay;
-            first = false;
-        }
-        if (first) continue;
-        b.date = tradingDate;
-        b.time = dateTimeOf(tradingDate, 0);
-        b.preClose = static_cast<float>(pre * (kind == 1 ? adjust : 1.0));
+        if (!todayBarLocked(kind, b)) continue;
         processCalcData(klineStore[KLineSendDataKey{kind, KLineDay}], b, KLineDay, barKey(tradingDate, 0));
     }
+}
+
+void StockInformation::updatePeriodBarLocked(int kind, int period)
+{
+    auto series = klineStore.find(KLineSendDataKey{kind, period});
+    if (series == klineStore.end() || series->second.empty()) return;
+    auto base = periodBases.find(KLineSendDataKey{kind, period});
+    if (base == periodBases.end() || !base->second.known || base->second.date != tradingDate) return;
+    KlineInner b;
+    if (!todayBarLocked(kind, b)) return;
+    const PeriodBase& days = base->second;
+    if (days.any) {
+        b.open = days.open;
+        b.preClose = days.preClose;
+        b.high = std::max(b.high, days.high);
+        b.low = std::min(b.low, days.low);
+        b.volume += days.volume;
+        b.amount += days.amount;
+    }
+    KLineSeries& s = series->second;
+    const std::int64_t key = barKey(tradingDate, 0);
+    const QDate today = dateFromInt(tradingDate);
+    // The period's history bar, dated by its newest day, gives way to the live one.
+    while (!s.empty()) {
+        auto last = std::prev(s.end());
+        if (last->first == key || !samePeriod(period, dateFromInt(last->second.date), today)) break;
+        s.erase(last);
+    }
+    auto it = s.insert_or_assign(key, b).first;
+    if (it == s.begin()) it->second.rateText = QStringLiteral("0.00%");
+    else setChangeText(s, it);
 }
 
 void StockInformation::updateWeekMonthLocked(int period)
 {
     if (tradingDate == 0) return;
-    for (int kind : kAdjustKinds) {
-        auto day = klineStore.find(KLineSendDataKey{kind, KLineDay});
-        if (day == klineStore.end()) continue;
-        auto bar = day->second.find(barKey(tradingDate, 0));
-        if (bar == day->second.end()) continue;
-        KlineInner b = bar->second;
-        b.volume += period == KLineWeek ? weekBaseVolume : monthBaseVolume;
-        b.amount += period == KLineWeek ? weekBaseAmount : monthBaseAmount;
-        processCalcData(klineStore[KLineSendDataKey{kind, period}], b, period, barKey(tradingDate, 0));
-    }
+    for (int kind : kAdjustKinds)
+        updatePeriodBarLocked(kind, period);
 }
 
 void StockInformation::getTodayKLine1(const Market::Quote::InstrumentKey& key, int& count)
@@ -369,7 +386,7 @@ void StockInformation::getTodayKLine1(const Market::Quote::InstrumentKey& key, i
     r.code = QString::fromUtf8(key.code, static_cast<int>(strnlen(key.code, sizeof key.code)));
     r.exchange = Utility::exchangeIntToWebExchange(key.exchange);
     r.ktype = QStringLiteral("1k");
-    r.kcount = 500;
+    r.kcount = std::max(500, minutesOfTradingDay(tradeStartTime, tradeEndTime));
     r.stock_right = 0;
     ResponseListDataTemplate<ReceiveKLineData> rows;
     if (auto web = MarketWeb::current().kline) web(r, rows);
@@ -420,24 +437,89 @@ void StockInformation::getKLineListTime(const KLineSendData& q, QList<QDateTime>
         times.clear();
         ResponseListDataTemplate<ReceiveKLineData> rows;
         if (auto web = MarketWeb::current().kline) web(klineRequest(q, KLineSendData::webTypeOf(q.type), fetchTime), rows);
-        std::unique_lock<std::shared_mutex> lock(m_klineLock);
-        markKLineWrite();
-        KLineSeries& s = klineStore[key];
-        // A failed or empty answer keeps what the series held.
-        if (!rows.isEmpty() && (q.type == KLineMonth || q.type == KLineWeek)) s.clear();
-        const QDate requestDay = lastListRequestTime.date();
-        for (const ReceiveKLineData& row : rows) {
-            KlineInner b = barOfRow(row, q.type);
-            if (!(q.type == KLineMonth || q.type == KLineWeek) && b.time > lastListRequestTime) continue;
-            if (q.type == KLineMonth && isSameMonth(requestDay, b.time.date())) {
-                monthBaseVolume = b.volume;
-                monthBaseAmount = b.amount;
-            } else if (q.type == KLineWeek && isSameWeek(b.time.date(), requestDay)) {
-                weekBaseVolume = b.volume;
-                weekBaseAmount = b.amount;
+        const bool periodBars = q.type == KLineMonth || q.type == KLineWeek;
+        bool splitToday = false;
+        QDate reference;
+        {
+            std::unique_lock<std::shared_mutex> lock(m_klineLock);
+            markKLineWrite();
+            KLineSeries& s = klineStore[key];
+            // A failed or empty answer keeps what the series held.
+            if (!rows.isEmpty() && periodBars) s.clear();
+            for (const ReceiveKLineData& row : rows) {
+                KlineInner b = barOfRow(row, q.type);
+                if (!periodBars && b.time > lastListRequestTime) continue;
+                times.append(b.time);
+                s[keyOf(b.time)] = b;
             }
-            times.append(b.time);
-            s[keyOf(b.time)] = b;
+            if (periodBars && !rows.isEmpty()) {
+                // The history's bar of the current period holds the days before today, and
+                // today's minutes as far as they were when it was asked: today is split off.
+                reference = tradingDate != 0 ? dateFromInt(tradingDate) : lastListRequestTime.date();
+                PeriodBase days;
+                days.date = klineDate(reference);
+                const KlineInner& newest = std::prev(s.end())->second;
+                const QDate newestDay = dateFromInt(newest.date);
+                if (!samePeriod(q.type, newestDay, reference)) {
+                    days.known = true;
+                } else if (newestDay < reference) {
+                    days.known = days.any = true;
+                    days.preClose = newest.preClose;
+                    days.open = newest.open;
+                    days.high = newest.high;
+                    days.low = newest.low;
+                    days.volume = newest.volume;
+                    days.amount = newest.amount;
+                } else {
+                    splitToday = true;
+                }
+                periodBases[key] = days;
+                if (days.known) {
+                    (q.type == KLineWeek ? weekBaseVolume : monthBaseVolume) = days.volume;
+                    (q.type == KLineWeek ? weekBaseAmount : monthBaseAmount) = days.amount;
+                    updatePeriodBarLocked(q.stockRight, q.type);
+                }
+            }
+        }
+        if (splitToday) {
+            // The period's days before today, from the day bars that end yesterday.
+            KLineSendData dayRequest = q;
+            dayRequest.type = KLineDay;
+            dayRequest.count = 25;
+            dayRequest.latest = false;
+            ResponseListDataTemplate<ReceiveKLineData> dayRows;
+            if (auto web = MarketWeb::current().kline)
+                web(klineRequest(dayRequest, KLineSendData::webTypeOf(KLineDay), QDateTime(reference.addDays(-1), QTime(0, 0))),
+                    dayRows);
+            PeriodBase days;
+            days.date = klineDate(reference);
+            // Without an answer the days cannot be told apart: the history's bar stays as it came.
+            days.known = !dayRows.isEmpty();
+            for (const ReceiveKLineData& row : dayRows) {
+                const KlineInner b = barOfRow(row, KLineDay);
+                const QDate d = b.time.date();
+                if (!(d < reference) || !samePeriod(q.type, d, reference)) continue;
+                if (!days.any) {
+                    days.any = true;
+                    days.preClose = b.preClose;
+                    days.open = b.open;
+                    days.high = b.high;
+                    days.low = b.low;
+                } else {
+                    days.high = std::max(days.high, b.high);
+                    days.low = std::min(days.low, b.low);
+                }
+                days.volume += b.volume;
+                days.amount += b.amount;
+            }
+            std::unique_lock<std::shared_mutex> lock(m_klineLock);
+            markKLineWrite();
+            periodBases[key] = days;
+            if (days.known) {
+                (q.type == KLineWeek ? weekBaseVolume : monthBaseVolume) = days.volume;
+                (q.type == KLineWeek ? weekBaseAmount : monthBaseAmount) = days.amount;
+                updatePeriodBarLocked(q.stockRight, q.type);
+            }
         }
     }
     if (q.stockRight != 1) return;

@@ -13,6 +13,7 @@
 #include "TargetSeriesParts.h"
 
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -175,7 +176,31 @@ void StockKLineChannel::getCurrentMap(const KLineSendData& request, QMap<QDateTi
         m_shownBars.clear();
         m_shownSource = source;
     }
-    for (const KlineInner& bar : bars) {
+    // A bar's change and its change rate stand against one base, the close of the bar before
+    // it (the first bar of a series against its own previous close); the window's first bar
+    // finds its predecessor in the whole series.
+    float base = bars.empty() ? 0.0f : bars.front().preClose;
+    if (!bars.empty()) {
+        const std::uint64_t revision = m_centre->getKLineRevision(request);
+        TargetSeriesCache::Source whole;
+        whole.code = request.code;
+        whole.exchange = request.exchange;
+        whole.type = request.type;
+        whole.stockRight = request.stockRight;
+        if (revision == 0 || revision != m_targetRevision || !(whole == m_targetSource)) {
+            m_centre->getKLineTarget(request, m_targetBars);
+            m_targetRevision = revision;
+            m_targetSource = whole;
+        }
+        const QDateTime first = bars.front().time;
+        auto at = std::lower_bound(m_targetBars.begin(), m_targetBars.end(), first,
+                                   [](const KlineInner& b, const QDateTime& t) { return b.time < t; });
+        if (at != m_targetBars.begin() && at != m_targetBars.end() && at->time == first) base = std::prev(at)->close;
+    }
+    for (const KlineInner& shown : bars) {
+        KlineInner bar = shown;
+        bar.preClose = base;
+        base = shown.close;
         auto held = m_shownBars.find(bar.time);
         if (held == m_shownBars.end() || !sameShownBar(held->second.first, bar)) {
             KLineData data;

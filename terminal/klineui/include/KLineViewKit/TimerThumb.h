@@ -52,6 +52,8 @@ private:
     void drawCommplate();
     void setCursorAt(const QDateTime& t);
     QRect timeRect(int x) const;
+    // The cursor's time box, or a null rectangle while none is shown.
+    QRect cursorBox() const;
 
     bool mouseOutside = true;
     bool isCross = false;

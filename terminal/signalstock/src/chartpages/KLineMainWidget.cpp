@@ -121,6 +121,7 @@ KLineMainWidget::KLineMainWidget(QWidget*) : QWidget(nullptr)
     connect(twoSubAction, &QAction::triggered, twoSubAction, [this] { showTwoSubCharts(); });
 
     targetSelector->selectFirstTarget();
+    restoreSubCharts();
 }
 
 KLineMainWidget::~KLineMainWidget()
@@ -248,6 +249,48 @@ void KLineMainWidget::saveStockRight(int mode)
     settings.beginGroup(QStringLiteral("Stock"));
     settings.setValue(QStringLiteral("StockRight"), mode);
     settings.endGroup();
+}
+
+void KLineMainWidget::saveSubCharts()
+{
+    if (restoringSubCharts) return;
+    const QString path = SettingSingleton::getInstance()->getCurrentUserIni();
+    if (path.isEmpty()) return;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Stock"));
+    settings.setValue(QStringLiteral("FirstSubChart"), firstSubChart->isHidden() ? 0 : int(firstSubChart->targetType()));
+    settings.setValue(QStringLiteral("SecondSubChart"), secondSubChart->isHidden() ? 0 : int(secondSubChart->targetType()));
+    settings.setValue(QStringLiteral("CurrentSubChart"), secondSubChart->isActive() ? 2 : 1);
+    settings.endGroup();
+}
+
+void KLineMainWidget::restoreSubCharts()
+{
+    const QString path = SettingSingleton::getInstance()->getCurrentUserIni();
+    if (path.isEmpty()) return;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("Stock"));
+    const auto typeOf = [&](const QString& key) {
+        const int t = settings.value(key, 0).toInt();
+        return t >= TargetMAVOL && t <= TargetRSI ? TargetTypeEnum(t) : TargetTypeEnum(0);
+    };
+    const TargetTypeEnum first = typeOf(QStringLiteral("FirstSubChart"));
+    const TargetTypeEnum second = typeOf(QStringLiteral("SecondSubChart"));
+    const int current = settings.value(QStringLiteral("CurrentSubChart"), 1).toInt();
+    settings.endGroup();
+    if (first == 0 && second == 0) return;
+    restoringSubCharts = true;
+    for (auto [sub, type] : {std::make_pair(firstSubChart, first), std::make_pair(secondSubChart, second)}) {
+        if (type == 0) continue;
+        sub->setTargetType(type);
+        sub->show();
+    }
+    TargetPannal* active = (current == 2 && second != 0) || first == 0 ? secondSubChart : firstSubChart;
+    firstSubChart->setActive(active == firstSubChart);
+    secondSubChart->setActive(active == secondSubChart);
+    (first != 0 && second != 0 ? twoSubAction : oneSubAction)->setChecked(true);
+    targetSelector->selectTarget({QString(), int(active->targetType()), 2});
+    restoringSubCharts = false;
 }
 
 void KLineMainWidget::onPowerChanged(int command)
@@ -498,6 +541,7 @@ void KLineMainWidget::onTargetChosen(targetModel model)
         secondSubChart->setTargetType(TargetTypeEnum(model.type));
     else
         targetSelector->clearSubSelection();
+    saveSubCharts();
 }
 
 void KLineMainWidget::clearMainTarget()
@@ -520,6 +564,7 @@ void KLineMainWidget::showNoSubChart()
 {
     closeSubChart(firstSubChart);
     closeSubChart(secondSubChart);
+    saveSubCharts();
 }
 
 void KLineMainWidget::showOneSubChart()
@@ -534,6 +579,7 @@ void KLineMainWidget::showOneSubChart()
         else if (secondSubChart->isActive())
             closeSubChart(firstSubChart);
     }
+    saveSubCharts();
 }
 
 void KLineMainWidget::showTwoSubCharts()
@@ -547,6 +593,7 @@ void KLineMainWidget::showTwoSubCharts()
         secondSubChart->show();
         if (int(secondSubChart->targetType()) == 0) secondSubChart->setTargetType(TargetMACD);
     }
+    saveSubCharts();
 }
 
 void KLineMainWidget::onSubChartClosed(TargetPannal* closed, TargetPannal* other)
@@ -560,6 +607,7 @@ void KLineMainWidget::onSubChartClosed(TargetPannal* closed, TargetPannal* other
         targetSelector->clearSubSelection();
         noSubAction->setChecked(true);
     }
+    saveSubCharts();
 }
 
 void KLineMainWidget::onSubChartClicked(TargetPannal* clicked, TargetPannal* other)
@@ -567,6 +615,7 @@ void KLineMainWidget::onSubChartClicked(TargetPannal* clicked, TargetPannal* oth
     clicked->setActive(true);
     other->setActive(false);
     targetSelector->selectTarget({QString(), int(clicked->targetType()), 2});
+    saveSubCharts();
 }
 
 void KLineMainWidget::replaceArgsWindow(QWidget* window)

@@ -100,6 +100,10 @@ private:
     void createActions();
     void onStockRightChanged(int mode);
     void saveStockRight(int mode);
+    // The sub-charts shown and their indicators, kept in the user's settings so that they
+    // come back at the next start (a language change restarts the terminal).
+    void saveSubCharts();
+    void restoreSubCharts();
     void onPowerChanged(int command);
     void endDrag();
     void checkRightAction(int mode);
@@ -155,6 +159,7 @@ private:
     StockSearch stock;
     bool active = false;
     bool dragging = false;
+    bool restoringSubCharts = false;  // the saved sub-charts are being put back: nothing to save
     QSplitter* splitter = nullptr;
     boost::signals2::scoped_connection powerConnection;
 };

@@ -41,6 +41,17 @@ void GroupTimerWidget::clearActive()
     for (TimerMainWidget* c : charts) c->setActivate(false);
 }
 
+void GroupTimerWidget::showInActiveChart(const StockSearch& stock)
+{
+    if (stock.kind != StockSearch::KindInstrument || stock.code.isEmpty()) return;
+    for (TimerMainWidget* c : charts)
+        if (c->isActive()) {
+            c->setStock(stock);
+            c->setFocus();
+            return;
+        }
+}
+
 void GroupTimerWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

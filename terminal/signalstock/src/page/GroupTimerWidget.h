@@ -19,6 +19,8 @@ public:
 
     void setStock(const StockSearch& stock);
     void clearActive();
+    // A stock typed into the window itself: the active chart shows it, following or not.
+    void showInActiveChart(const StockSearch& stock);
 
     TimerMainWidget* chart(int i) const { return charts.at(std::size_t(i)); }
     bool following() const { return followSelection; }

@@ -105,6 +105,12 @@ TimerMainWidget::TimerMainWidget(QWidget* parent) : QWidget(parent)
     outer->setSizes({716, 168});
     layout->addWidget(title, 0, 0);
     layout->addWidget(outer, 1, 0);
+    emptyHint = new QLabel(LTranslater::getTranstext(735), this);
+    emptyHint->setObjectName(QStringLiteral("groupEmptyHint"));
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyHint->setWordWrap(true);
+    emptyHint->hide();
+    layout->addWidget(emptyHint, 1, 0);
     layout->addWidget(thumb, 2, 0, Qt::AlignBottom);
     layout->addWidget(targetWidget, 3, 0, Qt::AlignBottom);
     setLayout(layout);
@@ -242,6 +248,7 @@ void TimerMainWidget::setGroupMode()
 void TimerMainWidget::showChartsWhenStocked()
 {
     chartSplitter->setVisible(!groupMode || !currentStock.code.isEmpty());
+    emptyHint->setVisible(groupMode && currentStock.code.isEmpty());
     title->nameLabel()->setText(titleName());
     title->relayout();
 }

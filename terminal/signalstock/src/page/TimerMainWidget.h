@@ -21,6 +21,7 @@
 class QAction;
 class QGridLayout;
 class QMenu;
+class QLabel;
 class QSplitter;
 class QThread;
 class RefreshPacer;
@@ -63,6 +64,7 @@ public:
     TimerKLineChannel* timerChannel() const { return channel; }
     TimerPannal* pricePanel() const { return pannal; }
     TimerTargetPannal* volumePanel() const { return targetPannal; }
+    QLabel* emptyCellHint() const { return emptyHint; }
     TargetPannal* indicatorPanel() const { return kLinePannal; }
     TargetWidget* selector() const { return targetWidget; }
     TargetTitle* titleLine() const { return title; }
@@ -135,6 +137,7 @@ private:
     QThread* thread = nullptr;
     TimerThumb* thumb = nullptr;
     QSplitter* chartSplitter = nullptr;  // the price chart over the indicator charts
+    QLabel* emptyHint = nullptr;          // what an empty cell of the four-chart window is for
     TimerPannal* pannal = nullptr;
     RefreshPacer* pushes = nullptr;
     TimerTargetPannal* targetPannal = nullptr;

@@ -226,6 +226,9 @@ private:
     void updateMKLineLocked(const std::vector<Market::QuoteDef::KLine>& bars, int period, int minutes);
     void updateDayKLineLocked();
     void updateWeekMonthLocked(int period);
+    // Today's bar of an adjustment kind from its one-minute bars (false without the day's first minute).
+    bool todayBarLocked(int kind, KlineInner& bar) const;
+    void updatePeriodBarLocked(int kind, int period);
     void storeTransactions(const Market::QuoteDef::Transaction* rows, int count);
     void storeTimerTransactions(const Market::QuoteDef::TimeSharingTrade* rows, int count);
     void getTodayTra(const SendTransactionData& request, bool latest, int start, int count,
@@ -264,6 +267,17 @@ private:
     void markKLineWrite();             // the write lock held
     std::map<KLineSendDataKey, KLineSeries> klineStore;
     double weekBaseVolume = 0, weekBaseAmount = 0, monthBaseVolume = 0, monthBaseAmount = 0;
+    // The trading days of the current week or month before today, as the history gave them:
+    // the period's live bar is those days and today's bar, so today is never counted twice
+    // and the bar moves with today's minutes.
+    struct PeriodBase {
+        bool known = false;     // false: the history did not tell the days apart; its bar stays
+        bool any = false;       // the period holds a day before today
+        std::int32_t date = 0;  // the trading day the days were counted for
+        float preClose = 0, open = 0, high = 0, low = 0;
+        double volume = 0, amount = 0;
+    };
+    std::map<KLineSendDataKey, PeriodBase> periodBases;
 
     mutable QReadWriteLock m_todayTimeLock;
     std::atomic<bool> m_todayReloadPending{false};
