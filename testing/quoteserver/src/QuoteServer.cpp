@@ -1066,8 +1066,12 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             m.set_handicbuyqty(std::to_string(t.bidLevel(0).quantity));
             m.set_handicsellqty(std::to_string(t.askLevel(0).quantity));
         }
-        m.set_basilimitupprice(mils(t.limitUp));
-        m.set_basilimitdownprice(mils(t.limitDown));
+        // The exchange's limits where it sets them (the mainland's stocks); none elsewhere, so
+        // a list shows no limit for a Hong Kong or US stock, an index or a derivative.
+        const Universe::Limits limits =
+            u ? Universe::priceLimits(*u, static_cast<double>(t.preClose) / 1000.0) : Universe::Limits{};
+        m.set_basilimitupprice(mils(std::llround(limits.up * 1000.0)));
+        m.set_basilimitdownprice(mils(std::llround(limits.down * 1000.0)));
         // A stock's capital figures, at the price of the moment (the list's turnover rate and
         // market value columns; an index, warrant or option has none).
         if (u && u->kind == Universe::Kind::Stock) {

@@ -746,3 +746,37 @@ TEST(QuoteServerMarket, APushedMinuteBarHoldsItsCloseAndEveryTradeOfItsMinute)
     EXPECT_EQ(faults, 0) << "first: " << first;
     server.stop();
 }
+
+// Limit prices are the exchange's: the mainland's stocks at 10 % of the previous close on the
+// cent, its growth boards at 20 %, and none (0) for Hong Kong and US stocks, indices, warrants
+// and options, where no limit exists.
+TEST(QuoteServerMarket, LimitPricesAreSentOnlyWhereTheExchangeSetsThem)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    clock->set(clock->nowMs(), false);
+    server.setClock(clock);
+    struct Case {
+        const char* exchange;
+        const char* code;
+        double preClose, up, down;
+    };
+    for (const Case c : {Case{"SESH", "600000", 5.00, 5.50, 4.50}, Case{"SESZ", "000001", 3.17, 3.49, 2.85},
+                         Case{"SESZ", "300001", 21.25, 25.50, 17.00}, Case{"SESH", "688001", 11.30, 13.56, 9.04},
+                         Case{"SESH", "000001", 3038.6, 0, 0}, Case{"HKEX", "00700", 368.2, 0, 0},
+                         Case{"NASDAQ", "AAPL", 165.0, 0, 0}, Case{"HKEX", "10001", 0, 0, 0},
+                         Case{"NYSE", "AAPL270115C00100000", 0, 0, 0}}) {
+        SCOPED_TRACE(std::string(c.exchange) + ":" + c.code);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{c.exchange, c.code}}, "4");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1; }));
+        quotewire::PCBasiInfo s;
+        ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
+        if (c.preClose > 0) EXPECT_DOUBLE_EQ(priceOf(s.basipreclosepx()), c.preClose);
+        EXPECT_DOUBLE_EQ(priceOf(s.basilimitupprice()), c.up);
+        EXPECT_DOUBLE_EQ(priceOf(s.basilimitdownprice()), c.down);
+    }
+    server.stop();
+}

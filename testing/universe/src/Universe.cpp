@@ -681,6 +681,27 @@ double Universe::warrantPrice(const Instrument& w, double spot)
     return upOnHkGrid(perShare / (w.ratio > 0 ? w.ratio : 10));
 }
 
+double Universe::priceLimitRatio(const Instrument& i)
+{
+    const int e = exchangeNumber(i.exchange);
+    if (i.kind != Kind::Stock || (e != 5 && e != 6)) return 0.0;
+    for (const char* board : {"300", "301", "688", "689"})
+        if (i.code.compare(0, 3, board) == 0) return 0.2;
+    return 0.1;
+}
+
+Universe::Limits Universe::priceLimits(const Instrument& i, double preClose)
+{
+    const double ratio = priceLimitRatio(i);
+    if (!(ratio > 0) || !(preClose > 0)) return {};
+    // In whole cents from thousandths, half up, so 9.66 at 10 % gives 10.63 and 8.69.
+    const long long pre = std::llround(preClose * 1000.0);
+    const long long step = std::llround(ratio * 100.0);
+    const long long up = (pre * (100 + step) + 500) / 1000;   // cents, rounded half up
+    const long long down = (pre * (100 - step) + 500) / 1000;
+    return {double(up) / 100.0, double(down) / 100.0};
+}
+
 const std::vector<Universe::Twin>& Universe::twins()
 {
     static const std::vector<Twin> pairs = {{"00001", "SESH", "600000", 0.08}};

@@ -999,11 +999,14 @@ std::map<std::string, Handler> makeHandlers()
         p["last_px"] = last;
         p["close_px"] = last;
         p["pre_close_px"] = st.preClose;
-        p["limit_up_price"] = round3(st.preClose * 1.1);
-        p["limit_down_price"] = round3(st.preClose * 0.9);
+        // The exchange's limits where it sets them, 0 (no limit) elsewhere.
+        using QV::Testing::Universe;
+        const Universe::Instrument* listed = Universe::instance().find(st.exchange, st.code);
+        const Universe::Limits limits = listed ? Universe::priceLimits(*listed, st.preClose) : Universe::Limits{};
+        p["limit_up_price"] = limits.up;
+        p["limit_down_price"] = limits.down;
         p["total_volume_trade"] = 1234567.0;
         p["total_value_trade"] = round3(1234567.0 * last);
-        using QV::Testing::Universe;
         p["tshares"] = Universe::kTotalShares;
         p["mshares"] = Universe::kFloatShares;
         p["tasset"] = round3(Universe::kTotalShares * last);

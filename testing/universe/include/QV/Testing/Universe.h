@@ -144,6 +144,17 @@ public:
     // its funding, per unit of its ratio, up to the price grid. Its previous close is this
     // price at the underlying's previous close. 0 for other kinds.
     static double warrantPrice(const Instrument& warrant, double spot);
+    // The share of the previous close a day's price may move either way: 10 % for a mainland
+    // stock, 20 % on the growth boards (codes 300, 301, 688, 689); 0 where the exchange sets no
+    // limit (Hong Kong, the US, Singapore, every index, sector, warrant and option).
+    static double priceLimitRatio(const Instrument& instrument);
+    // The day's limit prices at a previous close (in the price's own unit), on the cent as the
+    // exchanges round them; both 0 where no limit exists.
+    struct Limits {
+        double up = 0.0;
+        double down = 0.0;
+    };
+    static Limits priceLimits(const Instrument& instrument, double preClose);
 
     const std::vector<Members>& members() const { return m_members; }
     const Members* membersOf(const std::string& code) const;
