@@ -780,3 +780,22 @@ TEST(QuoteServerMarket, LimitPricesAreSentOnlyWhereTheExchangeSetsThem)
     }
     server.stop();
 }
+
+// A day's volume is whole board lots at every moment, in the middle of a minute as at its end:
+// a mainland volume shown in lots never has a fraction of a lot.
+TEST(QuoteServerMarket, DayVolumesAreWholeLotsAtEveryMoment)
+{
+    QuoteServer server;
+    auto clock = std::make_shared<ServerClock>();
+    server.setClock(clock);
+    for (const char* key : {"SESH:600000", "SESZ:000002", "SESH:688001"}) {
+        SCOPED_TRACE(key);
+        for (int second : {0, 7, 19, 31, 44, 58, 83, 127}) {
+            clock->set(marketTime(ServerClock::Market::Mainland, 10, 0) + second * 1000, false);
+            const double volume = server.figures({key}).at(key).volume;
+            ASSERT_GT(volume, 0.0);
+            EXPECT_EQ(std::fmod(volume, 100.0), 0.0) << volume << " at second " << second;
+        }
+    }
+    server.stop();
+}

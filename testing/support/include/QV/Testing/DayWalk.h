@@ -250,7 +250,9 @@ public:
             c.volumeFrom = minute == 0 ? auctionVolume() : volumeAtMinute(minute);
             c.volumeTo = volumeAtMinute(minute + 1);
         }
-        return c.volumeFrom + static_cast<std::int64_t>(static_cast<double>(c.volumeTo - c.volumeFrom) * (k - whole));
+        // Whole lots within the minute too: a day's volume is never an odd number of shares.
+        const double lots = static_cast<double>((c.volumeTo - c.volumeFrom) / m_lot) * (k - whole);
+        return c.volumeFrom + m_lot * static_cast<std::int64_t>(std::floor(lots));
     }
     std::int64_t minuteVolume(int k) const { return volumeAtMinute(k) - volumeAtMinute(k - 1); }
 
