@@ -53,6 +53,12 @@ public:
         bool margin = false;     // flag: financing and the margin row
         bool shortSell = false;  // flag: can be sold short
         bool inFiles = true;     // false: the web services know it, the instrument files do not
+        // A stock's capital and ratios, each its own (0 for other kinds): the quotes' turnover
+        // rate, market values, earnings and book value follow from these and the price.
+        double totalShares = 0.0;
+        double floatShares = 0.0;
+        double peRatio = 0.0;
+        double pbRatio = 0.0;
         // Derivatives (warrants, bull/bear contracts, options).
         std::string underlying;
         double strike = 0.0;
@@ -97,8 +103,8 @@ public:
     static constexpr const char* kSector = "BK0475";            // SESH, the bank stocks
     static constexpr int kBigBlockSize = 3000;
     static constexpr int kOptionStrikes = 520; // of the first expiry
-    // Every stock's capital as its profile gives it: the quotes' turnover rate, market values,
-    // earnings and book ratios follow from these and the price.
+    // A typical stock's capital and ratios, the middle of the range the stocks' own figures
+    // (Instrument::totalShares and the rest) are spread over.
     static constexpr double kTotalShares = 1000000000.0;
     static constexpr double kFloatShares = 800000000.0;
     static constexpr double kPeRatio = 15.3;
@@ -155,6 +161,9 @@ public:
         double down = 0.0;
     };
     static Limits priceLimits(const Instrument& instrument, double preClose);
+    // Whether an instrument with a last trading day (a warrant, a bull/bear contract, an option)
+    // has expired by the local date (yyyymmdd) of its market: it no longer trades.
+    static bool expiredOn(const Instrument& instrument, int yyyymmdd);
 
     const std::vector<Members>& members() const { return m_members; }
     const Members* membersOf(const std::string& code) const;
