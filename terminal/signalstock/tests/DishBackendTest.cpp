@@ -280,6 +280,36 @@ TEST_F(DishBackend, AnIndexsCalendarListsNoEvents)
     panel.setActivate(false);
 }
 
+// An option has no dividend or earnings of its own: its calendar holds its last trading day,
+// the instrument's own, and nothing a stock's holds.
+TEST_F(DishBackend, AnOptionsCalendarHoldsOnlyItsLastTradingDay)
+{
+    start();
+    DishWidget panel(false, nullptr);
+    panel.resize(panel.width(), 900);
+    panel.setActivate(true);
+    panel.show();
+    CalendarWidget* calendar = panel.summaryPanel()->calendar();
+    const auto lines = [&] {
+        QStringList out;
+        for (const QRect& r : calendar->hitAreas()) out.append(calendar->tipAt(r.center()));
+        return out;
+    };
+    panel.customStock(found(QStringLiteral("00001"), 7));
+    ASSERT_TRUE(waitUntil([&] { return lines().size() > 1; }, 20000)) << lines().join(QLatin1Char('|')).toStdString();
+    const StockSearch option = found(QStringLiteral("AAPL270115C00100000"), 10);
+    ASSERT_EQ(option.code, QStringLiteral("AAPL270115C00100000"));
+    panel.customStock(option);
+    ASSERT_TRUE(waitUntil([&] { return lines().size() == 1 && lines().first().startsWith(LTranslater::getTranstext(935)); }, 20000))
+        << lines().join(QLatin1Char('|')).toStdString();
+    for (const QString& line : lines()) {
+        EXPECT_FALSE(line.startsWith(LTranslater::getTranstext(932))) << line.toStdString();
+        EXPECT_FALSE(line.startsWith(LTranslater::getTranstext(951))) << line.toStdString();
+    }
+    panel.hide();
+    panel.setActivate(false);
+}
+
 // The title's watch button adds and removes the stock through the watch list's web calls; while
 // a call is under way a second click does nothing, and a failed call keeps the state shown.
 TEST_F(DishBackend, WatchButtonAddsAndRemovesAndAFailedCallKeepsTheState)
