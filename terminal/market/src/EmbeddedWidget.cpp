@@ -123,6 +123,13 @@ void EmbeddedWidget::selectRow(int index)
     if (current >= 0) rows[current]->setSelected(true);
 }
 
+void EmbeddedWidget::clearSelection()
+{
+    PaintWidget::selectedMarketRow = PaintWidget::selectedDragRow = -1;
+    current = -1;
+    for (PaintWidget* r : rows) r->update();
+}
+
 StockSearch EmbeddedWidget::lookUpRow(int i) const
 {
     if (i < 0 || i >= rows.size()) return StockSearch();

@@ -30,6 +30,8 @@ public:
     void selectNext();
     // Makes row `index` the keyboard's current and highlighted row; out of range clears it.
     void selectRow(int index);
+    // A new list: no row of it is highlighted or current until the user picks one.
+    void clearSelection();
     StockSearch currentStock() const;
     StockSearch firstStock() const;
     void currentCode(QString& code, int& exchange) const;

@@ -213,7 +213,9 @@ void PaintWidget::enterEvent(QEvent*)
 
 void PaintWidget::leaveEvent(QEvent*)
 {
-    if (isSelectedRow() || !hovered) return;
+    // Cleared on a selected row too: a row the keyboard selected under the pointer would
+    // otherwise keep the hover colour once the selection moves on.
+    if (!hovered) return;
     hovered = false;
     update();
 }

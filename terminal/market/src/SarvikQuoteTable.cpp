@@ -270,6 +270,9 @@ void SarvikQuoteTable::slotBlockChanged(QString name, BlockItemPtr block, bool o
     }
     chooseColumnSet(name);
     strip->setDragMode(false);
+    // The highlight is a row number: carried into another block it would mark a stock nobody
+    // chose there.
+    strip->clearSelection();
     busy = true;
     {
         std::unique_lock<std::recursive_mutex> lock(dataMutex);
@@ -321,6 +324,7 @@ void SarvikQuoteTable::showWatchList(int filter)
     blockName.clear();
     watchMode = true;
     strip->setDragMode(true);
+    strip->clearSelection();
     watchFilter = filter;
     setColumnSet(3);
     QList<StockSearch> list;

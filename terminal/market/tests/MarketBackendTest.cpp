@@ -31,7 +31,11 @@
 #include <QThread>
 #include <QWindow>
 
+#include <QV/Testing/Universe.h>
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <algorithm>
 #include <atomic>
@@ -306,28 +310,36 @@ TEST_F(MarketOnBackend, ABlockChosenFromTheOverflowStaysMarked)
     menu->overflowPopup()->hide();
 }
 
-// A stock's row carries its capital figures from the quote: turnover rate, market values and
-// the earnings and book ratios, at the row's own price and volume.
+// A stock's row carries its own capital figures from the quote: turnover rate, market values
+// and the earnings and book ratios, at the row's own price and volume; stocks differ.
 TEST_F(MarketOnBackend, StockRowsCarryTurnoverRateAndMarketValue)
 {
-    constexpr double totalShares = 1e9, floatShares = 8e8; // the backend's stocks
+    using QV::Testing::Universe;
     for (int market : {367, 160, 162}) {
         openMarket(market);
         int rows = 0;
+        std::set<double> ratios;
         const QList<QString> keys = table().keyList();
         for (int p = table().firstVisibleRow(); p < table().lastVisibleRow() && p < keys.size(); ++p) {
             SarvikQuoteTableDataPtr r = table().recordOf(keys[p]);
             ASSERT_TRUE(r);
             const std::string what = LTranslater::getTranstext(market).toStdString() + " " + r->code.toStdString();
-            EXPECT_NEAR(r->totalValue, r->lastPrice * totalShares, 1.0) << what;
-            EXPECT_NEAR(r->floatValue, r->lastPrice * floatShares, 1.0) << what;
-            EXPECT_NEAR(r->turnoverRate, 100.0 * static_cast<double>(r->volume) / floatShares, 1e-4) << what;
+            const char* word = r->exchange == 5 ? "SESH" : r->exchange == 6 ? "SESZ" : r->exchange == 7 ? "HKEX"
+                             : r->exchange == 9 ? "NASDAQ" : "NYSE";
+            const Universe::Instrument* u = Universe::instance().find(word, r->code.toStdString());
+            ASSERT_NE(u, nullptr) << what;
+            ASSERT_GT(u->floatShares, 0.0) << what;
+            EXPECT_NEAR(r->totalValue, r->lastPrice * u->totalShares, 1.0) << what;
+            EXPECT_NEAR(r->floatValue, r->lastPrice * u->floatShares, 1.0) << what;
+            EXPECT_NEAR(r->turnoverRate, 100.0 * static_cast<double>(r->volume) / u->floatShares, 1e-4) << what;
             EXPECT_GT(r->turnoverRate, 0) << what;
-            EXPECT_NEAR(r->peRatio, 15.3, 1e-9) << what;
-            EXPECT_NEAR(r->pbRatio, 1.8, 1e-6) << what;
+            EXPECT_NEAR(r->peRatio, u->peRatio, 1e-9) << what;
+            EXPECT_NEAR(r->pbRatio, u->pbRatio, 1e-6) << what;
+            ratios.insert(r->peRatio);
             ++rows;
         }
         EXPECT_GE(rows, 5) << market;
+        EXPECT_GE(ratios.size(), 3u) << market << ": the stocks share one P/E";
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
@@ -476,6 +477,43 @@ TEST_F(QuoteTableTest, HighlightFollowsTheStockAcrossReorders)
     // Down goes on from the stock, not from the row it used to have.
     QTest::keyClick(table.get(), Qt::Key_Down);
     EXPECT_EQ(highlighted(), std::make_pair(hkCode(3), hkCode(3)));
+}
+
+// A list shows only the highlights made in it: the row clicked in one block is not marked in
+// the next block or the watch list, and a row the pointer left while the keyboard had selected
+// it loses the hover colour when the selection moves on.
+TEST_F(QuoteTableTest, HighlightsStayWithTheListTheyWereMadeIn)
+{
+    table->slotBlockChanged(hk, hkBlock(centre, 40), true);
+    EmbeddedWidget* strip = table->rowStrip();
+    const QColor plain(QStringLiteral("#1D1F24"));
+    const auto background = [&](int row) { return strip->row(row)->grab().toImage().pixelColor(1, strip->row(row)->height() / 2); };
+    QTest::mouseClick(strip->row(2), Qt::LeftButton, {}, {10, 10});
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(strip->row(5), &enter);
+    EXPECT_EQ(background(5), QColor(37, 58, 84)) << "hovered";
+    for (int i = 0; i < 3; ++i) QTest::keyClick(table.get(), Qt::Key_Down);
+    ASSERT_TRUE(strip->row(5)->isSelectedRow());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(strip->row(5), &leave);
+    QTest::keyClick(table.get(), Qt::Key_Down);
+    EXPECT_EQ(background(5), plain) << "the pointer left this row";
+    QTest::mouseClick(strip->row(2), Qt::LeftButton, {}, {10, 10});
+    ASSERT_EQ(PaintWidget::selectedMarketRow, 3);
+
+    table->slotBlockChanged(QStringLiteral("|") + LTranslater::getTranstext(160) + QStringLiteral("|C"),
+                            hkBlock(centre, 40, 41), true);
+    for (int i = 0; i < strip->rowCount(); ++i) {
+        EXPECT_FALSE(strip->row(i)->isSelectedRow()) << i;
+        EXPECT_EQ(background(i), plain) << i;
+    }
+    EXPECT_EQ(strip->currentRow(), -1);
+    // Picked there, then the watch list: its rows are plain too.
+    QTest::mouseClick(strip->row(5), Qt::LeftButton, {}, {10, 10});
+    table->showWatchList(0);
+    for (int i = 0; i < strip->rowCount(); ++i) EXPECT_EQ(background(i), plain) << i;
+    EXPECT_EQ(PaintWidget::selectedDragRow, -1);
+    EXPECT_EQ(PaintWidget::selectedMarketRow, -1);
 }
 
 TEST_F(QuoteTableTest, KeyboardSelectionScrollsPastTheVisibleRows)

@@ -40,8 +40,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +280,36 @@ TEST_F(DishBackend, AnIndexsCalendarListsNoEvents)
     panel.setActivate(false);
 }
 
+// An option has no dividend or earnings of its own: its calendar holds its last trading day,
+// the instrument's own, and nothing a stock's holds.
+TEST_F(DishBackend, AnOptionsCalendarHoldsOnlyItsLastTradingDay)
+{
+    start();
+    DishWidget panel(false, nullptr);
+    panel.resize(panel.width(), 900);
+    panel.setActivate(true);
+    panel.show();
+    CalendarWidget* calendar = panel.summaryPanel()->calendar();
+    const auto lines = [&] {
+        QStringList out;
+        for (const QRect& r : calendar->hitAreas()) out.append(calendar->tipAt(r.center()));
+        return out;
+    };
+    panel.customStock(found(QStringLiteral("00001"), 7));
+    ASSERT_TRUE(waitUntil([&] { return lines().size() > 1; }, 20000)) << lines().join(QLatin1Char('|')).toStdString();
+    const StockSearch option = found(QStringLiteral("AAPL270115C00100000"), 10);
+    ASSERT_EQ(option.code, QStringLiteral("AAPL270115C00100000"));
+    panel.customStock(option);
+    ASSERT_TRUE(waitUntil([&] { return lines().size() == 1 && lines().first().startsWith(LTranslater::getTranstext(935)); }, 20000))
+        << lines().join(QLatin1Char('|')).toStdString();
+    for (const QString& line : lines()) {
+        EXPECT_FALSE(line.startsWith(LTranslater::getTranstext(932))) << line.toStdString();
+        EXPECT_FALSE(line.startsWith(LTranslater::getTranstext(951))) << line.toStdString();
+    }
+    panel.hide();
+    panel.setActivate(false);
+}
+
 // The title's watch button adds and removes the stock through the watch list's web calls; while
 // a call is under way a second click does nothing, and a failed call keeps the state shown.
 TEST_F(DishBackend, WatchButtonAddsAndRemovesAndAFailedCallKeepsTheState)
@@ -365,6 +397,59 @@ TEST_F(DishBackend, TitleShowsTheWholeQuoteClock)
         EXPECT_TRUE(waitUntil([&] { return panel.acceptsAnswers() && expected.match(shown()).hasMatch(); }, 20000))
             << shown().toStdString();
     }
+    panel.hide();
+    panel.setActivate(false);
+}
+
+// The quote summary shows each stock's own figures: its outer and inner volume, its own P/E
+// and capital, and limit prices only where the exchange sets them (20 % on the growth boards).
+TEST_F(DishBackend, SummaryShowsEachStocksOwnVolumesCapitalAndLimits)
+{
+    start();
+    DishWidget panel(false, nullptr);
+    panel.resize(panel.width(), 900);
+    panel.setActivate(true);
+    const auto value = [&](int text) {
+        for (const SummaryItem& i : panel.summaryPanel()->shownItems())
+            if (i.label == LTranslater::getTranstext(text)) return i.value;
+        return QString();
+    };
+    const struct {
+        const char* code;
+        int exchange;
+        const char* up;   // empty: no limit row
+        const char* down;
+    } stocks[] = {{"600000", 5, "5.50", "4.50"}, {"300001", 6, "25.50", "17.00"}, {"00001", 7, "", ""}};
+    QSet<QString> pe;
+    bool first = true;
+    for (const auto& s : stocks) {
+        SCOPED_TRACE(s.code);
+        panel.customStock(found(QString::fromLatin1(s.code), s.exchange));
+        if (first) panel.show();
+        // The whole summary, which asks for the profile.
+        if (first) QTest::mouseClick(panel.summaryPanel()->expandButton(), Qt::LeftButton);
+        first = false;
+        // This stock's rows: its own limits (none in Hong Kong), its P/E, its volumes.
+        ASSERT_TRUE(waitUntil([&] { return panel.acceptsAnswers() && value(110) == QString::fromLatin1(s.up) &&
+                                           !value(112).isEmpty() && value(112) != QStringLiteral("0.00") && !pe.contains(value(112)) &&
+                                           value(898) != QStringLiteral("--") && !value(898).isEmpty(); }, 20000))
+            << [&] {
+                   std::string all;
+                   for (const SummaryItem& i : panel.summaryPanel()->shownItems())
+                       all += i.label.toStdString() + "=" + i.value.toStdString() + " ";
+                   return all;
+               }();
+        EXPECT_NE(value(899), QStringLiteral("--"));
+        EXPECT_NE(value(116), QStringLiteral("--"));
+        pe.insert(value(112));
+        if (*s.up) {
+            EXPECT_EQ(value(110).toStdString(), s.up);
+            EXPECT_EQ(value(111).toStdString(), s.down);
+        } else {
+            EXPECT_TRUE(value(110).isEmpty()) << value(110).toStdString();
+        }
+    }
+    EXPECT_EQ(pe.size(), 3) << "every stock with the same P/E";
     panel.hide();
     panel.setActivate(false);
 }

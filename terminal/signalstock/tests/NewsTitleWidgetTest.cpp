@@ -2,13 +2,18 @@
 // option tabs coming and going as their panels report data.
 
 #include "NewTitleWidget.h"
+#include "NewsListView.h"
 #include "NewsTitleListModel.h"
+#include "NewsWidget.h"
+#include "RelatedTurbine.h"
+#include "UsOptionWidget.h"
 
 #include <SarvikChartLib/CustomListView.h>
 #include <SharedGlobals/LTranslater.h>
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -112,9 +117,14 @@ TEST(NewsTitleBar, ChoosingATabOpensTheAreaAndTheShrinkButtonClosesAndReopensIt)
     EXPECT_TRUE(t.showHide.takeLast().at(0).toBool());
 }
 
-TEST(NewsTitleBar, NewPanelTabsBecomeTheChosenOneAndRemovingTheChosenSelectsNothing)
+TEST(NewsTitleBar, NewPanelTabsBecomeTheChosenOneAndRemovingTheChosenFallsBackToTheFirstNewsTab)
 {
     TitleBar t;
+    // The lower area under the bar, wired as the chart page wires it.
+    NewsWidget area;
+    QObject::connect(&t.bar, &NewTitleWidget::selectNewsChanged, &area, &NewsWidget::setCheck);
+    area.resize(900, 300);
+    area.show();
     t.clickTab(0);
     t.selected.clear();
     t.bar.onRelatedHide(false);
@@ -123,13 +133,36 @@ TEST(NewsTitleBar, NewPanelTabsBecomeTheChosenOneAndRemovingTheChosenSelectsNoth
     t.bar.onOptionHide(false);
     ASSERT_EQ(t.selected.count(), 1);
     EXPECT_EQ(t.selected.takeFirst().at(0).value<NewsModel>().kind, 5);
-    // Choose the warrants, then they go: no tab is selected and no change is reported.
+    EXPECT_EQ(area.stack()->currentWidget(), area.getUsOptionWidget());
+    // The next stock has no options: the area does not stay on the empty option panel, the
+    // first news tab is chosen and shown.
+    t.bar.onOptionHide(true);
+    ASSERT_EQ(t.selected.count(), 1);
+    EXPECT_EQ(t.selected.takeFirst().at(0).value<NewsModel>().channel.toStdString(), "50");
+    EXPECT_EQ(t.bar.tabList()->currentIndex().row(), 0);
+    EXPECT_EQ(area.stack()->currentWidget(), area.newsList());
+    EXPECT_EQ(t.bar.getSelectItem().channel.toStdString(), "50");
+    // The same with the warrants, chosen and then gone.
     t.clickTab(3);
+    EXPECT_EQ(area.stack()->currentWidget(), area.relatedPanel());
+    t.selected.clear();
+    t.bar.onRelatedHide(true);
+    ASSERT_EQ(t.selected.count(), 1);
+    EXPECT_EQ(t.selected.takeFirst().at(0).value<NewsModel>().kind, 1);
+    EXPECT_EQ(area.stack()->currentWidget(), area.newsList());
+    EXPECT_EQ(t.titles().size(), 3);
+    // With the area closed, the tab that goes is not selected, but reopening shows the news.
+    t.bar.onRelatedHide(false);
+    t.clickTab(3);
+    QTest::mouseClick(t.bar.shrinkButton(), Qt::LeftButton);
+    t.bar.clearSelect();
     t.selected.clear();
     t.bar.onRelatedHide(true);
     EXPECT_TRUE(t.selected.isEmpty());
-    EXPECT_FALSE(t.bar.tabList()->currentIndex().isValid());
-    EXPECT_EQ(t.titles().last(), options());
+    EXPECT_FALSE(t.bar.shrinkButton()->isChecked());
+    QTest::mouseClick(t.bar.shrinkButton(), Qt::LeftButton);
+    ASSERT_EQ(t.selected.count(), 1);
+    EXPECT_EQ(t.selected.takeFirst().at(0).value<NewsModel>().channel.toStdString(), "50");
 }
 
 TEST(NewsTitleBar, ModelRoles)

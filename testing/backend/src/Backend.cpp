@@ -304,7 +304,7 @@ bool Backend::start()
         for (const auto& kv : d.quotes.figures(only)) {
             const QuoteServer::Figures& f = kv.second;
             out[kv.first] = {f.preClose, f.open, f.high, f.low, f.last, f.bid, f.ask,
-                             f.bidQty, f.askQty, f.volume, f.turnover};
+                             f.bidQty, f.askQty, f.volume, f.turnover, f.buyVolume, f.sellVolume};
         }
         return out;
     });

@@ -20,6 +20,9 @@
 
 #include <PlatformOs/DeviceIdentity.h>
 
+#include <QV/Testing/ServerClock.h>
+#include <QV/Testing/Universe.h>
+
 #include <QHash>
 #include <QString>
 
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <filesystem>
@@ -376,16 +380,37 @@ TEST_F(BackendProgram, WithTheRunScriptsRatesEveryKindOfInstrumentMoves)
         const char* page;
         Key key;
     };
+    // Derivatives that have not expired by today (an expired one no longer trades).
+    using QV::Testing::ServerClock;
+    using QV::Testing::Universe;
+    const std::int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch()).count();
+    auto today = [nowMs](ServerClock::Market m) {
+        const std::tm t = ServerClock::civil(ServerClock::localMs(m, nowMs));
+        return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
+    };
+    std::map<Universe::Kind, std::string> live;
+    for (const char* underlying : {Universe::kHkUnderlying, Universe::kUsUnderlying})
+        for (const Universe::Instrument* d : Universe::instance().derivativesOf(underlying)) {
+            const bool us = d->kind == Universe::Kind::Option;
+            // Two days ahead: the test passes midnight in neither market.
+            if (!live.count(d->kind) && !Universe::expiredOn(*d, today(us ? ServerClock::Market::US : ServerClock::Market::HongKong) + 2) &&
+                d->code.find('@') == std::string::npos)
+                live[d->kind] = d->code;
+        }
+    for (Universe::Kind k : {Universe::Kind::Option, Universe::Kind::CallWarrant, Universe::Kind::PutWarrant,
+                             Universe::Kind::Bull, Universe::Kind::Bear})
+        ASSERT_TRUE(live.count(k)) << "every derivative of a kind has expired";
     const Row rows[] = {
         {"watch list: a Hong Kong stock", key(Market::Quote::HKEX, "00001")},
         {"watch list: a Shanghai stock", key(Market::Quote::SSE, "600000")},
         {"single-stock page: a US stock", key(Market::Quote::NASDAQ, "AAPL")},
         {"market overview: an index", key(Market::Quote::SSE, "000001")},
-        {"option chain: a US option", key(Market::Quote::NYSE, "AAPL270115C00200000")},
-        {"news and warrants: a call warrant", key(Market::Quote::HKEX, "10001")},
-        {"news and warrants: a put warrant", key(Market::Quote::HKEX, "20001")},
-        {"news and warrants: a bull contract", key(Market::Quote::HKEX, "50001")},
-        {"news and warrants: a bear contract", key(Market::Quote::HKEX, "60001")},
+        {"option chain: a US option", key(Market::Quote::NYSE, live[Universe::Kind::Option].c_str())},
+        {"news and warrants: a call warrant", key(Market::Quote::HKEX, live[Universe::Kind::CallWarrant].c_str())},
+        {"news and warrants: a put warrant", key(Market::Quote::HKEX, live[Universe::Kind::PutWarrant].c_str())},
+        {"news and warrants: a bull contract", key(Market::Quote::HKEX, live[Universe::Kind::Bull].c_str())},
+        {"news and warrants: a bear contract", key(Market::Quote::HKEX, live[Universe::Kind::Bear].c_str())},
     };
     auto name = [](const Key& k) { return std::to_string(k.exchange) + ":" + std::string(k.code); };
 

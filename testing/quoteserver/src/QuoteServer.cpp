@@ -333,6 +333,22 @@ struct Tape {
     // An option's or warrant's underlying, once looked up (I/O thread; tapes never move).
     bool underlyingKnown = false;
     Tape* underlying = nullptr;
+    // A warrant's, contract's or option's first local moment (ms) after its last trading day;
+    // from then on it does not trade (0: it has none).
+    std::int64_t expiresAtLocalMs = 0;
+    bool expiredAt(std::int64_t localMs) const { return expiresAtLocalMs > 0 && localMs >= expiresAtLocalMs; }
+
+    // The share of the day's volume bought at the offer: around half, more on a day the price
+    // rose and less on one it fell, in whole lots, never more than the volume.
+    std::int64_t activeBuyVolume() const
+    {
+        if (volume <= 0) return 0;
+        const double lean = last > preClose ? 0.06 : last < preClose ? -0.06 : 0.0;
+        const double share = 0.44 + static_cast<double>(seed % 13u) / 100.0 + lean;
+        const std::int64_t lot = mainland || market == ServerClock::Market::HongKong ? lotSize() : 1;
+        const std::int64_t bought = lot * static_cast<std::int64_t>(static_cast<double>(volume) * share / static_cast<double>(lot));
+        return std::clamp<std::int64_t>(bought, 0, volume);
+    }
 
     // The book's unit: the board lot, a hundred shares where the lot is smaller.
     std::int64_t lotSize() const { return listed && listed->lotSize > 0 ? listed->lotSize : 100; }
@@ -837,7 +853,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         Tape& t = tapeOf(i, key);
         const Settings& cfg = current();
         const std::int64_t ms = std::max(t.lastMs, cfg.clock->nowMs());
-        const State state = stateOf(t.market, cfg.clock->phase(t.market), statusOf(key));
+        State state = stateOf(t.market, cfg.clock->phase(t.market), statusOf(key));
+        if (t.expiredAt(localOf(t.market, ms))) state = State{"4", "0", "已到期", "Expired", false};
         Now n{&t, stampOf(t.market, ms), state};
         // Where a client's deal list is pushed, only its pushes trade: every price a header, a
         // book or a chart shows is then a deal that list got, not a trade no deal list holds.
@@ -903,6 +920,14 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
     {
         ms = std::max(t.lastMs, ms);
         t.lastMs = ms;
+        // Past its last trading day an instrument stands at its previous close, untraded.
+        if (t.expiredAt(localOf(t.market, ms))) {
+            t.open = t.high = t.low = t.last = t.anchor = t.preClose;
+            t.volume = t.pathVolume = t.barVolumeFrom = 0;
+            t.turnover = t.pathValue = t.barValueFrom = 0.0;
+            t.followedMs = ms;
+            return;
+        }
         // A look at the same moment finds the tape there already.
         if (!trade && ms == t.followedMs) return;
         t.followedMs = ms;
@@ -988,10 +1013,21 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         t.grid = index ? ServerClock::Market::Mainland : t.market;
         t.derived = t.listed && (t.listed->kind == Universe::Kind::Option || (isWarrant(*t.listed) && t.listed->preClose > 0));
         t.open = t.last = t.high = t.low = t.preClose;
+        if (t.listed && t.listed->lastTradingDay > 0) {
+            std::tm after{};
+            after.tm_year = t.listed->lastTradingDay / 10000 - 1900;
+            after.tm_mon = t.listed->lastTradingDay / 100 % 100 - 1;
+            after.tm_mday = t.listed->lastTradingDay % 100 + 1; // timegm carries past a month's end
+            t.expiresAtLocalMs = static_cast<std::int64_t>(timegm(&after)) * 1000;
+        }
         const std::int64_t ms = current().clock->nowMs();
         t.follow(localOf(t.market, ms), current().openAllDay);
         t.volume = t.pathVolume;
         t.turnover = t.pathValue;
+        if (t.expiredAt(localOf(t.market, ms))) {
+            bringTo(t, ms, nullptr);
+            return t;
+        }
         // A few deals at the price of now, so that deals exist from the first answer.
         const Stamp stamp = stampOf(t.market, ms);
         for (int n = 0; n < 5; ++n) {
@@ -1066,20 +1102,29 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
             m.set_handicbuyqty(std::to_string(t.bidLevel(0).quantity));
             m.set_handicsellqty(std::to_string(t.askLevel(0).quantity));
         }
-        m.set_basilimitupprice(mils(t.limitUp));
-        m.set_basilimitdownprice(mils(t.limitDown));
+        // The exchange's limits where it sets them (the mainland's stocks); none elsewhere, so
+        // a list shows no limit for a Hong Kong or US stock, an index or a derivative.
+        const Universe::Limits limits =
+            u ? Universe::priceLimits(*u, static_cast<double>(t.preClose) / 1000.0) : Universe::Limits{};
+        m.set_basilimitupprice(mils(std::llround(limits.up * 1000.0)));
+        m.set_basilimitdownprice(mils(std::llround(limits.down * 1000.0)));
         // A stock's capital figures, at the price of the moment (the list's turnover rate and
         // market value columns; an index, warrant or option has none).
-        if (u && u->kind == Universe::Kind::Stock) {
+        if (u && u->kind == Universe::Kind::Stock && u->floatShares > 0) {
             const double last = static_cast<double>(t.last) / 1000.0;
             char rate[32];
-            std::snprintf(rate, sizeof rate, "%.4f", 100.0 * static_cast<double>(t.volume) / Universe::kFloatShares);
+            std::snprintf(rate, sizeof rate, "%.4f", 100.0 * static_cast<double>(t.volume) / u->floatShares);
             m.set_basiturnoverrate(rate);
-            m.set_basitasset(money(last * Universe::kTotalShares));
-            m.set_basimasset(money(last * Universe::kFloatShares));
-            m.set_basipe(money(Universe::kPeRatio));
-            m.set_basitotalnetasset(money(last * Universe::kTotalShares / Universe::kPbRatio));
+            m.set_basitasset(money(last * u->totalShares));
+            m.set_basimasset(money(last * u->floatShares));
+            m.set_basipe(money(u->peRatio));
+            m.set_basitotalnetasset(money(last * u->totalShares / u->pbRatio));
         }
+        // The day's volume split by the side that took the trade: active buys (the outer
+        // volume) and active sells (the inner), adding up to it.
+        const std::int64_t bought = t.activeBuyVolume();
+        m.set_basicbuyvol(std::to_string(bought));
+        m.set_basicselvol(std::to_string(t.volume - bought));
     }
 
     // The book, its first level noted for the client it goes to.
@@ -1178,6 +1223,8 @@ struct QuoteServer::Impl : std::enable_shared_from_this<QuoteServer::Impl> {
         list.mutable_marketinfo()->set_exchange(i.exchange);
         list.mutable_marketinfo()->set_code(i.code);
         std::vector<DayWalk::Deal> day;
+        // An expired instrument has no deals today.
+        if (t.expiredAt(localOf(t.market, t.lastMs))) return list.SerializeAsString();
         if (t.walk) {
             const std::int64_t msOfDay = localOf(t.market, t.lastMs) - static_cast<std::int64_t>(t.walk->day()) * 86400000;
             if (advance && n.state.trading) {
@@ -1708,6 +1755,8 @@ std::map<std::string, QuoteServer::Figures> QuoteServer::figures(const std::set<
             f.askQty = static_cast<double>(t.askLevel(0).quantity);
             f.volume = static_cast<double>(t.volume);
             f.turnover = t.turnover;
+            f.buyVolume = static_cast<double>(t.activeBuyVolume());
+            f.sellVolume = f.volume - f.buyVolume;
             out.emplace(key, f);
         };
         if (only.empty()) {

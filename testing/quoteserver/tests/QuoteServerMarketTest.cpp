@@ -746,3 +746,161 @@ TEST(QuoteServerMarket, APushedMinuteBarHoldsItsCloseAndEveryTradeOfItsMinute)
     EXPECT_EQ(faults, 0) << "first: " << first;
     server.stop();
 }
+
+// Limit prices are the exchange's: the mainland's stocks at 10 % of the previous close on the
+// cent, its growth boards at 20 %, and none (0) for Hong Kong and US stocks, indices, warrants
+// and options, where no limit exists.
+TEST(QuoteServerMarket, LimitPricesAreSentOnlyWhereTheExchangeSetsThem)
+{
+    QuoteServer server;
+    auto clock = tradingClock();
+    clock->set(clock->nowMs(), false);
+    server.setClock(clock);
+    struct Case {
+        const char* exchange;
+        const char* code;
+        double preClose, up, down;
+    };
+    for (const Case c : {Case{"SESH", "600000", 5.00, 5.50, 4.50}, Case{"SESZ", "000001", 3.17, 3.49, 2.85},
+                         Case{"SESZ", "300001", 21.25, 25.50, 17.00}, Case{"SESH", "688001", 11.30, 13.56, 9.04},
+                         Case{"SESH", "000001", 3038.6, 0, 0}, Case{"HKEX", "00700", 368.2, 0, 0},
+                         Case{"NASDAQ", "AAPL", 165.0, 0, 0}, Case{"HKEX", "10001", 0, 0, 0},
+                         Case{"NYSE", "AAPL270115C00100000", 0, 0, 0}}) {
+        SCOPED_TRACE(std::string(c.exchange) + ":" + c.code);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{c.exchange, c.code}}, "4");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1; }));
+        quotewire::PCBasiInfo s;
+        ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
+        if (c.preClose > 0) EXPECT_DOUBLE_EQ(priceOf(s.basipreclosepx()), c.preClose);
+        EXPECT_DOUBLE_EQ(priceOf(s.basilimitupprice()), c.up);
+        EXPECT_DOUBLE_EQ(priceOf(s.basilimitdownprice()), c.down);
+    }
+    server.stop();
+}
+
+// A day's volume is whole board lots at every moment, in the middle of a minute as at its end:
+// a mainland volume shown in lots never has a fraction of a lot.
+TEST(QuoteServerMarket, DayVolumesAreWholeLotsAtEveryMoment)
+{
+    QuoteServer server;
+    auto clock = std::make_shared<ServerClock>();
+    server.setClock(clock);
+    for (const char* key : {"SESH:600000", "SESZ:000002", "SESH:688001"}) {
+        SCOPED_TRACE(key);
+        for (int second : {0, 7, 19, 31, 44, 58, 83, 127}) {
+            clock->set(marketTime(ServerClock::Market::Mainland, 10, 0) + second * 1000, false);
+            const double volume = server.figures({key}).at(key).volume;
+            ASSERT_GT(volume, 0.0);
+            EXPECT_EQ(std::fmod(volume, 100.0), 0.0) << volume << " at second " << second;
+        }
+    }
+    server.stop();
+}
+
+// Stocks differ as a market's do: each has its own capital and ratios, its turnover rate is its
+// own volume over its own float, and its volume splits into active buys and sells that add up.
+TEST(QuoteServerMarket, StocksCarryTheirOwnCapitalAndSplitTheirVolume)
+{
+    QuoteServer server;
+    auto clock = std::make_shared<ServerClock>();
+    clock->set(marketTime(ServerClock::Market::Mainland, 10, 30), false);
+    server.setClock(clock);
+    std::set<std::string> pe, pb, floats;
+    for (const char* key : {"SESH:600000", "SESH:600003", "SESZ:000002", "SESZ:300001", "HKEX:00001", "HKEX:00700",
+                            "NASDAQ:AAPL", "NYSE:IBM"}) {
+        SCOPED_TRACE(key);
+        const std::string k(key);
+        const std::string exchange = k.substr(0, k.find(':')), code = k.substr(k.find(':') + 1);
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{exchange, code}}, "4");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1; }));
+        quotewire::PCBasiInfo s;
+        ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
+        const double last = priceOf(s.basilastpx()), volume = priceOf(s.basitotalvolumetrade());
+        ASSERT_GT(last, 0.0);
+        ASSERT_GT(volume, 0.0);
+        const double floatShares = priceOf(s.basimasset()) / last;
+        EXPECT_GT(floatShares, 0.0);
+        EXPECT_LE(floatShares, priceOf(s.basitasset()) / last * 1.0001);
+        EXPECT_NEAR(priceOf(s.basiturnoverrate()), 100.0 * volume / floatShares, 0.0002);
+        pe.insert(s.basipe());
+        pb.insert(s.basitotalnetasset());
+        floats.insert(s.basimasset());
+        const double bought = priceOf(s.basicbuyvol()), sold = priceOf(s.basicselvol());
+        EXPECT_GT(bought, 0.0);
+        EXPECT_GT(sold, 0.0);
+        EXPECT_DOUBLE_EQ(bought + sold, volume);
+    }
+    EXPECT_GE(pe.size(), 6u) << "every stock the same P/E";
+    EXPECT_GE(floats.size(), 6u) << "every stock the same float";
+    server.stop();
+}
+
+// A warrant past its last trading day does not trade: no volume, no deals, its previous close
+// as its price, pushes or not; one on its last trading day still trades. A last trading day is
+// a weekday.
+TEST(QuoteServerMarket, ExpiredWarrantsDoNotTrade)
+{
+    for (const Universe::Instrument* w : Universe::instance().derivativesOf(Universe::kHkUnderlying)) {
+        const int d = w->lastTradingDay;
+        std::tm t{};
+        t.tm_year = d / 10000 - 1900;
+        t.tm_mon = d / 100 % 100 - 1;
+        t.tm_mday = d % 100;
+        timegm(&t);
+        ASSERT_NE(t.tm_wday, 0) << w->code << " " << d;
+        ASSERT_NE(t.tm_wday, 6) << w->code << " " << d;
+    }
+    QuoteServer server;
+    auto clock = std::make_shared<ServerClock>();
+    // Tuesday 29 December 2026, 10:00 in Hong Kong.
+    clock->set(marketTime(ServerClock::Market::HongKong, 10, 0) + 13 * 86400000LL, false);
+    clock->forcePhase(ServerClock::Market::HongKong, ServerClock::Phase::Continuous);
+    server.setClock(clock);
+    struct Case {
+        const char* code;
+        bool trades;
+    };
+    for (const Case c : {Case{"10001", false}, Case{"10002", false}, Case{"10003", true}}) {
+        SCOPED_TRACE(c.code);
+        const Universe::Instrument* w = Universe::instance().find("HKEX", c.code);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->lastTradingDay < 20261229, !c.trades) << w->lastTradingDay;
+        RawQuoteClient client(server.port());
+        ASSERT_TRUE(client.connected());
+        client.startReading();
+        client.subscribe({{"HKEX", c.code}}, "4");
+        client.subscribe({{"HKEX", c.code}}, "7");
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) >= 1 && client.received(7) >= 1; }));
+        for (int n = 0; n < 5; ++n) {
+            clock->advance(60000);
+            server.pushSnapshotsNow();
+        }
+        const auto seen = client.received(4);
+        server.pushHeldNow();
+        ASSERT_TRUE(server.waitFor([&] { return client.received(4) > seen; }));
+        quotewire::PCBasiInfo s;
+        ASSERT_TRUE(s.ParseFromString(client.lastContent(4)));
+        const std::string key = std::string("HKEX:") + c.code;
+        const QuoteServer::Figures f = server.figures({key}).at(key);
+        if (c.trades) {
+            EXPECT_GT(f.volume, 0.0);
+            EXPECT_NE(s.basitimestatus(), "4");
+        } else {
+            EXPECT_EQ(f.volume, 0.0);
+            EXPECT_DOUBLE_EQ(f.last, w->preClose);
+            EXPECT_EQ(priceOf(s.basitotalvolumetrade()), 0.0);
+            EXPECT_DOUBLE_EQ(priceOf(s.basilastpx()), w->preClose);
+            EXPECT_EQ(s.basitimestatus(), "4");
+            quotewire::PCTrustInfoLst deals;
+            ASSERT_TRUE(deals.ParseFromString(client.lastContent(7)));
+            EXPECT_EQ(deals.trustlst_size(), 0);
+        }
+    }
+    server.stop();
+}

@@ -246,6 +246,24 @@ void usName(int u, Universe::Instrument& i)
     i.englishName = i.name;
 }
 
+// A stock's capital and ratios from arithmetic on its key, so stocks differ as a market's do:
+// 0.3 to 20 billion shares, 35 % to all of them floating (a US stock mostly floats), P/E 4 to
+// 60 and P/B 0.5 to 8.
+void setCapital(Universe::Instrument& i)
+{
+    std::uint32_t h = 2166136261u;
+    for (char c : i.exchange + ":" + i.code) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    const int e = Universe::exchangeNumber(i.exchange);
+    i.totalShares = 1e8 * (3 + h % 198);
+    const int floating = e >= 9 ? 85 + static_cast<int>((h >> 8) % 16) : 35 + static_cast<int>((h >> 8) % 66);
+    i.floatShares = std::round(i.totalShares * floating / 100.0 / 1e6) * 1e6;
+    i.peRatio = (40 + static_cast<int>((h >> 14) % 561)) / 10.0;
+    i.pbRatio = (50 + static_cast<int>((h >> 22) % 751)) / 100.0;
+}
+
 } // namespace
 
 const std::vector<Universe::Industry>& Universe::industries()
@@ -455,13 +473,14 @@ Universe::Universe()
         add(i);
     }
 
-    // States and flags of some stocks.
+    // States and flags of some stocks, and each stock's capital and ratios.
     for (std::size_t n = 0; n < m_instruments.size(); ++n) {
         Instrument& i = m_instruments[n];
         if (i.kind != Kind::Stock) continue;
         const int e = exchangeNumber(i.exchange);
         i.margin = n % 3 == 0;
         i.shortSell = e >= 7 && n % 5 == 0;
+        setCapital(i);
     }
     auto at = [this](const char* exchange, const std::string& code) -> Instrument& {
         return m_instruments[m_byKey.at(std::string(exchange) + ":" + code)];
@@ -479,6 +498,7 @@ Universe::Universe()
         Instrument i = stock("SESH", kWebOnlyStock, 12.34);
         mainlandName(600, i);
         i.inFiles = false;
+        setCapital(i);
         add(i);
     }
 
@@ -511,7 +531,15 @@ Universe::Universe()
             i.type = s.type + (k % 2);
             i.underlying = kHkUnderlying;
             i.maturity = kMaturities[k % 12];
-            i.lastTradingDay = dateOf(daysOf(i.maturity) - 4);
+            // Four trading days before the maturity (weekdays: a last trading day is never a
+            // Saturday or a Sunday).
+            long last = daysOf(i.maturity);
+            for (int back = 0; back < 4;) {
+                --last;
+                const long weekday = ((last % 7) + 7 + 4) % 7; // 0 Sunday (1970-01-01 was a Thursday)
+                if (weekday != 0 && weekday != 6) ++back;
+            }
+            i.lastTradingDay = dateOf(last);
             i.listingDate = kListingDates[k % 5];
             static const int ratios[] = {10, 100, 50, 20};
             i.ratio = ratios[k % 4];
@@ -662,6 +690,7 @@ Universe::Universe()
         i.name = row.name;
         i.englishName = row.english;
         i.searchLetters = row.letters;
+        setCapital(i);
         add(i);
     }
 }
@@ -679,6 +708,32 @@ double Universe::warrantPrice(const Instrument& w, double spot)
         return 0.0;
     // The contract whose ratio is missing from the files is priced as the usual ten.
     return upOnHkGrid(perShare / (w.ratio > 0 ? w.ratio : 10));
+}
+
+double Universe::priceLimitRatio(const Instrument& i)
+{
+    const int e = exchangeNumber(i.exchange);
+    if (i.kind != Kind::Stock || (e != 5 && e != 6)) return 0.0;
+    for (const char* board : {"300", "301", "688", "689"})
+        if (i.code.compare(0, 3, board) == 0) return 0.2;
+    return 0.1;
+}
+
+bool Universe::expiredOn(const Instrument& i, int yyyymmdd)
+{
+    return i.lastTradingDay > 0 && yyyymmdd > i.lastTradingDay;
+}
+
+Universe::Limits Universe::priceLimits(const Instrument& i, double preClose)
+{
+    const double ratio = priceLimitRatio(i);
+    if (!(ratio > 0) || !(preClose > 0)) return {};
+    // In whole cents from thousandths, half up, so 9.66 at 10 % gives 10.63 and 8.69.
+    const long long pre = std::llround(preClose * 1000.0);
+    const long long step = std::llround(ratio * 100.0);
+    const long long up = (pre * (100 + step) + 500) / 1000;   // cents, rounded half up
+    const long long down = (pre * (100 - step) + 500) / 1000;
+    return {double(up) / 100.0, double(down) / 100.0};
 }
 
 const std::vector<Universe::Twin>& Universe::twins()

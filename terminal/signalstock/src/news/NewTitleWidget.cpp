@@ -95,6 +95,23 @@ void NewTitleWidget::selectCurrent()
         }
 }
 
+void NewTitleWidget::afterRemoval(const QString& removed)
+{
+    // The chosen tab went with its panel (the next stock has no warrants or options): the first
+    // news tab takes its place, so the open area shows a panel of this stock instead of the
+    // empty one, and reopening a closed area finds a tab that exists.
+    if (!chosen.title.isEmpty() && (currentTitle == removed || chosen.title == removed)) {
+        const QList<NewsModel> tabs = titleModel->getList();
+        if (tabs.isEmpty()) return;
+        currentTitle = tabs.first().title;
+        if (!shrinkBtn->isChecked()) {
+            chosen = tabs.first();
+            return;
+        }
+    }
+    selectCurrent();
+}
+
 void NewTitleWidget::clearSelect()
 {
     shrinkBtn->setChecked(false);
@@ -110,7 +127,7 @@ void NewTitleWidget::onRelatedHide(bool hide)
             if (tabs.at(i).title == warrants.title) {
                 tabs.removeAt(i);
                 applyList(tabs);
-                selectCurrent();
+                afterRemoval(warrants.title);
                 return;
             }
         return;
@@ -137,7 +154,7 @@ void NewTitleWidget::onOptionHide(bool hide)
         if (!last) return;
         tabs.removeLast();
         applyList(tabs);
-        selectCurrent();
+        afterRemoval(options.title);
         return;
     }
     if (last) return;

@@ -46,6 +46,7 @@ private:
     void onShrinkClicked(bool checked);
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void selectCurrent();
+    void afterRemoval(const QString& removed);
     NewsModel warrantTab() const;
     NewsModel optionTab() const;
 

@@ -1360,9 +1360,11 @@ Reply events(const Request& r)
     // An index pays no dividend, reports no earnings and holds no meeting: it has none.
     // A warrant's or contract's last trading day belongs to it alone: a stock's calendar holds
     // the stock's own events, a warrant's its last trading day (and maybe a suspension).
+    // An option has no dividend, report or meeting of its own either: its last trading day only.
     const Kind kind = kindOf(st->code, st->exchange);
     const bool warrant = kind == Kind::Warrant || kind == Kind::BullBear;
     const int n = kind == Kind::Index    ? 0
+                  : kind == Kind::Option ? 1
                   : warrant              ? 1 + static_cast<int>(seed % 2)
                   : st->code == "00001" ? 4
                                          : std::min(4, static_cast<int>(seed % 6));
@@ -1385,7 +1387,17 @@ Reply events(const Request& r)
     static const E contractKinds[] = {
         {"最后交易日", "牛熊证最后交易日", "Last trading day of the contract", "pre-market"},
         {"停牌", "因重大事项停牌", "Suspended pending an announcement", ""}};
-    const E* kinds = kind == Kind::Warrant ? warrantKinds : kind == Kind::BullBear ? contractKinds : stockKinds;
+    static const E optionKinds[] = {{"最后交易日", "期权最后交易日", "Last trading day of the option", "pre-market"}};
+    const E* kinds = kind == Kind::Warrant    ? warrantKinds
+                     : kind == Kind::BullBear ? contractKinds
+                     : kind == Kind::Option   ? optionKinds
+                                              : stockKinds;
+    // A derivative's last trading day is its own, as the instrument list gives it.
+    const Universe::Instrument* listed = Universe::instance().find(st->exchange, st->code);
+    const QDate lastTradingDay = listed && listed->lastTradingDay > 0
+                                     ? QDate(listed->lastTradingDay / 10000, listed->lastTradingDay / 100 % 100,
+                                             listed->lastTradingDay % 100)
+                                     : QDate();
     QString longText;
     while (longText.size() < 2000)
         longText += r.english ? QStringLiteral("The board calls the annual general meeting to approve the annual report, "
@@ -1395,7 +1407,9 @@ Reply events(const Request& r)
     for (int j = 0; j < n; ++j) {
         const E& e = kinds[j];
         QJsonObject o;
-        o["event_date_str"] = now.addDays(-30 + j * 19 + static_cast<int>(seed % 5)).toString(QStringLiteral("yyyy/MM/dd"));
+        const bool own = j == 0 && kind != Kind::Stock && lastTradingDay.isValid();
+        o["event_date_str"] = (own ? lastTradingDay : now.addDays(-30 + j * 19 + static_cast<int>(seed % 5)))
+                                  .toString(QStringLiteral("yyyy/MM/dd"));
         o["remote_event_date"] = now.toString(QStringLiteral("yyyy/MM/dd"));
         o["notce_type"] = QString::fromUtf8(e.kind);
         o["contnt"] = e.text ? QString::fromUtf8(r.english ? e.englishText : e.text) : longText;

@@ -145,11 +145,13 @@ bool f10Page(const std::string& exchange, const std::string& code, bool english,
     page += cell(text("名称", "Name"), name);
     page += cell(text("行业", "Industry"), industry);
     page += cell(text("昨收", "Previous close"), QString::number(st->preClose, 'f', u ? u->decimals : 2));
-    // The capital every stock's profile and quotes carry on this backend.
-    page += cell(text("总股本", "Total shares"), QString::number(Universe::kTotalShares, 'f', 0));
-    page += cell(text("流通股本", "Float shares"), QString::number(Universe::kFloatShares, 'f', 0));
-    page += cell(text("市盈率", "P/E"), QString::number(Universe::kPeRatio, 'f', 2));
-    page += cell(text("市净率", "P/B"), QString::number(Universe::kPbRatio, 'f', 2));
+    // The stock's own capital and ratios, as its profile and quotes carry them.
+    if (u && u->floatShares > 0) {
+        page += cell(text("总股本", "Total shares"), QString::number(u->totalShares, 'f', 0));
+        page += cell(text("流通股本", "Float shares"), QString::number(u->floatShares, 'f', 0));
+        page += cell(text("市盈率", "P/E"), QString::number(u->peRatio, 'f', 2));
+        page += cell(text("市净率", "P/B"), QString::number(u->pbRatio, 'f', 2));
+    }
     page += QStringLiteral("</table>\n</body></html>\n");
     html = page.toStdString();
     return true;

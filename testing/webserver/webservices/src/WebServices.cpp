@@ -975,7 +975,7 @@ std::map<std::string, Handler> makeHandlers()
         double open = st.preClose;
         double high = round3(last * 1.01);
         double low = round3(st.preClose * 0.99);
-        double volume = 1234567.0, bidQty = 1000.0, askQty = 800.0;
+        double volume = 1234567.0, bidQty = 1000.0, askQty = 800.0, bought = 617200.0;
         // The day's figures the quote server shows, when the backend gives them, so the
         // amplitude agrees with the high and low on the same page.
         if (s.quoteFigures) {
@@ -990,6 +990,7 @@ std::map<std::string, Handler> makeHandlers()
                 volume = f->second.volume;
                 bidQty = f->second.bidQty;
                 askQty = f->second.askQty;
+                bought = f->second.buyVolume;
             }
         }
         QJsonObject p;
@@ -999,30 +1000,40 @@ std::map<std::string, Handler> makeHandlers()
         p["last_px"] = last;
         p["close_px"] = last;
         p["pre_close_px"] = st.preClose;
-        p["limit_up_price"] = round3(st.preClose * 1.1);
-        p["limit_down_price"] = round3(st.preClose * 0.9);
+        // The exchange's limits where it sets them, 0 (no limit) elsewhere.
+        using QV::Testing::Universe;
+        const Universe::Instrument* listed = Universe::instance().find(st.exchange, st.code);
+        const Universe::Limits limits = listed ? Universe::priceLimits(*listed, st.preClose) : Universe::Limits{};
+        p["limit_up_price"] = limits.up;
+        p["limit_down_price"] = limits.down;
         p["total_volume_trade"] = 1234567.0;
         p["total_value_trade"] = round3(1234567.0 * last);
-        using QV::Testing::Universe;
-        p["tshares"] = Universe::kTotalShares;
-        p["mshares"] = Universe::kFloatShares;
-        p["tasset"] = round3(Universe::kTotalShares * last);
-        p["masset"] = round3(Universe::kFloatShares * last);
-        p["pe"] = Universe::kPeRatio;
-        p["pb_ratio"] = Universe::kPbRatio;
-        p["eps"] = round3(last / Universe::kPeRatio);
+        // The day's volume by the side that took it (active buys, active sells), as the quotes give it.
+        p["buy_vol"] = static_cast<qint64>(bought);
+        p["sell_vol"] = static_cast<qint64>(volume - bought);
+        // The stock's own capital and ratios; an index, warrant or option has none.
+        const bool capital = listed && listed->floatShares > 0;
+        if (capital) {
+            p["tshares"] = listed->totalShares;
+            p["mshares"] = listed->floatShares;
+            p["tasset"] = round3(listed->totalShares * last);
+            p["masset"] = round3(listed->floatShares * last);
+            p["pe"] = listed->peRatio;
+            p["pb_ratio"] = listed->pbRatio;
+            p["eps"] = round3(last / listed->peRatio);
+        }
         p["year_high_px"] = round3(st.preClose * 1.3);
         p["year_low_px"] = round3(st.preClose * 0.7);
         // Texts with their "%", as the service sends its rates: the day's shares over the float,
         // and the bid ratio (bid size less ask size over both) at the quote's first level.
-        p["turnover_rate"] = QString::number(volume / Universe::kFloatShares * 100.0, 'f', 2) + "%";
+        if (capital) p["turnover_rate"] = QString::number(volume / listed->floatShares * 100.0, 'f', 2) + "%";
         if (bidQty + askQty > 0)
             p["bs_ratio"] = QString::number((bidQty - askQty) / (bidQty + askQty) * 100.0, 'f', 2) + "%";
         // A text, as the service sends it: (high - low) / previous close.
         if (st.preClose > 0)
             p["swing_rate"] = QString::number((high - low) / st.preClose * 100.0, 'f', 2) + "%";
         p["volume_ratio"] = 1.1;
-        p["trading_unit"] = st.exchange == "HKEX" ? 500 : 100;
+        p["trading_unit"] = listed ? listed->lotSize : st.exchange == "HKEX" ? 500 : 100;
         return answer(c, p);
     });
     h["/exchange/getPreTradeInfo"] = needSession([](State&, const Call& c) {

@@ -135,6 +135,8 @@ public:
     struct Figures {
         double preClose = 0, open = 0, high = 0, low = 0, last = 0, bid = 0, ask = 0;
         double bidQty = 0, askQty = 0, volume = 0, turnover = 0;
+        // The volume's active buys and active sells, adding up to it.
+        double buyVolume = 0, sellVolume = 0;
     };
     // Keyed "EXCHANGE:code" (the web word), of the keys in `only` (empty: every instrument);
     // empty once stopped.

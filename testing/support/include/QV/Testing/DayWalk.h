@@ -250,7 +250,12 @@ public:
             c.volumeFrom = minute == 0 ? auctionVolume() : volumeAtMinute(minute);
             c.volumeTo = volumeAtMinute(minute + 1);
         }
-        return c.volumeFrom + static_cast<std::int64_t>(static_cast<double>(c.volumeTo - c.volumeFrom) * (k - whole));
+        const double done = static_cast<double>(c.volumeTo - c.volumeFrom) * (k - whole);
+        // The mainland trades whole lots only: within the minute too its volume is never a
+        // fraction of one (odd lots trade in Hong Kong and the US).
+        if (m_market == Market::Mainland)
+            return c.volumeFrom + m_lot * static_cast<std::int64_t>(std::floor(done / static_cast<double>(m_lot)));
+        return c.volumeFrom + static_cast<std::int64_t>(done);
     }
     std::int64_t minuteVolume(int k) const { return volumeAtMinute(k) - volumeAtMinute(k - 1); }
 

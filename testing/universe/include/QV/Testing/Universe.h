@@ -53,6 +53,12 @@ public:
         bool margin = false;     // flag: financing and the margin row
         bool shortSell = false;  // flag: can be sold short
         bool inFiles = true;     // false: the web services know it, the instrument files do not
+        // A stock's capital and ratios, each its own (0 for other kinds): the quotes' turnover
+        // rate, market values, earnings and book value follow from these and the price.
+        double totalShares = 0.0;
+        double floatShares = 0.0;
+        double peRatio = 0.0;
+        double pbRatio = 0.0;
         // Derivatives (warrants, bull/bear contracts, options).
         std::string underlying;
         double strike = 0.0;
@@ -97,8 +103,8 @@ public:
     static constexpr const char* kSector = "BK0475";            // SESH, the bank stocks
     static constexpr int kBigBlockSize = 3000;
     static constexpr int kOptionStrikes = 520; // of the first expiry
-    // Every stock's capital as its profile gives it: the quotes' turnover rate, market values,
-    // earnings and book ratios follow from these and the price.
+    // A typical stock's capital and ratios, the middle of the range the stocks' own figures
+    // (Instrument::totalShares and the rest) are spread over.
     static constexpr double kTotalShares = 1000000000.0;
     static constexpr double kFloatShares = 800000000.0;
     static constexpr double kPeRatio = 15.3;
@@ -144,6 +150,20 @@ public:
     // its funding, per unit of its ratio, up to the price grid. Its previous close is this
     // price at the underlying's previous close. 0 for other kinds.
     static double warrantPrice(const Instrument& warrant, double spot);
+    // The share of the previous close a day's price may move either way: 10 % for a mainland
+    // stock, 20 % on the growth boards (codes 300, 301, 688, 689); 0 where the exchange sets no
+    // limit (Hong Kong, the US, Singapore, every index, sector, warrant and option).
+    static double priceLimitRatio(const Instrument& instrument);
+    // The day's limit prices at a previous close (in the price's own unit), on the cent as the
+    // exchanges round them; both 0 where no limit exists.
+    struct Limits {
+        double up = 0.0;
+        double down = 0.0;
+    };
+    static Limits priceLimits(const Instrument& instrument, double preClose);
+    // Whether an instrument with a last trading day (a warrant, a bull/bear contract, an option)
+    // has expired by the local date (yyyymmdd) of its market: it no longer trades.
+    static bool expiredOn(const Instrument& instrument, int yyyymmdd);
 
     const std::vector<Members>& members() const { return m_members; }
     const Members* membersOf(const std::string& code) const;

@@ -141,6 +141,8 @@ public:
     struct QuoteFigures {
         double preClose = 0, open = 0, high = 0, low = 0, last = 0, bid = 0, ask = 0;
         double bidQty = 0, askQty = 0, volume = 0, turnover = 0;
+        // The volume's active buys and active sells (the profile's outer and inner volume).
+        double buyVolume = 0, sellVolume = 0;
     };
     // The figures keyed "EXCHANGE:code" of the keys in `only` (empty: every instrument); called
     // on the serving thread.
