@@ -6,6 +6,7 @@
 #include "MoreTradePanel.h"
 #include "StockNumWidget.h"
 #include "StorageWidget.h"
+#include "TradePrompts.h"
 #include "TradingInstanceMessage.h"
 #include "TypeCombox.h"
 
@@ -408,6 +409,8 @@ void TradingPanel::setTradeLogin(bool loggedIn, bool clear)
         std::memcpy(record.Acct, account.constData(), size_t(qMin(account.size(), int(sizeof record.Acct) - 1)));
         QtConcurrent::run([record] { OMSTradeChannel::getInstance()->reqQueryLoanStockPosition(record); });
     }
+    // A question left open (an order, a cancel, a change) is not answered for a locked account.
+    if (!loggedIn) TradePrompts::closeOpenQuestions();
     // Whatever the cause, a logged-out ticket shows and keeps nothing of the account.
     for (TradeWidget* w : s_tradeWidgets) {
         if (!w) continue;
