@@ -8,6 +8,7 @@
 #include "MiniStockSellOrBuyWidget.h"
 #include "MoreTradePanel.h"
 #include "StockNumWidget.h"
+#include "StorageWidget.h"
 #include "TradingPanel.h"
 #include "TradePrompts.h"
 
@@ -553,6 +554,25 @@ TEST_F(TicketOrders, ALockWhileAQuestionIsOpenSendsNothing)
     ASSERT_GE(orders.size(), 1u);
     EXPECT_EQ(field(orders[0], "price"), "10.52") << orders[0];
     EXPECT_EQ(orders.size(), 1u);
+}
+
+// The docked ticket's presets show their quantities and a chosen one fills the quantity.
+TEST_F(TicketOrders, TheDockedTicketsPresetsOfferTheirQuantities)
+{
+    recorder.positions[QStringLiteral("00700")] = 500;
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QString());
+    panel->showPresets();
+    StorageWidget* presets = panel->storageWidget();
+    ASSERT_TRUE(waitUntil([&] { return presets->isVisible(); }));
+    EXPECT_EQ(presets->cell(8).text, QStringLiteral("500"));
+    EXPECT_EQ(presets->cell(9).text, QStringLiteral("200"));
+    QTest::mouseClick(presets, Qt::LeftButton, Qt::NoModifier, presets->cell(9).rect.center());
+    EXPECT_EQ(panel->numWidget()->getLText(), QStringLiteral("200"));
+    EXPECT_FALSE(presets->isVisible());
+    panel->showPresets();
+    QTest::mouseClick(presets, Qt::LeftButton, Qt::NoModifier, presets->cell(8).rect.center());
+    EXPECT_EQ(panel->numWidget()->getLText(), QStringLiteral("500"));
 }
 
 TEST_F(TicketOrders, DisconnectedSendIsShownAndTheRetryGoesOut)

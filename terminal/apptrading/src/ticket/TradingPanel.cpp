@@ -74,6 +74,9 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
     m_lineButton->setProperty("addsub", QStringLiteral("addbtn"));
     m_titleRightLayout->addWidget(m_lineButton);
     m_stockEdit->setLockShow(false);
+    // The docked ticket's presets are chosen like the other tickets' (the popup itself is
+    // disabled while the account is logged out).
+    m_storageWidget->m_canSelect = true;
 
     m_buyButton->setText(t(166) + QStringLiteral(" F5"));
     m_sellButton->setText(t(167) + QStringLiteral(" F8"));
