@@ -2,6 +2,7 @@
 
 #include "ChgPriceView.h"
 #include "ElidedCellTips.h"
+#include "GoneOrdersNotice.h"
 #include "LineTip.h"
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
@@ -598,6 +599,7 @@ void AppEntrustWidget::setTradeLogin(bool on)
         m_freshOrders.clear();
         m_unknown.clear();
         m_sentOrders.clear();
+        m_ownOrderIds.clear();
     } else {
         m_bTradeLogin = true;
         noteAccount();
@@ -618,6 +620,7 @@ void AppEntrustWidget::noteAccount()
         clearData();
         m_busy.clear();
         m_sentOrders.clear();
+        m_ownOrderIds.clear();
     }
     m_account = account;
 }
@@ -670,15 +673,18 @@ void AppEntrustWidget::takeChannelOrders()
     }
     m_entrustList = cache;
     rebuildEntrustPos();
-    QStringList gone;
-    for (const auto& d : working) {
-        if (!m_entrustPos.contains(d.orderId))
-            gone << QStringLiteral("%1 (%2)").arg(d.orderId, getCodeText(d.code, d.exchange, d.securityKind));
-    }
+    QList<TradeEntrustNodeData> gone;
+    for (const auto& d : working)
+        if (!m_entrustPos.contains(d.orderId)) gone << d;
     if (!gone.isEmpty()) {
-        QV_LOG_ERROR(kLog, "working orders no longer listed by the order system: %s", gone.join(QStringLiteral(", ")).toUtf8().constData());
-        if (gone.size() > 10) gone = gone.mid(0, 10) << QStringLiteral("…");
-        notice(-1, txt(394), txt(9185).arg(gone.join(QStringLiteral(", "))));
+        const auto name = [](const TradeEntrustNodeData& d) {
+            return QStringLiteral("%1 (%2)").arg(d.orderId, getCodeText(d.code, d.exchange, d.securityKind));
+        };
+        QStringList names;
+        for (const auto& d : gone) names << name(d);
+        QV_LOG_ERROR(kLog, "working orders no longer listed by the order system: %s", names.join(QStringLiteral(", ")).toUtf8().constData());
+        for (const QString& text : GoneOrdersNotice::texts(gone, m_ownOrderIds, name)) notice(-1, txt(394), text);
+        for (const auto& d : gone) m_ownOrderIds.remove(d.orderId);
     }
     // One row per order id, whatever the list holds: a repeated id keeps its last record.
     QHash<QString, int> seen;
@@ -2410,6 +2416,7 @@ void AppEntrustWidget::claimSentOrder(const TradeEntrustNodeData& row)
     for (auto& entry : m_sentOrders) {
         if (entry.second.knownIds.contains(row.orderId) || !sameSentOrder(entry.second.row, row)) continue;
         const int requestId = entry.first;
+        m_ownOrderIds.insert(row.orderId);
         for (auto& other : m_sentOrders) other.second.knownIds.insert(row.orderId);
         dropSentOrder(requestId);
         return;
