@@ -544,6 +544,20 @@ TEST_F(TicketOrders, ALockWhileAQuestionIsOpenSendsNothing)
     recorder.now += panel->duplicateWindowMs() + 1;
     panel->slotBuy();
     EXPECT_TRUE(closedByLock);
+    // The tables' and the lending page's questions (cancel, cancel all) likewise.
+    panel->onTradeLogin();
+    bool questionClosed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        panel->logoutTrade();
+        questionClosed = waitUntil([&] { return !box->isVisible(); }, 2000);
+        if (!questionClosed) static_cast<QDialog*>(box)->accept();
+    });
+    EXPECT_EQ(TradePrompts::DataBase(ReadLocalDataBase::CancelOrderWindow, tx(465), QStringLiteral("cancel?"), false,
+                                     nullptr),
+              0);
+    EXPECT_TRUE(questionClosed);
     // Logged in again, the next order is the first to go out.
     panel->onTradeLogin();
     recorder.attach(*panel);
