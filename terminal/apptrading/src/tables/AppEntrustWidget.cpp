@@ -599,7 +599,6 @@ void AppEntrustWidget::setTradeLogin(bool on)
         m_freshOrders.clear();
         m_unknown.clear();
         m_sentOrders.clear();
-        m_ownOrderIds.clear();
     } else {
         m_bTradeLogin = true;
         noteAccount();
@@ -620,7 +619,6 @@ void AppEntrustWidget::noteAccount()
         clearData();
         m_busy.clear();
         m_sentOrders.clear();
-        m_ownOrderIds.clear();
     }
     m_account = account;
 }
@@ -683,8 +681,10 @@ void AppEntrustWidget::takeChannelOrders()
         QStringList names;
         for (const auto& d : gone) names << name(d);
         QV_LOG_ERROR(kLog, "working orders no longer listed by the order system: %s", names.join(QStringLiteral(", ")).toUtf8().constData());
-        for (const QString& text : GoneOrdersNotice::texts(gone, m_ownOrderIds, name)) notice(-1, txt(394), text);
-        for (const auto& d : gone) m_ownOrderIds.remove(d.orderId);
+        QSet<QString> own;
+        for (const auto& d : gone)
+            if (OMSTradeChannel::getInstance()->isOwnOrder(d.orderId)) own.insert(d.orderId);
+        for (const QString& text : GoneOrdersNotice::texts(gone, own, name)) notice(-1, txt(394), text);
     }
     // One row per order id, whatever the list holds: a repeated id keeps its last record.
     QHash<QString, int> seen;
@@ -2416,7 +2416,6 @@ void AppEntrustWidget::claimSentOrder(const TradeEntrustNodeData& row)
     for (auto& entry : m_sentOrders) {
         if (entry.second.knownIds.contains(row.orderId) || !sameSentOrder(entry.second.row, row)) continue;
         const int requestId = entry.first;
-        m_ownOrderIds.insert(row.orderId);
         for (auto& other : m_sentOrders) other.second.knownIds.insert(row.orderId);
         dropSentOrder(requestId);
         return;

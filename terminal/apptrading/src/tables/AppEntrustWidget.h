@@ -359,8 +359,6 @@ private:
         QSet<QString> knownIds; // rows listed when it was sent: not its report
     };
     std::map<int, SentOrder> m_sentOrders; // oldest request first
-    // Orders this terminal sent whose report came, named first when the order system loses them.
-    QSet<QString> m_ownOrderIds;
 
     PromptHook m_prompt;
     NoticeHook m_notice;
