@@ -24,6 +24,11 @@ void fitButton(LableButton* button)
     const int text = QFontMetrics(button->font()).horizontalAdvance(button->text()) + 4;
     button->setFixedWidth(qMin(kButtonWidth, text));
 }
+// A figure shortened to thousands is read whole in the button's tool tip.
+void showExact(QPushButton* button, qint64 value)
+{
+    button->setToolTip(QStringLiteral("%L1").arg(value));
+}
 } // namespace
 
 MaxBuySellView::MaxBuySellView(QWidget* parent)
@@ -61,6 +66,7 @@ void MaxBuySellView::setMaxBuy(qint64 value)
 {
     m_value[0] = value;
     m_btn[0]->setText(numberText(value));
+    showExact(m_btn[0], value);
     fitButton(m_btn[0]);
 }
 
@@ -69,6 +75,7 @@ void MaxBuySellView::setMaxSell(qint64 value)
     m_value[1] = value;
     // A short position shows what there is to buy back, without its sign.
     m_btn[1]->setText(value < 0 ? QStringLiteral("%L1").arg(-value) : numberText(value));
+    showExact(m_btn[1], std::llabs(value));
     fitButton(m_btn[1]);
 }
 
@@ -76,6 +83,7 @@ void MaxBuySellView::setMarginBuy(qint64 value)
 {
     m_value[2] = value;
     m_btn[2]->setText(numberText(value));
+    showExact(m_btn[2], value);
     fitButton(m_btn[2]);
 }
 
@@ -83,6 +91,7 @@ void MaxBuySellView::setLoanSell(qint64 value)
 {
     m_value[3] = value;
     m_btn[3]->setText(numberText(value));
+    showExact(m_btn[3], value);
     fitButton(m_btn[3]);
 }
 
@@ -90,6 +99,7 @@ void MaxBuySellView::setAllText(const QString& text)
 {
     for (LableButton* b : m_btn) {
         b->setText(text);
+        b->setToolTip(QString());
         fitButton(b);
     }
 }

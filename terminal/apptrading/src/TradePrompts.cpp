@@ -6,7 +6,10 @@
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
+#include <QDialog>
+#include <QPointer>
 #include <QSettings>
+#include <QVector>
 
 #include <memory>
 
@@ -17,6 +20,12 @@ namespace {
 const char* const kKinds[] = {"HK", "US", "AP"};
 constexpr int kCancelTitle = 440;
 
+QVector<QPointer<QDialog>>& openBoxes()
+{
+    static QVector<QPointer<QDialog>> boxes;
+    return boxes;
+}
+
 void storeFlag(ReadLocalDataBase::DataName name, bool check)
 {
     ReadLocalDataBase::GetInstance()->WriteLocalData(name, check ? 1 : 0);
@@ -24,13 +33,31 @@ void storeFlag(ReadLocalDataBase::DataName name, bool check)
 
 } // namespace
 
+int TradePrompts::execQuestion(QDialog& box)
+{
+    QPointer<QDialog> held(&box);
+    openBoxes().append(held);
+    const int result = box.exec();
+    openBoxes().removeAll(held);
+    openBoxes().removeAll(QPointer<QDialog>());
+    return result;
+}
+
+void TradePrompts::closeOpenQuestions()
+{
+    // A copy: a box closed here leaves the list when its exec returns.
+    const QVector<QPointer<QDialog>> boxes = openBoxes();
+    for (const QPointer<QDialog>& box : boxes)
+        if (box && box->isVisible()) box->reject();
+}
+
 int TradePrompts::DataBase(DataName name, const QString& title, const QString& text, bool hideCancel, QWidget* parent)
 {
     auto* dialog = new MessageDialog(title, false, hideCancel, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &MessageDialog::sigCheckedChanged, dialog, [name](bool check) { storeFlag(name, check); });
     dialog->SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
-    return dialog->exec();
+    return execQuestion(*dialog);
 }
 
 int TradePrompts::DataBase(DataName name, const QString& title, const QPoint& point, QList<QString>& lines)
@@ -40,7 +67,7 @@ int TradePrompts::DataBase(DataName name, const QString& title, const QPoint& po
     if (dialog->windowTitle() != LTranslater::getTranstext(kCancelTitle))
         dialog->move(s_lastPosition.isNull() ? point : s_lastPosition);
     QObject::connect(dialog.get(), &TradeMessage::SigCheck, dialog.get(), [name](bool value) { storeFlag(name, value); });
-    const int result = dialog->exec();
+    const int result = execQuestion(*dialog);
     s_lastPosition = dialog->pos();
     return result;
 }
@@ -51,7 +78,7 @@ int TradePrompts::DataBaseNew(DataName name, const QString& title, const QPoint&
     dialog->SetPaintValue(lines, kind);
     if (dialog->windowTitle() != LTranslater::getTranstext(kCancelTitle)) dialog->move(point);
     QObject::connect(dialog.get(), &TradeMessage::SigCheck, dialog.get(), [name](bool value) { storeFlag(name, value); });
-    return dialog->exec();
+    return execQuestion(*dialog);
 }
 
 QString TradePrompts::warningText(const QString& kind)
@@ -96,7 +123,7 @@ bool TradePrompts::TradeCue(const QString& kind, QWidget* parent, const QString&
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->SetSizeFont(warningText(kind), ScreensDpi::getInstance().getFontsize());
     if (kind.contains(QLatin1String("AP"))) dialog->setAnPan();
-    if (dialog->exec() != 1) return false;
+    if (execQuestion(*dialog) != 1) return false;
     if (!userIni.isEmpty()) {
         QSettings ini(userIni, QSettings::IniFormat);
         ini.beginGroup(QStringLiteral("TradeHkUs"));

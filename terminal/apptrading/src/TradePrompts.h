@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 // The prompts that can set the user's do-not-ask flags (a plain message and the order
@@ -27,6 +28,12 @@ public:
     static bool TradeCue(const QString& kind, QWidget* parent, const QString& userIni);
     // The warning text of a kind; empty for none of the three.
     static QString warningText(const QString& kind);
+
+    // Runs a question box (modal) as one of the open trade questions; its exec answer.
+    static int execQuestion(QDialog& box);
+    // The trade account was locked or logged out: every open trade question is closed as
+    // declined, so that nothing a trader left open is sent by a later OK.
+    static void closeOpenQuestions();
 
     static QPoint s_lastPosition;
 };

@@ -272,6 +272,37 @@ TEST_F(EntrustDayBackend, FollowsAFullDayLiveAndEachGestureReachesTheOrderSystem
     }
     QTest::mousePress(orders->filterButtons().at(0), Qt::LeftButton);
 
+    // With the pushes held, once the page has every order as the order system last reported
+    // it, each filter shows exactly the orders of its statuses: no more, none missing.
+    oms.setAccountPushRate(0);
+    QList<TradeEntrustNodeData> cache;
+    ASSERT_TRUE(until([&] {
+        drain();
+        cache = OMSTradeChannel::getInstance()->getEntrustList();
+        for (const auto& d : cache) {
+            const int row = orders->rowOfOrder(d.orderId);
+            if (row < 0 || orders->recordAt(row).status != d.status) return false;
+        }
+        return table()->rowCount() == cache.size();
+    })) << "the page does not show the order system's orders:" << missingFromPage().toStdString();
+    // The statuses of each filter (1 pending, 2 new, 3 partly filled, 4 filled, 5 cancelled,
+    // 8 pending change, 9 pending cancel).
+    const std::set<int> statusesOf[] = {{}, {1, 2, 3, 8, 9}, {4}, {5}};
+    for (int f = 0; f < 4; ++f) {
+        QTest::mousePress(orders->filterButtons().at(f), Qt::LeftButton);
+        drain();
+        std::set<QString> expected, shown;
+        for (const auto& d : cache)
+            if (f == 0 || statusesOf[f].count(d.status)) expected.insert(d.orderId);
+        for (int r = 0; r < table()->rowCount(); ++r) shown.insert(orders->recordAt(r).orderId);
+        EXPECT_GT(expected.size(), 0u) << "filter " << f << " has nothing to show in a full day";
+        EXPECT_EQ(shown.size(), size_t(table()->rowCount())) << "filter " << f << ": an order twice";
+        EXPECT_TRUE(shown == expected) << "filter " << f << ": " << shown.size() << " shown, " << expected.size()
+                                       << " expected";
+    }
+    QTest::mousePress(orders->filterButtons().at(0), Qt::LeftButton);
+    oms.setAccountPushRate(kPushesPerSecond);
+
     // Search by the code of a shown order: only rows of that code stay shown.
     const QString code = orders->recordAt(0).code;
     orders->searchTimer()->setInterval(0);

@@ -33,10 +33,30 @@ protected:
     {
         return apptradingtest::picturePath(QStringLiteral("apptrading-tables-%1.png").arg(name));
     }
-    static void save(QWidget& w, const QString& name)
+    static QImage save(QWidget& w, const QString& name)
     {
         drain();
-        EXPECT_TRUE(w.grab().save(file(name))) << name.toStdString();
+        const QPixmap shot = w.grab();
+        EXPECT_TRUE(shot.save(file(name))) << name.toStdString();
+        return shot.toImage();
+    }
+    // Every row in view has its text drawn in its own cells of `columns`: within the row's
+    // rectangle on screen, not beside it.
+    static void expectRowsDrawn(const QImage& shot, QWidget& page, CustomTable* table, const QList<int>& columns,
+                                const std::string& where)
+    {
+        int checked = 0;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column : columns) {
+                const QRect cell = table->visualRect(table->model()->index(row, column));
+                if (!table->viewport()->rect().contains(cell)) continue;
+                const QRect onPage(table->viewport()->mapTo(&page, cell.topLeft()), cell.size());
+                EXPECT_GT(apptradingtest::inkIn(shot, onPage.adjusted(1, 1, -1, -1)), 5)
+                    << where << " row " << row << " column " << column;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 0) << where << ": no row in view";
     }
     void SetUp() override
     {
@@ -79,7 +99,11 @@ TEST_F(OrderPageShots, OrdersAndDealsUnderEachFilterAndTheInRowEditor)
     page.slotRespTradeList(QV::RspInfoField{});
     for (int f = 0; f < 4; ++f) {
         QTest::mousePress(page.filterButtons().at(f), Qt::LeftButton);
-        save(page, QStringLiteral("orders-filter-%1").arg(f));
+        const QImage shot = save(page, QStringLiteral("orders-filter-%1").arg(f));
+        expectRowsDrawn(shot, page, page.entrustTable(),
+                        {page.entrustColumn(AppEntrustWidget::KeyCode), page.entrustColumn(AppEntrustWidget::KeyStatus),
+                         page.entrustColumn(AppEntrustWidget::KeySide)},
+                        "filter " + std::to_string(f));
     }
     QTest::mousePress(page.filterButtons().at(0), Qt::LeftButton);
     ChgPriceView* editor = nullptr;
@@ -96,6 +120,9 @@ TEST_F(OrderPageShots, OrdersAndDealsUnderEachFilterAndTheInRowEditor)
         p.drawPixmap(page.mapFromGlobal(page.priceTip()->pos()), page.priceTip()->grab());
     }
     EXPECT_TRUE(shot.save(file(QStringLiteral("orders-in-row-editor"))));
+    // The editor's popup stands drawn over the page, with its price and buttons.
+    const QRect tip(page.mapFromGlobal(page.priceTip()->pos()), page.priceTip()->size());
+    EXPECT_GT(apptradingtest::inkIn(shot.toImage(), tip), 100);
     page.priceTip()->cancelButton()->click();
 }
 
@@ -113,7 +140,10 @@ TEST_F(OrderPageShots, CancelAllQuestion)
         if (!dialog) return;
         seen = true;
         drain();
-        EXPECT_TRUE(dialog->grab().save(file(QStringLiteral("cancel-all-question"))));
+        const QImage question = dialog->grab().toImage();
+        EXPECT_TRUE(question.save(file(QStringLiteral("cancel-all-question"))));
+        // The question is written in the box.
+        EXPECT_GT(apptradingtest::inkIn(question, QRect(QPoint(0, 0), dialog->size())), 300);
         dialog->close();
     });
     page.allCancelButton()->click();
@@ -139,7 +169,9 @@ TEST_F(OrderPageShots, ConditionOrdersUnderEachFilter)
     page.slotReload();
     for (int f = 0; f < 3; ++f) {
         QTest::mousePress(page.filterButtons().at(f), Qt::LeftButton);
-        save(page, QStringLiteral("conditions-filter-%1").arg(f));
+        const QImage shot = save(page, QStringLiteral("conditions-filter-%1").arg(f));
+        // Code and state of every row in view are drawn in their row.
+        expectRowsDrawn(shot, page, page.table(), {0, 2}, "condition filter " + std::to_string(f));
     }
 }
 

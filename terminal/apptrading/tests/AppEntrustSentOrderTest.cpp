@@ -184,6 +184,51 @@ TEST_F(EntrustSentOrder, AnOrderIntoASilentSystemHasARowUntilItsReportTakesItsPl
     EXPECT_EQ(page->sentOrderCount(), 0);
 }
 
+// Working orders a restarted order system no longer lists are all named, the trader's own
+// order (sent from this terminal) first, ten to a box; none is cut away.
+TEST_F(EntrustSentOrder, LostOrdersAreAllNamedTheTradersOwnFirst)
+{
+    QStringList boxes;
+    page->setNoticeHook([&](int, const QString&, const QString& text) { boxes << text; });
+    buy00700();
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<int> rows = rowsOfTheOrder();
+        return rows.size() == 1 && !AppEntrustWidget::isSentOrder(page->recordAt(rows.first()))
+               && !page->recordAt(rows.first()).orderId.isEmpty();
+    }, 5000)) << "no report of the order";
+    const TradeEntrustNodeData own = page->recordAt(rowsOfTheOrder().first());
+    // Twelve more working orders, placed after the trader's.
+    QList<TradeEntrustNodeData> listed = page->entrustList();
+    QStringList working;
+    for (const TradeEntrustNodeData& d : listed)
+        if (isOrderStatusActive(d.status, 1)) working << d.orderId;
+    ASSERT_TRUE(working.contains(own.orderId));
+    for (int n = 1; n <= 12; ++n) {
+        TradeEntrustNodeData d = entrusttest::order(QStringLiteral("W%1").arg(n), own.status);
+        d.insertTime = own.insertTime.addSecs(60 * n);
+        listed << d;
+        working << d.orderId;
+    }
+    OMSTradeChannelProbe::setOrders(listed);
+    emit OMSTradeChannel::getInstance()->sigRespEntrustList(QV::RspInfoField{});
+    entrusttest::drain();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+
+    // The restarted order system lists none of them.
+    OMSTradeChannelProbe::setOrders({});
+    emit OMSTradeChannel::getInstance()->sigRespEntrustList(QV::RspInfoField{});
+    entrusttest::drain();
+    ASSERT_EQ(boxes.size(), (working.size() + 9) / 10) << boxes.join(" | ").toStdString();
+    const QString prefix = tx(9185).section(QStringLiteral("%1"), 0, 0);
+    EXPECT_TRUE(boxes.first().startsWith(prefix + own.orderId + QStringLiteral(" ("))) << boxes.first().toStdString();
+    for (const QString& id : working) {
+        int named = 0;
+        for (const QString& box : boxes) named += box.contains(id + QStringLiteral(" (")) ? 1 : 0;
+        EXPECT_EQ(named, 1) << id.toStdString();
+    }
+    for (const QString& box : boxes) EXPECT_FALSE(box.contains(QChar(0x2026))) << box.toStdString();
+}
+
 TEST_F(EntrustSentOrder, ARefusedOrderLosesItsRow)
 {
     server->setRequestError(QV::MSG_REQ_ORDER_INSERT, 3006, "price refused", 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 
@@ -22,7 +23,18 @@ void runOnXcb(const QString& suites)
     ASSERT_TRUE(r.started);
     ASSERT_TRUE(r.finished) << r.output.right(6000).toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.output.right(6000).toStdString();
-    EXPECT_TRUE(r.output.contains("[  PASSED  ]")) << r.output.right(2000).toStdString();
+    EXPECT_FALSE(r.output.contains("[  FAILED  ]")) << r.output.right(6000).toStdString();
+    const QString out = QString::fromUtf8(r.output);
+    // Every suite of the filter ran and passed tests there: a filter that matches nothing, or
+    // a suite whose tests all skipped, is no pass.
+    for (const QString& pattern : suites.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString suite = pattern.section(QLatin1Char('.'), 0, 0);
+        EXPECT_TRUE(out.contains(QStringLiteral("[       OK ] %1.").arg(suite)))
+            << suite.toStdString() << " ran no test: " << r.output.right(2000).toStdString();
+    }
+    const QRegularExpressionMatch passed = QRegularExpression(QStringLiteral("\\[  PASSED  \\] (\\d+) test")).match(out);
+    ASSERT_TRUE(passed.hasMatch()) << r.output.right(2000).toStdString();
+    EXPECT_GT(passed.captured(1).toInt(), 0);
 }
 
 } // namespace

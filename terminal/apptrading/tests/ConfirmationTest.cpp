@@ -103,13 +103,21 @@ TEST(TradeMessage, PaintsListsOfAnyLength)
 {
     for (const QString& title : {t(12), t(583)}) {
         for (int kind : {0, 1}) {
+            QImage none;
             for (int n = 0; n <= 12; ++n) {
                 QList<QString> lines;
                 for (int i = 0; i < n; ++i) lines << QStringLiteral("line %1").arg(i);
                 TradeMessage dialog(title);
                 dialog.SetPaintValue(lines, kind);
                 const QImage image = dialog.grab().toImage();
-                EXPECT_FALSE(image.isNull()) << n;
+                ASSERT_FALSE(image.isNull()) << n;
+                EXPECT_EQ(image.size(), dialog.size() * image.devicePixelRatio()) << n;
+                if (n == 0) {
+                    none = image;
+                } else if (image.size() == none.size() && (kind == 0 || n >= 5)) {
+                    // The lines it has are written (the lending form needs all five of its own).
+                    EXPECT_NE(image, none) << title.toStdString() << " kind " << kind << " lines " << n;
+                }
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -118,12 +119,19 @@ TEST_F(Ladder, BooksPushedDuringSwitchesNeverShowAnotherStock)
     for (int i = 0; i < 200; ++i) {
         const bool toA = i % 2;
         ladder.switchInstrument(toA ? a : b);
-        const double price = ladder.firstAsk();
+        // The feed keeps pushing both books: the shown stock's comes within the limit.
+        double price = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while ((price = ladder.firstAsk()) == 0 && waited.elapsed() < 5000) std::this_thread::yield();
         const Market::Quote::InstrumentKey shown = ladder.currentKey();
-        if (price != 0) {
-            if (Utility::compareInstrumentKey(shown, a)) EXPECT_GT(price, 100);
-            else EXPECT_LT(price, 100);
+        if (price == 0) {
+            ADD_FAILURE() << "no book shown after switch " << i;
+            break;
         }
+        EXPECT_TRUE(Utility::compareInstrumentKey(shown, toA ? a : b)) << i;
+        if (toA) EXPECT_GT(price, 100) << i;
+        else EXPECT_LT(price, 100) << i;
     }
     stop = true;
     feed.join();

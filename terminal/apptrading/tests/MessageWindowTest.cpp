@@ -3,6 +3,7 @@
 #include "MessageWindow.h"
 
 #include "EntrustTestSupport.h"
+#include "TestPictures.h"
 #include "TradingInstanceMessage.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -341,13 +343,22 @@ TEST_F(MessageWindowTest, KeepsTheDealsWhenTheSameAccountLogsInAgain)
 TEST_F(MessageWindowTest, ConnectionsEndWithTheList)
 {
     showWith(deals(3));
+    QPointer<TradeMessageWidget> gone(list());
+    push(entrusttest::deal(QStringLiteral("N0"), QStringLiteral("O0"), 1));
     window.reset();
-    // A push already queued and one after the window is gone reach nobody.
+    EXPECT_TRUE(gone.isNull()) << "the list outlived its window";
+    // A push already queued and one after the window is gone reach nobody (under the
+    // sanitizers a call into the destroyed list would end the test).
     push(entrusttest::deal(QStringLiteral("N1"), QStringLiteral("O1"), 1));
     emit OMSTradeChannel::getInstance()->sigRespTradeList(QV::RspInfoField{});
     TradingInstanceMessage::sendListMessage(QVariant::fromValue(RwhfInfoData(3)));
     drain();
-    SUCCEED();
+    // A new window is connected afresh: its pushes reach it, once each.
+    window = std::make_unique<MessageWindow>(nullptr);
+    showWith(deals(3));
+    push(entrusttest::deal(QStringLiteral("N2"), QStringLiteral("O2"), 2));
+    drain();
+    EXPECT_EQ(list()->dealCount(), 4);
 }
 
 // Pictures in the terminal's skin, written to the build folder.
@@ -355,17 +366,20 @@ class MessageWindowScreenshot : public MessageWindowTest {
 protected:
     static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
     static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
-    void save(const QString& name)
+    // Saves the picture; hands back the ink of the deal list in it.
+    int save(const QString& name)
     {
         drain();
-        EXPECT_TRUE(window->grab().save(QDir::current().filePath(QStringLiteral("apptrading-skin-%1.png").arg(name))));
+        const QImage shot = window->grab().toImage();
+        EXPECT_TRUE(shot.save(QDir::current().filePath(QStringLiteral("apptrading-skin-%1.png").arg(name))));
+        return apptradingtest::inkIn(shot, apptradingtest::areaOf(list(), window.get()).intersected(shot.rect()));
     }
 };
 
 TEST_F(MessageWindowScreenshot, EmptyAndWithDeals)
 {
     showWith({});
-    save(QStringLiteral("messagewindow-empty"));
+    const int empty = save(QStringLiteral("messagewindow-empty"));
     QList<TradeOverInfoData> list = deals(24);
     TradeOverInfoData warrant = entrusttest::deal(QStringLiteral("W1"), QStringLiteral("O77"), 100);
     warrant.code = QStringLiteral("HSI@C2612");
@@ -374,7 +388,10 @@ TEST_F(MessageWindowScreenshot, EmptyAndWithDeals)
     list.append(warrant);
     window->hide();
     showWith(list);
-    save(QStringLiteral("messagewindow"));
+    const int withDeals = save(QStringLiteral("messagewindow"));
+    // The deal cards are drawn: far more ink than the empty list.
+    EXPECT_GT(withDeals, 2000);
+    EXPECT_GT(withDeals, 4 * empty + 1000) << empty;
 }
 
 // --- Against the local order system -----------------------------------------------------------

@@ -223,13 +223,20 @@ TEST_F(MiniTicket, Screenshots)
     ticket.slotLastTick(last(QStringLiteral("300.00")), Utility::convertKey(tencent.code, tencent.exchange), 2);
     push(tencent, 300.2);
     QCoreApplication::processEvents();
-    ticket.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-ladder.png")));
+    const QImage book = ticket.grab().toImage();
+    EXPECT_TRUE(book.save(apptradingtest::picturePath(QStringLiteral("apptrading-ladder.png"))));
+    // The ladder shows its levels' prices and volumes.
+    EXPECT_GT(apptradingtest::inkIn(book, apptradingtest::areaOf(ticket.ladder(), &ticket)), 300);
     switchTo(apple);
     ticket.slotLastTick(last(QStringLiteral("10")), Utility::convertKey(apple.code, apple.exchange), 2);
     for (int kind : {15, 16, 17, 18}) {
         ticket.setOrderKind(kind, true);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(ticket.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-condition-%1.png").arg(kind))));
+        const QImage shot = ticket.grab().toImage();
+        EXPECT_TRUE(shot.save(apptradingtest::picturePath(QStringLiteral("apptrading-condition-%1.png").arg(kind))));
+        // The condition's trigger entry stands in the picture with its step buttons and field.
+        ASSERT_TRUE(ticket.triggerEdit()->isVisible()) << kind;
+        EXPECT_GT(apptradingtest::inkIn(shot, apptradingtest::areaOf(ticket.triggerEdit(), &ticket)), 20) << kind;
     }
 }
 

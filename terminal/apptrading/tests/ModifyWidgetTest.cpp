@@ -7,6 +7,8 @@
 #include "StockNumWidget.h"
 #include "TicketTestSupport.h"
 
+#include <SarvikBLL/LocalMemoryCache.h>
+
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -23,12 +25,18 @@ using namespace tickettest;
 struct ModifyFixture {
     ModifyFixture(int number = 28)
     {
+        // The window is opened from the tables of a logged-in account.
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
         window = new ModifyWidget(number, tx(496), 0);
         recorder.attach(*window);
         hk = ticketStock(QStringLiteral("00700"), 7);
         window->loadStock(hk);
     }
-    ~ModifyFixture() { delete window; }
+    ~ModifyFixture()
+    {
+        delete window;
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
+    }
     ModifyWidget* window;
     Recorder recorder;
     StockSearch hk;
@@ -56,6 +64,19 @@ TEST(ModifyWidget, SubmitButtonNamesTheChange)
         EXPECT_TRUE(f.window->buyButton()->isHidden());
         EXPECT_TRUE(f.window->sellButton()->isHidden());
     }
+}
+
+// The account locked while the change's confirmation was open: its OK hands nothing on.
+TEST(ModifyWidget, ALockDuringTheConfirmationHandsNoChangeOn)
+{
+    ModifyFixture f;
+    f.window->setOrderData(10.5, 10500, 1, 1, 1000, 0, QStringLiteral("O-8"), 3);
+    QSignalSpy changes(f.window, &ModifyWidget::sigChangeOrder);
+    f.recorder.duringConfirm = [] { LocalMemoryCache::getInstance()->setAccountLoginStatus(false); };
+    f.window->priceLine()->setPrice(10.52);
+    f.window->onSubmit();
+    EXPECT_EQ(f.recorder.confirmations.size(), 1);
+    EXPECT_EQ(changes.count(), 0);
 }
 
 TEST(ModifyWidget, ConfirmedChangeCarriesTheTypedQuantityAndPrice)
@@ -167,7 +188,9 @@ TEST(ModifyWidget, OptionOrderKeepsItsPriceBeforeTheOptionsAnswerArrives)
     ASSERT_TRUE(waitUntil([&] { return window->priceLine()->m_optionMode; }));
     EXPECT_EQ(window->priceLine()->getLText(), QStringLiteral("3.45"));
     QSignalSpy changes(window, &ModifyWidget::sigChangeOrder);
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
     window->onSubmit();
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
     ASSERT_EQ(changes.count(), 1) << recorder.notices.join(" | ").toStdString();
     EXPECT_DOUBLE_EQ(changes.at(0).at(1).toDouble(), 3.45);
 }

@@ -1,3 +1,4 @@
+#include "ButtonLine.h"
 #include "MaxBuySellView.h"
 #include "StockNumWidget.h"
 
@@ -120,6 +121,35 @@ TEST(StockNumWidget, EnterAndTabGoToTheOwner)
     EXPECT_EQ(tab.count(), 1);
 }
 
+// A quantity entry laid out before it has a height says nothing on standard error (Qt's
+// "Negative sizes" warning for its buttons and field).
+TEST(StockNumWidget, LaysOutWithoutAHeightQuietly)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings << text;
+    });
+    {
+        StockNumWidget entry;
+        entry.resize(200, 0);
+        entry.show();
+        QCoreApplication::processEvents();
+        ButtonLine price(nullptr);
+        price.resize(200, 0);
+        price.setLockState(true, false);
+        price.setLockState(false, true);
+        price.resetState();
+        price.show();
+        QCoreApplication::processEvents();
+        entry.resize(200, 30);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(entry.getPLineEdit()->height(), 28) << "laid out once it has a height";
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Negative")).isEmpty()) << warnings.join(" | ").toStdString();
+}
+
 TEST(MaxBuySellView, ShowsGroupedOrThousandsAndOffersTheFullQuantity)
 {
     LocaleScope scope(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -132,14 +162,23 @@ TEST(MaxBuySellView, ShowsGroupedOrThousandsAndOffersTheFullQuantity)
     for (const auto& [v, text] : buys) {
         view.setMaxBuy(v);
         EXPECT_EQ(buttons[0]->text(), QString::fromLatin1(text));
+        // The whole figure is read in the tool tip, also where the button shows thousands.
+        EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("%L1").arg(v));
     }
+    view.setMarginBuy(122456);
+    EXPECT_EQ(buttons[2]->text(), QStringLiteral("122K"));
+    EXPECT_EQ(buttons[2]->toolTip(), QStringLiteral("122,456"));
+    view.setLoanSell(340000);
+    EXPECT_EQ(buttons[3]->toolTip(), QStringLiteral("340,000"));
     QSignalSpy chosen(&view, &MaxBuySellView::SigTextNum);
     view.setMaxSell(-250000);
     EXPECT_EQ(buttons[1]->text(), QStringLiteral("250,000"));
     buttons[1]->click();
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("250000"));
+    EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("250,000"));
     view.setAllText(QStringLiteral("--"));
+    EXPECT_TRUE(buttons[1]->toolTip().isEmpty()) << "no figure beside \"--\"";
     buttons[1]->click();
     EXPECT_EQ(chosen.count(), 1);
     view.setMaxSell(5);

@@ -25,10 +25,13 @@ class Screenshots : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
     static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
-    static void save(QWidget& w, const QString& name)
+    // Saves the picture and hands it back for its checks.
+    static QImage save(QWidget& w, const QString& name)
     {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(apptradingtest::picturePath(QStringLiteral("apptrading-skin-%1.png").arg(name)))) << name.toStdString();
+        const QPixmap shot = w.grab();
+        EXPECT_TRUE(shot.save(apptradingtest::picturePath(QStringLiteral("apptrading-skin-%1.png").arg(name)))) << name.toStdString();
+        return shot.toImage();
     }
 };
 
@@ -71,7 +74,13 @@ TEST_F(Screenshots, LadderWithVolumeMarksAndEntries)
     last.change = QStringLiteral("+1.20");
     last.color = 1;
     ticket.slotLastTick(last, key, 2);
-    save(ticket, QStringLiteral("ladder"));
+    const QImage ladder = save(ticket, QStringLiteral("ladder"));
+    // Five asks and five bids, each with its price and volume, stand in the ladder.
+    const QRect levels = apptradingtest::areaOf(ticket.ladder(), &ticket);
+    const QRect asks(levels.topLeft(), QSize(levels.width(), levels.height() / 2));
+    const QRect bids(asks.bottomLeft() + QPoint(0, 1), asks.size());
+    EXPECT_GT(apptradingtest::inkIn(ladder, asks), 300);
+    EXPECT_GT(apptradingtest::inkIn(ladder, bids), 300);
 
     QWidget form;
     form.resize(300, 150);
@@ -87,7 +96,15 @@ TEST_F(Screenshots, LadderWithVolumeMarksAndEntries)
     max.setMaxBuy(123456);
     max.setMaxSell(800);
     form.show();
-    save(form, QStringLiteral("entries"));
+    const QImage entries = save(form, QStringLiteral("entries"));
+    // Each entry shows its figure: the price, the grouped quantity, the maximum.
+    EXPECT_GT(apptradingtest::inkIn(entries, apptradingtest::areaOf(price.getPLineEdit(), &form)), 20);
+    EXPECT_GT(apptradingtest::inkIn(entries, apptradingtest::areaOf(quantity.getPLineEdit(), &form)), 30);
+    EXPECT_GT(apptradingtest::inkIn(entries, apptradingtest::areaOf(&max, &form)), 40);
+    // An empty quantity leaves its field empty.
+    quantity.setLText(QString());
+    EXPECT_LT(apptradingtest::inkIn(form.grab().toImage(), apptradingtest::areaOf(quantity.getPLineEdit(), &form)
+                                                                 .adjusted(4, 4, -4, -4)), 5);
 }
 
 TEST_F(Screenshots, PresetsInBothModes)
@@ -99,11 +116,23 @@ TEST_F(Screenshots, PresetsInBothModes)
     presets.updateBuyValues({{200000, 50000, 10}, {5000, 20000}});
     presets.setSellData(3000, 10);
     presets.show();
-    save(presets, QStringLiteral("presets-quantity"));
+    // An enabled cell is filled in the choosing blue with its figure on it; an unset custom
+    // cell is not.
+    const QColor enabled(66, 139, 249);
+    auto check = [&](const QImage& shot, const std::string& mode) {
+        for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {
+            ASSERT_TRUE(presets.cell(k).enabled) << mode << " " << k;
+            const QRect r = presets.cell(k).rect;
+            EXPECT_GT(apptradingtest::pixelsNear(shot, r, enabled, 6), r.width() * r.height() / 2) << mode << " " << k;
+            EXPECT_GT(apptradingtest::inkIn(shot, r), 30) << mode << " " << k;
+        }
+        for (int k : {3, 7, 11}) EXPECT_EQ(apptradingtest::pixelsNear(shot, presets.cell(k).rect, enabled, 6), 0) << mode << " " << k;
+    };
+    check(save(presets, QStringLiteral("presets-quantity")), "quantity");
     presets.setAmountMode(true);
     presets.updateBuyValues({{200000, 50000, 10}, {5000, 20000}});
     presets.setSellData(3000, 10);
-    save(presets, QStringLiteral("presets-amount"));
+    check(save(presets, QStringLiteral("presets-amount")), "amount");
 }
 
 TEST_F(Screenshots, ConfirmationOfEachKind)
@@ -134,7 +163,16 @@ TEST_F(Screenshots, ConfirmationOfEachKind)
         TradeMessage dialog(c.title);
         dialog.SetPaintValue(c.lines, c.kind);
         dialog.show();
-        save(dialog, QStringLiteral("confirm-%1").arg(QLatin1String(c.name)));
+        const QImage shot = save(dialog, QStringLiteral("confirm-%1").arg(QLatin1String(c.name)));
+        // The side is written in its colour: red to buy, blue to sell; the lending form has none.
+        const QRect body(0, 0, shot.width(), apptradingtest::areaOf(dialog.okButton(), &dialog).top());
+        const int red = apptradingtest::pixelsNear(shot, body, QColor(255, 55, 55), 30);
+        const int blue = apptradingtest::pixelsNear(shot, body, QColor(0x3B, 0x84, 0xEF), 30);
+        const bool buy = c.lines.value(2) == LTranslater::getTranstext(166);
+        const bool sell = c.lines.value(2) == LTranslater::getTranstext(167);
+        EXPECT_EQ(red > 10, buy) << c.name << " red " << red;
+        EXPECT_EQ(blue > 10, sell) << c.name << " blue " << blue;
+        EXPECT_GT(apptradingtest::inkIn(shot, body), 500) << c.name;
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace {
 
@@ -40,13 +41,14 @@ protected:
         for (int i = 1; i < TradeWidget::kRegistrySize; ++i) delete TradeWidget::s_tradeWidgets[i];
         LocalMemoryCache::getInstance()->setAccountLoginStatus(false);
     }
-    static void save(QWidget& w, const QString& name)
+    static QImage save(QWidget& w, const QString& name)
     {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         const QImage image = w.grab().toImage();
         EXPECT_FALSE(image.isNull()) << name.toStdString();
         EXPECT_TRUE(image.save(apptradingtest::picturePath(QStringLiteral("ticket-skin-%1.png").arg(name))))
             << name.toStdString();
+        return image;
     }
     static void chooseKind(TradeWidget& w, int kind)
     {
@@ -80,7 +82,20 @@ TEST_F(TicketScreenshots, DockedTicketPerMarketAndKind)
         panel.resize(panel.size());
         panel.show();
         EXPECT_EQ(panel.typeCombox()->currentKind(), c.kind) << c.name;
-        save(panel, QString::fromLatin1(c.name));
+        const QImage shot = save(panel, QString::fromLatin1(c.name));
+        // The order buttons the kind offers stand with their texts; the price and the quantity
+        // entries show what they hold (the market-price text for a market order).
+        int buttons = 0;
+        for (QPushButton* b : {panel.buyButton(), panel.sellButton()}) {
+            if (!b->isVisible()) continue;
+            ++buttons;
+            EXPECT_GT(apptradingtest::inkIn(shot, apptradingtest::areaOf(b, &panel)), 40) << c.name;
+        }
+        EXPECT_EQ(buttons, c.kind == 16 ? 1 : 2) << c.name;
+        EXPECT_GT(apptradingtest::inkIn(shot, apptradingtest::areaOf(panel.priceLine()->getPLineEdit(), &panel)), 15)
+            << c.name;
+        EXPECT_GT(apptradingtest::inkIn(shot, apptradingtest::areaOf(panel.numWidget()->getPLineEdit(), &panel)), 20)
+            << c.name;
     }
 }
 

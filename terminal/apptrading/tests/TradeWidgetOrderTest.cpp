@@ -8,6 +8,7 @@
 #include "MiniStockSellOrBuyWidget.h"
 #include "MoreTradePanel.h"
 #include "StockNumWidget.h"
+#include "StorageWidget.h"
 #include "TradingPanel.h"
 #include "TradePrompts.h"
 
@@ -18,6 +19,8 @@
 #include <ordersystem/Comm/MessageId.h>
 
 #include <SarvikBLL/LocalMemoryCache.h>
+#include <SarvikChartLib/CompleterLine.h>
+#include <SarvikChartLib/MyLineEdit.h>
 #include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/SystemSingleton.h>
@@ -427,6 +430,163 @@ TEST_F(TicketOrders, AnIdenticalOrderWhileTheFirstIsUnansweredAsksFirst)
     panel->slotBuy();
     EXPECT_TRUE(recorder.questions.isEmpty());
     EXPECT_EQ(ordersAfter(5).size(), 5u);
+}
+
+// The repeat question of an unanswered order ends only with that order's own answer: another
+// window's refusal, another window's answered order or the link's own "not connected" answer to
+// another send leave it standing.
+TEST_F(TicketOrders, OnlyAnOrdersOwnAnswerEndsItsRepeatQuestion)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("300"));
+    server->setSilent(true);
+    panel->slotBuy();
+    ASSERT_EQ(ordersAfter(1).size(), 1u);
+    ASSERT_EQ(panel->unansweredOrders(), 1);
+    server->setSilent(false);
+
+    MoreTradePanel other(2, QStringLiteral("w"), QString(), nullptr);
+    Recorder second;
+    second.positions = recorder.positions;
+    second.attach(other);
+    other.loadStock(ticketStock(QStringLiteral("00700"), 7));
+    other.numWidget()->setLText(QStringLiteral("300"));
+    other.setButtonsEnabledState(true, false);
+    // Refused: the panel's box tells it, the panel's own order is still unanswered.
+    server->setRequestError(QV::MSG_REQ_ORDER_INSERT, 3006, "refused", 1);
+    other.priceLine()->setLText(QStringLiteral("10.52"));
+    other.slotBuy();
+    ASSERT_TRUE(waitUntil([&] { return recorder.informed.size() == 1; })) << second.notices.join('|').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->unansweredOrders(), 1) << "another window's refusal";
+    // Answered and reported.
+    second.now += other.duplicateWindowMs() + 1;
+    other.priceLine()->setLText(QStringLiteral("10.54"));
+    other.slotBuy();
+    ASSERT_EQ(ordersAfter(3).size(), 3u);
+    ASSERT_TRUE(waitUntil([&] { return other.unansweredOrders() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->unansweredOrders(), 1) << "another window's answer";
+
+    recorder.now += 120000;
+    recorder.questionAnswer = false;
+    panel->slotBuy();
+    ASSERT_EQ(recorder.questions.size(), 1);
+    EXPECT_EQ(recorder.questions.at(0), tx(9662));
+    EXPECT_EQ(ordersAfter(3).size(), 3u) << "nothing identical goes out unasked";
+}
+
+// A send into a link lost while its confirmation was open is told once: the link's own answer
+// to it, no second box of the ticket's.
+TEST_F(TicketOrders, ASendIntoAFreshDisconnectGivesOneBox)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("300"));
+    recorder.duringConfirm = [&] {
+        server->dropClients();
+        ASSERT_TRUE(waitUntil([] { return !OMSManager::getInstance()->isConnected(); }));
+    };
+    panel->slotBuy();
+    recorder.duringConfirm = nullptr;
+    ASSERT_EQ(recorder.confirmations.size(), 1);
+    // The order's boxes; the link's own news (logged in again) is not about the order.
+    const QString refusal = tx(516) + QLatin1Char('|') + tx(464);
+    auto boxes = [&] { return recorder.notices.size() + recorder.informed.filter(refusal).size(); };
+    ASSERT_TRUE(waitUntil([&] { return boxes() >= 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes(), 1) << recorder.notices.join('|').toStdString() << " / "
+                          << recorder.informed.join('|').toStdString();
+    EXPECT_EQ(panel->unansweredOrders(), 0);
+}
+
+// The confirmation names the instrument the order goes to, whatever the code entry holds
+// typed and not picked.
+TEST_F(TicketOrders, TheConfirmationNamesTheOrdersOwnInstrument)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("300"));
+    panel->stockEdit()->GetLineEdit()->setText(QStringLiteral("00005"));
+    panel->slotBuy();
+    ASSERT_EQ(recorder.confirmations.size(), 1) << recorder.notices.join('|').toStdString();
+    const QString first = recorder.confirmations.at(0).at(0);
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Name 00700 (00700."))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("00005"))) << first.toStdString();
+    const auto orders = ordersAfter(1);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(field(orders[0], "code"), "00700");
+}
+
+// A lock while a question is open sends nothing on its OK: the ticket checks after its
+// question, and the lock closes the terminal's own confirmation as declined.
+TEST_F(TicketOrders, ALockWhileAQuestionIsOpenSendsNothing)
+{
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QStringLiteral("300"));
+    // The trader said OK after the idle lock came.
+    recorder.duringConfirm = [&] { panel->logoutTrade(); };
+    panel->slotBuy();
+    recorder.duringConfirm = nullptr;
+    EXPECT_EQ(recorder.confirmations.size(), 1);
+    // The terminal's own confirmation, left open across the lock.
+    panel->onTradeLogin();
+    panel->confirm = [](ReadLocalDataBase::DataName name, const QString& title, const QPoint& at, QList<QString>& lines) {
+        return TradePrompts::DataBase(name, title, at, lines);
+    };
+    bool closedByLock = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog && dialog->inherits("TradeMessage"));
+        panel->logoutTrade();
+        closedByLock = waitUntil([&] { return !dialog->isVisible(); }, 2000);
+        // Still open: the trader's OK.
+        if (!closedByLock) QTest::mouseClick(static_cast<TradeMessage*>(dialog)->okButton(), Qt::LeftButton);
+    });
+    recorder.now += panel->duplicateWindowMs() + 1;
+    panel->slotBuy();
+    EXPECT_TRUE(closedByLock);
+    // The tables' and the lending page's questions (cancel, cancel all) likewise.
+    panel->onTradeLogin();
+    bool questionClosed = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        panel->logoutTrade();
+        questionClosed = waitUntil([&] { return !box->isVisible(); }, 2000);
+        if (!questionClosed) static_cast<QDialog*>(box)->accept();
+    });
+    EXPECT_EQ(TradePrompts::DataBase(ReadLocalDataBase::CancelOrderWindow, tx(465), QStringLiteral("cancel?"), false,
+                                     nullptr),
+              0);
+    EXPECT_TRUE(questionClosed);
+    // Logged in again, the next order is the first to go out.
+    panel->onTradeLogin();
+    recorder.attach(*panel);
+    enter(QStringLiteral("10.52"), QStringLiteral("300"));
+    recorder.now += panel->duplicateWindowMs() + 1;
+    panel->slotBuy();
+    const auto orders = ordersAfter(1);
+    ASSERT_GE(orders.size(), 1u);
+    EXPECT_EQ(field(orders[0], "price"), "10.52") << orders[0];
+    EXPECT_EQ(orders.size(), 1u);
+}
+
+// The docked ticket's presets show their quantities and a chosen one fills the quantity.
+TEST_F(TicketOrders, TheDockedTicketsPresetsOfferTheirQuantities)
+{
+    recorder.positions[QStringLiteral("00700")] = 500;
+    load(QStringLiteral("00700"), 7);
+    enter(QStringLiteral("10.50"), QString());
+    panel->showPresets();
+    StorageWidget* presets = panel->storageWidget();
+    ASSERT_TRUE(waitUntil([&] { return presets->isVisible(); }));
+    EXPECT_EQ(presets->cell(8).text, QStringLiteral("500"));
+    EXPECT_EQ(presets->cell(9).text, QStringLiteral("200"));
+    QTest::mouseClick(presets, Qt::LeftButton, Qt::NoModifier, presets->cell(9).rect.center());
+    EXPECT_EQ(panel->numWidget()->getLText(), QStringLiteral("200"));
+    EXPECT_FALSE(presets->isVisible());
+    panel->showPresets();
+    QTest::mouseClick(presets, Qt::LeftButton, Qt::NoModifier, presets->cell(8).rect.center());
+    EXPECT_EQ(panel->numWidget()->getLText(), QStringLiteral("500"));
 }
 
 TEST_F(TicketOrders, DisconnectedSendIsShownAndTheRetryGoesOut)

@@ -260,9 +260,20 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
     // order system's older figures, nor anything the account does not have: neither on the
     // rows nor on the panel.
     QSignalSpy totals(page->tablePanel(), &AppTablePanel::sigSendPosiTAsset);
-    QList<double> shownOnArrival; // the panel's market value as each new assets map is shown
+    // The panel's market value as each new assets map is shown, beside the map's own figure (at
+    // the order system's prices) as a panel without the positions' totals shows it.
+    QList<QPair<double, double>> shownOnArrival;
     QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnAssets, page.get(),
-                     [&](AssetsMap) { shownOnArrival << totalsRow(405); }, Qt::QueuedConnection);
+                     [&](AssetsMap map) {
+                         AppAssetPanel alone;
+                         alone.slotRtnAssets(map);
+                         alone.currencyBox()->setCurrentText(tx(429));
+                         alone.totals()->showCurrency(tx(429));
+                         double own = std::nan("");
+                         for (const auto& row : alone.totals()->shownRows())
+                             if (row.first == tx(405)) own = amount(row.second);
+                         shownOnArrival << qMakePair(totalsRow(405), own);
+                     }, Qt::QueuedConnection);
     for (int reload = 0; reload < 3; ++reload) {
         const int before = totals.count();
         ASSERT_EQ(OMSTradeChannel::getInstance()->reqAssets(), 0);
@@ -274,7 +285,12 @@ TEST_F(TradingPageFigures, ThePositionsTotalsReachTheAssetsPanelAndMakeTheAccoun
         return true;
     };
     for (const QList<QVariant>& t : totals) EXPECT_FALSE(zeros(t)) << "nine zeros reached the panel";
-    for (double v : shownOnArrival) EXPECT_GT(v, 0) << "the order system's own market value figure";
+    for (const auto& [shown, own] : shownOnArrival) {
+        ASSERT_FALSE(std::isnan(own));
+        EXPECT_GT(shown, 0);
+        // The positions follow their quotes (above): the map's older figure is not what stays.
+        EXPECT_GT(std::abs(shown - own), 0.005) << "the order system's own market value figure " << own;
+    }
     // Pushed prices reach the rows at once and the panel with the next tick.
     EXPECT_TRUE(waitUntil([&] { return std::abs(totalsRow(405) - handComputed().marketValue) < 0.006; }));
 

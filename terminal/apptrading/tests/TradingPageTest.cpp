@@ -12,6 +12,7 @@
 #include "SetTradePassword.h"
 #include "StockLoanWidget.h"
 #include "TradePswDialog.h"
+#include "TradingInstanceMessage.h"
 #include "TradingPanel.h"
 
 #include <SarvikSelfStock/SelfStockList.h>
@@ -498,15 +499,31 @@ TEST_F(TradingPageFrame, ALendingStockEventOpensTheDialogWithoutTheActivationNot
 
 TEST_F(TradingPageFrame, TheIdleLockLogsATradeAccountOutAndDoesNothingWhenLoggedOut)
 {
-    make();
+    auto& p = make();
     const QVariant idle = QVariant::fromValue(RwhfInfoData(8));
+    // The state messages the page posts to its panels; 3 drops the account's data.
+    QSignalSpy posted(TradingInstanceMessage::getInstance(), &TradingInstanceMessage::SendOrPostListMessage);
+    auto loggedOutPosts = [&] {
+        int n = 0;
+        for (const QList<QVariant>& call : posted) n += int(call.at(0).value<RwhfInfoData>()) == 3 ? 1 : 0;
+        return n;
+    };
+    ASSERT_FALSE(LocalMemoryCache::getInstance()->getAccountLoginStatus());
     FrameManager::getInstance()->FrameManagerSendMessage(idle);
     drain();
     EXPECT_FALSE(LocalMemoryCache::getInstance()->getAccountLoginStatus());
-    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    EXPECT_EQ(loggedOutPosts(), 0) << "logged out: the lock does nothing";
+    EXPECT_TRUE(p.tradingPanel()->lockButton()->isHidden());
+
+    p.tradingPanel()->onTradeLogin();
+    ASSERT_TRUE(LocalMemoryCache::getInstance()->getAccountLoginStatus());
+    ASSERT_FALSE(p.tradingPanel()->lockButton()->isHidden());
     FrameManager::getInstance()->FrameManagerSendMessage(idle);
     drain();
     EXPECT_FALSE(LocalMemoryCache::getInstance()->getAccountLoginStatus());
+    EXPECT_EQ(loggedOutPosts(), 1) << "logged in: the account's data goes";
+    EXPECT_TRUE(p.tradingPanel()->lockButton()->isHidden());
+    EXPECT_FALSE(p.tradingPanel()->unlockButton()->isHidden());
 }
 
 TEST_F(TradingPageFrame, AnEarlyExitStopsTheChannelThread)

@@ -217,6 +217,24 @@ TEST_F(BrokerOmsTest, OrdersFillCancelAndRejectThroughTheCaches)
     EXPECT_EQ(total, 1000);
 }
 
+// The orders this terminal sent are known by the ids their reports brought, whether the
+// acceptance came before the report or not; other ids are not, and a logout forgets them.
+TEST_F(BrokerOmsTest, TheTerminalsOwnOrdersAreKnownByTheirReports)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
+    ASSERT_TRUE(eventually([&] { return channel->getEntrustList().size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return channel->ordersAwaitingAnswer() == 0; }));
+    for (const TradeEntrustNodeData& d : channel->getEntrustList())
+        EXPECT_TRUE(channel->isOwnOrder(d.orderId)) << d.orderId.toStdString();
+    EXPECT_FALSE(channel->isOwnOrder(QStringLiteral("elsewhere-1")));
+    const QString id = channel->getEntrustList().front().orderId;
+    channel->forgetAwaitedOrders();
+    EXPECT_FALSE(channel->isOwnOrder(id));
+}
+
 // An order sent into an order system that has gone silent (frozen, its link open) is not
 // failed: past its answer limit its outcome is said unknown and the link flagged silent; it is
 // followed, and its answer after the stall ends the wait and the flag. An order whose answer

@@ -4,6 +4,8 @@
 
 #include "StepEntryParts.h"
 
+#include <algorithm>
+
 ChangePriceWidget::ChangePriceWidget(QWidget* parent) : BaseStyleWidget(parent)
 {
     const StepEntryParts::Parts parts = StepEntryParts::build(this);
@@ -15,7 +17,8 @@ ChangePriceWidget::ChangePriceWidget(QWidget* parent) : BaseStyleWidget(parent)
 
 void ChangePriceWidget::setWidgetState(bool hideButtons, bool hideBox)
 {
-    const int s = height() - 2;
+    // Before the first layout the entry has no height: its parts are then empty, never negative.
+    const int s = std::max(0, height() - 2);
     m_subBtn->setFixedSize(s, s);
     m_addBtn->setFixedSize(s, s);
     m_lineEdit->setFixedSize(std::max(0, hideButtons && hideBox ? width() - 2 : width() - 3 * s), s);

@@ -8,6 +8,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 
+#include <algorithm>
+
 LineBtnWidget::LineBtnWidget(QWidget* parent) : BaseStyleWidget(parent)
 {
     const StepEntryParts::Parts parts = StepEntryParts::build(this);
@@ -28,7 +30,8 @@ void LineBtnWidget::setWidgetState(bool hideButtons, bool hideBox)
 {
     m_hideBtn = hideButtons;
     m_hideBox = hideBox;
-    const int a = height() - 2;
+    // Before the first layout the entry has no height: its parts are then empty, never negative.
+    const int a = std::max(0, height() - 2);
     const int W = width();
     for (QPushButton* b : {m_subBtn, m_addBtn}) {
         if (hideButtons) {

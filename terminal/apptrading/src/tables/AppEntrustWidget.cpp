@@ -2,6 +2,7 @@
 
 #include "ChgPriceView.h"
 #include "ElidedCellTips.h"
+#include "GoneOrdersNotice.h"
 #include "LineTip.h"
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
@@ -670,15 +671,20 @@ void AppEntrustWidget::takeChannelOrders()
     }
     m_entrustList = cache;
     rebuildEntrustPos();
-    QStringList gone;
-    for (const auto& d : working) {
-        if (!m_entrustPos.contains(d.orderId))
-            gone << QStringLiteral("%1 (%2)").arg(d.orderId, getCodeText(d.code, d.exchange, d.securityKind));
-    }
+    QList<TradeEntrustNodeData> gone;
+    for (const auto& d : working)
+        if (!m_entrustPos.contains(d.orderId)) gone << d;
     if (!gone.isEmpty()) {
-        QV_LOG_ERROR(kLog, "working orders no longer listed by the order system: %s", gone.join(QStringLiteral(", ")).toUtf8().constData());
-        if (gone.size() > 10) gone = gone.mid(0, 10) << QStringLiteral("…");
-        notice(-1, txt(394), txt(9185).arg(gone.join(QStringLiteral(", "))));
+        const auto name = [](const TradeEntrustNodeData& d) {
+            return QStringLiteral("%1 (%2)").arg(d.orderId, getCodeText(d.code, d.exchange, d.securityKind));
+        };
+        QStringList names;
+        for (const auto& d : gone) names << name(d);
+        QV_LOG_ERROR(kLog, "working orders no longer listed by the order system: %s", names.join(QStringLiteral(", ")).toUtf8().constData());
+        QSet<QString> own;
+        for (const auto& d : gone)
+            if (OMSTradeChannel::getInstance()->isOwnOrder(d.orderId)) own.insert(d.orderId);
+        for (const QString& text : GoneOrdersNotice::texts(gone, own, name)) notice(-1, txt(394), text);
     }
     // One row per order id, whatever the list holds: a repeated id keeps its last record.
     QHash<QString, int> seen;

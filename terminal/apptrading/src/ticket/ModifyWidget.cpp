@@ -154,6 +154,7 @@ void ModifyWidget::onSubmit()
     if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::ModifyOrderWindow) &&
         confirm(ReadLocalDataBase::ModifyOrderWindow, t(470), confirmPoint(10), lines) != 1)
         return;
+    if (lockedSinceQuestion()) return;
     // The table sends exactly what was confirmed.
     emit sigChangeOrder(request.volume, request.price, m_status, m_conditionOrderId);
 }

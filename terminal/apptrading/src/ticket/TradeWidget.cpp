@@ -95,14 +95,14 @@ TradeWidget::TradeWidget(int number, QWidget* parent)
         box.setAttribute(Qt::WA_DeleteOnClose, false);
         box.SetBtnText(LTranslater::getTranstext(961), LTranslater::getTranstext(7));
         box.SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
-        return box.exec() == 1;
+        return TradePrompts::execQuestion(box) == 1;
     };
     askPriceStep = [this](const QString& text) {
         MessageDialog box(LTranslater::getTranstext(394), true, false, this);
         box.setAttribute(Qt::WA_DeleteOnClose, false);
         box.SetBtnText(LTranslater::getTranstext(961), LTranslater::getTranstext(7));
         box.SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
-        return box.exec() == 1;
+        return TradePrompts::execQuestion(box) == 1;
     };
     steadyMs = [] {
         return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -280,8 +280,6 @@ void TradeWidget::initConnections()
             &TradeWidget::onLoanPositionChanged, Qt::QueuedConnection);
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRespEntrustRtn, this,
             [this](const TradeEntrustNodeData& row) { onOrderReport(row); }, Qt::QueuedConnection);
-    connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigRtnOrder, this, [this] { onOrderRefused(); },
-            Qt::QueuedConnection);
     // Raised inside reqOrderBuySell on the sending thread: direct, so the ticket learns the
     // request id of its own order before any answer can be delivered.
     connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigOrderAwaiting, this,

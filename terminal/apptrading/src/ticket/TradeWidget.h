@@ -115,6 +115,10 @@ public:
     bool buildOrderRequest(int direction, reqOrderdata& request);
     bool buildConditionRequest(int direction, reqCondOrderdata& request, int& op, bool& met);
     QList<QString> confirmLinesFor(const reqOrderdata& request) const;
+    // The confirmation's first line: name and code of the instrument the order goes to.
+    QString orderStockText() const;
+    // True (and logged) when the trade account was locked while a question was open.
+    bool lockedSinceQuestion() const;
     QList<QString> conditionLinesFor(const reqCondOrderdata& request, bool met) const;
     void buildConfirmLines(double& price, QList<QString>& lines, int direction, int& op, bool conditional);
     bool confirmAndSend(int direction, int x = 0, int y = 0, bool usePosition = false);
@@ -232,10 +236,9 @@ protected:
     bool isConditionKind(int kind) const { return kind >= 15 && kind <= 18; }
     // A new order whose sides depend on a position not answered yet is refused.
     bool refuseUnknownPosition();
-    // The order system's first report of an order, or its refusal of one, answers the
-    // oldest sent order it can be.
+    // The first report of an order the channel did not name answers the oldest such order it
+    // can be; a named order is answered only by the channel's answer to its own request.
     void onOrderReport(const TradeEntrustNodeData& row);
-    void onOrderRefused();
     bool isUnanswered(const reqOrderdata& request) const;
     // The channel's news of the orders it awaits, for the ones this ticket sent.
     void onOrderAwaiting(int requestId, const QString& description);
@@ -308,11 +311,13 @@ protected:
     bool m_handlingPress = false;
     // The quantity text when the remembered quantity was asked; typing since then wins.
     QString m_quantityAtSwitch;
-    // A sent order without a report yet, and the ids of the account's orders that looked the
-    // same when it left (their reports answer nothing).
+    // A sent order without a report yet, the channel's request id for it (0 when it named
+    // none), and the ids of the account's orders that looked the same when it left (their
+    // reports answer nothing).
     struct UnansweredOrder {
         reqOrderdata request;
         QSet<QString> earlierIds;
+        int requestId = 0;
     };
     QList<UnansweredOrder> m_unanswered;
     // This ticket's orders the channel awaits the answer of, by request id, oldest first.

@@ -8,11 +8,14 @@
 #include "TradePrompts.h"
 #include "TypeCombox.h"
 
+#include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/CompleterLine.h>
+#include <SarvikChartLib/CompleterStock.h>
 #include <SarvikChartLib/MyLineEdit.h>
+#include <SarvikChartLib/MyListModel.h>
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/OmsErrorMessage.h>
 #include <SharedGlobals/ScreensDpi.h>
@@ -53,6 +56,9 @@ constexpr int kTextRepeatUnanswered = 9662;
 constexpr int kTextAwaitingAnswer = 9663;
 constexpr int kTextOutcomeUnknown = 9664;
 constexpr int kTextLinkSilent = 9665;
+
+// What the order system's client returns for a request it answered itself as not connected.
+constexpr int kNotConnectedAnswered = -2;
 
 bool orderIsUs(int exchange) { return exchange >= 9 && exchange <= 12; }
 bool orderIsMarketKind(int kind) { return kind == 12 || kind == 14; }
@@ -284,10 +290,29 @@ QString TradeWidget::priceText(double price) const
     return QString::number(price, 'f', qMax(0, m_priceLine->m_precision));
 }
 
+QString TradeWidget::orderStockText() const
+{
+    // The instrument the order goes to, never what the code entry holds typed but not picked.
+    CompleterStock shown;
+    shown.code = m_stock.code;
+    shown.name = m_stock.name;
+    shown.exchange = m_stock.exchange;
+    shown.kind = m_stock.instrumentType;
+    return m_stock.name + QStringLiteral(" (") + MyListModel::displayText(shown) + QStringLiteral(")");
+}
+
+bool TradeWidget::lockedSinceQuestion() const
+{
+    // A question left open while the trade account was locked must send nothing.
+    if (LocalMemoryCache::getInstance()->getAccountLoginStatus()) return false;
+    fatal(__func__, __LINE__, Log::format("TradeWidget trade = %d locked during its question: nothing sent", m_number));
+    return true;
+}
+
 QList<QString> TradeWidget::confirmLinesFor(const reqOrderdata& request) const
 {
     QList<QString> lines;
-    lines << m_stock.name + QStringLiteral(" (") + m_stockEdit->GetLineEdit()->text() + QStringLiteral(")");
+    lines << orderStockText();
     lines << m_typeCombox->currentText();
     if (request.side == 1) lines << (request.openClose == 2 ? t(1013) : t(166));
     else lines << (request.openClose == 1 ? t(1012) : t(167));
@@ -328,6 +353,7 @@ bool TradeWidget::confirmAndSend(int direction, int x, int y, bool usePosition)
         const QPoint at = usePosition ? QPoint(x, y) : confirmPoint(10);
         if (confirm(ReadLocalDataBase::TradingOrderWindow, t(495), at, lines) != 1) return false;
     }
+    if (lockedSinceQuestion()) return false;
     return BuySell(request);
 }
 
@@ -336,8 +362,10 @@ bool TradeWidget::confirmChange(int direction)
     reqOrderdata request;
     if (!buildOrderRequest(direction, request)) return false;
     QList<QString> lines = confirmLinesFor(request);
-    if (!ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::ModifyOrderWindow)) return true;
-    return confirm(ReadLocalDataBase::ModifyOrderWindow, t(470), confirmPoint(10), lines) == 1;
+    if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::ModifyOrderWindow) &&
+        confirm(ReadLocalDataBase::ModifyOrderWindow, t(470), confirmPoint(10), lines) != 1)
+        return false;
+    return !lockedSinceQuestion();
 }
 
 bool TradeWidget::isSameAsLastOrder(const reqOrderdata& r) const { return sameOrder(r, m_lastOrder); }
@@ -353,17 +381,12 @@ void TradeWidget::onOrderReport(const TradeEntrustNodeData& row)
 {
     for (int i = 0; i < m_unanswered.size(); ++i) {
         const UnansweredOrder& u = m_unanswered.at(i);
-        if (!u.earlierIds.contains(row.orderId) && reportMatches(row, u.request)) {
+        // A report alike may be another ticket's order: a named order waits for its own answer.
+        if (u.requestId == 0 && !u.earlierIds.contains(row.orderId) && reportMatches(row, u.request)) {
             m_unanswered.removeAt(i);
             return;
         }
     }
-}
-
-void TradeWidget::onOrderRefused()
-{
-    // Refusals carry no order; the order system answers in the order it was asked.
-    if (!m_unanswered.isEmpty()) m_unanswered.removeFirst();
 }
 
 void TradeWidget::onOrderAwaiting(int requestId, const QString& description)
@@ -385,6 +408,12 @@ void TradeWidget::onOrderOutcomeUnknown(int requestId)
 
 void TradeWidget::onOrderAnswered(int requestId)
 {
+    // The answer to this request, a refusal or its first report, ends its repeat question.
+    for (int i = 0; i < m_unanswered.size(); ++i) {
+        if (m_unanswered.at(i).requestId != requestId) continue;
+        m_unanswered.removeAt(i);
+        break;
+    }
     for (int i = 0; i < m_awaited.size(); ++i) {
         if (m_awaited.at(i).requestId != requestId) continue;
         m_awaited.removeAt(i);
@@ -399,8 +428,14 @@ void TradeWidget::onOrderListAnswered()
     // without an answer to tell: the ticket follows what the channel still awaits.
     OMSTradeChannel* channel = OMSTradeChannel::getInstance();
     const int before = m_awaited.size();
-    for (int i = m_awaited.size() - 1; i >= 0; --i)
-        if (!channel->awaitsAnswer(m_awaited.at(i).request)) m_awaited.removeAt(i);
+    for (int i = m_awaited.size() - 1; i >= 0; --i) {
+        if (channel->awaitsAnswer(m_awaited.at(i).request)) continue;
+        // Never reached the order system: nothing identical is outstanding any more.
+        const int gone = m_awaited.at(i).requestId;
+        for (int k = m_unanswered.size() - 1; k >= 0; --k)
+            if (m_unanswered.at(k).requestId == gone) m_unanswered.removeAt(k);
+        m_awaited.removeAt(i);
+    }
     if (m_awaited.size() != before) updateOrderStateLine();
 }
 
@@ -485,6 +520,10 @@ bool TradeWidget::BuySell(const reqOrderdata& request)
     bool unanswered = false;
     for (const TradeWidget* w : s_tradeWidgets) unanswered = unanswered || (w && w->isUnanswered(request));
     if (unanswered && !(askRepeatOrder && askRepeatOrder(t(kTextRepeatUnanswered)))) return false;
+    if (lockedSinceQuestion()) {
+        m_lastOrderTime = previous;
+        return false;
+    }
     QSet<QString> earlierIds;
     for (const TradeEntrustNodeData& row : OMSTradeChannel::getInstance()->getEntrustList())
         if (reportMatches(row, request)) earlierIds.insert(row.orderId);
@@ -492,19 +531,23 @@ bool TradeWidget::BuySell(const reqOrderdata& request)
     m_sending = &request;
     const int result = OMSTradeChannel::getInstance()->reqOrderBuySell(request, isDerivative(request.securityKind));
     m_sending = nullptr;
+    const int requestId = m_awaited.size() > awaitedBefore ? m_awaited.last().requestId : 0;
     if (result != 0) {
         // Not handed over: nothing to await (the channel forgot it as well), and the user's
         // retry is a new order, not a duplicate of this one.
         while (m_awaited.size() > awaitedBefore) m_awaited.removeLast();
         updateOrderStateLine();
         m_lastOrderTime = previous;
+        // A link lost since the checks: the order system's client has answered the request
+        // itself, and that answer is the one box the trader gets.
+        if (result == kNotConnectedAnswered) return false;
         notify(OMSTradeChannel::getInstance()->isomsConnect()
                    ? t(kTextSendFailed).arg(orderSystemErrorText(result))
                    : t(922));
         return false;
     }
     m_lastOrder = request;
-    m_unanswered.append(UnansweredOrder{request, earlierIds});
+    m_unanswered.append(UnansweredOrder{request, earlierIds, requestId});
     return true;
 }
 
@@ -632,7 +675,7 @@ QList<QString> TradeWidget::conditionLinesFor(const reqCondOrderdata& request, b
 {
     const int kind = m_typeCombox->currentKind();
     QList<QString> lines;
-    lines << m_stock.name + QStringLiteral(" (") + m_stockEdit->GetLineEdit()->text() + QStringLiteral(")");
+    lines << orderStockText();
     lines << m_typeCombox->currentText();
     if (request.side == 1) lines << (request.openClose == 2 ? t(1013) : t(166));
     else lines << (request.openClose == 1 ? t(1012) : t(167));
@@ -668,7 +711,8 @@ bool TradeWidget::confirmConditionOrder(int direction)
     bool met = false;
     if (!buildConditionRequest(direction, request, op, met)) return false;
     QList<QString> lines = conditionLinesFor(request, met);
-    if (confirm(ReadLocalDataBase::DataName(5), t(583), confirmPoint(0), lines) != 1) return false;
+    if (confirm(ReadLocalDataBase::DataName(5), t(583), confirmPoint(0), lines) != 1 || lockedSinceQuestion())
+        return false;
     return sendConditionOrder(request);
 }
 
@@ -680,7 +724,8 @@ bool TradeWidget::confirmConditionChange(int direction)
     if (!buildConditionRequest(direction, request, op, met)) return false;
     writeCode(request.conditionOrderId, m_conditionOrderId);
     QList<QString> lines = conditionLinesFor(request, met);
-    if (confirm(ReadLocalDataBase::DataName(5), t(583), confirmPoint(0), lines) != 1) return false;
+    if (confirm(ReadLocalDataBase::DataName(5), t(583), confirmPoint(0), lines) != 1 || lockedSinceQuestion())
+        return false;
     return sendConditionChange(request);
 }
 

@@ -6,6 +6,7 @@
 #include "MoreTradePanel.h"
 #include "StockNumWidget.h"
 #include "StorageWidget.h"
+#include "TradePrompts.h"
 #include "TradingInstanceMessage.h"
 #include "TypeCombox.h"
 
@@ -73,6 +74,9 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
     m_lineButton->setProperty("addsub", QStringLiteral("addbtn"));
     m_titleRightLayout->addWidget(m_lineButton);
     m_stockEdit->setLockShow(false);
+    // The docked ticket's presets are chosen like the other tickets' (the popup itself is
+    // disabled while the account is logged out).
+    m_storageWidget->m_canSelect = true;
 
     m_buyButton->setText(t(166) + QStringLiteral(" F5"));
     m_sellButton->setText(t(167) + QStringLiteral(" F8"));
@@ -408,6 +412,8 @@ void TradingPanel::setTradeLogin(bool loggedIn, bool clear)
         std::memcpy(record.Acct, account.constData(), size_t(qMin(account.size(), int(sizeof record.Acct) - 1)));
         QtConcurrent::run([record] { OMSTradeChannel::getInstance()->reqQueryLoanStockPosition(record); });
     }
+    // A question left open (an order, a cancel, a change) is not answered for a locked account.
+    if (!loggedIn) TradePrompts::closeOpenQuestions();
     // Whatever the cause, a logged-out ticket shows and keeps nothing of the account.
     for (TradeWidget* w : s_tradeWidgets) {
         if (!w) continue;

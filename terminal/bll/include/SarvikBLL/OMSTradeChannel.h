@@ -28,6 +28,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -116,6 +117,9 @@ public:
     // (no order id, status 0, sent now), and the ids of the rows alike listed when it left,
     // which are not its report. False when it is not awaited (any more).
     bool awaitedOrder(int requestId, TradeEntrustNodeData* row, QSet<QString>* knownIds = nullptr) const;
+    // Whether the order of this id was reported as the answer to an order this terminal sent,
+    // since the last logout or account switch (a lost link does not forget it).
+    bool isOwnOrder(const QString& orderId) const;
     // The order system left an answer overdue and has sent nothing since.
     bool tradeLinkSilent() const { return m_linkSilent; }
     // Forgets the awaited orders (logout, account switch).
@@ -267,7 +271,8 @@ private:
     };
     void awaitOrder(int requestId, const reqOrderdata& data);
     // Takes the awaited order the answer or the row belongs to and says so.
-    void orderAnswered(int requestId, int errorId);
+    // reported: ended by its first report (else by the order system's answer to the request).
+    void orderAnswered(int requestId, int errorId, bool reported = false);
     // wholeList: the order system's whole list, which ends the wait of unknown orders it lacks.
     void rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList);
     void allAwaitedUnknown();
@@ -278,6 +283,10 @@ private:
     static bool sameOrder(const AwaitedOrder& awaited, const TradeEntrustNodeData& row);
     mutable QMutex m_awaitedMutex;
     std::map<int, AwaitedOrder> m_awaited;
+    // Under m_awaitedMutex: orders accepted whose report has not come yet (oldest first), and
+    // the ids their reports brought.
+    std::deque<AwaitedOrder> m_acceptedUnreported;
+    QSet<QString> m_ownOrderIds;
     std::function<qint64()> m_answerClock;
     std::atomic<int> m_answerLimitMs{kAnswerLimitMs};
     std::atomic<bool> m_linkSilent{false};

@@ -23,6 +23,8 @@ namespace {
 const char* const kLog = "";
 // Awaited orders kept at most; the oldest go first past this (their outcome was said unknown).
 constexpr size_t kMaxAwaited = 1024;
+// Far above a day's orders of one trader; past it the oldest knowledge goes all at once.
+constexpr int kMaxOwnOrders = 20000;
 constexpr int kCheckEveryMs = 200;
 
 // "Buy 00700 100 @ 10.50": what the trader recognises the order by.
@@ -200,7 +202,7 @@ void OMSTradeChannel::heard()
     emit sigTradeLinkSilent(false);
 }
 
-void OMSTradeChannel::orderAnswered(int requestId, int errorId)
+void OMSTradeChannel::orderAnswered(int requestId, int errorId, bool reported)
 {
     AwaitedOrder a;
     {
@@ -209,6 +211,11 @@ void OMSTradeChannel::orderAnswered(int requestId, int errorId)
         if (it == m_awaited.end()) return;
         a = it->second;
         m_awaited.erase(it);
+        // Accepted before its report: the report that follows is this terminal's order.
+        if (!reported && errorId == 0) {
+            m_acceptedUnreported.push_back(a);
+            while (m_acceptedUnreported.size() > kMaxAwaited) m_acceptedUnreported.pop_front();
+        }
     }
     emit sigOrderAnswered(requestId, errorId, a.overdue, a.description);
 }
@@ -219,13 +226,29 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
     QList<int> absent;
     {
         QMutexLocker lock(&m_awaitedMutex);
-        if (m_awaited.empty()) return;
+        if (m_awaited.empty() && m_acceptedUnreported.empty()) return;
+        const auto own = [this](const QString& orderId) {
+            if (m_ownOrderIds.size() >= kMaxOwnOrders) m_ownOrderIds.clear();
+            m_ownOrderIds.insert(orderId);
+        };
         // Each new row ends the wait of the oldest awaited order it can be.
         for (const auto& row : rows) {
+            if (m_ownOrderIds.contains(row.orderId)) continue;
+            bool matched = false;
             for (auto& entry : m_awaited) {
                 AwaitedOrder& a = entry.second;
                 if (reported.contains(entry.first) || a.knownIds.contains(row.orderId) || !sameOrder(a, row)) continue;
                 reported.append(entry.first);
+                own(row.orderId);
+                matched = true;
+                break;
+            }
+            if (matched) continue;
+            // The first report of an order whose acceptance came before it.
+            for (auto it = m_acceptedUnreported.begin(); it != m_acceptedUnreported.end(); ++it) {
+                if (it->knownIds.contains(row.orderId) || !sameOrder(*it, row)) continue;
+                own(row.orderId);
+                m_acceptedUnreported.erase(it);
                 break;
             }
         }
@@ -245,7 +268,7 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
     }
     for (int id : absent)
         QV_LOG_WARN(kLog, "OMSTradeChannel order sequenceid:%d of unknown outcome is not on the order list", id);
-    for (int id : reported) orderAnswered(id, 0);
+    for (int id : reported) orderAnswered(id, 0, true);
 }
 
 void OMSTradeChannel::allAwaitedUnknown()
@@ -271,4 +294,12 @@ void OMSTradeChannel::forgetAwaitedOrders()
 {
     QMutexLocker lock(&m_awaitedMutex);
     m_awaited.clear();
+    m_acceptedUnreported.clear();
+    m_ownOrderIds.clear();
+}
+
+bool OMSTradeChannel::isOwnOrder(const QString& orderId) const
+{
+    QMutexLocker lock(&m_awaitedMutex);
+    return m_ownOrderIds.contains(orderId);
 }

@@ -159,6 +159,10 @@ bool CustomApplication::notify(QObject* receiver, QEvent* event)
     }
     if (type != QEvent::KeyPress) return AppSprit::notify(receiver, event);
 
+    // A modal box (a refusal, a question, a confirmation) keeps its keys: no order, cancel or
+    // page command starts behind it, and typing opens no search.
+    if (activeModalWidget()) return AppSprit::notify(receiver, event);
+
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     const int key = keyEvent->key();
     int command = 0;

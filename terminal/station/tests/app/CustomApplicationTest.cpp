@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -221,4 +223,29 @@ TEST_F(MainWindowFixture, IdleTimerLocksAfterTheSetMinutesWithoutActivity)
     ASSERT_TRUE(StationTest::waitFor([&] { return !idle->isActive(); }));
     app->onIdleTimeout();
     EXPECT_EQ(locks.count(), 2);
+}
+
+// Keys pressed in a modal box stay in that box: F5 and F8 start no order from the docked
+// ticket behind it, Ctrl+. cancels nothing, and typing opens no search; once it is closed the
+// same keys are commands again.
+TEST_F(MainWindowFixture, KeysInAModalBoxStayInTheBox)
+{
+    QSignalSpy spy(FrameManager::getInstance(), &FrameManager::SendOrPostMessage);
+    QDialog box(window.get());
+    auto* answer = new QLineEdit(&box);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    ASSERT_TRUE(StationTest::waitFor([&] { return QApplication::activeModalWidget() == &box; }, 5000));
+    answer->setFocus();
+    for (const int key : {int(Qt::Key_F5), int(Qt::Key_F8), int(Qt::Key_F2)}) QTest::keyClick(answer, Qt::Key(key));
+    QTest::keyClick(answer, Qt::Key_Period, Qt::ControlModifier);
+    QTest::keyClick(answer, Qt::Key_A);
+    EXPECT_TRUE(commands(spy).isEmpty());
+    EXPECT_FALSE(popup()->isVisible());
+    EXPECT_EQ(answer->text(), QStringLiteral("a")) << "the box's own field has its keys";
+    box.hide();
+    ASSERT_TRUE(StationTest::waitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QTest::keyClick(window.get(), Qt::Key_F8);
+    EXPECT_EQ(commands(spy), (QList<int>{5, 8}));
 }
