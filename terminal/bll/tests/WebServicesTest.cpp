@@ -35,6 +35,9 @@
 #include <QV/Base/Common/Log.h>
 
 #include <sstream>
+#include <functional>
+#include <curl/curl.h>
+#include <QV/Testing/TestCertificates.h>
 
 #include <cmath>
 
@@ -318,10 +321,45 @@ TEST_F(WebServicesTest, TradeLoginFailureKeepsThePreviousTradeLogin)
     const QString password = sys().tradeLoginData.password;
     server.setFault("/auth/loginauthorization", WebServices::Fault::Drop);
     const QVector<QString> result = tradeLogin(QStringLiteral("135790"));
-    EXPECT_EQ(result[0], QStringLiteral("0"));
+    // The transfer's code (nothing received, or a receive error, as the drop falls).
+    EXPECT_NE(result[0], QStringLiteral("0")) << "the call failed: no refusal was read";
     EXPECT_EQ(result[1], QStringLiteral("-99999"));
     EXPECT_EQ(sys().tradeLoginData.password, password);
     EXPECT_EQ(sys().tradeLoginData.type, QStringLiteral("0"));
+}
+
+// A trade login whose call did not take place says why (the transfer's code), never the
+// unread header's code as a refusal: no answer in time, an unverified server identity.
+TEST_F(WebServicesTest, ATradeLoginThatDidNotTakePlaceSaysWhy)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    const WebBasisSettings::Limits before = WebBasisSettings::limits();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int transport;
+    } cases[] = {
+        {"stalled", [&] {
+             WebBasisSettings::Limits quick = before;
+             quick.postTotalTimeoutMs = 3000;
+             WebBasisSettings::setLimits(quick);
+             server.setFault("/auth/loginauthorization", WebServices::Fault::Stall);
+         }, CURLE_OPERATION_TIMEDOUT},
+        // A restarted server with a new authority: the one the terminal trusts signed nothing of it.
+        {"another authority", [] { WebBasisSettings::setExtraCaFile(QV::Testing::testCertificates().otherCaFile); },
+         CURLE_PEER_FAILED_VERIFICATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        QVector<QString> result;
+        onFreshThread([&] { result = tradeLogin(QStringLiteral("135790")); });
+        WebBasisSettings::setLimits(before);
+        WebBasisSettings::setExtraCaFile(server.caFile());
+        server.clearFaults();
+        EXPECT_EQ(result[0], QString::number(c.transport));
+        EXPECT_EQ(result[1], QStringLiteral("-99999"));
+    }
 }
 
 TEST_F(WebServicesTest, FirstTradePasswordAndItsState)
