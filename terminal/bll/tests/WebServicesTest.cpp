@@ -29,6 +29,10 @@
 #include <SarvikCore/QMD5Helper.h>
 #include <SharedGlobals/OmsErrorMessage.h>
 
+#include <SarvikBLL/SarvikBLL.h>
+#include <SarvikCore/WebBasisSettings.h>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -202,6 +206,24 @@ TEST_F(WebServicesTest, LoginWithRightAndWrongPasswords)
     // The session is gone: the stored header no longer opens anything.
     EXPECT_FALSE(UserService::getUserHighPower(sys().getHeader(), rights));
     EXPECT_FALSE(rights.hk_kcik);
+}
+
+// The program's end waits for the logout a few seconds at most, also with the server frozen.
+TEST_F(WebServicesTest, TheEndsLogoutIsBoundedWhateverTheServer)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    const std::string logout = "/TorvexStock/user/userlogout";
+    server.setFault(logout, WebServices::Fault::Stall);
+    const long usual = WebBasisSettings::limits().postTotalTimeoutMs;
+    QElapsedTimer clock;
+    clock.start();
+    SarvikBLL::logOutWithin(300);
+    const qint64 took = clock.elapsed();
+    server.clearFaults();
+    EXPECT_EQ(count(server, logout), 1u) << "the logout was sent";
+    EXPECT_LT(took, usual / 2) << "the end waited the usual limit of a call";
+    EXPECT_EQ(WebBasisSettings::limits().postTotalTimeoutMs, usual) << "later calls keep their limits";
+    EXPECT_LE(SarvikBLL::kEndLogoutLimitMs, 5000);
 }
 
 // The program's end logs out only a user who logged in: ended at its agreement or login form,
