@@ -29,6 +29,7 @@
 #include <SarvikCore/QMD5Helper.h>
 #include <SharedGlobals/OmsErrorMessage.h>
 
+#include <SarvikBLL/IWebServices.h>
 #include <SarvikBLL/SarvikBLL.h>
 #include <SarvikCore/WebBasisSettings.h>
 
@@ -215,10 +216,14 @@ TEST_F(WebServicesTest, TheEndsLogoutIsBoundedWhateverTheServer)
     const std::string logout = "/TorvexStock/user/userlogout";
     server.setFault(logout, WebServices::Fault::Stall);
     const long usual = WebBasisSettings::limits().postTotalTimeoutMs;
+    // The program's own services, whatever another test installed.
+    IWebServices* const installed = IWebServices::instance();
+    IWebServices::install(&sys());
     QElapsedTimer clock;
     clock.start();
     SarvikBLL::logOutWithin(300);
     const qint64 took = clock.elapsed();
+    IWebServices::install(installed);
     server.clearFaults();
     EXPECT_EQ(count(server, logout), 1u) << "the logout was sent";
     EXPECT_LT(took, usual / 2) << "the end waited the usual limit of a call";
