@@ -41,6 +41,8 @@ StartupOutageDialog::StartupOutageDialog(const QString& failure, Attempt attempt
     layout->addLayout(buttons);
     setContentWidget(content);
     m_retry->setDefault(true);
+    // A short notice, not a page: the frame's default size would leave the text lost in it.
+    setFixedSize(500, 220);
 
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &StartupOutageDialog::tryAgain);
