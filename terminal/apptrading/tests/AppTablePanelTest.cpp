@@ -13,7 +13,11 @@
 #include "TradingInstanceMessage.h"
 #include "WaitWidget.h"
 
+#include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/Utility.h>
+#include <SarvikCore/WebBasisSettings.h>
+#include <QV/Testing/TestCertificates.h>
+#include <QV/Testing/WebServer.h>
 #include <SarvikChartLib/Border.h>
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/MoveShrMag.h>
@@ -28,6 +32,8 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTableWidget>
 #include <QImage>
@@ -294,6 +300,40 @@ TEST_F(AppTablePanelHost, HistoryRunsOnTheChannelThreadAndAFailedRequestEndsTheW
     QPointer<QThread> thread = panel->channelThread();
     panel.reset();
     EXPECT_TRUE(thread.isNull()) << "the thread stopped and went with the host";
+}
+
+// A web server whose identity fails the check (a restarted backend with a new authority) is
+// said as such: asking again would not mend it.
+TEST_F(AppTablePanelHost, AHistoryRequestToAnUnverifiedServerSaysSo)
+{
+    QV::Testing::WebServer::Options tls;
+    tls.tls = true;
+    QV::Testing::WebServer server(tls);
+    ASSERT_TRUE(server.start());
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    auto pointAt = [&](const QString& host) {
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Service/HttpsHost"), host);
+        }
+        SystemSingleton::getInstance()->loadConfig(ini);
+    };
+    const QString before = SystemSingleton::getInstance()->getHttpsHost();
+    pointAt(QString::fromStdString(server.hostPort()));
+    WebBasisSettings::setExtraCaFile(QV::Testing::testCertificates().otherCaFile);
+
+    panel->receiveMessage(message(4));
+    click(panel->tab(3));
+    AppHistoryWidget* history = panel->historyPage();
+    QElapsedTimer t;
+    t.start();
+    while (!history->hintLabel()->isVisible() && t.elapsed() < 60000) QTest::qWait(20);
+    WebBasisSettings::setExtraCaFile(std::string());
+    pointAt(before);
+    EXPECT_TRUE(history->hintLabel()->isVisible());
+    EXPECT_EQ(history->hintLabel()->text(), LTranslater::getTranstext(9741));
+    EXPECT_FALSE(visible(history->waitWidget()));
 }
 
 // Another panel of the trading page, listening to the hub as every panel does.

@@ -125,6 +125,9 @@ TEST(TradeLogin, RefusalsReenableTheButtonAndSayWhy)
         QString box;
     } cases[] = {
         {"7", "", "", lt(593) + "|" + lt(525)},
+        // No answer in time, and a server whose identity failed the check: each says so.
+        {"28", "-99999", "", lt(593) + "|" + lt(9740)},
+        {"60", "-99999", "", lt(593) + "|" + lt(9741)},
         {"0", "2001", "wrong trade password", lt(394) + "|wrong trade password"},
         {"0", "1002", "", lt(394) + "|" + LTranslater::errorMsg(1002)},
     };

@@ -27,6 +27,8 @@
 #include <SharedGlobals/OmsErrorMessage.h>
 
 #include <gtest/gtest.h>
+#include <QPointer>
+#include <SarvikChartLib/MessageDialog.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -339,6 +341,41 @@ TEST_F(TicketOrders, RefusalsSendNothing)
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(field(orders[0], "vol"), "350");
     EXPECT_EQ(field(orders[0], "openclose"), "2");
+}
+
+// The ticket's own notices: never modal, one at a time (a newer one replaces it), and the
+// not-connected one goes by itself once the link is back.
+TEST_F(TicketOrders, NoticesAreOneAtATimeNotModalAndGoWithTheirCause)
+{
+    auto shown = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<MessageDialog*>(w) && w->isVisible();
+        return n;
+    };
+    bool up = false;
+    panel->linkUp = [&up] { return up; };
+    panel->setNoticeWatch(10);
+    panel->showNotice(tx(1028));
+    QPointer<QWidget> first = panel->notice();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    panel->showNotice(tx(922));
+    QPointer<QWidget> second = panel->notice();
+    EXPECT_TRUE(!first || !first->isVisible()) << "the older notice is replaced";
+    EXPECT_EQ(shown(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::qWait(50);
+    EXPECT_TRUE(second && second->isVisible()) << "the link is still down";
+    up = true;
+    EXPECT_TRUE(waitUntil([&] { return !second || !second->isVisible(); }, 2000)) << "its cause is gone";
+    EXPECT_EQ(shown(), 0);
+
+    panel->showNotice(tx(1028));
+    QPointer<QWidget> other = panel->notice();
+    QTest::qWait(50);
+    EXPECT_TRUE(other && other->isVisible()) << "a notice of another cause stays until dismissed";
+    other->close();
 }
 
 // A price off the step is asked about (continue / cancel); it goes out only on continue.

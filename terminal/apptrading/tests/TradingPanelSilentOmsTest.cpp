@@ -158,11 +158,29 @@ TEST_F(SilentOrderSystem, ALateAnswerClosesTheOrdersUnknownBox)
     }
 }
 
+// Told beside the trader's work, not over it: no modal box, the keyboard stays; once however
+// often the link comes back while the notice is up.
 TEST_F(SilentOrderSystem, AnAutomaticLoginAgainAfterAReconnectIsTold)
 {
     EXPECT_EQ(told(tx(9167)), 0);
+    EXPECT_EQ(panel->reloginNotice(), nullptr);
+    int again = 0;
+    QObject::connect(OMSTradeChannel::getInstance(), &OMSTradeChannel::sigTradeLoggedInAgain, panel.get(),
+                     [&again] { ++again; }, Qt::QueuedConnection);
     server->dropClients();
     ASSERT_TRUE(waitUntil([&] { return told(tx(9167)) == 1; }, 20000)) << recorder.informed.join(" / ").toStdString();
+    QWidget* notice = panel->reloginNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->windowModality(), Qt::NonModal);
+    EXPECT_FALSE(notice->isModal());
+    EXPECT_TRUE(notice->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    server->dropClients();
+    ASSERT_TRUE(waitUntil([&] { return again == 2; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told(tx(9167)), 1);
+    EXPECT_EQ(panel->reloginNotice(), notice);
 }
 
 } // namespace

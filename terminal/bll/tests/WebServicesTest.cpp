@@ -29,12 +29,20 @@
 #include <SarvikCore/QMD5Helper.h>
 #include <SharedGlobals/OmsErrorMessage.h>
 
+#include <SarvikBLL/IWebServices.h>
+#include <SarvikBLL/SarvikBLL.h>
+#include <SarvikCore/WebBasisSettings.h>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 
 #include <QV/Base/Common/Log.h>
 
 #include <sstream>
+#include <functional>
+#include <curl/curl.h>
+#include <QV/Testing/TestCertificates.h>
 
 #include <cmath>
 
@@ -201,6 +209,28 @@ TEST_F(WebServicesTest, LoginWithRightAndWrongPasswords)
     EXPECT_FALSE(rights.hk_kcik);
 }
 
+// The program's end waits for the logout a few seconds at most, also with the server frozen.
+TEST_F(WebServicesTest, TheEndsLogoutIsBoundedWhateverTheServer)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    const std::string logout = "/TorvexStock/user/userlogout";
+    server.setFault(logout, WebServices::Fault::Stall);
+    const long usual = WebBasisSettings::limits().postTotalTimeoutMs;
+    // The program's own services, whatever another test installed.
+    IWebServices* const installed = IWebServices::instance();
+    IWebServices::install(&sys());
+    QElapsedTimer clock;
+    clock.start();
+    SarvikBLL::logOutWithin(300);
+    const qint64 took = clock.elapsed();
+    IWebServices::install(installed);
+    server.clearFaults();
+    EXPECT_EQ(count(server, logout), 1u) << "the logout was sent";
+    EXPECT_LT(took, usual / 2) << "the end waited the usual limit of a call";
+    EXPECT_EQ(WebBasisSettings::limits().postTotalTimeoutMs, usual) << "later calls keep their limits";
+    EXPECT_LE(SarvikBLL::kEndLogoutLimitMs, 5000);
+}
+
 // The program's end logs out only a user who logged in: ended at its agreement or login form,
 // it sends nothing, also before any service address is known.
 TEST_F(WebServicesTest, LogoutWithoutALoginSendsNothing)
@@ -318,10 +348,45 @@ TEST_F(WebServicesTest, TradeLoginFailureKeepsThePreviousTradeLogin)
     const QString password = sys().tradeLoginData.password;
     server.setFault("/auth/loginauthorization", WebServices::Fault::Drop);
     const QVector<QString> result = tradeLogin(QStringLiteral("135790"));
-    EXPECT_EQ(result[0], QStringLiteral("0"));
+    // The transfer's code (nothing received, or a receive error, as the drop falls).
+    EXPECT_NE(result[0], QStringLiteral("0")) << "the call failed: no refusal was read";
     EXPECT_EQ(result[1], QStringLiteral("-99999"));
     EXPECT_EQ(sys().tradeLoginData.password, password);
     EXPECT_EQ(sys().tradeLoginData.type, QStringLiteral("0"));
+}
+
+// A trade login whose call did not take place says why (the transfer's code), never the
+// unread header's code as a refusal: no answer in time, an unverified server identity.
+TEST_F(WebServicesTest, ATradeLoginThatDidNotTakePlaceSaysWhy)
+{
+    ASSERT_EQ(loginDemo(), 0);
+    const WebBasisSettings::Limits before = WebBasisSettings::limits();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int transport;
+    } cases[] = {
+        {"stalled", [&] {
+             WebBasisSettings::Limits quick = before;
+             quick.postTotalTimeoutMs = 3000;
+             WebBasisSettings::setLimits(quick);
+             server.setFault("/auth/loginauthorization", WebServices::Fault::Stall);
+         }, CURLE_OPERATION_TIMEDOUT},
+        // A restarted server with a new authority: the one the terminal trusts signed nothing of it.
+        {"another authority", [] { WebBasisSettings::setExtraCaFile(QV::Testing::testCertificates().otherCaFile); },
+         CURLE_PEER_FAILED_VERIFICATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        QVector<QString> result;
+        onFreshThread([&] { result = tradeLogin(QStringLiteral("135790")); });
+        WebBasisSettings::setLimits(before);
+        WebBasisSettings::setExtraCaFile(server.caFile());
+        server.clearFaults();
+        EXPECT_EQ(result[0], QString::number(c.transport));
+        EXPECT_EQ(result[1], QStringLiteral("-99999"));
+    }
 }
 
 TEST_F(WebServicesTest, FirstTradePasswordAndItsState)

@@ -128,6 +128,13 @@ void MoveShrMag::updateHoverCursor(const QPoint& pos)
 
 void MoveShrMag::onMove(QMouseEvent* event)
 {
+    // A drag or resize lasts only while the left button is held: a release that went elsewhere
+    // (a box opened by the click took it) must not leave the panel following the pointer.
+    if ((m_dragging || m_resizing) && !(event->buttons() & Qt::LeftButton)) {
+        m_dragging = false;
+        m_resizing = false;
+        m_pressKind = NONE;
+    }
     if (m_movable && m_dragging) {
         if (m_target->cursor().shape() != Qt::ArrowCursor) return;
         const QPoint to = m_target->pos() + event->pos() - QPoint(m_pressX, m_pressY);

@@ -82,6 +82,21 @@ TEST_F(MoverTest, DraggingStopsAtTheFrameUnlessMustMove)
     EXPECT_EQ(panel->y(), 100);
 }
 
+// A press whose release never reached the panel (a box the click opened took it): moving the
+// pointer with no button held neither drags nor resizes the panel.
+TEST_F(MoverTest, APressWithoutItsReleaseDoesNotLeaveThePanelFollowingThePointer)
+{
+    const QRect before = panel->geometry();
+    for (const QPoint at : {QPoint(50, 10), QPoint(196, 50)}) { // the title strip, the right edge
+        press(panel, at);
+        hover(panel, at + QPoint(300, 40));
+        EXPECT_EQ(panel->geometry(), before) << at.x();
+        hover(panel, at + QPoint(400, 60));
+        EXPECT_EQ(panel->geometry(), before) << at.x();
+        EXPECT_EQ(mover->pressKind(), 0);
+    }
+}
+
 TEST_F(MoverTest, CornerAndEdgeResizing)
 {
     panel->setMinimumSize(50, 60);

@@ -47,6 +47,9 @@
 
 namespace {
 
+// Per thread: every post blocks the thread that asked, which reads it right after.
+thread_local int t_lastPostError = 0;
+
 // Request ids only tag log records; one engine for the process, drawn under a lock.
 int nextRequestId()
 {
@@ -114,6 +117,11 @@ WebBasisAPI& WebBasisAPI::operator=(WebBasisAPI&&)
     return *this;
 }
 
+int WebBasisAPI::lastPostError()
+{
+    return t_lastPostError;
+}
+
 void WebBasisAPI::httpsPostData(const std::string& host, const std::string& target, QByteArray& body,
                                 QByteArray& answer, int& status, bool logAnswer)
 {
@@ -136,6 +144,7 @@ void WebBasisAPI::commonPostData(const std::string& host, const std::string& tar
                                  QByteArray& answer, int& status, bool logAnswer)
 {
     QV_LOG_INFO("", "WebBasisAPI::commonPostData start... host=%s,target=%s", host.c_str(), target.c_str());
+    t_lastPostError = -1;
     try {
         std::string rest;
         std::string scheme;
@@ -183,6 +192,7 @@ void WebBasisAPI::commonPostData(const std::string& host, const std::string& tar
         if (rc != 0) {
             QV_LOG_ERROR("", "WebBasisAPI::httpPostData error, http response code=%d", rc);
             status = -1;
+            t_lastPostError = rc;
         } else {
             unsigned char* inflated = nullptr;
             long length = 0;
@@ -193,6 +203,7 @@ void WebBasisAPI::commonPostData(const std::string& host, const std::string& tar
                 status = -1;
             } else {
                 answer = QByteArray(reinterpret_cast<const char*>(inflated), static_cast<int>(length));
+                t_lastPostError = 0;
                 if (logAnswer) {
                     // Decoding as UTF-8 replaces invalid sequences, so the record stays valid text.
                     QV_LOG_INFO("", "WebBasisAPI::commonPostData response(requestId=%d,target=%s): %s", requestId,

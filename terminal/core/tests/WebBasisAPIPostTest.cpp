@@ -307,6 +307,8 @@ TEST_P(WebPostFailureTest, EndsWithStatusMinusOneAndAnswerUnchanged)
     Web::httpsPost((c.tls ? "https://" : "http://") + host, "/f", body, answer, status);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(answer, QByteArray("unchanged"));
+    // Why it failed, for the caller to say: the transfer's own code, else -1.
+    EXPECT_EQ(WebBasisAPI::lastPostError(), c.record == std::string(kTransfer) ? c.code : -1);
     EXPECT_TRUE(m_log.contains(c.record + std::to_string(c.code))) << m_log.text();
     if (c.record == std::string(kTransfer)) {
         EXPECT_TRUE(m_log.contains("HttpConnection::httpPost error! code=" + std::to_string(c.code)));
@@ -324,6 +326,7 @@ TEST_P(WebPostFailureTest, EndsWithStatusMinusOneAndAnswerUnchanged)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(answer, QByteArray("{\"ok\":1}"));
     EXPECT_EQ(server->acceptedConnections(), transferFailed ? before + 1 : before);
+    EXPECT_EQ(WebBasisAPI::lastPostError(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

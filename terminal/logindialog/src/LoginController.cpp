@@ -23,6 +23,14 @@ std::atomic<long long> g_acceptLimitMs{60000};
 
 } // namespace
 
+QString LoginController::unansweredText(int transportError)
+{
+    // libcurl: 28 no answer in time, 60 the server's certificate failed its check.
+    if (transportError == 28) return LTranslater::getTranstext(kTextNoAnswerInTime);
+    if (transportError == 60) return LTranslater::getTranstext(kTextIdentityUnverified);
+    return LTranslater::getTranstext(kTextNoNetwork);
+}
+
 void LoginController::setAcceptLimit(std::chrono::milliseconds limit)
 {
     g_acceptLimitMs = limit.count();
@@ -137,6 +145,10 @@ void LoginController::login(const QString& account, const QString& password, con
     if (SettingSingleton::getInstance()->getVersions().contains(QStringLiteral("Beta"))) {
         const QPair<int, QString> valid = UserService::getVaildUser(account, password, areaCode, 1);
         if (stopped()) return;
+        if (valid.first != 0 && WebBasisAPI::lastPostError() != 0) {
+            finish(attempt, false, unansweredText(WebBasisAPI::lastPostError()), true);
+            return;
+        }
         if (valid.first != 0) {
             // A refusal the interface has a text for reads in the interface's language; the
             // server's own text only for one it does not know.
@@ -149,7 +161,14 @@ void LoginController::login(const QString& account, const QString& password, con
     // The form closed while the web answered: the attempt goes no further.
     if (stopped()) return;
     if (code != 0) {
-        finish(attempt, false, LTranslater::errorMsg(code));
+        // Read on this thread, right after its post: why no answer was read.
+        const int why = WebBasisAPI::lastPostError();
+        if (why != 0) {
+            finish(attempt, false, unansweredText(why), true);
+            return;
+        }
+        const QString known = LTranslater::errorMsg(code);
+        finish(attempt, false, known.isEmpty() ? LTranslater::getTranstext(kTextNoReason).arg(code) : known);
         return;
     }
     startFiles();
@@ -250,12 +269,13 @@ void LoginController::onStationState(int status, int /*state*/, QString text)
     }
 }
 
-void LoginController::finish(unsigned attempt, bool ok, const QString& text)
+void LoginController::finish(unsigned attempt, bool ok, const QString& text, bool unanswered)
 {
     {
         std::lock_guard<std::mutex> lock(m_attemptMutex);
         if (attempt != m_attempt || !m_pending) return;
         m_pending = false;
     }
+    if (unanswered) emit sendUnanswered();
     emit sendMessage(ok, text);
 }

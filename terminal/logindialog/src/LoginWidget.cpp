@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QThread>
+#include <QTimer>
 
 // Reports come on the instrument-file thread, which a closed form no longer waits for.
 struct LoginWidget::ProgressGate : HandlerGate {};
@@ -155,7 +156,11 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     connect(m_account, &CustomLogCombox::sigResetData, this, &LoginWidget::onResetData);
     connect(m_account, &CustomLogCombox::sigChangeData, this, &LoginWidget::onChangeData);
     connect(m_account, &CustomLogCombox::sigDelData, this, &LoginWidget::onDelData);
+    connect(m_controller, &LoginController::sendUnanswered, this, [this] { m_unanswered = true; }, Qt::QueuedConnection);
     connect(m_controller, &LoginController::sendMessage, this, &LoginWidget::onResult, Qt::QueuedConnection);
+    m_autoRetry = new QTimer(this);
+    m_autoRetry->setSingleShot(true);
+    connect(m_autoRetry, &QTimer::timeout, this, &LoginWidget::retryAutomatically);
     connect(this, &LoginWidget::sendLoadArea, m_controller, &LoginController::slotLoadArea, Qt::QueuedConnection);
     connect(this, &LoginWidget::sigLogin, m_controller, &LoginController::login, Qt::QueuedConnection);
     connect(this, &LoginWidget::downLoad, this, &LoginWidget::onProgress, Qt::QueuedConnection);
@@ -229,6 +234,8 @@ void LoginWidget::showMessage(const QString& text)
 
 void LoginWidget::startAttempt()
 {
+    if (m_autoRetry) m_autoRetry->stop();
+    m_unanswered = false;
     m_settingBtn->hide();
     emit sigLogin(m_account->text(), m_password->text(), currentAreaCode());
 }
@@ -258,11 +265,24 @@ void LoginWidget::onAreaInfo()
         m_account->setAreaInfo(areas.front(), false);
         m_account->setAreaCode(areas.front().area_country_code);
     }
-    if ((m_languageRestart || (m_autoBox->isChecked() && !m_autoLoginHeld)) && !m_inProgress && inputValid()) {
+    if (automatic() && !m_inProgress && inputValid()) {
         m_inProgress = true;
         showMessage(QString());
         startAttempt();
     }
+}
+
+bool LoginWidget::automatic() const
+{
+    return m_languageRestart || (m_autoBox->isChecked() && !m_autoLoginHeld);
+}
+
+void LoginWidget::retryAutomatically()
+{
+    // The failure's text stays until this try has its own outcome.
+    if (!automatic() || m_inProgress || m_account->text().isEmpty() || m_password->text().isEmpty()) return;
+    m_inProgress = true;
+    startAttempt();
 }
 
 void LoginWidget::onResetData(const QString& areaCode)
@@ -322,6 +342,10 @@ void LoginWidget::onResult(bool ok, const QString& text)
     m_inProgress = false;
     setLoadingView(false);
     showMessage(text);
+    // Only a login the server never answered is tried again, and only the automatic one.
+    const bool unanswered = m_unanswered;
+    m_unanswered = false;
+    if (unanswered && automatic()) m_autoRetry->start(m_autoRetryMs);
 }
 
 void LoginWidget::onProgress(int done)

@@ -18,6 +18,7 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <PlatformOs/Protect.h>
+#include <SarvikCore/WebBasisSettings.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -240,6 +241,44 @@ TEST_F(LoginDialogTest, BetaBuildChecksTheAccountBeforeTheLogin)
     EXPECT_EQ(d.result, -1);
     EXPECT_EQ(web.received(kCheck).size(), checksBefore + 1);
     EXPECT_EQ(web.received(kLogin).size(), loginsBefore);
+}
+
+// A frozen web service: the form says the server did not answer; a login the user started
+// without the automatic box waits for the user, the automatic one tries again by itself and
+// goes on once the service answers.
+TEST_F(LoginDialogTest, AnUnansweredLoginSaysSoAndTheAutomaticOneGoesOnWhenTheServerAnswers)
+{
+    QV::Testing::WebServices& web = backend().web();
+    // This build checks the account first (a Beta build): that is the first call to stall.
+    const char* const kCheck = "/TorvexStock/user/validUser";
+    const WebBasisSettings::Limits before = WebBasisSettings::limits();
+    WebBasisSettings::Limits quick = before;
+    quick.postTotalTimeoutMs = 1500;
+    WebBasisSettings::setLimits(quick); // taken by the controller thread's first connection
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    d.login->setAutoRetry(50);
+    web.holdAnswers(kCheck);
+    const std::size_t asked = web.received(kCheck).size();
+
+    d.type(QStringLiteral("13800138000"), QStringLiteral("Demo1234"));
+    d.autoLogin->setChecked(false);
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    ASSERT_TRUE(d.showsMessage());
+    EXPECT_EQ(d.message->text(), LTranslater::getTranstext(LoginController::kTextNoAnswerInTime));
+    EXPECT_TRUE(waitFor([&] { return d.settingButton->isVisible(); }));
+    EXPECT_FALSE(waitFor([&] { return web.received(kCheck).size() > asked + 1; }, 500))
+        << "a login the user started is not tried again by itself";
+
+    d.autoLogin->setChecked(true);
+    QTest::mouseClick(d.loginButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return web.received(kCheck).size() >= asked + 3; }))
+        << "the automatic login tries again";
+    EXPECT_EQ(d.message->text(), LTranslater::getTranstext(LoginController::kTextNoAnswerInTime));
+    web.releaseAnswers(kCheck);
+    const bool accepted = d.endsAcceptedWhileAdvancing();
+    WebBasisSettings::setLimits(before);
+    EXPECT_TRUE(accepted) << d.message->text().toStdString();
 }
 
 TEST_F(LoginDialogTest, SilentQuoteServerEndsTheAttemptAtTheTimeLimit)

@@ -57,6 +57,8 @@ public:
             std::ofstream out(texts, std::ios::trunc);
             out << "[Text]\n";
             for (int i = 0; i <= 1000; ++i) out << i << "=T" << i << "\n";
+            // The shell's later texts the form shows too (the failures of a web call).
+            for (int i = 9000; i <= 9999; ++i) out << i << "=T" << i << "\n";
             out << "[Error]\n";
             for (int i = 1000; i <= 10000; ++i) out << i << "=E" << i << "\n";
         }

@@ -339,6 +339,7 @@ bool Backend::start()
     for (const ErrorAnswer& e : d.options.omsErrors) d.oms.setRequestError(static_cast<int32_t>(std::strtol(e.path.c_str(), nullptr, 0)), e.errorId);
     if (d.options.forcedLogoutAfterMs >= 0)
         d.oms.setForcedLogoutAfterLogin(std::chrono::milliseconds(d.options.forcedLogoutAfterMs));
+    if (d.options.omsHeartbeatMs > 0) d.oms.setHeartbeatInterval(std::chrono::milliseconds(d.options.omsHeartbeatMs));
 
     std::string ini = d.web.configIni("127.0.0.1", d.quotes.port());
     replaceLine(ini, "OMSUrlDay", "127.0.0.1:" + std::to_string(d.oms.port()));

@@ -36,6 +36,12 @@
 
 #include <PlatformOs/DeviceIdentity.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -428,6 +434,7 @@ protected:
         Backend::Options o;
         o.seedOrders = 600;
         o.seedDeals = 1000;
+        o.omsHeartbeatMs = 50;
         return o;
     }
 
@@ -1197,4 +1204,39 @@ TEST_F(BackendAccounts, TradeLoginAsksForAPictureCodeThenLocks)
         SCOPED_TRACE(row.page);
         EXPECT_EQ(tradeLogin(kCashAccount, row.password, row.code), row.answer);
     }
+}
+
+// A link with no order traffic stays up: the order system sends its heartbeats unasked, so a
+// client whose receive time-out is the trade client's 300 s hears from it well within that.
+TEST_F(BackendAccounts, AQuietOrderLinkHearsTheServersHeartbeats)
+{
+    const Backend::Options defaults;
+    EXPECT_GT(defaults.omsHeartbeatMs, 0);
+    EXPECT_LT(defaults.omsHeartbeatMs, 300000 / 2) << "two heartbeats within the client's time-out";
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(backend.oms().port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    // Nothing is sent: the only packages that can come are the server's own.
+    unsigned char header[10];
+    std::size_t have = 0;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (have < sizeof header && std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::recv(fd, header + have, sizeof header - have, 0);
+        if (n <= 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    ASSERT_EQ(have, sizeof header) << "no heartbeat from the order system";
+    const std::uint32_t length = (std::uint32_t(header[0]) << 24) | (std::uint32_t(header[1]) << 16)
+                                 | (std::uint32_t(header[2]) << 8) | header[3];
+    EXPECT_EQ(length, 10u);
+    EXPECT_EQ(header[8], 1) << "a heartbeat package";
+    EXPECT_EQ(header[9], 0);
 }

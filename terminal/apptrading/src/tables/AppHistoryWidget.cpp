@@ -598,6 +598,13 @@ void AppHistoryWidget::queryFailed(int id)
     answered(false);
 }
 
+void AppHistoryWidget::queryFailed(int id, int transportError)
+{
+    if (!m_query.open || id != m_query.id) return;
+    // 60: libcurl's peer verification failure.
+    answered(false, transportError == 60 ? LTranslater::getTranstext(kTextIdentityUnverified) : QString());
+}
+
 void AppHistoryWidget::onWaitLimit()
 {
     queryFailed(m_query.id);

@@ -69,6 +69,10 @@ public:
     void takeEntrustAnswer(int id, EntrustAnswer& answer);
     void takeOverAnswer(int id, HistoryOverAnswer& answer);
     void queryFailed(int id);
+    // The same with why the request failed (WebBasisAPI::lastPostError): a server whose identity
+    // failed the check is said as such, since asking again cannot mend it.
+    void queryFailed(int id, int transportError);
+    static constexpr int kTextIdentityUnverified = 9741;
     // What the hint says of an answer the web services refused: the code and the service's own
     // words in a text of the interface's language.
     static QString refusalText(const ReceiveNomalHeader& header);

@@ -11,6 +11,7 @@
 #include "AppTableBaseWidget.h"
 #include "GifButton.h"
 
+#include <SarvikCore/WebBasisAPI.h>
 #include <SarvikBLL/AppTradingChannel.h>
 #include <SarvikBLL/ChannelThreadClose.h>
 #include <SarvikBLL/QueuedGate.h>
@@ -201,9 +202,11 @@ void AppTablePanel::buildHistoryPage()
                                    [&](EntrustAnswer& a) { answer = a; got = true; }, Qt::DirectConnection);
             channel->SlotGetHistoryEntrust(request);
             disconnect(c);
-            answers->post([answers, id, answer, got]() mutable {
+            // Read on the thread that posted: why the request failed, for the hint.
+            const int why = got ? 0 : WebBasisAPI::lastPostError();
+            answers->post([answers, id, answer, got, why]() mutable {
                 AppHistoryWidget* page = answers->target->m_pHistoryPage;
-                got ? page->takeEntrustAnswer(id, answer) : page->queryFailed(id);
+                got ? page->takeEntrustAnswer(id, answer) : page->queryFailed(id, why);
             });
         }, Qt::QueuedConnection);
     });
@@ -218,9 +221,11 @@ void AppTablePanel::buildHistoryPage()
                                    [&](HistoryOverAnswer& a) { answer = a; got = true; }, Qt::DirectConnection);
             channel->SlotGetHistoryOver(request);
             disconnect(c);
-            answers->post([answers, id, answer, got]() mutable {
+            // Read on the thread that posted: why the request failed, for the hint.
+            const int why = got ? 0 : WebBasisAPI::lastPostError();
+            answers->post([answers, id, answer, got, why]() mutable {
                 AppHistoryWidget* page = answers->target->m_pHistoryPage;
-                got ? page->takeOverAnswer(id, answer) : page->queryFailed(id);
+                got ? page->takeOverAnswer(id, answer) : page->queryFailed(id, why);
             });
         }, Qt::QueuedConnection);
     });

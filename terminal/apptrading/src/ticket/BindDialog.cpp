@@ -34,6 +34,16 @@ QString BindDialog::webRefusalText(const QString& message, const QString& code)
     return bindText(9660).arg(code.trimmed().isEmpty() ? QStringLiteral("--") : code.trimmed().left(16));
 }
 
+QString BindDialog::transportFailureText(const QString& transport)
+{
+    // 28: the operation timed out; 60: the peer's certificate failed its check (libcurl), which
+    // no retry mends.
+    const QString why = transport.trimmed();
+    if (why == QLatin1String("28")) return bindText(kTextNoAnswerInTime);
+    if (why == QLatin1String("60")) return bindText(kTextIdentityUnverified);
+    return bindText(525);
+}
+
 BindDialog::BindDialog(QWidget* parent)
     : BaseDialog(parent), m_bindButton(new QPushButton(bindText(590), this)),
       m_codeButton(new QPushButton(bindText(21))), m_codeEdit(new QLineEdit(this)), m_timer(new QTimer(this))
@@ -131,7 +141,7 @@ void BindDialog::countdownStep()
 void BindDialog::onSmsResult(const QVector<QString>& answer)
 {
     if (answer.size() < 4 || answer.at(0) != QLatin1String("0")) {
-        inform(bindText(593), bindText(525));
+        inform(bindText(593), transportFailureText(answer.value(0)));
         return;
     }
     if (answer.at(1) == QLatin1String("0")) {
@@ -147,7 +157,7 @@ void BindDialog::onSmsResult(const QVector<QString>& answer)
 void BindDialog::onBindResult(const QVector<QString>& answer)
 {
     if (answer.size() < 4 || answer.at(0) != QLatin1String("0")) {
-        inform(bindText(593), bindText(525));
+        inform(bindText(593), transportFailureText(answer.value(0)));
         return;
     }
     if (answer.at(1) == QLatin1String("0")) {

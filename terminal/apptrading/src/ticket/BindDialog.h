@@ -17,6 +17,11 @@ public:
     // What a refusal of the web service says: its own message, else the text of its code,
     // else a text that names the code (also when the code is missing or no number).
     static QString webRefusalText(const QString& message, const QString& code);
+    // What a web call that did not take place says, from its transport outcome (libcurl's
+    // code): no answer in time, the server's identity not verified, else no network.
+    static QString transportFailureText(const QString& transport);
+    static constexpr int kTextNoAnswerInTime = 9740;
+    static constexpr int kTextIdentityUnverified = 9741;
     static constexpr int kTextSessionEnded = 9168;
     explicit BindDialog(QWidget* parent = nullptr);
 

@@ -295,7 +295,7 @@ void TradePswDialog::slotLoginInfo(QVector<QString> answer)
         if (answer.at(0) != QLatin1String("0")) {
             forgetPassword();
             m_okButton->setEnabled(true);
-            inform(pswText(593), pswText(525));
+            inform(pswText(593), BindDialog::transportFailureText(answer.at(0)));
             return;
         }
         const QString code = answer.at(1);

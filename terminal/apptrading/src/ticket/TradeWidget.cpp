@@ -82,9 +82,20 @@ TradeWidget::TradeWidget(int number, QWidget* parent)
     confirm = [](ReadLocalDataBase::DataName name, const QString& title, const QPoint& at, QList<QString>& lines) {
         return TradePrompts::DataBase(name, title, at, lines);
     };
-    notify = [](const QString& text) {
-        showInfo(LTranslater::getTranstext(394), text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
-    };
+    notify = [this](const QString& text) { showNotice(text); };
+    linkUp = [] { return OMSTradeChannel::getInstance()->isomsConnect(); };
+    m_noticeWatch = new QTimer(this);
+    m_noticeWatch->setInterval(kNoticeWatchMs);
+    connect(m_noticeWatch, &QTimer::timeout, this, [this] {
+        if (!m_notice) {
+            m_noticeWatch->stop();
+            return;
+        }
+        if (m_noticeWantsLink && linkUp && linkUp()) {
+            m_noticeWatch->stop();
+            m_notice->close();
+        }
+    });
     inform = [](const QString& title, const QString& text) {
         showInfo(title, text, ScreensDpi::getInstance().getFontsize(), true, true, nullptr);
     };
@@ -214,8 +225,27 @@ TradeWidget::TradeWidget(int number, QWidget* parent)
     if (m_orderTimeWindow <= 0) m_orderTimeWindow = 100;
 }
 
+void TradeWidget::showNotice(const QString& text)
+{
+    // One notice per ticket: the newer event's replaces the older one, nothing stacks.
+    if (m_notice) m_notice->close();
+    auto* box = new MessageDialog(LTranslater::getTranstext(394), true, true, nullptr);
+    box->SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
+    box->show();
+    m_notice = box;
+    m_noticeWantsLink = text == LTranslater::getTranstext(922);
+    if (m_noticeWantsLink) m_noticeWatch->start();
+    else m_noticeWatch->stop();
+}
+
+void TradeWidget::setNoticeWatch(int milliseconds)
+{
+    m_noticeWatch->setInterval(milliseconds > 0 ? milliseconds : kNoticeWatchMs);
+}
+
 TradeWidget::~TradeWidget()
 {
+    delete m_notice.data();
     m_gate->close();
     m_basicConnection.disconnect();
     // Results of lookups still running are no longer wanted.

@@ -14,6 +14,7 @@
 #include <QFutureWatcher>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVector>
@@ -181,6 +182,14 @@ public:
     // system's calls. Defaults are the terminal's own.
     std::function<int(ReadLocalDataBase::DataName, const QString& title, const QPoint&, QList<QString>& lines)> confirm;
     std::function<void(const QString& text)> notify;
+    // The default notify: the ticket's one notice, not modal (the ticket stays usable). A newer
+    // notice replaces the one still shown; the not-connected notice closes by itself once the
+    // link is up again (linkUp, checked every noticeWatchMs).
+    void showNotice(const QString& text);
+    QWidget* notice() const { return m_notice.data(); }
+    std::function<bool()> linkUp;
+    void setNoticeWatch(int milliseconds);
+    static constexpr int kNoticeWatchMs = 1000;
     // A modal message with its own title (order-system notices, forced logout).
     std::function<void(const QString& title, const QString& text)> inform;
     std::function<qint64()> steadyMs;
@@ -336,5 +345,8 @@ protected:
 private:
     // Lets the data centre's handler in until the ticket is destroyed.
     std::shared_ptr<HandlerGate> m_gate;
+    QPointer<QWidget> m_notice;
+    QTimer* m_noticeWatch = nullptr;
+    bool m_noticeWantsLink = false;
     boost::signals2::scoped_connection m_basicConnection;
 };

@@ -89,6 +89,8 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
         auto* box = new MessageDialog(title, true, true, nullptr);
         box->SetSizeFont(text, ScreensDpi::getInstance().getFontsize());
         box->setAttribute(Qt::WA_DeleteOnClose);
+        // Told while the trader works on: the keyboard stays where it was.
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->show();
         return box;
     };
@@ -117,8 +119,9 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
                 // A refusal has its own notice (sigRtnOrder).
                 if (wasUnknown && errorId == 0 && inform) inform(t(516), t(9169).arg(order));
             }, Qt::QueuedConnection);
+    // The link came back by itself: said without a modal box, once however often it happens.
     connect(channel, &OMSTradeChannel::sigTradeLoggedInAgain, this, [this] {
-        if (inform) inform(t(516), t(9167));
+        if (!m_reloginNotice && openNotice) m_reloginNotice = openNotice(t(516), t(9167));
     }, Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigRtnConPanel, this, &TradingPanel::slotRtnOrder, Qt::QueuedConnection);
     connect(channel, &OMSTradeChannel::sigSendPositiondata, this, &TradingPanel::slotRecPosition, Qt::QueuedConnection);
@@ -147,6 +150,7 @@ TradingPanel::TradingPanel(QWidget* parent) : TradeWidget(0, parent)
 TradingPanel::~TradingPanel()
 {
     for (auto& entry : m_unknownBoxes) delete entry.second.data();
+    delete m_reloginNotice.data();
     if (!ownsOrderSystem) return;
     if (LocalMemoryCache::getInstance()->getAccountLoginStatus()) OMSManager::getInstance()->logout();
     OMSManager::getInstance()->stopOMS();
@@ -428,6 +432,11 @@ void TradingPanel::closeUnknownBox(int requestId)
     if (it == m_unknownBoxes.end()) return;
     if (it->second) it->second->close();
     m_unknownBoxes.erase(it);
+}
+
+QWidget* TradingPanel::reloginNotice() const
+{
+    return m_reloginNotice && m_reloginNotice->isVisible() ? m_reloginNotice.data() : nullptr;
 }
 
 QList<QWidget*> TradingPanel::unknownBoxes() const

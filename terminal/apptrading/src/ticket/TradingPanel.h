@@ -62,6 +62,8 @@ public:
     std::function<QWidget*(const QString& title, const QString& text)> openNotice;
     // The "outcome unknown" boxes on screen, one per order still without its answer.
     QList<QWidget*> unknownBoxes() const;
+    // The notice that the trade account was logged in again after a reconnect, while shown.
+    QWidget* reloginNotice() const;
 
 signals:
     void sigMiniTick(QList<MiniTickModel> prices, QList<MiniTickModel> summary);
@@ -92,4 +94,5 @@ private:
     QPushButton* m_lockButton;
     int m_followCount = 0;
     std::map<int, QPointer<QWidget>> m_unknownBoxes;
+    QPointer<QWidget> m_reloginNotice;
 };

@@ -6,12 +6,16 @@
 #include <SarvikBLL/SettingSingleton.h>
 
 #include <QV/Base/Common/Log.h>
+#include <SarvikCore/WebBasisSettings.h>
 #include <SharedGlobals/LTranslater.h>
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QSettings>
 #include <QTimeZone>
+
+#include <algorithm>
+#include <thread>
 
 namespace SarvikBLL {
 
@@ -26,7 +30,21 @@ void Init()
 void Uninit()
 {
     QV::Base::Common::commonLibUninit();
-    if (IWebServices* web = IWebServices::instance()) web->loginOut();
+    logOutWithin(kEndLogoutLimitMs);
+}
+
+void logOutWithin(int limitMs)
+{
+    IWebServices* web = IWebServices::instance();
+    if (!web) return;
+    // A kept connection keeps the limits it was made with: a thread of its own makes a new one.
+    const WebBasisSettings::Limits kept = WebBasisSettings::limits();
+    WebBasisSettings::Limits bounded = kept;
+    bounded.postConnectTimeoutMs = std::min<long>(kept.postConnectTimeoutMs, limitMs);
+    bounded.postTotalTimeoutMs = std::min<long>(kept.postTotalTimeoutMs, limitMs);
+    WebBasisSettings::setLimits(bounded);
+    std::thread([web] { web->loginOut(); }).join();
+    WebBasisSettings::setLimits(kept);
 }
 
 void reLoadTranster()

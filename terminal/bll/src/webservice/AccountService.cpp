@@ -41,6 +41,8 @@
 
 #include "WebServiceCommon.h"
 
+#include <SarvikCore/WebBasisAPI.h>
+
 using namespace WebServiceCommon;
 
 namespace {
@@ -98,6 +100,16 @@ QString lastEight(const QString& text)
     return text.size() > 8 ? text.right(8) : text;
 }
 
+// The envelope's transport outcome, where the header's own stays 0: "0" when the exchange took
+// place, else why it failed: libcurl's code (28 no answer in time, 60 the server's identity not
+// verified), or -1.
+QString transportText(const IJsonSerialize& response)
+{
+    if (transportCode(response) == 0) return QStringLiteral("0");
+    const int why = WebBasisAPI::lastPostError();
+    return QString::number(why > 0 ? why : -1);
+}
+
 void accountError(const std::string& message)
 {
     if (QV::Base::Common::Log::isErrorEnabled(""))
@@ -148,6 +160,7 @@ void AccountService::getSmsVerifyCodeByFundsAccount(QString phone, QString area,
     Answer<ReceiveResponseEmptData> response;
     postTls(sys().getHttpsHost(), "/exchange/getSmsVerifyCode", signedUserHeader(), d, response);
     pushVector(result, response.header);
+    result[0] = transportText(response);
 }
 
 void AccountService::login(QString& account, QString& password, QString& verifyCode, QVector<QString>& result)
@@ -173,6 +186,7 @@ void AccountService::login(QString& account, QString& password, QString& verifyC
         postTls(sys().getHttpsHost(), "/auth/loginauthorization", h, d, response);
     }
     pushVector(result, response.header);
+    result[0] = transportText(response);
     if (response.header.response_code != 0)
         return;
     record.type = response.data.funds_info.type;
@@ -210,6 +224,7 @@ void AccountService::renewTradeLogin(QVector<QString>& result)
     Answer<RecieveAppTradingLogingData> response;
     postTls(sys().getHttpsHost(), "/auth/loginauthorization", h, d, response);
     pushVector(result, response.header);
+    result[0] = transportText(response);
     if (transportCode(response) != 0 || response.header.response_code != 0)
         return;
     record.type = response.data.funds_info.type;
@@ -259,6 +274,7 @@ void AccountService::GetBindInfo(QString account, QString tradeAdapter, QString 
     Answer<ReceiveResponseEmptData> response;
     postTls(sys().getHttpsHost(), "/exchange/bindTradeUserDevice", sys().getHeader(), d, response);
     pushVector(result, response.header);
+    result[0] = transportText(response);
 }
 
 namespace {
@@ -276,6 +292,7 @@ void AccountService::GetIsBind(QVector<QString>& result)
     Answer<ReceiveResponseEmptData> response;
     postTls(sys().getHttpsHost(), "/exchange/checkDevice", sys().getHeader(), checkDeviceRecord(), response);
     pushVector(result, response.header);
+    result[0] = transportText(response);
 }
 
 void AccountService::GetEntrustData(AppEntrustRequestData& request,
@@ -408,6 +425,7 @@ void AccountService::setTransPwd(QString password, QVector<QString>& result)
     if (!d.trans_pwd.isEmpty())
         postTls(sys().getHttpsAccount(), "/torvexaccount/account/setPassV3", sys().getHeader(), d, response);
     pushVector(result, response.header);
+    result[0] = transportText(response);
 }
 
 void AccountService::getExchangeState(QHash<int, QString>& states)

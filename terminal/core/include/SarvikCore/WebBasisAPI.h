@@ -29,6 +29,11 @@ public:
     // the file; on failure an existing file stays as it was.
     static void downFiledat(const QString& url, const QString& path, bool& ok, QString unused);
 
+    // How the calling thread's last compressed POST ended: 0 exchanged, else libcurl's code of
+    // the failed transfer (28 no answer in time, 60 the server's identity not verified), or -1
+    // for any other failure. Lets a caller say why, where status only says that it failed.
+    static int lastPostError();
+
 private:
     template <typename Tag>
     friend struct WebBasisAccess;

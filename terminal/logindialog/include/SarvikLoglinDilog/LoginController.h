@@ -50,6 +50,13 @@ public:
     static void setAcceptLimit(std::chrono::milliseconds limit);
     static std::chrono::milliseconds acceptLimit();
 
+    // What a web login that got no answer says, from WebBasisAPI::lastPostError.
+    static QString unansweredText(int transportError);
+    static constexpr int kTextNoAnswerInTime = 9740;
+    static constexpr int kTextIdentityUnverified = 9741;
+    static constexpr int kTextNoNetwork = 525;
+    static constexpr int kTextNoReason = 9660;
+
     // The state signal of the market data centre: (level, state, text).
     void onStationState(int status, int state, QString text);
 
@@ -65,10 +72,13 @@ public slots:
 
 signals:
     void sendMessage(bool succeeded, QString text);
+    // Just before the failure's sendMessage when the web login got no answer (down, frozen,
+    // unverified): the form may try again by itself, unlike after a refusal.
+    void sendUnanswered();
 
 private:
     void onQuoteAuthenticated(int state);
-    void finish(unsigned attempt, bool ok, const QString& text);
+    void finish(unsigned attempt, bool ok, const QString& text, bool unanswered = false);
     void startFiles();
     void downloadPicture();
 

@@ -21,6 +21,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QThread;
+class QTimer;
 
 // The first page of the login dialog: account, password, remember and automatic-login boxes,
 // and the Login button. It checks the input, hands the attempt to its controller on the
@@ -39,6 +40,10 @@ public:
     void holdAutoLogin() { m_autoLoginHeld = true; }
     // How long closing waits for a web request of the controller in flight (default 2 s).
     void setCloseWait(int milliseconds) { m_closeWaitMs = milliseconds; }
+    // How long the automatic login waits before it tries again after the server did not
+    // answer (default 10 s).
+    void setAutoRetry(int milliseconds) { m_autoRetryMs = milliseconds; }
+    static constexpr int kAutoRetryMs = 10000;
 
 signals:
     void sendLoadArea();
@@ -57,6 +62,8 @@ private:
     struct ProgressGate;
 
     bool inputValid();
+    bool automatic() const;
+    void retryAutomatically();
     void showMessage(const QString& text);
     void startAttempt();
     void onLogin();
@@ -95,6 +102,10 @@ private:
     bool m_languageRestart;
     bool m_autoLoginHeld = false;
     int m_closeWaitMs = 2000;
+    int m_autoRetryMs = kAutoRetryMs;
+    // The last attempt's web login got no answer: an automatic login tries again.
+    bool m_unanswered = false;
+    QTimer* m_autoRetry = nullptr;
     // The instrument-file thread's progress reports pass this; closing shuts it first.
     std::shared_ptr<ProgressGate> m_progressGate;
     bool m_loadingView = false;

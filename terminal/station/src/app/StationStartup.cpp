@@ -3,6 +3,7 @@
 #include "app/ConfigFiles.h"
 #include "app/CrashHandler.h"
 #include "app/CrashReportContext.h"
+#include "app/StartupOutageDialog.h"
 #include "app/StartupRules.h"
 #include "app/TerminationSignals.h"
 
@@ -20,6 +21,7 @@
 #include <SarvikCommon/ReceiveVersionData.h>
 #include <SarvikCommon/ResponseJsonTemplate.h>
 #include <SarvikCommon/TransportCode.h>
+#include <SarvikCore/WebBasisAPI.h>
 #include <SarvikCore/WebBasisSettings.h>
 #include <SarvikLoglinDilog/DutyStatement.h>
 #include <SarvikLoglinDilog/LoginWidget.h>
@@ -28,6 +30,7 @@
 #include <SarvikLoglinDilog/UpdateWidget.h>
 
 #include <PlatformOs/ProcessControl.h>
+#include <SharedGlobals/LTranslater.h>
 #include <QV/Base/Common/Log.h>
 
 #include <QDateTime>
@@ -47,6 +50,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -113,11 +117,68 @@ void downloadConfiguration()
                                                           backup, ConfigFiles::webDownload, ConfigFiles::installConfigIni);
     if (ini != ConfigFiles::Outcome::Fresh) logWarn(QStringLiteral("config.ini download failed, last good copy used"));
     system->Initialize();
+    // The service that just failed would keep the start-up waiting once more: the last good
+    // copy serves at once.
+    auto download = ini == ConfigFiles::Outcome::Fresh ? ConfigFiles::Download(ConfigFiles::webDownload)
+                                                        : ConfigFiles::Download([](const QString&, const QString&) { return false; });
     const ConfigFiles::Outcome bottom = ConfigFiles::refresh(system->getIndexDownUrl(), system->getIndexFileName(), backup,
-                                                             ConfigFiles::webDownload, ConfigFiles::installBottomConfig);
+                                                             download, ConfigFiles::installBottomConfig);
     if (bottom != ConfigFiles::Outcome::Fresh)
         logWarn(QStringLiteral("BottomConfig.xml download failed, last good copy used"));
 }
+
+// One try at the services the start-up needs: the configuration files (a failed download
+// falls back to the last good copy) and the device report. Empty when the report was taken,
+// else what failed in the user's words. On the calling thread, whose web connections are its
+// own.
+QString reachServices()
+{
+    downloadConfiguration();
+    const int code = UserService::GetTerminal(1);
+    if (code == 0) return QString();
+    logWarn(QStringLiteral("/TorvexStock/user/reportdeviceinfo falied"));
+    const int why = WebBasisAPI::lastPostError();
+    // libcurl: 28 no answer in time, 60 the server's certificate failed its check.
+    if (why == 28) return LTranslater::getTranstext(9740);
+    if (why == 60) return LTranslater::getTranstext(9741);
+    if (why != 0 || code == -99999) return LTranslater::getTranstext(525);
+    return LTranslater::getTranstext(9744).arg(code);
+}
+
+// The first try on a thread of its own too: its connections, made with the start-up's short
+// limits, go with it and never serve a later call.
+QString reachServicesOnce()
+{
+    QString failure;
+    std::unique_ptr<QThread> worker(QThread::create([&failure] { failure = reachServices(); }));
+    worker->start();
+    worker->wait();
+    return failure;
+}
+
+// The start-up's own limits while it cannot tell whether the services are there: a frozen
+// server shows the outage window after seconds, not after the calls' usual minute.
+class StartupLimits {
+public:
+    StartupLimits() : m_kept(WebBasisSettings::limits())
+    {
+        WebBasisSettings::Limits quick = m_kept;
+        quick.postConnectTimeoutMs = std::min<long>(quick.postConnectTimeoutMs, kLimitMs);
+        quick.postTotalTimeoutMs = std::min<long>(quick.postTotalTimeoutMs, kLimitMs);
+        quick.lowSpeedTimeS = std::min<long>(quick.lowSpeedTimeS, kLimitMs / 1000);
+        quick.downloadConnectTimeoutMs = std::min<long>(quick.downloadConnectTimeoutMs, kLimitMs);
+        quick.downloadTotalTimeoutMs = std::min<long>(quick.downloadTotalTimeoutMs, kLimitMs);
+        WebBasisSettings::setLimits(quick);
+    }
+    ~StartupLimits() { WebBasisSettings::setLimits(m_kept); }
+    StartupLimits(const StartupLimits&) = delete;
+    StartupLimits& operator=(const StartupLimits&) = delete;
+
+    static constexpr long kLimitMs = 5000;
+
+private:
+    WebBasisSettings::Limits m_kept;
+};
 
 // The server's clock as the version check read it, carried on by the steady clock (the crash
 // report of a later crash is dated on the server's clock).
@@ -255,10 +316,16 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
         return -1;
     };
     if (!agreementAccepted()) return fail(false);
-    downloadConfiguration();
-    if (UserService::GetTerminal(1) != 0) {
-        logWarn(QStringLiteral("/TorvexStock/user/reportdeviceinfo falied"));
-        return fail(false);
+    {
+        // Down or frozen services: a window says what failed and the start-up goes on once
+        // they answer; only Exit ends it.
+        StartupLimits limits;
+        const QString failure = reachServicesOnce();
+        if (!failure.isEmpty()) {
+            StartupOutageDialog outage(failure, reachServices, StartupOutageDialog::kRetryMs);
+            if (primary) outage.move(primary->geometry().center() - outage.rect().center());
+            if (outage.exec() != QDialog::Accepted || terminating) return fail(false);
+        }
     }
     ServerClock serverClock;
     if (!versionCheck(serverClock)) return fail(false);

@@ -71,6 +71,10 @@ public:
         std::vector<ErrorAnswer> webErrors;
         std::vector<ErrorAnswer> omsErrors;
         int forcedLogoutAfterMs = -1; // a forced-logout push this long after a trade login; -1: none
+        // The order system's heartbeat period, as a framework server keeps it on every link
+        // whatever else it sends: a client's receive time-out never ends a quiet but healthy
+        // link. 0: none.
+        int omsHeartbeatMs = 15000;
         // Where the backend keeps what must outlive a restart (the test authority, the day's
         // pushed deals) and its logs; empty: nothing is kept.
         std::string stateFolder;

@@ -1,0 +1,104 @@
+#include "app/StartupOutageDialog.h"
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+QString text(int n) { return LTranslater::getTranstext(n); }
+
+} // namespace
+
+StartupOutageDialog::StartupOutageDialog(const QString& failure, Attempt attempt, int retryMs, QWidget* parent)
+    : BaseDialog(parent), m_attempt(std::move(attempt)), m_retryMs(retryMs > 0 ? retryMs : kRetryMs),
+      m_message(new QLabel), m_retry(new QPushButton(text(kTextRetry))), m_exit(new QPushButton(text(kTextExit))),
+      m_timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("startupOutage"));
+    setWindowTitle(text(kTextTitle));
+    setTitle(text(kTextTitle), Qt::AlignLeft | Qt::AlignVCenter);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(20, 15, 20, 15);
+    m_message->setWordWrap(true);
+    m_message->setMinimumWidth(360);
+    m_message->setObjectName(QStringLiteral("outageMessage"));
+    layout->addWidget(m_message);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_retry->setObjectName(QStringLiteral("systemBtn"));
+    m_exit->setObjectName(QStringLiteral("cancelButton"));
+    buttons->addWidget(m_retry);
+    buttons->addWidget(m_exit);
+    layout->addLayout(buttons);
+    setContentWidget(content);
+    m_retry->setDefault(true);
+    // A short notice, not a page: the frame's default size would leave the text lost in it.
+    setFixedSize(500, 220);
+
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &StartupOutageDialog::tryAgain);
+    connect(m_retry, &QPushButton::clicked, this, &StartupOutageDialog::tryAgain);
+    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+    showFailure(failure);
+}
+
+StartupOutageDialog::~StartupOutageDialog()
+{
+    waitForTry();
+}
+
+void StartupOutageDialog::onClose()
+{
+    reject();
+}
+
+void StartupOutageDialog::showFailure(const QString& failure)
+{
+    m_message->setText(text(kTextCannotStart).arg(failure).arg((m_retryMs + 999) / 1000));
+    m_retry->setEnabled(true);
+    m_timer->start(m_retryMs);
+}
+
+void StartupOutageDialog::tryAgain()
+{
+    if (m_worker || !m_attempt) return;
+    m_timer->stop();
+    m_retry->setEnabled(false);
+    m_message->setText(text(kTextTrying));
+    auto result = std::make_shared<QString>();
+    Attempt attempt = m_attempt;
+    m_worker = QThread::create([attempt, result] { *result = attempt(); });
+    connect(m_worker, &QThread::finished, this, [this, result] {
+        waitForTry();
+        tried(*result);
+    });
+    m_worker->start();
+}
+
+void StartupOutageDialog::tried(const QString& failure)
+{
+    if (failure.isEmpty()) {
+        accept();
+        return;
+    }
+    showFailure(failure);
+}
+
+void StartupOutageDialog::waitForTry()
+{
+    if (!m_worker) return;
+    QThread* worker = m_worker;
+    m_worker = nullptr;
+    worker->disconnect(this);
+    worker->wait();
+    delete worker;
+}

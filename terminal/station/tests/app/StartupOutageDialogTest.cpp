@@ -1,0 +1,101 @@
+// The window a start-up during an outage shows: it says what failed, tries again by itself and
+// on Retry (each try off the GUI thread), goes on once the services answer, and ends only by
+// Exit or its close.
+#include "StationTestSupport.h"
+
+#include "app/StartupOutageDialog.h"
+
+#include <SharedGlobals/LTranslater.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using StationTest::waitFor;
+
+QString tx(int n) { return LTranslater::getTranstext(n); }
+
+// The shipped texts: the window's own carry the failure and the retry interval.
+class StartupOutageDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_STATION_LANGUAGE_DIR) + QStringLiteral("/English.ini")));
+    }
+    void TearDown() override { ASSERT_TRUE(StationTest::loadPlaceholderTexts()); }
+};
+
+struct Tries {
+    std::atomic<int> count{0};
+    std::atomic<int> succeedAt{1 << 30};
+    std::atomic<bool> offGuiThread{true};
+    QThread* gui = QThread::currentThread();
+
+    StartupOutageDialog::Attempt attempt()
+    {
+        return [this] {
+            if (QThread::currentThread() == gui) offGuiThread = false;
+            const int n = ++count;
+            return n >= succeedAt ? QString() : QStringLiteral("failure %1").arg(n);
+        };
+    }
+};
+
+TEST_F(StartupOutageDialogTest, SaysWhatFailedAndGoesOnOnceAnAutomaticTrySucceeds)
+{
+    Tries tries;
+    tries.succeedAt = 2;
+    StartupOutageDialog dialog(QStringLiteral("first failure"), tries.attempt(), 30);
+    EXPECT_EQ(dialog.messageLabel()->text(), tx(StartupOutageDialog::kTextCannotStart).arg("first failure").arg(1));
+    dialog.show();
+    ASSERT_TRUE(waitFor([&] { return dialog.result() == QDialog::Accepted; }, 20000)) << dialog.messageLabel()->text().toStdString();
+    EXPECT_EQ(tries.count.load(), 2) << "one failed try said, then the one that answered";
+    EXPECT_TRUE(tries.offGuiThread.load());
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(StartupOutageDialogTest, RetryTriesAtOnceAndExitEnds)
+{
+    Tries tries;
+    StartupOutageDialog dialog(QStringLiteral("down"), tries.attempt(), 600000);
+    dialog.show();
+    dialog.retryButton()->click();
+    EXPECT_FALSE(dialog.retryButton()->isEnabled()) << "one try at a time";
+    ASSERT_TRUE(waitFor([&] { return !dialog.trying(); }, 20000));
+    EXPECT_EQ(tries.count.load(), 1);
+    EXPECT_EQ(dialog.messageLabel()->text(), tx(StartupOutageDialog::kTextCannotStart).arg("failure 1").arg(600));
+    EXPECT_TRUE(dialog.retryButton()->isEnabled());
+    EXPECT_TRUE(dialog.isVisible()) << "a failed try keeps the window";
+
+    dialog.exitButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(StartupOutageDialogTest, ATryStillRunningWhenTheWindowGoesIsWaitedFor)
+{
+    std::atomic<bool> release{false};
+    std::atomic<bool> ended{false};
+    auto dialog = std::make_unique<StartupOutageDialog>(QStringLiteral("frozen"), [&] {
+        while (!release.load()) QThread::msleep(1);
+        ended = true;
+        return QStringLiteral("still frozen");
+    }, 600000);
+    dialog->show();
+    dialog->retryButton()->click();
+    ASSERT_TRUE(dialog->trying());
+    dialog->exitButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    release = true;
+    dialog.reset();
+    EXPECT_TRUE(ended.load());
+}
+
+} // namespace
