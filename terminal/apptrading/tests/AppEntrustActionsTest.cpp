@@ -30,6 +30,9 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QScreen>
+
 
 #include <functional>
 #include <memory>
@@ -667,6 +670,169 @@ TEST_F(EntrustActions, ACancelClickedWithTheMouseLeavesTheListAndItsCurrentRowAl
     EXPECT_EQ(bar->value(), scrolled);
     const int current = table()->currentRow();
     EXPECT_TRUE(current < 0 || page->recordAt(current).orderId == id) << page->recordAt(current).orderId.toStdString();
+}
+
+} // namespace entrustactionstest
+
+namespace entrustactionstest {
+
+// A wheel notch over the order table's rows, as the mouse gives it.
+void wheel(CustomTable* table, int notches)
+{
+    const QPoint at = table->viewport()->rect().center();
+    QWheelEvent event(QPointF(at), QPointF(table->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(table->viewport(), &event);
+}
+
+// Where each cell widget in sight is drawn, against the rectangle of its own row: wholly inside
+// it (not half a row off), and no widget in sight that no cell of the view owns.
+std::string misplacedWidgets(AppEntrustWidget* page)
+{
+    CustomTable* t = page->entrustTable();
+    const QRect view = t->viewport()->rect();
+    for (int row = 0; row < t->rowCount(); ++row) {
+        if (t->isRowHidden(row)) continue;
+        for (int key : {AppEntrustWidget::KeyStatus, AppEntrustWidget::KeySide, AppEntrustWidget::KeyPrice,
+                        AppEntrustWidget::KeyButtons}) {
+            QWidget* w = t->cellWidget(row, page->entrustColumn(key));
+            const QRect cell = t->visualRect(t->model()->index(row, page->entrustColumn(key)));
+            if (!w || !cell.intersects(view)) continue;
+            if (!w->isVisible() || !cell.contains(w->geometry()))
+                return QStringLiteral("row %1 key %2: cell (%3,%4 %5x%6), widget (%7,%8 %9x%10)%11")
+                    .arg(row).arg(key).arg(cell.x()).arg(cell.y()).arg(cell.width()).arg(cell.height())
+                    .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
+                    .arg(w->isVisible() ? QString() : QStringLiteral(" hidden")).toStdString();
+        }
+    }
+    for (QWidget* w : t->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible() || !w->geometry().intersects(view)) continue;
+        const QModelIndex at = t->indexAt(w->geometry().center());
+        if (!at.isValid() || t->indexWidget(at) != w)
+            return QStringLiteral("a widget at (%1,%2) that no cell there owns").arg(w->x()).arg(w->y()).toStdString();
+    }
+    return std::string();
+}
+
+// What the order table's rows look like on screen (the window's backing store, where the view's
+// scrolls copy what was painted before) against the same rows painted afresh now: a copy at
+// another offset than the rows' shows as rows drawn twice or cells off their rows.
+std::string staleRows(AppEntrustWidget* page)
+{
+    QWidget* viewport = page->entrustTable()->viewport();
+    QWidget* top = viewport->window();
+    const QPoint origin = viewport->mapTo(top, QPoint(0, 0));
+    const QImage shown = top->screen()->grabWindow(top->winId(), origin.x(), origin.y(), viewport->width(),
+                                                   viewport->height()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size()) return "sizes differ";
+    // A line of text or a cell drawn at another height differs in many pixels of a line; a
+    // clipped frame edge of a widget cut by the view's top may differ in a pixel.
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
+        int differ = 0;
+        for (int x = 0; x < shown.width(); ++x) differ += a[x] != b[x];
+        if (differ > 8) return "the view shows other pixels than its rows at line " + std::to_string(y);
+    }
+    return std::string();
+}
+
+// Looks at the cell widgets each time the order table's rows are painted: the item texts are
+// drawn where the view's rows are at that moment, the widgets where they stand then.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(AppEntrustWidget* page) : m_page(page) { page->entrustTable()->viewport()->installEventFilter(this); }
+    ~PaintWatch() override { m_page->entrustTable()->viewport()->removeEventFilter(this); }
+    int paints = 0;
+    std::string first;
+    std::string phase;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (first.empty()) {
+                first = misplacedWidgets(m_page);
+                if (!first.empty()) first += " (" + phase + ")";
+            }
+        }
+        return false;
+    }
+
+private:
+    AppEntrustWidget* m_page;
+};
+
+// Wheel notches down to the list's end and back a little, while new orders come above the rows
+// in sight and fills take rows out: after every notch and every report, each status, side,
+// editor and button cell is drawn inside its own row's rectangle, the last row once.
+TEST_F(EntrustActions, CellWidgetsStayInTheirRowsThroughWheelScrollsWhileRowsComeAndGo)
+{
+    QList<TradeEntrustNodeData> day;
+    for (int n = 1; n <= 130; ++n) day << varied(n, 2, n % 90);
+    load(day);
+    clickFilter(1);
+    drain();
+    ASSERT_GT(table()->verticalScrollBar()->maximum(), 20);
+    PaintWatch painted(page.get());
+    int next = 131;
+    int filled = 1;
+    const auto report = [&](int notch) {
+        if (notch % 3 == 0) {
+            push(varied(next++, 2, 95)); // newest: the top row
+        } else if (notch % 3 == 1) {
+            auto d = varied(filled, 4, filled % 90); // filled: its row leaves the working filter
+            filled += 7;
+            push(d);
+        }
+    };
+    // Down to the end and a few notches more there, as a trader keeps turning the wheel.
+    int atEnd = 0;
+    for (int notch = 0; notch < 200 && atEnd < 6; ++notch) {
+        painted.phase = "notch " + std::to_string(notch);
+        wheel(table(), -1);
+        drain();
+        atEnd += table()->verticalScrollBar()->value() == table()->verticalScrollBar()->maximum();
+        std::string fault = misplacedWidgets(page.get());
+        ASSERT_EQ(fault, std::string()) << "after notch " << notch;
+        report(notch);
+        drain();
+        fault = misplacedWidgets(page.get());
+        ASSERT_EQ(fault, std::string()) << "after the report of notch " << notch;
+        ASSERT_EQ(staleRows(page.get()), std::string()) << "on screen after notch " << notch;
+    }
+    ASSERT_EQ(atEnd, 6);
+    for (int notch = 0; notch < 3; ++notch) {
+        painted.phase = "at the end, notch " + std::to_string(notch);
+        report(notch);
+        wheel(table(), notch == 1 ? 1 : -1);
+        drain();
+        ASSERT_EQ(misplacedWidgets(page.get()), std::string()) << "at the end, notch " << notch;
+        ASSERT_EQ(staleRows(page.get()), std::string()) << "on screen at the end, notch " << notch;
+    }
+    // Under a filter and a search as well, which hides the rows it does not match (new orders
+    // among them) while the wheel keeps turning at the end.
+    painted.phase = "search";
+    page->searchEdit()->setText(QStringLiteral("1"));
+    page->searchTimer()->stop();
+    page->slotHandleDebouncedInput();
+    drain();
+    for (int notch = 0; notch < 30; ++notch) {
+        painted.phase = "searched, notch " + std::to_string(notch);
+        wheel(table(), notch % 10 == 9 ? 1 : -1);
+        if (notch % 2 == 0) {
+            auto d = varied(next++, 2, 95);
+            d.code = QStringLiteral("2000") + QChar('2' + notch % 8); // a row the search hides
+            push(d);
+        } else {
+            report(notch);
+        }
+        drain();
+        ASSERT_EQ(misplacedWidgets(page.get()), std::string()) << "searched, notch " << notch;
+        ASSERT_EQ(staleRows(page.get()), std::string()) << "on screen, searched, notch " << notch;
+    }
+    EXPECT_GT(painted.paints, 40);
+    EXPECT_EQ(painted.first, std::string()) << "as painted";
 }
 
 } // namespace entrustactionstest

@@ -1720,7 +1720,13 @@ void AppEntrustWidget::applySearchToRow(int row)
     if (row < 0 || (text.isEmpty() && !m_pEntrustTable->isRowHidden(row))) return;
     const QString needle = text.isEmpty() ? QString() : text.trimmed().toUpper();
     const bool hide = !matchesSearch(needle, recordAt(row));
-    if (m_pEntrustTable->isRowHidden(row) != hide) m_pEntrustTable->setRowHidden(row, hide);
+    if (m_pEntrustTable->isRowHidden(row) == hide) return;
+    m_pEntrustTable->setRowHidden(row, hide);
+    // The view would move the cell widgets of the rows below only at its next timer, after it
+    // painted those rows moved: they are placed now, and every row is painted again, since at
+    // the list's end the scroll offset moves with the row's height.
+    m_pEntrustTable->myUpdateGeometry();
+    m_pEntrustTable->viewport()->update();
 }
 
 void AppEntrustWidget::onFilterClicked()
