@@ -160,6 +160,7 @@ void OMSTradeChannel::checkAnswerDeadlines()
 {
     QList<QPair<int, QString>> late;
     bool waiting = false;
+    bool lateRequest = false;
     {
         QMutexLocker lock(&m_awaitedMutex);
         const qint64 now = answerNow();
@@ -172,9 +173,17 @@ void OMSTradeChannel::checkAnswerDeadlines()
         }
         // Orders said unknown are followed by their reports; only the limit needs the timer.
         for (const auto& entry : m_awaited) waiting = waiting || !entry.second.overdue;
+        // A change or cancel left without answer tells a silent link as an order does.
+        for (auto& entry : m_awaitedRequests) {
+            if (!entry.second.overdue && now - entry.second.sentMs >= m_answerLimitMs.load()) {
+                entry.second.overdue = true;
+                lateRequest = true;
+            }
+            waiting = waiting || !entry.second.overdue;
+        }
     }
     if (!waiting && m_answerTimer && QThread::currentThread() == thread()) m_answerTimer->stop();
-    if (late.isEmpty()) return;
+    if (late.isEmpty() && !lateRequest) return;
     if (!m_linkSilent.exchange(true)) {
         QV_LOG_WARN(kLog, "OMSTradeChannel the order system left an answer overdue: the trade link is silent");
         MsgServiceStatus status;
@@ -213,10 +222,28 @@ void OMSTradeChannel::orderAnswered(int requestId, int errorId)
     emit sigOrderAnswered(requestId, errorId, a.overdue, a.description);
 }
 
-void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList)
+void OMSTradeChannel::awaitRequest(const QString& key)
+{
+    {
+        QMutexLocker lock(&m_awaitedMutex);
+        AwaitedRequest r;
+        r.sentMs = answerNow();
+        m_awaitedRequests[key] = r;
+        while (m_awaitedRequests.size() > kMaxAwaited) m_awaitedRequests.erase(m_awaitedRequests.begin());
+    }
+    armAnswerTimer();
+}
+
+void OMSTradeChannel::requestAnswered(const QString& key)
+{
+    QMutexLocker lock(&m_awaitedMutex);
+    m_awaitedRequests.erase(key);
+}
+
+void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList, int listAsked)
 {
     QList<int> reported;
-    QList<int> absent;
+    QList<QPair<int, QString>> absent;
     {
         QMutexLocker lock(&m_awaitedMutex);
         if (m_awaited.empty()) return;
@@ -229,13 +256,14 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
                 break;
             }
         }
-        // The order system's whole list, read after an order said unknown and without it: that
-        // order never reached it (its answer would have come before the list). Nothing more will
-        // report it, and it must not take the report of a later order alike.
+        // The order system's whole list, asked after an order said unknown was sent, and without
+        // it: that order never reached it (its answer would have come before the list). Nothing
+        // more will report it, and it must not take the report of a later order alike. A list
+        // asked before the order left says nothing of it. Request ids only grow.
         if (wholeList) {
             for (auto it = m_awaited.begin(); it != m_awaited.end();) {
-                if (it->second.overdue && !reported.contains(it->first)) {
-                    absent.append(it->first);
+                if (it->second.overdue && !reported.contains(it->first) && it->first < listAsked) {
+                    absent.append({it->first, it->second.description});
                     it = m_awaited.erase(it);
                 } else {
                     ++it;
@@ -243,8 +271,11 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
             }
         }
     }
-    for (int id : absent)
-        QV_LOG_WARN(kLog, "OMSTradeChannel order sequenceid:%d of unknown outcome is not on the order list", id);
+    for (const auto& a : absent) {
+        QV_LOG_WARN(kLog, "OMSTradeChannel order sequenceid:%d of unknown outcome is not on the order list", a.first);
+        // Its unknown box and its row go with it.
+        emit sigOrderAnswered(a.first, kNotOnOrderList, true, a.second);
+    }
     for (int id : reported) orderAnswered(id, 0);
 }
 
@@ -259,6 +290,11 @@ void OMSTradeChannel::allAwaitedUnknown()
             cut.append({entry.first, entry.second.description});
         }
     }
+    {
+        // The page follows its changes and cancels past the loss; no silence to tell of them.
+        QMutexLocker lock(&m_awaitedMutex);
+        m_awaitedRequests.clear();
+    }
     // The loss took their answers; the lists read after the login again show them.
     m_linkSilent = false;
     for (const auto& c : cut) {
@@ -271,4 +307,5 @@ void OMSTradeChannel::forgetAwaitedOrders()
 {
     QMutexLocker lock(&m_awaitedMutex);
     m_awaited.clear();
+    m_awaitedRequests.clear();
 }
