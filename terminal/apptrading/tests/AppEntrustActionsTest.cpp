@@ -836,3 +836,127 @@ TEST_F(EntrustActions, CellWidgetsStayInTheirRowsThroughWheelScrollsWhileRowsCom
 }
 
 } // namespace entrustactionstest
+
+namespace entrustactionstest {
+
+QString statusCell(AppEntrustWidget* page, int row)
+{
+    auto* cell = qobject_cast<MyCellWidget*>(page->entrustTable()->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeyStatus)));
+    return cell ? cell->text() : QStringLiteral("(no cell)");
+}
+
+// A cancel into an order system that does not answer: the row says "cancel sent" and offers no
+// second cancel until the answer; a fill meanwhile changes nothing of that; past the limit the
+// row says its outcome is unknown, the trader is told once, and a second cancel is asked first
+// even with the cancel question switched off; its answer ends it all.
+TEST_F(EntrustActions, ACancelIsPendingOnItsRowUntilItsAnswerAndUnknownPastItsLimit)
+{
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 1);
+    page->setAnswerLimit(5000);
+    const auto d = varied(1, 2, 1);
+    load({d, varied(2, 2, 2)});
+    const int row = page->rowOfOrder(QStringLiteral("O1"));
+    page->buttonsAt(row)->revokeButton()->click();
+    settle();
+    ASSERT_EQ(cancelledIds(), QStringList{QStringLiteral("O1")});
+    EXPECT_EQ(statusCell(page.get(), row), t(9690).arg(d.statusText));
+    EXPECT_FALSE(page->buttonsAt(row)->revokeButton()->isEnabled());
+    EXPECT_FALSE(page->buttonsAt(row)->changeButton()->isEnabled());
+    page->buttonsAt(row)->revokeButton()->click();
+    page->slotAllCancel(true);
+    settle();
+    EXPECT_EQ(cancelledIds(), (QStringList{QStringLiteral("O1"), QStringLiteral("O2")})) << "a second cancel of O1 went out";
+    prompts.clear(); // the cancel-all question
+
+    // A partial fill while the cancel is unanswered: still under way.
+    auto part = d;
+    part.status = 3;
+    part.execType = 11;
+    part.tradedVolume = 10;
+    part.statusText = QStringLiteral("S3-1");
+    push(part);
+    EXPECT_TRUE(page->isBusy(QStringLiteral("O1"))) << "a fill released the unanswered cancel";
+    EXPECT_EQ(statusCell(page.get(), row), t(9690).arg(part.statusText));
+    EXPECT_FALSE(page->buttonsAt(row)->revokeButton()->isEnabled());
+
+    clock += 5000;
+    page->checkDeadlines();
+    EXPECT_EQ(noticesWith(9160), 1);
+    EXPECT_TRUE(page->hasUnknownRequest(QStringLiteral("O1")));
+    EXPECT_EQ(statusCell(page.get(), row), t(9692).arg(part.statusText));
+    ASSERT_TRUE(page->buttonsAt(row)->revokeButton()->isEnabled());
+    // Asked first, whatever the flag: declined, nothing goes; confirmed, one cancel goes.
+    answer = 0;
+    page->buttonsAt(row)->revokeButton()->click();
+    settle();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::Repeat);
+    EXPECT_EQ(prompts[0].lines.value(1), t(9694));
+    EXPECT_EQ(cancelledIds().count(QStringLiteral("O1")), 1);
+    answer = 1;
+    page->buttonsAt(row)->revokeButton()->click();
+    settle();
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(cancelledIds().count(QStringLiteral("O1")), 2);
+    EXPECT_EQ(statusCell(page.get(), row), t(9690).arg(part.statusText));
+
+    // The answer ends it: the row shows the order's state alone.
+    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), QV::RspInfoField{});
+    drain();
+    EXPECT_FALSE(page->isBusy(QStringLiteral("O1")));
+    EXPECT_FALSE(page->hasUnknownRequest(QStringLiteral("O1")));
+    EXPECT_EQ(statusCell(page.get(), row), part.statusText);
+    EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("O2")}); // cancel all's, unanswered
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 0);
+}
+
+// The same discipline for a change made in the row: pending until its answer or its outcome
+// (replaced), a fill meanwhile keeps it, unknown past its limit, and a repeat asked first.
+TEST_F(EntrustActions, AChangeIsPendingOnItsRowUntilItsOutcomeAndARepeatIsAskedFirst)
+{
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::ModifyOrderWindow, 1);
+    page->setAnswerLimit(5000);
+    const auto d = varied(1, 2, 1);
+    load({d});
+    const auto changeInRow = [&] {
+        QTest::mouseClick(plusOf(page->editorAt(0)), Qt::LeftButton);
+        page->priceTip()->okButton()->click();
+        settle();
+    };
+    changeInRow();
+    ASSERT_EQ(updatedIds(), QStringList{QStringLiteral("O1")});
+    EXPECT_EQ(statusCell(page.get(), 0), t(9691).arg(d.statusText));
+    EXPECT_FALSE(page->buttonsAt(0)->changeButton()->isEnabled());
+    EXPECT_FALSE(page->buttonsAt(0)->revokeButton()->isEnabled());
+    auto part = d;
+    part.status = 3;
+    part.execType = 11;
+    part.tradedVolume = 10;
+    push(part);
+    EXPECT_TRUE(page->isBusy(QStringLiteral("O1"))) << "a fill released the unanswered change";
+    clock += 5000;
+    page->checkDeadlines();
+    EXPECT_EQ(statusCell(page.get(), 0), t(9693).arg(part.statusText));
+    EXPECT_TRUE(page->buttonsAt(0)->changeButton()->isEnabled());
+    answer = 0;
+    changeInRow();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::Repeat);
+    EXPECT_EQ(prompts[0].lines.value(1), t(9695));
+    EXPECT_EQ(updatedIds().size(), 1);
+    answer = 1;
+    changeInRow();
+    EXPECT_EQ(updatedIds().size(), 2);
+    // Replaced: the order system's outcome of the change ends it.
+    auto replaced = part;
+    replaced.execType = 10;
+    replaced.price = d.price + 0.5;
+    push(replaced);
+    EXPECT_FALSE(page->isBusy(QStringLiteral("O1")));
+    EXPECT_FALSE(page->hasUnknownRequest(QStringLiteral("O1")));
+    EXPECT_EQ(statusCell(page.get(), 0), replaced.statusText);
+    EXPECT_TRUE(page->buttonsAt(0)->changeButton()->isEnabled());
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::ModifyOrderWindow, 0);
+}
+
+} // namespace entrustactionstest

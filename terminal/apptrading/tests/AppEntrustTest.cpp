@@ -394,6 +394,9 @@ TEST_F(EntrustPage, ARowsEditorFollowsTheOrderASortGaveIt)
     us.instrumentInfo4 = 2;
     us.securityKind = 0x20000; // an option of tick class 3: 0.1 above 3
     auto hk = order(QStringLiteral("H"), 2, 7, 2);
+    // A code no search index of the process lists (a backend suite may have loaded 00700's
+    // spread table): the editor steps by the default Hong Kong class.
+    hk.code = QStringLiteral("08999");
     hk.price = 300.2;
     auto unlisted = order(QStringLiteral("X"), 2, 0, 1);
     unlisted.code = QStringLiteral("D05");

@@ -63,6 +63,14 @@ constexpr int kTextSent = 9670;
 constexpr int kTextSentUnknown = 9671;
 constexpr int kTextSentInfo = 9672;
 constexpr int kTextSentUnknownInfo = 9673;
+// A row's change or cancel under way or of unknown outcome, and the question before a repeat.
+constexpr int kTextCancelSent = 9690;
+constexpr int kTextChangeSent = 9691;
+constexpr int kTextCancelUnknown = 9692;
+constexpr int kTextChangeUnknown = 9693;
+constexpr int kTextRepeatCancel = 9694;
+constexpr int kTextRepeatChange = 9695;
+bool isFinalStatus(int status) { return status >= 4 && status <= 7; }
 // Ids of the order system are printable: a sent order's row key cannot be one of them.
 const QChar kSentMark(0x1F);
 
@@ -587,6 +595,7 @@ void AppEntrustWidget::setTradeLogin(bool on)
         m_pendingOrders.clear();
         clearData();
         m_busy.clear();
+        m_unknownRequests.clear();
         m_cancelAllIds.clear();
         m_cancelAllUnderway = false;
         m_cancelAllDeadline = 0;
@@ -617,6 +626,7 @@ void AppEntrustWidget::noteAccount()
         m_pendingOrders.clear();
         clearData();
         m_busy.clear();
+        m_unknownRequests.clear();
         m_sentOrders.clear();
     }
     m_account = account;
@@ -939,7 +949,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
 
     if (auto* status = qobject_cast<MyCellWidget*>(t->cellWidget(row, entrustColumn(KeyStatus)))) {
         status->reSetSize();
-        status->setText(data.statusText);
+        status->setText(statusShown(data));
         status->setColorProperty(getOrderStateStyleName(data.status));
         status->setShowTip(data.status == 7);
         const QString tip = plainToolTip(data.statusInfo);
@@ -1125,7 +1135,7 @@ void AppEntrustWidget::ensureRowWidgets(int row)
         w->resize(t->columnWidth(col), t->rowHeight(row));
         t->setCellWidget(row, col, w);
     };
-    auto* status = new MyCellWidget(data.statusText, t->viewport());
+    auto* status = new MyCellWidget(statusShown(data), t->viewport());
     status->setColorProperty(getOrderStateStyleName(data.status));
     status->setShowTip(data.status == 7);
     if (!data.statusInfo.isEmpty()) status->setToolTip(plainToolTip(data.statusInfo));
@@ -1225,6 +1235,8 @@ void AppEntrustWidget::refreshRowActions(const QString& orderId)
     if (row < 0) return;
     const TradeEntrustNodeData data = recordAt(row);
     if (OperateButtons* b = buttonsAt(row)) setButtonsState(b, data);
+    if (auto* status = qobject_cast<MyCellWidget*>(m_pEntrustTable->cellWidget(row, entrustColumn(KeyStatus))))
+        status->setText(statusShown(data));
     if (ChgPriceView* e = editorAt(row)) {
         const bool editable = isCancellable(data) && isModifiable(data) && !m_busy.contains(orderId) && !m_asking.contains(orderId);
         e->setEnabledByType(editable ? 1 : 0);
@@ -1492,15 +1504,7 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
         // The channel's cache has the report; the page reads it again when it is shown, so
         // nothing that came meanwhile is missing then. A report still settles its request.
         m_bStale = true;
-        if (data.execType != 12 && data.execType != 13) {
-            releaseBusy(data.orderId);
-            if (m_cancelAllIds.remove(data.orderId) && m_cancelAllIds.isEmpty()) {
-                m_cancelAllUnderway = false;
-                m_cancelAllDeadline = 0;
-                m_pAllCancelBtn->setEnabled(true);
-            }
-            settleUnknown(data.orderId);
-        }
+        if (reportEndsRequest(data)) endRequest(data.orderId);
         return;
     }
     // Positions in the page's lists come from indexes as well, so a push costs the same for
@@ -1513,20 +1517,13 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
         m_entrustList << data;
     }
 
-    // A push settles an order's change or cancel under way, whatever became of its answer.
-    if (data.execType != 12 && data.execType != 13) {
-        if (m_busy.contains(data.orderId)) releaseBusy(data.orderId);
-        if (m_cancelAllIds.remove(data.orderId) && m_cancelAllIds.isEmpty()) {
-            m_cancelAllUnderway = false;
-            m_cancelAllDeadline = 0;
-            m_pAllCancelBtn->setEnabled(true);
-        }
-        // The report shows what became of a change or cancel whose answer was overdue.
-        settleUnknown(data.orderId);
-    }
+    // Only the request's own outcome or a final state settles an order's change or cancel; a
+    // fill meanwhile leaves it under way (its row's record is the pushed one before that).
+    const bool ends = reportEndsRequest(data);
 
     const int row = rowOfOrder(data.orderId);
     const bool match = matchesFilter(m_nFilterType, data);
+    if (ends) endRequest(data.orderId);
     if (row >= 0 && match) {
         const int shown = m_showPos.value(data.orderId, -1);
         if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId)
@@ -2001,6 +1998,13 @@ void AppEntrustWidget::cancelRow(QTableWidgetItem* item)
 
 bool AppEntrustWidget::confirmCancel(const TradeEntrustNodeData& d)
 {
+    // A cancel again after one of unknown outcome: one question, whatever the flags say.
+    if (m_unknownRequests.contains(d.orderId)) {
+        if (!confirmRepeat(d, false)) return false;
+        const int at = m_entrustPos.value(d.orderId, -1);
+        return at < 0 || at >= m_entrustList.size() || m_entrustList.at(at).orderId != d.orderId
+               || isCancellable(m_entrustList.at(at));
+    }
     if (!ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::CancelOrderWindow)) return true;
     Prompt p;
     p.kind = PromptKind::Cancel;
@@ -2126,6 +2130,18 @@ void AppEntrustWidget::sendUpdateOrder(TradeEntrustUpdateData& data)
         m_dblUpdatePrice = 0;
         return;
     }
+    if (m_unknownRequests.contains(data.orderId)) {
+        const int row = rowOfOrder(data.orderId);
+        const bool asked = row >= 0 && confirmRepeat(recordAt(row), true);
+        // The order may have ended, or got another request, while the user decided.
+        const int still = rowOfOrder(data.orderId);
+        if (!asked || still < 0 || !isCancellable(recordAt(still)) || m_busy.contains(data.orderId)) {
+            restorePrice(data.orderId);
+            m_strUpdateOrder.clear();
+            m_dblUpdatePrice = 0;
+            return;
+        }
+    }
     if (!m_bOmsConnected) {
         if (!m_strUpdateOrder.isEmpty()) restorePrice(m_strUpdateOrder);
         m_strUpdateOrder.clear();
@@ -2196,15 +2212,7 @@ void AppEntrustWidget::slotRespEntrustUpdate(QV::RspInfoField info) { slotRespEn
 
 void AppEntrustWidget::slotRespEntrustCancelOf(QString orderId, QV::RspInfoField info)
 {
-    if (!orderId.isEmpty()) {
-        releaseBusy(orderId);
-        settleUnknown(orderId);
-        if (m_cancelAllIds.remove(orderId) && m_cancelAllIds.isEmpty()) {
-            m_cancelAllUnderway = false;
-            m_cancelAllDeadline = 0;
-            m_pAllCancelBtn->setEnabled(true);
-        }
-    }
+    if (!orderId.isEmpty()) endRequest(orderId);
     if (info.ErrorID == 0) return;
     const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
     const QString body = txt(464) + QStringLiteral(":   ") + (message.isEmpty() ? QString::number(info.ErrorID) : message);
@@ -2213,10 +2221,7 @@ void AppEntrustWidget::slotRespEntrustCancelOf(QString orderId, QV::RspInfoField
 
 void AppEntrustWidget::slotRespEntrustUpdateOf(QString orderId, QV::RspInfoField info)
 {
-    if (!orderId.isEmpty()) {
-        releaseBusy(orderId);
-        settleUnknown(orderId);
-    }
+    if (!orderId.isEmpty()) endRequest(orderId);
     if (info.ErrorID == 0) return;
     // Only the refused order's editor goes back, whatever was sent after it.
     restorePrice(orderId);
@@ -2255,6 +2260,60 @@ void AppEntrustWidget::releaseBusy(const QString& orderId)
     refreshRowActions(orderId);
 }
 
+void AppEntrustWidget::endRequest(const QString& orderId)
+{
+    m_unknownRequests.remove(orderId);
+    if (m_busy.contains(orderId)) releaseBusy(orderId);
+    else refreshRowActions(orderId);
+    if (m_cancelAllIds.remove(orderId) && m_cancelAllIds.isEmpty()) {
+        m_cancelAllUnderway = false;
+        m_cancelAllDeadline = 0;
+        m_pAllCancelBtn->setEnabled(true);
+    }
+    settleUnknown(orderId);
+}
+
+bool AppEntrustWidget::reportEndsRequest(const TradeEntrustNodeData& data) const
+{
+    if (isFinalStatus(data.status)) return true;
+    const auto busy = m_busy.constFind(data.orderId);
+    const bool underway = busy != m_busy.constEnd() || m_unknownRequests.contains(data.orderId)
+                          || m_cancelAllIds.contains(data.orderId);
+    if (!underway) return false;
+    const bool change = busy != m_busy.constEnd() ? busy.value().change : m_unknownRequests.value(data.orderId, false);
+    // 4 cancel refused, 8 cancelled; 5 change refused, 10 replaced.
+    return change ? (data.execType == 5 || data.execType == 10) : (data.execType == 4 || data.execType == 8);
+}
+
+QString AppEntrustWidget::statusShown(const TradeEntrustNodeData& data) const
+{
+    int text = 0;
+    const auto busy = m_busy.constFind(data.orderId);
+    if (busy != m_busy.constEnd()) text = busy.value().change ? kTextChangeSent : kTextCancelSent;
+    else if (m_unknownRequests.contains(data.orderId))
+        text = m_unknownRequests.value(data.orderId) ? kTextChangeUnknown : kTextCancelUnknown;
+    if (text == 0 || isFinalStatus(data.status)) return data.statusText;
+    const QString shown = txt(text);
+    return shown.contains(QLatin1String("%1")) ? shown.arg(data.statusText) : data.statusText;
+}
+
+bool AppEntrustWidget::confirmRepeat(const TradeEntrustNodeData& d, bool change)
+{
+    if (!m_unknownRequests.contains(d.orderId)) return true;
+    Prompt p;
+    p.kind = PromptKind::Repeat;
+    p.title = change ? txt(470) : txt(440);
+    p.lines = {getCodeText(d.code, d.exchange, d.securityKind) + QLatin1Char(' ') + d.name,
+               txt(change ? kTextRepeatChange : kTextRepeatCancel)};
+    p.position = mapToGlobal(QPoint(geometry().right() / 2 - 150, geometry().top() + 50));
+    m_asking.insert(d.orderId);
+    refreshRowActions(d.orderId);
+    const int answer = prompt(p);
+    m_asking.remove(d.orderId);
+    refreshRowActions(d.orderId);
+    return answer == 1;
+}
+
 void AppEntrustWidget::checkDeadlines()
 {
     const qint64 t = now();
@@ -2267,6 +2326,7 @@ void AppEntrustWidget::checkDeadlines()
         // No answer in time: the outcome is unknown, not failed; the order's later reports
         // still update its row. The order may be acted on again.
         const bool change = m_busy.value(id).change;
+        m_unknownRequests.insert(id, change);
         releaseBusy(id);
         if (change) restorePrice(id);
         m_unknown.add(id);
@@ -2304,6 +2364,7 @@ int AppEntrustWidget::prompt(const Prompt& p)
     case PromptKind::Cancel: return TradePrompts::DataBase(ReadLocalDataBase::CancelOrderWindow, p.title, p.position, lines);
     case PromptKind::CancelAll:
         return TradePrompts::DataBase(ReadLocalDataBase::AllRepealWindow, p.title, lines.value(0), false, this);
+    case PromptKind::Repeat: return showInfo(p.title, lines.join(QLatin1Char('\n')), fontSize(), true, false, this);
     }
     return 0;
 }
