@@ -17,6 +17,7 @@
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/OptionMenu.h>
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@
 #include <QScreen>
 
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -957,6 +959,54 @@ TEST_F(EntrustActions, AChangeIsPendingOnItsRowUntilItsOutcomeAndARepeatIsAskedF
     EXPECT_EQ(statusCell(page.get(), 0), replaced.statusText);
     EXPECT_TRUE(page->buttonsAt(0)->changeButton()->isEnabled());
     ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::ModifyOrderWindow, 0);
+}
+
+} // namespace entrustactionstest
+
+namespace entrustactionstest {
+
+// Every refusal of a cancel or a change is one box that says why: the error table's text with
+// the number, else the order system's words in a sentence of the interface's language, else
+// that it gave no reason; the refusal's report after the answer adds no second, empty box, and
+// one that came alone says what was refused.
+TEST_F(EntrustActions, ARefusedCancelOrChangeIsExplainedInOneBox)
+{
+    OmsErrorMessage::loadData(QStringLiteral("3001"), QStringLiteral("No such stock"));
+    load({varied(1, 2, 1), varied(2, 2, 2)});
+    const QString body = t(464) + QStringLiteral(":   ");
+    struct Case {
+        bool change;
+        int error;
+        const char* words;
+        QString expected;
+    };
+    const Case cases[] = {
+        {false, 3006, "refused", body + t(9696).arg(QStringLiteral("3006"), QStringLiteral("refused"))},
+        {true, 3001, "", body + QStringLiteral("No such stock (3001)")},
+        {false, 3007, "", body + t(9660).arg(3007)},
+    };
+    for (const Case& c : cases) {
+        notices.clear();
+        QV::RspInfoField refused{};
+        refused.ErrorID = c.error;
+        std::strncpy(refused.ErrorMsg, c.words, sizeof refused.ErrorMsg - 1);
+        if (c.change) emit OMSTradeChannel::getInstance()->sigRespEntrustUpdateOf(QStringLiteral("O1"), refused);
+        else emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), refused);
+        drain();
+        auto rejected = varied(1, 2, 1);
+        rejected.execType = c.change ? 5 : 4;
+        push(rejected);
+        ASSERT_EQ(notices.size(), 1u) << c.error;
+        EXPECT_EQ(notices[0].title, t(c.change ? 475 : 474)) << c.error;
+        EXPECT_EQ(notices[0].text, c.expected) << c.error;
+    }
+    // A refusal's report alone, without a reason.
+    notices.clear();
+    auto rejected = varied(2, 2, 2);
+    rejected.execType = 4;
+    push(rejected);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, t(9697));
 }
 
 } // namespace entrustactionstest

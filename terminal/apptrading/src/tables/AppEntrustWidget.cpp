@@ -23,6 +23,7 @@
 #include <SarvikChartLib/ShieldSpritKeyFilter.h>
 #include <SarvikChartLib/TableHeaderOrder.h>
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QV/Base/Common/LogMacros.h>
@@ -71,6 +72,12 @@ constexpr int kTextChangeUnknown = 9693;
 constexpr int kTextRepeatCancel = 9694;
 constexpr int kTextRepeatChange = 9695;
 bool isFinalStatus(int status) { return status >= 4 && status <= 7; }
+// A refused change or cancel: the order system's words, and the texts without a reason given.
+constexpr int kTextRefusedWithWords = 9696;
+constexpr int kTextCancelRefused = 9697;
+constexpr int kTextChangeRefused = 9698;
+constexpr int kTextNoReason = 9660;
+
 // Ids of the order system are printable: a sent order's row key cannot be one of them.
 const QChar kSentMark(0x1F);
 
@@ -89,6 +96,28 @@ constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 QString txt(int n) { return LTranslater::getTranstext(n); }
 int fontSize() { return ScreensDpi::getInstance().getFontsize(); }
 bool onGuiThread() { return QThread::currentThreadId() == g_guiThread; }
+
+// What a refused change or cancel is told with: the error table's text for its number, else
+// the order system's own words, else that it gave none; the number beside it. Never empty.
+QString refusalText(const QV::RspInfoField& info)
+{
+    const QString number = QString::number(info.ErrorID);
+    const QString table = OmsErrorMessage::errorMsg(number).trimmed();
+    const QString words =
+        QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg))).trimmed();
+    if (info.ErrorID == -2) {
+        // The terminal's own "not connected" answer: no number of the order system's.
+        if (!table.isEmpty()) return table;
+        return txt(85);
+    }
+    if (!table.isEmpty()) return QStringLiteral("%1 (%2)").arg(table, number);
+    if (!words.isEmpty()) {
+        const QString said = txt(kTextRefusedWithWords);
+        return said.contains(QLatin1String("%2")) ? said.arg(number, words) : QStringLiteral("%1 (%2)").arg(words, number);
+    }
+    const QString none = txt(kTextNoReason);
+    return none.contains(QLatin1String("%1")) ? none.arg(number) : number;
+}
 
 bool isCancellable(const TradeEntrustNodeData& d) { return isConditionStatusActive(d.status); }
 // Only markets with a price-step table (Hong Kong, the US ones) can be stepped in the row or
@@ -1552,8 +1581,13 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
     if (data.status == 2 || data.status == 3) {
         QV_LOG_INFO(kLog, "slotRespEntrustRtn Node Seq = %s, ExecType = %d", data.orderId.toUtf8().constData(),
                     data.execType);
-        if (data.execType == 4) notice(-1, txt(474), data.statusInfo);
-        else if (data.execType == 5) notice(-1, txt(475), data.statusInfo);
+        // One box per refusal: the answer that refused the request told it already.
+        if ((data.execType == 4 || data.execType == 5) && !m_refusalTold.remove(data.orderId)) {
+            const bool change = data.execType == 5;
+            const QString info = data.statusInfo.trimmed();
+            notice(-1, txt(change ? 475 : 474),
+                   info.isEmpty() ? txt(change ? kTextChangeRefused : kTextCancelRefused) : info);
+        }
     }
 }
 
@@ -2214,9 +2248,8 @@ void AppEntrustWidget::slotRespEntrustCancelOf(QString orderId, QV::RspInfoField
 {
     if (!orderId.isEmpty()) endRequest(orderId);
     if (info.ErrorID == 0) return;
-    const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
-    const QString body = txt(464) + QStringLiteral(":   ") + (message.isEmpty() ? QString::number(info.ErrorID) : message);
-    notice(info.ErrorID, txt(474), body);
+    if (!orderId.isEmpty()) m_refusalTold.insert(orderId);
+    notice(info.ErrorID, txt(474), txt(464) + QStringLiteral(":   ") + refusalText(info));
 }
 
 void AppEntrustWidget::slotRespEntrustUpdateOf(QString orderId, QV::RspInfoField info)
@@ -2225,9 +2258,8 @@ void AppEntrustWidget::slotRespEntrustUpdateOf(QString orderId, QV::RspInfoField
     if (info.ErrorID == 0) return;
     // Only the refused order's editor goes back, whatever was sent after it.
     restorePrice(orderId);
-    const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
-    const QString body = txt(464) + QStringLiteral(":   ") + (message.isEmpty() ? QString::number(info.ErrorID) : message);
-    notice(info.ErrorID, txt(475), body);
+    if (!orderId.isEmpty()) m_refusalTold.insert(orderId);
+    notice(info.ErrorID, txt(475), txt(464) + QStringLiteral(":   ") + refusalText(info));
 }
 
 void AppEntrustWidget::onServiceStatus(MsgServiceStatus& status)
@@ -2243,6 +2275,7 @@ void AppEntrustWidget::onServiceStatus(MsgServiceStatus& status)
 
 quint64 AppEntrustWidget::markBusy(const QString& orderId, bool change, double oldPrice)
 {
+    m_refusalTold.remove(orderId);
     Underway u;
     u.deadline = now() + m_answerLimitMs;
     u.change = change;
@@ -2372,11 +2405,12 @@ int AppEntrustWidget::prompt(const Prompt& p)
 void AppEntrustWidget::notice(int code, const QString& title, const QString& text)
 {
     if (m_notice) return m_notice(code, title, text);
-    if (code < 0 && title == txt(394)) {
-        showInfo(title, text, fontSize(), true, true, nullptr);
-        return;
-    }
-    showResultInfo(code, title, text, true, true);
+    // The text says it all (a refusal's is made from the error table already). Not modal: a
+    // box the trader has not closed yet holds up no answer, push or later notice behind it.
+    auto* box = new MessageDialog(title, true, true, nullptr);
+    box->SetSizeFont(text, fontSize());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 // --- Orders sent, awaiting their first report --------------------------------------

@@ -352,6 +352,7 @@ private:
     QHash<QString, int> m_showPos;
     QHash<QString, Underway> m_busy;
     QHash<QString, bool> m_unknownRequests; // order id -> a change (true) or a cancel
+    QSet<QString> m_refusalTold; // orders whose request's refusal the answer told already
     quint64 m_nextSerial = 0;
     UnknownOutcomeNotice m_unknown;
     bool m_bRevealPending = false;
