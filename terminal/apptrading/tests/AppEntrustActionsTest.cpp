@@ -1010,3 +1010,89 @@ TEST_F(EntrustActions, ARefusedCancelOrChangeIsExplainedInOneBox)
 }
 
 } // namespace entrustactionstest
+
+namespace entrustactionstest {
+
+// A confirmed change from a modify window while the order's cancel is under way is not sent,
+// and the trader is told so instead of hearing nothing; a fractional order's change in its row
+// is not sent with its quantity cut to whole shares, and the trader is told why.
+TEST_F(EntrustActions, AChangeThatCannotGoOutSaysWhy)
+{
+    auto fractional = varied(2, 2, 2);
+    fractional.exchange = 9;
+    fractional.code = QStringLiteral("AAPL");
+    fractional.volume = 2.5;
+    fractional.fractional = true;
+    load({varied(1, 2, 1), fractional});
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 1);
+    page->buttonsAt(page->rowOfOrder(QStringLiteral("O1")))->revokeButton()->click();
+    settle();
+    ASSERT_TRUE(page->isBusy(QStringLiteral("O1")));
+    page->slotModifyConfirmed(100, 12.5, 2, QStringLiteral("O1"));
+    settle();
+    EXPECT_TRUE(updatedIds().isEmpty());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, t(475));
+    EXPECT_EQ(notices[0].text, t(9688));
+
+    notices.clear();
+    ChgPriceView* editor = page->editorAt(page->rowOfOrder(QStringLiteral("O2")));
+    ASSERT_TRUE(editor);
+    const QString before = editor->getLText();
+    QTest::mouseClick(plusOf(editor), Qt::LeftButton);
+    page->priceTip()->okButton()->click();
+    settle();
+    EXPECT_TRUE(updatedIds().isEmpty()) << "sent with its quantity cut";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, t(9689));
+    EXPECT_EQ(editor->getLText(), before);
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 0);
+}
+
+// A cancel goes only for the order its question showed: not when a logout or the lock came
+// while the question was open, not when the order left the list meanwhile, and not when the id
+// now belongs to another order (the order system restarted and gave it out again).
+TEST_F(EntrustActions, ACancelGoesOnlyForTheOrderItsQuestionShowed)
+{
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"locked", [] { LocalMemoryCache::getInstance()->setAccountLoginStatus(false); }},
+        {"left the list", [this] { load({varied(2, 2, 2)}); }},
+        {"id given out again", [this] {
+             auto other = varied(1, 2, 1);
+             other.code = QStringLiteral("00388");
+             other.insertTimeText = QStringLiteral("12-29 09:30:00");
+             load({other});
+         }},
+    };
+    for (const auto& c : cases) {
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+        load({varied(1, 2, 1)});
+        duringPrompt = c.meanwhile;
+        prompts.clear();
+        page->buttonsAt(page->rowOfOrder(QStringLiteral("O1")))->revokeButton()->click();
+        duringPrompt = nullptr;
+        settle();
+        ASSERT_EQ(prompts.size(), 1u) << c.name;
+        EXPECT_TRUE(cancelledIds().isEmpty()) << c.name;
+    }
+    // The same for cancel all's question.
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    load({varied(1, 2, 1)});
+    duringPrompt = [] { LocalMemoryCache::getInstance()->setAccountLoginStatus(false); };
+    page->slotAllCancel(true);
+    duringPrompt = nullptr;
+    settle();
+    EXPECT_TRUE(cancelledIds().isEmpty());
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    load({varied(1, 2, 1)});
+    duringPrompt = [this] { load({varied(2, 2, 2)}); };
+    page->slotAllCancel(true);
+    duringPrompt = nullptr;
+    settle();
+    EXPECT_TRUE(cancelledIds().isEmpty()) << "cancel all sent for an order gone from the list";
+}
+
+} // namespace entrustactionstest

@@ -8,6 +8,7 @@
 #include "TradePrompts.h"
 #include "TradeText.h"
 
+#include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/ReadLocalDataBase.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
@@ -77,6 +78,11 @@ constexpr int kTextRefusedWithWords = 9696;
 constexpr int kTextCancelRefused = 9697;
 constexpr int kTextChangeRefused = 9698;
 constexpr int kTextNoReason = 9660;
+// A change the page cannot send: another request of the order is under way; a quantity the
+// change record cannot carry (it holds whole shares only).
+constexpr int kTextChangeNotSentBusy = 9688;
+constexpr int kTextChangeNotSentFraction = 9689;
+bool wholeQuantity(double v) { return std::isfinite(v) && std::floor(v) == v; }
 
 // Ids of the order system are printable: a sent order's row key cannot be one of them.
 const QChar kSentMark(0x1F);
@@ -1947,12 +1953,18 @@ void AppEntrustWidget::onEditorOk()
     const double price = text.toDouble(&ok);
     if (!ok || !std::isfinite(price) || price <= 0 || Utility::isEqualnumber(price, oldPrice)) return restore();
     if (!editor->isPriceOnGrid()) return restore();
+    if (!wholeQuantity(d.volume)) {
+        notice(-1, txt(475), txt(kTextChangeNotSentFraction));
+        return restore();
+    }
     Prompt p;
     p.kind = PromptKind::Change;
     p.title = txt(470);
+    // As the order confirmation reads its lines: code, kind, side, quantity, the price the
+    // order will have (its amount is worked out from it), validity.
     p.lines = {getCodeText(d.code, d.exchange, d.securityKind), d.orderTypeText,
                getDirectionOffsetText(d.side, d.openClose), QString::number(d.volume, 'g', 6),
-               Utility::doubleToStringNoRound(oldPrice, 3), Utility::doubleToStringNoRound(price, 3)};
+               Utility::doubleToStringNoRound(price, 3), txt(269)};
     p.position = mapToGlobal(QPoint(geometry().right() / 2 - 150, geometry().top() + 50));
     if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::ModifyOrderWindow) && prompt(p) != 1)
         return restore();
@@ -2033,12 +2045,7 @@ void AppEntrustWidget::cancelRow(QTableWidgetItem* item)
 bool AppEntrustWidget::confirmCancel(const TradeEntrustNodeData& d)
 {
     // A cancel again after one of unknown outcome: one question, whatever the flags say.
-    if (m_unknownRequests.contains(d.orderId)) {
-        if (!confirmRepeat(d, false)) return false;
-        const int at = m_entrustPos.value(d.orderId, -1);
-        return at < 0 || at >= m_entrustList.size() || m_entrustList.at(at).orderId != d.orderId
-               || isCancellable(m_entrustList.at(at));
-    }
+    if (m_unknownRequests.contains(d.orderId)) return confirmRepeat(d, false) && stillTheOrderAsked(d);
     if (!ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::CancelOrderWindow)) return true;
     Prompt p;
     p.kind = PromptKind::Cancel;
@@ -2054,11 +2061,19 @@ bool AppEntrustWidget::confirmCancel(const TradeEntrustNodeData& d)
     const int answer = prompt(p);
     m_asking.remove(d.orderId);
     refreshRowActions(d.orderId);
-    if (answer != 1) return false;
-    // Filled or cancelled while the user decided: nothing is left to cancel.
+    return answer == 1 && stillTheOrderAsked(d);
+}
+
+bool AppEntrustWidget::stillTheOrderAsked(const TradeEntrustNodeData& d) const
+{
+    // The question ran its own event loop: a logout, the lock or a refill may have taken the
+    // order away, or another order (after a restart of the order system) hold its id now.
+    if (!m_bTradeLogin || !LocalMemoryCache::getInstance()->getAccountLoginStatus()) return false;
     const int at = m_entrustPos.value(d.orderId, -1);
-    return at < 0 || at >= m_entrustList.size() || m_entrustList.at(at).orderId != d.orderId
-           || isCancellable(m_entrustList.at(at));
+    if (at < 0 || at >= m_entrustList.size() || m_entrustList.at(at).orderId != d.orderId) return false;
+    const TradeEntrustNodeData& now = m_entrustList.at(at);
+    return isCancellable(now) && now.code == d.code && now.exchange == d.exchange && now.side == d.side
+           && now.insertTimeText == d.insertTimeText;
 }
 
 void AppEntrustWidget::sendCancel(TradeEntrustCancelData& data)
@@ -2115,9 +2130,14 @@ void AppEntrustWidget::slotAllCancel(bool)
         for (const QString& id : cancel.orderIds) {
             const int at = m_entrustPos.value(id, -1);
             const bool known = at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == id;
-            if ((!known || isOrderStatusActive(m_entrustList.at(at).status, 4)) && !m_busy.contains(id)) still << id;
+            if (known && isOrderStatusActive(m_entrustList.at(at).status, 4) && !m_busy.contains(id)) still << id;
         }
         cancel.orderIds = still;
+        // Logged out or locked while the user decided: nothing goes.
+        if (!m_bTradeLogin || !LocalMemoryCache::getInstance()->getAccountLoginStatus()) {
+            m_cancelAllUnderway = false;
+            return;
+        }
     }
     QV_LOG_INFO(kLog, "startSignal stockAllOrderCancel");
     if (cancel.orderIds.isEmpty() || !connected()) {
@@ -2158,10 +2178,11 @@ void AppEntrustWidget::sendUpdateOrder(TradeEntrustUpdateData& data)
     QV_LOG_INFO(kLog, "startSignal updateOrder strOldOrder: %s , m_strUpdateOrder: %s , m_dblUpdatePrice: %f",
                 oldOrder.toUtf8().constData(), m_strUpdateOrder.toUtf8().constData(), m_dblUpdatePrice);
     if (m_busy.contains(data.orderId) || m_asking.contains(data.orderId)) {
-        // One change or cancel per order at a time; this one is dropped.
+        // One change or cancel per order at a time; this one is not sent, and the trader hears so.
         restorePrice(data.orderId);
         m_strUpdateOrder.clear();
         m_dblUpdatePrice = 0;
+        notice(-1, txt(475), txt(kTextChangeNotSentBusy));
         return;
     }
     if (m_unknownRequests.contains(data.orderId)) {

@@ -257,6 +257,9 @@ private:
 
     void cancelRow(QTableWidgetItem* item);
     bool confirmCancel(const TradeEntrustNodeData& data);
+    // After a question: the trade login holds and the order the question named is still the
+    // working order under its id.
+    bool stillTheOrderAsked(const TradeEntrustNodeData& data) const;
     void sendCancel(TradeEntrustCancelData& data);
     void sendUpdate(TradeEntrustUpdateData& data);
     void openModifyForRow(int row);
