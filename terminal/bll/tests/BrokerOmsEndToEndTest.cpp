@@ -19,6 +19,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -398,6 +399,31 @@ TEST_F(BrokerOmsTest, AnOlderOrderListKeepsAnOrderOfUnknownOutcomeAwaited)
 
     channel->setAnswerClock(nullptr);
     channel->setAnswerLimit(OMSTradeChannel::kAnswerLimitMs);
+}
+
+// The row of an order sent and not yet reported reads the order system's clock, as the rows of
+// its reports do, whatever zone the machine is in.
+TEST_F(BrokerOmsTest, ASentOrdersRowReadsTheOrderSystemsClock)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderAwaiting, channel,
+        [this](int id, QString) { events.add("awaiting", QString::number(id)); }, Qt::DirectConnection));
+    server->setStalled(true);
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0)), 0);
+    TradeEntrustNodeData row;
+    ASSERT_TRUE(channel->awaitedOrder(events.last("awaiting").toInt(), &row));
+    const QDateTime wall = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
+    const QStringList near{wall.addSecs(-60).toString(QStringLiteral("MM-dd hh:mm")),
+                           wall.toString(QStringLiteral("MM-dd hh:mm"))};
+    EXPECT_TRUE(near.contains(row.insertTimeText.left(11))) << row.insertTimeText.toStdString();
+    server->setStalled(false);
+    if (zone.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", zone);
+    tzset();
 }
 
 // A refused order is explained by the order system's text and number, and its row keeps the

@@ -9,6 +9,7 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTime>
@@ -119,7 +120,12 @@ void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
         sent.OrdType = static_cast<QV::OrderTypeType>(data.orderType);
         sent.TIF = static_cast<QV::TimeInForceType>(data.timeInForce);
         sent.PriceLevel = static_cast<QV::PriceLevelType>(data.priceLevel);
-        const QTime now = QTime::currentTime();
+        // Stamped as the order system stamps its reports, so the row reads the clock of its
+        // neighbours: its wall clock, UTC+8 all year, whatever zone the machine is in.
+        const QDateTime wall = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
+        const QDate day = wall.date();
+        const QTime now = wall.time();
+        sent.InsertDate = (day.year() * 100 + day.month()) * 100 + day.day();
         sent.InsertTime = ((now.hour() * 100 + now.minute()) * 100 + now.second()) * 1000 + now.msec();
         omsEntrustToTradeData(sent, a.row);
         a.row.status = 0;
