@@ -17,6 +17,7 @@
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/OptionMenu.h>
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,11 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QScreen>
 
+
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -667,6 +672,427 @@ TEST_F(EntrustActions, ACancelClickedWithTheMouseLeavesTheListAndItsCurrentRowAl
     EXPECT_EQ(bar->value(), scrolled);
     const int current = table()->currentRow();
     EXPECT_TRUE(current < 0 || page->recordAt(current).orderId == id) << page->recordAt(current).orderId.toStdString();
+}
+
+} // namespace entrustactionstest
+
+namespace entrustactionstest {
+
+// A wheel notch over the order table's rows, as the mouse gives it.
+void wheel(CustomTable* table, int notches)
+{
+    const QPoint at = table->viewport()->rect().center();
+    QWheelEvent event(QPointF(at), QPointF(table->viewport()->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(table->viewport(), &event);
+}
+
+// Where each cell widget in sight is drawn, against the rectangle of its own row: wholly inside
+// it (not half a row off), and no widget in sight that no cell of the view owns.
+std::string misplacedWidgets(AppEntrustWidget* page)
+{
+    CustomTable* t = page->entrustTable();
+    const QRect view = t->viewport()->rect();
+    for (int row = 0; row < t->rowCount(); ++row) {
+        if (t->isRowHidden(row)) continue;
+        for (int key : {AppEntrustWidget::KeyStatus, AppEntrustWidget::KeySide, AppEntrustWidget::KeyPrice,
+                        AppEntrustWidget::KeyButtons}) {
+            QWidget* w = t->cellWidget(row, page->entrustColumn(key));
+            const QRect cell = t->visualRect(t->model()->index(row, page->entrustColumn(key)));
+            if (!w || !cell.intersects(view)) continue;
+            if (!w->isVisible() || !cell.contains(w->geometry()))
+                return QStringLiteral("row %1 key %2: cell (%3,%4 %5x%6), widget (%7,%8 %9x%10)%11")
+                    .arg(row).arg(key).arg(cell.x()).arg(cell.y()).arg(cell.width()).arg(cell.height())
+                    .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
+                    .arg(w->isVisible() ? QString() : QStringLiteral(" hidden")).toStdString();
+        }
+    }
+    for (QWidget* w : t->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible() || !w->geometry().intersects(view)) continue;
+        const QModelIndex at = t->indexAt(w->geometry().center());
+        if (!at.isValid() || t->indexWidget(at) != w)
+            return QStringLiteral("a widget at (%1,%2) that no cell there owns").arg(w->x()).arg(w->y()).toStdString();
+    }
+    return std::string();
+}
+
+// What the order table's rows look like on screen (the window's backing store, where the view's
+// scrolls copy what was painted before) against the same rows painted afresh now: a copy at
+// another offset than the rows' shows as rows drawn twice or cells off their rows.
+std::string staleRows(AppEntrustWidget* page)
+{
+    QWidget* viewport = page->entrustTable()->viewport();
+    QWidget* top = viewport->window();
+    const QPoint origin = viewport->mapTo(top, QPoint(0, 0));
+    const QImage shown = top->screen()->grabWindow(top->winId(), origin.x(), origin.y(), viewport->width(),
+                                                   viewport->height()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != fresh.size()) return "sizes differ";
+    // A line of text or a cell drawn at another height differs in many pixels of a line; a
+    // clipped frame edge of a widget cut by the view's top may differ in a pixel.
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
+        int differ = 0;
+        for (int x = 0; x < shown.width(); ++x) differ += a[x] != b[x];
+        if (differ > 8) return "the view shows other pixels than its rows at line " + std::to_string(y);
+    }
+    return std::string();
+}
+
+// Looks at the cell widgets each time the order table's rows are painted: the item texts are
+// drawn where the view's rows are at that moment, the widgets where they stand then.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(AppEntrustWidget* page) : m_page(page) { page->entrustTable()->viewport()->installEventFilter(this); }
+    ~PaintWatch() override { m_page->entrustTable()->viewport()->removeEventFilter(this); }
+    int paints = 0;
+    std::string first;
+    std::string phase;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (first.empty()) {
+                first = misplacedWidgets(m_page);
+                if (!first.empty()) first += " (" + phase + ")";
+            }
+        }
+        return false;
+    }
+
+private:
+    AppEntrustWidget* m_page;
+};
+
+// Wheel notches down to the list's end and back a little, while new orders come above the rows
+// in sight and fills take rows out: after every notch and every report, each status, side,
+// editor and button cell is drawn inside its own row's rectangle, the last row once.
+TEST_F(EntrustActions, CellWidgetsStayInTheirRowsThroughWheelScrollsWhileRowsComeAndGo)
+{
+    QList<TradeEntrustNodeData> day;
+    for (int n = 1; n <= 130; ++n) day << varied(n, 2, n % 90);
+    load(day);
+    clickFilter(1);
+    drain();
+    ASSERT_GT(table()->verticalScrollBar()->maximum(), 20);
+    PaintWatch painted(page.get());
+    int next = 131;
+    int filled = 1;
+    const auto report = [&](int notch) {
+        if (notch % 3 == 0) {
+            push(varied(next++, 2, 95)); // newest: the top row
+        } else if (notch % 3 == 1) {
+            auto d = varied(filled, 4, filled % 90); // filled: its row leaves the working filter
+            filled += 7;
+            push(d);
+        }
+    };
+    // Down to the end and a few notches more there, as a trader keeps turning the wheel.
+    int atEnd = 0;
+    for (int notch = 0; notch < 200 && atEnd < 6; ++notch) {
+        painted.phase = "notch " + std::to_string(notch);
+        wheel(table(), -1);
+        drain();
+        atEnd += table()->verticalScrollBar()->value() == table()->verticalScrollBar()->maximum();
+        std::string fault = misplacedWidgets(page.get());
+        ASSERT_EQ(fault, std::string()) << "after notch " << notch;
+        report(notch);
+        drain();
+        fault = misplacedWidgets(page.get());
+        ASSERT_EQ(fault, std::string()) << "after the report of notch " << notch;
+        ASSERT_EQ(staleRows(page.get()), std::string()) << "on screen after notch " << notch;
+    }
+    ASSERT_EQ(atEnd, 6);
+    for (int notch = 0; notch < 3; ++notch) {
+        painted.phase = "at the end, notch " + std::to_string(notch);
+        report(notch);
+        wheel(table(), notch == 1 ? 1 : -1);
+        drain();
+        ASSERT_EQ(misplacedWidgets(page.get()), std::string()) << "at the end, notch " << notch;
+        ASSERT_EQ(staleRows(page.get()), std::string()) << "on screen at the end, notch " << notch;
+    }
+    // Under a filter and a search as well, which hides the rows it does not match (new orders
+    // among them) while the wheel keeps turning at the end.
+    painted.phase = "search";
+    page->searchEdit()->setText(QStringLiteral("1"));
+    page->searchTimer()->stop();
+    page->slotHandleDebouncedInput();
+    drain();
+    for (int notch = 0; notch < 30; ++notch) {
+        painted.phase = "searched, notch " + std::to_string(notch);
+        wheel(table(), notch % 10 == 9 ? 1 : -1);
+        if (notch % 2 == 0) {
+            auto d = varied(next++, 2, 95);
+            d.code = QStringLiteral("2000") + QChar('2' + notch % 8); // a row the search hides
+            push(d);
+        } else {
+            report(notch);
+        }
+        drain();
+        ASSERT_EQ(misplacedWidgets(page.get()), std::string()) << "searched, notch " << notch;
+        ASSERT_EQ(staleRows(page.get()), std::string()) << "on screen, searched, notch " << notch;
+    }
+    EXPECT_GT(painted.paints, 40);
+    EXPECT_EQ(painted.first, std::string()) << "as painted";
+}
+
+} // namespace entrustactionstest
+
+namespace entrustactionstest {
+
+QString statusCell(AppEntrustWidget* page, int row)
+{
+    auto* cell = qobject_cast<MyCellWidget*>(page->entrustTable()->cellWidget(row, page->entrustColumn(AppEntrustWidget::KeyStatus)));
+    return cell ? cell->text() : QStringLiteral("(no cell)");
+}
+
+// A cancel into an order system that does not answer: the row says "cancel sent" and offers no
+// second cancel until the answer; a fill meanwhile changes nothing of that; past the limit the
+// row says its outcome is unknown, the trader is told once, and a second cancel is asked first
+// even with the cancel question switched off; its answer ends it all.
+TEST_F(EntrustActions, ACancelIsPendingOnItsRowUntilItsAnswerAndUnknownPastItsLimit)
+{
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 1);
+    page->setAnswerLimit(5000);
+    const auto d = varied(1, 2, 1);
+    load({d, varied(2, 2, 2)});
+    const int row = page->rowOfOrder(QStringLiteral("O1"));
+    page->buttonsAt(row)->revokeButton()->click();
+    settle();
+    ASSERT_EQ(cancelledIds(), QStringList{QStringLiteral("O1")});
+    EXPECT_EQ(statusCell(page.get(), row), t(9690).arg(d.statusText));
+    EXPECT_FALSE(page->buttonsAt(row)->revokeButton()->isEnabled());
+    EXPECT_FALSE(page->buttonsAt(row)->changeButton()->isEnabled());
+    page->buttonsAt(row)->revokeButton()->click();
+    page->slotAllCancel(true);
+    settle();
+    EXPECT_EQ(cancelledIds(), (QStringList{QStringLiteral("O1"), QStringLiteral("O2")})) << "a second cancel of O1 went out";
+    prompts.clear(); // the cancel-all question
+
+    // A partial fill while the cancel is unanswered: still under way.
+    auto part = d;
+    part.status = 3;
+    part.execType = 11;
+    part.tradedVolume = 10;
+    part.statusText = QStringLiteral("S3-1");
+    push(part);
+    EXPECT_TRUE(page->isBusy(QStringLiteral("O1"))) << "a fill released the unanswered cancel";
+    EXPECT_EQ(statusCell(page.get(), row), t(9690).arg(part.statusText));
+    EXPECT_FALSE(page->buttonsAt(row)->revokeButton()->isEnabled());
+
+    clock += 5000;
+    page->checkDeadlines();
+    EXPECT_EQ(noticesWith(9160), 1);
+    EXPECT_TRUE(page->hasUnknownRequest(QStringLiteral("O1")));
+    EXPECT_EQ(statusCell(page.get(), row), t(9692).arg(part.statusText));
+    ASSERT_TRUE(page->buttonsAt(row)->revokeButton()->isEnabled());
+    // Asked first, whatever the flag: declined, nothing goes; confirmed, one cancel goes.
+    answer = 0;
+    page->buttonsAt(row)->revokeButton()->click();
+    settle();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::Repeat);
+    EXPECT_EQ(prompts[0].lines.value(1), t(9694));
+    EXPECT_EQ(cancelledIds().count(QStringLiteral("O1")), 1);
+    answer = 1;
+    page->buttonsAt(row)->revokeButton()->click();
+    settle();
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(cancelledIds().count(QStringLiteral("O1")), 2);
+    EXPECT_EQ(statusCell(page.get(), row), t(9690).arg(part.statusText));
+
+    // The answer ends it: the row shows the order's state alone.
+    emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), QV::RspInfoField{});
+    drain();
+    EXPECT_FALSE(page->isBusy(QStringLiteral("O1")));
+    EXPECT_FALSE(page->hasUnknownRequest(QStringLiteral("O1")));
+    EXPECT_EQ(statusCell(page.get(), row), part.statusText);
+    EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("O2")}); // cancel all's, unanswered
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 0);
+}
+
+// The same discipline for a change made in the row: pending until its answer or its outcome
+// (replaced), a fill meanwhile keeps it, unknown past its limit, and a repeat asked first.
+TEST_F(EntrustActions, AChangeIsPendingOnItsRowUntilItsOutcomeAndARepeatIsAskedFirst)
+{
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::ModifyOrderWindow, 1);
+    page->setAnswerLimit(5000);
+    const auto d = varied(1, 2, 1);
+    load({d});
+    const auto changeInRow = [&] {
+        QTest::mouseClick(plusOf(page->editorAt(0)), Qt::LeftButton);
+        page->priceTip()->okButton()->click();
+        settle();
+    };
+    changeInRow();
+    ASSERT_EQ(updatedIds(), QStringList{QStringLiteral("O1")});
+    EXPECT_EQ(statusCell(page.get(), 0), t(9691).arg(d.statusText));
+    EXPECT_FALSE(page->buttonsAt(0)->changeButton()->isEnabled());
+    EXPECT_FALSE(page->buttonsAt(0)->revokeButton()->isEnabled());
+    auto part = d;
+    part.status = 3;
+    part.execType = 11;
+    part.tradedVolume = 10;
+    push(part);
+    EXPECT_TRUE(page->isBusy(QStringLiteral("O1"))) << "a fill released the unanswered change";
+    clock += 5000;
+    page->checkDeadlines();
+    EXPECT_EQ(statusCell(page.get(), 0), t(9693).arg(part.statusText));
+    EXPECT_TRUE(page->buttonsAt(0)->changeButton()->isEnabled());
+    answer = 0;
+    changeInRow();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::Repeat);
+    EXPECT_EQ(prompts[0].lines.value(1), t(9695));
+    EXPECT_EQ(updatedIds().size(), 1);
+    answer = 1;
+    changeInRow();
+    EXPECT_EQ(updatedIds().size(), 2);
+    // Replaced: the order system's outcome of the change ends it.
+    auto replaced = part;
+    replaced.execType = 10;
+    replaced.price = d.price + 0.5;
+    push(replaced);
+    EXPECT_FALSE(page->isBusy(QStringLiteral("O1")));
+    EXPECT_FALSE(page->hasUnknownRequest(QStringLiteral("O1")));
+    EXPECT_EQ(statusCell(page.get(), 0), replaced.statusText);
+    EXPECT_TRUE(page->buttonsAt(0)->changeButton()->isEnabled());
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::ModifyOrderWindow, 0);
+}
+
+} // namespace entrustactionstest
+
+namespace entrustactionstest {
+
+// Every refusal of a cancel or a change is one box that says why: the error table's text with
+// the number, else the order system's words in a sentence of the interface's language, else
+// that it gave no reason; the refusal's report after the answer adds no second, empty box, and
+// one that came alone says what was refused.
+TEST_F(EntrustActions, ARefusedCancelOrChangeIsExplainedInOneBox)
+{
+    OmsErrorMessage::loadData(QStringLiteral("3001"), QStringLiteral("No such stock"));
+    load({varied(1, 2, 1), varied(2, 2, 2)});
+    const QString body = t(464) + QStringLiteral(":   ");
+    struct Case {
+        bool change;
+        int error;
+        const char* words;
+        QString expected;
+    };
+    const Case cases[] = {
+        {false, 3006, "refused", body + t(9696).arg(QStringLiteral("3006"), QStringLiteral("refused"))},
+        {true, 3001, "", body + QStringLiteral("No such stock (3001)")},
+        {false, 3007, "", body + t(9660).arg(3007)},
+    };
+    for (const Case& c : cases) {
+        notices.clear();
+        QV::RspInfoField refused{};
+        refused.ErrorID = c.error;
+        std::strncpy(refused.ErrorMsg, c.words, sizeof refused.ErrorMsg - 1);
+        if (c.change) emit OMSTradeChannel::getInstance()->sigRespEntrustUpdateOf(QStringLiteral("O1"), refused);
+        else emit OMSTradeChannel::getInstance()->sigRespEntrustCancelOf(QStringLiteral("O1"), refused);
+        drain();
+        auto rejected = varied(1, 2, 1);
+        rejected.execType = c.change ? 5 : 4;
+        push(rejected);
+        ASSERT_EQ(notices.size(), 1u) << c.error;
+        EXPECT_EQ(notices[0].title, t(c.change ? 475 : 474)) << c.error;
+        EXPECT_EQ(notices[0].text, c.expected) << c.error;
+    }
+    // A refusal's report alone, without a reason.
+    notices.clear();
+    auto rejected = varied(2, 2, 2);
+    rejected.execType = 4;
+    push(rejected);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, t(9697));
+}
+
+} // namespace entrustactionstest
+
+namespace entrustactionstest {
+
+// A confirmed change from a modify window while the order's cancel is under way is not sent,
+// and the trader is told so instead of hearing nothing; a fractional order's change in its row
+// is not sent with its quantity cut to whole shares, and the trader is told why.
+TEST_F(EntrustActions, AChangeThatCannotGoOutSaysWhy)
+{
+    auto fractional = varied(2, 2, 2);
+    fractional.exchange = 9;
+    fractional.code = QStringLiteral("AAPL");
+    fractional.volume = 2.5;
+    fractional.fractional = true;
+    load({varied(1, 2, 1), fractional});
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 1);
+    page->buttonsAt(page->rowOfOrder(QStringLiteral("O1")))->revokeButton()->click();
+    settle();
+    ASSERT_TRUE(page->isBusy(QStringLiteral("O1")));
+    page->slotModifyConfirmed(100, 12.5, 2, QStringLiteral("O1"));
+    settle();
+    EXPECT_TRUE(updatedIds().isEmpty());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, t(475));
+    EXPECT_EQ(notices[0].text, t(9688));
+
+    notices.clear();
+    ChgPriceView* editor = page->editorAt(page->rowOfOrder(QStringLiteral("O2")));
+    ASSERT_TRUE(editor);
+    const QString before = editor->getLText();
+    QTest::mouseClick(plusOf(editor), Qt::LeftButton);
+    page->priceTip()->okButton()->click();
+    settle();
+    EXPECT_TRUE(updatedIds().isEmpty()) << "sent with its quantity cut";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, t(9689));
+    EXPECT_EQ(editor->getLText(), before);
+    ReadLocalDataBase::GetInstance()->WriteLocalData(ReadLocalDataBase::CancelOrderWindow, 0);
+}
+
+// A cancel goes only for the order its question showed: not when a logout or the lock came
+// while the question was open, not when the order left the list meanwhile, and not when the id
+// now belongs to another order (the order system restarted and gave it out again).
+TEST_F(EntrustActions, ACancelGoesOnlyForTheOrderItsQuestionShowed)
+{
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"locked", [] { LocalMemoryCache::getInstance()->setAccountLoginStatus(false); }},
+        {"left the list", [this] { load({varied(2, 2, 2)}); }},
+        {"id given out again", [this] {
+             auto other = varied(1, 2, 1);
+             other.code = QStringLiteral("00388");
+             other.insertTimeText = QStringLiteral("12-29 09:30:00");
+             load({other});
+         }},
+    };
+    for (const auto& c : cases) {
+        LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+        load({varied(1, 2, 1)});
+        duringPrompt = c.meanwhile;
+        prompts.clear();
+        page->buttonsAt(page->rowOfOrder(QStringLiteral("O1")))->revokeButton()->click();
+        duringPrompt = nullptr;
+        settle();
+        ASSERT_EQ(prompts.size(), 1u) << c.name;
+        EXPECT_TRUE(cancelledIds().isEmpty()) << c.name;
+    }
+    // The same for cancel all's question.
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    load({varied(1, 2, 1)});
+    duringPrompt = [] { LocalMemoryCache::getInstance()->setAccountLoginStatus(false); };
+    page->slotAllCancel(true);
+    duringPrompt = nullptr;
+    settle();
+    EXPECT_TRUE(cancelledIds().isEmpty());
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    load({varied(1, 2, 1)});
+    duringPrompt = [this] { load({varied(2, 2, 2)}); };
+    page->slotAllCancel(true);
+    duringPrompt = nullptr;
+    settle();
+    EXPECT_TRUE(cancelledIds().isEmpty()) << "cancel all sent for an order gone from the list";
 }
 
 } // namespace entrustactionstest

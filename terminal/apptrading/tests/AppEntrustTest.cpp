@@ -394,6 +394,9 @@ TEST_F(EntrustPage, ARowsEditorFollowsTheOrderASortGaveIt)
     us.instrumentInfo4 = 2;
     us.securityKind = 0x20000; // an option of tick class 3: 0.1 above 3
     auto hk = order(QStringLiteral("H"), 2, 7, 2);
+    // A code no search index of the process lists (a backend suite may have loaded 00700's
+    // spread table): the editor steps by the default Hong Kong class.
+    hk.code = QStringLiteral("08999");
     hk.price = 300.2;
     auto unlisted = order(QStringLiteral("X"), 2, 0, 1);
     unlisted.code = QStringLiteral("D05");
@@ -578,15 +581,17 @@ TEST_F(EntrustPage, InRowStepsOnlyEditUntilOkAndCancelRestores)
     EXPECT_EQ(editor->getLText(), original);
     EXPECT_FALSE(page->priceTip()->isVisible());
 
-    // OK asks the change confirmation with the old and the new price; offline it is not sent.
+    // OK asks the change confirmation, whose lines read as the order confirmation reads them:
+    // the price line holds the new price (the amount is worked out from it), the validity line
+    // the validity; offline it is not sent.
     QTest::mouseClick(plus, Qt::LeftButton);
     const QString stepped = editor->getLText();
     page->priceTip()->okButton()->click();
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].kind, AppEntrustWidget::PromptKind::Change);
     EXPECT_EQ(prompts[0].title, t(470));
-    EXPECT_EQ(prompts[0].lines.value(4), QStringLiteral("300.200"));
-    EXPECT_DOUBLE_EQ(prompts[0].lines.value(5).toDouble(), stepped.toDouble());
+    EXPECT_DOUBLE_EQ(prompts[0].lines.value(4).toDouble(), stepped.toDouble());
+    EXPECT_EQ(prompts[0].lines.value(5), t(269));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].text, t(922));
     EXPECT_EQ(editor->getLText(), original);

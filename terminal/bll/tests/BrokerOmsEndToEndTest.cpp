@@ -19,6 +19,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -320,9 +321,127 @@ TEST_F(BrokerOmsTest, AnOrderIntoASilentOrderSystemIsUnknownPastItsLimitAndFollo
     // The order list read at the login again lacks it (it never reached the order system):
     // the wait ends, so it cannot take the report of a later order alike.
     EXPECT_TRUE(eventually([&] { return channel->ordersAwaitingAnswer() == 0; }, std::chrono::seconds(30)));
-    EXPECT_EQ(events.count("answered"), 2u);
+    // Said, so that its unknown box closes with its row.
+    ASSERT_EQ(events.count("answered"), 3u);
+    EXPECT_EQ(events.last("answered"),
+              events.last("awaiting") + QStringLiteral("|%1|1").arg(OMSTradeChannel::kNotOnOrderList));
     channel->setAnswerClock(nullptr);
     channel->setAnswerLimit(OMSTradeChannel::kAnswerLimitMs);
+}
+
+// A cancel or a change into an order system gone silent tells the silent link as an order does,
+// also when no order awaits its answer; their answers after the stall end it.
+TEST_F(BrokerOmsTest, ACancelOrChangeIntoASilentOrderSystemFlagsTheLinkSilent)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 1000, 300.0)), 0);
+    ASSERT_TRUE(eventually([&] { return channel->getEntrustList().size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return channel->ordersAwaitingAnswer() == 0; }));
+    const QString id = channel->getEntrustList().front().orderId;
+    std::atomic<qint64> now{0};
+    channel->setAnswerClock([&] { return now.load(); });
+    channel->setAnswerLimit(10000);
+    std::atomic<int> cancelAnswers{0};
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRespEntrustCancelOf, channel,
+        [&](QString, QV::RspInfoField) { ++cancelAnswers; }, Qt::DirectConnection));
+    std::atomic<int> changeAnswers{0};
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigRespEntrustUpdateOf, channel,
+        [&](QString, QV::RspInfoField) { ++changeAnswers; }, Qt::DirectConnection));
+    struct Case {
+        const char* name;
+        std::function<int()> send;
+        std::atomic<int>* answers;
+    };
+    TradeEntrustCancelData cancel;
+    cancel.account = QStringLiteral("A1001");
+    cancel.orderIds = {id};
+    TradeEntrustUpdateData change;
+    change.account = QStringLiteral("A1001");
+    change.orderId = id;
+    change.price = 300.2;
+    change.volume = 1000;
+    const Case cases[] = {{"change", [&] { return channel->reqEntrustUpdate(change); }, &changeAnswers},
+                          {"cancel", [&] { return channel->reqEntrustCacnel(cancel); }, &cancelAnswers}};
+    for (const Case& c : cases) {
+        server->setStalled(true);
+        const int before = c.answers->load();
+        ASSERT_EQ(c.send(), 0) << c.name;
+        now += 9999;
+        channel->checkAnswerDeadlines();
+        EXPECT_FALSE(channel->tradeLinkSilent()) << c.name << " said silent before its limit";
+        now += 1;
+        channel->checkAnswerDeadlines();
+        EXPECT_TRUE(channel->tradeLinkSilent()) << c.name;
+        EXPECT_EQ(channel->ordersAwaitingAnswer(), 0) << c.name;
+        server->setStalled(false);
+        ASSERT_TRUE(eventually([&] { return c.answers->load() == before + 1; })) << c.name;
+        EXPECT_TRUE(eventually([&] { return !channel->tradeLinkSilent(); })) << c.name;
+        // Answered: nothing overdue is left to tell.
+        now += 60000;
+        channel->checkAnswerDeadlines();
+        EXPECT_FALSE(channel->tradeLinkSilent()) << c.name;
+    }
+    channel->setAnswerClock(nullptr);
+    channel->setAnswerLimit(OMSTradeChannel::kAnswerLimitMs);
+}
+
+// A whole order list asked before an order left says nothing of that order: it does not end the
+// wait of the order of unknown outcome, whose answer after the list still reaches the trader.
+TEST_F(BrokerOmsTest, AnOlderOrderListKeepsAnOrderOfUnknownOutcomeAwaited)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    std::atomic<qint64> now{0};
+    channel->setAnswerClock([&] { return now.load(); });
+    channel->setAnswerLimit(10000);
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderAnswered, channel,
+        [this](int id, int error, bool wasUnknown, QString) {
+            events.add("answered", QStringLiteral("%1|%2|%3").arg(id).arg(error).arg(wasUnknown));
+        }, Qt::DirectConnection));
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderAwaiting, channel,
+        [this](int id, QString) { events.add("awaiting", QString::number(id)); }, Qt::DirectConnection));
+    const size_t lists = events.count("entrustList");
+    server->setStalled(true);
+    TradeEntrustReqData ask;
+    ask.account = QStringLiteral("A1001");
+    ASSERT_EQ(channel->repEntrushList(ask), 0);
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 300, 301.0)), 0);
+    const QString id = events.last("awaiting");
+    now += 10000;
+    channel->checkAnswerDeadlines();
+    server->setStalled(false);
+    ASSERT_TRUE(events.waitFor("entrustList", lists + 1));
+    ASSERT_TRUE(events.waitFor("answered")) << "the older list ended the wait: the answer found nothing";
+    EXPECT_EQ(events.last("answered"), id + "|0|1");
+
+    channel->setAnswerClock(nullptr);
+    channel->setAnswerLimit(OMSTradeChannel::kAnswerLimitMs);
+}
+
+// The row of an order sent and not yet reported reads the order system's clock, as the rows of
+// its reports do, whatever zone the machine is in.
+TEST_F(BrokerOmsTest, ASentOrdersRowReadsTheOrderSystemsClock)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("entrustList"));
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderAwaiting, channel,
+        [this](int id, QString) { events.add("awaiting", QString::number(id)); }, Qt::DirectConnection));
+    server->setStalled(true);
+    ASSERT_EQ(channel->reqOrderBuySell(order("00700", QV::EXCHANGE_HKEX, 100, 300.0)), 0);
+    TradeEntrustNodeData row;
+    ASSERT_TRUE(channel->awaitedOrder(events.last("awaiting").toInt(), &row));
+    const QDateTime wall = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
+    const QStringList near{wall.addSecs(-60).toString(QStringLiteral("MM-dd hh:mm")),
+                           wall.toString(QStringLiteral("MM-dd hh:mm"))};
+    EXPECT_TRUE(near.contains(row.insertTimeText.left(11))) << row.insertTimeText.toStdString();
+    server->setStalled(false);
+    if (zone.isNull()) qunsetenv("TZ");
+    else qputenv("TZ", zone);
+    tzset();
 }
 
 // A refused order is explained by the order system's text and number, and its row keeps the

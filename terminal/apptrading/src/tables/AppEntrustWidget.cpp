@@ -9,6 +9,7 @@
 #include "TradePrompts.h"
 #include "TradeText.h"
 
+#include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/ReadLocalDataBase.h>
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
@@ -24,6 +25,7 @@
 #include <SarvikChartLib/ShieldSpritKeyFilter.h>
 #include <SarvikChartLib/TableHeaderOrder.h>
 #include <SharedGlobals/LTranslater.h>
+#include <SharedGlobals/OmsErrorMessage.h>
 #include <SharedGlobals/ScreensDpi.h>
 
 #include <QV/Base/Common/LogMacros.h>
@@ -64,6 +66,25 @@ constexpr int kTextSent = 9670;
 constexpr int kTextSentUnknown = 9671;
 constexpr int kTextSentInfo = 9672;
 constexpr int kTextSentUnknownInfo = 9673;
+// A row's change or cancel under way or of unknown outcome, and the question before a repeat.
+constexpr int kTextCancelSent = 9690;
+constexpr int kTextChangeSent = 9691;
+constexpr int kTextCancelUnknown = 9692;
+constexpr int kTextChangeUnknown = 9693;
+constexpr int kTextRepeatCancel = 9694;
+constexpr int kTextRepeatChange = 9695;
+bool isFinalStatus(int status) { return status >= 4 && status <= 7; }
+// A refused change or cancel: the order system's words, and the texts without a reason given.
+constexpr int kTextRefusedWithWords = 9696;
+constexpr int kTextCancelRefused = 9697;
+constexpr int kTextChangeRefused = 9698;
+constexpr int kTextNoReason = 9660;
+// A change the page cannot send: another request of the order is under way; a quantity the
+// change record cannot carry (it holds whole shares only).
+constexpr int kTextChangeNotSentBusy = 9688;
+constexpr int kTextChangeNotSentFraction = 9689;
+bool wholeQuantity(double v) { return std::isfinite(v) && std::floor(v) == v; }
+
 // Ids of the order system are printable: a sent order's row key cannot be one of them.
 const QChar kSentMark(0x1F);
 
@@ -82,6 +103,28 @@ constexpr Qt::Alignment kCentre = Qt::AlignHCenter | Qt::AlignVCenter;
 QString txt(int n) { return LTranslater::getTranstext(n); }
 int fontSize() { return ScreensDpi::getInstance().getFontsize(); }
 bool onGuiThread() { return QThread::currentThreadId() == g_guiThread; }
+
+// What a refused change or cancel is told with: the error table's text for its number, else
+// the order system's own words, else that it gave none; the number beside it. Never empty.
+QString refusalText(const QV::RspInfoField& info)
+{
+    const QString number = QString::number(info.ErrorID);
+    const QString table = OmsErrorMessage::errorMsg(number).trimmed();
+    const QString words =
+        QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg))).trimmed();
+    if (info.ErrorID == -2) {
+        // The terminal's own "not connected" answer: no number of the order system's.
+        if (!table.isEmpty()) return table;
+        return txt(85);
+    }
+    if (!table.isEmpty()) return QStringLiteral("%1 (%2)").arg(table, number);
+    if (!words.isEmpty()) {
+        const QString said = txt(kTextRefusedWithWords);
+        return said.contains(QLatin1String("%2")) ? said.arg(number, words) : QStringLiteral("%1 (%2)").arg(words, number);
+    }
+    const QString none = txt(kTextNoReason);
+    return none.contains(QLatin1String("%1")) ? none.arg(number) : number;
+}
 
 bool isCancellable(const TradeEntrustNodeData& d) { return isConditionStatusActive(d.status); }
 // Only markets with a price-step table (Hong Kong, the US ones) can be stepped in the row or
@@ -588,6 +631,7 @@ void AppEntrustWidget::setTradeLogin(bool on)
         m_pendingOrders.clear();
         clearData();
         m_busy.clear();
+        m_unknownRequests.clear();
         m_cancelAllIds.clear();
         m_cancelAllUnderway = false;
         m_cancelAllDeadline = 0;
@@ -618,6 +662,7 @@ void AppEntrustWidget::noteAccount()
         m_pendingOrders.clear();
         clearData();
         m_busy.clear();
+        m_unknownRequests.clear();
         m_sentOrders.clear();
     }
     m_account = account;
@@ -945,7 +990,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
 
     if (auto* status = qobject_cast<MyCellWidget*>(t->cellWidget(row, entrustColumn(KeyStatus)))) {
         status->reSetSize();
-        status->setText(data.statusText);
+        status->setText(statusShown(data));
         status->setColorProperty(getOrderStateStyleName(data.status));
         status->setShowTip(data.status == 7);
         const QString tip = plainToolTip(data.statusInfo);
@@ -1131,7 +1176,7 @@ void AppEntrustWidget::ensureRowWidgets(int row)
         w->resize(t->columnWidth(col), t->rowHeight(row));
         t->setCellWidget(row, col, w);
     };
-    auto* status = new MyCellWidget(data.statusText, t->viewport());
+    auto* status = new MyCellWidget(statusShown(data), t->viewport());
     status->setColorProperty(getOrderStateStyleName(data.status));
     status->setShowTip(data.status == 7);
     if (!data.statusInfo.isEmpty()) status->setToolTip(plainToolTip(data.statusInfo));
@@ -1231,6 +1276,8 @@ void AppEntrustWidget::refreshRowActions(const QString& orderId)
     if (row < 0) return;
     const TradeEntrustNodeData data = recordAt(row);
     if (OperateButtons* b = buttonsAt(row)) setButtonsState(b, data);
+    if (auto* status = qobject_cast<MyCellWidget*>(m_pEntrustTable->cellWidget(row, entrustColumn(KeyStatus))))
+        status->setText(statusShown(data));
     if (ChgPriceView* e = editorAt(row)) {
         const bool editable = isCancellable(data) && isModifiable(data) && !m_busy.contains(orderId) && !m_asking.contains(orderId);
         e->setEnabledByType(editable ? 1 : 0);
@@ -1498,15 +1545,7 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
         // The channel's cache has the report; the page reads it again when it is shown, so
         // nothing that came meanwhile is missing then. A report still settles its request.
         m_bStale = true;
-        if (data.execType != 12 && data.execType != 13) {
-            releaseBusy(data.orderId);
-            if (m_cancelAllIds.remove(data.orderId) && m_cancelAllIds.isEmpty()) {
-                m_cancelAllUnderway = false;
-                m_cancelAllDeadline = 0;
-                m_pAllCancelBtn->setEnabled(true);
-            }
-            settleUnknown(data.orderId);
-        }
+        if (reportEndsRequest(data)) endRequest(data.orderId);
         return;
     }
     // Positions in the page's lists come from indexes as well, so a push costs the same for
@@ -1519,20 +1558,13 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
         m_entrustList << data;
     }
 
-    // A push settles an order's change or cancel under way, whatever became of its answer.
-    if (data.execType != 12 && data.execType != 13) {
-        if (m_busy.contains(data.orderId)) releaseBusy(data.orderId);
-        if (m_cancelAllIds.remove(data.orderId) && m_cancelAllIds.isEmpty()) {
-            m_cancelAllUnderway = false;
-            m_cancelAllDeadline = 0;
-            m_pAllCancelBtn->setEnabled(true);
-        }
-        // The report shows what became of a change or cancel whose answer was overdue.
-        settleUnknown(data.orderId);
-    }
+    // Only the request's own outcome or a final state settles an order's change or cancel; a
+    // fill meanwhile leaves it under way (its row's record is the pushed one before that).
+    const bool ends = reportEndsRequest(data);
 
     const int row = rowOfOrder(data.orderId);
     const bool match = matchesFilter(m_nFilterType, data);
+    if (ends) endRequest(data.orderId);
     if (row >= 0 && match) {
         const int shown = m_showPos.value(data.orderId, -1);
         if (shown >= 0 && shown < m_showList.size() && m_showList.at(shown).orderId == data.orderId)
@@ -1561,8 +1593,13 @@ void AppEntrustWidget::slotRespEntrustRtn(TradeEntrustNodeData data)
     if (data.status == 2 || data.status == 3) {
         QV_LOG_INFO(kLog, "slotRespEntrustRtn Node Seq = %s, ExecType = %d", data.orderId.toUtf8().constData(),
                     data.execType);
-        if (data.execType == 4) notice(-1, txt(474), data.statusInfo);
-        else if (data.execType == 5) notice(-1, txt(475), data.statusInfo);
+        // One box per refusal: the answer that refused the request told it already.
+        if ((data.execType == 4 || data.execType == 5) && !m_refusalTold.remove(data.orderId)) {
+            const bool change = data.execType == 5;
+            const QString info = data.statusInfo.trimmed();
+            notice(-1, txt(change ? 475 : 474),
+                   info.isEmpty() ? txt(change ? kTextChangeRefused : kTextCancelRefused) : info);
+        }
     }
 }
 
@@ -1726,7 +1763,13 @@ void AppEntrustWidget::applySearchToRow(int row)
     if (row < 0 || (text.isEmpty() && !m_pEntrustTable->isRowHidden(row))) return;
     const QString needle = text.isEmpty() ? QString() : text.trimmed().toUpper();
     const bool hide = !matchesSearch(needle, recordAt(row));
-    if (m_pEntrustTable->isRowHidden(row) != hide) m_pEntrustTable->setRowHidden(row, hide);
+    if (m_pEntrustTable->isRowHidden(row) == hide) return;
+    m_pEntrustTable->setRowHidden(row, hide);
+    // The view would move the cell widgets of the rows below only at its next timer, after it
+    // painted those rows moved: they are placed now, and every row is painted again, since at
+    // the list's end the scroll offset moves with the row's height.
+    m_pEntrustTable->myUpdateGeometry();
+    m_pEntrustTable->viewport()->update();
 }
 
 void AppEntrustWidget::onFilterClicked()
@@ -1916,12 +1959,18 @@ void AppEntrustWidget::onEditorOk()
     const double price = text.toDouble(&ok);
     if (!ok || !std::isfinite(price) || price <= 0 || Utility::isEqualnumber(price, oldPrice)) return restore();
     if (!editor->isPriceOnGrid()) return restore();
+    if (!wholeQuantity(d.volume)) {
+        notice(-1, txt(475), txt(kTextChangeNotSentFraction));
+        return restore();
+    }
     Prompt p;
     p.kind = PromptKind::Change;
     p.title = txt(470);
+    // As the order confirmation reads its lines: code, kind, side, quantity, the price the
+    // order will have (its amount is worked out from it), validity.
     p.lines = {getCodeText(d.code, d.exchange, d.securityKind), d.orderTypeText,
                getDirectionOffsetText(d.side, d.openClose), QString::number(d.volume, 'g', 6),
-               Utility::doubleToStringNoRound(oldPrice, 3), Utility::doubleToStringNoRound(price, 3)};
+               Utility::doubleToStringNoRound(price, 3), txt(269)};
     p.position = mapToGlobal(QPoint(geometry().right() / 2 - 150, geometry().top() + 50));
     if (ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::ModifyOrderWindow) && prompt(p) != 1)
         return restore();
@@ -2001,6 +2050,8 @@ void AppEntrustWidget::cancelRow(QTableWidgetItem* item)
 
 bool AppEntrustWidget::confirmCancel(const TradeEntrustNodeData& d)
 {
+    // A cancel again after one of unknown outcome: one question, whatever the flags say.
+    if (m_unknownRequests.contains(d.orderId)) return confirmRepeat(d, false) && stillTheOrderAsked(d);
     if (!ReadLocalDataBase::GetInstance()->SearchDataBase(ReadLocalDataBase::CancelOrderWindow)) return true;
     Prompt p;
     p.kind = PromptKind::Cancel;
@@ -2016,11 +2067,19 @@ bool AppEntrustWidget::confirmCancel(const TradeEntrustNodeData& d)
     const int answer = prompt(p);
     m_asking.remove(d.orderId);
     refreshRowActions(d.orderId);
-    if (answer != 1) return false;
-    // Filled or cancelled while the user decided: nothing is left to cancel.
+    return answer == 1 && stillTheOrderAsked(d);
+}
+
+bool AppEntrustWidget::stillTheOrderAsked(const TradeEntrustNodeData& d) const
+{
+    // The question ran its own event loop: a logout, the lock or a refill may have taken the
+    // order away, or another order (after a restart of the order system) hold its id now.
+    if (!m_bTradeLogin || !LocalMemoryCache::getInstance()->getAccountLoginStatus()) return false;
     const int at = m_entrustPos.value(d.orderId, -1);
-    return at < 0 || at >= m_entrustList.size() || m_entrustList.at(at).orderId != d.orderId
-           || isCancellable(m_entrustList.at(at));
+    if (at < 0 || at >= m_entrustList.size() || m_entrustList.at(at).orderId != d.orderId) return false;
+    const TradeEntrustNodeData& now = m_entrustList.at(at);
+    return isCancellable(now) && now.code == d.code && now.exchange == d.exchange && now.side == d.side
+           && now.insertTimeText == d.insertTimeText;
 }
 
 void AppEntrustWidget::sendCancel(TradeEntrustCancelData& data)
@@ -2077,9 +2136,14 @@ void AppEntrustWidget::slotAllCancel(bool)
         for (const QString& id : cancel.orderIds) {
             const int at = m_entrustPos.value(id, -1);
             const bool known = at >= 0 && at < m_entrustList.size() && m_entrustList.at(at).orderId == id;
-            if ((!known || isOrderStatusActive(m_entrustList.at(at).status, 4)) && !m_busy.contains(id)) still << id;
+            if (known && isOrderStatusActive(m_entrustList.at(at).status, 4) && !m_busy.contains(id)) still << id;
         }
         cancel.orderIds = still;
+        // Logged out or locked while the user decided: nothing goes.
+        if (!m_bTradeLogin || !LocalMemoryCache::getInstance()->getAccountLoginStatus()) {
+            m_cancelAllUnderway = false;
+            return;
+        }
     }
     QV_LOG_INFO(kLog, "startSignal stockAllOrderCancel");
     if (cancel.orderIds.isEmpty() || !connected()) {
@@ -2120,11 +2184,24 @@ void AppEntrustWidget::sendUpdateOrder(TradeEntrustUpdateData& data)
     QV_LOG_INFO(kLog, "startSignal updateOrder strOldOrder: %s , m_strUpdateOrder: %s , m_dblUpdatePrice: %f",
                 oldOrder.toUtf8().constData(), m_strUpdateOrder.toUtf8().constData(), m_dblUpdatePrice);
     if (m_busy.contains(data.orderId) || m_asking.contains(data.orderId)) {
-        // One change or cancel per order at a time; this one is dropped.
+        // One change or cancel per order at a time; this one is not sent, and the trader hears so.
         restorePrice(data.orderId);
         m_strUpdateOrder.clear();
         m_dblUpdatePrice = 0;
+        notice(-1, txt(475), txt(kTextChangeNotSentBusy));
         return;
+    }
+    if (m_unknownRequests.contains(data.orderId)) {
+        const int row = rowOfOrder(data.orderId);
+        const bool asked = row >= 0 && confirmRepeat(recordAt(row), true);
+        // The order may have ended, or got another request, while the user decided.
+        const int still = rowOfOrder(data.orderId);
+        if (!asked || still < 0 || !isCancellable(recordAt(still)) || m_busy.contains(data.orderId)) {
+            restorePrice(data.orderId);
+            m_strUpdateOrder.clear();
+            m_dblUpdatePrice = 0;
+            return;
+        }
     }
     if (!m_bOmsConnected) {
         if (!m_strUpdateOrder.isEmpty()) restorePrice(m_strUpdateOrder);
@@ -2196,33 +2273,20 @@ void AppEntrustWidget::slotRespEntrustUpdate(QV::RspInfoField info) { slotRespEn
 
 void AppEntrustWidget::slotRespEntrustCancelOf(QString orderId, QV::RspInfoField info)
 {
-    if (!orderId.isEmpty()) {
-        releaseBusy(orderId);
-        settleUnknown(orderId);
-        if (m_cancelAllIds.remove(orderId) && m_cancelAllIds.isEmpty()) {
-            m_cancelAllUnderway = false;
-            m_cancelAllDeadline = 0;
-            m_pAllCancelBtn->setEnabled(true);
-        }
-    }
+    if (!orderId.isEmpty()) endRequest(orderId);
     if (info.ErrorID == 0) return;
-    const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
-    const QString body = txt(464) + QStringLiteral(":   ") + (message.isEmpty() ? QString::number(info.ErrorID) : message);
-    notice(info.ErrorID, txt(474), body);
+    if (!orderId.isEmpty()) m_refusalTold.insert(orderId);
+    notice(info.ErrorID, txt(474), txt(464) + QStringLiteral(":   ") + refusalText(info));
 }
 
 void AppEntrustWidget::slotRespEntrustUpdateOf(QString orderId, QV::RspInfoField info)
 {
-    if (!orderId.isEmpty()) {
-        releaseBusy(orderId);
-        settleUnknown(orderId);
-    }
+    if (!orderId.isEmpty()) endRequest(orderId);
     if (info.ErrorID == 0) return;
     // Only the refused order's editor goes back, whatever was sent after it.
     restorePrice(orderId);
-    const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
-    const QString body = txt(464) + QStringLiteral(":   ") + (message.isEmpty() ? QString::number(info.ErrorID) : message);
-    notice(info.ErrorID, txt(475), body);
+    if (!orderId.isEmpty()) m_refusalTold.insert(orderId);
+    notice(info.ErrorID, txt(475), txt(464) + QStringLiteral(":   ") + refusalText(info));
 }
 
 void AppEntrustWidget::onServiceStatus(MsgServiceStatus& status)
@@ -2238,6 +2302,7 @@ void AppEntrustWidget::onServiceStatus(MsgServiceStatus& status)
 
 quint64 AppEntrustWidget::markBusy(const QString& orderId, bool change, double oldPrice)
 {
+    m_refusalTold.remove(orderId);
     Underway u;
     u.deadline = now() + m_answerLimitMs;
     u.change = change;
@@ -2255,6 +2320,60 @@ void AppEntrustWidget::releaseBusy(const QString& orderId)
     refreshRowActions(orderId);
 }
 
+void AppEntrustWidget::endRequest(const QString& orderId)
+{
+    m_unknownRequests.remove(orderId);
+    if (m_busy.contains(orderId)) releaseBusy(orderId);
+    else refreshRowActions(orderId);
+    if (m_cancelAllIds.remove(orderId) && m_cancelAllIds.isEmpty()) {
+        m_cancelAllUnderway = false;
+        m_cancelAllDeadline = 0;
+        m_pAllCancelBtn->setEnabled(true);
+    }
+    settleUnknown(orderId);
+}
+
+bool AppEntrustWidget::reportEndsRequest(const TradeEntrustNodeData& data) const
+{
+    if (isFinalStatus(data.status)) return true;
+    const auto busy = m_busy.constFind(data.orderId);
+    const bool underway = busy != m_busy.constEnd() || m_unknownRequests.contains(data.orderId)
+                          || m_cancelAllIds.contains(data.orderId);
+    if (!underway) return false;
+    const bool change = busy != m_busy.constEnd() ? busy.value().change : m_unknownRequests.value(data.orderId, false);
+    // 4 cancel refused, 8 cancelled; 5 change refused, 10 replaced.
+    return change ? (data.execType == 5 || data.execType == 10) : (data.execType == 4 || data.execType == 8);
+}
+
+QString AppEntrustWidget::statusShown(const TradeEntrustNodeData& data) const
+{
+    int text = 0;
+    const auto busy = m_busy.constFind(data.orderId);
+    if (busy != m_busy.constEnd()) text = busy.value().change ? kTextChangeSent : kTextCancelSent;
+    else if (m_unknownRequests.contains(data.orderId))
+        text = m_unknownRequests.value(data.orderId) ? kTextChangeUnknown : kTextCancelUnknown;
+    if (text == 0 || isFinalStatus(data.status)) return data.statusText;
+    const QString shown = txt(text);
+    return shown.contains(QLatin1String("%1")) ? shown.arg(data.statusText) : data.statusText;
+}
+
+bool AppEntrustWidget::confirmRepeat(const TradeEntrustNodeData& d, bool change)
+{
+    if (!m_unknownRequests.contains(d.orderId)) return true;
+    Prompt p;
+    p.kind = PromptKind::Repeat;
+    p.title = change ? txt(470) : txt(440);
+    p.lines = {getCodeText(d.code, d.exchange, d.securityKind) + QLatin1Char(' ') + d.name,
+               txt(change ? kTextRepeatChange : kTextRepeatCancel)};
+    p.position = mapToGlobal(QPoint(geometry().right() / 2 - 150, geometry().top() + 50));
+    m_asking.insert(d.orderId);
+    refreshRowActions(d.orderId);
+    const int answer = prompt(p);
+    m_asking.remove(d.orderId);
+    refreshRowActions(d.orderId);
+    return answer == 1;
+}
+
 void AppEntrustWidget::checkDeadlines()
 {
     const qint64 t = now();
@@ -2267,6 +2386,7 @@ void AppEntrustWidget::checkDeadlines()
         // No answer in time: the outcome is unknown, not failed; the order's later reports
         // still update its row. The order may be acted on again.
         const bool change = m_busy.value(id).change;
+        m_unknownRequests.insert(id, change);
         releaseBusy(id);
         if (change) restorePrice(id);
         m_unknown.add(id);
@@ -2304,6 +2424,7 @@ int AppEntrustWidget::prompt(const Prompt& p)
     case PromptKind::Cancel: return TradePrompts::DataBase(ReadLocalDataBase::CancelOrderWindow, p.title, p.position, lines);
     case PromptKind::CancelAll:
         return TradePrompts::DataBase(ReadLocalDataBase::AllRepealWindow, p.title, lines.value(0), false, this);
+    case PromptKind::Repeat: return showInfo(p.title, lines.join(QLatin1Char('\n')), fontSize(), true, false, this);
     }
     return 0;
 }
@@ -2311,11 +2432,12 @@ int AppEntrustWidget::prompt(const Prompt& p)
 void AppEntrustWidget::notice(int code, const QString& title, const QString& text)
 {
     if (m_notice) return m_notice(code, title, text);
-    if (code < 0 && title == txt(394)) {
-        showInfo(title, text, fontSize(), true, true, nullptr);
-        return;
-    }
-    showResultInfo(code, title, text, true, true);
+    // The text says it all (a refusal's is made from the error table already). Not modal: a
+    // box the trader has not closed yet holds up no answer, push or later notice behind it.
+    auto* box = new MessageDialog(title, true, true, nullptr);
+    box->SetSizeFont(text, fontSize());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 // --- Orders sent, awaiting their first report --------------------------------------

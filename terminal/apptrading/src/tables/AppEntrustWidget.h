@@ -68,7 +68,9 @@ public:
     static void setModifyFactory(ModifyFactory factory);
 
     // The confirmations: the change of one order, the cancel of one and cancel all.
-    enum class PromptKind { Change, Cancel, CancelAll };
+    // Repeat: a change or cancel of an order whose last one has an unknown outcome; asked
+    // whatever the user's do-not-ask flags say.
+    enum class PromptKind { Change, Cancel, CancelAll, Repeat };
     struct Prompt {
         PromptKind kind = PromptKind::Cancel;
         QString title;
@@ -137,6 +139,8 @@ public:
     OperateButtons* buttonsAt(int row) const;
     TradeEntrustNodeData recordAt(int row) const;
     bool isBusy(const QString& orderId) const { return m_busy.contains(orderId); }
+    // The order's last change or cancel went without answer in time and nothing settled it.
+    bool hasUnknownRequest(const QString& orderId) const { return m_unknownRequests.contains(orderId); }
     bool isCancelAllBusy() const { return m_cancelAllUnderway; }
     int openModifyWindows() const;
     const QList<TradeEntrustNodeData>& entrustList() const { return m_entrustList; }
@@ -253,6 +257,9 @@ private:
 
     void cancelRow(QTableWidgetItem* item);
     bool confirmCancel(const TradeEntrustNodeData& data);
+    // After a question: the trade login holds and the order the question named is still the
+    // working order under its id.
+    bool stillTheOrderAsked(const TradeEntrustNodeData& data) const;
     void sendCancel(TradeEntrustCancelData& data);
     void sendUpdate(TradeEntrustUpdateData& data);
     void openModifyForRow(int row);
@@ -263,6 +270,15 @@ private:
 
     quint64 markBusy(const QString& orderId, bool change, double oldPrice);
     void releaseBusy(const QString& orderId);
+    // The order's change or cancel has its answer, or the order reached a final state.
+    void endRequest(const QString& orderId);
+    // Whether a report of the order settles its change or cancel under way or unknown: a final
+    // state, or the outcome of that request itself (refused, cancelled, replaced).
+    bool reportEndsRequest(const TradeEntrustNodeData& data) const;
+    // The status cell's text: the order's state, and its change or cancel under way or unknown.
+    QString statusShown(const TradeEntrustNodeData& data) const;
+    // A change or cancel of an order whose last one is unknown is asked first; false: not sent.
+    bool confirmRepeat(const TradeEntrustNodeData& data, bool change);
     // The pool's answer to whether the requests left: those that did not are told at once.
     void onSendResults(bool change, const QList<QPair<QString, int>>& results, const QList<quint64>& serials);
     void settleUnknown(const QString& orderId);
@@ -338,6 +354,8 @@ private:
     QHash<QString, int> m_entrustPos;
     QHash<QString, int> m_showPos;
     QHash<QString, Underway> m_busy;
+    QHash<QString, bool> m_unknownRequests; // order id -> a change (true) or a cancel
+    QSet<QString> m_refusalTold; // orders whose request's refusal the answer told already
     quint64 m_nextSerial = 0;
     UnknownOutcomeNotice m_unknown;
     bool m_bRevealPending = false;

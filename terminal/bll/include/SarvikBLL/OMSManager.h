@@ -87,6 +87,9 @@ public:
     int reqOrderUpdate(QV::OrderUpdateField* record);
     int reqOrderCancel(QV::OrderCancelField* record);
     int reqQryOrder(QV::QryOrderField* record);
+    // The request id of the order list whose answer is being given (while m_sigRspQryOrder
+    // runs, on the dispatch thread); 0 before any.
+    int orderListAnswering() const { return m_orderListAnswering.load(); }
     int reqQryPosition(QV::QryPositionField* record);
     int reqQryTrade(QV::QryTradeField* record);
     int reqQryAccount(QV::QryAccountField* record);
@@ -200,6 +203,7 @@ private:
     std::string m_host;
     int m_port = 0;
     std::atomic<int> m_sequenceId{0};
+    std::atomic<int> m_orderListAnswering{0};
     std::atomic<int> m_sessionFirstId{0}; // request id of the last login or logout
     char m_userId[32] = {};
     char m_password[41] = {};

@@ -105,6 +105,9 @@ public:
     // first report comes (sigOrderAnswered). A lost link leaves every awaited order unknown at
     // once. While an answer is overdue and nothing else came, the trade link is flagged silent.
     static constexpr int kAnswerLimitMs = 10000;
+    // The errorId of sigOrderAnswered for an order of unknown outcome that the whole order list,
+    // asked after the order was sent, does not hold: it never reached the order system.
+    static constexpr int kNotOnOrderList = -100;
     void setAnswerLimit(int milliseconds);
     // The clock of the limit (milliseconds of a steady clock); empty: the channel's own.
     void setAnswerClock(std::function<qint64()> clock);
@@ -168,7 +171,8 @@ signals:
     // An order went out under requestId; the description names it for the trader.
     void sigOrderAwaiting(int requestId, QString description);
     void sigOrderOutcomeUnknown(int requestId, QString description);
-    // Its answer or its first report came; wasUnknown: after its outcome was said unknown.
+    // Its answer or its first report came, or the order list showed it never arrived
+    // (kNotOnOrderList); wasUnknown: after its outcome was said unknown.
     void sigOrderAnswered(int requestId, int errorId, bool wasUnknown, QString description);
     void sigTradeLinkSilent(bool silent);
     void sigForceLogout();
@@ -273,8 +277,13 @@ private:
     // Takes the awaited order the answer or the row belongs to and says so.
     // reported: ended by its first report (else by the order system's answer to the request).
     void orderAnswered(int requestId, int errorId, bool reported = false);
-    // wholeList: the order system's whole list, which ends the wait of unknown orders it lacks.
-    void rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList);
+    // wholeList: the order system's whole list, asked under the request id listAsked, which ends
+    // the wait of the unknown orders sent before it that it lacks.
+    void rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList, int listAsked = 0);
+    // Changes and cancels sent and not answered yet ("change <id>", "cancel <id>"): their
+    // outcome is the page's to follow; here they only tell a silent link.
+    void awaitRequest(const QString& key);
+    void requestAnswered(const QString& key);
     void allAwaitedUnknown();
     // Something came from the order system: a silent link is heard again.
     void heard();
@@ -287,6 +296,11 @@ private:
     // the ids their reports brought.
     std::deque<AwaitedOrder> m_acceptedUnreported;
     QSet<QString> m_ownOrderIds;
+    struct AwaitedRequest {
+        qint64 sentMs = 0;
+        bool overdue = false;
+    };
+    std::map<QString, AwaitedRequest> m_awaitedRequests;
     std::function<qint64()> m_answerClock;
     std::atomic<int> m_answerLimitMs{kAnswerLimitMs};
     std::atomic<bool> m_linkSilent{false};

@@ -953,6 +953,7 @@ void OMSManager::onRspQryOrder(int requestId, bool isLast, QV::OrderField* row, 
             static_cast<int>(row->Status), row->Volume, row->Price, row->TradeVolume, static_cast<int>(row->OrdType),
             static_cast<int>(row->TIF), static_cast<int>(row->PriceLevel), txt(row->OrdStatusInfo).c_str());
     }
+    if (isLast) m_orderListAnswering = requestId;
     collect(m_orderRows, m_sigRspQryOrder, texts, requestId, isLast, row, info);
 }
 

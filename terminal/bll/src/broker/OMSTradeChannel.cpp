@@ -87,9 +87,11 @@ OMSTradeChannel::OMSTradeChannel()
     c.emplace_back(m->m_sigRspOrderUpdate.connect([this](const QV::RspInfoField& i) { respEntrustUpdate(i); }));
     c.emplace_back(m->m_sigRspOrderCancel.connect([this](const QV::RspInfoField& i) { respEntrustCancel(i); }));
     c.emplace_back(m->m_sigRspOrderUpdateOf.connect([this](const std::string& id, const QV::RspInfoField& i) {
+        requestAnswered(QStringLiteral("change ") + QString::fromStdString(id));
         emit sigRespEntrustUpdateOf(QString::fromStdString(id), i);
     }));
     c.emplace_back(m->m_sigRspOrderCancelOf.connect([this](const std::string& id, const QV::RspInfoField& i) {
+        requestAnswered(QStringLiteral("cancel ") + QString::fromStdString(id));
         emit sigRespEntrustCancelOf(QString::fromStdString(id), i);
     }));
     c.emplace_back(m->m_sigRspQryOrder.connect(
@@ -323,7 +325,12 @@ int OMSTradeChannel::reqEntrustUpdate(const TradeEntrustUpdateData& data)
     rec.Price = data.price;
     rec.Volume = data.volume;
     OmsText::write(rec.TerminalInfo, terminalInfo());
-    return OMSManager::getInstance()->reqOrderUpdate(&rec);
+    // Awaited before it leaves, so that an answer however quick finds it.
+    const QString key = QStringLiteral("change ") + data.orderId;
+    awaitRequest(key);
+    const int result = OMSManager::getInstance()->reqOrderUpdate(&rec);
+    if (result != 0) requestAnswered(key);
+    return result;
 }
 
 int OMSTradeChannel::reqEntrustCacnel(const TradeEntrustCancelData& data)
@@ -336,8 +343,11 @@ int OMSTradeChannel::reqEntrustCacnel(const TradeEntrustCancelData& data)
         OmsText::write(rec.Acct, data.account);
         OmsText::write(rec.OrdID, id);
         OmsText::write(rec.TerminalInfo, info);
+        const QString key = QStringLiteral("cancel ") + id;
+        awaitRequest(key);
         const int result = OMSManager::getInstance()->reqOrderCancel(&rec);
         if (result != 0) {
+            requestAnswered(key);
             QV_LOG_ERROR(kLog, "reqEntrustCacnel orderid:%s not sent, result:%d", id.toUtf8().constData(), result);
             if (first == 0) first = result;
         }
@@ -568,7 +578,7 @@ void OMSTradeChannel::respEntrustList(const QV::RspInfoField& info, const std::v
         omsEntrustToTradeData(r, d);
         list.append(d);
     }
-    rowsArrived(list, true);
+    rowsArrived(list, true, OMSManager::getInstance()->orderListAnswering());
     {
         QMutexLocker lock(&m_entrustMutex);
         m_entrustList.swap(list);

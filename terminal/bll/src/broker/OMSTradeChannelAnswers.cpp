@@ -9,6 +9,7 @@
 #include <SharedGlobals/LTranslater.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTime>
@@ -121,7 +122,12 @@ void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
         sent.OrdType = static_cast<QV::OrderTypeType>(data.orderType);
         sent.TIF = static_cast<QV::TimeInForceType>(data.timeInForce);
         sent.PriceLevel = static_cast<QV::PriceLevelType>(data.priceLevel);
-        const QTime now = QTime::currentTime();
+        // Stamped as the order system stamps its reports, so the row reads the clock of its
+        // neighbours: its wall clock, UTC+8 all year, whatever zone the machine is in.
+        const QDateTime wall = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
+        const QDate day = wall.date();
+        const QTime now = wall.time();
+        sent.InsertDate = (day.year() * 100 + day.month()) * 100 + day.day();
         sent.InsertTime = ((now.hour() * 100 + now.minute()) * 100 + now.second()) * 1000 + now.msec();
         omsEntrustToTradeData(sent, a.row);
         a.row.status = 0;
@@ -162,6 +168,7 @@ void OMSTradeChannel::checkAnswerDeadlines()
 {
     QList<QPair<int, QString>> late;
     bool waiting = false;
+    bool lateRequest = false;
     {
         QMutexLocker lock(&m_awaitedMutex);
         const qint64 now = answerNow();
@@ -174,9 +181,17 @@ void OMSTradeChannel::checkAnswerDeadlines()
         }
         // Orders said unknown are followed by their reports; only the limit needs the timer.
         for (const auto& entry : m_awaited) waiting = waiting || !entry.second.overdue;
+        // A change or cancel left without answer tells a silent link as an order does.
+        for (auto& entry : m_awaitedRequests) {
+            if (!entry.second.overdue && now - entry.second.sentMs >= m_answerLimitMs.load()) {
+                entry.second.overdue = true;
+                lateRequest = true;
+            }
+            waiting = waiting || !entry.second.overdue;
+        }
     }
     if (!waiting && m_answerTimer && QThread::currentThread() == thread()) m_answerTimer->stop();
-    if (late.isEmpty()) return;
+    if (late.isEmpty() && !lateRequest) return;
     if (!m_linkSilent.exchange(true)) {
         QV_LOG_WARN(kLog, "OMSTradeChannel the order system left an answer overdue: the trade link is silent");
         MsgServiceStatus status;
@@ -220,10 +235,28 @@ void OMSTradeChannel::orderAnswered(int requestId, int errorId, bool reported)
     emit sigOrderAnswered(requestId, errorId, a.overdue, a.description);
 }
 
-void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList)
+void OMSTradeChannel::awaitRequest(const QString& key)
+{
+    {
+        QMutexLocker lock(&m_awaitedMutex);
+        AwaitedRequest r;
+        r.sentMs = answerNow();
+        m_awaitedRequests[key] = r;
+        while (m_awaitedRequests.size() > kMaxAwaited) m_awaitedRequests.erase(m_awaitedRequests.begin());
+    }
+    armAnswerTimer();
+}
+
+void OMSTradeChannel::requestAnswered(const QString& key)
+{
+    QMutexLocker lock(&m_awaitedMutex);
+    m_awaitedRequests.erase(key);
+}
+
+void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool wholeList, int listAsked)
 {
     QList<int> reported;
-    QList<int> absent;
+    QList<QPair<int, QString>> absent;
     {
         QMutexLocker lock(&m_awaitedMutex);
         if (m_awaited.empty() && m_acceptedUnreported.empty()) return;
@@ -252,13 +285,14 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
                 break;
             }
         }
-        // The order system's whole list, read after an order said unknown and without it: that
-        // order never reached it (its answer would have come before the list). Nothing more will
-        // report it, and it must not take the report of a later order alike.
+        // The order system's whole list, asked after an order said unknown was sent, and without
+        // it: that order never reached it (its answer would have come before the list). Nothing
+        // more will report it, and it must not take the report of a later order alike. A list
+        // asked before the order left says nothing of it. Request ids only grow.
         if (wholeList) {
             for (auto it = m_awaited.begin(); it != m_awaited.end();) {
-                if (it->second.overdue && !reported.contains(it->first)) {
-                    absent.append(it->first);
+                if (it->second.overdue && !reported.contains(it->first) && it->first < listAsked) {
+                    absent.append({it->first, it->second.description});
                     it = m_awaited.erase(it);
                 } else {
                     ++it;
@@ -266,8 +300,11 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
             }
         }
     }
-    for (int id : absent)
-        QV_LOG_WARN(kLog, "OMSTradeChannel order sequenceid:%d of unknown outcome is not on the order list", id);
+    for (const auto& a : absent) {
+        QV_LOG_WARN(kLog, "OMSTradeChannel order sequenceid:%d of unknown outcome is not on the order list", a.first);
+        // Its unknown box and its row go with it.
+        emit sigOrderAnswered(a.first, kNotOnOrderList, true, a.second);
+    }
     for (int id : reported) orderAnswered(id, 0, true);
 }
 
@@ -281,6 +318,11 @@ void OMSTradeChannel::allAwaitedUnknown()
             entry.second.overdue = true;
             cut.append({entry.first, entry.second.description});
         }
+    }
+    {
+        // The page follows its changes and cancels past the loss; no silence to tell of them.
+        QMutexLocker lock(&m_awaitedMutex);
+        m_awaitedRequests.clear();
     }
     // The loss took their answers; the lists read after the login again show them.
     m_linkSilent = false;
@@ -296,6 +338,7 @@ void OMSTradeChannel::forgetAwaitedOrders()
     m_awaited.clear();
     m_acceptedUnreported.clear();
     m_ownOrderIds.clear();
+    m_awaitedRequests.clear();
 }
 
 bool OMSTradeChannel::isOwnOrder(const QString& orderId) const
