@@ -584,7 +584,8 @@ bool TradeWidget::buildConditionRequest(int direction, reqCondOrderdata& request
         request.side = 2;
         request.openClose = m_position > 0 ? 2 : 1;
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    // The ladder's clock reads the trader's zone; the order system's times are Beijing time.
+    const QDateTime now = m_ladder->now ? m_ladder->now() : QDateTime::currentDateTime();
     const int offset = LTranslater::tz == 1 ? SystemSingleton::getInstance()->UsDateTime() : 0;
     const auto start = conditionStart(now, offset);
     request.startDate = start.first;
