@@ -505,7 +505,8 @@ void StockLoanWidget::updateLoanSellNum()
 {
     m_lendable = m_services.lendable(m_stock.code, m_stock.exchange, m_info.lastPrice, m_info.marginImpawnRate,
                                      marketOf(m_stock.exchange));
-    m_lendableValue->setText(m_lendable != 0 ? QStringLiteral("%1%2").arg(m_lendable).arg(tx(210)) : QStringLiteral("0"));
+    m_lendableValue->setText(m_lendable != 0 ? QStringLiteral("%1%2").arg(m_lendable).arg(tx(m_lendable == 1 ? 9701 : 210))
+                                             : QStringLiteral("0"));
 }
 
 void StockLoanWidget::onLoanPositionChanged(const QString& code, int exchange)

@@ -206,6 +206,22 @@ void AppConditionWidget::initHeader()
         m_pTable->setColumnWidth(column(c), kWidth[c]);
     }
     m_pTable->setColumnHeaderAlignment(column(ColInfo), kRight);
+    fitFixedTexts();
+}
+
+void AppConditionWidget::fitFixedTexts()
+{
+    // The kind and market-price texts are the page's own: their columns take them whole in
+    // either language (the design widths fit the Chinese ones), as do their headers.
+    const QFontMetrics cells(m_font);
+    const QFontMetrics titles(m_pTable->horizontalHeader()->font());
+    const int pad = 24;
+    int kind = qMax(kWidth[ColKind], titles.horizontalAdvance(txt(446)) + pad);
+    for (int k = 1; k <= 5; ++k) kind = qMax(kind, cells.horizontalAdvance(getConditionKindText(k)) + pad);
+    const int price = qMax(qMax(kWidth[ColPrice], cells.horizontalAdvance(txt(492)) + pad),
+                           titles.horizontalAdvance(txt(448)) + pad);
+    m_pTable->setColumnWidth(column(ColKind), kind);
+    m_pTable->setColumnWidth(column(ColPrice), price);
 }
 
 int AppConditionWidget::column(int design) const
@@ -286,6 +302,7 @@ void AppConditionWidget::reSetSize()
     m_font.setPixelSize(fontSize());
     for (PRadioButton* b : m_filterButtons) b->ReSetSize(fontSize());
     m_pTable->ReSetSize();
+    fitFixedTexts();
     m_pTable->setFocus(Qt::OtherFocusReason);
     if (!isHidden()) rebuild(true);
 }

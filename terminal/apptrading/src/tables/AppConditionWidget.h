@@ -125,6 +125,7 @@ protected:
 
 private:
     void initHeader();
+    void fitFixedTexts();
     void rebuild(bool clearFirst);
     void filterLimitSortRefill();
     void refill();
