@@ -41,6 +41,13 @@ MiniStockSellOrBuyWidget::MiniStockSellOrBuyWidget(QWidget* parent)
       m_channelThread(new QThread(this)), m_pen(QColor(QStringLiteral("#919AA3")))
 {
     usHourOffset = [] { return SystemSingleton::getInstance()->UsDateTime(); };
+    now = [this] {
+        // Beijing wall time is UTC + 8 h; US Eastern is that less the US hour offset.
+        const QDateTime utc = QDateTime::currentDateTimeUtc();
+        QDateTime wall = QDateTime(utc.date(), utc.time(), Qt::UTC).addSecs(8 * 3600);
+        if (LTranslater::tz == LTranslater::UnitedStates) wall = wall.addSecs(-3600 * (usHourOffset ? usHourOffset() : 12));
+        return wall;
+    };
     m_stateText = miniText(373);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
@@ -359,9 +366,16 @@ void MiniStockSellOrBuyWidget::loadCondition(const QString& date, double value, 
     for (int i = 0; i < m_validityDates.size(); ++i) {
         if (m_validityDates.at(i).toString(QStringLiteral("MM-dd")) == md) {
             m_validityCombo->setCurrentIndex(i);
-            break;
+            return;
         }
     }
+    // A date none of the offered ones: the order keeps its own until the trader picks another.
+    const QDate own = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!own.isValid()) return;
+    m_validityDates.prepend(own);
+    m_validityCombo->insertItem(0, own.toString(QStringLiteral("MM-dd")));
+    m_validityCombo->setCurrentIndex(0);
+    m_validityDate = own;
 }
 
 std::pair<QString, QString> MiniStockSellOrBuyWidget::getTriggerAndValidity() const

@@ -76,8 +76,10 @@ public:
     int orderKind() const { return m_orderKind; }
     bool ticketShown() const { return m_ticketShown; }
 
-    // Clock and US hour offset; tests pin them.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // Clock and US hour offset; tests pin them. The clock is the wall clock of the zone the
+    // trader reads the market in (Beijing time, or US Eastern for a US reading), whatever the
+    // machine's own zone.
+    std::function<QDateTime()> now;
     std::function<int()> usHourOffset;
     bool forceReload = false;
 

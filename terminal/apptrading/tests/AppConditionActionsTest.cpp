@@ -158,8 +158,8 @@ TEST_F(ConditionActions, TheRowMenuActsOnTheOrderItOpenedOverAndTheQuestionNames
 
 // A cancel that gets no answer has a deadline that starts when it leaves (not while its
 // question is open); then the trader hears its outcome is unknown and the order's buttons work
-// again. An answer settles only the cancel it answers (the oldest one), a report only its own
-// order, and a login again to the same account keeps the deadline running.
+// again. An answer settles only the cancel of the order it names, a report only its own order,
+// and a login again to the same account keeps the deadline running.
 TEST_F(ConditionActions, ACancelWithoutAnswerHasItsOwnDeadline)
 {
     page->setAnswerLimit(10000);
@@ -186,8 +186,11 @@ TEST_F(ConditionActions, ACancelWithoutAnswerHasItsOwnDeadline)
     ASSERT_EQ(cancelledIds().size(), 3);
     for (const char* id : {"C1", "C2", "C3"}) EXPECT_FALSE(buttonsEnabled(QString::fromLatin1(id))) << id;
 
-    // One answer: the first cancel is settled, the others stay under way.
+    // An answer that names no order settles none; C1's answer settles C1 only.
     emit OMSTradeChannel::getInstance()->sigRespConditionCancel(QV::RspInfoField{});
+    drain();
+    for (const char* id : {"C1", "C2", "C3"}) EXPECT_TRUE(page->isCancelling(QString::fromLatin1(id))) << id;
+    emit OMSTradeChannel::getInstance()->sigConditionCancelAnswered(QStringLiteral("C1"), 0);
     drain();
     EXPECT_FALSE(page->isCancelling(QStringLiteral("C1")));
     EXPECT_TRUE(buttonsEnabled(QStringLiteral("C1")));
@@ -215,8 +218,18 @@ TEST_F(ConditionActions, ACancelWithoutAnswerHasItsOwnDeadline)
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("C2")});
-    // C2's late answer (C3's is still to come after it): the notice has been overtaken and goes.
-    emit OMSTradeChannel::getInstance()->sigRespConditionCancel(QV::RspInfoField{});
+    // C1 is cancelled again and answered at once, while C2's answer is still lost: each answer
+    // is its own order's, never credited to the oldest one left.
+    revoke(QStringLiteral("C1"));
+    settle();
+    EXPECT_TRUE(page->isCancelling(QStringLiteral("C1")));
+    emit OMSTradeChannel::getInstance()->sigConditionCancelAnswered(QStringLiteral("C1"), 0);
+    drain();
+    EXPECT_FALSE(page->isCancelling(QStringLiteral("C1")));
+    EXPECT_TRUE(buttonsEnabled(QStringLiteral("C1")));
+    EXPECT_EQ(page->unknownOrders(), QStringList{QStringLiteral("C2")});
+    // C2's late answer: the notice has been overtaken and goes.
+    emit OMSTradeChannel::getInstance()->sigConditionCancelAnswered(QStringLiteral("C2"), 0);
     drain();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page->unknownOrders().isEmpty());

@@ -246,24 +246,30 @@ TEST_F(MessageWindowTest, CardTextsNameTheDirectionOnlyWhenItIsKnown)
         QString code;
         QString sideText;
         QString unit;
+        int volume;
     };
     const std::vector<Case> cases = {
-        {1, QStringLiteral("00700"), t(725), t(210)},
-        {-1, QStringLiteral("00700"), t(726), t(210)},
-        {0, QStringLiteral("00700"), QStringLiteral("--"), t(210)},
-        {2, QStringLiteral("00700"), QStringLiteral("--"), t(210)},
-        {-5, QStringLiteral("00700"), QStringLiteral("--"), t(210)},
-        {-1, QStringLiteral("HSI@C2612"), t(726), t(995)},
+        {1, QStringLiteral("00700"), t(725), t(210), 200},
+        {-1, QStringLiteral("00700"), t(726), t(210), 200},
+        {0, QStringLiteral("00700"), QStringLiteral("--"), t(210), 200},
+        {2, QStringLiteral("00700"), QStringLiteral("--"), t(210), 200},
+        {-5, QStringLiteral("00700"), QStringLiteral("--"), t(210), 200},
+        {-1, QStringLiteral("HSI@C2612"), t(726), t(995), 200},
+        // One is said in the singular ("1 share", "1 lot").
+        {1, QStringLiteral("AAPL"), t(725), t(9701), 1},
+        {-1, QStringLiteral("HSI@C2612"), t(726), t(9702), 1},
     };
+    EXPECT_NE(t(9701), t(210)) << "the suite's language has no singular";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
         TradeOverInfoData d = entrusttest::deal(QStringLiteral("T1"), QStringLiteral("O1"), 30);
         d.side = c.side;
         d.code = c.code;
-        d.volume = 200;
+        d.volume = c.volume;
         d.price = 301.2;
-        const QString expected = QStringLiteral("2026-12-18 09:30:00  %1 200  %2,%3: %4")
-                                     .arg(c.sideText, c.unit, t(491), Utility::priceToStringByExhchange(301.2, 7));
+        const QString expected = QStringLiteral("2026-12-18 09:30:00  %1 %5  %2,%3: %4")
+                                     .arg(c.sideText, c.unit, t(491), Utility::priceToStringByExhchange(301.2, 7))
+                                     .arg(c.volume);
         EXPECT_EQ(list()->detailText(d), expected);
         EXPECT_EQ(list()->titleText(d),
                   t(222) + QStringLiteral("：Tencent (%1.%2)").arg(c.code, Utility::exchangeIntToShortName(7)));

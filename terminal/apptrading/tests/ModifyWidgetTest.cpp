@@ -4,6 +4,7 @@
 #include "ModifyWidget.h"
 
 #include "ButtonLine.h"
+#include "MiniStockSellOrBuyWidget.h"
 #include "StockNumWidget.h"
 #include "TicketTestSupport.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -170,6 +172,30 @@ TEST(ModifyWidget, OwnPriceIsNeverFollowed)
 // The window of a US option order is filled before the option's service answer arrives: the
 // order's price is shown, and a confirmed change sends it, at the option's decimals, never
 // rounded by the rules of no market.
+// A condition order's change window offers its trigger and its validity, filled with the
+// order's own, and the change carries the trigger the trader typed.
+TEST(ModifyWidget, AStopOrderCanHaveItsTriggerMoved)
+{
+    for (const auto& c : {std::make_pair(1, 973), std::make_pair(5, 461)}) {
+        SCOPED_TRACE(c.second);
+        ModifyWidget* window = new ModifyWidget(27, tx(c.second), c.first);
+        std::unique_ptr<ModifyWidget> owner(window);
+        Recorder recorder;
+        recorder.attach(*window);
+        window->loadStock(ticketStock(QStringLiteral("00700"), 7));
+        window->setOrderData(9.8, 0, -1, 2, 100, 0, QStringLiteral("C7"), 0);
+        window->setPriceView(QStringLiteral("2027-04-20 16:00:00"), 9.5);
+        window->show();
+        ButtonLine* trigger = window->ladder()->triggerEdit();
+        EXPECT_TRUE(trigger->isVisible()) << "no trigger to move";
+        EXPECT_TRUE(window->ladder()->validityCombo()->isVisible());
+        EXPECT_DOUBLE_EQ(trigger->getLText().toDouble(), 9.5);
+        EXPECT_EQ(window->ladder()->validityCombo()->currentText(), QStringLiteral("04-20"));
+        trigger->setLText(QStringLiteral("9.20"));
+        EXPECT_EQ(window->ladder()->conditionTexts().first, QStringLiteral("9.20"));
+    }
+}
+
 TEST(ModifyWidget, OptionOrderKeepsItsPriceBeforeTheOptionsAnswerArrives)
 {
     ModifyWidget* window = new ModifyWidget(28, tx(496), 0);

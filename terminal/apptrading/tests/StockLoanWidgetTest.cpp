@@ -109,6 +109,7 @@ protected:
         s.cancel = [this](const QV::ReqStockLoanOrderCancel& r) {
             std::lock_guard<std::mutex> lock(mutex);
             cancels.push_back(r);
+            return cancelResult;
         };
         s.query = [this](const QV::ReqQueryStockLoanOrder&) { ++queries; };
         s.loanOrders = [this] { return orders; };
@@ -192,6 +193,7 @@ protected:
     std::vector<SendCanLoanStockList> searches;
     std::vector<QV::ReqStockLoanOrderInsert> inserts;
     int insertResult = 0; // what the order request answers: 0 sent
+    int cancelResult = 0;
     std::vector<QV::ReqStockLoanOrderCancel> cancels;
     std::atomic<int> queries{0};
     bool searchOnGuiThread = false;
@@ -665,6 +667,15 @@ TEST_F(StockLoanWidgetTest, CancellingAQueuedLoanOrderAsksFirst)
         EXPECT_TRUE(cancelQuestions[0].contains(QStringLiteral("L-1")));
         EXPECT_EQ(cancels.size(), c.cancels);
     }
+    // A confirmed cancel that could not be sent says so instead of nothing.
+    messages.clear();
+    cancelResult = -4;
+    cancelAnswer = 1;
+    duringCancelQuestion = nullptr;
+    orders = {loanOrder(QStringLiteral("TSLA"), QStringLiteral("L-1"), 1)};
+    clickCancel();
+    EXPECT_EQ(cancels.size(), 2u);
+    EXPECT_EQ(messages, QStringList{loanText(440) + QLatin1Char('|') + loanText(464) + QStringLiteral(":   ") + loanText(511)});
 }
 
 TEST_F(StockLoanWidgetTest, TheOperationColumnFitsBesideTheScrollBar)

@@ -8,6 +8,7 @@
 #include <SarvikAppTrading/SarvikAppTrading.h>
 
 #include "AppAssetPanel.h"
+#include "AppConditionWidget.h"
 #include "AppStockPanel.h"
 #include "AppTablePanel.h"
 #include "BindDialog.h"
@@ -468,6 +469,10 @@ TEST_F(TextsFit, ThePagesTextsFitTheirPlaces)
                                    static_cast<QWidget*>(page.tablePanel())})
                 EXPECT_EQ(cutTexts(*panel).join(QLatin1Char('\n')).toStdString(), "")
                     << language.file << " " << panel->metaObject()->className();
+            // The condition page's entry button, shown with its page.
+            page.tablePanel()->orderWindowButton()->show();
+            EXPECT_EQ(cutTexts(*page.tablePanel()).join(QLatin1Char('\n')).toStdString(), "")
+                << language.file << " with the condition-order entry";
             page.assetPanel()->setSessionCheck([] { return true; });
             page.assetPanel()->slotRtnAssets(tourAccount());
             EXPECT_EQ(crowdedRows(*page.assetPanel()).join(QLatin1Char('\n')).toStdString(), "") << language.file;
@@ -479,6 +484,44 @@ TEST_F(TextsFit, ThePagesTextsFitTheirPlaces)
     }
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->inherits("QDialog")) w->close();
+}
+
+// The condition-order table's own texts (the kinds, the market price and their headers) stand
+// whole in their columns, in both languages, without needing a tip.
+TEST_F(TextsFit, TheConditionTablesKindsAndPricesStandWhole)
+{
+    entrusttest::userIni();
+    entrusttest::setIni(QStringLiteral("HeaderOrder/AppConditionWidget"), QVariant());
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    for (const Language& language : kLanguages) {
+        UseLanguage use(language);
+        QList<TradeConditionNodeData> list;
+        for (int kind = 1; kind <= 5; ++kind) {
+            TradeConditionNodeData d = entrusttest::condition(QStringLiteral("C%1").arg(kind), '0', kind, kind);
+            d.price = 0;
+            list << d;
+        }
+        AppConditionWidget page;
+        page.resize(1560, 480);
+        page.show();
+        page.setTradeLogin(true);
+        OMSTradeChannelProbe::setConditions(list);
+        emit OMSTradeChannel::getInstance()->sigRespConditionList(QV::RspInfoField{});
+        entrusttest::drain();
+        CustomTable* table = page.table();
+        ASSERT_EQ(table->rowCount(), 5) << language.file;
+        QStringList cut;
+        for (int design : {int(AppConditionWidget::ColKind), int(AppConditionWidget::ColPrice)}) {
+            const int c = page.column(design);
+            if (ElidedCellTips::isCut(table->horizontalHeader(), c))
+                cut << QStringLiteral("header '%1'").arg(table->model()->headerData(c, Qt::Horizontal).toString());
+            for (int r = 0; r < table->rowCount(); ++r)
+                if (ElidedCellTips::isCut(table, table->model()->index(r, c)))
+                    cut << QStringLiteral("'%1'").arg(table->item(r, c)->text());
+        }
+        EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "") << language.file;
+        OMSTradeChannelProbe::setConditions({});
+    }
 }
 
 // The ticket is wider in English than in Chinese: a layout saved in one language and loaded in

@@ -7,6 +7,8 @@
 #include "MoreTradePanel.h"
 #include "StockNumWidget.h"
 #include "TradingPanel.h"
+#include "TypeCombox.h"
+#include "MiniStockSellOrBuyWidget.h"
 
 #include <QV/Testing/OmsServer.h>
 
@@ -117,6 +119,37 @@ TEST_F(TicketOrderState, AnOrderIntoASilentOrderSystemIsShownSendingThenUnknownA
     ASSERT_TRUE(waitUntil([&] { return shown().isEmpty(); }, 5000)) << shown().toStdString();
     EXPECT_FALSE(line()->isVisible());
     EXPECT_TRUE(other.orderStateText().isEmpty());
+    EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 0);
+}
+
+// A condition order is sent under the same discipline: awaiting its answer, unknown past the limit,
+// an identical one asked first while it is unanswered, and clear once the answer comes.
+TEST_F(TicketOrderState, AConditionOrderIntoASilentOrderSystemIsAwaitedLikeAnOrder)
+{
+    StockSearch s = ticketStock(QStringLiteral("00700"), 7);
+    panel->setStock(s, true);
+    TypeCombox* kinds = panel->typeCombox();
+    for (int i = 0; i < 8 && kinds->currentKind() != 15; ++i) kinds->selectIndex(i);
+    ASSERT_EQ(kinds->currentKind(), 15);
+    panel->ladder()->triggerEdit()->setLText(QStringLiteral("9.50"));
+    if (!panel->priceLine()->getLText().contains(tx(492))) panel->priceLine()->setLText(QStringLiteral("10.00"));
+    panel->numWidget()->setLText(QStringLiteral("300"));
+    server->setStalled(true);
+    panel->slotSell();
+    ASSERT_EQ(recorder.confirmations.size(), 1) << recorder.notices.join('|').toStdString();
+    const QString order = tx(167) + QStringLiteral(" 00700 300");
+    EXPECT_EQ(shown(), tx(9663).arg(order)) << shown().toStdString();
+    now += OMSTradeChannel::kAnswerLimitMs;
+    OMSTradeChannel::getInstance()->checkAnswerDeadlines();
+    ASSERT_TRUE(waitUntil([&] { return shown().startsWith(tx(9664).arg(order)); })) << shown().toStdString();
+    // The same again while unanswered: asked first, and not sent when declined.
+    recorder.questionAnswer = false;
+    const int awaited = OMSTradeChannel::getInstance()->ordersAwaitingAnswer();
+    panel->slotSell();
+    EXPECT_EQ(recorder.questions.size(), 1);
+    EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), awaited);
+    server->setStalled(false);
+    ASSERT_TRUE(waitUntil([&] { return shown().isEmpty(); }, 5000)) << shown().toStdString();
     EXPECT_EQ(OMSTradeChannel::getInstance()->ordersAwaitingAnswer(), 0);
 }
 

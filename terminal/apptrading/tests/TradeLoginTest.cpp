@@ -99,19 +99,31 @@ TEST(TradeLogin, WebLoginThenOrderSystemLoginAndThePasswordLeavesTheEdit)
     EXPECT_EQ(f.omsLogins.at(0), QStringLiteral("80012345/Secret99"));
     ASSERT_EQ(closes.count(), 1);
     EXPECT_FALSE(closes.at(0).at(0).toBool());
-    f.dialog->onOmsLogin(2001, QString());
+    // A refusal without a configured text says the order system's own, or at least its code.
+    f.boxes.clear();
+    f.dialog->onOmsLogin(1091, QStringLiteral("invalid user or password"));
     EXPECT_TRUE(f.dialog->okButton()->isEnabled());
     EXPECT_EQ(closes.count(), 1);
-    // An answer that no login of this dialog waits for does nothing.
-    f.dialog->onOmsLogin(0, QString());
-    EXPECT_EQ(closes.count(), 1);
+    ASSERT_EQ(f.boxes.size(), 1);
+    EXPECT_EQ(f.boxes.at(0), lt(394) + "|invalid user or password");
     QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
     f.dialog->onLoginClicked();
     f.dialog->slotLoginInfo(answer("0", "0", QString(), "tradeLogin"));
+    f.boxes.clear();
+    f.dialog->onOmsLogin(1091, QString());
+    ASSERT_EQ(f.boxes.size(), 1);
+    EXPECT_EQ(f.boxes.at(0), lt(394) + "|" + lt(9660).arg(1091));
     EXPECT_EQ(closes.count(), 2);
+    // An answer that no login of this dialog waits for does nothing.
     f.dialog->onOmsLogin(0, QString());
-    ASSERT_EQ(closes.count(), 3);
-    EXPECT_TRUE(closes.at(2).at(0).toBool());
+    EXPECT_EQ(closes.count(), 2);
+    QTest::keyClicks(f.dialog->passwordEdit(), QStringLiteral("Secret99"));
+    f.dialog->onLoginClicked();
+    f.dialog->slotLoginInfo(answer("0", "0", QString(), "tradeLogin"));
+    EXPECT_EQ(closes.count(), 3);
+    f.dialog->onOmsLogin(0, QString());
+    ASSERT_EQ(closes.count(), 4);
+    EXPECT_TRUE(closes.at(3).at(0).toBool());
     EXPECT_TRUE(SystemSingleton::getInstance()->getFristLogin());
     SystemSingleton::getInstance()->setFristLogin(false);
 }

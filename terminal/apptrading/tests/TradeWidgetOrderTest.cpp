@@ -24,6 +24,7 @@
 #include <SarvikBLL/OMSManager.h>
 #include <SarvikBLL/OMSTradeChannel.h>
 #include <SarvikBLL/SystemSingleton.h>
+#include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/OmsErrorMessage.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include <SarvikChartLib/MessageDialog.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSettings>
@@ -40,6 +42,7 @@
 #include <QDialog>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <string>
@@ -860,6 +863,37 @@ TEST_F(TicketOrders, ConditionConfirmationShowsTheConditionThatIsSent)
             EXPECT_EQ(field(o, "price"), "0") << o;
         }
     }
+}
+
+// The validity dates are those of the trader's zone (Beijing time here), whatever zone the
+// machine runs in, and a change keeps a good-till date none of the offered ones gives.
+TEST(TicketConditionDates, TheLadderReadsBeijingTimeAndKeepsAnOrdersOwnDate)
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/New_York");
+    tzset();
+    const LTranslater::Timezone displayZone = LTranslater::tz;
+    LTranslater::tz = LTranslater::China;
+    {
+        MiniStockSellOrBuyWidget ladder;
+        const QDateTime utc = QDateTime::currentDateTimeUtc();
+        const QDateTime beijing = QDateTime(utc.date(), utc.time(), Qt::UTC).addSecs(8 * 3600);
+        const QDateTime shown = ladder.now();
+        EXPECT_LE(qAbs(QDateTime(shown.date(), shown.time(), Qt::UTC).secsTo(beijing)), 5)
+            << shown.toString(Qt::ISODate).toStdString() << " for " << beijing.toString(Qt::ISODate).toStdString();
+
+        ladder.now = [] { return QDateTime(QDate(2026, 12, 29), QTime(5, 56), Qt::UTC); };
+        ladder.refreshTicket(true);
+        ladder.loadCondition(QStringLiteral("2027-04-20 16:00:00"), 9.5, 1);
+        EXPECT_EQ(ladder.validityCombo()->currentText(), QStringLiteral("04-20"));
+        EXPECT_TRUE(ladder.getTriggerAndValidity().second.startsWith(QStringLiteral("2027-04-20")))
+            << ladder.getTriggerAndValidity().second.toStdString();
+    }
+    LTranslater::tz = displayZone;
+    if (hadZone) qputenv("TZ", zone);
+    else qunsetenv("TZ");
+    tzset();
 }
 
 TEST(TicketConditionDates, OffsetsCrossMidnightEitherWay)

@@ -562,6 +562,21 @@ TEST_F(TradingPageLogin, EachStartUpAnswerOpensItsDialog)
     }
 }
 
+TEST_F(TradingPageLogin, TheFirstPasswordDialogOpensOverThePage)
+{
+    passwordAnswer = 0;
+    auto& p = ready();
+    p.move(160, 120);
+    p.slotLogin();
+    drain();
+    ASSERT_EQ(open<SetTradePassword>().size(), 1);
+    SetTradePassword* dialog = open<SetTradePassword>().first();
+    const QPoint pageCentre = p.mapToGlobal(p.rect().center());
+    const QPoint dialogCentre = dialog->mapToGlobal(dialog->rect().center());
+    EXPECT_LE((pageCentre - dialogCentre).manhattanLength(), 2) << dialogCentre.x() << "," << dialogCentre.y();
+    closeDialogs();
+}
+
 TEST_F(TradingPageLogin, ALoginBeforeTheCheckAnswersWaitsAndNeverOffersAFirstPassword)
 {
     std::atomic<bool> release{false};

@@ -914,6 +914,97 @@ TEST_F(BrokerOmsTest, LateAnswersToThePreviousAccountNeverReachTheNextOne)
     brokertest::setFundsAccount(QStringLiteral("A1001"));
 }
 
+// Condition orders, their cancels and loan orders wait for their answers as plain orders do:
+// awaited (without a row of today's orders), unknown past the limit, followed to the answer;
+// a condition cancel's answer names its own order.
+TEST_F(BrokerOmsTest, ConditionAndLoanRequestsAreUnknownPastTheirLimitAndFollowed)
+{
+    login("A1001", "pw-a");
+    ASSERT_TRUE(events.waitFor("conditionList"));
+    std::atomic<qint64> now{0};
+    channel->setAnswerClock([&] { return now.load(); });
+    channel->setAnswerLimit(10000);
+    std::mutex cancelMutex;
+    QStringList cancelAnswers;
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderAwaiting, channel,
+        [this](int id, QString) { events.add("awaiting", QString::number(id)); }, Qt::DirectConnection));
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderOutcomeUnknown, channel,
+        [this](int id, QString text) { events.add("unknown", QString::number(id) + "|" + text); }, Qt::DirectConnection));
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigOrderAnswered, channel,
+        [this](int id, int error, bool wasUnknown, QString) {
+            events.add("answered", QStringLiteral("%1|%2|%3").arg(id).arg(error).arg(wasUnknown));
+        }, Qt::DirectConnection));
+    connections.push_back(QObject::connect(channel, &OMSTradeChannel::sigConditionCancelAnswered, channel,
+        [&, this](QString id, int error) {
+            {
+                std::lock_guard<std::mutex> lock(cancelMutex);
+                cancelAnswers << id + "|" + QString::number(error);
+            }
+            events.add("cancelAnswered", id);
+        }, Qt::DirectConnection));
+
+    reqCondOrderdata c;
+    std::strncpy(c.code, "00700", sizeof c.code - 1);
+    std::strncpy(c.remark, "20261228165800123", sizeof c.remark - 1);
+    c.exchange = QV::EXCHANGE_HKEX;
+    c.volume = 100;
+    c.price = 290;
+    c.triggerPrice = 295;
+    c.conditionType = QV::COND_ORDER_STOP;
+    c.priceReference = '0';
+    c.compareOperator = '3';
+    c.side = QV::DIRECTION_SELL;
+    server->setStalled(true);
+    ASSERT_EQ(channel->reqConditionOrder(1, c), 0);
+    ASSERT_EQ(events.count("awaiting"), 1u);
+    const int id = events.last("awaiting").toInt();
+    EXPECT_TRUE(channel->awaitsRequest(id));
+    EXPECT_FALSE(channel->awaitedOrder(id, nullptr)) << "a condition order shown among today's orders";
+    now = 9999;
+    channel->checkAnswerDeadlines();
+    EXPECT_EQ(events.count("unknown"), 0u);
+    now = 10000;
+    channel->checkAnswerDeadlines();
+    ASSERT_EQ(events.count("unknown"), 1u);
+    EXPECT_TRUE(events.last("unknown").contains(QStringLiteral("00700 100")));
+    server->setStalled(false);
+    ASSERT_TRUE(events.waitFor("answered"));
+    EXPECT_EQ(events.last("answered"), QStringLiteral("%1|0|1").arg(id));
+    EXPECT_FALSE(channel->awaitsRequest(id));
+    ASSERT_TRUE(events.waitFor("conditionRtn"));
+    ASSERT_FALSE(channel->getCondition().isEmpty());
+    const QString placed = channel->getCondition().front().conditionOrderId;
+
+    // Two cancels, the first of an order that is not there: each answer names its own.
+    ASSERT_EQ(channel->reqConditionCancel({QStringLiteral("A1001"), QStringLiteral("C-none")}), 0);
+    ASSERT_EQ(channel->reqConditionCancel({QStringLiteral("A1001"), placed}), 0);
+    ASSERT_TRUE(events.waitFor("cancelAnswered", 2));
+    {
+        std::lock_guard<std::mutex> lock(cancelMutex);
+        EXPECT_TRUE(cancelAnswers.contains(QStringLiteral("C-none|") + QString::number(OmsServer::kOrderNotFound)))
+            << cancelAnswers.join(',').toStdString();
+        EXPECT_TRUE(cancelAnswers.contains(placed + "|0")) << cancelAnswers.join(',').toStdString();
+    }
+
+    QV::ReqStockLoanOrderInsert loan;
+    std::memset(&loan, 0, sizeof loan);
+    loan.Exch = QV::EXCHANGE_US;
+    std::strncpy(loan.Code, "AAPL", sizeof loan.Code - 1);
+    loan.Vol = 100;
+    server->setStalled(true);
+    now = 20000;
+    ASSERT_EQ(channel->reqInsertStockLoanOrder(loan), 0);
+    const int loanId = events.last("awaiting").toInt();
+    now = 30000;
+    channel->checkAnswerDeadlines();
+    ASSERT_EQ(events.count("unknown"), 2u);
+    EXPECT_EQ(events.last("unknown").section('|', 0, 0).toInt(), loanId);
+    server->setStalled(false);
+    ASSERT_TRUE(eventually([&] { return !channel->awaitsRequest(loanId); }));
+    channel->setAnswerClock(nullptr);
+    channel->setAnswerLimit(OMSTradeChannel::kAnswerLimitMs);
+}
+
 TEST_F(BrokerOmsTest, ConditionAndLendingOrdersRoundTrip)
 {
     login("A1001", "pw-a");

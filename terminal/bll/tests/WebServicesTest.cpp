@@ -39,6 +39,7 @@
 
 #include <QV/Base/Common/Log.h>
 
+#include <mutex>
 #include <sstream>
 #include <functional>
 #include <curl/curl.h>
@@ -393,6 +394,13 @@ TEST_F(WebServicesTest, FirstTradePasswordAndItsState)
 {
     ASSERT_EQ(UserService::Login(QStringLiteral("85291234567"), QStringLiteral("Hk123456"), QStringLiteral("+852"), 1), 0);
     EXPECT_FALSE(AccountService::getUserPassword()); // status "5": none set yet
+    // The order system is told every trade password set, so that it checks the same one.
+    std::mutex toldMutex;
+    std::vector<std::pair<std::string, std::string>> told;
+    server.setTradePasswordSink([&](const std::string& account, const std::string& password) {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        told.emplace_back(account, password);
+    });
     QVector<QString> result(3);
     AccountService::setTransPwd(QStringLiteral("112233"), result);
     ASSERT_EQ(result[1], QStringLiteral("0")) << server.lastRejection();
@@ -410,6 +418,12 @@ TEST_F(WebServicesTest, FirstTradePasswordAndItsState)
     ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData> change;
     AccountService::AlterAccountPassword(account, oldPw, newPw, code, change);
     EXPECT_EQ(change.header.response_code, 0) << server.lastRejection();
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        const std::vector<std::pair<std::string, std::string>> expected{{"80098765", "112233"}, {"80098765", "445566"}};
+        EXPECT_EQ(told, expected);
+    }
+    server.setTradePasswordSink(nullptr);
     server.setFault("/torvexaccount/account/getFundsAccountV3", WebServices::Fault::ErrorCode);
     EXPECT_FALSE(AccountService::getUserPassword()); // a failed request is no "password set"
 }

@@ -298,6 +298,11 @@ bool Backend::start()
     // A stored watch-list edit is announced on the quote link (server command 3), which makes
     // every view of the list read it again.
     d.web.setWatchListSink([&d](const std::string&) { d.quotes.sendServerCommand("3"); });
+    // One trade password per account: the one the user sets on the web is the one the order
+    // system checks at the trade login.
+    d.web.setTradePasswordSink([&d](const std::string& account, const std::string& password) {
+        d.oms.addUser(account, password);
+    });
     // Sorted lists and the watch list's prices follow the quotes the terminal is shown.
     d.web.setQuoteFigures([&d](const std::set<std::string>& only) {
         std::map<std::string, WebServices::QuoteFigures> out;

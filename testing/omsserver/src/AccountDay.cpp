@@ -264,6 +264,16 @@ bool generated(const char (&ordId)[N], const std::string& account)
         && std::memcmp(ordId + 1, account.data(), account.size()) == 0 && ordId[account.size() + 1] == '-';
 }
 
+// A condition order of the seeded day ("K<account>-"); the user's own have the order system's
+// "C" ids.
+template <size_t N>
+bool seededCondition(const char (&ordId)[N], const std::string& account)
+{
+    const size_t n = strnlen(ordId, N);
+    return n > account.size() + 2 && ordId[0] == 'K' && std::memcmp(ordId + 1, account.data(), account.size()) == 0
+        && ordId[account.size() + 1] == '-';
+}
+
 // hhmmssmmm, the order system's time of an order or a fill, of an hhmmss time.
 int withMilliseconds(int hhmmss, int ms = 0)
 {
@@ -1345,10 +1355,12 @@ void OmsServer::Impl::accountPushTick()
                 report = pushOf(MSG_RTN_ORDER);
                 report->add(rec);
             } else if (kind == 4 || !o) {
-                // A condition order moves to its next state.
+                // A seeded condition order moves to its next state; the user's own change only
+                // by his requests.
                 std::vector<ConditionOrderDetail*> mine;
                 for (auto& kv : book.condOrders)
-                    if (text(kv.second.User) == account) mine.push_back(&kv.second);
+                    if (text(kv.second.User) == account && seededCondition(kv.second.OrdID, account))
+                        mine.push_back(&kv.second);
                 if (mine.empty()) continue;
                 ConditionOrderDetail& c = *mine[(k / 5) % mine.size()];
                 c.Status = static_cast<CondOrderStatusType>('0' + (c.Status - '0' + 1) % 6);

@@ -186,30 +186,50 @@ void condOrderInsertOrUpdate(const Request& q)
     }
     const std::string id = insert ? srv.nextId("C") : text(req.OrdID);
     ConditionOrderDetail d;
+    bool changeable = false;
+    // Read before the lock, which the clock's readers take themselves.
+    const int date = srv.today();
+    const int time = srv.timeOfDay();
     {
         std::lock_guard<std::mutex> lock(srv.mutex);
-        ConditionOrderDetail& rec = srv.book.condOrders[id];
-        std::memset(&rec, 0, sizeof rec);
-        std::memcpy(&rec, &req, 60); // common head
-        rec.BeginDate = req.BeginDate;
-        rec.BeginTime = req.BeginTime;
-        rec.EndDate = req.EndDate;
-        rec.EndTime = req.EndTime;
-        rec.PriceType = req.PriceType;
-        rec.CompareOp = req.CompareOp;
-        rec.TargetPrice = req.TargetPrice;
-        std::memcpy(rec.RefID, req.RefID, sizeof rec.RefID);
-        setText(rec.OrdID, id);
-        rec.Status = COND_STATUS_WAITING;
-        rec.Exch = req.Exch;
-        std::memcpy(rec.Code, req.Code, sizeof rec.Code);
-        rec.Dir = req.Dir;
-        rec.Vol = req.Vol;
-        rec.Price = req.Price;
-        rec.OrdType = req.OrdType;
-        rec.CondOrdType = req.CondOrdType;
-        d = rec;
+        // Only a waiting condition order of the asking user can be changed.
+        auto found = srv.book.condOrders.find(id);
+        changeable = insert || (found != srv.book.condOrders.end() && found->second.Status == COND_STATUS_WAITING
+                                   && text(found->second.User) == q.session->user);
+        if (changeable) {
+            ConditionOrderDetail& rec = srv.book.condOrders[id];
+            // A change keeps the order's placing time; both carry the time they were made, in the
+            // order system's zone.
+            const int placedDate = insert ? date : rec.StampDate1;
+            const int placedTime = insert ? time : rec.StampTime1;
+            std::memset(&rec, 0, sizeof rec);
+            std::memcpy(&rec, &req, 60); // common head
+            setText(rec.User, q.session->user);
+            rec.StampDate1 = placedDate;
+            rec.StampTime1 = placedTime;
+            rec.StampDate2 = date;
+            rec.StampTime2 = time;
+            rec.BeginDate = req.BeginDate;
+            rec.BeginTime = req.BeginTime;
+            rec.EndDate = req.EndDate;
+            rec.EndTime = req.EndTime;
+            rec.PriceType = req.PriceType;
+            rec.CompareOp = req.CompareOp;
+            rec.TargetPrice = req.TargetPrice;
+            std::memcpy(rec.RefID, req.RefID, sizeof rec.RefID);
+            setText(rec.OrdID, id);
+            rec.Status = COND_STATUS_WAITING;
+            rec.Exch = req.Exch;
+            std::memcpy(rec.Code, req.Code, sizeof rec.Code);
+            rec.Dir = req.Dir;
+            rec.Vol = req.Vol;
+            rec.Price = req.Price;
+            rec.OrdType = req.OrdType;
+            rec.CondOrdType = req.CondOrdType;
+            d = rec;
+        }
     }
+    if (!changeable) return q.fail(q.msg + 1, OmsServer::kOrderNotFound, "condition order not found");
     RespCondOrderInsert rsp;
     std::memset(&rsp, 0, sizeof rsp);
     std::memcpy(&rsp, &req, 60);
@@ -231,11 +251,16 @@ void condOrderCancel(const Request& q)
     itemOf(q.pkg, RespCondOrderInsert::StructId, req);
     ConditionOrderDetail d{};
     bool found = false;
+    const int date = srv.today();
+    const int time = srv.timeOfDay();
     {
         std::lock_guard<std::mutex> lock(srv.mutex);
         auto it = srv.book.condOrders.find(text(req.OrdID));
-        if (it != srv.book.condOrders.end() && it->second.Status == COND_STATUS_WAITING) {
+        if (it != srv.book.condOrders.end() && it->second.Status == COND_STATUS_WAITING
+            && text(it->second.User) == q.session->user) {
             it->second.Status = COND_STATUS_CANCELED;
+            it->second.StampDate2 = date;
+            it->second.StampTime2 = time;
             d = it->second;
             found = true;
         }

@@ -224,7 +224,7 @@ TEST(AccountDay, HistoryNamesAndPricesAgreeWithTheInstrumentList)
     EXPECT_GT(deals, 500);
 }
 
-TEST(AccountDay, PushesLeaveTheUsersOrdersAloneAndNeverSellBeyondACashHolding)
+TEST(AccountDay, PushesLeaveTheUsersOrdersAndConditionOrdersAloneAndNeverSellBeyondACashHolding)
 {
     OmsServer server;
     server.addUser("81000009", "pw");
@@ -254,8 +254,43 @@ TEST(AccountDay, PushesLeaveTheUsersOrdersAloneAndNeverSellBeyondACashHolding)
         mine.insert(QV::Testing::text(itemOf<QV::OrderField>(*pushed).OrdID));
     }
 
+    // And a stop order of his own: placed now, in the order system's day, waiting.
+    std::string myStop;
+    {
+        QV::ReqCondOrderInsert cond{};
+        QV::Testing::setText(cond.User, "81000009");
+        QV::Testing::setText(cond.Acct, "81000009");
+        cond.Exch = QV::EXCHANGE_HKEX;
+        QV::Testing::setText(cond.Code, "00001");
+        cond.Dir = QV::DIRECTION_SELL;
+        cond.Vol = 100;
+        cond.CondOrdType = QV::COND_ORDER_STOP;
+        cond.CompareOp = QV::COMPARE_LE;
+        cond.TargetPrice = 9.5;
+        auto enc = QV::Encoder::create(QV::MSG_REQ_COND_ORDER_INSERT, 20);
+        enc->add(QV::ReqCondOrderInsert::StructId, cond);
+        c.send(*enc);
+        auto pushed = nextOf(c, QV::MSG_RTN_COND_ORDER_DETAIL);
+        ASSERT_TRUE(pushed);
+        const auto d = itemOf<QV::ConditionOrderDetail>(*pushed);
+        myStop = QV::Testing::text(d.OrdID);
+        EXPECT_EQ(d.Status, QV::COND_STATUS_WAITING);
+        EXPECT_GT(d.StampDate1, 20200101) << "placed without a date";
+        EXPECT_EQ(d.StampDate1, d.StampDate2);
+        // A change of an order that is not there is refused, not made up.
+        QV::ReqCondOrderInsert other = cond;
+        QV::Testing::setText(other.OrdID, "C-none");
+        auto change = QV::Encoder::create(QV::MSG_REQ_COND_ORDER_UPDATE, 21);
+        change->add(QV::ReqCondOrderInsert::UpdateStructId, other);
+        c.send(*change);
+        auto refused = nextOf(c, QV::MSG_RSP_COND_ORDER_UPDATE);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(itemOf<QV::RspInfoField>(*refused).ErrorID, OmsServer::kOrderNotFound);
+    }
+
     std::map<std::string, QV::OrderField> limits;
     std::vector<QV::TradeField> trades;
+    int seededConditionReports = 0;
     server.setAccountPushRate(1000);
     const size_t start = server.accountPushes();
     for (int frames = 0; server.accountPushes() < start + 1500 && frames < 100000; ++frames) {
@@ -267,6 +302,10 @@ TEST(AccountDay, PushesLeaveTheUsersOrdersAloneAndNeverSellBeyondACashHolding)
             const std::string id = QV::Testing::text(o.OrdID);
             EXPECT_EQ(mine.count(id), 0u) << id << " is the user's order";
             if (!limits.count(id) || o.ExecType == QV::EXEC_REPLACED) limits[id] = o;
+        } else if (f->pkg->header->msgId == QV::MSG_RTN_COND_ORDER_DETAIL) {
+            const std::string id = QV::Testing::text(itemOf<QV::ConditionOrderDetail>(*f).OrdID);
+            EXPECT_NE(id, myStop) << "the user's stop order moved by itself";
+            ++seededConditionReports;
         } else if (f->pkg->header->msgId == QV::MSG_RTN_TRADE) {
             const auto t = itemOf<QV::TradeField>(*f);
             trades.push_back(t);
@@ -277,6 +316,7 @@ TEST(AccountDay, PushesLeaveTheUsersOrdersAloneAndNeverSellBeyondACashHolding)
     }
     server.setAccountPushRate(0);
     EXPECT_GT(trades.size(), 50u);
+    EXPECT_GT(seededConditionReports, 10);
 
     // Drain what was already sent, then read the positions the day ends with.
     while (c.next(300ms)) {

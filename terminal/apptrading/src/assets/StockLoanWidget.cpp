@@ -100,7 +100,7 @@ StockLoanWidget::Services StockLoanWidget::defaultServices()
         return tip;
     };
     s.insert = [](const QV::ReqStockLoanOrderInsert& r) { return OMSTradeChannel::getInstance()->reqInsertStockLoanOrder(r); };
-    s.cancel = [](const QV::ReqStockLoanOrderCancel& r) { OMSTradeChannel::getInstance()->reqCancelStockLoanOrder(r); };
+    s.cancel = [](const QV::ReqStockLoanOrderCancel& r) { return OMSTradeChannel::getInstance()->reqCancelStockLoanOrder(r); };
     s.query = [](const QV::ReqQueryStockLoanOrder& r) { OMSTradeChannel::getInstance()->reqQueryLoanStockOrder(r); };
     s.loanOrders = [] { return OMSTradeChannel::getInstance()->getStockLoanList(); };
     s.lendable = [](const QString& code, int exchange, double price, double rate, StockMarket market) {
@@ -505,7 +505,8 @@ void StockLoanWidget::updateLoanSellNum()
 {
     m_lendable = m_services.lendable(m_stock.code, m_stock.exchange, m_info.lastPrice, m_info.marginImpawnRate,
                                      marketOf(m_stock.exchange));
-    m_lendableValue->setText(m_lendable != 0 ? QStringLiteral("%1%2").arg(m_lendable).arg(tx(210)) : QStringLiteral("0"));
+    m_lendableValue->setText(m_lendable != 0 ? QStringLiteral("%1%2").arg(m_lendable).arg(tx(m_lendable == 1 ? 9701 : 210))
+                                             : QStringLiteral("0"));
 }
 
 void StockLoanWidget::onLoanPositionChanged(const QString& code, int exchange)
@@ -634,7 +635,15 @@ void StockLoanWidget::onOrderListClicked(const QModelIndex& index)
             copyText(r.Code, sizeof r.Code, row.code);
             r.Exch = Utility::omsInstrumentExchange(row.exchange);
             copyText(r.OrdID, sizeof r.OrdID, row.orderId);
-            run([r, cancel = m_services.cancel] { cancel(r); });
+            QPointer<StockLoanWidget> self(this);
+            run([self, r, cancel = m_services.cancel] {
+                const int result = cancel(r);
+                // A cancel that never left has no answer to come: said now.
+                if (result == 0) return;
+                QMetaObject::invokeMethod(qApp, [self] {
+                    if (self) self->m_services.message(tx(440), tx(464) + QStringLiteral(":   ") + tx(511), false);
+                }, Qt::QueuedConnection);
+            });
         }
         return;
     }

@@ -49,7 +49,8 @@ public:
         std::function<QString()> tip;
         // 0 when the order left; anything else: it was not sent (and no answer follows).
         std::function<int(const QV::ReqStockLoanOrderInsert&)> insert;
-        std::function<void(const QV::ReqStockLoanOrderCancel&)> cancel;
+        // 0 when the cancel left; otherwise it was not sent.
+        std::function<int(const QV::ReqStockLoanOrderCancel&)> cancel;
         std::function<void(const QV::ReqQueryStockLoanOrder&)> query;
         std::function<QList<LoanStockOrder>()> loanOrders;
         std::function<int(const QString& code, int exchange, double price, double rate, StockMarket market)> lendable;

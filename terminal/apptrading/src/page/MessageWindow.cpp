@@ -169,7 +169,9 @@ QString TradeMessageWidget::detailText(const TradeOverInfoData& deal) const
     // Only the two directions the order system defines get a word; anything else is not shown
     // as a sale.
     const QString side = deal.side == 1 ? t(725) : deal.side == -1 ? t(726) : QStringLiteral("--");
-    const QString unit = deal.code.contains(QLatin1Char('@')) ? t(995) : t(210);
+    // One share or lot is said in the singular.
+    const bool one = deal.volume == 1;
+    const QString unit = deal.code.contains(QLatin1Char('@')) ? t(one ? 9702 : 995) : t(one ? 9701 : 210);
     return deal.tradeTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
            QStringLiteral("  %1 %2  %3,%4: %5")
                .arg(side)

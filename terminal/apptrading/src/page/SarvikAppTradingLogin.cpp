@@ -239,6 +239,9 @@ void SarvikAppTrading::openFirstPassword()
         emit sigSetPed(password);
     });
     dialog->show();
+    // A window of its own: placed over the page, not where the window system puts new ones.
+    const QPoint centre = mapToGlobal(rect().center());
+    dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
     dialog->activateWindow();
     dialog->setFocus();
 }

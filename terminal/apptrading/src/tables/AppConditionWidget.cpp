@@ -167,7 +167,9 @@ AppConditionWidget::AppConditionWidget(QWidget* parent) : AppTableBaseWidget(par
                          << connect(ch, &OMSTradeChannel::sigRespConditionUpdate, this,
                                     &AppConditionWidget::slotUpdateAnswer, q)
                          << connect(ch, &OMSTradeChannel::sigRespConditionCancel, this,
-                                    &AppConditionWidget::slotCancelAnswer, q);
+                                    &AppConditionWidget::slotCancelAnswer, q)
+                         << connect(ch, &OMSTradeChannel::sigConditionCancelAnswered, this,
+                                    &AppConditionWidget::slotCancelAnswered, q);
     m_cancelCall = [](const TradeConditionCancelData& data) { return OMSTradeChannel::getInstance()->reqConditionCancel(data); };
     m_clock.start();
     m_pDeadlineTimer = new QTimer(this);
@@ -204,6 +206,22 @@ void AppConditionWidget::initHeader()
         m_pTable->setColumnWidth(column(c), kWidth[c]);
     }
     m_pTable->setColumnHeaderAlignment(column(ColInfo), kRight);
+    fitFixedTexts();
+}
+
+void AppConditionWidget::fitFixedTexts()
+{
+    // The kind and market-price texts are the page's own: their columns take them whole in
+    // either language (the design widths fit the Chinese ones), as do their headers.
+    const QFontMetrics cells(m_font);
+    const QFontMetrics titles(m_pTable->horizontalHeader()->font());
+    const int pad = 24;
+    int kind = qMax(kWidth[ColKind], titles.horizontalAdvance(txt(446)) + pad);
+    for (int k = 1; k <= 5; ++k) kind = qMax(kind, cells.horizontalAdvance(getConditionKindText(k)) + pad);
+    const int price = qMax(qMax(kWidth[ColPrice], cells.horizontalAdvance(txt(492)) + pad),
+                           titles.horizontalAdvance(txt(448)) + pad);
+    m_pTable->setColumnWidth(column(ColKind), kind);
+    m_pTable->setColumnWidth(column(ColPrice), price);
 }
 
 int AppConditionWidget::column(int design) const
@@ -252,7 +270,6 @@ void AppConditionWidget::setTradeLogin(bool on)
         clearTableData();
         clearData();
         m_cancelling.clear();
-        m_cancelOrder.clear();
         m_unknown.clear();
     }
     // A login again to the same account keeps the cancels under way: their answers, reports or
@@ -285,6 +302,7 @@ void AppConditionWidget::reSetSize()
     m_font.setPixelSize(fontSize());
     for (PRadioButton* b : m_filterButtons) b->ReSetSize(fontSize());
     m_pTable->ReSetSize();
+    fitFixedTexts();
     m_pTable->setFocus(Qt::OtherFocusReason);
     if (!isHidden()) rebuild(true);
 }
@@ -556,7 +574,7 @@ void AppConditionWidget::slotPushed(TradeConditionNodeData r)
     if (r.status != '0' && r.status != '1') {
         // The report shows what became of the order: its cancel is no longer under way, and an
         // "outcome unknown" about it has been overtaken.
-        if (m_cancelling.contains(r.conditionOrderId)) settleCancel(r.conditionOrderId, false);
+        if (m_cancelling.contains(r.conditionOrderId)) settleCancel(r.conditionOrderId);
         settleUnknown(r.conditionOrderId);
     }
     const int row = rowOfOrder(r.conditionOrderId);
@@ -587,15 +605,16 @@ void AppConditionWidget::slotUpdateAnswer(QV::RspInfoField info)
     notice(info.ErrorID, txt(463), txt(464) + QStringLiteral(":   ") + message);
 }
 
+void AppConditionWidget::slotCancelAnswered(QString orderId, int)
+{
+    // The channel matched the answer to its request: it settles that order's cancel only.
+    if (m_cancelling.contains(orderId)) settleCancel(orderId);
+    settleUnknown(orderId);
+}
+
 void AppConditionWidget::slotCancelAnswer(QV::RspInfoField info)
 {
-    // The answer names no order; answers come in the order the requests left, so it settles the
-    // oldest cancel under way, and only that one.
-    if (!m_cancelOrder.isEmpty()) {
-        const QString id = m_cancelOrder.first();
-        settleCancel(id, true);
-        settleUnknown(id);
-    }
+    // Its text only: which cancel it answers comes with slotCancelAnswered.
     if (info.ErrorID == 0) return;
     const QString message = QString::fromUtf8(info.ErrorMsg, int(strnlen(info.ErrorMsg, sizeof info.ErrorMsg)));
     notice(info.ErrorID, txt(465), txt(464) + QStringLiteral(":   ") + message);
@@ -723,7 +742,6 @@ void AppConditionWidget::cancelRow(int row)
     data.conditionOrderId = id;
     // Under way from here: its deadline starts as it leaves.
     m_cancelling.insert(id, now() + m_answerLimitMs);
-    m_cancelOrder << id;
     setRowButtonsEnabled(id);
     if (!m_pDeadlineTimer->isActive()) m_pDeadlineTimer->start();
     // The call runs on the pool; its result comes back queued, the GUI thread never waits.
@@ -741,7 +759,7 @@ void AppConditionWidget::onCancelDone(const QString& orderId, int result)
 {
     if (result != 0 && m_cancelling.contains(orderId)) {
         // Not sent: there is no answer to wait for.
-        settleCancel(orderId, true);
+        settleCancel(orderId);
         if (result != -99999) {
             if (m_notice) m_notice(result, txt(462), condResultText(result));
             else showCondResultInfo(result, txt(462), true, true);
@@ -750,12 +768,9 @@ void AppConditionWidget::onCancelDone(const QString& orderId, int result)
     // Sent: the order stays marked until its answer, its report or its deadline.
 }
 
-void AppConditionWidget::settleCancel(QString orderId, bool answered)
+void AppConditionWidget::settleCancel(QString orderId)
 {
     m_cancelling.remove(orderId);
-    // A cancel stays in the line of answers until its own answer (or its not being sent) takes
-    // it out: a late answer must not be taken for the next cancel's.
-    if (answered) m_cancelOrder.removeOne(orderId);
     setRowButtonsEnabled(orderId);
     if (m_cancelling.isEmpty()) m_pDeadlineTimer->stop();
 }
@@ -776,7 +791,7 @@ void AppConditionWidget::checkDeadlines()
     // No answer in time: the outcome is unknown, not failed; the order's later reports still
     // show what became of it, and it may be acted on again.
     for (const QString& id : late) {
-        settleCancel(id, false);
+        settleCancel(id);
         m_unknown.add(id);
     }
     if (late.isEmpty()) return;

@@ -117,6 +117,7 @@ public slots:
     void slotPushed(TradeConditionNodeData data);
     void slotUpdateAnswer(QV::RspInfoField info);
     void slotCancelAnswer(QV::RspInfoField info);
+    void slotCancelAnswered(QString orderId, int errorId);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -124,6 +125,7 @@ protected:
 
 private:
     void initHeader();
+    void fitFixedTexts();
     void rebuild(bool clearFirst);
     void filterLimitSortRefill();
     void refill();
@@ -145,7 +147,7 @@ private:
     int rowOfButtons(const QObject* buttons) const;
     void notice(int code, const QString& title, const QString& text);
     // A copy of the id: callers pass ids of the lists it edits.
-    void settleCancel(QString orderId, bool answered);
+    void settleCancel(QString orderId);
     void settleUnknown(const QString& orderId);
     void setRowButtonsEnabled(const QString& orderId);
     qint64 now() const;
@@ -172,10 +174,9 @@ private:
     QString m_menuOrderId;
     QFont m_font;
     QString m_account;
-    // Cancels sent and not yet answered, with their deadlines (now() milliseconds), in the order
-    // they left: the order system answers in that order and its answer names no order.
+    // Cancels sent and not yet answered, with their deadlines (now() milliseconds); the channel
+    // names the order each answer belongs to.
     QHash<QString, qint64> m_cancelling;
-    QStringList m_cancelOrder;
     // Orders whose cancel question is open: no second question, no deadline yet.
     QSet<QString> m_asking;
     QTimer* m_pDeadlineTimer = nullptr;

@@ -33,6 +33,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -71,11 +72,10 @@ AppTablePanel::AppTablePanel(QWidget* parent)
 
     m_pKeyFilter = new ShieldSpritKeyFilter(this);
 
-    const double rate = ScreensDpi::getInstance().getRealRate();
     m_pOrderWindowBtn = new QPushButton(LTranslater::getTranstext(519), this);
-    m_pOrderWindowBtn->setFixedSize(static_cast<int>(80 * rate), static_cast<int>(22 * rate));
     m_pOrderWindowBtn->setObjectName(QStringLiteral("sellButton"));
     m_pOrderWindowBtn->setStyleSheet(QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize() + 2));
+    fitOrderWindowButton(ScreensDpi::getInstance().getFontsize() + 2);
     connect(m_pOrderWindowBtn, &QPushButton::clicked, this, &AppTablePanel::openOrderWindow);
     m_pOrderWindowBtn->hide();
 
@@ -498,6 +498,15 @@ void AppTablePanel::resizeEvent(QResizeEvent* event)
     m_pRefreshBtn->setFixedSize(h - 4, h - 4);
 }
 
+void AppTablePanel::fitOrderWindowButton(int fontPixels)
+{
+    const double rate = ScreensDpi::getInstance().getRealRate();
+    QFont font = m_pOrderWindowBtn->font();
+    font.setPixelSize(fontPixels);
+    const int needed = QFontMetrics(font).horizontalAdvance(m_pOrderWindowBtn->text()) + static_cast<int>(16 * rate);
+    m_pOrderWindowBtn->setFixedSize(qMax(static_cast<int>(80 * rate), needed), static_cast<int>(22 * rate));
+}
+
 void AppTablePanel::reSetSize()
 {
     const int s = hostTabFontSize();
@@ -505,8 +514,7 @@ void AppTablePanel::reSetSize()
     m_pPositionsPage->reSetSize();
     m_pEntrustPage->reSetSize();
     if (m_pHistoryPage) m_pHistoryPage->reSetSize();
-    const double rate = ScreensDpi::getInstance().getRealRate();
-    m_pOrderWindowBtn->setFixedSize(static_cast<int>(80 * rate), static_cast<int>(22 * rate));
     m_pOrderWindowBtn->setStyleSheet(QStringLiteral("font-size:%1px").arg(ScreensDpi::getInstance().getFontsize()));
+    fitOrderWindowButton(ScreensDpi::getInstance().getFontsize());
     if (m_pConditionPage) m_pConditionPage->reSetSize();
 }

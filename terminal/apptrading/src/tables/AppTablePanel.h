@@ -95,6 +95,9 @@ private:
     void updateHeaderButtons();
     void refresh();
     void openOrderWindow();
+    // The order-window button as wide as its text needs in either language, never below the
+    // design width.
+    void fitOrderWindowButton(int fontPixels);
     void rowStock(StockSearch& stock);
     void conditionNotice(const QString& text);
     void dropAccountData();

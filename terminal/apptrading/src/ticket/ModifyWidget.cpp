@@ -83,6 +83,14 @@ void ModifyWidget::setStockName(const QString& kindText)
     else m_typeCombox->addItem(kindText);
 }
 
+void ModifyWidget::showConditionInputs(int kind)
+{
+    // The trigger and the validity of a condition order can be changed too: the ladder shows
+    // its condition inputs, filled with the order's own values by setPriceView, not defaults.
+    m_ladder->enterConditionMode(kind, false);
+    m_ladder->refreshTicket(true);
+}
+
 void ModifyWidget::setPriceView(const QString& date, double value)
 {
     m_ladder->loadCondition(date, value, m_condKind);
@@ -114,6 +122,7 @@ void ModifyWidget::setOrderData(double price, double amount, int direction, int 
         m_priceLine->setPrice(price);
         m_priceLine->setLockState(false, true);
         m_typeCombox->addKind(t(460), 15, false);
+        showConditionInputs(15);
     } else if (title == t(973)) {
         if (direction == -1) m_maxView->showSellSide();
         else m_maxView->showBuySide();
@@ -122,6 +131,7 @@ void ModifyWidget::setOrderData(double price, double amount, int direction, int 
         else if (m_condKind == 2) m_typeCombox->addKind(t(971), 17, false);
         else m_typeCombox->addKind(t(972), 18, false);
         m_ladder->setConditionSide(direction == -1 ? -1 : 1);
+        showConditionInputs(m_condKind == 1 ? 16 : m_condKind == 2 ? 17 : 18);
     } else {
         m_priceLine->setPrice(price);
     }

@@ -43,6 +43,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showConditionInputs(int kind);
     int m_status = 0;
     int m_condKind = 0;
     int m_screen = 0;

@@ -32,6 +32,7 @@ namespace {
 
 const QString kTradeSystemId = QStringLiteral("Dqwxi8");
 constexpr int kTextPictureTooLarge = 9657;
+constexpr int kTextLoginNoReason = 9660;
 int g_openDialogs = 0;
 // Numbers every web login of every dialog, so that an answer names the request it answers.
 quint64 g_webRequests = 0;
@@ -373,7 +374,7 @@ QPixmap TradePswDialog::decodePicture(const QString& base64)
     return QPixmap::fromImage(decodePictureCode(base64, kMaxPictureBytes, kMaxPictureSide));
 }
 
-void TradePswDialog::onOmsLogin(int code, const QString&)
+void TradePswDialog::onOmsLogin(int code, const QString& message)
 {
     // Only the answer to this dialog's own order-system login.
     if (!m_omsPending) return;
@@ -381,7 +382,12 @@ void TradePswDialog::onOmsLogin(int code, const QString&)
     m_omsTimer->stop();
     if (code != 0) {
         m_okButton->setEnabled(true);
-        inform(pswText(394), OmsErrorMessage::errorMsg(QString::number(code)));
+        // The configured text of the code, else the order system's own, else the code itself:
+        // a refusal never shows an empty notice.
+        QString text = OmsErrorMessage::errorMsg(QString::number(code)).trimmed();
+        if (text.isEmpty()) text = message.trimmed();
+        if (text.isEmpty()) text = pswText(kTextLoginNoReason).arg(code);
+        inform(pswText(394), text);
         return;
     }
     emit sigClose(true);

@@ -335,11 +335,18 @@ protected:
         QString description;
         reqOrderdata request;
         bool unknown = false;
+        // A condition order or change instead of a plain order.
+        bool isCondition = false;
+        reqCondOrderdata condition;
     };
     QList<AwaitedOrder> m_awaited;
     QLabel* m_orderStateLine = nullptr;
     // Set while this ticket hands an order to the channel, which names it synchronously.
     const reqOrderdata* m_sending = nullptr;
+    const reqCondOrderdata* m_sendingCondition = nullptr;
+    bool isConditionUnanswered(const reqCondOrderdata& request) const;
+    // Hands a condition order or change over under the plain orders' discipline.
+    bool sendCondition(const reqCondOrderdata& request, bool change);
     bool m_linkSilent = false;
 
 private:

@@ -392,8 +392,16 @@ void TradeWidget::onOrderReport(const TradeEntrustNodeData& row)
 void TradeWidget::onOrderAwaiting(int requestId, const QString& description)
 {
     // Only this ticket's own order, named while it is being handed over on this thread.
-    if (!m_sending || QThread::currentThread() != thread()) return;
-    m_awaited.append(AwaitedOrder{requestId, description, *m_sending, false});
+    if ((!m_sending && !m_sendingCondition) || QThread::currentThread() != thread()) return;
+    AwaitedOrder awaited;
+    awaited.requestId = requestId;
+    awaited.description = description;
+    if (m_sending) awaited.request = *m_sending;
+    if (m_sendingCondition) {
+        awaited.isCondition = true;
+        awaited.condition = *m_sendingCondition;
+    }
+    m_awaited.append(awaited);
     // The channel keeps a bounded number; so does the ticket.
     while (m_awaited.size() > 64) m_awaited.removeFirst();
     updateOrderStateLine();
@@ -429,7 +437,7 @@ void TradeWidget::onOrderListAnswered()
     OMSTradeChannel* channel = OMSTradeChannel::getInstance();
     const int before = m_awaited.size();
     for (int i = m_awaited.size() - 1; i >= 0; --i) {
-        if (channel->awaitsAnswer(m_awaited.at(i).request)) continue;
+        if (channel->awaitsRequest(m_awaited.at(i).requestId)) continue;
         // Never reached the order system: nothing identical is outstanding any more.
         const int gone = m_awaited.at(i).requestId;
         for (int k = m_unanswered.size() - 1; k >= 0; --k)
@@ -619,7 +627,8 @@ bool TradeWidget::buildConditionRequest(int direction, reqCondOrderdata& request
         request.side = 2;
         request.openClose = m_position > 0 ? 2 : 1;
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    // The ladder's clock reads the trader's zone; the order system's times are Beijing time.
+    const QDateTime now = m_ladder->now ? m_ladder->now() : QDateTime::currentDateTime();
     const int offset = LTranslater::tz == 1 ? SystemSingleton::getInstance()->UsDateTime() : 0;
     const auto start = conditionStart(now, offset);
     request.startDate = start.first;
@@ -729,30 +738,45 @@ bool TradeWidget::confirmConditionChange(int direction)
     return sendConditionChange(request);
 }
 
-bool TradeWidget::sendConditionOrder(const reqCondOrderdata& request)
+bool TradeWidget::isConditionUnanswered(const reqCondOrderdata& r) const
+{
+    for (const AwaitedOrder& a : m_awaited) {
+        const reqCondOrderdata& l = a.condition;
+        if (a.isCondition && std::strncmp(r.code, l.code, sizeof r.code) == 0 && r.exchange == l.exchange &&
+            r.side == l.side && r.volume == l.volume && r.price == l.price && r.triggerPrice == l.triggerPrice &&
+            r.conditionType == l.conditionType && r.offsetValue == l.offsetValue &&
+            std::strncmp(r.conditionOrderId, l.conditionOrderId, sizeof r.conditionOrderId) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool TradeWidget::sendCondition(const reqCondOrderdata& request, bool change)
 {
     if (!OMSTradeChannel::getInstance()->isomsConnect()) {
         notify(t(922));
         return false;
     }
-    const int result = OMSTradeChannel::getInstance()->reqConditionOrder(0, request);
+    // As for plain orders: while one alike awaits its answer, the same goes again only when
+    // the trader says so.
+    bool unanswered = false;
+    for (const TradeWidget* w : s_tradeWidgets) unanswered = unanswered || (w && w->isConditionUnanswered(request));
+    if (unanswered && !(askRepeatOrder && askRepeatOrder(t(kTextRepeatUnanswered)))) return false;
+    const int awaitedBefore = m_awaited.size();
+    // The channel awaits it (pending, unknown past its limit, followed) and names it here.
+    m_sendingCondition = &request;
+    const int result = change ? OMSTradeChannel::getInstance()->reqConditionUpdate(request)
+                              : OMSTradeChannel::getInstance()->reqConditionOrder(0, request);
+    m_sendingCondition = nullptr;
     if (result != 0) {
+        while (m_awaited.size() > awaitedBefore) m_awaited.removeLast();
+        updateOrderStateLine();
         notify(t(kTextSendFailed).arg(orderSystemErrorText(result)));
         return false;
     }
     return true;
 }
 
-bool TradeWidget::sendConditionChange(const reqCondOrderdata& request)
-{
-    if (!OMSTradeChannel::getInstance()->isomsConnect()) {
-        notify(t(922));
-        return false;
-    }
-    const int result = OMSTradeChannel::getInstance()->reqConditionUpdate(request);
-    if (result != 0) {
-        notify(t(kTextSendFailed).arg(orderSystemErrorText(result)));
-        return false;
-    }
-    return true;
-}
+bool TradeWidget::sendConditionOrder(const reqCondOrderdata& request) { return sendCondition(request, false); }
+
+bool TradeWidget::sendConditionChange(const reqCondOrderdata& request) { return sendCondition(request, true); }

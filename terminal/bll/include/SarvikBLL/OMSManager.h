@@ -62,6 +62,9 @@ public:
     boost::signals2::signal<void(const QV::RspInfoField&, const std::vector<QV::StockLoanPosition>&)>
         m_sigRspQueryStockLoanPosition;
     boost::signals2::signal<void(const QV::StockLoanPosition&)> m_sigRtnStockLoanPosition;
+    // The answer of a condition-order, condition-change, condition-cancel, loan-order or
+    // loan-cancel request under its sequence number (after the signal of its kind).
+    boost::signals2::signal<void(int requestId, const QV::RspInfoField&)> m_sigRequestAnswered;
 
     static OMSManager* getInstance();
     static void delInstance();
@@ -94,11 +97,21 @@ public:
     int reqQryTrade(QV::QryTradeField* record);
     int reqQryAccount(QV::QryAccountField* record);
     int reqCondOrder(QV::ReqCondOrderInsert* record);
+    // The same under a sequence number the caller drew with getNewSequenceId.
+    int reqCondOrder(QV::ReqCondOrderInsert* record, int sequence);
     int reqCondOrderCancel(QV::RespCondOrderInsert* record);
+    // The same under a sequence number the caller drew with getNewSequenceId.
+    int reqCondOrderCancel(QV::RespCondOrderInsert* record, int sequence);
     int reqCondOrderUpdate(QV::ReqCondOrderInsert* record);
+    // The same under a sequence number the caller drew with getNewSequenceId.
+    int reqCondOrderUpdate(QV::ReqCondOrderInsert* record, int sequence);
     int reqQueryCondOrderDetail(QV::ReqQueryCondOrderDetail* record);
     int reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert* record);
+    // The same under a sequence number the caller drew with getNewSequenceId.
+    int reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert* record, int sequence);
     int reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel* record);
+    // The same under a sequence number the caller drew with getNewSequenceId.
+    int reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel* record, int sequence);
     int reqQueryLoanStockOrder(QV::ReqQueryStockLoanOrder* record);
     int reqQueryLoanStockPosition(QV::ReqQueryStockLoanPosition* record);
 

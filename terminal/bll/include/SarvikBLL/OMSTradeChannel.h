@@ -123,6 +123,9 @@ public:
     // Whether the order of this id was reported as the answer to an order this terminal sent,
     // since the last logout or account switch (a lost link does not forget it).
     bool isOwnOrder(const QString& orderId) const;
+    // Whether the request sent under requestId (an order, a condition order, change or cancel,
+    // a loan order or cancel) still awaits its answer or first report.
+    bool awaitsRequest(int requestId) const;
     // The order system left an answer overdue and has sent nothing since.
     bool tradeLinkSilent() const { return m_linkSilent; }
     // Forgets the awaited orders (logout, account switch).
@@ -197,6 +200,9 @@ signals:
     void sigRespConditionRtn(TradeConditionNodeData row);
     void sigRespConditionUpdate(QV::RspInfoField info);
     void sigRespConditionCancel(QV::RspInfoField info);
+    // The answer (or the report) of the cancel of one condition order, named by its id;
+    // errorId 0 when it was accepted.
+    void sigConditionCancelAnswered(QString conditionOrderId, int errorId);
     void sigRtnLoginOMS(int errorId, QString message);
     void sigRtnReLoginOMS(int errorId, QString message);
     // The automatic login again after a reconnect succeeded; the trader is told.
@@ -272,7 +278,21 @@ private:
         bool overdue = false;
         QString description;
         TradeEntrustNodeData row; // as the orders list shows it until its report comes
+        // False for the other requests under the same discipline (condition orders, their
+        // changes and cancels, loan orders and cancels): no row of today's orders, and
+        // `key` is what a report of theirs carries (condition order id, or the order's remark).
+        bool plain = true;
+        QString key;
     };
+    // Awaits a request other than a plain order before it leaves.
+    void awaitRequest(int requestId, const QString& key, const QString& description, bool conditionCancel = false);
+    // A condition report: ends the wait of the requests it answers.
+    void conditionReported(const QV::ConditionOrderDetail& row);
+    void requestAnswered(int requestId, const QV::RspInfoField& info);
+    // What sending a request awaited under sequence gave; one not sent is not awaited.
+    int sendAwaited(int sequence, int result);
+    QMutex m_cancelIdsMutex;
+    std::map<int, QString> m_conditionCancels; // request id -> condition order id
     void awaitOrder(int requestId, const reqOrderdata& data);
     // Takes the awaited order the answer or the row belongs to and says so.
     // reported: ended by its first report (else by the order system's answer to the request).

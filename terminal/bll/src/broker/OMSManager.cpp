@@ -592,7 +592,9 @@ int OMSManager::reqQryAccount(QV::QryAccountField* record)
     return gate ? gate->reqQryAccount(seq, record) : -4;
 }
 
-int OMSManager::reqCondOrder(QV::ReqCondOrderInsert* record)
+int OMSManager::reqCondOrder(QV::ReqCondOrderInsert* record) { return reqCondOrder(record, getNewSequenceId()); }
+
+int OMSManager::reqCondOrder(QV::ReqCondOrderInsert* record, int sequence)
 {
     if (!hasApi("reqCondOrder fail, Trade not create")) return -4;
     if (!isConnected()) {
@@ -601,7 +603,7 @@ int OMSManager::reqCondOrder(QV::ReqCondOrderInsert* record)
         return -2;
     }
     writeUser(record->User);
-    const int seq = getNewSequenceId();
+    const int seq = sequence;
     QV_LOG_INFO(kLog,
         "reqCondOrderInsert sequenceid:%d, account:%s, code:%s, exchange:%d, beginDate:%d, endDate:%d, orderid:%s, "
         "priceType:%d, compareOp:%d, triggerPrice:%f, price:%f, volume:%d, openClose:%d, direction:%d, orderType:%d, "
@@ -615,7 +617,9 @@ int OMSManager::reqCondOrder(QV::ReqCondOrderInsert* record)
     return gate ? gate->reqCondOrderInsert(seq, record) : -4;
 }
 
-int OMSManager::reqCondOrderCancel(QV::RespCondOrderInsert* record)
+int OMSManager::reqCondOrderCancel(QV::RespCondOrderInsert* record) { return reqCondOrderCancel(record, getNewSequenceId()); }
+
+int OMSManager::reqCondOrderCancel(QV::RespCondOrderInsert* record, int sequence)
 {
     if (!hasApi("reqCondOrderCancel fail, Trade not create")) return -4;
     if (!isConnected()) {
@@ -624,14 +628,16 @@ int OMSManager::reqCondOrderCancel(QV::RespCondOrderInsert* record)
         return -2;
     }
     writeUser(record->User);
-    const int seq = getNewSequenceId();
+    const int seq = sequence;
     QV_LOG_INFO(kLog, "reqCondOrderCancel sequenceid:%d, account:%s, orderid: %s", seq, txt(record->Acct).c_str(),
         txt(record->OrdID).c_str());
     QV::TradeGate* gate = api();
     return gate ? gate->reqCondOrderCancel(seq, record) : -4;
 }
 
-int OMSManager::reqCondOrderUpdate(QV::ReqCondOrderInsert* record)
+int OMSManager::reqCondOrderUpdate(QV::ReqCondOrderInsert* record) { return reqCondOrderUpdate(record, getNewSequenceId()); }
+
+int OMSManager::reqCondOrderUpdate(QV::ReqCondOrderInsert* record, int sequence)
 {
     if (!hasApi("reqCondOrderUpdate fail, Trade not create")) return -4;
     if (!isConnected()) {
@@ -640,7 +646,7 @@ int OMSManager::reqCondOrderUpdate(QV::ReqCondOrderInsert* record)
         return -2;
     }
     writeUser(record->User);
-    const int seq = getNewSequenceId();
+    const int seq = sequence;
     QV_LOG_INFO(kLog,
         "reqCondOrderUpdate sequenceid:%d, account:%s, orderid:%s, code:%s, exchange:%d, beginDate:%d, endDate:%d, "
         "priceType:%d, compareOp:%d, triggerPrice:%f, price:%f, volume:%d, openClose:%d, direction:%d, orderType:%d, "
@@ -669,7 +675,9 @@ int OMSManager::reqQueryCondOrderDetail(QV::ReqQueryCondOrderDetail* record)
     return gate ? gate->reqQueryCondOrderDetail(seq, record) : -4;
 }
 
-int OMSManager::reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert* record)
+int OMSManager::reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert* record) { return reqInsertStockLoanOrder(record, getNewSequenceId()); }
+
+int OMSManager::reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert* record, int sequence)
 {
     if (!hasApi("reqInsertStockLoanOrder fail, Trade not create")) return -4;
     if (!isConnected()) {
@@ -679,10 +687,12 @@ int OMSManager::reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert* record)
     }
     writeUser(record->User);
     QV::TradeGate* gate = api();
-    return gate ? gate->reqStockLoanOrderInsert(getNewSequenceId(), record) : -4;
+    return gate ? gate->reqStockLoanOrderInsert(sequence, record) : -4;
 }
 
-int OMSManager::reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel* record)
+int OMSManager::reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel* record) { return reqCancelStockLoanOrder(record, getNewSequenceId()); }
+
+int OMSManager::reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel* record, int sequence)
 {
     if (!hasApi("reqCancelStockLoanOrder fail, Trade not create")) return -4;
     if (!isConnected()) {
@@ -692,7 +702,7 @@ int OMSManager::reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel* record)
     }
     writeUser(record->User);
     QV::TradeGate* gate = api();
-    return gate ? gate->reqStockLoanOrderCancel(getNewSequenceId(), record) : -4;
+    return gate ? gate->reqStockLoanOrderCancel(sequence, record) : -4;
 }
 
 int OMSManager::reqQueryLoanStockOrder(QV::ReqQueryStockLoanOrder* record)
@@ -1127,6 +1137,7 @@ void OMSManager::onRspCondOrderInsert(int requestId, const RspInfoField* info, c
             storedUser().c_str(), a.ErrorID, txt(a.ErrorMsg).c_str());
     }
     m_sigRspCondOrderInsert(a);
+    m_sigRequestAnswered(requestId, a);
     QV_LOG_INFO(kLog, "OMSManager::onRspCondOrderInsert successful!!");
 }
 
@@ -1141,6 +1152,7 @@ void OMSManager::onRspCondOrderCancel(int requestId, const RspInfoField* info, c
             storedUser().c_str(), a.ErrorID, txt(a.ErrorMsg).c_str());
     }
     m_sigRspCondOrderCancel(a);
+    m_sigRequestAnswered(requestId, a);
     QV_LOG_INFO(kLog, "OMSManager::onRspCondOrderCancel successful!!");
 }
 
@@ -1155,6 +1167,7 @@ void OMSManager::onRspCondOrderUpdate(int requestId, const RspInfoField* info, c
             storedUser().c_str(), a.ErrorID, txt(a.ErrorMsg).c_str());
     }
     m_sigRspCondOrderUpdate(a);
+    m_sigRequestAnswered(requestId, a);
     QV_LOG_INFO(kLog, "OMSManager::onRspCondOrderUpdate successful!!");
 }
 
@@ -1165,6 +1178,7 @@ void OMSManager::onRspStockLoanOrderInsert(int requestId, bool, const QV::RespSt
     QV_LOG_INFO(kLog, "onRspStockLoanOrderInsert sequenceid:%d, account:%s, errorid:%d, errmsg:%s", requestId,
         storedUser().c_str(), a.ErrorID, txt(a.ErrorMsg).c_str());
     m_sigRspStockLoanOrderInsert(a);
+    m_sigRequestAnswered(requestId, a);
     QV_LOG_INFO(kLog, "OMSManager::onRspStockLoanOrderInsert handled");
 }
 
@@ -1175,6 +1189,7 @@ void OMSManager::onRspStockLoanOrderCancel(int requestId, bool, const QV::RespSt
     QV_LOG_INFO(kLog, "onRspStockLoanOrderCancel sequenceid:%d, account:%s, errorid:%d, errmsg:%s", requestId,
         storedUser().c_str(), a.ErrorID, txt(a.ErrorMsg).c_str());
     m_sigRspStockLoanOrderCancel(a);
+    m_sigRequestAnswered(requestId, a);
     QV_LOG_INFO(kLog, "OMSManager::onRspStockLoanOrderCancel handled");
 }
 

@@ -118,6 +118,7 @@ OMSTradeChannel::OMSTradeChannel()
     c.emplace_back(m->m_sigRspQueryStockLoanPosition.connect(
         [this](const QV::RspInfoField& i, const std::vector<QV::StockLoanPosition>& r) { respLoanStockPosition(i, r); }));
     c.emplace_back(m->m_sigRtnStockLoanPosition.connect([this](const QV::StockLoanPosition& r) { rtnLoanStockPosition(r); }));
+    c.emplace_back(m->m_sigRequestAnswered.connect([this](int id, const QV::RspInfoField& i) { requestAnswered(id, i); }));
 }
 
 OMSTradeChannel::~OMSTradeChannel() = default;
@@ -382,12 +383,47 @@ void OMSTradeChannel::fillCondRecord(const reqCondOrderdata& d, QV::ReqCondOrder
     OmsText::copy(rec.RefID, d.remark);
 }
 
+namespace {
+
+QString channelFieldText(const char* field, size_t size)
+{
+    return QString::fromLocal8Bit(field, static_cast<int>(strnlen(field, size)));
+}
+
+// "Sell AAPL 1": what the trader recognises a condition order by.
+QString describeConditionRequest(const reqCondOrderdata& d)
+{
+    return LTranslater::getTranstext(d.side == 2 ? 167 : 166) + QLatin1Char(' ') + channelFieldText(d.code, sizeof d.code)
+           + QLatin1Char(' ') + QString::number(d.volume);
+}
+
+} // namespace
+
+int OMSTradeChannel::sendAwaited(int sequence, int result)
+{
+    // Not sent: the caller says so at once; there is no answer to wait for.
+    if (result != 0) {
+        {
+            QMutexLocker lock(&m_awaitedMutex);
+            m_awaited.erase(sequence);
+        }
+        QMutexLocker lock(&m_cancelIdsMutex);
+        m_conditionCancels.erase(sequence);
+    }
+    return result;
+}
+
 int OMSTradeChannel::reqConditionOrder(ConditionOrder origin, const reqCondOrderdata& data)
 {
     m_conditionOrigin = origin;
     auto rec = zeroed<QV::ReqCondOrderInsert>();
     fillCondRecord(data, rec);
-    return OMSManager::getInstance()->reqCondOrder(&rec);
+    OMSManager* m = OMSManager::getInstance();
+    const int seq = m->getNewSequenceId();
+    // Awaited before it leaves, so that an answer however quick finds it; its report carries
+    // the remark the ticket gave it.
+    awaitRequest(seq, channelFieldText(data.remark, sizeof data.remark), describeConditionRequest(data));
+    return sendAwaited(seq, m->reqCondOrder(&rec, seq));
 }
 
 int OMSTradeChannel::reqConditionUpdate(const reqCondOrderdata& data)
@@ -395,7 +431,11 @@ int OMSTradeChannel::reqConditionUpdate(const reqCondOrderdata& data)
     auto rec = zeroed<QV::ReqCondOrderInsert>();
     fillCondRecord(data, rec);
     OmsText::copy(rec.OrdID, data.conditionOrderId);
-    return OMSManager::getInstance()->reqCondOrderUpdate(&rec);
+    OMSManager* m = OMSManager::getInstance();
+    const int seq = m->getNewSequenceId();
+    const QString id = channelFieldText(data.conditionOrderId, sizeof data.conditionOrderId);
+    awaitRequest(seq, id, LTranslater::getTranstext(457) + QLatin1Char(' ') + describeConditionRequest(data));
+    return sendAwaited(seq, m->reqCondOrderUpdate(&rec, seq));
 }
 
 int OMSTradeChannel::reqConditionList(const TradeConditionReqData& data)
@@ -410,18 +450,32 @@ int OMSTradeChannel::reqConditionCancel(const TradeConditionCancelData& data)
     auto rec = zeroed<QV::RespCondOrderInsert>();
     OmsText::write(rec.Acct, data.account);
     OmsText::write(rec.OrdID, data.conditionOrderId);
-    return OMSManager::getInstance()->reqCondOrderCancel(&rec);
+    OMSManager* m = OMSManager::getInstance();
+    const int seq = m->getNewSequenceId();
+    awaitRequest(seq, data.conditionOrderId, LTranslater::getTranstext(458) + QLatin1Char(' ') + data.conditionOrderId,
+                 true);
+    return sendAwaited(seq, m->reqCondOrderCancel(&rec, seq));
 }
 
 int OMSTradeChannel::reqInsertStockLoanOrder(QV::ReqStockLoanOrderInsert record)
 {
-    return OMSManager::getInstance()->reqInsertStockLoanOrder(&record);
+    OMSManager* m = OMSManager::getInstance();
+    const int seq = m->getNewSequenceId();
+    // A loan order's report names no request: its answer ends the wait.
+    awaitRequest(seq, QString(), LTranslater::getTranstext(1000) + QLatin1Char(' ')
+                                     + channelFieldText(record.Code, sizeof record.Code) + QLatin1Char(' ')
+                                     + QString::number(record.Vol));
+    return sendAwaited(seq, m->reqInsertStockLoanOrder(&record, seq));
 }
 
 int OMSTradeChannel::reqCancelStockLoanOrder(QV::ReqStockLoanOrderCancel record)
 {
     OmsText::write(record.Acct, fundsAccount());
-    return OMSManager::getInstance()->reqCancelStockLoanOrder(&record);
+    OMSManager* m = OMSManager::getInstance();
+    const int seq = m->getNewSequenceId();
+    awaitRequest(seq, QString(), LTranslater::getTranstext(458) + QLatin1Char(' ')
+                                     + channelFieldText(record.OrdID, sizeof record.OrdID));
+    return sendAwaited(seq, m->reqCancelStockLoanOrder(&record, seq));
 }
 
 int OMSTradeChannel::reqQueryLoanStockOrder(QV::ReqQueryStockLoanOrder record)
@@ -690,6 +744,8 @@ void OMSTradeChannel::respConditionList(const QV::RspInfoField& info, const std:
 
 void OMSTradeChannel::respConditionRtn(const QV::ConditionOrderDetail& row)
 {
+    heard();
+    conditionReported(row);
     TradeConditionNodeData d;
     omsConditionToTradeData(row, d);
     {

@@ -76,6 +76,12 @@ bool OMSTradeChannel::sameOrder(const AwaitedOrder& a, const TradeEntrustNodeDat
     return row.code == a.code && row.side == a.side && row.volume == a.volume && std::fabs(row.price - a.price) < 1e-9;
 }
 
+bool OMSTradeChannel::awaitsRequest(int requestId) const
+{
+    QMutexLocker lock(&m_awaitedMutex);
+    return m_awaited.count(requestId) != 0;
+}
+
 bool OMSTradeChannel::awaitsAnswer(const reqOrderdata& data) const
 {
     TradeEntrustNodeData probe;
@@ -85,7 +91,7 @@ bool OMSTradeChannel::awaitsAnswer(const reqOrderdata& data) const
     probe.price = data.price;
     QMutexLocker lock(&m_awaitedMutex);
     for (const auto& entry : m_awaited)
-        if (sameOrder(entry.second, probe)) return true;
+        if (entry.second.plain && sameOrder(entry.second, probe)) return true;
     return false;
 }
 
@@ -93,7 +99,7 @@ bool OMSTradeChannel::awaitedOrder(int requestId, TradeEntrustNodeData* row, QSe
 {
     QMutexLocker lock(&m_awaitedMutex);
     const auto it = m_awaited.find(requestId);
-    if (it == m_awaited.end()) return false;
+    if (it == m_awaited.end() || !it->second.plain) return false;
     if (row) *row = it->second.row;
     if (knownIds) *knownIds = it->second.knownIds;
     return true;
@@ -149,6 +155,80 @@ void OMSTradeChannel::awaitOrder(int requestId, const reqOrderdata& data)
     }
     emit sigOrderAwaiting(requestId, a.description);
     armAnswerTimer();
+}
+
+void OMSTradeChannel::awaitRequest(int requestId, const QString& key, const QString& description, bool conditionCancel)
+{
+    AwaitedOrder a;
+    a.plain = false;
+    a.key = key;
+    a.description = description;
+    if (conditionCancel) {
+        QMutexLocker lock(&m_cancelIdsMutex);
+        m_conditionCancels[requestId] = key;
+        while (m_conditionCancels.size() > kMaxAwaited) m_conditionCancels.erase(m_conditionCancels.begin());
+    }
+    {
+        QMutexLocker lock(&m_awaitedMutex);
+        a.sentMs = answerNow();
+        m_awaited[requestId] = a;
+        while (m_awaited.size() > kMaxAwaited) m_awaited.erase(m_awaited.begin());
+    }
+    emit sigOrderAwaiting(requestId, a.description);
+    armAnswerTimer();
+}
+
+void OMSTradeChannel::requestAnswered(int requestId, const QV::RspInfoField& info)
+{
+    // Ids of 0 or less are the answers a request gives itself while not connected.
+    if (requestId <= 0) return;
+    heard();
+    orderAnswered(requestId, info.ErrorID);
+    QString cancelled;
+    {
+        QMutexLocker lock(&m_cancelIdsMutex);
+        const auto it = m_conditionCancels.find(requestId);
+        if (it == m_conditionCancels.end()) return;
+        cancelled = it->second;
+        m_conditionCancels.erase(it);
+    }
+    emit sigConditionCancelAnswered(cancelled, info.ErrorID);
+}
+
+void OMSTradeChannel::conditionReported(const QV::ConditionOrderDetail& row)
+{
+    // A report of a condition order ends the wait of its change or cancel (its id) and of the
+    // order that made it (the remark the ticket gave it).
+    const QString id = QString::fromLocal8Bit(row.OrdID, static_cast<int>(strnlen(row.OrdID, sizeof row.OrdID)));
+    const QString remark = QString::fromLocal8Bit(row.RefID, static_cast<int>(strnlen(row.RefID, sizeof row.RefID)));
+    const bool waiting = row.Status == QV::COND_STATUS_WAITING;
+    QList<int> reported;
+    QList<int> cancels;
+    {
+        QMutexLocker lock(&m_awaitedMutex);
+        for (const auto& entry : m_awaited) {
+            const AwaitedOrder& a = entry.second;
+            if (a.plain || a.key.isEmpty()) continue;
+            if (a.key == remark || (a.key == id && !id.isEmpty())) reported.append(entry.first);
+        }
+    }
+    {
+        QMutexLocker lock(&m_cancelIdsMutex);
+        const QList<int> matched = reported;
+        for (int r : matched) {
+            const auto it = m_conditionCancels.find(r);
+            if (it == m_conditionCancels.end()) continue;
+            // A cancel is answered by the report of the order that is no longer waiting.
+            if (waiting) {
+                reported.removeOne(r);
+                continue;
+            }
+            cancels.append(r);
+            m_conditionCancels.erase(it);
+        }
+    }
+    for (int r : reported) orderAnswered(r, 0);
+    for (int r : cancels) emit sigConditionCancelAnswered(id, 0);
 }
 
 void OMSTradeChannel::armAnswerTimer()
@@ -270,7 +350,8 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
             bool matched = false;
             for (auto& entry : m_awaited) {
                 AwaitedOrder& a = entry.second;
-                if (reported.contains(entry.first) || a.knownIds.contains(row.orderId) || !sameOrder(a, row)) continue;
+                if (!a.plain || reported.contains(entry.first) || a.knownIds.contains(row.orderId) || !sameOrder(a, row))
+                    continue;
                 reported.append(entry.first);
                 own(row.orderId);
                 matched = true;
@@ -291,7 +372,7 @@ void OMSTradeChannel::rowsArrived(const QList<TradeEntrustNodeData>& rows, bool 
         // asked before the order left says nothing of it. Request ids only grow.
         if (wholeList) {
             for (auto it = m_awaited.begin(); it != m_awaited.end();) {
-                if (it->second.overdue && !reported.contains(it->first) && it->first < listAsked) {
+                if (it->second.plain && it->second.overdue && !reported.contains(it->first) && it->first < listAsked) {
                     absent.append({it->first, it->second.description});
                     it = m_awaited.erase(it);
                 } else {
@@ -334,11 +415,15 @@ void OMSTradeChannel::allAwaitedUnknown()
 
 void OMSTradeChannel::forgetAwaitedOrders()
 {
-    QMutexLocker lock(&m_awaitedMutex);
-    m_awaited.clear();
-    m_acceptedUnreported.clear();
-    m_ownOrderIds.clear();
-    m_awaitedRequests.clear();
+    {
+        QMutexLocker lock(&m_awaitedMutex);
+        m_awaited.clear();
+        m_acceptedUnreported.clear();
+        m_ownOrderIds.clear();
+        m_awaitedRequests.clear();
+    }
+    QMutexLocker lock(&m_cancelIdsMutex);
+    m_conditionCancels.clear();
 }
 
 bool OMSTradeChannel::isOwnOrder(const QString& orderId) const

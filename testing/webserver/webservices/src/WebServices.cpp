@@ -197,6 +197,9 @@ struct WebServices::State {
         if (textSink) textSink(phone, smsCodes[phone]);
     }
     std::function<void(const std::string&)> watchListSink;
+    std::function<void(const std::string&, const std::string&)> tradePasswordSink;
+    // A trade password the call in hand set: funds account and password, told once unlocked.
+    std::vector<std::pair<std::string, std::string>> passwordsSet;
     QuoteFiguresSource quoteFigures;
     std::shared_ptr<DayDeals> dayDeals;
     std::map<std::string, std::string> pictureCodes;  // account -> code
@@ -831,6 +834,7 @@ std::map<std::string, Handler> makeHandlers()
             if (!unprotect(fresh, material, newPlain))
                 return refuse(s, c, WS::BadProtectedField, "password field does not decrypt");
             u->tradePassword = newPlain;
+            s.passwordsSet.emplace_back(u->fundsAccount, newPlain);
         }
         return answer(c);
     };
@@ -850,6 +854,7 @@ std::map<std::string, Handler> makeHandlers()
         if (!unprotect(str(c.data, "trans_pwd"), lastEight(u->phone) + lastEight(u->userCode), plain))
             return refuse(s, c, WS::BadProtectedField, "password field does not decrypt");
         u->tradePassword = plain;
+        s.passwordsSet.emplace_back(u->fundsAccount, plain);
         return answer(c);
     });
     h["/TorvexStock/layout/getErrorMsgConfig"] = needSession([](State&, const Call& c) {
@@ -1206,9 +1211,15 @@ bool WebServices::start()
             std::function<void(const std::string&)> sink;
             if (after && after->watchList != watchBefore)
                 sink = st.watchListSink;
+            std::vector<std::pair<std::string, std::string>> passwords;
+            passwords.swap(st.passwordsSet);
+            const auto passwordSink = st.tradePasswordSink;
             lock.unlock();
             if (sink)
                 sink(watchUser);
+            for (const auto& p : passwords)
+                if (passwordSink && !p.first.empty())
+                    passwordSink(p.first, p.second);
             return r;
         });
     }
@@ -1393,6 +1404,12 @@ void WebServices::setWatchListSink(std::function<void(const std::string& phone)>
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->watchListSink = std::move(sink);
+}
+
+void WebServices::setTradePasswordSink(std::function<void(const std::string&, const std::string&)> sink)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->tradePasswordSink = std::move(sink);
 }
 
 void WebServices::setQuoteFigures(QuoteFiguresSource source)

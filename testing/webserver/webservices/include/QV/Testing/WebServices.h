@@ -136,6 +136,10 @@ public:
     // the real server announces it on the user's quote link; called on the serving thread,
     // outside the fake's lock.
     void setWatchListSink(std::function<void(const std::string& phone)> sink);
+    // Told after a user's trade password was set or changed, with his funds account and the new
+    // password, so that the order system checks the same one; called on the serving thread,
+    // outside the fake's lock.
+    void setTradePasswordSink(std::function<void(const std::string& fundsAccount, const std::string& password)> sink);
 
     // An instrument's figures as the quote server shows them.
     struct QuoteFigures {
