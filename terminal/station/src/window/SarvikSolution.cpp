@@ -6,6 +6,7 @@
 #include "pages/SarvikMarket.h"
 #include "pages/SarvikSignalStock.h"
 #include "settings/BargainMessage.h"
+#include "settings/WebPageOpener.h"
 #include "window/FrameMessage.h"
 #include "window/MainContent.h"
 #include "window/MenuToolWidget.h"
@@ -134,6 +135,7 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
         SystemSingleton::getInstance()->setSoundTrade(flags.second != 0);
     }
     logInfo(__PRETTY_FUNCTION__, __LINE__, "OS_LINUX");
+    WebPageOpener::useServicePages();
 
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -1334,6 +1334,8 @@ std::string WebServices::configIni(const std::string& quoteHost, int quotePort) 
     t += "ForgetPasswordUrl=" + h + "/web/forget.html\n";
     t += "RiskUrl=" + h + "/web/risk.html\n";
     t += "QQDeltaUrl=" + h + "/web/delta.html\n";
+    t += "UserCenterUrl=" + h + "/web/user.html\n";
+    t += "OpenAccountUrl=" + h + "/web/open.html\n";
     t += "\n[TcpQuote]\n";
     t += "MarketPort=" + std::to_string(quotePort) + "\n";
     t += "QuoteServer=tcp://" + quoteHost + ":" + std::to_string(quotePort) + "\n";
