@@ -369,10 +369,24 @@ TEST_F(LoginDialogTest, ClosingFromEitherPageRejectsAndTheSettingsButtonSwitches
         ASSERT_NE(close, nullptr);
         QTest::mouseClick(close, Qt::LeftButton);
         EXPECT_EQ(d.result, QDialog::Rejected) << page;
+        EXPECT_EQ(d.dialog->closeReason(), QStringLiteral("close button"));
         // The dialog asked the application to leave its loops, which keeps every later local
         // loop of this thread from running; one pass of the application's own loop clears it.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
+    // Escape and a rejection from outside (the termination signals) end it too, each named.
+    {
+        DialogDriver escape;
+        ASSERT_TRUE(escape.ready());
+        QTest::keyClick(escape.dialog.get(), Qt::Key_Escape);
+        EXPECT_EQ(escape.result, QDialog::Rejected);
+        EXPECT_EQ(escape.dialog->closeReason(), QStringLiteral("Escape"));
+        DialogDriver outside;
+        ASSERT_TRUE(outside.ready());
+        outside.dialog->reject();
+        EXPECT_EQ(outside.result, QDialog::Rejected);
+        EXPECT_EQ(outside.dialog->closeReason(), QStringLiteral("closed by the program"));
     }
     // Cancel on the server-line page goes back to the form and stores nothing.
     DialogDriver d;
