@@ -9,6 +9,7 @@
 #include <QV/Base/Common/Log.h>
 
 #include <QDesktopServices>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -71,7 +72,7 @@ bool WebPageOpener::openOrTell(const QUrl& url, QWidget* parent)
     }
     if (open(url)) return true;
     warn(__LINE__, "web page not opened: no web browser could be started for " + url.toString().toStdString());
-    ShellNotice::show(parent, LTranslater::getTranstext(kNoBrowserText).arg(url.toString()), "noBrowserNotice");
+    ShellNotice::show(parent, ShellNotice::fill(LTranslater::getTranstext(kNoBrowserText), {url.toString()}), "noBrowserNotice");
     return false;
 }
 

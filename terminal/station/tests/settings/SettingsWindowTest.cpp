@@ -6,6 +6,7 @@
 #include "settings/MenuSettingWindow.h"
 #include "settings/SafetySetting.h"
 #include "settings/TradeSetting.h"
+#include "settings/ShellNotice.h"
 #include "settings/WebPageOpener.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -277,9 +278,9 @@ TEST_F(SettingsWindowTest, ActionsKeepTheWindowAndItsChangesAndSayWhatTheyDid)
     const auto password = [](SettingsDriver& d) { d.window->lockPage()->passwordLink()->click(); };
     const Case cases[] = {
         {"log upload, program missing", logUpload, true, "logShipperNotice", LTranslater::getTranstext(9542), QString()},
-        {"user page, no browser", user, false, "noBrowserNotice", LTranslater::getTranstext(9540).arg(userPage), QString()},
+        {"user page, no browser", user, false, "noBrowserNotice", ShellNotice::fill(LTranslater::getTranstext(9540), {userPage}), QString()},
         {"user page", user, true, nullptr, QString(), userPage},
-        {"password link, no browser", password, false, "noBrowserNotice", LTranslater::getTranstext(9540).arg(passwordPage), QString()},
+        {"password link, no browser", password, false, "noBrowserNotice", ShellNotice::fill(LTranslater::getTranstext(9540), {passwordPage}), QString()},
         {"password link", password, true, nullptr, QString(), passwordPage},
     };
     for (const Case& c : cases) {
@@ -357,7 +358,7 @@ TEST_F(SettingsWindowTest, AccountOpeningPageComesFromTheConfigurationAndSaysWhe
             EXPECT_EQ(notice, nullptr);
         } else {
             ASSERT_NE(notice, nullptr);
-            EXPECT_EQ(notice->text(), LTranslater::getTranstext(9540).arg(openPage));
+            EXPECT_EQ(notice->text(), ShellNotice::fill(LTranslater::getTranstext(9540), {openPage}));
             notice->close();
         }
     }
