@@ -358,10 +358,13 @@ void AccountSetBase::onSubmit()
             return mode == 1 ? m_worker.regist(phone, password, code, areaCode, 1)
                              : m_worker.resetPassword(phone, password, code, areaCode, 2);
         },
-        [this](bool ok) {
+        [this, phone, areaCode, mode](bool ok) {
             // A failed submission unlocks the dialog for another try, countdown or not.
             m_submitting = false;
-            if (ok) accept();
+            if (!ok) return;
+            // The success text would vanish with the dialog: the login form shows it.
+            emit sigAccountReady(phone, areaCode, tr_(mode == 1 ? 48 : 49));
+            accept();
         });
 }
 

@@ -134,6 +134,7 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
         m_accountDialog.setRegistMode();
         m_accountDialog.show();
     });
+    connect(&m_accountDialog, &AccountSetBase::sigAccountReady, this, &LoginWidget::onAccountReady);
     connect(m_showPwdBtn, &QPushButton::clicked, this,
             [this](bool checked) { m_password->setEchoMode(checked ? QLineEdit::Normal : QLineEdit::Password); });
 
@@ -263,6 +264,22 @@ void LoginWidget::onAreaInfo()
         showMessage(QString());
         startAttempt();
     }
+}
+
+void LoginWidget::onAccountReady(const QString& phone, const QString& areaCode, const QString& text)
+{
+    // The new or renewed account is the one to log in with now.
+    for (const ReceiveAreaInfoData& a : SystemSingleton::getInstance()->getAreaInfoList()) {
+        if (a.area_country_code == areaCode) {
+            m_account->setAreaInfo(a, false);
+            m_account->setAreaCode(areaCode);
+            break;
+        }
+    }
+    m_account->setText(phone);
+    m_password->clear();
+    m_password->setFocus();
+    showMessage(text);
 }
 
 void LoginWidget::onResetData(const QString& areaCode)

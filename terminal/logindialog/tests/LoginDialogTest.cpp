@@ -14,6 +14,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/Initialize.h>
 #include <SarvikChartLib/LabelComboBox.h>
+#include <SarvikChartLib/LableButton.h>
 #include <SarvikChartLib/PasswordLineEdit.h>
 #include <SharedGlobals/LTranslater.h>
 
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPointer>
@@ -212,6 +214,70 @@ TEST_F(LoginDialogTest, RefusedLoginsShowTheInterfacesTextAndKeepTheDialog)
     d.type(QStringLiteral("13800138000"), QString());
     QTest::mouseClick(d.loginButton, Qt::LeftButton);
     EXPECT_EQ(d.message->text(), LTranslater::getTranstext(28));
+}
+
+// The registration and reset dialogs say at once when a number is taken or unknown (no code
+// is texted); a registration that went through hands its number to the login form with its
+// success text; wrong passwords in a row then meet the service's lock with its own text.
+TEST_F(LoginDialogTest, RegisterAndResetTellTheNumbersStateAndANewAccountMeetsTheLock)
+{
+    auto& web = backend().web();
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    d.message->setText(QStringLiteral("an old error"));
+    d.message->show();
+    AccountSetBase* acc = d.login->accountDialog();
+    auto* phone = acc->findChild<CustomLogCombox*>(QStringLiteral("userEd"));
+    auto* code = acc->findChild<QLineEdit*>(QStringLiteral("IdCodeEd"));
+    const auto passwords = acc->findChildren<PasswordLineEdit*>(QStringLiteral("IdCodeEd"));
+    auto* submit = acc->findChild<QPushButton*>(QStringLiteral("loginButton"));
+    auto* said = acc->findChild<QLabel*>(QStringLiteral("warnningLb"));
+    LableButton* getCode = nullptr;
+    for (LableButton* b : acc->findChildren<LableButton*>(QStringLiteral("blueLableBtn")))
+        if (b->text() == LTranslater::getTranstext(21)) getCode = b;
+    ASSERT_TRUE(phone && code && passwords.size() == 2 && submit && said && getCode);
+    const auto askCode = [&](const QString& number) {
+        phone->clear();
+        QTest::keyClicks(phone, number);
+        said->clear();
+        QTest::mouseClick(getCode, Qt::LeftButton);
+        return waitFor([&] { return !acc->busy() && !said->text().isEmpty(); });
+    };
+
+    acc->setRegistMode();
+    acc->show();
+    ASSERT_TRUE(askCode(QStringLiteral("13800138000")));
+    EXPECT_EQ(said->text(), LTranslater::errorMsg(1004));
+    EXPECT_TRUE(web.lastSmsCode("13800138000").empty());
+    acc->setResetMode();
+    ASSERT_TRUE(askCode(QStringLiteral("13711112222")));
+    EXPECT_EQ(said->text(), LTranslater::errorMsg(1007));
+    EXPECT_TRUE(web.lastSmsCode("13711112222").empty());
+
+    const QString number = QStringLiteral("13733334444");
+    acc->setRegistMode();
+    ASSERT_TRUE(askCode(number));
+    ASSERT_EQ(said->text(), LTranslater::getTranstext(47));
+    QTest::keyClicks(code, QString::fromStdString(web.lastSmsCode(number.toStdString())));
+    for (PasswordLineEdit* p : passwords) QTest::keyClicks(p, QStringLiteral("Fresh123"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !acc->isVisible(); }));
+    EXPECT_EQ(d.account->text(), number);
+    EXPECT_TRUE(d.password->text().isEmpty());
+    EXPECT_TRUE(d.message->isVisible());
+    EXPECT_EQ(d.message->text(), LTranslater::getTranstext(48));
+
+    for (int i = 1; i <= QV::Testing::WebServices::kLoginLockAfterFailures + 1; ++i) {
+        SCOPED_TRACE(i);
+        d.type(number, i <= QV::Testing::WebServices::kLoginLockAfterFailures ? QStringLiteral("Wrong999")
+                                                                              : QStringLiteral("Fresh123"));
+        d.message->clear();
+        QTest::mouseClick(d.loginButton, Qt::LeftButton);
+        ASSERT_TRUE(d.showsMessage());
+        EXPECT_EQ(d.message->text(), LTranslater::errorMsg(i < QV::Testing::WebServices::kLoginLockAfterFailures ? 1001 : 1006));
+        ASSERT_TRUE(waitFor([&] { return d.settingButton->isVisible(); }));
+        EXPECT_EQ(d.result, -1);
+    }
 }
 
 // This build's version text carries "Beta": the account is checked for the test version
