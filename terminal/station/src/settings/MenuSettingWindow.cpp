@@ -226,8 +226,11 @@ void MenuSettingWindow::SlotSaveData()
     if (appIni.value(QStringLiteral("Language/lan"), 0).toInt() != language) {
         appIni.setValue(QStringLiteral("Language/lan"), language);
         appIni.sync();
-        restart = true;
     }
+    // Only a language other than the one on screen needs the restart: a first configuration
+    // shown in English (no stored choice) is no change.
+    const int shown = LTranslater::lg == LTranslater::Chinese ? 0 : 1;
+    if (language != shown) restart = true;
 
     if (m_trade->showClearChanged()) emit sigUpdatePosition(m_trade->showClear());
     if (restart) emit sigLanguage(101);

@@ -208,6 +208,22 @@ TEST_F(SettingsWindowTest, ARestartIsAskedOnceWhenTheColourOrTheLanguageChanged)
     }
 }
 
+TEST_F(SettingsWindowTest, NoRestartWhenTheLanguageOnScreenIsKept)
+{
+    // A first configuration (no stored language) shown in English: saving another setting
+    // keeps English without a restart, and stores the choice.
+    const LTranslater::Language before = LTranslater::lg;
+    LTranslater::lg = LTranslater::English;
+    Utility::setRedisUp(true);
+    SettingsDriver d(0);
+    settingsButton<QRadioButton>(d.window->generalPage(), 217)->click();
+    QSignalSpy restart(d.window.get(), &MenuSettingWindow::sigLanguage);
+    d.save();
+    LTranslater::lg = before;
+    EXPECT_EQ(restart.count(), 0);
+    EXPECT_EQ(appValue(QStringLiteral("Language/lan")).toInt(), 1);
+}
+
 TEST_F(SettingsWindowTest, EveryOtherWayOfClosingSavesNothing)
 {
     struct Case {
