@@ -2,6 +2,8 @@
 
 #include <SarvikLoglinDilog/AccountSetBase.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
+#include <SarvikChartLib/CustomListView.h>
+#include <SarvikLoglinDilog/CustomLogPopu.h>
 #include <SarvikLoglinDilog/LinkComboboxItem.h>
 #include <SarvikLoglinDilog/LoginController.h>
 #include <SarvikLoglinDilog/LoginSettingWidget.h>
@@ -24,7 +26,10 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -278,6 +283,74 @@ TEST_F(LoginDialogTest, RegisterAndResetTellTheNumbersStateAndANewAccountMeetsTh
         ASSERT_TRUE(waitFor([&] { return d.settingButton->isVisible(); }));
         EXPECT_EQ(d.result, -1);
     }
+}
+
+// The account box as a first user meets it: a press on the area code opens the area list, whose
+// rows name their regions readably and light up under the mouse; picking another area keeps
+// the typed number; correcting a field clears an old error; the account forms keep their
+// layout when an error line appears.
+TEST_F(LoginDialogTest, AccountBoxListsReadablyAndKeepsWhatWasTyped)
+{
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    d.type(QStringLiteral("13612345678"), QStringLiteral("Secret77"));
+    QCoreApplication::processEvents();
+    d.account->repaint();
+    CustomLogPopu* areas = d.account->areaPopup();
+    ASSERT_FALSE(areas->isVisible());
+    QTest::mouseClick(d.account, Qt::LeftButton, Qt::NoModifier, QPoint(30, d.account->height() / 2));
+    ASSERT_TRUE(areas->isVisible());
+
+    // A row painted as the list shows it in the dark skin: light text on the dark list, the
+    // hovered row lit.
+    Initialize::INITIALIZE(0);
+    CustomListView* view = areas->view();
+    view->ensurePolished();
+    ASSERT_GT(view->model()->rowCount(), 1);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = QRect(0, 0, 200, 24);
+    option.state |= QStyle::State_MouseOver;
+    QImage row(200, 24, QImage::Format_RGB32);
+    row.fill(QColor(0x2a, 0x30, 0x39));
+    {
+        QPainter painter(&row);
+        view->itemDelegate()->paint(&painter, option, view->model()->index(0, 0));
+    }
+    EXPECT_NE(row.pixelColor(199, 1), QColor(0x2a, 0x30, 0x39));
+    int light = 0;
+    for (int y = 0; y < row.height(); ++y)
+        for (int x = 0; x < row.width(); ++x)
+            if (row.pixelColor(x, y).lightness() > 150) ++light;
+    EXPECT_GT(light, 20);
+    qApp->setStyleSheet(QString());
+    const ReceiveAreaInfoData first = view->model()->index(0, 0).data(Qt::UserRole).value<ReceiveAreaInfoData>();
+    EXPECT_FALSE(first.tax_name.isEmpty() && first.area_name.isEmpty());
+
+    // Another area keeps the number and the password typed.
+    view->setCurrentIndex(view->model()->index(1, 0));
+    areas->hide();
+    EXPECT_EQ(d.account->text(), QStringLiteral("13612345678"));
+    EXPECT_EQ(d.password->text(), QStringLiteral("Secret77"));
+
+    // An old error goes once a field is corrected.
+    d.message->setText(LTranslater::errorMsg(1001));
+    d.message->show();
+    QTest::keyClicks(d.password, QStringLiteral("8"));
+    EXPECT_TRUE(d.message->isHidden());
+
+    AccountSetBase* acc = d.login->accountDialog();
+    acc->setRegistMode();
+    acc->show();
+    QCoreApplication::processEvents();
+    auto* submit = acc->findChild<QPushButton*>(QStringLiteral("loginButton"));
+    ASSERT_NE(submit, nullptr);
+    const QRect before = submit->geometry();
+    QTest::mouseClick(submit, Qt::LeftButton);  // empty number: an error line
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(acc->findChild<QLabel*>(QStringLiteral("warnningLb"))->isVisible());
+    EXPECT_EQ(submit->geometry(), before);
+    acc->hide();
 }
 
 // This build's version text carries "Beta": the account is checked for the test version

@@ -59,6 +59,8 @@ TEST_F(LanguageRoles, ActionAndColumnTextsSayWhatTheyAreUsedFor)
         {14, "open an account", "account", "开户"},
         // The heading over the two colour choices is neither of them.
         {9545, "price colour heading", "colour", "颜色"},
+        // The title bar's first button restores the trading page's layout, not the window.
+        {9549, "layout restore tool tip", "layout", "布局"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.use);
