@@ -47,6 +47,7 @@ private:
     CustomLogPopu* m_areaPopup;
     CustomLogPopu* m_accountPopup;
     QRect m_areaArrowRect;
+    QRect m_areaHitRect;  // the area code with its arrow: where a press opens the area list
     ReceiveAreaInfoData m_area;
     QString m_areaCode;
     QPixmap m_up, m_upHover, m_down, m_downHover;
