@@ -49,6 +49,12 @@ CustomLogCombox::CustomLogCombox(QWidget* parent)
     connect(m_accountPopup, &CustomLogPopu::sigUserData, this, &CustomLogCombox::sigChangeData);
     connect(m_accountPopup, &CustomLogPopu::sigDelData, this,
             [this](QString number) { emit sigDelData(m_areaCode, number); });
+    // A closed list turns its arrow down at once, not at the next move over the box.
+    for (CustomLogPopu* popup : {m_areaPopup, m_accountPopup})
+        connect(popup, &CustomLogPopu::sigHidden, this, [this] {
+            chooseImages();
+            update();
+        });
 }
 
 CustomLogCombox::~CustomLogCombox()

@@ -27,6 +27,12 @@ void CustomLogPopu::resizeEvent(QResizeEvent* event)
     m_view->setGeometry(0, 0, width(), height());
 }
 
+void CustomLogPopu::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    emit sigHidden();
+}
+
 void CustomLogPopu::onCurrentChanged(const QModelIndex& current, const QModelIndex&)
 {
     if (m_kind != CustomLogPopuModel::AreaList || !current.isValid()) return;

@@ -300,6 +300,7 @@ TEST_F(LoginDialogTest, AccountBoxListsReadablyAndKeepsWhatWasTyped)
     ASSERT_FALSE(areas->isVisible());
     QTest::mouseClick(d.account, Qt::LeftButton, Qt::NoModifier, QPoint(30, d.account->height() / 2));
     ASSERT_TRUE(areas->isVisible());
+    EXPECT_TRUE(d.account->areaArrowUp());
 
     // A row painted as the list shows it in the dark skin: light text on the dark list, the
     // hovered row lit.
@@ -330,6 +331,8 @@ TEST_F(LoginDialogTest, AccountBoxListsReadablyAndKeepsWhatWasTyped)
     // Another area keeps the number and the password typed.
     view->setCurrentIndex(view->model()->index(1, 0));
     areas->hide();
+    // The closed list's arrow points down again at once.
+    EXPECT_FALSE(d.account->areaArrowUp());
     EXPECT_EQ(d.account->text(), QStringLiteral("13612345678"));
     EXPECT_EQ(d.password->text(), QStringLiteral("Secret77"));
 

@@ -27,6 +27,12 @@ public:
     CustomLogPopu* accountPopup() const { return m_accountPopup; }
     QRect areaArrowRect() const { return m_areaArrowRect; }
     QRect accountArrowRect() const;
+    // Whether the area or account arrow is drawn pointing up (its list open).
+    bool areaArrowUp() const { return m_areaImage.cacheKey() == m_up.cacheKey() || m_areaImage.cacheKey() == m_upHover.cacheKey(); }
+    bool accountArrowUp() const
+    {
+        return m_accountImage.cacheKey() == m_up.cacheKey() || m_accountImage.cacheKey() == m_upHover.cacheKey();
+    }
 
 signals:
     void sigResetData(QString areaCode);
