@@ -136,21 +136,28 @@ void BottomLinkSeletWidget::onRowChanged(const QModelIndex& current, const QMode
         m_failedLines.removeAll(chosenName);
         return;
     }
-    // No login on the chosen line: back to the line in use before, and say so.
-    const bool timedOut = result != QDialog::Accepted && m_notice->timedOut();
+    if (!chosenName.isEmpty() && !m_failedLines.contains(chosenName)) m_failedLines.append(chosenName);
+    QVector<LinkData> rows = m_rows;
+    if (result == QDialog::Accepted) {
+        // A reported failed login: the bar says so; the line reads as failed in the list.
+        QV_LOG_WARN("", "quote line switch to \"%s\" failed: the login failed", chosenName.toStdString().c_str());
+        markFailed(rows);
+        m_model->setRows(rows);
+        return;
+    }
+    // No outcome within the limit, or the user gave up waiting: back to the line in use
+    // before, and say so.
+    const bool timedOut = m_notice->timedOut();
     const QString beforeName = lineName(before);
     QV_LOG_WARN("", "quote line switch to \"%s\" failed (%s); back to \"%s\"", chosenName.toStdString().c_str(),
-                timedOut ? "no login within the time limit" : result == QDialog::Accepted ? "login failed" : "cancelled",
-                beforeName.toStdString().c_str());
-    if (!chosenName.isEmpty() && !m_failedLines.contains(chosenName)) m_failedLines.append(chosenName);
+                timedOut ? "no login within the time limit" : "cancelled", beforeName.toStdString().c_str());
     if (before != chosen && before >= 0) {
         m_delegate->setMarkedRow(before);
         emit sigLinkQuote(before);
     }
-    QVector<LinkData> rows = m_rows;
     markFailed(rows);
     m_model->setRows(rows);
-    if (result != QDialog::Accepted && !timedOut) return;  // the user's own cancel needs no word
+    if (!timedOut) return;  // the user's own cancel needs no word
     ShellNotice::show(nullptr, ShellNotice::fill(LTranslater::getTranstext(kSwitchFailedText), {chosenName, beforeName}),
                       "lineSwitchFailedNotice");
 }

@@ -19,9 +19,9 @@ class TcpChangedWindow;
 // The quote-line popup of the bottom bar: lists the lines with their states, marks the one in
 // use, and on a pick asks the line channel to switch, holding the user in the waiting notice
 // until the centre reports the new login's outcome, the wait's time limit passes or the user
-// cancels. A switch that fails (a failed login, the limit, the cancel) goes back to the line
-// in use before, says so, and the failed line reads as failed in the list from then on, until
-// a switch to it succeeds. GUI thread; the centre's notice may arrive on any thread and is
+// cancels. A switch that gets no outcome within the limit (or is cancelled) goes back to the
+// line in use before and says so; a line whose switch failed reads as failed in the list from
+// then on, until a switch to it succeeds. GUI thread; the centre's notice may arrive on any thread and is
 // passed on queued.
 class BottomLinkSeletWidget : public QWidget {
     Q_OBJECT

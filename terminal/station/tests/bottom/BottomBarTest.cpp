@@ -316,19 +316,21 @@ TEST_F(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)
     ASSERT_TRUE(BottomTest::waitUntil([&] { return b.bar->linkStateText() == QStringLiteral("T191"); }));
 }
 
-TEST_F(BottomBar, AFailedLineSwitchGoesBackToTheLineInUseAndSaysSo)
+TEST_F(BottomBar, ALineSwitchWithoutOutcomeGoesBackToTheLineInUseAndSaysSo)
 {
     struct Case {
         const char* name;
         int limitMs;
         bool loginFails;  // the centre reports a failed login within the limit
         bool cancel;      // the user cancels the wait
+        bool back;        // back on the line in use before
         bool notice;
     };
     const Case cases[] = {
-        {"no login within the limit", 1, false, false, true},
-        {"the login failed", 60000, true, false, true},
-        {"cancelled", 60000, false, true, false},
+        {"no login within the limit", 1, false, false, true, true},
+        // A reported failure is the bar's to tell; the line stays chosen.
+        {"the login failed", 60000, true, false, false, false},
+        {"cancelled", 60000, false, true, true, false},
     };
     const auto closeNotices = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -360,10 +362,10 @@ TEST_F(BottomBar, AFailedLineSwitchGoesBackToTheLineInUseAndSaysSo)
         }
         popup->listView()->setCurrentIndex(popup->linkModel()->index(1, 0));
         // Asked for the chosen line, then for the one in use before, which is marked again.
-        ASSERT_EQ(quote.count(), 2);
+        ASSERT_EQ(quote.count(), c.back ? 2 : 1);
         EXPECT_EQ(quote.at(0).at(0).toInt(), 1);
-        EXPECT_EQ(quote.at(1).at(0).toInt(), 0);
-        EXPECT_EQ(popup->delegate()->markedRow(), 0);
+        if (c.back) { EXPECT_EQ(quote.at(1).at(0).toInt(), 0); }
+        EXPECT_EQ(popup->delegate()->markedRow(), c.back ? 0 : 1);
         EXPECT_TRUE(popup->switchIdle);
         // The failed line reads as failed, also in a later list.
         const auto stateOf = [&](int row) {
