@@ -232,6 +232,29 @@ TEST_F(WebServicesTest, TheEndsLogoutIsBoundedWhateverTheServer)
     EXPECT_LE(SarvikBLL::kEndLogoutLimitMs, 5000);
 }
 
+// As a broker's login: a few wrong passwords in a row lock the number for a while with a code
+// of its own, the right password included; after the while, a right password logs in.
+TEST_F(WebServicesTest, WrongPasswordsInARowLockTheLoginForAWhile)
+{
+    auto clock = std::make_shared<QV::Testing::ServerClock>();
+    clock->set(1765000000000LL, false);
+    server.setClock(clock);
+    const QString wrong = QStringLiteral("wrong");
+    for (int i = 1; i < WebServices::kLoginLockAfterFailures; ++i)
+        ASSERT_EQ(UserService::Login(kDemo, wrong, QStringLiteral("+86"), 1), WebServices::WrongLogin) << i;
+    EXPECT_EQ(UserService::Login(kDemo, wrong, QStringLiteral("+86"), 1), WebServices::LoginLocked);
+    EXPECT_EQ(UserService::Login(kDemo, kDemoPassword, QStringLiteral("+86"), 1), WebServices::LoginLocked);
+    // Another number is not touched by it.
+    EXPECT_EQ(UserService::Login(QStringLiteral("13900139000"), QStringLiteral("Plain999"), QStringLiteral("+86"), 1), 0);
+    clock->advance(WebServices::kLoginLockMs - 1);
+    EXPECT_EQ(UserService::Login(kDemo, kDemoPassword, QStringLiteral("+86"), 1), WebServices::LoginLocked);
+    clock->advance(1);
+    EXPECT_EQ(loginDemo(), 0);
+    // The count starts again after a good login: one wrong password is only wrong.
+    EXPECT_EQ(UserService::Login(kDemo, wrong, QStringLiteral("+86"), 1), WebServices::WrongLogin);
+    EXPECT_EQ(loginDemo(), 0);
+}
+
 // The program's end logs out only a user who logged in: ended at its agreement or login form,
 // it sends nothing, also before any service address is known.
 TEST_F(WebServicesTest, LogoutWithoutALoginSendsNothing)
@@ -253,6 +276,14 @@ TEST_F(WebServicesTest, RegisterAndResetThroughTheCodeFlow)
 {
     const QString phone = QStringLiteral("13700137000");
     ReceiveNomalHeader result;
+    // No code is texted for what cannot follow: a registration of a known number, a reset
+    // of an unknown one.
+    UserService::requstVerifyCode(result, kDemo, 1, QStringLiteral("+86"), QStringLiteral("1"), 1);
+    EXPECT_EQ(result.response_code, WebServices::UserExists);
+    EXPECT_TRUE(server.lastSmsCode(kDemo.toStdString()).empty());
+    UserService::requstVerifyCode(result, phone, 2, QStringLiteral("+86"), QStringLiteral("1"), 1);
+    EXPECT_EQ(result.response_code, WebServices::UnknownNumber);
+    EXPECT_TRUE(server.lastSmsCode(phone.toStdString()).empty());
     UserService::requstVerifyCode(result, phone, 1, QStringLiteral("+86"), QStringLiteral("1"), 1);
     ASSERT_EQ(result.response_code, 0);
     const QString code = QString::fromStdString(server.lastSmsCode(phone.toStdString()));

@@ -21,6 +21,7 @@ namespace {
 struct PageSettings {
     QString openAccountHost = QStringLiteral("www.sarvik.com");
     QString riskHost = QStringLiteral("www.sarvik.com");
+    QUrl openAccountUrl;
     std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 };
 
@@ -36,10 +37,12 @@ QString buttonSheet(int px) { return QStringLiteral("font-size:%0px;").arg(px); 
 
 void MessageDialog::setOpenAccountHost(const QString& host) { pages().openAccountHost = host; }
 void MessageDialog::setRiskHost(const QString& host) { pages().riskHost = host; }
+void MessageDialog::setOpenAccountUrl(const QUrl& url) { pages().openAccountUrl = url; }
 void MessageDialog::setUrlOpener(std::function<bool(const QUrl&)> opener) { pages().opener = std::move(opener); }
 
 QUrl MessageDialog::openAccountUrl()
 {
+    if (!pages().openAccountUrl.isEmpty()) return pages().openAccountUrl;
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(pages().openAccountHost);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyleOption>
 #include <QVBoxLayout>
@@ -56,6 +57,12 @@ CrashReporter::CrashReporter(const QString& programDir, QWidget* parent)
     m_cancelBtn->setObjectName(QStringLiteral("canceltBtn"));
     m_cancelBtn->setFixedSize(60, 30);
 
+    // A text wider than the button (English "Restart" in the style sheet's 18 px) is clipped at
+    // both ends: the buttons grow to their texts, and the row's lead-in gives way for them.
+    const int restartWidth = fitWidth(m_restartBtn);
+    const int cancelWidth = fitWidth(m_cancelBtn);
+    const int leadIn = qMax(10, qMin(110, width() - 10 - restartWidth - 20 - cancelWidth));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -64,7 +71,7 @@ CrashReporter::CrashReporter(const QString& programDir, QWidget* parent)
     layout->addWidget(m_msgLb);
     layout->addSpacing(20);
     auto* row = new QHBoxLayout;
-    row->addSpacing(110);
+    row->addSpacing(leadIn);
     row->addWidget(m_restartBtn);
     row->addSpacing(20);
     row->addWidget(m_cancelBtn);
@@ -74,6 +81,21 @@ CrashReporter::CrashReporter(const QString& programDir, QWidget* parent)
 
     connect(m_cancelBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(m_restartBtn, &QPushButton::clicked, this, &CrashReporter::restart);
+
+    // Frameless, the window manager may not place it: centre it where the user looks.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+}
+
+int CrashReporter::fitWidth(QPushButton* button)
+{
+    button->ensurePolished();
+    const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 16;
+    const int fitted = qMax(60, needed);
+    button->setFixedSize(fitted, 30);
+    return fitted;
 }
 
 QString CrashReporter::appIniPath()

@@ -44,6 +44,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Fixes the button at 30 high and at least 60 wide, wide enough for its text in its own
+    // (style sheet) font; the width.
+    static int fitWidth(QPushButton* button);
+
     QString m_programDir;
     QMap<int, QString> m_texts;
     TitleBar* m_titleBar = nullptr;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +136,34 @@ TEST_F(CrashReporterWindowTest, ShowsTheNumberedTextsInTheChosenLanguage)
     writeFile(CrashReporter::appIniPath(), "[Language]\nlan=0\n");
     CrashReporter chinese(program.path(), nullptr);
     EXPECT_EQ(chinese.findChild<QPushButton*>(QStringLiteral("canceltBtn"))->text(), QStringLiteral("取消"));
+}
+
+TEST_F(CrashReporterWindowTest, OpensCentredWithButtonTextsUncut)
+{
+    QFile style(QStringLiteral(":/CrashReporter/Resources/CrashReporter_black.qss"));
+    ASSERT_TRUE(style.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
+    for (const char* lan : {"[Language]\nlan=1\n", "[Language]\nlan=0\n"}) {
+        SCOPED_TRACE(lan);
+        writeFile(CrashReporter::appIniPath(), lan);
+        CrashReporter w(program.path(), nullptr);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE(qAbs(w.geometry().center().x() - area.center().x()), 1);
+        EXPECT_LE(qAbs(w.geometry().center().y() - area.center().y()), 1);
+        for (const char* name : {"restartBtn", "canceltBtn"}) {
+            auto* button = w.findChild<QPushButton*>(QLatin1String(name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->height(), 30);
+            EXPECT_GE(button->width(), 60);
+            EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << name;
+            EXPECT_GE(button->font().pixelSize(), 18) << name;
+            // Inside the window.
+            EXPECT_LE(button->mapTo(&w, QPoint(button->width(), 0)).x(), w.width());
+        }
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(CrashReporterWindowTest, WithoutLanguageFilesTheWindowStillWorks)

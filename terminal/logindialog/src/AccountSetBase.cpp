@@ -109,6 +109,13 @@ AccountSetBase::AccountSetBase()
     for (QWidget* w : std::initializer_list<QWidget*>{m_title, m_account, m_code, m_password, m_confirm, m_agree,
                                                        m_agreeLink, m_message, m_submit})
         w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    {
+        // The message line keeps its room while hidden, so the form does not jump when an
+        // error appears.
+        QSizePolicy policy = m_message->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        m_message->setSizePolicy(policy);
+    }
 
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(5, 5, 5, 5);
@@ -139,6 +146,10 @@ AccountSetBase::AccountSetBase()
     connect(m_getCode, &QPushButton::clicked, this, &AccountSetBase::onGetCode);
     connect(m_agreeLink, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(userWebBase() + QStringLiteral("/torvex_fe/user"))); });
+    for (QLineEdit* field : std::initializer_list<QLineEdit*>{m_account, m_code, m_password, m_confirm})
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            if (!m_busy) showMessage(QString());
+        });
     setRegistMode();
 }
 
@@ -358,10 +369,13 @@ void AccountSetBase::onSubmit()
             return mode == 1 ? m_worker.regist(phone, password, code, areaCode, 1)
                              : m_worker.resetPassword(phone, password, code, areaCode, 2);
         },
-        [this](bool ok) {
+        [this, phone, areaCode, mode](bool ok) {
             // A failed submission unlocks the dialog for another try, countdown or not.
             m_submitting = false;
-            if (ok) accept();
+            if (!ok) return;
+            // The success text would vanish with the dialog: the login form shows it.
+            emit sigAccountReady(phone, areaCode, tr_(mode == 1 ? 48 : 49));
+            accept();
         });
 }
 

@@ -49,6 +49,12 @@ CustomLogCombox::CustomLogCombox(QWidget* parent)
     connect(m_accountPopup, &CustomLogPopu::sigUserData, this, &CustomLogCombox::sigChangeData);
     connect(m_accountPopup, &CustomLogPopu::sigDelData, this,
             [this](QString number) { emit sigDelData(m_areaCode, number); });
+    // A closed list turns its arrow down at once, not at the next move over the box.
+    for (CustomLogPopu* popup : {m_areaPopup, m_accountPopup})
+        connect(popup, &CustomLogPopu::sigHidden, this, [this] {
+            chooseImages();
+            update();
+        });
 }
 
 CustomLogCombox::~CustomLogCombox()
@@ -109,6 +115,9 @@ void CustomLogCombox::paintEvent(QPaintEvent* event)
     p.drawPixmap(arrowX, ay, m_areaImage);
     m_areaArrowRect = QRect(QPoint(arrowX - 5, ay - 5),
                             QPoint(arrowX - 1 + m_areaImage.width(), ay + m_areaImage.height() + 4));
+    // The code and its arrow are one control: a press on "+86" opens the list as on the arrow.
+    m_areaHitRect = QRect(QPoint(0, std::min(0, m_areaArrowRect.top())),
+                          QPoint(m_areaArrowRect.right(), std::max(height() - 1, m_areaArrowRect.bottom())));
     p.drawPixmap(width() - m_accountImage.width(), (height() - m_accountImage.height()) / 2, m_accountImage);
 }
 
@@ -123,7 +132,7 @@ void CustomLogCombox::chooseImages()
 void CustomLogCombox::mouseMoveEvent(QMouseEvent* event)
 {
     QLineEdit::mouseMoveEvent(event);
-    m_areaHover = m_areaArrowRect.contains(event->pos());
+    m_areaHover = m_areaHitRect.contains(event->pos());
     m_accountHover = !m_areaHover && accountArrowRect().contains(event->pos());
     chooseImages();
     setCursor(m_areaHover || m_accountHover ? Qt::ArrowCursor : Qt::IBeamCursor);
@@ -134,6 +143,9 @@ void CustomLogCombox::mousePressEvent(QMouseEvent* event)
 {
     QLineEdit::mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;
+    // Where the press is, not only where the last move was.
+    m_areaHover = m_areaHitRect.contains(event->pos());
+    m_accountHover = !m_areaHover && accountArrowRect().contains(event->pos());
     if (m_areaHover) {
         openPopup(m_areaPopup);
     } else if (m_accountHover) {

@@ -10,6 +10,9 @@ CustomLogPopu::CustomLogPopu(CustomLogPopuModel::Kind kind, QWidget* parent)
     setFixedHeight(122);
     m_view = new CustomListView(this);
     m_view->setObjectName(QStringLiteral("loginView"));
+    // The hovered row is painted as such: the view must hear the mouse without a button.
+    m_view->setMouseTracking(true);
+    m_view->viewport()->setAttribute(Qt::WA_Hover);
     m_model = new CustomLogPopuModel(kind, this);
     m_delegate = new CustomLogPopuDelgate(kind, this);
     m_view->setModel(m_model);
@@ -22,6 +25,12 @@ void CustomLogPopu::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_view->setGeometry(0, 0, width(), height());
+}
+
+void CustomLogPopu::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    emit sigHidden();
 }
 
 void CustomLogPopu::onCurrentChanged(const QModelIndex& current, const QModelIndex&)

@@ -135,6 +135,7 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
         m_accountDialog.setRegistMode();
         m_accountDialog.show();
     });
+    connect(&m_accountDialog, &AccountSetBase::sigAccountReady, this, &LoginWidget::onAccountReady);
     connect(m_showPwdBtn, &QPushButton::clicked, this,
             [this](bool checked) { m_password->setEchoMode(checked ? QLineEdit::Normal : QLineEdit::Password); });
 
@@ -153,6 +154,11 @@ LoginWidget::LoginWidget(bool languageRestart, QWidget* parent) : QWidget(parent
     connect(m_account, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty()) m_password->clear();
     });
+    // An error is about what was typed: once the user corrects a field it no longer holds.
+    for (QLineEdit* field : {static_cast<QLineEdit*>(m_account), static_cast<QLineEdit*>(m_password)})
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            if (!m_inProgress) showMessage(QString());
+        });
     connect(m_account, &CustomLogCombox::sigResetData, this, &LoginWidget::onResetData);
     connect(m_account, &CustomLogCombox::sigChangeData, this, &LoginWidget::onChangeData);
     connect(m_account, &CustomLogCombox::sigDelData, this, &LoginWidget::onDelData);
@@ -285,22 +291,37 @@ void LoginWidget::retryAutomatically()
     startAttempt();
 }
 
+void LoginWidget::onAccountReady(const QString& phone, const QString& areaCode, const QString& text)
+{
+    // The new or renewed account is the one to log in with now.
+    for (const ReceiveAreaInfoData& a : SystemSingleton::getInstance()->getAreaInfoList()) {
+        if (a.area_country_code == areaCode) {
+            m_account->setAreaInfo(a, false);
+            m_account->setAreaCode(areaCode);
+            break;
+        }
+    }
+    m_account->setText(phone);
+    m_password->clear();
+    m_password->setFocus();
+    showMessage(text);
+}
+
 void LoginWidget::onResetData(const QString& areaCode)
 {
-    m_account->clear();
-    m_password->clear();
-    m_autoBox->setChecked(false);
-    m_rememberBox->setChecked(false);
-    if (!m_controller->hasSavedUsers()) return;
-    const QVector<LoginUserData> users = m_controller->getSavedUsers(areaCode);
+    // What the user typed stays unless a saved account of the new area takes its place.
+    const QVector<LoginUserData> users =
+        m_controller->hasSavedUsers() ? m_controller->getSavedUsers(areaCode) : QVector<LoginUserData>();
+    m_account->setUserList(users);
     if (!users.isEmpty()) {
+        m_autoBox->setChecked(false);
+        m_rememberBox->setChecked(false);
         const LoginUserData& first = users.first();
         m_account->setText(first.number);
         m_password->setText(first.password);
         m_autoBox->setChecked(first.isauto == 1);
         m_rememberBox->setChecked(first.isRemenber == 1);
     }
-    m_account->setUserList(users);
 }
 
 void LoginWidget::onChangeData(const LoginUserData& user)

@@ -6,11 +6,14 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikChartLib/FramelessHelper.h>
 
+#include <QV/Base/Common/LogMacros.h>
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedLayout>
 
@@ -89,8 +92,30 @@ void SarvikLoglinDilog::showEvent(QShowEvent* event)
     m_logo->setGeometry(40, (m_left->height() - h) / 2, w, h);
 }
 
+void SarvikLoglinDilog::done(int result)
+{
+    if (result == QDialog::Accepted) {
+        m_closeReason.clear();
+    } else {
+        m_closeReason = m_cause.isEmpty() ? QStringLiteral("closed by the program") : m_cause;
+        // The program ends without a login: say why in the log, which is all that is left of it.
+        QV_LOG_INFO("", "login dialog closed without a login (%s): the program ends",
+                    m_closeReason.toStdString().c_str());
+    }
+    m_cause.clear();
+    QDialog::done(result);
+}
+
+void SarvikLoglinDilog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) m_cause = QStringLiteral("Escape");
+    QDialog::keyPressEvent(event);
+    if (isVisible()) m_cause.clear();
+}
+
 void SarvikLoglinDilog::onClose()
 {
+    m_cause = QStringLiteral("close button");
     reject();
     QCoreApplication::exit(0);
 }

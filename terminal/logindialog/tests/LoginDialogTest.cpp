@@ -2,6 +2,8 @@
 
 #include <SarvikLoglinDilog/AccountSetBase.h>
 #include <SarvikLoglinDilog/CustomLogCombox.h>
+#include <SarvikChartLib/CustomListView.h>
+#include <SarvikLoglinDilog/CustomLogPopu.h>
 #include <SarvikLoglinDilog/LinkComboboxItem.h>
 #include <SarvikLoglinDilog/LoginController.h>
 #include <SarvikLoglinDilog/LoginSettingWidget.h>
@@ -14,6 +16,7 @@
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/Initialize.h>
 #include <SarvikChartLib/LabelComboBox.h>
+#include <SarvikChartLib/LableButton.h>
 #include <SarvikChartLib/PasswordLineEdit.h>
 #include <SharedGlobals/LTranslater.h>
 
@@ -24,7 +27,11 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPointer>
@@ -213,6 +220,141 @@ TEST_F(LoginDialogTest, RefusedLoginsShowTheInterfacesTextAndKeepTheDialog)
     d.type(QStringLiteral("13800138000"), QString());
     QTest::mouseClick(d.loginButton, Qt::LeftButton);
     EXPECT_EQ(d.message->text(), LTranslater::getTranstext(28));
+}
+
+// The registration and reset dialogs say at once when a number is taken or unknown (no code
+// is texted); a registration that went through hands its number to the login form with its
+// success text; wrong passwords in a row then meet the service's lock with its own text.
+TEST_F(LoginDialogTest, RegisterAndResetTellTheNumbersStateAndANewAccountMeetsTheLock)
+{
+    auto& web = backend().web();
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    d.message->setText(QStringLiteral("an old error"));
+    d.message->show();
+    AccountSetBase* acc = d.login->accountDialog();
+    auto* phone = acc->findChild<CustomLogCombox*>(QStringLiteral("userEd"));
+    auto* code = acc->findChild<QLineEdit*>(QStringLiteral("IdCodeEd"));
+    const auto passwords = acc->findChildren<PasswordLineEdit*>(QStringLiteral("IdCodeEd"));
+    auto* submit = acc->findChild<QPushButton*>(QStringLiteral("loginButton"));
+    auto* said = acc->findChild<QLabel*>(QStringLiteral("warnningLb"));
+    LableButton* getCode = nullptr;
+    for (LableButton* b : acc->findChildren<LableButton*>(QStringLiteral("blueLableBtn")))
+        if (b->text() == LTranslater::getTranstext(21)) getCode = b;
+    ASSERT_TRUE(phone && code && passwords.size() == 2 && submit && said && getCode);
+    const auto askCode = [&](const QString& number) {
+        phone->clear();
+        QTest::keyClicks(phone, number);
+        said->clear();
+        QTest::mouseClick(getCode, Qt::LeftButton);
+        return waitFor([&] { return !acc->busy() && !said->text().isEmpty(); });
+    };
+
+    acc->setRegistMode();
+    acc->show();
+    ASSERT_TRUE(askCode(QStringLiteral("13800138000")));
+    EXPECT_EQ(said->text(), LTranslater::errorMsg(1004));
+    EXPECT_TRUE(web.lastSmsCode("13800138000").empty());
+    acc->setResetMode();
+    ASSERT_TRUE(askCode(QStringLiteral("13711112222")));
+    EXPECT_EQ(said->text(), LTranslater::errorMsg(1007));
+    EXPECT_TRUE(web.lastSmsCode("13711112222").empty());
+
+    const QString number = QStringLiteral("13733334444");
+    acc->setRegistMode();
+    ASSERT_TRUE(askCode(number));
+    ASSERT_EQ(said->text(), LTranslater::getTranstext(47));
+    QTest::keyClicks(code, QString::fromStdString(web.lastSmsCode(number.toStdString())));
+    for (PasswordLineEdit* p : passwords) QTest::keyClicks(p, QStringLiteral("Fresh123"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !acc->isVisible(); }));
+    EXPECT_EQ(d.account->text(), number);
+    EXPECT_TRUE(d.password->text().isEmpty());
+    EXPECT_TRUE(d.message->isVisible());
+    EXPECT_EQ(d.message->text(), LTranslater::getTranstext(48));
+
+    for (int i = 1; i <= QV::Testing::WebServices::kLoginLockAfterFailures + 1; ++i) {
+        SCOPED_TRACE(i);
+        d.type(number, i <= QV::Testing::WebServices::kLoginLockAfterFailures ? QStringLiteral("Wrong999")
+                                                                              : QStringLiteral("Fresh123"));
+        d.message->clear();
+        QTest::mouseClick(d.loginButton, Qt::LeftButton);
+        ASSERT_TRUE(d.showsMessage());
+        EXPECT_EQ(d.message->text(), LTranslater::errorMsg(i < QV::Testing::WebServices::kLoginLockAfterFailures ? 1001 : 1006));
+        ASSERT_TRUE(waitFor([&] { return d.settingButton->isVisible(); }));
+        EXPECT_EQ(d.result, -1);
+    }
+}
+
+// The account box as a first user meets it: a press on the area code opens the area list, whose
+// rows name their regions readably and light up under the mouse; picking another area keeps
+// the typed number; correcting a field clears an old error; the account forms keep their
+// layout when an error line appears.
+TEST_F(LoginDialogTest, AccountBoxListsReadablyAndKeepsWhatWasTyped)
+{
+    DialogDriver d;
+    ASSERT_TRUE(d.ready());
+    d.type(QStringLiteral("13612345678"), QStringLiteral("Secret77"));
+    QCoreApplication::processEvents();
+    d.account->repaint();
+    CustomLogPopu* areas = d.account->areaPopup();
+    ASSERT_FALSE(areas->isVisible());
+    QTest::mouseClick(d.account, Qt::LeftButton, Qt::NoModifier, QPoint(30, d.account->height() / 2));
+    ASSERT_TRUE(areas->isVisible());
+    EXPECT_TRUE(d.account->areaArrowUp());
+
+    // A row painted as the list shows it in the dark skin: light text on the dark list, the
+    // hovered row lit.
+    Initialize::INITIALIZE(0);
+    CustomListView* view = areas->view();
+    view->ensurePolished();
+    ASSERT_GT(view->model()->rowCount(), 1);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = QRect(0, 0, 200, 24);
+    option.state |= QStyle::State_MouseOver;
+    QImage row(200, 24, QImage::Format_RGB32);
+    row.fill(QColor(0x2a, 0x30, 0x39));
+    {
+        QPainter painter(&row);
+        view->itemDelegate()->paint(&painter, option, view->model()->index(0, 0));
+    }
+    EXPECT_NE(row.pixelColor(199, 1), QColor(0x2a, 0x30, 0x39));
+    int light = 0;
+    for (int y = 0; y < row.height(); ++y)
+        for (int x = 0; x < row.width(); ++x)
+            if (row.pixelColor(x, y).lightness() > 150) ++light;
+    EXPECT_GT(light, 20);
+    qApp->setStyleSheet(QString());
+    const ReceiveAreaInfoData first = view->model()->index(0, 0).data(Qt::UserRole).value<ReceiveAreaInfoData>();
+    EXPECT_FALSE(first.tax_name.isEmpty() && first.area_name.isEmpty());
+
+    // Another area keeps the number and the password typed.
+    view->setCurrentIndex(view->model()->index(1, 0));
+    areas->hide();
+    // The closed list's arrow points down again at once.
+    EXPECT_FALSE(d.account->areaArrowUp());
+    EXPECT_EQ(d.account->text(), QStringLiteral("13612345678"));
+    EXPECT_EQ(d.password->text(), QStringLiteral("Secret77"));
+
+    // An old error goes once a field is corrected.
+    d.message->setText(LTranslater::errorMsg(1001));
+    d.message->show();
+    QTest::keyClicks(d.password, QStringLiteral("8"));
+    EXPECT_TRUE(d.message->isHidden());
+
+    AccountSetBase* acc = d.login->accountDialog();
+    acc->setRegistMode();
+    acc->show();
+    QCoreApplication::processEvents();
+    auto* submit = acc->findChild<QPushButton*>(QStringLiteral("loginButton"));
+    ASSERT_NE(submit, nullptr);
+    const QRect before = submit->geometry();
+    QTest::mouseClick(submit, Qt::LeftButton);  // empty number: an error line
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(acc->findChild<QLabel*>(QStringLiteral("warnningLb"))->isVisible());
+    EXPECT_EQ(submit->geometry(), before);
+    acc->hide();
 }
 
 // This build's version text carries "Beta": the account is checked for the test version
@@ -408,10 +550,24 @@ TEST_F(LoginDialogTest, ClosingFromEitherPageRejectsAndTheSettingsButtonSwitches
         ASSERT_NE(close, nullptr);
         QTest::mouseClick(close, Qt::LeftButton);
         EXPECT_EQ(d.result, QDialog::Rejected) << page;
+        EXPECT_EQ(d.dialog->closeReason(), QStringLiteral("close button"));
         // The dialog asked the application to leave its loops, which keeps every later local
         // loop of this thread from running; one pass of the application's own loop clears it.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
+    // Escape and a rejection from outside (the termination signals) end it too, each named.
+    {
+        DialogDriver escape;
+        ASSERT_TRUE(escape.ready());
+        QTest::keyClick(escape.dialog.get(), Qt::Key_Escape);
+        EXPECT_EQ(escape.result, QDialog::Rejected);
+        EXPECT_EQ(escape.dialog->closeReason(), QStringLiteral("Escape"));
+        DialogDriver outside;
+        ASSERT_TRUE(outside.ready());
+        outside.dialog->reject();
+        EXPECT_EQ(outside.result, QDialog::Rejected);
+        EXPECT_EQ(outside.dialog->closeReason(), QStringLiteral("closed by the program"));
     }
     // Cancel on the server-line page goes back to the form and stores nothing.
     DialogDriver d;

@@ -77,7 +77,7 @@ int main(int argc, char* argv[])
     if (logging) QV::Base::Common::commonLibInit(QFile::encodeName(context.logConfig).constData());
     if (!context.caFile.isEmpty()) WebBasisSettings::setExtraCaFile(QFile::encodeName(context.caFile).toStdString());
     const qint64 crashMs = context.crashServerMs(steadyNs, wallMs);
-    const int posted = CrashReport::post(context, crashMs);
+    const int posted = CrashReport::post(context, crashMs, CrashReport::content(signal, QString::fromStdString(stack)));
     const QTime localTime = QDateTime::fromMSecsSinceEpoch(wallMs > 0 ? wallMs : QDateTime::currentMSecsSinceEpoch()).time();
     CrashReport::startCompanions(context, CrashReport::dumpName(context.version, context.userName, localTime));
     if (logging) QV::Base::Common::commonLibUninit();

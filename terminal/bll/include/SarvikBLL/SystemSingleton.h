@@ -123,6 +123,10 @@ public:
     QString getforgetPwdurl() const { return forgetPwdUrl; }
     QString getRiskurl() const { return riskUrl; }
     QString getDeltaurl() const { return deltaUrl; }
+    // The service's user page and account-opening page ("Service"/"UserCenterUrl" and
+    // "Service"/"OpenAccountUrl" of the downloaded configuration; empty when it names none).
+    QString getUserCenterurl() const { return userCenterUrl; }
+    QString getOpenAccounturl() const { return openAccountUrl; }
     QString getCHPhone() const { return chPhone; }
     QString getHKPhone() const { return hkPhone; }
     QString getTrader() const { return trader; }
@@ -265,7 +269,7 @@ private:
     QString userBaseUrl, tradeBaseUrl, conditionBaseUrl, stockBaseUrl, layoutBaseUrl, stockHotBaseUrl;
     QString userImageBaseUrl, f10BaseUrl, f10HKBaseUrl, f10USBaseUrl, configFileDownBaseUrl, trader;
     QString imei, imsi, keyCode, userCode, userImageUrl, quoteServer_, currentLinkName_;
-    QString omsUrl, basicInfoFileUrl, basicInfoFileUrlIdc;
+    QString omsUrl, basicInfoFileUrl, basicInfoFileUrlIdc, userCenterUrl, openAccountUrl;
     const QString configIniName = QStringLiteral("config.ini");
     const QString adapterXmlName = QStringLiteral("adapters.xml");
     const QString indexXmlName = QStringLiteral("BottomConfig.xml");

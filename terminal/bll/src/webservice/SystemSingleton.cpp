@@ -142,6 +142,8 @@ void SystemSingleton::loadConfig(const QString& path)
     forgetPwdUrl = text("ForgetPasswordUrl");
     riskUrl = text("RiskUrl");
     deltaUrl = text("QQDeltaUrl");
+    userCenterUrl = text("UserCenterUrl");
+    openAccountUrl = text("OpenAccountUrl");
     areaHost = text("AreaHost");
     ini.endGroup();
 

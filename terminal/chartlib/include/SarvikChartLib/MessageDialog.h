@@ -33,6 +33,9 @@ public:
     // Host names of the broker's pages; the pages always open over HTTPS.
     static void setOpenAccountHost(const QString& host);
     static void setRiskHost(const QString& host);
+    // The account-opening page's whole address, as the service's configuration names it; it
+    // takes the place of the host's "/open" page while set (an empty address clears it).
+    static void setOpenAccountUrl(const QUrl& url);
     static QUrl openAccountUrl();
     static QUrl riskUrl();
     // Opens a page in the desktop's browser; tests replace it.

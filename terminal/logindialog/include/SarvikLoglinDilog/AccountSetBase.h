@@ -43,6 +43,11 @@ public:
     // True while a request is out.
     bool busy() const { return m_busy; }
 
+signals:
+    // A registration or reset went through, just before the dialog closes: the number, its
+    // area code and the text that says what was done, for the login form to take over.
+    void sigAccountReady(const QString& phone, const QString& areaCode, const QString& text);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

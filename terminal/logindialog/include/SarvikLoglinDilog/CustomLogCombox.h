@@ -27,6 +27,12 @@ public:
     CustomLogPopu* accountPopup() const { return m_accountPopup; }
     QRect areaArrowRect() const { return m_areaArrowRect; }
     QRect accountArrowRect() const;
+    // Whether the area or account arrow is drawn pointing up (its list open).
+    bool areaArrowUp() const { return m_areaImage.cacheKey() == m_up.cacheKey() || m_areaImage.cacheKey() == m_upHover.cacheKey(); }
+    bool accountArrowUp() const
+    {
+        return m_accountImage.cacheKey() == m_up.cacheKey() || m_accountImage.cacheKey() == m_upHover.cacheKey();
+    }
 
 signals:
     void sigResetData(QString areaCode);
@@ -47,6 +53,7 @@ private:
     CustomLogPopu* m_areaPopup;
     CustomLogPopu* m_accountPopup;
     QRect m_areaArrowRect;
+    QRect m_areaHitRect;  // the area code with its arrow: where a press opens the area list
     ReceiveAreaInfoData m_area;
     QString m_areaCode;
     QPixmap m_up, m_upHover, m_down, m_downHover;

@@ -20,9 +20,12 @@ signals:
     void sigSelectedAreaInfo(ReceiveAreaInfoData& area, bool show);
     void sigUserData(LoginUserData user);
     void sigDelData(QString number);
+    // The popup closed, however (a pick, a click elsewhere): its box turns its arrow down.
+    void sigHidden();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);

@@ -69,6 +69,7 @@ private:
     void onLogin();
     void onAreaInfo();
     void onResetData(const QString& areaCode);
+    void onAccountReady(const QString& phone, const QString& areaCode, const QString& text);
     void onChangeData(const LoginUserData& user);
     void onDelData(const QString& areaCode, const QString& account);
     void onResult(bool ok, const QString& text);

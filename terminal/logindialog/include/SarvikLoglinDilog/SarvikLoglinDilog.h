@@ -3,6 +3,7 @@
 #include <SarvikLoglinDilog/Export.h>
 
 #include <QDialog>
+#include <QString>
 
 class LoginSettingWidget;
 class LoginWidget;
@@ -23,9 +24,16 @@ public:
     LoginWidget* loginPage() const { return m_login; }
     LoginSettingWidget* settingPage() const { return m_setting; }
     int currentPage() const;
+    // How the dialog ended without a login ("close button", "Escape", or "closed by the
+    // program" for a rejection from outside, such as the termination signals); empty while it
+    // runs or after a login. It is logged when the dialog ends.
+    QString closeReason() const { return m_closeReason; }
+
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void onClose();
@@ -38,4 +46,6 @@ private:
     QStackedLayout* m_stack;
     LoginSettingWidget* m_setting;
     QLabel* m_logo;
+    QString m_cause;
+    QString m_closeReason;
 };

@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
 #include <cstdint>
+#include <limits>
 
 QString CrashReport::dumpName(const QString& version, const QString& userName, const QTime& localTime)
 {
@@ -21,16 +23,36 @@ QString CrashReport::dumpName(const QString& version, const QString& userName, c
 
 int CrashReport::reportTime(qint64 crashServerMs)
 {
-    return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(crashServerMs))));
+    const qint64 seconds = crashServerMs / 1000;
+    if (seconds < 0 || seconds > std::numeric_limits<std::int32_t>::max()) return 0;
+    return static_cast<int>(seconds);
 }
 
-int CrashReport::post(const CrashContextFile& context, qint64 crashServerMs)
+QString CrashReport::content(int signal, const QString& stack)
+{
+    constexpr int kMaxContent = 4000;
+    const char* name = nullptr;
+    switch (signal) {
+    case SIGSEGV: name = "SIGSEGV"; break;
+    case SIGABRT: name = "SIGABRT"; break;
+    case SIGBUS: name = "SIGBUS"; break;
+    case SIGFPE: name = "SIGFPE"; break;
+    case SIGILL: name = "SIGILL"; break;
+    default: break;
+    }
+    QString text = QStringLiteral("signal %1").arg(signal);
+    if (name) text += QStringLiteral(" (%1)").arg(QLatin1String(name));
+    if (!stack.isEmpty()) text += QLatin1Char('\n') + stack;
+    return text.left(kMaxContent);
+}
+
+int CrashReport::post(const CrashContextFile& context, qint64 crashServerMs, const QString& content)
 {
     RequestJsonTemplate<SavedRequestHeader, SendCrashData> request;
     request.header.fields = context.header;
     request.header.systemTime = crashServerMs;
     request.data.report_time = reportTime(crashServerMs);
-    request.data.content = QStringLiteral("-1");
+    request.data.content = content;
     ResponseJsonTemplate<ReceiveNomalHeader, ReceiveResponseEmptData> response;
     if (context.host.isEmpty()) return -1;
     WebCall::httpPost(context.host, QStringLiteral("/TorvexStock/log/exceptionReport"), request, response);

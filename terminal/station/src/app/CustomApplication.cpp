@@ -52,6 +52,7 @@ void CustomApplication::setMainWindow(QWidget* mainWindow)
 {
     if (m_popup.create) searchWindow = m_popup.create(mainWindow);
     lastActivity = m_clock ? m_clock() : coarseNow();
+    lastInput = lastActivity;
     m_hasActivity = true;
     auto* timer = new QTimer(mainWindow);
     connect(timer, &QTimer::timeout, this, &CustomApplication::onIdleTimeout);
@@ -117,45 +118,55 @@ void CustomApplication::focusSearch()
     if (searchWindow && m_popup.focusEdit) m_popup.focusEdit(searchWindow);
 }
 
-bool CustomApplication::notify(QObject* receiver, QEvent* event)
+bool CustomApplication::isUserInput(QEvent::Type type)
 {
-    const QEvent::Type type = event->type();
     switch (type) {
-    case QEvent::Timer:
-    case QEvent::Paint:
-    case QEvent::MetaCall:
-    case QEvent::UpdateRequest:
-    case QEvent::User:
-        return AppSprit::notify(receiver, event);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
+    case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::Move:
-        if (idleTimer && idleTimer->isActive()) idleTimer->stop();
-        break;
+    case QEvent::Wheel:
     case QEvent::InputMethod:
-        if (mainWindowReady && searchWindow && !searchShowing() && !externalInput) {
-            focusSearch();
-            searchWindow->show();
-            return false;
-        }
-        break;
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
     default:
-        if (idleTimer) {
-            const auto now = m_clock ? m_clock() : coarseNow();
-            if (!m_hasActivity || lastActivity + kActivityThrottle <= now) {
-                lastActivity = now;
-                m_hasActivity = true;
-                emit sigUI();
-            }
-        }
-        break;
+        return false;
+    }
+}
+
+void CustomApplication::noteUserInput()
+{
+    if (!idleTimer) return;
+    const auto now = m_clock ? m_clock() : coarseNow();
+    lastInput = now;
+    if (!m_hasActivity || lastActivity + kActivityThrottle <= now) {
+        lastActivity = now;
+        m_hasActivity = true;
+        emit sigUI();
+    }
+}
+
+bool CustomApplication::notify(QObject* receiver, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    // Only the user's own input is activity: pushes, repaints, notices popping up, focus and
+    // window moves they cause must never keep the trading page from locking.
+    if (isUserInput(type)) noteUserInput();
+    if (type == QEvent::InputMethod && mainWindowReady && searchWindow && !searchShowing() && !externalInput) {
+        focusSearch();
+        searchWindow->show();
+        return false;
     }
     if (type != QEvent::KeyPress) return AppSprit::notify(receiver, event);
 
@@ -199,23 +210,34 @@ void CustomApplication::sendCommand(int code)
     FrameManager::getInstance()->FrameManagerSendMessage(message);
 }
 
+std::chrono::milliseconds CustomApplication::lockInterval() const
+{
+    const int minutes = SystemSingleton::getInstance()->getTradingLockTime();
+    return minutes > 0 ? m_minute * minutes : std::chrono::milliseconds(0);
+}
+
 void CustomApplication::onActivity()
 {
     if (!idleTimer) return;
-    const int minutes = SystemSingleton::getInstance()->getTradingLockTime();
-    if (minutes > 0) {
-        const auto interval = static_cast<int>(m_minute.count()) * minutes;
-        if (idleTimer->isActive() && idleTimer->interval() == interval) return;
-        idleTimer->stop();
-        idleTimer->setInterval(interval);
-        idleTimer->start();
-    } else if (idleTimer->isActive()) {
-        idleTimer->stop();
-    }
+    const auto interval = lockInterval();
+    idleTimer->stop();
+    if (interval.count() <= 0) return;
+    // Every activity signal starts a full idle interval again.
+    idleTimer->setInterval(static_cast<int>(interval.count()));
+    idleTimer->start();
 }
 
 void CustomApplication::onIdleTimeout()
 {
-    if (SystemSingleton::getInstance()->getTradingLockTime() <= 0) return;
+    const auto interval = lockInterval();
+    if (interval.count() <= 0) return;
+    // Input within the 2-second throttle did not restart the timer: wait for the rest.
+    const auto now = m_clock ? m_clock() : coarseNow();
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastInput);
+    if (idleTimer && idle < interval) {
+        idleTimer->start(static_cast<int>((interval - idle).count()));
+        return;
+    }
+    if (idleTimer && idleTimer->interval() != interval.count()) idleTimer->start(static_cast<int>(interval.count()));
     FrameManager::getInstance()->FrameManagerSendMessage(QVariant::fromValue(static_cast<RwhfInfoData>(kIdleLockMessage)));
 }

@@ -2,6 +2,7 @@
 
 #include <SarvikChartLib/AppSprit.h>
 
+#include <QEvent>
 #include <QPointer>
 
 #include <chrono>
@@ -10,8 +11,8 @@
 class QTimer;
 class QWidget;
 
-// The terminal's application object. Before any widget sees an event it (1) watches user
-// activity and drives the idle timer that locks the trading page, (2) turns function keys and
+// The terminal's application object. Before any widget sees an event it (1) watches the user's
+// input and drives the idle timer that locks the trading page, (2) turns function keys and
 // Ctrl shortcuts into command messages for every frame page, and (3) opens the stock search
 // popup when the user starts typing a letter or a digit anywhere. GUI thread only.
 class CustomApplication : public AppSprit {
@@ -61,7 +62,12 @@ public slots:
     void onActivity();
     void onIdleTimeout();
 
+    // The event types that are the user's own input (mouse, keys, wheel, touch, input method).
+    static bool isUserInput(QEvent::Type type);
+
 private:
+    void noteUserInput();
+    std::chrono::milliseconds lockInterval() const;
     bool searchShowing() const;
     void focusSearch();
 
@@ -71,6 +77,8 @@ private:
     bool mainWindowReady = false;
     bool m_hasActivity = false;
     std::chrono::steady_clock::time_point lastActivity{};
+    // The last user input, throttled or not: the lock waits for a full interval after it.
+    std::chrono::steady_clock::time_point lastInput{};
     SearchPopup m_popup;
     Clock m_clock;
     std::chrono::milliseconds m_minute{60000};

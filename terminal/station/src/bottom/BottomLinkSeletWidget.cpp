@@ -4,9 +4,22 @@
 #include "bottom/BottomLinkModel.h"
 #include "bottom/TcpChangedWindow.h"
 
-#include <SarvikChartLib/CustomListView.h>
+#include "settings/ShellNotice.h"
 
+#include <SarvikChartLib/CustomListView.h>
+#include <SharedGlobals/LTranslater.h>
+
+#include <QV/Base/Common/LogMacros.h>
+
+#include <QStringList>
 #include <QVBoxLayout>
+
+namespace {
+// "failed" in a line's state column, and the notice of a failed switch ("%1" the chosen
+// line, "%2" the line in use again).
+constexpr int kFailedLineText = 9547;
+constexpr int kSwitchFailedText = 9548;
+} // namespace
 
 BottomLinkSeletWidget::BottomLinkSeletWidget(std::shared_ptr<BottomFeed> feed, int switchLimitMs)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_switchLimitMs(switchLimitMs)
@@ -70,8 +83,23 @@ void BottomLinkSeletWidget::fitToRows()
     emit sigShow();
 }
 
+QString BottomLinkSeletWidget::lineName(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows[row].linkName : QString();
+}
+
+void BottomLinkSeletWidget::markFailed(QVector<LinkData>& rows) const
+{
+    // The server's own word for a line (its load) says nothing of a line this terminal could
+    // not reach.
+    for (LinkData& row : rows)
+        if (m_failedLines.contains(row.linkName)) row.stateText = LTranslater::getTranstext(kFailedLineText);
+}
+
 void BottomLinkSeletWidget::slotDataBack(QVector<LinkData> rows)
 {
+    m_rows = rows;
+    markFailed(rows);
     m_model->setRows(rows);
     for (const LinkData& row : rows) {
         if (row.isCurrent) {
@@ -88,18 +116,50 @@ void BottomLinkSeletWidget::slotDataBack(QVector<LinkData> rows)
 void BottomLinkSeletWidget::onRowChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     if (current.row() == previous.row()) return;
-    m_delegate->setMarkedRow(current.row());
-    emit sigLinkQuote(current.row());
+    const int before = m_delegate->markedRow();
+    const int chosen = current.row();
+    m_delegate->setMarkedRow(chosen);
+    emit sigLinkQuote(chosen);
     m_view->viewport()->update();
     if (!m_notice) {
         m_notice = new TcpChangedWindow();
         m_notice->setTimeLimit(m_switchLimitMs);
     }
     switchIdle = false;
-    m_notice->exec();
+    m_outcome = 1;
+    const int result = m_notice->exec();
     // The outcome, the time limit or the user's cancel ended the wait: a later drop of the
     // link may be reconnected by the bar again.
     switchIdle = true;
+    const QString chosenName = lineName(chosen);
+    if (result == QDialog::Accepted && m_outcome != -1) {
+        m_failedLines.removeAll(chosenName);
+        return;
+    }
+    if (!chosenName.isEmpty() && !m_failedLines.contains(chosenName)) m_failedLines.append(chosenName);
+    QVector<LinkData> rows = m_rows;
+    if (result == QDialog::Accepted) {
+        // A reported failed login: the bar says so; the line reads as failed in the list.
+        QV_LOG_WARN("", "quote line switch to \"%s\" failed: the login failed", chosenName.toStdString().c_str());
+        markFailed(rows);
+        m_model->setRows(rows);
+        return;
+    }
+    // No outcome within the limit, or the user gave up waiting: back to the line in use
+    // before, and say so.
+    const bool timedOut = m_notice->timedOut();
+    const QString beforeName = lineName(before);
+    QV_LOG_WARN("", "quote line switch to \"%s\" failed (%s); back to \"%s\"", chosenName.toStdString().c_str(),
+                timedOut ? "no login within the time limit" : "cancelled", beforeName.toStdString().c_str());
+    if (before != chosen && before >= 0) {
+        m_delegate->setMarkedRow(before);
+        emit sigLinkQuote(before);
+    }
+    markFailed(rows);
+    m_model->setRows(rows);
+    if (!timedOut) return;  // the user's own cancel needs no word
+    ShellNotice::show(nullptr, ShellNotice::fill(LTranslater::getTranstext(kSwitchFailedText), {chosenName, beforeName}),
+                      "lineSwitchFailedNotice");
 }
 
 void BottomLinkSeletWidget::onLoginState(int level, int code, const QString&)
@@ -111,6 +171,7 @@ void BottomLinkSeletWidget::onLoginState(int level, int code, const QString&)
 void BottomLinkSeletWidget::sloTcpClose(int state)
 {
     if (!m_notice || (state != 0 && state != -1 && state != 101)) return;
+    if (!switchIdle) m_outcome = state;
     switchIdle = true;
     m_notice->accept();
 }

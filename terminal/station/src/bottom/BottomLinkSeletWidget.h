@@ -4,6 +4,7 @@
 
 #include <SarvikBLL/communication/LinkChannel.h>
 
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -18,7 +19,10 @@ class TcpChangedWindow;
 // The quote-line popup of the bottom bar: lists the lines with their states, marks the one in
 // use, and on a pick asks the line channel to switch, holding the user in the waiting notice
 // until the centre reports the new login's outcome, the wait's time limit passes or the user
-// cancels. GUI thread; the centre's notice may arrive on any thread and is passed on queued.
+// cancels. A switch that gets no outcome within the limit (or is cancelled) goes back to the
+// line in use before and says so; a line whose switch failed reads as failed in the list from
+// then on, until a switch to it succeeds. GUI thread; the centre's notice may arrive on any thread and is
+// passed on queued.
 class BottomLinkSeletWidget : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +53,8 @@ public slots:
 private:
     void onLoginState(int level, int code, const QString& text);
     void onRowChanged(const QModelIndex& current, const QModelIndex& previous);
+    QString lineName(int row) const;
+    void markFailed(QVector<LinkData>& rows) const;
 
     CustomListView* m_view;
     BottomLinkModel* m_model;
@@ -58,6 +64,10 @@ private:
     bool m_firstList = true;
     TcpChangedWindow* m_notice = nullptr;
     int m_switchLimitMs;
+    // The outcome state of the switch being waited for (sloTcpClose), 1 while none came.
+    int m_outcome = 1;
+    QVector<LinkData> m_rows;
+    QStringList m_failedLines;
 
     struct Gate {
         std::mutex mutex;

@@ -404,7 +404,10 @@ void BottomWidget::checkQuoteConnection()
     }
     setLinkState(LTranslater::getTranstext(191));
     emit sigQuoteLinkDown();
-    if (!linkPopup || linkPopup->switchIdle) {
+    const bool reconnect = !linkPopup || linkPopup->switchIdle;
+    QV_LOG_WARN(kLogger, "quote link still down after its drop report%s",
+                reconnect ? ": reconnecting" : " while a line switch awaits its outcome");
+    if (reconnect) {
         std::shared_ptr<BottomFeed> feed = m_feed;
         startTask([feed] { feed->reConnection(); });
     }

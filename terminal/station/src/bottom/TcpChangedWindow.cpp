@@ -17,7 +17,10 @@ TcpChangedWindow::TcpChangedWindow()
     installEventFilter(new ShieldKeyFilter(Qt::Key_Escape, this));
     m_overlay->setText(LTranslater::getTranstext(94));
     m_limit->setSingleShot(true);
-    connect(m_limit, &QTimer::timeout, this, &QDialog::reject);
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        reject();
+    });
     connect(m_overlay, &LoadingControle::SigCancel, this, &QDialog::reject);
 }
 
@@ -25,6 +28,7 @@ int TcpChangedWindow::exec()
 {
     // The cancel button stays visible (the overlay hides it at construction).
     if (QWidget* cancel = m_overlay->findChild<QWidget*>(QStringLiteral("redFlatteningBtn"))) cancel->show();
+    m_timedOut = false;
     if (m_limitMs > 0) m_limit->start(m_limitMs);
     const int result = QDialog::exec();
     m_limit->stop();

@@ -20,6 +20,8 @@ public:
     LoadingControle* overlay() const { return m_overlay; }
 
     int exec() override;
+    // The last exec() ended by its time limit.
+    bool timedOut() const { return m_timedOut; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,4 +31,5 @@ private:
     LoadingControle* m_overlay;
     QTimer* m_limit;
     int m_limitMs = 30000;
+    bool m_timedOut = false;
 };

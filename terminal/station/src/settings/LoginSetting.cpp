@@ -15,6 +15,8 @@
 namespace {
 
 const QColor kGeneralSection(66, 139, 249);
+// The colour section's own heading: the choice "red rises" is no title for both choices.
+constexpr int kColourHeading = 9545;
 
 // A pair of exclusive radio buttons (ids 0 and 1) named "trade".
 QButtonGroup* radioPair(QWidget* page, QRadioButton*& first, int firstText, QRadioButton*& second, int secondText)
@@ -105,6 +107,6 @@ void LoginSetting::paintEvent(QPaintEvent*)
                          m_autoOff->geometry().bottom() + 1 + 15);
     SettingSection::draw(painter, m_font, kGeneralSection, m_titleColor, LTranslater::getTranstext(722),
                          m_sound->geometry().bottom() + 1 + 15);
-    SettingSection::draw(painter, m_font, kGeneralSection, m_titleColor, LTranslater::getTranstext(916),
+    SettingSection::draw(painter, m_font, kGeneralSection, m_titleColor, LTranslater::getTranstext(kColourHeading),
                          m_chinese->geometry().bottom() + 1 + 15);
 }

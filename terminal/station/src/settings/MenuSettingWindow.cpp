@@ -3,7 +3,9 @@
 #include "LayoutSetting.h"
 #include "LoginSetting.h"
 #include "SafetySetting.h"
+#include "ShellNotice.h"
 #include "TradeSetting.h"
+#include "WebPageOpener.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/LoginUserdll.h>
@@ -17,7 +19,7 @@
 #include <QV/Base/Common/Log.h>
 
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -40,10 +42,22 @@ void settingsWindowLog(const char* function, int line, const std::string& messag
     if (QV::Base::Common::Log::isInfoEnabled("")) QV::Base::Common::Log::info("", "MenuSettingWindow", function, line, message);
 }
 
+void settingsWindowWarn(const char* function, int line, const std::string& message)
+{
+    if (QV::Base::Common::Log::isWarnEnabled("")) QV::Base::Common::Log::warn("", "MenuSettingWindow", function, line, message);
+}
+
+constexpr int kNoLogShipperText = 9542;
+constexpr int kLogShipperFailedText = 9543;
+constexpr int kLogShipperStartedText = 9544;
+
 } // namespace
 
 QString MenuSettingWindow::userPageUrl()
 {
+    // The service's own page first, from the configuration the terminal downloaded.
+    const QString configured = SystemSingleton::getInstance()->getUserCenterurl();
+    if (!configured.isEmpty()) return configured;
     const QSettings appIni(SettingSingleton::getInstance()->getAppIni(), QSettings::IniFormat);
     QString host = appIni.value(QStringLiteral("Setting/WebPageHost"), QStringLiteral("https://www.torvex.com")).toString();
     while (host.endsWith(QLatin1Char('/'))) host.chop(1);
@@ -128,20 +142,38 @@ void MenuSettingWindow::showPage(int page)
     m_stack->setCurrentIndex(page);
 }
 
+void MenuSettingWindow::keepPageChoice()
+{
+    // The two action choices are no pages: the chosen page's choice stays checked.
+    m_choices[m_stack->currentIndex()]->setChecked(true);
+}
+
 void MenuSettingWindow::startLogShipper()
 {
+    // The window stays open: what the user changed and has not saved is kept.
+    keepPageChoice();
     // A companion program of the terminal: started from the program's own folder, never from
     // whatever the working folder is.
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/LogShipper");
-    if (!QProcess::startDetached(program, QStringList()))
-        settingsWindowLog(__PRETTY_FUNCTION__, __LINE__, "LogShipper could not be started: " + program.toStdString());
-    accept();
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable()) {
+        settingsWindowWarn(__PRETTY_FUNCTION__, __LINE__, "log upload program not installed: " + program.toStdString());
+        ShellNotice::show(this, LTranslater::getTranstext(kNoLogShipperText), "logShipperNotice");
+        return;
+    }
+    if (!QProcess::startDetached(program, QStringList())) {
+        settingsWindowWarn(__PRETTY_FUNCTION__, __LINE__, "log upload program could not be started: " + program.toStdString());
+        ShellNotice::show(this, LTranslater::getTranstext(kLogShipperFailedText), "logShipperNotice");
+        return;
+    }
+    settingsWindowLog(__PRETTY_FUNCTION__, __LINE__, "log upload program started");
+    ShellNotice::show(this, LTranslater::getTranstext(kLogShipperStartedText), "logShipperNotice");
 }
 
 void MenuSettingWindow::openUserPage()
 {
-    QDesktopServices::openUrl(QUrl(userPageUrl()));
-    accept();
+    keepPageChoice();
+    WebPageOpener::openOrTell(QUrl(userPageUrl()), this);
 }
 
 void MenuSettingWindow::SlotCLoseWindow()
@@ -194,8 +226,11 @@ void MenuSettingWindow::SlotSaveData()
     if (appIni.value(QStringLiteral("Language/lan"), 0).toInt() != language) {
         appIni.setValue(QStringLiteral("Language/lan"), language);
         appIni.sync();
-        restart = true;
     }
+    // Only a language other than the one on screen needs the restart: a first configuration
+    // shown in English (no stored choice) is no change.
+    const int shown = LTranslater::lg == LTranslater::Chinese ? 0 : 1;
+    if (language != shown) restart = true;
 
     if (m_trade->showClearChanged()) emit sigUpdatePosition(m_trade->showClear());
     if (restart) emit sigLanguage(101);

@@ -16,8 +16,9 @@ class TradeSetting;
 
 // The terminal's modal settings dialog: a column of six choices on the left (four pages and
 // two actions), the chosen page on the right, and one save button that writes every page's
-// settings and closes. Closing any other way saves nothing. Made for one use with no parent;
-// GUI thread.
+// settings and closes. Closing any other way saves nothing. The two actions (log upload, user
+// page) and the lock page's password link leave the dialog open with what was typed, and say
+// when they could not do their work. Made for one use with no parent; GUI thread.
 class MenuSettingWindow : public BaseDialog {
     Q_OBJECT
 public:
@@ -26,8 +27,9 @@ public:
     explicit MenuSettingWindow(int page = GeneralPage);
     ~MenuSettingWindow() override;
 
-    // The address of the user web page: "/torvex_fe/user" on the maker's web page host, which
-    // is "Setting"/"WebPageHost" of the application ini ("https://www.torvex.com" when unset).
+    // The address of the user web page: the downloaded configuration's user page, else
+    // "/torvex_fe/user" on the maker's web page host, which is "Setting"/"WebPageHost" of the
+    // application ini ("https://www.torvex.com" when unset).
     static QString userPageUrl();
 
     int currentPage() const;
@@ -53,6 +55,7 @@ protected:
 
 private:
     void showPage(int page);
+    void keepPageChoice();
     void startLogShipper();
     void openUserPage();
 

@@ -1,6 +1,7 @@
 #include "SafetySetting.h"
 
 #include "SettingSection.h"
+#include "WebPageOpener.h"
 
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikChartLib/LableButton.h>
@@ -8,9 +9,6 @@
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>
 
-#include <QV/Base/Common/Log.h>
-
-#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,16 +93,9 @@ void SafetySetting::chooseNeverLock()
 
 void SafetySetting::ShowAlterPassword()
 {
-    emit SigCloseSettingWindow();
-    // The address comes from the downloaded configuration: only a web page is opened.
-    const QUrl url(SystemSingleton::getInstance()->getforgetPwdurl());
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))) {
-        QDesktopServices::openUrl(url);
-    } else if (QV::Base::Common::Log::isInfoEnabled("")) {
-        QV::Base::Common::Log::info("", "SafetySetting", __PRETTY_FUNCTION__, __LINE__,
-                                    "password page address is not a web address; not opened");
-    }
+    // The settings window stays open, so that nothing typed there is lost; the address comes
+    // from the downloaded configuration, and only a web page is opened.
+    WebPageOpener::openOrTell(QUrl(SystemSingleton::getInstance()->getforgetPwdurl()), window());
 }
 
 void SafetySetting::setTitleColor(const QColor& colour)

@@ -32,9 +32,11 @@ public:
     void setHintColor(const QColor& colour);
 
 signals:
+    // Kept for the settings window's connection; the password link no longer closes it.
     void SigCloseSettingWindow();
 
 public slots:
+    // Opens the password page (or says why not) and leaves the settings window open.
     void ShowAlterPassword();
 
 protected:

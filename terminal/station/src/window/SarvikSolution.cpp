@@ -6,6 +6,7 @@
 #include "pages/SarvikMarket.h"
 #include "pages/SarvikSignalStock.h"
 #include "settings/BargainMessage.h"
+#include "settings/WebPageOpener.h"
 #include "window/FrameMessage.h"
 #include "window/MainContent.h"
 #include "window/MenuToolWidget.h"
@@ -134,10 +135,20 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
         SystemSingleton::getInstance()->setSoundTrade(flags.second != 0);
     }
     logInfo(__PRETTY_FUNCTION__, __LINE__, "OS_LINUX");
+    WebPageOpener::useServicePages();
 
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
+    // Below this the market tabs run into their flags, filter boxes drop out and columns are
+    // cut: no page is usable smaller. The pages may ask for more (the rules below).
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    {
+        ScreensDpi& dpi = ScreensDpi::getInstance();
+        const QPair<int, int> stored = dpi.getMinsize();
+        dpi.setMinwidth(std::max(stored.first, kMinimumWidth));
+        dpi.setMinheiht(std::max(stored.second, kMinimumHeight));
+    }
     setAttribute(Qt::WA_InputMethodEnabled);
 
     m_framelessHelper = new FramelessHelper(this);
@@ -168,8 +179,9 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
     connect(m_menuWidget, &MenuWidget::sigReboot, this, &SarvikSolution::onReboot);
     connect(m_menuWidget, &MenuWidget::SigMiniHeight, this,
             [this](int height) {
-                setMinimumHeight(height + 31);
-                ScreensDpi::getInstance().setMinheiht(height + 31);
+                const int minimum = std::max(height + 31, kMinimumHeight);
+                setMinimumHeight(minimum);
+                ScreensDpi::getInstance().setMinheiht(minimum);
             },
             Qt::DirectConnection);
 
@@ -186,7 +198,7 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
     connect(m_mainContent, &MainContent::sigMiniWidth, this,
             [this] {
                 ScreensDpi& dpi = ScreensDpi::getInstance();
-                const int width = std::max(dpi.getMinsize().first + 58, 1000);
+                const int width = std::max(dpi.getMinsize().first + 58, kMinimumWidth);
                 setMinimumWidth(width);
                 dpi.setMinwidth(width);
             },
@@ -267,6 +279,10 @@ SarvikSolution::SarvikSolution(QWidget* parent, Options options)
 
     auto* layout = new QGridLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
+    // A thin rim around the central widget that belongs to the window itself: the frameless
+    // helper sees only the window's own mouse events, so without it no edge or corner could
+    // be dragged.
+    setContentsMargins(kResizeRim, kResizeRim, kResizeRim, kResizeRim);
     layout->setSpacing(5);
     layout->addWidget(m_titleWidget, 0, 0, 1, 2);
     layout->addWidget(m_menuWidget, 1, 0, 2, 1);

@@ -37,6 +37,12 @@ class TitleWidget;
 class SarvikSolution : public QMainWindow {
     Q_OBJECT
 public:
+    // The smallest window at which every page still works, and the rim around the content
+    // where the window's edges and corners are dragged.
+    static constexpr int kMinimumWidth = 1000;
+    static constexpr int kMinimumHeight = 600;
+    static constexpr int kResizeRim = 4;
+
     // What the window takes from outside. The two jobs run at construction on their own
     // threads (index members, US order conditions); the window joins both before it is
     // destroyed. Empty ini paths mean those of SettingSingleton (current user, positions).

@@ -31,7 +31,9 @@ TitleWidget::TitleWidget(QWidget* parent)
     m_maximizeButton->setProperty("maximizeProperty", QStringLiteral("maximize"));
     m_minimizeButton->setObjectName(QStringLiteral("titleMiniBtn"));
     m_restoreButton->setObjectName(QStringLiteral("restoreBtn"));
-    m_restoreButton->setToolTip(LTranslater::getTranstext(215));
+    // It restores the trading page's layout: "restore" alone reads as the window's own
+    // restore beside it.
+    m_restoreButton->setToolTip(LTranslater::getTranstext(9549));
     for (QPushButton* button : {m_closeButton, m_maximizeButton, m_minimizeButton, m_restoreButton})
         button->setFocusPolicy(Qt::NoFocus);
 

@@ -187,8 +187,11 @@ TEST_F(CrashPathTest, CrashWritesDumpPostsReportAndStartsTheCrashWindow)
         EXPECT_GT(crashMs, kLoginServerMs);
         EXPECT_LT(crashMs, kLoginServerMs + (ended - started) + 60000);
         const QJsonObject data = body.value(QStringLiteral("request_data")).toObject();
-        EXPECT_EQ(data.value(QStringLiteral("report_time")).toInt(), CrashReport::reportTime(crashMs));
-        EXPECT_EQ(data.value(QStringLiteral("content")).toString(), QStringLiteral("-1"));
+        // The same moment in whole seconds, and what crashed.
+        EXPECT_EQ(static_cast<qint64>(data.value(QStringLiteral("report_time")).toDouble()), crashMs / 1000);
+        const QString content = data.value(QStringLiteral("content")).toString();
+        EXPECT_TRUE(content.startsWith(QStringLiteral("signal "))) << content.toStdString();
+        if (std::string(kind) == "null") EXPECT_TRUE(content.startsWith(QStringLiteral("signal 11 (SIGSEGV)\n")));
 
         EXPECT_EQ(readArgs(dir.filePath(QStringLiteral("program/CrashReporter.args"))), QStringList{QStringLiteral("T214")});
         const QStringList shipper = readArgs(dir.filePath(QStringLiteral("program/LogShipper.args")));
@@ -296,7 +299,13 @@ TEST(CrashReportTest, DumpNameAndReportTime)
 {
     EXPECT_EQ(CrashReport::dumpName(QStringLiteral("1.2.52Beta"), QStringLiteral("13800138000"), QTime(9, 5, 7)),
               QStringLiteral("Dump_1.2.52Beta_13800138000_090507"));
-    // The web service reads the milliseconds' low 32 bits.
-    EXPECT_EQ(CrashReport::reportTime(0x100000005LL), 5);
-    EXPECT_EQ(CrashReport::reportTime(kLoginServerMs), static_cast<int>(static_cast<std::uint32_t>(kLoginServerMs)));
+    // The crash's time in whole seconds: two crashes 109.3 s apart are 109 apart, never negative.
+    EXPECT_EQ(CrashReport::reportTime(kLoginServerMs), 1765000000);
+    EXPECT_EQ(CrashReport::reportTime(kLoginServerMs + 109345) - CrashReport::reportTime(kLoginServerMs), 109);
+    EXPECT_EQ(CrashReport::reportTime(-5), 0);
+    EXPECT_EQ(CrashReport::reportTime(0x7fffffffLL * 1000 + 1000), 0);
+    EXPECT_EQ(CrashReport::content(11, QStringLiteral("#0 KLineView::paint")),
+              QStringLiteral("signal 11 (SIGSEGV)\n#0 KLineView::paint"));
+    EXPECT_EQ(CrashReport::content(6, QString()), QStringLiteral("signal 6 (SIGABRT)"));
+    EXPECT_EQ(CrashReport::content(11, QString(9000, QLatin1Char('x'))).size(), 4000);
 }

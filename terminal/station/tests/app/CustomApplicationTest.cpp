@@ -197,19 +197,19 @@ TEST_F(MainWindowFixture, IdleTimerLocksAfterTheSetMinutesWithoutActivity)
     ASSERT_TRUE(StationTest::waitFor([&] { return idle->isActive(); }, 5000)) << activity.count();
     EXPECT_EQ(idle->interval(), 300000);
 
-    // Mouse, focus and key-release events stop it; the next activity restarts it.
+    // A mouse move is input too, under the same throttle; each signal restarts a full interval.
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
-    QCoreApplication::sendEvent(window.get(), &move);
-    EXPECT_FALSE(idle->isActive());
     now += std::chrono::milliseconds(1999);
-    QTest::keyPress(window.get(), Qt::Key_Shift);
+    QCoreApplication::sendEvent(window.get(), &move);
     EXPECT_EQ(activity.count(), 1);
     now += std::chrono::milliseconds(1);
-    QTest::keyPress(window.get(), Qt::Key_Shift);
+    QCoreApplication::sendEvent(window.get(), &move);
     EXPECT_EQ(activity.count(), 2);
     ASSERT_TRUE(StationTest::waitFor([&] { return idle->isActive(); }));
 
+    // The interval has passed since the last input.
+    now += std::chrono::seconds(300);
     // Its time-out sends the idle-lock message, and repeats until activity stops it.
     app->onIdleTimeout();
     app->onIdleTimeout();
@@ -248,4 +248,51 @@ TEST_F(MainWindowFixture, KeysInAModalBoxStayInTheBox)
     QTest::keyClick(window.get(), Qt::Key_F5);
     QTest::keyClick(window.get(), Qt::Key_F8);
     EXPECT_EQ(commands(spy), (QList<int>{5, 8}));
+}
+
+TEST_F(MainWindowFixture, OnlyTheUsersInputKeepsTheTradingPageFromLocking)
+{
+    app->setMinuteLength(std::chrono::milliseconds(100000));
+    SystemSingleton::getInstance()->setTradingLockTime(1);
+    QTimer* idle = app->idleTimerForTest();
+    ASSERT_NE(idle, nullptr);
+    QSignalSpy activity(app, &CustomApplication::sigUI);
+    QSignalSpy locks(FrameManager::getInstance(), &FrameManager::SigSimpleMessage);
+    now += std::chrono::seconds(2);
+    QTest::keyPress(window.get(), Qt::Key_Shift);
+    ASSERT_TRUE(StationTest::waitFor([&] { return idle->isActive(); }, 5000));
+    const int inputs = activity.count();
+    // Input inside the throttle sends no signal, but the lock waits a full interval after it.
+    now += std::chrono::seconds(1);
+    QTest::keyPress(window.get(), Qt::Key_Shift);
+    EXPECT_EQ(activity.count(), inputs);
+
+    // What a fill notice brings while nobody touches the program: a window popping up and
+    // taking the focus, moves, posted messages, repaints.
+    now += std::chrono::seconds(60);
+    QWidget notice;
+    notice.resize(200, 80);
+    notice.show();
+    notice.move(40, 40);
+    notice.activateWindow();
+    QCoreApplication::postEvent(window.get(), new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    notice.hide();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(activity.count(), inputs);
+    EXPECT_TRUE(idle->isActive());
+
+    // A full interval after the signal, one second short of one after the last key.
+    now += std::chrono::seconds(39);
+    app->onIdleTimeout();
+    EXPECT_EQ(locks.count(), 0);
+    EXPECT_TRUE(idle->isActive());
+    EXPECT_EQ(idle->interval(), 1000);
+
+    now += std::chrono::seconds(1);
+    app->onIdleTimeout();
+    ASSERT_EQ(locks.count(), 1);
+    EXPECT_EQ(static_cast<int>(locks.at(0).at(0).value<RwhfInfoData>()), 8);
+    EXPECT_EQ(idle->interval(), 100000);
 }

@@ -46,6 +46,21 @@ TEST_F(LanguageRoles, ActionAndColumnTextsSayWhatTheyAreUsedFor)
         // a word that starts a button or a cell.
         {166, "buy", "Buy", "买"},
         {167, "sell", "Sell", "卖"},
+        // The trade settings' prompt boxes store 1 (checked) to skip the trading page's
+        // confirmation: a checked box must not read as "confirm".
+        {238, "skip new-order confirmation", "Skip", "不再"},
+        {239, "skip amendment confirmation", "Skip", "不再"},
+        {240, "skip cancel confirmation", "Skip", "不再"},
+        {241, "skip cancel-all confirmation", "Skip", "不再"},
+        {242, "skip quick-order confirmation", "Skip", "不再"},
+        // The contact dialog's second caption stands over the Hong Kong telephone number.
+        {212, "Hong Kong hotline", "Hong Kong", "香港"},
+        // The message dialog's button opens the account-opening page, not a folder.
+        {14, "open an account", "account", "开户"},
+        // The heading over the two colour choices is neither of them.
+        {9545, "price colour heading", "colour", "颜色"},
+        // The title bar's first button restores the trading page's layout, not the window.
+        {9549, "layout restore tool tip", "layout", "布局"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.use);

@@ -3,12 +3,14 @@
 #include "StationTestSupport.h"
 
 #include "bottom/BottomControl.h"
+#include "bottom/BottomLinkDelgate.h"
 #include "bottom/BottomIndexModel.h"
 #include "bottom/BottomLinkModel.h"
 #include "bottom/BottomLinkSeletWidget.h"
 #include "bottom/BottomListView.h"
 #include "bottom/BottomStockState.h"
 #include "bottom/BottomWidget.h"
+#include "bottom/TcpChangedWindow.h"
 
 #include <SarvikBLL/FrameManager.h>
 #include <SarvikBLL/SystemSingleton.h>
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -311,6 +314,76 @@ TEST_F(BottomBar, NoReconnectWhileTheUsersLineSwitchAwaitsItsOutcome)
     EXPECT_EQ(reconnectsDuringSwitch, 0);
     EXPECT_TRUE(popup->switchIdle);
     ASSERT_TRUE(BottomTest::waitUntil([&] { return b.bar->linkStateText() == QStringLiteral("T191"); }));
+}
+
+TEST_F(BottomBar, ALineSwitchWithoutOutcomeGoesBackToTheLineInUseAndSaysSo)
+{
+    struct Case {
+        const char* name;
+        int limitMs;
+        bool loginFails;  // the centre reports a failed login within the limit
+        bool cancel;      // the user cancels the wait
+        bool back;        // back on the line in use before
+        bool notice;
+    };
+    const Case cases[] = {
+        {"no login within the limit", 1, false, false, true, true},
+        // A reported failure is the bar's to tell; the line stays chosen.
+        {"the login failed", 60000, true, false, false, false},
+        {"cancelled", 60000, false, true, true, false},
+    };
+    const auto closeNotices = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("lineSwitchFailedNotice")) w->close();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeNotices();  // also those of other switches before
+        BottomTimings timings = fastTimings();
+        timings.switchLimitMs = c.limitMs;
+        Bar b(BottomTest::standardFeed(), timings);
+        b.show();
+        b.bar->onLinkBtnClicked();
+        BottomLinkSeletWidget* popup = b.bar->linkSelectPopup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(BottomTest::waitUntil([&] { return popup->height() == 2; }));
+        LinkData inUse, dead;
+        inUse.linkName = QStringLiteral("Main line");
+        inUse.isCurrent = true;
+        dead.linkName = QStringLiteral("Dead line");
+        dead.stateText = LTranslater::getTranstext(4);
+        popup->slotDataBack({inUse, dead});
+        QSignalSpy quote(popup, &BottomLinkSeletWidget::sigLinkQuote);
+        if (c.loginFails || c.cancel) {
+            QTimer::singleShot(0, b.bar, [&] {
+                if (c.loginFails) b.feed->loginState(-1, -1, QStringLiteral("T86"));
+                else popup->waitingNotice()->reject();
+            });
+        }
+        popup->listView()->setCurrentIndex(popup->linkModel()->index(1, 0));
+        // Asked for the chosen line, then for the one in use before, which is marked again.
+        ASSERT_EQ(quote.count(), c.back ? 2 : 1);
+        EXPECT_EQ(quote.at(0).at(0).toInt(), 1);
+        if (c.back) { EXPECT_EQ(quote.at(1).at(0).toInt(), 0); }
+        EXPECT_EQ(popup->delegate()->markedRow(), c.back ? 0 : 1);
+        EXPECT_TRUE(popup->switchIdle);
+        // The failed line reads as failed, also in a later list.
+        const auto stateOf = [&](int row) {
+            return popup->linkModel()->data(popup->linkModel()->index(row, 0), Qt::UserRole).value<LinkData>().stateText;
+        };
+        EXPECT_EQ(stateOf(1), LTranslater::getTranstext(9547));
+        popup->slotDataBack({inUse, dead});
+        EXPECT_EQ(stateOf(1), LTranslater::getTranstext(9547));
+        QMessageBox* notice = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("lineSwitchFailedNotice") && w->isVisible()) notice = qobject_cast<QMessageBox*>(w);
+        EXPECT_EQ(notice != nullptr, c.notice);
+        if (notice) {
+            EXPECT_TRUE(notice->text().contains(QStringLiteral("Dead line")));
+            EXPECT_TRUE(notice->text().contains(QStringLiteral("Main line")));
+            notice->close();
+        }
+    }
 }
 
 TEST_F(BottomBar, TheLinePopupOpensWhollyOnTheScreenWhereverTheBarStands)

@@ -6,6 +6,8 @@
 #include "settings/MenuSettingWindow.h"
 #include "settings/SafetySetting.h"
 #include "settings/TradeSetting.h"
+#include "settings/ShellNotice.h"
+#include "settings/WebPageOpener.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
 #include <SarvikBLL/LoginUserdll.h>
@@ -15,14 +17,17 @@
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/Initialize.h>
 #include <SarvikChartLib/LableButton.h>
+#include <SarvikChartLib/MessageDialog.h>
 #include <SharedGlobals/LTranslater.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -203,6 +208,22 @@ TEST_F(SettingsWindowTest, ARestartIsAskedOnceWhenTheColourOrTheLanguageChanged)
     }
 }
 
+TEST_F(SettingsWindowTest, NoRestartWhenTheLanguageOnScreenIsKept)
+{
+    // A first configuration (no stored language) shown in English: saving another setting
+    // keeps English without a restart, and stores the choice.
+    const LTranslater::Language before = LTranslater::lg;
+    LTranslater::lg = LTranslater::English;
+    Utility::setRedisUp(true);
+    SettingsDriver d(0);
+    settingsButton<QRadioButton>(d.window->generalPage(), 217)->click();
+    QSignalSpy restart(d.window.get(), &MenuSettingWindow::sigLanguage);
+    d.save();
+    LTranslater::lg = before;
+    EXPECT_EQ(restart.count(), 0);
+    EXPECT_EQ(appValue(QStringLiteral("Language/lan")).toInt(), 1);
+}
+
 TEST_F(SettingsWindowTest, EveryOtherWayOfClosingSavesNothing)
 {
     struct Case {
@@ -215,10 +236,7 @@ TEST_F(SettingsWindowTest, EveryOtherWayOfClosingSavesNothing)
         {"title close button",
          [](SettingsDriver& d) { QTest::mouseClick(d.window->findChild<QPushButton*>(QStringLiteral("closeBtn")), Qt::LeftButton); },
          QDialog::Rejected, 0},
-        {"log upload (the program is missing)", [](SettingsDriver& d) { d.choice(4)->click(); }, QDialog::Accepted, 0},
-        {"user web page", [](SettingsDriver& d) { d.choice(5)->click(); }, QDialog::Accepted, 1},
         {"layout restore", [](SettingsDriver& d) { d.window->layoutPage()->restoreButton()->click(); }, QDialog::Accepted, 0},
-        {"password link", [](SettingsDriver& d) { d.window->lockPage()->passwordLink()->click(); }, QDialog::Accepted, 0},
     };
     // No reset address, whatever configuration an earlier test of the program loaded: the
     // password link then opens nothing.
@@ -242,11 +260,127 @@ TEST_F(SettingsWindowTest, EveryOtherWayOfClosingSavesNothing)
         EXPECT_EQ(d.result, c.result);
         EXPECT_EQ(restore.count(), QString::fromLatin1(c.name) == QLatin1String("layout restore") ? 1 : 0);
         EXPECT_EQ(urls.opened.size(), c.urls);
-        if (c.urls) { EXPECT_EQ(urls.opened[0], QUrl(QStringLiteral("https://www.torvex.com/torvex_fe/user"))); }
         EXPECT_FALSE(userValue(QStringLiteral("ColorUpDown/red")).isValid());
         EXPECT_FALSE(userValue(QStringLiteral("Setting/sleeptime")).isValid());
         EXPECT_EQ(SystemSingleton::getInstance()->getTradingLockTime(), 30);
     }
+}
+
+TEST_F(SettingsWindowTest, ActionsKeepTheWindowAndItsChangesAndSayWhatTheyDid)
+{
+    const QString userPage = QStringLiteral("https://svc.example.test/web/user.html");
+    const QString passwordPage = QStringLiteral("https://svc.example.test/web/forget.html");
+    {
+        const QString configIni = QString::fromStdString(dir) + QStringLiteral("/pages-config.ini");
+        {
+            QSettings ini(configIni, QSettings::IniFormat);
+            ini.clear();
+            ini.setValue(QStringLiteral("Service/ForgetPasswordUrl"), passwordPage);
+            ini.setValue(QStringLiteral("Service/UserCenterUrl"), userPage);
+        }
+        SystemSingleton::getInstance()->loadConfig(configIni);
+    }
+    EXPECT_EQ(MenuSettingWindow::userPageUrl(), userPage);
+    struct Case {
+        const char* name;
+        std::function<void(SettingsDriver&)> act;
+        bool browser;         // a browser takes the address
+        const char* notice;   // the notice shown, or none
+        QString noticeText;
+        QString opened;       // the address the browser got
+    };
+    const auto logUpload = [](SettingsDriver& d) { d.choice(4)->click(); };
+    const auto user = [](SettingsDriver& d) { d.choice(5)->click(); };
+    const auto password = [](SettingsDriver& d) { d.window->lockPage()->passwordLink()->click(); };
+    const Case cases[] = {
+        {"log upload, program missing", logUpload, true, "logShipperNotice", LTranslater::getTranstext(9542), QString()},
+        {"user page, no browser", user, false, "noBrowserNotice", ShellNotice::fill(LTranslater::getTranstext(9540), {userPage}), QString()},
+        {"user page", user, true, nullptr, QString(), userPage},
+        {"password link, no browser", password, false, "noBrowserNotice", ShellNotice::fill(LTranslater::getTranstext(9540), {passwordPage}), QString()},
+        {"password link", password, true, nullptr, QString(), passwordPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<QUrl> opened;
+        WebPageOpener::setBrowser([&](const QUrl& url) {
+            if (c.browser) opened.append(url);
+            return c.browser;
+        });
+        SettingsDriver d(0);
+        settingsButton<QRadioButton>(d.window->generalPage(), 917)->click();
+        d.window->lockPage()->neverLockButton()->click();
+        c.act(d);
+        WebPageOpener::setBrowser({});
+        // Still open on its page, with the changes not yet saved.
+        EXPECT_EQ(d.result, -1);
+        EXPECT_TRUE(d.window->isVisible());
+        EXPECT_EQ(d.window->currentPage(), 0);
+        EXPECT_TRUE(d.choice(0)->isChecked());
+        auto* notice = c.notice ? d.window->findChild<QMessageBox*>(QLatin1String(c.notice)) : nullptr;
+        if (c.notice) {
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->text(), c.noticeText);
+            EXPECT_TRUE(notice->isVisible());
+            notice->close();
+        } else {
+            EXPECT_TRUE(d.window->findChildren<QMessageBox*>().isEmpty());
+        }
+        ASSERT_EQ(opened.size(), c.opened.isEmpty() ? 0 : 1);
+        if (!c.opened.isEmpty()) { EXPECT_EQ(opened[0].toString(), c.opened); }
+        d.save();
+        EXPECT_EQ(d.result, QDialog::Accepted);
+        EXPECT_EQ(userValue(QStringLiteral("ColorUpDown/red")).toInt(), 0);
+        EXPECT_EQ(userValue(QStringLiteral("Setting/sleeptime")).toInt(), -1);
+        setUserValue(QStringLiteral("ColorUpDown/red"), QVariant());
+        setUserValue(QStringLiteral("Setting/sleeptime"), QVariant());
+        Utility::setRedisUp(true);
+    }
+}
+
+TEST_F(SettingsWindowTest, AccountOpeningPageComesFromTheConfigurationAndSaysWhenNoBrowserStarts)
+{
+    const QString openPage = QStringLiteral("https://svc.example.test/web/open.html");
+    const QString configIni = QString::fromStdString(dir) + QStringLiteral("/open-config.ini");
+    {
+        QSettings ini(configIni, QSettings::IniFormat);
+        ini.clear();
+        ini.setValue(QStringLiteral("Service/OpenAccountUrl"), openPage);
+    }
+    SystemSingleton::getInstance()->loadConfig(configIni);
+    WebPageOpener::useServicePages();
+    EXPECT_EQ(MessageDialog::openAccountUrl().toString(), openPage);
+    for (bool browser : {true, false}) {
+        SCOPED_TRACE(browser ? "browser" : "no browser");
+        QVector<QUrl> opened;
+        WebPageOpener::setBrowser([&](const QUrl& url) {
+            if (browser) opened.append(url);
+            return browser;
+        });
+        MessageDialog box(QStringLiteral("t"), true, true);
+        box.SetBtnText();
+        box.show();
+        QPushButton* open = nullptr;
+        for (QPushButton* b : box.findChildren<QPushButton*>())
+            if (b->text() == LTranslater::getTranstext(14)) open = b;
+        ASSERT_NE(open, nullptr);
+        QTest::mouseClick(open, Qt::LeftButton);
+        WebPageOpener::setBrowser({});
+        QMessageBox* notice = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("noBrowserNotice") && w->isVisible()) notice = qobject_cast<QMessageBox*>(w);
+        if (browser) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened[0].toString(), openPage);
+            EXPECT_EQ(notice, nullptr);
+        } else {
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->text(), ShellNotice::fill(LTranslater::getTranstext(9540), {openPage}));
+            notice->close();
+        }
+    }
+    // Back to the library's own pages for the other tests.
+    MessageDialog::setOpenAccountUrl(QUrl());
+    MessageDialog::setUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 }
 
 TEST_F(SettingsWindowTest, TradePageShowsStoredPresetsAndWritesThemBackUnchanged)
@@ -445,7 +579,8 @@ TEST_F(SettingsWindowTest, PasswordLinkOpensOnlyAWebAddress)
         SafetySetting page;
         QSignalSpy closed(&page, &SafetySetting::SigCloseSettingWindow);
         page.passwordLink()->click();
-        EXPECT_EQ(closed.count(), 1);
+        EXPECT_EQ(closed.count(), 0);
+        EXPECT_EQ(page.findChild<QMessageBox*>(QStringLiteral("noPageNotice")) != nullptr, c.opened == 0);
         ASSERT_EQ(urls.opened.size(), c.opened);
         if (c.opened) { EXPECT_EQ(urls.opened[0].toString(), QString::fromLatin1(c.address)); }
     }

@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -443,6 +444,38 @@ TEST(SarvikSolution, GeometryIsRestoredAsSavedInsideTheAvailableArea)
         EXPECT_EQ(window->geometry().topLeft(), c.expected.topLeft());
         EXPECT_EQ(window->size(), c.expected.size().expandedTo(window->minimumSize()));
     }
+}
+
+TEST(SarvikSolution, KeepsAWorkingMinimumSizeAndResizesFromItsEdges)
+{
+    Fixture f;
+    auto window = f.make();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_GE(window->minimumWidth(), SarvikSolution::kMinimumWidth);
+    EXPECT_GE(window->minimumHeight(), SarvikSolution::kMinimumHeight);
+    window->resize(500, 300);
+    EXPECT_GE(window->width(), SarvikSolution::kMinimumWidth);
+    EXPECT_GE(window->height(), SarvikSolution::kMinimumHeight);
+
+    window->setGeometry(QRect(QPoint(0, 0), window->minimumSize()));
+    QCoreApplication::processEvents();
+    // Each edge and corner is the window's own, where the frameless helper takes the drag.
+    const int w = window->width(), h = window->height();
+    for (const QPoint p : {QPoint(1, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, h - 2), QPoint(w / 2, 1),
+                           QPoint(w - 2, h - 2), QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2)})
+        EXPECT_EQ(window->childAt(p), nullptr) << p.x() << "," << p.y();
+    // Dragging the bottom-right corner makes it larger.
+    const QPoint corner(w - 2, h - 2);
+    QTest::mouseMove(window.get(), corner);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, corner);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(corner + QPoint(60, 40)), QPointF(window->mapToGlobal(corner + QPoint(60, 40))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drag);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, corner + QPoint(60, 40));
+    // The helper follows the cursor to within a pixel.
+    EXPECT_NEAR(window->width(), w + 60, 1);
+    EXPECT_NEAR(window->height(), h + 40, 1);
 }
 
 TEST(SarvikSolution, RebootEndsTheEventLoopWithItsCode)

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace QV {
@@ -190,6 +191,10 @@ struct WebServices::State {
     // Trade sessions by the trade header's auth_code: the funds account.
     std::map<std::string, std::string> tradeSessions;
     std::map<std::string, std::string> smsCodes;      // telephone -> code
+    // Wrong passwords in a row per telephone, and until when (server clock, ms) a telephone
+    // that had too many may not log in.
+    std::map<std::string, int> loginFailures;
+    std::map<std::string, std::int64_t> loginLockedUntilMs;
     std::function<void(const std::string&, const std::string&)> textSink;
     void text(const std::string& phone)
     {
@@ -534,10 +539,32 @@ std::map<std::string, Handler> makeHandlers()
         const std::string expected = md5Upper(user->phone + hash + std::to_string(int64(c.header, "system_time")));
         return expected == str(c.header, "auth_code");
     };
-    h["/TorvexStock/auth/userlogin"] = [loginCheck](State& s, const Call& c) {
+    // As a broker's login: after a few wrong passwords in a row (in the login or in the
+    // account check before it) the number is locked for a while, whatever password comes, and
+    // the answer says so with its own code. Empty when the password is right.
+    auto lockedOrWrong = [loginCheck](State& s, const Call& c, WS::User*& u) -> std::optional<WebResponse> {
+        const std::string phone = str(c.header, "user_name");
+        const auto locked = s.loginLockedUntilMs.find(phone);
+        if (locked != s.loginLockedUntilMs.end()) {
+            if (c.nowMs < locked->second)
+                return refuse(s, c, WS::LoginLocked, "too many wrong passwords: locked for a while");
+            s.loginLockedUntilMs.erase(locked);
+            s.loginFailures.erase(phone);
+        }
+        if (loginCheck(s, c, u)) {
+            s.loginFailures.erase(phone);
+            return std::nullopt;
+        }
+        if (u && ++s.loginFailures[phone] >= WS::kLoginLockAfterFailures) {
+            s.loginLockedUntilMs[phone] = c.nowMs + WS::kLoginLockMs;
+            return refuse(s, c, WS::LoginLocked, "too many wrong passwords: locked for a while");
+        }
+        return refuse(s, c, WS::WrongLogin, "wrong user name or password");
+    };
+    h["/TorvexStock/auth/userlogin"] = [lockedOrWrong](State& s, const Call& c) {
         WS::User* u = nullptr;
-        if (!loginCheck(s, c, u))
-            return refuse(s, c, WS::WrongLogin, "wrong user name or password");
+        if (auto refused = lockedOrWrong(s, c, u))
+            return *refused;
         s.sessions[str(c.header, "auth_code")] = u->phone;
         s.saveSessions();
         QJsonObject body;
@@ -545,10 +572,10 @@ std::map<std::string, Handler> makeHandlers()
         body["funds_info"] = fundsInfoJson(*u);
         return answer(c, body);
     };
-    h["/TorvexStock/user/validUser"] = [loginCheck](State& s, const Call& c) {
+    h["/TorvexStock/user/validUser"] = [lockedOrWrong](State& s, const Call& c) {
         WS::User* u = nullptr;
-        if (!loginCheck(s, c, u))
-            return refuse(s, c, WS::WrongLogin, "wrong user name or password");
+        if (auto refused = lockedOrWrong(s, c, u))
+            return *refused;
         return answer(c);
     };
     h["/TorvexStock/user/reportdeviceinfo"] = [](State& s, const Call& c) {
@@ -575,6 +602,13 @@ std::map<std::string, Handler> makeHandlers()
         const std::string phone = str(c.data, "mobile_phone_number");
         if (phone.size() < 5)
             return refuse(s, c, WS::WrongVerifyCode, "bad telephone number");
+        // No code for what cannot follow: registering a number that has a user, resetting the
+        // password of a number that has none.
+        const int purpose = c.data.value("type").toInt();
+        if (purpose == 1 && s.findUser(phone))
+            return refuse(s, c, WS::UserExists, "user exists");
+        if (purpose == 2 && !s.findUser(phone))
+            return refuse(s, c, WS::UnknownNumber, "no user has this number");
         s.text(phone);
         return answer(c);
     };
@@ -610,7 +644,7 @@ std::map<std::string, Handler> makeHandlers()
         const std::string phone = str(c.data, "mobile_phone_number");
         WS::User* u = s.findUser(phone);
         if (!u)
-            return refuse(s, c, WS::WrongLogin, "unknown user");
+            return refuse(s, c, WS::UnknownNumber, "no user has this number");
         if (!s.verifiedPhones.count(phone))
             return refuse(s, c, WS::NotVerified, "verification code not checked");
         s.verifiedPhones.erase(phone);
@@ -1356,6 +1390,8 @@ std::string WebServices::configIni(const std::string& quoteHost, int quotePort) 
     t += "ForgetPasswordUrl=" + h + "/web/forget.html\n";
     t += "RiskUrl=" + h + "/web/risk.html\n";
     t += "QQDeltaUrl=" + h + "/web/delta.html\n";
+    t += "UserCenterUrl=" + h + "/web/user.html\n";
+    t += "OpenAccountUrl=" + h + "/web/open.html\n";
     t += "\n[TcpQuote]\n";
     t += "MarketPort=" + std::to_string(quotePort) + "\n";
     t += "QuoteServer=tcp://" + quoteHost + ":" + std::to_string(quotePort) + "\n";

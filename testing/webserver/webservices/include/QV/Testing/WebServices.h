@@ -34,6 +34,8 @@ public:
         NotLoggedIn = 1003,      // header carries no session of a logged-in user
         UserExists = 1004,       // registration of a known telephone number
         NotVerified = 1005,      // password reset without a checked code
+        LoginLocked = 1006,      // too many wrong passwords in a row: the login waits a while
+        UnknownNumber = 1007,    // a code or a reset for a number no user has
         WrongTradePassword = 2001,
         NotTradeLoggedIn = 2002,
         BadProtectedField = 2003, // a password field that does not decrypt
@@ -42,6 +44,9 @@ public:
         BadRequest = 3002,       // a market request with an unknown sort, channel, or a page too large
         ServerError = 9999,
     };
+    // The web login locks a number after this many wrong passwords in a row, for this long.
+    static constexpr int kLoginLockAfterFailures = 5;
+    static constexpr std::int64_t kLoginLockMs = 15 * 60 * 1000;
 
     enum class Fault {
         None,
