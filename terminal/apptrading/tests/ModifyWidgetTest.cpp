@@ -191,6 +191,7 @@ TEST(ModifyWidget, AStopOrderCanHaveItsTriggerMoved)
         EXPECT_TRUE(window->ladder()->validityCombo()->isVisible());
         EXPECT_DOUBLE_EQ(trigger->getLText().toDouble(), 9.5);
         EXPECT_EQ(window->ladder()->validityCombo()->currentText(), QStringLiteral("04-20"));
+        if (c.first == 1) EXPECT_EQ(window->ladder()->side(), 1) << "a sell stop shown on the buy side";
         trigger->setLText(QStringLiteral("9.20"));
         EXPECT_EQ(window->ladder()->conditionTexts().first, QStringLiteral("9.20"));
     }

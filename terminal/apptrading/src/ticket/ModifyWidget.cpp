@@ -130,8 +130,9 @@ void ModifyWidget::setOrderData(double price, double amount, int direction, int 
         if (m_condKind == 1) m_typeCombox->addKind(t(970), 16, false);
         else if (m_condKind == 2) m_typeCombox->addKind(t(971), 17, false);
         else m_typeCombox->addKind(t(972), 18, false);
-        m_ladder->setConditionSide(direction == -1 ? -1 : 1);
+        // The inputs first: showing them starts on the buy side.
         showConditionInputs(m_condKind == 1 ? 16 : m_condKind == 2 ? 17 : 18);
+        m_ladder->setConditionSide(direction == -1 ? -1 : 1);
     } else {
         m_priceLine->setPrice(price);
     }
