@@ -248,6 +248,8 @@ void SelfStockList::setCurrentGroup(PRadioButton* button, bool save)
 void SelfStockList::slotRbtnClicked()
 {
     setCurrentGroup(qobject_cast<PRadioButton*>(sender()), true);
+    // Another group opens at its top, not at the place the previous group was scrolled to.
+    m_scrollArea->verticalScrollBar()->setValue(0);
     initList();
     slotOrderTypeChange(0);
 }

@@ -135,6 +135,26 @@ TEST_F(PanelOnBackend, TheListLoadsIntoTheFourGroups)
     EXPECT_EQ(sum, all);
 }
 
+// A group chosen after scrolling another opens at its first row.
+TEST_F(PanelOnBackend, AnotherGroupOpensAtItsTop)
+{
+    ASSERT_GT(bar()->maximum(), 0);
+    bar()->setValue(bar()->maximum() / 2);
+    ASSERT_GT(bar()->value(), 0);
+    for (int g : {1, 0}) {
+        clickGroup(g);
+        EXPECT_EQ(bar()->value(), 0) << "group " << g;
+        const QList<StockSearch> view = area().stocksOnView();
+        ASSERT_FALSE(view.isEmpty()) << "group " << g;
+        QList<StockSearch> all;
+        LocalMemoryCache::getInstance()->getOptionStockCache()->getOptionStockByExchange(
+            all, g == 0 ? Market::Quote::NA : Market::Quote::HKEX);
+        ASSERT_FALSE(all.isEmpty());
+        EXPECT_EQ(view.first().code, all.first().code) << "group " << g;
+        bar()->setValue(bar()->maximum() / 2);
+    }
+}
+
 TEST_F(PanelOnBackend, OnlyTheRowsOnViewAreSubscribedAndScrollingMovesThem)
 {
     ASSERT_TRUE(backend->quotes().waitFor([&] { return !held().empty() && held() == onView(); }));

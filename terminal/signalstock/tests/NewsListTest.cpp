@@ -12,11 +12,14 @@
 
 #include <SarvikBLL/NewsCache.h>
 #include <SarvikChartLib/CustomListView.h>
+#include <SharedGlobals/LTranslater.h>
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -287,3 +290,41 @@ TEST(NewsList, WindowListsAtMostSixRowsAndFollowsAnotherModelsIndex)
 } // namespace
 
 #include "NewsListTest.moc"
+
+// A news page no browser could open is not lost without a word: the list shows a notice with
+// the address (in the interface's language, its button too); an opened page shows none.
+TEST(NewsList, ANewsPageNoBrowserOpensShowsItsAddress)
+{
+    cacheNews(QStringLiteral("00389.7"), QStringLiteral("50"),
+              {newsItem(QStringLiteral("first"), QStringLiteral("https://news.test/first")),
+               newsItem(QStringLiteral("second"), QStringLiteral("https://news.test/second"))});
+    NewsList l;
+    l.choose("50");
+    l.view->setStock(newsStock(QStringLiteral("00389"), 7));
+    ASSERT_EQ(l.view->model()->rowCount(), 2);
+    QList<QUrl> asked;
+    bool browser = true;
+    l.view->setUrlOpener([&](const QUrl& url) {
+        asked.append(url);
+        return browser;
+    });
+    CustomListView* list = l.view->list();
+    const auto doubleClick = [&](int row) {
+        const QPoint at = list->visualRect(l.view->model()->index(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(l.view->findChildren<QMessageBox*>(QStringLiteral("newsNoBrowser")).isEmpty());
+    browser = false;
+    doubleClick(1);
+    ASSERT_EQ(asked.size(), 2);
+    const QList<QMessageBox*> boxes = l.view->findChildren<QMessageBox*>(QStringLiteral("newsNoBrowser"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first()->isVisible());
+    EXPECT_TRUE(boxes.first()->text().contains(asked.last().toString())) << boxes.first()->text().toStdString();
+    EXPECT_EQ(boxes.first()->text(), LTranslater::getTranstext(9872).arg(asked.last().toString()));
+    EXPECT_EQ(boxes.first()->button(QMessageBox::Ok)->text(), LTranslater::getTranstext(12));
+    boxes.first()->close();
+}

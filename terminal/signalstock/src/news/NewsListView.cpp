@@ -1,5 +1,7 @@
 #include "NewsListView.h"
 
+#include "DesktopBrowser.h"
+
 #include "NewsKinds.h"
 
 #include "NewsController.h"
@@ -10,8 +12,11 @@
 #include <SarvikBLL/NewsCache.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/CustomListView.h>
+#include <SharedGlobals/LTranslater.h>
 
+#include <QAbstractButton>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QThread>
@@ -134,5 +139,16 @@ void NewsListView::onDoubleClicked(const QModelIndex& index)
     // program's scheme.
     const QUrl url(index.data(NewsListViewModel::UrlRole).toString(), QUrl::StrictMode);
     if (!isOpenable(url)) return;
-    QDesktopServices::openUrl(url);
+    if (urlOpener ? urlOpener(url) : DesktopBrowser::open(url)) return;
+    // No browser could start: say so, with the address to open by hand.
+    constexpr int kNoBrowserText = 9872; // "No web browser could be started for the news item. Its address: %1"
+    constexpr int kOkText = 12;
+    auto* box = new QMessageBox(QMessageBox::Information, title, LTranslater::getTranstext(kNoBrowserText).arg(url.toString()),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("newsNoBrowser"));
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->setText(LTranslater::getTranstext(kOkText));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setModal(false);
+    box->show();
 }

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class CustomListView;
 class NewsController;
 class NewsListDelgate;
@@ -39,6 +41,9 @@ public:
     void setCloseWait(int milliseconds) { closeWaitMs = milliseconds; }
     // Whether the address is one the list hands to the desktop (web pages only).
     static bool isOpenable(const QUrl& url);
+    // What opens an item's page (the desktop's browser unless set); false: none started, and
+    // the list shows a notice with the address.
+    void setUrlOpener(std::function<bool(const QUrl&)> open) { urlOpener = std::move(open); }
 
 signals:
     void getNews(const QString& code, int exchange);
@@ -64,4 +69,5 @@ private:
     quint64 statusTicket = 0;
     int closeWaitMs = 2000;
     bool awaitingStatus = false;
+    std::function<bool(const QUrl&)> urlOpener;
 };

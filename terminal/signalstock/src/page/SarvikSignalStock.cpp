@@ -1,5 +1,7 @@
 #include <SarvikSignalStock/SarvikSignalStock.h>
 
+#include "DesktopBrowser.h"
+
 #include "KLineWidget.h"
 
 #include <SarvikSignalStock/DishWidget.h>
@@ -32,29 +34,6 @@ constexpr int kOkText = 12;
 bool isUsExchange(int exchange)
 {
     return exchange >= 9 && exchange <= 13;
-}
-
-QtMessageHandler g_outerHandler = nullptr;
-
-// Qt also writes a link it could not open to stderr (no browser found, or a platform that opens
-// none); the page tells the user itself, so that line stays off the console while every other
-// message goes on to the handler that was in place.
-void keepNoBrowserOffConsole(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg
-        && (message.startsWith(QLatin1String("Unable to detect a web browser"))
-            || message.startsWith(QLatin1String("This plugin does not support QPlatformServices::openUrl()"))))
-        return;
-    if (g_outerHandler) g_outerHandler(type, context, message);
-}
-
-// The GUI thread only (the handler is the process's one).
-bool openInBrowser(const QUrl& url)
-{
-    g_outerHandler = qInstallMessageHandler(keepNoBrowserOffConsole);
-    const bool opened = QDesktopServices::openUrl(url);
-    qInstallMessageHandler(g_outerHandler);
-    return opened;
 }
 
 }  // namespace
@@ -248,7 +227,7 @@ void SarvikSignalStock::openF10()
 {
     const QUrl url = f10Address(stock);
     if (url.isEmpty()) return;
-    const bool opened = urlOpener ? urlOpener(url) : openInBrowser(url);
+    const bool opened = urlOpener ? urlOpener(url) : DesktopBrowser::open(url);
     if (opened) return;
     // No browser could start: say so, with the address to open by hand.
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("F10"),
