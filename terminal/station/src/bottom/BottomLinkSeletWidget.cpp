@@ -126,31 +126,29 @@ void BottomLinkSeletWidget::onRowChanged(const QModelIndex& current, const QMode
         m_notice->setTimeLimit(m_switchLimitMs);
     }
     switchIdle = false;
-    m_outcome = 1;
     const int result = m_notice->exec();
     // The outcome, the time limit or the user's cancel ended the wait: a later drop of the
     // link may be reconnected by the bar again.
     switchIdle = true;
     const QString chosenName = lineName(chosen);
-    if (result == QDialog::Accepted && m_outcome != -1) {
+    // A report ends the wait, a failed one too (the old line's drop comes first): the bar
+    // tells the outcome.
+    if (result == QDialog::Accepted) {
         m_failedLines.removeAll(chosenName);
         return;
     }
     if (!chosenName.isEmpty() && !m_failedLines.contains(chosenName)) m_failedLines.append(chosenName);
     QVector<LinkData> rows = m_rows;
-    if (result == QDialog::Accepted) {
-        // A reported failed login: the bar says so; the line reads as failed in the list.
-        QV_LOG_WARN("", "quote line switch to \"%s\" failed: the login failed", chosenName.toStdString().c_str());
-        markFailed(rows);
-        m_model->setRows(rows);
-        return;
-    }
     // No outcome within the limit, or the user gave up waiting: back to the line in use
     // before, and say so.
     const bool timedOut = m_notice->timedOut();
     const QString beforeName = lineName(before);
-    QV_LOG_WARN("", "quote line switch to \"%s\" failed (%s); back to \"%s\"", chosenName.toStdString().c_str(),
-                timedOut ? "no login within the time limit" : "cancelled", beforeName.toStdString().c_str());
+    if (timedOut)
+        QV_LOG_WARN("", "quote line switch to \"%s\" failed: no login within the time limit; back to \"%s\"",
+                    chosenName.toStdString().c_str(), beforeName.toStdString().c_str());
+    else
+        QV_LOG_INFO("", "quote line switch to \"%s\" cancelled; back to \"%s\"", chosenName.toStdString().c_str(),
+                    beforeName.toStdString().c_str());
     if (before != chosen && before >= 0) {
         m_delegate->setMarkedRow(before);
         emit sigLinkQuote(before);
@@ -171,7 +169,6 @@ void BottomLinkSeletWidget::onLoginState(int level, int code, const QString&)
 void BottomLinkSeletWidget::sloTcpClose(int state)
 {
     if (!m_notice || (state != 0 && state != -1 && state != 101)) return;
-    if (!switchIdle) m_outcome = state;
     switchIdle = true;
     m_notice->accept();
 }

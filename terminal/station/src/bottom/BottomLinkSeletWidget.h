@@ -64,8 +64,6 @@ private:
     bool m_firstList = true;
     TcpChangedWindow* m_notice = nullptr;
     int m_switchLimitMs;
-    // The outcome state of the switch being waited for (sloTcpClose), 1 while none came.
-    int m_outcome = 1;
     QVector<LinkData> m_rows;
     QStringList m_failedLines;
 

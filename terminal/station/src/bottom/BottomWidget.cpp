@@ -405,8 +405,9 @@ void BottomWidget::checkQuoteConnection()
     setLinkState(LTranslater::getTranstext(191));
     emit sigQuoteLinkDown();
     const bool reconnect = !linkPopup || linkPopup->switchIdle;
-    QV_LOG_WARN(kLogger, "quote link still down after its drop report%s",
-                reconnect ? ": reconnecting" : " while a line switch awaits its outcome");
+    // Down past the check is a failure of the link; during a user's switch it is the switch's.
+    if (reconnect) QV_LOG_WARN(kLogger, "quote link still down after its drop report: reconnecting");
+    else QV_LOG_INFO(kLogger, "quote link down while a line switch awaits its outcome");
     if (reconnect) {
         std::shared_ptr<BottomFeed> feed = m_feed;
         startTask([feed] { feed->reConnection(); });

@@ -328,7 +328,7 @@ TEST_F(BottomBar, ALineSwitchWithoutOutcomeGoesBackToTheLineInUseAndSaysSo)
     };
     const Case cases[] = {
         {"no login within the limit", 1, false, false, true, true},
-        // A reported failure is the bar's to tell; the line stays chosen.
+        // A report ends the wait, a failed one too: the bar tells it; the line stays chosen.
         {"the login failed", 60000, true, false, false, false},
         {"cancelled", 60000, false, true, true, false},
     };
@@ -367,13 +367,14 @@ TEST_F(BottomBar, ALineSwitchWithoutOutcomeGoesBackToTheLineInUseAndSaysSo)
         if (c.back) { EXPECT_EQ(quote.at(1).at(0).toInt(), 0); }
         EXPECT_EQ(popup->delegate()->markedRow(), c.back ? 0 : 1);
         EXPECT_TRUE(popup->switchIdle);
-        // The failed line reads as failed, also in a later list.
+        // A line that got no outcome reads as failed, also in a later list.
         const auto stateOf = [&](int row) {
             return popup->linkModel()->data(popup->linkModel()->index(row, 0), Qt::UserRole).value<LinkData>().stateText;
         };
-        EXPECT_EQ(stateOf(1), LTranslater::getTranstext(9547));
+        const QString expected = c.back ? LTranslater::getTranstext(9547) : LTranslater::getTranstext(4);
+        EXPECT_EQ(stateOf(1), expected);
         popup->slotDataBack({inUse, dead});
-        EXPECT_EQ(stateOf(1), LTranslater::getTranstext(9547));
+        EXPECT_EQ(stateOf(1), expected);
         QMessageBox* notice = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("lineSwitchFailedNotice") && w->isVisible()) notice = qobject_cast<QMessageBox*>(w);
