@@ -1,7 +1,5 @@
 #include "NewsListView.h"
 
-#include "DesktopBrowser.h"
-
 #include "NewsKinds.h"
 
 #include "NewsController.h"
@@ -12,6 +10,7 @@
 #include <SarvikBLL/NewsCache.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikChartLib/CustomListView.h>
+#include <SarvikChartLib/DesktopBrowser.h>
 #include <SharedGlobals/LTranslater.h>
 
 #include <QAbstractButton>

@@ -1,7 +1,5 @@
 #include <SarvikSignalStock/SarvikSignalStock.h>
 
-#include "DesktopBrowser.h"
-
 #include "KLineWidget.h"
 
 #include <SarvikSignalStock/DishWidget.h>
@@ -13,6 +11,8 @@
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
+
+#include <SarvikChartLib/DesktopBrowser.h>
 
 #include <SharedGlobals/LTranslater.h>
 #include <SharedGlobals/ScreensDpi.h>

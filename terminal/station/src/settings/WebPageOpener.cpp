@@ -3,12 +3,12 @@
 #include "ShellNotice.h"
 
 #include <SarvikBLL/SystemSingleton.h>
+#include <SarvikChartLib/DesktopBrowser.h>
 #include <SarvikChartLib/MessageDialog.h>
 #include <SharedGlobals/LTranslater.h>
 
 #include <QV/Base/Common/Log.h>
 
-#include <QDesktopServices>
 #include <QStringList>
 #include <QUrl>
 
@@ -17,21 +17,10 @@ namespace {
 constexpr int kNoBrowserText = 9540;
 constexpr int kNoPageText = 9546;
 
-QtMessageHandler g_outerHandler = nullptr;
-
 WebPageOpener::Browser& browser()
 {
     static WebPageOpener::Browser b;
     return b;
-}
-
-void keepNoBrowserOffConsole(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg
-        && (message.startsWith(QLatin1String("Unable to detect a web browser"))
-            || message.startsWith(QLatin1String("This plugin does not support QPlatformServices::openUrl()"))))
-        return;
-    if (g_outerHandler) g_outerHandler(type, context, message);
 }
 
 void warn(int line, const std::string& message)
@@ -56,11 +45,7 @@ void WebPageOpener::setBrowser(Browser b)
 bool WebPageOpener::open(const QUrl& url)
 {
     if (!isWebAddress(url)) return false;
-    if (browser()) return browser()(url);
-    g_outerHandler = qInstallMessageHandler(keepNoBrowserOffConsole);
-    const bool opened = QDesktopServices::openUrl(url);
-    qInstallMessageHandler(g_outerHandler);
-    return opened;
+    return browser() ? browser()(url) : DesktopBrowser::open(url);
 }
 
 bool WebPageOpener::openOrTell(const QUrl& url, QWidget* parent)

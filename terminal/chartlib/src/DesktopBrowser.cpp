@@ -1,4 +1,4 @@
-#include "DesktopBrowser.h"
+#include <SarvikChartLib/DesktopBrowser.h>
 
 #include <QDesktopServices>
 #include <QUrl>
