@@ -33,6 +33,7 @@
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/SystemSingleton.h>
 #include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/Initialize.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikChartLib/CutormCombox.h>
 #include <SharedGlobals/LTranslater.h>
@@ -496,6 +497,44 @@ TEST_F(TradingPageFigures, TheArrowOpensTheAssetsPanelDownToItsMainlandBox)
     EXPECT_LE(box.bottom(), area->height() - 1) << "below the fold";
     EXPECT_FALSE(box.intersects(arrow->geometry())) << "the arrow covers the mainland box";
     arrow->click();
+    drain();
+}
+
+// Under the page's skin, the opened assets panel hides what lies under it: the part of it that
+// lies over the tables shows the same pixels whether the tables are there or not.
+class TradingPageSkinned : public TradingPageFigures {
+protected:
+    static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
+};
+
+TEST_F(TradingPageSkinned, TheOpenedAssetsPanelHidesTheTablesUnderIt)
+{
+    ASSERT_TRUE(openPage());
+    QScrollArea* area = page->assetArea();
+    QWidget* tables = page->tablePanel();
+    page->expandMergeButton()->click();
+    drain();
+    QWidget* content = area->parentWidget();
+    const QRect over = QRect(area->pos(), area->size()).intersected(QRect(tables->pos(), tables->size()));
+    ASSERT_FALSE(over.isEmpty()) << "the opened panel does not reach the tables";
+    ASSERT_TRUE(area->isVisible());
+    const QImage withTables = content->grab(over).toImage();
+    tables->hide();
+    drain();
+    const QImage without = content->grab(over).toImage();
+    tables->show();
+    drain();
+    ASSERT_EQ(withTables.size(), without.size());
+    int differ = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < withTables.height(); ++y)
+        for (int x = 0; x < withTables.width(); ++x)
+            if (withTables.pixel(x, y) != without.pixel(x, y)) {
+                if (differ++ == 0) first = QPoint(x, y);
+            }
+    EXPECT_EQ(differ, 0) << "the tables show through the opened panel, first at " << first.x() << "," << first.y()
+                         << " of " << over.width() << "x" << over.height();
+    page->expandMergeButton()->click();
     drain();
 }
 
