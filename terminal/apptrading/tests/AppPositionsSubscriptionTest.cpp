@@ -11,6 +11,9 @@
 
 #include <QCoreApplication>
 
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +62,45 @@ protected:
     {
         return backend->quotes().waitFor([&] { return heldInLists() == n; }, std::chrono::seconds(20));
     }
+    // Mainland instruments the server pushes single snapshots of ("SESH:600000").
+    std::set<std::string> mainlandSnapshots()
+    {
+        std::set<std::string> out;
+        for (const auto& client : backend->quotes().held()) {
+            const auto kind = client.find("4");
+            if (kind == client.end()) continue;
+            for (const std::string& key : kind->second)
+                if (key.rfind("SESH:", 0) == 0 || key.rfind("SESZ:", 0) == 0) out.insert(key);
+        }
+        return out;
+    }
+    bool snapshotsBecome(const std::set<std::string>& keys)
+    {
+        return backend->quotes().waitFor([&] { return mainlandSnapshots() == keys; }, std::chrono::seconds(20));
+    }
+    // The first `hongKong` Hong Kong stocks and the mainland ones given (code, exchange).
+    void answerWith(AppPositionsWidget& page, int hongKong, const QList<QPair<QString, int>>& mainland)
+    {
+        QList<TradePositionNodeData> list;
+        for (int i = 0; i < hongKong; ++i) {
+            TradePositionNodeData p;
+            p.code = stocks[i];
+            p.exchange = 7;
+            p.volume = p.volumeInt = 100;
+            list << p;
+        }
+        for (const auto& m : mainland) {
+            TradePositionNodeData p;
+            p.code = m.first;
+            p.exchange = m.second;
+            p.volume = p.volumeInt = 100;
+            list << p;
+        }
+        page.setPositionSource([list] { return list; });
+        QV::RspInfoField ok{};
+        page.slotRespTradePosition(ok);
+        page.waitSubscriptions();
+    }
 
     QStringList stocks;
 };
@@ -84,6 +126,26 @@ TEST_F(AppPositionsSubscription, TheServerHoldsExactlyWhatThePageWants)
     page.clearTableData(); // logout with a small list
     page.waitSubscriptions();
     EXPECT_TRUE(heldBecomes(0)) << heldInLists();
+}
+
+// The mainland rows, whose list rows the quote client leaves out, hold their instruments' single
+// snapshots while they are listed and pushed: a sold one lets its snapshot go, a list too long
+// to push and the logout let them all go.
+TEST_F(AppPositionsSubscription, MainlandRowsHoldTheirSnapshotsWhileListed)
+{
+    AppPositionsWidget page;
+    const QPair<QString, int> pufa(QStringLiteral("600000"), 5), pingan(QStringLiteral("000001"), 6);
+    answerWith(page, 3, {pufa, pingan});
+    EXPECT_TRUE(snapshotsBecome({"SESH:600000", "SESZ:000001"}));
+    answerWith(page, 3, {pingan}); // 600000 sold
+    EXPECT_TRUE(snapshotsBecome({"SESZ:000001"}));
+    answerWith(page, 50, {pingan}); // 51 rows: no pushes
+    EXPECT_TRUE(snapshotsBecome({}));
+    answerWith(page, 3, {pufa, pingan});
+    ASSERT_TRUE(snapshotsBecome({"SESH:600000", "SESZ:000001"}));
+    page.clearTableData(); // logout
+    page.waitSubscriptions();
+    EXPECT_TRUE(snapshotsBecome({})) << mainlandSnapshots().size();
 }
 
 } // namespace

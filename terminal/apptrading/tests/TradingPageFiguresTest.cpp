@@ -32,7 +32,11 @@
 #include <SarvikBLL/SettingSingleton.h>
 #include <SarvikBLL/StockSearchCache.h>
 #include <SarvikBLL/SystemSingleton.h>
+#include <SarvikBLL/TickInner.h>
+#include <SarvikBLL/datacenter/StockDataCenter.h>
+#include <SarvikBLL/datacenter/StockInformation.h>
 #include <SarvikChartLib/CustomTable.h>
+#include <SarvikChartLib/Initialize.h>
 #include <SarvikBLL/communication/QuoteDef.h>
 #include <SarvikChartLib/CutormCombox.h>
 #include <SharedGlobals/LTranslater.h>
@@ -99,8 +103,6 @@ protected:
     {
         saved = SarvikAppTrading::services();
         LTranslater::lg = LTranslater::Chinese;
-        Backend::Options options;
-        options.rates.lists = 20; // the positions' prices move
         ASSERT_TRUE(startBackendAndLogIn("qv-tradingfigures", options, {10, "00700", true, userIndex}));
         auto& s = SarvikAppTrading::services();
         s.screenRect = [](const QWidget*) { return QRect(0, 0, 1920, 1040); };
@@ -190,10 +192,18 @@ protected:
         return a;
     }
 
+    static Backend::Options livePositions()
+    {
+        Backend::Options o;
+        o.rates.lists = 20; // the positions' prices move
+        return o;
+    }
+
     SarvikAppTrading::Services saved;
     std::unique_ptr<SarvikAppTrading> page;
     QStringList informed;
     std::size_t userIndex = 0; // of Backend::demoUsers: the cash account
+    Backend::Options options = livePositions();
 };
 
 // The demo margin account: its day opens owing 0.35 of its cash, a loan of Hong Kong dollars.
@@ -512,6 +522,88 @@ TEST_F(TradingPageFigures, TheArrowOpensTheAssetsPanelDownToItsMainlandBox)
     EXPECT_LE(box.bottom(), area->height() - 1) << "below the fold";
     EXPECT_FALSE(box.intersects(arrow->geometry())) << "the arrow covers the mainland box";
     arrow->click();
+    drain();
+}
+
+// The quote server's position list rows of mainland instruments never reach the page (the
+// quote client leaves them out), so the mainland rows take their prices from the instruments'
+// snapshots. With the list pushes trading every listed instrument and no timed snapshot push,
+// the snapshots the server sends when asked move every mainland row off the order system's
+// price to the one the quote server shows.
+class TradingPageQuotesOnDemand : public TradingPageFigures {
+protected:
+    TradingPageQuotesOnDemand()
+    {
+        options.marketOpen = true;
+        options.rates = Backend::PushRates{};
+        options.rates.snapshots = 0;
+        options.rates.lists = 20;
+    }
+};
+
+TEST_F(TradingPageQuotesOnDemand, MainlandRowsTakeTheQuoteServersSnapshots)
+{
+    ASSERT_TRUE(loggedInPage());
+    QMap<QString, double> answered; // each mainland row's price of the order system's answer
+    for (const TradePositionNodeData& p : positions()->positionsCopy())
+        if (V::marketOf(p.exchange) == V::Market::CN) answered.insert(p.code, p.lastPrice);
+    ASSERT_GE(answered.size(), 2) << "the demo account's mainland positions";
+    QSet<QString> moved;
+    QElapsedTimer sincePush;
+    QStringList still;
+    const bool allMoved = waitUntil([&] {
+        if (!sincePush.isValid() || sincePush.elapsed() > 400) {
+            backend->quotes().pushHeldNow();
+            sincePush.start();
+        }
+        still.clear();
+        for (const TradePositionNodeData& p : positions()->positionsCopy()) {
+            if (!answered.contains(p.code) || moved.contains(p.code)) continue;
+            const auto stock = centre->getStock(p.code, p.exchange);
+            const auto snap = stock ? stock->getQuoteSnap() : nullptr;
+            if (snap && p.lastPrice == snap->last && p.lastPrice != answered.value(p.code)) moved.insert(p.code);
+            else still << p.code + QStringLiteral(" at ") + QString::number(p.lastPrice);
+        }
+        return still.isEmpty();
+    }, 20000);
+    EXPECT_TRUE(allMoved) << "mainland rows off the quote server's price: " << still.join(", ").toStdString();
+}
+
+// Under the page's skin, the opened assets panel hides what lies under it: the part of it that
+// lies over the tables shows the same pixels whether the tables are there or not.
+class TradingPageSkinned : public TradingPageFigures {
+protected:
+    static void SetUpTestSuite() { Initialize::INITIALIZE(0); }
+};
+
+TEST_F(TradingPageSkinned, TheOpenedAssetsPanelHidesTheTablesUnderIt)
+{
+    ASSERT_TRUE(openPage());
+    QScrollArea* area = page->assetArea();
+    QWidget* tables = page->tablePanel();
+    page->expandMergeButton()->click();
+    drain();
+    QWidget* content = area->parentWidget();
+    const QRect over = QRect(area->pos(), area->size()).intersected(QRect(tables->pos(), tables->size()));
+    ASSERT_FALSE(over.isEmpty()) << "the opened panel does not reach the tables";
+    ASSERT_TRUE(area->isVisible());
+    const QImage withTables = content->grab(over).toImage();
+    tables->hide();
+    drain();
+    const QImage without = content->grab(over).toImage();
+    tables->show();
+    drain();
+    ASSERT_EQ(withTables.size(), without.size());
+    int differ = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < withTables.height(); ++y)
+        for (int x = 0; x < withTables.width(); ++x)
+            if (withTables.pixel(x, y) != without.pixel(x, y)) {
+                if (differ++ == 0) first = QPoint(x, y);
+            }
+    EXPECT_EQ(differ, 0) << "the tables show through the opened panel, first at " << first.x() << "," << first.y()
+                         << " of " << over.width() << "x" << over.height();
+    page->expandMergeButton()->click();
     drain();
 }
 

@@ -137,10 +137,32 @@ AppPositionsWidget::AppPositionsWidget(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground, true); // the skin paints the page's background
     m_subscriptionPool.setMaxThreadCount(1);
     m_subscriptionPool.setExpiryTimeout(-1);
-    m_subscriber.subscribe = [](const std::vector<Market::Quote::InstrumentKey>& keys) {
-        StockDataCenter::getInstance()->getPositionList(keys);
+    // The quote client leaves the mainland rows out of the position list it receives: those
+    // instruments' snapshots are subscribed one by one, as the ticket subscribes its own, so
+    // they come as the ticket's do. Both run on the one-thread pool, which orders them.
+    auto mainland = std::make_shared<std::vector<Market::Quote::InstrumentKey>>();
+    m_subscriber.subscribe = [mainland](const std::vector<Market::Quote::InstrumentKey>& keys) {
+        StockDataCenter* centre = StockDataCenter::getInstance();
+        centre->getPositionList(keys);
+        std::vector<Market::Quote::InstrumentKey> wanted;
+        for (const Market::Quote::InstrumentKey& k : keys)
+            if (V::marketOf(k.exchange) == V::Market::CN) wanted.push_back(k);
+        const auto held = [](const std::vector<Market::Quote::InstrumentKey>& in, const Market::Quote::InstrumentKey& k) {
+            return std::find(in.begin(), in.end(), k) != in.end();
+        };
+        // The centre counts its subscribers: only what this list adds or drops changes.
+        for (const Market::Quote::InstrumentKey& k : wanted)
+            if (!held(*mainland, k)) centre->updateExistStockMsg(k, SubSnapshot, true);
+        for (const Market::Quote::InstrumentKey& k : *mainland)
+            if (!held(wanted, k)) centre->updateExistStockMsg(k, SubSnapshot, false);
+        mainland->swap(wanted);
     };
-    m_subscriber.unsubscribe = [] { StockDataCenter::getInstance()->unGetPositionList(); };
+    m_subscriber.unsubscribe = [mainland] {
+        StockDataCenter* centre = StockDataCenter::getInstance();
+        centre->unGetPositionList();
+        for (const Market::Quote::InstrumentKey& k : *mainland) centre->updateExistStockMsg(k, SubSnapshot, false);
+        mainland->clear();
+    };
     m_source = [] { return OMSTradeChannel::getInstance()->getPositionList(); };
     m_snapshotPrice = [](const QString& code, int exchange) {
         const auto stock = StockDataCenter::getInstance()->getStock(code, exchange);
@@ -738,8 +760,8 @@ void AppPositionsWidget::onRefreshTimeout()
                                totals.hkt, totals.ust, totals.cnt);
 }
 
-// The quote server's position list carries no mainland rows; their prices come from the
-// snapshots the centre keeps of every subscribed instrument.
+// The position list pushes carry no mainland rows; their prices come from the snapshots the
+// centre keeps of them, subscribed with the list.
 void AppPositionsWidget::takeSnapshotPrices()
 {
     if (!m_subscribed || !m_snapshotPrice) return;
