@@ -281,10 +281,11 @@ bool hasChinese(const QString& text)
 TEST_F(StockLoanLocalBackend, AHongKongStockShowsEnglishNoticeHongKongFeesAndSharesToBorrow)
 {
     const rtnAssetsdata whole = channel->getAssets().value(StockMarketHKTotal);
-    EXPECT_GT(whole.riskRatio, 0) << "a margin account with a loan";
-    EXPECT_LE(whole.riskRatio, 0.8) << "the demo account opens at a margin call";
+    // The seeded margin day opens with 35% of its cash borrowed on a credit line of 1,000,000.
+    EXPECT_NEAR(whole.riskRatio, 0.35, 1e-6) << "a margin account with a loan, inside its limits";
+    EXPECT_GT(whole.debt, 0);
+    EXPECT_NEAR(whole.marginPower, 1000000 - whole.debt, 0.01) << "the credit line beside the debt";
     EXPECT_GT(whole.purchaseFund, 0);
-    EXPECT_GT(whole.marginPower, 0);
     // The panel measures the loan against the positions' lending value, and caps the buying
     // power by it.
     bool positioned = false;

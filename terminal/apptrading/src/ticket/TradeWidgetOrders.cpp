@@ -548,10 +548,9 @@ bool TradeWidget::BuySell(const reqOrderdata& request)
         m_lastOrderTime = previous;
         // A link lost since the checks: the order system's client has answered the request
         // itself, and that answer is the one box the trader gets.
-        if (result == kNotConnectedAnswered) return false;
-        notify(OMSTradeChannel::getInstance()->isomsConnect()
-                   ? t(kTextSendFailed).arg(orderSystemErrorText(result))
-                   : t(922));
+        const bool connected = OMSTradeChannel::getInstance()->isomsConnect();
+        if (result == kNotConnectedAnswered && !connected) return false;
+        notify(connected ? t(kTextSendFailed).arg(orderSystemErrorText(result)) : t(922));
         return false;
     }
     m_lastOrder = request;
