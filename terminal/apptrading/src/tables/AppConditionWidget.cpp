@@ -4,6 +4,7 @@
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
 #include "TradePrompts.h"
+#include "TableRowStock.h"
 #include "TradeText.h"
 
 #include <SarvikBLL/ReadLocalDataBase.h>
@@ -650,17 +651,7 @@ void AppConditionWidget::onRowClicked(QTableWidgetItem* it)
     if (!it) return;
     const TradeConditionNodeData d = recordAt(it->row());
     if (d.code == m_selectedStock.code && d.exchange == m_selectedStock.exchange) return;
-    int exchange = d.exchange;
-    if (d.exchange == 9) {
-        const StockSearch us = StockSearchCache::getInstance()->usGet(d.code);
-        if (us.kind != -1) exchange = us.exchange;
-    }
-    m_selectedStock.kind = 1;
-    m_selectedStock.target = 0;
-    m_selectedStock.command = 4;
-    m_selectedStock.code = d.code;
-    m_selectedStock.name = d.name;
-    m_selectedStock.exchange = exchange;
+    pickRowStock(m_selectedStock, d.code, d.name, d.exchange);
     emit sigConditionClick(m_selectedStock);
 }
 

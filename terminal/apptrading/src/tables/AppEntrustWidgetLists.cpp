@@ -9,6 +9,7 @@
 #include "MyCellWidget.h"
 #include "OperateButtons.h"
 #include "TradePrompts.h"
+#include "TableRowStock.h"
 #include "TradeText.h"
 
 #include <SarvikBLL/LocalMemoryCache.h>
@@ -559,17 +560,7 @@ void AppEntrustWidget::onRowClicked(QTableWidgetItem* item)
     if (!first) return;
     const auto d = first->data(RoleRecord).value<TradeEntrustNodeData>();
     if (d.code == m_selectedStock.code && d.exchange == m_selectedStock.exchange) return;
-    int exchange = d.exchange;
-    if (d.exchange == 9) {
-        const StockSearch us = StockSearchCache::getInstance()->usGet(d.code);
-        if (us.kind != -1) exchange = us.exchange;
-    }
-    m_selectedStock.kind = 1;
-    m_selectedStock.target = 0;
-    m_selectedStock.command = 4;
-    m_selectedStock.exchange = exchange;
-    m_selectedStock.code = d.code;
-    m_selectedStock.name = d.name;
+    pickRowStock(m_selectedStock, d.code, d.name, d.exchange);
     m_selectedStock.lastPrice = d.price;
     m_selectedStock.tradingUnit = toInt(d.volume);
     emit sigEntrustClick(m_selectedStock);
@@ -582,17 +573,7 @@ void AppEntrustWidget::onTradeRowClicked(QTableWidgetItem* item)
     if (!first) return;
     const auto d = first->data(RoleRecord).value<TradeOverInfoData>();
     if (d.code == m_selectedStock.code && d.exchange == m_selectedStock.exchange) return;
-    int exchange = d.exchange;
-    if (d.exchange == 9) {
-        const StockSearch us = StockSearchCache::getInstance()->usGet(d.code);
-        if (us.kind != -1) exchange = us.exchange;
-    }
-    m_selectedStock.kind = 1;
-    m_selectedStock.target = 0;
-    m_selectedStock.command = 4;
-    m_selectedStock.exchange = exchange;
-    m_selectedStock.code = d.code;
-    m_selectedStock.name = d.name;
+    pickRowStock(m_selectedStock, d.code, d.name, d.exchange);
     m_selectedStock.lastPrice = d.price;
     m_selectedStock.tradingUnit = toInt(d.volume);
     emit sigEntrustClick(m_selectedStock);
