@@ -222,7 +222,9 @@ TEST_F(WebServicesTest, TheEndsLogoutIsBoundedWhateverTheServer)
     IWebServices::install(&sys());
     QElapsedTimer clock;
     clock.start();
-    SarvikBLL::logOutWithin(300);
+    // The end's own limit: enough for the request to leave on a loaded machine, well under a
+    // call's usual one.
+    SarvikBLL::logOutWithin(SarvikBLL::kEndLogoutLimitMs);
     const qint64 took = clock.elapsed();
     IWebServices::install(installed);
     server.clearFaults();

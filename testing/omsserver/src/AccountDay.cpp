@@ -409,6 +409,7 @@ TradeField tradeOf(const OrderField& o, const std::string& id, int volume, doubl
     t.Exch = o.Exch;
     std::memcpy(t.Code, o.Code, sizeof t.Code);
     t.Side = o.Side;
+    t.DealFlag = o.OpenClose; // the terminal's deal row reads its open/close flag here
     t.Price = price;
     t.TradeVolume = volume;
     t.Vol = volume;

@@ -454,6 +454,7 @@ bool Testing::OmsServer::fill(const std::string& ordId, int volume, double price
             std::memcpy(t.Code, rec.Code, sizeof t.Code);
             std::memcpy(t.User, rec.User, sizeof t.User);
             t.Side = rec.Side;
+            t.DealFlag = rec.OpenClose;
             t.Price = price;
             t.TradingDay = rec.TradingDay;
             t.TradeDate = rec.InsertDate;

@@ -160,6 +160,9 @@ TEST(AccountDay, SeededOrdersAndDealsLieBeforeTheClockWithTheTicketsSides)
         const auto t = itemOf<QV::TradeField>(*f);
         ++deals;
         EXPECT_LT(t.TradeTime, 54428345) << QV::Testing::text(t.TrdID);
+        // A deal reads as the order it fills (its open/close flag is the deal flag): a buy that
+        // opens, a sale that closes.
+        EXPECT_EQ(t.DealFlag, t.Side == QV::DIRECTION_BUY ? QV::OFFSET_OPEN : QV::OFFSET_CLOSE) << QV::Testing::text(t.TrdID);
         if (f->pkg->header->last == proto::LAST_PACKAGE) break;
     }
     EXPECT_EQ(deals, 20);

@@ -230,10 +230,15 @@ void connection::awaitAuthentication()
 
 void connection::onAuthAnswered()
 {
-    auto self = shared_from_this();
-    boost::asio::post(m_impl->io, [this, self] {
-        m_impl->authPending = false;
-        m_impl->authTimer.cancel();
+    // Raised on the decoder's thread, also while the link's I/O context is ending: a handler
+    // left in its queue is destroyed with it, after its timer service, so it must not be the
+    // one that ends the connection (and its timers).
+    std::weak_ptr<connection> weak = weak_from_this();
+    boost::asio::post(m_impl->io, [weak] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->m_impl->authPending = false;
+        self->m_impl->authTimer.cancel();
     });
 }
 
