@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -721,6 +722,24 @@ int Log::init(const char* path)
 {
     if (g_initialised.exchange(true)) return 0;
     watchAppenders(); // before any appender is attached: relative file names are noted then
+    // A thread's cache lets go of its appenders under the shared lock as the thread ends; a
+    // process that ends without uninit leaves the appenders to log4cxx's own end, which takes
+    // no lock of ours. Taking the lock once at exit, before that end (registered after log4cxx
+    // made its own), orders those threads' last releases before the appenders go (a thread's
+    // end reaches the main thread only through waits the sanitizers cannot see). Bounded: a
+    // lock held at exit, by this thread too, is not waited for.
+    static std::once_flag atExit;
+    std::call_once(atExit, [] {
+        std::atexit([] {
+            for (int i = 0; i < 100; ++i) {
+                if (configurationMutex().try_lock()) {
+                    configurationMutex().unlock();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    });
     const std::string file = path ? std::string(path) : std::string("./config.xml");
     if (file.empty()) return 0; // an empty name configures nothing
     try {
