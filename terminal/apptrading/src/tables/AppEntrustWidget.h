@@ -300,6 +300,9 @@ private:
     void mergeSentOrders(const QList<TradeEntrustNodeData>& listed, bool wholeList);
     qint64 now() const { return m_now ? m_now() : m_clock.elapsed(); }
     int prompt(const Prompt& p);
+    // prompt() for one order, marked as asked while the question is open (no second question
+    // for it meanwhile, its row's actions off).
+    int promptFor(const QString& orderId, const Prompt& p);
     void notice(int code, const QString& title, const QString& text);
 
     CustomTable* m_pEntrustTable = nullptr;

@@ -251,14 +251,8 @@ bool AppEntrustWidget::confirmCancel(const TradeEntrustNodeData& d)
                getDirectionOffsetText(d.side, d.openClose), QString::number(d.volume, 'g', 6),
                Utility::doubleToStringNoRound(d.price, 3), txt(269)};
     p.position = mapToGlobal(QPoint(geometry().right() / 2 - 150, geometry().top() + 50));
-    // Marked while the question is open, so a second click cannot ask again; the answer's
-    // deadline starts only when the cancel leaves.
-    m_asking.insert(d.orderId);
-    refreshRowActions(d.orderId);
-    const int answer = prompt(p);
-    m_asking.remove(d.orderId);
-    refreshRowActions(d.orderId);
-    return answer == 1 && stillTheOrderAsked(d);
+    // The answer's deadline starts only when the cancel leaves.
+    return promptFor(d.orderId, p) == 1 && stillTheOrderAsked(d);
 }
 
 bool AppEntrustWidget::stillTheOrderAsked(const TradeEntrustNodeData& d) const
@@ -557,12 +551,7 @@ bool AppEntrustWidget::confirmRepeat(const TradeEntrustNodeData& d, bool change)
     p.lines = {getCodeText(d.code, d.exchange, d.securityKind) + QLatin1Char(' ') + d.name,
                txt(change ? kTextRepeatChange : kTextRepeatCancel)};
     p.position = mapToGlobal(QPoint(geometry().right() / 2 - 150, geometry().top() + 50));
-    m_asking.insert(d.orderId);
-    refreshRowActions(d.orderId);
-    const int answer = prompt(p);
-    m_asking.remove(d.orderId);
-    refreshRowActions(d.orderId);
-    return answer == 1;
+    return promptFor(d.orderId, p) == 1;
 }
 
 void AppEntrustWidget::checkDeadlines()
@@ -604,6 +593,17 @@ void AppEntrustWidget::showUnknownNotice()
 void AppEntrustWidget::settleUnknown(const QString& orderId)
 {
     m_unknown.settle(orderId);
+}
+
+int AppEntrustWidget::promptFor(const QString& orderId, const Prompt& p)
+{
+    // Marked while the question is open, so a second click cannot ask again.
+    m_asking.insert(orderId);
+    refreshRowActions(orderId);
+    const int answer = prompt(p);
+    m_asking.remove(orderId);
+    refreshRowActions(orderId);
+    return answer;
 }
 
 int AppEntrustWidget::prompt(const Prompt& p)
