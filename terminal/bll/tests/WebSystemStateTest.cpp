@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <ctime>
 
 namespace {
@@ -324,4 +326,29 @@ TEST_F(WebQuoteLine, TheQuoteClientAuthenticatesWithTheWebLoginsIdentity)
     ASSERT_TRUE(auth.ParseFromString(first.content()));
     EXPECT_EQ(auth.authimei(), sys().getimei().toStdString());
     EXPECT_EQ(auth.authkeycode(), "test-key");
+}
+
+// The bottom bar's fetches run on pool threads and may overlap: two answers stored at once must
+// leave one whole set of states, never a map freed twice.
+TEST(WebSystemState, TradeStatesStoredFromTwoThreadsAtOnce)
+{
+    auto& system = *SystemSingleton::getInstance();
+    std::atomic<bool> go{false};
+    auto store = [&](int base) {
+        while (!go.load()) std::this_thread::yield();
+        for (int i = 0; i < 20000; ++i) {
+            QMap<int, int> states{{0, base}, {1, base}, {2, base}};
+            system.setTradeStateMap(states);
+            const QMap<int, int> seen = system.getTradeStateMap();
+            ASSERT_EQ(seen.size(), 3);
+            ASSERT_EQ(seen.value(0), seen.value(2));
+        }
+    };
+    std::thread first(store, 5), second(store, 8);
+    go = true;
+    first.join();
+    second.join();
+    const int us = system.getUstradeState();
+    EXPECT_TRUE(us == 5 || us == 8) << us;
+    EXPECT_EQ(system.getTradeStateMap().value(2), us);
 }

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <atomic>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QString>
@@ -223,8 +224,9 @@ public:
     int getDateint() const;
     qint64 getsystem_time() const;
     void setTradeStateMap(QMap<int, int>& states);
-    const QMap<int, int>& getTradeStateMap() const { return tradeStateMap; }
-    int getUstradeState() const { return usTradeState; }
+    // Written by the bottom bar's fetches on pool threads, read anywhere: a copy under the lock.
+    QMap<int, int> getTradeStateMap() const;
+    int getUstradeState() const { return usTradeState.load(); }
     QMap<int, QString> getTradeTimeType() const;
 
     // Quote rights.
@@ -310,12 +312,13 @@ private:
     UserMarketPower marketPower;
     QMap<int, bool> quoteRights;
     QMap<int, bool> optionRights;
+    mutable QMutex tradeStateMutex;
     QMap<int, int> tradeStateMap;
     QDateTime currentDateTime;
     QString currentDateTimeUs;
     QString usPreTime;
     int usDateTime = 0;
-    int usTradeState = 0;
+    std::atomic<int> usTradeState{0};
     void* mainThreadId = nullptr;
     std::shared_ptr<PlatformOs::DeviceInfoProvider> deviceInfo;
 };

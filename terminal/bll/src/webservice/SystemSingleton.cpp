@@ -501,8 +501,15 @@ qint64 SystemSingleton::getsystem_time() const
 
 void SystemSingleton::setTradeStateMap(QMap<int, int>& states)
 {
+    QMutexLocker lock(&tradeStateMutex);
     tradeStateMap = states;
-    usTradeState = tradeStateMap[2];
+    usTradeState = tradeStateMap.value(2);
+}
+
+QMap<int, int> SystemSingleton::getTradeStateMap() const
+{
+    QMutexLocker lock(&tradeStateMutex);
+    return tradeStateMap;
 }
 
 QMap<int, QString> SystemSingleton::getTradeTimeType() const
