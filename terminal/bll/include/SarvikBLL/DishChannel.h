@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class DishBookFormatter;
 class ReceiveNomalHeader;
@@ -102,6 +103,11 @@ private:
     Market::QuoteDef::QuoteInstrumentInfo info;
     Market::Quote::InstrumentKey key;
     Market::Quote::InstrumentKey relateKey;
+    // Copies of the two keys for the centre's thread, which drops other instruments' pushes.
+    void notePushKeys();
+    std::mutex pushKeysLock;
+    Market::Quote::InstrumentKey pushKey;
+    Market::Quote::InstrumentKey pushRelateKey;
     StockRelateInfo relate;
     StockProfile profile;
     QString unitText;

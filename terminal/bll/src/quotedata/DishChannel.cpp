@@ -105,6 +105,7 @@ void DishChannel::slotRelate(const QString& code, int exchange, bool flag)
     }
     relateKey = relate.relateType != 0 ? Utility::convertKey(relate.relateCode, relate.relateExchange)
                                        : Market::Quote::InstrumentKey();
+    notePushKeys();
     emit sigStockRelate(record, relate, flag, calendar);
     if (known) {
         Bind(newKey, &record);
@@ -112,6 +113,7 @@ void DishChannel::slotRelate(const QString& code, int exchange, bool flag)
         // Nothing to subscribe for an instrument the centre does not know.
         unbind();
         key = newKey;
+        notePushKeys();
     }
 }
 
@@ -119,6 +121,7 @@ void DishChannel::Bind(const Market::Quote::InstrumentKey& newKey, const Market:
 {
     unbind();
     key = newKey;
+    notePushKeys();
     profileLoaded = false;
     lastPhase = 0;
     regularPrice = 0;
@@ -146,6 +149,7 @@ void DishChannel::cancelBind(const Market::Quote::InstrumentKey& cancelled)
     if (m_centre) m_centre->setRelateInfo(cancelled, StockRelateInfo());
     key = Market::Quote::InstrumentKey();
     relateKey = Market::Quote::InstrumentKey();
+    notePushKeys();
     relate = StockRelateInfo();
     profileLoaded = false;
     lastPhase = 0;
@@ -169,8 +173,22 @@ void DishChannel::passMarker(quint64 marker)
     emit sigMarker(marker);
 }
 
+void DishChannel::notePushKeys()
+{
+    std::lock_guard<std::mutex> lock(pushKeysLock);
+    pushKey = key;
+    pushRelateKey = relateKey;
+}
+
 void DishChannel::tickDatasnap(const ExtQuote& quote)
 {
+    // Every snapshot of every subscribed instrument passes here, on the centre's thread: only
+    // the bound stock's and its related line's go on to the channel's thread.
+    {
+        std::lock_guard<std::mutex> lock(pushKeysLock);
+        const auto& k = quote.tick.key;
+        if (!((k == pushKey && pushKey.code[0] != '\0') || (k == pushRelateKey && pushRelateKey.code[0] != '\0'))) return;
+    }
     emit sigtickDatasnap(quote);
 }
 

@@ -22,6 +22,8 @@
 #include <SarvikBLL/Utility.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 
+#include <SarvikChartLib/RefreshPacer.h>
+
 #include <KLineViewKit/InformationPanal.h>
 #include <KLineViewKit/KLinePanal.h>
 #include <KLineViewKit/StockKLineTargetPannal.h>
@@ -91,8 +93,15 @@ KLineMainWidget::KLineMainWidget(QWidget*) : QWidget(nullptr)
     connect(klinePanel, &KLinePanal::sendTargetTooltip, titleBar, &TargetTitle::setTooltip);
     connect(controller, &KLineMainController::sendToUIMineNews, newsPanel, &InformationPanal::setInformation);
     connect(controller, &KLineMainController::sendClearUI, this, [this] { clearUI(); });
-    connect(controller, &KLineMainController::sendDyTimeList, navigator, &TimeThumb::addStockTime);
+    // Live bars come with every push; the chart takes them at most ten times a second, each
+    // time with every bar time that came meanwhile.
+    liveBars = new RefreshPacer([this] { addPendingBarTimes(); }, this);
+    connect(controller, &KLineMainController::sendDyTimeList, this, [this](const QList<QDateTime>& times) {
+        pendingBarTimes += times;
+        liveBars->request();
+    });
     connect(controller, &KLineMainController::sendInitTimeList, this, [this](const QList<QDateTime>& times) {
+        dropPendingBarTimes();
         std::map<QDateTime, int> map;
         for (const QDateTime& t : times) map[t] = 0;
         navigator->setStockTimeMap(map);
@@ -298,8 +307,23 @@ void KLineMainWidget::onPowerChanged(int command)
     if ((command == 2 || command == 4) && !stock.code.isEmpty()) setStock(stock);
 }
 
+void KLineMainWidget::addPendingBarTimes()
+{
+    if (pendingBarTimes.isEmpty()) return;
+    const QList<QDateTime> times = std::move(pendingBarTimes);
+    pendingBarTimes.clear();
+    navigator->addStockTime(times);
+}
+
+void KLineMainWidget::dropPendingBarTimes()
+{
+    pendingBarTimes.clear();
+    liveBars->cancel();
+}
+
 void KLineMainWidget::clearUI()
 {
+    dropPendingBarTimes();
     navigator->clearUI();
     klinePanel->clearUI();
     firstSubChart->clearUI();

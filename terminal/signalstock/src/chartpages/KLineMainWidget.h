@@ -26,6 +26,7 @@ class KLineTitleStockRightWidget;
 class QAction;
 class QActionGroup;
 class QSplitter;
+class RefreshPacer;
 class TargetPannal;
 class TargetWidget;
 class TimeThumb;
@@ -110,6 +111,8 @@ private:
 
     void updateMainTarget();
     void updateSubChart(TargetPannal* sub);
+    void addPendingBarTimes();
+    void dropPendingBarTimes();
     void onSubChartClosed(TargetPannal* closed, TargetPannal* other);
     void onSubChartClicked(TargetPannal* clicked, TargetPannal* other);
     void openMainArgsWindow();
@@ -127,6 +130,8 @@ private:
     KLineMainController* controller = nullptr;
     bool crossOn = false;
     TimeThumb* navigator = nullptr;
+    RefreshPacer* liveBars = nullptr;
+    QList<QDateTime> pendingBarTimes;
     QString shownPrompt;
     QString versionText;
     KLinePanal* klinePanel = nullptr;

@@ -16,6 +16,7 @@
 #include <SarvikBLL/communication/LinkModelCache.h>
 #include <SarvikBLL/datacenter/StockDataCenter.h>
 #include <SarvikChartLib/DateTimeClass.h>
+#include <SarvikChartLib/FramePacer.h>
 #include <SarvikChartLib/Initialize.h>
 #include <SarvikCommon/ReceiveNomalHeader.h>
 #include <SarvikCommon/ReceiveVersionData.h>
@@ -275,6 +276,10 @@ int StationStartup::run(int& argc, char** argv, const Hooks& hooks)
     std::optional<LoggingShare> logging; // let go after everything below
     auto application = std::make_unique<CustomApplication>(argc, argv);
     application->setSearchPopup(hooks.searchPopup);
+    // Pushes ask for repaints far more often than a screen can show them: windows paint at
+    // most once a frame.
+    FramePacer framePacer;
+    application->installEventFilter(&framePacer);
     // SIGTERM and SIGHUP (the session ends, `kill`) close the program as its close buttons do:
     // the main window closes and the loop ends with 0; before it, the open start-up dialog is
     // closed and the start-up ends. Either way the exit path below runs.
