@@ -305,6 +305,67 @@ TEST_F(EntrustPage, PushesRewriteInPlaceLeaveTheFilterOrQueueOnce)
     EXPECT_EQ(table()->rowCount(), 4);
 }
 
+// A row's numbers read in one form however the row was written: filled with the list, rewritten
+// by a pushed change, or rewritten by a reload of the list, each column in the form the list's
+// first fill gives the same record.
+TEST_F(EntrustPage, ARowsNumbersReadAlikeFilledPushedAndReloaded)
+{
+    const int keys[] = {AppEntrustWidget::KeyPrice, AppEntrustWidget::KeyVolume, AppEntrustWidget::KeyFilled,
+                        AppEntrustWidget::KeyAverage, AppEntrustWidget::KeyAmount};
+    const auto texts = [&] {
+        QStringList l;
+        for (int key : keys) l << cell(0, key);
+        return l.join(QLatin1String(" | ")).toStdString();
+    };
+    // A mainland order (its price as text) before and after its change, a large Hong Kong order
+    // and a fractional US one.
+    auto mainland = order(QStringLiteral("M"), 2, 5);
+    mainland.code = QStringLiteral("600000");
+    mainland.price = 5.53;
+    auto mainlandFilled = mainland;
+    mainlandFilled.status = 4;
+    mainlandFilled.tradedVolume = 100;
+    mainlandFilled.averagePrice = 5.53;
+    mainlandFilled.tradedAmount = 553;
+    auto large = order(QStringLiteral("L"), 2, 7);
+    large.volume = 2000000;
+    auto largePartly = large;
+    largePartly.status = 3;
+    largePartly.tradedVolume = 1500000;
+    largePartly.averagePrice = 300.2;
+    largePartly.tradedAmount = 450300000;
+    auto us = order(QStringLiteral("U"), 2, 9);
+    us.volume = 0.25;
+    us.fractional = true;
+    auto usChanged = us;
+    usChanged.price = 180.5;
+    const struct {
+        TradeEntrustNodeData before, after;
+        // The filled quantity's and the amount's texts of `after`, as the first fill shows them.
+        const char *filled, *amount;
+    } cases[] = {{mainland, mainland, "0", "0.00"}, {mainland, mainlandFilled, "100", "553.00"},
+                 {large, largePartly, "1500000", "450300000.00"}, {us, usChanged, "0.0000", "0.00"}};
+    for (const auto& c : cases) {
+        const std::string name = c.after.orderId.toStdString() + " status " + std::to_string(c.after.status);
+        make();
+        load({c.after});
+        const std::string filled = texts();
+        EXPECT_EQ(cell(0, AppEntrustWidget::KeyFilled), QLatin1String(c.filled)) << name;
+        EXPECT_EQ(cell(0, AppEntrustWidget::KeyAmount), QLatin1String(c.amount)) << name;
+
+        make();
+        load({c.before});
+        OMSTradeChannelProbe::setOrders({c.after});
+        page->slotRespEntrustRtn(c.after);
+        drain();
+        EXPECT_EQ(texts(), filled) << name << ": pushed";
+
+        emit OMSTradeChannel::getInstance()->sigRespEntrustList(QV::RspInfoField{});
+        drain();
+        EXPECT_EQ(texts(), filled) << name << ": reloaded";
+    }
+}
+
 // A pushed order new to the page takes one row at its sorted place under every filter that
 // admits it, the lists and row index follow, and nothing else is rebuilt: the other rows keep
 // their widgets and the page makes no pass over the day.

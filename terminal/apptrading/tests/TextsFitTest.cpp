@@ -9,6 +9,7 @@
 
 #include "AppAssetPanel.h"
 #include "AppConditionWidget.h"
+#include "AppHistoryWidget.h"
 #include "AppStockPanel.h"
 #include "AppTablePanel.h"
 #include "BindDialog.h"
@@ -26,6 +27,7 @@
 #include <SarvikChartLib/CustomTable.h>
 #include <SarvikChartLib/Initialize.h>
 #include <SarvikChartLib/MessageDialog.h>
+#include <SarvikChartLib/PRadioButton.h>
 #include <SarvikSignalStock/KStockTypeWidget.h>
 #include <SharedGlobals/LTranslater.h>
 
@@ -45,6 +47,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QTableView>
+#include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -521,6 +524,133 @@ TEST_F(TextsFit, TheConditionTablesKindsAndPricesStandWhole)
         }
         EXPECT_EQ(cut.join(QLatin1Char('\n')).toStdString(), "") << language.file;
         OMSTradeChannelProbe::setConditions({});
+    }
+}
+
+// How `table` shows the number in `row`, `column` once the column is scrolled into sight: the
+// cell's text when the cell holds it whole, else the tool tip over the cell; empty when neither
+// gives the whole number.
+QString numberShown(CustomTable* table, int row, int column)
+{
+    const QModelIndex index = table->model()->index(row, column);
+    table->scrollTo(index);
+    QCoreApplication::processEvents();
+    const QString text = index.data().toString();
+    const QRect place = table->visualRect(index);
+    if (!table->viewport()->rect().contains(place.center())) return QString();
+    if (!ElidedCellTips::isCut(table, index)) return text;
+    return tipAt(table->viewport(), place.center()) == AppTableBaseWidget::plainToolTip(text) ? text : QString();
+}
+
+// The order, deal and condition numbers the order system gives, in every table of the trading
+// page that shows them, at the widths the pages give their columns: each reads whole in its
+// cell or, where its column cuts it, in the cell's tool tip.
+TEST_F(TextsFit, EveryOrderNumberReadsWholeInItsCellOrItsTip)
+{
+    entrusttest::userIni();
+    for (const char* table : {"AppEntrustWidget", "AppEntrustWidgetTrade", "AppConditionWidget", "AppHistoryEntrust",
+                              "AppHistoryOver"})
+        for (const char* group : {"HeaderWidth/", "HeaderOrder/"})
+            entrusttest::setIni(QLatin1String(group) + QLatin1String(table), QVariant());
+    LocalMemoryCache::getInstance()->setAccountLoginStatus(true);
+    for (const Language& language : kLanguages) {
+        UseLanguage use(language);
+        QStringList unread;
+        const auto check = [&](const char* where, CustomTable* table, int row, int column) {
+            const QString text = table->item(row, column) ? table->item(row, column)->text() : QString();
+            const QString shown = numberShown(table, row, column);
+            if (text.isEmpty() || shown != text)
+                unread << QStringLiteral("%1 '%2' in %3 px")
+                              .arg(QLatin1String(where), text)
+                              .arg(table->columnWidth(column));
+        };
+        {
+            TradeEntrustNodeData d = entrusttest::order(QStringLiteral("S80012345-00017"), 4, 5);
+            d.code = QStringLiteral("600000");
+            d.clientOrderId = QStringLiteral("C80012345-0000000017");
+            TradeOverInfoData deal = entrusttest::deal(QStringLiteral("T80012345-00031"), d.orderId, 5);
+            AppEntrustWidget page;
+            page.resize(1560, 480);
+            page.show();
+            page.setTradeLogin(true);
+            OMSTradeChannelProbe::setOrders({d});
+            OMSTradeChannelProbe::setDeals({deal});
+            emit OMSTradeChannel::getInstance()->sigRespEntrustList(QV::RspInfoField{});
+            emit OMSTradeChannel::getInstance()->sigRespTradeList(QV::RspInfoField{});
+            entrusttest::drain();
+            ASSERT_EQ(page.entrustTable()->rowCount(), 1);
+            ASSERT_EQ(page.tradeTable()->rowCount(), 1);
+            check("order id", page.entrustTable(), 0, page.entrustColumn(AppEntrustWidget::KeyOrderId));
+            check("client order id", page.entrustTable(), 0, page.entrustColumn(AppEntrustWidget::KeyClientId));
+            check("deal's trade id", page.tradeTable(), 0, page.tradeColumn(AppEntrustWidget::TKeyTradeId));
+            check("deal's order id", page.tradeTable(), 0, page.tradeColumn(AppEntrustWidget::TKeyOrderId));
+            OMSTradeChannelProbe::setOrders({});
+            OMSTradeChannelProbe::setDeals({});
+        }
+        {
+            TradeConditionNodeData d = entrusttest::condition(QStringLiteral("K80012345-000000013"), '2', 1);
+            d.realOrderId = QStringLiteral("P80012345-000042");
+            AppConditionWidget page;
+            page.resize(1560, 480);
+            page.show();
+            page.setTradeLogin(true);
+            OMSTradeChannelProbe::setConditions({d});
+            emit OMSTradeChannel::getInstance()->sigRespConditionList(QV::RspInfoField{});
+            entrusttest::drain();
+            QTest::mousePress(page.filterButtons().at(1), Qt::LeftButton);
+            entrusttest::drain();
+            ASSERT_EQ(page.table()->rowCount(), 1);
+            check("condition order id", page.table(), 0, page.column(AppConditionWidget::ColOrderId));
+            check("condition's real order id", page.table(), 0, page.column(AppConditionWidget::ColRealId));
+            OMSTradeChannelProbe::setConditions({});
+        }
+        {
+            AppHistoryWidget page;
+            page.setToday(QDate(2026, 12, 21));
+            page.resize(1560, 480);
+            page.show();
+            AppEntrustResponseData_Node o;
+            o.exchange = o.stock_info.exchange = QStringLiteral("SESH");
+            o.code = o.stock_info.code = QStringLiteral("600000");
+            o.stock_info.name = QStringLiteral("PF Bank");
+            o.orderqty = 100;
+            o.orderprice = 5.53;
+            o.orderstatus = QStringLiteral("Filled");
+            o.orderstatusval = QStringLiteral("4");
+            o.dir = 1;
+            o.orderdatetime = QStringLiteral("2026-12-18 09:30:00");
+            o.order_seq = QStringLiteral("H20261218-00017");
+            page.searchButton()->click();
+            EntrustAnswer orders;
+            orders.header.response_code = 0;
+            orders.data.details.append(o);
+            page.takeEntrustAnswer(page.latestQuery(), orders);
+            entrusttest::drain();
+            ASSERT_EQ(page.entrustTable()->rowCount(), 1);
+            check("history order number", page.entrustTable(), 0, page.entrustColumnOf(10));
+            QTest::mouseClick(page.typeRadio(1), Qt::LeftButton, {}, QPoint(3, 3));
+            AppHistoryOverResponseData_Node v;
+            v.exchange = v.stock_info.exchange = QStringLiteral("SESH");
+            v.code = v.stock_info.code = QStringLiteral("600000");
+            v.stock_info.name = QStringLiteral("PF Bank");
+            v.match_qty = 100;
+            v.match_price = 5.53;
+            v.matchamt = 553;
+            v.dir = 1;
+            v.matchtype = QStringLiteral("0");
+            v.exchange_date = QStringLiteral("2026-12-18 09:31:00");
+            v.depute_seq = QStringLiteral("D20261218-00031");
+            v.order_seq = QStringLiteral("H20261218-00017");
+            HistoryOverAnswer deals;
+            deals.header.response_code = 0;
+            deals.data.details.append(v);
+            page.takeOverAnswer(page.latestQuery(), deals);
+            entrusttest::drain();
+            ASSERT_EQ(page.overTable()->rowCount(), 1);
+            check("history deal's first number", page.overTable(), 0, page.overColumnOf(8));
+            check("history deal's second number", page.overTable(), 0, page.overColumnOf(9));
+        }
+        EXPECT_EQ(unread.join(QLatin1Char('\n')).toStdString(), "") << language.file;
     }
 }
 

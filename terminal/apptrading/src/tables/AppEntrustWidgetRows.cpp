@@ -116,32 +116,21 @@ void AppEntrustWidget::insertRowData(int row, const TradeEntrustNodeData& data)
     sideItem->setData(kNumberRole, data.side);
     t->setItem(row, entrustColumn(KeySide), sideItem);
 
-    QString priceText;
-    if (!editable) {
-        priceText = isMarketKind(data) ? txt(492)
-                                       : Utility::doubleToString(data.price, Utility::getEntrustPrec(
-                                                                                 Utility::convertKey(data.code, data.exchange), data.price));
-    }
-    auto* price = makeItem(priceText, m_font, kRight);
+    auto* price = makeItem(editable ? QString() : priceText(data), m_font, kRight);
     price->setData(kNumberRole, data.price);
     price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
     t->setItem(row, entrustColumn(KeyPrice), price);
 
-    auto* volume = makeItem(data.fractional ? Utility::doubleToStringNoRound(data.volume, 4) : wholeText(data.volume),
-                            m_font, kRight);
+    auto* volume = makeItem(quantityText(data.volume, data.fractional), m_font, kRight);
     volume->setData(kNumberRole, data.volume);
     t->setItem(row, entrustColumn(KeyVolume), volume);
-    auto* filled = makeItem(data.fractional ? Utility::doubleToStringNoRound(data.tradedVolume, 4)
-                                            : QString::number(data.tradedVolume, 'g', 6),
-                            m_font, kRight);
+    auto* filled = makeItem(quantityText(data.tradedVolume, data.fractional), m_font, kRight);
     filled->setData(kNumberRole, data.tradedVolume);
     t->setItem(row, entrustColumn(KeyFilled), filled);
-    auto* average = makeItem(data.averagePrice == 0 ? QStringLiteral("--")
-                                                    : Utility::doubleToStringNoRound(data.averagePrice, 4),
-                             m_font, kRight);
+    auto* average = makeItem(averageText(data), m_font, kRight);
     average->setData(kNumberRole, data.averagePrice);
     t->setItem(row, entrustColumn(KeyAverage), average);
-    auto* amount = makeItem(QString::number(data.tradedAmount, 'f', 2), m_font, kRight);
+    auto* amount = makeItem(amountText(data.tradedAmount), m_font, kRight);
     amount->setData(kNumberRole, data.tradedAmount);
     t->setItem(row, entrustColumn(KeyAmount), amount);
 
@@ -196,9 +185,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
     if (price) {
         price->setData(kNumberRole, data.price);
         if (!editor) {
-            price->setText(isMarketKind(data) ? txt(492)
-                                              : Utility::doubleToString(data.price, Utility::getEntrustPrec(
-                                                                                        Utility::convertKey(data.code, data.exchange), data.price)));
+            price->setText(priceText(data));
         }
     }
     if (editor && editor->property("orderId").toString() != data.orderId) {
@@ -215,9 +202,7 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
             price->setData(Qt::UserRole, QVariant::fromValue<QObject*>(nullptr));
             t->setCellWidget(row, entrustColumn(KeyPrice), nullptr);
             editor = nullptr;
-            price->setText(isMarketKind(data) ? txt(492)
-                                              : Utility::doubleToString(data.price, Utility::getEntrustPrec(
-                                                                                        Utility::convertKey(data.code, data.exchange), data.price)));
+            price->setText(priceText(data));
         }
     }
     if (!editor && editable && price && live) {
@@ -236,20 +221,19 @@ void AppEntrustWidget::updateRowData(int row, const TradeEntrustNodeData& data)
         }
     }
     if (QTableWidgetItem* v = t->item(row, entrustColumn(KeyVolume))) {
-        v->setText(data.fractional ? Utility::doubleToStringNoRound(data.volume, 4) : QString::number(data.volume, 'g', 6));
+        v->setText(quantityText(data.volume, data.fractional));
         v->setData(kNumberRole, data.volume);
     }
     if (QTableWidgetItem* f = t->item(row, entrustColumn(KeyFilled))) {
-        f->setText(data.fractional ? Utility::doubleToStringNoRound(data.tradedVolume, 4)
-                                   : QString::number(data.tradedVolume, 'g', 6));
+        f->setText(quantityText(data.tradedVolume, data.fractional));
         f->setData(kNumberRole, data.tradedVolume);
     }
     if (QTableWidgetItem* a = t->item(row, entrustColumn(KeyAverage))) {
-        a->setText(data.averagePrice == 0 ? QStringLiteral("--") : Utility::doubleToStringNoRound(data.averagePrice, 4));
+        a->setText(averageText(data));
         a->setData(kNumberRole, data.averagePrice);
     }
     if (QTableWidgetItem* m = t->item(row, entrustColumn(KeyAmount))) {
-        m->setText(Utility::doubleToString(data.tradedAmount, 4));
+        m->setText(amountText(data.tradedAmount));
         m->setData(kNumberRole, data.tradedAmount);
     }
 

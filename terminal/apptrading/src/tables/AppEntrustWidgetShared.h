@@ -156,6 +156,24 @@ inline QString wholeText(double v)
     return QString::number(static_cast<qint64>(std::max(-9.2e18, std::min(9.2e18, v))));
 }
 
+// The number cells of an order row. A row written by the list's fill, by a pushed change and by
+// a reload reads alike, so every path takes its texts from here.
+inline QString quantityText(double v, bool fractional)
+{
+    return fractional ? Utility::doubleToStringNoRound(v, 4) : wholeText(v);
+}
+// The price as text, for a row without a price editor.
+inline QString priceText(const TradeEntrustNodeData& d)
+{
+    return isMarketKind(d) ? txt(492)
+                           : Utility::doubleToString(d.price, Utility::getEntrustPrec(Utility::convertKey(d.code, d.exchange), d.price));
+}
+inline QString averageText(const TradeEntrustNodeData& d)
+{
+    return d.averagePrice == 0 ? QStringLiteral("--") : Utility::doubleToStringNoRound(d.averagePrice, 4);
+}
+inline QString amountText(double v) { return QString::number(v, 'f', 2); }
+
 inline QString iniPath() { return SettingSingleton::getInstance()->getCurrentUserIni(); }
 
 inline const QStringList& entrustHeaders()
