@@ -223,3 +223,37 @@ TEST_F(StockKLineTargetPannalTest, ValuesThatRoundToZeroCarryNoSign)
     EXPECT_GT(countInk(expected, inside, background), 10);
     EXPECT_EQ(differingPixels(img.copy(inside), expected.copy(inside)), 0);
 }
+
+// A legend value written in the axis' unit names that unit, then the series' own unit.
+TEST_F(StockKLineTargetPannalTest, LegendNamesTheUnitsOfItsValues)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("t.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Text]\n399=TT\n63=HM\n");
+    f.close();
+    LTranslater::loadFile(f.fileName());
+    struct Case {
+        double top;
+        const char* unit;
+        const char* legend;
+    };
+    const Case cases[] = {
+        {828300, "SH", "VOL:82.83TTSH"},
+        {3e8, "", "VOL:3.00HM"},
+        {8283, "SH", "VOL:8283.00SH"},
+    };
+    panel.getThreadDrawCompalteArge(window(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        MapTargetData volume = series(TargetDataRect, "VOL", {c.top / 2, c.top});
+        volume.setValueUnit(QString::fromUtf8(c.unit));
+        panel.setTargetData({volume});
+        QSignalSpy tips(&panel, &StockKLineTargetPannal::sendTargetTooltip);
+        render(panel);
+        ASSERT_EQ(tips.count(), 1);
+        const auto tip = tips.at(0).at(0).value<TargetDataTooltipArg>();
+        ASSERT_EQ(tip.items.size(), 1);
+        EXPECT_EQ(tip.items.at(0).text.toStdString(), c.legend);
+    }
+}
