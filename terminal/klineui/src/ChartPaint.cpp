@@ -284,7 +284,7 @@ TargetDataTooltipArg seriesTooltip(const QList<MapTargetData>& list, const QDate
         const auto v = series.getlistData().constFind(at);
         if (v == series.getlistData().cend()) continue;
         TargetDataTooltip item;
-        item.text = QStringLiteral("%1:%2").arg(series.getTargetDataName(), format(v->value));
+        item.text = QStringLiteral("%1:%2").arg(series.getTargetDataName(), format(v->value) + series.getValueUnit());
         item.color = series.getColor();
         tip.items.append(item);
     }

@@ -149,7 +149,8 @@ void drawValueLabel(QPainter& p, const QRect& r, const QPen& boxPen, const QBrus
 void drawQuoteTooltip(QPainter& p, const KLineTooltip& tip, int left, const QPen& borderPen, const QBrush& fill,
                       const QPen& textPen, const QPen& redPen, const QPen& greenPen);
 
-// Each series' value at the cursor time, the last series naming the group.
+// Each series' value at the cursor time followed by the series' unit, the last series naming
+// the group.
 TargetDataTooltipArg seriesTooltip(const QList<MapTargetData>& list, const QDateTime& at,
                                    const std::function<QString(double)>& format);
 

@@ -158,9 +158,8 @@ void StockKLineTargetPannal::paintEvent(QPaintEvent*)
     } else if (!targetList.isEmpty()) {
         // Without a cursor the legend names its series but keeps no bar's values: the last
         // bar hovered is no longer marked.
-        emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, QDateTime(), [this](double v) {
-            return Utility::getRMBDispaly(v, unitGrade, decimals);
-        }));
+        emit sendTargetTooltip(
+            ChartPaint::seriesTooltip(targetList, QDateTime(), [this](double v) { return legendValue(v); }));
     }
 
     if (!painted) painted = std::make_unique<Painted>();
@@ -180,6 +179,12 @@ void StockKLineTargetPannal::paintEvent(QPaintEvent*)
     painted->colors[1] = fallPen.color();
     painted->colors[2] = riseBrush.color();
     painted->colors[3] = fallBrush.color();
+}
+
+QString StockKLineTargetPannal::legendValue(double v) const
+{
+    // The legend stands apart from the axis, so a value written in a unit names it.
+    return Utility::getRMBDispaly(v, unitGrade, decimals) + Utility::unitName(unitGrade);
 }
 
 void StockKLineTargetPannal::drawGrid(QPainter& p)
@@ -269,7 +274,6 @@ void StockKLineTargetPannal::drawCross(QPainter& p)
                                        Utility::getRMBDispaly(topValue - y * unitValue, unitGrade, decimals));
         }
     }
-    emit sendTargetTooltip(ChartPaint::seriesTooltip(targetList, arge.curTime, [this](double v) {
-        return Utility::getRMBDispaly(v, unitGrade, decimals);
-    }));
+    emit sendTargetTooltip(
+        ChartPaint::seriesTooltip(targetList, arge.curTime, [this](double v) { return legendValue(v); }));
 }

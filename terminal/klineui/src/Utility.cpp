@@ -2,6 +2,8 @@
 
 #include <SharedGlobals/LTranslater.h>
 
+#include <algorithm>
+
 namespace {
 
 double divisor(int grade)
@@ -27,6 +29,10 @@ int Utility::getRMBGrade(double value)
 void Utility::getRMBDispaly(double value, int grade, int decimals, QString& out)
 {
     out = QString::number(value / divisor(grade), 'f', qBound(0, decimals, 17));
+    // A value that rounds to zero reads 0, whichever side of zero it lay on.
+    const auto zeroDigit = [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); };
+    if (out.size() > 1 && out.startsWith(QLatin1Char('-')) && std::all_of(out.cbegin() + 1, out.cend(), zeroDigit))
+        out.remove(0, 1);
 }
 
 QString Utility::getRMBDispaly(double value, int grade, int decimals)

@@ -188,3 +188,72 @@ TEST_F(StockKLineTargetPannalTest, EmptyFlatTinyAndInvalidSeriesPaint)
     const QImage img = render(panel);
     EXPECT_TRUE(isColorNear(img, 60, 100, Qt::yellow));
 }
+
+// A MACD near zero: the axis row at zero and a legend value that rounds to zero read "0.00",
+// not "-0.00" (the scale's steps land a hair below zero on this height).
+TEST_F(StockKLineTargetPannalTest, ValuesThatRoundToZeroCarryNoSign)
+{
+    panel.resize(800, 172); // -5 .. 5 over 162 px: the fourth grid row is zero
+    panel.getThreadDrawCompalteArge(window(2));
+    panel.setTargetData({series(TargetDataLine, "MACD", {-5, 5, -0.001})});
+    QSignalSpy tips(&panel, &StockKLineTargetPannal::sendTargetTooltip);
+    const QImage img = render(panel);
+    savePng(img, "indicator_zero");
+
+    ASSERT_EQ(tips.count(), 1);
+    const auto tip = tips.at(0).at(0).value<TargetDataTooltipArg>();
+    ASSERT_EQ(tip.items.size(), 1);
+    EXPECT_EQ(tip.items.at(0).text.toStdString(), "MACD:0.00");
+
+    // The zero row's right label, against "0.00" written the way the panel writes its labels.
+    const QRect label(740, 172 - 5 - 3 * 27 - 9, 60, 18);
+    const QRgb background = img.pixel(label.right(), label.top());
+    QImage expected(img.size(), img.format());
+    expected.fill(background);
+    {
+        QPainter p(&expected);
+        QFont font;
+        font.setFixedPitch(true);
+        font.setPixelSize(12);
+        p.setFont(font);
+        p.setPen(QColor(201, 208, 214));
+        p.drawText(label, Qt::AlignCenter, QStringLiteral("0.00"));
+    }
+    const QRect inside = label.adjusted(2, 0, 0, 0); // clear of the grid line's end
+    EXPECT_GT(countInk(expected, inside, background), 10);
+    EXPECT_EQ(differingPixels(img.copy(inside), expected.copy(inside)), 0);
+}
+
+// A legend value written in the axis' unit names that unit, then the series' own unit.
+TEST_F(StockKLineTargetPannalTest, LegendNamesTheUnitsOfItsValues)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("t.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Text]\n399=TT\n63=HM\n");
+    f.close();
+    LTranslater::loadFile(f.fileName());
+    struct Case {
+        double top;
+        const char* unit;
+        const char* legend;
+    };
+    const Case cases[] = {
+        {828300, "SH", "VOL:82.83TTSH"},
+        {3e8, "", "VOL:3.00HM"},
+        {8283, "SH", "VOL:8283.00SH"},
+    };
+    panel.getThreadDrawCompalteArge(window(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        MapTargetData volume = series(TargetDataRect, "VOL", {c.top / 2, c.top});
+        volume.setValueUnit(QString::fromUtf8(c.unit));
+        panel.setTargetData({volume});
+        QSignalSpy tips(&panel, &StockKLineTargetPannal::sendTargetTooltip);
+        render(panel);
+        ASSERT_EQ(tips.count(), 1);
+        const auto tip = tips.at(0).at(0).value<TargetDataTooltipArg>();
+        ASSERT_EQ(tip.items.size(), 1);
+        EXPECT_EQ(tip.items.at(0).text.toStdString(), c.legend);
+    }
+}

@@ -8,6 +8,8 @@
 #include <KLineViewKit/TimerPannal.h>
 #include <KLineViewKit/TimerTargetPannal.h>
 
+#include <SharedGlobals/LTranslater.h>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -93,4 +95,45 @@ TEST_F(KLineCentreTest, HistoryWindowReloadsOnStationStateAndNothingReachesItAft
     stop = true;
     raiser.join();
     drainEvents();
+}
+
+// A past day's minute volumes count shares; for a mainland stock, whose other volumes count
+// lots, the tooltip says so.
+TEST_F(KLineCentreTest, HistoryVolumesNameTheirUnit)
+{
+    struct Case {
+        const char* code;
+        int exchange;
+        const char* unit;
+    };
+    const Case cases[] = {{"600000", 5, "股"}, {"00700", 7, ""}};
+    ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/Sim_chinese.ini")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        centre->addInstrument(code, c.exchange, 10, 2);
+        Market::QuoteDef::TimeLine p;
+        p.date = 20230301;
+        p.time = 93100000;
+        p.price = 10.5;
+        p.avgPrice = 10.2;
+        p.volume = 300;
+        Market::QuoteDef::TimeLine still = p;
+        still.time = 93200000;
+        still.volume = 0;
+        centre->points[FakeQuoteCentre::keyText(Utility::convertKey(code, c.exchange))] = {p, still};
+        HistoryTimerWindow window;
+        window.show();
+        window.setSendData(dayOf(code, c.exchange, QDate(2023, 3, 1)));
+        drainEvents();
+        const TimerPannal::SeriesMap& series = window.chart()->pricePanel()->series();
+        QStringList volumes;
+        for (auto s = series.cbegin(); s != series.cend(); ++s)
+            for (const TimerData& point : s.value())
+                for (const KLineTooltipValue& v : point.tooltip.values)
+                    if (v.name == LTranslater::getTranstext(380)) volumes << v.value;
+        // A minute without volume has no figure and so no unit.
+        EXPECT_EQ(volumes.join(QLatin1Char(' ')).toStdString(), std::string("300.00") + c.unit + " --");
+    }
+    LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
 }

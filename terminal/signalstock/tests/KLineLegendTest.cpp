@@ -11,6 +11,8 @@
 #include <KLineViewKit/KLinePanal.h>
 #include <KLineViewKit/TimeThumb.h>
 
+#include <SharedGlobals/LTranslater.h>
+
 #include <QLabel>
 #include <QTest>
 
@@ -137,4 +139,43 @@ TEST_F(KLineLegendTest, ValuesAreTheSeriesAtTheMarkedBarAndGoWithANewStockOrPeri
         page->setKLineType(dayType());
         drainEvents();
     }
+}
+
+// The volume sub-chart's legend names the unit of its figures: the axis' ten thousands, and for
+// a mainland stock, whose bar figures count lots, that these count shares.
+TEST_F(KLineLegendTest, VolumeLegendNamesItsUnits)
+{
+    struct Case {
+        const char* code;
+        int exchange;
+        const char* language;
+        const char* volume;
+    };
+    const Case cases[] = {
+        {"600000", 5, "/Sim_chinese.ini", "VOL:82.83万股"},
+        {"600000", 5, "/English.ini", "VOL:82.83×10K SHARES"},
+        {"00700", 7, "/Sim_chinese.ini", "VOL:82.83万"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + c.language);
+        ASSERT_TRUE(LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR) + QLatin1String(c.language)));
+        const QString code = QString::fromLatin1(c.code);
+        centre->addBars(code, c.exchange, 300);
+        for (KlineInner& b : centre->bars[FakeQuoteCentre::keyText(Utility::convertKey(code, c.exchange))])
+            b.volume = 828300;
+        StockSearch s = stockOf(code, c.exchange);
+        s.target = 1;
+        page->setStock(s);
+        page->setActivate(true);
+        ASSERT_TRUE(waitUntil([&] { return page->navigatorStrip()->getCurrentTime().isValid() || reads() > 0; }));
+        drainEvents();
+        if (page->firstSub()->isHidden()) page->oneSubChartAction()->trigger();
+        drainEvents();
+        ASSERT_EQ(int(page->firstSub()->targetType()), int(TargetMAVOL));
+        markABar();
+        const QStringList legend = legendOf(page->firstSub()->titleLine());
+        ASSERT_FALSE(legend.isEmpty());
+        EXPECT_EQ(legend.first().toStdString(), c.volume);
+    }
+    LTranslater::loadFile(QStringLiteral(QV_LANGUAGE_DIR "/English.ini"));
 }

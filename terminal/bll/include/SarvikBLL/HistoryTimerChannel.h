@@ -40,8 +40,9 @@ signals:
 
 private:
     void onStockTimeLineChange(const IQuoteDataCenter::Key& key);
+    // volumeUnit follows each point's volume in its tooltip.
     void processTimer(int d, const std::vector<Market::QuoteDef::TimeLine>& points, double base, bool average,
-                      QMap<TimerDataKey, QMap<QDateTime, TimerData>>& series);
+                      const QString& volumeUnit, QMap<TimerDataKey, QMap<QDateTime, TimerData>>& series);
     void processTarget(const Market::QuoteDef::QuoteInstrumentInfo& info, const std::vector<Market::QuoteDef::TimeLine>& points,
                        double base, QList<MapTargetData>& targets);
 

@@ -87,7 +87,11 @@ void HistoryTimerChannel::getTimerInfo(const TimerKLineSendData& request,
         QMutexLocker lock(&m_mutex);
         points = m_points;
     }
-    processTimer(info.precision(), points, base, average, series);
+    // A mainland stock's other volumes count lots: these, counted in shares, say so.
+    const QString volumeUnit = request.exchange == Market::Quote::SSE || request.exchange == Market::Quote::SZSE
+                                   ? LTranslater::getTranstext(210)
+                                   : QString();
+    processTimer(info.precision(), points, base, average, volumeUnit, series);
     processTarget(info, points, base, targets);
 }
 
@@ -106,6 +110,7 @@ void HistoryTimerChannel::onStockTimeLineChange(const IQuoteDataCenter::Key& key
 }
 
 void HistoryTimerChannel::processTimer(int d, const std::vector<Market::QuoteDef::TimeLine>& points, double b, bool a,
+                                       const QString& volumeUnit,
                                        QMap<TimerDataKey, QMap<QDateTime, TimerData>>& series)
 {
     TimerDataKey mainKey;
@@ -156,7 +161,8 @@ void HistoryTimerChannel::processTimer(int d, const std::vector<Market::QuoteDef
         add(136, t.toString(QStringLiteral("HH:mm")), 0);
         add(137, Utility::doubleToQString(p.price, d), direction(p.price, b, d));
         if (a) add(138, Utility::doubleToQString(p.avgPrice, d), direction(p.avgPrice, b, d));
-        add(380, Utility::shortenByPrecision(double(p.volume), d), 0);
+        // No volume reads "--", which has no unit.
+        add(380, Utility::shortenByPrecision(double(p.volume), d) + (p.volume != 0 ? volumeUnit : QString()), 0);
         add(381, Utility::shortenByPrecision(double(p.amount), d), 0);
         prices.insert(t, point);
         follow(mainKey, p.price, first);

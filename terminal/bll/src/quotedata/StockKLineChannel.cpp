@@ -279,7 +279,14 @@ void StockKLineChannel::getTarget(const KLineSendData& request, TargetTypeEnum k
     TargetCompute::Window window;
     window.start = request.startTime;
     window.count = request.count;
+    const int first = out.size();
     m_targets->getTarget(source, kind, args, bars, info.precision(), window, out);
+    // The volume bars count shares, where the bars' own figures count a mainland stock's
+    // volume in lots: the legend says which.
+    if (kind == TargetMAVOL && (request.exchange == Market::Quote::SSE || request.exchange == Market::Quote::SZSE)) {
+        const QString shares = LTranslater::getTranstext(210);
+        for (int i = first; i < out.size(); ++i) out[i].setValueUnit(shares);
+    }
 }
 
 void StockKLineChannel::getMineNews(KLineSendData request, TimePointMap dates)

@@ -47,6 +47,8 @@ private:
     void drawLine(QPainter& p, const MapTargetData& series);
     void drawCross(QPainter& p);
     double yOf(double v) const;
+    // A value as the legend writes it: in the axis' unit, followed by the unit's name.
+    QString legendValue(double v) const;
 
     ThreadDrawCompalteArge arge;
     bool iscross = false;

@@ -34,6 +34,8 @@ public:
     const QString& getDisplyName() const { return displyName; }
     const QString& getTargetDataName() const { return targetDataName; }
     int getFomart() const { return fomart; }
+    // The unit the values count in, written after a value in the legends (empty: none).
+    const QString& getValueUnit() const { return valueUnit; }
 
     void setListData(const TargetSeries& d) { listData = d; }
     void setListData(TargetSeries&& d) { listData = std::move(d); }
@@ -42,6 +44,7 @@ public:
     void setDispplayName(const QString& n) { displyName = n; }
     void setTargetDataName(const QString& n) { targetDataName = n; }
     void setFomart(int f) { fomart = f; }
+    void setValueUnit(const QString& u) { valueUnit = u; }
 
     bool isMain = false; // scaled on the main axis of the time-share indicator panel
 
@@ -52,6 +55,7 @@ private:
     QString displyName;
     QString targetDataName;
     int fomart = 2;
+    QString valueUnit;
 };
 
 struct KLINEVIEWKIT_API TargetDataTooltip {
